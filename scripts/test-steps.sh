@@ -141,7 +141,20 @@ hal_gcc_benchmarks_wait() {
   fi
 }
 
+# The GCC half's whole-program tests wait on the simulated probe's real
+# rates more than they compute: at six at a time on two processors they kept
+# one and a half busy for about five minutes; at twelve, the same processor
+# time in three and a half (at eighteen three and a third, each program
+# slower beside the others). Sixteen at most keeps a large machine's memory
+# to that of the sanitizer half's run.
+hal_gcc_test_jobs() {
+  local n
+  n=$(nproc)
+  n=$(( 3 * n + 6 ))
+  echo "${HAL_JOBS:-$(( n > 16 ? 16 : n ))}"
+}
+
 hal_gcc_run() {
-  ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300 \
+  ctest --test-dir "$1" --output-on-failure -j "$(hal_gcc_test_jobs)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[a-z0-9_]+)?)$'
 }

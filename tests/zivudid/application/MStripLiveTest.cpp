@@ -76,34 +76,47 @@ std::vector<int32_t> ColouredRows(const HImgRect& r, const std::vector<uint32_t>
   return rows;
 }
 
-// The sweep and the heartbeat stand where the freeze finds them: the
-// frozen strip is turned round by the columns that match the committed
-// one best before the two are compared (as it is when it is written anew).
-std::vector<uint32_t> TurnedToGolden(const std::string& golden, const std::vector<uint32_t>& frame, int32_t w,
-                                     int32_t h) {
-  std::vector<uint32_t> committed;
-  int32_t cw = 0, ch = 0;
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN") || !ReadPngFile(golden, committed, cw, ch) || cw != w || ch != h)
-    return frame;
+// The sweep and the heartbeat stand where the freeze finds them, so the
+// committed strip is laid over the frozen one before the two are compared.
+// Left of the sweep stands this pass, right of it the one before, a strip's
+// width of lines older; the heart's period is not the strip's width, so the
+// two passes meet the committed beat at shifts of their own. Each frozen
+// column is compared with the committed column its pass's shift lays on it:
+// the split and the two shifts are those that match best together.
+std::vector<uint32_t> GoldenLaidOver(const std::vector<uint32_t>& committed, const std::vector<uint32_t>& frame,
+                                     int32_t w, int32_t h) {
   auto differs = [](uint32_t a, uint32_t b) {
     for (int32_t shift = 0; shift < 24; shift += 8)
       if (std::abs(static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF)) > 24) return true;
     return false;
   };
-  int32_t best = 0;
+  const auto at = [w](int32_t y, int32_t x) { return static_cast<size_t>(y) * w + x; };
+  // before[dx][x]: the differing pixels of the frozen columns left of x,
+  // each compared with the committed column dx to its left.
+  std::vector<std::vector<int64_t>> before(static_cast<size_t>(w), std::vector<int64_t>(static_cast<size_t>(w) + 1, 0));
+  for (int32_t dx = 0; dx < w; ++dx)
+    for (int32_t x = 0; x < w; ++x) {
+      int64_t n = 0;
+      for (int32_t y = 0; y < h; y += 2) n += differs(frame[at(y, x)], committed[at(y, (x - dx + w) % w)]);
+      before[dx][x + 1] = before[dx][x] + n;
+    }
+  int32_t split = 0, newer = 0, older = 0;
   int64_t fewest = INT64_MAX;
-  for (int32_t dx = 0; dx < w; ++dx) {
-    int64_t n = 0;
-    for (int32_t y = 0; y < h; y += 2)
-      for (int32_t x = 0; x < w; ++x)
-        n += differs(frame[static_cast<size_t>(y) * w + (x + dx) % w], committed[static_cast<size_t>(y) * w + x]);
-    if (n < fewest) fewest = n, best = dx;
+  for (int32_t s = 0; s <= w; ++s) {
+    int32_t a = 0, b = 0;
+    for (int32_t dx = 1; dx < w; ++dx) {
+      if (before[dx][s] < before[a][s]) a = dx;
+      if (before[dx][w] - before[dx][s] < before[b][w] - before[b][s]) b = dx;
+    }
+    const int64_t n = before[a][s] + before[b][w] - before[b][s];
+    if (n < fewest) fewest = n, split = s, newer = a, older = b;
   }
-  std::vector<uint32_t> turned(frame.size());
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      turned[static_cast<size_t>(y) * w + x] = frame[static_cast<size_t>(y) * w + (x + best) % w];
-  return turned;
+  std::vector<uint32_t> laid(frame.size());
+  for (int32_t x = 0; x < w; ++x) {
+    const int32_t g = (x - (x < split ? newer : older) + w) % w;
+    for (int32_t y = 0; y < h; ++y) laid[at(y, x)] = committed[at(y, g)];
+  }
+  return laid;
 }
 
 // The colour key in live M/B turns colour M on: the front end scans B with
@@ -163,8 +176,15 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x) frozen.push_back(layer[static_cast<size_t>(y) * width + x]);
   const std::string golden = AppGoldenPath("colour_m_strip.png");
-  ExpectGoldenFrame(golden, TurnedToGolden(golden, frozen, r.right - r.left, height), r.right - r.left, height, 24,
-                    static_cast<int64_t>(r.right - r.left) * height / 20);
+  const int32_t w = r.right - r.left;
+  const int64_t spare = static_cast<int64_t>(w) * height / 20;
+  std::vector<uint32_t> committed;
+  int32_t cw = 0, ch = 0;
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN") || !ReadPngFile(golden, committed, cw, ch) || cw != w || ch != height) {
+    ExpectGoldenFrame(golden, frozen, w, height, 24, spare);
+  } else {
+    ExpectFrameNear(golden, GoldenLaidOver(committed, frozen, w, height), frozen, w, height, 24, spare);
+  }
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
 

@@ -34,6 +34,8 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "MeasureSteps.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
+#include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -245,6 +247,13 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   EXPECT_EQ(ActivePackage(), 1);
   EXPECT_EQ(Study()->GetKey(), 112276) << "B.SOPID.GEN.2D";
   EXPECT_FALSE(MeasKeysReleased()) << "the measurement soft keys are up";
+  // The distance measures in the common study state, under its first
+  // number; the board family's result factory is the one installed.
+  HMessage stateType(nullptr, 0, MEAS_MAIL_STUDY_STATE_TYPE, 0, 0);
+  EXPECT_EQ(manager->ForwardToTree(stateType), HMeasStudyState::COMMON);
+  EXPECT_EQ(HMeasStudyState::Current()->OfferNumber(), 1);
+  EXPECT_NE(dynamic_cast<HKT30MeasFactory*>(GetMeasFactoryHolder().Get()), nullptr);
+  EXPECT_TRUE(GetMeasFactoryHolder().HasIMTResultPanel());
 
   ASSERT_TRUE(Menus()->IsMenuShown());
   const std::vector<std::string> general2D = {"",          "*Distance", "Area",     "Parallel", "Angle",
@@ -1112,6 +1121,8 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   const HPoint end = ruler->GetCursor();
   set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  EXPECT_TRUE(Eventually([] { return HMeasStudyState::Current()->OfferNumber() == 2; }))
+      << "the finished distance keeps number 1: " << HMeasStudyState::Current()->OfferNumber();
   ASSERT_FALSE(watcher.rows.empty());
   const float value = watcher.rows.back().value;
   EXPECT_EQ(watcher.rows.back().label, "Dist");

@@ -4,7 +4,6 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
-#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -102,22 +101,6 @@ float HSpectrumRulerView::GetMsPerPixel() {
 int32_t HSpectrumRulerView::GetZivudidAngle() { return FindSpectrum().angle; }
 
 bool HSpectrumRulerView::IsImageFrozen() { return HFeParamFacade::IsFrozen(); }
-
-// The scope setting picks the envelope: the one shown above the zero line
-// (0), below it (1), or that of the side with more flow (2).
-bool HSpectrumRulerView::ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) {
-  const Spectrum s = FindSpectrum();
-  HRealImgTool* tool = HRealImgTool::GetInstance();
-  if (!s.valid || !tool || !levels || count <= 0) return false;
-  const int32_t scope = HMeasParamMng::GetInstance()->GetPWScope();
-  const int32_t word = scope == 2 ? 2 : (scope == 0) == s.inverted ? 1 : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    int16_t trace[3];
-    const int32_t column = x + i - s.strip.x;
-    levels[i] = column < s.strip.width && tool->ReadColumnTrace(s.kind, column, trace) ? trace[word] : -1;
-  }
-  return true;
-}
 
 namespace {
 

@@ -32,7 +32,6 @@ class HSpectrumRulerView : public HRulerView {
   float GetMsPerPixel() override;
   int32_t GetZivudidAngle() override;
   bool IsImageFrozen() override;
-  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override;
 };
 
 // The rulers' view of the M strip of an M display: its rectangle, the

@@ -139,6 +139,9 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     HObject asker;
     asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_TRACE_ROWS, 0, reinterpret_cast<intptr_t>(&request));
   }
+  void TraceZivudidEnvelope(int32_t mode, int32_t source, int32_t count, int16_t* output, int32_t, bool) override {
+    ReadTraceRows(mode, {source}, count, output);
+  }
   // The columns' envelopes as the strip keeps them: the PW strip's, else
   // the CW strip's.
   bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {

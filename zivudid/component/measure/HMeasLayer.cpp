@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -49,9 +50,7 @@ class HMeasLayer::Keeper : public HRulerView {
     va = vb = 0.0f;
     return View() && View()->GetColorScaleLimits(va, vb);
   }
-  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
-    return View() && View()->ReadEnvelopeLevels(x, count, levels);
-  }
+  int32_t GetTraceSetting() override { return HMeasParamMng::GetInstance()->GetPWScope(); }
   bool GetBeamLine(HPoint p, HLine& line) override {
     return View() ? View()->GetBeamLine(p, line) : HRulerView::GetBeamLine(p, line);
   }

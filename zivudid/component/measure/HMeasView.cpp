@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -79,9 +80,7 @@ class HMeasView::SourceGeometry : public HRulerView {
   bool IsImageFrozen() override { return Target().IsImageFrozen(); }
   bool GetBeamLine(HPoint p, HLine& line) override { return Target().GetBeamLine(p, line); }
   bool GetColorScaleLimits(float& va, float& vb) override { return Target().GetColorScaleLimits(va, vb); }
-  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
-    return Target().ReadEnvelopeLevels(x, count, levels);
-  }
+  int32_t GetTraceSetting() override { return HMeasParamMng::GetInstance()->GetPWScope(); }
   float GetDepthFigure() override { return Target().GetDepthFigure(); }
   int32_t GetDisplayModeCode() override { return Target().GetDisplayModeCode(); }
   bool GetReferencePoint(HPoint& point) override { return Target().GetReferencePoint(point); }

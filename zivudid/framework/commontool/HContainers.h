@@ -101,6 +101,12 @@ class HList {
   virtual void ForEach(Visit function, void* user) = 0;
   virtual Node* FindForward(Match predicate, void* user) = 0;
   virtual Node* FindBackward(Match predicate, void* user) = 0;
+
+  // The names the measurement controllers' lists use for the same steps.
+  void AddHead(Node* node) { InsertHead(node); }
+  void AddTail(Node* node) { InsertTail(node); }
+  Node* FindFirst(Match predicate, void* user) { return FindForward(predicate, user); }
+  Node* FindLast(Match predicate, void* user) { return FindBackward(predicate, user); }
 };
 
 // Doubly linked list that owns its nodes and their values.

@@ -154,13 +154,12 @@ struct Edge {
 
 }  // namespace
 
-bool HErose::FillPolygon(bool countOnly) {
-  const int32_t n = m_count - 1;
-  if (n < 3) return true;
+bool ScanFillPolygon(const HPoint* vertices, int32_t n, bool countOnly, int32_t& area, std::vector<int16_t>& spans) {
+  if (n < 3 || !vertices) return true;
   std::list<Edge> table;
   for (int32_t i = 0; i < n; ++i) {
-    HPoint a = m_points[static_cast<size_t>(i == 0 ? n - 1 : i - 1)];
-    HPoint b = m_points[static_cast<size_t>(i)];
+    HPoint a = vertices[i == 0 ? n - 1 : i - 1];
+    HPoint b = vertices[i];
     if (a.y == b.y) continue;
     HPoint up = a.y < b.y ? a : b, low = a.y < b.y ? b : a;
     Edge e{};
@@ -198,11 +197,11 @@ bool HErose::FillPolygon(bool countOnly) {
       if (it == active.end()) break;
       auto second = it++;
       if (countOnly) {
-        m_areaTotal += std::abs(second->x - first->x) + 1;
+        area += std::abs(second->x - first->x) + 1;
       } else {
-        m_spans.push_back(static_cast<int16_t>(first->x));
-        m_spans.push_back(static_cast<int16_t>(second->x));
-        m_spans.push_back(static_cast<int16_t>(y));
+        spans.push_back(static_cast<int16_t>(first->x));
+        spans.push_back(static_cast<int16_t>(second->x));
+        spans.push_back(static_cast<int16_t>(y));
       }
     }
     for (auto it = active.begin(); it != active.end();) {
@@ -233,6 +232,10 @@ bool HErose::FillPolygon(bool countOnly) {
     ++y;
   }
   return true;
+}
+
+bool HErose::FillPolygon(bool countOnly) {
+  return ScanFillPolygon(m_points.data(), m_count - 1, countOnly, m_areaTotal, m_spans);
 }
 
 void HErose::GetSpans(const int16_t*& spans, int32_t& count) {

@@ -8,6 +8,13 @@
 
 #include "zivudid/framework/commontool/HShape.h"
 
+// The scan-line fill of a closed polygon of n vertices (the last joined to
+// the first): with countOnly each row's runs add their pixels to area, else
+// they are appended to spans as (x from, x to, y). Fewer than three vertices
+// fill nothing and succeed; a polygon without a slanted or upright edge
+// fails.
+bool ScanFillPolygon(const HPoint* vertices, int32_t n, bool countOnly, int32_t& area, std::vector<int16_t>& spans);
+
 class HErose : public HShape {
  public:
   HErose(int32_t capacity, int16_t growStep);

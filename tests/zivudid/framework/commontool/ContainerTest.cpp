@@ -269,3 +269,28 @@ TEST(DepGraph, FullGraphAndSelfEdges) {
 }
 
 }  // namespace
+
+// The controllers' lists hold pointers they do not own, under the names
+// AddHead/AddTail/FindFirst/FindLast.
+TEST(DList, AControllerListKeepsItsCurrentNodeAsHeadAndTailChange) {
+  int a = 1, b = 2, c = 3;
+  HDList<int*> list;
+  for (int* p : {&a, &b, &c}) list.AddTail(HDList<int*>::MakeNode(p));
+  EXPECT_EQ(list.CursorIndex(), 0);  // the first insertion is current
+  list.RemoveHead();
+  EXPECT_EQ(*list.Head()->value, &b);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Cursor(), list.Head());
+  EXPECT_EQ(list.CursorIndex(), 0);
+  list.AddHead(HDList<int*>::MakeNode(&a));
+  EXPECT_EQ(list.CursorIndex(), 1);  // the current node moved one place down
+  auto isFirst = [](HDListNode<int*>* n, void* user) { return *n->value == static_cast<int*>(user); };
+  EXPECT_EQ(list.FindLast(isFirst, &a), list.Head());
+  EXPECT_EQ(list.CursorIndex(), 0);
+  EXPECT_EQ(list.FindFirst(isFirst, &c), list.Tail());
+  EXPECT_EQ(list.CursorIndex(), 2);
+  int missing = 9;
+  EXPECT_EQ(list.FindLast(isFirst, &missing), nullptr);
+  EXPECT_EQ(list.CursorIndex(), 2);
+  EXPECT_EQ(a + b + c, 6);  // the list never owned what it pointed to
+}

@@ -1,6 +1,9 @@
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
 
 #include <cmath>
+#include <utility>
+
+#include "zivudid/framework/simulator/HBitPattern.h"
 
 namespace {
 constexpr float kDegree = 3.14159265358979f / 180.0f;
@@ -43,6 +46,22 @@ HPoint HCrossCursor::BorderPoint(HPoint c, int32_t angle, const HRect& r) {
                                    static_cast<float>(c.x));
   if (d > 180) ++x;
   return HPoint(x, y0);
+}
+
+void HCrossCursor::ClearPattern() {
+  if (m_pattern) m_pattern->ClearPoints();
+}
+
+void HCrossCursor::Show() {
+  if (!m_pattern) return;
+  ClearPattern();
+  UVectorExport sink;
+  for (const auto& [shown, line] : {std::pair{m_firstShown, m_first}, std::pair{m_secondShown, m_second}}) {
+    if (!shown) continue;
+    HLine copy(line);
+    copy.ExportFiltered(&sink, 8, 7, 1);
+  }
+  for (HPoint q : sink.points) m_pattern->AppendPoint(q.x, q.y);
 }
 
 void HCrossCursor::ComputeLines() {

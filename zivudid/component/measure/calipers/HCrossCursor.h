@@ -7,10 +7,29 @@
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
+class HInGroupPtn;
+
 class HCrossCursor {
  public:
   explicit HCrossCursor(const HRect& region) : m_region(region) {}
   virtual ~HCrossCursor() = default;
+  // The region the lines run to the border of; the lines follow at once.
+  void SetRegion(const HRect& region) {
+    m_region = region;
+    ComputeLines();
+  }
+  // The pattern the cross draws into: its drawer's, not owned.
+  void SetPattern(HInGroupPtn* pattern) { m_pattern = pattern; }
+  // Which of the two lines Show draws.
+  void SetLineFlags(bool first, bool second) {
+    m_firstShown = first;
+    m_secondShown = second;
+  }
+  // The pattern erased and each line whose flag is set drawn into it,
+  // dashed 8 on, 7 off.
+  void Show();
+  // Erases what the cross drew; the pattern stays with its drawer.
+  void ClearPattern();
   // Degrees clockwise on the screen, kept within 0..359.
   virtual void SetAngle(int32_t angle);
   void Rotate(int32_t delta) {
@@ -32,6 +51,8 @@ class HCrossCursor {
   HLine m_first, m_second;
   HPoint m_centre;
   int16_t m_angle = 0;
+  HInGroupPtn* m_pattern = nullptr;
+  bool m_firstShown = true, m_secondShown = true;
 };
 
 // A long line along the angle with a short cross line, both centred on the

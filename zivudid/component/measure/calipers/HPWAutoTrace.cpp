@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -13,10 +14,12 @@
 HPWAutoDataReader::HPWAutoDataReader(HRulerView* view, bool inverted, int32_t baselineLevel, int32_t baselineRow)
     : m_view(view), m_inverted(inverted), m_level(baselineLevel), m_baseline(baselineRow) {}
 
-void HPWAutoDataReader::ReadTrace(int32_t x, int16_t* levels, int32_t count) {
+void HPWAutoDataReader::ReadTrace(int32_t x, int16_t* levels, int32_t count, int32_t extra) {
   if (!levels || count <= 0) return;
-  if (!m_view || !m_view->ReadEnvelopeLevels(x, count, levels))
-    for (int32_t i = 0; i < count; ++i) levels[i] = -1;
+  std::fill_n(levels, count, static_cast<int16_t>(-1));
+  if (!m_view) return;
+  // The imaging side counts the spectrum's columns from its strip's left.
+  RequestAutoTrace(x - m_view->GetImageRegion().left, levels, count, extra, m_inverted, m_view->GetTraceSetting());
 }
 
 void HPWAutoDataReader::LevelsToRows(int16_t* values, int32_t count, const HRect& region) const {

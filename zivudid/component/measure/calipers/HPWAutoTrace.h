@@ -19,8 +19,9 @@ class HPWAutoDataReader {
   // column has an envelope).
   HPWAutoDataReader(HRulerView* view, bool inverted, int32_t baselineLevel, int32_t baselineRow);
   virtual ~HPWAutoDataReader() = default;
-  // count levels from screen column x; -1 where none was found.
-  virtual void ReadTrace(int32_t x, int16_t* levels, int32_t count);
+  // count levels from screen column x, as the imaging side's automatic trace
+  // found them in the spectrum; -1 where none was found.
+  virtual void ReadTrace(int32_t x, int16_t* levels, int32_t count, int32_t extra = 0);
   void LevelsToRows(int16_t* values, int32_t count, const HRect& region) const;
   // The row of a level in the region; rows beside the zero line's own row
   // move one further out, clear of it.

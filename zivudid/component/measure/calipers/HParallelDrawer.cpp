@@ -224,23 +224,24 @@ void HParallelDrawer::CreateStates() {
 void HParallelDrawer::FitCrossToRegion() {
   if (m_crossRegion == GetImageRegion()) return;
   m_crossRegion = GetImageRegion();
-  const HPoint centre = m_cross.GetCentre();
-  const int32_t angle = m_cross.GetAngle();
-  m_cross = HCrossCursor(m_crossRegion);
-  m_cross.SetAngleAndCentre(angle, centre.x, centre.y);
-  m_cross.ComputeLines();
+  m_cross.SetRegion(m_crossRegion);
 }
 
 void HParallelDrawer::DrawCrossLine() {
-  ClearShapePattern(kLinePattern);
   FitCrossToRegion();
-  HLine line(m_cross.GetFirstLine());
-  DrawShape(line, kLinePattern, true);
+  // Only the line along the direction: the points are set across it.
+  m_cross.SetPattern(ShapePattern(kLinePattern));
+  m_cross.SetLineFlags(true, false);
+  m_cross.Show();
 }
 
 void HParallelDrawer::ShowCross(bool shown) {
-  if (shown) DrawCrossLine();
-  else ClearShapePattern(kLinePattern);
+  if (shown) {
+    DrawCrossLine();
+  } else {
+    m_cross.SetPattern(ShapePattern(kLinePattern));
+    m_cross.ClearPattern();
+  }
 }
 
 void HParallelDrawer::MoveCross(int32_t x, int32_t y) {

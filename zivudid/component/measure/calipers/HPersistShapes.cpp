@@ -246,6 +246,24 @@ bool HPersistArc::ReadFrom(HElement* parent, int32_t tag) {
   return true;
 }
 
+bool HPersistEndocardiumTrace::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  const bool ok = outline.WriteTo(group, 0);
+  return axis.WriteTo(group, 1) && ok;
+}
+
+bool HPersistEndocardiumTrace::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  HPersistErose readOutline = outline;
+  HPersistLine readAxis = axis;
+  if (!readOutline.ReadFrom(group, 0) || !readAxis.ReadFrom(group, 1)) return false;
+  outline = std::move(readOutline);
+  axis = readAxis;
+  return true;
+}
+
 bool HPersistPISA::WriteTo(HElement* parent, int32_t tag) const {
   HGroupElement* group = AddShapeGroup(parent, tag);
   if (!group) return false;

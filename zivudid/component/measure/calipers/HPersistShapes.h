@@ -83,6 +83,16 @@ class HPersistErose : public HShapePersistObject {
   std::vector<HPoint> points;
 };
 
+// A cavity's border as the automatic trace found it: tag 0 the outline,
+// tag 1 its long axis; read whole or not at all.
+class HPersistEndocardiumTrace : public HShapePersistObject {
+ public:
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  HPersistErose outline;
+  HPersistLine axis;
+};
+
 // The discs of a cavity: tag 0 a line the segment drawer leaves at (0, 0),
 // tag 1 the long axis, tag 2 the chord count (a signed 32-bit little-endian
 // number), tags 3 on one line each, the chords in level order.

@@ -67,16 +67,9 @@ class HRulerView {
     va = vb = 0.0f;
     return false;
   }
-  // The envelope the imaging side found in count columns of the spectrum
-  // from screen column x: a level a column (0 to 255 over the spectrum's
-  // height from its bottom, from its top when turned over), -1 where none
-  // was found. False on a view that keeps no envelope.
-  virtual bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) {
-    (void)x;
-    (void)count;
-    (void)levels;
-    return false;
-  }
+  // The measurement settings' choice of the envelope the automatic
+  // spectral trace follows (see AutoTraceMode).
+  virtual int32_t GetTraceSetting() { return 0; }
   // The depth the image is scanned to, in centimetres as the screen shows
   // it; 0 when the view has none.
   virtual float GetDepthFigure() { return 0.0f; }

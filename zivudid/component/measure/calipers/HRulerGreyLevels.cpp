@@ -106,6 +106,20 @@ void SendHistogram(HBasicControllerInterface* controller, HShape& shape) {
 }
 }  // namespace
 
+int32_t AutoTraceMode(int32_t setting, bool inverted) {
+  switch (setting) {
+    case 0: return inverted ? 1 : 0;
+    case 1: return inverted ? 0 : 1;
+    case 2: return 2;
+    default: return 0;
+  }
+}
+
+void RequestAutoTrace(int32_t source, int16_t* output, int32_t count, int32_t extra, bool inverted, int32_t setting) {
+  if (HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get())
+    image->TraceZivudidEnvelope(AutoTraceMode(setting, inverted), source, count, output, extra, inverted);
+}
+
 void SendGreyHistogram(HBasicControllerInterface* controller, HShape& shape) { SendHistogram(controller, shape); }
 
 HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)

@@ -51,6 +51,17 @@ std::vector<float> SampleConvertedAlong(const HFrozenImageView& view, HLine line
 // outside the frame counts as black, and nothing counts with none borrowed.
 std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape);
 
+// The envelope kind the automatic spectral trace reads (0 upper, 1 lower, 2
+// the side with more flow): the trace setting 0 follows the envelope shown
+// above the zero line (the lower one of a turned-over display), 1 the one
+// shown below it, 2 the side with more flow; any other setting none of
+// them, the upper one.
+int32_t AutoTraceMode(int32_t setting, bool inverted);
+// Asks the imaging side for count envelope levels of the spectrum's columns
+// from source on, in the mode the setting and the display's turn give;
+// without an installed imaging interface the output is left as it is.
+void RequestAutoTrace(int32_t source, int16_t* output, int32_t count, int32_t extra, bool inverted, int32_t setting);
+
 // Hands the ruler's controller the grey-level counts inside the shape, the
 // frozen frame lent for the count.
 void SendGreyHistogram(HBasicControllerInterface* controller, HShape& shape);

@@ -51,6 +51,17 @@ void HRulerLV::OnDrawerFinished() {
   if (!contour.empty()) m_segment->SetContour(contour);
 }
 
+HRulerEndocardiumTrace::HRulerEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request,
+                                               int32_t)
+    : HRulerLV(parent, view, request) {}
+
+// With no drawer list the disc drawer is not the list's to delete.
+HRulerEndocardiumTrace::~HRulerEndocardiumTrace() { delete m_segment; }
+
+std::vector<HPoint> HRulerEndocardiumTrace::GetContourPoints() const {
+  return m_traceDrawer ? m_traceDrawer->ShapePoints(0) : std::vector<HPoint>();
+}
+
 HRulerLVSimpsonTrace::HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLV(parent, view, request), m_trace(new HDrawerTrace(this, Marks())) {
   m_trace->SetLineStep(0);

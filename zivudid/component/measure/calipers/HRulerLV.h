@@ -37,6 +37,36 @@ class HRulerLV : public HMultipleShapeDrawerRuler {
   void Values(bool final, std::vector<HRulerValue>& set);
 };
 
+// The automatic trace's cavity ruler of one heart phase (0 systole, 1
+// diastole). No drawer of its own is given to it yet: it takes no input,
+// has no outline and measures nothing; the factory makes none.
+class HRulerEndocardiumTrace : public HRulerLV {
+ public:
+  HRulerEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request, int32_t phase);
+  ~HRulerEndocardiumTrace() override;
+  const char* GetClassName() const override { return "HRulerEndocardiumTrace"; }
+  // Every pixel of the trace drawer's outline; none without a drawer.
+  std::vector<HPoint> GetContourPoints() const override;
+
+ private:
+  // Whose outline pattern the discs would cut; none so far.
+  HShapeDrawer* m_traceDrawer = nullptr;
+};
+
+class HRulerSyEndocardiumTrace : public HRulerEndocardiumTrace {
+ public:
+  HRulerSyEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+      : HRulerEndocardiumTrace(parent, view, request, 0) {}
+  const char* GetClassName() const override { return "HRulerSyEndocardiumTrace"; }
+};
+
+class HRulerDiaEndocardiumTrace : public HRulerEndocardiumTrace {
+ public:
+  HRulerDiaEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+      : HRulerEndocardiumTrace(parent, view, request, 1) {}
+  const char* GetClassName() const override { return "HRulerDiaEndocardiumTrace"; }
+};
+
 // The outline traced by hand.
 class HRulerLVSimpsonTrace : public HRulerLV {
  public:

@@ -213,6 +213,10 @@ class HShapeDrawer {
   std::vector<HPoint> ShapePoints(int32_t i) const { return Points(m_shapes, i); }
   std::vector<HPoint> CursorPoints(int32_t i) const { return Points(m_cursors, i); }
   int32_t ShapePatternCount() const { return static_cast<int32_t>(m_shapes.size()); }
+  // Shape pattern i itself, for a part that draws into it; null when none.
+  HInGroupPtn* ShapePattern(int32_t i) const {
+    return i >= 0 && i < ShapePatternCount() ? m_shapes[static_cast<size_t>(i)] : nullptr;
+  }
 
  protected:
   virtual void CreatePatterns() = 0;

@@ -165,38 +165,41 @@ void HSpline::ReplaceControlPoints(std::vector<std::array<float, 2>> points) {
   m_curve.clear();
 }
 
-namespace {
-
-// The curve as a hand-drawn outline: its scan fill is the same.
-HErose CurveOutline(const std::vector<HPoint>& curve) {
-  HErose outline(static_cast<int32_t>(curve.size()) + 2, 0);
-  for (HPoint p : curve) outline.AddPoint(nullptr, p.x, p.y, false);
-  return outline;
+bool HSpline::ScanFill(const std::vector<HPoint>& polygon, int32_t mode) const {
+  m_area = 0;
+  return ScanFillPolygon(polygon.data(), static_cast<int32_t>(polygon.size()), mode == 1, m_area, m_spans);
 }
-
-}  // namespace
 
 uint32_t HSpline::GetArea() const {
   if (GetControlCount() < 3 || m_curve.size() < 2) return 0;
-  HErose outline = CurveOutline(m_curve);
-  int32_t area = outline.Area();
-  // The outline counts every horizontal step of the curve once; a spline
-  // only those of two pixels or more.
-  for (size_t i = 1; i < m_curve.size(); ++i)
-    if (m_curve[i].y == m_curve[i - 1].y && std::abs(m_curve[i].x - m_curve[i - 1].x) == 1) --area;
-  return area > 0 ? static_cast<uint32_t>(area) : 0;
+  const std::vector<HPoint> polygon(m_curve.begin(), m_curve.end() - 1);
+  if (!ScanFill(polygon, 1)) return 0;
+  // The fill leaves out the rows' horizontal edges; one of a pixel is the
+  // neighbour's own pixel and already counted.
+  float total = static_cast<float>(m_area);
+  for (size_t i = 1; i < m_curve.size(); ++i) {
+    const int32_t dx = std::abs(m_curve[i].x - m_curve[i - 1].x);
+    if (m_curve[i].y == m_curve[i - 1].y && dx >= 2) total += static_cast<float>(dx);
+  }
+  return total > 0 ? static_cast<uint32_t>(total) : 0;
 }
 
-bool HSpline::GetFillSpans(std::vector<int16_t>& spans) const {
-  spans.clear();
-  if (IsEmpty() || m_curve.size() < 2) return false;
-  HErose outline = CurveOutline(m_curve);
-  const int16_t* values = nullptr;
-  int32_t count = 0;
-  outline.GetSpans(values, count);
-  if (values && count > 0) spans.assign(values, values + count);
-  return !spans.empty();
+void HSpline::GetFillSpans(const int16_t*& values, int32_t& count) const {
+  values = nullptr;
+  count = 0;
+  m_spans.clear();
+  if (IsEmpty() || m_curve.size() < 2) return;
+  m_spans.reserve(600);
+  const std::vector<HPoint> polygon(m_curve.begin(), m_curve.end() - 1);
+  if (!ScanFill(polygon, 0) || m_spans.empty()) {
+    m_spans.clear();
+    return;
+  }
+  values = m_spans.data();
+  count = static_cast<int32_t>(m_spans.size());
 }
+
+void HSpline::ReleaseFillSpans() const { std::vector<int16_t>().swap(m_spans); }
 
 std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {
   const std::vector<HPoint> span = spline.SegmentPoints(i);

@@ -88,9 +88,11 @@ class HSpline {
   // The pixels the closed curve encloses, its horizontal runs counted once;
   // 0 with fewer than three control points.
   uint32_t GetArea() const;
-  // The fill spans of the closed curve, (x from, x to, y) triples; false
-  // when there is nothing to fill.
-  bool GetFillSpans(std::vector<int16_t>& spans) const;
+  // The fill spans of the closed curve, (x from, x to, y) triples in the
+  // spline's own buffer, valid until the next call or ReleaseFillSpans;
+  // null and 0 when there is nothing to fill.
+  void GetFillSpans(const int16_t*& values, int32_t& count) const;
+  void ReleaseFillSpans() const;
   const std::vector<HPoint>& Curve() const { return m_curve; }
   // The points of one span, as a drawer draws its segment.
   std::vector<HPoint> SegmentPoints(int32_t index) const;
@@ -101,10 +103,16 @@ class HSpline {
 
  private:
   void Recompute();
+  // Fills the curve's polygon (its points but the last, which closes it):
+  // mode 1 counts the pixels into the area, mode 0 collects the spans.
+  bool ScanFill(const std::vector<HPoint>& polygon, int32_t mode) const;
   int32_t m_maximum;
   mutable Cardinal m_basis;
   std::vector<std::array<float, 2>> m_control;
   std::vector<HPoint> m_curve;
+  // The scan fill's results: what a shape export reads, not the spline.
+  mutable std::vector<int16_t> m_spans;
+  mutable int32_t m_area = 0;
 };
 
 // A spline a drawer edits: segment i of its curve is drawn in pattern i of

@@ -230,9 +230,7 @@ void HSplineDrawer::RestoreShape(const HShapePersistObject& shape) {
 }
 
 void HSplineFill::GetSpans(const int16_t*& spans, int32_t& count) {
-  m_spline.GetFillSpans(m_spans);
-  spans = m_spans.empty() ? nullptr : m_spans.data();
-  count = static_cast<int32_t>(m_spans.size());
+  m_spline.GetFillSpans(spans, count);
 }
 
 void HSplineFill::GeneratePoints() {

@@ -56,12 +56,11 @@ class HSplineFill : public HShape {
   explicit HSplineFill(const HSpline& spline) : m_spline(spline) {}
   bool IsEmpty() const override { return m_spline.IsEmpty(); }
   void GetSpans(const int16_t*& spans, int32_t& count) override;
-  void ReleaseSpans() override { m_spans.clear(); }
+  void ReleaseSpans() override { m_spline.ReleaseFillSpans(); }
   void GeneratePoints() override;
 
  private:
   const HSpline& m_spline;
-  std::vector<int16_t> m_spans;
 };
 
 // The closed spline: the area it encloses and its length, by the image's

@@ -25,9 +25,26 @@ HOLDER(HShapeDrawerInterface, GetShapeDrawerInterfaceHolder)
 HOLDER(HMeasPatientInfoAccessor, GetMeasDataSourceHolder)
 HOLDER(HMeasPatientInterface, GetMeasPatientInterfaceHolder)
 HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
-HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 HOLDER(HMeasSerialOutput, GetMeasSerialOutputHolder)
 #undef HOLDER
+
+HMeasFactoryHolder& GetMeasFactoryHolder() {
+  static HMeasFactoryHolder h;
+  return h;
+}
+
+namespace {
+HMeasFactoryHolder::Maker& DefaultFactoryMaker() {
+  static HMeasFactoryHolder::Maker maker = nullptr;
+  return maker;
+}
+}  // namespace
+
+void HMeasFactoryHolder::SetDefaultMaker(Maker maker) { DefaultFactoryMaker() = maker; }
+
+void HMeasFactoryHolder::InstallDefaultIfEmpty() {
+  if (!Has() && DefaultFactoryMaker()) Install(DefaultFactoryMaker()());
+}
 
 void DestroyMeasImgInterfaceHolder() { GetMeasImgInterfaceHolder().DeleteHeld(); }
 

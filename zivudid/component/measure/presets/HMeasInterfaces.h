@@ -191,6 +191,19 @@ class HMeasImgInterface {
     out = HMeasDisplayModeSummary();
     return 0;
   }
+  // The imaging side's automatic envelope trace of the shown spectrum: count
+  // levels of the envelope kind the mode names (0 upper, 1 lower, 2 the side
+  // with more flow, as ReadTraceRows) from the strip's column
+  // source on, -1 where a column holds none. Without a spectrum whose trace
+  // is kept the output is cleared.
+  virtual void TraceZivudidEnvelope(int32_t mode, int32_t source, int32_t count, int16_t* output, int32_t extra,
+                                    bool flag) {
+    (void)mode;
+    (void)source;
+    (void)extra;
+    (void)flag;
+    for (int32_t i = 0; i < count && output; ++i) output[i] = 0;
+  }
   // count envelope rows of a kind (0 upper, 1 lower, 2 dominant peak, bins)
   // of the shown spectrum from the list's first column on: -1 where a
   // column holds none, 0 in every row without a spectrum.
@@ -371,15 +384,31 @@ class HMeasPatientInterface {
 };
 class HObject;
 
-// Builds the measurement screen's result window and its group panels, so
-// that a product's own kinds can stand in for them; null for none.
+// Builds the measurement screen's result widgets and its value dialogs, so
+// that a model's own kinds can stand in for them; null for none (the base
+// makes nothing). The caller owns what is made.
 class HMeasFactoryImp {
  public:
   virtual ~HMeasFactoryImp() = default;
+  virtual HObject* CreateResultView(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {
+    return nullptr;
+  }
   virtual HObject* CreateResultWindow(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {
     return nullptr;
   }
+  virtual HObject* CreateGraphResultWindow(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {
+    return nullptr;
+  }
   virtual HObject* CreateResultGroupPanel(HObject* /*parent*/, int32_t /*groupId*/, int32_t /*definitionId*/) {
+    return nullptr;
+  }
+  virtual HObject* CreateResultRow(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/,
+                                   const char* /*name*/) {
+    return nullptr;
+  }
+  // The dialog that names a new custom item (item: the caller's record).
+  virtual HObject* CreateCustomNewItemDialog(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/,
+                                             int32_t /*width*/, int32_t /*height*/, void* /*item*/) {
     return nullptr;
   }
   // The dialogs of a typed heart rate and of the right-atrial pressure
@@ -392,6 +421,59 @@ class HMeasFactoryImp {
                                         int32_t /*width*/, int32_t /*height*/, int32_t /*initial*/) {
     return nullptr;
   }
+  // A typed systolic pressure: its current value and the operation's name.
+  virtual HObject* CreateSPInputDialog(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/,
+                                       int32_t /*width*/, int32_t /*height*/, const char* /*value*/,
+                                       const char* /*name*/) {
+    return nullptr;
+  }
+  // Whether the result window's IMT rows take the extra height of the IMT
+  // panel.
+  virtual bool HasIMTResultPanel() const { return false; }
+};
+
+// The one installed factory. Each operation asks it and answers what it
+// made; with none installed, nothing.
+class HMeasFactoryHolder : public HInterfaceHolder<HMeasFactoryImp> {
+ public:
+  using Maker = HMeasFactoryImp* (*)();
+  // What the measurement manager installs when no model installed its own
+  // (the result widgets' plain kinds register it).
+  static void SetDefaultMaker(Maker maker);
+  void InstallDefaultIfEmpty();
+
+  HObject* CreateResultView(HObject* parent, int32_t id, int32_t x, int32_t y) const {
+    return Get() ? Get()->CreateResultView(parent, id, x, y) : nullptr;
+  }
+  HObject* CreateResultWindow(HObject* parent, int32_t id, int32_t x, int32_t y) const {
+    return Get() ? Get()->CreateResultWindow(parent, id, x, y) : nullptr;
+  }
+  HObject* CreateGraphResultWindow(HObject* parent, int32_t id, int32_t x, int32_t y) const {
+    return Get() ? Get()->CreateGraphResultWindow(parent, id, x, y) : nullptr;
+  }
+  HObject* CreateResultGroupPanel(HObject* parent, int32_t groupId, int32_t definitionId) const {
+    return Get() ? Get()->CreateResultGroupPanel(parent, groupId, definitionId) : nullptr;
+  }
+  HObject* CreateResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* name) const {
+    return Get() ? Get()->CreateResultRow(parent, id, x, y, name) : nullptr;
+  }
+  HObject* CreateCustomNewItemDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                     int32_t height, void* item) const {
+    return Get() ? Get()->CreateCustomNewItemDialog(parent, id, x, y, width, height, item) : nullptr;
+  }
+  HObject* CreateHRInputDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                               int32_t height) const {
+    return Get() ? Get()->CreateHRInputDialog(parent, id, x, y, width, height) : nullptr;
+  }
+  HObject* CreateRAPInputDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t initial) const {
+    return Get() ? Get()->CreateRAPInputDialog(parent, id, x, y, width, height, initial) : nullptr;
+  }
+  HObject* CreateSPInputDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                               const char* value, const char* name) const {
+    return Get() ? Get()->CreateSPInputDialog(parent, id, x, y, width, height, value, name) : nullptr;
+  }
+  bool HasIMTResultPanel() const { return Get() && Get()->HasIMTResultPanel(); }
 };
 
 // What a factory made, when it is of the kind asked for; anything else is
@@ -573,7 +655,7 @@ bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def);
 // (yes while none is installed).
 void AskGACalculatorThroughPatientInterface();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
-HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
+HMeasFactoryHolder& GetMeasFactoryHolder();
 HInterfaceHolder<HMeasSerialOutput>& GetMeasSerialOutputHolder();
 
 // The report template an exam mode uses: the accessor's answer, else the

@@ -152,16 +152,20 @@ void HRptPageBuilder::AddEmergencyHeader() {
 void HRptPageBuilder::BuildMeasurementGroups() {
   auto page = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
   const HReportItemDataDef* root = m_template ? m_template->GetReportItemRoot() : nullptr;
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (int32_t i = 0; root && i < root->GetChildCount(); ++i) {
     const HReportItemDataDef* d = root->GetChild(i);
     HRptGroupData temporary(RPT_GROUP_MEASURED);
     if (d->IsGroup()) {
+      const HMeasRptStudyDefEx* study = defs.FindRptStudyDef(d->GetId());
+      if (study && AddGenerated(*page, *d, study->GetProperty(MEAS_PROP_PACKAGE), true)) continue;
       AddTemplateGroup(temporary, *d);
       MergeGroupInto(*page, temporary);
     } else if (IsOperationItem(*d)) {
       AddTemplateItem(temporary, *d);
       MergeGroupInto(*page, temporary);
-    } else if (HMeasDefManagerEx::Instance().FindItemDef(MeasIdOf(*d))) {
+    } else if (const HBaseMeasItemDefEx* m = defs.FindItemDef(MeasIdOf(*d))) {
+      if (AddGenerated(*page, *d, m->GetProperty(MEAS_PROP_PACKAGE), true)) continue;
       AddTemplateItem(temporary, *d);
       if (IsObTableItemId(d->GetId())) MoveRowsInto(*page, temporary);
       else MergeGroupInto(*page, temporary);
@@ -189,6 +193,52 @@ void HRptPageBuilder::AddFetusScore() {
   m_page->AddGroup(std::move(group));
 }
 
+// The tree of the general package generates nothing item by item, nor does
+// any tree for an item that is not reported on its own (an age table's
+// fetal weight, whose rows its own item brings): such an item stands for
+// itself, as the callers' fallback, and keeps its rows.
+bool HRptPageBuilder::AddGenerated(HRptGroupData& target, const HReportItemDataDef& def, int32_t category,
+                                   bool topLevel) {
+  const std::vector<std::unique_ptr<HReportItemDataDef>> generated =
+      ExpandReportItemTree(category, MeasIdOf(def), def.GetType());
+  if (generated.empty()) return false;
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  HRptGroupData temporary(RPT_GROUP_MEASURED);
+  size_t added = 0;
+  for (const auto& e : generated) {
+    // A side or distance the template item names itself picks that copy
+    // alone (another item of the template names the other side).
+    bool other = false, variant = false;
+    for (int32_t key : {RPT_QUALIFIER_SIDE, RPT_QUALIFIER_DIST}) {
+      if (def.IsGroup()) break;
+      if (!def.HasProperty(key)) {
+        variant = variant || e->HasProperty(key);
+      } else if (!e->HasProperty(key)) {
+        e->AddProperty(key, def.GetProperty(key));
+      } else if (e->GetProperty(key) != def.GetProperty(key)) {
+        other = true;
+      }
+    }
+    if (other) continue;
+    // The template's own name for its measurement stands; the generated
+    // copy's is the definition's package-qualified one ("OB Dog CRL" for a
+    // row the template calls "CRL"). A side's or distance's copy keeps the
+    // name that tells it apart.
+    if (!def.IsGroup() && !variant && MeasIdOf(*e) == MeasIdOf(def) && def.GetName() && *def.GetName())
+      e->SetName(def.GetName());
+    if (topLevel)
+      if (const HBaseMeasItemDefEx* m = defs.FindItemDef(MeasIdOf(*e)); m && m->GetProperty(MEAS_PROP_FETUS) != 0)
+        e->AddProperty(RPT_QUALIFIER_FETUS, m->GetProperty(MEAS_PROP_FETUS));
+    AddTemplateItem(temporary, *e);
+    ++added;
+  }
+  // A merge keeps one entry a template item: the first side's row alone,
+  // had the sides of one item not all been moved in.
+  if (!def.IsGroup() && (IsObTableItemId(def.GetId()) || added > 1)) MoveRowsInto(target, temporary);
+  else MergeGroupInto(target, temporary);
+  return true;
+}
+
 void HRptPageBuilder::AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def) {
   if (def.IsGroup()) AddTemplateGroup(target, def);
   else if (IsOperationItem(def)) AddOperationGroups(target, def);
@@ -200,10 +250,16 @@ void HRptPageBuilder::AddTemplateGroup(HRptGroupData& target, const HReportItemD
   group->id = def.GetId();
   if (def.GetType() != REPORT_ITEM_GROUP && def.HasProperty(RPT_QUALIFIER_SIDE))
     group->SetQualifier(RPT_QUALIFIER_SIDE, def.GetProperty(RPT_QUALIFIER_SIDE));
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (int32_t i = 0; i < def.GetChildCount(); ++i) {
     const HReportItemDataDef* child = def.GetChild(i);
     if (child->IsGroup()) {
-      AddTemplateGroup(*group, *child);
+      const HMeasRptStudyDefEx* study =
+          def.GetType() == REPORT_ITEM_GROUP && child->GetType() != REPORT_ITEM_GROUP
+              ? defs.FindRptStudyDef(child->GetId())
+              : nullptr;
+      if (!study || !AddGenerated(*group, *child, study->GetProperty(MEAS_PROP_PACKAGE), false))
+        AddTemplateGroup(*group, *child);
       continue;
     }
     // A study's children stand side by side; a folder's take one entry
@@ -212,6 +268,10 @@ void HRptPageBuilder::AddTemplateGroup(HRptGroupData& target, const HReportItemD
       AddTemplateItem(*group, *child);
       continue;
     }
+    if (!IsOperationItem(*child))
+      if (const HBaseMeasItemDefEx* m = defs.FindItemDef(MeasIdOf(*child));
+          m && AddGenerated(*group, *child, m->GetProperty(MEAS_PROP_PACKAGE), false))
+        continue;
     HRptGroupData temporary(RPT_GROUP_MEASURED);
     AddTemplateItem(temporary, *child);
     if (IsObTableItemId(child->GetId())) MoveRowsInto(*group, temporary);

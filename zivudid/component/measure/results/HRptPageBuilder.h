@@ -33,6 +33,11 @@ class HRptPageBuilder {
   void BuildMeasurementGroups();
   void AddFetusScore();
   void AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def);
+  // A template item through what its package's item tree generates for it
+  // (each into a temporary group merged into the target, an age table's
+  // rows moved in whole); true when the tree generated anything. At the top
+  // level a generated item takes the fetus its definition is stored per.
+  bool AddGenerated(HRptGroupData& target, const HReportItemDataDef& def, int32_t category, bool topLevel);
   void AddTemplateGroup(HRptGroupData& target, const HReportItemDataDef& def);
   void AddValueRow(HRptGroupData& target, const HReportItemDataDef& def);
   // An operation's values, one group per side and distance it is measured

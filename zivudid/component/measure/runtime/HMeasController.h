@@ -163,8 +163,9 @@ class HBaseMeasController : public HMeasControlBaseElement {
   virtual void AbortRuler() {}
   virtual bool IsWaiting() const { return false; }
   virtual bool IsMeasured() const { return false; }
-  // Whether a view on screen takes what the controller measures with.
-  virtual bool CanMeasureInViews() const { return false; }
+  // Whether a view on screen takes what the controller measures with; a
+  // controller has no active chain below it.
+  bool CanMeasureInViews() const override { return false; }
   virtual void FillRulerRequest(HRulerRequest&) {}
   virtual void CollectRulerInfo(std::vector<int32_t>&) {}
   virtual void SetOption(int32_t) {}

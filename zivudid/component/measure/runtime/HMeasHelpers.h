@@ -3,6 +3,11 @@
 // share.
 #include <cstdint>
 
+class HMeasMenuBuilder;
+class HMenuElemPackageSpec;
+class HMeasQualifier;
+class HObject;
+
 // Item entries on one measurement menu page.
 constexpr int32_t MenuPageSize() { return 15; }
 // The multi-encoder the drawing tools turn.
@@ -13,3 +18,18 @@ constexpr int32_t DrawerEncoderIdValue() { return 11; }
 // away from it a 256th of the range, wrapping round the baseline as the
 // sample's byte does. False (value untouched) for an empty range.
 bool SampleToVelocity(float minimum, float maximum, uint8_t sample, float& value);
+
+// Appends a separator to the menu; with the flag the builder then adds its
+// "PW Scope" choice (mails 3442 and 3443), which takes the next slot of the
+// menu function package but shows no row of its own.
+void AddMenuSeparator(HMeasMenuBuilder& builder, HMenuElemPackageSpec& spec, bool withScope);
+
+// The item's integer value for the qualifier in the current exam's
+// measurement database, which the patient application (1660) names; false
+// (value untouched) without a database or without a value.
+bool ReadCurrentExamInt(int32_t& value, int32_t itemId, HMeasQualifier* qualifier, HObject& asker);
+
+// The result rows' places: once per run each row's second word becomes
+// 1060 and its third 800; later calls leave the rows alone. True when this
+// call set them.
+bool InitResultRowLayout(int32_t (*rows)[3], int32_t count);

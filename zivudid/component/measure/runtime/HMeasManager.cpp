@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasCalcFunctions.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -289,7 +290,10 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
     : HObject(parent, id), m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   m_menuManager = new HMeasMenuMngr(this);
   m_menuApplicant->SetMenuFlag(0);
+  // A model that installed its own factory keeps it.
+  GetMeasFactoryHolder().InstallDefaultIfEmpty();
   m_chain.Add(new HMeasMenuMsgProcessor(this));
+  m_chain.Add(new HDBManageProcessor(this));
   for (int32_t i = STATE_OFF; i <= STATE_CALIPER; ++i) m_states[i] = CreateState(i);
   SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0, 0);
   RegisterMeasCalcFunctions();
@@ -449,16 +453,29 @@ intptr_t HMeasManager::Dispatch(HMessage& mail) {
   return m_chain.Dispatch(mail);
 }
 
+intptr_t HDBManageProcessor::Handle(HMessage& mail) {
+  if (auto* database = reinterpret_cast<HDataBase*>(mail.data)) RecalculateFetuses(*database);
+  return 0;
+}
+
+void HDBManageProcessor::RecalculateFetuses(HDataBase& database) {
+  for (int32_t fetus = 1; fetus <= kMostFetuses; ++fetus) {
+    HMeasQualifier qualifier;
+    qualifier.SetFetus(fetus);
+    HMeasResultRecord record;
+    record.category = kRecordKind;
+    record.dataId = kDatingItem;
+    record.qualifier = qualifier.GetText();
+    database.RecalculateDependents(record, kRecalcFlags);
+  }
+}
+
 intptr_t HMeasMsgProcessorChain::Dispatch(HMessage& mail) {
   for (const auto& p : m_processors)
     if (p->CanHandle(mail.mailId)) return p->Handle(mail);
   return m_manager->PassToState(mail);
 }
 
-namespace {
-// The operation code of a settings mail that asks for the value.
-constexpr uint16_t kParamQuery = 9;
-}  // namespace
 
 void HMeasManager::OnMail(HMessage& record) {
   switch (record.mailId) {
@@ -484,17 +501,12 @@ void HMeasManager::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_FIND: {
       const auto* functor = reinterpret_cast<const HFindFunctor*>(record.data);
-      HObject* found = nullptr;
-      if (functor && m_root)
-        HMeasControlBaseElement::Travel(m_root, [&](HObject* node) {
-          if (functor->Test(node)) found = node;
-        });
-      record.result = reinterpret_cast<intptr_t>(found);
+      record.result = functor && m_root ? reinterpret_cast<intptr_t>(m_root->Find(*functor)) : 0;
       return;
     }
     case MEAS_MAIL_PARAM_QUERY:
       // The "Result" switch: whether the result window shows its groups.
-      if ((record.param & 0xFF) == kParamQuery) {
+      if ((record.param & 0xFF) == MEAS_PARAM_QUERY_OP) {
         record.result = HMeasParamMng::GetInstance()->IsResultShown() ? 1 : 0;
         return;
       }

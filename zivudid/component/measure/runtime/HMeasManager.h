@@ -59,6 +59,22 @@ class HMeasMenuMsgProcessor final : public HSubMeasMsgProcessor {
   bool CanHandle(int32_t) const override { return false; }
 };
 
+class HDataBase;
+// The exam database's OB dating follows the fetuses: mail 26440 (data the
+// database) asks it to work out again what depends on the dating item of
+// each fetus, 1 to 15 in order.
+class HDBManageProcessor final : public HSubMeasMsgProcessor {
+ public:
+  static constexpr int32_t kDatingItem = 38037;
+  static constexpr int32_t kRecordKind = 7;
+  static constexpr int32_t kRecalcFlags = 32;
+  static constexpr int32_t kMostFetuses = 15;
+  using HSubMeasMsgProcessor::HSubMeasMsgProcessor;
+  intptr_t Handle(HMessage& mail) override;
+  bool CanHandle(int32_t mailId) const override { return mailId == MEAS_MAIL_DB_FETUSES; }
+  static void RecalculateFetuses(HDataBase& database);
+};
+
 // The manager's menu child (object 2143): it only holds that id.
 class HMeasMenuMngr final : public HObject {
  public:

@@ -171,6 +171,16 @@ std::unique_ptr<HMenuElemSpec> HMeasMenuBuilder::BuildSpec() {
   return spec;
 }
 
+void HMeasMenuBuilder::AddScopeEntry() {
+  constexpr int32_t kParameterKind = 19;
+  HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  if (pool.UsedSlots() >= HMeasMenuFuncPackage::kMenuSlots) return;
+  HFuncItem item;
+  item.Set(0, kParameterKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PW_SCOPE, MEAS_MAIL_PW_SCOPE_CHANGED, 0, 0,
+           Translate("PW Scope"), FUNC_FLAG_OFF, "", 0);
+  pool.SetItem(item, pool.UsedSlots());
+}
+
 std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyDefEx* study,
                                               const HMeasMenuItemList& list, uint32_t modeMask, bool application) {
   const std::unique_ptr<HMeasMenuBuilder> builder =

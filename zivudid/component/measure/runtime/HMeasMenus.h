@@ -23,6 +23,9 @@ class HMeasMenuBuilder {
   virtual bool AddSwitchEntries(HMenuElemPackageSpec& title);
   // The slots of the package are filled afresh.
   std::unique_ptr<HMenuElemSpec> BuildSpec();
+  // The "PW Scope" choice (mail 3442, second mail 3443) in the package's
+  // next slot, which the next entry takes again: it shows no row.
+  void AddScopeEntry();
 
  protected:
   int32_t m_studyId;
@@ -38,6 +41,10 @@ class HCaliperMeasMenuBuilder final : public HMeasMenuBuilder {
   using HMeasMenuBuilder::HMeasMenuBuilder;
   bool AddSwitchEntries(HMenuElemPackageSpec& title) override;
 };
+
+// The parameter item of the automatic trace's scope.
+constexpr int32_t MEAS_MAIL_PW_SCOPE = 3442;
+constexpr int32_t MEAS_MAIL_PW_SCOPE_CHANGED = 3443;
 
 // Entry flags of the function items.
 constexpr uint8_t MEAS_ENTRY_DISABLED = 0x02;

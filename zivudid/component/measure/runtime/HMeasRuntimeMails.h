@@ -88,6 +88,15 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_ENDED = 3454,
   // A menu row that opens a sub-study (data the study).
   MEAS_MAIL_OPEN_STUDY = 26373,
+  // The menu entry of a function item (data) is chosen on the study's menu;
+  // parameter non-zero when it was posted.
+  MEAS_MAIL_MENU_ENTRY = 26411,
+  // Qualifier changes a study hears: the fetus, the side (data the new
+  // side), the position and the wall.
+  MEAS_MAIL_FETUS_CHANGED = 3436,
+  MEAS_MAIL_SIDE = 3445,
+  MEAS_MAIL_POSITION_CHANGED = 3447,
+  MEAS_MAIL_WALL_CHANGED = 3457,
 };
 
 // The report keys, which the manager hands to its report processor.
@@ -102,11 +111,17 @@ enum HReportKeyMail : int32_t {
 };
 constexpr int32_t REPORT_ARCHIVED_TEXTS = 5;
 
+// The parameter of a settings mail to the manager that asks for the value
+// (26436 with it: whether results are shown).
+constexpr uint16_t MEAS_PARAM_QUERY_OP = 9;
+
 // Child queries of the tree.
 enum HMeasTreeQuery : int32_t {
   MEAS_QUERY_REMOVE_CONTROLLER = 26630,
   MEAS_QUERY_FIND = 26631,
   MEAS_QUERY_STATE_CHANGED = 26639,
+  // A controller gives its measurement number (parameter) back.
+  MEAS_QUERY_RELEASE_NUMBER = 26643,
   MEAS_QUERY_MENU_APPLICANT = 26657,
   MEAS_QUERY_MENU_REFERENCE = 26658,
   MEAS_QUERY_IS_APPLICATION = 26659,

@@ -27,6 +27,8 @@
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
+#include "zivudid/component/measure/runtime/HMeasStudyStates.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -35,6 +37,8 @@
 namespace {
 constexpr int32_t kStartItem = 100010;  // the General Distance
 constexpr uint16_t kStartItemParam = (1 << 8) | 1;
+// The measurement that ends a list: never measured again by itself.
+constexpr int32_t kListEndItem = 110561;
 
 std::vector<HObject*> Children(const HObject* node) {
   std::vector<HObject*> out;
@@ -64,6 +68,22 @@ bool IsMeasNodeOfClass(const HObject* node, const char* name) {
   for (; *mine && *name; ++mine, ++name)
     if (*mine != *name && std::abs(*mine - *name) != 32) return false;
   return *mine == *name;
+}
+
+bool ResolveModeGroup(int32_t& itemId, int32_t& param) {
+  static constexpr struct {
+    int32_t group, member, item;
+  } kMembers[] = {{100000, 51, 100001}, {100000, 52, 100002}, {100000, 53, 100003}, {100004, 54, 100005},
+                  {100004, 55, 100006}, {100004, 57, 100007}, {100004, 56, 100008}};
+  if (itemId != 100000 && itemId != 100004) return false;
+  const int32_t member = param == 255 ? (itemId == 100000 ? 51 : 54) : param;
+  for (const auto& m : kMembers)
+    if (m.group == itemId && m.member == member) {
+      itemId = m.item;
+      param = 0;
+      return true;
+    }
+  return false;
 }
 
 // ------------------------------------------------------------- the node base
@@ -98,6 +118,20 @@ void HMeasControlBaseElement::SwitchActive(HMeasControlBaseElement* from, HMeasC
   if (to) to->Activate();
 }
 
+HObject* HMeasControlBaseElement::Find(const HFindFunctor& functor) {
+  HObject* found = nullptr;
+  Travel(this, [&](HObject* node) {
+    if (functor.Test(node)) found = node;
+  });
+  return found;
+}
+
+bool HMeasControlBaseElement::CanMeasureInViews() const { return m_active && m_active->CanMeasureInViews(); }
+
+void HMeasControlBaseElement::Travel(HObject* node, HTravelFunctor& functor) {
+  Travel(node, [&functor](HObject* n) { functor.Visit(n); });
+}
+
 HMeasControlBaseElement* HMeasControlBaseElement::FindChildByKey(int32_t key) const {
   for (HObject* c : Children(this))
     if (auto* e = dynamic_cast<HMeasControlBaseElement*>(c); e && e->GetKey() == key) return e;
@@ -118,6 +152,11 @@ HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
   for (HMeasControlBaseElement* e = node; e; e = e->GetActive())
     if (auto* s = dynamic_cast<HMeasStudy*>(e)) deepest = s;
   return deepest;
+}
+
+void RefreshActiveStudy(HMeasControlBaseElement* node) {
+  HMeasStudy* study = DeepestActiveStudy(node);
+  if (HMeasMenuItemList* list = study ? study->GetItemList() : nullptr) list->RefreshEnabled(MeasViewMask(*study));
 }
 
 // --------------------------------------------------------------- item list
@@ -227,6 +266,150 @@ HMeasStudy::HMeasStudy(HMeasControlBaseElement* parent, int32_t studyDefId, int3
     : HMeasControlBaseElement(parent, studyDefId), m_studyKind(studyKind) {
   m_menuApplicant = reinterpret_cast<HMenuResApplicant*>(NotifyParent(MEAS_QUERY_MENU_APPLICANT, 0, 0));
   if (studyDefId != -1) SubscribeMail(MEAS_MAIL_MODE_LEFT, ANY_SENDER);
+  RefreshFetus();
+  // A new study measures in the common state.
+  if (HMeasStudyState* common = HMeasStudyState::Get(HMeasStudyState::COMMON); CurrentStudyState() != common)
+    SwitchStudyState(common);
+}
+
+HMeasStudyState* HMeasStudy::CurrentStudyState() { return HMeasStudyState::Current(); }
+
+HMeasStudyState* HMeasStudy::ChooseStudyState(int32_t itemId) {
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  for (int32_t i = 0; i < HMeasStudyState::COUNT; ++i)
+    if (HMeasStudyState::Get(i)->Accepts(def)) return HMeasStudyState::Get(i);
+  HMeasStudyState* last = nullptr;
+  for (int32_t i = 0; i < HMeasStudyState::COUNT; ++i)
+    if (HMeasStudyState::Get(i)->IsDefault()) last = HMeasStudyState::Get(i);
+  return last;
+}
+
+void HMeasStudy::SwitchStudyState(HMeasStudyState* to) {
+  HMeasStudyState* from = CurrentStudyState();
+  if (!to || to == from) return;
+  NotifyParent(MEAS_QUERY_STATE_CHANGED, 0, 0);
+  m_controller = nullptr;
+  m_currentItem = -1;
+  from->Leave(*this);
+  HMeasStudyState::SetCurrent(to);
+  to->Enter(*this);
+  to->AttachNumbers();
+}
+
+int32_t HMeasStudy::OfferedNumber() const { return CurrentStudyState()->OfferNumber(); }
+
+void HMeasStudy::RefreshFetus() {
+  const HMeasParamMng& p = *HMeasParamMng::GetInstance();
+  m_currentFetus = GetKey() == -1 ? 1 : p.GetFetus();
+  m_multiFetus = p.GetFetusCount() > 1;
+}
+
+int32_t HMeasStudy::CollectControllers(std::vector<HBaseMeasController*>& out) const {
+  out.clear();
+  for (HObject* c : Children(this))
+    if (IsMeasNodeOfClass(c, "MeasController"))
+      if (auto* controller = dynamic_cast<HBaseMeasController*>(c)) out.push_back(controller);
+  return static_cast<int32_t>(out.size());
+}
+
+void HMeasStudy::RequestEmptyRuler() {
+  HRulerRequest request;
+  request.methodCode = 0;
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request));
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+}
+
+void HMeasStudy::SelectMenuEntry(int32_t itemId, int32_t param, bool post) {
+  if (!m_menuApplicant) return;
+  ResolveModeGroup(itemId, param);
+  const int32_t function = HMeasMenuFuncPackage::Instance().FindFuncIdByKey(itemId, static_cast<uint16_t>(param));
+  if (function == HMeasMenuFuncPackage::kNoFunction) return;
+  if (post)
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_MENU_ENTRY, 1, function);
+  else
+    SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_MENU_ENTRY, 0, function);
+}
+
+void HMeasStudy::GoToListPage() {
+  if (!m_list || m_list->PageFirst() >= m_list->Count()) return;
+  const HMeasMenuItem& first = m_list->entries[static_cast<size_t>(m_list->PageFirst())];
+  SelectMenuEntry(first.itemId, first.param, false);
+  RefreshPageMarks();
+}
+
+void HMeasStudy::OnQualifierChange(const HMessage& mail) {
+  EndCurrentController(true);
+  if (m_list) {
+    for (int32_t i = 0; i < m_list->Count(); ++i) MarkEntry(i, false);
+    m_list->selected = m_list->current = -1;
+  }
+  if (mail.mailId != MEAS_MAIL_SIDE) return;
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  params->SetSide(static_cast<int32_t>(mail.data));
+  if (m_list)
+    for (HMeasMenuItem& e : m_list->entries) e.angle = params->GetSide() == 1 ? 5 : 1;
+  ShowMenu();
+}
+
+void HMeasStudy::SelectNextOrLast(int32_t flag) {
+  if (m_list && m_list->current < 0) {
+    if (m_lastItem != kListEndItem) {
+      SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, flag);
+      SelectItem(m_lastItem, m_lastParam);
+      return;
+    }
+    m_lastItem = kStartItem;
+    m_lastParam = 1;
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, kStartItemParam, kStartItem);
+  }
+  RequestEmptyRuler();
+}
+
+bool HMeasStudy::StartNextItem() {
+  // A study active again goes on with its measurement as the layer still
+  // holds it.
+  if (HasController()) return false;
+  if (m_list && m_list->strategy->GetType() == HDefaultMeasStrategy::AUTO && m_list->current >= 0) {
+    m_list->selected = m_list->current;
+    SelectNextOrLast(1);
+    return true;
+  }
+  if (m_noAutoStart) return false;
+  SelectStartItem();
+  return true;
+}
+
+bool HMeasStudy::CheckAllDone() {
+  if (m_controller || NotifyParent(MEAS_QUERY_IS_ACTIVE, 0, reinterpret_cast<intptr_t>(this)) != 0) return false;
+  std::vector<HBaseMeasController*> controllers;
+  CollectControllers(controllers);
+  for (const HBaseMeasController* c : controllers)
+    if (!c->IsFinished()) return false;
+  for (HBaseMeasController* c : controllers) delete c;
+  return true;
+}
+
+void HMeasStudy::RenumberController() {
+  if (!m_controller) return;
+  const int32_t offered = OfferedNumber();
+  if (offered == m_controller->GetNumber() || !(m_controller->IsComplete() || m_controller->IsWaiting())) return;
+  m_controller->SetNumber(offered);
+  m_number = offered;
+  m_controller->PublishResults();
+}
+
+void HMeasStudy::OnIncomingResult(const HMeasRecalcRequest& incoming) {
+  PromptlyCreateInfo info;
+  info.itemId = incoming.item;
+  info.bindingIndex = incoming.resultNo;
+  info.dataIndex = incoming.resultNo;
+  info.primary = incoming.strategy;
+  info.destination = incoming.strategy;
+  info.qualifier = incoming.qualifier;
+  info.compute = 1;
+  HMeasControllerBuilder builder(*this);
+  std::unique_ptr<HPromptlyController> promptly(builder.CreatePromptlyController(this, info));
+  if (promptly) promptly->Run();
 }
 
 HMeasStudy::~HMeasStudy() {
@@ -267,6 +450,11 @@ void HMeasStudy::BuildItemList() {
 }
 
 void HMeasStudy::ShowMenu() {
+  PrepareMenu();
+  if (m_menu && m_menuApplicant && m_list->selected >= 0) MarkEntry(m_list->selected, true);
+}
+
+void HMeasStudy::PrepareMenu() {
   const uint32_t mask = MeasViewMask(*this);
   UpdateItemStates(mask);
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
@@ -277,7 +465,6 @@ void HMeasStudy::ShowMenu() {
     m_menuApplicant->ShowMenu(m_menu.get(), 0);
   else
     m_menuApplicant->ApplyAt(HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_WIDTH"), m_menu.get(), 0, 2);
-  if (m_list->selected >= 0) MarkEntry(m_list->selected, true);
 }
 
 // The entry's slot is its index on the menu: the entries take the slots in
@@ -303,11 +490,12 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   if (!m_list) BuildItemList();
   if (m_list->selected >= 0) MarkEntry(m_list->selected, false);
   if (itemId < 0) {
-    EndCurrentItem(true);
+    EndCurrentController(true);
     return false;
   }
   m_list->SetSelection(itemId, param);
   const int32_t index = m_list->selected;
+  ResolveModeGroup(itemId, param);
   m_currentItem = itemId;
   m_lastItem = itemId;
   m_lastParam = param;
@@ -317,18 +505,25 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   record = HMeasStartRecord{nullptr, param, true};
   PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
   DeleteController();
+  m_started = true;
+  CurrentStudyState()->StartItem(*this, itemId, param);
+  return m_started;
+}
+
+bool HMeasStudy::StartController(int32_t itemId, int32_t param, int32_t number) {
   HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  m_number = number;
   // The number's earlier measurement is gone from the window by now.
-  ForgetMeasCommits(m_nextNumber);
+  ForgetMeasCommits(number);
   const bool measured = dynamic_cast<const HMeasOpDef*>(def) && (def->GetType() & MEAS_KIND_MEASURE);
   if (!dynamic_cast<const HCalcOpDef*>(def) && !measured) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
-    return true;
+    return m_started = true;
   }
   HMeasControllerBuilder builder(*this);
-  m_controller = builder.Build(this, GetKey(), itemId, param, m_nextNumber);
+  m_controller = builder.Build(this, GetKey(), itemId, param, number);
   // A refused ruler keeps the controller: the next selection replaces it.
-  return m_controller && m_controller->Start();
+  return m_started = m_controller && m_controller->Start();
 }
 
 void HMeasStudy::MoveAfter(int32_t operationId) {
@@ -426,7 +621,8 @@ void HMeasStudy::OnMeasureFinished() {
     results = ruler->Results();
   }
   DeleteController();
-  m_nextNumber = m_nextNumber % 6 + 1;
+  // The finished measurement keeps its number.
+  CurrentStudyState()->MarkUsed(m_number);
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
   if (OnControllerFinished(item, results)) return;
@@ -443,7 +639,7 @@ void HMeasStudy::OnMeasureFinished() {
 
 bool HMeasStudy::OnControllerFinished(int32_t, const std::vector<HMeasControllerResult>&) { return false; }
 
-void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
+void HMeasStudy::EndCurrentController(bool forgetCurrent) {
   DeleteController();
   if (m_list && m_list->selected >= 0) MarkEntry(m_list->selected, false);
   if (m_list && forgetCurrent) m_list->current = -1;
@@ -460,7 +656,7 @@ bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
   if (!sub) sub = CreateRunTimeStudy(this, studyDefId, HMeasDefManagerEx::Instance(), m_studyKind);
   if (!sub) return false;
   sub->SetStudyKind(m_studyKind);
-  EndCurrentItem(false);
+  EndCurrentController(false);
   if (m_list) m_list->selected = m_list->start = -1;
   // This study steps back before the sub-study is current: its deactivation
   // would otherwise pass to the sub-study.
@@ -474,7 +670,7 @@ void HMeasStudy::LeaveSubStudy() {
   auto* parent = dynamic_cast<HMeasStudy*>(GetParent());
   if (!parent || parent->GetActive() != this) return;
   parent->SetActive(nullptr);
-  EndCurrentItem(true);
+  EndCurrentController(true);
   if (m_list) m_list->page = 1;
   PublishMail(MEAS_MAIL_STUDY_RESET, 0, GetKey());
   Deactivate();
@@ -508,7 +704,12 @@ void HMeasStudy::ResetStudy() {
 void HMeasStudy::Activate() {
   if (HMeasControlBaseElement* sub = GetActive()) return sub->Activate();
   ShowMenu();
-  if (HasController()) return;
+  if (SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, MEAS_PARAM_QUERY_OP, 0) != 0)
+    CurrentStudyState()->SetActive(*this, true);
+  StartNextItem();
+}
+
+void HMeasStudy::SelectStartItem() {
   if (m_list && m_list->start >= 0) {
     const HMeasMenuItem& e = m_list->entries[static_cast<size_t>(m_list->start)];
     if (e.enabled && e.kind == 5) {
@@ -533,6 +734,11 @@ void HMeasStudy::Deactivate() {
   m_currentItem = -1;
 }
 
+bool HMeasStudy::CanMeasureInViews() const {
+  if (GetActive()) return GetActive()->CanMeasureInViews();
+  return m_controller && m_controller->CanMeasureInViews();
+}
+
 void HMeasStudy::FinishMeasure() {
   if (m_currentItem < 0) return;
   DeleteController();
@@ -546,6 +752,8 @@ void HMeasStudy::RemoveControllers(const void* keep) {
   if (keep) return;
   DeleteController();
   m_currentItem = -1;
+  // No controller is left to hold a number.
+  HMeasStudyState::ReleaseAllNumbers();
 }
 
 void HMeasStudy::RemoveController(const HMeasRemoveRequest& request) {
@@ -556,6 +764,10 @@ void HMeasStudy::RemoveController(const HMeasRemoveRequest& request) {
 }
 
 void HMeasStudy::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MEAS_QUERY_RELEASE_NUMBER) {
+    CurrentStudyState()->ReleaseNumber(record.param);
+    return;
+  }
   if (record.mailId != MEAS_QUERY_REPLACE_EARLIER) return HMeasControlBaseElement::OnChildNotify(record);
   // Up to the root, which asks the whole tree; this study's own
   // measurement stays.
@@ -591,7 +803,41 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       ShowMenu();
       return 0;
     case MEAS_MAIL_FINISHED:
-      OnMeasureFinished();
+      // A controller that goes on by itself takes the notice as its own.
+      if (!m_controller || !m_controller->HasPendingAutoStart()) OnMeasureFinished();
+      return 0;
+    case MEAS_VIEW_MAIL_WAITS_FOR_RULER:
+      mail.result = m_controller && m_controller->HasPendingAutoStart() ? 1 : 0;
+      return mail.result;
+    case MEAS_MAIL_MENU_ENTRY:
+      // The entry of the function item is marked the chosen one, then the
+      // screen takes a tick to show it.
+      if (m_list)
+        for (int32_t i = 0; i < m_list->Count(); ++i)
+          if (HMeasMenuFuncPackage::Instance().FindFuncIdByKey(m_list->entries[static_cast<size_t>(i)].itemId,
+                                                               static_cast<uint16_t>(m_list->entries[static_cast<size_t>(i)].param)) ==
+              static_cast<int32_t>(mail.data)) {
+            MarkEntry(i, true);
+            break;
+          }
+      SendTickMail();
+      return 0;
+    case MEAS_MAIL_RENUMBER:
+      RenumberController();
+      if (m_controller) m_controller->ResetValueCache();
+      return 0;
+    case MEAS_MAIL_RESULT_SHOWN:
+      CurrentStudyState()->SetActive(*this, mail.data > 0);
+      return 0;
+    case MEAS_MAIL_FETUS_CHANGED:
+    case MEAS_MAIL_SIDE:
+    case MEAS_MAIL_POSITION_CHANGED:
+    case MEAS_MAIL_WALL_CHANGED:
+      OnQualifierChange(mail);
+      return 0;
+    case MEAS_MAIL_RESTART_FROM_LAYER:
+      // The state of the index becomes current, as a new study makes it.
+      SwitchStudyState(HMeasStudyState::Get(static_cast<int32_t>(mail.data)));
       return 0;
     case MEAS_MAIL_MULTI_FETUS:
       mail.result = HMeasParamMng::GetInstance()->GetFetusCount() > 1 ? 1 : 0;
@@ -606,7 +852,7 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_VIEW_MAIL_START_WAITING:
       return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
-      EndCurrentItem(mail.param != 0);
+      EndCurrentController(mail.param != 0);
       return 0;
     case MEAS_MAIL_REFRESH_MENU:
       ShowMenu();
@@ -640,7 +886,10 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
 HMeasPackage::HMeasPackage(HMeasControlBaseElement* parent, int32_t packageId, bool application)
     : HMeasControlBaseElement(parent, packageId), m_application(application) {}
 
-HMeasPackage::~HMeasPackage() = default;
+HMeasPackage::~HMeasPackage() {
+  // Its measurements go with it: the charts' single number is free again.
+  if (GetActive()) HMeasStudyState::ResetAllNumbers();
+}
 
 void HMeasPackage::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
@@ -673,18 +922,51 @@ HMeasStudy* HMeasPackage::GetOrCreateTopStudy(int32_t kind) {
 bool HMeasPackage::SelectStudyKind(int32_t kind) {
   HMeasStudy* study = GetOrCreateTopStudy(kind);
   if (!study) return false;
-  study->SetStudyKind(kind);
-  SwitchActive(GetActive(), study);
-  SetActive(study);
+  SetActiveStudy(study, kind);
   return true;
 }
 
+HMeasStudy* HMeasPackage::FindResumableStudy() {
+  const uint32_t mask = MeasViewMask(*this);
+  for (HObject* c : Children(this)) {
+    auto* study = IsMeasNodeOfClass(c, "MeasStudy") ? dynamic_cast<HMeasStudy*>(c) : nullptr;
+    if (!study || !study->HasController()) continue;
+    const int32_t kind = study->GetStudyKind();
+    return kind >= 0 && kind < 32 && (mask & (1u << kind)) ? study : nullptr;
+  }
+  return nullptr;
+}
+
+void HMeasPackage::SetActiveStudy(HMeasStudy* study, int32_t kind) {
+  if (!study) return;
+  study->SetStudyKind(kind);
+  SwitchActive(GetActive(), study);
+  SetActive(study);
+}
+
+void HMeasPackage::RefreshStudyMenu(int32_t kind) {
+  HMeasStudy* top = GetOrCreateTopStudy(kind);
+  if (!top) return;
+  top->SetStudyKind(kind);
+  if (HMeasStudy* s = DeepestActiveStudy(top)) s->ShowMenu();
+}
+
 void HMeasPackage::Activate() {
+  HMeasStudy* resumable = FindResumableStudy();
   const int32_t kind = HMeasStudyKindFromMask(MeasViewMask(*this));
   HMeasStudy* top = GetOrCreateTopStudy(kind);
   // A package without a study of the on-screen kind keeps what it had.
   if (!top) return;
   top->SetStudyKind(kind);
+  top->RefreshFetus();
+  if (resumable) {
+    // The study measuring on a view still on screen goes on; the one it
+    // replaces is not stepped back.
+    resumable->Activate();
+    SetActive(resumable);
+    return;
+  }
+  // The top study already active is not stepped back first.
   SwitchActive(GetActive() == top ? nullptr : GetActive(), top);
   SetActive(top);
 }
@@ -696,9 +978,22 @@ intptr_t HMeasPackage::OnMeasMail(HMessage& mail) {
       return 0;
     case MEAS_MAIL_SELECT_KIND:
       return SelectStudyKind(static_cast<int32_t>(mail.data)) ? 1 : 0;
+    case MEAS_MAIL_CLEAR_RESULTS: {
+      HClearResultFunctor clear;
+      Travel(this, clear);
+      return 0;
+    }
     default:
       return HMeasControlBaseElement::OnMeasMail(mail);
   }
+}
+
+void HStubMeasPackage::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MEAS_QUERY_STATE_CHANGED) {
+    RemoveControllers(nullptr);
+    return;
+  }
+  HMeasPackage::OnChildNotify(record);
 }
 
 HMeasEmptyPackage::HMeasEmptyPackage(HMeasControlBaseElement* parent) : HMeasPackage(parent, -1, false) {
@@ -718,6 +1013,7 @@ void HMeasEmptyPackage::Activate() {
 // -------------------------------------------------------------------- root
 
 HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {
+  HMeasStudyState::ReleaseAllNumbers();
   CreateAutoCalcController();
 }
 
@@ -740,9 +1036,8 @@ bool HMeasControlRootElement::SelectPackage(int32_t packageId) {
   if (!def || !FindStudyDefInMap(*def, kind)) return false;
   HMeasPackage* package = FindOrCreatePackage(packageId);
   SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
-  Travel(this, [](HObject* node) {
-    if (auto* s = dynamic_cast<HMeasStudy*>(node)) s->ResetStudy();
-  });
+  HClearMenuFunctor clearMenus;
+  Travel(this, clearMenus);
   if (HMeasPackage* old = GetActivePackage(); old && old != package) old->Deactivate();
   package->Activate();
   SetActive(package);
@@ -766,6 +1061,7 @@ void HMeasControlRootElement::Reset(bool notify) {
   SetActive(nullptr);
   DeleteChildren();
   m_lastPackage = 0;
+  HMeasStudyState::ReleaseAllNumbers();
   if (notify) {
     PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESET_DONE, 0, 0);
@@ -780,6 +1076,7 @@ void HMeasControlRootElement::ResetForNewSource() {
   SetActive(nullptr);
   DeleteChildren();
   m_lastPackage = 0;
+  HMeasStudyState::ReleaseAllNumbers();
   PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
   ActivateEmptyPackage();
   CreateAutoCalcController();
@@ -791,15 +1088,23 @@ intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
   switch (mail.mailId) {
     case MEAS_MAIL_SELECT_PACKAGE:
       return SelectPackage(static_cast<int32_t>(mail.data)) ? 1 : 0;
-    case MEAS_MAIL_FINISH_ALL:
-      Travel(this, [](HObject* node) {
-        if (auto* s = dynamic_cast<HMeasStudy*>(node)) s->FinishMeasure();
-      });
+    case MEAS_MAIL_FINISH_ALL: {
+      HFinishMeasFunctor finish;
+      Travel(this, finish);
+      return 0;
+    }
+    case MEAS_MAIL_TRAVEL:
+      if (auto* functor = reinterpret_cast<HTravelFunctor*>(mail.data)) Travel(this, *functor);
+      return 0;
+    case MEAS_MAIL_FIND:
+      return mail.data ? reinterpret_cast<intptr_t>(Find(*reinterpret_cast<const HFindFunctor*>(mail.data))) : 0;
+    case MEAS_MAIL_RESTART_FROM_LAYER:
+      RestartFromLayer(mail);
       return 0;
     case MEAS_MAIL_ACTIVE_PACKAGE:
       return GetActivePackage() ? GetActivePackage()->GetKey() : 0;
     case MEAS_MAIL_STUDY_STATE_TYPE:
-      return 0;
+      return HMeasStudyState::Current() ? HMeasStudyState::Current()->Type() : 0;
     case MEAS_MAIL_REMOVE_CONTROLLERS:
       RemoveControllers(&mail);
       return 0;
@@ -808,6 +1113,13 @@ intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
     default:
       return HMeasControlBaseElement::OnMeasMail(mail);
   }
+}
+
+void HMeasControlRootElement::RestartFromLayer(HMessage& mail) {
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTART, 0, 0);
+  if (HMeasPackage* p = GetActivePackage()) p->OnMeasMail(mail);
+  RemoveControllers(nullptr);
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
 }
 
 intptr_t HMeasControlRootElement::ReleaseOrFinish() {
@@ -853,7 +1165,60 @@ void HMeasControlRootElement::OnChildNotify(HChildMessage& record) {
     case MEAS_QUERY_REMOVE_CONTROLLER:
       if (record.data) RemoveController(*reinterpret_cast<const HMeasRemoveRequest*>(record.data));
       return;
+    case MEAS_QUERY_FIND:
+      if (record.data) record.result = reinterpret_cast<intptr_t>(Find(*reinterpret_cast<const HFindFunctor*>(record.data)));
+      return;
     default:
       HMeasControlBaseElement::OnChildNotify(record);
   }
+}
+
+// ------------------------------------------------------------ tree walks
+
+void HClearMenuFunctor::Visit(HObject* node) {
+  if (IsMeasNodeOfClass(node, "MeasStudy"))
+    if (auto* s = dynamic_cast<HMeasStudy*>(node)) s->ResetStudy();
+}
+
+void HClearResultFunctor::Visit(HObject* node) {
+  if (IsMeasNodeOfClass(node, "MeasController"))
+    if (auto* c = dynamic_cast<HBaseMeasController*>(node)) c->ClearResults();
+}
+
+void HFinishMeasFunctor::Visit(HObject* node) {
+  auto* s = IsMeasNodeOfClass(node, "MeasStudy") ? dynamic_cast<HMeasStudy*>(node) : nullptr;
+  if (!s) return;
+  const bool autoNext = s->IsAutoNext();
+  s->SetAutoNext(false);
+  s->FinishMeasure();
+  s->SetAutoNext(autoNext);
+}
+
+void HFindAllControllerFunctor::Visit(HObject* node) {
+  auto* s = IsMeasNodeOfClass(node, "MeasStudy") ? dynamic_cast<HMeasStudy*>(node) : nullptr;
+  if (!s) return;
+  std::vector<HBaseMeasController*> own;
+  s->CollectControllers(own);
+  m_controllers.insert(m_controllers.end(), own.begin(), own.end());
+}
+
+HBaseMeasController* HFindAllControllerFunctor::FindById(int32_t measurementId) const {
+  for (HBaseMeasController* c : m_controllers)
+    if (c->GetMeasurementId() == measurementId) return c;
+  return nullptr;
+}
+
+void HFindAllControllerFunctor::RemoveById(int32_t measurementId) {
+  if (HBaseMeasController* c = FindById(measurementId))
+    m_controllers.erase(std::find(m_controllers.begin(), m_controllers.end(), c));
+}
+
+bool HStartedMeasFindFunctor::Test(HObject* node) const {
+  const auto* c = IsMeasNodeOfClass(node, "MeasController") ? dynamic_cast<const HBaseMeasController*>(node) : nullptr;
+  return c && c->IsStarted();
+}
+
+bool HFinishedMeasFindFunctor::Test(HObject* node) const {
+  const auto* c = IsMeasNodeOfClass(node, "MeasController") ? dynamic_cast<const HBaseMeasController*>(node) : nullptr;
+  return c && c->IsFinished();
 }

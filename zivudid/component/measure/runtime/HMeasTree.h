@@ -14,6 +14,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/runtime/HMeasHelpers.h"
 #include "zivudid/component/measure/runtime/HMeasItemStrategy.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 class HMeasStudyDefEx;
 class HMeasPackDefEx;
@@ -24,6 +25,16 @@ class HBaseMeasController;
 class HRulerController;
 class HStepController;
 struct HMeasControllerResult;
+
+class HFindFunctor;
+class HMeasStudyState;
+
+// What a walk over the tree does at each node it visits.
+class HTravelFunctor {
+ public:
+  virtual void Visit(HObject* node) = 0;
+  virtual ~HTravelFunctor() = default;
+};
 
 // Which measurement gives way to a newer one of its number: every
 // controller measuring that number but the one spared.
@@ -46,6 +57,11 @@ class HMeasControlBaseElement : public HObject {
   virtual void Deactivate();
   virtual void FinishMeasure();
   virtual void SwitchActive(HMeasControlBaseElement* from, HMeasControlBaseElement* to);
+  // The last descendant in pre-order the functor accepts; null when none.
+  virtual HObject* Find(const HFindFunctor& functor);
+  // Whether the measurement under way may take a view of its own; asked
+  // down the active chain.
+  virtual bool CanMeasureInViews() const;
 
   HMeasControlBaseElement* GetActive() const { return m_active; }
   bool SetActive(HMeasControlBaseElement* child) {
@@ -57,11 +73,18 @@ class HMeasControlBaseElement : public HObject {
   HMeasControlBaseElement* FindChildByKey(int32_t key) const;
   // Every descendant (not the node itself), depth first in pre-order.
   static void Travel(HObject* node, const std::function<void(HObject*)>& visit);
+  static void Travel(HObject* node, HTravelFunctor& functor);
 
  private:
   HMeasControlBaseElement* m_active = nullptr;  // a kernel child; not owned
   int32_t m_key;
 };
+
+// The mode groups' menu ids stand for their members: group 100000 with 51,
+// 52, 53 (items 100001-100003) and 100004 with 54, 55, 57, 56 (100005-
+// 100008); the parameter names the member, 255 the first. The item becomes
+// the member's and the parameter 0; false (both unchanged) otherwise.
+bool ResolveModeGroup(int32_t& itemId, int32_t& param);
 
 // Whether a node's class name is the given one, letters of either case.
 bool IsMeasNodeOfClass(const HObject* node, const char* name);
@@ -118,6 +141,60 @@ class HMeasStudy : public HMeasControlBaseElement {
   void RemoveController(const HMeasRemoveRequest& request) override;
   void OnChildNotify(HChildMessage& record) override;
   void FinishMeasure() override;
+  bool CanMeasureInViews() const override;
+
+  // The study state that fits the item: the first of the four that accepts
+  // it, else the common state.
+  static HMeasStudyState* ChooseStudyState(int32_t itemId);
+  // The state every study measures in now (the common one at first).
+  static HMeasStudyState* CurrentStudyState();
+  // The shared state becomes the one given: the tree drops its controllers
+  // (26639), the old state is left, the new one entered with its numbers.
+  void SwitchStudyState(HMeasStudyState* to);
+  // The controllers among the study's children, in child order; their
+  // number.
+  int32_t CollectControllers(std::vector<HBaseMeasController*>& out) const;
+  // The fetus new measurements are for, and whether there are several,
+  // from the measurement parameters.
+  void RefreshFetus();
+  int32_t GetCurrentFetus() const { return m_currentFetus; }
+  bool IsMultiFetus() const { return m_multiFetus; }
+  // The layer is asked for a ruler of no method (nothing to draw) and the
+  // prompt is cleared.
+  void RequestEmptyRuler();
+  // The menu entry of the item (mode groups resolved) is chosen through the
+  // manager (26411), sent or posted; nothing for an item the menu does not
+  // show.
+  void SelectMenuEntry(int32_t itemId, int32_t param, bool post);
+  // The menu shows the list's page again from its first entry.
+  void GoToListPage();
+  // A qualifier mail (3436, 3445, 3447, 3457): the measurement under way
+  // ends and nothing stays selected; a new side turns the angle choices.
+  void OnQualifierChange(const HMessage& mail);
+  // Without a proposal, the last item is measured again (never the
+  // measurement that ended the list, 110561: the General Distance then).
+  void SelectNextOrLast(int32_t flag);
+  // What the study does when it becomes active or a measurement ended:
+  // the controller goes on, else the automatic list's proposal, else the
+  // start entry; false when nothing may start by itself.
+  bool StartNextItem();
+  // When every controller below the study is finished they all go; true
+  // then. Only without a current controller and while the study is not
+  // the active package's active one.
+  bool CheckAllDone();
+  // A controller that is done or waits takes the number the state offers
+  // now, when that differs, and shows its results under it again.
+  void RenumberController();
+  // An incoming result (3430): a promptly controller computes the item's
+  // calculation from it, publishes and writes the result, and goes.
+  void OnIncomingResult(const HMeasRecalcRequest& incoming);
+  // The number the current state offers the next measurement.
+  int32_t OfferedNumber() const;
+  // Makes the item's controller under the number; the study keeps it.
+  // False when it does not start.
+  bool StartController(int32_t itemId, int32_t param, int32_t number);
+  void SetAutoNext(bool on) { m_autoNext = on; }
+  bool IsAutoNext() const { return m_autoNext; }
 
   void SetStudyKind(int32_t kind) { m_studyKind = kind; }
   int32_t GetStudyKind() const { return m_studyKind; }
@@ -129,9 +206,14 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The step controller of a calculation being measured; null when none.
   HStepController* GetStepController() const;
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
+  HMeasMenuItemList* GetItemList() { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
+  // The menu is built (PrepareMenu) and the selection kept on its page.
   void ShowMenu();
+  // The list (made on first need) follows the views on screen and the
+  // menu spec of the study is built and shown through the menu resource.
+  void PrepareMenu();
   // The list (made on first need) follows the image modes on screen; its
   // menu is a sub-study's.
   virtual void UpdateItemStates(uint32_t modeMask);
@@ -140,7 +222,9 @@ class HMeasStudy : public HMeasControlBaseElement {
   // After the operation's entry took measured values: the entry after it
   // is measured next, when it is a measurement of its own.
   void MoveAfter(int32_t operationId);
-  void EndCurrentItem(bool forgetCurrent);
+  // The measurement under way ends: its controller goes, its entry loses
+  // the mark, and with forgetCurrent the list forgets its proposal.
+  void EndCurrentController(bool forgetCurrent);
   // The item measured last starts again from its first step.
   void RestartCurrentItem() {
     if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
@@ -168,6 +252,8 @@ class HMeasStudy : public HMeasControlBaseElement {
   // itself, so that the item is not measured again.
   virtual bool OnControllerFinished(int32_t itemId, const std::vector<HMeasControllerResult>& results);
   void MarkEntry(int32_t index, bool select);
+  // The list's start entry, else the General Distance through the manager.
+  void SelectStartItem();
   void DeleteController();
   void OnMeasureFinished();
 
@@ -180,9 +266,13 @@ class HMeasStudy : public HMeasControlBaseElement {
   // controller of a calculation; a kernel child.
   HBaseMeasController* m_controller = nullptr;
   HRulerController* Ruler() const;
-  int32_t m_nextNumber = 1;
+  int32_t m_number = 0;  // of the measurement under way
   int32_t m_lastItem = -1, m_lastParam = -1;
   bool m_started = false;
+  int32_t m_currentFetus = 1;
+  bool m_multiFetus = false;
+  bool m_noAutoStart = false;
+  bool m_autoNext = true;
 };
 
 // A package's own study of one image kind: its menu is the top menu.
@@ -218,9 +308,24 @@ class HMeasPackage : public HMeasControlBaseElement {
   HMeasStudy* GetOrCreateTopStudy(int32_t kind);
   bool SelectStudyKind(int32_t kind);
   bool HasStudyFor(int32_t kind) const;
+  // The first study that still has a controller, when its kind is among the
+  // views on screen; null otherwise (the search stops at that study).
+  HMeasStudy* FindResumableStudy();
+  // The study takes the kind and becomes the package's active one.
+  void SetActiveStudy(HMeasStudy* study, int32_t kind);
+  // The top study of the kind takes it and its menu is shown again.
+  void RefreshStudyMenu(int32_t kind);
 
  private:
   bool m_application;
+};
+
+// A package of no definition and no studies; it drops every controller
+// when a study state changes below it.
+class HStubMeasPackage : public HMeasPackage {
+ public:
+  explicit HStubMeasPackage(HMeasControlBaseElement* parent) : HMeasPackage(parent, -1, false) {}
+  void OnChildNotify(HChildMessage& record) override;
 };
 
 class HMeasEmptyPackage : public HMeasPackage {
@@ -254,6 +359,9 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
   // Clear All while measuring: the ruler being drawn, else every finished
   // measurement with its values; non-zero when something went.
   intptr_t ReleaseOrFinish();
+  // The layer starts again (26418), the active package hears the mail,
+  // every controller goes, and the layer is told (26481).
+  void RestartFromLayer(HMessage& mail);
   int32_t m_lastPackage = 0;
 };
 
@@ -273,3 +381,48 @@ bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker);
 uint32_t MeasViewMask(HObject& asker);
 // The deepest active study below a node; null when none.
 HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node);
+// The deepest active study below the node takes the views now on screen:
+// its entries are enabled as their image modes allow (nothing without a
+// list).
+void RefreshActiveStudy(HMeasControlBaseElement* node);
+
+// ------------------------------------------------------------ tree walks
+
+// Every study drops its menu and list.
+class HClearMenuFunctor final : public HTravelFunctor {
+ public:
+  void Visit(HObject* node) override;
+};
+// Every controller empties its results.
+class HClearResultFunctor final : public HTravelFunctor {
+ public:
+  void Visit(HObject* node) override;
+};
+// Every study ends its measurement without choosing the next item.
+class HFinishMeasFunctor final : public HTravelFunctor {
+ public:
+  void Visit(HObject* node) override;
+};
+// Collects the controllers of every study visited, in child order.
+class HFindAllControllerFunctor final : public HTravelFunctor {
+ public:
+  void Visit(HObject* node) override;
+  const std::vector<HBaseMeasController*>& Controllers() const { return m_controllers; }
+  // The first collected controller of that measurement id; null when none.
+  HBaseMeasController* FindById(int32_t measurementId) const;
+  // That controller leaves the collection (not the tree).
+  void RemoveById(int32_t measurementId);
+
+ private:
+  std::vector<HBaseMeasController*> m_controllers;  // not owned
+};
+// A controller whose measurement has started.
+class HStartedMeasFindFunctor final : public HFindFunctor {
+ public:
+  bool Test(HObject* node) const override;
+};
+// A controller whose measurement is finished.
+class HFinishedMeasFindFunctor final : public HFindFunctor {
+ public:
+  bool Test(HObject* node) const override;
+};

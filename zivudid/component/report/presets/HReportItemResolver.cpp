@@ -343,3 +343,16 @@ bool HReportItemResolveManager::ResolvedItemIterator::Next() {
   m_current = nullptr;
   return false;
 }
+
+std::vector<std::unique_ptr<HReportItemDataDef>> ExpandReportItemTree(int32_t category, int32_t id, int32_t kind) {
+  HReportItemResolveManager resolver;
+  if (kind == 14) {
+    for (int32_t k : {REPORT_ITEM_MEASURE, REPORT_ITEM_CALC, REPORT_ITEM_MEAS_GROUP}) resolver.ResolveItem(category, id, k);
+  } else {
+    resolver.ResolveItem(category, id, kind);
+  }
+  std::vector<std::unique_ptr<HReportItemDataDef>> out;
+  HReportItemResolveManager::ResolvedItemIterator it(resolver, category, kind);
+  while (it.Next()) out.emplace_back(CloneItem(it.Current()));
+  return out;
+}

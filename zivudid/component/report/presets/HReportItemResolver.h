@@ -104,6 +104,12 @@ class HPackReportItemManagerMap {
   std::map<int32_t, HReportItemManager*> m_managers;
 };
 
+// The definitions the item tree of a category (a measurement package)
+// generates for an id of a kind (14: of every kind), in the tree's order,
+// as copies the caller owns; none where the tree generates nothing for it
+// (the general package, items that are not reported on their own).
+std::vector<std::unique_ptr<HReportItemDataDef>> ExpandReportItemTree(int32_t category, int32_t id, int32_t kind);
+
 // A handle on a tree the report template dialog fills from another: the
 // selected items copied under its root, and whether a name is taken there.
 class HReportItemManagerRef {

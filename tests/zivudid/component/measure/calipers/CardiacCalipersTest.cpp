@@ -314,6 +314,37 @@ TEST(PISAArc, TheHalfCircleFacesTheBoundaryPoint) {
   EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(2, 40.0f, -38.5f), 39.25f);
 }
 
+// The automatic trace's cavity rulers of both heart phases have no drawer
+// yet: trackball and [Set] move nothing, there is no outline to cut and no
+// value, and the factory makes neither for its code.
+TEST_F(CardiacCalipers, TheAutomaticTracesCavityRulersWithoutADrawerTakeNoInputAndMeasureNothing) {
+  const struct {
+    int32_t code;
+    const char* name;
+  } rows[] = {{72, "HRulerSyEndocardiumTrace"}, {71, "HRulerDiaEndocardiumTrace"}};
+  for (const auto& r : rows) {
+    const HRulerRequest request = Request(r.code, {64, 65, 66, 67, 74});
+    EXPECT_EQ(std::unique_ptr<HRuler>(CreateCaliperRuler(screen, &view, request)), nullptr) << r.code;
+    std::unique_ptr<HRulerEndocardiumTrace> ruler;
+    if (r.code == 72) ruler = std::make_unique<HRulerSyEndocardiumTrace>(screen, &view, request);
+    else ruler = std::make_unique<HRulerDiaEndocardiumTrace>(screen, &view, request);
+    EXPECT_STREQ(ruler->GetClassName(), r.name);
+    EXPECT_EQ(ruler->GetDrawer(), nullptr) << r.name;
+    ruler->MoveTo(60, 60);
+    ruler->SetPoint(60, 60);
+    ruler->MoveTo(90, 80);
+    ruler->SetPoint(90, 80);
+    EXPECT_FALSE(ruler->IsFinished()) << r.name;
+    EXPECT_TRUE(ruler->GetContourPoints().empty()) << r.name;
+    std::vector<HRulerValue> set;
+    ruler->FillResults(set);
+    ruler->FillFinalResults(set);
+    EXPECT_TRUE(set.empty()) << r.name;
+  }
+  EXPECT_TRUE(listener.byMeaning.empty());
+  EXPECT_EQ(listener.complete, 0);
+}
+
 class ColourView : public CaliperScreenView {
  public:
   bool frozen = true;

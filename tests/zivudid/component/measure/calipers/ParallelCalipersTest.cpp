@@ -110,6 +110,16 @@ TEST_F(ParallelCalipers, TheGapsBetweenNeighbouringLinesAlongTheAxis) {
     // A knob mail carries fewer than 24 steps.
     for (int32_t turned = 0; turned < c.knob; turned += 18) Knob(18);
     EXPECT_EQ(Drawer(*ruler)->GetDirection(), c.knob);
+    // The cross's line along the direction follows the cursor, dashed (8
+    // pixels drawn, 7 left) from border to border.
+    ruler->MoveTo(c.first.x, c.first.y);
+    const std::vector<HPoint> cross = Drawer(*ruler)->ShapePoints(HParallelDrawer::kLinePattern);
+    ASSERT_FALSE(cross.empty());
+    for (HPoint q : cross) EXPECT_EQ(c.knob == 0 ? q.y : q.x, c.knob == 0 ? c.first.y : c.first.x);
+    const HRect region = view.GetImageRegion();
+    const int32_t across = c.knob == 0 ? region.Width() : region.Height();
+    EXPECT_GT(static_cast<int32_t>(cross.size()), across / 2) << "border to border";
+    EXPECT_LT(static_cast<int32_t>(cross.size()), across * 10 / 15) << "dashed";
     Place(*ruler, c.first, c.pointers);
     ASSERT_TRUE(ruler->IsFinished());
     EXPECT_EQ(Drawer(*ruler)->GetPoints(), c.points);
@@ -124,6 +134,8 @@ TEST_F(ParallelCalipers, TheGapsBetweenNeighbouringLinesAlongTheAxis) {
       EXPECT_FALSE(Drawer(*ruler)->ShapePoints(HParallelDrawer::kFirstTickPattern + i).empty()) << "tick " << i;
     EXPECT_FALSE(Drawer(*ruler)->ShapePoints(HParallelDrawer::kAxisPattern).empty());
     EXPECT_EQ(HParallelDrawer::LastDirection(), 0) << "the next ruler starts across again";
+    Drawer(*ruler)->ShowCross(false);
+    EXPECT_TRUE(Drawer(*ruler)->ShapePoints(HParallelDrawer::kLinePattern).empty()) << "the cross cleared";
   }
 }
 

@@ -250,12 +250,43 @@ TEST_F(PersistShapes, ATracedOutlineKeepsItsCountAndRefusesADamagedOne) {
     HPersistErose record;
     record.points = {HPoint(7, 8)};
     EXPECT_EQ(record.ReadFrom(&data, 10), c.ok) << c.name;
-    if (c.ok && c.count == le32(2)) {
-      EXPECT_EQ(record.points, (std::vector<HPoint>{HPoint(1, 2), HPoint(3, 4)})) << c.name;
-    } else {
-      EXPECT_EQ(record.points, std::vector<HPoint>{HPoint(7, 8)}) << c.name << ": nothing half-filled";
-    }
+    const std::vector<HPoint> want = c.ok && c.count == le32(2)
+                                         ? std::vector<HPoint>{HPoint(1, 2), HPoint(3, 4)}
+                                         : std::vector<HPoint>{HPoint(7, 8)};
+    EXPECT_EQ(record.points, want) << c.name << ": nothing half-filled";
+
+    // The same outline inside a cavity's record, beside its long axis: the
+    // record takes both or keeps both.
+    HDataSet cavity(TAG_KIND_INT);
+    const HIntIDTag outer(11);
+    auto* trace = new HGroupElement(TAG_KIND_INT, &outer);
+    cavity.AddChild(trace);
+    const HIntIDTag first(0);
+    auto* inner = new HGroupElement(TAG_KIND_INT, &first);
+    trace->AddChild(inner);
+    AddIntTagValue(c.count.data(), static_cast<int32_t>(c.count.size()), 0, inner);
+    if (!c.points.empty()) AddIntTagValue(c.points.data(), static_cast<int32_t>(c.points.size()), 1, inner);
+    ASSERT_TRUE(HPersistLine(HPoint(-3, 300), HPoint(5, 6)).WriteTo(trace, 1));
+    HPersistEndocardiumTrace endo;
+    endo.outline.points = {HPoint(7, 8)};
+    endo.axis = HPersistLine(HPoint(1, 1), HPoint(2, 2));
+    EXPECT_EQ(endo.ReadFrom(&cavity, 11), c.ok) << c.name;
+    EXPECT_EQ(endo.outline.points, want) << c.name;
+    EXPECT_EQ(endo.axis.points[0], c.ok ? HPoint(-3, 300) : HPoint(1, 1)) << c.name;
   }
+  // Written and read back through a file, tag 0 the outline, 1 the axis.
+  HPersistEndocardiumTrace written;
+  written.outline.points = {HPoint(10, 20), HPoint(30, 20), HPoint(20, 50)};
+  written.axis = HPersistLine(HPoint(20, 20), HPoint(20, 50));
+  HDataSet file(TAG_KIND_INT);
+  ASSERT_TRUE(written.WriteTo(&file, 4));
+  Save(file, "D:\\cavity.bin");
+  HDataSet loaded(TAG_KIND_INT);
+  ASSERT_TRUE(Load(loaded, "D:\\cavity.bin"));
+  HPersistEndocardiumTrace read;
+  ASSERT_TRUE(read.ReadFrom(&loaded, 4));
+  EXPECT_EQ(read.outline.points, written.outline.points);
+  EXPECT_EQ(read.axis.points, written.axis.points);
 }
 
 // A spline keeps its control points as float pairs (xxd reads 30.0 as

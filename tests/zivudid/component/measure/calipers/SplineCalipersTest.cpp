@@ -4,6 +4,7 @@
 // action, the histogram inside and the spline kept with the image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,18 +106,42 @@ TEST(ImageSpline, TheAreaIsSkimagesPolygonWithTheOutlinesPixels) {
   const auto area = static_cast<double>(s.GetArea());
   EXPECT_GE(area, py.pixels);
   EXPECT_NEAR(area, py.pixels, 0.01 * py.pixels) << py.out;
-  std::vector<int16_t> spans;
-  ASSERT_TRUE(s.GetFillSpans(spans));
+  const int16_t* spans = nullptr;
+  int32_t count = 0;
+  s.GetFillSpans(spans, count);
+  ASSERT_NE(spans, nullptr);
+  ASSERT_GT(count, 0);
+  ASSERT_EQ(count % 3, 0);
   int64_t covered = 0;
-  for (size_t i = 0; i + 2 < spans.size(); i += 3) covered += std::abs(spans[i + 1] - spans[i]) + 1;
-  EXPECT_LE(covered, s.GetArea()) << "the horizontal runs are added to the area only";
+  for (int32_t i = 0; i + 2 < count; i += 3) covered += std::abs(spans[i + 1] - spans[i]) + 1;
+  // The area is the same fill's pixels and the rows' horizontal edges of two
+  // pixels or more, which the fill passes over.
+  int64_t flat = 0;
+  const std::vector<HPoint>& c = s.Curve();
+  for (size_t i = 1; i < c.size(); ++i)
+    if (c[i].y == c[i - 1].y && std::abs(c[i].x - c[i - 1].x) >= 2) flat += std::abs(c[i].x - c[i - 1].x);
+  EXPECT_EQ(covered + flat, s.GetArea());
+  s.ReleaseFillSpans();
+  s.GetFillSpans(spans, count);
+  EXPECT_EQ(count % 3, 0);
+  EXPECT_EQ(covered, [&] {
+    int64_t again = 0;
+    for (int32_t i = 0; i + 2 < count; i += 3) again += std::abs(spans[i + 1] - spans[i]) + 1;
+    return again;
+  }()) << "spans fetched again after a release are the same";
 
-  HSpline two(12, true);
-  const int16_t a[2] = {10, 10}, b[2] = {40, 10};
-  two.AddControlPoint(a);
-  two.AddControlPoint(b);
-  EXPECT_EQ(two.GetArea(), 0u);
-  EXPECT_FALSE(two.GetFillSpans(spans));
+  // Two points make no outline; three on one row leave the fill no edge.
+  struct Flat {
+    std::vector<std::array<int16_t, 2>> points;
+  };
+  for (const Flat& f : {Flat{{{10, 10}, {40, 10}}}, Flat{{{10, 10}, {40, 10}, {70, 10}}}}) {
+    HSpline flatSpline(12, true);
+    for (const auto& p : f.points) flatSpline.AddControlPoint(p.data());
+    EXPECT_EQ(flatSpline.GetArea(), 0u) << f.points.size();
+    flatSpline.GetFillSpans(spans, count);
+    EXPECT_EQ(spans, nullptr) << f.points.size();
+    EXPECT_EQ(count, 0) << f.points.size();
+  }
 }
 
 class FlatImage : public HMeasImgInterface {
@@ -249,10 +274,12 @@ TEST_F(SplineCalipers, TheHistogramSplineCountsItsInsideInOneBin) {
   ruler->SetPoint(kOutline.back().x, kOutline.back().y);
   ASSERT_TRUE(ruler->IsFinished());
   ASSERT_EQ(listener.curves.size(), 1u);
-  std::vector<int16_t> spans;
-  ASSERT_TRUE(Drawer(*ruler).Spline().GetFillSpans(spans));
+  const int16_t* spans = nullptr;
+  int32_t count = 0;
+  Drawer(*ruler).Spline().GetFillSpans(spans, count);
+  ASSERT_GT(count, 0);
   int32_t covered = 0;
-  for (size_t i = 0; i + 2 < spans.size(); i += 3) covered += spans[i + 1] - spans[i] + 1;
+  for (int32_t i = 0; i + 2 < count; i += 3) covered += spans[i + 1] - spans[i] + 1;
   const std::vector<int32_t>& counts = listener.curves[0];
   EXPECT_EQ(counts[0x40], covered);
   EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), covered);

@@ -26,6 +26,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -764,19 +765,32 @@ TEST(ZivudidAutoTraceReader, LevelsBecomeRowsAndTheZeroLineALevel) {
         << c.inverted << " " << c.baseline;
 }
 
-// A spectrum whose imaging side found an envelope in columns 20 to 119: a
-// rise to level 230 at column 40 and a fall; none in columns 60 to 64.
+// A frozen spectrum with the measurement settings' trace choice.
 class FoundEnvelopeView : public SpectrumView {
  public:
   bool frozen = true;
   bool IsImageFrozen() override { return frozen; }
-  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
-    for (int32_t i = 0; i < count; ++i) levels[i] = Level(x + i);
-    return true;
-  }
+  int32_t traceSetting = 0;
+  int32_t GetTraceSetting() override { return traceSetting; }
   static int16_t Level(int32_t x) {
     if (x < 20 || x >= 120 || (x >= 60 && x < 65)) return -1;
     return static_cast<int16_t>(x <= 40 ? 140 + (x - 20) * 9 / 2 : 230 - (x - 40));
+  }
+};
+
+// The imaging side that found an envelope in the strip's columns 20 to 119:
+// a rise to level 230 at column 40 and a fall; none in columns 60 to 64. It
+// keeps what it was asked.
+class FoundEnvelope : public HMeasImgInterface {
+ public:
+  struct Asked {
+    int32_t mode, source, count;
+    bool flag;
+  };
+  std::vector<Asked> asked;
+  void TraceZivudidEnvelope(int32_t mode, int32_t source, int32_t count, int16_t* output, int32_t, bool flag) override {
+    asked.push_back({mode, source, count, flag});
+    for (int32_t i = 0; i < count; ++i) output[i] = FoundEnvelopeView::Level(source + i);
   }
 };
 
@@ -785,9 +799,14 @@ class ZivudidAutoTrace : public ZivudidCalipers {
   ZivudidAutoTrace() {
     measuredOn = &found;
     GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterface);
+    GetMeasImgInterfaceHolder().Set(envelope);
   }
-  ~ZivudidAutoTrace() override { GetShapeDrawerInterfaceHolder().DeleteHeld(); }
+  ~ZivudidAutoTrace() override {
+    GetMeasImgInterfaceHolder().DeleteHeld();
+    GetShapeDrawerInterfaceHolder().DeleteHeld();
+  }
   FoundEnvelopeView found;
+  FoundEnvelope* envelope = new FoundEnvelope;
 };
 
 // Two columns 4 apart make the smallest cycle, 3 apart are refused; the
@@ -865,12 +884,37 @@ TEST_F(ZivudidAutoTrace, BackDropsTheFirstColumnAndNoEnvelopeLiesOnTheZeroLine) 
   EXPECT_TRUE(drawer->ShapePoints(1).empty());
   EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
 
-  measuredOn = &spectrum;
+  GetMeasImgInterfaceHolder().DeleteHeld();
   std::unique_ptr<HRuler> flat(Measured(34, {{30, 70}, {60, 70}}));
   ASSERT_TRUE(flat->IsFinished());
   const std::vector<HRulerValue> set = Results(*flat);
   EXPECT_LE(std::fabs(Value(set, 41)), 1.0f) << "PS within a row of the zero line";
   EXPECT_EQ(Value(set, 53), 0.0f) << "a flat cycle resists nothing";
+}
+
+// The envelope asked for follows the trace setting and the display's turn:
+// setting 0 the side shown above the zero line, 1 the other, 2 the side with
+// more flow whatever the turn; the cycle's columns are asked from its first.
+TEST_F(ZivudidAutoTrace, TheTraceSettingAndTheDisplaysTurnPickTheEnvelopeAsked) {
+  const struct {
+    int32_t setting;
+    bool inverted;
+    int32_t mode;
+  } rows[] = {{0, false, 0}, {0, true, 1}, {1, false, 1}, {1, true, 0}, {2, false, 2}, {2, true, 2}, {7, true, 0}};
+  for (const auto& r : rows) {
+    envelope->asked.clear();
+    found.traceSetting = r.setting;
+    found.inverted = r.inverted;
+    std::unique_ptr<HRuler> ruler(Measured(34, {{90, 40}, {30, 70}}));
+    ASSERT_TRUE(ruler->IsFinished()) << r.setting << r.inverted;
+    ASSERT_FALSE(envelope->asked.empty()) << r.setting << r.inverted;
+    const FoundEnvelope::Asked& a = envelope->asked.front();
+    EXPECT_EQ(a.mode, r.mode) << r.setting << " " << r.inverted;
+    EXPECT_EQ(a.flag, r.inverted) << r.setting;
+    EXPECT_EQ(a.source, 30) << "from the cycle's left column";
+    EXPECT_EQ(a.count, 61);
+    EXPECT_EQ(AutoTraceMode(r.setting, r.inverted), r.mode);
+  }
 }
 
 // The M trace's slope: 9.6 mm of depth (96 rows of 0.1 mm) over 48 ms (12

@@ -800,3 +800,66 @@ TEST_F(ReportPageTest, AFetalWeightIsFollowedByItsAgeAndThePercentilesTheExamHol
   }
   for (int32_t id : {kEfw, clinical, ultrasound}) pool->RemoveItemDef(id);
 }
+
+// A template item of a measurement package stands for what that package's
+// item tree generates for it: an item measured per side gives its right and
+// left rows, both kept (a plain merge keeps a template item's first entry
+// only), unless the item names its side. The general package's tree
+// generates nothing item by item, so its item stands for itself and keeps
+// its row.
+TEST_F(ReportPageTest, APackagesItemGivesTheSidesItsTreeGeneratesAndAGeneralItemItself) {
+  constexpr int32_t kSided = 45201, kGeneral = 45202, kOtherPackage = 10;
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  ASSERT_EQ(pool->FindItemDef(kSided), nullptr);
+  ASSERT_EQ(pool->FindItemDef(kGeneral), nullptr);
+  const struct {
+    int32_t id, package;
+    const char* name;
+  } defs[] = {{kSided, kOtherPackage, "Kidney"}, {kGeneral, MEAS_PACK_GENERAL, "Spleen"}};
+  for (const auto& d : defs) {
+    auto* def = new HMeasItemDefCustomEx(d.id, d.name, kCm, -2);
+    def->SetProperty(MEAS_PROP_PACKAGE, d.package);
+    def->SetProperty(MEAS_PROP_LOC, 1);
+    ASSERT_TRUE(pool->AddItemDef(def));
+  }
+  for (int32_t loc : {2, 1}) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = kCm;
+    v.value = static_cast<float>(loc);
+    HMeasQualifier q;
+    q.SetLoc(loc);
+    ASSERT_TRUE(db.SetFloatData(&v, kSided, MEAS_RESULT_NEXT, &q));
+  }
+  ASSERT_NO_FATAL_FAILURE(Store(kGeneral, MEAS_RESULT_NEXT, 4.0f, 0));
+  const std::string sided = std::to_string(kSided), general = std::to_string(kGeneral);
+  const struct {
+    int32_t side;  // the template item's own side, 0 for none
+    std::string shape;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0, "0 \"\"\n  " + sided + " q2=2\n  " + sided + " q2=1\n  " + general + "\n",
+       {Translate("Right"), Translate("Left"), "Spleen"}},
+      // An item naming its side picks that side's copy, under its own name.
+      {1, "0 \"\"\n  " + sided + " q2=1\n  " + general + "\n", {"Left kidney", "Spleen"}},
+  };
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    HReportItemDataDef* item =
+        CreateReportItem(kSided, c.side ? "Left kidney" : "Kidney", "", REPORT_ITEM_MEASURE, kSided);
+    if (c.side) item->AddProperty(RPT_QUALIFIER_SIDE, c.side);
+    t.AddItem(t.GetReportItemRoot(), item);
+    t.AddItem(t.GetReportItemRoot(), CreateReportItem(kGeneral, "Spleen", "", REPORT_ITEM_MEASURE, kGeneral));
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, 1).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string shape;
+    Shape(*page->GetGroup(0), 0, shape);
+    EXPECT_EQ(shape, c.shape) << c.side;
+    const auto& rows = page->GetGroup(0)->items;
+    ASSERT_EQ(rows.size(), c.names.size()) << c.side;
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_NE(std::string(rows[i]->GetName()).find(c.names[i]), std::string::npos) << rows[i]->GetName();
+  }
+  for (const auto& d : defs) pool->RemoveItemDef(d.id);
+}

@@ -18,7 +18,12 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/results/HAssignedResultPanels.h"
+#include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HGraphResultWindow.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
+#include "zivudid/component/measure/results/HResultGroupPanel.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
@@ -628,3 +633,79 @@ TEST_F(ResultPlacements, APlacementSurvivesALayoutChangeAndARestart) {
 }
 
 }  // namespace
+
+// The installed factory decides the kinds of the result widgets and dialogs:
+// the default one the plain widgets and no dialog, the product's its own
+// window, rows and value dialogs; nothing is made without a factory.
+namespace {
+struct Made {
+  std::string view, window, graph, row;
+  bool hrDialog, spDialog, imt;
+  int32_t graphId;
+  bool operator==(const Made&) const = default;
+};
+template <typename T>
+std::string KindOf(HObject* made) {
+  std::string kind = !made ? "none" : dynamic_cast<T*>(made) ? "plain" : "other";
+  delete made;
+  return kind;
+}
+// Whether the product's kind stands in for the plain one.
+std::string RowKind(HObject* made) {
+  std::string kind = !made ? "none" : dynamic_cast<HAssignedResultRow*>(made) ? "assigned" : "plain";
+  delete made;
+  return kind;
+}
+std::string WindowKind(HObject* made) {
+  std::string kind = !made ? "none" : dynamic_cast<HAssignedResultWindow*>(made) ? "assigned" : "plain";
+  delete made;
+  return kind;
+}
+// Counts the factories that went.
+int g_factoriesGone = 0;
+class CountedFactory : public HMeasFactoryImp {
+ public:
+  ~CountedFactory() override { ++g_factoriesGone; }
+};
+// A desktop without a result window of its own.
+class MeasFactory : public WidgetHarness {};
+}  // namespace
+
+TEST_F(MeasFactory, TheInstalledFactoryMakesTheResultWidgetsOfItsKind) {
+  HMeasFactoryHolder& holder = GetMeasFactoryHolder();
+  const auto make = [&]() {
+    Made m;
+    m.view = KindOf<HResultView>(holder.CreateResultView(SystemLayer(), -1, 0, 0));
+    m.window = WindowKind(holder.CreateResultWindow(SystemLayer(), -1, 0, 0));
+    HObject* graph = holder.CreateGraphResultWindow(SystemLayer(), 77, 0, 0);
+    m.graphId = graph ? graph->GetObjectId() : -1;
+    m.graph = KindOf<HGraphResultWindow>(graph);
+    m.row = RowKind(holder.CreateResultRow(SystemLayer(), -1, 0, 0, "0_0"));
+    HObject* hr = holder.CreateHRInputDialog(SystemLayer(), 0, 509, 234, 323, 183);
+    m.hrDialog = hr != nullptr;
+    delete hr;
+    HObject* sp = holder.CreateSPInputDialog(SystemLayer(), 0, 509, 234, 300, 220, "", "ASP");
+    m.spDialog = sp != nullptr;
+    delete sp;
+    m.imt = holder.HasIMTResultPanel();
+    return m;
+  };
+  holder.Install(nullptr);
+  const Made none = make();
+  EXPECT_EQ(none, (Made{"none", "none", "none", "none", false, false, false, -1}));
+  holder.InstallDefaultIfEmpty();
+  ASSERT_NE(dynamic_cast<HMeasDefaultFactory*>(holder.Get()), nullptr) << "the plain kinds stand in";
+  EXPECT_EQ(make(), (Made{"plain", "plain", "plain", "plain", false, false, false, GRAPH_RESULT_WINDOW_ID}));
+  holder.Install(new HKT30MeasFactory);
+  holder.InstallDefaultIfEmpty();
+  ASSERT_NE(dynamic_cast<HKT30MeasFactory*>(holder.Get()), nullptr) << "a model's factory stays";
+  EXPECT_EQ(make(), (Made{"plain", "assigned", "plain", "assigned", true, false, true, GRAPH_RESULT_WINDOW_ID}));
+  // Installing replaces and deletes; installing nothing empties the holder.
+  holder.Install(new CountedFactory);
+  g_factoriesGone = 0;
+  holder.Install(new CountedFactory);
+  EXPECT_EQ(g_factoriesGone, 1);
+  holder.Install(nullptr);
+  EXPECT_EQ(g_factoriesGone, 2);
+  EXPECT_FALSE(holder.Has());
+}

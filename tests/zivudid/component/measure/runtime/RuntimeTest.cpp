@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "support/MeasResultRecords.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
@@ -26,6 +28,7 @@
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
@@ -39,10 +42,13 @@
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasHelpers.h"
+#include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "src/kernel/HFormulaCalculator.h"
 
@@ -74,10 +80,10 @@ class LayerStandIn : public HObject {
     if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
     if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
   }
-  // The one method a view on screen takes (26392).
-  intptr_t viewMethod = 1;
   // The answer to a ruler's state (26591): 3 no such ruler.
   intptr_t rulerState = 3;
+  // The one method a view on screen takes (26392).
+  intptr_t viewMethod = 1;
   // Whether ruler requests are granted.
   bool grantRulers = false;
   // The last ruler request, and the label the last refresh gave.
@@ -1641,6 +1647,362 @@ TEST_F(Runtime, AMeasurementsFirstSetRemovesTheEarlierControllersOfItsNumber) {
   EXPECT_EQ(earlier->GetCurrentItem(), -1);
   EXPECT_EQ(other->GetController(), kept) << "another number";
   EXPECT_EQ(below->GetController(), nullptr) << "a sub-study's of the number";
+}
+
+namespace {
+// A controller whose started and finished answers the test sets.
+class FlaggedController : public HRulerController {
+ public:
+  FlaggedController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, bool started, bool finished)
+      : HRulerController(parent, op, number), m_started(started), m_finished(finished) {}
+  bool IsStarted() const override { return m_started; }
+  bool IsFinished() const override { return m_finished; }
+
+ private:
+  bool m_started, m_finished;
+};
+
+intptr_t TreeMail(HMeasControlBaseElement* node, int32_t mail, intptr_t data = 0) {
+  HObject sender;
+  HMessage m(&sender, 0, mail, 0, data);
+  return node->OnMeasMail(m);
+}
+}  // namespace
+
+// The tree's walks visit the studies and controllers in child order: the
+// search answers the last controller it accepts, the collection keeps every
+// study's controllers, the package's clear empties their records, and the
+// end of all measurements takes every study's controller but leaves the
+// studies choosing their next item as before.
+TEST_F(Runtime, TheTreeWalksFindCollectClearAndFinishWhatTheStudiesHold) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(100010));
+  ASSERT_NE(op, nullptr);
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasPackage* package = Root()->GetActivePackage();
+  DeepestActiveStudy(Root())->EndCurrentController(true);  // only what is held below measures
+  auto* first = new HoldingStudy(package, 9001, 0);
+  auto* second = new HoldingStudy(package, 9002, 0);
+  auto* a = new FlaggedController(first, *op, 1, true, false);
+  auto* b = new FlaggedController(first, *op, 2, false, true);
+  auto* c = new FlaggedController(second, *op, 3, true, true);
+
+  HStartedMeasFindFunctor started;
+  HFinishedMeasFindFunctor finished;
+  EXPECT_EQ(TreeMail(Root(), MEAS_MAIL_FIND, reinterpret_cast<intptr_t>(&started)), reinterpret_cast<intptr_t>(c))
+      << "the later study's";
+  EXPECT_EQ(Root()->Find(finished), c);
+  EXPECT_EQ(Mail(MEAS_MAIL_FIND, 0, reinterpret_cast<intptr_t>(&started)), reinterpret_cast<intptr_t>(c))
+      << "the manager asks the same walk";
+  EXPECT_EQ(first->Find(started), a) << "a study searches its own controllers";
+
+  HFindAllControllerFunctor all;
+  TreeMail(Root(), MEAS_MAIL_TRAVEL, reinterpret_cast<intptr_t>(&all));
+  EXPECT_EQ(all.Controllers(), (std::vector<HBaseMeasController*>{a, b, c}));
+  std::vector<HBaseMeasController*> own;
+  EXPECT_EQ(second->CollectControllers(own), 1);
+  all.RemoveById(-1);
+  EXPECT_EQ(all.Controllers(), (std::vector<HBaseMeasController*>{b, c})) << "only the first of the id leaves";
+  EXPECT_EQ(all.FindById(-1), b);
+  EXPECT_EQ(all.FindById(5), nullptr);
+
+  HUnivMeasData record;
+  record.itemId = 100011;
+  record.assigned = 1;
+  b->StoreResult(record);
+  c->StoreResult(record);
+  TreeMail(package, MEAS_MAIL_CLEAR_RESULTS);
+  EXPECT_TRUE(b->Records().empty());
+  EXPECT_TRUE(c->Records().empty());
+
+  HRulerController* held = second->Hold(*op, 4);
+  ASSERT_TRUE(second->IsAutoNext());
+  TreeMail(Root(), MEAS_MAIL_FINISH_ALL);
+  EXPECT_EQ(second->GetController(), nullptr) << held << " ended";
+  EXPECT_EQ(second->GetCurrentItem(), -1);
+  EXPECT_TRUE(second->IsAutoNext()) << "put back after the walk";
+  EXPECT_EQ(Root()->Find(finished), c) << "controllers that are no study's current one stay";
+
+  // A study that is not the one measuring lets its controllers go once all
+  // of them have finished.
+  auto* done = new HoldingStudy(package, 9005, 0);
+  new FlaggedController(done, *op, 5, false, true);
+  auto* open = new FlaggedController(done, *op, 6, false, false);
+  EXPECT_FALSE(done->CheckAllDone());
+  EXPECT_EQ(done->CollectControllers(own), 2);
+  delete open;
+  EXPECT_TRUE(done->CheckAllDone());
+  EXPECT_EQ(done->CollectControllers(own), 0);
+}
+
+// A package made active again resumes the first study that still measures
+// when its kind is on screen; otherwise the top study of the on-screen kind
+// takes over. A stub package drops every controller when a state changes.
+TEST_F(Runtime, APackageResumesTheStudyThatMeasuresOnlyWhileItsKindIsOnScreen) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(100010));
+  ASSERT_NE(op, nullptr);
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasPackage* package = Root()->GetActivePackage();
+  HMeasStudy* top = DeepestActiveStudy(Root());
+  ASSERT_NE(top, nullptr);
+  // Only the study held below measures.
+  const auto idle = [&] { top->EndCurrentController(true); };
+  idle();
+  auto* mStudy = new HoldingStudy(package, 9001, MEAS_STUDY_M);
+  mStudy->Hold(*op, 2);
+  EXPECT_EQ(package->FindResumableStudy(), nullptr) << "no M view";
+  package->Activate();
+  EXPECT_EQ(package->GetActive(), top);
+  idle();
+  mask = (1u << 0) | (1u << 1);  // B and M
+  EXPECT_EQ(package->FindResumableStudy(), mStudy);
+  package->Activate();
+  EXPECT_EQ(package->GetActive(), mStudy);
+
+  auto* stub = new HStubMeasPackage(Root());
+  EXPECT_EQ(stub->GetKey(), -1);
+  EXPECT_FALSE(stub->IsApplication());
+  auto* held = new HoldingStudy(stub, 9003, 0);
+  held->Hold(*op, 5);
+  HChildMessage changed{};
+  changed.mailId = MEAS_QUERY_STATE_CHANGED;
+  stub->OnChildNotify(changed);
+  EXPECT_EQ(held->GetController(), nullptr);
+  EXPECT_NE(mStudy->GetController(), nullptr) << "another package's study keeps its controller";
+
+  package->SetActiveStudy(top, MEAS_STUDY_B);
+  EXPECT_EQ(package->GetActive(), top);
+  EXPECT_EQ(top->GetStudyKind(), MEAS_STUDY_B);
+
+  // The active study's entries follow the views on screen: the spectrum's
+  // time only with a spectrum view.
+  const auto timeEnabled = [&] {
+    for (const HMeasMenuItem& e : top->GetItemList()->entries)
+      if (e.text == "Time") return e.enabled ? 1 : 0;
+    return -1;
+  };
+  ASSERT_NE(top->GetItemList(), nullptr);
+  mask = 1u << 0;
+  RefreshActiveStudy(Root());
+  EXPECT_EQ(timeEnabled(), 0);
+  mask = (1u << 0) | (1u << 3);
+  RefreshActiveStudy(Root());
+  EXPECT_EQ(timeEnabled(), 1);
+}
+
+// The four study states: the charts' items go to their chart's state, the
+// rest to the common one; each state tells the result view whether its
+// results show, and numbers its measurements from its own range.
+TEST_F(Runtime, EachStudyStateTakesItsChartsItemsAndNumbersFromItsOwnRange) {
+  struct ResultView : HObject {
+    ResultView() : HObject(nullptr, MEAS_RESULT_VIEW_ID) {}
+    void OnMail(HMessage& r) override { got.push_back({r.mailId, r.param}); }
+    std::vector<std::pair<int32_t, uint16_t>> got;
+  } view;
+  const struct {
+    int32_t item;
+    int32_t type;
+    int32_t activeMail, leaveMail;
+  } rows[] = {
+      {100010, HMeasStudyState::COMMON, MEAS_MAIL_STATE_ACTIVE, MEAS_MAIL_STATE_ACTIVE},  // Distance
+      {100368, HMeasStudyState::COMMON, MEAS_MAIL_STATE_ACTIVE, MEAS_MAIL_STATE_ACTIVE},  // Area
+      {100397, HMeasStudyState::HISTOGRAM, MEAS_MAIL_GRAPH_ACTIVE, MEAS_MAIL_GRAPH_LEAVE},  // B Hist
+      {100395, HMeasStudyState::PROFILE, MEAS_MAIL_GRAPH_ACTIVE, MEAS_MAIL_GRAPH_LEAVE},  // B Profile
+  };
+  HObject asker;
+  for (const auto& r : rows) {
+    HMeasStudyState* state = HMeasStudy::ChooseStudyState(r.item);
+    ASSERT_NE(state, nullptr) << r.item;
+    EXPECT_EQ(state->Type(), r.type) << r.item;
+    EXPECT_EQ(state, HMeasStudyState::Get(r.type));
+    view.got.clear();
+    state->Enter(asker);  // results are shown: the state's results too
+    state->Leave(asker);
+    EXPECT_EQ(view.got, (std::vector<std::pair<int32_t, uint16_t>>{{r.activeMail, 1}, {r.leaveMail, 0}})) << r.item;
+  }
+  EXPECT_EQ(HMeasStudy::ChooseStudyState(-5), HMeasStudyState::Get(HMeasStudyState::COMMON)) << "unknown: common";
+  EXPECT_EQ(HMeasStudyState::Get(4), nullptr);
+
+  HMeasStudyState& common = *HMeasStudyState::Get(HMeasStudyState::COMMON);
+  HMeasStudyState& chart = *HMeasStudyState::Get(HMeasStudyState::HISTOGRAM);
+  HMeasStudyState::ReleaseAllNumbers();
+  std::vector<int32_t> offered;
+  for (int32_t i = 0; i < 7; ++i) {
+    offered.push_back(common.OfferNumber());
+    common.MarkUsed(offered.back());
+  }
+  EXPECT_EQ(offered, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 1})) << "all in use: after the last, wrapping";
+  common.ReleaseNumber(4);
+  EXPECT_EQ(common.OfferNumber(), 4) << "a deleted measurement's number comes back first";
+  EXPECT_EQ(chart.OfferNumber(), 1);
+  chart.MarkUsed(1);
+  EXPECT_EQ(chart.OfferNumber(), 1) << "a chart has the one number";
+  HMeasStudyState::ResetAllNumbers();
+  EXPECT_EQ(common.OfferNumber(), 4) << "the common numbers stay while measurements keep them";
+  Root()->Reset(false);
+  EXPECT_EQ(common.OfferNumber(), 1) << "no controller is left";
+}
+
+// Mail 26440 asks the exam database to work out again what follows the
+// OB dating item of every fetus, one to fifteen in order, and nothing else.
+TEST_F(Runtime, TheDatabaseProcessorRecalculatesTheDatingOfEachFetusInTurn) {
+  struct NotedDatabase : HDBMeasManage {
+    NotedDatabase() : HDBMeasManage(MeasPatientInfo{}, "", nullptr) {}
+    void RecalculateDependents(const HMeasResultRecord& r, int32_t flags) override {
+      HMeasQualifier q;
+      q.SetText(r.qualifier);
+      noted.push_back({r.category, r.dataId, q.HasFetus() ? q.GetFetus() : -1, q.HasLoc() || q.HasDist(), flags});
+    }
+    struct Call {
+      int32_t category, item, fetus;
+      bool otherSlot;
+      int32_t flags;
+    };
+    std::vector<Call> noted;
+  } database;
+  Mail(MEAS_MAIL_DB_FETUSES, 0, reinterpret_cast<intptr_t>(&database));
+  ASSERT_EQ(database.noted.size(), 15u);
+  for (int32_t n = 1; n <= 15; ++n) {
+    const auto& call = database.noted[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(call.category, 7);
+    EXPECT_EQ(call.item, 38037);
+    EXPECT_EQ(call.fetus, n);
+    EXPECT_FALSE(call.otherSlot);
+    EXPECT_EQ(call.flags, 32);
+  }
+  Mail(MEAS_MAIL_DB_FETUSES, 0, 0);  // no database: nothing to do
+  EXPECT_EQ(database.noted.size(), 15u);
+}
+
+// The menus' and result view's small helpers: the separator with the
+// scope's hidden slot, the current exam's integer value, and the rows'
+// one-time places.
+TEST_F(Runtime, TheHelpersReadTheExamsIntegerSeparateTheMenuAndPlaceTheRowsOnce) {
+  constexpr int32_t kItem = 100034;
+  HDBMeasManage exam(MeasPatientInfo{}, "", nullptr);
+  HMeasResultRecord stored = OneValueResult(2, kItem, 0, 7.0f, 13000, "");
+  stored.items[0].dataType = MEAS_TYPE_INT;
+  stored.items[0].integer = 7;
+  ASSERT_TRUE(exam.WriteRow(stored, false));
+  struct PatientApp : HObject {
+    explicit PatientApp(HDataBase* db) : HObject(nullptr, PATIENT_APP_OBJECT_ID), db(db) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MEAS_MAIL_EXAM_DATA_STORE) r.result = reinterpret_cast<intptr_t>(db);
+    }
+    HDataBase* db;
+  };
+  HObject asker;
+  int32_t value = -1;
+  EXPECT_FALSE(ReadCurrentExamInt(value, kItem, nullptr, asker)) << "no patient application";
+  {
+    PatientApp app(&exam);
+    HMeasQualifier none;
+    EXPECT_TRUE(ReadCurrentExamInt(value, kItem, &none, asker));
+    EXPECT_EQ(value, 7);
+    value = -1;
+    EXPECT_FALSE(ReadCurrentExamInt(value, kItem + 1, &none, asker)) << "an item without a value";
+    EXPECT_EQ(value, -1);
+  }
+
+  HMeasMenuItemList list;
+  HMeasMenuBuilder builder(1, nullptr, list, 1);
+  HCascadingMenuSpec spec(nullptr, 16);
+  HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  pool.ResetSlots();
+  AddMenuSeparator(builder, spec, false);
+  AddMenuSeparator(builder, spec, true);
+  ASSERT_EQ(spec.GetChildCount(), 2) << "two separators and no scope row";
+  EXPECT_NE(dynamic_cast<HMenuSeparatorSpec*>(spec.GetChild(1)), nullptr);
+  EXPECT_EQ(pool.UsedSlots(), 0) << "the next entry takes the scope's slot again";
+  const HFuncItem* scope = pool.ItemOf(HMeasMenuFuncPackage::kFirstItem);
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->mail, MEAS_MAIL_PW_SCOPE);
+  pool.ResetSlots();
+
+  int32_t rows[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  int32_t again[1][3] = {{7, 8, 9}};
+  EXPECT_TRUE(InitResultRowLayout(rows, 2));
+  EXPECT_EQ(rows[0][1], 1060);
+  EXPECT_EQ(rows[1][2], 800);
+  EXPECT_EQ(rows[1][0], 4);
+  EXPECT_FALSE(InitResultRowLayout(again, 1)) << "once per run";
+  EXPECT_EQ(again[0][1], 8);
+}
+
+// A mode group's menu id stands for the member its parameter names (255 the
+// first); a qualifier change ends the measurement, nothing stays selected,
+// and a new side turns every entry's angle choices; the "Result" switch
+// tells the result view; an empty ruler asks the layer for no method.
+TEST_F(Runtime, TheStudyResolvesGroupsEndsOnQualifierChangesAndAsksForEmptyRulers) {
+  const struct {
+    int32_t item, param, resolvedItem, resolvedParam;
+    bool resolved;
+  } groups[] = {{100000, 255, 100001, 0, true}, {100000, 52, 100002, 0, true}, {100004, 255, 100005, 0, true},
+                {100004, 57, 100007, 0, true},  {100004, 51, 100004, 51, false}, {100010, 255, 100010, 255, false}};
+  for (const auto& g : groups) {
+    int32_t item = g.item, param = g.param;
+    EXPECT_EQ(ResolveModeGroup(item, param), g.resolved) << g.item << "/" << g.param;
+    EXPECT_EQ(item, g.resolvedItem) << g.item << "/" << g.param;
+    EXPECT_EQ(param, g.resolvedParam) << g.item << "/" << g.param;
+  }
+
+  layer.grantRulers = true;
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  ASSERT_TRUE(study->SelectItem(100010, 1));
+  ASSERT_TRUE(study->HasController());
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const struct {
+    int32_t mail;
+    intptr_t data;
+    int32_t side, angle;
+  } changes[] = {{MEAS_MAIL_SIDE, 1, 1, 5}, {MEAS_MAIL_SIDE, 0, 2, 1}, {MEAS_MAIL_SIDE, 7, 1, 5},
+                 {MEAS_MAIL_WALL_CHANGED, 2, 1, 5}};
+  for (const auto& c : changes) {
+    study->SelectItem(100010, 1);
+    TreeMail(Root(), c.mail, c.data);
+    EXPECT_FALSE(study->HasController()) << c.mail << " " << c.data;
+    EXPECT_EQ(study->GetItemList()->selected, -1);
+    EXPECT_EQ(params.GetSide(), c.side) << c.mail << " " << c.data;
+    for (const HMeasMenuItem& e : study->GetItemList()->entries) EXPECT_EQ(e.angle, c.angle) << e.itemId;
+  }
+  params.SetSide(2);
+
+  struct ResultView : HObject {
+    ResultView() : HObject(nullptr, MEAS_RESULT_VIEW_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MEAS_MAIL_STATE_ACTIVE) shown.push_back(r.param);
+    }
+    std::vector<uint16_t> shown;
+  } view;
+  TreeMail(Root(), MEAS_MAIL_RESULT_SHOWN, 0);
+  TreeMail(Root(), MEAS_MAIL_RESULT_SHOWN, 1);
+  EXPECT_EQ(view.shown, (std::vector<uint16_t>{0, 1}));
+
+  layer.request = HRulerRequest();
+  layer.request.methodCode = 77;
+  study->RequestEmptyRuler();
+  EXPECT_EQ(layer.request.methodCode, 0);
+
+  // Without a proposal the last item is measured again at once; the item
+  // that ends a list never is: the General Distance is asked for instead.
+  const auto posted = [] {
+    std::vector<std::pair<int32_t, intptr_t>> out;
+    for (HMessage m; PopMail(m);)
+      if (m.mailId == MEAS_MAIL_SELECT_ITEM) out.push_back({m.param, m.data});
+    return out;
+  };
+  study->SelectItem(110561, 0);
+  study->EndCurrentController(true);
+  posted();
+  study->SelectNextOrLast(0);
+  EXPECT_EQ(posted(), (std::vector<std::pair<int32_t, intptr_t>>{{0x0101, 100010}}));
+  EXPECT_FALSE(study->HasController()) << "nothing measures until the distance is chosen";
+  study->SelectItem(100010, 1);
+  study->EndCurrentController(true);
+  study->SelectNextOrLast(1);
+  EXPECT_TRUE(study->HasController()) << "the distance again";
+  EXPECT_TRUE(posted().empty());
 }
 
 namespace {
