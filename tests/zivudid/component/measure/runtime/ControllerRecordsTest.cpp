@@ -15,6 +15,7 @@
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HLiveDataStrategy.h"
@@ -362,4 +363,46 @@ TEST(ControllerFind, ByOperationAControllerHoldingARecordOfTheSideChosenNow) {
   params->SetSide(side);
 }
 
+}  // namespace
+
+namespace {
+// The second table value's state in an OB record's shown value: checked
+// against 70 (with its 1e-6 of slack) only with a valid age, a valid entry
+// and the limit check on.
+TEST(ControllerValues, AnObRecordsSecondValueIsCheckedOnlyWithAValidAgeAndTheLimitOn) {
+  const struct {
+    const char* name;
+    int32_t ageDays;
+    float second;
+    bool checkLimit;
+    int32_t state;
+  } cases[] = {
+      {"inside the limit", 30, 69.9f, true, 0},
+      {"just past the limit's slack", 30, 70.000001f, true, 2},
+      {"limit check off", 30, 69.9f, false, 2},
+      {"no valid age", 0, 69.9f, true, 2},
+  };
+  const int32_t gestation = GetGestationDays();
+  SetGestationDays(63);  // a dog's
+  for (const auto& c : cases) {
+    const HUnivMeasData r = RecRecord(1, {RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, c.ageDays),
+                                          RecValue(4, MEAS_TYPE_FLOAT, c.second)});
+    const std::unique_ptr<HMeasValue> value = MakeOBDataValue(r, c.checkLimit);
+    ASSERT_NE(value, nullptr) << c.name;
+    OBGaPair age;
+    OBDateState due;
+    OBDerivedValue second, ratio;
+    value->GetOBData(nullptr, &age, &due, &second, &ratio);
+    EXPECT_EQ(second.state, c.state) << c.name;
+    EXPECT_EQ(age.gaFlag, c.ageDays > 0 ? 0 : 1) << c.name;
+    EXPECT_EQ(due.state, MEAS_STATE_VALID) << c.name << ": no due date entry";
+  }
+  SetGestationDays(gestation);
+  // Without an exam's database the item has no table: nothing is added.
+  HOBMeasControllerDataHandler handler;
+  HUnivMeasData r = RecRecord(1, {RecValue(0, MEAS_TYPE_FLOAT, 2.5f)});
+  handler.Adjust(r);
+  EXPECT_EQ(r.values.size(), 1u);
+  EXPECT_EQ(handler.AuthorOf(r), 10374);
+}
 }  // namespace
