@@ -109,7 +109,7 @@ class HVariadicFunc : public HFunctionDef {
   int16_t GetMinParamCount() const override { return m_min; }
   bool IsVariadic() const override { return true; }
   float Compute(const float* v) const override {
-    int32_t n = ParamCount();
+    int32_t n = ArgCount();
     if (n <= 0) return kNoValue;
     float r = v[0];
     float sum = 0.0f;
@@ -343,7 +343,7 @@ int16_t HFunctionManager::GetMinParamCount(const char* name) const { return GetM
 void HFunctionManager::SetParamCount(const char* name, int16_t n) { SetParamCountById(GetId(name), n); }
 
 int16_t HFunctionManager::GetParamCountById(int32_t id) const {
-  return id >= 0 && id < Count() ? m_defs[static_cast<size_t>(id)]->ParamCount() : 0;
+  return id >= 0 && id < Count() ? m_defs[static_cast<size_t>(id)]->ArgCount() : 0;
 }
 int16_t HFunctionManager::GetMinParamCountById(int32_t id) const {
   return id >= 0 && id < Count() ? m_defs[static_cast<size_t>(id)]->GetMinParamCount() : 0;

@@ -93,7 +93,7 @@ class HFunctionDef {
   virtual ~HFunctionDef() = default;
 
   const char* Name() const { return m_name; }
-  int16_t ParamCount() const { return m_paramCount; }
+  int16_t ArgCount() const { return m_paramCount; }
   void SetParamCount(int16_t n) { m_paramCount = n; }
   // CheckArgs, then Compute; the no-value marker when the check fails.
   float Evaluate(const float* values) const { return CheckArgs(values) ? Compute(values) : kNoValue; }

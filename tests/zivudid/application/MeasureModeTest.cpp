@@ -92,6 +92,7 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -445,6 +446,10 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "Dist(B)";
   ASSERT_NE(layer->GetRuler(), nullptr);
   EXPECT_EQ(layer->GetRuler()->GetMethod(), 1);
+  // The ruler asks for the codes the builder found for the operation.
+  const auto* distance = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(100010));
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Study()->GetController()->Codes(), HMeasControllerBuilder::RulerCodesOf(*distance, 1));
 
   ResultWatcher watcher;
   layer->ScriptLengths({2.0f, 3.5f, 1200.0f});

@@ -22,6 +22,9 @@
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/runtime/HAutoCalcController.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -288,6 +291,25 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   EXPECT_NEAR(ps, truePs, truePs * 0.3) << "systolic peak";
   EXPECT_GE(ed, 0.0);
   EXPECT_LT(ed, trueEd + truePs / 4) << "end diastole";
+
+  // Measuring on the frozen spectrum with the calculation on, the
+  // measurement side calculates the marked cycle itself: the automatic
+  // results reach the run-time tree.
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_c, 4);  // Ctrl+C, the calipers
+  auto* manager = dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID));
+  ASSERT_NE(manager, nullptr);
+  auto* automatic = dynamic_cast<HAutoCalcController*>(manager->GetRoot()->FindChildByKey(kMeasAutocalcId));
+  ASSERT_NE(automatic, nullptr);
+  HUnivMeasData peak;
+  ASSERT_TRUE(Eventually([&] { return automatic->GetDataRecord(100136, peak); })) << "no automatic PS";
+  EXPECT_EQ(automatic->Records().size(), 16u) << "15 values and the region's own";
+  ASSERT_FALSE(peak.values.empty());
+  // The strip drops its cycle mark when it freezes, so the frozen cycle
+  // is reported without values (the imaging side's part, still open).
+  std::printf("Automatic PS on the frozen strip: %g cm/s\n", peak.values.front().number);
+  EXPECT_EQ(peak.values.front().unit, 5002) << "cm/s";
 }
 
 // The phased probe, which can do CW.

@@ -78,9 +78,9 @@ bool HCalcConditionVerifier::ReadFromEither(std::vector<HMeasRowData>& rows) {
 
 bool HCalcConditionVerifier::ReadOfScanModeFromEither(std::vector<HMeasRowData>& rows) {
   const std::vector<HMeasRowData> key = rows;
-  if (m_primary && m_primary->ReadRowsOfScanMode(rows)) return true;
+  if (m_primary && m_primary->ReadIndexedValues(rows)) return true;
   rows = key;
-  if (m_secondary && m_secondary->ReadRowsOfScanMode(rows)) return true;
+  if (m_secondary && m_secondary->ReadIndexedValues(rows)) return true;
   rows.clear();
   return false;
 }

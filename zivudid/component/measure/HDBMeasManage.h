@@ -299,7 +299,7 @@ class HDataStrategy {
  public:
   enum Kind : int32_t { KIND_DATABASE = 0, KIND_CONTROLLER = 1, KIND_STUDY = 2, KIND_NONE = 3 };
   virtual bool ReadRows(std::vector<HMeasRowData>& rows) = 0;
-  virtual bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool ReadIndexedValues(std::vector<HMeasRowData>& rows) = 0;
   virtual bool WriteRow(const HMeasResultRecord& record, bool recalc) = 0;
   virtual void Commit(int32_t) {}
   virtual bool HasCategory(int32_t category) = 0;
@@ -350,7 +350,7 @@ class HDataBaseDataStrategy : public HDataStrategy {
   HDataBase* GetDataBase() const { return m_database; }
   HDataBase* GetDataBaseOrNull() const override { return m_database; }
   bool ReadRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRows(rows); }
-  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override {
+  bool ReadIndexedValues(std::vector<HMeasRowData>& rows) override {
     return m_database && m_database->ReadRowsOfScanMode(rows);
   }
   bool ReadRowsById(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRowsById(rows); }

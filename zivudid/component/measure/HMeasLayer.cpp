@@ -1039,11 +1039,17 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
   SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
-                       APP_IMG_VOLUME_SET})
+                       APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED})
     SubscribeMail(mail, ANY_SENDER);
 }
 
 HImg2MeasLayerMsgProcessor::~HImg2MeasLayerMsgProcessor() { UnsubscribeAllMails(); }
+
+void HImg2MeasLayerMsgProcessor::SyncAutoSwitch() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  const bool on = image && image->IsAutoCalcOn();
+  if (on != m_engine.IsAutoOn()) m_engine.SetAutoOn(on);
+}
 
 void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
   switch (record.mailId) {
@@ -1051,14 +1057,23 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       if (m_subject && m_subject->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RIGHT_BUTTON, record.param, record.data) != 0)
         MarkHandled(record);
       return;
-    case MEAS_MAIL_KIND:
+    case MEAS_MAIL_KIND: {
       // The newest subscriber hears a mail first: a ruler being drawn takes
       // the Clear and the Update key before the image's own uses of them.
       for (const int32_t key : {kClearMail, static_cast<int32_t>(UPDATE_MODE_KEY_MAIL)}) {
         UnsubscribeMail(key, ANY_SENDER);
         SubscribeMail(key, ANY_SENDER);
       }
+      // Measuring starts on a still screen: the freeze's own notices came
+      // before the imaging stopped, so the spectrum is taken now.
+      HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+      HMeasAreaList list;
+      if (m_subject && image && image->GetImageAreas(list, nullptr, nullptr)) {
+        SyncAutoSwitch();
+        m_engine.SetRegionFromList(list);
+      }
       return;
+    }
     case UPDATE_MODE_KEY_MAIL:
       if (m_subject && m_subject->OnAdvanceKey(record)) MarkHandled(record);
       return;
@@ -1068,6 +1083,17 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       return;
     case APP_IMG_FROZEN_IMAGES:
       if (m_subject) m_subject->OnImagesUnfrozen(reinterpret_cast<const int32_t*>(record.data), record.param);
+      SyncAutoSwitch();
+      m_engine.OnFrozen(reinterpret_cast<const int32_t*>(record.data), record.param);
+      return;
+    case PW_MAIL_PARAMETERS_CHANGED:
+      if (m_subject) m_engine.OnParametersChanged();
+      return;
+    case MEAS_MAIL_IMAGE_RELOADED:
+      m_engine.OnImageReloaded(record.data);
+      return;
+    case MEAS_MAIL_PARAMETER_SOURCE:
+      m_engine.SetParameterSource(static_cast<int32_t>(record.data));
       return;
     case APP_IMG_SET_CHANGED:
     case APP_IMG_ONE_CHANGED:
@@ -1083,6 +1109,16 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       if (record.mailId == APP_IMG_ONE_CHANGED) m_subject->OnLayoutChanged(list, changed);
       if (record.mailId == APP_IMG_MODE_CHANGED) m_subject->OnCurrentImageChanged(list);
       if (record.mailId == APP_IMG_VOLUME_SET) m_subject->OnVolumeChanged(list);
+      // The automatic calculation follows the spectrum: a new set names it,
+      // a changed area or image updates or freezes it.
+      SyncAutoSwitch();
+      if (record.mailId == APP_IMG_SET_CHANGED) m_engine.SetRegionFromList(list);
+      for (int32_t i = 0; i < std::min(list.count, HMeasAreaList::kMaxAreas); ++i) {
+        const HMeasAreaDesc& area = list.entries[i];
+        if (area.type != HMeasAreaDesc::kSpectrum) continue;
+        if (record.mailId == APP_IMG_ONE_CHANGED && area.areaId == changed) m_engine.UpdateRegion(area, true);
+        if (record.mailId == APP_IMG_MODE_CHANGED) m_engine.SetLive(area.live);
+      }
       return;
     }
     default:

@@ -15,6 +15,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/HMeasView.h"
+#include "zivudid/component/measure/HPWAutoCalcEngine.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
@@ -320,7 +321,12 @@ class HImg2MeasLayerMsgProcessor : public HObject {
   const char* GetClassName() const override { return "HImg2MeasLayerMsgProcessor"; }
   void OnMail(HMessage& record) override;
   HMeasLayer* GetSubject() const { return m_subject; }
+  HPWAutoCalcEngine& GetEngine() { return m_engine; }
 
  private:
+  // The image side tells no change of its automatic calculation's switch:
+  // the engine takes it with every image notice.
+  void SyncAutoSwitch();
   HMeasLayer* m_subject;  // the parent; not owned
+  HPWAutoCalcEngine m_engine;
 };

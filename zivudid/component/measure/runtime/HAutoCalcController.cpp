@@ -1,9 +1,11 @@
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HPWAutoCalcEngine.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -35,9 +37,58 @@ std::vector<int32_t> OperationItemIds(int32_t operationId) {
   return ids;
 }
 
+std::vector<HUnivMeasData> AutoCalcRecords(const std::vector<HDAutoCalcDef>& definitions) {
+  std::vector<HUnivMeasData> records;
+  records.reserve(definitions.size());
+  for (const HDAutoCalcDef& d : definitions) {
+    HUnivMeasData r;
+    r.operationId = kMeasAutocalcId;
+    r.itemId = d.itemId;
+    r.assigned = d.shown ? 1 : 0;
+    r.extra = 0;
+    HResultDataItem v;
+    v.dataItemId = MEAS_VALUE_KIND_MAIN;
+    v.unit = d.unit;
+    v.valid = MEAS_STATE_VALID;
+    if (d.itemId == kAutoCalcHeartRateItem) {
+      // The rate with its one cycle.
+      v.dataType = MEAS_TYPE_HR;
+      // No rate is the integer the range class reads as no value.
+      v.integer = d.value > -1e9f && d.value < 1e9f ? static_cast<int32_t>(d.value) : INT32_MIN;
+      r.values.push_back(v);
+      HResultDataItem cycles;
+      cycles.dataItemId = MEAS_VALUE_KIND_HR_SECOND;
+      cycles.dataType = MEAS_TYPE_INT;
+      cycles.unit = d.unit;
+      cycles.valid = MEAS_STATE_VALID;
+      cycles.integer = 1;
+      r.values.push_back(cycles);
+    } else {
+      v.dataType = MEAS_TYPE_FLOAT;
+      v.number = d.value;
+      r.values.push_back(v);
+    }
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+namespace {
+void PublishAutoCalcDefinitions(HObject& sender, const std::vector<HDAutoCalcDef>* definitions) {
+  if (!definitions) {
+    sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 0, 0);
+    return;
+  }
+  std::vector<HUnivMeasData> records = AutoCalcRecords(*definitions);
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 1, reinterpret_cast<intptr_t>(&records));
+}
+}  // namespace
+
 HAutoCalcController::HAutoCalcController(HMeasControlBaseElement* root)
     : HBaseMeasController(root, AutoCalcCreateInfo()) {
   SubscribeMail(MEAS_MAIL_AUTO_RESULTS, ANY_SENDER);
+  // The engine's results come to this controller as records.
+  SetAutoResultsPublisher(&PublishAutoCalcDefinitions);
 }
 
 HAutoCalcController::~HAutoCalcController() { UnsubscribeAllMails(); }

@@ -30,3 +30,10 @@ class HAutoCalcController : public HBaseMeasController {
 // The result items of an operation (a measure operation's entries, a
 // calculation's own item); empty without a definition.
 std::vector<int32_t> OperationItemIds(int32_t operationId);
+
+struct HDAutoCalcDef;
+// The automatic heart rate's item: its record carries the rate and one cycle.
+constexpr int32_t kAutoCalcHeartRateItem = 100144;
+// The engine's items as the automatic operation's records: each shown item
+// is valid, every value entry in state 2.
+std::vector<HUnivMeasData> AutoCalcRecords(const std::vector<HDAutoCalcDef>& definitions);

@@ -19,7 +19,7 @@ class HControllerDataStrategy : public HLiveDataStrategy {
   // The values of the key's item; a key of one repetition matches the
   // value stored under it, the last (-2) or none (-8) any value.
   bool ReadRows(std::vector<HMeasRowData>& rows) override;
-  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override { return ReadRows(rows); }
+  bool ReadIndexedValues(std::vector<HMeasRowData>& rows) override { return ReadRows(rows); }
   bool WriteRow(const HMeasResultRecord&, bool) override { return false; }
   bool HasRows(const HMeasDBRowKey& key) override;
   int32_t GetKind() const override { return KIND_CONTROLLER; }

@@ -25,6 +25,7 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
@@ -39,14 +40,17 @@ constexpr int32_t kImtRoiMethod = 82;
 
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
 
+int32_t HRangeState(float value, int32_t unit, const HMeasLimit& upper, const HMeasLimit& lower) {
+  if (value > 1e15f) return MEAS_STATE_NO_VALUE;
+  const float hi = ConvertUnit(upper.unit, upper.value, unit);
+  const float lo = ConvertUnit(lower.unit, lower.value, unit);
+  return hi > value - 1e-6f && value > lo - 1e-6f ? MEAS_STATE_VALID : MEAS_STATE_OUTSIDE;
+}
+
 int32_t InItemRange(float value, int32_t unit, const HBaseMeasItemDefEx* item) {
   if (value > 1e15f) return MEAS_STATE_NO_VALUE;
   if (!item) return MEAS_STATE_VALID;
-  const HMeasLimit upper = item->GetMaxValue();
-  const HMeasLimit lower = item->GetMinValue();
-  const float hi = ConvertUnit(upper.unit, upper.value, unit);
-  const float lo = ConvertUnit(lower.unit, lower.value, unit);
-  return value > lo - 1e-6f && value < hi + 1e-6f ? MEAS_STATE_VALID : MEAS_STATE_OUTSIDE;
+  return HRangeState(value, unit, item->GetMaxValue(), item->GetMinValue());
 }
 
 HBaseMeasController::HBaseMeasController(HMeasControlBaseElement* parent, int32_t key, int32_t number,
@@ -93,12 +97,28 @@ void HBaseMeasController::TakeRulerResults(const std::vector<HMeasControllerResu
     if (r.has && IsMeasValue(r.value)) {
       record.assigned = 1;
       value.number = r.value;
-      value.valid = InItemRange(r.value, value.unit, item);
+      AdjustSign(value.number, recordKind);
+      value.valid = InItemRange(value.number, value.unit, item);
     }
     record.values.push_back(value);
     m_handler->Adjust(record);
     StoreResult(record);
   }
+}
+
+void HBaseMeasController::AdjustSign(float& value, int32_t recordKind) {
+  if (m_applicationCode == kApplicationUnknown) {
+    // The exam mode stands for its application here: no preset gives the
+    // modes another code.
+    HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+    m_applicationCode = image ? image->GetExamModeId() : -1;
+  }
+  const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(GetKey());
+  if (!op || (recordKind != 4 && recordKind != 5)) return;
+  const int32_t package = op->GetProperty(MEAS_PROP_PACKAGE);
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  const bool absolute = package == 2 || (package == 1 && image && image->IsTypeThree(m_applicationCode));
+  if (absolute) value = std::fabs(value);
 }
 
 void HBaseMeasController::ForgetDataIndex(const HUnivMeasData& record) {
@@ -344,8 +364,25 @@ HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasO
     : HBaseMeasController(parent, op.GetId(), number), m_method(MeasRulerMethodOf(op, chosen)),
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)
-    if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});
+    if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) {
+      m_results.push_back({e->itemId, e->code, 0, false});
+      if (e->code != kMeasCalculatedEntry) m_codes.push_back({e->code, e->itemId});
+    }
   SubscribeMail(MEAS_MAIL_RULER_REMOVED, ANY_SENDER);
+  SubscribeMail(MEAS_MAIL_RULER_DELETED, ANY_SENDER);
+}
+
+HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
+                                   int32_t chosen, const std::vector<HRulerCode>& codes)
+    : HBaseMeasController(parent, op.GetId(), number), m_method(MeasRulerMethodOf(op, chosen)),
+      m_name(op.GetName() ? op.GetName() : "") {
+  for (const HRulerCode& c : codes) {
+    if (c.code == kSkippedCode) continue;
+    m_codes.push_back(c);
+    if (c.itemId > 0) m_results.push_back({c.itemId, c.code, 0, false});
+  }
+  SubscribeMail(MEAS_MAIL_RULER_REMOVED, ANY_SENDER);
+  SubscribeMail(MEAS_MAIL_RULER_DELETED, ANY_SENDER);
 }
 
 namespace {
@@ -411,16 +448,100 @@ void HRulerController::WithdrawOpenValues() {
 }
 
 void HRulerController::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_RULER_DELETED) {
+    if (!IsHandled(record) && record.data == GetObjectId()) OnRulerDeleted();
+    return;
+  }
   if (record.mailId != MEAS_MAIL_RULER_REMOVED) {
     HMeasControlBaseElement::OnMail(record);
     return;
   }
-  if (record.data != GetObjectId() || !m_live || m_complete) return;
+  if (IsHandled(record) || record.data != GetObjectId() || !m_live || m_complete) return;
   MarkHandled(record);
+  OnRulerRemoved();
+}
+
+void HRulerController::OnRulerRemoved() {
   // The layer has let the ruler go already: nothing to end there.
   m_live = false;
-  WithdrawOpenValues();
+  ClearRulerResults();
+  NotifyParent(MEAS_QUERY_RULER_REMOVED, 0, 0);
   Start();
+}
+
+void HRulerController::ClearRulerResults() {
+  WithdrawOpenValues();
+  NotifyParent(MEAS_QUERY_RULER_CLEARED, static_cast<uint16_t>(m_results.size()),
+               reinterpret_cast<intptr_t>(&m_results));
+}
+
+void HRulerController::OnRulerDeleted() {
+  if (NotifyParent(MEAS_QUERY_MAY_ACT, 0, reinterpret_cast<intptr_t>(this)) == 0) return;
+  constexpr intptr_t kNothingDrawn = 0;
+  if (SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_STATE, 0, GetObjectId()) != kNothingDrawn) {
+    NotifyParent(MEAS_QUERY_DRAWN_RULER_DELETED, 0, 0);
+    return;
+  }
+  m_complete = false;
+  NotifyParent(MEAS_QUERY_PREVIOUS_STEP, 0, reinterpret_cast<intptr_t>(this));
+}
+
+void HRulerController::OnRulerClosed() {
+  if (!m_live) return;
+  m_live = false;
+  NotifyParent(MEAS_QUERY_CONTROLLER_GONE, 0, 0);
+}
+
+void HRulerController::OnRulerDeletedFinished() { OnRulerClosed(); }
+
+void HRulerController::RequestOperationCheck() { NotifyParent(MEAS_QUERY_CHECK_OPERATION, 0, 0); }
+
+float HRulerController::GetRulerParameter() {
+  float value = 0;
+  NotifyParent(MEAS_QUERY_RULER_PARAMETER, 0, reinterpret_cast<intptr_t>(&value));
+  return value;
+}
+
+int32_t HRulerController::GetFetusIndex() {
+  return static_cast<int32_t>(NotifyParent(MEAS_QUERY_FETUS_INDEX, 0, 0));
+}
+
+void HRulerController::RestoreRuler(const void* savedRuler) {
+  m_complete = m_live = true;
+  SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RESTORE_RULER, 0, reinterpret_cast<intptr_t>(savedRuler));
+}
+
+bool HRulerController::DropOpenRuler() {
+  if (!m_live || m_complete) return false;
+  m_live = false;
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, 0, GetObjectId());
+  return true;
+}
+
+bool HRulerController::IsGone() const {
+  constexpr intptr_t kNoRuler = 3;
+  return const_cast<HRulerController*>(this)->SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_STATE, 0, GetObjectId()) ==
+         kNoRuler;
+}
+
+bool HRulerController::CanMeasureInViews() const {
+  return const_cast<HRulerController*>(this)->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_VIEW_TAKES_METHOD, 0, m_method) !=
+         0;
+}
+
+void HRulerController::FlushRulerResults() {
+  if (!m_complete) ClearRulerResults();
+}
+
+bool HRulerController::Restart() {
+  ClearRulerResults();
+  return Start();
+}
+
+void HRulerController::EndLiveRuler() {
+  if (!m_live) return;
+  m_live = false;
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, m_complete ? 1 : 0, GetObjectId());
 }
 
 void HRulerController::OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) {
@@ -452,16 +573,19 @@ void HRulerController::FillRulerRequest(HRulerRequest& request) {
   request.listener = this;
   request.group = m_number;
   request.label = MeasNumberLabel(m_number);
-  // The codes of the results kept, in order; the ruler measures those.
+  // The codes kept, in order; the ruler measures those.
   request.meanings.clear();
-  for (const Result& r : m_results)
-    if (r.code != kMeasCalculatedEntry) request.meanings.push_back(r.code);
+  for (const HRulerCode& c : m_codes) request.meanings.push_back(c.code);
   request.meaningCount = static_cast<int16_t>(std::min<size_t>(request.meanings.size(), INT16_MAX));
   request.wall = HMeasParamMng::GetInstance()->GetWall();
-  // A region's width the measurement's properties chose.
-  if (m_method == kImtRoiMethod)
-    if (const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())))
-      request.rulerParam = op->GetRulerParam();
+  // A region's width the measurement's properties chose; a step's own
+  // controller holds it for its steps.
+  if (m_method == kImtRoiMethod) {
+    request.rulerParam = GetRulerParameter();
+    if (request.rulerParam == 0)
+      if (const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())))
+        request.rulerParam = op->GetRulerParam();
+  }
 }
 
 bool HRulerController::Start() {
@@ -469,7 +593,9 @@ bool HRulerController::Start() {
   m_previewAllowed = -1;
   HRulerRequest request;
   FillRulerRequest(request);
+  NotifyParent(MEAS_QUERY_PREPARE_REQUEST, 0, reinterpret_cast<intptr_t>(&request));
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
+  if (m_live) NotifyParent(MEAS_QUERY_RULER_STARTED, 0, 0);
   return m_live;
 }
 
@@ -588,7 +714,9 @@ bool HRulerController::ValueForEntry(const Result& r, const std::vector<HRulerVa
   return has;
 }
 
-void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) {
+void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) { OnValuesChanged(set); }
+
+void HRulerController::OnValuesChanged(const std::vector<HRulerValue>& set) {
   const std::vector<size_t> dropped = DropPreviewRows();
   for (Result& r : m_results) r.has = ValueForEntry(r, set, r.value);
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_results, {}, dropped);
@@ -895,7 +1023,9 @@ bool HRulerController::BelongsToOperation(int32_t itemId) const {
   return std::any_of(m_results.begin(), m_results.end(), [&](const Result& r) { return r.itemId == itemId; });
 }
 
-void HRulerController::OnRulerFinished() {
+void HRulerController::OnRulerFinished() { OnStepComplete(); }
+
+void HRulerController::OnStepComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
   NoteMeasCommits(m_number, m_results);

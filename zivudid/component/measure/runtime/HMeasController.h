@@ -125,6 +125,10 @@ struct ControllerCreateInfo {
 // Whether the value lies within the item's limits (converted to the unit,
 // 1e-6 of slack): 2 inside, 1 outside, 0 for no value (above 1e15).
 int32_t InItemRange(float value, int32_t unit, const HBaseMeasItemDefEx* item);
+struct HMeasLimit;
+// The same for a formula's limits: 0 above 1e15, 2 within the limits
+// (converted to the unit, 1e-6 of slack), else 1.
+int32_t HRangeState(float value, int32_t unit, const HMeasLimit& upper, const HMeasLimit& lower);
 
 // What every controller of one measurement shares: the number that labels
 // it on the image and in the result window, its start, and its results as
@@ -159,6 +163,9 @@ class HBaseMeasController : public HMeasControlBaseElement {
   virtual void AbortRuler() {}
   virtual bool IsWaiting() const { return false; }
   virtual bool IsMeasured() const { return false; }
+  // Whether a view on screen takes what the controller measures with; a
+  // controller has no active chain below it.
+  bool CanMeasureInViews() const override { return false; }
   virtual void FillRulerRequest(HRulerRequest&) {}
   virtual void CollectRulerInfo(std::vector<int32_t>&) {}
   virtual void SetOption(int32_t) {}
@@ -192,6 +199,10 @@ class HBaseMeasController : public HMeasControlBaseElement {
   // not valid. Results of no item are skipped.
   void TakeRulerResults(const std::vector<HMeasControllerResult>& results, int32_t recordKind = -1);
   void ClearResults() { m_records.clear(); }
+  // A value of record kind 4 or 5 loses its sign for an operation of
+  // package 2, or of package 1 when the image side counts the exam's
+  // application as type three.
+  void AdjustSign(float& value, int32_t recordKind);
   // The record of the item and data index gets index -1.
   void ForgetDataIndex(const HUnivMeasData& record);
   void BuildResultRow(HMeasResultGroup& group, const HUnivMeasData& record) const;
@@ -236,17 +247,78 @@ class HBaseMeasController : public HMeasControlBaseElement {
   std::unique_ptr<HMeasControllerDataHandler> m_handler;
   std::map<int32_t, int32_t> m_indexCache;
   uint8_t m_resultFlag = 0;
+  static constexpr int32_t kApplicationUnknown = -2;
+  int32_t m_applicationCode = kApplicationUnknown;
+};
+
+// One result a ruler reports: its code in the method's result table and the
+// item it fills (0 for a code the trace reports for itself).
+struct HRulerCode {
+  int32_t code;
+  int32_t itemId;
+  bool operator==(const HRulerCode&) const = default;
 };
 
 class HRulerController : public HBaseMeasController, public HBasicControllerInterface {
  public:
   using Result = HMeasControllerResult;
+  // A code of a creation list that stands for no result.
+  static constexpr int32_t kSkippedCode = 255;
 
   // The parent is the study, or the step controller whose step this is.
   // chosen: the tool the menu's entry chose for an operation of a family of
   // tools; any other value leaves the operation's own or preferred tool.
   HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, int32_t chosen = 255);
+  // The same with the codes the ruler reports given (the builder's): codes
+  // 255 are left out, codes without an item are asked of the ruler but
+  // fill no result.
+  HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, int32_t chosen,
+                   const std::vector<HRulerCode>& codes);
   ~HRulerController() override;
+
+  // ----- what the ruler's life means for the step
+  // The ruler's values (with their meanings) become the results shown.
+  void OnValuesChanged(const std::vector<HRulerValue>& set);
+  // The values of this ruler are withdrawn from the window and the parent
+  // (26627).
+  void ClearRulerResults();
+  // The user took the ruler back (3424 with this key): drawn, the parent
+  // hears of it (26650); before anything was drawn the step goes back one
+  // (26628). Only while the parent lets this controller act (26638).
+  void OnRulerDeleted();
+  // The layer closed the ruler itself: nothing to end there any more.
+  void OnRulerClosed();
+  // The layer removed the ruler being drawn (3432): its values go and the
+  // step starts again with a new ruler.
+  void OnRulerRemoved();
+  // The step is drawn: the values are kept, written and the study goes on.
+  void OnStepComplete();
+  // Asks the parent to check the operation (26647).
+  void RequestOperationCheck();
+  // The operation's caliper size the parent holds (26664); 0 without one.
+  float GetRulerParameter();
+  // Keeps a value the ruler hands over (16 bits, sign kept).
+  void SetCallbackValue(int32_t value) { m_callbackValue = static_cast<int16_t>(value); }
+  int32_t GetCallbackValue() const { return m_callbackValue; }
+  int32_t GetResultCount() const { return static_cast<int32_t>(m_codes.size()); }
+  const std::vector<HRulerCode>& Codes() const { return m_codes; }
+  // A saved ruler is made again by the layer (26396) with this controller
+  // behind it: complete and live.
+  void RestoreRuler(const void* savedRuler);
+  // The ruler in the layer ends (26584 with the complete flag) once.
+  void EndLiveRuler();
+  // The fetus the parent measures for (26665).
+  int32_t GetFetusIndex();
+  // The open ruler (live, not drawn) ends; false when there is none.
+  bool DropOpenRuler() override;
+  // The layer holds no ruler of this controller.
+  bool IsGone() const override;
+  // A view on screen accepts the method (26392).
+  bool CanMeasureInViews() const override;
+  // An open step's values go.
+  void FlushRulerResults() override;
+  // The step's values go and a new ruler is asked for.
+  bool Restart() override;
 
   // Asks the layer for the ruler; false when it refuses.
   bool Start() override;
@@ -284,6 +356,8 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   // drawn leaves the result window, as nothing of it reaches the exam.
   void OnRulerBackAtStart() override;
   void OnRulerDeletedUnfinished() override;
+  // A finished ruler the layer let go: it is not this controller's to end.
+  void OnRulerDeletedFinished() override;
   // The layer let the ruler being drawn go (the images changed): the step
   // starts again with a new one.
   void OnMail(HMessage& record) override;
@@ -323,6 +397,8 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   bool m_valuesShown = false;
   int32_t m_committed = 0;
   std::vector<int32_t> m_leftCalcItems;
+  std::vector<HRulerCode> m_codes;  // what the ruler is asked to report
+  int32_t m_callbackValue = 0;
 };
 
 // A ruler controller of a step that is not the first: the step's first

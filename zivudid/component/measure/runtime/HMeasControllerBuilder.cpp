@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 
 #include <algorithm>
+#include <strings.h>
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -41,11 +42,12 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
   int32_t heldBack = -1;
   for (int32_t i = 0; i < op.GetEntryCount() && codes.size() < kMostCodes; ++i) {
     const HMeasResultEntry* e = op.GetEntry(i);
-    if (!e) continue;
+    // An item the presets do not measure is not asked for.
+    if (!e || !e->enabled) continue;
     if (e->code == kTraceOwnCode) ownSeen = true;
     if (trace && IsTraceResultCode(e->code)) {
-      // One envelope result per trace, the first one that is measured.
-      if (envelopeKept || !e->enabled) continue;
+      // One envelope result per trace, the first one.
+      if (envelopeKept) continue;
       envelopeKept = true;
       cycleKept = e->code == kTraceCycleCode;
       codes.push_back({e->code, e->itemId});
@@ -78,6 +80,9 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
 }
 
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
+  // An item's own ruler starts at once: the views here start no ruler
+  // from a trackball move, only from a touch, so an armed one would wait.
+  if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
     if (IsMeasNodeOfClass(node->GetParent(), "MeasStudy")) return false;
@@ -86,18 +91,39 @@ bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
   return false;
 }
 
+HMeasItemControllerKind ItemControllerKindOf(const HBaseMeasOpDef& def) {
+  const char* text = def.GetIdText();
+  const auto is = [text](const char* name) { return text && strcasecmp(text, name) == 0; };
+  if (is("MOPID.OB.HC")) return MEAS_CONTROLLER_HC;
+  if (is("B.MOPID.GEN.B.Hist") || is("B.MOPID.GEN.B.Profile")) return MEAS_CONTROLLER_HIST_PROFILE;
+  if (is("MOPID.PED.HIP")) return MEAS_CONTROLLER_HIP;
+  if ((def.GetType() & MEAS_KIND_STUDY) && def.GetProperty(MEAS_PROP_SUBMENU) == 0)
+    return MEAS_CONTROLLER_CONTAINER;
+  if (is("COPID.OB.EFW") || is("COPID.OB.EFW1")) return MEAS_CONTROLLER_EFW;
+  return MEAS_CONTROLLER_STEP;
+}
+
 HBaseMeasController* HMeasControllerBuilder::CreateItemController(HMeasControlBaseElement* parent,
-                                                                  const HBaseMeasOpDef& def, int32_t number) {
-  // The head-circumference, histogram, hip and weight kinds keep the step
-  // controller's behaviour here.
-  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(&def)) return new HStepController(parent, *calc, number);
-  return nullptr;
+                                                                  const HBaseMeasOpDef& def, int32_t number,
+                                                                  bool composite) {
+  // Only a calculation's steps run in a step controller here; a measure
+  // operation of the special kinds runs its ruler directly.
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(&def);
+  if (!calc) return nullptr;
+  switch (ItemControllerKindOf(def)) {
+    case MEAS_CONTROLLER_HC: return new HHCController(parent, *calc, number, composite);
+    case MEAS_CONTROLLER_HIST_PROFILE: return new HHistProfileController(parent, *calc, number, composite);
+    case MEAS_CONTROLLER_HIP: return new HHipController(parent, *calc, number, composite);
+    case MEAS_CONTROLLER_CONTAINER: return new HControllerContainer(parent, *calc, number, composite);
+    case MEAS_CONTROLLER_EFW: return new HEFWController(parent, *calc, number, composite);
+    default: return new HStepController(parent, *calc, number, composite);
+  }
 }
 
 HBaseMeasController* HMeasControllerBuilder::BuildComposite(HMeasControlBaseElement* parent, const HBaseMeasOpDef& def,
                                                             int32_t number) {
   if (m_visited.size() >= kMostVisited || !m_visited.insert(def.GetId()).second) return nullptr;
-  HBaseMeasController* step = CreateItemController(parent, def, number);
+  HBaseMeasController* step = CreateItemController(parent, def, number, true);
   auto* steps = dynamic_cast<HStepController*>(step);
   if (steps && !steps->HasSteps()) {
     delete step;
@@ -133,7 +159,9 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
 HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
                                                             int32_t number, int32_t tool) {
   ++m_rulerCount;
-  return new HRulerController(parent, op, number, tool);
+  const std::vector<HRulerCode> codes = RulerCodesOf(op, MeasRulerMethodOf(op, tool));
+  if (IsAutoStartNeeded(*parent)) return new HAutoStartRulerController(parent, op, number, tool, codes);
+  return new HRulerController(parent, op, number, tool, codes);
 }
 
 HPromptlyController* HMeasControllerBuilder::CreatePromptlyController(HMeasControlBaseElement* study,

@@ -13,13 +13,18 @@ class HBaseMeasOpDef;
 class HMeasOpDef;
 class HMeasControlBaseElement;
 
-// One result a ruler reports: its code in the method's result table and the
-// item it fills (0 for a code the trace reports for itself).
-struct HRulerCode {
-  int32_t code;
-  int32_t itemId;
-  bool operator==(const HRulerCode&) const = default;
+// The controller class an operation's id text (any letter case) or kind
+// asks for: head circumference, histogram or profile, hip, a container
+// (a study whose property 6 is 0), fetal weight, else a step controller.
+enum HMeasItemControllerKind : int32_t {
+  MEAS_CONTROLLER_STEP,
+  MEAS_CONTROLLER_HC,
+  MEAS_CONTROLLER_HIST_PROFILE,
+  MEAS_CONTROLLER_HIP,
+  MEAS_CONTROLLER_CONTAINER,
+  MEAS_CONTROLLER_EFW,
 };
+HMeasItemControllerKind ItemControllerKindOf(const HBaseMeasOpDef& def);
 
 // The codes of a trace's envelope results: 70, 41, 42, 43.
 bool IsTraceResultCode(int32_t code);
@@ -48,13 +53,13 @@ class HMeasControllerBuilder {
   // The controller class of an operation. The special kinds run as plain
   // step controllers here; null for what a step controller cannot run.
   HBaseMeasController* CreateItemController(HMeasControlBaseElement* parent, const HBaseMeasOpDef& def,
-                                            int32_t number);
+                                            int32_t number, bool composite = true);
   // A controller computing an incoming result's item at once.
   HPromptlyController* CreatePromptlyController(HMeasControlBaseElement* study, const PromptlyCreateInfo& info);
-  // The codes a ruler of the operation reports, in order: a trace (method
-  // 18) keeps its first envelope result and adds 41 when it has none and 69
-  // (as does an operation with property 13); a pseudo operation takes the
-  // codes of the operation it stands for.
+  // The codes a ruler of the operation reports, in order, of the items the
+  // presets measure: a trace (method 18) keeps its first envelope result
+  // and adds 41 when it has none and 69 (as does an operation with property
+  // 13); a pseudo operation takes the codes of the operation it stands for.
   static std::vector<HRulerCode> RulerCodesOf(const HMeasOpDef& op, int32_t method);
   // Whether a new ruler of the step starts only on the second request:
   // when the layer asks for it (26403 answers 0), or when the step is not

@@ -2,6 +2,7 @@
 // What a controller does to a result record before it stores it (its data
 // handler), and how a stored record becomes the value a result row shows.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,25 @@ class HHIPMeasControllerDataHandler : public HMeasControllerDataHandler {
   void Adjust(HUnivMeasData& record) override;
 };
 
+// An OB size gets the gestational age its table gives (kind 2, days), the
+// table's second value (kind 4) and the due date (kind 3, when the age
+// gives one). The item's table (its author) comes from the exam's
+// database, once per item; without a database, or with no table kept,
+// nothing is added.
+class HOBMeasControllerDataHandler : public HMeasControllerDataHandler {
+ public:
+  void Adjust(HUnivMeasData& record) override;
+  // The table the exam keeps for the item under the record's qualifier;
+  // 10374 for none. Answers stay for the handler's life.
+  int32_t AuthorOf(const HUnivMeasData& record);
+
+ private:
+  std::map<int32_t, int32_t> m_authors;
+};
+
 // The handler an operation's controller keeps: the hip type's for the hip
-// operation, else the plain one.
+// operation, the OB one for an operation of an OB package (property 1 is 7
+// or 10 to 15), else the plain one.
 std::unique_ptr<HMeasControllerDataHandler> CreateMeasControllerDataHandler(int32_t operationId);
 
 // The first value of the kind of a valid record; otherwise the out value's
@@ -42,6 +60,12 @@ std::unique_ptr<HMeasValue> MakePlainValue(const HUnivMeasData& record);
 // The rate from the main value, the cycles from the low 16 bits of the
 // second heart-rate value; the last of each kind counts.
 std::unique_ptr<HMeasValue> MakeHeartRateValue(const HUnivMeasData& record);
+// The shown value of an OB record: its main value with the age (flagged
+// when not a valid age), the due date (only with option 7 of the
+// measurement presets and a valid age), the second table value (checked
+// against 70 only when checkLimit) and, for an OB table item, the
+// author's deviation share of the value.
+std::unique_ptr<HMeasValue> MakeOBDataValue(const HUnivMeasData& record, bool checkLimit = false);
 // The first row of the value kind; otherwise the out row's kind becomes
 // "none" and false is answered.
 bool FindRowByKind(const std::vector<HMeasRowData>& rows, HMeasRowData& out, int32_t kind);

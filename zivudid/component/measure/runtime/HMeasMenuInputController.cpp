@@ -3,12 +3,13 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 namespace {
 constexpr int32_t kHeartRateCode = 21, kRapCode = 61;
 constexpr int32_t kBpmUnit = 11000, kMmHgUnit = 4002;
-constexpr int32_t kHeartRateMethod = 25, kRapMethod = 28;
+constexpr int32_t kHeartRateMethod = 25, kRapMethod = 28, kEcgHeartRateMethod = 88, kPressureMethod = 89;
 }  // namespace
 
 int32_t GetMeasRAPValue() {
@@ -110,7 +111,18 @@ HRulerController* CreateInputController(HMeasControlBaseElement* parent, const H
       return new HHRInputController(parent, op, number, chosen);
     case kRapMethod:
       return new HRAPInputController(parent, op, number, chosen);
+    case kEcgHeartRateMethod:
+      return new HECGHRController(parent, op, number, chosen);
+    case kPressureMethod:
+      return new HSPInputController(parent, op, number, chosen);
     default:
       return nullptr;
   }
+}
+
+void HECGHRController::RunInput() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  const int32_t rate = image ? image->GetPhysioState() : 0;
+  if (image) m_value = rate;
+  Finish(kHeartRateCode, kBpmUnit, static_cast<float>(rate), image && rate > 0);
 }

@@ -81,8 +81,31 @@ class HHRInputController : public HMeasMenuInputController {
   void RunInput() override;
 };
 
+// The heart rate the ECG module measures, taken without a dialog from the
+// image side's physiological state; none without an image side.
+class HECGHRController : public HMeasMenuInputController {
+ public:
+  using HMeasMenuInputController::HMeasMenuInputController;
+  int32_t ControllerType() const override { return 88; }
+
+ protected:
+  void RunInput() override;
+};
+
+// A systolic pressure typed in. The factory here makes no dialog for it, so
+// nothing is asked and nothing stored.
+class HSPInputController : public HMeasMenuInputController {
+ public:
+  using HMeasMenuInputController::HMeasMenuInputController;
+  int32_t ControllerType() const override { return 89; }
+
+ protected:
+  void RunInput() override {}
+};
+
 // The controller of a value-entry method the operation measures with (the
-// tool chosen, as for a ruler): the heart-rate dialog (25) or the RAP
-// dialog (28); null for every other method, which a ruler serves.
+// tool chosen, as for a ruler): the heart-rate dialog (25), the RAP
+// dialog (28), the ECG heart rate (88) or the systolic pressure (89); null
+// for every other method, which a ruler serves.
 HRulerController* CreateInputController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
                                         int32_t chosen = 255);

@@ -137,7 +137,37 @@ enum HMeasTreeQuery : int32_t {
   MEAS_QUERY_ITEM_IDS = 26634,
   // Whether an item is one of the parent's operation's (data the item id).
   MEAS_QUERY_BELONGS = 26642,
+  // A controller's life as its parent hears of it: gone (data the
+  // controller), left open, its ruler's values withdrawn, one step back,
+  // its drawn ruler taken back, its ruler removed by the layer, its first
+  // ruler started, its step drawn (parameter the method), all steps done,
+  // the records of its finished steps (data the record vector).
+  MEAS_QUERY_CONTROLLER_GONE = 26624,
+  MEAS_QUERY_CONTROLLER_OPEN = 26625,
+  MEAS_QUERY_RULER_CLEARED = 26627,
+  MEAS_QUERY_PREVIOUS_STEP = 26628,
+  MEAS_QUERY_DRAWN_RULER_DELETED = 26650,
+  MEAS_QUERY_RULER_REMOVED = 26644,
+  MEAS_QUERY_RULER_STARTED = 26652,
+  MEAS_QUERY_STEP_DONE = 26653,
+  MEAS_QUERY_STEPS_DONE = 26651,
+  MEAS_QUERY_STEP_RECORDS = 26668,
+  // Whether the controller in the data may act on its ruler's events.
+  MEAS_QUERY_MAY_ACT = 26638,
+  // A ruler request is about to go (data the request).
+  MEAS_QUERY_PREPARE_REQUEST = 26645,
+  // A ruler asks for its operation to be checked.
+  MEAS_QUERY_CHECK_OPERATION = 26647,
+  // The operation's caliper size (data a float to write) and the fetus
+  // measured for (the result).
+  MEAS_QUERY_RULER_PARAMETER = 26664,
+  MEAS_QUERY_FETUS_INDEX = 26665,
+  // A result window's item is about to be completed (data the item).
+  MEAS_QUERY_RESULT_WINDOW_ITEM = 26669,
 };
+
+// The layer makes a saved ruler again in its view (data the saved record).
+constexpr int32_t MEAS_LAYER_MAIL_RESTORE_RULER = 26396;
 
 // Picks a node of the run-time tree: the manager answers mail 26420 (data
 // the functor) with the last controller it accepts, depth first.

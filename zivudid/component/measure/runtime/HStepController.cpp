@@ -8,7 +8,11 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasFormulaEval.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
+#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
 
 float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured) {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
@@ -23,8 +27,11 @@ float EvaluateMeasFormula(const char* formula, const std::vector<HMeasController
   return EvaluateFormulaText(formula, table);
 }
 
-HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number)
-    : HBaseMeasController(study, op.GetId(), number), m_name(op.GetName() ? op.GetName() : "") {
+HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite)
+    : HBaseMeasController(study, op.GetId(), number), m_name(op.GetName() ? op.GetName() : ""),
+      m_composite(composite) {
+  const int32_t fetus = HMeasParamMng::GetInstance()->GetFetus();
+  m_fetusIndex = fetus >= 1 && fetus <= 15 ? fetus : -1;
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (int32_t id : op.SubOpIds()) {
     const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id));
@@ -34,16 +41,27 @@ HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDe
   if (m_calcItems.empty() && op.GetItemId() > 0) m_calcItems.push_back(op.GetItemId());
 }
 
-HStepController::~HStepController() { delete m_step; }
+HStepController::~HStepController() {
+  delete m_step;
+  // The windows are kernel children and go with the controller.
+  for (HResultWindowController* w : m_resultWindows) delete w;
+  m_resultWindows.clear();
+}
 
 bool HStepController::StartStep() {
+  m_retired.clear();
   delete m_step;
   m_step = nullptr;
+  return MakeStep() && m_step->Start();
+}
+
+bool HStepController::MakeStep() {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(m_ops[m_cursor]));
   if (!op) return false;
-  m_step = new HRulerController(this, *op, m_number);
+  m_step = new HRulerController(this, *op, m_number, 255,
+                                HMeasControllerBuilder::RulerCodesOf(*op, MeasRulerMethodOf(*op, 255)));
   m_step->LeaveCalcItems(m_calcItems);
-  return m_step->Start();
+  return true;
 }
 
 bool HStepController::Start() {
@@ -67,9 +85,12 @@ bool HStepController::NextStep() {
   delete m_step;
   m_step = nullptr;
   m_state = STATE_DONE;
+  m_finishedOnce = true;
   EvaluateCalcItems();
   TakeRulerResults(m_measured);
-  TakeRulerResults(m_calc);
+  StoreCalcRecords();
+  OnStepsDone();
+  if (m_composite) FlushResultWindows();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
   CommitMeasResults(m_calc);
   NoteMeasCommits(m_number, m_calc);
@@ -116,11 +137,180 @@ void HStepController::EvaluateCalcItems() {
   }
 }
 
+void HStepController::StoreCalcRecords() {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (const HMeasControllerResult& r : m_calc) {
+    const auto* item = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(r.itemId));
+    if (!item) continue;
+    HMeasQualifier qualifier;
+    FillQualifier(qualifier, item);
+    HUnivMeasData record;
+    FillCalcRecord(r.has, record, *item, r.has ? r.value : MEAS_NO_VALUE, -1, qualifier.GetText());
+    if (HMeasControllerDataHandler* handler = GetDataHandler()) handler->Adjust(record);
+    StoreResult(record);
+  }
+}
+
+void HStepController::FillCalcRecord(bool valid, HUnivMeasData& record, const HCalcItemDefEx& item, float value,
+                                     int32_t kind, const std::string& qualifier) const {
+  record.assigned = valid ? 1 : 0;
+  record.property1 = item.GetProperty(MEAS_PROP_PACKAGE);
+  record.itemId = item.GetId();
+  record.extra = 0;
+  record.operationId = GetKey();
+  record.recordKind = kind;
+  record.entry = -1;
+  HResultDataItem v;
+  v.dataItemId = MEAS_VALUE_KIND_MAIN;
+  v.dataType = MEAS_TYPE_FLOAT;
+  v.number = value;
+  const HFormulaDefEx* formula = item.GetFormula();
+  v.unit = formula ? formula->GetUnit() : item.GetUnit();
+  v.valid = formula ? HRangeState(value, v.unit, formula->GetMaxValue(), formula->GetMinValue())
+                    : InItemRange(value, v.unit, &item);
+  record.values.push_back(v);
+  // No value makes the record not valid, whatever was bound.
+  record.assigned = record.assigned && v.valid != MEAS_STATE_NO_VALUE ? 1 : 0;
+  record.qualifier = qualifier;
+}
+
+bool HStepController::PreviousStep() {
+  if (m_cursor > 0 && m_state == STATE_RUNNING) {
+    --m_cursor;
+    // The step asking is still in its own call: it goes once that is over.
+    m_retired.emplace_back(m_step);
+    m_step = nullptr;
+    if (MakeStep()) m_step->Start();
+  } else {
+    NotifyParent(MEAS_QUERY_PREVIOUS_STEP, 0, reinterpret_cast<intptr_t>(this));
+  }
+  return true;
+}
+
+void HStepController::OnStepsDone() {
+  std::vector<HUnivMeasData>& records = *GetDataRecords();
+  if (!records.empty()) {
+    const HBaseMeasItemDefEx* first = HMeasDefManagerEx::Instance().FindItemDef(records.front().itemId);
+    if (!dynamic_cast<const HCalcItemDefEx*>(first)) WriteDataRecords(1);
+    NotifyParent(MEAS_QUERY_STEP_RECORDS, 0, reinterpret_cast<intptr_t>(&records));
+  }
+  NotifyParent(MEAS_QUERY_STEPS_DONE, 0, 0);
+}
+
+bool HStepController::DropOpenRuler() {
+  return m_state == STATE_RUNNING && m_step && m_step->DropOpenRuler();
+}
+
+bool HStepController::IsGone() const {
+  if (m_state == STATE_IDLE || m_ops.empty()) return true;
+  return !m_step || m_step->IsGone();
+}
+
+bool HStepController::IsComplete() const {
+  if (m_cursor > 0) return true;
+  if (m_step) return m_step->IsComplete();
+  return m_state == STATE_DONE;
+}
+
+void HStepController::FlushRulerResults() {
+  if (m_step) m_step->FlushRulerResults();
+}
+
+void HStepController::CloseController() {
+  DropOpenRuler();
+  if (IsGone()) {
+    AnnounceRemoval();
+    NotifyParent(MEAS_QUERY_CONTROLLER_GONE, 0, reinterpret_cast<intptr_t>(this));
+  } else {
+    NotifyParent(MEAS_QUERY_CONTROLLER_OPEN, 0, reinterpret_cast<intptr_t>(this));
+  }
+}
+
+void HStepController::PrepareRulerRequest(HRulerRequest& request) {
+  request.controller = nullptr;
+  request.auxWord = 0;
+}
+
+void HStepController::AddResultWindow(const HMeasRecalcRequest& request) {
+  auto same = std::find_if(m_resultWindows.begin(), m_resultWindows.end(),
+                           [&](const HResultWindowController* w) { return w->GetItemId() == request.item; });
+  if (same != m_resultWindows.end()) {
+    delete *same;
+    m_resultWindows.erase(same);
+  }
+  if (!HMeasDefManagerEx::Instance().FindItemDef(request.item)) return;
+  PromptlyCreateInfo info;
+  info.key = GetKey();
+  info.itemId = request.item;
+  info.bindingIndex = -2;
+  info.dataIndex = -2;
+  info.measurementId = GetMeasurementId();
+  info.primary = GetPrimaryStrategy();
+  info.secondary = request.strategy;
+  info.destination = request.strategy;
+  info.qualifier = request.qualifier;
+  info.compute = 1;
+  m_resultWindows.push_back(new HResultWindowController(this, info));
+}
+
+void HStepController::FlushResultWindows() {
+  for (HResultWindowController* w : m_resultWindows) {
+    NotifyParent(MEAS_QUERY_RESULT_WINDOW_ITEM, 0, w->GetItemId());
+    w->Run();
+    HUnivMeasData record;
+    if (w->GetDataRecord(w->GetItemId(), record) && record.assigned) StoreResult(record);
+  }
+}
+
+intptr_t HStepController::OnMeasMail(HMessage& mail) {
+  if (mail.mailId == MEAS_MAIL_RECALC && m_composite && mail.data) {
+    AddResultWindow(*reinterpret_cast<const HMeasRecalcRequest*>(mail.data));
+    return 0;
+  }
+  return HBaseMeasController::OnMeasMail(mail);
+}
+
 void HStepController::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == MEAS_QUERY_REPLACE_EARLIER && m_cursor > 0) return;
+  switch (record.mailId) {
+    case MEAS_QUERY_REPLACE_EARLIER:
+      if (m_cursor > 0) return;
+      break;
+    case MEAS_QUERY_PREVIOUS_STEP:
+      record.result = PreviousStep() ? 1 : 0;
+      return;
+    case MEAS_QUERY_MAY_ACT:
+      // Only the current step's ruler acts, and only while this controller
+      // may.
+      record.result = reinterpret_cast<HRulerController*>(record.data) == m_step
+                          ? NotifyParent(MEAS_QUERY_MAY_ACT, 0, reinterpret_cast<intptr_t>(this))
+                          : 0;
+      return;
+    case MEAS_QUERY_PREPARE_REQUEST:
+      if (record.data) PrepareRulerRequest(*reinterpret_cast<HRulerRequest*>(record.data));
+      return;
+    case MEAS_QUERY_RULER_PARAMETER:
+      if (record.data) *reinterpret_cast<float*>(record.data) = m_rulerParameter;
+      return;
+    case MEAS_QUERY_FETUS_INDEX:
+      record.result = m_fetusIndex;
+      return;
+    case MEAS_QUERY_RULER_STARTED:
+      if (m_state == STATE_IDLE) m_state = STATE_RUNNING;
+      break;
+    case MEAS_QUERY_BELONGS:
+      record.result = BelongsToOperation(static_cast<int32_t>(record.data)) ? 1 : 0;
+      return;
+    default:
+      break;
+  }
   HMeasControlBaseElement::OnChildNotify(record);
 }
 
 bool HStepController::BelongsToOperation(int32_t itemId) const {
   return std::find(m_calcItems.begin(), m_calcItems.end(), itemId) != m_calcItems.end();
+}
+
+intptr_t HControllerContainer::OnMeasMail(HMessage& mail) {
+  if (mail.mailId == MEAS_MAIL_RECALC) return CurrentStep() ? CurrentStep()->OnMeasMail(mail) : 0;
+  return HStepController::OnMeasMail(mail);
 }

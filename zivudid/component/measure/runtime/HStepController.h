@@ -6,18 +6,26 @@
 // one result group and written into the exam with the measured values.
 // Application thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zivudid/component/measure/runtime/HMeasController.h"
 
 class HCalcOpDef;
+class HCalcItemDefEx;
+class HResultWindowController;
+struct HMeasRecalcRequest;
+
+// The letter a measurement number shows beside its calipers and results.
+inline const char* GetMeasNumberLetter(int32_t number) { return MeasNumberLabel(number); }
 
 class HStepController : public HBaseMeasController {
  public:
   enum State : int32_t { STATE_IDLE = 0, STATE_RUNNING = 1, STATE_DONE = 2 };
 
-  // The parent is the study.
-  HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number);
+  // The parent is the study. composite: the item's own controller (the
+  // builder's top one), which keeps result windows.
+  HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite = true);
   ~HStepController() override;
 
   // Starts the first step; false when there is none or its ruler is refused.
@@ -39,6 +47,40 @@ class HStepController : public HBaseMeasController {
   // already made its number's earlier measurement give way.
   void OnChildNotify(HChildMessage& record) override;
   bool HasSteps() const { return !m_ops.empty(); }
+  // The step before the current one starts again (its ruler asks anew);
+  // at the first step the parent hears of it (26628). True.
+  bool PreviousStep();
+  // The last step is drawn: the records of the operation are written
+  // (unless its first item is a calculation, which is written when
+  // evaluated) and handed to the parent (26668), then 26651.
+  void OnStepsDone();
+  // The item is left: its open ruler goes; gone without anything drawn, its
+  // group leaves the window (26624), else it stays open (26625).
+  void CloseController();
+  // Clears what the request's sender may not carry over from another
+  // step (its controller and extra word).
+  void PrepareRulerRequest(HRulerRequest& request);
+  bool DropOpenRuler() override;
+  bool IsGone() const override;
+  bool IsComplete() const override;
+  bool CanMeasureInViews() const override { return m_step && m_step->CanMeasureInViews(); }
+  void FlushRulerResults() override;
+  // A calculation request for an item of this measurement (mail 3430): the
+  // item is kept by a result window of its own, the previous one for the
+  // item replaced; nothing for an item the pool does not know.
+  void AddResultWindow(const HMeasRecalcRequest& request);
+  // Each result window computes, shows and writes its item; the valid
+  // records join this controller's.
+  void FlushResultWindows();
+  const std::vector<HResultWindowController*>& ResultWindows() const { return m_resultWindows; }
+  intptr_t OnMeasMail(HMessage& mail) override;
+  bool IsComposite() const { return m_composite; }
+  // The calculation item's record: its value entry with the formula's unit
+  // and range state (valid only inside some state), the qualifier given.
+  void FillCalcRecord(bool valid, HUnivMeasData& record, const HCalcItemDefEx& item, float value, int32_t kind,
+                      const std::string& qualifier) const;
+  float GetRulerParameter() const { return m_rulerParameter; }
+  int32_t GetFetusIndex() const { return m_fetusIndex; }
   size_t GetStepIndex() const { return m_cursor; }
   // The values of the drawn steps, and the calculated items once done.
   const std::vector<HMeasControllerResult>& MeasuredResults() const { return m_measured; }
@@ -46,19 +88,57 @@ class HStepController : public HBaseMeasController {
 
  private:
   bool StartStep();
+  // The current step's ruler controller, not started; false without its
+  // operation.
+  bool MakeStep();
   void EvaluateCalcItems() override;
+  // The calculated items become this controller's records.
+  void StoreCalcRecords();
 
   std::vector<int32_t> m_ops;  // the measure operations, one per step
   std::vector<int32_t> m_calcItems;
   std::vector<HMeasControllerResult> m_measured;
   std::vector<HMeasControllerResult> m_calc;
   HRulerController* m_step = nullptr;  // a kernel child
+  // Steps left while they were in their own call, deleted at the next step.
+  std::vector<std::unique_ptr<HRulerController>> m_retired;
   size_t m_cursor = 0;
   int32_t m_state = STATE_IDLE;
   std::string m_name;
+  bool m_composite = true;
+  bool m_finishedOnce = true;
+  std::vector<HResultWindowController*> m_resultWindows;  // kernel children
+  float m_rulerParameter = 0;
+  int32_t m_fetusIndex = -1;
 };
 
 // The value of a calculation item's formula with the measured values bound
 // to their items' labels; no value (above 1e15) when a variable is unbound
 // or the formula gives none.
 float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured);
+
+// The kinds of step controllers the builder picks by the operation's id
+// text. Here each runs its calculation's steps as the step controller does.
+class HHCController : public HStepController {
+ public:
+  using HStepController::HStepController;
+};
+class HHistProfileController : public HStepController {
+ public:
+  using HStepController::HStepController;
+};
+class HHipController : public HStepController {
+ public:
+  using HStepController::HStepController;
+};
+class HEFWController : public HStepController {
+ public:
+  using HStepController::HStepController;
+};
+// A container of measurements: a calculation request goes to the step
+// being measured, not to a result window of its own.
+class HControllerContainer : public HStepController {
+ public:
+  using HStepController::HStepController;
+  intptr_t OnMeasMail(HMessage& mail) override;
+};

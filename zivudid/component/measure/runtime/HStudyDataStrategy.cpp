@@ -12,7 +12,7 @@ bool HStudyDataStrategy::ReadRows(std::vector<HMeasRowData>& rows) {
   return m_study->CollectResults(rows, AsksOneRepetition(rows.front().resultNo));
 }
 
-bool HStudyDataStrategy::ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) {
+bool HStudyDataStrategy::ReadIndexedValues(std::vector<HMeasRowData>& rows) {
   if (rows.empty() || !m_study) return false;
   return m_study->CollectResults(rows, AsksOneRepetition(rows.front().resultNo), true);
 }

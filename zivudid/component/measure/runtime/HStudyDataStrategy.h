@@ -19,7 +19,7 @@ class HStudyDataStrategy : public HLiveDataStrategy {
 
   // A key of one repetition matches only that repetition.
   bool ReadRows(std::vector<HMeasRowData>& rows) override;
-  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override;
+  bool ReadIndexedValues(std::vector<HMeasRowData>& rows) override;
   bool WriteRow(const HMeasResultRecord& record, bool recalc) override;
   bool HasRows(const HMeasDBRowKey& key) override;
   int32_t GetKind() const override { return KIND_STUDY; }

@@ -15,6 +15,7 @@
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HLiveDataStrategy.h"
@@ -61,7 +62,7 @@ class RecWrittenRows : public HLiveDataStrategy {
  public:
   explicit RecWrittenRows(std::vector<HMeasResultRecord>* out) : m_out(out) {}
   bool ReadRows(std::vector<HMeasRowData>&) override { return false; }
-  bool ReadRowsOfScanMode(std::vector<HMeasRowData>&) override { return false; }
+  bool ReadIndexedValues(std::vector<HMeasRowData>&) override { return false; }
   bool WriteRow(const HMeasResultRecord& record, bool) override {
     m_out->push_back(record);
     return true;
@@ -281,7 +282,7 @@ TEST(ControllerValues, EachRecordKindGivesItsShownValue) {
       {{RecValue(0, MEAS_TYPE_TEXT, 0, 0, "IIa")}, MEAS_VALUE_STRING, MEAS_VALUE_STRING},
       {{RecValue(0, MEAS_TYPE_FLOAT_ARRAY, 0, 0, "0:")}, MEAS_VALUE_FLOAT_ARRAY, MEAS_VALUE_NONE},
       {{RecValue(0, MEAS_TYPE_HR, 0, 72), RecValue(5, MEAS_TYPE_INT, 0, 0x10003)}, MEAS_VALUE_HR, MEAS_VALUE_HR},
-      {{RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, 50)}, MEAS_VALUE_OB, MEAS_VALUE_FLOAT},
+      {{RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, 50)}, MEAS_VALUE_OB, MEAS_VALUE_OB},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -362,4 +363,46 @@ TEST(ControllerFind, ByOperationAControllerHoldingARecordOfTheSideChosenNow) {
   params->SetSide(side);
 }
 
+}  // namespace
+
+namespace {
+// The second table value's state in an OB record's shown value: checked
+// against 70 (with its 1e-6 of slack) only with a valid age, a valid entry
+// and the limit check on.
+TEST(ControllerValues, AnObRecordsSecondValueIsCheckedOnlyWithAValidAgeAndTheLimitOn) {
+  const struct {
+    const char* name;
+    int32_t ageDays;
+    float second;
+    bool checkLimit;
+    int32_t state;
+  } cases[] = {
+      {"inside the limit", 30, 69.9f, true, 0},
+      {"just past the limit's slack", 30, 70.000001f, true, 2},
+      {"limit check off", 30, 69.9f, false, 2},
+      {"no valid age", 0, 69.9f, true, 2},
+  };
+  const int32_t gestation = GetGestationDays();
+  SetGestationDays(63);  // a dog's
+  for (const auto& c : cases) {
+    const HUnivMeasData r = RecRecord(1, {RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, c.ageDays),
+                                          RecValue(4, MEAS_TYPE_FLOAT, c.second)});
+    const std::unique_ptr<HMeasValue> value = MakeOBDataValue(r, c.checkLimit);
+    ASSERT_NE(value, nullptr) << c.name;
+    OBGaPair age;
+    OBDateState due;
+    OBDerivedValue second, ratio;
+    value->GetOBData(nullptr, &age, &due, &second, &ratio);
+    EXPECT_EQ(second.state, c.state) << c.name;
+    EXPECT_EQ(age.gaFlag, c.ageDays > 0 ? 0 : 1) << c.name;
+    EXPECT_EQ(due.state, MEAS_STATE_VALID) << c.name << ": no due date entry";
+  }
+  SetGestationDays(gestation);
+  // Without an exam's database the item has no table: nothing is added.
+  HOBMeasControllerDataHandler handler;
+  HUnivMeasData r = RecRecord(1, {RecValue(0, MEAS_TYPE_FLOAT, 2.5f)});
+  handler.Adjust(r);
+  EXPECT_EQ(r.values.size(), 1u);
+  EXPECT_EQ(handler.AuthorOf(r), 10374);
+}
 }  // namespace

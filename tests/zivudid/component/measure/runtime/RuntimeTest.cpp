@@ -77,7 +77,13 @@ class LayerStandIn : public HObject {
       r.result = grantRulers ? 1 : 0;
     }
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
+    if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
+    if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
   }
+  // The answer to a ruler's state (26591): 3 no such ruler.
+  intptr_t rulerState = 3;
+  // The one method a view on screen takes (26392).
+  intptr_t viewMethod = 1;
   // Whether ruler requests are granted.
   bool grantRulers = false;
   // The last ruler request, and the label the last refresh gave.
@@ -1997,4 +2003,147 @@ TEST_F(Runtime, TheStudyResolvesGroupsEndsOnQualifierChangesAndAsksForEmptyRuler
   study->SelectNextOrLast(1);
   EXPECT_TRUE(study->HasController()) << "the distance again";
   EXPECT_TRUE(posted().empty());
+}
+
+namespace {
+// A parent that notes its children's notices, lets them act (26638) when
+// told and answers the caliper size (26664).
+class NoticeParent : public HMeasControlBaseElement {
+ public:
+  NoticeParent() : HMeasControlBaseElement(nullptr, 3) {}
+  void OnChildNotify(HChildMessage& record) override {
+    notices.push_back({record.mailId, record.data});
+    if (record.mailId == MEAS_QUERY_MAY_ACT) record.result = mayAct ? 1 : 0;
+    if (record.mailId == MEAS_QUERY_RULER_PARAMETER && record.data) *reinterpret_cast<float*>(record.data) = 2.5f;
+  }
+  size_t Count(int32_t mail) const {
+    return static_cast<size_t>(std::count_if(notices.begin(), notices.end(), [mail](const auto& n) { return n.first == mail; }));
+  }
+  bool mayAct = true;
+  std::vector<std::pair<int32_t, intptr_t>> notices;
+};
+
+const HMeasOpDef* MeasOp(int32_t id) { return dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(id)); }
+}  // namespace
+
+// The builder's codes reach the ruler's request; the ruler's events reach
+// the parent: a request about to go and granted, a ruler taken back before
+// anything was drawn (one step back) or after (drawn), each only while the
+// parent lets the controller act and only for its own key.
+TEST_F(Runtime, ARulerControllerAsksForTheBuildersCodesAndTellsItsParentTheRulersLife) {
+  const HMeasOpDef* op = MeasOp(100010);
+  ASSERT_NE(op, nullptr);
+  const int32_t code = op->GetEntry(0)->code;
+  NoticeParent parent;
+  layer.grantRulers = true;
+  auto* ruler = new HRulerController(&parent, *op, 1, 255, {{code, 100005}, {255, 0}, {69, 0}});
+  EXPECT_EQ(ruler->GetResultCount(), 2) << "255 is no result";
+  ASSERT_EQ(ruler->Results().size(), 1u) << "a code without an item fills nothing";
+  ASSERT_TRUE(ruler->Start());
+  EXPECT_EQ(layer.request.meanings, (std::vector<int32_t>{code, 69}));
+  ASSERT_EQ(parent.Count(MEAS_QUERY_PREPARE_REQUEST), 1u);
+  ASSERT_EQ(parent.Count(MEAS_QUERY_RULER_STARTED), 1u);
+  EXPECT_EQ(parent.notices.front().first, MEAS_QUERY_PREPARE_REQUEST) << "before the request goes";
+
+  const struct {
+    const char* name;
+    intptr_t key;  // 0: the controller's own
+    bool mayAct;
+    intptr_t state;
+    int32_t heard;  // 0: nothing
+  } cases[] = {
+      {"another key's ruler", 77, true, 0, 0},
+      {"the parent does not let it act", 0, false, 0, 0},
+      {"nothing drawn yet: a step back", 0, true, 0, MEAS_QUERY_PREVIOUS_STEP},
+      {"drawn: the parent hears it", 0, true, 1, MEAS_QUERY_DRAWN_RULER_DELETED},
+  };
+  for (const auto& c : cases) {
+    parent.notices.clear();
+    parent.mayAct = c.mayAct;
+    layer.rulerState = c.state;
+    sender.PublishMail(MEAS_MAIL_RULER_DELETED, 0, c.key ? c.key : ruler->GetObjectId());
+    const size_t heard = parent.Count(MEAS_QUERY_PREVIOUS_STEP) + parent.Count(MEAS_QUERY_DRAWN_RULER_DELETED);
+    EXPECT_EQ(heard, c.heard ? 1u : 0u) << c.name;
+    if (c.heard) {
+      EXPECT_EQ(parent.Count(c.heard), 1u) << c.name;
+    }
+  }
+  EXPECT_EQ(ruler->GetRulerParameter(), 2.5f);
+  EXPECT_EQ(ruler->CanMeasureInViews(), ruler->GetMethod() == layer.viewMethod);
+  layer.viewMethod = ruler->GetMethod() + 1;
+  EXPECT_FALSE(ruler->CanMeasureInViews());
+  ruler->SetCallbackValue(0x1FFFF);
+  EXPECT_EQ(ruler->GetCallbackValue(), -1) << "16 bits, sign kept";
+  layer.mails.clear();
+  delete ruler;
+  ASSERT_EQ(layer.Count(MEAS_MAIL_END_RULER), 1u) << "a live ruler ends once";
+  layer.grantRulers = false;
+}
+
+// A calculation's step goes back one step when its ruler is taken back
+// before it drew; from its first step the notice passes up. Its calculated
+// item is kept as a record whose range state the formula's limits give.
+TEST_F(Runtime, AStepControllerStepsBackAndKeepsItsCalculationAsARecord) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  NoticeParent parent;
+  layer.grantRulers = true;
+  layer.rulerState = 0;
+  HStepController steps(&parent, *calc, 1);
+  ASSERT_TRUE(steps.Start());
+  const auto finishStep = [&](float mm) {
+    HRulerController* step = steps.CurrentStep();
+    ASSERT_NE(step, nullptr);
+    ASSERT_FALSE(step->Codes().empty());
+    step->OnValuesChanged({{step->Codes().front().code, 0, mm}});
+    step->OnStepComplete();
+  };
+  finishStep(20.0f);
+  ASSERT_TRUE(steps.NextStep());
+  EXPECT_EQ(steps.GetStepIndex(), 1u);
+  EXPECT_TRUE(steps.IsComplete()) << "past its first step";
+  const size_t requests = layer.Count(MEAS_MAIL_START_RULER);
+  sender.PublishMail(MEAS_MAIL_RULER_DELETED, 0, steps.CurrentStep()->GetObjectId());
+  EXPECT_EQ(steps.GetStepIndex(), 0u) << "back to the first step";
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), requests + 1) << "its ruler asked for again";
+  EXPECT_EQ(parent.Count(MEAS_QUERY_PREVIOUS_STEP), 0u);
+  sender.PublishMail(MEAS_MAIL_RULER_DELETED, 0, steps.CurrentStep()->GetObjectId());
+  ASSERT_EQ(parent.Count(MEAS_QUERY_PREVIOUS_STEP), 1u) << "no step before the first";
+  EXPECT_EQ(parent.notices.back().second, reinterpret_cast<intptr_t>(&steps));
+
+  finishStep(20.0f);
+  ASSERT_TRUE(steps.NextStep());
+  finishStep(10.0f);
+  parent.notices.clear();
+  EXPECT_FALSE(steps.NextStep());
+  EXPECT_EQ(parent.Count(MEAS_QUERY_STEPS_DONE), 1u);
+  ASSERT_FALSE(steps.CalcResults().empty());
+  const int32_t item = steps.CalcResults().front().itemId;
+  HUnivMeasData record;
+  ASSERT_TRUE(steps.GetDataRecord(item, record));
+  ASSERT_FALSE(record.values.empty());
+  const auto* def = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(item));
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->GetFormula(), nullptr);
+  const HResultDataItem& v = record.values.front();
+  EXPECT_EQ(v.unit, def->GetFormula()->GetUnit());
+  EXPECT_EQ(v.valid, HRangeState(v.number, v.unit, def->GetFormula()->GetMaxValue(), def->GetFormula()->GetMinValue()));
+  EXPECT_EQ(record.assigned, v.valid != MEAS_STATE_NO_VALUE ? 1 : 0);
+  EXPECT_EQ(record.entry, -1);
+  layer.grantRulers = false;
+}
+
+TEST(RangeState, NoValueAboveTheMarkInsideWithItsSlackElseOutside) {
+  const HMeasLimit upper{10.0f, 13000}, lower{2.0f, 13000};
+  const struct {
+    float value;
+    int32_t state;
+  } cases[] = {{2e15f, 0}, {10.0f, 2}, {2.0f, 2}, {6.0f, 2}, {10.01f, 1}, {1.99f, 1}, {-1e15f, 1}};
+  for (const auto& c : cases) EXPECT_EQ(HRangeState(c.value, 13000, upper, lower), c.state) << c.value;
+  const struct {
+    int32_t number;
+    const char* letter;
+  } letters[] = {{1, "A"}, {8, "H"}, {0, ""}, {9, ""}, {-1, ""}};
+  for (const auto& l : letters) EXPECT_STREQ(GetMeasNumberLetter(l.number), l.letter) << l.number;
 }

@@ -1,0 +1,267 @@
+#include "zivudid/component/measure/HPWAutoCalcEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/calipers/HZivudidTrace.h"
+
+namespace {
+HAutoResultsPublisher g_publisher = nullptr;
+constexpr float kNoValue = 1e16f;
+
+// The reported items in order: item, unit, the value's place in the
+// result, and which shown flag of the user's choice it follows.
+struct ItemRow {
+  int32_t itemId;
+  int32_t unit;
+  int32_t value;
+  uint8_t HPWParameterValues::*shown;
+};
+constexpr ItemRow kItems[] = {
+    {100136, 5002, HPWAutoResult::PS, &HPWParameterValues::PS},
+    {100137, 5002, HPWAutoResult::ED, &HPWParameterValues::ED},
+    {100138, 5002, HPWAutoResult::MD, &HPWParameterValues::MD},
+    {100139, 5002, HPWAutoResult::TAMAX, &HPWParameterValues::TAMAX},
+    {100180, 4002, HPWAutoResult::PPG, &HPWParameterValues::PPG},
+    {100140, 4002, HPWAutoResult::MPG, &HPWParameterValues::MPG},
+    {100141, 19000, HPWAutoResult::VTI, &HPWParameterValues::VTI},
+    {100181, 13000, HPWAutoResult::PI, &HPWParameterValues::PI},
+    {100182, 13000, HPWAutoResult::RI, &HPWParameterValues::RI},
+    {100183, 13000, HPWAutoResult::SD, &HPWParameterValues::SD},
+    {100184, 13000, HPWAutoResult::DS, &HPWParameterValues::DS},
+    {100142, 10002, HPWAutoResult::AT, &HPWParameterValues::AT},
+    {100143, 10002, HPWAutoResult::DT, &HPWParameterValues::DT},
+    {100144, 11000, HPWAutoResult::HR, &HPWParameterValues::HR},
+    {112508, 5002, HPWAutoResult::PV, &HPWParameterValues::PV},
+};
+constexpr int32_t kExtraItem = 100145;
+constexpr int32_t kExtraUnit = 12000;
+
+void PublishClear() {
+  HObject sender;
+  if (g_publisher)
+    g_publisher(sender, nullptr);
+  else
+    sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 0, 0);
+}
+}  // namespace
+
+void SetAutoResultsPublisher(HAutoResultsPublisher publisher) { g_publisher = publisher; }
+
+HPWAutoCalcEngine::HPWAutoCalcEngine() { m_definitions.reserve(kDefinitions); }
+
+HPWAutoCalcEngine::~HPWAutoCalcEngine() { PublishClear(); }
+
+void HPWAutoCalcEngine::ClearGraphics() { PublishClear(); }
+
+bool HPWAutoCalcEngine::GetRegionRect(int32_t rect[4]) const {
+  if (!m_region) return false;
+  rect[0] = m_region->x;
+  rect[1] = m_region->y;
+  rect[2] = m_region->x + m_region->width;
+  rect[3] = m_region->y + m_region->height;
+  return true;
+}
+
+void HPWAutoCalcEngine::SetRegionFromList(const HMeasAreaList& list) {
+  m_region.reset();
+  for (int32_t i = 0; i < std::min(list.count, HMeasAreaList::kMaxAreas); ++i)
+    if (list.entries[i].type == HMeasAreaDesc::kSpectrum) {
+      m_region = list.entries[i];
+      break;
+    }
+  if (!m_region) {
+    ClearGraphics();
+    return;
+  }
+  if (!m_autoOn) return;
+  ReadShownValues();
+  Refresh();
+}
+
+void HPWAutoCalcEngine::UpdateRegion(const HMeasAreaDesc& region, bool startTimer) {
+  (void)startTimer;
+  m_region = region;
+  if (!m_autoOn) return;
+  ReadShownValues();
+  Refresh();
+}
+
+void HPWAutoCalcEngine::SetLive(bool live) {
+  if (m_region) m_region->live = live;
+}
+
+int32_t HPWAutoCalcEngine::OnFrozen(const int32_t* ids, int32_t count) {
+  if (!m_region) return 0;
+  for (int32_t i = 0; ids && i < count; ++i)
+    if (ids[i] == m_region->areaId) {
+      m_region->live = false;
+      if (m_autoOn) Refresh();
+      break;
+    }
+  return 1;
+}
+
+void HPWAutoCalcEngine::OnTick(int32_t ticks) {
+  if (!IsLive()) return;
+  m_tickSum += ticks;
+  if (m_tickSum < kTicksPerRefresh) return;
+  m_tickSum = 0;
+  if (m_autoOn) Refresh();
+}
+
+void HPWAutoCalcEngine::SetAutoOn(bool on) {
+  m_autoOn = on;
+  if (!m_region) return;
+  if (!on) {
+    ClearGraphics();
+    return;
+  }
+  ReadShownValues();
+  Refresh();
+}
+
+void HPWAutoCalcEngine::OnParametersChanged() {
+  ReadShownValues();
+  if (m_region && m_autoOn) Refresh();
+}
+
+void HPWAutoCalcEngine::OnImageReloaded(intptr_t data) {
+  if (data == 1) {
+    ClearGraphics();
+    return;
+  }
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  m_autoOn = image && image->IsAutoCalcOn();
+  if (m_autoOn && m_region) {
+    ReadShownValues();
+    Refresh();
+  }
+}
+
+void HPWAutoCalcEngine::ReadShownValues() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  m_shown = HPWParameterValues();
+  HGetPWParameterService(image ? image->GetExamModeId() : -1, &m_shown).Execute();
+}
+
+std::vector<int16_t> HPWAutoCalcEngine::CycleColumns(int32_t startX, int32_t endX, const HMeasAreaDesc& region) {
+  std::vector<int16_t> xs;
+  const int32_t right = region.x + region.width;
+  // A cycle past the right edge goes on at the left one; the span is bounded
+  // by the region, so a bogus segment cannot make it grow.
+  if (endX >= startX) {
+    for (int32_t x = startX; x <= endX && xs.size() <= static_cast<size_t>(region.width); ++x)
+      xs.push_back(static_cast<int16_t>(x));
+    return xs;
+  }
+  for (int32_t x = startX; x < right && xs.size() <= static_cast<size_t>(region.width); ++x)
+    xs.push_back(static_cast<int16_t>(x));
+  for (int32_t x = region.x; x <= endX && xs.size() <= static_cast<size_t>(region.width); ++x)
+    xs.push_back(static_cast<int16_t>(x));
+  return xs;
+}
+
+HPWAutoResult HPWAutoCalcEngine::Calculate(const std::vector<int16_t>& xs, const std::vector<int16_t>& rows,
+                                           const HMeasAreaDesc& region) {
+  HPWAutoResult result;
+  const size_t n = std::min(xs.size(), rows.size());
+  if (n == 0) return result;
+  std::vector<int16_t> heights(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n));
+  const bool any = std::any_of(heights.begin(), heights.end(), [](int16_t r) { return r >= 0; });
+  if (!any) return result;
+  size_t first = 0;
+  while (heights[first] < 0) ++first;
+  HPWTraceValues cycle;
+  const float v = region.d.velocityScale, t = region.d.timeScale;
+  if (xs[n - 1] > xs[first])
+    ComputePWTraceResults(xs.data(), heights.data(), static_cast<int32_t>(n), cycle, region.d.baselineRow, v, t,
+                          region.d.inverted != 0);
+  float* r = result.values;
+  result.state = 0;
+  r[HPWAutoResult::PV] = r[HPWAutoResult::PS] = cycle.peakVelocity;
+  r[HPWAutoResult::ED] = cycle.endVelocity;
+  r[HPWAutoResult::MD] = cycle.minVelocity;
+  r[HPWAutoResult::TAMAX] = cycle.meanVelocity;
+  const float ps = cycle.peakVelocity, ed = cycle.endVelocity, tamax = cycle.meanVelocity;
+  r[HPWAutoResult::PPG] = 4.0f * ps * ps / 10000.0f;
+  r[HPWAutoResult::MPG] = 4.0f * cycle.sumOfSquares * v * v / static_cast<float>(n) / 10000.0f;
+  r[HPWAutoResult::VTI] = v * cycle.area * t / 1000.0f;
+  r[HPWAutoResult::AT] = cycle.accelerationTime;
+  r[HPWAutoResult::DT] = cycle.decelerationTime;
+  if (std::fabs(ed) > 0.01f) r[HPWAutoResult::SD] = std::fabs(ps / ed);
+  if (std::fabs(ps) > 0.01f) r[HPWAutoResult::DS] = std::fabs(ed / ps);
+  if (std::fabs(tamax) > 0.01f) r[HPWAutoResult::PI] = std::fabs((ps - ed) / tamax);
+  if (std::fabs(ps) > 0.01f) r[HPWAutoResult::RI] = std::fabs((ps - ed) / ps);
+  const float span = static_cast<float>(xs[n - 1] - xs[first]) * t;
+  if (span > 0.00001f) r[HPWAutoResult::HR] = 60000.0f / span + 0.5f;
+  return result;
+}
+
+std::vector<HDAutoCalcDef> HPWAutoCalcEngine::BuildDefinitions(const HPWAutoResult& result,
+                                                               const HPWParameterValues& shown, int32_t extraValue) {
+  std::vector<HDAutoCalcDef> defs;
+  defs.reserve(kDefinitions);
+  HPWParameterMapTable* names = HPWParameterMapTable::GetInstance();
+  for (const ItemRow& row : kItems) {
+    HDAutoCalcDef d;
+    d.itemId = row.itemId;
+    const char* name = names ? names->FindByItem(row.itemId) : nullptr;
+    d.name = name ? name : "";
+    d.state = result.state == -1 ? 3 : 0;
+    d.shown = shown.*row.shown ? 1 : 0;
+    d.unit = row.unit;
+    d.value = result.values[row.value];
+    defs.push_back(d);
+  }
+  HDAutoCalcDef extra;
+  extra.itemId = kExtraItem;
+  const char* name = names ? names->FindByItem(kExtraItem) : nullptr;
+  extra.name = name ? name : "";
+  extra.state = 0;
+  extra.shown = 1;
+  extra.unit = kExtraUnit;
+  extra.value = static_cast<float>(extraValue);
+  defs.push_back(extra);
+  return defs;
+}
+
+void HPWAutoCalcEngine::Refresh() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  if (!image || !m_region) return;
+  m_segment = m_shown.PV ? image->GetPeakVelocitySegment() : image->GetAutoTraceSegment();
+  if (m_segment.valid && (m_segment.start.column < 0 || m_segment.end.column < 0 || m_segment.sampleCount <= 0)) {
+    ClearGraphics();
+    return;
+  }
+  HPWAutoResult result;
+  if (m_segment.valid) {
+    std::vector<int16_t> rows;
+    // The envelope kinds 1 to 3 are the image side's rows 0 to 2.
+    if (!image->ReadEnvelopeColumns(m_segment.start.column, m_segment.end.column, m_segment.envelopeKind - 1, rows))
+      return;
+    if (std::adjacent_find(rows.begin(), rows.end(), std::not_equal_to<int16_t>()) == rows.end()) {
+      ClearGraphics();
+      return;
+    }
+    // An image side that names only the cycle's strip columns (no screen
+    // points) gives one column a pixel.
+    const bool columnsOnly = m_segment.start.x == 0 && m_segment.end.x == 0;
+    std::vector<int16_t> xs;
+    if (columnsOnly)
+      for (int32_t c = m_segment.start.column; c <= m_segment.end.column && xs.size() < rows.size(); ++c)
+        xs.push_back(static_cast<int16_t>(c));
+    else
+      xs = CycleColumns(m_segment.start.x, m_segment.end.x, *m_region);
+    result = Calculate(xs, rows, *m_region);
+  }
+  Publish(result);
+}
+
+void HPWAutoCalcEngine::Publish(const HPWAutoResult& result) {
+  m_definitions = BuildDefinitions(result, m_shown, m_region ? m_region->d.valueF : 0);
+  HObject sender;
+  if (g_publisher) g_publisher(sender, &m_definitions);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The automatic calculation of a spectral image's last cycle: while a
+// spectrum is shown and the calculation is switched on, the cycle the
+// imaging side found is read along its envelope and its values (PS, ED, MD,
+// TAMAX, the gradients, VTI, the ratios, the times and the heart rate) are
+// handed to the measurement runtime, whose automatic-calculation controller
+// shows them. The image-to-layer processor feeds it the image notices.
+// Nothing is drawn here: the cycle's marks are left to the calipers.
+// Application thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/presets/HMeasAreaList.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+
+class HObject;
+
+// Sent to the image-to-layer processor: an image was loaded again (data 1:
+// the results go, else the image side's switch counts), and the source of
+// the PW parameters (data).
+constexpr int32_t MEAS_MAIL_IMAGE_RELOADED = 3464;
+constexpr int32_t MEAS_MAIL_PARAMETER_SOURCE = 26544;
+
+// One calculation: state -1 none, 0 calculated; the values in the order
+// PS (its second copy, shown as "PV#04"), PS, ED, MD, TAMAX, PPG, MPG, VTI,
+// AT, DT, HR, S/D, D/S, PI, RI, each 1e16 when it has none.
+struct HPWAutoResult {
+  static constexpr int32_t kValues = 15;
+  enum Index : int32_t { PV, PS, ED, MD, TAMAX, PPG, MPG, VTI, AT, DT, HR, SD, DS, PI, RI };
+  int32_t state = -1;
+  float values[kValues] = {1e16f, 1e16f, 1e16f, 1e16f, 1e16f, 1e16f, 1e16f, 1e16f,
+                           1e16f, 1e16f, 1e16f, 1e16f, 1e16f, 1e16f, 1e16f};
+};
+
+// One reported item: its value (the 16th item's an integer), state 3 no
+// value or 0 valid, whether the user shows it, its unit and name.
+struct HDAutoCalcDef {
+  int32_t itemId = 0;
+  float value = 0;
+  int32_t state = 3;
+  int32_t shown = 0;
+  int32_t unit = 0;
+  std::string name;
+};
+
+// How the runtime takes the results: null definitions clear them. Without
+// one, results go nowhere and a clear is published as mail 3461 alone.
+using HAutoResultsPublisher = void (*)(HObject& sender, const std::vector<HDAutoCalcDef>* definitions);
+void SetAutoResultsPublisher(HAutoResultsPublisher publisher);
+
+class HPWAutoCalcEngine {
+ public:
+  // The 15 regular items and the 16th (the region's extra value).
+  static constexpr int32_t kDefinitions = 16;
+  // Ticks of 10 ms between two refreshes of a live region.
+  static constexpr int32_t kTicksPerRefresh = 50;
+
+  HPWAutoCalcEngine();
+  // The results leave the windows.
+  ~HPWAutoCalcEngine();
+  HPWAutoCalcEngine(const HPWAutoCalcEngine&) = delete;
+  HPWAutoCalcEngine& operator=(const HPWAutoCalcEngine&) = delete;
+
+  // The first spectrum of the list becomes the region (none: the results
+  // are cleared); with auto on it is calculated at once.
+  void SetRegionFromList(const HMeasAreaList& list);
+  // The region changes; with auto on it is calculated again (the drawing a
+  // timer would delay is not done here, so both refresh at once).
+  void UpdateRegion(const HMeasAreaDesc& region, bool startTimer);
+  void SetLive(bool live);
+  // The region's image among the frozen ones stops being live and is
+  // calculated once more; 0 without a region.
+  int32_t OnFrozen(const int32_t* ids, int32_t count);
+  // Idle ticks: a live region is calculated every 50 (500 ms) with auto on.
+  void OnTick(int32_t ticks);
+  // Off clears the results.
+  void SetAutoOn(bool on);
+  // The user's choice of shown values is read again and the cycle
+  // calculated.
+  void OnParametersChanged();
+  // An image loaded again: data 1 clears the results and leaves auto on;
+  // anything else takes auto on from the image side.
+  void OnImageReloaded(intptr_t data);
+  // Publishes the clear of the automatic results.
+  void ClearGraphics();
+  bool IsLive() const { return m_region && m_region->live; }
+  bool IsAutoOn() const { return m_autoOn; }
+  // The region's rectangle (left, top, right, bottom); false without one.
+  bool GetRegionRect(int32_t rect[4]) const;
+  void SetParameterSource(int32_t value) { m_parameterSource = value; }
+  int32_t GetParameterSource() const { return m_parameterSource; }
+  const std::vector<HDAutoCalcDef>& Definitions() const { return m_definitions; }
+
+  // The values of a cycle: xs the screen columns, rows its envelope's
+  // screen rows (negative where none), over the region's scales.
+  static HPWAutoResult Calculate(const std::vector<int16_t>& xs, const std::vector<int16_t>& rows,
+                                 const HMeasAreaDesc& region);
+  // The screen columns of a cycle from its start to its end; a cycle that
+  // ends left of its start wraps at the region's right edge.
+  static std::vector<int16_t> CycleColumns(int32_t startX, int32_t endX, const HMeasAreaDesc& region);
+  // The 16 items of a result with the shown flags given.
+  static std::vector<HDAutoCalcDef> BuildDefinitions(const HPWAutoResult& result, const HPWParameterValues& shown,
+                                                     int32_t extraValue);
+
+ private:
+  // The cycle the image side found, calculated and published.
+  void Refresh();
+  void Publish(const HPWAutoResult& result);
+  void ReadShownValues();
+
+  int32_t m_tickSum = 0;
+  bool m_autoOn = false;
+  std::optional<HMeasAreaDesc> m_region;
+  HPWAutoTraceSegment m_segment;
+  HPWParameterValues m_shown;
+  std::vector<HDAutoCalcDef> m_definitions;
+  int32_t m_parameterSource = 0;
+};
