@@ -197,7 +197,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     } else if (type == "SERIES") {
       TakeCurrentEntry();
       r.series.fields = HPatientSeriesRecord{};
-      m_current.trees.series = HSimplePersistTree(&PatientSeriesInfoEx);
+      m_current.trees.series = HPatientSeriesInfoEx();
       r.series->TAG_SeriesDateTime = 0;
       m_current.files.clear();
       ReadSeriesRecord(record);
@@ -449,7 +449,7 @@ bool HDicomDirArchives::AddExamFiles(int32_t patient, int32_t study, int32_t ser
                                 .c_str());
 }
 
-bool HPatientArchivesManager::HasDicomDir(char drive) {
+bool HPatientArchivesManager::IsDicomDirDrive(char drive) {
   HFsObj fs;
   return fs.IsFileExist((std::string(1, drive) + ":\\DICOMDIR").c_str());
 }

@@ -32,9 +32,9 @@ bool ClearAttributes(const std::string& path, int32_t mask) {
 // The list's check: a new list gets its table, an older one is brought up to
 // date, one whose file is no list at all fails.
 bool CheckList(HDBSession* session) {
-  if (!session || !session->IsOpen() || session->IsReadOnly()) return session && session->IsOpen();
+  if (!session || !session->IsOpen()) return false;
   HPatTeleArchivesMaintenance maintenance(session);
-  return maintenance.CheckFileVersion(kTeleArchivesListVersion, TeleArchivesList);
+  return maintenance.CheckVersion();
 }
 }  // namespace
 
@@ -43,6 +43,23 @@ HPatTeleArchivesMaintenance::HPatTeleArchivesMaintenance(HDBSession* session) : 
   Row().MachineType = PatientDataSettings::Instance().machineType;
   Row().FileType = 21;
   Row().FileStrType = ".PID";
+}
+
+bool HPatTeleArchivesMaintenance::CheckVersion() {
+  HDBSession* session = GetSession();
+  if (!session || !session->IsOpen()) return false;
+  const int32_t version = session->GetUserVersion();
+  // The list is the program's own: a mismatch is refused without a box.
+  SetMessage("");
+  if (session->IsReadOnly()) return CheckRecord() && version >= kTeleArchivesListVersion;
+  if (version < 0) return false;
+  // A list saved before versions were kept holds the table already.
+  if (version == 0)
+    return session->TableExists(TeleArchivesList.name) ? UpgradeSchema(0, kTeleArchivesListVersion)
+                                                       : CreateSchema(kTeleArchivesListVersion);
+  if (version < kTeleArchivesListVersion) return CheckRecord() && UpgradeSchema(version, kTeleArchivesListVersion);
+  // A newer program's list is left as it is.
+  return version == kTeleArchivesListVersion && CheckRecord();
 }
 
 HPatTeleArchivesMng::HPatTeleArchivesMng(HPatientArchives* owner)

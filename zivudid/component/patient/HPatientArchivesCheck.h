@@ -44,6 +44,13 @@ class HHostPatientArchivesCheck {
   static constexpr const char* kJournalName = "temporary.UDB-journal";
   static constexpr const char* kBackupName = "PATIENTINFO_BAK.UDB";
 
+  // A copy's path and the day its directory entry gives (packed as the
+  // file system keeps it: years since 1980, month, day).
+  struct HFileTimePair {
+    std::string path;
+    uint16_t date = 0;
+  };
+
   static HHostPatientArchivesCheck* GetInstance();
   static void DestroyInstance();
 
@@ -68,6 +75,8 @@ class HHostPatientArchivesCheck {
   // The copy, on the worker; also callable directly. True when a new copy
   // replaced the day's.
   bool BackupPatientDatabase();
+  // The worker's loop: a copy per request until the stop request (0).
+  void ArchivesCheckThreadProc();
   // The backup path + "\" + today's weekday digit; empty without a path.
   static std::string GetBackupFolder();
   // The copies there are, newest first.

@@ -560,7 +560,7 @@ bool ExportReports(const HPatientRecord& record, const char* folder, int32_t rep
     HPatientArchivesManager* archivesManager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : archivesManager->GetCurrentArchives(nullptr);
     const bool loaded = from && from->GetExamTable() &&
-                        from->GetExamTable()->OpenHistoryDatabase(record, stored->GetEngine(),
+                        from->GetExamTable()->LoadSeriesMeasurements(record, stored->GetEngine(),
                                                                   HDBMeasManage::kHistoryTable, false);
     if (!archives) archivesManager->ReleaseArchives(from);
     if (!loaded) return false;
