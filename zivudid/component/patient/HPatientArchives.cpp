@@ -22,6 +22,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
@@ -104,8 +105,6 @@ void LogArchiveLine(const std::string& line) {
   AppendToErrorLog(GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n" + line + "\n\n");
 }
 
-bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
-
 // A file the engine cannot take as a database, or a corrupt one.
 bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
 
@@ -140,7 +139,7 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
     m_openCode = code;
     // A damage that a restore may still mend is logged but not told yet.
     if (m_restoreLater && IsRestorableCode(code)) reporter = nullptr;
-    Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
+    Refuse(reporter, path, busy ? "held by another program" : IsDamageResultCode(code) ? "damaged" : "unreadable", detail,
            busy ? kInUse : kDamaged);
     return false;
   }
@@ -1481,9 +1480,39 @@ void HPatientArchivesManager::ReleaseInstance() {
   g_manager = nullptr;
 }
 
+void HPatientArchivesManager::CloseAllArchives() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_holds.clear();
+  m_open.clear();
+}
+
+void HPatientArchivesManager::StopArchiveCheck() { HHostPatientArchivesCheck::GetInstance()->Shutdown(); }
+
+bool HPatientArchivesManager::FinishArchiveCheck() { return HHostPatientArchivesCheck::GetInstance()->Stop(); }
+
+bool HPatientArchivesManager::IsDicomDirPath(const char* path) { return path && *path && IsDicomDirDrive(path[0]); }
+
+void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait) {
+  static std::atomic<bool> running{false};
+  if (running.exchange(true)) return;
+  const bool box = showWait && reporter && IsApplicationThread();
+  if (box) reporter->ShowWaiting(Translate("Wait For PDB BackUp"), Translate("Please wait..."));
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  if (HPatientArchives* archives = manager->GetCurrentArchives(reporter)) {
+    HDBSession* session = archives->GetSession();
+    if (session && !archives->IsReadOnly() && 2 * session->FreelistCount() >= session->PageCount() &&
+        !session->Vacuum())
+      session->ReportError();
+    manager->ReleaseArchives(archives);
+  }
+  HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase();
+  if (box) reporter->CloseWaiting();
+  running = false;
+}
+
 HPatientArchivesManager::~HPatientArchivesManager() {
   std::string temp = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
-  m_open.clear();
+  CloseAllArchives();
   if (FolderExists(temp.c_str())) DeleteFolderTree(temp.c_str());
 }
 
@@ -1637,6 +1666,7 @@ bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
 }
 
 void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArchives* destination) {
+  if (destination) PatientDataSettings::Instance().countPatients ? destination->CountPatients() : destination->CountExams();
   if ((source && source->IsDefaultArchives()) || (destination && destination->IsDefaultArchives()))
     HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
 }

@@ -318,8 +318,15 @@ class HPatientArchivesManager {
   // The archive of the patient-data folder on the drive, when the drive
   // has one; null otherwise.
   HPatientArchives* GetArchivesOfDrive(char letter, HInfoHandlerStrategy* reporter);
-  // The drive's root holds a DICOMDIR.
+  // The drive's root holds a DICOMDIR; the second asks of a path's drive.
   static bool IsDicomDirDrive(char drive);
+  static bool IsDicomDirPath(const char* path);
+  // Closes every archive, whoever holds it (the end of the run).
+  void CloseAllArchives();
+  // The backup worker's end: the second asks it to stop and answers
+  // whether it has; the first then joins it.
+  static void StopArchiveCheck();
+  static bool FinishArchiveCheck();
   // The folder holds a patient database of this machine's kind: its
   // "PATIENTINFO.UDB", or the older marker "DBFILE.DBF" (names in any case).
   static bool IsArchivesFolder(const std::string& folder);
@@ -342,9 +349,9 @@ class HPatientArchivesManager {
   bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
   // The path lies on the drive of the configured patient-data folder.
   static bool IsOnDefaultDrive(const std::string& path);
-  // After exams were copied: the machine's own database, when either side
-  // is it, is due for its backup copy. Counts are read from the rows each
-  // time, so no archive keeps a count to bring up to date.
+  // After exams were copied: the destination counts its rows again, and
+  // the machine's own database, when either side is it, is due for its
+  // backup copy.
   void SyncCounters(HPatientArchives* source, HPatientArchives* destination);
   // Closes the writable archive of a folder (a staging database that then
   // goes elsewhere whole); false, and it stays open, while anyone holds it
@@ -368,6 +375,11 @@ class HPatientArchivesManager {
   // Keyed by the folder upper-cased: one folder's spellings share its locks.
   HExamLockMng m_locks;
 };
+
+// At shut-down or when asked: the configured database is compacted when at
+// least half its pages are unused, then backed up. A call while one runs
+// returns at once; the wait box shows only on the application thread.
+void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait);
 
 // The patient-data folder of the archive on a drive.
 std::string GetArchivesFolderOfDrive(char letter);

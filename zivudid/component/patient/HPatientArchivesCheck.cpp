@@ -1,6 +1,7 @@
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -262,6 +263,11 @@ void HArchivesCheckListener::OnMail(HMessage& record) {
 }
 
 // ---------------------------------------------------------------- file check and restore
+
+bool IsDamageResultCode(int32_t code) {
+  static constexpr int32_t kCodes[] = {1, 10, 11, 14, 26};
+  return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
 
 bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, const HDBTableDef& parent) {
   const std::string key = std::string(parent.name) == PatientBasicInfo.name ? "TAG_PatientIndex" : "TAG_StudyIndex";

@@ -101,6 +101,10 @@ class HHostPatientArchivesCheck {
   std::atomic<int32_t> m_pagesPerStep{-1};
 };
 
+// The engine's codes that may mean a damaged or unreadable file: a general
+// error (1), I/O (10), corrupt (11), cannot open (14), not a database (26).
+bool IsDamageResultCode(int32_t code);
+
 // Whether a file is a sound patient database: every table with exactly its
 // columns, every study with its patient and every series with its study,
 // and, when asked, the engine's integrity check. The first fault is told.

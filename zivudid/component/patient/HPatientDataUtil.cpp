@@ -269,7 +269,7 @@ bool FormatLength(float value, int32_t unit, int32_t displayUnit, char* buffer, 
   }
   int32_t feet = 0;
   float inches = 0;
-  SplitUnits(unit, value, 3004, feet, 3003, inches);
+  SplitLengthUnits(unit, value, 3004, feet, 3003, inches);
   std::string text = std::to_string(feet) + Translate("ft");
   if (std::fabs(inches) > 1e-6) text += " " + FormatFloatString(inches, GetUnitDecimals(3003)) + GetUnitName(3003);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());

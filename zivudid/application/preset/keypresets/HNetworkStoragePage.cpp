@@ -32,8 +32,8 @@ constexpr const char* kInvalidAddress = "Please input valid ip address of server
 class HServerAddressVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && AllValid(text); }
-  bool VerifyInput(const char* text) override { return text && AllValid(text); }
-  bool IsValidChar(char c) override { return (c >= '0' && c <= '9') || c == '.'; }
+  bool IsTextValid(const char* text) override { return text && AllValid(text); }
+  bool IsCharValid(char c) override { return (c >= '0' && c <= '9') || c == '.'; }
   HEditCtrlVerifier* Clone() const override { return new HServerAddressVerifier; }
 };
 
