@@ -899,7 +899,7 @@ void HAmbreloDialog::ShowInfo() {
 
 void ShowArchivedReport(HPatientArchives* archives, const HExamNodeData& exam, bool current) {
   const int32_t series = exam.TAG_SeriesIndex;
-  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasSeriesMeasurements(series))) {
+  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasHistoryMeasurements(0, series))) {
     GetInfoHandlerBox().ShowMessage(Translate(HPatientExamPanel::kNoReport), Translate("Warning"));
     return;
   }

@@ -265,18 +265,66 @@ bool HExamDataBase::LoadSeriesMeasurements(const HPatientRecord& record, HDBMana
   return ok;
 }
 
-bool HExamDataBase::HasSeriesMeasurements(int32_t seriesIndex) {
+namespace {
+// A measured result of an item or of a calculation (data items 0 and 8).
+HQueryExpression* MeasuredResult() { return MakeIntIn("DataItemId", std::vector<int32_t>{0, 8}); }
+
+// The values of one integer column of the history rows that meet the
+// condition, each once, read to the end.
+void QueryHistoryColumn(HDBSession* db, const char* column, HQueryExpression* where, std::vector<int32_t>& out) {
+  HDBPropertyExp once(1);
+  once.AddGroupBy(column);
+  HDBRecordSet* rows = db->SelectPrepared(HistMeasTable.name, column, where, &once, nullptr, 0, nullptr);
+  if (!rows) return;
+  do {
+    out.push_back(rows->GetInt(0, 0));
+  } while (rows->MoveNext() == 100);
+}
+}  // namespace
+
+bool HExamDataBase::HasHistoryMeasurements(int32_t, int32_t seriesIndex) {
   HDBSession* db = m_archives->GetSession();
   if (seriesIndex <= 0 || !db) return false;
-  // The key is a number formatted here, never text from outside.
-  const std::string sql =
-      "SELECT 1 FROM HistMeasTable WHERE TAG_SeriesIndex = " + std::to_string(seriesIndex) + " LIMIT 1;";
-  bool found = false;
-  auto seen = [](void* flag, int, char**, char**) {
-    *static_cast<bool*>(flag) = true;
-    return 0;
-  };
-  return db->Execute(sql.c_str(), seen, &found) && found;
+  if (seriesIndex == m_archives->GetCurrentSeries()) return true;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
+  where.AddAnd(MeasuredResult());
+  return db->RecordExists(HistMeasTable.name, &where);
+}
+
+int32_t HExamDataBase::GetHistorySeriesDates(int32_t patientIndex, std::vector<int64_t>& dates) {
+  HDBSession* db = m_archives->GetSession();
+  if (patientIndex <= 0 || !db) return 0;
+  dates.clear();
+  HQueryExpression measured(2);
+  measured.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  measured.AddAnd(MeasuredResult());
+  std::vector<int32_t> series;
+  QueryHistoryColumn(db, "TAG_SeriesIndex", &measured, series);
+  if (series.empty()) return 0;
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntIn("TAG_SeriesIndex", series));
+  HDBPropertyExp newest(1);
+  newest.AddOrderByDesc("TAG_SeriesDateTime");
+  HPatientRecord record;
+  for (bool row = db->Query(&where, &record.series.object, &newest); row; row = db->Query(nullptr, &record.series.object))
+    dates.push_back(record.series->TAG_SeriesDateTime);
+  return static_cast<int32_t>(dates.size());
+}
+
+int32_t HExamDataBase::QueryHistoryDataIds(int32_t patientIndex, const char* qualifier, std::vector<int32_t>& ids,
+                                           int32_t excludedSeries) {
+  HDBSession* db = m_archives->GetSession();
+  if (patientIndex <= 0 || !db) return 0;
+  ids.clear();
+  HQueryExpression where(5);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  where.AddAnd(MakeIntEqual("DataItemId", 0));
+  where.AddAnd(MakeCharEqual("Qualifier", qualifier ? qualifier : ""));
+  where.AddAnd(MakeIntGreaterEqual("ResultNo", -1));
+  where.AddAnd(MakeIntNotEqual("TAG_SeriesIndex", excludedSeries));
+  QueryHistoryColumn(db, "DataId", &where, ids);
+  return static_cast<int32_t>(ids.size());
 }
 
 bool HExamDataBase::SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex,
@@ -324,7 +372,7 @@ namespace {
 class HPatientArchivesEventNotify : public HDBEventNotify {
  public:
   HPatientArchivesEventNotify(bool isDefault, std::atomic<bool>* damage) : m_default(isDefault), m_damage(damage) {}
-  void OnCommitted() override {
+  void OnCommit() override {
     if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
   }
   void OnError(int32_t code, const char* message, const char* sql) override {

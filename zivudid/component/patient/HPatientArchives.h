@@ -59,8 +59,16 @@ class HExamDataBase {
   bool LoadSeriesMeasurements(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
   bool SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
                               int32_t seriesIndex, int32_t examStatus, bool changed, HInfoHandlerStrategy* reporter);
-  // Whether the archive keeps measurement rows (a report) of the series.
-  bool HasSeriesMeasurements(int32_t seriesIndex);
+  // Whether the series has measured results kept (always for the exam
+  // being performed); the patient is not looked at.
+  bool HasHistoryMeasurements(int32_t patientIndex, int32_t seriesIndex);
+  // The dates of the patient's series with measured results kept, newest
+  // first; the list is left alone for no patient.
+  int32_t GetHistorySeriesDates(int32_t patientIndex, std::vector<int64_t>& dates);
+  // The patient's measured data ids of a qualifier, each once, leaving out
+  // one series (0: none).
+  int32_t QueryHistoryDataIds(int32_t patientIndex, const char* qualifier, std::vector<int32_t>& ids,
+                              int32_t excludedSeries);
 
  private:
   HPatientArchives* m_archives;

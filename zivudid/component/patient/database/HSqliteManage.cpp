@@ -179,7 +179,7 @@ int32_t HSqliteManage::BeginWith(const char* sql) {
 int32_t HSqliteManage::Commit() {
   if (!m_db || !InTransaction()) return SQLITE_OK;
   int32_t rc = Execute("COMMIT;");
-  if (rc == SQLITE_OK) m_notify->OnCommitted();
+  if (rc == SQLITE_OK) m_notify->OnCommit();
   return rc;
 }
 

@@ -13,7 +13,7 @@ namespace {
 class CountingNotify : public HDBEventNotify {
  public:
   explicit CountingNotify(int32_t* commits) : m_commits(commits) {}
-  void OnCommitted() override { ++*m_commits; }
+  void OnCommit() override { ++*m_commits; }
 
  private:
   int32_t* m_commits;

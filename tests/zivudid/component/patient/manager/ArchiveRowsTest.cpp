@@ -210,6 +210,47 @@ TEST_F(ArchiveRows, LookupsFindSeriesByTimeStudyAndOrderAndMeasureTheirFiles) {
             std::string(uid) + "\n3\n");
 }
 
+TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOnce) {
+  const HPatientQueryRecord first = AddExam("VET-H", 10);
+  const HPatientQueryRecord second = AddExam("VET-H", 20, first.studyIndex);
+  const HPatientQueryRecord unmeasured = AddExam("VET-H", 30, first.studyIndex);
+  const HPatientQueryRecord other = AddExam("VET-O", 40);
+  std::string rows;
+  // series, qualifier, data id, data item, result number
+  const std::tuple<const HPatientQueryRecord*, const char*, int32_t, int32_t, int32_t> history[] = {
+      {&first, "OB", 1, 0, 0},    {&first, "OB", 2, 8, 0},     {&second, "OB", 1, 0, 1}, {&second, "OB", 3, 0, -1},
+      {&second, "OB", 4, 0, -2},  {&second, "CA", 5, 0, 0},    {&unmeasured, "OB", 6, 5, 0}, {&other, "OB", 7, 0, 0},
+  };
+  for (const auto& [key, qualifier, dataId, item, result] : history)
+    rows += "INSERT INTO HistMeasTable (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, Qualifier, DataId, "
+            "DataItemId, ResultNo) VALUES (" + std::to_string(key->patientIndex) + "," +
+            std::to_string(key->studyIndex) + "," + std::to_string(key->seriesIndex) + ",'" + qualifier + "'," +
+            std::to_string(dataId) + "," + std::to_string(item) + "," + std::to_string(result) + ");";
+  Sql(rows);
+  HExamDataBase* history_ = archives->GetExamTable();
+  EXPECT_TRUE(history_->HasHistoryMeasurements(0, first.seriesIndex));
+  EXPECT_FALSE(history_->HasHistoryMeasurements(0, unmeasured.seriesIndex)) << "no measured result among its rows";
+  EXPECT_FALSE(history_->HasHistoryMeasurements(0, 0));
+  HPatientRecord performed;
+  ASSERT_TRUE(archives->LoadSeries(unmeasured.seriesIndex, performed));
+  performed.series->TAG_ExamStatus = 3;
+  archives->SetCurrentSeries(performed);
+  EXPECT_TRUE(history_->HasHistoryMeasurements(0, unmeasured.seriesIndex)) << "the exam being performed";
+
+  std::vector<int64_t> dates{99};
+  EXPECT_EQ(history_->GetHistorySeriesDates(0, dates), 0);
+  EXPECT_EQ(dates, std::vector<int64_t>{99}) << "left alone without a patient";
+  EXPECT_EQ(history_->GetHistorySeriesDates(first.patientIndex, dates), 2);
+  EXPECT_EQ(dates, (std::vector<int64_t>{20 * 60000, 10 * 60000}));
+
+  std::vector<int32_t> ids;
+  EXPECT_EQ(history_->QueryHistoryDataIds(first.patientIndex, "OB", ids, 0), 2);
+  EXPECT_EQ(ids, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(history_->QueryHistoryDataIds(first.patientIndex, "OB", ids, second.seriesIndex), 1);
+  EXPECT_EQ(ids, std::vector<int32_t>{1});
+  EXPECT_EQ(history_->QueryHistoryDataIds(first.patientIndex, "CA'", ids, 0), 0);
+}
+
 // The converted-database list checks its own file by its version and
 // machine; what it refuses it leaves as it was.
 TEST_F(PatientTest, TheConvertedDatabaseListIsCheckedByItsVersionAndMachine) {
