@@ -450,11 +450,17 @@ bool HDicomDirArchives::AddExamFiles(int32_t patient, int32_t study, int32_t ser
 }
 
 bool HPatientArchivesManager::IsDicomDirDrive(char drive) {
+  const std::string root(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive))));
+  if (IsArchiveHeldByOther(root + ":")) return false;
   HFsObj fs;
-  return fs.IsFileExist((std::string(1, drive) + ":\\DICOMDIR").c_str());
+  return fs.IsFileExist((root + ":\\DICOMDIR").c_str());
 }
 
 HPatientArchives* HPatientArchivesManager::GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter) {
+  return IsDicomDirDrive(drive) ? GetDicomDirArchives(drive, reporter) : nullptr;
+}
+
+HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::string root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) + ":";
   char digest[33] = {};

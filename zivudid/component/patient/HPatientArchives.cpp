@@ -40,6 +40,14 @@ std::string UpperText(std::string text) {
   return text;
 }
 
+// One key per folder however it is spelt: letters upper-cased and no
+// trailing separator, as the archive keeps its folder.
+std::string FolderKey(const std::string& folder) {
+  std::string key = UpperText(folder);
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  return key;
+}
+
 // Folder names come from the clock, never from what the user typed.
 
 // A fresh folder under parent (made when missing): made exclusively, so a
@@ -1585,7 +1593,7 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // backup onto the medium) still gets its own. It is known by its file as
   // well: another stick in the same drive is another archive (the one of
   // the stick before stays, as whoever holds it may still read it).
-  const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
+  const std::string key = FolderKey(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   if (readOnly) CloseLeftBrowsing();
   auto it = m_open.find(key);
   if (it != m_open.end()) {
@@ -1597,7 +1605,7 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter, readOnly)) return nullptr;
   // The default archives take over the exam's in-memory measurement session.
-  if (key == UpperText(PatientDataSettings::Instance().patientDataFolder))
+  if (key == FolderKey(PatientDataSettings::Instance().patientDataFolder))
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
   HPatientArchives* made = (m_open[key] = std::move(archives)).get();
   return readOnly ? HandOutBrowsing(made) : made;
@@ -1629,11 +1637,12 @@ HPatientArchives* HPatientArchivesManager::GetDefaultArchives(HInfoHandlerStrate
 }
 
 HPatientArchives* HPatientArchivesManager::GetCurrentArchives(HInfoHandlerStrategy* reporter) {
-  return Open(PatientDataSettings::Instance().patientDataFolder, reporter, false);
+  return GetArchivesByPath(PatientDataSettings::Instance().patientDataFolder.c_str(), reporter);
 }
 
 HPatientArchives* HPatientArchivesManager::GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter) {
-  return Open(folder ? folder : "", reporter, false);
+  const std::string path = folder ? folder : "";
+  return IsArchiveHeldByOther(path) ? nullptr : Open(path, reporter, false);
 }
 
 HPatientArchives* HPatientArchivesManager::GetArchives(const char* folder, HInfoHandlerStrategy* reporter) {
@@ -1675,7 +1684,7 @@ void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool f
 bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives) return false;
-  return m_locks.IsExamLockedByOther(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.IsExamLockedByOther(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::FindAndLockExam(HPatientArchives* archives, const char* patientId,
@@ -1687,7 +1696,7 @@ bool HPatientArchivesManager::FindAndLockExam(HPatientArchives* archives, const 
   studyIndex = archives->FindStudyIndex(patientIndex, studyId);
   seriesIndex = archives->FindSeriesIndex(studyIndex, seriesId);
   if (patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.LockExam(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) {
@@ -1695,8 +1704,16 @@ bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) 
   return !folder.empty() && fs.IsFileExist((UpperText(folder) + "\\DBFILE.DBF").c_str());
 }
 
+bool HPatientArchivesManager::IsArchiveHeldByOther(const std::string& folder) {
+  // The lock table guards itself; the manager's lock is not needed.
+  if (!g_manager) return false;
+  return g_manager->m_locks.IsArchiveLockedByOther(FolderKey(folder));
+}
+
 bool HPatientArchivesManager::IsArchivesFolder(const std::string& folder) {
   HFsObj fs;
+  // A folder another thread holds whole is nobody else's to open.
+  if (IsArchiveHeldByOther(folder)) return false;
   return !folder.empty() &&
          (fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str()) || HasOlderDatabaseMarker(folder));
 }
@@ -1704,7 +1721,7 @@ bool HPatientArchivesManager::IsArchivesFolder(const std::string& folder) {
 bool HPatientArchivesManager::LockSeries(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.LockExam(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
@@ -1721,10 +1738,10 @@ void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArc
 
 bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto it = m_open.find(UpperText(folder));
+  auto it = m_open.find(FolderKey(folder));
   if (it == m_open.end()) return true;
   if (auto held = m_holds.find(it->second.get()); held != m_holds.end() && held->second > 0) return false;
-  if (m_locks.HasExamLocks(UpperText(it->second->GetFolder()))) return false;
+  if (m_locks.HasExamLocks(FolderKey(it->second->GetFolder()))) return false;
   m_holds.erase(it->second.get());
   m_open.erase(it);
   return true;
@@ -1732,6 +1749,5 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
 
 void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  HPatientArchives probe(folder ? folder : "");
-  m_locks.UnlockExam(UpperText(probe.GetFolder()), seriesIndex, true);
+  m_locks.UnlockExam(FolderKey(folder ? folder : ""), seriesIndex, true);
 }

@@ -340,8 +340,12 @@ class HPatientArchivesManager {
   static bool IsArchivesFolder(const std::string& folder);
   static bool HasOlderDatabaseMarker(const std::string& folder);
   // The archive of the DICOMDIR in the drive's root, imported once per
-  // DICOMDIR content and run; null when it cannot be read.
+  // DICOMDIR content and run; null when it cannot be read. The first asks
+  // only of a drive that holds one.
   HPatientArchives* GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter);
+  HPatientArchives* GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter);
+  // Another thread holds the folder's whole archive.
+  static bool IsArchiveHeldByOther(const std::string& folder);
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "PatientTestSupport.h"
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
@@ -208,6 +209,29 @@ TEST_F(ArchiveRows, LookupsFindSeriesByTimeStudyAndOrderAndMeasureTheirFiles) {
   EXPECT_EQ(Sql("SELECT TAG_MPPSSOPInstanceUID FROM PatientSeriesInfo WHERE TAG_SeriesIndex = " +
                 std::to_string(late.seriesIndex) + "; SELECT count(*) FROM ExamFiles;"),
             std::string(uid) + "\n3\n");
+}
+
+TEST_F(ArchiveRows, OneFolderIsOneArchiveHoweverSpeltAndAWholeHoldKeepsOtherThreadsOut) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  for (const char* spelt : {"d:\\t7\\patientdata\\", "D:\\T7\\PatientData\\\\"}) {
+    HPatientArchives* same = manager->GetArchives(spelt, &reporter);
+    EXPECT_EQ(same, archives) << spelt;
+    manager->ReleaseArchives(same);
+  }
+  // Held whole by another thread: not a patient-data folder to anyone else
+  // until let go, whatever spelling the holder used.
+  std::thread([&] { EXPECT_TRUE(manager->GetExamLockMng().LockArchive("D:\\T7\\PATIENTDATA")); }).join();
+  EXPECT_FALSE(HPatientArchivesManager::IsArchivesFolder("d:\\t7\\patientdata\\"));
+  EXPECT_EQ(manager->GetArchivesByPath(kFolder, &reporter), nullptr);
+  EXPECT_TRUE(manager->GetExamLockMng().UnlockArchive("D:\\T7\\PATIENTDATA", true));
+  EXPECT_TRUE(HPatientArchivesManager::IsArchivesFolder(kFolder));
+  // A drive's DICOMDIR likewise.
+  root.WriteFile("F:\\DICOMDIR", "x");
+  EXPECT_TRUE(HPatientArchivesManager::IsDicomDirPath("f:\\anything"));
+  std::thread([&] { manager->GetExamLockMng().LockArchive("F:"); }).join();
+  EXPECT_FALSE(HPatientArchivesManager::IsDicomDirDrive('f'));
+  EXPECT_FALSE(HPatientArchivesManager::IsDicomDirPath(""));
+  manager->GetExamLockMng().UnlockArchive("F:", true);
 }
 
 TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOnce) {
