@@ -179,7 +179,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
   ok = records != nullptr;
   // A medium of many records takes a while: the user sees why.
   const bool box = ok && reporter && IsApplicationThread();
-  if (box) reporter->ShowWaiting(Translate("DcmDir Parse Waiting"), Translate("Please wait..."));
+  if (box) reporter->ShowWait(Translate("DcmDir Parse Waiting"), Translate("Please wait..."));
   for (uint32_t i = 0; ok && i < records->Card(); ++i) {
     const DcmItem* record = records->GetItem(i);
     const std::string type = Text(record, 0x0004, 0x1430);
@@ -210,7 +210,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     ok = SaveExams();
   }
   m_exams.clear();
-  if (box) reporter->CloseWaiting();
+  if (box) reporter->CloseWait();
   if (!ok && reporter) reporter->ShowError(Translate("File Parse Failed."));
   return ok;
 }

@@ -78,7 +78,7 @@ const std::vector<int32_t>& HExamListSource::List(HPatientFilter* filter, int32_
   reader.SetOwnCursor(true);
   reader.SetCachedSelect(&PatientBrowserKind().select);
   HQueryExpression all(1);
-  HQueryExpression* where = filter ? filter->BuildExpression() : &all;
+  HQueryExpression* where = filter ? filter->GetExpression() : &all;
   for (bool more = db->QueryJoined(where ? where : &all, &reader, &tail); more; more = db->QueryJoined(nullptr, &reader))
     m_list.push_back(row.TAG_SeriesIndex);
   return m_list;

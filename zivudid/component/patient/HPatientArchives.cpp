@@ -155,9 +155,9 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   if (version == 0) return CreateSchema(kPatientDatabaseVersion);
   if (version > 0 && version < kPatientDatabaseVersion) {
     if (!CheckRecord()) return false;
-    if (reporter) reporter->ShowWaiting(Translate("Please Wait While Updating!"), nullptr);
+    if (reporter) reporter->ShowWait(Translate("Please Wait While Updating!"), nullptr);
     const bool ok = UpgradeSchema(version, kPatientDatabaseVersion);
-    if (reporter) reporter->CloseWaiting();
+    if (reporter) reporter->CloseWait();
     return ok;
   }
   if (version == kPatientDatabaseVersion) return CheckRecord();
@@ -438,15 +438,9 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
     }
     m_session.reset();
     mayRestore = false;
-    // Only a damaged default database is replaced, once: by its latest
-    // sound backup, else by an empty database, the damaged file kept aside.
-    // A refused one (too new, another machine's) stays as it is.
-    std::string aside;
-    bool empty = false;
-    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) {
-      m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
-      TakeDamageMark();
-    }
+    // Only a damaged default database is replaced, once. A refused one (too
+    // new, another machine's) stays as it is.
+    RestoreDatabase();
   }
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
@@ -522,6 +516,15 @@ bool HPatientArchives::OpenAt(const std::string& path, int32_t, HInfoHandlerStra
 void HPatientArchives::CloseSession() {
   m_exam.reset();
   m_session.reset();
+}
+
+bool HPatientArchives::RestoreDatabase() {
+  std::string aside;
+  bool empty = false;
+  if (!RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) return false;
+  m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
+  TakeDamageMark();
+  return true;
 }
 
 bool HPatientArchives::TakeDamageMark() {
@@ -1552,7 +1555,7 @@ void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait) {
   static std::atomic<bool> running{false};
   if (running.exchange(true)) return;
   const bool box = showWait && reporter && IsApplicationThread();
-  if (box) reporter->ShowWaiting(Translate("Wait For PDB BackUp"), Translate("Please wait..."));
+  if (box) reporter->ShowWait(Translate("Wait For PDB BackUp"), Translate("Please wait..."));
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   if (HPatientArchives* archives = manager->GetCurrentArchives(reporter)) {
     HDBSession* session = archives->GetSession();
@@ -1562,7 +1565,7 @@ void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait) {
     manager->ReleaseArchives(archives);
   }
   HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase();
-  if (box) reporter->CloseWaiting();
+  if (box) reporter->CloseWait();
   running = false;
 }
 

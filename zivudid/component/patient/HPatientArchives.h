@@ -296,6 +296,9 @@ class HPatientArchives {
   // Set by the engine's reports, on any thread.
   std::atomic<bool> m_damageSeen{false};
   bool TakeDamageMark();
+  // The closed database replaced by its latest sound backup, else by an
+  // empty one, the damaged file kept aside; told at the next TellRepair.
+  bool RestoreDatabase();
   std::unique_ptr<HDBSession> m_measSession;
   int32_t m_activeSeries = 0;
   mutable std::mutex m_countLock;

@@ -270,12 +270,12 @@ void HConfigureServicePanel::BrowseShares() {
   if (!ValidateServerAddress()) return;
   m_form->browse->SetEnabled(false);
   HInfoHandlerBox& box = GetInfoHandlerBox();
-  box.ShowWaiting(Translate("Connecting PC Server"), Translate("Please wait..."));
+  box.ShowWait(Translate("Connecting PC Server"), Translate("Please wait..."));
   const HNetworkStoragePresetData service = GatherForm();
   HNetDiskConnection connection(GetNetShareClient());
   connection.SetServer(service.device, service.ipAddress, service.userName, service.password);
   const bool listed = connection.RefreshShares() || connection.ListSharesAs(service.ipAddress);
-  box.CloseWaiting();
+  box.CloseWait();
   if (!listed) {
     ShowErrorBoxUi(connection.GetErrorText().c_str());
   } else if (HNetDiskBrowser browse = g_browser.load()) {

@@ -19,7 +19,7 @@ namespace {
 class UserFilter : public HPatientFilter {
  public:
   explicit UserFilter(std::string user) : m_user(std::move(user)) {}
-  HQueryExpression* BuildExpression() override {
+  HQueryExpression* GetExpression() override {
     m_expression.Clear();
     m_expression.AddAnd(MakeCharEqual("TAG_User", m_user.c_str()), 3);
     return &m_expression;
