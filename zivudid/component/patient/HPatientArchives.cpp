@@ -1359,22 +1359,18 @@ int32_t HPatientArchives::ListSeriesOfStudy(int32_t studyIndex, std::vector<HPat
   return count;
 }
 
-int32_t HPatientArchives::CountSeriesOfStudy(int32_t studyIndex) {
+int32_t HPatientArchives::CountRowsOf(const char* table, const char* key, int32_t index) {
   int32_t n = 0;
-  ByIndex byStudy("TAG_StudyIndex", studyIndex);
-  return m_session && studyIndex > 0 &&
-                 m_session->SelectValue(&n, DB_TYPE_INT, PatientSeriesInfo.name, "COUNT(*)", &byStudy)
-             ? n
-             : 0;
+  ByIndex where(key, index);
+  return m_session && index > 0 && m_session->SelectValue(&n, DB_TYPE_INT, table, "COUNT(*)", &where) ? n : 0;
+}
+
+int32_t HPatientArchives::CountSeriesOfStudy(int32_t studyIndex) {
+  return CountRowsOf(PatientSeriesInfo.name, "TAG_StudyIndex", studyIndex);
 }
 
 int32_t HPatientArchives::CountStudiesOfPatient(int32_t patientIndex) {
-  int32_t n = 0;
-  ByIndex byPatient("TAG_PatientIndex", patientIndex);
-  return m_session && patientIndex > 0 &&
-                 m_session->SelectValue(&n, DB_TYPE_INT, PatientStudyInfo.name, "COUNT(*)", &byPatient)
-             ? n
-             : 0;
+  return CountRowsOf(PatientStudyInfo.name, "TAG_PatientIndex", patientIndex);
 }
 
 namespace {

@@ -260,6 +260,8 @@ class HPatientArchives {
  private:
   friend class HDicomDirArchives;
   int32_t CountRows(const char* table);
+  // The rows of the table whose key column holds the index (above 0).
+  int32_t CountRowsOf(const char* table, const char* key, int32_t index);
   // On the open session: the tables made or brought up to date and the
   // database checked; the check's code when it fails.
   bool InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code);

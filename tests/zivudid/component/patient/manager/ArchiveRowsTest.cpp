@@ -29,7 +29,9 @@ class ArchiveRows : public PatientTest {
   HPatientQueryRecord AddExam(const char* id, int32_t minutes, int32_t studyIndex = 0) {
     HPatientRecord record = Patient(id);
     // A further series joins its study as the archive holds it.
-    if (studyIndex > 0) EXPECT_TRUE(archives->LoadStudy(studyIndex, record));
+    if (studyIndex > 0) {
+      EXPECT_TRUE(archives->LoadStudy(studyIndex, record));
+    }
     record.study->TAG_StudyID = std::string(id) + ".1";
     record.series->TAG_SeriesID = std::string(id) + "." + std::to_string(minutes);
     record.series->TAG_SeriesDateTime = int64_t{minutes} * 60000;
