@@ -103,6 +103,9 @@ class HPatientRecord {
 // The anonymous patient ID is the empty text.
 bool IsAnonymousPatientId(const char* id);
 const char* GetExamTypeAbbrev(int32_t examType);
+// The name of an obstetric date basis (TAG_EDDInputType): "LMP", "IVF",
+// "PRV", "BBT", "EDD"; "UNDEFINED TYPE" for any other code.
+const char* GetObDateBasisName(int32_t basis);
 
 // A persist tree over one of the tree tables, with one value column.
 class HSimplePersistTree : public HPersistTree {

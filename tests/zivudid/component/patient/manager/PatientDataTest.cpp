@@ -29,6 +29,8 @@ TEST_F(PatientTest, IdsTextsAndLimits) {
   EXPECT_STREQ(SexCodeToText(3), "Female_Vet_neutered");
   EXPECT_STREQ(SexCodeToText(5), "");
   EXPECT_STREQ(ObDateKindText(9), "UNDEFINED TYPE");
+  EXPECT_STREQ(GetObDateBasisName(4), "EDD");
+  EXPECT_STREQ(GetObDateBasisName(7), "UNDEFINED TYPE");
   EXPECT_TRUE(IsAgeWithinLimit(1800, 21002));
   EXPECT_FALSE(IsAgeWithinLimit(1801, 21002));
   EXPECT_TRUE(IsAgeWithinLimit(150, 21003));
