@@ -18,8 +18,10 @@
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 
+class HDBPropertyExp;
 class HInfoHandlerStrategy;
 class HPatientArchives;
+class HPatientFilter;
 
 // The maintenance of the patient database.
 class HPatientDBInit : public HDBMaintenance {
@@ -240,6 +242,12 @@ class HPatientArchives {
   int32_t CountStudiesOfPatient(int32_t patientIndex);
   // The study's row alone, into the record's study part.
   bool LoadStudy(int32_t studyIndex, HPatientRecord& record);
+  // The series keys of the exams the filter selects (every exam without
+  // one) across the three tables, in the tail's order, appended to an
+  // emptied list; with unknownAgeLast, the exams whose animal's age is
+  // unknown follow all others, each part in that order.
+  int32_t ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
+                             bool unknownAgeLast);
   // TAG_ExamStatus of the series (3: the exam open on the scanner); -1 when
   // it cannot be read.
   int32_t GetExamStatus(int32_t seriesIndex);
