@@ -296,7 +296,6 @@ bool HExamDataBase::HasHistoryMeasurements(int32_t, int32_t seriesIndex) {
   if (seriesIndex == m_archives->GetCurrentSeries()) return true;
   HQueryExpression where(2);
   where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
-  where.AddAnd(MeasuredResult());
   return db->RecordExists(HistMeasTable.name, &where);
 }
 

@@ -61,8 +61,10 @@ class HExamDataBase {
   bool LoadSeriesMeasurements(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
   bool SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
                               int32_t seriesIndex, int32_t examStatus, bool changed, HInfoHandlerStrategy* reporter);
-  // Whether the series has measured results kept (always for the exam
-  // being performed); the patient is not looked at.
+  // Whether the series has rows kept in the history (always for the exam
+  // being performed): any row, the measurement layer's own settings rows
+  // too, as the report of an ended exam opens on them; the patient is not
+  // looked at.
   bool HasHistoryMeasurements(int32_t patientIndex, int32_t seriesIndex);
   // The dates of the patient's series with measured results kept, newest
   // first; the list is left alone for no patient.

@@ -254,14 +254,16 @@ TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOn
             std::to_string(dataId) + "," + std::to_string(item) + "," + std::to_string(result) + ");";
   Sql(rows);
   HExamDataBase* history_ = archives->GetExamTable();
+  const HPatientQueryRecord empty = AddExam("VET-E", 50);
   EXPECT_TRUE(history_->HasHistoryMeasurements(0, first.seriesIndex));
-  EXPECT_FALSE(history_->HasHistoryMeasurements(0, unmeasured.seriesIndex)) << "no measured result among its rows";
+  EXPECT_TRUE(history_->HasHistoryMeasurements(0, unmeasured.seriesIndex)) << "rows of its own, if no result";
+  EXPECT_FALSE(history_->HasHistoryMeasurements(0, empty.seriesIndex));
   EXPECT_FALSE(history_->HasHistoryMeasurements(0, 0));
   HPatientRecord performed;
-  ASSERT_TRUE(archives->LoadSeries(unmeasured.seriesIndex, performed));
+  ASSERT_TRUE(archives->LoadSeries(empty.seriesIndex, performed));
   performed.series->TAG_ExamStatus = 3;
   archives->SetCurrentSeries(performed);
-  EXPECT_TRUE(history_->HasHistoryMeasurements(0, unmeasured.seriesIndex)) << "the exam being performed";
+  EXPECT_TRUE(history_->HasHistoryMeasurements(0, empty.seriesIndex)) << "the exam being performed";
 
   std::vector<int64_t> dates{99};
   EXPECT_EQ(history_->GetHistorySeriesDates(0, dates), 0);
