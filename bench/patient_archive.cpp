@@ -1,6 +1,6 @@
 // The patient archive on a real database file of a drive tree of its own:
-// a save's AddExamFile transaction (the series' instance number read, the
-// file row written, the series' counters raised, committed) beside the same
+// a save's AddExamFile transaction (the series' flags cleared, its instance
+// number read, the file row written, its counters raised, committed) beside the same
 // statements run in-process on SQLite and in the sqlite3 shell; and opening
 // an archive of 2,000 patients and 200,000 files (the version check and the
 // counts) and its full file check beside the engine's integrity check.
@@ -60,7 +60,8 @@ bool Usable(const ArchiveTree& tree, benchmark::State& state) {
 // The statements of one AddExamFile, as plain SQL.
 std::string AddFileSql(int32_t series, int32_t n) {
   const std::string s = std::to_string(series);
-  return "BEGIN IMMEDIATE; SELECT TAG_MaxImgInstanceNumber FROM PatientSeriesInfo WHERE TAG_SeriesIndex = " + s +
+  return "BEGIN IMMEDIATE; UPDATE PatientSeriesInfo SET TAG_IsBackedUp = 0, TAG_StoreClientStatus = 0 WHERE "
+         "TAG_SeriesIndex = " + s + "; SELECT TAG_MaxImgInstanceNumber FROM PatientSeriesInfo WHERE TAG_SeriesIndex = " + s +
          "; INSERT INTO ExamFiles (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, TAG_ExamFiles, TAG_ImgType, "
          "TAG_ImgSavedDateTime, TAG_ExamFileLength, TAG_InstanceNumber) VALUES (1, 1, " + s + ", 'REF" +
          std::to_string(n) + ".SFR', 1, 0, 1000, 0); UPDATE PatientSeriesInfo SET TAG_MaxImgInstanceNumber = "

@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = split == std::string::npos ? std::string() : rest.substr(split + 1);
   text = text.substr(0, text.find('\0'));
   if (pattern.size() > 64 || text.size() > 256) return 0;
-  MatchCharLike(pattern.c_str(), text.c_str(), true);
-  MatchCharLike(pattern.c_str(), text.c_str(), false);
+  LikeMatch(pattern.c_str(), text.c_str(), true);
+  LikeMatch(pattern.c_str(), text.c_str(), false);
   std::string literal;
   for (char c : text) {
     literal += '!';
     literal += c;
   }
-  if (!MatchCharLike(literal.c_str(), text.c_str(), true)) abort();
+  if (!LikeMatch(literal.c_str(), text.c_str(), true)) abort();
   return 0;
 }

@@ -104,9 +104,9 @@ void HBGrayCurveTarget::ApplyPalette() {
   if (ReadPalette(palette)) WritePalette(palette);
 }
 
-bool HGrayTransValueVerifier::VerifyInput(const char* text) {
+bool HGrayTransValueVerifier::IsTextValid(const char* text) {
   if (text && std::strchr(text, '-')) return false;
-  return HIntVerifier::VerifyInput(text);
+  return HIntVerifier::IsTextValid(text);
 }
 
 // ------------------------------------------------------------ dialog

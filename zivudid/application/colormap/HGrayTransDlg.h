@@ -49,8 +49,8 @@ class HBGrayCurveTarget {
 class HGrayTransValueVerifier : public HIntVerifier {
  public:
   HGrayTransValueVerifier() : HIntVerifier(0, 255) { SetAllowEmpty(false); }
-  bool IsValidChar(char c) override { return c != '-' && HIntVerifier::IsValidChar(c); }
-  bool VerifyInput(const char* text) override;
+  bool IsCharValid(char c) override { return c != '-' && HIntVerifier::IsCharValid(c); }
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HGrayTransValueVerifier(*this); }
 };
 

@@ -377,7 +377,7 @@ bool HPatientExamPanel::Backup() {
     return dicom && dicom->IsAvailable() &&
            dicom->ExportExams(exams, dialog.GetDestination(), HPatientArchiveDlg::GetAttachViewer());
   }
-  return QueueTransfer(ArchiveFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
+  return QueueTransfer(GetArchivesFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
 }
 
 bool HPatientExamPanel::Restore() {
@@ -670,11 +670,11 @@ HPatientArchives* SourceArchives(const std::string& source) {
   if (source.empty() || ownFolder.empty() ||
       CompareNoCase(source.substr(0, 1).c_str(), ownFolder.substr(0, 1).c_str()) == 0)
     return manager->GetCurrentArchives(nullptr);
-  const std::string folder = ArchiveFolderOfDrive(source[0]);
+  const std::string folder = GetArchivesFolderOfDrive(source[0]);
   HFsObj fs;
   const bool database = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
-  const bool own = HPatientArchivesManager::HasPatientDatabase(folder);
-  const bool dicom = HPatientArchivesManager::HasDicomDir(source[0]);
+  const bool own = HPatientArchivesManager::IsArchivesFolder(folder);
+  const bool dicom = HPatientArchivesManager::IsDicomDirDrive(source[0]);
   HPatientArchives* archives = nullptr;
   if (own && (!dicom || GetInfoHandlerBox().Confirm(Translate("There are two kinds of data on the media, SFR/MFR and "
                                                               "DICOMDIR. Please confirm one format and open this file."),
@@ -899,7 +899,7 @@ void HAmbreloDialog::ShowInfo() {
 
 void ShowArchivedReport(HPatientArchives* archives, const HExamNodeData& exam, bool current) {
   const int32_t series = exam.TAG_SeriesIndex;
-  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasSeriesMeasurements(series))) {
+  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasHistoryMeasurements(0, series))) {
     GetInfoHandlerBox().ShowMessage(Translate(HPatientExamPanel::kNoReport), Translate("Warning"));
     return;
   }

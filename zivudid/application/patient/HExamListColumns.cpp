@@ -116,7 +116,7 @@ void HPatientSessionManager::SetFacts(const char* user, bool mayModify, bool log
   Facts().inForce = loginInForce;
 }
 
-HQueryExpression* HPatientExamComboFilter::BuildExpression() {
+HQueryExpression* HPatientExamComboFilter::GetExpression() {
   m_expression.Clear();
   if (HPatientSessionManager::LoginInForce()) {
     // The name goes to the statement as a bound value, never as its text.

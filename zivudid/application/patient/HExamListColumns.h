@@ -45,7 +45,7 @@ class HPatientExamComboFilter : public HPatientFilter {
  public:
   // The slot of the login condition.
   static constexpr int32_t kUserSlot = 3, kSearchSlot = 1;
-  HQueryExpression* BuildExpression() override;
+  HQueryExpression* GetExpression() override;
 };
 
 struct HExamListColumn {

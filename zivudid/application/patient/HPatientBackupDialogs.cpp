@@ -120,7 +120,7 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
     // A drive that left may have been the records' own: without their
     // archive there is nothing to back up from.
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-    HPatientArchives* source = m_source.empty() ? nullptr : manager->GetArchivesOnDrive(m_source[0], &GetInfoHandlerBox());
+    HPatientArchives* source = m_source.empty() ? nullptr : manager->GetArchivesOfDrive(m_source[0], &GetInfoHandlerBox());
     if (!(record.data & 0x100) && !source) UpdateBackupButton();
     if (source) manager->ReleaseArchives(source);
     return;

@@ -142,7 +142,7 @@ HRecycleToListView::~HRecycleToListView() {
   SaveListLayout(kWidthsKey, columns);
 }
 
-void HRecycleToListView::OnRow() {
+void HRecycleToListView::AddRow() {
   BuildRow(m_entry);
   m_entry = HRecycleItemRecord{};
 }
@@ -187,12 +187,12 @@ int32_t HPatientDeleteDataPanel::LoadPage(HRecycleArchives* bin, int32_t offset)
   if (!bin || !m_output) return 0;
   std::vector<HRecycleItemRecord> page;
   const int32_t rows = bin->ListEntries(page, offset, HPatientRecycleDlg::kPageRows);
-  m_output->OnBegin();
+  m_output->BeginRows();
   for (HRecycleItemRecord& e : page) {
-    *m_output->GetRowBinding() = std::move(e);
-    m_output->OnRow();
+    *m_output->GetRowReader() = std::move(e);
+    m_output->AddRow();
   }
-  m_output->OnEnd();
+  m_output->EndRows();
   if (rows > 0) m_list->NotifyContentChanged();
   return rows;
 }

@@ -27,11 +27,11 @@ class HPatientArchives;
 class HPatientInfoOutput {
  public:
   virtual ~HPatientInfoOutput() = default;
-  virtual void OnRow() = 0;
-  virtual void OnBegin() {}
-  virtual void OnEnd() {}
+  virtual void AddRow() = 0;
+  virtual void BeginRows() {}
+  virtual void EndRows() {}
   // None in the base: nothing is filled.
-  virtual HRecycleItemRecord* GetRowBinding() { return nullptr; }
+  virtual HRecycleItemRecord* GetRowReader() { return nullptr; }
 };
 
 // The bin's rows as list items, newest first; the list's column widths are
@@ -43,8 +43,8 @@ class HRecycleToListView : public HPatientInfoOutput {
   explicit HRecycleToListView(HListView* list);
   // Keeps the list's column widths.
   ~HRecycleToListView() override;
-  void OnRow() override;
-  HRecycleItemRecord* GetRowBinding() override { return &m_entry; }
+  void AddRow() override;
+  HRecycleItemRecord* GetRowReader() override { return &m_entry; }
   // Each item's data is its entry's copy, owned here until the item goes.
   void ForgetEntry(const HRecycleItemRecord* entry);
   void ForgetAll() { m_entries.clear(); }

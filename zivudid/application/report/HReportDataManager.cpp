@@ -184,7 +184,7 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   info.studyIndex = m_studyIndex;
   info.seriesIndex = seriesIndex;
   auto store = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
-  if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
+  if (!m_archives->GetExamTable()->LoadSeriesMeasurements(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
                                                        true))
     return false;
   m_historyStatus = record.series->TAG_ExamStatus;
@@ -201,7 +201,7 @@ bool HReportDataManager::SaveHistoryExam() {
   if (!m_history || !m_archives || !m_archives->GetExamTable() || m_archives->IsReadOnly()) return false;
   HDBSession* session = m_archives->GetSession();
   if (session && session->IsReadOnly()) return false;
-  return m_archives->GetExamTable()->SaveSeriesMeasurements(m_history->GetEngine(), HDBMeasManage::kHistoryTable,
+  return m_archives->GetExamTable()->SaveExamMeasurementsToHistory(m_history->GetEngine(), HDBMeasManage::kHistoryTable,
                                                             m_patientIndex, m_studyIndex, m_seriesIndex,
                                                             m_historyStatus, true, nullptr);
 }

@@ -1,14 +1,18 @@
 #include "zivudid/component/measure/HMeasPatientKavrin.h"
 
-namespace {
-HMeasPatientKavrinInterface* g_history = nullptr;
-}  // namespace
+MeasPatientInterfaceHolder& MeasPatientInterfaceHolder::Instance() {
+  static MeasPatientInterfaceHolder holder;
+  return holder;
+}
 
-void SetMeasPatientKavrinInterface(HMeasPatientKavrinInterface* history) { g_history = history; }
-HMeasPatientKavrinInterface* GetMeasPatientKavrinInterface() { return g_history; }
+void SetMeasPatientKavrinInterface(HMeasPatientKavrinInterface* history) {
+  MeasPatientInterfaceHolder::Instance().Set(history);
+}
+HMeasPatientKavrinInterface* GetMeasPatientKavrinInterface() { return MeasPatientInterfaceHolder::Instance().Get(); }
 
 void RunMeasHistoryUpkeep(const MeasPatientInfo& patient, HDBMeasManage& database) {
-  if (g_history) return g_history->LoadHistory(patient, database);
+  if (HMeasPatientKavrinInterface* history = GetMeasPatientKavrinInterface())
+    return history->LoadHistory(patient, database);
   database.RemapCustomItemIds();
   database.EnsureSettingsRows();
 }

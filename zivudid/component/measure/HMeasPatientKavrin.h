@@ -12,6 +12,18 @@ class HMeasPatientKavrinInterface {
   virtual void LoadHistory(const MeasPatientInfo& patient, HDBMeasManage& database) = 0;
 };
 
+// The one slot of the installed history interface, made on first use; it
+// does not own what it holds.
+class MeasPatientInterfaceHolder {
+ public:
+  static MeasPatientInterfaceHolder& Instance();
+  HMeasPatientKavrinInterface* Get() const { return m_history; }
+  void Set(HMeasPatientKavrinInterface* history) { m_history = history; }
+
+ private:
+  HMeasPatientKavrinInterface* m_history = nullptr;
+};
+
 // Not owned; null removes it.
 void SetMeasPatientKavrinInterface(HMeasPatientKavrinInterface* history);
 HMeasPatientKavrinInterface* GetMeasPatientKavrinInterface();

@@ -179,7 +179,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
   ok = records != nullptr;
   // A medium of many records takes a while: the user sees why.
   const bool box = ok && reporter && IsApplicationThread();
-  if (box) reporter->ShowWaiting(Translate("DcmDir Parse Waiting"), Translate("Please wait..."));
+  if (box) reporter->ShowWait(Translate("DcmDir Parse Waiting"), Translate("Please wait..."));
   for (uint32_t i = 0; ok && i < records->Card(); ++i) {
     const DcmItem* record = records->GetItem(i);
     const std::string type = Text(record, 0x0004, 0x1430);
@@ -197,7 +197,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     } else if (type == "SERIES") {
       TakeCurrentEntry();
       r.series.fields = HPatientSeriesRecord{};
-      m_current.trees.series = HSimplePersistTree(&PatientSeriesInfoEx);
+      m_current.trees.series = HPatientSeriesInfoEx();
       r.series->TAG_SeriesDateTime = 0;
       m_current.files.clear();
       ReadSeriesRecord(record);
@@ -210,7 +210,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     ok = SaveExams();
   }
   m_exams.clear();
-  if (box) reporter->CloseWaiting();
+  if (box) reporter->CloseWait();
   if (!ok && reporter) reporter->ShowError(Translate("File Parse Failed."));
   return ok;
 }
@@ -449,12 +449,18 @@ bool HDicomDirArchives::AddExamFiles(int32_t patient, int32_t study, int32_t ser
                                 .c_str());
 }
 
-bool HPatientArchivesManager::HasDicomDir(char drive) {
+bool HPatientArchivesManager::IsDicomDirDrive(char drive) {
+  const std::string root(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive))));
+  if (IsArchiveHeldByOther(root + ":")) return false;
   HFsObj fs;
-  return fs.IsFileExist((std::string(1, drive) + ":\\DICOMDIR").c_str());
+  return fs.IsFileExist((root + ":\\DICOMDIR").c_str());
 }
 
 HPatientArchives* HPatientArchivesManager::GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter) {
+  return IsDicomDirDrive(drive) ? GetDicomDirArchives(drive, reporter) : nullptr;
+}
+
+HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::string root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) + ":";
   char digest[33] = {};

@@ -64,24 +64,52 @@ const std::vector<int32_t>& HExamListSource::List(HPatientFilter* filter, int32_
   HDBSession* db = m_archives ? m_archives->GetSession() : nullptr;
   if (!db) return m_list;
   HDBPropertyExp tail(5);
+  bool ageOrder = false;
   if (kind >= 0 && kind < static_cast<int32_t>(std::size(kExamOrderColumns)) && (direction == 1 || direction == -1)) {
     // Exams of unknown age come last whichever way the ages run.
-    if (kind == kByAge) tail.AddOrderByAsc("TAG_PatientsAgeValue < 0");
+    ageOrder = kind == kByAge;
     for (const char* column : kExamOrderColumns[kind]) {
       if (!column) continue;
       if (direction < 0) tail.AddOrderByDesc(column);
       else tail.AddOrderByAsc(column);
     }
   }
+  m_archives->ListSeriesOfFilter(filter, m_list, &tail, ageOrder);
+  return m_list;
+}
+
+int32_t HPatientArchives::ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
+                                             bool unknownAgeLast) {
+  list.clear();
+  HDBSession* db = GetSession();
+  if (!db) return 0;
   HExamNodeData row;
   HObjectReader reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &row);
   reader.SetOwnCursor(true);
   reader.SetCachedSelect(&PatientBrowserKind().select);
-  HQueryExpression all(1);
-  HQueryExpression* where = filter ? filter->BuildExpression() : &all;
-  for (bool more = db->QueryJoined(where ? where : &all, &reader, &tail); more; more = db->QueryJoined(nullptr, &reader))
-    m_list.push_back(row.TAG_SeriesIndex);
-  return m_list;
+  HQueryExpression all(2);
+  HQueryExpression* where = filter ? filter->GetExpression() : nullptr;
+  if (!where) where = &all;
+  const auto read = [&] {
+    for (bool more = db->QueryJoined(where, &reader, tail); more; more = db->QueryJoined(nullptr, &reader))
+      list.push_back(row.TAG_SeriesIndex);
+  };
+  // The age's condition goes into a free place of the filter's condition
+  // for the two reads and is taken out again.
+  int32_t free = -1;
+  for (int32_t i = 0; unknownAgeLast && free < 0 && i < where->GetCapacity(); ++i)
+    if (!where->GetChild(i)) free = i;
+  if (free < 0) {
+    read();
+  } else {
+    where->AddAnd(MakeIntNotEqual("TAG_PatientsAgeValue", -1), free);
+    read();
+    where->RemoveChild(free);
+    where->AddAnd(MakeIntEqual("TAG_PatientsAgeValue", -1), free);
+    read();
+    where->RemoveChild(free);
+  }
+  return static_cast<int32_t>(list.size());
 }
 
 const HExamNodeData& HExamListSource::GetExam(int32_t seriesIndex) {

@@ -78,7 +78,7 @@ class HPatientFilter {
   virtual ~HPatientFilter() = default;
   HPatientFilter(const HPatientFilter&) = delete;
   HPatientFilter& operator=(const HPatientFilter&) = delete;
-  virtual HQueryExpression* BuildExpression() { return &m_expression; }
+  virtual HQueryExpression* GetExpression() { return &m_expression; }
 
  protected:
   HQueryExpression m_expression;

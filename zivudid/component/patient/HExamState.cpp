@@ -323,8 +323,8 @@ bool HStateNormal::CancelExam(HExamContext& context, HPatientRecord& record, HIn
   if (archives) {
     const HPatientQueryRecord query = MakeQueryRecord(record);
     HPatientInfoEx trees;
-    archives->LoadExamInfo(query, trees);
-    writable = archives->SaveExamInfo(trees, reporter);
+    archives->LoadRecordTrees(query, trees);
+    writable = archives->SaveExamInfoTrees(trees, reporter);
     Archives().ReleaseArchives(archives);
   }
   if (!writable) return false;
@@ -438,7 +438,7 @@ bool HExamContext::Run(int32_t code, bool tellArchive, Operation operation) {
   const bool result = operation();
   if (tellArchive) {
     if (HPatientArchives* archives = Archives().GetCurrentArchives(nullptr)) {
-      archives->SetActiveSeries(m_record);
+      archives->SetCurrentSeries(m_record);
       Archives().ReleaseArchives(archives);
     }
   }
@@ -496,7 +496,7 @@ bool HExamContext::SetSeriesMppsUid(int32_t seriesIndex, const char* uid, HInfoH
   if (seriesIndex == m_record.series->TAG_SeriesIndex) m_record.series->TAG_MPPSSOPInstanceUID = uid ? uid : "";
   HPatientArchives* archives = Archives().GetCurrentArchives(reporter);
   const bool ok = archives && archives->GetExamTable();
-  if (ok) archives->SetSeriesMppsUid(seriesIndex, uid);
+  if (ok) archives->SetMppsInstanceUid(seriesIndex, uid);
   Archives().ReleaseArchives(archives);
   return ok;
 }
@@ -506,7 +506,7 @@ void HExamContext::SaveMeasurementsToHistory(int32_t patientIndex, int32_t study
   if (IsAnonymous(m_record)) return;
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
   if (!archives) return;
-  archives->GetExamTable()->SaveSeriesMeasurements(m_meas->GetEngine(), HDBMeasManage::kHistoryTable, patientIndex,
+  archives->GetExamTable()->SaveExamMeasurementsToHistory(m_meas->GetEngine(), HDBMeasManage::kHistoryTable, patientIndex,
                                                    studyIndex, seriesIndex, EXAM_ENDED, m_meas->IsChanged(),
                                                    reporter);
   Archives().ReleaseArchives(archives);
@@ -616,7 +616,7 @@ bool AddExamToArchives(HPatientRecord& record, HInfoHandlerStrategy* reporter, H
   if (ok && trees) {
     trees->study.SetTreeId(record.study->TAG_StudyIndex);
     trees->series.SetTreeId(record.series->TAG_SeriesIndex);
-    ok = archives->SaveExamInfo(*trees, reporter);
+    ok = archives->SaveExamInfoTrees(*trees, reporter);
   }
   Archives().ReleaseArchives(archives);
   return ok;
@@ -625,7 +625,7 @@ bool AddExamToArchives(HPatientRecord& record, HInfoHandlerStrategy* reporter, H
 bool LoadExamMeasurements(const HPatientRecord& record, HDBMeasManage* database, HInfoHandlerStrategy* reporter) {
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
   if (!archives || !database) return false;
-  const bool ok = archives->GetExamTable()->OpenHistoryDatabase(record, database->GetEngine(),
+  const bool ok = archives->GetExamTable()->LoadSeriesMeasurements(record, database->GetEngine(),
                                                                HDBMeasManage::kHistoryTable, true);
   if (ok) {
     database->SetPatientInfo(BlockOf(record));
@@ -638,7 +638,7 @@ bool LoadExamMeasurements(const HPatientRecord& record, HDBMeasManage* database,
 bool SaveExamMeasurements(const HPatientRecord& record, HDBMeasManage* database, HInfoHandlerStrategy* reporter) {
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
   if (!archives || !database) return false;
-  const bool ok = archives->GetExamTable()->SaveSeriesMeasurements(
+  const bool ok = archives->GetExamTable()->SaveExamMeasurementsToHistory(
       database->GetEngine(), HDBMeasManage::kHistoryTable, record.basic->TAG_PatientIndex,
       record.study->TAG_StudyIndex, record.series->TAG_SeriesIndex, record.series->TAG_ExamStatus,
       database->IsChanged(), reporter);
@@ -651,7 +651,7 @@ bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* re
   if (!archives || !archives->GetExamTable()) return false;
   const HPatientQueryRecord query = MakeQueryRecord(record);
   HPatientInfoEx trees;
-  archives->LoadExamInfo(query, trees);
+  archives->LoadRecordTrees(query, trees);
   const std::string seriesUid = GenerateDicomUid();
   const std::string instanceUid = GenerateDicomUid();
   const HDateTime now = LocalDateTimeNow();
@@ -668,7 +668,7 @@ bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* re
     trees.series.SetString(kSeriesInstanceUid, seriesUid.c_str(), group, 0);
     trees.series.SetString(kSopInstanceUid, instanceUid.c_str(), group, 0);
     trees.series.SetString(kSeriesNumber, number.c_str(), group, 0);
-    ok = archives->SaveExamInfo(trees, reporter);
+    ok = archives->SaveExamInfoTrees(trees, reporter);
   }
   Archives().ReleaseArchives(archives);
   return ok;

@@ -23,6 +23,11 @@ constexpr int32_t kPlainBitsMask = ~(FILE_ATTR_READONLY | FILE_ATTR_HIDDEN | FIL
 
 bool SameNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a.c_str(), b.c_str()) == 0; }
 
+// A row of the list with its persist object over the list's four columns.
+HRecordPart<HTeleArchiveRecord> MakeTeleListPersist() {
+  return HRecordPart<HTeleArchiveRecord>(TeleArchivesListColumns(), kTeleArchivesListColumnCount, TeleArchivesKind());
+}
+
 bool ClearAttributes(const std::string& path, int32_t mask) {
   HFsObj fs;
   int32_t bits = 0;
@@ -32,9 +37,9 @@ bool ClearAttributes(const std::string& path, int32_t mask) {
 // The list's check: a new list gets its table, an older one is brought up to
 // date, one whose file is no list at all fails.
 bool CheckList(HDBSession* session) {
-  if (!session || !session->IsOpen() || session->IsReadOnly()) return session && session->IsOpen();
+  if (!session || !session->IsOpen()) return false;
   HPatTeleArchivesMaintenance maintenance(session);
-  return maintenance.CheckFileVersion(kTeleArchivesListVersion, TeleArchivesList);
+  return maintenance.CheckVersion();
 }
 }  // namespace
 
@@ -43,6 +48,23 @@ HPatTeleArchivesMaintenance::HPatTeleArchivesMaintenance(HDBSession* session) : 
   Row().MachineType = PatientDataSettings::Instance().machineType;
   Row().FileType = 21;
   Row().FileStrType = ".PID";
+}
+
+bool HPatTeleArchivesMaintenance::CheckVersion() {
+  HDBSession* session = GetSession();
+  if (!session || !session->IsOpen()) return false;
+  const int32_t version = session->GetUserVersion();
+  // The list is the program's own: a mismatch is refused without a box.
+  SetMessage("");
+  if (session->IsReadOnly()) return CheckRecord() && version >= kTeleArchivesListVersion;
+  if (version < 0) return false;
+  // A list saved before versions were kept holds the table already.
+  if (version == 0)
+    return session->TableExists(TeleArchivesList.name) ? UpgradeSchema(0, kTeleArchivesListVersion)
+                                                       : CreateSchema(kTeleArchivesListVersion);
+  if (version < kTeleArchivesListVersion) return CheckRecord() && UpgradeSchema(version, kTeleArchivesListVersion);
+  // A newer program's list is left as it is.
+  return version == kTeleArchivesListVersion && CheckRecord();
 }
 
 HPatTeleArchivesMng::HPatTeleArchivesMng(HPatientArchives* owner)
@@ -85,22 +107,20 @@ bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openF
   char digest[33] = {};
   if (!Md5FileHex(source.c_str(), digest, sizeof digest)) return false;
 
-  HTeleArchiveRecord row;
-  HPersistObject object(TeleArchivesListColumns(), kTeleArchivesListColumnCount, &row);
-  object.SetStatementSlots(&TeleArchivesKind().insertId, &TeleArchivesKind().updateId);
+  HRecordPart<HTeleArchiveRecord> row = MakeTeleListPersist();
   HQueryExpression byDigest(1);
   byDigest.AddAnd(MakeCharEqual("MD5Code", digest));
   HFsObj fs;
-  if (m_session->Query(&byDigest, &object)) {
+  if (m_session->Query(&byDigest, &row.object)) {
     m_session->FinalizeLast();
     // A row naming any other file than this digest's copy is dropped, and
     // that file left alone.
-    const bool own = IsOwnCopy(row.FilePath) && SameNoCase(row.FilePath, m_folder + "\\" + digest + ".PID");
-    if (own && fs.IsFileExist(row.FilePath.c_str())) {
+    const bool own = IsOwnCopy(row->FilePath) && SameNoCase(row->FilePath, m_folder + "\\" + digest + ".PID");
+    if (own && fs.IsFileExist(row->FilePath.c_str())) {
       m_owner->SetReadOnlyView(true);
-      ClearAttributes(row.FilePath, kPlainBitsMask);
-      if (m_owner->OpenAt(row.FilePath, openFlag, nullptr)) return true;
-      fs.DeleteFile(row.FilePath.c_str());
+      ClearAttributes(row->FilePath, kPlainBitsMask);
+      if (m_owner->OpenAt(row->FilePath, openFlag, nullptr)) return true;
+      fs.DeleteFile(row->FilePath.c_str());
     }
     m_session->DeleteRecords(TeleArchivesList.name, &byDigest);
   }
@@ -119,16 +139,14 @@ bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openF
   }
   if (!ok) return false;
 
-  HTeleArchiveRecord made;
-  made.MD5Code = digest;
-  made.FilePath = target;
-  made.FileCreateDate = DateTimeToMs(LocalDateTimeNow());
+  HRecordPart<HTeleArchiveRecord> made = MakeTeleListPersist();
+  made->MD5Code = digest;
+  made->FilePath = target;
+  made->FileCreateDate = DateTimeToMs(LocalDateTimeNow());
   HFile file;
-  if (file.Open(target.c_str(), HFile::MODE_READ)) made.FileLength = file.GetSize();
+  if (file.Open(target.c_str(), HFile::MODE_READ)) made->FileLength = file.GetSize();
   file.Close();
-  HPersistObject record(TeleArchivesListColumns(), kTeleArchivesListColumnCount, &made);
-  record.SetStatementSlots(&TeleArchivesKind().insertId, &TeleArchivesKind().updateId);
-  return m_session->SaveObject(&record, true);
+  return m_session->SaveObject(&made.object, true);
 }
 
 bool HPatTeleArchivesMng::TrimCache() {

@@ -17,6 +17,10 @@ class HPatientArchives;
 class HPatTeleArchivesMaintenance : public HDBMaintenance {
  public:
   explicit HPatTeleArchivesMaintenance(HDBSession* session);
+  // A new list gets its table, an older one (of this machine) is brought
+  // up to date; a newer one, another machine's, or a read-only one that is
+  // older is refused and left as it is.
+  bool CheckVersion();
 };
 
 class HPatTeleArchivesMng {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
@@ -36,6 +38,14 @@ constexpr const char* kHistorySchema = "Hist_DB";
 std::string UpperText(std::string text) {
   ToUpperInPlace(text.data());
   return text;
+}
+
+// One key per folder however it is spelt: letters upper-cased and no
+// trailing separator, as the archive keeps its folder.
+std::string FolderKey(const std::string& folder) {
+  std::string key = UpperText(folder);
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  return key;
 }
 
 // Folder names come from the clock, never from what the user typed.
@@ -103,8 +113,6 @@ void LogArchiveLine(const std::string& line) {
   AppendToErrorLog(GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n" + line + "\n\n");
 }
 
-bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
-
 // A file the engine cannot take as a database, or a corrupt one.
 bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
 
@@ -139,21 +147,20 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
     m_openCode = code;
     // A damage that a restore may still mend is logged but not told yet.
     if (m_restoreLater && IsRestorableCode(code)) reporter = nullptr;
-    Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
+    Refuse(reporter, path, busy ? "held by another program" : IsDamageResultCode(code) ? "damaged" : "unreadable", detail,
            busy ? kInUse : kDamaged);
     return false;
   }
   SetMessage(Translate("Patient Database isn't Match The Machine Type,It can't be Used!"));
-  int32_t stored = 0;
-  if (version == 0) return CreateAll(kPatientDatabaseVersion);
+  if (version == 0) return CreateSchema(kPatientDatabaseVersion);
   if (version > 0 && version < kPatientDatabaseVersion) {
-    if (!CheckTable(nullptr, stored)) return false;
-    if (reporter) reporter->ShowWaiting(Translate("Please Wait While Updating!"), nullptr);
-    const bool ok = CheckAndUpgrade(version, kPatientDatabaseVersion);
-    if (reporter) reporter->CloseWaiting();
+    if (!CheckRecord()) return false;
+    if (reporter) reporter->ShowWait(Translate("Please Wait While Updating!"), nullptr);
+    const bool ok = UpgradeSchema(version, kPatientDatabaseVersion);
+    if (reporter) reporter->CloseWait();
     return ok;
   }
-  if (version == kPatientDatabaseVersion) return CheckTable(nullptr, stored);
+  if (version == kPatientDatabaseVersion) return CheckRecord();
   if (version > kPatientDatabaseVersion && version < 20000) {
     Refuse(reporter, path, "too new", "version " + std::to_string(version),
            "Patient Database is Too New,The System Can't Use It!");
@@ -210,7 +217,7 @@ bool RegisterPatientSqlFunctions(HDBSession* session) {
   return session->CreateFunction("CmpHzToPy", nullptr, &HPinYinTool::CmpHzToPy, 2);
 }
 
-bool HPatientDBInit::OnUpgradeTable(int32_t v, int32_t, const HDBTableDef& table) {
+bool HPatientDBInit::UpgradeTable(int32_t v, int32_t, const HDBTableDef& table) {
   HDBSession* session = GetSession();
   const std::string name = table.name;
   bool ok = true;
@@ -252,7 +259,7 @@ bool HPatientDBInit::OnUpgradeTable(int32_t v, int32_t, const HDBTableDef& table
 
 // ---------------------------------------------------------- exam table
 
-bool HExamDataBase::OpenHistoryDatabase(const HPatientRecord& record, HDBManage* engine, const char* table,
+bool HExamDataBase::LoadSeriesMeasurements(const HPatientRecord& record, HDBManage* engine, const char* table,
                                         bool) {
   const int32_t series = record.series->TAG_SeriesIndex;
   if (series <= 0 || !engine) return true;
@@ -266,21 +273,68 @@ bool HExamDataBase::OpenHistoryDatabase(const HPatientRecord& record, HDBManage*
   return ok;
 }
 
-bool HExamDataBase::HasSeriesMeasurements(int32_t seriesIndex) {
+namespace {
+// A measured result of an item or of a calculation (data items 0 and 8).
+HQueryExpression* MeasuredResult() { return MakeIntIn("DataItemId", std::vector<int32_t>{0, 8}); }
+
+// The values of one integer column of the history rows that meet the
+// condition, each once, read to the end.
+void QueryHistoryColumn(HDBSession* db, const char* column, HQueryExpression* where, std::vector<int32_t>& out) {
+  HDBPropertyExp once(1);
+  once.AddGroupBy(column);
+  HDBRecordSet* rows = db->SelectPrepared(HistMeasTable.name, column, where, &once, nullptr, 0, nullptr);
+  if (!rows) return;
+  do {
+    out.push_back(rows->GetInt(0, 0));
+  } while (rows->MoveNext() == 100);
+}
+}  // namespace
+
+bool HExamDataBase::HasHistoryMeasurements(int32_t, int32_t seriesIndex) {
   HDBSession* db = m_archives->GetSession();
   if (seriesIndex <= 0 || !db) return false;
-  // The key is a number formatted here, never text from outside.
-  const std::string sql =
-      "SELECT 1 FROM HistMeasTable WHERE TAG_SeriesIndex = " + std::to_string(seriesIndex) + " LIMIT 1;";
-  bool found = false;
-  auto seen = [](void* flag, int, char**, char**) {
-    *static_cast<bool*>(flag) = true;
-    return 0;
-  };
-  return db->Execute(sql.c_str(), seen, &found) && found;
+  if (seriesIndex == m_archives->GetCurrentSeries()) return true;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
+  return db->RecordExists(HistMeasTable.name, &where);
 }
 
-bool HExamDataBase::SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex,
+int32_t HExamDataBase::GetHistorySeriesDates(int32_t patientIndex, std::vector<int64_t>& dates) {
+  HDBSession* db = m_archives->GetSession();
+  if (patientIndex <= 0 || !db) return 0;
+  dates.clear();
+  HQueryExpression measured(2);
+  measured.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  measured.AddAnd(MeasuredResult());
+  std::vector<int32_t> series;
+  QueryHistoryColumn(db, "TAG_SeriesIndex", &measured, series);
+  if (series.empty()) return 0;
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntIn("TAG_SeriesIndex", series));
+  HDBPropertyExp newest(1);
+  newest.AddOrderByDesc("TAG_SeriesDateTime");
+  HPatientRecord record;
+  for (bool row = db->Query(&where, &record.series.object, &newest); row; row = db->Query(nullptr, &record.series.object))
+    dates.push_back(record.series->TAG_SeriesDateTime);
+  return static_cast<int32_t>(dates.size());
+}
+
+int32_t HExamDataBase::QueryHistoryDataIds(int32_t patientIndex, const char* qualifier, std::vector<int32_t>& ids,
+                                           int32_t excludedSeries) {
+  HDBSession* db = m_archives->GetSession();
+  if (patientIndex <= 0 || !db) return 0;
+  ids.clear();
+  HQueryExpression where(5);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  where.AddAnd(MakeIntEqual("DataItemId", 0));
+  where.AddAnd(MakeCharEqual("Qualifier", qualifier ? qualifier : ""));
+  where.AddAnd(MakeIntGreaterEqual("ResultNo", -1));
+  where.AddAnd(MakeIntNotEqual("TAG_SeriesIndex", excludedSeries));
+  QueryHistoryColumn(db, "DataId", &where, ids);
+  return static_cast<int32_t>(ids.size());
+}
+
+bool HExamDataBase::SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex,
                                            int32_t studyIndex, int32_t seriesIndex, int32_t examStatus, bool changed,
                                            HInfoHandlerStrategy* reporter) {
   if (!engine || m_archives->IsReadOnly() || patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0) return false;
@@ -325,7 +379,7 @@ namespace {
 class HPatientArchivesEventNotify : public HDBEventNotify {
  public:
   HPatientArchivesEventNotify(bool isDefault, std::atomic<bool>* damage) : m_default(isDefault), m_damage(damage) {}
-  void OnCommitted() override {
+  void OnCommit() override {
     if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
   }
   void OnError(int32_t code, const char* message, const char* sql) override {
@@ -383,18 +437,13 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
     }
     m_session.reset();
     mayRestore = false;
-    // Only a damaged default database is replaced, once: by its latest
-    // sound backup, else by an empty database, the damaged file kept aside.
-    // A refused one (too new, another machine's) stays as it is.
-    std::string aside;
-    bool empty = false;
-    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) {
-      m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
-      TakeDamageMark();
-    }
+    // Only a damaged default database is replaced, once. A refused one (too
+    // new, another machine's) stays as it is.
+    RestoreDatabase();
   }
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
+  PatientDataSettings::Instance().countPatients ? CountPatients() : CountExams();
   return true;
 }
 
@@ -442,8 +491,7 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert
   // Nothing may be created or upgraded in place: only a database of this
   // version whose tables are whole is listed.
   HPatientDBInit init(m_session.get());
-  int32_t stored = 0;
-  if (version != kPatientDatabaseVersion || !init.CheckTable(nullptr, stored)) {
+  if (version != kPatientDatabaseVersion || !init.CheckRecord()) {
     m_session.reset();
     m_refusedAtOpen = reporter != nullptr;
     Refuse(reporter, path, "not of this version", "", kNotThisMachine);
@@ -469,13 +517,22 @@ void HPatientArchives::CloseSession() {
   m_session.reset();
 }
 
+bool HPatientArchives::RestoreDatabase() {
+  std::string aside;
+  bool empty = false;
+  if (!RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) return false;
+  m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
+  TakeDamageMark();
+  return true;
+}
+
 bool HPatientArchives::TakeDamageMark() {
   const std::string mark = m_folder + "\\" + kDamageMarkName;
   HFsObj fs;
   return fs.IsFileExist(mark.c_str()) && fs.DeleteFile(mark.c_str());
 }
 
-bool HPatientArchives::CheckSeenDamage(HInfoHandlerStrategy* reporter) {
+bool HPatientArchives::CheckDamage(HInfoHandlerStrategy* reporter) {
   if (!m_damageSeen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
   const std::string path = GetDatabasePath();
   std::string fault;
@@ -542,7 +599,10 @@ bool HPatientArchives::WriteExamRows(HPatientRecord& record) {
   auto& series = record.series.fields;
   std::vector<std::string>& made = m_created.folders;
   std::string name;
-  if (basic.TAG_PatientIndex <= 0) basic.TAG_PatientIndex = FindPatientIndex(basic.TAG_PatientID.c_str());
+  // A registered animal's row is found by its ID, whatever index the
+  // record carries (one read from another archive names another row).
+  if (basic.TAG_PatientIndex <= 0 || !basic.TAG_PatientID.empty())
+    basic.TAG_PatientIndex = FindPatientIndex(basic.TAG_PatientID.c_str());
   const bool newPatient = basic.TAG_PatientIndex <= 0;
   if (!newPatient) {
     record.basic.object.SetRowId(basic.TAG_PatientIndex);
@@ -596,20 +656,31 @@ bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* rep
     record = before;  // no half-given indexes
     return false;
   }
+  // Only a new exam counts, and only the machine's own archive warns.
+  if (m_created.studyIndex <= 0 || m_created.seriesIndex <= 0) return true;
   CheckNewExamDiskSpace(reporter);
-  WarnOfLimits(reporter);
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (m_created.patientIndex > 0) AddPatientCount(1);
+  if (!settings.countPatients) AddExamCount(1);
+  if (IsDefaultArchives()) WarnOfKeptCounts(reporter);
+  SetCurrentSeries(record);
   return true;
 }
 
 void HPatientArchives::WarnOfLimits(HInfoHandlerStrategy* reporter) {
+  PatientDataSettings::Instance().countPatients ? CountPatients() : CountExams();
+  WarnOfKeptCounts(reporter);
+}
+
+void HPatientArchives::WarnOfKeptCounts(HInfoHandlerStrategy* reporter) {
   const PatientDataSettings& settings = PatientDataSettings::Instance();
   if (!reporter) return;
   if (settings.countPatients) {
-    if (settings.patientLimit > 0 && CountPatients() >= settings.patientLimit)
+    if (settings.patientLimit > 0 && GetPatientCount() >= settings.patientLimit)
       reporter->ShowWarning(Translate("The number of patients is too much!\nPlease clean it as soon as possible."));
     return;
   }
-  if (settings.examLimit > 0 && CountExams() >= settings.examLimit)
+  if (settings.examLimit > 0 && GetExamCount() >= settings.examLimit)
     reporter->ShowWarning(Translate("The number of exams is too much!\nPlease clean it as soon as possible."));
 }
 
@@ -642,16 +713,21 @@ bool HPatientArchives::AddExamFile(HExamFileRecord& file) {
   if (!db.BeginTransaction()) return false;
   ByIndex bySeries("TAG_SeriesIndex", file.TAG_SeriesIndex);
   int32_t instance = 0;
-  db.SelectValue(&instance, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_MaxImgInstanceNumber", &bySeries);
+  // A file of no series is not registered.
+  bool ok = SetSeriesFlags(file.TAG_SeriesIndex, -1, 0, 0, false) &&
+            db.SelectValue(&instance, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_MaxImgInstanceNumber", &bySeries);
   file.TAG_InstanceNumber = instance;
   HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &file);
   object.SetStatementSlots(&ExamFileKind().insertId, &ExamFileKind().updateId);
+  ok = ok && db.SaveObject(&object);
   const bool picture = IsStillImageFileType(file.TAG_ImgType);
-  const HDBColumnValue counters[] = {
-      {"TAG_MaxImgInstanceNumber", "TAG_MaxImgInstanceNumber+1", true},
-      {picture ? "TAG_ImageNumber" : "TAG_ClipNumber", picture ? "TAG_ImageNumber+1" : "TAG_ClipNumber+1", true}};
-  if (db.SaveObject(&object) && db.UpdateRecords(PatientSeriesInfo.name, counters, 2, &bySeries) && db.Commit())
-    return true;
+  if (ok && (picture || IsMovieFileType(file.TAG_ImgType))) {
+    const HDBColumnValue counters[] = {
+        {"TAG_MaxImgInstanceNumber", "TAG_MaxImgInstanceNumber+1", true},
+        {picture ? "TAG_ImageNumber" : "TAG_ClipNumber", picture ? "TAG_ImageNumber+1" : "TAG_ClipNumber+1", true}};
+    ok = db.UpdateRecords(PatientSeriesInfo.name, counters, 2, &bySeries);
+  }
+  if (ok && db.Commit()) return true;
   db.Rollback();
   return false;
 }
@@ -664,34 +740,21 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
   std::string folder;
   if (!GetSeriesFolder(key, folder)) return false;
   HPatientQueryRecord resolved = key;
-  if (HasRecycleBin() && !ResolveKey(resolved)) return false;
+  if (HasRecycleBin() && !GetExamIndexes(resolved)) return false;
   HDBSession& db = *m_session;
-  HFsObj fs;
   for (const std::string& path : paths) {
     // Only files of this exam's own folder, by their names.
     const size_t cut = path.find_last_of('\\');
     const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     if (!IsPlainArchiveName(name) || UpperText(JoinPath(folder, name)) != UpperText(path)) return false;
-    HQueryExpression where(2);
-    where.AddAnd(MakeIntEqual("TAG_SeriesIndex", key.seriesIndex));
-    where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(name).c_str()));
-    int32_t type = -1;
     if (!db.BeginTransaction()) return false;
     // With the bin on the file stays; its row goes into the bin first.
     const bool bin = HasRecycleBin();
-    bool ok = (!bin || m_recycle->MoveFileToBin(resolved.patientIndex, resolved.studyIndex, resolved.seriesIndex,
-                                                DateTimeToMs(CurrentDateTime()), path)) &&
-              db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
-              db.DeleteRecords(ExamFiles.name, &where);
-    if (ok && (IsStillImageFileType(type) || type == 2 || type == 23)) {
-      const bool picture = IsStillImageFileType(type);
-      const HDBColumnValue counter{picture ? "TAG_ImageNumber" : "TAG_ClipNumber",
-                                   picture ? "TAG_ImageNumber-1" : "TAG_ClipNumber-1", true};
-      ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
-      ok = db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
-    }
-    // The row goes with its file: a file that cannot be deleted keeps it.
-    if (ok && !bin && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
+    bool ok = bin ? m_recycle->MoveFileToBin(resolved.patientIndex, resolved.studyIndex, resolved.seriesIndex,
+                                             DateTimeToMs(CurrentDateTime()), path) &&
+                        DeleteExamFileRow(key.seriesIndex, UpperText(name))
+                  : DeleteExamFileByPath(key.seriesIndex, path);
+    ok = ok && SetSeriesFlags(key.seriesIndex, -1, 0, 0, false);
     if (!ok || !db.Commit()) {
       db.Rollback();
       return false;
@@ -720,7 +783,7 @@ bool HPatientArchives::EndTransaction(bool commit) {
   return ok;
 }
 
-bool HPatientArchives::ResolveKey(HPatientQueryRecord& key) {
+bool HPatientArchives::GetExamIndexes(HPatientQueryRecord& key) {
   if (key.seriesIndex <= 0) return false;
   if (key.patientIndex > 0 && key.studyIndex > 0) return true;
   ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
@@ -735,7 +798,7 @@ bool HPatientArchives::ResolveKey(HPatientQueryRecord& key) {
 
 bool HPatientArchives::DeleteExamRows(const HPatientQueryRecord& asked) {
   HPatientQueryRecord key = asked;
-  if (!m_session || !ResolveKey(key)) return false;
+  if (!m_session || !GetExamIndexes(key)) return false;
   HDBSession& db = *m_session;
   ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex), byStudy("TAG_StudyIndex", key.studyIndex),
       byPatient("TAG_PatientIndex", key.patientIndex), seriesTree("TAG_TreeID", key.seriesIndex),
@@ -749,7 +812,10 @@ bool HPatientArchives::DeleteExamRows(const HPatientQueryRecord& asked) {
   if (!db.DeleteRecords(PatientStudyInfo.name, &byStudy) || !db.DeleteRecords(PatientStudyInfoEx.name, &studyTree))
     return false;
   if (!db.SelectValue(&left, DB_TYPE_INT, PatientStudyInfo.name, "COUNT(*)", &byPatient)) return false;
-  return left > 0 || db.DeleteRecords(PatientBasicInfo.name, &byPatient);
+  if (left > 0) return true;
+  if (!db.DeleteRecords(PatientBasicInfo.name, &byPatient)) return false;
+  if (PatientDataSettings::Instance().countPatients) AddPatientCount(-1);
+  return true;
 }
 
 // Each file is renamed on its own: a rename needs what a deletion needs, so
@@ -794,41 +860,71 @@ void HPatientArchives::Purge(SetAside& done) {
   done = SetAside{};
 }
 
-bool HPatientArchives::DeleteExam(const HPatientQueryRecord& asked) {
+bool HPatientArchives::DeleteExam(const HPatientQueryRecord& key) { return DeleteExamAs(key, HasRecycleBin()); }
+
+bool HPatientArchives::DeleteExamPermanently(const HPatientQueryRecord& key) { return DeleteExamAs(key, false); }
+
+bool HPatientArchives::DeleteSeriesFolder(const HPatientQueryRecord& asked) {
+  HPatientQueryRecord key = asked;
+  std::string folder;
+  if (IsReadOnly() || !m_session->InTransaction() || !GetExamIndexes(key) || !GetSeriesFolder(key, folder))
+    return false;
+  HDBSession& db = *m_session;
+  if (!db.Execute("SAVEPOINT series_folder")) return false;
+  SetAside done;
+  done.folder = folder;
+  HFsObj fs;
+  bool ok = DeleteExamRows(key);
+  if (ok && fs.IsDirectory(folder.c_str())) {
+    // Beside the exam's folder under a name nobody holds.
+    for (int32_t n = 0; n < 1000 && done.aside.empty(); ++n) {
+      const std::string aside = folder + "_bak" + (n ? std::to_string(n) : "");
+      if (!fs.IsFileExist(aside.c_str()) && !fs.IsDirectory(aside.c_str())) done.aside = aside;
+    }
+    ok = !done.aside.empty() && MoveAside(folder, done.aside, done);
+  }
+  if (ok) ok = db.Execute("RELEASE series_folder");
+  if (!ok) {
+    PutBack(done);
+    db.Execute("ROLLBACK TO series_folder");
+    db.Execute("RELEASE series_folder");
+    return false;
+  }
+  // The files go for good with the caller's commit.
+  m_setAside.push_back(std::move(done));
+  return true;
+}
+
+bool HPatientArchives::DeleteExamAs(const HPatientQueryRecord& asked, bool useBin) {
   HPatientQueryRecord key = asked;
   if (IsReadOnly() || !m_session->InTransaction()) return false;
-  bool ok = ResolveKey(key) && !HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex);
+  bool ok = GetExamIndexes(key) && !HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex);
   std::string folder;
   ok = ok && GetSeriesFolder(key, folder);
   HDBSession& db = *m_session;
   ok = ok && db.Execute("SAVEPOINT exam_delete");
+  const size_t asideBefore = m_setAside.size();
   if (ok) {
-    SetAside done;
-    done.folder = folder;
-    HFsObj fs;
-    const bool bin = HasRecycleBin();
-    ok = (!bin || m_recycle->MoveSeriesToBin(key.patientIndex, key.studyIndex, key.seriesIndex,
-                                             DateTimeToMs(CurrentDateTime()))) &&
-         DeleteExamRows(key);
-    if (ok && !bin && fs.IsDirectory(folder.c_str())) {
-      // Beside the exam's folder under a name nobody holds.
-      for (int32_t n = 0; n < 1000 && done.aside.empty(); ++n) {
-        const std::string aside = folder + "_bak" + (n ? std::to_string(n) : "");
-        if (!fs.IsFileExist(aside.c_str()) && !fs.IsDirectory(aside.c_str())) done.aside = aside;
-      }
-      ok = !done.aside.empty() && MoveAside(folder, done.aside, done);
-    }
+    // Files in the bin stay where they are.
+    ok = useBin ? m_recycle->MoveSeriesToBin(key.patientIndex, key.studyIndex, key.seriesIndex,
+                                             DateTimeToMs(CurrentDateTime())) &&
+                      DeleteExamRows(key)
+                : DeleteSeriesFolder(key);
     if (ok) {
       ok = db.Execute("RELEASE exam_delete");
-    } else {
-      PutBack(done);
+    }
+    if (!ok) {
+      // Rows back, so the files come back too.
+      for (size_t i = asideBefore; i < m_setAside.size(); ++i) PutBack(m_setAside[i]);
+      m_setAside.resize(asideBefore);
       db.Execute("ROLLBACK TO exam_delete");
       db.Execute("RELEASE exam_delete");
     }
-    // Files in the bin stay where they are.
-    if (ok && !bin) m_setAside.push_back(std::move(done));
   }
-  if (ok) return true;
+  if (ok) {
+    if (!PatientDataSettings::Instance().countPatients) AddExamCount(-1);
+    return true;
+  }
   // What was deleted before this exam is kept; the caller goes on in a new
   // transaction.
   if (EndTransaction(true)) BeginTransaction();
@@ -862,7 +958,7 @@ bool HPatientArchives::LoadStudyTree(int32_t patientIndex, int32_t studyIndex, H
   return m_session->LoadTree(&byTree, &tree);
 }
 
-bool HPatientArchives::LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees) {
+bool HPatientArchives::LoadRecordTrees(const HPatientQueryRecord& query, HPatientInfoEx& trees) {
   if (!m_session) return false;
   trees.study.SetTreeId(query.studyIndex);
   trees.series.SetTreeId(query.seriesIndex);
@@ -873,10 +969,15 @@ bool HPatientArchives::LoadExamInfo(const HPatientQueryRecord& query, HPatientIn
   return study || series;
 }
 
-bool HPatientArchives::SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter) {
+bool HPatientArchives::SaveStudyTree(HPatientInfoEx& trees) {
+  if (!m_session) return false;
+  return m_session->SaveObjects(&trees.study);
+}
+
+bool HPatientArchives::SaveExamInfoTrees(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter) {
   if (IsReadOnly()) return false;
   HDBSession& db = *m_session;
-  bool ok = db.BeginTransaction() && db.SaveObjects(&trees.study) && db.SaveObjects(&trees.series);
+  bool ok = db.BeginTransaction() && SaveStudyTree(trees) && db.SaveObjects(&trees.series);
   const int32_t code = ok ? 0 : db.GetLastError();
   if (ok && db.Commit()) return true;
   db.Rollback();
@@ -884,22 +985,68 @@ bool HPatientArchives::SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy*
   return false;
 }
 
-void HPatientArchives::SetActiveSeries(const HPatientRecord& record) {
+void HPatientArchives::SetCurrentSeries(const HPatientRecord& record) {
   m_activeSeries = record.series->TAG_ExamStatus == 3 ? record.series->TAG_SeriesIndex : 0;
 }
 
-bool HPatientArchives::SetSeriesMppsUid(int32_t seriesIndex, const char* uid) {
-  if (IsReadOnly()) return false;
+bool HPatientArchives::SetMppsInstanceUid(int32_t seriesIndex, const char* uid) {
+  if (IsReadOnly() || !m_session->BeginTransaction()) return false;
+  // The UID is a bound value, whatever the peer sent.
   const HDBColumnValue value("TAG_MPPSSOPInstanceUID", uid ? uid : "", false);
   ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
-  return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
+  if (m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries)) return m_session->Commit();
+  m_session->Rollback();
+  return false;
+}
+
+bool HPatientArchives::SetSeriesFlags(int32_t seriesIndex, int32_t examStatus, int32_t backedUp,
+                                      int32_t storeStatus, bool own) {
+  if (!m_session) return false;
+  std::vector<HDBColumnValue> values;
+  if (examStatus >= 0) values.emplace_back("TAG_ExamStatus", examStatus);
+  if (backedUp >= 0) values.emplace_back("TAG_IsBackedUp", backedUp);
+  if (storeStatus >= 0) values.emplace_back("TAG_StoreClientStatus", storeStatus);
+  if (values.empty()) return true;
+  if (own && !m_session->BeginTransaction()) return false;
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  const bool done =
+      m_session->UpdateRecords(PatientSeriesInfo.name, values.data(), static_cast<int32_t>(values.size()), &bySeries);
+  if (!own) return done;
+  if (done) return m_session->Commit();
+  m_session->Rollback();
+  return false;
 }
 
 bool HPatientArchives::SetSeriesStoreClientStatus(int32_t seriesIndex, int32_t status) {
   if (IsReadOnly() || seriesIndex <= 0) return false;
-  const HDBColumnValue value("TAG_StoreClientStatus", status);
+  return SetSeriesFlags(seriesIndex, -1, -1, status, false);
+}
+
+bool HPatientArchives::DeleteExamFileRow(int32_t seriesIndex, const std::string& name) {
+  if (!m_session) return false;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
+  where.AddAnd(MakeCharEqual("TAG_ExamFiles", name.c_str()));
+  int32_t type = -1;
+  HDBSession& db = *m_session;
+  if (!db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) ||
+      !db.DeleteRecords(ExamFiles.name, &where))
+    return false;
+  const bool picture = IsStillImageFileType(type);
+  if (!picture && !IsMovieFileType(type)) return true;
+  const HDBColumnValue counter{picture ? "TAG_ImageNumber" : "TAG_ClipNumber",
+                               picture ? "TAG_ImageNumber-1" : "TAG_ClipNumber-1", true};
   ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
-  return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
+  return db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
+}
+
+bool HPatientArchives::DeleteExamFileByPath(int32_t seriesIndex, const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (!DeleteExamFileRow(seriesIndex, UpperText(name))) return false;
+  // The row goes with its file: a file that cannot be deleted keeps it.
+  HFsObj fs;
+  return !fs.IsFileExist(path.c_str()) || fs.DeleteFile(path.c_str());
 }
 
 int32_t HPatientArchives::GetExamStatus(int32_t seriesIndex) {
@@ -963,7 +1110,7 @@ bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::stri
   return true;
 }
 
-bool HPatientArchives::GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName,
+bool HPatientArchives::LoadExamFileRecord(const HPatientQueryRecord& key, const char* fileName,
                                          HExamFileRecord& file) {
   if (!m_session || !fileName) return false;
   HQueryExpression where(2);
@@ -996,9 +1143,37 @@ int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std
   return static_cast<int32_t>(paths.size());
 }
 
-int32_t HPatientArchives::CountPatients() { return CountRows(PatientBasicInfo.name); }
+int32_t HPatientArchives::CountPatients() {
+  const int32_t n = CountRows(PatientBasicInfo.name);
+  std::lock_guard<std::mutex> hold(m_countLock);
+  return m_patientCount = n;
+}
 
-int32_t HPatientArchives::CountExams() { return CountRows(PatientSeriesInfo.name); }
+int32_t HPatientArchives::CountExams() {
+  const int32_t n = CountRows(PatientSeriesInfo.name);
+  std::lock_guard<std::mutex> hold(m_countLock);
+  return m_examCount = n;
+}
+
+int32_t HPatientArchives::GetPatientCount() const {
+  std::lock_guard<std::mutex> hold(m_countLock);
+  return m_patientCount;
+}
+
+int32_t HPatientArchives::GetExamCount() const {
+  std::lock_guard<std::mutex> hold(m_countLock);
+  return m_examCount;
+}
+
+void HPatientArchives::AddPatientCount(int32_t delta) {
+  std::lock_guard<std::mutex> hold(m_countLock);
+  m_patientCount += delta;
+}
+
+void HPatientArchives::AddExamCount(int32_t delta) {
+  std::lock_guard<std::mutex> hold(m_countLock);
+  m_examCount += delta;
+}
 
 int32_t HPatientArchives::CountRows(const char* table) {
   int32_t n = 0;
@@ -1013,7 +1188,7 @@ int32_t LatestSeries(HDBSession* session, int32_t patientIndex, HQueryExpression
   if (!session || patientIndex <= 0) return 0;
   HQueryExpression where(2);
   where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
-  where.AddAnd(owned.release());
+  if (owned) where.AddAnd(owned.release());
   HDBPropertyExp latest(1);
   latest.AddOrderByDesc("TAG_SeriesDateTime");
   latest.SetLimit(1);
@@ -1030,6 +1205,171 @@ int32_t HPatientArchives::GetLatestObExam(int32_t patientIndex) {
 
 int32_t HPatientArchives::GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime) {
   return LatestSeries(m_session.get(), patientIndex, MakeInt64Less("TAG_SeriesDateTime", seriesDateTime));
+}
+
+int32_t HPatientArchives::GetLatestSeries(int32_t patientIndex) {
+  return LatestSeries(m_session.get(), patientIndex, nullptr);
+}
+
+bool HPatientArchives::GetPreviousSeries(int32_t patientIndex, int32_t& seriesIndex) {
+  if (seriesIndex <= 0) {
+    seriesIndex = GetLatestSeries(patientIndex);
+    return seriesIndex > 0;
+  }
+  int64_t when = 0;
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  if (!m_session ||
+      !m_session->SelectValue(&when, DB_TYPE_INT64, PatientSeriesInfo.name, "TAG_SeriesDateTime", &bySeries))
+    return false;
+  const int32_t before = GetLatestSeriesBefore(patientIndex, when);
+  if (before <= 0) return false;
+  seriesIndex = before;
+  return true;
+}
+
+int32_t HPatientArchives::FindStudyOfOtherPatient(const char* patientId, const char* studyId) {
+  if (!m_session || !studyId || !*studyId) return 0;
+  // The study IDs of every other patient's studies, by their patients' rows.
+  HQueryExpression others(1);
+  others.AddAnd(MakeCharNotEqual("TAG_PatientID", patientId ? patientId : ""));
+  std::vector<int32_t> patients;
+  HPatientRecord record;
+  for (bool row = m_session->Query(&others, &record.basic.object); row;
+       row = m_session->Query(nullptr, &record.basic.object))
+    patients.push_back(record.basic->TAG_PatientIndex);
+  if (patients.empty()) return 0;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntIn("TAG_PatientIndex", patients));
+  where.AddAnd(MakeCharEqual("TAG_StudyID", studyId));
+  HDBPropertyExp first(1);
+  first.AddOrderByAsc("TAG_StudyIndex");
+  first.SetLimit(1);
+  int32_t study = 0;
+  return m_session->SelectValue(&study, DB_TYPE_INT, PatientStudyInfo.name, "TAG_StudyIndex", &where, &first) ? study
+                                                                                                             : 0;
+}
+
+std::string HPatientArchives::GetPatientPath(int32_t patientIndex) {
+  return patientIndex > 0 ? SelectText(PatientBasicInfo.name, "TAG_PatientPath", "TAG_PatientIndex", patientIndex)
+                          : std::string();
+}
+
+int32_t HPatientArchives::ListSeriesFileRecords(int32_t seriesIndex, std::vector<HExamFileRecord>& files) {
+  if (!m_session || seriesIndex <= 0) return 0;
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  HDBPropertyExp order(2);
+  order.AddOrderByAsc("TAG_InstanceNumber");
+  order.AddOrderByAsc("TAG_ExamFileIndex");
+  HExamFileRecord file;
+  HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &file);
+  int32_t count = 0;
+  // The first call runs the query, each further call without a condition
+  // reads its next row.
+  for (bool row = m_session->Query(&bySeries, &object, &order); row; row = m_session->Query(nullptr, &object)) {
+    files.push_back(file);
+    ++count;
+  }
+  return count;
+}
+
+int32_t HPatientArchives::GetSeriesFiles(const HPatientQueryRecord& key, std::vector<std::string>& names,
+                                         std::vector<int32_t>* types) {
+  std::vector<HExamFileRecord> files;
+  ListSeriesFileRecords(key.seriesIndex, files);
+  for (const HExamFileRecord& file : files) {
+    names.push_back(file.TAG_ExamFiles);
+    if (types) types->push_back(file.TAG_ImgType);
+  }
+  return static_cast<int32_t>(names.size());
+}
+
+int32_t HPatientArchives::GetSeriesFileRecords(const HPatientQueryRecord& key, std::vector<HExamFileRecord>& files,
+                                               std::vector<std::string>& paths) {
+  const size_t first = files.size();
+  const int32_t count = ListSeriesFileRecords(key.seriesIndex, files);
+  std::string folder;
+  if (count <= 0 || !GetSeriesFolder(key, folder)) return count;
+  // A name that is not a plain file name gets no path out of the folder.
+  for (size_t i = first; i < files.size(); ++i)
+    paths.push_back(IsPlainArchiveName(files[i].TAG_ExamFiles) ? JoinPath(folder, files[i].TAG_ExamFiles)
+                                                                : std::string());
+  return count;
+}
+
+double HPatientArchives::GetExamFilesSize(const HPatientQueryRecord& key) {
+  if (!m_session || key.seriesIndex <= 0) return 0;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+  int64_t bytes = 0;
+  m_session->SelectValue(&bytes, DB_TYPE_INT64, ExamFiles.name, "TOTAL(TAG_ExamFileLength)", &bySeries);
+  if (bytes > 0) return static_cast<double>(bytes / 1024);
+  std::string folder;
+  if (!GetSeriesFolder(key, folder)) return 0;
+  // The folder's bytes, in whole kilobytes as the rows' are.
+  const double measured = GetFolderSize(folder.c_str());
+  return measured < 0 ? -1 : std::floor(measured / 1024);
+}
+
+bool HPatientArchives::GetStoreClientStatus(int32_t seriesIndex, int32_t& status) {
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  return m_session && seriesIndex > 0 &&
+         m_session->SelectValue(&status, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_StoreClientStatus", &bySeries);
+}
+
+bool HPatientArchives::LoadStudy(int32_t studyIndex, HPatientRecord& record) {
+  ByIndex byStudy("TAG_StudyIndex", studyIndex);
+  return m_session && studyIndex > 0 && m_session->Query(&byStudy, &record.study.object);
+}
+
+bool HPatientArchives::GetImageAndClipCount(int32_t seriesIndex, int32_t& images, int32_t& clips) {
+  HPatientRecord record;
+  if (!LoadSeries(seriesIndex, record) || seriesIndex <= 0) return false;
+  images = record.series->TAG_ImageNumber;
+  clips = record.series->TAG_ClipNumber;
+  return true;
+}
+
+bool HPatientArchives::FindSeriesAtTime(int32_t patientIndex, int64_t seriesDateTime, int32_t& studyIndex,
+                                        int32_t& seriesIndex) {
+  if (!m_session || patientIndex <= 0) return false;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  where.AddAnd(MakeInt64Equal("TAG_SeriesDateTime", seriesDateTime));
+  HPatientRecord record;
+  if (!m_session->Query(&where, &record.series.object)) return false;
+  studyIndex = record.series->TAG_StudyIndex;
+  seriesIndex = record.series->TAG_SeriesIndex;
+  return true;
+}
+
+int32_t HPatientArchives::ListSeriesOfStudy(int32_t studyIndex, std::vector<HPatientQueryRecord>& keys) {
+  if (!m_session || studyIndex <= 0) return 0;
+  ByIndex byStudy("TAG_StudyIndex", studyIndex);
+  HPatientRecord record;
+  int32_t count = 0;
+  for (bool row = m_session->Query(&byStudy, &record.series.object); row;
+       row = m_session->Query(nullptr, &record.series.object)) {
+    HPatientQueryRecord key;
+    key.patientIndex = record.series->TAG_PatientIndex;
+    key.studyIndex = record.series->TAG_StudyIndex;
+    key.seriesIndex = record.series->TAG_SeriesIndex;
+    keys.push_back(key);
+    ++count;
+  }
+  return count;
+}
+
+int32_t HPatientArchives::CountRowsOf(const char* table, const char* key, int32_t index) {
+  int32_t n = 0;
+  ByIndex where(key, index);
+  return m_session && index > 0 && m_session->SelectValue(&n, DB_TYPE_INT, table, "COUNT(*)", &where) ? n : 0;
+}
+
+int32_t HPatientArchives::CountSeriesOfStudy(int32_t studyIndex) {
+  return CountRowsOf(PatientSeriesInfo.name, "TAG_StudyIndex", studyIndex);
+}
+
+int32_t HPatientArchives::CountStudiesOfPatient(int32_t patientIndex) {
+  return CountRowsOf(PatientStudyInfo.name, "TAG_PatientIndex", patientIndex);
 }
 
 namespace {
@@ -1194,9 +1534,39 @@ void HPatientArchivesManager::ReleaseInstance() {
   g_manager = nullptr;
 }
 
+void HPatientArchivesManager::CloseAllArchives() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_holds.clear();
+  m_open.clear();
+}
+
+void HPatientArchivesManager::StopArchiveCheck() { HHostPatientArchivesCheck::GetInstance()->Shutdown(); }
+
+bool HPatientArchivesManager::FinishArchiveCheck() { return HHostPatientArchivesCheck::GetInstance()->Stop(); }
+
+bool HPatientArchivesManager::IsDicomDirPath(const char* path) { return path && *path && IsDicomDirDrive(path[0]); }
+
+void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait) {
+  static std::atomic<bool> running{false};
+  if (running.exchange(true)) return;
+  const bool box = showWait && reporter && IsApplicationThread();
+  if (box) reporter->ShowWait(Translate("Wait For PDB BackUp"), Translate("Please wait..."));
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  if (HPatientArchives* archives = manager->GetCurrentArchives(reporter)) {
+    HDBSession* session = archives->GetSession();
+    if (session && !archives->IsReadOnly() && 2 * session->FreelistCount() >= session->PageCount() &&
+        !session->Vacuum())
+      session->ReportError();
+    manager->ReleaseArchives(archives);
+  }
+  HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase();
+  if (box) reporter->CloseWait();
+  running = false;
+}
+
 HPatientArchivesManager::~HPatientArchivesManager() {
   std::string temp = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
-  m_open.clear();
+  CloseAllArchives();
   if (FolderExists(temp.c_str())) DeleteFolderTree(temp.c_str());
 }
 
@@ -1221,11 +1591,11 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // backup onto the medium) still gets its own. It is known by its file as
   // well: another stick in the same drive is another archive (the one of
   // the stick before stays, as whoever holds it may still read it).
-  const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
+  const std::string key = FolderKey(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   if (readOnly) CloseLeftBrowsing();
   auto it = m_open.find(key);
   if (it != m_open.end()) {
-    it->second->CheckSeenDamage(reporter);
+    it->second->CheckDamage(reporter);
     it->second->TellRepair(reporter);
     return readOnly ? HandOutBrowsing(it->second.get()) : it->second.get();
   }
@@ -1233,7 +1603,7 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter, readOnly)) return nullptr;
   // The default archives take over the exam's in-memory measurement session.
-  if (key == UpperText(PatientDataSettings::Instance().patientDataFolder))
+  if (key == FolderKey(PatientDataSettings::Instance().patientDataFolder))
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
   HPatientArchives* made = (m_open[key] = std::move(archives)).get();
   return readOnly ? HandOutBrowsing(made) : made;
@@ -1265,26 +1635,27 @@ HPatientArchives* HPatientArchivesManager::GetDefaultArchives(HInfoHandlerStrate
 }
 
 HPatientArchives* HPatientArchivesManager::GetCurrentArchives(HInfoHandlerStrategy* reporter) {
-  return Open(PatientDataSettings::Instance().patientDataFolder, reporter, false);
+  return GetArchivesByPath(PatientDataSettings::Instance().patientDataFolder.c_str(), reporter);
 }
 
 HPatientArchives* HPatientArchivesManager::GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter) {
-  return Open(folder ? folder : "", reporter, false);
+  const std::string path = folder ? folder : "";
+  return IsArchiveHeldByOther(path) ? nullptr : Open(path, reporter, false);
 }
 
 HPatientArchives* HPatientArchivesManager::GetArchives(const char* folder, HInfoHandlerStrategy* reporter) {
   return Open(folder ? folder : "", reporter, true);
 }
 
-std::string ArchiveFolderOfDrive(char letter) {
+std::string GetArchivesFolderOfDrive(char letter) {
   const std::string& own = PatientDataSettings::Instance().patientDataFolder;
   if (own.empty() || letter == '\0') return {};
   return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) + own.substr(1);
 }
 
-HPatientArchives* HPatientArchivesManager::GetArchivesOnDrive(char letter, HInfoHandlerStrategy* reporter) {
-  const std::string folder = ArchiveFolderOfDrive(letter);
-  if (folder.empty() || !HasPatientDatabase(folder)) return nullptr;
+HPatientArchives* HPatientArchivesManager::GetArchivesOfDrive(char letter, HInfoHandlerStrategy* reporter) {
+  const std::string folder = GetArchivesFolderOfDrive(letter);
+  if (folder.empty() || !IsArchivesFolder(folder)) return nullptr;
   return GetArchivesByPath(folder.c_str(), reporter);
 }
 
@@ -1311,7 +1682,7 @@ void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool f
 bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives) return false;
-  return m_locks.IsExamLockedByOther(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.IsExamLockedByOther(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::FindAndLockExam(HPatientArchives* archives, const char* patientId,
@@ -1323,7 +1694,7 @@ bool HPatientArchivesManager::FindAndLockExam(HPatientArchives* archives, const 
   studyIndex = archives->FindStudyIndex(patientIndex, studyId);
   seriesIndex = archives->FindSeriesIndex(studyIndex, seriesId);
   if (patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.LockExam(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) {
@@ -1331,8 +1702,16 @@ bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) 
   return !folder.empty() && fs.IsFileExist((UpperText(folder) + "\\DBFILE.DBF").c_str());
 }
 
-bool HPatientArchivesManager::HasPatientDatabase(const std::string& folder) {
+bool HPatientArchivesManager::IsArchiveHeldByOther(const std::string& folder) {
+  // The lock table guards itself; the manager's lock is not needed.
+  if (!g_manager) return false;
+  return g_manager->m_locks.IsArchiveLockedByOther(FolderKey(folder));
+}
+
+bool HPatientArchivesManager::IsArchivesFolder(const std::string& folder) {
   HFsObj fs;
+  // A folder another thread holds whole is nobody else's to open.
+  if (IsArchiveHeldByOther(folder)) return false;
   return !folder.empty() &&
          (fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str()) || HasOlderDatabaseMarker(folder));
 }
@@ -1340,7 +1719,7 @@ bool HPatientArchivesManager::HasPatientDatabase(const std::string& folder) {
 bool HPatientArchivesManager::LockSeries(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
+  return m_locks.LockExam(FolderKey(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
@@ -1350,16 +1729,17 @@ bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
 }
 
 void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArchives* destination) {
+  if (destination) PatientDataSettings::Instance().countPatients ? destination->CountPatients() : destination->CountExams();
   if ((source && source->IsDefaultArchives()) || (destination && destination->IsDefaultArchives()))
     HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
 }
 
 bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto it = m_open.find(UpperText(folder));
+  auto it = m_open.find(FolderKey(folder));
   if (it == m_open.end()) return true;
   if (auto held = m_holds.find(it->second.get()); held != m_holds.end() && held->second > 0) return false;
-  if (m_locks.HasExamLocks(UpperText(it->second->GetFolder()))) return false;
+  if (m_locks.HasExamLocks(FolderKey(it->second->GetFolder()))) return false;
   m_holds.erase(it->second.get());
   m_open.erase(it);
   return true;
@@ -1367,6 +1747,5 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
 
 void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  HPatientArchives probe(folder ? folder : "");
-  m_locks.UnlockExam(UpperText(probe.GetFolder()), seriesIndex, true);
+  m_locks.UnlockExam(FolderKey(folder ? folder : ""), seriesIndex, true);
 }

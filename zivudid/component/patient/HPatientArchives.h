@@ -18,8 +18,10 @@
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 
+class HDBPropertyExp;
 class HInfoHandlerStrategy;
 class HPatientArchives;
+class HPatientFilter;
 
 // The maintenance of the patient database.
 class HPatientDBInit : public HDBMaintenance {
@@ -32,7 +34,7 @@ class HPatientDBInit : public HDBMaintenance {
   int32_t GetOpenCode() const { return m_openCode; }
   // The steps older layouts need before a table is rebuilt: renamed
   // columns, date-times moved to their 64-bit form, copied values.
-  bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
+  bool UpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
   // The configured archive's recycle tables go at its first upgrade step.
   void SetDefault(bool isDefault) { m_default = isDefault; }
   // A damaged file (codes 11, 26) is refused without a word: the caller
@@ -56,11 +58,21 @@ bool RegisterPatientSqlFunctions(HDBSession* session);
 class HExamDataBase {
  public:
   explicit HExamDataBase(HPatientArchives* archives) : m_archives(archives) {}
-  bool OpenHistoryDatabase(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
-  bool SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
+  bool LoadSeriesMeasurements(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
+  bool SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
                               int32_t seriesIndex, int32_t examStatus, bool changed, HInfoHandlerStrategy* reporter);
-  // Whether the archive keeps measurement rows (a report) of the series.
-  bool HasSeriesMeasurements(int32_t seriesIndex);
+  // Whether the series has rows kept in the history (always for the exam
+  // being performed): any row, the measurement layer's own settings rows
+  // too, as the report of an ended exam opens on them; the patient is not
+  // looked at.
+  bool HasHistoryMeasurements(int32_t patientIndex, int32_t seriesIndex);
+  // The dates of the patient's series with measured results kept, newest
+  // first; the list is left alone for no patient.
+  int32_t GetHistorySeriesDates(int32_t patientIndex, std::vector<int64_t>& dates);
+  // The patient's measured data ids of a qualifier, each once, leaving out
+  // one series (0: none).
+  int32_t QueryHistoryDataIds(int32_t patientIndex, const char* qualifier, std::vector<int32_t>& ids,
+                              int32_t excludedSeries);
 
  private:
   HPatientArchives* m_archives;
@@ -91,7 +103,7 @@ class HPatientArchives {
   // told, and it is repaired at its next opening, when no one holds it; a
   // logical fault (rows without their parents, tables not as defined) is
   // only logged. True when damage was found.
-  bool CheckSeenDamage(HInfoHandlerStrategy* reporter);
+  bool CheckDamage(HInfoHandlerStrategy* reporter);
   std::atomic<bool>& DamageSeen() { return m_damageSeen; }
 
   const std::string& GetFolder() const { return m_folder; }
@@ -110,6 +122,9 @@ class HPatientArchives {
   HDBSession* GetSession() const { return m_session.get(); }
   HExamDataBase* GetExamTable() const { return m_exam.get(); }
   bool IsReadOnly() const;
+  // The patient and study of the key, read from its series row unless the
+  // key gives both; false for a key without a series.
+  bool GetExamIndexes(HPatientQueryRecord& key);
   // Keeps the exam's in-memory measurement session for the rest of the run.
   void AdoptMeasSession(HDBSession* session) { m_measSession.reset(session); }
 
@@ -127,8 +142,19 @@ class HPatientArchives {
   // (those still empty). False when the series is not one it created.
   void ForgetCreatedExam() { m_created = Created{}; }
   bool RemoveCreatedExam(int32_t seriesIndex);
-  // Registers a saved file and raises the series' counters.
+  // Registers a saved file and raises the series' counters (a still's or
+  // a clip's and the next instance number; other files change none); the
+  // series is no longer backed up or stored.
   bool AddExamFile(HExamFileRecord& file);
+  // The series' status, backed-up flag and store status, each only when
+  // not negative; with own in a transaction of its own, else inside the
+  // caller's.
+  bool SetSeriesFlags(int32_t seriesIndex, int32_t examStatus, int32_t backedUp, int32_t storeStatus, bool own);
+  // Inside the caller's transaction: one file's row (the series' counter
+  // lowered), then the file itself when it is there; false when either
+  // fails, so the caller's rollback keeps row and file together.
+  bool DeleteExamFileRow(int32_t seriesIndex, const std::string& name);
+  bool DeleteExamFileByPath(int32_t seriesIndex, const std::string& path);
   // Deletes the listed files of the key's exam and their rows, each file
   // in a transaction of its own: a file that cannot be deleted keeps its
   // row, and the files before it stay deleted. Refused for an exam another
@@ -146,6 +172,10 @@ class HPatientArchives {
   // stays as it was; the exams deleted before it are committed and a new
   // transaction is begun, so the caller still holds one.
   bool DeleteExam(const HPatientQueryRecord& key);
+  // The same without the recycle bin, whether it is on or not.
+  bool DeleteExamPermanently(const HPatientQueryRecord& key);
+  // Inside that transaction: the exam's files set aside, then its rows.
+  bool DeleteSeriesFolder(const HPatientQueryRecord& key);
   // With the recycle bin on, a deleted exam's or file's rows go into the
   // bin and its files stay where they are.
   bool HasRecycleBin() const { return m_recycle && m_recycle->IsEnabled(); }
@@ -158,23 +188,68 @@ class HPatientArchives {
   // The patient's own row alone, into the record's basic part.
   bool LoadBasic(int32_t patientIndex, HPatientRecord& record);
   bool LoadStudyTree(int32_t patientIndex, int32_t studyIndex, HSimplePersistTree& tree);
-  bool LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees);
-  bool SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter);
-  void SetActiveSeries(const HPatientRecord& record);
-  int32_t GetActiveSeries() const { return m_activeSeries; }
-  bool SetSeriesMppsUid(int32_t seriesIndex, const char* uid);
+  bool LoadRecordTrees(const HPatientQueryRecord& query, HPatientInfoEx& trees);
+  // Both trees in one transaction, each under its row's index.
+  bool SaveExamInfoTrees(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter);
+  // The study tree under its study's index, inside the caller's transaction.
+  bool SaveStudyTree(HPatientInfoEx& trees);
+  void SetCurrentSeries(const HPatientRecord& record);
+  int32_t GetCurrentSeries() const { return m_activeSeries; }
+  bool SetMppsInstanceUid(int32_t seriesIndex, const char* uid);
   // 1 once a storage commitment server reported every instance committed.
   bool SetSeriesStoreClientStatus(int32_t seriesIndex, int32_t status);
   bool GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder);
   // File names are kept upper-case; the look-up upper-cases the name asked for.
-  bool GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName, HExamFileRecord& file);
+  bool LoadExamFileRecord(const HPatientQueryRecord& key, const char* fileName, HExamFileRecord& file);
   // The files of the key's series in the order they were saved: their full
   // paths and, when asked, their file types; the count (0 when the series
   // has none or its folder is unknown).
   int32_t GetStudyImageFiles(const HPatientQueryRecord& key, std::vector<std::string>& paths,
                              std::vector<int32_t>* types);
+  // Count the rows again and keep the count.
   int32_t CountPatients();
   int32_t CountExams();
+  // The kept counts (the exam count -1 until counted) and their changes,
+  // under the archive's lock: a new exam or a deletion moves them.
+  int32_t GetPatientCount() const;
+  int32_t GetExamCount() const;
+  void AddPatientCount(int32_t delta);
+  void AddExamCount(int32_t delta);
+
+  // Lookups; an index below 1 finds nothing.
+  // The study of that ID under another patient's ID; 0 for none.
+  int32_t FindStudyOfOtherPatient(const char* patientId, const char* studyId);
+  // The folder name the patient's row gives; empty for none.
+  std::string GetPatientPath(int32_t patientIndex);
+  // The names of the series' files, by instance number, and their types.
+  int32_t GetSeriesFiles(const HPatientQueryRecord& key, std::vector<std::string>& names, std::vector<int32_t>* types);
+  // The series' file rows by instance number, appended; the second also
+  // gives each its full path.
+  int32_t ListSeriesFileRecords(int32_t seriesIndex, std::vector<HExamFileRecord>& files);
+  int32_t GetSeriesFileRecords(const HPatientQueryRecord& key, std::vector<HExamFileRecord>& files,
+                               std::vector<std::string>& paths);
+  // The kilobytes of the series' files as their rows record them, else as
+  // their folder measures (-1 when it cannot be measured).
+  double GetExamFilesSize(const HPatientQueryRecord& key);
+  bool GetStoreClientStatus(int32_t seriesIndex, int32_t& status);
+  bool GetImageAndClipCount(int32_t seriesIndex, int32_t& images, int32_t& clips);
+  // The patient's series saved at that time (its stored form).
+  bool FindSeriesAtTime(int32_t patientIndex, int64_t seriesDateTime, int32_t& studyIndex, int32_t& seriesIndex);
+  // One key per series of the study, appended; the count.
+  int32_t ListSeriesOfStudy(int32_t studyIndex, std::vector<HPatientQueryRecord>& keys);
+  // The patient's latest series; with a series given, the latest before it.
+  int32_t GetLatestSeries(int32_t patientIndex);
+  bool GetPreviousSeries(int32_t patientIndex, int32_t& seriesIndex);
+  int32_t CountSeriesOfStudy(int32_t studyIndex);
+  int32_t CountStudiesOfPatient(int32_t patientIndex);
+  // The study's row alone, into the record's study part.
+  bool LoadStudy(int32_t studyIndex, HPatientRecord& record);
+  // The series keys of the exams the filter selects (every exam without
+  // one) across the three tables, in the tail's order, appended to an
+  // emptied list; with unknownAgeLast, the exams whose animal's age is
+  // unknown follow all others, each part in that order.
+  int32_t ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
+                             bool unknownAgeLast);
   // TAG_ExamStatus of the series (3: the exam open on the scanner); -1 when
   // it cannot be read.
   int32_t GetExamStatus(int32_t seriesIndex);
@@ -195,6 +270,8 @@ class HPatientArchives {
  private:
   friend class HDicomDirArchives;
   int32_t CountRows(const char* table);
+  // The rows of the table whose key column holds the index (above 0).
+  int32_t CountRowsOf(const char* table, const char* key, int32_t index);
   // On the open session: the tables made or brought up to date and the
   // database checked; the check's code when it fails.
   bool InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code);
@@ -213,7 +290,6 @@ class HPatientArchives {
     std::vector<std::pair<std::string, std::string>> moves;  // from, to
     std::vector<std::string> made;                           // folders made in aside
   };
-  bool ResolveKey(HPatientQueryRecord& key);
   bool MoveAside(const std::string& from, const std::string& to, SetAside& done);
   static void PutBack(SetAside& done);
   void Purge(SetAside& done);
@@ -232,8 +308,16 @@ class HPatientArchives {
   // Set by the engine's reports, on any thread.
   std::atomic<bool> m_damageSeen{false};
   bool TakeDamageMark();
+  // The closed database replaced by its latest sound backup, else by an
+  // empty one, the damaged file kept aside; told at the next TellRepair.
+  bool RestoreDatabase();
   std::unique_ptr<HDBSession> m_measSession;
   int32_t m_activeSeries = 0;
+  mutable std::mutex m_countLock;
+  int32_t m_patientCount = 0;
+  int32_t m_examCount = -1;
+  bool DeleteExamAs(const HPatientQueryRecord& key, bool useBin);
+  void WarnOfKeptCounts(HInfoHandlerStrategy* reporter);
 };
 
 class HPatientArchivesManager {
@@ -256,16 +340,27 @@ class HPatientArchivesManager {
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
   // The archive of the patient-data folder on the drive, when the drive
   // has one; null otherwise.
-  HPatientArchives* GetArchivesOnDrive(char letter, HInfoHandlerStrategy* reporter);
-  // The drive's root holds a DICOMDIR.
-  static bool HasDicomDir(char drive);
+  HPatientArchives* GetArchivesOfDrive(char letter, HInfoHandlerStrategy* reporter);
+  // The drive's root holds a DICOMDIR; the second asks of a path's drive.
+  static bool IsDicomDirDrive(char drive);
+  static bool IsDicomDirPath(const char* path);
+  // Closes every archive, whoever holds it (the end of the run).
+  void CloseAllArchives();
+  // The backup worker's end: the second asks it to stop and answers
+  // whether it has; the first then joins it.
+  static void StopArchiveCheck();
+  static bool FinishArchiveCheck();
   // The folder holds a patient database of this machine's kind: its
   // "PATIENTINFO.UDB", or the older marker "DBFILE.DBF" (names in any case).
-  static bool HasPatientDatabase(const std::string& folder);
+  static bool IsArchivesFolder(const std::string& folder);
   static bool HasOlderDatabaseMarker(const std::string& folder);
   // The archive of the DICOMDIR in the drive's root, imported once per
-  // DICOMDIR content and run; null when it cannot be read.
+  // DICOMDIR content and run; null when it cannot be read. The first asks
+  // only of a drive that holds one.
   HPatientArchives* GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter);
+  HPatientArchives* GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter);
+  // Another thread holds the folder's whole archive.
+  static bool IsArchiveHeldByOther(const std::string& folder);
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
@@ -281,9 +376,9 @@ class HPatientArchivesManager {
   bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
   // The path lies on the drive of the configured patient-data folder.
   static bool IsOnDefaultDrive(const std::string& path);
-  // After exams were copied: the machine's own database, when either side
-  // is it, is due for its backup copy. Counts are read from the rows each
-  // time, so no archive keeps a count to bring up to date.
+  // After exams were copied: the destination counts its rows again, and
+  // the machine's own database, when either side is it, is due for its
+  // backup copy.
   void SyncCounters(HPatientArchives* source, HPatientArchives* destination);
   // Closes the writable archive of a folder (a staging database that then
   // goes elsewhere whole); false, and it stays open, while anyone holds it
@@ -308,8 +403,13 @@ class HPatientArchivesManager {
   HExamLockMng m_locks;
 };
 
+// At shut-down or when asked: the configured database is compacted when at
+// least half its pages are unused, then backed up. A call while one runs
+// returns at once; the wait box shows only on the application thread.
+void CompactAndBackUp(HInfoHandlerStrategy* reporter, bool showWait);
+
 // The patient-data folder of the archive on a drive.
-std::string ArchiveFolderOfDrive(char letter);
+std::string GetArchivesFolderOfDrive(char letter);
 
 // Whether a folder lies on a removable medium (a USB drive or a disc).
 bool IsRemovableFolder(const std::string& folder);

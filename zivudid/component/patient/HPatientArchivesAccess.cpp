@@ -28,8 +28,8 @@ bool HPatientArchivesAccess::IsReadOnly() const { return !m_archives || m_archiv
 
 bool HPatientArchivesAccess::HasHistoryData(int32_t series) const {
   if (!m_archives || series < 1) return false;
-  if (series == m_archives->GetActiveSeries()) return true;
-  return m_archives->GetExamTable() && m_archives->GetExamTable()->HasSeriesMeasurements(series);
+  if (series == m_archives->GetCurrentSeries()) return true;
+  return m_archives->GetExamTable() && m_archives->GetExamTable()->HasHistoryMeasurements(0, series);
 }
 
 bool HPatientArchivesAccess::LoadPatient(int32_t patientIndex, HPatientRecord& record) const {

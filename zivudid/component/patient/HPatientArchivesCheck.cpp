@@ -1,6 +1,7 @@
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -64,13 +65,7 @@ class HHostPatientArchivesCheck::Worker : public HOperationSystem::HTask {
   explicit Worker(HHostPatientArchivesCheck* owner) : m_owner(owner) {}
   ~Worker() override { Wait(-1); }
   int32_t Run() override {
-    for (;;) {
-      const int32_t value = m_owner->m_queue->Pop();
-      m_owner->m_queue->Release();
-      if (value <= 0) break;
-      m_owner->BackupPatientDatabase();
-    }
-    m_owner->SetFlag(m_owner->m_ended, true);
+    m_owner->ArchivesCheckThreadProc();
     return 0;
   }
 
@@ -80,6 +75,17 @@ class HHostPatientArchivesCheck::Worker : public HOperationSystem::HTask {
 
 namespace {
 HHostPatientArchivesCheck* g_check = nullptr;
+}
+
+void HHostPatientArchivesCheck::ArchivesCheckThreadProc() {
+  for (;;) {
+    // A stop request, or a wait that failed, ends the loop.
+    int32_t value = -1;
+    m_queue->WaitPop(value);
+    if (value <= 0) break;
+    BackupPatientDatabase();
+  }
+  SetFlag(m_ended, true);
 }
 
 HHostPatientArchivesCheck* HHostPatientArchivesCheck::GetInstance() {
@@ -200,11 +206,7 @@ bool HHostPatientArchivesCheck::BackupPatientDatabase() {
 
 int32_t HHostPatientArchivesCheck::ListPatientDatabaseBackups(std::vector<std::string>& paths) {
   paths.clear();
-  struct Found {
-    std::string path;
-    uint16_t date;
-  };
-  std::vector<Found> found;
+  std::vector<HFileTimePair> found;
   int32_t day = Weekday(CurrentDateTime().date);
   for (int32_t i = 0; i < 7; ++i, day = day == 1 ? 7 : day - 1) {
     const std::string folder = WeekdayFolder(day);
@@ -262,6 +264,11 @@ void HArchivesCheckListener::OnMail(HMessage& record) {
 
 // ---------------------------------------------------------------- file check and restore
 
+bool IsDamageResultCode(int32_t code) {
+  static constexpr int32_t kCodes[] = {1, 10, 11, 14, 26};
+  return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
 bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, const HDBTableDef& parent) {
   const std::string key = std::string(parent.name) == PatientBasicInfo.name ? "TAG_PatientIndex" : "TAG_StudyIndex";
   int32_t all = -1, joined = -2;
@@ -285,7 +292,7 @@ bool CheckPatientDatabaseFile(const char* path, bool integrity, std::string* fau
   const HDBTableDef* tables[] = {&PatientDBVersion, &PatientBasicInfo,   &PatientStudyInfo, &PatientStudyInfoEx,
                                  &PatientSeriesInfo, &PatientSeriesInfoEx, &ExamFiles,        &HistMeasTable};
   for (const HDBTableDef* table : tables)
-    if (!session.CheckTableColumns(*table)) return refuse(std::string("table ") + table->name);
+    if (!session.TableMatchesDescriptor(*table)) return refuse(std::string("table ") + table->name);
   // The recycle bin's tables: all as they should be, or none.
   if (!HRecycleArchives::TablesConsistent(&session)) return refuse("recycle tables");
   if (!CheckChildRowsHaveParents(session, PatientStudyInfo, PatientBasicInfo))

@@ -44,6 +44,13 @@ class HHostPatientArchivesCheck {
   static constexpr const char* kJournalName = "temporary.UDB-journal";
   static constexpr const char* kBackupName = "PATIENTINFO_BAK.UDB";
 
+  // A copy's path and the day its directory entry gives (packed as the
+  // file system keeps it: years since 1980, month, day).
+  struct HFileTimePair {
+    std::string path;
+    uint16_t date = 0;
+  };
+
   static HHostPatientArchivesCheck* GetInstance();
   static void DestroyInstance();
 
@@ -68,6 +75,8 @@ class HHostPatientArchivesCheck {
   // The copy, on the worker; also callable directly. True when a new copy
   // replaced the day's.
   bool BackupPatientDatabase();
+  // The worker's loop: a copy per request until the stop request (0).
+  void ArchivesCheckThreadProc();
   // The backup path + "\" + today's weekday digit; empty without a path.
   static std::string GetBackupFolder();
   // The copies there are, newest first.
@@ -91,6 +100,10 @@ class HHostPatientArchivesCheck {
   std::atomic<bool> m_stopRequested{false};
   std::atomic<int32_t> m_pagesPerStep{-1};
 };
+
+// The engine's codes that may mean a damaged or unreadable file: a general
+// error (1), I/O (10), corrupt (11), cannot open (14), not a database (26).
+bool IsDamageResultCode(int32_t code);
 
 // Whether a file is a sound patient database: every table with exactly its
 // columns, every study with its patient and every series with its study,

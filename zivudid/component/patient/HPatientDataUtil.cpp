@@ -269,7 +269,7 @@ bool FormatLength(float value, int32_t unit, int32_t displayUnit, char* buffer, 
   }
   int32_t feet = 0;
   float inches = 0;
-  SplitUnits(unit, value, 3004, feet, 3003, inches);
+  SplitLengthUnits(unit, value, 3004, feet, 3003, inches);
   std::string text = std::to_string(feet) + Translate("ft");
   if (std::fabs(inches) > 1e-6) text += " " + FormatFloatString(inches, GetUnitDecimals(3003)) + GetUnitName(3003);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
@@ -560,7 +560,7 @@ bool ExportReports(const HPatientRecord& record, const char* folder, int32_t rep
     HPatientArchivesManager* archivesManager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : archivesManager->GetCurrentArchives(nullptr);
     const bool loaded = from && from->GetExamTable() &&
-                        from->GetExamTable()->OpenHistoryDatabase(record, stored->GetEngine(),
+                        from->GetExamTable()->LoadSeriesMeasurements(record, stored->GetEngine(),
                                                                   HDBMeasManage::kHistoryTable, false);
     if (!archives) archivesManager->ReleaseArchives(from);
     if (!loaded) return false;

@@ -285,7 +285,7 @@ void HBritishHeightControl::SetHeight(float value, int32_t unit) {
   if (value < 0 || cm > kBodyValueLimit) return;
   int32_t feet = 0;
   float inches = 0;
-  SplitUnits(kUnitCm, cm, kUnitFoot, feet, kUnitInch, inches);
+  SplitLengthUnits(kUnitCm, cm, kUnitFoot, feet, kUnitInch, inches);
   // 11.5 inches and more read as the next foot.
   if (inches > 11.499999f) inches = 0, ++feet;
   if (feet > 0) m_feet->SetText(std::to_string(feet).c_str());

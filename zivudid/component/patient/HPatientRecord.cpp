@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/measure/model/HGestation.h"
 
 namespace {
 template <class T>
@@ -97,6 +98,8 @@ HPatientQueryRecord MakeQueryRecord(const HPatientRecord& record) {
 }
 
 bool IsAnonymousPatientId(const char* id) { return !id || !*id; }
+
+const char* GetObDateBasisName(int32_t basis) { return GetGaBasisName(basis); }
 
 const char* GetExamTypeAbbrev(int32_t examType) {
   static const char* const kNames[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};

@@ -103,6 +103,9 @@ class HPatientRecord {
 // The anonymous patient ID is the empty text.
 bool IsAnonymousPatientId(const char* id);
 const char* GetExamTypeAbbrev(int32_t examType);
+// The name of an obstetric date basis (TAG_EDDInputType): "LMP", "IVF",
+// "PRV", "BBT", "EDD"; "UNDEFINED TYPE" for any other code.
+const char* GetObDateBasisName(int32_t basis);
 
 // A persist tree over one of the tree tables, with one value column.
 class HSimplePersistTree : public HPersistTree {
@@ -115,11 +118,26 @@ class HSimplePersistTree : public HPersistTree {
   }
 };
 
-// The exam-info trees of one exam; the basic tree is kept in memory only.
+// The tagged values of a patient (kept in memory only), of a study and of
+// a series that have no column of their own, each over its table.
+class HPatientBasicInfoEx : public HSimplePersistTree {
+ public:
+  HPatientBasicInfoEx() : HSimplePersistTree(nullptr) {}
+};
+class HPatientExamInfoEx : public HSimplePersistTree {
+ public:
+  HPatientExamInfoEx() : HSimplePersistTree(&PatientStudyInfoEx) {}
+};
+class HPatientSeriesInfoEx : public HSimplePersistTree {
+ public:
+  HPatientSeriesInfoEx() : HSimplePersistTree(&PatientSeriesInfoEx) {}
+};
+
+// The exam-info trees of one exam.
 struct HPatientInfoEx {
-  HSimplePersistTree basic{nullptr};
-  HSimplePersistTree study{&PatientStudyInfoEx};
-  HSimplePersistTree series{&PatientSeriesInfoEx};
+  HPatientBasicInfoEx basic;
+  HPatientExamInfoEx study;
+  HPatientSeriesInfoEx series;
 };
 
 // Names an exam, or files of an exam, to the archive and the send code.

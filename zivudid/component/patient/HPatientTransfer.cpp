@@ -130,7 +130,7 @@ class HPatientTransCDRWNotifyMsg : public HTaskMessage {
     HPatientArchives* archives = manager->GetArchivesByPath(m_request.folder.c_str(), nullptr);
     if (!archives) return;
     const bool box = m_caption && m_owner;
-    if (box) m_owner->ShowWaiting(Translate("Please wait..."), Translate(m_caption));
+    if (box) m_owner->ShowWait(Translate("Please wait..."), Translate(m_caption));
     if ((m_flags & kDeleteExams) && !archives->IsReadOnly() &&
         !ForEachExam(archives, PATIENT_MAIL_EXAMS_DELETED, [&](const HExamNodeData& exam) {
           return archives->DeleteExam(MakeQueryRecord(exam, m_request.folder));
@@ -141,7 +141,7 @@ class HPatientTransCDRWNotifyMsg : public HTaskMessage {
       ForEachExam(archives, PATIENT_MAIL_EXAMS_CHANGED,
                   [&](const HExamNodeData& exam) { return archives->SetBackedUp(exam.TAG_SeriesIndex, true, false); });
     manager->ReleaseArchives(archives);
-    if (box) m_owner->CloseWaiting();
+    if (box) m_owner->CloseWait();
   }
 
  private:

@@ -6,6 +6,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 
 namespace {
 int32_t g_lastError = 0;
@@ -45,7 +46,7 @@ bool HStudyIdVerifier::Accepts(unsigned char c) const {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-bool HStudyIdVerifier::VerifyInput(const char* inserted) {
+bool HStudyIdVerifier::IsTextValid(const char* inserted) {
   for (const char* p = inserted; p && *p; ++p)
     if (!Accepts(static_cast<unsigned char>(*p))) return false;
   return true;
@@ -56,7 +57,20 @@ bool HPatientIdVerifier::Accepts(unsigned char c) const {
   return !(c >= 14 && c <= 23) && c != '\\';
 }
 
-bool HPatientIdVerifier::VerifyInput(const char* inserted) {
+bool HPatientIdVerifier::ContainsChineseCharacter(const char* text) const {
+  if (!text) return false;
+  // The readings' table is held while the text is looked at.
+  HPinYinTool::Load();
+  bool found = false;
+  for (const char* p = text; !found && p[0] && p[1]; ++p) {
+    const char pair[] = {p[0], p[1], 0};
+    found = HPinYinTool::IsChineseText(pair);
+  }
+  HPinYinTool::Unload();
+  return found;
+}
+
+bool HPatientIdVerifier::IsTextValid(const char* inserted) {
   return EachChar(inserted, [this](unsigned char c) { return Accepts(c); });
 }
 
@@ -66,16 +80,16 @@ bool HPatientNameVerifier::Accepts(unsigned char c) const {
   return !(c >= 14 && c <= 23) && c != ',' && c != '=' && c != '\\' && c != '^';
 }
 
-bool HPatientNameVerifier::VerifyInput(const char* inserted) {
+bool HPatientNameVerifier::IsTextValid(const char* inserted) {
   return EachChar(inserted, [this](unsigned char c) { return Accepts(c); });
 }
 
-bool HQueryPatientNameVerifier::VerifyInput(const char* inserted) {
+bool HQueryPatientNameVerifier::IsTextValid(const char* inserted) {
   return EachChar(inserted, [](unsigned char c) { return Accepts(c); });
 }
 
-bool HStrictIntVerifier::VerifyInput(const char* text) {
-  if (!text || !HIntVerifier::VerifyInput(text)) return false;
+bool HStrictIntVerifier::IsTextValid(const char* text) {
+  if (!text || !HIntVerifier::IsTextValid(text)) return false;
   if (!*text) return true;
   // The leading digits, judged as soon as they pass the maximum, so that a
   // long run cannot wrap round.
@@ -97,12 +111,12 @@ int32_t GetLastValidationError() { return g_lastError; }
 
 bool ValidatePatientId(const char* text) {
   if (!text || !*text) return Fail(VALIDATE_NO_PATIENT_ID);
-  if (std::strlen(text) > 64 || !HPatientIdVerifier(false).VerifyInput(text)) return Fail(VALIDATE_BAD_PATIENT_ID);
+  if (std::strlen(text) > 64 || !HPatientIdVerifier(false).IsTextValid(text)) return Fail(VALIDATE_BAD_PATIENT_ID);
   return true;
 }
 
 bool ValidateFirstName(const char* text) {
-  if (!text || std::strlen(text) > 30 || !HPatientNameVerifier(true).VerifyInput(text)) return Fail(VALIDATE_BAD_NAME);
+  if (!text || std::strlen(text) > 30 || !HPatientNameVerifier(true).IsTextValid(text)) return Fail(VALIDATE_BAD_NAME);
   return true;
 }
 
@@ -114,7 +128,7 @@ bool ValidateMiddleName(const char* text) {
 
 bool ValidateLastName(const char* text, int32_t languageCode) {
   const size_t limit = languageCode == 13 ? 64 : 30;
-  if (!text || std::strlen(text) > limit || !HPatientNameVerifier(true).VerifyInput(text)) return Fail(VALIDATE_BAD_NAME);
+  if (!text || std::strlen(text) > limit || !HPatientNameVerifier(true).IsTextValid(text)) return Fail(VALIDATE_BAD_NAME);
   return true;
 }
 
@@ -128,7 +142,7 @@ bool ValidateBirthDate(int32_t packedDate) {
 }
 
 bool ValidateStudyId(const char* text) {
-  if (!text || !*text || std::strlen(text) > 64 || !HStudyIdVerifier(false).VerifyInput(text))
+  if (!text || !*text || std::strlen(text) > 64 || !HStudyIdVerifier(false).IsTextValid(text))
     return Fail(VALIDATE_BAD_STUDY_ID);
   return true;
 }

@@ -16,7 +16,7 @@ struct HPatientSeriesRecord;
 class HIPAddrVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override;
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   bool Accepts(unsigned char c) const { return (c >= '0' && c <= '9') || c == '.'; }
   HEditCtrlVerifier* Clone() const override { return new HIPAddrVerifier; }
 };
@@ -24,9 +24,9 @@ class HIPAddrVerifier : public HEditCtrlVerifier {
 class HStudyIdVerifier : public HEditCtrlVerifier {
  public:
   explicit HStudyIdVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   bool Accepts(unsigned char c) const;
-  bool VerifyInput(const char* inserted) override;
+  bool IsTextValid(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HStudyIdVerifier(m_wildcards); }
 
  private:
@@ -39,10 +39,12 @@ class HStudyIdVerifier : public HEditCtrlVerifier {
 class HPatientIdVerifier : public HEditCtrlVerifier {
  public:
   explicit HPatientIdVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   bool Accepts(unsigned char c) const;
-  bool VerifyInput(const char* inserted) override;
+  bool IsTextValid(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HPatientIdVerifier(m_wildcards); }
+  // Whether any two neighbouring bytes of the text form a Chinese character.
+  virtual bool ContainsChineseCharacter(const char* text) const;
 
  private:
   bool m_wildcards;
@@ -51,9 +53,9 @@ class HPatientIdVerifier : public HEditCtrlVerifier {
 class HPatientNameVerifier : public HEditCtrlVerifier {
  public:
   explicit HPatientNameVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   bool Accepts(unsigned char c) const;
-  bool VerifyInput(const char* inserted) override;
+  bool IsTextValid(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HPatientNameVerifier(m_wildcards); }
 
  private:
@@ -64,21 +66,21 @@ class HPatientNameVerifier : public HEditCtrlVerifier {
 // double-byte characters pass whole.
 class HQueryPatientNameVerifier : public HEditCtrlVerifier {
  public:
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   static bool Accepts(unsigned char c) { return c != '\\'; }
-  bool VerifyInput(const char* inserted) override;
+  bool IsTextValid(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HQueryPatientNameVerifier; }
 };
 
 // A folder path of a drive: letters, digits, ":", "\\" and "_".
 class HPathVerifier : public HEditCtrlVerifier {
  public:
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   static bool Accepts(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '\\' ||
            c == '_';
   }
-  bool VerifyInput(const char* inserted) override { return !inserted || AllValid(inserted); }
+  bool IsTextValid(const char* inserted) override { return !inserted || AllValid(inserted); }
   HEditCtrlVerifier* Clone() const override { return new HPathVerifier; }
 };
 
@@ -89,7 +91,7 @@ class HStrictIntVerifier : public HIntVerifier {
   HStrictIntVerifier(int32_t min, int32_t max) : HIntVerifier(min, max), m_min(min), m_max(max) {
     SetAllowEmpty(false);
   }
-  bool VerifyInput(const char* text) override;
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HStrictIntVerifier(m_min, m_max); }
 
  private:
@@ -100,9 +102,9 @@ class HStrictIntVerifier : public HIntVerifier {
 // separator are refused.
 class HAccessionNumberVerifier : public HEditCtrlVerifier {
  public:
-  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool IsCharValid(char c) override { return Accepts(static_cast<unsigned char>(c)); }
   static bool Accepts(unsigned char c) { return !(c >= 14 && c <= 23) && c != '\\'; }
-  bool VerifyInput(const char* inserted) override { return !inserted || AllValid(inserted); }
+  bool IsTextValid(const char* inserted) override { return !inserted || AllValid(inserted); }
   HEditCtrlVerifier* Clone() const override { return new HAccessionNumberVerifier; }
 };
 

@@ -26,7 +26,15 @@ const BinTable kBinTables[] = {
     {&HistMeasTable, "TAG_SeriesIndex", nullptr},
 };
 
-std::string Bak(const char* table) { return std::string(table) + "Bak"; }
+// The columns of the bin's table are the exam table's, in order, and the
+// one the bin adds.
+bool TableMatches(HDBSession* session, const BinTable& t) {
+  std::vector<std::string> names, expected;
+  session->GetEngine()->GetColumnNames(HRecycleArchives::BakTableName(t.table->name).c_str(), names);
+  for (int32_t i = 0; i < t.table->columnCount; ++i) expected.emplace_back(t.table->columns[i].name);
+  if (t.added) expected.emplace_back(t.added);
+  return names == expected;
+}
 
 // The shared pieces under the names used here.
 std::string ColumnList(const HDBTableDef& table, bool withKey) { return ArchiveColumnList(table, withKey); }
@@ -48,28 +56,22 @@ HRecycleArchives::HRecycleArchives(HPatientArchives* archives)
 bool HRecycleArchives::TablesCurrent(HDBSession* session) {
   if (!session || !session->GetEngine()) return false;
   for (const BinTable& t : kBinTables)
-    if (!session->TableExists(Bak(t.table->name).c_str())) return false;
-  for (const BinTable& t : kBinTables) {
-    std::vector<std::string> names, expected;
-    session->GetEngine()->GetColumnNames(Bak(t.table->name).c_str(), names);
-    for (int32_t i = 0; i < t.table->columnCount; ++i) expected.emplace_back(t.table->columns[i].name);
-    if (t.added) expected.emplace_back(t.added);
-    if (names != expected) return false;
-  }
-  return true;
+    if (!session->TableExists(HRecycleArchives::BakTableName(t.table->name).c_str())) return false;
+  return std::all_of(std::begin(kBinTables), std::end(kBinTables),
+                     [session](const BinTable& t) { return TableMatches(session, t); });
 }
 
 bool HRecycleArchives::TablesConsistent(HDBSession* session) {
   if (TablesCurrent(session)) return true;
   return session && std::none_of(std::begin(kBinTables), std::end(kBinTables), [&](const BinTable& t) {
-           return session->TableExists(Bak(t.table->name).c_str());
+           return session->TableExists(HRecycleArchives::BakTableName(t.table->name).c_str());
          });
 }
 
 bool HRecycleArchives::DropTables(HDBSession* session) {
   if (!session) return false;
   for (const BinTable& t : kBinTables)
-    if (!session->DropTable(Bak(t.table->name).c_str())) return false;
+    if (!session->DropTable(HRecycleArchives::BakTableName(t.table->name).c_str())) return false;
   return true;
 }
 
@@ -79,7 +81,7 @@ bool HRecycleArchives::CreateTables(HDBSession* session) {
   bool ok = DropTables(session);
   for (const BinTable& t : kBinTables) {
     if (!ok) break;
-    const std::string name = Bak(t.table->name);
+    const std::string name = HRecycleArchives::BakTableName(t.table->name);
     HDBTableDef bin = *t.table;
     bin.name = name.c_str();
     bin.indexCount = 0;
@@ -114,11 +116,11 @@ bool HRecycleArchives::SetEnabled(bool on) {
 bool HRecycleArchives::ClearTables() {
   bool any = false;
   for (const BinTable& t : kBinTables)
-    if (QueryInt(m_session, "SELECT COUNT(*) FROM " + Bak(t.table->name)) > 0) any = true;
+    if (QueryInt(m_session, "SELECT COUNT(*) FROM " + HRecycleArchives::BakTableName(t.table->name)) > 0) any = true;
   if (!any) return true;
   if (!m_session->BeginTransaction()) return false;
   for (const BinTable& t : kBinTables)
-    if (!m_session->DeleteRecords(Bak(t.table->name).c_str(), nullptr)) {
+    if (!m_session->DeleteRecords(HRecycleArchives::BakTableName(t.table->name).c_str(), nullptr)) {
       m_session->Rollback();
       return false;
     }
@@ -131,7 +133,7 @@ bool HRecycleArchives::HasItems() { return QueryInt(m_session, "SELECT COUNT(*) 
 // with its references set; 0 when there is not exactly one such row.
 int32_t HRecycleArchives::CopyRowBak(HRecycleDirection to, const HDBTableDef& def, const char* key, int64_t value,
                                      const std::string& set) {
-  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string exam = def.name, bin = HRecycleArchives::BakTableName(def.name);
   const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
   const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
   const std::string columns = ColumnList(def, false);
@@ -162,7 +164,7 @@ int32_t HRecycleArchives::CopySeriesRowBak(HRecycleDirection to, int32_t series,
 }
 
 bool HRecycleArchives::CopyTreeBak(HRecycleDirection to, const HDBTableDef& def, int32_t key, int32_t newKey) {
-  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string exam = def.name, bin = HRecycleArchives::BakTableName(def.name);
   const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
   const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
   const int64_t last = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM " + into);
@@ -185,7 +187,7 @@ bool HRecycleArchives::CopySeriesTreeBak(HRecycleDirection to, int32_t series, i
 
 bool HRecycleArchives::CopySeriesRowsBak(HRecycleDirection to, const HDBTableDef& def, bool withKey, int32_t series,
                                          const std::string& condition, const std::string& keys) {
-  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string exam = def.name, bin = HRecycleArchives::BakTableName(def.name);
   const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
   const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
   const std::string columns = ColumnList(def, withKey);

@@ -60,6 +60,8 @@ class HRecycleArchives {
   bool SetEnabled(bool on);
   bool IsEnabled() const { return m_enabled; }
 
+  // The bin's copy of an exam table: its name and "Bak".
+  static std::string BakTableName(const char* table) { return std::string(table) + "Bak"; }
   static bool CreateTables(HDBSession* session);
   static bool TablesCurrent(HDBSession* session);
   // All seven tables as they should be, or none of them.

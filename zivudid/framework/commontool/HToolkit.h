@@ -15,8 +15,8 @@ class HInfoHandlerStrategy {
   virtual bool Confirm(const char* text, const char* caption, const char* first, const char* second) { return true; }
   virtual void ShowWarning(const char* text) {}
   virtual void ShowError(const char* text) {}
-  virtual void ShowWaiting(const char* text, const char* caption) {}
-  virtual void CloseWaiting() {}
+  virtual void ShowWait(const char* text, const char* caption) {}
+  virtual void CloseWait() {}
 };
 
 // The record a storable item writes itself into and reads itself from.

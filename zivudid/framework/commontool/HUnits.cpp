@@ -135,7 +135,7 @@ float ConvertUnit(int32_t from, float value, int32_t to) {
   return out;
 }
 
-void SplitUnits(int32_t from, float value, int32_t wholeUnit, int32_t& whole, int32_t restUnit, float& rest) {
+void SplitLengthUnits(int32_t from, float value, int32_t wholeUnit, int32_t& whole, int32_t restUnit, float& rest) {
   float v = ConvertUnit(from, value, wholeUnit);
   // Whole counts beyond 32 bits are not whole counts of anything shown.
   whole = (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int32_t>(v) : 0;

@@ -24,7 +24,7 @@ float GetUnitMaximum(int32_t id);
 // 0 for signed ones; 0 for an id not in the table).
 inline float GetUnitOffset(int32_t id) { return GetUnitMinimum(id); }
 float ConvertUnit(int32_t from, float value, int32_t to);
-void SplitUnits(int32_t from, float value, int32_t wholeUnit, int32_t& whole, int32_t restUnit, float& rest);
+void SplitLengthUnits(int32_t from, float value, int32_t wholeUnit, int32_t& whole, int32_t restUnit, float& rest);
 // Converted value with the target unit's decimals and name, cut to size - 1.
 char* FormatValueWithUnit(float value, int32_t from, int32_t to, char* out, int32_t size);
 int32_t GetUnitBase(int32_t id);

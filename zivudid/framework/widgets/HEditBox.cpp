@@ -595,7 +595,7 @@ void HEditBox::MarkCaretRowsDirty(uint32_t fromOffset) {
 
 void HEditBox::InsertText(const char* text) {
   if (m_readOnly || !text) return;
-  if (m_verifier && !m_verifier->VerifyInput(text)) {
+  if (m_verifier && !m_verifier->IsTextValid(text)) {
     NotifyParentAsync(WN_INPUT_REFUSED, 0, 0);
     return;
   }

@@ -2,7 +2,7 @@
 
 bool HEditCtrlVerifier::AllValid(const char* text) {
   for (const char* p = text; *p; ++p)
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
   return true;
 }
 
@@ -14,7 +14,7 @@ bool HIntVerifier::Verify(const char* text) {
   int64_t value = 0;
   int64_t sign = 1;
   for (const char* p = text; *p; ++p) {
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
     if (*p == '-') {
       if (p != text) return false;
       sign = -1;
@@ -26,9 +26,9 @@ bool HIntVerifier::Verify(const char* text) {
   return m_min <= value && value <= m_max;
 }
 
-bool HIntVerifier::VerifyInput(const char* text) {
+bool HIntVerifier::IsTextValid(const char* text) {
   for (const char* p = text; *p; ++p) {
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
     if (*p == '-' && p != text) return false;
   }
   return true;
@@ -40,7 +40,7 @@ bool HFloatVerifier::IsSeparator(char c) const {
   return false;
 }
 
-bool HFloatVerifier::IsValidChar(char c) {
+bool HFloatVerifier::IsCharValid(char c) {
   return (c >= '0' && c <= '9') || (c == '-' && m_min < 0.0f) || IsSeparator(c);
 }
 
@@ -51,7 +51,7 @@ bool HFloatVerifier::Verify(const char* text) {
   int32_t sign = 1;
   bool separator = false;
   for (const char* p = text; *p; ++p) {
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
     if (IsSeparator(*p)) {
       if (separator) return false;
       separator = true;
@@ -71,10 +71,10 @@ bool HFloatVerifier::Verify(const char* text) {
   return m_min <= value && value < m_max;
 }
 
-bool HFloatVerifier::VerifyInput(const char* text) {
+bool HFloatVerifier::IsTextValid(const char* text) {
   bool separator = false;
   for (const char* p = text; *p; ++p) {
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
     if (*p == '-' && p != text) return false;
     if (IsSeparator(*p)) {
       if (separator) return false;
@@ -84,18 +84,18 @@ bool HFloatVerifier::VerifyInput(const char* text) {
   return true;
 }
 
-bool HSpeCharOutVerifier::VerifyInput(const char* text) {
+bool HSpeCharOutVerifier::IsTextValid(const char* text) {
   if (!*text) return m_allowEmpty;
   return AllValid(text);
 }
 
-bool HTelephoneNumVerifier::IsValidChar(char c) {
+bool HTelephoneNumVerifier::IsCharValid(char c) {
   return (c >= '0' && c <= '9') || c == ' ' || c == '(' || c == ')' || c == '+' || c == '-';
 }
 
-bool HTelephoneNumVerifier::VerifyInput(const char* text) {
+bool HTelephoneNumVerifier::IsTextValid(const char* text) {
   for (const char* p = text; *p; ++p) {
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
     if (*p == '+' && p != text) return false;
   }
   return true;

@@ -9,26 +9,26 @@ class HEditCtrlVerifier {
  public:
   virtual ~HEditCtrlVerifier() = default;
   virtual bool Verify(const char* text) { return true; }
-  virtual bool IsValidChar(char c) { return true; }
-  virtual bool VerifyInput(const char* text) { return true; }
+  virtual bool IsCharValid(char c) { return true; }
+  virtual bool IsTextValid(const char* text) { return true; }
   virtual HEditCtrlVerifier* Clone() const { return new HEditCtrlVerifier; }
 
  protected:
-  // Every byte passes IsValidChar.
+  // Every byte passes IsCharValid.
   bool AllValid(const char* text);
 };
 
 class H0to9Verifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && AllValid(text); }
-  bool IsValidChar(char c) override { return c >= '0' && c <= '9'; }
+  bool IsCharValid(char c) override { return c >= '0' && c <= '9'; }
   HEditCtrlVerifier* Clone() const override { return new H0to9Verifier; }
 };
 
 class HAtoZVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && AllValid(text); }
-  bool IsValidChar(char c) override { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  bool IsCharValid(char c) override { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
   HEditCtrlVerifier* Clone() const override { return new HAtoZVerifier; }
 };
 
@@ -36,7 +36,7 @@ class HAtoZVerifier : public HEditCtrlVerifier {
 class HEngVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && AllValid(text); }
-  bool IsValidChar(char c) override { return static_cast<uint8_t>(c) <= 0xA0; }
+  bool IsCharValid(char c) override { return static_cast<uint8_t>(c) <= 0xA0; }
   HEditCtrlVerifier* Clone() const override { return new HEngVerifier; }
 };
 
@@ -46,8 +46,8 @@ class HIntVerifier : public HEditCtrlVerifier {
   HIntVerifier() : HIntVerifier(INT32_MIN, INT32_MAX) {}
   HIntVerifier(int32_t min, int32_t max) : m_max(max), m_min(min) {}
   bool Verify(const char* text) override;
-  bool IsValidChar(char c) override { return (c >= '0' && c <= '9') || (c == '-' && m_min < 0); }
-  bool VerifyInput(const char* text) override;
+  bool IsCharValid(char c) override { return (c >= '0' && c <= '9') || (c == '-' && m_min < 0); }
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HIntVerifier(*this); }
   void SetAllowEmpty(bool allow) { m_allowEmpty = allow; }
 
@@ -62,8 +62,8 @@ class HFloatVerifier : public HEditCtrlVerifier {
  public:
   HFloatVerifier(float min, float max) : m_max(max), m_min(min) {}
   bool Verify(const char* text) override;
-  bool IsValidChar(char c) override;
-  bool VerifyInput(const char* text) override;
+  bool IsCharValid(char c) override;
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HFloatVerifier(*this); }
   void SetAllowEmpty(bool allow) { m_allowEmpty = allow; }
 
@@ -80,8 +80,8 @@ class HSpeCharOutVerifier : public HEditCtrlVerifier {
  public:
   HSpeCharOutVerifier(const char* specials, bool allowEmpty)
       : m_specials(specials ? specials : ""), m_allowEmpty(allowEmpty) {}
-  bool IsValidChar(char c) override { return m_specials.find(c) == std::string::npos; }
-  bool VerifyInput(const char* text) override;
+  bool IsCharValid(char c) override { return m_specials.find(c) == std::string::npos; }
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HSpeCharOutVerifier(*this); }
 
  private:
@@ -91,8 +91,8 @@ class HSpeCharOutVerifier : public HEditCtrlVerifier {
 
 class HTelephoneNumVerifier : public HEditCtrlVerifier {
  public:
-  bool Verify(const char* text) override { return text && VerifyInput(text); }
-  bool IsValidChar(char c) override;
-  bool VerifyInput(const char* text) override;
+  bool Verify(const char* text) override { return text && IsTextValid(text); }
+  bool IsCharValid(char c) override;
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HTelephoneNumVerifier; }
 };

@@ -270,7 +270,7 @@ void HEditText::ScrollRangeIntoView(int32_t from, int32_t to) {
 
 void HEditText::InsertText(const char* piece) {
   if (m_readOnly || !piece) return;
-  if (!m_verifier->VerifyInput(piece)) {
+  if (!m_verifier->IsTextValid(piece)) {
     NotifyParentAsync(WN_INPUT_REFUSED, 0, 0);
     return;
   }
@@ -280,7 +280,7 @@ void HEditText::InsertText(const char* piece) {
   }
   const std::string copy = m_value;
   m_value.insert(static_cast<size_t>(CharOffset(m_value.c_str(), m_caret)), piece);
-  if (!m_verifier->VerifyInput(m_value.c_str())) {
+  if (!m_verifier->IsTextValid(m_value.c_str())) {
     NotifyParentAsync(WN_INPUT_REFUSED, 0, 0);
     m_value = copy;
     return;

@@ -104,7 +104,7 @@ class ExamListLogin : public WidgetHarness {
   ~ExamListLogin() override { HPatientSessionManager::SetFacts(nullptr, false, false); }
   // The condition and the values a listing binds.
   static std::string Condition(HPatientExamComboFilter& filter, std::vector<std::string>* values = nullptr) {
-    HQueryExpression* e = filter.BuildExpression();
+    HQueryExpression* e = filter.GetExpression();
     const std::string text = e->GetText();
     if (values)
       for (const HDBColumnValue& v : e->GetValues()) values->push_back(v.text);

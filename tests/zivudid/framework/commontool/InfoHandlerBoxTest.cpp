@@ -52,11 +52,11 @@ TEST(InfoHandlerBox, ShowsBoxesAndOneWaitingBoxAtATime) {
 
   WaitingLog waiting;
   HWaitingDlgHolder::SetPresenter(&waiting);
-  box.ShowWaiting("Copying...", "Export");
-  box.ShowWaiting("Burning...", "Export");  // replaces the first
+  box.ShowWait("Copying...", "Export");
+  box.ShowWait("Burning...", "Export");  // replaces the first
   EXPECT_TRUE(box.IsWaiting());
-  box.CloseWaiting();
-  box.CloseWaiting();
+  box.CloseWait();
+  box.CloseWait();
   EXPECT_EQ(waiting.log, (std::vector<std::string>{"show Export|Copying...", "hide", "show Export|Burning...", "hide"}));
   HWaitingDlgHolder::SetPresenter(nullptr);
   delete app;

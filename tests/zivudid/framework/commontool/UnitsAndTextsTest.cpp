@@ -25,13 +25,13 @@ TEST(Units, Conversions) {
   EXPECT_FLOAT_EQ(ConvertUnit(21001, 2, 21000), 14.0f);
   int32_t whole = 0;
   float rest = 0;
-  SplitUnits(3003, 70, 3004, whole, 3003, rest);
+  SplitLengthUnits(3003, 70, 3004, whole, 3003, rest);
   EXPECT_EQ(whole, 5);
   EXPECT_NEAR(rest, 10.0f, 1e-4);
-  SplitUnits(8001, 1000, 8003, whole, 8004, rest);  // 1000 g = 2 lbs 3.27 oz
+  SplitLengthUnits(8001, 1000, 8003, whole, 8004, rest);  // 1000 g = 2 lbs 3.27 oz
   EXPECT_EQ(whole, 2);
   EXPECT_NEAR(rest, 3.2739f, 1e-3);
-  SplitUnits(3002, 1e30f, 3002, whole, 3002, rest);
+  SplitLengthUnits(3002, 1e30f, 3002, whole, 3002, rest);
   EXPECT_EQ(whole, 0);
 }
 

@@ -19,7 +19,7 @@ struct Verdict {
 void Check(HEditCtrlVerifier& v, std::initializer_list<Verdict> cases, const char* name) {
   for (const Verdict& c : cases) {
     EXPECT_EQ(v.Verify(c.text), c.verify) << name << " Verify '" << c.text << "'";
-    EXPECT_EQ(v.VerifyInput(c.text), c.input) << name << " VerifyInput '" << c.text << "'";
+    EXPECT_EQ(v.IsTextValid(c.text), c.input) << name << " IsTextValid '" << c.text << "'";
     std::unique_ptr<HEditCtrlVerifier> clone(v.Clone());
     EXPECT_EQ(clone->Verify(c.text), c.verify) << name << " clone '" << c.text << "'";
   }
@@ -73,7 +73,7 @@ TEST(Verifiers, CharacterClasses) {
   HSpeCharOutVerifier noBackslash("\\", true);
   Check(noBackslash, {{"", true, true}, {"a\\b", true, false}, {"ab", true, true}}, "no backslash");
   HSpeCharOutVerifier noEmpty("/", false);
-  EXPECT_FALSE(noEmpty.VerifyInput(""));
+  EXPECT_FALSE(noEmpty.IsTextValid(""));
   HEditCtrlVerifier base;
   Check(base, {{"anything \xFF", true, true}}, "base");
 }

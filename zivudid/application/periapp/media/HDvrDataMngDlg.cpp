@@ -419,7 +419,7 @@ HDvrDataMngDlg::HDvrDataMngDlg() : HBaseDialog(nullptr, kId, 0, 0, 975, 768, Get
   m_pages->SetCurrentPage(m_dvd);
 }
 
-HDvrDataMngDlg::~HDvrDataMngDlg() { CloseWaiting(); }
+HDvrDataMngDlg::~HDvrDataMngDlg() { CloseWait(); }
 
 void HDvrDataMngDlg::SetNote(const char* text) {
   m_note = text ? text : "";
@@ -428,7 +428,7 @@ void HDvrDataMngDlg::SetNote(const char* text) {
 
 void HDvrDataMngDlg::OpenWaiting() { m_waiting.Open(Translate("Getting Data.."), Translate("Waiting")); }
 
-void HDvrDataMngDlg::CloseWaiting() { m_waiting.Close(); }
+void HDvrDataMngDlg::CloseWait() { m_waiting.Close(); }
 
 void HDvrDataMngDlg::TitleDataReady() {
   HDvrTitleData data;
@@ -438,7 +438,7 @@ void HDvrDataMngDlg::TitleDataReady() {
     // A page not shown builds its widgets from what it loaded.
     if (m_pages->GetCurrentPage() != page) m_pages->SetCurrentPage(page);
   }
-  CloseWaiting();
+  CloseWait();
 }
 
 void HDvrDataMngDlg::OnCancel() {
@@ -467,7 +467,7 @@ void HDvrDataMngDlg::OnMail(HMessage& record) {
       if (m_pages->GetCurrentPage() == m_hdd) m_hdd->OperationCompleted();
       SetNote(Translate("Note: Operation Completed!"));
       return;
-    case kWaitingCloseMail: CloseWaiting(); return;
+    case kWaitingCloseMail: CloseWait(); return;
     case kProgressPosMail:
       if (m_progress) m_progress->SetPos(record.param - m_progress->GetBar()->GetPos());
       return;

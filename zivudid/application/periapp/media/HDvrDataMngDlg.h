@@ -187,7 +187,7 @@ class HDvrDataMngDlg : public HBaseDialog {
   void SetNote(const char* text);
   const std::string& GetNote() const { return m_note; }
   void OpenWaiting();
-  void CloseWaiting();
+  void CloseWait();
   bool IsWaiting() const { return m_waiting.IsOpen(); }
   HProgressDlg* GetProgress() const { return m_progress.get(); }
   HPageCtrl* GetPages() const { return m_pages; }

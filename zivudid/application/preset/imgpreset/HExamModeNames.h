@@ -15,8 +15,8 @@ bool IsExamModeNameChar(char c);
 class HExamModeTextVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && *text && AllValid(text); }
-  bool IsValidChar(char c) override { return IsExamModeNameChar(c); }
-  bool VerifyInput(const char* text) override { return Verify(text); }
+  bool IsCharValid(char c) override { return IsExamModeNameChar(c); }
+  bool IsTextValid(const char* text) override { return Verify(text); }
   HEditCtrlVerifier* Clone() const override { return new HExamModeTextVerifier; }
 };
 

@@ -32,8 +32,8 @@ constexpr const char* kInvalidAddress = "Please input valid ip address of server
 class HServerAddressVerifier : public HEditCtrlVerifier {
  public:
   bool Verify(const char* text) override { return text && AllValid(text); }
-  bool VerifyInput(const char* text) override { return text && AllValid(text); }
-  bool IsValidChar(char c) override { return (c >= '0' && c <= '9') || c == '.'; }
+  bool IsTextValid(const char* text) override { return text && AllValid(text); }
+  bool IsCharValid(char c) override { return (c >= '0' && c <= '9') || c == '.'; }
   HEditCtrlVerifier* Clone() const override { return new HServerAddressVerifier; }
 };
 
@@ -270,12 +270,12 @@ void HConfigureServicePanel::BrowseShares() {
   if (!ValidateServerAddress()) return;
   m_form->browse->SetEnabled(false);
   HInfoHandlerBox& box = GetInfoHandlerBox();
-  box.ShowWaiting(Translate("Connecting PC Server"), Translate("Please wait..."));
+  box.ShowWait(Translate("Connecting PC Server"), Translate("Please wait..."));
   const HNetworkStoragePresetData service = GatherForm();
   HNetDiskConnection connection(GetNetShareClient());
   connection.SetServer(service.device, service.ipAddress, service.userName, service.password);
   const bool listed = connection.RefreshShares() || connection.ListSharesAs(service.ipAddress);
-  box.CloseWaiting();
+  box.CloseWait();
   if (!listed) {
     ShowErrorBoxUi(connection.GetErrorText().c_str());
   } else if (HNetDiskBrowser browse = g_browser.load()) {

@@ -28,7 +28,7 @@ class HDBEventNotify {
   // Records the code and the line "NAME[code]: message" and logs them, with
   // the SQL text when one is given.
   virtual void OnError(int32_t code, const char* message, const char* sql);
-  virtual void OnCommitted() {}
+  virtual void OnCommit() {}
 
   // The last code, cleared to 0.
   int32_t TakeLastError();

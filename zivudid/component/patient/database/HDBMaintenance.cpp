@@ -75,7 +75,10 @@ bool HDBMaintenance::CheckTable(const HDBTableDef* table, int32_t& storedVersion
   if (!table) {
     // The machine-type check reads the first row whatever it describes.
     HQueryExpression all(1);
-    if (!m_session->Query(&all, &reader)) return false;
+    const bool found = m_session->Query(&all, &reader);
+    // Only the first row is read: the query holds the file no longer.
+    m_session->FinalizeStatements();
+    if (!found) return false;
     storedVersion = read.PatientDBVersion;
     if (read.MachineType == m_row.MachineType) return true;
     ShowMismatchMessage();
@@ -100,7 +103,7 @@ bool HDBMaintenance::MigrateVersionRows(int32_t storedVersion) {
   return m_session->UpdateRecords(PatientDBVersion.name, &value, 1, nullptr);
 }
 
-bool HDBMaintenance::CreateAll(int32_t databaseVersion) {
+bool HDBMaintenance::CreateSchema(int32_t databaseVersion) {
   if (!m_session->BeginTransaction()) return false;
   bool ok = m_session->CreateTable(PatientDBVersion, false, nullptr, true, true) && WriteVersionRow(PatientDBVersion);
   for (const auto& t : m_tables) {
@@ -112,7 +115,7 @@ bool HDBMaintenance::CreateAll(int32_t databaseVersion) {
   return false;
 }
 
-bool HDBMaintenance::CheckAndUpgrade(int32_t oldDatabaseVersion, int32_t newDatabaseVersion) {
+bool HDBMaintenance::UpgradeSchema(int32_t oldDatabaseVersion, int32_t newDatabaseVersion) {
   if (!m_session->BeginTransaction()) return false;
   int32_t stored = 0;
   bool ok = CheckTable(&PatientDBVersion, stored) ||
@@ -122,7 +125,7 @@ bool HDBMaintenance::CheckAndUpgrade(int32_t oldDatabaseVersion, int32_t newData
   for (const auto& t : m_tables) {
     if (!ok) break;
     ok = CheckTable(t.table, stored) ||
-         (OnUpgradeTable(oldDatabaseVersion, stored, *t.table) && m_session->UpgradeTable(*t.table));
+         (UpgradeTable(oldDatabaseVersion, stored, *t.table) && m_session->UpgradeTable(*t.table));
     ok = ok && WriteVersionRow(*t.table);
     Step();
   }
@@ -147,8 +150,8 @@ bool HDBMaintenance::CheckFileVersion(int32_t version, const HDBTableDef& probe)
   const int32_t stored = session->GetUserVersion();
   if (session->IsReadOnly()) return true;
   if (stored < 0) return false;
-  if (stored == 0) return session->TableExists(probe.name) ? CheckAndUpgrade(0, version) : CreateAll(version);
-  if (stored < version) return CheckAndUpgrade(stored, version);
+  if (stored == 0) return session->TableExists(probe.name) ? UpgradeSchema(0, version) : CreateSchema(version);
+  if (stored < version) return UpgradeSchema(stored, version);
   return true;
 }
 

@@ -46,7 +46,7 @@ class HDBMaintenance {
   HDBMaintenance& operator=(const HDBMaintenance&) = delete;
 
   // Called before an outdated table is rebuilt; false stops the whole check.
-  virtual bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) {
+  virtual bool UpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) {
     return true;
   }
 
@@ -57,9 +57,15 @@ class HDBMaintenance {
   // (stored is left alone when it has no row) and answers whether it is
   // current. Without one: the machine-type check of the first row.
   bool CheckTable(const HDBTableDef* table, int32_t& storedVersion);
+  // The first row names this machine's type; on a mismatch the message
+  // set before is shown.
+  bool CheckRecord() {
+    int32_t stored = 0;
+    return CheckTable(nullptr, stored);
+  }
   bool MigrateVersionRows(int32_t storedVersion);
-  bool CreateAll(int32_t databaseVersion);
-  bool CheckAndUpgrade(int32_t oldDatabaseVersion, int32_t newDatabaseVersion);
+  bool CreateSchema(int32_t databaseVersion);
+  bool UpgradeSchema(int32_t oldDatabaseVersion, int32_t newDatabaseVersion);
   // The check of a small file of the program's own: a new file gets every
   // table at the version, one without a version that holds the probe table
   // (saved before versions were kept) or an older one is brought up to it in

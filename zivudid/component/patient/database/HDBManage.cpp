@@ -55,7 +55,7 @@ bool SameChar(uint32_t a, uint32_t b, bool byteMode) {
 }
 }  // namespace
 
-bool MatchCharLike(const char* pattern, const char* text, bool byteMode) {
+bool LikeMatch(const char* pattern, const char* text, bool byteMode) {
   if (!pattern || !text) return false;
   const char* p = pattern;
   const char* t = text;
@@ -86,7 +86,7 @@ bool MatchCharLike(const char* pattern, const char* text, bool byteMode) {
       }
       while (*t) {
         uint32_t tc = ReadPatternChar(t, nullptr, &t, byteMode);
-        if (SameChar(tc, c, byteMode) && MatchCharLike(p, t, byteMode)) return true;
+        if (SameChar(tc, c, byteMode) && LikeMatch(p, t, byteMode)) return true;
       }
       return false;
     }

@@ -205,7 +205,7 @@ int32_t NewStatementId();
 // The pattern matcher behind "CharLike": "%" any run, "_" one character,
 // "!" makes the next pattern character literal. In byte mode bytes compare
 // exactly; otherwise characters are UTF-8 and ASCII letters ignore case.
-bool MatchCharLike(const char* pattern, const char* text, bool byteMode);
+bool LikeMatch(const char* pattern, const char* text, bool byteMode);
 // The character at text (0 at the end), and where the next one starts.
 uint32_t ReadPatternChar(const char* text, const char* end, const char** next, bool byteMode);
 

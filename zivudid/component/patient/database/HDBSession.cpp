@@ -285,7 +285,7 @@ bool HDBSession::CopyUnion(const char* target, const char* first, HQueryExpressi
   return RunText(text);
 }
 
-bool HDBSession::CheckTableColumns(const HDBTableDef& table) {
+bool HDBSession::TableMatchesDescriptor(const HDBTableDef& table) {
   if (!m_engine || !m_engine->TableExists(table.name, "main")) return false;
   std::vector<std::string> names;
   if (m_engine->GetColumnNames(table.name, names) != table.columnCount) return false;

@@ -120,7 +120,7 @@ class HDBSession {
                  HQueryExpression* secondWhere, HDBPropertyExp* tail = nullptr);
   // The table exists in the main schema with exactly the definition's column
   // names, in order.
-  bool CheckTableColumns(const HDBTableDef& table);
+  bool TableMatchesDescriptor(const HDBTableDef& table);
   // Rebuilds the table to its definition, keeping the shared columns' data.
   bool UpgradeTable(const HDBTableDef& table);
   // Renames columns in place (ALTER TABLE ... RENAME COLUMN); false when the

@@ -12,7 +12,7 @@ void CharLikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
   const char* value = argc == 2 ? DBArgText(argv[0]) : nullptr;
   const char* pattern = argc == 2 ? DBArgText(argv[1]) : nullptr;
   // A NULL argument matches nothing.
-  sqlite3_result_int(context, value && pattern && MatchCharLike(pattern, value, true) ? 1 : 0);
+  sqlite3_result_int(context, value && pattern && LikeMatch(pattern, value, true) ? 1 : 0);
 }
 
 const char* const kJournalTexts[] = {"delete", "truncate", "persist", "memory", "off"};
@@ -179,7 +179,7 @@ int32_t HSqliteManage::BeginWith(const char* sql) {
 int32_t HSqliteManage::Commit() {
   if (!m_db || !InTransaction()) return SQLITE_OK;
   int32_t rc = Execute("COMMIT;");
-  if (rc == SQLITE_OK) m_notify->OnCommitted();
+  if (rc == SQLITE_OK) m_notify->OnCommit();
   return rc;
 }
 

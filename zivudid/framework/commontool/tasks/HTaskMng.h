@@ -71,6 +71,18 @@ class HThreadData {
       m_lock.Unlock();
     }
   }
+  // One wait for a unit, then the first task moved into out; a queue
+  // emptied meanwhile leaves out as it was. False when the wait failed.
+  bool WaitPop(T& out) {
+    if (m_semaphore->Wait(HOperationSystem::PAL_WAIT_FOREVER) != HOperationSystem::PAL_OK) return false;
+    m_lock.Lock();
+    if (!m_tasks.empty()) {
+      out = m_tasks.front();
+      m_tasks.pop_front();
+    }
+    m_lock.Unlock();
+    return true;
+  }
   // The taker is done with the task it popped.
   void Release() {
     m_lock.Lock();

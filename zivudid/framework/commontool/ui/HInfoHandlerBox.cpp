@@ -34,16 +34,16 @@ void HInfoHandlerBox::ShowError(const char* text) {
     ShowErrorBox(text);
 }
 
-void HInfoHandlerBox::ShowWaiting(const char* text, const char* caption) {
+void HInfoHandlerBox::ShowWait(const char* text, const char* caption) {
   if (HInfoHandlerStrategy* s = m_standIn.load())
-    s->ShowWaiting(text, caption);
+    s->ShowWait(text, caption);
   else if (text && caption)
     m_waiting.Open(text, caption);
 }
 
-void HInfoHandlerBox::CloseWaiting() {
+void HInfoHandlerBox::CloseWait() {
   if (HInfoHandlerStrategy* s = m_standIn.load())
-    s->CloseWaiting();
+    s->CloseWait();
   else
     m_waiting.Close();
 }

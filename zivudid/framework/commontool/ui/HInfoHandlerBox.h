@@ -12,8 +12,8 @@ class HInfoHandlerBox : public HInfoHandlerStrategy {
   bool Confirm(const char* text, const char* caption, const char* first, const char* second) override;
   void ShowWarning(const char* text) override;
   void ShowError(const char* text) override;
-  void ShowWaiting(const char* text, const char* caption) override;
-  void CloseWaiting() override;
+  void ShowWait(const char* text, const char* caption) override;
+  void CloseWait() override;
   bool IsWaiting() const { return m_waiting.IsOpen(); }
   // A box waits for its user. While a stand-in is set (a test of the whole
   // program, which has no user), every report goes to it instead; nullptr

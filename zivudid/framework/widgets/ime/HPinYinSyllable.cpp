@@ -102,7 +102,7 @@ void SplitSyllables(const char* text, HSyllableList& out) {
 
 int32_t HPYNameCompare::Compare(const char* piece, const char* syllable) {
   const std::string pattern = std::string(piece) + "%";
-  return MatchCharLike(pattern.c_str(), syllable, false) ? 0 : -1;
+  return LikeMatch(pattern.c_str(), syllable, false) ? 0 : -1;
 }
 
 int32_t HNaturalPYCompare::Compare(const char* piece, const char* syllable) {

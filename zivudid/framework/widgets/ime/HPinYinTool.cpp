@@ -221,7 +221,7 @@ void HPinYinTool::CmpHzToPy(sqlite3_context* context, int argc, sqlite3_value** 
     return;
   }
   const std::string pattern = "%" + slot.text + "%";
-  DBResultInt(context, MatchCharLike(pattern.c_str(), name, false) ? 1 : 0);
+  DBResultInt(context, LikeMatch(pattern.c_str(), name, false) ? 1 : 0);
 }
 
 bool AddPinYinSearchCondition(const char* column, const char* text, int32_t& nextSlot, std::string& condition,

@@ -295,8 +295,8 @@ TEST(ExamModeNames, ChecksTypedNamesAgainstTheOthers) {
 
 TEST(ExamModeNames, RefuseTheCharactersOfPathsAndPatterns) {
   HExamModeTextVerifier verifier;
-  for (char c : std::string("*+,./:;<=>?[\\]|")) EXPECT_FALSE(verifier.IsValidChar(c)) << c;
-  for (char c : std::string(" -_(A\xe9")) EXPECT_TRUE(verifier.IsValidChar(c)) << c;
+  for (char c : std::string("*+,./:;<=>?[\\]|")) EXPECT_FALSE(verifier.IsCharValid(c)) << c;
+  for (char c : std::string(" -_(A\xe9")) EXPECT_TRUE(verifier.IsCharValid(c)) << c;
   EXPECT_FALSE(verifier.Verify(""));
   EXPECT_FALSE(verifier.Verify("a.b"));
   EXPECT_TRUE(verifier.Verify("Small parts (cat)"));

@@ -102,7 +102,7 @@ TEST(DicomSettingsVerifiers, NumbersNamesAndAddresses) {
                         {"99999999999", false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(port.Verify(c.text), c.whole) << c.text;
-    EXPECT_EQ(port.VerifyInput(c.text), c.typing) << c.text;
+    EXPECT_EQ(port.IsTextValid(c.text), c.typing) << c.text;
   }
   std::unique_ptr<HEditCtrlVerifier> copy(port.Clone());
   EXPECT_FALSE(copy->Verify("65536"));
@@ -111,7 +111,7 @@ TEST(DicomSettingsVerifiers, NumbersNamesAndAddresses) {
   HDcmNameVerifier name;
   EXPECT_TRUE(name.Verify("VET SCU 1"));
   EXPECT_FALSE(name.Verify("A\\B"));
-  EXPECT_FALSE(name.VerifyInput("\\"));
+  EXPECT_FALSE(name.IsTextValid("\\"));
   HIPVerifier ip;
   EXPECT_TRUE(ip.Verify("192.168.1.1"));
   EXPECT_FALSE(ip.Verify("192.168.1.a"));

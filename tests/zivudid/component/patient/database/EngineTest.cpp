@@ -13,7 +13,7 @@ namespace {
 class CountingNotify : public HDBEventNotify {
  public:
   explicit CountingNotify(int32_t* commits) : m_commits(commits) {}
-  void OnCommitted() override { ++*m_commits; }
+  void OnCommit() override { ++*m_commits; }
 
  private:
   int32_t* m_commits;
@@ -276,7 +276,7 @@ TEST(CharLike, MatchesAsTheFunctionDoes) {
       {"a%%_", "ab", true, true},          {"a%!%", "a50%", true, true},          {"!", "", true, true},
       {"\xc3\xa9_", "\xc3\xa9x", false, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchCharLike(c.pattern, c.text, c.byteMode), c.match) << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(LikeMatch(c.pattern, c.text, c.byteMode), c.match) << c.pattern;
   const char* next = nullptr;
   EXPECT_EQ(ReadPatternChar("\xc3\xa9", nullptr, &next, false), 0xE9u);
   EXPECT_EQ(ReadPatternChar("\xc1\x81", nullptr, &next, false), 0xFFFDu);  // over-long form

@@ -17,7 +17,7 @@ class Maintenance : public HDBMaintenance {
     Row().FileType = 21;
     Row().FileStrType = ".PID";
   }
-  bool OnUpgradeTable(int32_t oldVersion, int32_t stored, const HDBTableDef& table) override {
+  bool UpgradeTable(int32_t oldVersion, int32_t stored, const HDBTableDef& table) override {
     hooked += std::string(table.name) + ":" + std::to_string(stored) + " ";
     if (killIn == table.name) raise(SIGKILL);
     return failIn != table.name;
@@ -49,14 +49,14 @@ TEST_F(MaintenanceTest, CreatesEveryTableWithItsVersionRow) {
   ASSERT_TRUE(db.CreateTable(PatientBasicInfo));
   Sqlite(File("m.db"), "INSERT INTO PatientBasicInfo (TAG_PatientID) VALUES ('kept');");
   Maintenance m(&db);
-  ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));
+  ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   EXPECT_EQ(db.GetUserVersion(), kPatientDatabaseVersion);
   EXPECT_EQ(Rows(), "T7|21|.PID|ExamFiles|10120\nT7|21|.PID|HistMeasTable|10020\nT7|21|.PID|PatientBasicInfo|10120\n"
                     "T7|21|.PID|PatientDBVersion|10020\nT7|21|.PID|PatientSeriesInfo|10200\n"
                     "T7|21|.PID|PatientSeriesInfoEx|10050\nT7|21|.PID|PatientStudyInfo|10120\n"
                     "T7|21|.PID|PatientStudyInfoEx|10090\n");
   EXPECT_EQ(Sqlite(File("m.db"), "SELECT TAG_PatientID FROM PatientBasicInfo;"), "kept\n");
-  ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));  // again: rows rewritten, not doubled
+  ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));  // again: rows rewritten, not doubled
   EXPECT_EQ(Sqlite(File("m.db"), "SELECT count(*) FROM PatientDBVersion;"), "8\n");
 
   const HDBTableDef lower = {"patientbasicinfo", nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, 0,
@@ -74,7 +74,7 @@ TEST_F(MaintenanceTest, UpgradesAnOldDatabaseToTheCurrentVersion) {
   EXPECT_EQ(stored, 10010);
   int32_t steps = 0;
   m.SetProgress([&](int32_t n) { steps += n; });
-  ASSERT_TRUE(m.CheckAndUpgrade(10010, kPatientDatabaseVersion));
+  ASSERT_TRUE(m.UpgradeSchema(10010, kPatientDatabaseVersion));
   EXPECT_EQ(steps, 10);
   // The single old row became the version table's own; every table was
   // handed to the hook with no stored version (the missing ones were made).
@@ -84,11 +84,11 @@ TEST_F(MaintenanceTest, UpgradesAnOldDatabaseToTheCurrentVersion) {
                                  "PatientBasicInfo;"),
             "1|old|P1|0\n");
   EXPECT_EQ(Sqlite(File("m.db"), "SELECT count(*) FROM PatientDBVersion;"), "8\n");
-  EXPECT_TRUE(db.CheckTableColumns(PatientSeriesInfo));
+  EXPECT_TRUE(db.TableMatchesDescriptor(PatientSeriesInfo));
 
   // Current now: nothing is hooked, the rows are rewritten.
   Maintenance again(&db);
-  ASSERT_TRUE(again.CheckAndUpgrade(kPatientDatabaseVersion, kPatientDatabaseVersion));
+  ASSERT_TRUE(again.UpgradeSchema(kPatientDatabaseVersion, kPatientDatabaseVersion));
   EXPECT_EQ(again.hooked, "");
   EXPECT_EQ(Sqlite(File("m.db"), "SELECT count(*) FROM PatientDBVersion;"), "8\n");
 }
@@ -96,11 +96,11 @@ TEST_F(MaintenanceTest, UpgradesAnOldDatabaseToTheCurrentVersion) {
 TEST_F(MaintenanceTest, ATableWithoutItsRowTakesTheVersionReadBeforeIt) {
   HDBSession db(File("m.db").c_str());
   Maintenance m(&db);
-  ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));
+  ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   Sqlite(File("m.db"), "UPDATE PatientDBVersion SET PatientDBVersion = 10000 WHERE FileDescription = 'PatientBasicInfo';"
                        "DELETE FROM PatientDBVersion WHERE FileDescription = 'PatientStudyInfo';");
   Maintenance again(&db);
-  ASSERT_TRUE(again.CheckAndUpgrade(10100, kPatientDatabaseVersion));
+  ASSERT_TRUE(again.UpgradeSchema(10100, kPatientDatabaseVersion));
   EXPECT_EQ(again.hooked, "PatientBasicInfo:10000 PatientStudyInfo:10000 ");
 }
 
@@ -111,7 +111,7 @@ TEST_F(MaintenanceTest, AFailingStepLeavesTheDatabaseAsItWas) {
     HDBSession db(File("m.db").c_str());
     Maintenance m(&db);
     m.failIn = "PatientBasicInfo";
-    EXPECT_FALSE(m.CheckAndUpgrade(10010, kPatientDatabaseVersion));
+    EXPECT_FALSE(m.UpgradeSchema(10010, kPatientDatabaseVersion));
   }
   EXPECT_EQ(Snapshot(File("m.db")), before);
 
@@ -120,7 +120,7 @@ TEST_F(MaintenanceTest, AFailingStepLeavesTheDatabaseAsItWas) {
     HDBSession db(File("m.db").c_str());
     ASSERT_TRUE(db.Execute(("PRAGMA max_page_count = " + std::to_string(db.PageCount() + 1)).c_str()));
     Maintenance m(&db);
-    EXPECT_FALSE(m.CheckAndUpgrade(10010, kPatientDatabaseVersion));
+    EXPECT_FALSE(m.UpgradeSchema(10010, kPatientDatabaseVersion));
   }
   EXPECT_EQ(Snapshot(File("m.db")), before);
 
@@ -129,7 +129,7 @@ TEST_F(MaintenanceTest, AFailingStepLeavesTheDatabaseAsItWas) {
     HDBSession db(File("m.db").c_str());
     Maintenance m(&db);
     m.killIn = "PatientBasicInfo";
-    m.CheckAndUpgrade(10010, kPatientDatabaseVersion);
+    m.UpgradeSchema(10010, kPatientDatabaseVersion);
   }));
   EXPECT_EQ(Snapshot(File("m.db")), before);
 }
@@ -138,7 +138,7 @@ TEST_F(MaintenanceTest, AKillInTheMiddleOfATransactionLosesOnlyThatTransaction) 
   {
     HDBSession db(File("m.db").c_str());
     Maintenance m(&db);
-    ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));
+    ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   }
   const std::string before = Snapshot(File("m.db"));
   EXPECT_TRUE(KilledInChild([&] {
@@ -164,7 +164,7 @@ TEST_F(MaintenanceTest, AFailedCompactionAfterTheCommitIsNoFailedUpgrade) {
   ASSERT_EQ(engine.Open(File("m.db").c_str()), 0);
   HDBSession db(&engine, nullptr);
   Maintenance m(&db);
-  EXPECT_TRUE(m.CheckAndUpgrade(10010, kPatientDatabaseVersion));
+  EXPECT_TRUE(m.UpgradeSchema(10010, kPatientDatabaseVersion));
   EXPECT_EQ(db.GetUserVersion(), kPatientDatabaseVersion);
 }
 
@@ -173,7 +173,7 @@ TEST_F(MaintenanceTest, AnotherMachinesDatabaseIsRefusedWithOneMessage) {
   {
     Maintenance m(&db);
     m.Row().MachineType = "T9";
-    ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));
+    ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   }
   Maintenance m(&db);
   m.SetMessage("Patient Database isn't Match The Machine Type,It can't be Used!");
@@ -187,7 +187,7 @@ TEST_F(MaintenanceTest, AnotherMachinesDatabaseIsRefusedWithOneMessage) {
 TEST_F(MaintenanceTest, PatientTablesKeepTheirDefaultsAndJoin) {
   HDBSession db(File("m.db").c_str());
   Maintenance m(&db);
-  ASSERT_TRUE(m.CreateAll(kPatientDatabaseVersion));
+  ASSERT_TRUE(m.CreateSchema(kPatientDatabaseVersion));
   Sqlite(File("m.db"),
          "INSERT INTO PatientBasicInfo (TAG_PatientIndex, TAG_PatientID, TAG_PatientsSex) VALUES (1, 'A', 1);"
          "INSERT INTO PatientStudyInfo (TAG_PatientIndex, TAG_StudyIndex, TAG_StudyID) VALUES (1, 1, 'S1');"

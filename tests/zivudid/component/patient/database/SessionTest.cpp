@@ -156,15 +156,15 @@ TEST_F(SessionTest, ValuesDeletesAndFixedTexts) {
 TEST_F(SessionTest, UpgradeKeepsSharedColumnsAndRenamesInPlace) {
   Sqlite(File("p.db"), "DROP TABLE PatientBasicInfo; CREATE TABLE PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY "
                        "KEY, TAG_PatientID, Obsolete); INSERT INTO PatientBasicInfo VALUES (5,'kept','gone');");
-  EXPECT_FALSE(db->CheckTableColumns(PatientBasicInfo));
+  EXPECT_FALSE(db->TableMatchesDescriptor(PatientBasicInfo));
   ASSERT_TRUE(db->UpgradeTable(PatientBasicInfo));
-  EXPECT_TRUE(db->CheckTableColumns(PatientBasicInfo));
+  EXPECT_TRUE(db->TableMatchesDescriptor(PatientBasicInfo));
   EXPECT_EQ(Sqlite(File("p.db"), "SELECT TAG_PatientIndex, TAG_PatientID, TAG_AnimalSpecies FROM PatientBasicInfo;"),
             "5|kept|0\n");
   EXPECT_EQ(Sqlite(File("p.db"), "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name;"),
             "PatientBasicInfo_INDEX\nPatientBasicInfo_INDEX1\n");
   ASSERT_TRUE(db->UpgradeTable(ExamFiles));  // a missing table is only created
-  EXPECT_TRUE(db->CheckTableColumns(ExamFiles));
+  EXPECT_TRUE(db->TableMatchesDescriptor(ExamFiles));
 
   Sqlite(File("p.db"), "CREATE TABLE R (a, b); INSERT INTO R VALUES (1, 2); CREATE TABLE Ra (a);");
   const char* const from[] = {"a"};

@@ -92,6 +92,31 @@ TEST_F(DatabaseBackup, EachWeekdayGetsAReadOnlyCopyThatSqliteFindsWholeAndEqual)
                                               std::string(kBackup) + "\\5\\PATIENTINFO_BAK.UDB"}));
 }
 
+// At shut-down the database is compacted once half its pages or more are
+// unused, and backed up either way.
+TEST_F(DatabaseBackup, ShutDownCompactsOnlyAHalfUnusedDatabaseAndThenCopiesIt) {
+  AddPatient("VET-1");
+  Shell(DatabaseFile(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                        "INSERT INTO PatientStudyInfoEx SELECT i, i, 0, 0, hex(randomblob(500)) FROM n;");
+  const auto count = [&](const char* pragma) { return std::stoi(Shell(DatabaseFile(), pragma)); };
+  Shell(DatabaseFile(), "DELETE FROM PatientStudyInfoEx WHERE TAG_TreeID <= 120;");
+  const int32_t unused = count("PRAGMA freelist_count;");
+  ASSERT_GT(unused, 0);
+  ASSERT_LT(2 * unused, count("PRAGMA page_count;"));
+  CompactAndBackUp(&reporter, true);
+  EXPECT_EQ(count("PRAGMA freelist_count;"), unused) << "under half unused: left as it is";
+  EXPECT_TRUE(fs::exists(Copy(5)));
+  EXPECT_EQ(Shell(Copy(5), "SELECT count(*) FROM PatientStudyInfoEx;"), "280\n");
+
+  Shell(DatabaseFile(), "DELETE FROM PatientStudyInfoEx;");
+  ASSERT_GE(2 * count("PRAGMA freelist_count;"), count("PRAGMA page_count;"));
+  AddPatient("VET-2");
+  CompactAndBackUp(&reporter, false);
+  EXPECT_EQ(count("PRAGMA freelist_count;"), 0);
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+  EXPECT_EQ(Shell(Copy(5), ".dump"), Shell(DatabaseFile(), ".dump"));
+}
+
 TEST_F(DatabaseBackup, TheWorkerCopiesOnRequestAndStopsWhenAsked) {
   AddPatient("VET-1");
   HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();
@@ -269,6 +294,11 @@ TEST_F(DatabaseBackup, OnlyCorruptionOrARepeatedReadOrOpenFailureStartsTheCheck)
   }
   archives->DamageSeen() = false;
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  // The codes that may mean damage at all; a busy or refused statement not.
+  for (const auto& [code, damage] : {std::pair{1, true}, std::pair{10, true}, std::pair{11, true},
+                                     std::pair{14, true}, std::pair{26, true}, std::pair{5, false},
+                                     std::pair{13, false}, std::pair{19, false}})
+    EXPECT_EQ(IsDamageResultCode(code), damage) << code;
 }
 
 TEST_F(DatabaseBackup, TheBackupFolderGoesAtExitOnlyWhenItIsSafelyApart) {

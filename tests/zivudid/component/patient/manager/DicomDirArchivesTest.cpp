@@ -67,8 +67,8 @@ class DicomDirArchives : public PatientTest {
 
 TEST_F(DicomDirArchives, TheStickListsItsPatientsStudiesAndImagesReadOnly) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  ASSERT_TRUE(HPatientArchivesManager::HasDicomDir('F'));
-  EXPECT_FALSE(HPatientArchivesManager::HasDicomDir('G'));
+  ASSERT_TRUE(HPatientArchivesManager::IsDicomDirDrive('F'));
+  EXPECT_FALSE(HPatientArchivesManager::IsDicomDirDrive('G'));
   const std::string before = RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out;
   HPatientArchives* archives = manager->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(archives, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());

@@ -409,7 +409,7 @@ TEST_F(PatientTest, ExamFileNamesAreStoredAndFoundOneWay) {
   ASSERT_TRUE(TestFileHandlers::WriteBytes(request.filePath.c_str(), "bmp bytes"));
   ASSERT_TRUE(manager->GetFileAgent()->RegisterExamFile(request, 0, &reporter));
   HExamFileRecord file;
-  ASSERT_TRUE(archives->GetExamFileRecord(key, "Shot.Bmp", file));
+  ASSERT_TRUE(archives->LoadExamFileRecord(key, "Shot.Bmp", file));
   EXPECT_EQ(file.TAG_ExamFiles, "SHOT.BMP");
   EXPECT_EQ(file.TAG_ExamFileLength, 9);
   HFile stored;

@@ -19,7 +19,7 @@ namespace {
 class UserFilter : public HPatientFilter {
  public:
   explicit UserFilter(std::string user) : m_user(std::move(user)) {}
-  HQueryExpression* BuildExpression() override {
+  HQueryExpression* GetExpression() override {
     m_expression.Clear();
     m_expression.AddAnd(MakeCharEqual("TAG_User", m_user.c_str()), 3);
     return &m_expression;
@@ -68,6 +68,23 @@ TEST_F(ExamListSourceTest, ListsEveryExamNewestFirstAndReadsOneAcrossTheTables) 
   EXPECT_EQ(exam.TAG_ClipNumber, 2);
   EXPECT_EQ(exam.date, HDate::HDateYMD(2012, 3, 1));
   EXPECT_EQ(exam.time, HTime::HTimeHMS(10, 30, 0, 0));
+}
+
+// The archive's own listing: an unknown age puts an exam after all others,
+// and the filter keeps its condition as it was.
+TEST_F(ExamListSourceTest, TheArchiveListsTheFiltersExamsWithUnknownAgesLast) {
+  HDBPropertyExp newest(1);
+  newest.AddOrderByDesc("TAG_SeriesDateTime");
+  std::vector<int32_t> list{7};
+  EXPECT_EQ(archives->ListSeriesOfFilter(nullptr, list, &newest, false), 4);
+  EXPECT_EQ(list, (std::vector<int32_t>{3, 2, 4, 1}));
+  EXPECT_EQ(archives->ListSeriesOfFilter(nullptr, list, &newest, true), 4);
+  EXPECT_EQ(list, (std::vector<int32_t>{3, 4, 1, 2}));
+  UserFilter ann("ann");
+  EXPECT_EQ(archives->ListSeriesOfFilter(&ann, list, &newest, true), 2);
+  EXPECT_EQ(list, (std::vector<int32_t>{3, 1}));
+  HQueryExpression* kept = ann.HPatientFilter::GetExpression();
+  EXPECT_EQ(kept->CountChildren(), 1) << "the age's condition is taken out again";
 }
 
 TEST_F(ExamListSourceTest, AMissingExamOrArchiveGivesACleanRecordAndNoRows) {

@@ -99,13 +99,13 @@ TEST(AccessionNumber, ControlBytesAndBackslashAreRefusedEverythingElsePasses) {
   HAccessionNumberVerifier v;
   for (int c = 1; c < 256; ++c) {
     const bool refused = (c >= 14 && c <= 23) || c == '\\';
-    EXPECT_EQ(v.IsValidChar(static_cast<char>(c)), !refused) << c;
+    EXPECT_EQ(v.IsCharValid(static_cast<char>(c)), !refused) << c;
   }
   const struct {
     const char* text;
     bool ok;
   } texts[] = {{"", true}, {"AC-17/b \xC4\xE3", true}, {"AC\\17", false}, {"AC\x10", false}, {nullptr, true}};
-  for (const auto& t : texts) EXPECT_EQ(v.VerifyInput(t.text), t.ok) << (t.text ? t.text : "(none)");
+  for (const auto& t : texts) EXPECT_EQ(v.IsTextValid(t.text), t.ok) << (t.text ? t.text : "(none)");
   std::unique_ptr<HEditCtrlVerifier> copy(v.Clone());
   EXPECT_NE(dynamic_cast<HAccessionNumberVerifier*>(copy.get()), nullptr);
   EXPECT_TRUE(copy->Verify("anything"));

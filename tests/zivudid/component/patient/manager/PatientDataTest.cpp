@@ -29,6 +29,8 @@ TEST_F(PatientTest, IdsTextsAndLimits) {
   EXPECT_STREQ(SexCodeToText(3), "Female_Vet_neutered");
   EXPECT_STREQ(SexCodeToText(5), "");
   EXPECT_STREQ(ObDateKindText(9), "UNDEFINED TYPE");
+  EXPECT_STREQ(GetObDateBasisName(4), "EDD");
+  EXPECT_STREQ(GetObDateBasisName(7), "UNDEFINED TYPE");
   EXPECT_TRUE(IsAgeWithinLimit(1800, 21002));
   EXPECT_FALSE(IsAgeWithinLimit(1801, 21002));
   EXPECT_TRUE(IsAgeWithinLimit(150, 21003));
@@ -87,6 +89,12 @@ TEST_F(PatientTest, ExportFoldersSpellChineseNamesByPinyinInChinese) {
   HEnvironmentConfig::Instance().Reset();
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
+  // An ID with a Chinese character anywhere, at any byte position.
+  HPatientIdVerifier id;
+  for (const auto& [text, chinese] : {std::pair{"VET-12", false}, std::pair{"VET-\xD5\xC5", true},
+                                      std::pair{"A\xD5\xC5" "9", true}, std::pair{"\xD5", false}, std::pair{"", false}})
+    EXPECT_EQ(id.ContainsChineseCharacter(text), chinese) << text;
+  EXPECT_FALSE(id.ContainsChineseCharacter(nullptr));
   HPatientRecord record = Patient("\xD5\xC5 7.1", " \xD5\xC5\xC8\xFD");
   record.series->TAG_ExamType = 1;
   record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2012, 5, 6), HTime::HTimeHMS(7, 8, 9, 0)));
@@ -296,12 +304,12 @@ TEST(PatientVerifiers, CharactersAndRecords) {
   EXPECT_TRUE(ip.Verify("192.168.0.1"));
   EXPECT_FALSE(ip.Verify("192.168.0.a"));
   HStudyIdVerifier study(false), wildcards(true);
-  EXPECT_TRUE(study.VerifyInput("AB-12.3"));
-  EXPECT_FALSE(study.VerifyInput("AB*"));
-  EXPECT_TRUE(wildcards.VerifyInput("AB*"));
+  EXPECT_TRUE(study.IsTextValid("AB-12.3"));
+  EXPECT_FALSE(study.IsTextValid("AB*"));
+  EXPECT_TRUE(wildcards.IsTextValid("AB*"));
   std::unique_ptr<HEditCtrlVerifier> copy(wildcards.Clone());
-  EXPECT_TRUE(copy->VerifyInput("A?"));
-  // Typed text (VerifyInput) and finished text (Verify) of the other
+  EXPECT_TRUE(copy->IsTextValid("A?"));
+  // Typed text (IsTextValid) and finished text (Verify) of the other
   // verifiers; "\xD5\x5C" is one double-byte character whose second byte
   // is the path separator's.
   HQueryPatientNameVerifier query;
@@ -322,10 +330,10 @@ TEST(PatientVerifiers, CharactersAndRecords) {
       {&signed10, "1-", false, false},
   };
   for (const Text& t : texts) {
-    EXPECT_EQ(t.verifier->VerifyInput(t.text), t.typed) << t.text;
+    EXPECT_EQ(t.verifier->IsTextValid(t.text), t.typed) << t.text;
     EXPECT_EQ(t.verifier->Verify(t.text), t.finished) << t.text;
     std::unique_ptr<HEditCtrlVerifier> clone(t.verifier->Clone());
-    EXPECT_EQ(clone->VerifyInput(t.text), t.typed) << t.text;
+    EXPECT_EQ(clone->IsTextValid(t.text), t.typed) << t.text;
   }
 
   CurrentDateTime() = HDateTime(HDate::HDateYMD(2012, 6, 1), HTime());

@@ -982,7 +982,7 @@ TEST_F(PatientTest, TheOlderMarkerFileMakesAFolderAPatientDataFolderInAnyCase) {
     const std::string folder = "E:\\ARCHIVE" + std::to_string(n++);
     root.WriteFile(folder + "\\" + c.file, "older");
     EXPECT_EQ(HPatientArchivesManager::HasOlderDatabaseMarker(folder), c.marker);
-    EXPECT_EQ(HPatientArchivesManager::HasPatientDatabase(folder), c.database);
+    EXPECT_EQ(HPatientArchivesManager::IsArchivesFolder(folder), c.database);
   }
   RecordingReporter reporter;
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchives("E:\\ARCHIVE1", &reporter);

@@ -557,11 +557,11 @@ TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
 // once a database is; a path is on the default drive by its letter alone.
 TEST_F(PatientTransfer, ADrivesArchiveIsThePatientDataFoldersNamesakeOnIt) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  EXPECT_EQ(ArchiveFolderOfDrive('f'), kUsbFolder);
-  EXPECT_EQ(manager->GetArchivesOnDrive('F', &reporter), nullptr) << "no database on the stick yet";
-  EXPECT_EQ(manager->GetArchivesOnDrive('\0', &reporter), nullptr);
+  EXPECT_EQ(GetArchivesFolderOfDrive('f'), kUsbFolder);
+  EXPECT_EQ(manager->GetArchivesOfDrive('F', &reporter), nullptr) << "no database on the stick yet";
+  EXPECT_EQ(manager->GetArchivesOfDrive('\0', &reporter), nullptr);
   ASSERT_EQ(Transfer({exams[0]}, kFolder, kUsbFolder, false)->GetState(), TASK_SUCCESS);
-  HPatientArchives* usb = manager->GetArchivesOnDrive('F', &reporter);
+  HPatientArchives* usb = manager->GetArchivesOfDrive('F', &reporter);
   ASSERT_NE(usb, nullptr);
   EXPECT_EQ(usb->GetFolder(), kUsbFolder);
   EXPECT_EQ(usb->CountExams(), 1);

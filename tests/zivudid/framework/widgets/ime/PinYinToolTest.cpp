@@ -42,7 +42,7 @@ struct PinYinTool : ::testing::Test {
 void CharLike(sqlite3_context* c, int, sqlite3_value** v) {
   const char* text = DBArgText(v[0]);
   const char* pattern = DBArgText(v[1]);
-  DBResultInt(c, text && pattern && MatchCharLike(pattern, text, true) ? 1 : 0);
+  DBResultInt(c, text && pattern && LikeMatch(pattern, text, true) ? 1 : 0);
 }
 }  // namespace
 

@@ -101,7 +101,7 @@ void HQRArchives::QueryStudies(const SearchKeyWords& keys, std::vector<QueryResu
   HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
   HDBPropertyExp order(5);
   order.AddOrderByAsc("TAG_ExamDate");
-  for (bool more = m_session->Query(filter.BuildExpression(), &object, &order); more;
+  for (bool more = m_session->Query(filter.GetExpression(), &object, &order); more;
        more = m_session->Query(nullptr, &object))
     if (!row.studyInstanceUid.empty()) out.push_back(row);
 }

@@ -70,7 +70,7 @@ HQueryExpression* HQRPatientFilter::MakeNameCondition(const std::string& part, i
   return group;
 }
 
-HQueryExpression* HQRPatientFilter::BuildExpression() {
+HQueryExpression* HQRPatientFilter::GetExpression() {
   m_expression.Clear();
   int32_t index = 0;
   if (!m_keys.patientId.empty()) m_expression.AddAnd(MakePatientIdCondition(index));

@@ -14,7 +14,7 @@ class HQRPatientFilter : public HPatientFilter {
   // retrieved: only studies a retrieve has filed images of; otherwise only
   // the studies never retrieved.
   HQRPatientFilter(const DcmAppStruct::SearchKeyWords& keys, int32_t retrieved) : m_keys(keys), m_retrieved(retrieved) {}
-  HQueryExpression* BuildExpression() override;
+  HQueryExpression* GetExpression() override;
 
  private:
   HQueryExpression* MakePatientIdCondition(int32_t& index);

@@ -111,7 +111,7 @@ bool ImgSaveAgent::SaveImage(const std::string& sopInstanceUid, const std::strin
       file.TAG_SeriesIndex = key.seriesIndex;
       const std::string target = JoinPath(folder, name);
       HExamFileRecord existing;
-      repeat = archives->GetExamFileRecord(key, name.c_str(), existing) && fs.IsFileExist(target.c_str());
+      repeat = archives->LoadExamFileRecord(key, name.c_str(), existing) && fs.IsFileExist(target.c_str());
       stored = repeat || (HFileUtil().CopyOneFile(target.c_str(), path.c_str()) && archives->AddExamFile(file));
     }
     manager->ReleaseArchives(archives);

@@ -152,7 +152,7 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
   std::vector<int32_t> kinds;
   GetSRReportKinds(kinds);
   HPatientInfoEx trees;
-  if (!archives.LoadExamInfo(query, trees) || !ExamHasSR(record, trees, kinds)) return nullptr;
+  if (!archives.LoadRecordTrees(query, trees) || !ExamHasSR(record, trees, kinds)) return nullptr;
   auto request = std::make_unique<HDicomSRRequest>();
   request->templateId = GetSRTemplateId(record.series->TAG_ExamType);
   HPersistTreeNode* group = trees.series.FindNode(kSRGroup, nullptr);

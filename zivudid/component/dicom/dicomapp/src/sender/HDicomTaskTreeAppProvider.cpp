@@ -57,7 +57,7 @@ std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& q
   HExamFileRecord file;
   const size_t slash = path.find_last_of('\\');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
+  return archives->LoadExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
 }
 
 std::string UpperExtension(const std::string& path) {
@@ -200,7 +200,7 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
   query.studyIndex = record.study->TAG_StudyIndex;
   query.seriesIndex = record.series->TAG_SeriesIndex;
   HPatientInfoEx info;
-  archives->LoadExamInfo(query, info);
+  archives->LoadRecordTrees(query, info);
   // A cancelled exam's step says why; the user is asked only when a step
   // is there to be discontinued.
   std::string code, meaning;
@@ -217,7 +217,7 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
   const bool sent = HMppsSender::GetInstance().Send(record, info, event, &images);
   // The performed step's ID stays with the exam; a failure to keep it
   // changes nothing of the request.
-  if (sent) archives->SaveExamInfo(info, nullptr);
+  if (sent) archives->SaveExamInfoTrees(info, nullptr);
   manager->ReleaseArchives(archives);
   return sent;
 }
@@ -239,7 +239,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   if (!archives) return false;
   const bool loaded = LoadPatientRecord(archives, query, request.exam.record);
   // What a worklist entry scheduled goes into every image of the exam.
-  if (loaded) archives->LoadExamInfo(query, request.exam.trees);
+  if (loaded) archives->LoadRecordTrees(query, request.exam.trees);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
   // The instances keep the UIDs the archive gave the files when they were saved.
   for (const std::string& path : request.files)

@@ -53,7 +53,7 @@ bool HSRMeasDataCollector::Open(HPatientArchives& archives, const HPatientRecord
   if (!exams) return false;
   CopyFromPatientRecord(m_patient, record);
   m_manager = std::make_unique<HDBMeasManage>(m_patient, HDBMeasManage::kHistoryTable, nullptr);
-  if (exams->OpenHistoryDatabase(record, m_manager->GetEngine(), HDBMeasManage::kHistoryTable, false))
+  if (exams->LoadSeriesMeasurements(record, m_manager->GetEngine(), HDBMeasManage::kHistoryTable, false))
     m_manager->ReadAllRows(m_rows);
   m_interface = std::make_unique<HDBInterface>(m_manager.get(), -1);
   return true;

@@ -179,8 +179,8 @@ void HDcmPresetServerDlg::PingServer() {
     if (!checker.CheckAddress(address.c_str(), octets, kSelectOneServer, false)) return;
   }
   HInfoHandlerBox& box = GetInfoHandlerBox();
-  box.ShowWaiting(Translate("Please wait..."), Translate("Ping"));
+  box.ShowWait(Translate("Please wait..."), Translate("Ping"));
   const bool answered = DcmPingServer(address);
-  box.CloseWaiting();
+  box.CloseWait();
   m_result->SetText((address + Translate(answered ? "connect successful" : "connect failed")).c_str());
 }

@@ -43,22 +43,22 @@ int32_t HDcmIntVerifier::ReadNumber(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-bool HDcmIntVerifier::VerifyInput(const char* text) {
+bool HDcmIntVerifier::IsTextValid(const char* text) {
   for (const char* p = text; p && *p; ++p)
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
   return ReadNumber(text) <= m_upper;
 }
 
 bool HDcmIntVerifier::Verify(const char* text) {
   for (const char* p = text; p && *p; ++p)
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
   const int32_t n = ReadNumber(text);
   return n >= m_lower && n <= m_upper;
 }
 
-bool HDcmNameVerifier::VerifyInput(const char* text) {
+bool HDcmNameVerifier::IsTextValid(const char* text) {
   for (const char* p = text; p && *p; ++p)
-    if (!IsValidChar(*p)) return false;
+    if (!IsCharValid(*p)) return false;
   return true;
 }
 

@@ -18,8 +18,8 @@ class HDcmIntVerifier : public HEditCtrlVerifier {
  public:
   HDcmIntVerifier(int32_t lower, int32_t upper) : m_lower(lower), m_upper(upper) {}
   bool Verify(const char* text) override;
-  bool IsValidChar(char c) override { return c >= '0' && c <= '9'; }
-  bool VerifyInput(const char* text) override;
+  bool IsCharValid(char c) override { return c >= '0' && c <= '9'; }
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HDcmIntVerifier(m_lower, m_upper); }
   // The number of a text as the C library's atoi reads digits, with a value
   // too large for 32 bits read as the largest one.
@@ -33,9 +33,9 @@ class HDcmIntVerifier : public HEditCtrlVerifier {
 // separates the values of a DICOM attribute.
 class HDcmNameVerifier : public HEditCtrlVerifier {
  public:
-  bool Verify(const char* text) override { return VerifyInput(text); }
-  bool IsValidChar(char c) override { return c != '\\'; }
-  bool VerifyInput(const char* text) override;
+  bool Verify(const char* text) override { return IsTextValid(text); }
+  bool IsCharValid(char c) override { return c != '\\'; }
+  bool IsTextValid(const char* text) override;
   HEditCtrlVerifier* Clone() const override { return new HDcmNameVerifier; }
 };
 
