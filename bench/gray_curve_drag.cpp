@@ -103,7 +103,6 @@ BENCHMARK(BM_PlainSplineReference);
 // scipy's CubicSpline (natural) built and sampled at the 184 columns and
 // the 256 levels, timed by Python's timeit; reported as manual time.
 void BM_ScipySplineReference(benchmark::State& state) {
-  const std::string out = "/tmp/bench_gray_curve_scipy.txt";
   const std::string script =
       "import sys, timeit\n"
       "setup = 'import numpy as np\\nfrom scipy.interpolate import CubicSpline\\n"
@@ -113,14 +112,7 @@ void BM_ScipySplineReference(benchmark::State& state) {
       "n = 2000\n"
       "t = min(timeit.repeat(stmt, setup, number=n, repeat=3)) / n\n"
       "open(sys.argv[1], 'w').write(repr(t))\n";
-  if (benchspawn::Run({"/usr/bin/python3", "-c", script, out}) != 0) {
-    state.SkipWithError("python3 with scipy is not there");
-    return;
-  }
-  double seconds = 0;
-  std::ifstream(out) >> seconds;
-  std::remove(out.c_str());
-  for (auto _ : state) state.SetIterationTime(seconds);
+  benchspawn::TimePython(state, script);
 }
 BENCHMARK(BM_ScipySplineReference)->UseManualTime()->Iterations(1000);
 

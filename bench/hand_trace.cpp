@@ -2,7 +2,8 @@
 // move: a copy of the 2,000-point outline, the pixels it encloses and its
 // perimeter, beside plain C++ that does the same job the simple way (an
 // even-odd scanline count of the enclosed pixel centres and a sum of the
-// lengths between the points the trace counts).
+// lengths between the points the trace counts), and beside scikit-image
+// and numpy timed by Python.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/framework/commontool/HErose.h"
 
 namespace {
@@ -97,6 +99,31 @@ void BM_HandTraceAreaAndPerimeter(benchmark::State& state) {
   if (area <= 0) state.SkipWithError("the outline enclosed nothing");
 }
 BENCHMARK(BM_HandTraceAreaAndPerimeter)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// The same outline through scikit-image's polygon fill (the pixels it
+// encloses) and numpy's segment lengths: the job done the array way. The
+// fill tests every pixel of the outline's box against every edge, a third
+// of a second a call here, so it is timed over few calls.
+void BM_ScipyHandTraceAreaAndPerimeter(benchmark::State& state) {
+  const std::string script = "k = " + std::to_string(kPoints) + R"(
+import sys, timeit
+import numpy as np
+from skimage.draw import polygon
+t = 2 * np.pi * np.arange(k) / k
+r = 180 + 25 * np.sin(7 * t) + 10 * np.cos(3 * t)
+x = np.round(480 + r * np.cos(t))
+y = np.round(300 + r * 0.8 * np.sin(t))
+keep = np.ones(k, bool)
+keep[1:] = (np.diff(x) != 0) | (np.diff(y) != 0)
+x, y = np.append(x[keep], x[0]), np.append(y[keep], y[0])
+def values():
+    rows, cols = polygon(y, x)
+    return rows.size, np.hypot(np.diff(x), np.diff(y)).sum()
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(values, number=3, repeat=3)) / 3))
+)";
+  benchspawn::TimePython(state, script);
+}
+BENCHMARK(BM_ScipyHandTraceAreaAndPerimeter)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(500);
 
 }  // namespace
 

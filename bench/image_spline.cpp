@@ -3,7 +3,8 @@
 // it bends drawn again, its area and length, the cursor taken off again) at 12 and 50 control points, beside a
 // plain double-precision Catmull-Rom evaluation with the shoelace area; and
 // the grey-level histogram of a frame-filling ellipse beside a direct count
-// of the pixels its equation puts inside (numpy's bincount in C++).
+// of the pixels its equation puts inside (numpy's bincount in C++); and the
+// same two jobs in scipy and numpy themselves, timed by Python.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HSpline.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -101,6 +103,33 @@ void BM_SplineMove(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineMove)->Arg(12)->Arg(50)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+// scipy's cubic Hermite spline through the same ring with Catmull-Rom
+// tangents, twenty steps a span, its shoelace area and chord length by
+// numpy: a move's work done the array way.
+void BM_ScipySplineMove(benchmark::State& state) {
+  const std::string script = "n = " + std::to_string(state.range(0)) + R"(
+import sys, timeit
+import numpy as np
+from scipy.interpolate import CubicHermiteSpline
+t = 2 * np.pi * np.arange(n) / n
+r = 200 + 30 * np.sin(5 * t)
+x = np.round(480 + r * np.cos(t))
+y = np.round(300 + 0.8 * r * np.sin(t))
+s = np.arange(n + 1.0)
+u = np.linspace(0, n, 20 * n + 1)
+def move():
+    mx = (np.roll(x, -1) - np.roll(x, 1)) / 2
+    my = (np.roll(y, -1) - np.roll(y, 1)) / 2
+    cx = CubicHermiteSpline(s, np.append(x, x[0]), np.append(mx, mx[0]))(u)
+    cy = CubicHermiteSpline(s, np.append(y, y[0]), np.append(my, my[0]))(u)
+    area = abs(np.dot(cx[:-1], cy[1:]) - np.dot(cx[1:], cy[:-1])) / 2
+    return area, np.hypot(np.diff(cx), np.diff(cy)).sum()
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(move, number=200, repeat=3)) / 200))
+)";
+  benchspawn::TimePython(state, script);
+}
+BENCHMARK(BM_ScipySplineMove)->Arg(12)->Arg(50)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(500);
+
 constexpr int32_t kWidth = 960, kHeight = 600;
 
 class Frame : public HMeasImgInterface {
@@ -161,6 +190,24 @@ void BM_GreyHistogramFullFrameEllipse(benchmark::State& state) {
   GetMeasImgInterfaceHolder().DeleteHeld();
 }
 BENCHMARK(BM_GreyHistogramFullFrameEllipse)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// numpy's bincount of the same frame's grey levels inside the ellipse the
+// frame's axes span, the inside found by its equation on every call.
+void BM_NumpyBincountFullFrameEllipse(benchmark::State& state) {
+  const std::string script = "w, h = " + std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(
+import sys, timeit
+import numpy as np
+Y, X = np.mgrid[0:h, 0:w]
+g = (X * 7 + Y * 13) & 0xFF
+cx, cy = (w - 1) / 2, (h - 1) / 2
+def count():
+    inside = ((X - cx) / cx) ** 2 + ((Y - cy) / cy) ** 2 <= 1
+    return np.bincount(g[inside], minlength=256)
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(count, number=50, repeat=3)) / 50))
+)";
+  benchspawn::TimePython(state, script);
+}
+BENCHMARK(BM_NumpyBincountFullFrameEllipse)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HRptFindPageBuilder.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -139,8 +140,9 @@ std::unique_ptr<HGrowCurveReportDataHandler> HReportDataManager::CreateGrowCurve
 std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly,
                                                                                          HGrowCurveInfo* growth) {
   if (!m_source) return nullptr;
+  // From the template alone: its findings and text sections, no value.
   std::unique_ptr<HRptPageData> page = templateOnly
-                                           ? BuildReportPageData(m_template.get(), nullptr, nullptr, m_fetus)
+                                           ? HRptFindPageBuilder(m_template.get()).TakePageData()
                                            : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus);
   const bool running = !m_history && m_current;
   return std::make_unique<HGeneralReportDataProviderV2>(m_template.get(), std::move(page), m_source.get(), m_fetus,

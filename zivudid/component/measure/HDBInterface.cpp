@@ -818,6 +818,11 @@ void HDBInterface::CommitPatientInfo() {
   if (exam && exam != m_strategy->GetDataBaseOrNull()) exam->SetPatientData(info);
 }
 
+void HDBInterface::UpdateDerived(const HMeasResultRecord& record, int32_t code) {
+  m_strategy->RecalculateDependents(record, code);
+  ClearRowCache();
+}
+
 void HDBInterface::RefreshCategoryFlags() {
   for (int32_t c = 2; c <= 17; ++c) m_categoryFlags[c] = m_strategy->HasCategory(c);
 }

@@ -238,6 +238,10 @@ class HDBInterface {
   // Commits the data source and hands its patient data to the exam open now.
   void CommitPatientInfo();
   bool HasCategory(int32_t category) { return m_strategy->HasCategory(category); }
+  // The data source has the values computed from the record's item brought
+  // up to date (their calculators write them back); the row cache is
+  // dropped, as what it holds may have changed.
+  void UpdateDerived(const HMeasResultRecord& record, int32_t code);
   // Categories 2 to 17: whether the data source holds rows of each.
   void RefreshCategoryFlags();
   bool GetCategoryFlag(int32_t category) const {

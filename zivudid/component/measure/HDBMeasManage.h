@@ -87,6 +87,8 @@ struct HMeasRecalcRequest {
 };
 // Notice flags of a write.
 enum HMeasNoticeFlags : int32_t {
+  // A reader asks for what is computed from an item before it reads it.
+  MEAS_NOTICE_READ = 4,
   MEAS_NOTICE_SELECTION = 8,
   MEAS_NOTICE_REP0 = 256,
   MEAS_NOTICE_REP1 = 512,

@@ -283,6 +283,15 @@ int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier
   return 0;
 }
 
+int32_t GetReadingMode(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier) {
+  HDBIntData chosen;
+  if (database) database->GetSelectMethodData(&chosen, itemId, qualifier);
+  if (chosen.state != 0 && IsKindMode(chosen.value)) return chosen.value;
+  const HBaseMeasItemDefEx* def = ItemDef(itemId);
+  if (def && (def->GetType() & MEAS_KIND_MEASURE) && IsKindMode(def->GetValueSelector())) return def->GetValueSelector();
+  return MEAS_RESULT_AVG;
+}
+
 int32_t HDBValueFormatter::DefaultMode(int32_t itemId) {
   return ResultKindMode(GetItemResultKind(itemId, m_database, m_qualifier));
 }

@@ -55,6 +55,10 @@ int32_t ResultKindMode(int32_t code);
 // The kind chosen for the item: its stored choice, else its definition's,
 // else "Last".
 int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier);
+// The mode an item's value is read in: the one stored for it, else a
+// measured item's own; else the average, as a calculation keeps no
+// repetitions to take the last of.
+int32_t GetReadingMode(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier);
 
 // The placenta grade's word ("I" .. "III", "?????" for 9); empty for a
 // grade that has none. Always true.

@@ -122,7 +122,9 @@ void FillRptQualifier(const HRptItem& item, HMeasQualifier& q) {
 }
 
 HRptPageBuilder::HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus)
-    : m_database(database), m_template(reportTemplate), m_fetus(fetus) {}
+    : m_database(database), m_template(reportTemplate), m_fetus(fetus) {
+  if (m_database) m_database->RefreshCategoryFlags();
+}
 
 HRptPageData* HRptPageBuilder::GetPageData() {
   if (!m_database) return nullptr;
@@ -364,8 +366,16 @@ void HRptPageBuilder::AddFetalWeightRows(HRptGroupData& target, int32_t itemId, 
   target.AddItem(std::move(age));
   const int32_t clinical = ConvertToNewMeasId(second ? 38035 : 38033);
   const int32_t ultrasound = ConvertToNewMeasId(second ? 38036 : 38034);
+  // The percentiles are computed from the weight: an exam whose weight
+  // changed since they were last computed would report the old ones, or
+  // none at all.
+  HMeasResultRecord weight;
+  weight.category = kFetalValueType;
+  weight.dataId = itemId;
+  weight.qualifier = q.GetText();
+  m_database->UpdateDerived(weight, MEAS_NOTICE_READ);
   // Both percentiles are read the way the clinical one is chosen to be.
-  const int32_t mode = HDBValueFormatter(m_database, &q).DefaultMode(clinical);
+  const int32_t mode = GetReadingMode(clinical, m_database, &q);
   HDBFloatData clinicalValue, ultrasoundValue;
   m_database->GetFloatData(&clinicalValue, clinical, mode, &q);
   m_database->GetFloatData(&ultrasoundValue, ultrasound, mode, &q);

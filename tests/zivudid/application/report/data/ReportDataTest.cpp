@@ -174,9 +174,18 @@ TEST_F(ReportDataTest, TheWorksheetProviderEditsOnlyTheRunningExamsCells) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HReportDataManager running(nullptr, 0, 0, 0);
   ASSERT_NE(running.OpenCurrentExam(&live), nullptr);
-  running.SetTemplate(ObTemplate());
+  std::unique_ptr<HReportTemplate> sections = ObTemplate();
+  sections->udFlag = sections->uwFlag = true;
+  running.SetTemplate(std::move(sections));
   std::unique_ptr<HGeneralReportDataProviderV2> current = running.CreateGeneralProviderV2(true);
   ASSERT_NE(current, nullptr);
+  // From the template alone: its text sections (prompt, findings, comments,
+  // as a page without values lists them) and none of its measured items.
+  std::vector<ReportItemNode> templateTree;
+  current->GetItemTree(templateTree);
+  std::string ids;
+  for (const ReportItemNode& node : templateTree) ids += std::to_string(node.id) + " ";
+  EXPECT_EQ(ids, "8053 8055 8054 ");
   findings[0].value.clear();
   current->GetTagData(-1, "", findings);
   EXPECT_TRUE(findings[0].editable);

@@ -93,6 +93,15 @@ TEST_F(FoldLineCalipers, KeptSegmentsComeBackAndADamagedRecordIsRefused) {
   ASSERT_TRUE(Line(*ruler).WriteTo(&kept, 10));
   ASSERT_TRUE(three.ReadFrom(&kept, 10));
   EXPECT_EQ(three.GetCount(), 4);
+  // Only the segments in use are written, whatever the line could hold.
+  HFoldLine roomy(6);
+  roomy.AddSegment(HLine(HPoint(1, 1), HPoint(2, 2)));
+  HDataSet one(TAG_KIND_INT);
+  ASSERT_TRUE(roomy.WriteTo(&one, 10));
+  HGroupElement* written = FindIntTagGroup(&one, 10);
+  ASSERT_NE(written, nullptr);
+  EXPECT_NE(written->FindChild(HIntIDTag(1)), nullptr);
+  EXPECT_EQ(written->FindChild(HIntIDTag(2)), nullptr) << "an unused segment was written";
 
   const struct {
     const char* name;

@@ -28,6 +28,7 @@
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -799,6 +800,56 @@ TEST_F(ReportPageTest, AFetalWeightIsFollowedByItsAgeAndThePercentilesTheExamHol
     EXPECT_EQ(rows, c.rows) << c.clinical << " " << c.ultrasound << " basis " << c.basis;
   }
   for (int32_t id : {kEfw, clinical, ultrasound}) pool->RemoveItemDef(id);
+}
+
+// The percentiles are computed from the weight, and a weight stored while
+// no calculator listened (an exam loaded from the archive, a weight edited
+// on the worksheet) left them missing or stale: before reading them the
+// page has them computed again from the weight the exam holds now.
+TEST_F(ReportPageTest, AFetalWeightsPercentileIsComputedFromTheWeightBeforeItIsRead) {
+  constexpr int32_t kEfw = 100034;
+  const int32_t clinical = ConvertToNewMeasId(38033);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  auto* weight = new HMeasItemDefCustomEx(kEfw, "EFW", 8001, -2);
+  weight->SetProperty(MEAS_PROP_FETUS, 1);
+  weight->SetProperty(MEAS_PROP_PACKAGE, 7);
+  ASSERT_TRUE(pool->AddItemDef(weight));
+  // A tenth of the weight stands in for the growth table's percentile.
+  auto* percentile = new HCalcItemDefCustomEx(clinical, "Clinical %ile");
+  percentile->SetProperty(MEAS_PROP_FETUS, 1);
+  percentile->SetProperty(MEAS_PROP_PACKAGE, 7);
+  auto formula = std::make_unique<HFormulaDefCustomEx>(13000, "W/10");
+  HFormulaRef w;
+  w.itemId = kEfw;
+  w.varName = "W";
+  w.high.value = -1;  // no range
+  formula->AddVariable(w);
+  percentile->SetFormula(std::move(formula));
+  ASSERT_TRUE(pool->AddItemDef(percentile));
+  HReportTemplate t;
+  t.AddItem(t.GetReportItemRoot(), CreateReportItem(kEfw, "EFW", "", REPORT_ITEM_MEASURE, kEfw));
+  HMeasQualifier a = Fetus(1);
+  const struct {
+    float weight, percentile;
+  } cases[] = {{500, 50}, {700, 70}};  // never computed; computed from the earlier weight
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Store(kEfw, 0, c.weight, 1, 2, 8001));
+    std::unique_ptr<HRptPageData> page;
+    {
+      HReportCalcController calculator;
+      page = HRptPageBuilder(&t, &db, 1).TakePageData();
+    }
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string rows;
+    for (const auto& row : page->GetGroup(0)->items) rows += std::to_string(row->GetId()) + "|";
+    EXPECT_EQ(rows, "100034|38040|" + std::to_string(clinical) + "|") << c.weight;
+    HDBFloatData value;
+    db.GetFloatData(&value, clinical, MEAS_RESULT_AVG, &a);
+    EXPECT_EQ(value.state, 2) << c.weight;
+    EXPECT_FLOAT_EQ(value.value, c.percentile) << c.weight;
+  }
+  for (int32_t id : {kEfw, clinical}) pool->RemoveItemDef(id);
 }
 
 // A template item of a measurement package stands for what that package's
