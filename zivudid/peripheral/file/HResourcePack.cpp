@@ -166,10 +166,20 @@ void HResourcePackIndex::Clear() { ClearFrom(0); }
 void HResourcePackIndex::ClearFrom(size_t first) {
   const HResourcePackEntry empty = EmptyEntry();
   std::fill(m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(first, m_entries.size())), m_entries.end(), empty);
+  m_used.erase(std::lower_bound(m_used.begin(), m_used.end(), static_cast<int32_t>(std::min(first, m_entries.size()))),
+               m_used.end());
   m_results.clear();
   m_bucketCount = kResPackBucketCount;
   m_entryCount = 0;
   m_overflow = kResPackBucketCount;
+}
+
+void HResourcePackIndex::NoteUse(int32_t i) {
+  const auto at = std::lower_bound(m_used.begin(), m_used.end(), i);
+  const bool listed = at != m_used.end() && *at == i;
+  const bool used = m_entries[static_cast<size_t>(i)].hash != -1;
+  if (used && !listed) m_used.insert(at, i);
+  if (!used && listed) m_used.erase(at);
 }
 
 int32_t HResourcePackIndex::AllocOverflowSlot() {
@@ -196,6 +206,7 @@ bool HResourcePackIndex::Insert(const char* key) {
     std::memcpy(e->ext, parts.ext, sizeof e->ext);
     e->hash = static_cast<int32_t>(h);
     e->next = -1;
+    NoteUse(bucket);
     ++m_entryCount;
     return true;
   }
@@ -212,6 +223,7 @@ bool HResourcePackIndex::Insert(const char* key) {
   std::memcpy(n.ext, parts.ext, sizeof n.ext);
   n.hash = static_cast<int32_t>(h);
   n.next = -1;
+  NoteUse(slot);
   e->next = slot;
   ++m_entryCount;
   return true;
@@ -249,7 +261,7 @@ int32_t HResourcePackIndex::FindWildcard(const char* pattern, std::vector<int32_
     base = file.substr(0, dot);
     ext = file.substr(dot + 1);
   }
-  for (int32_t i = 0; i < kResPackEntryCount; ++i) {
+  for (const int32_t i : m_used) {
     const HResourcePackEntry& e = m_entries[static_cast<size_t>(i)];
     if (e.hash == -1 || !FieldEquals(e.dir, sizeof e.dir, dir)) continue;
     bool match = (base == "*" && ext == "*") || (base == "*" && FieldEquals(e.ext, sizeof e.ext, ext)) ||
@@ -318,6 +330,7 @@ void HResourcePackIndex::DecodeEntries(size_t first, size_t count, const uint8_t
     e.attribute = GetI32(p + kAttrAt);
     if (e.next < -1 || e.next >= kResPackEntryCount) e.next = -1;
     if (e.hash != -1) ++m_entryCount;
+    NoteUse(static_cast<int32_t>(i));
   }
 }
 

@@ -80,7 +80,14 @@ class HResourcePackIndex {
   // Decodes count stored entries into the entries from first on.
   void DecodeEntries(size_t first, size_t count, const uint8_t* bytes);
 
+  // Marks entry i used (its hash set) or free in the ascending list below.
+  void NoteUse(int32_t i);
+
   std::vector<HResourcePackEntry> m_entries;
+  // The entries in use, ascending: a search walks these, not the 20,480
+  // slots of which a pack fills a few thousand (the file layer searches the
+  // pack before every look at a folder under the program's drive).
+  std::vector<int32_t> m_used;
   std::vector<int32_t> m_results;
   int32_t m_bucketCount = kResPackBucketCount;
   int32_t m_entryCount = 0;

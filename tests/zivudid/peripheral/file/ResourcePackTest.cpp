@@ -91,6 +91,59 @@ TEST(ResourcePackIndex, WildcardSearchMatchesDirAndNameParts) {
   EXPECT_EQ(index.FindWildcard("C:\\Corbanite\\x\\b.BMP", r), 1);
 }
 
+// The used entries of a folder, found by looking at every slot.
+std::vector<int32_t> EveryEntryOf(const HResourcePackIndex& index, const std::string& dir) {
+  std::vector<int32_t> found;
+  for (int32_t i = 0; i < kResPackEntryCount; ++i)
+    if (index.Entry(i).hash != -1 && index.Entry(i).dir == dir) found.push_back(i);
+  return found;
+}
+
+TEST(ResourcePackIndex, ASearchFindsTheEntriesInUseAfterInsertsLoadsAndClears) {
+  uint32_t bucket = 0;
+  const std::vector<std::string> colliding = CollidingKeys(bucket);
+  HResourcePackIndex written;
+  for (const std::string& k : colliding) ASSERT_TRUE(written.Insert(k.c_str()));
+  ASSERT_TRUE(written.Insert("C:\\k\\other"));
+  const std::vector<uint8_t> bytes = written.EncodeKeyFile();
+  struct Step {
+    const char* what;
+    void (*apply)(HResourcePackIndex&, const std::vector<uint8_t>&);
+  };
+  const Step steps[] = {
+      {"keys of another folder inserted",
+       [](HResourcePackIndex& i, const std::vector<uint8_t>&) {
+         for (int n = 0; n < 40; ++n) ASSERT_TRUE(i.Insert(("C:\\j\\f" + std::to_string(n)).c_str()));
+       }},
+      {"a key file loaded over them",
+       [](HResourcePackIndex& i, const std::vector<uint8_t>& b) { i.LoadKeyBytes(b.data(), b.size()); }},
+      {"keys inserted beside the loaded ones",
+       [](HResourcePackIndex& i, const std::vector<uint8_t>&) {
+         for (int n = 0; n < 40; ++n) ASSERT_TRUE(i.Insert(("C:\\k\\g" + std::to_string(n)).c_str()));
+       }},
+      // The first overflow slots survive, the later ones are cleared.
+      {"a key file cut inside the overflow slots",
+       [](HResourcePackIndex& i, const std::vector<uint8_t>& b) { i.LoadKeyBytes(b.data(), 12289 * 200 + 17); }},
+      {"cleared and one key inserted",
+       [](HResourcePackIndex& i, const std::vector<uint8_t>&) {
+         i.Clear();
+         ASSERT_TRUE(i.Insert("C:\\k\\again"));
+       }},
+  };
+  HResourcePackIndex index;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.apply(index, bytes);
+    for (const char* dir : {"C:\\k", "C:\\j"}) {
+      std::vector<int32_t> r;
+      index.FindWildcard((std::string(dir) + "\\*.*").c_str(), r);
+      EXPECT_EQ(r, EveryEntryOf(index, dir)) << dir;
+    }
+  }
+  std::vector<int32_t> r;
+  EXPECT_EQ(index.FindWildcard("C:\\k\\*.*", r), 1);
+}
+
 TEST(ResourcePackIndex, KeyFileRoundTripsAndStoresNamesScrambled) {
   HResourcePackIndex index;
   ASSERT_TRUE(index.Insert("C:\\Corbanite\\res\\pic.bmp"));

@@ -1,5 +1,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -52,7 +53,8 @@ void HScreenImg::Clear() {
 }
 
 HRealImgGlobal::HRealImgGlobal()
-    : screenBuffer(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0), rowTable(kScreenHeight, 0) {}
+    : screenBuffer(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(kScreenWidth) * kScreenHeight, sizeof(uint32_t)))),
+      rowTable(kScreenHeight, 0) {}
 HRealImgGlobal::~HRealImgGlobal() = default;
 
 HImgFilePara& HImgFilePara::GetInstance() {

@@ -4,6 +4,7 @@
 // image-parameter blocks saved into cine files.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,12 @@ struct HRealImgGlobal {
   // tool's allocate and free calls.
   std::vector<uintptr_t> redrawTable;
   std::vector<uint8_t> redrawBuffer;
-  std::vector<uint32_t> screenBuffer;
+  // Frame-sized and zero until someone writes it: taken from the system as
+  // untouched pages, it costs a start nothing while nothing draws into it.
+  struct FreeBlock {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint32_t[], FreeBlock> screenBuffer;
   std::vector<uint32_t> rowTable;
   uint8_t exchange[32] = {};
   int32_t exchangeLength = 0;
