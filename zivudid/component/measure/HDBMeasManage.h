@@ -74,13 +74,16 @@ struct HMeasValueRecord {
 };
 
 class HDataBaseDataStrategy;
+class HDataStrategy;
 
 // The recalculation request (mail 3430): the receiver recomputes the item
 // under the qualifier and writes it back through the strategy.
 constexpr int32_t MEAS_MAIL_RECALC = 3430;
 struct HMeasRecalcRequest {
   int32_t item = 0;
-  HDataBaseDataStrategy* strategy = nullptr;
+  // The database's own strategy as published; a combining study puts its
+  // own in while its controller reads the request.
+  HDataStrategy* strategy = nullptr;
   int32_t resultNo = MEAS_RESULT_NONE;
   int32_t selector = 0;
   std::string qualifier;

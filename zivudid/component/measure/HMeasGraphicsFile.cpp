@@ -162,12 +162,12 @@ bool ReadItem(HElement* g, HMeasResultItem& item) {
   return true;
 }
 
-bool ReadResultGroups(HElement* parent, std::vector<HMeasResultGroup>& out) {
+bool ReadResultGroups(HElement* parent, std::vector<HMeasResultItemList>& out) {
   int32_t n = 0;
   if (!ReadCount(parent, 0, n)) return false;
   for (int32_t i = 1; i <= n; ++i) {
     HGroupElement* g = FindIntTagGroup(parent, i);
-    HMeasResultGroup group;
+    HMeasResultItemList group;
     int32_t ids = 0, items = 0;
     const HSingleElement* valid = Value(g, 1, 1);
     if (!g || !valid || !ReadLE32(g, 0, group.id) || !ReadLE32(g, 2, group.word1) || !ReadLE32(g, 3, group.state) ||
@@ -188,25 +188,31 @@ bool ReadResultGroups(HElement* parent, std::vector<HMeasResultGroup>& out) {
   return true;
 }
 
-bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::vector<std::unique_ptr<HRuler>>& out) {
+bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::vector<HFrmControllerData>& out) {
   int32_t n = 0;
   if (!ReadCount(parent, 0, n)) return false;
   for (int32_t i = 1; i <= n; ++i) {
     HGroupElement* c = FindIntTagGroup(parent, i);
-    int32_t a = 0, b = 0, cv = 0, count = 0;
+    HFrmControllerData data;
+    int32_t count = 0;
     HGroupElement* rulers = c ? FindIntTagGroup(c, kRulersTag) : nullptr;
-    if (!c || !ReadLE32(c, 1, b) || !ReadLE32(c, 2, cv) || !ReadLE32(c, 3, a) || !rulers || !ReadCount(rulers, 0, count))
+    if (!c || !ReadLE32(c, 1, data.b) || !ReadLE32(c, 2, data.c) || !ReadLE32(c, 3, data.a) || !rulers ||
+        !ReadCount(rulers, 0, count))
       continue;
     for (int32_t j = 1; j <= count; ++j) {
       HGroupElement* r = FindIntTagGroup(rulers, j);
-      int32_t v0 = 0, area = 0, v4 = 0;
-      HRulerRequest request;
-      if (!r || !ReadLE32(r, 0, v0) || !ReadLE32(r, 1, request.methodCode) || !ReadLE32(r, 2, area) ||
-          !Value(r, 3, 2) || !ReadLE32(r, 4, v4))
+      HFrmControllerEntry entry;
+      const HSingleElement* narrow = Value(r, 3, 2);
+      if (!r || !ReadLE32(r, 0, entry.values[0]) || !ReadLE32(r, 1, entry.values[HFrmControllerEntry::kMethod]) ||
+          !ReadLE32(r, 2, entry.values[HFrmControllerEntry::kImageArea]) || !narrow || !ReadLE32(r, 4, entry.values[4]))
         continue;
-      std::unique_ptr<HRuler> ruler(CreateCaliperRuler(owner, view, request));
-      if (ruler && RestoreRulerShapes(*ruler, r)) out.push_back(std::move(ruler));
+      entry.values[3] = static_cast<int16_t>(GetLE16(narrow->GetValue()));
+      HRulerRequest request;
+      request.methodCode = entry.values[HFrmControllerEntry::kMethod];
+      entry.ruler.reset(CreateCaliperRuler(owner, view, request));
+      if (entry.ruler && ReadRulerShapes(*entry.ruler, r, entry.objects)) data.entries.push_back(std::move(entry));
     }
+    if (!data.entries.empty()) out.push_back(std::move(data));
   }
   return true;
 }
@@ -233,16 +239,35 @@ bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResu
   return ok;
 }
 
-bool Read(HElement* dataSet, HObject* owner, HRulerView* view, Contents& out) {
+bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasState& state) {
   HGroupElement* top = dataSet ? FindIntTagGroup(dataSet, kGroup) : nullptr;
-  int32_t version = 0, mode = 0;
-  if (!top || !ReadLE32(top, kVersion, version) || !ReadLE32(top, kMode, mode)) return false;
-  Contents read;
+  HFrmMeasState read;
+  if (!top || !ReadLE32(top, kVersion, read.version) || !ReadLE32(top, kMode, read.mode)) return false;
   HGroupElement* controllers = FindIntTagGroup(top, kControllers);
   HGroupElement* results = FindIntTagGroup(top, kResultGroups);
-  if (controllers && !ReadControllers(controllers, owner, view, read.rulers)) return false;
-  if (results && !ReadResultGroups(results, read.groups)) return false;
-  out = std::move(read);
+  if (controllers && !ReadControllers(controllers, owner, view, read.controllers)) return false;
+  if (results && !ReadResultGroups(results, read.resultLists)) return false;
+  state = std::move(read);
+  return true;
+}
+
+void ApplyState(HFrmMeasState& state, Contents& out) {
+  Contents applied;
+  for (HFrmControllerData& controller : state.controllers)
+    for (HFrmControllerEntry& entry : controller.entries) {
+      if (!entry.ruler) continue;
+      RestoreRulerFromShapes(*entry.ruler, entry.objects);
+      applied.rulers.push_back(std::move(entry.ruler));
+    }
+  for (const HMeasResultItemList& list : state.resultLists) applied.groups.push_back(list);
+  out = std::move(applied);
+}
+
+bool Read(HElement* dataSet, HObject* owner, HRulerView* view, Contents& out) {
+  HFrmMeasState state;
+  if (!ReadState(dataSet, owner, view, state)) return false;
+  ApplyState(state, out);
+  state.Release();
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/measure/HFrmMeasState.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 
@@ -53,10 +54,18 @@ struct Contents {
 // is still added with what was written).
 bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet);
 
-// Reads the group of the data set (its values in memory): rulers drawn
-// finished on the view, made as children of owner, and the result groups.
-// False, nothing taken, when the group is missing or its version, mode or
-// a count is not there; rulers whose shapes do not read whole and items
-// without a value are passed over.
+// Reads the group of the data set (its values in memory) into a saved
+// state: per controller its rulers' values, the shapes read for each and a
+// ruler of its method made as a child of owner on the view (not drawn yet),
+// and the result groups. False, state as it was, when the group is missing
+// or its version, mode or a count is not there; rulers whose shapes do not
+// read whole, controllers left without rulers and items without a value
+// are passed over.
+bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasState& state);
+// What a state read gives: its rulers drawn finished from their shapes and
+// its result groups, in the file's order. The state keeps the shapes until
+// it is released.
+void ApplyState(HFrmMeasState& state, Contents& out);
+// ReadState, ApplyState, then the state released.
 bool Read(HElement* dataSet, HObject* owner, HRulerView* view, Contents& out);
 }  // namespace HMeasGraphicsFile

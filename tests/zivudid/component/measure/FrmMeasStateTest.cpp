@@ -10,11 +10,14 @@
 
 namespace {
 
-// Notes its name in a shared log when it is deleted.
-class Noted : public HFrmSavedObject {
+// Notes its name in a shared log when it is deleted; it stands for a
+// ruler's shape as well as for a loose object.
+class Noted : public HFrmSavedObject, public HShapePersistObject {
  public:
   Noted(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
   ~Noted() override { m_log.push_back(m_name); }
+  bool WriteTo(HElement*, int32_t) const override { return true; }
+  bool ReadFrom(HElement*, int32_t) override { return true; }
 
  private:
   std::vector<std::string>& m_log;

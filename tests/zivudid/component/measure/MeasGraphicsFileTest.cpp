@@ -134,6 +134,64 @@ TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
   EXPECT_FALSE(file::Read(&none, screen, &view, read));
 }
 
+// Reopened, the still's measurements are first held as a saved state: each
+// controller's ruler with its values and the shapes read for it, not drawn
+// yet; applying draws the rulers from those shapes and hands the groups on;
+// releasing gives the shapes back while the drawn rulers keep their lines.
+TEST_F(MeasGraphicsFile, AReopenedStillIsHeldAsAStateThatIsAppliedThenReleased) {
+  auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+  auto oval = Measured(5, {HPoint(100, 60), HPoint(160, 60), HPoint(160, 60)}, 45);
+  std::vector<HMeasResultGroup> groups;
+  groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write({line.get(), oval.get()}, groups, &set));
+  line.reset();
+  oval.reset();
+  HDataSet back(TAG_KIND_INT);
+  ThroughFile(set, back);
+
+  HFrmMeasState state;
+  ASSERT_TRUE(file::ReadState(&back, screen, &view, state));
+  EXPECT_EQ(state.version, 1);
+  ASSERT_EQ(state.controllers.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const HFrmControllerData& c = state.controllers[i];
+    EXPECT_EQ(c.a, i == 0 ? 41 : 45) << "the ruler's key";
+    ASSERT_EQ(c.entries.size(), 1u);
+    const HFrmControllerEntry& e = c.entries[0];
+    EXPECT_EQ(e.values, (std::array<int32_t, 5>{0, i == 0 ? 1 : 5, -1, 0, 0}));
+    EXPECT_NE(e.objects[0], nullptr);
+    EXPECT_EQ(e.objects[1], nullptr);
+    ASSERT_NE(e.ruler, nullptr);
+    EXPECT_FALSE(e.ruler->IsFinished()) << "not drawn before it is applied";
+  }
+  ASSERT_EQ(state.resultLists.size(), 1u);
+
+  file::Contents applied;
+  file::ApplyState(state, applied);
+  ASSERT_EQ(applied.rulers.size(), 2u);
+  EXPECT_EQ(state.controllers[0].entries[0].ruler, nullptr) << "the layer owns the ruler now";
+  EXPECT_NE(state.controllers[0].entries[0].objects[0], nullptr) << "the shapes stay until the release";
+  ASSERT_EQ(applied.groups.size(), 1u);
+  EXPECT_TRUE(applied.groups[0] == groups[0]);
+  state.Release();
+  EXPECT_TRUE(state.controllers.empty());
+  EXPECT_TRUE(state.resultLists.empty());
+  for (const auto& r : applied.rulers) EXPECT_TRUE(r->IsFinished());
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(applied.rulers[0]->GetDrawer())->Line(),
+            HLine(HPoint(30, 40), HPoint(90, 120)));
+  EXPECT_EQ(static_cast<HEllipseDrawer*>(applied.rulers[1]->GetDrawer())->Ellipse().Axis1(),
+            HLine(HPoint(100, 60), HPoint(160, 60)));
+
+  // A state read and dropped unapplied takes its rulers with it; a group
+  // that does not read leaves the state as it was.
+  HFrmMeasState dropped;
+  ASSERT_TRUE(file::ReadState(&back, screen, &view, dropped));
+  HDataSet none(TAG_KIND_INT);
+  EXPECT_FALSE(file::ReadState(&none, screen, &view, dropped));
+  EXPECT_EQ(dropped.controllers.size(), 2u);
+}
+
 // Each damage of a written group: whether the group still reads, and how
 // many rulers and result groups it gives.
 TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kMethodTag = 0;
 constexpr int32_t kFirstShapeTag = 10;
-constexpr int32_t kMaxShapes = 8;
+constexpr int32_t kMaxShapes = static_cast<int32_t>(kRulerShapeSlots);
 
 }  // namespace
 
@@ -21,16 +21,34 @@ bool WriteRulerShapes(const HRuler& ruler, HElement* group) {
   return ok;
 }
 
-bool RestoreRulerShapes(HRuler& ruler, HElement* group) {
+bool ReadRulerShapes(const HRuler& ruler, HElement* group, HRulerShapeSlots& slots) {
+  for (auto& slot : slots) slot.reset();
   if (!group) return false;
   auto shapes = ruler.CreatePersistShapes();
-  std::vector<const HShapePersistObject*> read;
-  for (size_t k = 0; k < shapes.size() && k < static_cast<size_t>(kMaxShapes); ++k) {
+  for (size_t k = 0; k < shapes.size() && k < kRulerShapeSlots; ++k) {
     const int32_t tag = kFirstShapeTag + static_cast<int32_t>(k);
-    if (!FindIntTagGroup(group, tag) || !shapes[k]->ReadFrom(group, tag)) return false;
-    read.push_back(shapes[k].get());
+    if (!FindIntTagGroup(group, tag) || !shapes[k]->ReadFrom(group, tag)) {
+      for (auto& slot : slots) slot.reset();
+      return false;
+    }
+    slots[k] = std::move(shapes[k]);
+  }
+  return true;
+}
+
+void RestoreRulerFromShapes(HRuler& ruler, const HRulerShapeSlots& slots) {
+  std::vector<const HShapePersistObject*> read;
+  for (const auto& slot : slots) {
+    if (!slot) break;
+    read.push_back(slot.get());
   }
   ruler.RestoreShapes(read);
+}
+
+bool RestoreRulerShapes(HRuler& ruler, HElement* group) {
+  HRulerShapeSlots slots;
+  if (!ReadRulerShapes(ruler, group, slots)) return false;
+  RestoreRulerFromShapes(ruler, slots);
   return true;
 }
 

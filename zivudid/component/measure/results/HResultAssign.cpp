@@ -785,8 +785,8 @@ void HPromptlyController::Evaluate() {
   for (const HResultRecordController* sub : m_controller->SubControllers())
     if (sub) collect(*sub);
   const float value = EvaluateMeasFormula(item->GetFormulaText(), measured);
-  if (!IsAssignValue(value) || !m_param.strategy || !m_param.strategy->GetDataBase()) return;
-  HDBInterface db(m_param.strategy->GetDataBase(), -1);
+  if (!IsAssignValue(value) || !m_param.strategy || !m_param.strategy->GetDataBaseOrNull()) return;
+  HDBInterface db(m_param.strategy->GetDataBaseOrNull(), -1);
   HMeasQualifier qualifier;
   qualifier.SetText(m_param.qualifier);
   HDBFloatData data;
@@ -828,7 +828,7 @@ void HResultAssignValueRelativeCalcController::OnMail(HMessage& record) {
   m_pending.clear();
 }
 
-void HResultAssignValueRelativeCalcController::Run(int32_t itemId, HDataBaseDataStrategy* strategy,
+void HResultAssignValueRelativeCalcController::Run(int32_t itemId, HDataStrategy* strategy,
                                                    const std::string& qualifier) {
   Recalculate(strategy, qualifier, itemId);
   if (!m_calc) return;
@@ -838,7 +838,7 @@ void HResultAssignValueRelativeCalcController::Run(int32_t itemId, HDataBaseData
   ++m_evaluations;
 }
 
-void HResultAssignValueRelativeCalcController::Recalculate(HDataBaseDataStrategy* strategy, const std::string& qualifier,
+void HResultAssignValueRelativeCalcController::Recalculate(HDataStrategy* strategy, const std::string& qualifier,
                                                            int32_t itemId) {
   delete m_calc;
   m_calc = nullptr;

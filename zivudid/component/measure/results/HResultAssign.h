@@ -20,7 +20,7 @@ class HBaseMeasOpDef;
 class HDBMeasManage;
 class HAssignedResultWindow;
 struct HMeasRecalcRequest;
-class HDataBaseDataStrategy;
+class HDataStrategy;
 
 // The fixed colour a group's measurement graphics take after an assignment.
 constexpr uint32_t kAssignedGraphicsColour = 0xFFFF00;
@@ -336,7 +336,7 @@ class HPromptlyController : public HObject {
     int32_t context = 0;
     int32_t selector = -2;
     HResultRecordController* source = nullptr;
-    HDataBaseDataStrategy* strategy = nullptr;
+    HDataStrategy* strategy = nullptr;
     std::string qualifier;
     uint8_t flag = 1;
   };
@@ -357,19 +357,19 @@ class HResultAssignValueRelativeCalcController : public HObject {
   HResultAssignValueRelativeCalcController(HResultRecordController* controller, int32_t operationId);
   ~HResultAssignValueRelativeCalcController() override;
   void OnMail(HMessage& record) override;
-  void Recalculate(HDataBaseDataStrategy* strategy, const std::string& qualifier, int32_t itemId);
+  void Recalculate(HDataStrategy* strategy, const std::string& qualifier, int32_t itemId);
   // How many evaluations ran.
   int32_t EvaluationCount() const { return m_evaluations; }
 
  private:
-  void Run(int32_t itemId, HDataBaseDataStrategy* strategy, const std::string& qualifier);
+  void Run(int32_t itemId, HDataStrategy* strategy, const std::string& qualifier);
   HPromptlyController* m_calc = nullptr;
   HResultRecordController* m_controller;
   int32_t m_operationId;
   bool m_evaluating = false;
   struct Pending {
     int32_t item;
-    HDataBaseDataStrategy* strategy;
+    HDataStrategy* strategy;
     std::string qualifier;
   };
   std::vector<Pending> m_pending;

@@ -113,6 +113,18 @@ HMeasIntegrateStudy::~HMeasIntegrateStudy() = default;
 
 HDataStrategy* HMeasIntegrateStudy::GetDataStrategy() const { return m_strategy.get(); }
 
+intptr_t HMeasIntegrateStudy::OnMeasMail(HMessage& mail) {
+  if (GetActive() || mail.mailId != MEAS_MAIL_RECALC || !mail.data || !m_controller)
+    return HMeasNextSubStudy::OnMeasMail(mail);
+  auto* request = reinterpret_cast<HMeasRecalcRequest*>(mail.data);
+  HDataStrategy* published = request->strategy;
+  request->strategy = m_strategy.get();
+  m_controller->OnMeasMail(mail);
+  request->strategy = published;
+  OnIncomingResult(*request);
+  return 0;
+}
+
 void HMeasIntegrateStudy::Keep(const HMeasResultRecord& record) {
   if (!record.store) return;
   auto it = std::find_if(m_data.begin(), m_data.end(), [&](const MeasData& d) { return d.itemId == record.dataId; });

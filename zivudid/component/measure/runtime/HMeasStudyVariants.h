@@ -62,6 +62,11 @@ class HMeasIntegrateStudy : public HMeasNextSubStudy {
 
   // The strategy readers of this study's values use; the study's own.
   HDataStrategy* GetDataStrategy() const;
+  // A recalculation request (3430) while a controller measures: the
+  // controller reads it with this study's strategy in it, so that what it
+  // fetches for the item is what the study chose; the request then carries
+  // the database's strategy again, and the item is computed from it.
+  intptr_t OnMeasMail(HMessage& mail) override;
   // Records with a value join their item's data.
   void AddResults(const std::vector<HMeasResultRecord>& records);
   // As AddResults for one record; one of the last repetition (-2) goes into

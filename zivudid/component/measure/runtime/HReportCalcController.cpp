@@ -29,7 +29,7 @@ void HReportCalcController::OnMail(HMessage& mail) {
 
 bool HReportCalcController::ComputeRequest(const HMeasRecalcRequest& request) {
   const auto* calc = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(request.item));
-  HDataBase* store = request.strategy ? request.strategy->GetDataBase() : nullptr;
+  HDataBase* store = request.strategy ? request.strategy->GetDataBaseOrNull() : nullptr;
   if (!calc || !store) return false;
   HDBInterface db(store, -1);
   HMeasQualifier qualifier;

@@ -40,6 +40,7 @@
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasHelpers.h"
@@ -680,6 +681,57 @@ TEST_F(SubStudies, ACombiningStudyChoosesItsRecordsAndAnswersThroughItsStrategy)
   SetMeasExamDatabaseSource(nullptr);
   g_combiningExam = nullptr;
   for (int32_t id : {kSum, kTwice, kWithExam}) pool.RemoveItemDef(id);
+}
+
+// What a recalculation request carries while a controller reads it.
+class RequestReader : public HBaseMeasController {
+ public:
+  explicit RequestReader(HMeasControlBaseElement* parent) : HBaseMeasController(parent, 990101, 1) {}
+  bool Start() override { return true; }
+  intptr_t OnMeasMail(HMessage& mail) override {
+    if (mail.mailId == MEAS_MAIL_RECALC) seen.push_back(reinterpret_cast<HMeasRecalcRequest*>(mail.data)->strategy);
+    return 0;
+  }
+  std::vector<HDataStrategy*> seen;
+};
+
+class MeasuringStudy : public HMeasIntegrateStudy {
+ public:
+  using HMeasIntegrateStudy::HMeasIntegrateStudy;
+  RequestReader* Measure() {
+    auto* reader = new RequestReader(this);
+    m_controller = reader;
+    return reader;
+  }
+};
+
+// The exam asks for a combined item while the combining study measures:
+// its controller reads the request with the study's strategy in it, and
+// the request leaves with the exam's again; without a controller nothing
+// is swapped. A reader of a request that holds no database finds none.
+TEST_F(SubStudies, ARecalculationRequestCarriesTheStudysStrategyOnlyWhileItsControllerReadsIt) {
+  HMeasStudy* gyn = Gyn();
+  ASSERT_NE(gyn, nullptr);
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  MeasuringStudy study(gyn, kSteps, 0);
+  HMeasRecalcRequest request;
+  request.item = kItems[0];
+  request.strategy = exam.GetStrategy();
+  HMessage mail{};
+  mail.mailId = MEAS_MAIL_RECALC;
+  mail.data = reinterpret_cast<intptr_t>(&request);
+  study.OnMeasMail(mail);
+  EXPECT_EQ(request.strategy, exam.GetStrategy()) << "no controller";
+  RequestReader* reader = study.Measure();
+  study.OnMeasMail(mail);
+  ASSERT_EQ(reader->seen.size(), 1u);
+  EXPECT_EQ(reader->seen[0], study.GetDataStrategy());
+  EXPECT_EQ(request.strategy, exam.GetStrategy());
+
+  HMeasRecalcRequest studys = request;
+  studys.strategy = study.GetDataStrategy();
+  HReportCalcController calc;
+  EXPECT_FALSE(calc.ComputeRequest(studys));
 }
 
 }  // namespace
