@@ -506,7 +506,7 @@ int32_t HRulerController::GetFetusIndex() {
   return static_cast<int32_t>(NotifyParent(MEAS_QUERY_FETUS_INDEX, 0, 0));
 }
 
-void HRulerController::RestoreRuler(const void* savedRuler) {
+void HRulerController::RestoreRuler(const HMeasRulerRecord* savedRuler) {
   m_complete = m_live = true;
   SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RESTORE_RULER, 0, reinterpret_cast<intptr_t>(savedRuler));
 }

@@ -18,6 +18,7 @@
 class HDBMeasManage;
 class HMeasOpDef;
 class HMeasResultItem;
+struct HMeasRulerRecord;
 
 
 // A value as a result: NaN, the infinities and values at or below -1e15
@@ -304,7 +305,7 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   const std::vector<HRulerCode>& Codes() const { return m_codes; }
   // A saved ruler is made again by the layer (26396) with this controller
   // behind it: complete and live.
-  void RestoreRuler(const void* savedRuler);
+  void RestoreRuler(const HMeasRulerRecord* savedRuler);
   // The ruler in the layer ends (26584 with the complete flag) once.
   void EndLiveRuler();
   // The fetus the parent measures for (26665).
