@@ -150,6 +150,13 @@ class HPatientFileHandlerInterface {
   // the writers of types 0, 14 and 23, a Writer); false when there is none.
   virtual bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) { return false; }
   virtual bool CanSaveFile(int32_t type) { return false; }
+  // The display mode on screen is a volume display, a wide view or an
+  // anatomical M mode (their frames included).
+  virtual bool IsVolumeDisplayMode() { return false; }
+  virtual bool IsWideViewMode() { return false; }
+  virtual bool IsAnatomicalMMode() { return false; }
+  // The current exam belongs to the reserved anonymous patient.
+  virtual bool IsAnonymousPatient() { return false; }
   virtual bool CanSaveToUsb(int32_t type) { return false; }
   virtual bool SaveOwnImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }
   // Loads a stored picture for showing; false (with a message) when it is
