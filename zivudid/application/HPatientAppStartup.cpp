@@ -59,8 +59,8 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   // A new exam's operator: who the login mirror says is logged in.
   const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
   // The fetus's report by each report template of the exam, beside the path.
-  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage*, const HPatientRecord& record,
-                       HPatientArchives* archives, std::vector<std::string>& written) override {
+  bool ExportExamReportRtf(const char* path, int32_t fetus, HDBMeasManage*, const HPatientRecord& record,
+                           HPatientArchives* archives, std::vector<std::string>& written) override {
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : manager->GetCurrentArchives(nullptr);
     const bool done = ExportAllReportsRtf(record, from, path, fetus, &written);

@@ -43,11 +43,19 @@ class HPatientManagerInterface {
   // The reports of one fetus (from 1) of the exam, named after the path,
   // from the exam's measurements; the archive holds the exam (none: the
   // current one). The files written are appended to `written`.
+  virtual bool ExportExamReportRtf(const char* path, int32_t fetus, HDBMeasManage* measurements,
+                                   const HPatientRecord& record, HPatientArchives* archives,
+                                   std::vector<std::string>& written) {
+    return false;
+  }
+  // The exam files' older name for the same export.
   virtual bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements,
                                const HPatientRecord& record, HPatientArchives* archives,
                                std::vector<std::string>& written) {
-    return false;
+    return ExportExamReportRtf(path, fetus, measurements, record, archives, written);
   }
+  // Told of an exam stored into an archive; nothing here needs it yet.
+  virtual void OnExamArchived(const HPatientQueryRecord& summary) {}
   // The exam type of the current exam mode; 9 when none is known.
   virtual int32_t GetCurrentExamType() { return 9; }
   // The outputs keep the caller's values when nothing answers.
