@@ -13,6 +13,7 @@
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
@@ -92,6 +93,11 @@ int32_t HDicomAppToolkit::GetScreenUltrasoundRegions(HUsRegion* regions, int32_t
   if (!asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_US_REGIONS, 0, reinterpret_cast<intptr_t>(&collected)))
     return 0;
   return ReadUsRegions(&collected, kUsRegionFileTag, regions, std::min(capacity, kScreenRegions), nullptr);
+}
+
+bool HDicomAppToolkit::CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
+                                              const DcmFrmDataStruct::DcmID& node) {
+  return HDcmSRCreater().Create(exam, templateId, node);
 }
 
 bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {
