@@ -67,6 +67,9 @@ enum HPanelMail : int32_t {
   // Published with the caps lock state (data 1 on), for the touch keyboard.
   PANEL_MAIL_CAPS_LOCK_STATE = 32,
   PANEL_MAIL_STARTED = 517,
+  // The caps lock state: parameter PANEL_CAPS_LOCK_QUERY answers it (1 on),
+  // any other sets it from the data.
+  PANEL_MAIL_CAPS_LOCK = 16514,
   // Answer mails: data points to the answer's bytes (one for answer 3,
   // five for answer 2); result 1 when the panel gave them.
   PANEL_MAIL_ANSWER_3 = 563,
@@ -85,5 +88,6 @@ enum HPanelMail : int32_t {
 };
 
 constexpr int32_t PANEL_OBJECT_ID = 10;
+constexpr uint16_t PANEL_CAPS_LOCK_QUERY = 9, PANEL_CAPS_LOCK_SET = 4;
 // The function the panel's TGC sliders report their positions through.
 constexpr int32_t PANEL_FUNC_TGC_SLIDERS = 53507;

@@ -59,8 +59,8 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   // A new exam's operator: who the login mirror says is logged in.
   const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
   // The fetus's report by each report template of the exam, beside the path.
-  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage*, const HPatientRecord& record,
-                       HPatientArchives* archives, std::vector<std::string>& written) override {
+  bool ExportExamReportRtf(const char* path, int32_t fetus, HDBMeasManage*, const HPatientRecord& record,
+                           HPatientArchives* archives, std::vector<std::string>& written) override {
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : manager->GetCurrentArchives(nullptr);
     const bool done = ExportAllReportsRtf(record, from, path, fetus, &written);
@@ -131,6 +131,18 @@ bool FindFileFunction(const std::vector<FILE_FUNC_MAP*>& map, int32_t type, int3
 }
 
 namespace {
+// The display modes a save asks about, by the display-mode id on screen.
+enum class DisplayModeKind { Other, Volume, WideView, AnatomicalM };
+DisplayModeKind DisplayModeKindOf(int32_t modeId) {
+  // The volume's render display, preview and ROI reset; the wide view's
+  // capture, reconstruction and frame browsing; the anatomical M modes and
+  // their frame modes.
+  if (modeId == 0x7000 || modeId == 0x7002 || modeId == 0x7003) return DisplayModeKind::Volume;
+  if (modeId >= 0x8000 && modeId <= 0x8002) return DisplayModeKind::WideView;
+  if (modeId >= 0xA000 && modeId <= 0xA006) return DisplayModeKind::AnatomicalM;
+  return DisplayModeKind::Other;
+}
+
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
   HPatientFileHandlerInterfaceImp() { BuildFileFuncMap(m_functions); }
@@ -142,6 +154,14 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
   }
   // The program's own files, and the pictures and clips that have writers.
   bool CanSaveFile(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
+  bool IsVolumeDisplayMode() override { return IsDisplayModeOf(DisplayModeKind::Volume); }
+  bool IsWideViewMode() override { return IsDisplayModeOf(DisplayModeKind::WideView); }
+  bool IsAnatomicalMMode() override { return IsDisplayModeOf(DisplayModeKind::AnatomicalM); }
+  bool IsAnonymousPatient() override {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return IsAnonymousPatientId(current.basic->TAG_PatientID.c_str());
+  }
   // Screen pictures and clips go onto removable media; the program's own
   // image and cine files stay in the exam.
   bool CanSaveToUsb(int32_t type) override { return IsWrittenFileType(type); }
@@ -176,11 +196,16 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
   }
 
  private:
+  bool IsDisplayModeOf(DisplayModeKind kind) {
+    return DisplayModeKindOf(static_cast<int32_t>(m_sender.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0))) ==
+           kind;
+  }
   static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
   static bool IsWrittenFileType(int32_t type) { return type == 0 || type == 14 || type == 23; }
 
   // Who shows (variant 1) or writes (variant 0) each file type.
   std::vector<FILE_FUNC_MAP*> m_functions;
+  HObject m_sender;
 };
 
 bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,

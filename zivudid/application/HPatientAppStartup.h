@@ -41,3 +41,4 @@ void ClearFileFuncMap(std::vector<FILE_FUNC_MAP*>& map);
 // The first row of the type and variant; false (outputs untouched) when none.
 bool FindFileFunction(const std::vector<FILE_FUNC_MAP*>& map, int32_t type, int32_t variant, int32_t& command,
                       intptr_t& handler);
+

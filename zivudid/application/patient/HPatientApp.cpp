@@ -47,6 +47,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/KernelGlue.h"
@@ -116,7 +117,7 @@ int32_t g_lastExamType = EXAM_TYPE_ABD;
 // items, the two accepts').
 constexpr int32_t kDialogMails[] = {HPatientInfoInputDialog::kAcceptMail, HAmbreloDialog::kPatientListMail,
                                     PROBE_MAIL_KEY_EVENT, HPatientInfoInputDialog::kExamKeyNotice,
-                                    MODE_MAIL_B_KEY, PROBE_MAIL_CONNECTION};
+                                    MODE_MAIL_B_KEY, PROBE_MAIL_CONNECTION, SAVE_MAIL_STILL};
 constexpr int32_t kKeptItems[] = {0xB003, 0xB006, 0xD039, 0xD1F8, 0xD008, 0xD020};
 
 int32_t LanguageCode(HObject* asker) {
@@ -182,6 +183,8 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
 }
 
 HPatientInfoInputDialog::~HPatientInfoInputDialog() {
+  // Closed while the ID had the focus: the caps lock is the user's again.
+  RestoreCapsLock();
   for (int32_t mail : kDialogMails) UnsubscribeMail(mail, ANY_SENDER);
 }
 
@@ -542,7 +545,12 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
     OnBirthDateNotify(record.mailId);
     return;
   }
+  if (record.senderId == HPatientInfoForm::kAnimalIdId && record.mailId == WN_FOCUS_GAINED) {
+    HoldCapsLock();
+    return;
+  }
   if (record.senderId == HPatientInfoForm::kAnimalIdId && record.mailId == WN_FOCUS_LOST) {
+    RestoreCapsLock();
     CheckId();
     return;
   }
@@ -573,7 +581,9 @@ void HPatientInfoInputDialog::OnWorkList() {
   // The patient key must not accept this dialog under the worklist.
   UnsubscribeMail(kAcceptMail, ANY_SENDER);
   auto worklist = std::make_unique<HWorkListDlg>(nullptr, HWorkListDlg::kObjectId, 0, 0);
+  m_worklistOpen = true;
   const intptr_t result = worklist->DoModal();
+  m_worklistOpen = false;
   SubscribeMail(kAcceptMail, ANY_SENDER);
   HPatientRecord chosen;
   if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) || !worklist->GetSelectedPatient(chosen))
@@ -633,9 +643,14 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
   // The rest are published: they are this dialog's only while it runs.
   const bool examKey = record.mailId == PROBE_MAIL_KEY_EVENT || record.mailId == kExamKeyNotice;
   const bool published = examKey || record.mailId == HAmbreloDialog::kPatientListMail ||
-                         record.mailId == MODE_MAIL_B_KEY || record.mailId == PROBE_MAIL_CONNECTION;
+                         record.mailId == MODE_MAIL_B_KEY || record.mailId == PROBE_MAIL_CONNECTION ||
+                         record.mailId == SAVE_MAIL_STILL;
   if (published) {
     if (!IsRunning()) return;
+    if (record.mailId == SAVE_MAIL_STILL) {
+      OnAnonymousSave(record);
+      return;
+    }
     if (examKey) {
       OnExamEvent(record);
       return;
@@ -659,6 +674,35 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     return;
   }
   HBaseDialog::OnMail(record);
+}
+
+void HPatientInfoInputDialog::OnAnonymousSave(HMessage& record) {
+  if (!m_editable) {
+    MarkHandled(record);
+    return;
+  }
+  HPatientRecord current;
+  SendMail(HPatientApp::kObjectId, HPatientApp::kCurrentRecordMail, HPatientApp::kReadRecord,
+           reinterpret_cast<intptr_t>(&current));
+  // A registered exam takes the still as it is.
+  if (!IsAnonymousPatientId(current.basic->TAG_PatientID.c_str())) return;
+  MarkHandled(record);
+  if (m_worklistOpen || !ValidateAndCollect()) return;
+  if (SendMail(HPatientApp::kObjectId, HPatientApp::kStoreAnonymousExamMail, m_examAccepted ? 1 : 0,
+               reinterpret_cast<intptr_t>(&m_record)) == 1)
+    EndDialog(DIALOG_CANCEL);
+}
+
+void HPatientInfoInputDialog::HoldCapsLock() {
+  if (!m_capsHeld) m_capsMemory = SendMail(PANEL_OBJECT_ID, PANEL_MAIL_CAPS_LOCK, PANEL_CAPS_LOCK_QUERY, 0);
+  m_capsHeld = true;
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_CAPS_LOCK, PANEL_CAPS_LOCK_SET, 1);
+}
+
+void HPatientInfoInputDialog::RestoreCapsLock() {
+  if (!m_capsHeld) return;
+  m_capsHeld = false;
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_CAPS_LOCK, PANEL_CAPS_LOCK_SET, m_capsMemory);
 }
 
 void HPatientInfoInputDialog::OnExamEvent(HMessage& record) {
@@ -698,6 +742,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   // A transfer or the bin removed rows: the bin's item follows what it holds.
   SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
+  SubscribeMail(kExamModeAppliedMail, ANY_SENDER);
+  SubscribeMail(kExamModeChangedMail, ANY_SENDER);
   new HDissociativeFileHandler(this);
   new HPatientSessionManager(this);
   HBurnMng::Instance()->AddBurnQueryUser(&m_burnCtrl);
@@ -1310,6 +1356,39 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+bool HPatientApp::UpdateCurrentRecord(HPatientRecord& record) {
+  return HPatientManager::Instance()->UpdateExam(&record, &GetInfoHandlerBox());
+}
+
+void HPatientApp::FollowExamMode(bool publishRecord, bool refreshCategory) {
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HPatientManagerInterface& face = GetPatientManagerInterface();
+  if (publishRecord) face.PublishPatientRecord(current);
+  if (current.series->TAG_ExamStatus != EXAM_IN_PROGRESS) return;
+  int32_t mode = current.series->TAG_ExamMode, probe = current.series->TAG_ProbeId;
+  face.GetExamModeAndProbe(mode, probe);
+  if (mode == current.series->TAG_ExamMode && probe == current.series->TAG_ProbeId) return;
+  current.series->TAG_ExamMode = mode;
+  current.series->TAG_ProbeId = probe;
+  if (refreshCategory) current.series->TAG_ExamType = face.GetCurrentExamType();
+  UpdateCurrentRecord(current);
+}
+
+intptr_t HPatientApp::StoreAnonymousExam(uint16_t param, const HPatientRecord* record) {
+  if (IsSavingFile()) {
+    GetInfoHandlerBox().ShowMessage(Translate(kSavingRefused), Translate("Warning"));
+    return 0;
+  }
+  HPatientRecord fresh;
+  if (record) fresh = *record;
+  fresh.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
+  if (!HPatientManager::Instance()->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, EXAM_OP_NEW)) return 0;
+  if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
+  if (param == 1) PublishMail(PROBE_MAIL_KEY_EVENT, 0, 0);
+  return SendMail(kObjectId, kSaveStillMail, 0, 0) == 1 ? 1 : 0;
+}
+
 HPowerOffSteps HPowerOffStages::Next(bool staged, bool busy) {
   HPowerOffSteps steps;
   if (staged) {
@@ -1437,6 +1516,8 @@ void HPatientApp::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == kSaveCineMail || record.mailId == kSaveStillMail) {
+    // An open registration took the still for the exam it registers.
+    if (IsHandled(record)) return;
     // Nobody saves into an exam while login is in force and no user is in.
     if (!LoginAllows()) {
       record.result = 0;
@@ -1543,8 +1624,53 @@ void HPatientApp::OnMail(HMessage& record) {
     } else if (record.param == kStoreRecord) {
       HPatientRecord stored;
       if (data) stored = *data;
-      record.result = HPatientManager::Instance()->UpdateExam(&stored, &GetInfoHandlerBox()) ? 1 : 0;
+      record.result = UpdateCurrentRecord(stored) ? 1 : 0;
     }
+    return;
+  }
+  if (record.mailId == kExamStateMail) {
+    record.result = HPatientManager::Instance()->GetStateId();
+    return;
+  }
+  if (record.mailId == kLastOperationMail) {
+    record.result = HPatientManager::Instance()->GetLastOperation();
+    return;
+  }
+  if (record.mailId == kEndAndRegisterMail) {
+    record.result = EndExamWithSettings(EXAM_OP_END_ASKED) ? 1 : 0;
+    OpenRegistration(1);
+    return;
+  }
+  if (record.mailId == kCloseReviewFrozenMail) {
+    HPatientManager::Instance()->CloseReviewedFile(true, &GetInfoHandlerBox());
+    record.result = 1;
+    return;
+  }
+  if (record.mailId == kActiveRecordMail) {
+    if (auto* data = reinterpret_cast<HPatientRecord*>(record.data)) {
+      HPatientManager::Instance()->GetCurrentRecord(*data);
+      if (data->series->TAG_ExamStatus != EXAM_IN_PROGRESS) *data = HPatientRecord();
+    }
+    return;
+  }
+  if (record.mailId == kCommitDicomMail) {
+    // The DICOM side here sends each job as it is queued: no transaction
+    // waits for the exam's end.
+    record.result = 1;
+    return;
+  }
+  if (record.mailId == kNewExamFromRecordMail) {
+    HPatientRecord fresh;
+    if (const auto* given = reinterpret_cast<const HPatientRecord*>(record.data)) fresh = *given;
+    record.result = HPatientManager::Instance()->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, record.param) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kStoreAnonymousExamMail) {
+    record.result = StoreAnonymousExam(record.param, reinterpret_cast<const HPatientRecord*>(record.data));
+    return;
+  }
+  if (record.mailId == kExamModeAppliedMail || record.mailId == kExamModeChangedMail) {
+    FollowExamMode(record.mailId == kExamModeAppliedMail, record.mailId == kExamModeChangedMail);
     return;
   }
   // The measurement side reads and writes the open exam's patient values

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -112,6 +113,13 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // without an age selects its text for another try.
   void OnBirthDateNotify(int32_t kind);
   void OnExamEvent(HMessage& record);
+  // A still asked for while the anonymous exam runs: the fields become
+  // that exam's record and the still is saved into it.
+  void OnAnonymousSave(HMessage& record);
+  // The animal ID is typed in capitals: the panel's caps lock is kept
+  // aside while the field has the focus and given back when it leaves.
+  void HoldCapsLock();
+  void RestoreCapsLock();
   void ShowRecord();
   bool CollectFields();
   bool CheckBirthDate();
@@ -148,6 +156,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_changed = false;
   bool m_autoId = false;
   bool m_examAccepted = false;
+  bool m_worklistOpen = false;
+  bool m_capsHeld = false;
+  intptr_t m_capsMemory = 0;
   int32_t m_viewState = 1;
   std::vector<int32_t> m_examTypes;
 };
@@ -309,6 +320,31 @@ class HPatientApp : public HObject {
   // The general settings that send a saved file on (queried with 9).
   static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
                            kDicomStoreCineOnSaveMail = 23594;
+  // Questions about the current exam: its state (1 empty, 2 anonymous,
+  // 3 normal, 4 review, 5 paused) and the last exam operation's code.
+  static constexpr int32_t kExamStateMail = 23064, kLastOperationMail = 23065;
+  // Ends the current exam and opens the registration for the next.
+  static constexpr int32_t kEndAndRegisterMail = 23079;
+  // Closes the reviewed file and leaves the imaging frozen (answered 1).
+  static constexpr int32_t kCloseReviewFrozenMail = 23858;
+  // Copies the current record into the data's HPatientRecord, cleared
+  // when no exam is in progress.
+  static constexpr int32_t kActiveRecordMail = 23864;
+  // The manager interface's question at the end of an exam: the exam's
+  // pending DICOM work committed (answered 1).
+  static constexpr int32_t kCommitDicomMail = 3176;
+  // Posted to itself: a new exam from a copy of the data's record (none:
+  // an empty one), parameter the reason; the data stays the sender's.
+  static constexpr int32_t kNewExamFromRecordMail = 3186;
+  // The registration dialog stores the anonymous exam under its record
+  // (data, the sender's); parameter 1 also tells the exam key's listeners.
+  // The still that was asked for is then saved into the new exam.
+  static constexpr int32_t kStoreAnonymousExamMail = 23868;
+  static constexpr const char* kSavingRefused = "Can not save file again while saving file.";
+  // The probe's exam mode applied (1999) or the imaging's exam mode
+  // changed (2322): the running exam's series follows the mode and probe.
+  static constexpr int32_t kExamModeAppliedMail = PROBE_EXAM_MAIL_APPLIED,
+                           kExamModeChangedMail = IMAGE_EXAM_MODE_MAIL_CHANGED;
   // The general setting that sends an exam to storage when it ends.
   static constexpr int32_t kEndExamDicomSendMail = 23574;
   static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
@@ -355,6 +391,12 @@ class HPatientApp : public HObject {
 
  private:
   bool RunExamOperation(uint16_t operation, intptr_t data);
+  // Stores the record as the current exam's.
+  bool UpdateCurrentRecord(HPatientRecord& record);
+  // The running exam's series takes the exam mode and probe in use; a
+  // changed mode also brings its exam category when asked.
+  void FollowExamMode(bool publishRecord, bool refreshCategory);
+  intptr_t StoreAnonymousExam(uint16_t param, const HPatientRecord* record);
   // Saves into the current exam and hands the new file on as the settings
   // ask; false when the save failed (then nothing is sent).
   bool SaveAndDistribute(HSaveFileToLocal& saver);

@@ -37,8 +37,6 @@ constexpr int32_t kMailFunctionActive = 611;
 constexpr int32_t kMailFunctionInactive = 628;
 // Keys one function can have in the key table.
 constexpr int32_t kKeysPerFunction = 16;
-constexpr int32_t kMailCapsLock = 16514;
-constexpr uint16_t kCapsLockQuery = 9;
 constexpr int32_t kWheelEncoder = 0x1001;
 constexpr int16_t kLeftButton = 256;
 constexpr int16_t kRightButton = 257;
@@ -353,8 +351,8 @@ void HPCPanel::OnMail(HMessage& record) {
     case PANEL_MAIL_CAPS_LOCK_STATE:
       PublishMail(PANEL_MAIL_CAPS_LOCK_STATE, 0, m_capsLock ? 1 : 0);
       return;
-    case kMailCapsLock:
-      if (record.param == kCapsLockQuery)
+    case PANEL_MAIL_CAPS_LOCK:
+      if (record.param == PANEL_CAPS_LOCK_QUERY)
         record.result = m_capsLock ? 1 : 0;
       else
         m_capsLock = record.data != 0;

@@ -43,11 +43,19 @@ class HPatientManagerInterface {
   // The reports of one fetus (from 1) of the exam, named after the path,
   // from the exam's measurements; the archive holds the exam (none: the
   // current one). The files written are appended to `written`.
+  virtual bool ExportExamReportRtf(const char* path, int32_t fetus, HDBMeasManage* measurements,
+                                   const HPatientRecord& record, HPatientArchives* archives,
+                                   std::vector<std::string>& written) {
+    return false;
+  }
+  // The exam files' older name for the same export.
   virtual bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements,
                                const HPatientRecord& record, HPatientArchives* archives,
                                std::vector<std::string>& written) {
-    return false;
+    return ExportExamReportRtf(path, fetus, measurements, record, archives, written);
   }
+  // Told of an exam stored into an archive; nothing here needs it yet.
+  virtual void OnExamArchived(const HPatientQueryRecord& summary) {}
   // The exam type of the current exam mode; 9 when none is known.
   virtual int32_t GetCurrentExamType() { return 9; }
   // The outputs keep the caller's values when nothing answers.
@@ -150,6 +158,13 @@ class HPatientFileHandlerInterface {
   // the writers of types 0, 14 and 23, a Writer); false when there is none.
   virtual bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) { return false; }
   virtual bool CanSaveFile(int32_t type) { return false; }
+  // The display mode on screen is a volume display, a wide view or an
+  // anatomical M mode (their frames included).
+  virtual bool IsVolumeDisplayMode() { return false; }
+  virtual bool IsWideViewMode() { return false; }
+  virtual bool IsAnatomicalMMode() { return false; }
+  // The current exam belongs to the reserved anonymous patient.
+  virtual bool IsAnonymousPatient() { return false; }
   virtual bool CanSaveToUsb(int32_t type) { return false; }
   virtual bool SaveOwnImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }
   // Loads a stored picture for showing; false (with a message) when it is

@@ -16,6 +16,12 @@
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HDBHostImp.h"
+#include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "src/kernel/HInputQueues.h"
@@ -328,6 +334,261 @@ TEST_F(PatientRegistration, ALiveCineIsRefusedWhileABackgroundTaskRuns) {
   EXPECT_EQ(saver.SendMail(HPatientApp::kObjectId, HPatientApp::kSaveCineMail, 0, HPatientApp::kLiveCineStorage), 0);
   EXPECT_EQ(seen.shown, std::vector<std::string>{std::string("Warning: ") + HPatientApp::kBackgroundBusy});
   EXPECT_FALSE(GetTaskMng()->IsCineStorageRunning());
+}
+
+// The panel's caps lock as the dialog leaves it: what it asked and set.
+class CapsLockPanel : public HObject {
+ public:
+  explicit CapsLockPanel(intptr_t state) : HObject(nullptr, PANEL_OBJECT_ID), state(state) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != PANEL_MAIL_CAPS_LOCK) return;
+    if (record.param == PANEL_CAPS_LOCK_QUERY) {
+      record.result = state;
+      asked.push_back(-1);
+    } else {
+      state = record.data;
+      asked.push_back(record.data);
+    }
+  }
+  intptr_t state;
+  std::vector<intptr_t> asked;  // -1 a question, else the state set
+};
+
+// The animal ID is typed in capitals: while it has the focus the panel's
+// caps lock is on, and whatever it was before comes back when the focus
+// leaves, or when the dialog closes with the focus still there.
+TEST_F(PatientRegistration, TheAnimalIdTurnsCapsLockOnWhileFocusedAndGivesTheUsersStateBack) {
+  const struct {
+    intptr_t before;
+    bool leaveField;
+  } rows[] = {{0, true}, {1, true}, {0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.before) + (row.leaveField ? " leave" : " close"));
+    CapsLockPanel panel(row.before);
+    intptr_t whileFocused = -7;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetFocus();
+      whileFocused = panel.state;
+      // Focus moving within the field's own notices asks only once.
+      d->GetForm().animalId->SetFocus();
+      if (row.leaveField) d->GetForm().lastName->SetFocus();
+      d->EndDialog(DIALOG_CANCEL);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(whileFocused, 1);
+    EXPECT_EQ(panel.state, row.before);
+    ASSERT_FALSE(panel.asked.empty());
+    EXPECT_EQ(panel.asked.front(), -1) << "the state is asked before it is changed";
+    EXPECT_EQ(std::count(panel.asked.begin(), panel.asked.end(), -1), 1);
+  }
+}
+
+// A fresh patient database under a temporary root, behind a new manager.
+struct ExamDatabase {
+  ExamDatabase() {
+    InstallDatabaseHost();
+    HPatientManager::ReleaseInstance();
+    HPatientManager::StartupSettings().patientDataFolder = "D:\\T7\\PATIENTDATA";
+    manager = HPatientManager::Instance();
+  }
+  ~ExamDatabase() {
+    HPatientManager::ReleaseInstance();
+    SetDBHost(nullptr);
+  }
+  TempRoot root;
+  HPatientManager* manager = nullptr;
+};
+
+// Writes the pictures a save asks for, as the screen's writer would.
+class PictureFiles : public HPatientFileHandlerInterface {
+ public:
+  static bool Write(const char* path, int32_t, int32_t, int32_t, int32_t) {
+    HFile f;
+    const bool ok = f.Open(path, HFile::MODE_CREATE_TRUNCATE) && f.Write("picture", 7) == 7;
+    return f.Close() && ok;
+  }
+  bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) override {
+    if (variant != 0 || (type != 0 && type != 14)) return false;
+    command = 1;
+    handler = reinterpret_cast<intptr_t>(&Write);
+    return true;
+  }
+  bool CanSaveFile(int32_t) override { return true; }
+};
+
+// A still asked for while the registration runs on the anonymous exam: the
+// fields become the exam's record and the still is saved into that exam,
+// not into the anonymous one; the dialog then closes. A file save already
+// under way refuses it and the dialog stays. A registered exam lets the
+// still go by to the usual save.
+TEST_F(PatientRegistration, AStillDuringRegistrationOfTheAnonymousExamRegistersItAndSavesIntoIt) {
+  PictureFiles files;
+  SetPatientFileHandler(&files);
+  struct Restore {
+    ~Restore() {
+      SetSavingFile(false);
+      SetPatientFileHandler(nullptr);
+    }
+  } restore;
+  ExamDatabase database;
+  HPatientManager* manager = database.manager;
+  BoxStandIn seen;
+  HObject saveKey;
+  const auto examId = [&] {
+    HPatientRecord current;
+    manager->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID;
+  };
+  const struct {
+    bool saving;
+    const char* id;
+    bool running;
+    const char* examId;
+  } rows[] = {{true, "BUSY-1", true, ""}, {false, "REX-7", false, "REX-7"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    SetSavingFile(row.saving);
+    intptr_t published = -1;
+    bool running = false;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(row.id);
+      d->GetForm().lastName->SetText("Rex");
+      published = saveKey.PublishMail(HPatientApp::kSaveStillMail, 0, 0);
+      running = d->IsRunning();
+      if (running) d->EndDialog(DIALOG_CANCEL);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    SetSavingFile(false);
+    EXPECT_EQ(running, row.running);
+    EXPECT_EQ(examId(), row.examId);
+    EXPECT_EQ(published, 0) << "the dialog took the still; the published save did not run beside it";
+  }
+  EXPECT_EQ(seen.shown, std::vector<std::string>{std::string("Warning: ") + HPatientApp::kSavingRefused});
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  EXPECT_EQ(current.series->TAG_ExamStatus, EXAM_IN_PROGRESS);
+  // The still went into the registered exam's folder.
+  int stills = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(database.root.Host("D:\\T7\\PATIENTDATA")))
+    if (e.path().extension() == ".BMP") ++stills;
+  EXPECT_EQ(stills, 1);
+}
+
+// The screens' answers the facade relies on: the exam mode and probe in
+// use and the category of that mode; what it published.
+class ExamModeFace : public HPatientManagerInterface {
+ public:
+  void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) override {
+    examMode = mode;
+    probeId = probe;
+  }
+  int32_t GetCurrentExamType() override { return category; }
+  void PublishPatientRecord(const HPatientRecord&) override { ++published; }
+  int32_t mode = -1, probe = -1, category = 9, published = 0;
+};
+
+// The display-mode context's answer to the code question.
+class DisplayModeContext : public HObject {
+ public:
+  DisplayModeContext() : HObject(nullptr, 3803) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == 25048) record.result = code;
+  }
+  int32_t code = 0;
+};
+
+// The questions other parts ask the facade about the current exam, the new
+// exam it opens from a record, and the running exam's series following the
+// exam mode and probe in use: the probe's mode applied also hands the record
+// on; the imaging's mode change also brings the mode's category; an exam
+// that is not running keeps its series as it was.
+TEST_F(PatientRegistration, TheFacadeAnswersForTheCurrentExamAndItsSeriesFollowsTheExamMode) {
+  ExamModeFace face;
+  SetPatientManagerInterface(&face);
+  InstallOwnFileSaving();
+  struct Restore {
+    ~Restore() {
+      RemoveOwnFileSaving();
+      SetPatientManagerInterface(nullptr);
+    }
+  } restore;
+  ExamDatabase database;
+  HPatientManager* manager = database.manager;
+  HObject asker;
+  const auto ask = [&](int32_t mail, uint16_t param = 0, intptr_t data = 0) {
+    return asker.SendMail(HPatientApp::kObjectId, mail, param, data);
+  };
+  HPatientRecord given;
+  given.basic->TAG_PatientID = "KIT-3";
+  given.basic->TAG_PatientsLastName = "Kit";
+  given.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
+  EXPECT_EQ(ask(HPatientApp::kNewExamFromRecordMail, HPatientApp::kOpNew, reinterpret_cast<intptr_t>(&given)), 1);
+  EXPECT_EQ(given.basic->TAG_PatientID, "KIT-3") << "the sender's record stays as it was";
+  EXPECT_EQ(ask(HPatientApp::kExamStateMail), 3);
+  EXPECT_EQ(ask(HPatientApp::kLastOperationMail), EXAM_OP_NEW);
+  HPatientRecord copy;
+  ask(HPatientApp::kActiveRecordMail, 0, reinterpret_cast<intptr_t>(&copy));
+  EXPECT_EQ(copy.basic->TAG_PatientID, "KIT-3");
+  EXPECT_FALSE(GetPatientFileHandler().IsAnonymousPatient());
+
+  HObject imaging;
+  const auto series = [&] {
+    HPatientRecord current;
+    manager->GetCurrentRecord(current);
+    return std::vector<int32_t>{current.series->TAG_ExamMode, current.series->TAG_ProbeId,
+                                current.series->TAG_ExamType};
+  };
+  const int32_t type = series()[2];
+  face.mode = 12, face.probe = 4, face.category = 3;
+  imaging.PublishMail(HPatientApp::kExamModeAppliedMail, 0, 0);
+  EXPECT_EQ(series(), (std::vector<int32_t>{12, 4, type})) << "the applied mode leaves the category";
+  // With nothing to store, only the applied mode hands the record on.
+  int32_t before = face.published;
+  imaging.PublishMail(HPatientApp::kExamModeAppliedMail, 0, 0);
+  EXPECT_EQ(face.published - before, 1);
+  before = face.published;
+  imaging.PublishMail(HPatientApp::kExamModeChangedMail, 0, 0);
+  EXPECT_EQ(face.published - before, 0);
+  face.mode = 13;
+  imaging.PublishMail(HPatientApp::kExamModeChangedMail, 0, 0);
+  EXPECT_EQ(series(), (std::vector<int32_t>{13, 4, 3}));
+  EXPECT_EQ(ask(HPatientApp::kCloseReviewFrozenMail), 1);
+  EXPECT_EQ(ask(HPatientApp::kCommitDicomMail), 1);
+
+  // The exam ends: the active copy is cleared and the series stays.
+  ASSERT_EQ(ask(HPatientApp::kExamOperationMail, HPatientApp::kOpEnd), 1);
+  EXPECT_EQ(ask(HPatientApp::kLastOperationMail), EXAM_OP_END_ASKED);
+  EXPECT_NE(ask(HPatientApp::kExamStateMail), 3);
+  ask(HPatientApp::kActiveRecordMail, 0, reinterpret_cast<intptr_t>(&copy));
+  EXPECT_EQ(copy.basic->TAG_PatientID, "");
+  const std::vector<int32_t> ended = series();
+  face.mode = 20, face.probe = 9;
+  before = face.published;
+  imaging.PublishMail(HPatientApp::kExamModeAppliedMail, 0, 0);
+  EXPECT_EQ(series(), ended);
+  EXPECT_EQ(face.published - before, 1);
+  EXPECT_TRUE(GetPatientFileHandler().IsAnonymousPatient());
+
+  // The display mode on screen, by its code.
+  DisplayModeContext context;
+  const struct {
+    int32_t code;
+    bool volume, wide, anatomical;
+  } modes[] = {{0x7000, true, false, false}, {0x7001, false, false, false}, {0x7003, true, false, false},
+               {0x8000, false, true, false}, {0x8002, false, true, false},  {0x8003, false, false, false},
+               {0xA000, false, false, true}, {0xA006, false, false, true},  {0xA007, false, false, false},
+               {0, false, false, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.code);
+    context.code = m.code;
+    EXPECT_EQ(GetPatientFileHandler().IsVolumeDisplayMode(), m.volume);
+    EXPECT_EQ(GetPatientFileHandler().IsWideViewMode(), m.wide);
+    EXPECT_EQ(GetPatientFileHandler().IsAnatomicalMMode(), m.anatomical);
+  }
 }
 
 }  // namespace

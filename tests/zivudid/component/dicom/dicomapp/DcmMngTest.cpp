@@ -23,6 +23,7 @@
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
@@ -337,6 +338,39 @@ TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
   // No manager: the commit is refused and the images do not stay behind.
   DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
   EXPECT_FALSE(kit.CommitTransaction(id, new DcmFileParameterShareData({})));
+}
+
+// The display-mode context's list of the screen's regions, as it gives it
+// to an image file's saver: count regions, or no list at all.
+class RegionScreen : public HObject {
+ public:
+  RegionScreen() : HObject(nullptr, 3803) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != 25271 || count < 0) return;
+    std::vector<HUsRegion> regions(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) regions[static_cast<size_t>(i)].minX = 100 + i;
+    record.result = WriteUsRegionList(reinterpret_cast<HElement*>(record.data), kUsRegionFileTag, regions.data(), count)
+                        ? 1
+                        : 0;
+  }
+  int32_t count = -1;
+};
+
+// The regions of the image on screen reach a sender as a saved file would
+// carry them, never more than eight and never more than its room.
+TEST(DicomAppToolkitRegions, TheScreensRegionsAreReadAsAFileWouldHoldThem) {
+  RegionScreen screen;
+  const struct {
+    int32_t onScreen, capacity, read;
+  } rows[] = {{-1, 16, 0}, {0, 16, 0}, {3, 16, 3}, {3, 2, 2}, {12, 16, 8}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.onScreen) + "/" + std::to_string(row.capacity));
+    screen.count = row.onScreen;
+    HUsRegion regions[16];
+    EXPECT_EQ(HDicomAppToolkit::GetInstance().GetScreenUltrasoundRegions(regions, row.capacity), row.read);
+    for (int32_t i = 0; i < row.read; ++i) EXPECT_EQ(regions[i].minX, 100 + i);
+    EXPECT_EQ(regions[row.read].minX, 0) << "nothing past what was read";
+  }
 }
 
 TEST_F(DicomAppToolkitTest, SaveAreasExamTextsAndTheDeviceRecord) {

@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +13,13 @@
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -79,6 +85,19 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
 
 int32_t HDicomAppToolkit::ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) {
   return HOwnFile::ReadUsRegions(path, regions, capacity);
+}
+
+int32_t HDicomAppToolkit::GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) {
+  HDataSet collected(TAG_KIND_INT);
+  HObject asker;
+  if (!asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_US_REGIONS, 0, reinterpret_cast<intptr_t>(&collected)))
+    return 0;
+  return ReadUsRegions(&collected, kUsRegionFileTag, regions, std::min(capacity, kScreenRegions), nullptr);
+}
+
+bool HDicomAppToolkit::CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
+                                              const DcmFrmDataStruct::DcmID& node) {
+  return HDcmSRCreater().Create(exam, templateId, node);
 }
 
 bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {

@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 struct HOwnFileCover;
+struct HDcmSRExamData;
 struct HUsRegion;
 
 class HDicomAppToolkitInterface {
@@ -34,6 +35,15 @@ class HDicomAppToolkitInterface {
   // The ultrasound regions an image file of the program recorded, at most
   // capacity; how many were read (0 for none or an unreadable file).
   virtual int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) = 0;
+  // The ultrasound regions of the image on screen, as an image file saved
+  // now would record them: at most kScreenRegions and at most capacity;
+  // how many (0 when the screen gives none).
+  static constexpr int32_t kScreenRegions = 8;
+  virtual int32_t GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) = 0;
+  // Writes the exam's structured-report content under the transaction
+  // node with the template; false when nothing worth writing was made.
+  virtual bool CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
+                                      const DcmFrmDataStruct::DcmID& node) = 0;
   // The picture of one of the program's image files (a cine's cover).
   virtual bool DecodeImage(const std::string& path, HOwnFileCover& picture) = 0;
   // The screen area an image file was saved from, known by the picture's
@@ -72,6 +82,9 @@ class HDicomAppToolkit : public HDicomAppToolkitInterface {
                               std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
   bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) override;
   int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) override;
+  int32_t GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) override;
+  bool CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
+                              const DcmFrmDataStruct::DcmID& node) override;
   bool DecodeImage(const std::string& path, HOwnFileCover& picture) override;
   bool GetSaveArea(const std::string& path, HRect& rect) override;
   bool SetSeriesText(int32_t seriesIndex, const char* uid) override;

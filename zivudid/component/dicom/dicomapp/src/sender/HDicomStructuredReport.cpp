@@ -1,6 +1,8 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -317,7 +319,7 @@ bool BuildSRNode(const HDicomExamContext& c, const HDicomSRRequest& r, const Dcm
   }
   DcmID content;
   data->CreateNode(content, 4, sr);
-  if (!HDcmSRCreater().Create(r.exam, r.templateId, content)) {
+  if (!HDicomAppToolkit::GetInstance().CreateStructuredReport(r.exam, r.templateId, content)) {
     data->DeleteNode(sr);
     error = kNotMadeText;
     return false;
