@@ -91,7 +91,7 @@ int32_t HPatientArchives::ListSeriesOfFilter(HPatientFilter* filter, std::vector
   HQueryExpression* where = filter ? filter->GetExpression() : nullptr;
   if (!where) where = &all;
   const auto read = [&] {
-    for (bool more = db->QueryJoined(where, &reader, tail); more; more = db->QueryJoined(nullptr, &reader))
+    for (bool more = db->QueryRecords(where, &reader, tail); more; more = db->QueryRecords(nullptr, &reader))
       list.push_back(row.TAG_SeriesIndex);
   };
   // The age's condition goes into a free place of the filter's condition
@@ -131,5 +131,5 @@ bool HPatientArchives::LoadSeriesRow(int32_t seriesIndex, HObjectReader& reader)
   if (!db || seriesIndex < 1) return false;
   HQueryExpression where(1);
   where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
-  return db->QueryJoined(&where, &reader);
+  return db->QueryRecords(&where, &reader);
 }
