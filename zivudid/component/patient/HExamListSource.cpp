@@ -91,7 +91,7 @@ int32_t HPatientArchives::ListSeriesOfFilter(HPatientFilter* filter, std::vector
   HQueryExpression* where = filter ? filter->GetExpression() : nullptr;
   if (!where) where = &all;
   const auto read = [&] {
-    for (bool more = db->QueryJoined(where, &reader, tail); more; more = db->QueryJoined(nullptr, &reader))
+    for (bool more = db->QueryRecords(where, &reader, tail); more; more = db->QueryRecords(nullptr, &reader))
       list.push_back(row.TAG_SeriesIndex);
   };
   // The age's condition goes into a free place of the filter's condition
@@ -114,17 +114,22 @@ int32_t HPatientArchives::ListSeriesOfFilter(HPatientFilter* filter, std::vector
 
 const HExamNodeData& HExamListSource::GetExam(int32_t seriesIndex) {
   m_record.Clear();
-  HDBSession* db = m_archives ? m_archives->GetSession() : nullptr;
-  if (!db || seriesIndex < 1) return m_record;
+  if (!m_archives) return m_record;
   HExamNodeData row;
   HObjectReader reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &row);
   reader.SetOwnCursor(true);
   reader.SetCachedSelect(&PatientBrowserKind().select);
-  HQueryExpression where(1);
-  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
-  if (db->QueryJoined(&where, &reader)) {
+  if (m_archives->LoadSeriesRow(seriesIndex, reader)) {
     m_record = row;
     m_record.UpdateDateFromMs();
   }
   return m_record;
+}
+
+bool HPatientArchives::LoadSeriesRow(int32_t seriesIndex, HObjectReader& reader) {
+  HDBSession* db = GetSession();
+  if (!db || seriesIndex < 1) return false;
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
+  return db->QueryRecords(&where, &reader);
 }

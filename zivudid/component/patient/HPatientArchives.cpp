@@ -334,6 +334,42 @@ int32_t HExamDataBase::QueryHistoryDataIds(int32_t patientIndex, const char* qua
   return static_cast<int32_t>(ids.size());
 }
 
+bool HExamDataBase::QueryHistoryValues(int32_t patientIndex, const char* qualifier, int32_t dataId,
+                                       std::vector<HistoryValue>& rows, int32_t excludedSeries) {
+  rows.clear();
+  HDBSession* db = m_archives->GetSession();
+  HDBManage* engine = db ? db->GetEngine() : nullptr;
+  if (patientIndex <= 0 || !engine) return false;
+  // Every outside value is bound; the series' date comes from the
+  // patient's own series rows.
+  const char* const sql =
+      "SELECT HistMeasTable.rowid, HistMeasTable.TAG_SeriesIndex, Unit, Value, DataItemId, ResultNo, "
+      "e.TAG_SeriesDateTime FROM HistMeasTable INNER JOIN (SELECT TAG_SeriesIndex, TAG_SeriesDateTime FROM "
+      "PatientSeriesInfo WHERE TAG_PatientIndex = ?1) AS e ON HistMeasTable.TAG_SeriesIndex = e.TAG_SeriesIndex "
+      "WHERE HistMeasTable.TAG_PatientIndex = ?1 AND DataId = ?2 AND Qualifier = ?3 AND "
+      "HistMeasTable.TAG_SeriesIndex != ?4 ORDER BY HistMeasTable.TAG_SeriesIndex ASC;";
+  engine->TakeLastError();
+  HDBStatement* statement = engine->Prepare(sql, -1, true);
+  if (!statement) return false;
+  statement->BindInt(1, patientIndex);
+  statement->BindInt(2, dataId);
+  statement->BindText(3, qualifier ? qualifier : "");
+  statement->BindInt(4, excludedSeries);
+  for (HDBRecordSet* set = statement->Execute(); set && !set->IsEOF(); set->MoveNext()) {
+    HistoryValue row;
+    row.rowId = set->GetInt64(0, 0);
+    row.seriesIndex = set->GetInt(1, 0);
+    row.unit = set->GetInt(2, 0);
+    row.value = set->GetText(3, "");
+    row.dataItemId = set->GetInt(4, 0);
+    row.resultNo = set->GetInt(5, 0);
+    row.seriesDateTime = set->GetInt64(6, 0);
+    rows.push_back(std::move(row));
+  }
+  engine->ReleaseStatement(statement);
+  return engine->TakeLastError() == 0;
+}
+
 bool HExamDataBase::SaveExamMeasurementsToHistory(HDBManage* engine, const char* table, int32_t patientIndex,
                                            int32_t studyIndex, int32_t seriesIndex, int32_t examStatus, bool changed,
                                            HInfoHandlerStrategy* reporter) {

@@ -21,6 +21,7 @@
 class HDBPropertyExp;
 class HInfoHandlerStrategy;
 class HPatientArchives;
+class HObjectReader;
 class HPatientFilter;
 
 // The maintenance of the patient database.
@@ -73,6 +74,21 @@ class HExamDataBase {
   // one series (0: none).
   int32_t QueryHistoryDataIds(int32_t patientIndex, const char* qualifier, std::vector<int32_t>& ids,
                               int32_t excludedSeries);
+  // One kept value of a measured item, with the date of its series.
+  struct HistoryValue {
+    int64_t rowId = 0;
+    int32_t seriesIndex = 0;
+    int32_t unit = 0;
+    std::string value;
+    int32_t dataItemId = 0;
+    int32_t resultNo = 0;
+    int64_t seriesDateTime = 0;
+  };
+  // Every kept value of the patient's data id under a qualifier, leaving
+  // out one series (0: none), oldest series first; the rows are read to the
+  // end here so no statement stays open. False when the read failed.
+  bool QueryHistoryValues(int32_t patientIndex, const char* qualifier, int32_t dataId, std::vector<HistoryValue>& rows,
+                          int32_t excludedSeries = 0);
 
  private:
   HPatientArchives* m_archives;
@@ -250,6 +266,9 @@ class HPatientArchives {
   // unknown follow all others, each part in that order.
   int32_t ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
                              bool unknownAgeLast);
+  // The joined row of one series (none below 1) read through the reader
+  // into its object; false when there is no such series.
+  bool LoadSeriesRow(int32_t seriesIndex, HObjectReader& reader);
   // TAG_ExamStatus of the series (3: the exam open on the scanner); -1 when
   // it cannot be read.
   int32_t GetExamStatus(int32_t seriesIndex);

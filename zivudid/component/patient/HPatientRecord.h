@@ -132,6 +132,12 @@ class HPatientSeriesInfoEx : public HSimplePersistTree {
  public:
   HPatientSeriesInfoEx() : HSimplePersistTree(&PatientSeriesInfoEx) {}
 };
+// Every attribute of one worklist entry, a node each, over the worklist's
+// tree table; a new one holds no values.
+class HWorkListPatientInfo : public HSimplePersistTree {
+ public:
+  HWorkListPatientInfo() : HSimplePersistTree(&MultiWorklist) { ClearValues(); }
+};
 
 // The exam-info trees of one exam.
 struct HPatientInfoEx {

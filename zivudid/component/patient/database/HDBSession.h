@@ -139,7 +139,7 @@ class HDBSession {
   // First matching row with a condition, the next row of the same query
   // without one; false when no row comes.
   bool Query(HQueryExpression* where, HPersistObject* object, HDBPropertyExp* tail = nullptr);
-  bool QueryJoined(HQueryExpression* where, HObjectReader* reader, HDBPropertyExp* tail = nullptr);
+  bool QueryRecords(HQueryExpression* where, HObjectReader* reader, HDBPropertyExp* tail = nullptr);
   bool QueryObjectBySql(HPersistObject* object, const char* sql);
   // Replaces the tree's nodes by the matching rows and links them; false
   // (tree unchanged) when no row comes.

@@ -265,7 +265,7 @@ bool HDBSession::Query(HQueryExpression* where, HPersistObject* object, HDBPrope
   return ReadCurrent(object, object);
 }
 
-bool HDBSession::QueryJoined(HQueryExpression* where, HObjectReader* reader, HDBPropertyExp* tail) {
+bool HDBSession::QueryRecords(HQueryExpression* where, HObjectReader* reader, HDBPropertyExp* tail) {
   if (!m_engine || !reader) return false;
   if (where) {
     std::string local;

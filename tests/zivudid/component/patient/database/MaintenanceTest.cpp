@@ -207,7 +207,7 @@ TEST_F(MaintenanceTest, PatientTablesKeepTheirDefaultsAndJoin) {
   browser.SetCachedSelect(&PatientBrowserKind().select);
   HQueryExpression all(1);
   std::string seen;
-  for (bool more = db.QueryJoined(&all, &browser); more; more = db.QueryJoined(nullptr, &browser))
+  for (bool more = db.QueryRecords(&all, &browser); more; more = db.QueryRecords(nullptr, &browser))
     seen += row.TAG_SeriesID + "/" + row.TAG_StudyID + "/" + row.TAG_PatientID + std::to_string(row.TAG_PatientsSex) + " ";
   EXPECT_EQ(seen, "E1/S1/A1 E2/S1/A1 ");
 }

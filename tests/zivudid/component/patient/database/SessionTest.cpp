@@ -102,12 +102,12 @@ TEST_F(SessionTest, QueryLoopsAndCursors) {
   HPatientBasicRecord row;
   HObjectReader own(PatientBasicInfoColumns(), kPatientBasicInfoColumnCount, &row);
   own.SetOwnCursor(true);
-  ASSERT_TRUE(db->QueryJoined(&all, &own));
+  ASSERT_TRUE(db->QueryRecords(&all, &own));
   Patient other;
   EXPECT_TRUE(db->Query(&all, &other.object));
-  EXPECT_TRUE(db->QueryJoined(nullptr, &own));
-  EXPECT_TRUE(db->QueryJoined(nullptr, &own));
-  EXPECT_FALSE(db->QueryJoined(nullptr, &own));
+  EXPECT_TRUE(db->QueryRecords(nullptr, &own));
+  EXPECT_TRUE(db->QueryRecords(nullptr, &own));
+  EXPECT_FALSE(db->QueryRecords(nullptr, &own));
   // Reading on through the own cursor compiled nothing: the shared loop of
   // Query goes on, until another statement is compiled.
   EXPECT_TRUE(db->Query(nullptr, &other.object));

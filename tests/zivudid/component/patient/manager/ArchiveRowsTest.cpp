@@ -279,6 +279,58 @@ TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOn
   EXPECT_EQ(history_->QueryHistoryDataIds(first.patientIndex, "CA'", ids, 0), 0);
 }
 
+// A measured item's kept values come with their series' dates, oldest
+// series first, only for the patient, data id and qualifier asked.
+TEST_F(ArchiveRows, HistoryValuesOfOneItemComeWithTheirSeriesDatesOldestFirst) {
+  const HPatientQueryRecord later = AddExam("VET-V", 30);
+  const HPatientQueryRecord earlier = AddExam("VET-V", 10, later.studyIndex);
+  const HPatientQueryRecord other = AddExam("VET-W", 20);
+  std::string rows;
+  // series, qualifier, data id, unit, value, data item, result number
+  const std::tuple<const HPatientQueryRecord*, const char*, int32_t, int32_t, const char*, int32_t, int32_t> history[] = {
+      {&earlier, "OB", 7, 101, "4.5", 0, 0}, {&later, "OB", 7, 101, "5.25", 0, 1}, {&later, "OB", 7, 102, "x", 8, -1},
+      {&later, "OB", 8, 101, "9", 0, 0},     {&later, "CA", 7, 101, "3", 0, 0},    {&other, "OB", 7, 101, "1", 0, 0},
+  };
+  for (const auto& [key, qualifier, dataId, unit, value, item, result] : history)
+    rows += "INSERT INTO HistMeasTable (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, Qualifier, DataId, Unit, "
+            "Value, DataItemId, ResultNo) VALUES (" + std::to_string(key->patientIndex) + "," +
+            std::to_string(key->studyIndex) + "," + std::to_string(key->seriesIndex) + ",'" + qualifier + "'," +
+            std::to_string(dataId) + "," + std::to_string(unit) + ",'" + value + "'," + std::to_string(item) + "," +
+            std::to_string(result) + ");";
+  Sql(rows);
+  HExamDataBase* history_ = archives->GetExamTable();
+  std::vector<HExamDataBase::HistoryValue> values;
+  const auto text = [&] {
+    std::string out;
+    for (const HExamDataBase::HistoryValue& v : values)
+      out += std::to_string(v.rowId) + "|" + std::to_string(v.seriesIndex) + "|" + std::to_string(v.unit) + "|" +
+             v.value + "|" + std::to_string(v.dataItemId) + "|" + std::to_string(v.resultNo) + "|" +
+             std::to_string(v.seriesDateTime) + "\n";
+    return out;
+  };
+  ASSERT_TRUE(history_->QueryHistoryValues(later.patientIndex, "OB", 7, values));
+  // What the shell reads from the same rows, by its own join.
+  EXPECT_EQ(text(), Sql("SELECT h.rowid, h.TAG_SeriesIndex, Unit, Value, DataItemId, ResultNo, s.TAG_SeriesDateTime "
+                        "FROM HistMeasTable h JOIN PatientSeriesInfo s USING (TAG_SeriesIndex) WHERE h.TAG_PatientIndex = " +
+                        std::to_string(later.patientIndex) + " AND DataId = 7 AND Qualifier = 'OB' "
+                        "ORDER BY h.TAG_SeriesIndex, h.rowid;"));
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0].seriesIndex, later.seriesIndex) << "series order, not date order";
+  EXPECT_EQ(values[0].seriesDateTime, 30 * 60000);
+  EXPECT_EQ(values[2].seriesIndex, earlier.seriesIndex);
+  EXPECT_EQ(values[2].value, "4.5");
+
+  ASSERT_TRUE(history_->QueryHistoryValues(later.patientIndex, "OB", 7, values, later.seriesIndex));
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].seriesIndex, earlier.seriesIndex);
+  // An outside qualifier is a value, never part of the statement.
+  EXPECT_TRUE(history_->QueryHistoryValues(later.patientIndex, "OB' OR '1'='1", 7, values));
+  EXPECT_TRUE(values.empty());
+  values.resize(1);
+  EXPECT_FALSE(history_->QueryHistoryValues(0, "OB", 7, values));
+  EXPECT_TRUE(values.empty()) << "none without a patient";
+}
+
 // The converted-database list checks its own file by its version and
 // machine; what it refuses it leaves as it was.
 TEST_F(PatientTest, TheConvertedDatabaseListIsCheckedByItsVersionAndMachine) {

@@ -113,8 +113,8 @@ TEST(SecondInstance, SeesTheExamsOfTheFirst) {
   browser.SetOwnCursor(true);
   HQueryExpression all(1);
   int32_t exams = 0, images = 0;
-  for (bool more = archives->GetSession()->QueryJoined(&all, &browser); more;
-       more = archives->GetSession()->QueryJoined(nullptr, &browser)) {
+  for (bool more = archives->GetSession()->QueryRecords(&all, &browser); more;
+       more = archives->GetSession()->QueryRecords(nullptr, &browser)) {
     ++exams;
     images += row.TAG_ImageNumber;
     EXPECT_EQ(row.TAG_PatientsLastName, "O'Hara");

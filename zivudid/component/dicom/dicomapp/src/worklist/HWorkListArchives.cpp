@@ -130,7 +130,7 @@ bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {
   HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
   object.SetStatementSlots(&WorkListPatientKind().insertId, &WorkListPatientKind().updateId);
   if (!m_session->SaveObject(&object, true)) return false;
-  HSimplePersistTree tree(&MultiWorklist);
+  HWorkListPatientInfo tree;
   // The entry's row id names its tree.
   tree.SetTreeId(static_cast<int32_t>(m_session->LastInsertRowId()));
   StoreItem(answer, tree, nullptr);
@@ -206,7 +206,7 @@ bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord&
 
 bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
   HWorkListPatientRecord row;
-  HSimplePersistTree tree(&MultiWorklist);
+  HWorkListPatientInfo tree;
   if (!LoadWorklistEntry(index, row, tree)) return false;
   return FillPatientFromWorklistRow(
       row,

@@ -248,7 +248,7 @@ bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
 bool HWorkListDlg::GetSelectedTrees(HPatientInfoEx& trees) {
   const int32_t index = SelectedIndex();
   HWorkListPatientRecord row;
-  HSimplePersistTree entry(&MultiWorklist);
+  HWorkListPatientInfo entry;
   if (index <= 0 || !m_store.LoadWorklistEntry(index, row, entry)) return false;
   const auto copy = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
     if (const char* text = entry.GetString(tag, from, 0)) into.SetString(tag, text, to, 0);
@@ -318,7 +318,7 @@ bool HWorkListDlg::AcceptSelected() {
 void HWorkListDlg::ShowDetail() {
   const int32_t index = SelectedIndex();
   HWorkListPatientRecord row;
-  HSimplePersistTree attributes(&MultiWorklist);
+  HWorkListPatientInfo attributes;
   if (index <= 0 || !m_store.LoadWorklistEntry(index, row, attributes)) return;
   // Centred on the screen; the worklist stays open under it.
   HDicomDetailDialog detail(this, row, attributes, (kScreenWidth - HDicomDetailDialog::kWidth) / 2,
