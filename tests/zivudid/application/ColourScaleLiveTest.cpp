@@ -4,7 +4,9 @@
 // the pulse rate and transmit frequency the front end scans colour with (as
 // Python computes them from those two), and follow the scale knob. The
 // power key shows the flow's power through a one-sided map, on the screen
-// and on the bar, and the board scans power.
+// and on the bar, and the board scans power. The trackball moves the colour
+// box: its outline on the screen and the colour lines and points the front
+// end scans follow.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -26,7 +28,9 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -57,6 +61,15 @@ class ColourScaleLive : public AppFixture {
     Key(SDLK_q, kCtrl);
     ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with power";
   }
+  // A trackball step as the panel hands it to the pointer manager; one
+  // pass of the loop draws what it moved.
+  void Trackball(int16_t dx, int16_t dy) {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+    app->RunPass();
+  }
   static HComboColorBar* Bar() { return FindFirstOf<HComboColorBar>(HMsgManager::Instance()); }
   static std::string Label(const HValueItem* label) { return label ? label->GetValueText() : std::string(); }
   // The ends Python gives for the front end's colour pulse rate and transmit
@@ -85,8 +98,69 @@ class ColourScaleLive : public AppFixture {
   }
 };
 
-TEST_F(ColourScaleLive, TheBarsEndsAreTheVelocitiesOfThePulseRateAndFollowTheScaleKnob) {
+// Where the colour box's outline stands on the screen: the mean place of
+// the pixels in the outline's moving colour over the picture.
+struct Outline {
+  int64_t pixels = 0;
+  double x = 0, y = 0;
+};
+Outline BoxOutline(const HViewRect& rect) {
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  Outline o;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x)
+      if ((ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == moving) ++o.pixels, o.x += x, o.y += y;
+  if (o.pixels > 0) o.x /= static_cast<double>(o.pixels), o.y /= static_cast<double>(o.pixels);
+  return o;
+}
+
+TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVelocities) {
   EnterColour();
+  // In B with colour the trackball moves the box: the outline is drawn in
+  // its moving style, and it and the front end's colour lines and points
+  // follow the trackball, right and down, then back left and up.
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  HBImageArea* area = FindBArea(HMsgManager::Instance());
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; }))
+      << "the colour box does not hold the trackball";
+  struct Placed {
+    Outline outline;
+    int32_t line = 0, point = 0;
+  };
+  auto moveBox = [&](int16_t dx, int16_t dy, int32_t steps = 4) {
+    const FeParaInfo before = GetFeParaInfo();
+    for (int32_t i = 0; i < steps; ++i) Trackball(dx, dy);
+    // The probe takes the box once the trackball rests.
+    EXPECT_TRUE(Eventually([&] {
+      return GetFeParaInfo().C_DispLineStart != before.C_DispLineStart ||
+             GetFeParaInfo().C_DispPointStart != before.C_DispPointStart;
+    })) << "the front end's colour box stays at lines " << before.C_DispLineStart << ", points "
+        << before.C_DispPointStart;
+    RunFor(100);
+    return Placed{BoxOutline(rect), GetFeParaInfo().C_DispLineStart, GetFeParaInfo().C_DispPointStart};
+  };
+  const Placed right = moveBox(10, 10);
+  ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
+  const Placed left = moveBox(-10, -10);
+  EXPECT_LT(left.outline.x, right.outline.x - 10) << "the outline moves left on the screen";
+  EXPECT_LT(left.outline.y, right.outline.y - 5) << "the outline moves up on the screen";
+  EXPECT_LT(left.line, right.line) << "the colour lines the front end scans move left";
+  EXPECT_LT(left.point, right.point) << "the colour points the front end scans move up";
+  // Down as far as it goes, the box ends on the last of the 480 points the
+  // front end divides the depth into, and keeps its height.
+  const int32_t height = GetFeParaInfo().C_DispPointEnd - GetFeParaInfo().C_DispPointStart;
+  const Placed bottom = moveBox(0, 10, 60);
+  EXPECT_EQ(GetFeParaInfo().C_DispPointEnd, 479) << "the box's last point";
+  EXPECT_EQ(GetFeParaInfo().C_DispPointEnd - bottom.point, height);
+  EXPECT_GT(bottom.outline.y, left.outline.y + 5) << "the outline moves down on the screen";
+
   ASSERT_TRUE(Eventually([] { return Bar() && std::atof(Label(Bar()->GetTopLabel()).c_str()) > 1.0; }))
       << "the colour bar shows no scale";
   ExpectLabelsArePythons("on entering colour");

@@ -6,6 +6,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
@@ -80,6 +81,8 @@ HColorModeCtrl::HColorModeCtrl(HObject* parent) : HObject(parent, kObjectId) {
   using namespace colour_keys;
   SubscribeMail(DISP_MODE_MAIL_CHANGING, DISP_MODE_CONTEXT_ID);
   SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(FE_COLOUR_KIND_SHOWN, COLOUR_MODE_PARAMETER_ID);
 }
 
 HColorModeCtrl::State HColorModeCtrl::StateOf(int32_t code) {
@@ -157,13 +160,24 @@ void HColorModeCtrl::OnMail(HMessage& record) {
     case kTissueKey: OnKey(Key::kTissue); break;
     case kBKey: OnBKey(); break;
     case DISP_MODE_MAIL_CHANGING: m_modeChanging = true; break;
-    case DISP_MODE_CHANGED_MAIL: m_modeChanging = false; break;
+    case DISP_MODE_CHANGED_MAIL:
+      DecideBoxFromImage();
+      m_modeChanging = false;
+      break;
+    case FE_COLOUR_KIND_SHOWN: DecideBox(static_cast<int32_t>(record.data)); break;
+    // Frozen, the trackball reviews the cine; live again, the box takes it
+    // back when colour is on.
+    case FREEZE_MAIL_ANNOUNCE:
+      if (record.data != 0) HideBox();
+      else DecideBoxFromImage();
+      break;
     default: HObject::OnMail(record); break;
   }
 }
 
 void HColorModeCtrl::OnKey(Key key) {
   using namespace colour_keys;
+  m_keyInProgress = true;
   const State state = StateOf(DisplayCode());
   if (IsFrozen()) {
     FrozenKey(state, key);
@@ -179,6 +193,32 @@ void HColorModeCtrl::OnKey(Key key) {
         SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, reinterpret_cast<intptr_t>(&function));
   }
   CheckBColourLayout();
+  m_keyInProgress = false;
+}
+
+void HColorModeCtrl::DecideBox(int32_t colourMode) {
+  if (IsFrozen() || colourMode == 0) HideBox();
+  else ShowBox();
+}
+
+void HColorModeCtrl::DecideBoxFromImage() {
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(BProxy());
+  if (proxy && proxy->IsLive() && proxy->IsCurrent()) DecideBox(proxy->GetColorMode());
+  else HideBox();
+}
+
+void HColorModeCtrl::ShowBox() {
+  // Shown already, the box leaves the trackball where the user put it;
+  // only a colour key takes it back.
+  if (m_boxShown && !m_keyInProgress) return;
+  SendMail(COLOR_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
+  m_boxShown = true;
+}
+
+void HColorModeCtrl::HideBox() {
+  if (!m_boxShown) return;
+  SendMail(COLOR_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+  m_boxShown = false;
 }
 
 void HColorModeCtrl::OnBKey() {

@@ -3,7 +3,8 @@
 // depends on the display mode; the result is a new colour-flow state of
 // the front end, the four values of the colour-mode parameter (3668), read
 // and written whole. Turning colour off in the B and colour side-by-side
-// layout returns to plain B.
+// layout returns to plain B. While the B image scans with colour on, the
+// colour box's finder holds the trackball, so that it moves the box.
 #include <array>
 #include <cstdint>
 
@@ -44,6 +45,12 @@ class HColorModeCtrl : public HObject {
   // Frozen keys go to the image that shows colour.
   void FrozenKey(State state, Key key);
   void CheckBColourLayout();
+  // The box shows (its finder holds the trackball) while the B image scans
+  // with a colour kind; a key in progress takes the trackball back.
+  void DecideBox(int32_t colourMode);
+  void DecideBoxFromImage();
+  void ShowBox();
+  void HideBox();
   int32_t DisplayCode();
   bool IsFrozen();
   const HImgQueryProxy* BProxy();
@@ -52,4 +59,6 @@ class HColorModeCtrl : public HObject {
   void WriteValues(const Values& values);
 
   bool m_modeChanging = false;
+  bool m_keyInProgress = false;
+  bool m_boxShown = false;
 };

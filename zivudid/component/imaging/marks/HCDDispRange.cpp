@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -256,11 +257,16 @@ void HCDDispRange::SendCwGate() {
 }
 
 void HCDDispRange::BoundBox(const HScanGeometry& g) {
-  // The colour box may span the displayed lines and samples; where it lies
-  // stays as the front end has it until a box is set.
+  // The colour box may span the displayed B lines (the colour lines the
+  // front end fires are numbered on them) and the displayed points of the
+  // B point range, the 480 points the front end divides the depth into;
+  // where it lies stays as the front end has it until a box is set.
   m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
-  m_pointRangeParam->SetBounds(static_cast<int32_t>(g.SampleFirst), static_cast<int32_t>(g.SampleLast),
-                               static_cast<float>(g.SampleSpacing), static_cast<float>(g.StartDepth));
+  const auto points = static_cast<int32_t>(SendMail(FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail, kQuery, 0));
+  int32_t first = points & 0xFFFF, last = points >> 16 & 0xFFFF;
+  if (last <= first) first = 0, last = kDisplayPoints - 1;
+  const float spacing = GetFeParaInfo().DisplayScale;
+  m_pointRangeParam->SetBounds(first, last, spacing > 0 ? spacing : static_cast<float>(g.SampleSpacing), 0.0f);
 }
 
 void HCDDispRange::NoteBoxMoved() {

@@ -43,6 +43,8 @@ class HCDDispRange : public HObject {
   // The colour box finder's steps: lateral steps in the low 16 bits of the
   // data, depth steps in the high 16 bits (each signed).
   static constexpr int32_t kMoveBoxMail = 24411, kResizeBoxMail = 24412;
+  // The display points the B point range can span.
+  static constexpr int32_t kDisplayPoints = 480;
   // Published around a box change on the USB probe that needs it.
   static constexpr int32_t kColourSuspendedMail = 1969, kColourResumedMail = 1968;
   static constexpr int32_t kUsbLink = 4, kSuspendingProbe = 49;

@@ -14,14 +14,11 @@
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HMouseResApplicant;
 
 
-enum HFinderMail : int32_t {
-  FINDER_MAIL_ACTIVATE = 2308,
-  FINDER_MAIL_DEACTIVATE = 2309,
-};
 
 // Outline styles: 0 inactive, 1 dragging, 2 sizing, 3 hidden, 4 highlighted.
 struct HFindingFactor {

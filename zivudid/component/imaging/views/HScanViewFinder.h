@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
 #include "zivudid/component/imaging/views/HScanRegions.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -17,8 +18,6 @@
 // else the mode of its current factor; it posts a change when that changes.
 constexpr int32_t FINDER_STATE_QUERY = 25065;
 constexpr int32_t FINDER_CHANGE_STATE = 2328;
-constexpr int32_t COLOR_BOX_FINDER_ID = 3846;
-constexpr int32_t ZOOM_BOX_FINDER_ID = 3847;
 constexpr uint32_t FINDER_IDLE_COLOR = 0xFFFFF7;
 // The finding of the volume's capture box, and the changes its trackball
 // binding publishes when it takes the trackball for the box and gives it up.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -112,8 +113,12 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     if (!b) return {};
     const HBCImgParaRec& r = b->GetParaRec();
-    if (r.cLineRange[1] > r.cLineRange[0] && r.cPointRange[1] > r.cPointRange[0])
-      return {r.cLineRange[0], r.cLineRange[1], r.cPointRange[0], r.cPointRange[1]};
+    if (r.cLineRange[1] > r.cLineRange[0] && r.cPointRange[1] > r.cPointRange[0]) {
+      HScanBox box{r.cLineRange[0], r.cLineRange[1], r.cPointRange[0], r.cPointRange[1]};
+      DisplayBoxToColourScan(b->GetImgIndex(), GetFeParaInfo().DisplayScale, box.startLine, box.endLine, box.nearDepth,
+                             box.farDepth);
+      return box;
+    }
     // Until the front end lays the box out, it is where the engine colours.
     HBeImgParam* engine = HBeImgParam::GetInstance();
     HBeImgParamLock lock(engine);

@@ -1,6 +1,7 @@
 // The colour, power and tissue keys: what each makes of the colour-mode
 // values in each display mode, where a frozen key goes, and the return to
-// plain B when colour goes off in the B and colour side-by-side layout.
+// plain B when colour goes off in the B and colour side-by-side layout;
+// the colour box holds the trackball while colour is on and live.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,26 @@ TEST_F(ColorModeCtrlTest, TheBKeyInBTurnsEveryColourKindOffAndKeysWaitForAModeCh
   ctrl.OnMail(changed);
   Key(Ctrl::kColourKey);
   EXPECT_EQ(colour.values, (Values{0, 1, 0, 0}));
+}
+
+TEST_F(ColorModeCtrlTest, TheBoxTakesTheTrackballWhileColourIsOnAndLive) {
+  std::vector<int32_t> finderMails;
+  ColourKeyPeer finder{3846, &finderMails};
+  auto tell = [&](int32_t mail, intptr_t data) {
+    HMessage record(nullptr, Ctrl::kObjectId, mail, 0, data);
+    ctrl.OnMail(record);
+  };
+  constexpr int32_t kColourKind = 2011, kFreeze = 2243, kTake = 2308, kGive = 2309;
+  tell(kColourKind, 1);
+  tell(kColourKind, 2);  // shown already: the trackball stays where the user put it
+  tell(kFreeze, 1);
+  tell(kColourKind, 0);
+  root.frozen = true;
+  tell(kColourKind, 1);  // frozen: the trackball reviews the cine
+  root.frozen = false;
+  tell(kColourKind, 1);
+  tell(kColourKind, 0);
+  EXPECT_EQ(finderMails, (std::vector<int32_t>{kTake, kGive, kTake, kGive}));
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
 // their owner publishes it.
 constexpr int32_t CURSOR_ADJUST_STATE_MAIL = 2029;
 constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
+// A box finder takes the trackball for its box (2308), gives it up (2309)
+// and chooses whether the trackball moves or sizes the box (2310).
+constexpr int32_t FINDER_MAIL_ACTIVATE = 2308;
+constexpr int32_t FINDER_MAIL_DEACTIVATE = 2309;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;

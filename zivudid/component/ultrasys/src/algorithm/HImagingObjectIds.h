@@ -35,6 +35,9 @@ constexpr int32_t BIOPSY_BRACKET_ID = 3790;
 constexpr int32_t B_TRANSMITTER_ID = 3794;
 constexpr int32_t DISP_MODE_CONTEXT_ID = 3803;
 constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
+// The finders of the colour box and the zoom box on the B image.
+constexpr int32_t COLOR_BOX_FINDER_ID = 3846;
+constexpr int32_t ZOOM_BOX_FINDER_ID = 3847;
 constexpr int32_t PW_TRANSMITTER_ID = 3811;
 constexpr int32_t BE_EXAM_MODE_ID = 3830;
 // The application-side imaging proxy.
