@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -213,6 +214,47 @@ bool MyDcmSocket::Send(const void* buffer, uint32_t length, uint32_t* sent, int3
     wait = false;
     done += static_cast<uint32_t>(n);
     if (sent) *sent = done;
+  }
+  return true;
+}
+
+bool MyDcmSocket::SendPair(const void* head, uint32_t headLength, const void* body, uint32_t bodyLength,
+                           uint32_t* sent, int32_t timeout, int32_t) {
+  if (sent) *sent = 0;
+  if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+  if ((!head && headLength) || (!body && bodyLength)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  // One gathered write: the header goes out with its data, not as a tiny
+  // segment of its own.
+  const uint64_t total = uint64_t(headLength) + bodyLength;
+  uint64_t done = 0;
+  bool wait = false;
+  while (done < total) {
+    if (wait) {
+      int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
+      if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+      if (w < 0) return Fail(SOCK_FAILED, errno);
+    }
+    iovec parts[2];
+    int count = 0;
+    if (done < headLength) {
+      parts[count++] = {const_cast<uint8_t*>(static_cast<const uint8_t*>(head)) + done, size_t(headLength - done)};
+      parts[count++] = {const_cast<void*>(body), bodyLength};
+    } else {
+      const uint64_t into = done - headLength;
+      parts[count++] = {const_cast<uint8_t*>(static_cast<const uint8_t*>(body)) + into, size_t(bodyLength - into)};
+    }
+    msghdr m{};
+    m.msg_iov = parts;
+    m.msg_iovlen = static_cast<size_t>(count);
+    ssize_t n = ::sendmsg(m_client, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      wait = errno == EAGAIN || errno == EWOULDBLOCK;
+      if (wait || errno == EINTR) continue;
+      return Fail(errno == EPIPE ? SOCK_CLOSED : SOCK_FAILED, errno);
+    }
+    wait = false;
+    done += static_cast<uint64_t>(n);
+    if (sent) *sent = static_cast<uint32_t>(done);
   }
   return true;
 }
