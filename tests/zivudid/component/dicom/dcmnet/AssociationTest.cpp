@@ -188,6 +188,87 @@ TEST_F(PDataFixture, OddFramesArePaddedOnlyAtTheEnd) {
   EXPECT_EQ(total, 16u);
 }
 
+// Keeps every byte handed to it, in order.
+class WireRecorder : public IDcmSocket {
+ public:
+  std::vector<uint8_t> wire;
+  bool Create(int32_t) override { return true; }
+  bool Close() override { return true; }
+  int32_t GetLastErrorKind() override { return 0; }
+  void GetErrorText(char*, int32_t, int32_t*) override {}
+  bool Connect(const char*, uint16_t, int32_t, int32_t) override { return true; }
+  bool ReceiveExact(void*, uint32_t, uint32_t*, int32_t, int32_t) override { return false; }
+  bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t, int32_t) override {
+    const auto* b = static_cast<const uint8_t*>(buffer);
+    wire.insert(wire.end(), b, b + length);
+    if (sent) *sent = length;
+    return true;
+  }
+  bool Listen(const char*, uint16_t, int32_t) override { return false; }
+  uint16_t GetLocalPort() override { return 0; }
+  IDcmSocket* Accept(int32_t) override { return nullptr; }
+  bool GetPeer(char*, int32_t, uint16_t*) override { return false; }
+};
+
+// A memory stream that cannot lend its bytes, as a file cannot.
+class CopyOnlyBuffer : public DcmMemBuffer {
+ public:
+  using DcmMemBuffer::DcmMemBuffer;
+  const uint8_t* ReadInPlace(uint64_t, uint64_t& got) override {
+    got = 0;
+    return nullptr;
+  }
+};
+
+TEST_F(PDataFixture, FramesSentFromWhereTheyLiePutTheSameBytesOnTheWireAsCopiedOnes) {
+  struct Case {
+    const char* what;
+    size_t frameBytes;
+    int frames;
+  };
+  const Case cases[] = {
+      {"odd frames, one pad byte at the end", 5, 3},
+      {"odd frame over several PDUs", 40001, 1},
+      {"even frames over several PDUs", 20000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> frame(c.frameBytes);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + 3);
+    auto send = [&](bool lend) {
+      WireRecorder socket;
+      m_send.socket = &socket;
+      DcmPDataPDU out;
+      out.SetAssocParam(&m_send);
+      std::vector<std::unique_ptr<DcmMemBuffer>> bufs;
+      for (int i = 0; i < c.frames; ++i) {
+        if (lend) bufs.push_back(std::make_unique<DcmMemBuffer>(true, frame.data(), frame.size()));
+        else bufs.push_back(std::make_unique<CopyOnlyBuffer>(true, frame.data(), frame.size()));
+        const bool last = i == c.frames - 1;
+        out.AddBufferPDV(bufs.back().get(), false, last, last);
+      }
+      out.SetContext(1, "1.2.840.10008.1.2.1");
+      EXPECT_EQ(out.BuildAndSend(), DCM_NORMAL);
+      m_send.socket = nullptr;
+      return socket.wire;
+    };
+    const std::vector<uint8_t> lent = send(true), copied = send(false);
+    EXPECT_EQ(lent, copied);
+    // The value as sent: the frames one after another, padded to even.
+    std::vector<uint8_t> value;
+    for (size_t at = 0; at + 12 <= lent.size();) {
+      const uint32_t pdu = uint32_t(lent[at + 2]) << 24 | lent[at + 3] << 16 | lent[at + 4] << 8 | lent[at + 5];
+      ASSERT_LE(at + 6 + pdu, lent.size());
+      value.insert(value.end(), lent.begin() + long(at + 12), lent.begin() + long(at + 6 + pdu));
+      at += 6 + pdu;
+    }
+    std::vector<uint8_t> want;
+    for (int i = 0; i < c.frames; ++i) want.insert(want.end(), frame.begin(), frame.end());
+    if (want.size() & 1) want.push_back(0);
+    EXPECT_EQ(value, want);
+  }
+}
+
 TEST_F(PDataFixture, MixedContextsAndBrokenItemsAreRefused) {
   // Two PDVs of one message on different contexts.
   const uint8_t pdu[] = {4, 0, 0, 0, 0, 16, 0, 0, 0, 4, 1, 0, 0xAA, 0xBB, 0, 0, 0, 4, 3, 0, 0xCC, 0xDD};

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,22 +160,30 @@ bool MyDcmSocket::ReceiveExact(void* buffer, uint32_t length, uint32_t* received
   if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
   uint8_t* p = static_cast<uint8_t*>(buffer);
   uint32_t got = 0;
+  // The read is tried first and the wait made only when nothing is there:
+  // most reads of a PDU find their bytes already queued, and a wait before
+  // each of them was a system call for nothing.
+  bool wait = false;
   while (got < length) {
-    int w = WaitFor(m_client, POLLIN, SecondsToMs(timeout));
-    if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
-    if (w < 0) return Fail(SOCK_FAILED, errno);
+    if (wait) {
+      int w = WaitFor(m_client, POLLIN, SecondsToMs(timeout));
+      if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+      if (w < 0) return Fail(SOCK_FAILED, errno);
+    }
     // Acknowledge at once: a peer that writes a PDU in two pieces without
     // TCP_NODELAY would otherwise wait for our delayed acknowledgement
     // (about 40 ms) before sending the second piece. Linux clears the flag
     // after use, so it is set before every read.
     int one = 1;
     setsockopt(m_client, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
-    ssize_t n = ::recv(m_client, p + got, length - got, 0);
+    ssize_t n = ::recv(m_client, p + got, length - got, MSG_DONTWAIT);
     if (n == 0) return Fail(SOCK_CLOSED, ECONNRESET);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      wait = errno == EAGAIN || errno == EWOULDBLOCK;
+      if (wait || errno == EINTR) continue;
       return Fail(SOCK_FAILED, errno);
     }
+    wait = false;
     got += static_cast<uint32_t>(n);
     if (received) *received = got;
   }
@@ -187,17 +196,65 @@ bool MyDcmSocket::Send(const void* buffer, uint32_t length, uint32_t* sent, int3
   if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
+  // As in ReceiveExact: the write first, the wait only when the send
+  // buffer is full.
+  bool wait = false;
   while (done < length) {
-    int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
-    if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
-    if (w < 0) return Fail(SOCK_FAILED, errno);
-    ssize_t n = ::send(m_client, p + done, length - done, MSG_NOSIGNAL);
+    if (wait) {
+      int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
+      if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+      if (w < 0) return Fail(SOCK_FAILED, errno);
+    }
+    ssize_t n = ::send(m_client, p + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      wait = errno == EAGAIN || errno == EWOULDBLOCK;
+      if (wait || errno == EINTR) continue;
       return Fail(errno == EPIPE ? SOCK_CLOSED : SOCK_FAILED, errno);
     }
+    wait = false;
     done += static_cast<uint32_t>(n);
     if (sent) *sent = done;
+  }
+  return true;
+}
+
+bool MyDcmSocket::SendPair(const void* head, uint32_t headLength, const void* body, uint32_t bodyLength,
+                           uint32_t* sent, int32_t timeout, int32_t) {
+  if (sent) *sent = 0;
+  if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+  if ((!head && headLength) || (!body && bodyLength)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  // One gathered write: the header goes out with its data, not as a tiny
+  // segment of its own.
+  const uint64_t total = uint64_t(headLength) + bodyLength;
+  uint64_t done = 0;
+  bool wait = false;
+  while (done < total) {
+    if (wait) {
+      int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
+      if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+      if (w < 0) return Fail(SOCK_FAILED, errno);
+    }
+    iovec parts[2];
+    int count = 0;
+    if (done < headLength) {
+      parts[count++] = {const_cast<uint8_t*>(static_cast<const uint8_t*>(head)) + done, size_t(headLength - done)};
+      parts[count++] = {const_cast<void*>(body), bodyLength};
+    } else {
+      const uint64_t into = done - headLength;
+      parts[count++] = {const_cast<uint8_t*>(static_cast<const uint8_t*>(body)) + into, size_t(bodyLength - into)};
+    }
+    msghdr m{};
+    m.msg_iov = parts;
+    m.msg_iovlen = static_cast<size_t>(count);
+    ssize_t n = ::sendmsg(m_client, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      wait = errno == EAGAIN || errno == EWOULDBLOCK;
+      if (wait || errno == EINTR) continue;
+      return Fail(errno == EPIPE ? SOCK_CLOSED : SOCK_FAILED, errno);
+    }
+    wait = false;
+    done += static_cast<uint64_t>(n);
+    if (sent) *sent = static_cast<uint32_t>(done);
   }
   return true;
 }

@@ -24,6 +24,8 @@ class MyDcmSocket : public IDcmSocket {
   bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout,
                     int32_t mode) override;
   bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout, int32_t mode) override;
+  bool SendPair(const void* head, uint32_t headLength, const void* body, uint32_t bodyLength, uint32_t* sent,
+                int32_t timeout, int32_t mode) override;
   bool Listen(const char* host, uint16_t port, int32_t backlog) override;
   uint16_t GetLocalPort() override;
   IDcmSocket* Accept(int32_t timeoutMs) override;

@@ -165,6 +165,15 @@ class IDcmSocket {
                             int32_t mode) = 0;
   virtual bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout,
                     int32_t mode) = 0;
+  // Two blocks sent as one stream of bytes, head first (a PDU's header and
+  // data that stays where it is); sent counts both.
+  virtual bool SendPair(const void* head, uint32_t headLength, const void* body, uint32_t bodyLength,
+                        uint32_t* sent, int32_t timeout, int32_t mode) {
+    uint32_t first = 0, second = 0;
+    bool ok = Send(head, headLength, &first, timeout, mode) && Send(body, bodyLength, &second, timeout, mode);
+    if (sent) *sent = first + second;
+    return ok;
+  }
   // The acceptor's side: listen on a dotted IPv4 address (port 0 picks a free
   // one, read back with GetLocalPort) and take one waiting connection as a new
   // socket, which the caller releases through the factory; null when none

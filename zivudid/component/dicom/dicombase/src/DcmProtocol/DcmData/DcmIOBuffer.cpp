@@ -279,6 +279,15 @@ uint64_t DcmMemBuffer::Read(void* buffer, uint64_t count) {
   return n;
 }
 
+const uint8_t* DcmMemBuffer::ReadInPlace(uint64_t count, uint64_t& got) {
+  got = 0;
+  if (!m_read || !m_data || m_position >= m_end) return nullptr;
+  got = std::min(count, m_end - m_position);
+  const uint8_t* p = m_data + m_position;
+  m_position += got;
+  return p;
+}
+
 uint64_t DcmMemBuffer::Write(const void* buffer, uint64_t count) {
   if (m_read || !buffer || m_position >= m_length) return 0;
   uint64_t n = std::min(count, m_length - m_position);

@@ -26,6 +26,12 @@ class DcmIOBuffer {
   virtual bool IsEnd() = 0;
   virtual uint64_t Read(void* buffer, uint64_t count) = 0;
   virtual uint64_t Write(const void* buffer, uint64_t count) = 0;
+  // Read without a copy: the next bytes where they lie (at most count, in
+  // got) and the position moved past them; null when the stream cannot.
+  virtual const uint8_t* ReadInPlace(uint64_t /*count*/, uint64_t& got) {
+    got = 0;
+    return nullptr;
+  }
   // Writes out what a write stream still holds; false (and the write-failed
   // status) when that fails.
   virtual bool Flush() { return true; }
@@ -99,6 +105,7 @@ class DcmMemBuffer : public DcmIOBuffer {
   bool IsEnd() override;
   uint64_t Read(void* buffer, uint64_t count) override;
   uint64_t Write(const void* buffer, uint64_t count) override;
+  const uint8_t* ReadInPlace(uint64_t count, uint64_t& got) override;
 
   const uint8_t* GetData() const { return m_data; }
   // Bytes valid (read) or written so far (write).

@@ -108,13 +108,18 @@ const DcmStatus& DcmPDU::BuildAndSend() {
   if (!m_assoc) return DCM_ERR_ILLEGAL_CALL;
   Prepare();
   for (;;) {
+    m_outside = nullptr;
+    m_outsideLength = 0;
     const DcmStatus& s = Build();
     if (!(s == DCM_NORMAL || s == DCM_WARN_STREAM_INCOMPLETE)) return s;
     if (m_assoc->bytesInBuffer != 0) {
       uint32_t sent = 0;
+      const auto head = static_cast<uint32_t>(m_assoc->bytesInBuffer);
+      const auto timeout = static_cast<int32_t>(m_assoc->timeout);
       if (!m_assoc->socket ||
-          !m_assoc->socket->Send(m_assoc->pduBuffer, static_cast<uint32_t>(m_assoc->bytesInBuffer), &sent,
-                                 static_cast<int32_t>(m_assoc->timeout), 1)) {
+          !(m_outside ? m_assoc->socket->SendPair(m_assoc->pduBuffer, head, m_outside, m_outsideLength, &sent,
+                                                  timeout, 1)
+                      : m_assoc->socket->Send(m_assoc->pduBuffer, head, &sent, timeout, 1))) {
         RecordPlatformError("DcmPDU::BuildAndSend, socket write error");
         return DCM_ERR_SOCKET_IO;
       }

@@ -78,6 +78,10 @@ class DcmPDU {
   void CloseSocket();
   int32_t m_type;
   uint32_t m_pduLength = 0;
+  // Data that Build left where it lies: sent after the buffer's bytes, as
+  // the rest of the same PDU (null when the buffer holds all of it).
+  const uint8_t* m_outside = nullptr;
+  uint32_t m_outsideLength = 0;
   DCM_ASSOC_PARAM* m_assoc = nullptr;
 };
 

@@ -112,8 +112,22 @@ const DcmStatus& DcmPDataPDU::Build() {
     m_rawBytes = 0;
   } else {
     DcmIOBuffer* in = static_cast<DcmIOBuffer*>(pdv->m_object);
-    fragment = static_cast<uint32_t>(in->Read(b + 12, room));
+    // Pixel data in memory is sent from where it lies rather than copied
+    // into the PDU buffer first; the bytes on the wire are the same.
+    uint64_t inPlace = 0;
+    const uint8_t* lying = in->ReadInPlace(room, inPlace);
+    fragment = static_cast<uint32_t>(lying ? inPlace : in->Read(b + 12, room));
     finished = in->IsEnd();
+    if (lying && finished && pdv->m_padEven && ((m_rawBytes + fragment) & 1)) {
+      // The pad byte must follow the data: this last piece goes through
+      // the buffer after all.
+      std::memcpy(b + 12, lying, fragment);
+      lying = nullptr;
+    }
+    if (lying) {
+      m_outside = lying;
+      m_outsideLength = fragment;
+    }
     if (!finished && fragment == 0) return DCM_ERR_CORRUPTED_DATA;
     m_rawBytes += fragment;
     // Only the end of a value is padded: frames of odd size follow one
@@ -132,7 +146,7 @@ const DcmStatus& DcmPDataPDU::Build() {
   uint8_t mch = pdv->m_kind == DcmPDV::PDV_COMMAND ? 1 : 0;
   if (finished && (pdv->m_kind == DcmPDV::PDV_COMMAND || pdv->m_last)) mch |= 2;
   b[11] = mch;
-  m_assoc->bytesInBuffer = static_cast<int32_t>(fragment + 12);
+  m_assoc->bytesInBuffer = static_cast<int32_t>(m_outside ? 12 : fragment + 12);
   if (finished) {
     ++m_currentIndex;
     if (m_currentIndex < m_pdvs.size()) {
