@@ -588,7 +588,11 @@ void HCommentTextCell::OnLButtonExtra(HMessage& mail) { m_cellState->OnDoublePre
 void HCommentTextCell::OnRButtonDown(HMessage&) { m_cellState->OnSecondaryPress(*this); }
 void HCommentTextCell::OnTouchDown(HMessage& mail) {
   HRectView::OnTouchDown(mail);
-  m_cellState->OnTouchPress(*this);
+  // The second tap of a double tap comes as its own mail.
+  if (mail.mailId == GM_TOUCH_EXTRA)
+    m_cellState->OnTouchDouble(*this, PointerX(mail));
+  else
+    m_cellState->OnTouchPress(*this);
 }
 void HCommentTextCell::OnPointerUp(HMessage& mail) {
   m_cellState->OnTouchRelease(*this);
