@@ -650,7 +650,10 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
   auto cycle = [](HCommentTextIterator* inner) { return std::make_unique<HCycleTextIterator>(inner, true); };
   if (m_editing) {
     if (m_editing->HasLibraryWalk()) {
-      m_editing->StepLibraryWalk(steps, GetRect());
+      if (steps == 1)
+        m_editing->NextLibraryText(GetRect());
+      else
+        m_editing->StepLibraryWalk(steps, GetRect());
       return;
     }
     // A text being typed offers the library's texts that begin with what

@@ -574,6 +574,9 @@ void HCommentTextCellEditing::OnDoublePress(HCommentTextCell& cell, int32_t x) {
 }
 
 void HCommentTextCellEditing::DropIterator(HCommentTextCell& cell) { cell.m_walk.reset(); }
+bool HCommentTextCellEditing::NextLibraryText(HCommentTextCell& cell, const HRect& bounds) {
+  return cell.StepLibraryWalk(1, bounds);
+}
 
 void HCommentTextCellDragging::OnSecondaryPress(HCommentTextCell& cell) {
   cell.NotifyParentAsync(COMMENT_NOTIFY_DELETE_ME, 0, AsData(cell));
