@@ -732,6 +732,22 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   EXPECT_EQ(bottomLayer(), COMMENT_LAYER_ID);
   Type("Liver\r");
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  {
+    // With nothing typed the arrow keys walk the pointer a letter across
+    // and a line down, and back.
+    const HCursor* cursor = GetTheScreen()->GetCursor();
+    const int32_t cx = cursor->GetX(), cy = cursor->GetY();
+    Key(SDLK_RIGHT);
+    Key(SDLK_DOWN);
+    EXPECT_GT(cursor->GetX(), cx);
+    EXPECT_GT(cursor->GetY(), cy + 4);
+    EXPECT_TRUE(board->GetRect().ContainsPoint(cursor->GetX(), cursor->GetY()));
+    Key(SDLK_LEFT);
+    Key(SDLK_UP);
+    EXPECT_EQ(cursor->GetX(), cx);
+    EXPECT_EQ(cursor->GetY(), cy);
+    EXPECT_EQ(board->GetTypedComment(), nullptr) << "nothing typed";
+  }
   // The arrow: four notches back from angle 3 give 23; Enter drops it.
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kArrow);
@@ -763,6 +779,26 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   const HArrowDef glyph(clicked.arrows[1].angle, clicked.arrows[1].size);
   EXPECT_EQ(area.left + clicked.arrows[1].x - glyph.HotX(), x + 310);
   EXPECT_EQ(area.top + clicked.arrows[1].y - glyph.HotY(), y + 200);
+  // The right button, even over the older arrow, takes the newest away; a
+  // click drops it again.
+  HGraphObject* older = nullptr;
+  for (HGraphObject* c : board->GraphChildren())
+    if (dynamic_cast<HCommentArrowCell*>(c) && !older) older = c;
+  ASSERT_NE(older, nullptr);
+  const HRect olderAt = older->GetRect();
+  const int32_t ox = (olderAt.left + olderAt.right) / 2, oy = (olderAt.top + olderAt.bottom) / 2;
+  WindowInputCapture().MouseMove(ox, oy);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, ox, oy, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, ox, oy, 0);
+  Pump();
+  EXPECT_EQ(board->Collect().arrows, placed.arrows) << "the newest went";
+  WindowInputCapture().MouseMove(x + 310, y + 200);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x + 310, y + 200, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 310, y + 200, 0);
+  Pump();
+  ASSERT_EQ(board->Collect().arrows, clicked.arrows);
   Key(SDLK_SEMICOLON, kRoadCtrl);
   EXPECT_EQ(board->Collect().arrows, placed.arrows);
   Key(SDLK_a, kRoadCtrl);

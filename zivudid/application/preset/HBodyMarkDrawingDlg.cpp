@@ -93,10 +93,30 @@ void HBodyMarkDrawingCtrl::SetTool(Tool tool) {
   SetCursorShape(tool == kMove ? 4 : 0);
 }
 
+namespace {
+
+// A layer's points as a pictogram on the canvas's grid, and back: the point
+// operations work on pictograms.
+HPointList LayerPicture(const HBodyMarkDrawingCtrl::Layer& layer) {
+  HPointList picture =
+      HPointListPicture::Make(HBodyMarkDrawingCtrl::kGridWidth, HBodyMarkDrawingCtrl::kGridHeight, 1, 255, -1);
+  for (const HBodyMarkDrawingCtrl::Point& p : layer.points) HPointListPicture::AddPoint(picture, p.x, p.y);
+  return picture;
+}
+
+void SetLayerPoints(HBodyMarkDrawingCtrl::Layer& layer, const HPointList& picture) {
+  layer.points.clear();
+  for (int32_t i = 0; i < HPointListPicture::Count(picture); ++i)
+    layer.points.push_back({static_cast<int16_t>(HPointListPicture::X(picture, i)),
+                            static_cast<int16_t>(HPointListPicture::Y(picture, i))});
+}
+
+}  // namespace
+
 void HBodyMarkDrawingCtrl::MirrorLeftRight() {
   for (Layer& l : m_layers) {
     if (!l.active) continue;
-    for (Point& p : l.points) p.x = static_cast<int16_t>(kGridWidth - 1 - p.x);
+    SetLayerPoints(l, HPointSetTool::MirrorLeftRight(LayerPicture(l)));
     l.offsetX = static_cast<int16_t>(-l.offsetX);
   }
   Changed();
@@ -105,23 +125,19 @@ void HBodyMarkDrawingCtrl::MirrorLeftRight() {
 void HBodyMarkDrawingCtrl::MirrorUpDown() {
   for (Layer& l : m_layers) {
     if (!l.active) continue;
-    for (Point& p : l.points) p.y = static_cast<int16_t>(kGridHeight - 1 - p.y);
+    SetLayerPoints(l, HPointSetTool::MirrorUpDown(LayerPicture(l)));
     l.offsetY = static_cast<int16_t>(-l.offsetY);
   }
   Changed();
 }
 
 void HBodyMarkDrawingCtrl::RotateQuarter() {
-  // A quarter turn clockwise (y down) about the picture's middle as the
-  // layer stands: grid points stay grid points, four turns change nothing.
-  // Points turned off the grid are kept; only the result leaves them out.
+  // A quarter turn about the picture's middle as the layer stands: grid
+  // points stay grid points, four turns change nothing. Points turned off
+  // the grid are kept; only the result leaves them out.
   for (Layer& l : m_layers) {
     if (!l.active) continue;
-    const int32_t cx = kGridWidth / 2 - l.offsetX, cy = kGridHeight / 2 - l.offsetY;
-    for (Point& p : l.points) {
-      const int32_t x = cx - (p.y - cy), y = cy + (p.x - cx);
-      p = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
+    SetLayerPoints(l, HPointSetTool::Rotate(LayerPicture(l), 90, kGridWidth / 2 - l.offsetX, kGridHeight / 2 - l.offsetY));
     l.rotation = static_cast<int16_t>((l.rotation + 90) % 360);
   }
   Changed();
@@ -149,10 +165,11 @@ const HPointList& HBodyMarkDrawingCtrl::Result() {
   std::vector<Point> merged;
   for (const Layer& l : m_layers) {
     if (!l.active) continue;
-    for (Point p : l.points) {
-      const Point at{static_cast<int16_t>(p.x + l.offsetX), static_cast<int16_t>(p.y + l.offsetY)};
-      // Whatever was shifted or turned off the grid is left out.
-      if (at.x < 0 || at.y < 0 || at.x >= kGridWidth || at.y >= kGridHeight) continue;
+    // Whatever was shifted or turned off the grid is left out.
+    const HPointList placed = HPointSetTool::Shift(LayerPicture(l), l.offsetX, l.offsetY);
+    for (int32_t i = 0; i < HPointListPicture::Count(placed); ++i) {
+      const Point at{static_cast<int16_t>(HPointListPicture::X(placed, i)),
+                     static_cast<int16_t>(HPointListPicture::Y(placed, i))};
       if (static_cast<int32_t>(merged.size()) >= kMaxPoints) break;
       if (!Has(merged, at)) merged.push_back(at);
     }

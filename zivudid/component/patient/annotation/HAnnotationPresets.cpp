@@ -134,7 +134,7 @@ HAnnotationPresetServer::HAnnotationPresetServer(HObject* parent, int32_t object
   SetFileName(file);
 }
 
-std::unique_ptr<MetaTableSet> HAnnotationPresetServer::GetCurrentTableSet() {
+std::unique_ptr<MetaTableSet> HAnnotationPresetServer::DescribeTables() {
   auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, m_tables, m_tableCount);
   return list;
@@ -226,11 +226,11 @@ HBodyMarkPresetSvrEx::HBodyMarkPresetSvrEx(HObject* parent, int32_t objectId, in
 
 HBodyMarkPresetSvrEx::~HBodyMarkPresetSvrEx() = default;
 
-void HBodyMarkPresetSvrEx::LoadTables(const MetaTableSet& list) {
+void HBodyMarkPresetSvrEx::ApplyTables(const MetaTableSet& list) {
   m_state->Begin();
   // The exam mode's library is rebuilt from the file on every load.
   if (HBodyMarkLibDef* lib = MarkLibs().Find(m_examMode + 1)) MarkLibs().Remove(lib);
-  HMetaDataPresetServer::LoadTables(list);
+  HAnnotationPresetServer::ApplyTables(list);
 }
 
 void HBodyMarkPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
@@ -353,9 +353,9 @@ HBodyMarkPresetCommonSvr::HBodyMarkPresetCommonSvr(HObject* parent, int32_t obje
 
 HBodyMarkPresetCommonSvr::~HBodyMarkPresetCommonSvr() = default;
 
-void HBodyMarkPresetCommonSvr::LoadTables(const MetaTableSet& list) {
+void HBodyMarkPresetCommonSvr::ApplyTables(const MetaTableSet& list) {
   m_state->Begin();
-  HMetaDataPresetServer::LoadTables(list);
+  HAnnotationPresetServer::ApplyTables(list);
 }
 
 void HBodyMarkPresetCommonSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
@@ -474,12 +474,12 @@ HCommentPresetSvrEx::HCommentPresetSvrEx(HObject* parent, int32_t objectId, int3
 
 HCommentPresetSvrEx::~HCommentPresetSvrEx() = default;
 
-void HCommentPresetSvrEx::LoadTables(const MetaTableSet& list) {
+void HCommentPresetSvrEx::ApplyTables(const MetaTableSet& list) {
   m_state->Begin();
   HCommentLibDefPool& libs = CommentLibs();
   for (int32_t offset : {HCommentLibDefPool::kDefaultOffset, HCommentLibDefPool::kTouchpadOffset})
     libs.RemoveLibrary(libs.FindById(m_examMode + offset));
-  HMetaDataPresetServer::LoadTables(list);
+  HAnnotationPresetServer::ApplyTables(list);
   libs.RefreshAvailability();
 }
 
@@ -561,9 +561,9 @@ HCommentPresetCommonSvr::HCommentPresetCommonSvr(HObject* parent, int32_t object
 
 HCommentPresetCommonSvr::~HCommentPresetCommonSvr() = default;
 
-void HCommentPresetCommonSvr::LoadTables(const MetaTableSet& list) {
+void HCommentPresetCommonSvr::ApplyTables(const MetaTableSet& list) {
   m_state->Begin();
-  HMetaDataPresetServer::LoadTables(list);
+  HAnnotationPresetServer::ApplyTables(list);
   CommentLibs().RefreshAvailability();
 }
 

@@ -30,7 +30,14 @@ class HAnnotationPresetServer : public HMetaDataPresetServer {
  public:
   HAnnotationPresetServer(HObject* parent, int32_t objectId, int32_t serverId, const char* key, const char* folder,
                           const char* file, const MetaTableDescriptor* tables, size_t tableCount);
-  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
+  // The store's tables with no rows, from its description.
+  virtual std::unique_ptr<MetaTableSet> DescribeTables();
+  // The tables read from the file (already matched to the description):
+  // every row in order goes to the store's state.
+  virtual void ApplyTables(const MetaTableSet& list) { HMetaDataPresetServer::LoadTables(list); }
+  // The framework's loading and saving run through the two above.
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() final { return DescribeTables(); }
+  void LoadTables(const MetaTableSet& list) final { ApplyTables(list); }
   void OnMail(HMessage& record) override;
   void SetDefaults() override {}
 
@@ -62,7 +69,7 @@ class HBodyMarkPresetSvrEx : public HAnnotationPresetServer {
   HBodyMarkPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   ~HBodyMarkPresetSvrEx() override;
   int32_t GetExamModeId() const { return m_examMode; }
-  void LoadTables(const MetaTableSet& list) override;
+  void ApplyTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
   void PrepareTable(MetaTable& table) override;
 
@@ -90,7 +97,7 @@ class HBodyMarkPresetCommonSvr : public HAnnotationPresetServer {
 
   HBodyMarkPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   ~HBodyMarkPresetCommonSvr() override;
-  void LoadTables(const MetaTableSet& list) override;
+  void ApplyTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
   void PrepareTable(MetaTable& table) override;
 
@@ -138,7 +145,7 @@ class HCommentPresetSvrEx : public HAnnotationPresetServer {
   HCommentPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   ~HCommentPresetSvrEx() override;
   int32_t GetExamModeId() const { return m_examMode; }
-  void LoadTables(const MetaTableSet& list) override;
+  void ApplyTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
   void PrepareTable(MetaTable& table) override;
 
@@ -164,7 +171,7 @@ class HCommentPresetCommonSvr : public HAnnotationPresetServer {
 
   HCommentPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   ~HCommentPresetCommonSvr() override;
-  void LoadTables(const MetaTableSet& list) override;
+  void ApplyTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
   void PrepareTable(MetaTable& table) override;
 

@@ -650,7 +650,10 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
   auto cycle = [](HCommentTextIterator* inner) { return std::make_unique<HCycleTextIterator>(inner, true); };
   if (m_editing) {
     if (m_editing->HasLibraryWalk()) {
-      m_editing->StepLibraryWalk(steps, GetRect());
+      if (steps == 1)
+        m_editing->NextLibraryText(GetRect());
+      else
+        m_editing->StepLibraryWalk(steps, GetRect());
       return;
     }
     // A text being typed offers the library's texts that begin with what
@@ -760,12 +763,13 @@ void HCommentTextReady::OnKey(HCommentBoard& board, int32_t code, bool printable
   if (HCommentTextCell* carried = board.CarriedText(); carried && board.OnCarriedTextKey(carried, code, printable))
     return;
   HCommentTextCell* const editing = board.m_editing;
-  if (code == kEnter) {
+  if (code == kEnter && editing) {
     board.FinishTyped(HCommentBoard::Then::kNextLine);
     return;
   }
-  // The caret keys move in the text being typed.
+  // The caret keys move in the text being typed, else the pointer.
   if (editing && editing->MoveCaret(code)) return;
+  if (!editing && board.StepPointerByKey(code)) return;
   if (code == kBackspace || code == kDelete) {
     if (!editing) return;
     if (code == kBackspace)
@@ -778,6 +782,33 @@ void HCommentTextReady::OnKey(HCommentBoard& board, int32_t code, bool printable
   }
   if (!printable || (code == ' ' && !editing)) return;
   board.TypeCharacter(static_cast<char>(code));
+}
+
+bool HCommentBoard::StepPointerByKey(int32_t code) {
+  constexpr int32_t kUp = 144, kDown = 145;
+  if (code != kUp && code != kDown && code != kEnter && code != HCommentTextCell::kKeyRight &&
+      code != HCommentTextCell::kKeyLeft)
+    return false;
+  HAbstractScreen* screen = GetTheScreen();
+  const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
+  if (!cursor) return true;
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_fontSize);
+  const int32_t line = (font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(m_fontSize)) + 4;
+  const int32_t letter = LetterM(m_fontSize);
+  const HRect& r = GetRect();
+  int32_t x = cursor->GetX(), y = cursor->GetY();
+  if ((code == kDown || code == kEnter) && y + line < r.bottom)
+    y += line;
+  else if (code == kUp && y - line > r.top)
+    y -= line;
+  else if (code == HCommentTextCell::kKeyRight && x + letter < r.right)
+    x += letter;
+  else if (code == HCommentTextCell::kKeyLeft && x > letter)
+    x -= letter;
+  else
+    return true;
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+  return true;
 }
 
 void HCommentBoard::TypeCharacter(char c) {

@@ -490,6 +490,10 @@ class HCommentBoard : public HCommentBoardBase {
   friend class HCommentTraceReady;
   // What the states do to the board.
   void TypeCharacter(char c);
+  // With nothing being typed, the arrow keys (and Enter, as down) walk the
+  // pointer over the board a line or a letter at a time. False for other
+  // keys.
+  bool StepPointerByKey(int32_t code);
   void DropOpenTrace();
   void ApplyPointer();
   // An arrow with its tip at a point relative to the board (kept a little

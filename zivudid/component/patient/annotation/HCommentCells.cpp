@@ -574,6 +574,9 @@ void HCommentTextCellEditing::OnDoublePress(HCommentTextCell& cell, int32_t x) {
 }
 
 void HCommentTextCellEditing::DropIterator(HCommentTextCell& cell) { cell.m_walk.reset(); }
+bool HCommentTextCellEditing::NextLibraryText(HCommentTextCell& cell, const HRect& bounds) {
+  return cell.StepLibraryWalk(1, bounds);
+}
 
 void HCommentTextCellDragging::OnSecondaryPress(HCommentTextCell& cell) {
   cell.NotifyParentAsync(COMMENT_NOTIFY_DELETE_ME, 0, AsData(cell));
@@ -588,7 +591,11 @@ void HCommentTextCell::OnLButtonExtra(HMessage& mail) { m_cellState->OnDoublePre
 void HCommentTextCell::OnRButtonDown(HMessage&) { m_cellState->OnSecondaryPress(*this); }
 void HCommentTextCell::OnTouchDown(HMessage& mail) {
   HRectView::OnTouchDown(mail);
-  m_cellState->OnTouchPress(*this);
+  // The second tap of a double tap comes as its own mail.
+  if (mail.mailId == GM_TOUCH_EXTRA)
+    m_cellState->OnTouchDouble(*this, PointerX(mail));
+  else
+    m_cellState->OnTouchPress(*this);
 }
 void HCommentTextCell::OnPointerUp(HMessage& mail) {
   m_cellState->OnTouchRelease(*this);

@@ -325,6 +325,8 @@ class HCommentTextCell : public HRectView {
   // fits inside `bounds` (screen), once round at most; true when such a
   // text now stands in the cell.
   bool StepLibraryWalk(int32_t steps, const HRect& bounds);
+  // One library text on, only while the cell is typed into.
+  bool NextLibraryText(const HRect& bounds) { return m_cellState == &m_typing && m_typing.NextLibraryText(*this, bounds); }
   // The width of "M" in the cell's font: how near the board's right edge a
   // text may start.
   int32_t LetterWidth() const;

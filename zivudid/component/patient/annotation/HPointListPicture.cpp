@@ -175,3 +175,18 @@ HPointList HPointSetTool::Shift(const HPointList& picture, int32_t dx, int32_t d
   }
   return out;
 }
+
+HPointList HPointSetTool::Rotate(const HPointList& picture, double degrees, int32_t cx, int32_t cy) {
+  using namespace HPointListPicture;
+  const double quarters = degrees / 90.0;
+  if (quarters != std::floor(quarters) || std::abs(quarters) > 1e6) return HPointListTransform(picture).Rotate(degrees, cx, cy);
+  const int32_t q = ((static_cast<int32_t>(quarters) % 4) + 4) % 4;
+  const int32_t c = q == 0 ? 1 : q == 2 ? -1 : 0, s = q == 1 ? 1 : q == 3 ? -1 : 0;
+  HPointList out = picture;
+  for (int32_t i = 0; i < Count(out) && out.size() >= static_cast<size_t>(kHeaderWords + 2 * i + 2); ++i) {
+    const int32_t dx = X(picture, i) - cx, dy = Y(picture, i) - cy;
+    out[static_cast<size_t>(kHeaderWords + 2 * i)] = static_cast<int16_t>(cx + dx * c - dy * s);
+    out[static_cast<size_t>(kHeaderWords + 2 * i + 1)] = static_cast<int16_t>(cy + dx * s + dy * c);
+  }
+  return out;
+}

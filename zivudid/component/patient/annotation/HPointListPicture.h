@@ -67,7 +67,9 @@ HPointList Shift(const HPointList& picture, int32_t dx, int32_t dy);
 inline HPointList MirrorLeftRight(const HPointList& picture) { return HPointListTransform(picture).MirrorX(); }
 // y -> height - 1 - y.
 HPointList MirrorUpDown(const HPointList& picture);
-inline HPointList Rotate(const HPointList& picture, double degrees, int32_t cx, int32_t cy) {
-  return HPointListTransform(picture).Rotate(degrees, cx, cy);
-}
+// Turned clockwise (y down) about (cx, cy). A quarter turn moves every
+// point exactly, also one it takes off the canvas, so that turns that come
+// full circle give the points back; other angles turn the canvas (what falls
+// off it is gone).
+HPointList Rotate(const HPointList& picture, double degrees, int32_t cx, int32_t cy);
 }  // namespace HPointSetTool

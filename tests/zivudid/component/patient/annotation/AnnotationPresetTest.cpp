@@ -161,7 +161,7 @@ TEST_F(AnnotationPresets, UserMarkRowsThatCannotBeShownAreSkipped) {
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<MetaTableSet> tables = shared.GetCurrentTableSet();
+    std::unique_ptr<MetaTableSet> tables = shared.DescribeTables();
     MetaTable* marks = tables->FindByType(2);
     const auto add = [&](int32_t id, int32_t angle, int32_t x, const std::vector<uint8_t>& image) {
       auto row = marks->CreateRow();
@@ -173,7 +173,7 @@ TEST_F(AnnotationPresets, UserMarkRowsThatCannotBeShownAreSkipped) {
     const bool clash = c.id == 10002 && !c.taken;
     if (clash) add(10002, 3, 20, good);
     add(c.id, c.angle, c.x, c.image);
-    shared.LoadTables(*tables);
+    shared.ApplyTables(*tables);
     int32_t user = 0;
     for (int32_t i = 0; i < HBodyMarkDefPool::Instance().Count(); ++i)
       user += HBodyMarkDefPool::Instance().At(i)->GetKind() == 1;
@@ -279,7 +279,7 @@ TEST_F(AnnotationPresets, CommentLibrariesComeBackAndSaveToTheSameBytes) {
 
 TEST_F(AnnotationPresets, AnExamModesCommentRowsUseOnlyTheRangeOfTheirLibraryId) {
   HCommentPresetSvrEx mine(exam.get(), 0, 2052, kExam);
-  std::unique_ptr<MetaTableSet> tables = mine.GetCurrentTableSet();
+  std::unique_ptr<MetaTableSet> tables = mine.DescribeTables();
   const auto add = [&](uint8_t type, std::vector<std::pair<int32_t, int32_t>> ints, const char* caption) {
     MetaTable* t = tables->FindByType(type);
     auto row = t->CreateRow();
@@ -298,7 +298,7 @@ TEST_F(AnnotationPresets, AnExamModesCommentRowsUseOnlyTheRangeOfTheirLibraryId)
   add(3, {{1, 500}}, nullptr);             // no comment id
   add(4, {{1, 1010}, {2, 77}}, nullptr);
   add(4, {{1, 1011}, {2, 77}}, nullptr);
-  mine.LoadTables(*tables);
+  mine.ApplyTables(*tables);
   HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
   HCommentLibDef* own = libs.FindById(kExam + 10);
   ASSERT_NE(own, nullptr);

@@ -151,6 +151,17 @@ TEST(PointListTransform, MirroringTwiceFourQuarterTurnsAndAShiftBackGiveThePictu
   // A quarter turn (clockwise on the screen) points the marker down.
   const Points down = PointSet(HPointListTransform(probe).Rotate(90, 8, 8));
   EXPECT_TRUE(down.count({9, 13}) && down.count({6, 11}) && !down.count({13, 9}));
+  // The point tool turns the same pixels; on the drawing's tall canvas a
+  // corner point turns off it and comes back after the fourth turn.
+  EXPECT_EQ(PointSet(HPointSetTool::Rotate(probe, 90, 8, 8)), down);
+  EXPECT_EQ(PointSet(HPointSetTool::Rotate(probe, -270, 8, 8)), down);
+  HPointList tall = HPointListPicture::Make(56, 70, 1, 255, -1);
+  HPointListPicture::AddPoint(tall, 0, 0);
+  HPointListPicture::AddPoint(tall, 30, 40);
+  HPointList round = HPointSetTool::Rotate(tall, 90, 28, 35);
+  EXPECT_EQ(PointSet(round), (Points{{23, 37}, {63, 7}})) << "the corner lies right of the canvas";
+  for (int32_t i = 0; i < 3; ++i) round = HPointSetTool::Rotate(round, 90, 28, 35);
+  EXPECT_EQ(PointSet(round), PointSet(tall));
 }
 
 TEST(PointListTransform, EnlargingMakesBlocks) {

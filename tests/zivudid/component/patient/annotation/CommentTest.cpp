@@ -203,6 +203,17 @@ TEST_F(Board, ClearTakesTheTextBeingTypedAndTheFinishMailPlacesIt) {
     EXPECT_EQ(board.GetTypedComment() == nullptr, opens == 1) << opens;
   }
   EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Spleen", "Aorta"}));
+  // A double tap types into a placed text at the finger, as a double press
+  // does; a single tap does not.
+  auto* spleen = dynamic_cast<HCommentTextCell*>(board.Comments().front());
+  ASSERT_NE(spleen, nullptr);
+  ASSERT_EQ(spleen->GetText(), "Spleen");
+  const HRect s = spleen->GetRect();
+  HMessage tapTwice(nullptr, 0, GM_TOUCH_EXTRA, 0, PackData(s.top + 2, s.left));
+  spleen->OnTouchDown(tapTwice);
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(*board.GetTypedComment(), "Spleen");
+  EXPECT_EQ(spleen->Caret(), 0u) << "the caret where the finger tapped";
 }
 
 // Enter places the text and the next one starts on the line below; the
