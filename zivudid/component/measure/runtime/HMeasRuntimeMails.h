@@ -166,9 +166,6 @@ enum HMeasTreeQuery : int32_t {
   MEAS_QUERY_RESULT_WINDOW_ITEM = 26669,
 };
 
-// The layer makes a saved ruler again in its view (data the saved record).
-constexpr int32_t MEAS_LAYER_MAIL_RESTORE_RULER = 26396;
-
 // Picks a node of the run-time tree: the manager answers mail 26420 (data
 // the functor) with the last controller it accepts, depth first.
 class HFindFunctor {
