@@ -664,7 +664,9 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     HDBIntData read;
     db.GetIntData(kFetusScoreFhr, MEAS_RESULT_LAST, &read, k.q);
     EXPECT_EQ(read.state, k.state) << k.q->GetText();
-    if (k.state) EXPECT_EQ(read.value, k.value) << k.q->GetText();
+    if (k.state) {
+      EXPECT_EQ(read.value, k.value) << k.q->GetText();
+    }
   }
 }
 
