@@ -6,6 +6,7 @@
 #include <map>
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int32_t kFetusScoreGroup = 8074;
 // The value type the fetus score's rows are classed by: per fetus.
 constexpr int32_t kFetalValueType = 7;
+// The state of a value the user entered or confirmed by hand.
+constexpr int32_t kEnteredByHand = 3;
 
 // A measured or calculated operation of the pool (a study is none).
 const HBaseMeasOpDef* FindOperation(int32_t id) {
@@ -121,8 +124,14 @@ void FillRptQualifier(const HRptItem& item, HMeasQualifier& q) {
   if (item.GetQualifier(RPT_QUALIFIER_FETUS) > 0) q.SetFetus(item.GetQualifier(RPT_QUALIFIER_FETUS));
 }
 
-HRptPageBuilder::HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus)
-    : m_database(database), m_template(reportTemplate), m_fetus(fetus) {
+HRptPageBuilder::HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus,
+                                 int32_t examSelector1, int32_t examSelector2, int32_t examKey)
+    : m_database(database),
+      m_template(reportTemplate),
+      m_fetus(fetus),
+      m_examSelector1(examSelector1),
+      m_examSelector2(examSelector2),
+      m_examKey(examKey) {
   if (m_database) m_database->RefreshCategoryFlags();
 }
 
@@ -185,6 +194,14 @@ void HRptPageBuilder::AddFetusScore() {
   for (int32_t itemId : items) {
     HMeasQualifier q;
     if (m_fetus > 0) q.SetFetus(m_fetus);
+    // A score that reaches a report counts as the user's own entry: stored
+    // again as entered by hand, so a later automatic pass leaves it alone.
+    HDBIntData score;
+    m_database->GetIntData(itemId, MEAS_RESULT_LAST, &score, &q);
+    if (score.state) {
+      score.state = kEnteredByHand;
+      m_database->SetIntSlotData(&score, itemId, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &q);
+    }
     // A score is entered once and kept as the item's last result.
     if (!HasValue(itemId, q, MEAS_ROWS_WITH_LAST)) continue;
     auto row = std::make_unique<HMeasRptItem>(itemId);
@@ -396,10 +413,18 @@ void HRptPageBuilder::AddClinicalPercentileRow(HRptGroupData& target, const HBas
   auto row = std::make_unique<HMeasRptItem>(def.GetId());
   row->SetKind(RPT_KIND_OB_TABLE);
   row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  row->SetName(WithGaBasisName(def.GetName() ? def.GetName() : "", GaBasis()).c_str());
+  target.AddItem(std::move(row));
+}
+
+int32_t HRptPageBuilder::GaBasis() const {
+  if (m_examSelector1 > 0 && m_examSelector2 > 0) {
+    HMeasPatientData other;
+    if (GetPatientDataOfSeries(m_examKey, other)) return other.eddInputType;
+  }
   MeasPatientInfo info;
   m_database->GetPatientData(&info);
-  row->SetName(WithGaBasisName(def.GetName() ? def.GetName() : "", info.eddInputType).c_str());
-  target.AddItem(std::move(row));
+  return info.eddInputType;
 }
 
 void HRptPageBuilder::MergeGroupInto(HRptGroupData& target, HRptGroupData& temporary) {

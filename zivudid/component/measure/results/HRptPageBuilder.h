@@ -20,8 +20,12 @@ void FillRptQualifier(const HRptItem& item, HMeasQualifier& q);
 
 class HRptPageBuilder {
  public:
-  // fetus: 1 for fetus A, 0 for none.
-  HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus);
+  // fetus: 1 for fetus A, 0 for none. With both exam selectors above 0 the
+  // gestational-age basis of the page's percentiles is that of the stored
+  // exam whose series key is examKey (the current exam's when that exam
+  // cannot be read); otherwise the current exam's.
+  HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus,
+                  int32_t examSelector1 = 0, int32_t examSelector2 = 0, int32_t examKey = 0);
 
   // The page, built on the first call; none without a database. The
   // builder keeps it until TakePageData hands it on.
@@ -53,9 +57,14 @@ class HRptPageBuilder {
   static void MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary);
   static void ReorderByDefinition(HRptGroupData& group);
   bool HasValue(int32_t itemId, HMeasQualifier& q, HItemValueRows rows);
+  // The GA basis the percentiles are named with (see the constructor).
+  int32_t GaBasis() const;
 
   HDBInterface* m_database;
   std::unique_ptr<HRptPageData> m_page;
   const HReportTemplate* m_template;
   int32_t m_fetus;
+  int32_t m_examSelector1;
+  int32_t m_examSelector2;
+  int32_t m_examKey;
 };

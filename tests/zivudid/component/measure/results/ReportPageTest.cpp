@@ -18,6 +18,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -652,6 +653,21 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     ASSERT_EQ(group->GetItemCount(), 1);
     EXPECT_EQ(group->GetRptGroupItem(0)->GetId(), kFetusScoreFhr);
   }
+
+  // A score the page lists is stored again as entered by hand, its value
+  // kept; a fetus without one gets none written.
+  const struct {
+    HMeasQualifier* q;
+    int32_t state, value;
+  } kept[] = {{&a, 3, 2}, {&b, 0, 0}};
+  for (const auto& k : kept) {
+    HDBIntData read;
+    db.GetIntData(kFetusScoreFhr, MEAS_RESULT_LAST, &read, k.q);
+    EXPECT_EQ(read.state, k.state) << k.q->GetText();
+    if (k.state) {
+      EXPECT_EQ(read.value, k.value) << k.q->GetText();
+    }
+  }
 }
 
 // ------------------------------------------------------------ operations
@@ -799,6 +815,34 @@ TEST_F(ReportPageTest, AFetalWeightIsFollowedByItsAgeAndThePercentilesTheExamHol
     }
     EXPECT_EQ(rows, c.rows) << c.clinical << " " << c.ultrasound << " basis " << c.basis;
   }
+
+  // Both exam selectors set: the basis is the stored exam's of the key
+  // (the current exam's basis is 5, the last case's); a key the archive
+  // cannot read leaves the current exam's.
+  constexpr int32_t kStoredExam = 77;
+  SetMeasPatientRecordBridge({nullptr, nullptr, [](int32_t seriesKey, HMeasPatientData& out) {
+                                if (seriesKey != kStoredExam) return false;
+                                out.eddInputType = 1;
+                                return true;
+                              }});
+  const struct {
+    int32_t selector1, selector2, key;
+    std::string name;
+  } selectors[] = {{1, 1, kStoredExam, clinicalRow + "(IVF)"},
+                   {0, 1, kStoredExam, clinicalRow},
+                   {1, 0, kStoredExam, clinicalRow},
+                   {2, 3, kStoredExam + 1, clinicalRow}};
+  for (const auto& c : selectors) {
+    std::unique_ptr<HRptPageData> page =
+        HRptPageBuilder(&t, &db, 1, c.selector1, c.selector2, c.key).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string name;
+    for (const auto& row : page->GetGroup(0)->items)
+      if (row->GetId() == clinical) name = std::to_string(row->GetId()) + " " + row->GetName();
+    EXPECT_EQ(name, c.name) << c.selector1 << " " << c.selector2 << " " << c.key;
+  }
+  SetMeasPatientRecordBridge({});
   for (int32_t id : {kEfw, clinical, ultrasound}) pool->RemoveItemDef(id);
 }
 
