@@ -99,7 +99,9 @@ const char* HSqliteRecordSet::GetText(int32_t index, const char* fallback) {
     c.text = FromStoredText(reinterpret_cast<const char*>(sqlite3_column_text(Statement(), index)), c.buffer);
     c.done = true;
   }
-  return c.text;
+  // The engine gives no text when it cannot make one (out of memory): the
+  // caller's fallback then, as for a NULL value, never a null pointer.
+  return c.text ? c.text : fallback;
 }
 
 const void* HSqliteRecordSet::GetBlob(int32_t index, int32_t& length, const void* fallback) {
