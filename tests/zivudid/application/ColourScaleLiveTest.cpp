@@ -6,7 +6,7 @@
 // power key shows the flow's power through a one-sided map, on the screen
 // and on the bar, and the board scans power. The trackball moves the colour
 // box: its outline on the screen and the colour lines and points the front
-// end scans follow.
+// end scans follow; the Set key toggles it to sizing and back.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -160,6 +160,28 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   EXPECT_EQ(GetFeParaInfo().C_DispPointEnd, 479) << "the box's last point";
   EXPECT_EQ(GetFeParaInfo().C_DispPointEnd - bottom.point, height);
   EXPECT_GT(bottom.outline.y, left.outline.y + 5) << "the outline moves down on the screen";
+
+  // The Set key (the trackball's button) toggles the box to sizing: the
+  // trackball now widens the lines the front end scans from a fixed start,
+  // and the Set key again gives the moving back.
+  auto* finder = area->GetColorBoxFinder();
+  auto setKey = [&] {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  };
+  setKey();
+  ASSERT_TRUE(Eventually([&] { return finder->GetFinderState() == 2; })) << "the Set key does not size the box";
+  const FeParaInfo unsized = GetFeParaInfo();
+  for (int32_t i = 0; i < 4; ++i) Trackball(-10, 0);
+  ASSERT_TRUE(Eventually([&] {
+    const FeParaInfo now = GetFeParaInfo();
+    return now.C_DispLineEnd - now.C_DispLineStart != unsized.C_DispLineEnd - unsized.C_DispLineStart;
+  })) << "sizing keeps the box's width at lines " << unsized.C_DispLineStart << ".." << unsized.C_DispLineEnd;
+  EXPECT_EQ(GetFeParaInfo().C_DispPointStart, unsized.C_DispPointStart) << "sizing does not move the box";
+  setKey();
+  EXPECT_TRUE(Eventually([&] { return finder->GetFinderState() == 1; })) << "the Set key again moves the box";
 
   ASSERT_TRUE(Eventually([] { return Bar() && std::atof(Label(Bar()->GetTopLabel()).c_str()) > 1.0; }))
       << "the colour bar shows no scale";

@@ -497,7 +497,10 @@ HCursorToolBar::HCursorToolBar(HObject* parent, int32_t id, int32_t x, int32_t y
 
 void HCursorToolBar::OnMail(HMessage& record) {
   if (record.mailId == RES_MAIL_OWNER) {
-    if (record.data) ShowHolder(*reinterpret_cast<const ResUserInfo*>(record.data));
+    if (record.data)
+      ShowHolder(*reinterpret_cast<const ResUserInfo*>(record.data));
+    else
+      m_activeHolds = false;
     return;
   }
   HToolBar::OnMail(record);
@@ -511,7 +514,7 @@ void HCursorToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
 void HCursorToolBar::RemoveButton(intptr_t key) {
   for (size_t i = 0; i < m_buttons.size(); ++i) {
     if (m_buttons[i]->GetKey() != key) continue;
-    if (m_buttons[i] == m_active) m_active = nullptr;
+    if (m_buttons[i] == m_active) m_active = nullptr, m_activeHolds = false;
     DeleteAt(i);
     return;
   }
@@ -519,6 +522,7 @@ void HCursorToolBar::RemoveButton(intptr_t key) {
 
 void HCursorToolBar::RemoveAllButtons() {
   m_active = nullptr;
+  m_activeHolds = false;
   HToolBar::RemoveAllButtons();
 }
 
@@ -528,6 +532,7 @@ void HCursorToolBar::Relayout() {
 }
 
 void HCursorToolBar::ShowHolder(const ResUserInfo& holder) {
+  m_activeHolds = false;
   if (m_active) {
     m_active->SetHighlighted(false);
     m_active->Invalidate();
@@ -538,6 +543,7 @@ void HCursorToolBar::ShowHolder(const ResUserInfo& holder) {
     auto* c = static_cast<HCursorToolButton*>(b);
     if (c->GetApplicant() == holder.applicant) {
       m_active = c;
+      m_activeHolds = true;
       c->SetHighlighted(true);
       c->Invalidate();
       return;
@@ -670,6 +676,11 @@ void HCursorCoolBar::OnMail(HMessage& record) {
           BarById(record.mailId == kCursorSelectMail && record.param == IMAGE_BAR_ID ? IMAGE_BAR_ID
                                                                                       : static_cast<int32_t>(record.data)));
       if (!bar) return;
+      // The trackball keys' clicks (the bar as data) step through the
+      // holder's own tools there: the Set key toggles a box between moving
+      // and sizing. A holder without a button there only shares the keys.
+      const bool buttonTap = record.mailId == kCursorSelectMail && record.param == IMAGE_BAR_ID;
+      if (!buttonTap && !bar->ActiveHolds()) return;
       if (record.mailId == kCursorNextMail) {
         bar->SelectNext();
       } else if (record.param == IMAGE_BAR_ID) {

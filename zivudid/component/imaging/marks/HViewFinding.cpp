@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 
@@ -52,7 +53,12 @@ bool HViewFindingBase::Holds(uint16_t index) const {
 }
 
 void HViewFindingBase::Claim(uint16_t index) {
-  m_applicants[index]->Apply(false, false, index, kFinderPriority, false, nullptr, true, nullptr, 0);
+  // Each factor has its button on the imaging cursor bar, so the Set key
+  // (the bar's click) and a tap on the button hand the trackball over.
+  const HCursorToolButtonSpec spec(IMAGE_BAR_ID, m_factors[index].name.c_str(), nullptr, nullptr, -1);
+  m_claiming = true;
+  m_applicants[index]->Apply(false, false, index, kFinderPriority, false, &spec, true, nullptr, 0);
+  m_claiming = false;
 }
 
 void HViewFindingBase::ApplyFactor(uint16_t index) {
@@ -153,6 +159,17 @@ void HViewFindingBase::OnMail(HMessage& record) {
     default:
       HObject::OnMail(record);
   }
+}
+
+void HViewFindingBase::DelegateCallA(intptr_t newOwner, intptr_t newTag, intptr_t /*ownTag*/) {
+  // One factor's claim lost the trackball to another of ours: the cursor
+  // bar picked it (the Set key, a tap on its button), so it is current now.
+  // Our own claims while activating are not such a choice.
+  if (m_claiming || !IsActive() || reinterpret_cast<HObject*>(newOwner) != this || newTag < 0 ||
+      static_cast<size_t>(newTag) >= m_factors.size() || newTag == m_index)
+    return;
+  m_index = static_cast<uint16_t>(newTag);
+  Announce();
 }
 
 intptr_t HViewFindingBase::RouteMailA(HMessage& record) {

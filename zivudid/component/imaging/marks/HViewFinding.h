@@ -38,6 +38,8 @@ class HViewFindingBase : public HObject {
   void OnMail(HMessage& record) override;
   // The pointer manager hands the trackball's mails to its holder here.
   intptr_t RouteMailA(HMessage& record) override;
+  // The pointer manager's word that a claim of ours lost the trackball.
+  void DelegateCallA(intptr_t newOwner, intptr_t newTag, intptr_t ownTag) override;
 
   void SetFindingFactors(const HFindingFactor* factors, int32_t count);
   void Activate(int32_t target);
@@ -69,6 +71,8 @@ class HViewFindingBase : public HObject {
   std::vector<std::unique_ptr<HMouseResApplicant>> m_applicants;
   int32_t m_target;
   HTrackballKeys m_keys;
+  // Our own claims' gains are not a choice of factor by the user.
+  bool m_claiming = false;
 };
 
 // A finder of a box on a B scan: dragging follows the image's mirror,

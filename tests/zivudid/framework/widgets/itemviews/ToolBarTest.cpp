@@ -400,6 +400,10 @@ TEST_F(ToolBarTest, TheCursorCoolBarShowsTheHoldersBarAndItsButtonsHandTheTrackb
   EXPECT_EQ(select.stop, 1);
   EXPECT_EQ(manager->GetHolder()->applicant->GetOwner(), Screen());
   EXPECT_EQ(image->GetActive(), zoomButton);  // the screen's claim names no bar
+  // The screen's claim has no button on the bar, so a click of the keys it
+  // shares (the bar as data) leaves the trackball with it.
+  const HResourceApplicant* screenClaim = manager->GetHolder()->applicant;
+  EXPECT_EQ(step(0x4045), screenClaim);
 }
 
 }  // namespace
