@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -188,6 +189,28 @@ void HEndocardiumTraceDrawer::DrawLabel(int32_t index) {
     DrawLabelAt(index, base.x, base.y);
   else
     DrawCursorMark(index, base.x, base.y, false);
+}
+
+std::unique_ptr<HShapePersistObject> HEndocardiumTraceDrawer::CreatePersistShape() const {
+  auto record = std::make_unique<HPersistEndocardiumTrace>();
+  record->outline.points.assign(m_outline.Points(), m_outline.Points() + m_outline.Count());
+  record->axis = HPersistLine(AnnulusMidpoint(), m_apex);
+  return record;
+}
+
+void HEndocardiumTraceDrawer::RestoreShape(const HShapePersistObject& shape) {
+  const auto* record = dynamic_cast<const HPersistEndocardiumTrace*>(&shape);
+  if (!record || record->outline.points.empty()) return;
+  for (const HPoint& p : record->outline.points) m_outline.AddPoint(nullptr, p.x, p.y, false);
+  m_first = record->outline.points.front();
+  m_second = record->outline.points.back();
+  m_apex = record->axis.points[1];
+  UVectorExport sink;
+  m_outline.Export(&sink, 0);
+  PutPoints(0, 0, sink.points);
+  DrawLineInto(1, record->axis.points[0], m_apex);
+  DrawLabel(0);
+  ExitAllStates();
 }
 
 HPoint HEndocardiumTraceDrawer::SearchApex() const {

@@ -5,6 +5,7 @@
 // from one annulus end round the apex to the other, and a last [Set] hands
 // it to the discs of the method of discs.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zivudid/component/measure/calipers/HRulerLV.h"
@@ -39,6 +40,9 @@ class HEndocardiumTraceDrawer : public HShapeDrawer {
   static constexpr const char* kNoBorder = "No border found;[Set] The tip of the heart";
   HEndocardiumTraceDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t phase);
   void DrawLabel(int32_t index) override;
+  // The outline and the long axis from the annulus's middle to the apex.
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
   void SetFirstAnnulusPoint(HPoint p) { m_first = p; }
   void SetSecondAnnulusPoint(HPoint p) { m_second = p; }
   HPoint FirstAnnulusPoint() const { return m_first; }

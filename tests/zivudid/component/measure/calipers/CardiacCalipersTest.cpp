@@ -303,6 +303,20 @@ TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   const float halfEllipsoid = 2.0f / 3.0f * kPi * 4.0f * 4.0f * 11.0f / 1000.0f;  // ml at 0.1 mm a pixel
   EXPECT_NEAR(Value(listener.byMeaning.back(), 64), halfEllipsoid, 0.06f * halfEllipsoid);
   EXPECT_NEAR(Value(listener.byMeaning.back(), 67), 11.0f, 0.3f) << "mm";
+
+  // Kept in an image file's records: the outline, its axis and the discs
+  // come back drawn as they were.
+  HDataSet root(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &root);
+  ASSERT_EQ(back.size(), 1u);
+  auto* again = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(back[0].get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetContourPoints(), outline);
+  EXPECT_EQ(again->Trace()->ShapePoints(0), lv->Trace()->ShapePoints(0));
+  EXPECT_EQ(again->Trace()->ShapePoints(1), lv->Trace()->ShapePoints(1)) << "the long axis";
+  EXPECT_EQ(again->Trace()->Apex(), lv->Trace()->Apex());
+  EXPECT_EQ(again->Segment()->GetAxis(), lv->Segment()->GetAxis());
 }
 
 // The discs as an image file keeps them, read back by a ruler of the same
