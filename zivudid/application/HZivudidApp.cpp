@@ -135,7 +135,7 @@
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"

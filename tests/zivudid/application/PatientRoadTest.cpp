@@ -57,7 +57,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"

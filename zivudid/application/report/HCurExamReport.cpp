@@ -492,8 +492,9 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, std::
 bool HasObReportGroups(const HCurExamReportData& data) {
   if (data.examTypeCode != kObExamType || !data.reportData || !data.reportData->GetDataSource()) return false;
   HReportDataManager& manager = *data.reportData;
-  const std::unique_ptr<HRptPageData> page = BuildReportPageData(
-      manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
+  const std::unique_ptr<HRptPageData> page =
+      BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
+                          manager.GetCurrentFetus(), manager.GetExamKeys());
   for (int32_t i = 0; i < page->GetGroupCount(); ++i)
     if (page->GetGroup(i)->type == RPT_GROUP_FINDING || page->GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return true;
   return false;
@@ -847,8 +848,10 @@ std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data)
   const HReportTemplate* used = catalogue ? catalogue.get() : chosen;
   // Without a template the page still lists what the exam measured.
   if (!used)
-    return BuildReportPageData(nullptr, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
-  return ReportPageDataBuilder(used, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus())
+    return BuildReportPageData(nullptr, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus(),
+                               manager.GetExamKeys());
+  return ReportPageDataBuilder(used, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus(),
+                               manager.GetExamKeys())
       .Build();
 }
 

@@ -116,7 +116,7 @@ void HGeneralWorkSheetDlg::Build() {
       auto em = std::make_unique<HEMReportDataProvider>(
           m_manager->GetTemplate(),
           BuildReportPageData(m_manager->GetTemplate(), m_manager->GetDataSource(), m_manager->GetDataStore(),
-                              m_fetus),
+                              m_fetus, m_manager->GetExamKeys()),
           m_manager->GetDataSource(), m_fetus, std::vector<std::string>{}, m_manager->GetSeriesIndex());
       em->SetDataManager(m_manager);
       m_provider = std::move(em);

@@ -9,7 +9,7 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/report/HIMTClearPageDataProxy.h"
 #include "zivudid/application/report/HReportDataManager.h"
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"

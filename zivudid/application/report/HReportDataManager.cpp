@@ -4,7 +4,7 @@
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataProvider.h"
-#include "zivudid/application/report/HRptFindPageBuilder.h"
+#include "zivudid/component/measure/results/HRptFindPageBuilder.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -143,7 +143,8 @@ std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralP
   // From the template alone: its findings and text sections, no value.
   std::unique_ptr<HRptPageData> page = templateOnly
                                            ? HRptFindPageBuilder(m_template.get()).TakePageData()
-                                           : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus);
+                                           : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus,
+                                                                                 GetExamKeys());
   const bool running = !m_history && m_current;
   return std::make_unique<HGeneralReportDataProviderV2>(m_template.get(), std::move(page), m_source.get(), m_fetus,
                                                         m_seriesIndex, this, running, growth);

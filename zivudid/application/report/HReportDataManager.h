@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
 
 class HDBInterface;
 class HPatientArchives;
@@ -104,6 +105,8 @@ class HReportDataManager {
   // Outside 1..15 the first fetus is taken.
   void SetCurrentFetus(int32_t fetus) { m_fetus = fetus >= 1 && fetus <= 15 ? fetus : 1; }
   int32_t GetSeriesIndex() const { return m_seriesIndex; }
+  // The exam's keys in the archive, which its report pages are built with.
+  HRptExamKeys GetExamKeys() const { return {m_patientIndex, m_studyIndex, m_seriesIndex}; }
   // The running exam's series when this manager's patient is the running
   // patient (of the current archive, or with no archive given), else 0.
   void ReadCurrentExamSeries();

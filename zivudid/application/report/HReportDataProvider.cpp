@@ -10,7 +10,7 @@
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -77,7 +77,7 @@ const HMeasRowData* ShownRow(const std::vector<HMeasRowData>& rows) {
 
 namespace {
 // The qualifier a row's values were stored with, kept as it stands: the
-// page's rows of measured items the template does not list and of findings.
+// page's rows of measured items the template does not list.
 struct HStoredQualifier {
   explicit HStoredQualifier(std::string stored) : storedQualifier(std::move(stored)) {}
   std::string storedQualifier;
@@ -85,11 +85,6 @@ struct HStoredQualifier {
 class HStoredRptItem : public HMeasRptItem, public HStoredQualifier {
  public:
   HStoredRptItem(int32_t itemId, std::string stored) : HMeasRptItem(itemId), HStoredQualifier(std::move(stored)) {}
-};
-class HStoredFindRptItem : public HFindRptItem, public HStoredQualifier {
- public:
-  HStoredFindRptItem(const HFindItem& item, std::string stored)
-      : HFindRptItem(item), HStoredQualifier(std::move(stored)) {}
 };
 
 bool GroupHasItem(const HRptGroupData& group, int32_t id) {
@@ -106,58 +101,15 @@ bool PageHasItem(const HRptPageData& page, int32_t id) {
   return false;
 }
 
-// The qualifier of the first stored row of an item (a finding's text is
-// kept as its last result, which the main rows leave out); false when it has
-// none.
-// The qualifier of the item's first stored last result; of a finding kept
-// per side, the first of that side.
-bool FirstStoredQualifier(HDataBase* store, const HFindItem& item, std::string& qualifier) {
-  std::vector<HMeasRowData> rows(1);
-  rows.front().dataId = item.id;
-  if (!store->ReadRowsById(rows)) return false;
-  for (const HMeasRowData& r : rows) {
-    if (r.dataId != item.id || r.resultNo != MEAS_RESULT_LAST || r.valid == 0) continue;
-    if (item.sided) {
-      HMeasQualifier q;
-      q.SetText(r.qualifier);
-      if (q.GetLoc() != item.side) continue;
-    }
-    qualifier = r.qualifier;
-    return true;
-  }
-  return false;
-}
-
-
-// A group per finding group of the table that holds stored findings.
-void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bool fetal, HRptPageData& page) {
-  for (const HFindGroup& g : table) {
-    auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FINDING);
-    group->id = g.id;
-    group->SetName(g.name);
-    std::string qualifier;
-    for (const HFindItem& item : g.items)
-      if (FirstStoredQualifier(store, item, qualifier)) {
-        auto row = std::make_unique<HStoredFindRptItem>(item, qualifier);
-        row->SetName(Translate(item.name));
-        row->SetFindKind(fetal ? kFetalFindValueType : 0);
-        group->AddItem(std::move(row));
-      }
-    page.AddGroup(std::move(group));
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
-                                                  HDataBase* store, int32_t fetus) {
-  std::unique_ptr<HRptPageData> page = HRptPageBuilder(reportTemplate, database, fetus).TakePageData();
+                                                  HDataBase* store, int32_t fetus, const HRptExamKeys& exam) {
+  std::unique_ptr<HRptPageData> page = HRptPageBuilder(reportTemplate, database, fetus, exam).TakePageData();
   if (!page) page = std::make_unique<HRptPageData>();
   if (!store) return page;
   std::vector<HMeasRowData> rows;
   store->ReadAllRows(rows);
-  AddFindingGroups(store, ObFindingTable(), true, *page);
-  AddFindingGroups(store, VasFindingTable(), false, *page);
   HRptGroupData* measured = nullptr;
   for (int32_t i = 0; i < page->GetGroupCount(); ++i)
     if (page->GetGroup(i)->type == RPT_GROUP_MEASURED) measured = page->GetGroup(i);
@@ -184,7 +136,7 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
 
 std::unique_ptr<HRptPageData> ReportPageDataBuilder::Build() const {
   if (!m_template) return nullptr;
-  return BuildReportPageData(m_template, m_database, m_store, m_fetus);
+  return BuildReportPageData(m_template, m_database, m_store, m_fetus, m_exam);
 }
 
 // ----------------------------------------------------------------- base

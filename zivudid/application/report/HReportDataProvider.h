@@ -13,6 +13,7 @@
 
 #include "zivudid/application/report/HGrowCurveChoice.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/component/report/template/HReportDataProviderInterface.h"
 
@@ -28,26 +29,29 @@ class HReportTemplate;
 struct MeasPatientInfo;
 class HTrendData;
 
-// The ids of the report's diagnosis texts and of its special item-tree nodes.
-constexpr int32_t kReportPromptsId = 8053, kReportCommentsId = 8054, kReportFindingsId = 8055;
+// The ids of the report's special item-tree nodes (its texts' ids are the
+// page's).
 constexpr int32_t kGrowthCurveNodeId = -1001, kPictureNodeId = -1002;
 // The text of a picked emergency answer's cell: one character of code 25.
 constexpr char kEMCheckedMark = '\x19';
 
-// The exam's page: the template's rows and the fetal score (the measurement
-// side's page), then the items measured that the template does not list,
-// each once, under the qualifier of its first value; then a group per
-// finding group with stored findings (obstetric, then vascular).
+// The exam's page: the measurement side's page of the template (its rows,
+// the findings, fetus score and text places its switches ask for), with the
+// items measured that the template does not list added to its measured
+// group, each once, under the qualifier of its first value. The exam's keys
+// say which stored exam's patient data dates the percentiles (none: the
+// data source's own).
 std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
-                                                  HDataBase* store, int32_t fetus);
+                                                  HDataBase* store, int32_t fetus, const HRptExamKeys& exam = {});
 
 // The page data of one report template for one fetus of an exam: what
 // BuildReportPageData gives, or none without a template. The caller owns
 // what Build gives.
 class ReportPageDataBuilder {
  public:
-  ReportPageDataBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, HDataBase* store, int32_t fetus)
-      : m_template(reportTemplate), m_database(database), m_store(store), m_fetus(fetus) {}
+  ReportPageDataBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, HDataBase* store, int32_t fetus,
+                        const HRptExamKeys& exam = {})
+      : m_template(reportTemplate), m_database(database), m_store(store), m_fetus(fetus), m_exam(exam) {}
   std::unique_ptr<HRptPageData> Build() const;
 
  private:
@@ -55,6 +59,7 @@ class ReportPageDataBuilder {
   HDBInterface* m_database;
   HDataBase* m_store;
   int32_t m_fetus;
+  HRptExamKeys m_exam;
 };
 
 // A stored value as its unit shows it; other kinds as stored, "-" for none.

@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
+#include "zivudid/component/measure/calipers/HRulerEndocardiumTripoints.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HIMTROIRuler.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
@@ -53,6 +54,8 @@ enum RulerKind : int32_t {
   RULER_SHORT_AXIS,
   RULER_DIA_VAS_TRACE,
   RULER_SY_VAS_TRACE,
+  RULER_DIA_ENDO_TRIPOINTS,
+  RULER_SY_ENDO_TRIPOINTS,
   RULER_HIST_ELLIPSE,
   RULER_HIST_TRACE,
   RULER_PROFILE_LINE,
@@ -122,6 +125,8 @@ constexpr RulerRow kRulers[] = {
     {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
     {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
     {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
+    {75, RULER_DIA_ENDO_TRIPOINTS, "HRulerDiaEndocardiumTrace_tripoints"},  // TriPoint Auto Trace
+    {76, RULER_SY_ENDO_TRIPOINTS, "HRulerSyEndocardiumTrace_tripoints"},    // TriPoint Auto Trace
     {59, RULER_HIST_ELLIPSE, "HRulerHistEllipse"},    // Ellipse (B-Hist)
     {58, RULER_HIST_TRACE, "HRulerHistTrace"},        // Trace#02 (B-Hist)
     {62, RULER_PROFILE_LINE, "HRulerProfileLine"},    // Dist (Profil B)
@@ -227,6 +232,10 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartI
       return new (std::nothrow) HRulerDiaVasTrace(parent, view, request);
     case RULER_SY_VAS_TRACE:
       return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
+    case RULER_DIA_ENDO_TRIPOINTS:
+      return new (std::nothrow) HRulerDiaEndocardiumTrace_tripoints(parent, view, request);
+    case RULER_SY_ENDO_TRIPOINTS:
+      return new (std::nothrow) HRulerSyEndocardiumTrace_tripoints(parent, view, request);
     case RULER_HIST_ELLIPSE:
       return new (std::nothrow) HRulerHistEllipse(parent, view, request);
     case RULER_HIST_TRACE:

@@ -15,6 +15,8 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
+#include "zivudid/component/measure/results/HRptFindPageBuilder.h"
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -141,7 +143,12 @@ HRptPageData* HRptPageBuilder::GetPageData() {
   m_page = std::make_unique<HRptPageData>();
   if (IsEmergencyTemplateOf(m_template)) AddEmergencyHeader();
   BuildMeasurementGroups();
-  AddFetusScore();
+  if (m_template && m_template->oaFlag) {
+    AddFetalFindings();
+    AddFetusScore();
+  }
+  if (m_template && m_template->ftFlag) AddVascularFindings();
+  if (m_template) AddTextSections();
   return m_page.get();
 }
 
@@ -183,6 +190,46 @@ void HRptPageBuilder::BuildMeasurementGroups() {
     }
   }
   m_page->AddGroup(std::move(page));
+}
+
+void HRptPageBuilder::AddFetalFindings() {
+  for (const HFindGroup& g : HFindItemTool::GetInstance().FetalGroups())
+    m_page->AddGroup(MakeFindingGroup(g, g.id, true, [this](HFindRptItem& row) {
+      HMeasQualifier q;
+      if (m_fetus > 0) {
+        q.SetFetus(m_fetus);
+        row.SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+      }
+      if (row.HasQualifier(RPT_QUALIFIER_SIDE)) q.SetLoc(row.GetQualifier(RPT_QUALIFIER_SIDE));
+      return HasValue(row.GetId(), q, MEAS_ROWS_WITH_LAST);
+    }));
+}
+
+void HRptPageBuilder::AddVascularFindings() {
+  for (const HFindGroup* g : SelectedVascularGroups(*m_template))
+    m_page->AddGroup(MakeFindingGroup(*g, g->id, false, [this](HFindRptItem& row) {
+      HMeasQualifier q;
+      if (row.HasQualifier(RPT_QUALIFIER_SIDE)) q.SetLoc(row.GetQualifier(RPT_QUALIFIER_SIDE));
+      return HasValue(row.GetId(), q, MEAS_ROWS_WITH_LAST);
+    }));
+}
+
+void HRptPageBuilder::AddTextSections() {
+  const struct {
+    bool on;
+    int32_t type, id;
+  } sections[] = {{m_template->uwFlag, RPT_GROUP_FINDINGS_TEXT, kReportFindingsId},
+                  {m_template->udFlag, RPT_GROUP_PROMPT, kReportPromptsId},
+                  {m_template->ntFlag, RPT_GROUP_COMMENTS, kReportCommentsId}};
+  for (const auto& s : sections) {
+    if (!s.on) continue;
+    m_page->AddGroup(MakeTextSection(s.type, s.id));
+    // The report screens keep their texts under the template's key: the
+    // kind of an emergency or intima-media template, else its own key.
+    HDBStrData text;
+    m_database->GetStoredText(s.id, &text, m_template->id);
+    if (text.state) m_page->hasText = true;
+  }
 }
 
 void HRptPageBuilder::AddFetusScore() {

@@ -18,6 +18,14 @@ class HReportTemplate;
 // The qualifier a reader fetches an entry's values with.
 void FillRptQualifier(const HRptItem& item, HMeasQualifier& q);
 
+// The stored exam a report is of, by its keys in the patient archive; all 0
+// for none.
+struct HRptExamKeys {
+  int32_t patient = 0;
+  int32_t study = 0;
+  int32_t series = 0;
+};
+
 class HRptPageBuilder {
  public:
   // fetus: 1 for fetus A, 0 for none. With both exam selectors above 0 the
@@ -26,8 +34,13 @@ class HRptPageBuilder {
   // cannot be read); otherwise the current exam's.
   HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus,
                   int32_t examSelector1 = 0, int32_t examSelector2 = 0, int32_t examKey = 0);
+  // The selectors are the exam's patient and study keys, its key the series.
+  HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus,
+                  const HRptExamKeys& exam)
+      : HRptPageBuilder(reportTemplate, database, fetus, exam.patient, exam.study, exam.series) {}
 
   // The page, built on the first call; none without a database. The
+  // template's switches add its findings, fetus score and text places. The
   // builder keeps it until TakePageData hands it on.
   HRptPageData* GetPageData();
   std::unique_ptr<HRptPageData> TakePageData();
@@ -35,7 +48,15 @@ class HRptPageBuilder {
  private:
   void AddEmergencyHeader();
   void BuildMeasurementGroups();
+  // The findings the template's switches ask for, each row only where the
+  // exam keeps a value: the fetal ones under the page's fetus, the vascular
+  // ones under their own side alone.
+  void AddFetalFindings();
   void AddFetusScore();
+  void AddVascularFindings();
+  // Findings, Prompt, Comments as the switches ask; a stored text of any of
+  // them (even an empty one) marks the page as holding text.
+  void AddTextSections();
   void AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def);
   // A template item through what its package's item tree generates for it
   // (each into a temporary group merged into the target, an age table's

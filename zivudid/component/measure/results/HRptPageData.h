@@ -40,6 +40,9 @@ enum HRptGroupType : int32_t {
   RPT_GROUP_FINDING = 9,
   RPT_GROUP_EMERGENCY = 11,
 };
+// The items the report's typed texts are kept under; each text section's
+// group carries its item as the group id.
+constexpr int32_t kReportPromptsId = 8053, kReportCommentsId = 8054, kReportFindingsId = 8055;
 
 // 0 for value type 1, 1 for the per-fetus value types (7, 10 to 15), 2 for
 // any other.

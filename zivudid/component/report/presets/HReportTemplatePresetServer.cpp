@@ -55,6 +55,9 @@ void AddStudyItems(HReportTemplate& t, const HMeasRptStudyDefEx& study) {
 }  // namespace
 
 namespace {
+// The vascular findings mask of all seven vessel groups.
+constexpr int32_t kEveryVesselGroup = 254;
+
 // The shipped table's lines, split into their fields.
 std::vector<std::vector<std::string>> AuthoredRows() {
   std::vector<std::vector<std::string>> rows;
@@ -78,6 +81,12 @@ void AuthoredReportTemplates(HReportTemplateList& out) {
     for (const std::string& mode : Fields(f[5], ',')) t->AddExamMode(std::atoi(mode.c_str()));
     for (const std::string& key : Fields(f[6], ','))
       if (const HMeasRptStudyDefEx* study = RptStudyOfKey(key)) AddStudyItems(*t, *study);
+    const std::string findings = f.size() > 7 ? f[7] : std::string();
+    t->oaFlag = findings == "fetal";
+    if (findings == "vascular") {
+      t->ftMask = kEveryVesselGroup;
+      t->ftFlag = true;
+    }
     out.push_back(t);
   }
 }

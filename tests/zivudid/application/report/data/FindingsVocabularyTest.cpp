@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/application/report/HReportFindings.h"
-#include "zivudid/application/report/HRptFindPageBuilder.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
+#include "zivudid/component/measure/results/HRptFindPageBuilder.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 namespace findings_vocabulary {

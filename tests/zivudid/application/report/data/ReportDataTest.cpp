@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/SqliteShell.h"
@@ -21,9 +22,10 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/HTrendData.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -34,6 +36,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
@@ -84,6 +87,7 @@ std::string ArchiveScript() {
 // The dog's OB template: the sac study, then the fetus study.
 std::unique_ptr<HReportTemplate> ObTemplate() {
   auto t = std::make_unique<HReportTemplate>();
+  t->oaFlag = true;  // an obstetric template lists the fetal findings and the score
   HReportItemDataDef* sac = t->AddItem(t->GetReportItemRoot(), CreateReportItem(kSac, "Gestational Sac", "", REPORT_ITEM_GROUP, 0));
   t->AddItem(sac, CreateReportItem(kGs, "GS", "", REPORT_ITEM_MEASURE, kGs));
   HReportItemDataDef* fetus = t->AddItem(t->GetReportItemRoot(), CreateReportItem(kFetus, "Fetal Growth", "", REPORT_ITEM_GROUP, 0));
@@ -179,13 +183,14 @@ TEST_F(ReportDataTest, TheWorksheetProviderEditsOnlyTheRunningExamsCells) {
   running.SetTemplate(std::move(sections));
   std::unique_ptr<HGeneralReportDataProviderV2> current = running.CreateGeneralProviderV2(true);
   ASSERT_NE(current, nullptr);
-  // From the template alone: its text sections (prompt, findings, comments,
-  // as a page without values lists them) and none of its measured items.
+  // From the template alone: a group per fetal findings group (no id without
+  // values), its text sections (prompt, findings, comments, as a page
+  // without values lists them) and none of its measured items.
   std::vector<ReportItemNode> templateTree;
   current->GetItemTree(templateTree);
   std::string ids;
   for (const ReportItemNode& node : templateTree) ids += std::to_string(node.id) + " ";
-  EXPECT_EQ(ids, "8053 8055 8054 ");
+  EXPECT_EQ(ids, "0 0 0 0 0 0 0 8053 8055 8054 ");
   findings[0].value.clear();
   current->GetTagData(-1, "", findings);
   EXPECT_TRUE(findings[0].editable);
@@ -212,7 +217,7 @@ TEST_F(ReportDataTest, TheItemTreeFollowsTheTemplatesStudiesThenItemsOfNoStudy) 
   ASSERT_NE(provider, nullptr);
   std::vector<ReportItemNode> tree;
   provider->GetItemTree(tree);
-  ASSERT_EQ(tree.size(), 4u);
+  ASSERT_EQ(tree.size(), 5u);
   EXPECT_EQ(tree[0].id, kSac);
   ASSERT_EQ(tree[0].children.size(), 1u);
   EXPECT_EQ(tree[0].children[0].id, kGs);
@@ -221,6 +226,54 @@ TEST_F(ReportDataTest, TheItemTreeFollowsTheTemplatesStudiesThenItemsOfNoStudy) 
   EXPECT_EQ(tree[1].children[0].id, kCrl);
   EXPECT_EQ(tree[2].id, kLooseItem);
   EXPECT_EQ(tree[3].id, kSideItem);
+  EXPECT_EQ(tree[4].id, kReportCommentsId) << "the template's Comments place";
+}
+
+// The manager's pages are of its exam: the clinical percentile names the
+// age basis of the stored exam of its series (the archive's record), not
+// that of the copy the report reads.
+TEST_F(ReportDataTest, TheManagersPageNamesThePercentileByItsStoredExamsAgeBasis) {
+  constexpr int32_t kEfw = 100034;
+  const int32_t clinical = ConvertToNewMeasId(38033);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  auto* weight = new HMeasItemDefCustomEx(kEfw, "EFW", 8001, -2);
+  weight->SetProperty(MEAS_PROP_FETUS, 1);
+  ASSERT_TRUE(pool->AddItemDef(weight));
+  ASSERT_TRUE(pool->AddItemDef(new HMeasItemDefCustomEx(clinical, "Clinical %ile", 13000, -2)));
+  std::vector<int32_t> asked;
+  SetMeasPatientRecordBridge({nullptr, nullptr, [&asked](int32_t seriesKey, HMeasPatientData& out) {
+                                asked.push_back(seriesKey);
+                                out.eddInputType = 1;
+                                return seriesKey == 7;
+                              }});
+  HReportDataManager manager(archives.get(), 3, 5, 7);
+  auto t = std::make_unique<HReportTemplate>();
+  t->AddItem(t->GetReportItemRoot(), CreateReportItem(kEfw, "EFW", "", REPORT_ITEM_MEASURE, kEfw));
+  manager.SetTemplate(std::move(t));
+  ASSERT_TRUE(manager.OpenHistoryExam(7));
+  HDBInterface& db = *manager.GetDataSource();
+  HMeasQualifier a;
+  a.SetFetus(1);
+  for (const auto& [item, value, unit] : {std::tuple{kEfw, 500.0f, 8001}, std::tuple{clinical, 40.0f, 13000}}) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = unit;
+    v.value = value;
+    ASSERT_TRUE(db.SetFloatData(&v, item, 0, &a));
+  }
+  MeasPatientInfo copy;
+  db.GetPatientData(&copy);
+  copy.eddInputType = 5;  // the copy's own basis, which names no basis
+  ASSERT_TRUE(db.SetPatientData(&copy));
+  std::unique_ptr<HGeneralReportDataProviderV2> provider = manager.CreateGeneralProviderV2(false);
+  ASSERT_NE(provider, nullptr);
+  std::vector<HReportDataPair> tag(1);
+  tag[0].key = "MEAS_ITEM_NAME";
+  provider->GetTagData(clinical, "", tag);
+  EXPECT_EQ(tag[0].value, std::string(pool->FindItemDef(clinical)->GetName()) + "(IVF) (Fetus=A)");
+  EXPECT_EQ(asked, std::vector<int32_t>{7});
+  SetMeasPatientRecordBridge({});
+  for (int32_t id : {kEfw, clinical}) pool->RemoveItemDef(id);
 }
 
 TEST_F(ReportDataTest, TheObProviderAnswersItsTagTable) {
@@ -807,6 +860,8 @@ TEST(ReportCurrentExam, EachSideOfASidedFindingIsARowOfItsOwn) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HReportDataManager manager(nullptr, 0, 0, 0);
   manager.SetTemplate(ObTemplate());
+  manager.GetTemplate()->ftFlag = true;
+  manager.GetTemplate()->ftMask = 1;  // every vessel's findings
   HDBInterface* db = manager.OpenCurrentExam(&live);
   ASSERT_NE(db, nullptr);
   HDBStrData text;
@@ -854,6 +909,8 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   manager.SetTemplate(ObTemplate());
   manager.GetTemplate()->id = "OB_DOG";
   manager.GetTemplate()->imagesPerRow = 2;
+  manager.GetTemplate()->ftFlag = true;
+  manager.GetTemplate()->ftMask = 1;  // the vessels' findings too
   HDBInterface* db = manager.OpenCurrentExam(&live);
   ASSERT_NE(db, nullptr);
   HMeasQualifier fetus;
@@ -876,9 +933,10 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   provider.GetItemTree(tree);
   std::vector<int32_t> top;
   for (const ReportItemNode& n : tree) top.push_back(n.id);
-  // The values' study, the obstetric findings, the score, the vessels', the pictures.
-  EXPECT_EQ(top, (std::vector<int32_t>{kSac, kFetalFindings, 8074, kVesselFindings, -1002}));
-  ASSERT_EQ(tree.size(), 5u);
+  // The values' study, the obstetric findings, the score, the vessels', the
+  // pictures, the Comments place.
+  EXPECT_EQ(top, (std::vector<int32_t>{kSac, kFetalFindings, 8074, kVesselFindings, -1002, kReportCommentsId}));
+  ASSERT_EQ(tree.size(), 6u);
   EXPECT_EQ(tree[1].children.size(), 1u);
   EXPECT_EQ(tree[2].children.size(), 6u) << "five scores and their total";
 

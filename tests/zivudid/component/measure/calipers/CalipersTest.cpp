@@ -1392,6 +1392,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 77                          ? "HRulerShortAxisAutoDetection"
                            : code == 73                          ? "HRulerDiaVasTrace"
                            : code == 74                          ? "HRulerSyVasTrace"
+                           : code == 75                          ? "HRulerDiaEndocardiumTrace_tripoints"
+                           : code == 76                          ? "HRulerSyEndocardiumTrace_tripoints"
                            : code == 59                          ? "HRulerHistEllipse"
                            : code == 58                          ? "HRulerHistTrace"
                            : code == 62                          ? "HRulerProfileLine"

@@ -15,9 +15,11 @@
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
+#include "zivudid/component/measure/calipers/HRulerEndocardiumTripoints.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/component/measure/calipers/HSplineDrawer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace cardiac_calipers {
@@ -217,6 +219,104 @@ TEST_F(CardiacCalipers, ASplineOutlineIsCutIntoDiscsAsATracedOneIs) {
   ASSERT_FALSE(listener.byMeaning.empty());
   EXPECT_NEAR(Value(listener.byMeaning.back(), 64), discs, 0.04f * discs);
   EXPECT_NEAR(Value(listener.byMeaning.back(), 67), 11.0f, 0.2f) << "mm";
+}
+
+// The ventricle found from three points: a dark half ellipse (half axes 40
+// across, 110 up from its base at y = 130) in bright speckled wall.
+class HalfEllipseImage : public HMeasImgInterface {
+ public:
+  bool flat = false;
+  bool DetectCardiacBorder(HBorderContour& contour) override {
+    return DetectBorderFromCircle(
+        [this](int32_t x, int32_t y) {
+          if (x < 0 || y < 0 || x >= 200 || y >= 150) return -1;
+          if (flat) return 90;
+          const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+          const auto speckle = static_cast<int32_t>((h * 2654435761u) >> 27) - 16;
+          const double u = (x - 100.0) / 40.0, v = (y - 130.0) / 110.0;
+          return y <= 130 && u * u + v * v < 1.0 ? 40 + speckle : 160 + 2 * speckle;
+        },
+        contour);
+  }
+};
+
+class TriPointCalipers : public CardiacCalipers {
+ protected:
+  TriPointCalipers() {
+    image = new HalfEllipseImage;
+    GetMeasImgInterfaceHolder().Set(image);
+  }
+  ~TriPointCalipers() override { GetMeasImgInterfaceHolder().DeleteHeld(); }
+  HalfEllipseImage* image;
+};
+
+// [Set] the annulus's two ends, the apex is offered above its middle, [Set]
+// the tip: the border found runs from one end round the apex to the other
+// (none in a flat picture: the apex is asked again), a last [Set] hands it
+// to the discs, whose volume is the half ellipsoid's within 6 %. Codes 75
+// and 76 are the two heart phases of the same ruler.
+TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
+  std::unique_ptr<HRuler> systolic(CreateCaliperRuler(screen, &view, Request(76, {64})));
+  ASSERT_NE(systolic, nullptr);
+  EXPECT_STREQ(systolic->GetClassName(), "HRulerSyEndocardiumTrace_tripoints");
+  systolic.reset();
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(75, {64, 67})));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerDiaEndocardiumTrace_tripoints");
+  auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] First point of mitral valve annulus");
+  ruler->MoveTo(60, 130);
+  ruler->SetPoint(60, 130);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Second point of mitral valve annulus");
+  ruler->MoveTo(140, 130);
+  ruler->SetPoint(140, 130);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] The tip of the heart");
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 50)) << "as far above the annulus's middle as the annulus is wide";
+  image->flat = true;
+  ruler->MoveTo(100, 22);
+  ruler->SetPoint(100, 22);
+  EXPECT_EQ(ruler->GetHelpText(), HEndocardiumTraceDrawer::kNoBorder);
+  EXPECT_TRUE(lv->GetContourPoints().empty());
+  image->flat = false;
+  ruler->SetPoint(100, 22);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  const std::vector<HPoint> outline = lv->GetContourPoints();
+  ASSERT_GE(outline.size(), 200u);
+  // The outline's points are the annulus ends and the border between them
+  // (its pixels come as the line raster gives each segment's).
+  const HErose& found = lv->Trace()->GetOutline();
+  EXPECT_EQ(found.Points()[0], HPoint(60, 130));
+  EXPECT_EQ(found.GetLastPoint(), HPoint(140, 130));
+  EXPECT_LE(std::hypot(outline.front().x - 60, outline.front().y - 130), 3.0);
+  EXPECT_LE(std::hypot(outline.back().x - 140, outline.back().y - 130), 3.0);
+  for (HPoint p : outline) EXPECT_LE(p.y, 131) << "nothing below the annulus";
+  EXPECT_NEAR(lv->Trace()->Apex().y, 20, 2) << "the apex on the outline";
+  ruler->SetPoint(100, 22);
+  ASSERT_EQ(ruler->GetDrawer(), lv->Segment());
+  const HLine axis = lv->Segment()->GetAxis();
+  EXPECT_NEAR(axis.End().y, 20, 2);
+  ruler->SetPoint(axis.End().x, axis.End().y);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  ASSERT_FALSE(listener.byMeaning.empty());
+  const float halfEllipsoid = 2.0f / 3.0f * kPi * 4.0f * 4.0f * 11.0f / 1000.0f;  // ml at 0.1 mm a pixel
+  EXPECT_NEAR(Value(listener.byMeaning.back(), 64), halfEllipsoid, 0.06f * halfEllipsoid);
+  EXPECT_NEAR(Value(listener.byMeaning.back(), 67), 11.0f, 0.3f) << "mm";
+
+  // Kept in an image file's records: the outline, its axis and the discs
+  // come back drawn as they were.
+  HDataSet root(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &root);
+  ASSERT_EQ(back.size(), 1u);
+  auto* again = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(back[0].get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetContourPoints(), outline);
+  EXPECT_EQ(again->Trace()->ShapePoints(0), lv->Trace()->ShapePoints(0));
+  EXPECT_EQ(again->Trace()->ShapePoints(1), lv->Trace()->ShapePoints(1)) << "the long axis";
+  EXPECT_EQ(again->Trace()->Apex(), lv->Trace()->Apex());
+  EXPECT_EQ(again->Segment()->GetAxis(), lv->Segment()->GetAxis());
 }
 
 // The discs as an image file keeps them, read back by a ruler of the same

@@ -90,9 +90,16 @@ TEST_F(FreshPresetRoot, TheReportPresetsFileListsTheShippedTemplatesAndTheirItem
   ASSERT_EQ(templates.size(), shipped.size() + 5) << rows;
   for (size_t k = 0; k < shipped.size(); ++k) {
     const HReportTemplate& t = *shipped[k];
-    EXPECT_EQ(templates[k], "2129 BI 1=1 2=1 3=0 4=0 5=1 6=0 7=0 8=\"" + t.name + "\" 9=\"" + t.id + "\" 10=\"" +
-                                t.userPath + "\" 11=" + std::to_string(t.application) + " 12=2");
+    EXPECT_EQ(templates[k], "2129 BI 1=1 2=1 3=" + std::to_string(t.ftMask) + " 4=" + (t.oaFlag ? "1" : "0") +
+                                " 5=1 6=0 7=0 8=\"" + t.name + "\" 9=\"" + t.id + "\" 10=\"" + t.userPath +
+                                "\" 11=" + std::to_string(t.application) + " 12=2");
   }
+  // The obstetric templates list the fetal findings, the vascular one every
+  // vessel's; the others none.
+  std::string findings;
+  for (const HReportTemplate* t : shipped)
+    findings += t->id + (t->oaFlag ? " fetal" : "") + (t->ftFlag ? " vessels " + std::to_string(t->ftMask) : "") + ";";
+  EXPECT_EQ(findings, "GEN;OB_DOG fetal;OB_CAT fetal;CARD;VAS vessels 254;IMTReportTemplate;");
   for (const char* code : {"EM_FAST", "EM_OB", "EM_ABD", "EM_SF", "EM_VAS"}) {
     const std::string key = std::string("9=\"") + code + "\"";
     EXPECT_EQ(std::count_if(templates.begin() + static_cast<std::ptrdiff_t>(shipped.size()), templates.end(),

@@ -86,6 +86,7 @@ class ReportPageTest : public ::testing::Test {
 // of its items.
 std::unique_ptr<HReportTemplate> DogObTemplate() {
   auto t = std::make_unique<HReportTemplate>();
+  t->oaFlag = true;  // as the shipped obstetric templates: fetal findings and the fetus score
   for (int32_t study : {kSacStudy, kFetusStudy}) {
     const HMeasRptStudyDefEx* def = HMeasDefManagerEx::Instance().FindRptStudyDef(study);
     EXPECT_NE(def, nullptr) << study;
@@ -589,7 +590,8 @@ TEST_F(ReportPageTest, TheDogsPageListsTheTemplatesStudiesWithTheFetussValues) {
 
   std::unique_ptr<HRptPageData> second = HRptPageBuilder(t.get(), &db, 2).TakePageData();
   ASSERT_NE(second, nullptr);
-  ASSERT_EQ(second->GetGroupCount(), 1);
+  ASSERT_EQ(second->GetGroupCount(), 2) << "the body, then the Comments place the template keeps";
+  EXPECT_EQ(second->GetGroup(1)->type, RPT_GROUP_COMMENTS);
   const HRptGroupData& measured = *second->GetGroup(0);
   ASSERT_EQ(measured.GetItemCount(), 1);
   const auto& fetus = static_cast<const HRptGroupData&>(*measured.GetRptGroupItem(0));
@@ -599,6 +601,7 @@ TEST_F(ReportPageTest, TheDogsPageListsTheTemplatesStudiesWithTheFetussValues) {
   EXPECT_EQ(fetus.GetRptGroupItem(0)->GetQualifier(RPT_QUALIFIER_FETUS), 2);
 
   HReportTemplate empty;
+  empty.ntFlag = false;
   std::unique_ptr<HRptPageData> none = HRptPageBuilder(&empty, &db, 3).TakePageData();
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->GetGroupCount(), 0) << "nothing of fetus C and no items: an empty page";
@@ -637,19 +640,34 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     EXPECT_EQ(db.HasItemValue(c.item, c.q, MEAS_ROWS_WITH_LAST), c.withLast) << c.item << " " << c.q->GetText();
   }
 
-  HReportTemplate empty;
+  // The fetal findings switch brings the findings and the score; without
+  // it neither comes, and the score is not written again.
+  HReportTemplate plain, ob;
+  ob.oaFlag = true;
+  EXPECT_EQ(HRptPageBuilder(&plain, &db, 1).TakePageData()->GetGroupCount(), 1) << "the Comments place alone";
+  HDBIntData untouched;
+  db.GetIntData(kFetusScoreFhr, MEAS_RESULT_LAST, &untouched, &a);
+  EXPECT_EQ(untouched.state, 2);
   const struct {
     int32_t fetus;
     bool scored;
   } pages[] = {{1, true}, {2, false}};
   for (const auto& p : pages) {
-    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&empty, &db, p.fetus).TakePageData();
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&ob, &db, p.fetus).TakePageData();
     ASSERT_NE(page, nullptr);
     const HRptGroupData* group = nullptr;
-    for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    const HRptGroupData* findings = nullptr;
+    for (int32_t i = 0; i < page->GetGroupCount(); ++i) {
       if (page->GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) group = page->GetGroup(i);
+      if (page->GetGroup(i)->type == RPT_GROUP_FINDING) findings = page->GetGroup(i);
+    }
+    ASSERT_EQ(findings != nullptr, p.scored) << "fetus " << p.fetus;
     ASSERT_EQ(group != nullptr, p.scored) << "fetus " << p.fetus;
     if (!group) continue;
+    ASSERT_EQ(findings->GetItemCount(), 1);
+    EXPECT_EQ(findings->GetRptGroupItem(0)->GetId(), kHeartbeatFinding);
+    EXPECT_EQ(findings->GetRptGroupItem(0)->GetKind(), RPT_KIND_FETAL_GA);
+    EXPECT_EQ(findings->GetRptGroupItem(0)->GetQualifier(RPT_QUALIFIER_FETUS), p.fetus);
     ASSERT_EQ(group->GetItemCount(), 1);
     EXPECT_EQ(group->GetRptGroupItem(0)->GetId(), kFetusScoreFhr);
   }
@@ -667,6 +685,81 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     if (k.state) {
       EXPECT_EQ(read.value, k.value) << k.q->GetText();
     }
+  }
+}
+
+// The switches bring the findings the exam keeps and the text places: a
+// fetal finding under the page's fetus and its side, a vascular one under
+// its side alone (never a fetus) in the groups the mask picks, the texts as
+// Findings, Prompt, Comments; a stored empty text still counts as text.
+TEST_F(ReportPageTest, TheSwitchesBringTheFindingsTheExamKeepsAndTheTextPlaces) {
+  const auto keepFinding = [this](int32_t item, int32_t fetus, int32_t side) {
+    HDBStrData text;
+    text.state = 2;
+    text.value = "Seen";
+    HMeasQualifier q = Fetus(fetus);
+    if (side > 0) q.SetLoc(side);
+    ASSERT_TRUE(db.SetStrData(&text, item, MEAS_RESULT_LAST, &q));
+  };
+  ASSERT_NO_FATAL_FAILURE(keepFinding(8031, 2, 2));  // Adnexa, right, fetus B
+  ASSERT_NO_FATAL_FAILURE(keepFinding(8035, 0, 1));  // CCA plaque, left (group 0)
+  ASSERT_NO_FATAL_FAILURE(keepFinding(8043, 0, 2));  // vertebral artery, right (group 4)
+  ASSERT_NO_FATAL_FAILURE(keepFinding(8045, 0, 0));  // brachiocephalic, no side (group 6)
+  HMeasResultRecord comment;
+  comment.dataId = kReportCommentsId;
+  comment.qualifier = "VAS";
+  comment.resultNo = MEAS_RESULT_SETTING;
+  comment.store = true;
+  HResultDataItem empty;
+  empty.dataItemId = kMeasStoredTextSlot;
+  empty.dataType = MEAS_TYPE_TEXT;
+  empty.valid = 1;
+  comment.items.push_back(empty);
+  ASSERT_TRUE(store.WriteRow(comment, false));
+
+  const struct {
+    bool fetal, vascular, findings, prompt, comments;
+    int32_t mask, fetus;
+    const char* key;
+    std::string shape;
+    bool hasText;
+  } cases[] = {
+      {false, false, false, false, false, 0, 1, "VAS", "", false},
+      {true, false, false, false, false, 0, 2, "OB", "9:8066[8031 L2 F2]", false},
+      {true, false, false, false, false, 0, 1, "OB", "", false},
+      {false, true, false, false, false, 6, 2, "VAS", "9:8067[8035 L1]", false},
+      {false, true, false, false, false, 1, 2, "VAS", "9:8067[8035 L1] 9:8071[8043 L2] 9:8073[8045]", false},
+      {false, true, false, false, false, 0, 2, "VAS", "", false},
+      {false, false, true, true, true, 0, 1, "GEN", "5:8055[-1] 3:8053[-1] 4:8054[-1]", false},
+      {false, false, false, false, true, 0, 1, "VAS", "4:8054[-1]", true},
+  };
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    t.oaFlag = c.fetal;
+    t.ftFlag = c.vascular;
+    t.ftMask = c.mask;
+    t.uwFlag = c.findings;
+    t.udFlag = c.prompt;
+    t.ntFlag = c.comments;
+    t.id = c.key;
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, c.fetus).TakePageData();
+    ASSERT_NE(page, nullptr);
+    std::string shape;
+    for (int32_t i = 0; i < page->GetGroupCount(); ++i) {
+      const HRptGroupData& g = *page->GetGroup(i);
+      if (g.type == RPT_GROUP_FETAL_SCORE || g.type == RPT_GROUP_MEASURED) continue;
+      shape += (shape.empty() ? "" : " ") + std::to_string(g.type) + ":" + std::to_string(g.id) + "[";
+      for (int32_t r = 0; r < g.GetItemCount(); ++r) {
+        const HRptItem& row = *g.GetRptGroupItem(r);
+        shape += (r ? " " : "") + std::to_string(row.GetId());
+        if (row.HasQualifier(RPT_QUALIFIER_SIDE)) shape += " L" + std::to_string(row.GetQualifier(RPT_QUALIFIER_SIDE));
+        if (row.GetQualifier(RPT_QUALIFIER_FETUS) > 0)
+          shape += " F" + std::to_string(row.GetQualifier(RPT_QUALIFIER_FETUS));
+      }
+      shape += "]";
+    }
+    EXPECT_EQ(shape, c.shape) << c.key << " mask " << c.mask << " fetus " << c.fetus;
+    EXPECT_EQ(page->hasText, c.hasText) << c.key;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/component/measure/results/HReportFindings.h"
 
 #include <memory>
 #include <vector>
