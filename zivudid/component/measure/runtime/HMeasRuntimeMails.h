@@ -115,6 +115,8 @@ constexpr int32_t REPORT_ARCHIVED_TEXTS = 5;
 // The parameter of a settings mail to the manager that asks for the value
 // (26436 with it: whether results are shown).
 constexpr uint16_t MEAS_PARAM_QUERY_OP = 9;
+// Told by the "Result" switch of the function package when it is switched.
+constexpr int32_t MEAS_MAIL_RESULT_SWITCHED = 3439;
 
 // Child queries of the tree.
 enum HMeasTreeQuery : int32_t {

@@ -483,6 +483,7 @@ void HMeasStudy::PrepareMenu() {
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
   HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
   m_menu = BuildStudyMenu(GetKey(), study, *m_list, mask, application);
+  RegisterResultEntry();
   if (!m_menu || !m_menuApplicant) return;
   if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
     m_menuApplicant->ShowMenu(m_menu.get(), 0);

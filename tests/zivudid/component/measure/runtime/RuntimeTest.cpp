@@ -1978,6 +1978,19 @@ TEST_F(Runtime, TheHelpersReadTheExamsIntegerSeparateTheMenuAndPlaceTheRowsOnce)
   EXPECT_EQ(rows[1][0], 4);
   EXPECT_FALSE(InitResultRowLayout(again, 1)) << "once per run";
   EXPECT_EQ(again[0][1], 8);
+
+  // A study's menu registers the "Result" switch once, from the top.
+  pool.ResetUsedFromTop();
+  const int32_t result = RegisterResultEntry();
+  EXPECT_EQ(result, HMeasMenuFuncPackage::kTopId);
+  const HFuncItem* entry = pool.ItemOf(result);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{entry->kind, entry->mail, entry->stateMail, entry->param}),
+            (std::vector<int32_t>{19, MEAS_MAIL_PARAM_QUERY, MEAS_MAIL_RESULT_SWITCHED, MEAS_PARAM_QUERY_OP}));
+  const int32_t taken = pool.GetUsedFromTop();
+  EXPECT_EQ(RegisterResultEntry(), result);
+  EXPECT_EQ(pool.GetUsedFromTop(), taken) << "registered once";
+  pool.ResetUsedFromTop();
 }
 
 // A mode group's menu id stands for the member its parameter names (255 the
