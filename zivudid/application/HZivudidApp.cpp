@@ -42,6 +42,7 @@
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
@@ -751,7 +752,9 @@ void HZivudidApplication::InitUltrasound() {
                            return items;
                          },
                          [](int32_t item, int32_t score) { return FetalScoreText(item, score); }});
-  auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
+  // The fixed OB tables come first: the manager keeps them.
+  static const HFixedObTableHandler obTables;
+  auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID, &obTables);
   // The manager asks its sub-processors in this order: the preset dialog's
   // link, the spectrum parameters ("Auto Calc Parameter" opens which results
   // the spectrum trace works out), then the report keys. Their mails do not

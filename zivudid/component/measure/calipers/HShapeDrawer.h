@@ -127,6 +127,11 @@ class HShapeDrawer {
   virtual void RedrawMarks(bool inactive) { (void)inactive; }
   // Whether the drawer's states turn its shape with the knob.
   virtual bool TakesKnob() const { return false; }
+  // The automatic spectrum marks' setting: two words, the area and a flag.
+  // No drawer of this tree takes it.
+  virtual void SetMarkArea(int32_t first, int32_t second, const HRect& area, bool flag) {
+    (void)first, (void)second, (void)area, (void)flag;
+  }
 
   // The patterns, states and their chain; concrete constructors call this.
   void Build();

@@ -194,6 +194,19 @@ bool LookUpGaInStore(const HObTableStore& store, HObGaRequest& request, bool use
 // The built-in formulas, for readers that run without a calculator object.
 const HObTableStore& BuiltinObTableStore();
 
+// The fixed OB tables: the built-in formula tables the program starts with,
+// apart from the user's. Made before the measurement manager, which keeps
+// it; one per program.
+class HFixedObTableHandler {
+ public:
+  HFixedObTableHandler() = default;
+  const HGAFormulaRow* FindFormula(int32_t tableId) const { return m_tables.FindFormula(tableId); }
+  size_t FormulaCount() const { return m_tables.FormulaCount(); }
+
+ private:
+  HObTableStore m_tables;
+};
+
 class HGACalculator : public HObject {
  public:
   explicit HGACalculator(HObject* parent, int32_t id = kGACalculatorId);

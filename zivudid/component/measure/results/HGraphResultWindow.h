@@ -126,10 +126,14 @@ class HGraphResultWindow : public HGraphGroup {
   HGraphResultWindowBase* Chart(int32_t index) const { return index == 0 || index == 1 ? m_charts[index] : nullptr; }
   const HMeasGraphResultGroup& Remembered(int32_t index) const { return m_remembered[index == 1 ? 1 : 0]; }
 
+ protected:
+  void DeleteChart(int32_t index);
+  // The chart made for the place (0 or 1); a child.
+  void SetChart(int32_t index, HGraphResultWindowBase* chart) { m_charts[index == 1 ? 1 : 0] = chart; }
+
  private:
   void ShowNewChart(const HMeasGraphResultGroup& record);
   void UpdateChart(HGraphResultWindowBase& chart, const HMeasValue* value);
-  void DeleteChart(int32_t index);
 
   HGraphResultWindowBase* m_charts[2] = {nullptr, nullptr};  // children
   HMeasGraphResultGroup m_remembered[2];

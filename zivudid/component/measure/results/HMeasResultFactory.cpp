@@ -3,7 +3,9 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HCustomNewItemDialog.h"
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
+#include "zivudid/component/measure/results/HKT30GraphResultWindow.h"
 #include "zivudid/component/measure/results/HResultGroupPanel.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
@@ -34,6 +36,16 @@ HObject* HMeasDefaultFactory::CreateResultGroupPanel(HObject* parent, int32_t gr
 
 HObject* HMeasDefaultFactory::CreateResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* name) {
   return new HResultRow(parent, id, x, y, name);
+}
+
+HObject* HKT30MeasFactory::CreateGraphResultWindow(HObject* parent, int32_t, int32_t x, int32_t y) {
+  return new HKT30GraphResultWindow(parent, GRAPH_RESULT_WINDOW_ID, x, y);
+}
+
+HObject* HKT30MeasFactory::CreateCustomNewItemDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                                     int32_t height, void* item) {
+  // The caller's record is the id of the operation the item goes under.
+  return new HKT30CustomNewItemDialog(parent, id, x, y, width, height, static_cast<const int32_t*>(item));
 }
 
 HObject* HKT30MeasFactory::CreateResultWindow(HObject* parent, int32_t id, int32_t x, int32_t y) {

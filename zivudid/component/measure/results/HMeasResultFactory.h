@@ -21,10 +21,14 @@ class HMeasDefaultFactory : public HMeasFactoryImp {
   HObject* CreateResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* name) override;
 };
 
-// The product's: the result view and the chart window as the default
-// factory makes them.
+// The product's: the result view as the default factory makes it; the
+// chart window with its charts low on the screen and their statistics in
+// panels; the dialog naming a new item of the user's own.
 class HKT30MeasFactory : public HMeasDefaultFactory {
  public:
+  HObject* CreateGraphResultWindow(HObject* parent, int32_t id, int32_t x, int32_t y) override;
+  HObject* CreateCustomNewItemDialog(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     void* item) override;
   HObject* CreateResultWindow(HObject* parent, int32_t id, int32_t x, int32_t y) override;
   HObject* CreateResultGroupPanel(HObject* parent, int32_t groupId, int32_t definitionId) override;
   HObject* CreateResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* name) override;

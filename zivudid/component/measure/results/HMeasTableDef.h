@@ -4,6 +4,7 @@
 // chosen by whether a gestational age is shown, and when a row or group must
 // start a table of its own.
 #include <cstdint>
+#include <cstddef>
 #include <vector>
 
 class HRptItem;

@@ -389,6 +389,7 @@ namespace {
 HMeasResultGroup MakeGroup(HObject& sender, int32_t number, int32_t operationId);
 // Two places for charts: a measurement's number picks one of them.
 int16_t ChartPlace(int32_t number) { return static_cast<int16_t>(number >= 1 ? (number - 1) % 2 + 1 : 1); }
+}  // namespace
 
 void PublishGraphResult(HObject& sender, int32_t number, int32_t graphType, std::unique_ptr<HMeasValue> value,
                         bool show) {
@@ -400,7 +401,6 @@ void PublishGraphResult(HObject& sender, int32_t number, int32_t graphType, std:
   record.show = show ? 1 : 0;
   sender.PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&record));
 }
-}  // namespace
 
 HRulerController::~HRulerController() {
   // The ruler ended below, and a finished one the layer keeps, call nothing

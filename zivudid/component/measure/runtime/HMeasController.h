@@ -163,6 +163,8 @@ class HBaseMeasController : public HMeasControlBaseElement {
   virtual bool IsComplete() const { return false; }
   virtual void AbortRuler() {}
   virtual bool IsWaiting() const { return false; }
+  // Drawn through, or armed for its ruler: a new number may be given to it.
+  bool IsDoneOrWaiting() const { return IsComplete() || IsWaiting(); }
   virtual bool IsMeasured() const { return false; }
   // Whether a view on screen takes what the controller measures with; a
   // controller has no active chain below it.
@@ -234,6 +236,8 @@ class HBaseMeasController : public HMeasControlBaseElement {
   HDataStrategy* GetSecondaryStrategy() const { return m_secondary; }
 
  protected:
+  // Keeps the index as the item's answer until ResetValueCache; the index.
+  int32_t CacheValue(int32_t itemId, const std::string&, int32_t index) { return m_indexCache[itemId] = index; }
   // The strategy the records are written through from now on; null: none.
   void SetDestinationStrategy(std::unique_ptr<HDataStrategy> destination) { m_destination = std::move(destination); }
   int32_t m_number;
@@ -251,6 +255,11 @@ class HBaseMeasController : public HMeasControlBaseElement {
   static constexpr int32_t kApplicationUnknown = -2;
   int32_t m_applicationCode = kApplicationUnknown;
 };
+
+// The chart of a curve measurement (mail 3433): its place follows the
+// measurement's number; show 0 takes the chart away.
+void PublishGraphResult(HObject& sender, int32_t number, int32_t graphType, std::unique_ptr<HMeasValue> value,
+                        bool show);
 
 // One result a ruler reports: its code in the method's result table and the
 // item it fills (0 for a code the trace reports for itself).

@@ -2,6 +2,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/calipers/HShapeDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -44,4 +45,8 @@ bool InitResultRowLayout(int32_t (*rows)[3], int32_t count) {
     rows[i][2] = 800;
   }
   return true;
+}
+
+void CallDrawerSet(HShapeDrawer* drawer, int32_t first, int32_t second, const HRect& area, bool flag) {
+  if (drawer) drawer->SetMarkArea(first, second, area, flag);
 }

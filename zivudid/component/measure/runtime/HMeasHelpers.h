@@ -7,6 +7,8 @@ class HMeasMenuBuilder;
 class HMenuElemPackageSpec;
 class HMeasQualifier;
 class HObject;
+class HShapeDrawer;
+struct HRect;
 
 // Item entries on one measurement menu page.
 constexpr int32_t MenuPageSize() { return 15; }
@@ -33,3 +35,6 @@ bool ReadCurrentExamInt(int32_t& value, int32_t itemId, HMeasQualifier* qualifie
 // 1060 and its third 800; later calls leave the rows alone. True when this
 // call set them.
 bool InitResultRowLayout(int32_t (*rows)[3], int32_t count);
+
+// Hands the drawer its automatic marks' setting (nothing without a drawer).
+void CallDrawerSet(HShapeDrawer* drawer, int32_t first, int32_t second, const HRect& area, bool flag);

@@ -285,8 +285,8 @@ intptr_t HMeasStateDoing::OnMail(HMessage& mail) {
 
 // ---------------------------------------------------------------- manager
 
-HMeasManager::HMeasManager(HObject* parent, int32_t id)
-    : HObject(parent, id), m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
+HMeasManager::HMeasManager(HObject* parent, int32_t id, const HFixedObTableHandler* obTables)
+    : HObject(parent, id), m_obTables(obTables), m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   m_menuManager = new HMeasMenuMngr(this);
   m_menuApplicant->SetMenuFlag(0);
   // A model that installed its own factory keeps it.

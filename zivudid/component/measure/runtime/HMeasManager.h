@@ -13,6 +13,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
+class HFixedObTableHandler;
 class HMeasControlRootElement;
 class HMeasManager;
 class HMenuResApplicant;
@@ -89,7 +90,9 @@ class HMeasManager : public HObject, public HRunMode {
   static constexpr int32_t kObjectId = MEAS_MANAGER_OBJECT_ID;
   enum StateIndex : int32_t { STATE_OFF = 0, STATE_TRACE = 1, STATE_CALIPER = 2 };
 
-  HMeasManager(HObject* parent, int32_t id);
+  // obTables: the fixed OB tables, the program's (not owned).
+  HMeasManager(HObject* parent, int32_t id, const HFixedObTableHandler* obTables = nullptr);
+  const HFixedObTableHandler* GetObTableHandler() const { return m_obTables; }
   ~HMeasManager() override;
   const char* GetClassName() const override { return "HMeasManager"; }
   void OnMail(HMessage& record) override;
@@ -133,6 +136,7 @@ class HMeasManager : public HObject, public HRunMode {
   void OnRunModeLeft();
   intptr_t Dispatch(HMessage& mail);
 
+  const HFixedObTableHandler* m_obTables = nullptr;
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
   int32_t m_secondMenuReference = 0;
   HMeasControlRootElement* m_root = nullptr;  // a kernel child

@@ -181,6 +181,19 @@ void HMeasMenuBuilder::AddScopeEntry() {
   pool.SetItem(item, pool.UsedSlots());
 }
 
+int32_t RegisterResultEntry() {
+  constexpr int32_t kParameterKind = 19;
+  HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  if (const HFuncItem* kept = pool.FindItemByMail(MEAS_MAIL_PARAM_QUERY, 0);
+
+      kept && kept->kind == kParameterKind && kept->stateMail == MEAS_MAIL_RESULT_SWITCHED)
+    return kept->id;
+  HFuncItem item;
+  item.Set(0, kParameterKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, MEAS_MAIL_RESULT_SWITCHED, 0,
+           MEAS_PARAM_QUERY_OP, Translate("Result"), FUNC_FLAG_OFF, "", 0);
+  return pool.AddItem(item);
+}
+
 std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyDefEx* study,
                                               const HMeasMenuItemList& list, uint32_t modeMask, bool application) {
   const std::unique_ptr<HMeasMenuBuilder> builder =

@@ -62,3 +62,9 @@ int32_t DefaultPackageFor(int32_t kind, int32_t examModeId);
 
 // The exam mode the image interface reports; -1 without one.
 int32_t MeasCurrentExamMode();
+
+// The "Result" switch among the function package's items: a parameter item
+// (kind 19) that asks the manager whether results are shown (26436) and
+// tells 3439 when switched. Registered once beside the items taken from the
+// top (the pad's stay where they are); its id, -1 when the top is full.
+int32_t RegisterResultEntry();

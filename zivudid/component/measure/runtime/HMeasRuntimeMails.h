@@ -70,6 +70,8 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_LAYER_RESTARTED = 26481,
   MEAS_MAIL_STUDY_STATE_TYPE = 26482,
   MEAS_MAIL_RESTART_FROM_LAYER = 26483,
+  // The measurements of a saved frame (data an HFrmControllerRecord).
+  MEAS_MAIL_FRAME_MEASUREMENTS = 26484,
   MEAS_MAIL_IGNORED = 26497,
   MEAS_MAIL_LAYER_RESET_DONE = 26499,
   MEAS_MAIL_REPORT_PRESETS = 26503,
@@ -113,6 +115,8 @@ constexpr int32_t REPORT_ARCHIVED_TEXTS = 5;
 // The parameter of a settings mail to the manager that asks for the value
 // (26436 with it: whether results are shown).
 constexpr uint16_t MEAS_PARAM_QUERY_OP = 9;
+// Told by the "Result" switch of the function package when it is switched.
+constexpr int32_t MEAS_MAIL_RESULT_SWITCHED = 3439;
 
 // Child queries of the tree.
 enum HMeasTreeQuery : int32_t {

@@ -392,7 +392,7 @@ bool HMeasStudy::CheckAllDone() {
 void HMeasStudy::RenumberController() {
   if (!m_controller) return;
   const int32_t offered = OfferedNumber();
-  if (offered == m_controller->GetNumber() || !(m_controller->IsComplete() || m_controller->IsWaiting())) return;
+  if (offered == m_controller->GetNumber() || !m_controller->IsDoneOrWaiting()) return;
   m_controller->SetNumber(offered);
   m_number = offered;
   m_controller->PublishResults();
@@ -410,6 +410,29 @@ void HMeasStudy::OnIncomingResult(const HMeasRecalcRequest& incoming) {
   HMeasControllerBuilder builder(*this);
   std::unique_ptr<HPromptlyController> promptly(builder.CreatePromptlyController(this, info));
   if (promptly) promptly->Run();
+}
+
+HFrmController* HMeasStudy::RestoreFrameMeasurements(HFrmControllerRecord& record) {
+  auto* frame = new HFrmController(this, record);
+  frame->SetStepState(HStepController::STATE_DONE);
+  // A frame's rulers measured with the operation, or with a calculation's
+  // first measured step.
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const HBaseMeasOpDef* def = defs.FindDef(record.operationId);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def); calc && !op)
+    for (int32_t id : calc->SubOpIds())
+      if ((op = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id))) != nullptr) break;
+  for (HMeasRulerRecord& saved : record.rulers) {
+    if (!op || frame->Rulers().size() >= HFrmController::kRulerRoom) break;
+    auto* ruler = new HRulerController(frame, *op, record.number, saved.methodCode);
+    frame->AddRuler(ruler);
+    saved.key = ruler->GetObjectId();
+    saved.owner = ruler;
+    ruler->RestoreRuler(&saved);
+  }
+  CurrentStudyState()->MarkUsed(record.number);
+  return frame;
 }
 
 HMeasStudy::~HMeasStudy() {
@@ -460,6 +483,7 @@ void HMeasStudy::PrepareMenu() {
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
   HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
   m_menu = BuildStudyMenu(GetKey(), study, *m_list, mask, application);
+  RegisterResultEntry();
   if (!m_menu || !m_menuApplicant) return;
   if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
     m_menuApplicant->ShowMenu(m_menu.get(), 0);
@@ -834,6 +858,9 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_POSITION_CHANGED:
     case MEAS_MAIL_WALL_CHANGED:
       OnQualifierChange(mail);
+      return 0;
+    case MEAS_MAIL_FRAME_MEASUREMENTS:
+      if (mail.data) RestoreFrameMeasurements(*reinterpret_cast<HFrmControllerRecord*>(mail.data));
       return 0;
     case MEAS_MAIL_RESTART_FROM_LAYER:
       // The state of the index becomes current, as a new study makes it.

@@ -27,6 +27,8 @@ class HStepController;
 struct HMeasControllerResult;
 
 class HFindFunctor;
+class HFrmController;
+struct HFrmControllerRecord;
 class HMeasStudyState;
 
 // What a walk over the tree does at each node it visits.
@@ -188,6 +190,9 @@ class HMeasStudy : public HMeasControlBaseElement {
   // An incoming result (3430): a promptly controller computes the item's
   // calculation from it, publishes and writes the result, and goes.
   void OnIncomingResult(const HMeasRecalcRequest& incoming);
+  // A saved frame's measurement comes back drawn through, with a ruler
+  // controller under it for each of its rulers; its number stays used.
+  HFrmController* RestoreFrameMeasurements(HFrmControllerRecord& record);
   // The number the current state offers the next measurement.
   int32_t OfferedNumber() const;
   // Makes the item's controller under the number; the study keeps it.

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include <cmath>
+#include <strings.h>
+
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -313,4 +318,136 @@ bool HStepController::BelongsToOperation(int32_t itemId) const {
 intptr_t HControllerContainer::OnMeasMail(HMessage& mail) {
   if (mail.mailId == MEAS_MAIL_RECALC) return CurrentStep() ? CurrentStep()->OnMeasMail(mail) : 0;
   return HStepController::OnMeasMail(mail);
+}
+
+HStepController::HStepController(HMeasControlBaseElement* parent, int32_t key, int32_t number, std::string name)
+    : HBaseMeasController(parent, key, number), m_name(std::move(name)) {}
+
+// ------------------------------------------------------ head circumference
+
+int32_t HHCController::LookupValue(int32_t itemId, const std::string& qualifier) {
+  if (itemId != kOwnIndexItem) return HStepController::LookupValue(itemId, qualifier);
+  // The BPD's answer, kept under both items: the exam is read once.
+  const int32_t index = HStepController::LookupValue(kBpdIndexItem, qualifier);
+  return CacheValue(kOwnIndexItem, qualifier, index);
+}
+
+bool HFindHCFunctor::Test(HObject* node) const {
+  auto* controller = dynamic_cast<HBaseMeasController*>(node);
+  if (!controller || !IsMeasNodeOfClass(node, "MeasController")) return false;
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(controller->GetKey());
+  const char* text = def ? def->GetIdText() : nullptr;
+  if (!text || m_textId != text) return false;
+  m_found.push_back(controller);
+  return true;
+}
+
+// ------------------------------------------------------ histogram, profile
+
+int32_t HHistProfileController::GetGraphKind() const {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const HBaseMeasOpDef* def = defs.FindDef(GetKey());
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def))
+    for (int32_t id : calc->SubOpIds())
+      if (const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id)); sub && (sub->GetType() & MEAS_KIND_MEASURE))
+        return GraphTypeOfMethod(sub->GetMethod());
+  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+  return GraphTypeOfMethod(op ? op->GetMethod() : -1);
+}
+
+void HHistProfileController::PublishResults() {
+  bool valid = false;
+  std::unique_ptr<HMeasValue> curve;
+  for (const HUnivMeasData& r : Records()) {
+    if (!BelongsToOperation(r.itemId)) continue;
+    valid = r.assigned != 0;
+    std::unique_ptr<HMeasValue> value = MakeMeasValue(r);
+    if (value && value->type == MEAS_VALUE_INT_ARRAY) {
+      curve = std::move(value);
+      break;
+    }
+  }
+  // No rows for the result window: the chart is the result.
+  PublishGraphResult(*this, GetNumber(), GetGraphKind(), std::move(curve), valid);
+}
+
+void HHistProfileController::AnnounceRemoval() {
+  PublishGraphResult(*this, GetNumber(), GetGraphKind(), nullptr, false);
+}
+
+void HHistProfileController::ResetItemIds(int32_t operationId) {
+  m_itemIds.clear();
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(operationId)))
+    for (const auto& [item, flag] : calc->items) m_itemIds.push_back(item);
+}
+
+namespace {
+// The measurement option that keeps a chart drawn through on the image.
+constexpr int32_t kKeepChartsOption = 8;
+}  // namespace
+
+HHistProfileController::~HHistProfileController() {
+  const bool keepCharts = GetMeasPresetInfoAccessorHolder().Get() &&
+                          GetMeasPresetInfoAccessorHolder().Get()->IsMeasOptionSet(kKeepChartsOption);
+  if (!IsComplete() || keepCharts) AnnounceRemoval();
+}
+
+// ---------------------------------------------------------------- container
+
+HControllerContainer::HControllerContainer(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number,
+                                           bool composite)
+    : HStepController(study, op, number, composite) {
+  for (const auto& [item, flag] : op.items) m_itemIds.push_back(item);
+}
+
+intptr_t HControllerContainer::ReportItemIds(int32_t, std::vector<int32_t>& ids) {
+  ids = m_itemIds;
+  return NotifyParent(MEAS_QUERY_ITEM_IDS, 0, reinterpret_cast<intptr_t>(&ids));
+}
+
+// ------------------------------------------------------------ saved frames
+
+HFrmController::HFrmController(HMeasControlBaseElement* parent, const HFrmControllerRecord& record)
+    : HStepController(parent, record.operationId, record.number, record.prompt) {
+  m_rulers.reserve(kRulerRoom);
+}
+
+HFrmController::~HFrmController() {
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(GetKey());
+  const char* text = def ? def->GetIdText() : nullptr;
+  const auto is = [text](const char* name) { return text && strcasecmp(text, name) == 0; };
+  // The chart of a frame's curve measurement goes with it.
+  if (is("B.MOPID.GEN.B.Hist") || is("B.MOPID.GEN.B.Profile"))
+    PublishGraphResult(*this, GetNumber(), kNoGraphType, nullptr, false);
+}
+
+void HFrmController::AddRuler(HRulerController* ruler) {
+  if (!ruler) return;
+  m_rulers.push_back(ruler);
+  if (ruler->GetParent() != this) ruler->SetParent(this);
+}
+
+bool HFrmController::IsGone() const {
+  return std::all_of(m_rulers.begin(), m_rulers.end(), [](const HRulerController* r) { return r->IsGone(); });
+}
+
+void HFrmController::CollectRulerInfo(std::vector<int32_t>& list) {
+  for (HRulerController* r : m_rulers) r->CollectRulerInfo(list);
+}
+
+void HFrmController::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case MEAS_QUERY_CONTROLLER_GONE:
+      record.result = 0;
+      if (IsGone()) {
+        SetStepState(STATE_IDLE);
+        record.result = NotifyParent(MEAS_QUERY_CONTROLLER_GONE, 1, reinterpret_cast<intptr_t>(this));
+      }
+      return;
+    case MEAS_QUERY_PROMPT:
+      record.result = 0;
+      return;
+    default:
+      HStepController::OnChildNotify(record);
+  }
 }

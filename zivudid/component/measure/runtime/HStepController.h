@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/measure/HMeasView.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 class HCalcOpDef;
 class HCalcItemDefEx;
@@ -47,13 +49,14 @@ class HStepController : public HBaseMeasController {
   // already made its number's earlier measurement give way.
   void OnChildNotify(HChildMessage& record) override;
   bool HasSteps() const { return !m_ops.empty(); }
+  void SetStepState(int32_t state) override { m_state = state; }
   // The step before the current one starts again (its ruler asks anew);
   // at the first step the parent hears of it (26628). True.
   bool PreviousStep();
   // The last step is drawn: the records of the operation are written
   // (unless its first item is a calculation, which is written when
   // evaluated) and handed to the parent (26668), then 26651.
-  void OnStepsDone();
+  virtual void OnStepsDone();
   // The item is left: its open ruler goes; gone without anything drawn, its
   // group leaves the window (26624), else it stays open (26625).
   void CloseController();
@@ -85,6 +88,10 @@ class HStepController : public HBaseMeasController {
   // The values of the drawn steps, and the calculated items once done.
   const std::vector<HMeasControllerResult>& MeasuredResults() const { return m_measured; }
   const std::vector<HMeasControllerResult>& CalcResults() const { return m_calc; }
+
+ protected:
+  // A measurement of the operation without steps of its own.
+  HStepController(HMeasControlBaseElement* parent, int32_t key, int32_t number, std::string name);
 
  private:
   bool StartStep();
@@ -118,15 +125,36 @@ class HStepController : public HBaseMeasController {
 float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured);
 
 // The kinds of step controllers the builder picks by the operation's id
-// text. Here each runs its calculation's steps as the step controller does.
+// text. Each runs its calculation's steps as the step controller does, with
+// what the kind adds.
+
+// Fetal head circumference: its ellipse's placement follows the fetus's
+// BPD, so the circumference's own index item reads the BPD's.
 class HHCController : public HStepController {
  public:
   using HStepController::HStepController;
+  static constexpr int32_t kOwnIndexItem = 112485, kBpdIndexItem = 110515;
+  int32_t LookupValue(int32_t itemId, const std::string& qualifier) override;
 };
+
+// Grey-level histogram or profile: the result is a chart (mail 3433), not
+// rows of the result window.
 class HHistProfileController : public HStepController {
  public:
   using HStepController::HStepController;
+  // Unless drawn through with option 8 (keep charts) off, the chart goes.
+  ~HHistProfileController() override;
+  // The chart kind of the operation's method (a calculation's first step's):
+  // 5 histogram, 6 profile, else 18.
+  int32_t GetGraphKind() const;
+  // The first record of the operation holding an integer list is the
+  // chart's curve; the record's valid flag shows or hides it.
+  void PublishResults() override;
+  void AnnounceRemoval() override;
+  // The chart windows' call: the items become those of the operation.
+  void ResetItemIds(int32_t operationId);
 };
+
 class HHipController : public HStepController {
  public:
   using HStepController::HStepController;
@@ -135,10 +163,60 @@ class HEFWController : public HStepController {
  public:
   using HStepController::HStepController;
 };
+
 // A container of measurements: a calculation request goes to the step
-// being measured, not to a result window of its own.
+// being measured, not to a result window of its own; its item list is its
+// operation's, and nothing is handed on when its steps are done.
 class HControllerContainer : public HStepController {
  public:
-  using HStepController::HStepController;
+  HControllerContainer(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite = true);
   intptr_t OnMeasMail(HMessage& mail) override;
+  intptr_t ReportItemIds(int32_t operationId, std::vector<int32_t>& ids) override;
+  void OnStepsDone() override {}
+};
+
+// What a saved frame keeps of one measurement (mail 26484): its prompt,
+// operation, number and measurement id, and each of its rulers.
+struct HFrmControllerRecord {
+  std::string prompt;
+  int32_t operationId = -1;
+  int32_t number = -1;
+  int32_t measurementId = -1;
+  std::vector<HMeasRulerRecord> rulers;
+};
+
+// The measurement of a saved frame brought back: drawn through, holding a
+// ruler controller per ruler it had (kernel children, not owned here).
+class HFrmController : public HStepController {
+ public:
+  static constexpr size_t kRulerRoom = 8;
+  HFrmController(HMeasControlBaseElement* parent, const HFrmControllerRecord& record);
+  ~HFrmController() override;
+  void AddRuler(HRulerController* ruler);
+  const std::vector<HRulerController*>& Rulers() const { return m_rulers; }
+  // Gone once every ruler is (at once without rulers); finished with one.
+  bool IsGone() const override;
+  bool IsFinished() const override { return !m_rulers.empty(); }
+  bool IsMeasured() const override { return true; }
+  bool IsComplete() const override { return true; }
+  void CollectRulerInfo(std::vector<int32_t>& list) override;
+  // A ruler gone (26624): the whole measurement goes up once all are; its
+  // prompts are nobody's.
+  void OnChildNotify(HChildMessage& record) override;
+
+ private:
+  std::vector<HRulerController*> m_rulers;
+};
+
+// Finds the controllers of one operation by its id text (the HC
+// measurement looks for the fetus's BPD with it).
+class HFindHCFunctor : public HFindFunctor {
+ public:
+  explicit HFindHCFunctor(std::string textId) : m_textId(std::move(textId)) {}
+  bool Test(HObject* node) const override;
+  const std::vector<HBaseMeasController*>& Found() const { return m_found; }
+
+ private:
+  mutable std::vector<HBaseMeasController*> m_found;
+  std::string m_textId;
 };

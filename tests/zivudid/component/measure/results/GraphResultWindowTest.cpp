@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
+#include "zivudid/component/measure/results/HKT30GraphResultWindow.h"
 
 namespace {
 
@@ -146,6 +147,87 @@ TEST_F(GraphResultWindowTest, TheChartsDrawTheirCurvesAxesAndTexts) {
   const int32_t peakX = static_cast<int32_t>((110 * 230 / 256) * (227.0 / 230) + 3 + 0.5);
   EXPECT_EQ(chart[76 * 230 + static_cast<size_t>(peakX)], 0xFAFAFAu) << "the highest bar";
   ExpectGolden("graph_result_windows.png", HRect(200, 70, 730, 150));
+}
+
+// The board family's charts stand low on the screen, their statistics in a
+// panel beside each, rebuilt whenever the chart paints; a chart replaced
+// takes its panel with it.
+class KT30GraphWindowTest : public WidgetHarness {
+ protected:
+  KT30GraphWindowTest() {
+    graphs = new HKT30GraphResultWindow(SystemLayer(), GRAPH_RESULT_WINDOW_ID, 0, 0);
+    graphs->Show();
+  }
+  ~KT30GraphWindowTest() override { delete graphs; }
+  void Publish(const HMeasGraphResultGroup& r) {
+    HObject sender;
+    sender.PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&r));
+  }
+  // The chart paints when the screen takes its picture.
+  void Paint(HGraphResultWindowBase* chart) {
+    chart->Draw();
+    Capture(HRect(chart->GetX(), chart->GetY(), chart->GetX() + chart->GetWidth(), chart->GetY() + chart->GetHeight()));
+  }
+  static std::vector<std::string> Rows(const HKT30DataResultWindow* panel) {
+    std::vector<std::string> out;
+    for (const SResultData& r : panel->Rows()) out.push_back(std::string(r.label.data()) + r.value.data());
+    return out;
+  }
+  size_t Children() const {
+    size_t n = 0;
+    graphs->ForEachChild([](HObject*, intptr_t count) { ++*reinterpret_cast<size_t*>(count); },
+                         reinterpret_cast<intptr_t>(&n));
+    return n;
+  }
+  HKT30GraphResultWindow* graphs;
+};
+
+TEST_F(KT30GraphWindowTest, EachChartPaintsItsStatisticsIntoAPanelBesideIt) {
+  // 200 samples, 25 of them the most frequent grey level: 12.5 % shows 13 %.
+  std::vector<int32_t> bins(256, 0);
+  bins[10] = 25;
+  for (int32_t i = 20; i < 195; ++i) bins[static_cast<size_t>(i)] = 1;
+  Publish(Record(1, HMeasGraphResultGroup::kHistogram, bins, 1));
+  auto* hist = dynamic_cast<HKT30HistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(hist, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{hist->GetX(), hist->GetY(), hist->GetWidth(), hist->GetHeight()}),
+            (std::vector<int32_t>{250, 416, 200, 105}));
+  ASSERT_NE(hist->Panel(), nullptr);
+  EXPECT_EQ((std::vector<int32_t>{hist->Panel()->GetX(), hist->Panel()->GetY(), hist->Panel()->GetWidth()}),
+            (std::vector<int32_t>{140, 416, 105}));
+  Paint(hist);
+  const std::vector<std::string> rows = Rows(hist->Panel());
+  ASSERT_EQ(rows.size(), 4u) << "no chart number row";
+  EXPECT_EQ(rows[0], "N:200");
+  EXPECT_EQ(rows[2], "MAX:13%");
+  Paint(hist);
+  EXPECT_EQ(Rows(hist->Panel()).size(), 4u) << "built again, not added to";
+  const size_t children = Children();
+
+  // A profile in the same place: the histogram and its panel go first.
+  Publish(Record(2, HMeasGraphResultGroup::kProfile, {10, 20, 30}, 1));
+  auto* profile = dynamic_cast<HKT30ProfileGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(Children(), children);
+  Paint(profile);
+  EXPECT_EQ(Rows(profile->Panel()), (std::vector<std::string>{"Chart_Label:1", "Gmax:30", "Gmin:10", "Gmean:20.0",
+                                                               "Gsd:8.2"}));
+  // The second profile's panel stands to its right.
+  Publish(Record(3, HMeasGraphResultGroup::kProfile, {5, 5}, 2));
+  auto* second = dynamic_cast<HKT30ProfileGraphWindow*>(graphs->Chart(1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Panel()->GetX(), 452);
+  // Any other kind makes nothing and keeps what the place holds.
+  std::vector<HGraphResultWindow::Placement> places;
+  graphs->GetChartPlacements(places);
+  EXPECT_EQ(graphs->CreateChart(7, 1, places), second);
+  EXPECT_EQ(graphs->Chart(1), second);
+}
+
+TEST(KT30DataPanel, ARowKeepsAtMost63BytesOfItsLabel) {
+  const SResultData row(std::string(70, 'L'), "1");
+  EXPECT_EQ(std::string(row.label.data()), std::string(63, 'L'));
+  EXPECT_EQ(std::string(row.value.data()), "1");
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HCustomNewItemDialog.h"
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
+#include "zivudid/component/measure/results/HKT30GraphResultWindow.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultGroupPanel.h"
@@ -721,6 +723,12 @@ TEST_F(MeasFactory, TheInstalledFactoryMakesTheResultWidgetsOfItsKind) {
   holder.InstallDefaultIfEmpty();
   ASSERT_NE(dynamic_cast<HKT30MeasFactory*>(holder.Get()), nullptr) << "a model's factory stays";
   EXPECT_EQ(make(), (Made{"plain", "assigned", "plain", "assigned", true, false, true, GRAPH_RESULT_WINDOW_ID}));
+  EXPECT_NE(dynamic_cast<HKT30GraphResultWindow*>(holder.CreateGraphResultWindow(SystemLayer(), 77, 0, 0)), nullptr)
+      << "its charts stand low with their panels";
+  int32_t operation = -1;
+  HObject* dialog = holder.CreateCustomNewItemDialog(SystemLayer(), 0, 0, 0, 291, 159, &operation);
+  EXPECT_NE(dynamic_cast<HKT30CustomNewItemDialog*>(dialog), nullptr);
+  delete dialog;
   // Installing replaces and deletes; installing nothing empties the holder.
   holder.Install(new CountedFactory);
   g_factoriesGone = 0;

@@ -1978,6 +1978,19 @@ TEST_F(Runtime, TheHelpersReadTheExamsIntegerSeparateTheMenuAndPlaceTheRowsOnce)
   EXPECT_EQ(rows[1][0], 4);
   EXPECT_FALSE(InitResultRowLayout(again, 1)) << "once per run";
   EXPECT_EQ(again[0][1], 8);
+
+  // A study's menu registers the "Result" switch once, from the top.
+  pool.ResetUsedFromTop();
+  const int32_t result = RegisterResultEntry();
+  EXPECT_EQ(result, HMeasMenuFuncPackage::kTopId);
+  const HFuncItem* entry = pool.ItemOf(result);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{entry->kind, entry->mail, entry->stateMail, entry->param}),
+            (std::vector<int32_t>{19, MEAS_MAIL_PARAM_QUERY, MEAS_MAIL_RESULT_SWITCHED, MEAS_PARAM_QUERY_OP}));
+  const int32_t taken = pool.GetUsedFromTop();
+  EXPECT_EQ(RegisterResultEntry(), result);
+  EXPECT_EQ(pool.GetUsedFromTop(), taken) << "registered once";
+  pool.ResetUsedFromTop();
 }
 
 // A mode group's menu id stands for the member its parameter names (255 the
@@ -2198,4 +2211,141 @@ TEST(RangeState, NoValueAboveTheMarkInsideWithItsSlackElseOutside) {
     const char* letter;
   } letters[] = {{1, "A"}, {8, "H"}, {0, ""}, {9, ""}, {-1, ""}};
   for (const auto& l : letters) EXPECT_STREQ(GetMeasNumberLetter(l.number), l.letter) << l.number;
+}
+
+namespace {
+// The charts asked for (mail 3433): kind, place, shown, and the curve's
+// length (-1 without a curve).
+class ShownCharts : public HObject {
+ public:
+  ShownCharts() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_GRAPH_RESULT, ANY_SENDER); }
+  ~ShownCharts() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != MEAS_MAIL_GRAPH_RESULT) return;
+    const auto& g = *reinterpret_cast<const HMeasGraphResultGroup*>(r.data);
+    charts.push_back({g.graphType, g.show, g.value ? g.value->GetCount() : -1});
+  }
+  struct Chart {
+    int32_t kind, show, samples;
+    bool operator==(const Chart&) const = default;
+  };
+  std::vector<Chart> charts;
+};
+
+HUnivMeasData CurveRecord(int32_t itemId, const char* samples, bool valid) {
+  HUnivMeasData r;
+  r.itemId = itemId;
+  r.assigned = valid ? 1 : 0;
+  HResultDataItem v;
+  v.dataItemId = MEAS_VALUE_KIND_MAIN;
+  v.dataType = MEAS_TYPE_INT_ARRAY;
+  v.text = samples;
+  r.values.push_back(v);
+  return r;
+}
+}  // namespace
+
+// A histogram or profile calculation shows its curve as a chart and no rows;
+// a container names its operation's items; a head circumference's index item
+// reads the BPD's once.
+TEST_F(Runtime, TheSpecialStepControllersAddWhatTheirKindsNeed) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  ASSERT_FALSE(calc->items.empty());
+  const int32_t item = calc->items.front().first;
+  NoticeParent parent;
+  ShownCharts charts;
+  ShownRows rows;
+  {
+    HHistProfileController chart(&parent, *calc, 2);
+    EXPECT_EQ(chart.GetGraphKind(), kNoGraphType) << "its first step is a distance";
+    chart.StoreResult(CurveRecord(item + 1, "1,2,", true));
+    chart.PublishResults();
+    EXPECT_EQ(charts.charts.back(), (ShownCharts::Chart{kNoGraphType, 0, -1})) << "no record of its own items";
+    chart.StoreResult(CurveRecord(item, "3,4,5,", true));
+    chart.PublishResults();
+    EXPECT_EQ(charts.charts.back(), (ShownCharts::Chart{kNoGraphType, 1, 3}));
+    EXPECT_TRUE(rows.shown.empty()) << "the chart is the result";
+    chart.ResetItemIds(kRatio);
+    charts.charts.clear();
+  }
+  EXPECT_EQ(charts.charts, (std::vector<ShownCharts::Chart>{{kNoGraphType, 0, -1}})) << "not drawn through: it goes";
+
+  HControllerContainer container(&parent, *calc, 3);
+  std::vector<int32_t> ids;
+  parent.notices.clear();
+  container.ReportItemIds(kRatio, ids);
+  ASSERT_EQ(ids.size(), calc->items.size());
+  EXPECT_EQ(ids.front(), item);
+  EXPECT_EQ(parent.Count(MEAS_QUERY_ITEM_IDS), 1u);
+
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  std::vector<HMeasControllerResult> bpd = {{HHCController::kBpdIndexItem, 0, 21, true}};
+  ASSERT_EQ(CommitMeasResults(bpd), 1);
+  HHCController hc(&parent, *calc, 4);
+  const int32_t index = hc.LookupValue(HHCController::kOwnIndexItem, "");
+  EXPECT_GE(index, 0);
+  EXPECT_EQ(index, hc.LookupValue(HHCController::kBpdIndexItem, ""));
+  ASSERT_EQ(CommitMeasResults(bpd), 1);
+  EXPECT_EQ(hc.LookupValue(HHCController::kOwnIndexItem, ""), index) << "read once";
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
+// A saved frame's measurement comes back under the study drawn through, a
+// ruler controller for each of its rulers handed to the layer; it is gone
+// only once every ruler is.
+TEST_F(Runtime, ASavedFramesMeasurementReturnsWithItsRulersAndGoesWithThem) {
+  NoticeParent parent;
+  HFrmControllerRecord empty;
+  empty.operationId = 100489;
+  HFrmController none(&parent, empty);
+  EXPECT_TRUE(none.IsGone());
+  EXPECT_FALSE(none.IsFinished());
+  EXPECT_TRUE(none.IsMeasured());
+
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  HFrmControllerRecord record;
+  record.operationId = 100489;
+  record.number = 5;
+  record.rulers.resize(2);
+  record.rulers[0].methodCode = record.rulers[1].methodCode = 1;
+  const size_t restored = layer.Count(MEAS_LAYER_MAIL_RESTORE_RULER);
+  layer.rulerState = 2;  // finished rulers
+  HFrmController* frame = study->RestoreFrameMeasurements(record);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Rulers().size(), 2u);
+  EXPECT_EQ(layer.Count(MEAS_LAYER_MAIL_RESTORE_RULER), restored + 2);
+  EXPECT_EQ(record.rulers[1].key, frame->Rulers()[1]->GetObjectId());
+  EXPECT_EQ(record.rulers[1].owner, frame->Rulers()[1]);
+  EXPECT_TRUE(frame->IsFinished());
+  EXPECT_FALSE(frame->IsGone());
+  EXPECT_NE(study->OfferedNumber(), 5) << "its number stays used";
+
+  delete frame;
+
+  auto* ruler = new HRulerController(&none, *MeasOp(100010), 1);
+  none.AddRuler(ruler);
+  const auto rulerGone = [&] {
+    HChildMessage gone{};
+    gone.mailId = MEAS_QUERY_CONTROLLER_GONE;
+    gone.data = reinterpret_cast<intptr_t>(ruler);
+    none.OnChildNotify(gone);
+  };
+  rulerGone();
+  EXPECT_EQ(parent.Count(MEAS_QUERY_CONTROLLER_GONE), 0u) << "its ruler still stands";
+  layer.rulerState = 3;
+  rulerGone();
+  ASSERT_EQ(parent.Count(MEAS_QUERY_CONTROLLER_GONE), 1u);
+  EXPECT_EQ(parent.notices.back().second, reinterpret_cast<intptr_t>(&none));
+  HChildMessage prompt{};
+  prompt.mailId = MEAS_QUERY_PROMPT;
+  prompt.param = 1;
+  none.OnChildNotify(prompt);
+  EXPECT_EQ(parent.Count(MEAS_QUERY_PROMPT), 0u) << "a frame's prompts are nobody's";
 }

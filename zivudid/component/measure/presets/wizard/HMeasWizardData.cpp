@@ -66,6 +66,12 @@ bool CheckNameChars(const std::string& name) {
   return false;
 }
 
+int32_t FindItemIdByName(const std::string& name) {
+  for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
+    if (item && NameMatches(item->GetName(), name)) return id;
+  return -1;
+}
+
 bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category) {
   for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
     if (id != excludeItemId && item && (category == -1 || item->GetProperty(1) == category) &&

@@ -35,6 +35,9 @@ bool CheckNameChars(const std::string& name);
 // of the category when one is given.
 bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category = -1);
 bool OpNameExists(const std::string& name, int32_t excludeOpId);
+// The first item of the pool called the name, with or without the user
+// marker; -1 for none.
+int32_t FindItemIdByName(const std::string& name);
 // Whether a study directly under the study, other than the excluded one,
 // is called the name, with or without the user marker.
 bool StudyNameExistsIn(int32_t studyId, const std::string& name, int32_t excludedId);
