@@ -769,10 +769,10 @@ bool AssignToGroup(const HResultGroupSource& source, const HBaseMeasOpDef* sourc
 
 // ---------------------------------------------------- relative calculation
 
-HPromptlyController::HPromptlyController(HResultRecordController* parent, Param param)
+HRelativePromptlyController::HRelativePromptlyController(HResultRecordController* parent, Param param)
     : HObject(parent, HObject::AutoId{}), m_controller(parent), m_param(std::move(param)) {}
 
-void HPromptlyController::Evaluate() {
+void HRelativePromptlyController::Evaluate() {
   const auto* item = dynamic_cast<const HCalcItemDefEx*>(AssignDefs().FindItemDef(m_param.itemId));
   if (!item || !m_controller) return;
   std::vector<HMeasControllerResult> measured;
@@ -843,12 +843,12 @@ void HResultAssignValueRelativeCalcController::Recalculate(HDataStrategy* strate
   delete m_calc;
   m_calc = nullptr;
   if (!m_controller) return;
-  HPromptlyController::Param param;
+  HRelativePromptlyController::Param param;
   param.operationId = m_operationId;
   param.itemId = itemId;
   param.context = m_controller->GetContext();
   param.source = m_controller;
   param.strategy = strategy;
   param.qualifier = qualifier;
-  m_calc = new HPromptlyController(m_controller, std::move(param));
+  m_calc = new HRelativePromptlyController(m_controller, std::move(param));
 }

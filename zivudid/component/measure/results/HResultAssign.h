@@ -326,8 +326,10 @@ bool AssignToGroup(const HResultGroupSource& source, const HBaseMeasOpDef* sourc
 // -------------------------------------------------- relative calculation
 
 // A one-shot evaluation of the operation's calculation items from the
-// assigned controller's values, written into the exam.
-class HPromptlyController : public HObject {
+// assigned controller's values, written into the exam. Not the run-time's
+// promptly controller: one program holds both, and two classes of one name
+// would share one destructor.
+class HRelativePromptlyController : public HObject {
  public:
   struct Param {
     int32_t operationId = -1;
@@ -340,7 +342,7 @@ class HPromptlyController : public HObject {
     std::string qualifier;
     uint8_t flag = 1;
   };
-  HPromptlyController(HResultRecordController* parent, Param param);
+  HRelativePromptlyController(HResultRecordController* parent, Param param);
   // Evaluates the item, writes it and refreshes the controller's results.
   void Evaluate();
 
@@ -363,7 +365,7 @@ class HResultAssignValueRelativeCalcController : public HObject {
 
  private:
   void Run(int32_t itemId, HDataStrategy* strategy, const std::string& qualifier);
-  HPromptlyController* m_calc = nullptr;
+  HRelativePromptlyController* m_calc = nullptr;
   HResultRecordController* m_controller;
   int32_t m_operationId;
   bool m_evaluating = false;
