@@ -625,7 +625,8 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
 
 // The result window while measuring: its rows follow the published values.
 // A Volume's three distances and the volume stand in one panel; the window
-// is where the run's default puts it, inside the image area, and its frame
+// is where the run's default puts it, inside the room the layout gives the
+// presets' screen size, and its frame
 // matches the committed picture. Moved, it stands in the same place after
 // the program starts again.
 std::vector<std::string> WindowRows(int32_t group = -1) { return ResultWindowRows(group); }
@@ -662,8 +663,9 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   Pump();
   const HRect at = window->GetRect();
   EXPECT_EQ(at.Height(), 15 + 4 * 21 + 2);
-  EXPECT_EQ(at.right, 800) << "the default pulled into the image area";
-  EXPECT_EQ(at.bottom, 600);
+  // The shipped general presets name the 640x480 screen: its layout room.
+  EXPECT_EQ(at.right, 795) << "the default pulled into the layout's room";
+  EXPECT_EQ(at.bottom, 535);
   std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
   HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
   ASSERT_NE(device, nullptr);
@@ -675,11 +677,11 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
                     inside, at.Width(), at.Height());
 
   // Dragged elsewhere, the window tells the view; the placement outlives the run.
-  window->MoveTo(120, 200);
+  window->MoveTo(160, 200);
   Pump();
   auto* view = dynamic_cast<HResultView*>(FindObjectById(MEAS_RESULT_VIEW_ID));
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 120, 200, 0, 0}));
+  EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 160, 200, 0, 0}));
   Key(SDLK_c, kMeasKeyCtrl);
   // After a restart, the calipers' result window stands where it was left.
   const auto windowAfterRestart = [&]() -> HResultWindow* {
@@ -693,7 +695,7 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   trackball.PublishMail(POWER_MAIL_OFF, 0, 0);
   window = windowAfterRestart();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->GetX(), 120);
+  EXPECT_EQ(window->GetX(), 160);
   EXPECT_EQ(window->GetY(), 200);
 
   // Moved again and the program ends while it measures, without the

@@ -45,9 +45,12 @@ class ResultWatcher : public HObject {
     if (r.mailId != MEAS_MAIL_RESULTS) return;
     const auto* group = reinterpret_cast<const HMeasResultGroup*>(r.data);
     for (const HMeasResultItem& item : group->items) {
+      // A row may carry no value (an OB row without its table's age), and a
+      // row taken out of the window no texts.
       float v = 0;
-      item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v, item.unit});
+      if (item.value) item.value->GetFloat(&v);
+      rows.push_back({item.label ? *item.label : std::string(), item.key ? *item.key : std::string(),
+                      item.properties.size(), item.kind, v, item.unit});
     }
   }
   struct Row {

@@ -59,6 +59,11 @@ struct HMeasResultItemList : HMeasResultGroup {
   }
 };
 
+// A result assigned to a chart, as a saved state holds it among its loose
+// objects.
+struct HFrmAssignedResult : HFrmSavedObject {
+  HMeasGraphResultGroup result;
+};
 struct HFrmMeasState {
   int32_t version = 0;
   int32_t mode = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -245,8 +246,20 @@ bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasStat
   if (!top || !ReadLE32(top, kVersion, read.version) || !ReadLE32(top, kMode, read.mode)) return false;
   HGroupElement* controllers = FindIntTagGroup(top, kControllers);
   HGroupElement* results = FindIntTagGroup(top, kResultGroups);
+  HGroupElement* assigned = FindIntTagGroup(top, kAssignedResults);
   if (controllers && !ReadControllers(controllers, owner, view, read.controllers)) return false;
   if (results && !ReadResultGroups(results, read.resultLists)) return false;
+  std::vector<HMeasResultItemList> assignedLists;
+  if (assigned && !ReadResultGroups(assigned, assignedLists)) return false;
+  for (const HMeasResultItemList& list : assignedLists) {
+    auto entry = std::make_unique<HFrmAssignedResult>();
+    entry->result.measurementId = list.id;
+    entry->result.show = list.valid;
+    entry->result.place = static_cast<int16_t>(list.word1);
+    entry->result.graphType = list.items.front().kind;
+    entry->result.value = CloneMeasValue(list.items.front().value.get());
+    read.objects.push_back(std::move(entry));
+  }
   state = std::move(read);
   return true;
 }
@@ -259,7 +272,11 @@ void ApplyState(HFrmMeasState& state, Contents& out) {
       RestoreRulerFromShapes(*entry.ruler, entry.objects);
       applied.rulers.push_back(std::move(entry.ruler));
     }
-  for (const HMeasResultItemList& list : state.resultLists) applied.groups.push_back(list);
+  if (state.mode == 0)
+    for (const HMeasResultItemList& list : state.resultLists) applied.groups.push_back(list);
+  if (state.mode == 1 || state.mode == 2)
+    for (const auto& object : state.objects)
+      if (const auto* entry = dynamic_cast<const HFrmAssignedResult*>(object.get())) applied.assigned.push_back(entry->result);
   out = std::move(applied);
 }
 

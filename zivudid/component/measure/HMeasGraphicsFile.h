@@ -35,6 +35,10 @@ constexpr int32_t kVersion = 0x560064;
 constexpr int32_t kMode = 0x560063;
 constexpr int32_t kControllers = 0x560065;
 constexpr int32_t kResultGroups = 0x56012D;
+// The results assigned to charts, each kept as a result group of one item:
+// the group's id, flag byte and value 2 (16 bits of it), the item's value 4
+// (the chart kind) and its measured value.
+constexpr int32_t kAssignedResults = 0x5601F5;
 constexpr int32_t kVersionValue = 1;
 // More controllers, rulers, groups or items than this are not read back.
 constexpr int32_t kMaxRecords = 256;
@@ -47,6 +51,7 @@ constexpr int32_t kMaxValueBytes = 1 << 16;
 struct Contents {
   std::vector<std::unique_ptr<HRuler>> rulers;
   std::vector<HMeasResultGroup> groups;
+  std::vector<HMeasGraphResultGroup> assigned;
 };
 
 // Adds the group to the data set; nothing when there is neither a ruler
@@ -57,14 +62,16 @@ bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResu
 // Reads the group of the data set (its values in memory) into a saved
 // state: per controller its rulers' values, the shapes read for each and a
 // ruler of its method made as a child of owner on the view (not drawn yet),
-// and the result groups. False, state as it was, when the group is missing
+// the result groups and the assigned results. False, state as it was, when
+// the group is missing
 // or its version, mode or a count is not there; rulers whose shapes do not
 // read whole, controllers left without rulers and items without a value
 // are passed over.
 bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasState& state);
-// What a state read gives: its rulers drawn finished from their shapes and
-// its result groups, in the file's order. The state keeps the shapes until
-// it is released.
+// What a state read gives: its rulers drawn finished from their shapes and,
+// by its mode, its result groups (mode 0) or its assigned results (modes 1
+// and 2), in the file's order. The state keeps the shapes until it is
+// released.
 void ApplyState(HFrmMeasState& state, Contents& out);
 // ReadState, ApplyState, then the state released.
 bool Read(HElement* dataSet, HObject* owner, HRulerView* view, Contents& out);

@@ -306,6 +306,10 @@ void HMeasLayer::OnMail(HMessage& record) {
     case MEAS_MAIL_LAYER_CLEAR:
       if (m_resultView) SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_LAYER_CLEAR, 0, record.data != 0 ? 1 : 0);
       return;
+    case MEAS_MAIL_LAYER_RESTARTED:
+      // The measurements started over: the window's values stand no more.
+      if (m_resultView) SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
+      return;
     // The pad's mails go to the view that last took a touch.
     case MEAS_LAYER_MAIL_PAD_MOVE:
       if (m_touchOwner) m_touchOwner->OnTouchMoveMail(record);
@@ -428,12 +432,18 @@ bool HMeasLayer::SaveGraphics(HElement* dataSet) {
 // and the result window shows the values it was saved with.
 bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
   HMeasGraphicsFile::Contents stored;
-  if (!HMeasGraphicsFile::Read(dataSet, this, m_keeper.get(), stored)) return false;
+  if (!HMeasGraphicsFile::Read(dataSet, this, m_keeper.get(), stored)) {
+    // Nothing of the still's measurements came back: the layer's own reset.
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
+    return false;
+  }
   ClearRulers();
   for (auto& r : stored.rulers) m_finished.push_back(std::move(r));
   // The window is the result view's, made with it.
   if (!stored.groups.empty() && EnsureResultView())
     SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 1, reinterpret_cast<intptr_t>(&stored.groups));
+  for (const HMeasGraphResultGroup& result : stored.assigned)
+    PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&result));
   return true;
 }
 

@@ -107,6 +107,9 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_LAYER_DROP_RULERS = 26500,
   // The measurement presets were reset: passed on to the result window.
   MEAS_MAIL_LAYER_CLEAR = 26400,
+  // The measurements started over (or a still's did not come back): the
+  // result window's values go.
+  MEAS_MAIL_LAYER_RESTARTED = 26481,
   // To the measurement manager: the values the measurement of the number in
   // the data wrote into the exam are taken back.
   MEAS_MAIL_UNDO_RESULTS = 26692,

@@ -140,6 +140,8 @@ void HMeasParamMng::Initialize() {
 
 void HMeasParamMng::LoadFromPreset() {
   ReloadPatientDateMode();
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get())
+    presets->GetSpeciesGestation(m_speciesGestation);
   ClearRulerChoices();
   SendPatientDateKeyState();
   RefreshDisplayUnits();

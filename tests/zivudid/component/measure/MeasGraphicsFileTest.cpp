@@ -192,6 +192,65 @@ TEST_F(MeasGraphicsFile, AReopenedStillIsHeldAsAStateThatIsAppliedThenReleased) 
   EXPECT_EQ(dropped.controllers.size(), 2u);
 }
 
+// A still measured on charts keeps its assigned results as result groups
+// of one item: they come back for the chart modes, the result groups for
+// mode 0, neither for another mode; an assigned group without its count
+// refuses the whole group.
+TEST_F(MeasGraphicsFile, AssignedResultsComeBackForTheChartModesAndResultGroupsForTheOther) {
+  auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+  std::vector<HMeasResultGroup> groups;
+  groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
+  std::vector<HMeasResultGroup> charts;
+  charts.push_back(Group(3, "Hist", std::make_unique<HFloatMeasValue>(7.5f), 0));
+  charts[0].word1 = 0x12345;
+  charts[0].items[0].kind = HMeasGraphResultGroup::kHistogram;
+  auto stillOfMode = [&](int32_t mode, bool counted, HDataSet& back) {
+    HDataSet set(TAG_KIND_INT), scratch(TAG_KIND_INT);
+    ASSERT_TRUE(file::Write({line.get()}, groups, &set));
+    ASSERT_TRUE(file::Write({}, charts, &scratch));
+    HElement* assigned = Child(&scratch, {file::kGroup})->DetachChild(HIntIDTag(file::kResultGroups));
+    ASSERT_NE(assigned, nullptr);
+    static_cast<HIntIDTag*>(assigned->GetTag())->SetValue(file::kAssignedResults);
+    if (!counted) assigned->RemoveChild(HIntIDTag(0));
+    HGroupElement* top = Child(&set, {file::kGroup});
+    ASSERT_TRUE(top->AddChild(assigned));
+    top->RemoveChild(HIntIDTag(file::kMode));
+    const uint8_t le[4] = {static_cast<uint8_t>(mode), 0, 0, 0};
+    ASSERT_TRUE(AddIntTagValue(le, 4, file::kMode, top));
+    ThroughFile(set, back);
+  };
+  const struct {
+    int32_t mode;
+    size_t groups, assigned;
+  } cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    HDataSet back(TAG_KIND_INT);
+    stillOfMode(c.mode, true, back);
+    file::Contents applied;
+    ASSERT_TRUE(file::Read(&back, screen, &view, applied));
+    EXPECT_EQ(applied.rulers.size(), 1u);
+    EXPECT_EQ(applied.groups.size(), c.groups);
+    ASSERT_EQ(applied.assigned.size(), c.assigned);
+    if (c.assigned == 1) {
+      const HMeasGraphResultGroup& a = applied.assigned[0];
+      EXPECT_EQ(a.measurementId, 3);
+      EXPECT_EQ(a.show, 1);
+      EXPECT_EQ(a.place, 0x2345);
+      EXPECT_EQ(a.graphType, HMeasGraphResultGroup::kHistogram);
+      float v = 0;
+      ASSERT_NE(a.value, nullptr);
+      a.value->GetFloat(&v);
+      EXPECT_EQ(v, 7.5f);
+    }
+  }
+  HDataSet uncounted(TAG_KIND_INT);
+  stillOfMode(1, false, uncounted);
+  HFrmMeasState state;
+  EXPECT_FALSE(file::ReadState(&uncounted, screen, &view, state));
+  EXPECT_TRUE(state.controllers.empty());
+}
+
 // Each damage of a written group: whether the group still reads, and how
 // many rulers and result groups it gives.
 TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {

@@ -191,8 +191,11 @@ TEST(MeasParamMngTest, APresetChangeTakesItsUnitsAndTheExamModesStoredTraceParam
   ResetPreferredUnits();
   ClearCurrentPWParameterRecords();
   HMeasParamMng m;
+  const int32_t species = GetMeasPatientSpecies();
+  SetMeasPatientSpecies(2);
   m.LoadFromPreset();
   EXPECT_EQ(GetPreferredUnitOfBase(3000), 3001) << "no preset accessor: the units stay";
+  EXPECT_EQ(m.TakeSpeciesGestation(), std::make_pair(0, 64)) << "nor the species pair";
   EXPECT_TRUE(CurrentPWParameterRecords().empty()) << "no image: no exam mode";
 
   GetMeasPresetInfoAccessorHolder().Set(new UnitChoices);
@@ -207,6 +210,19 @@ TEST(MeasParamMngTest, APresetChangeTakesItsUnitsAndTheExamModesStoredTraceParam
   EXPECT_EQ(std::vector<int32_t>({inForce.examMode, inForce.MD, inForce.RI, inForce.PS}),
             std::vector<int32_t>({7, 1, 1, 0}));
   EXPECT_FALSE(HMeasParamMng::ApplyPWParameterPreset(-1, 1));
+
+  // The pair follows the exam's species at each load; an unknown species
+  // leaves the last one.
+  const struct {
+    int32_t species;
+    std::pair<int32_t, int32_t> pair;
+  } gestations[] = {{1, {1, 58}}, {-1, {1, 58}}, {4, {4, 145}}, {0, {0, 64}}};
+  for (const auto& g : gestations) {
+    SetMeasPatientSpecies(g.species);
+    m.LoadFromPreset();
+    EXPECT_EQ(m.TakeSpeciesGestation(), g.pair) << g.species;
+  }
+  SetMeasPatientSpecies(species);
 
   ResetPreferredUnits();
   m.Initialize();

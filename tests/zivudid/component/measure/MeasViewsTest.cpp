@@ -9,11 +9,15 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/HMeasView.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace measviews {
 
@@ -788,6 +792,40 @@ TEST_F(MeasViews, TheUpdateKeyAndTheRulersOwnPauseReachOnlyARulerBeingDrawn) {
   EXPECT_NE(ruler->TrackballState(), 0);
   layer->ShowResultsOnly();
   EXPECT_FALSE(advance()) << "results only";
+}
+
+// A still is reviewed: one without measurements empties the result window,
+// as the layer's own reset does; one with result groups hands them to it.
+class WindowMails : public HObject {
+ public:
+  explicit WindowMails(HObject* parent) : HObject(parent, MEAS_RESULT_WINDOW_ID) {}
+  void OnMail(HMessage& r) override { mails.emplace_back(r.mailId, r.param); }
+  std::vector<std::pair<int32_t, uint16_t>> mails;
+};
+
+TEST_F(MeasViews, AStillWithoutMeasurementsEmptiesTheResultWindowAndOneWithGroupsFillsIt) {
+  SetMeasResultViewMaker([](HMeasLayer* owner) -> HObject* { return new HObject(owner, 0); });
+  WindowMails window(App());
+  HDataSet none(TAG_KIND_INT);
+  EXPECT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&none)), 0);
+  EXPECT_TRUE(window.mails.empty()) << "no window made for it";
+  ASSERT_NE(layer->EnsureResultView(), nullptr);
+  EXPECT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&none)), 0);
+  using Mails = std::vector<std::pair<int32_t, uint16_t>>;
+  EXPECT_EQ(window.mails, (Mails{{MEAS_MAIL_LAYER_CLEAR, 0}}));
+
+  std::vector<HMeasResultGroup> groups(1);
+  groups[0].id = 1;
+  groups[0].valid = 1;
+  HMeasResultItem item;
+  item.value = std::make_unique<HFloatMeasValue>(2.5f);
+  groups[0].items.push_back(std::move(item));
+  HDataSet still(TAG_KIND_INT);
+  ASSERT_TRUE(HMeasGraphicsFile::Write({}, groups, &still));
+  window.mails.clear();
+  EXPECT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&still)), 1);
+  EXPECT_EQ(window.mails, (Mails{{MEAS_MAIL_RESULT_GROUPS, 1}}));
+  SetMeasResultViewMaker(nullptr);
 }
 
 }  // namespace measviews

@@ -171,6 +171,11 @@ const std::pair<int32_t, int32_t> kUnitFamilies[] = {{3000, 10}, {2000, 11},  {6
                                                      {5000, 14}, {17000, 15}, {15000, 16}};
 }  // namespace
 
+void HMeasPresetInfoAccessor::GetSpeciesGestation(std::pair<int32_t, int32_t>& pair) {
+  const int32_t species = GetMeasPatientSpecies();
+  if (species >= 0) pair = {species, GestationDaysForSpecies(species)};
+}
+
 int32_t HMeasPresetInfoAccessor::GetPreferredUnit(int32_t baseUnit) {
   for (auto [base, code] : kUnitFamilies)
     if (base == baseUnit) return GetMeasOption(code);

@@ -575,9 +575,6 @@ class HMeasPresetInfoAccessor {
   // Whether the user chooses the unit of this family at all; the others
   // are shown in the unit each value carries.
   static bool HasUnitChoice(int32_t baseUnit);
-  // The room the result window may stand in on this screen; left as it is
-  // when the layout does not say.
-  virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
   // An exam mode's preset server asked or told by mail (the exam mode's id
   // as the parameter); 0 or nothing without it.
   virtual intptr_t QueryExamMode26607(int32_t /*examMode*/, void* /*data*/) { return 0; }
@@ -601,6 +598,9 @@ class HMeasPresetInfoAccessor {
   int32_t QueryGeneral23567() { return QueryUnitSystem(); }
   void SendPresetManager26561() { SetPresetChangedFlag(); }
   void SendPresetManager26531() { MarkPresetsChanged(); }
+  // The exam patient's species and its gestation length in days; the pair
+  // stays as it is while the species is not known.
+  virtual void GetSpeciesGestation(std::pair<int32_t, int32_t>& pair);
   // The whole option record: copied out of the store, or taken in by it
   // (which announces the change).
   void GetMeasOption(MeasOptionRecord* out);

@@ -171,6 +171,20 @@ void HResultView::StoreDefaultPlacement(const HResultWindowPos& placement) {
     }
 }
 
+namespace {
+// The room the layout gives the result window on this screen size, from
+// the given rectangle when it names none; an empty room is the whole screen.
+HRect ResultWindowBounds(HRect start) {
+  int32_t l = start.left, t = start.top, r = start.right, b = start.bottom;
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->GetResultWindowRect(l, t, r, b);
+  if (r == l || b == t) {
+    r = 1368;
+    b = 768;
+  }
+  return HRect(l, t, r, b);
+}
+}  // namespace
+
 void HResultView::CreateWindows() {
   if (!m_window) {
     HObject* layer = GetSystemLayer();
@@ -178,13 +192,7 @@ void HResultView::CreateWindows() {
     // The measurement screen shows every group in the grid.
     m_window->SetAllGroups(true);
   }
-  int32_t l = 0, t = 55, r = 800, b = 600;
-  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->GetResultWindowArea(l, t, r, b);
-  if (r == l || b == t) {
-    r = 1368;
-    b = 768;
-  }
-  m_window->SetBounds(HRect(l, t, r, b));
+  m_window->SetBounds(ResultWindowBounds(HRect(0, 55, 800, 600)));
   m_window->SetExpanded(m_external || SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, kResultSwitch, 0) != 0);
   m_window->Show();
   if (!m_graphs) {
@@ -264,14 +272,7 @@ void HResultView::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_LAYER_PRESETS:
       if (m_window) {
-        int32_t l = 0, t = 0, r = 0, b = 0;
-        if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get())
-          presets->GetResultWindowArea(l, t, r, b);
-        if (r == l || b == t) {
-          r = 1368;
-          b = 768;
-        }
-        m_window->SetBounds(HRect(l, t, r, b));
+        m_window->SetBounds(ResultWindowBounds(HRect()));
       }
       return;
     case RESULT_MAIL_AREA:

@@ -67,7 +67,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_TRAVEL = 26458,
   MEAS_MAIL_REMOVE_CONTROLLERS = 26462,
   MEAS_MAIL_CLEAR_RESULTS = 26478,
-  MEAS_MAIL_LAYER_RESTARTED = 26481,
   MEAS_MAIL_STUDY_STATE_TYPE = 26482,
   MEAS_MAIL_RESTART_FROM_LAYER = 26483,
   // The measurements of a saved frame (data an HFrmControllerRecord).

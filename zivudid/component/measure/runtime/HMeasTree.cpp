@@ -813,6 +813,14 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_SKIP_STEP:
       SkipToNextStep();
       return 0;
+    case MEAS_MAIL_RECALC:
+      // A value the exam changed while measuring: the running controller
+      // may read it, and the changed item is computed again at once.
+      if (m_controller && mail.data) {
+        m_controller->OnMeasMail(mail);
+        OnIncomingResult(*reinterpret_cast<const HMeasRecalcRequest*>(mail.data));
+      }
+      return 0;
     case MEAS_MAIL_SELECT_ITEM:
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;

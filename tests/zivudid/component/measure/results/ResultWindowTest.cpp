@@ -620,6 +620,44 @@ TEST_F(ResultPlacements, TheViewPassesARecalculationToItsWindow) {
   EXPECT_EQ(*view->GetResultWindow()->Groups()[0].items[0].key, MakeResultKey(101, 1000));
 }
 
+// The window's room is the one the presets' layout gives the screen size,
+// read when the window is made and again when the presets change; a room
+// without width or height is the whole screen from its corner.
+TEST_F(ResultPlacements, TheWindowsRoomIsTheOneThePresetsLayoutGivesTheScreen) {
+  struct Room : BareMeasPresets {
+    HRect rect;
+    bool known = false;
+    void GetResultWindowRect(int32_t& l, int32_t& t, int32_t& r, int32_t& b) override {
+      if (!known) return;
+      l = rect.left;
+      t = rect.top;
+      r = rect.right;
+      b = rect.bottom;
+    }
+  };
+  auto* room = new Room;
+  GetMeasPresetInfoAccessorHolder().Set(room);
+  GetMeasImgInterfaceHolder().Set(new Layout);
+  HObject sender;
+  const struct {
+    bool known;
+    HRect answer, bounds;
+  } cases[] = {{false, {}, {0, 55, 800, 600}},
+               {true, {155, 55, 795, 535}, {155, 55, 795, 535}},
+               {true, {10, 20, 10, 400}, {10, 20, 1368, 768}}};
+  for (const auto& c : cases) {
+    room->known = c.known;
+    room->rect = c.answer;
+    auto view = std::make_unique<HResultView>(SystemLayer(), MEAS_RESULT_VIEW_ID, 0, 0, false);
+    ASSERT_NE(view->GetResultWindow(), nullptr);
+    EXPECT_EQ(view->GetResultWindow()->GetBounds(), c.bounds) << c.answer.left;
+    room->known = true;
+    room->rect = HRect(1, 2, 3, 4);
+    sender.SendMail(MEAS_RESULT_VIEW_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
+    EXPECT_EQ(view->GetResultWindow()->GetBounds(), HRect(1, 2, 3, 4)) << c.answer.left;
+  }
+}
+
 // The window moved under one layout and then the layout changed: back in the
 // first layout after a restart, the window stands where it was moved to.
 TEST_F(ResultPlacements, APlacementSurvivesALayoutChangeAndARestart) {

@@ -882,6 +882,57 @@ TEST_F(Runtime, APromptlyControllerComputesItsItemAtOnceFromTheExamsValues) {
   g_exam = nullptr;
 }
 
+// A study measuring when the exam changes a value: its controller reads the
+// request as published and the changed item is computed from the exam at
+// once and written into it; a study not measuring leaves the request.
+class PlainMeasuringStudy : public HMeasStudy {
+ public:
+  using HMeasStudy::HMeasStudy;
+  RequestReader* Measure() {
+    auto* reader = new RequestReader(this);
+    m_controller = reader;
+    return reader;
+  }
+};
+
+TEST_F(Runtime, AStudyMeasuringComputesAnItemTheExamAsksForAgain) {
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  std::vector<HMeasControllerResult> lengths = {{kUtL, 15, 6, true}, {kUtH, 15, 3, true}, {kUtW, 15, 4, true}};
+  ASSERT_EQ(CommitMeasResults(lengths), 3);
+  auto volumes = [&] {
+    std::vector<HMeasRowData> rows;
+    exam.ReadAllRows(rows);
+    std::vector<float> found;
+    for (const HMeasRowData& r : rows)
+      if (r.dataId == kUtVol && r.dataItemId == 0 && r.resultNo >= 0) found.push_back(r.number);
+    return found;
+  };
+  const std::vector<float> before = volumes();
+  HMeasRecalcRequest request;
+  request.item = kUtVol;
+  request.resultNo = 0;
+  request.strategy = exam.GetStrategy();
+  HMessage mail{};
+  mail.mailId = MEAS_MAIL_RECALC;
+  mail.data = reinterpret_cast<intptr_t>(&request);
+  PlainMeasuringStudy study(nullptr, 990130, 0);
+  study.OnMeasMail(mail);
+  EXPECT_EQ(volumes(), before) << "no controller";
+  RequestReader* reader = study.Measure();
+  study.OnMeasMail(mail);
+  EXPECT_EQ(reader->seen, std::vector<HDataStrategy*>{exam.GetStrategy()});
+  const std::vector<float> after = volumes();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  if (!after.empty()) {
+    EXPECT_FLOAT_EQ(after.back(), 0.523f * 6 * 3 * 4);
+  }
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
 // The groups shown: their id, operation, whether shown, and their rows' items.
 class ShownGroups : public HObject {
  public:

@@ -916,8 +916,17 @@ std::set<int32_t> DeleteDependentCalcs(int32_t opId) {
 }
 
 std::set<int32_t> DeleteUserOperation(int32_t opId) {
-  std::set<int32_t> gone = DeleteDependentCalcs(opId);
-  RemoveUserOp(opId, gone);
+  // The accessor deletes with every consequence (the studies keep the
+  // places, the report templates being edited lose the items); what went is
+  // what the pool no longer holds.
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  std::set<int32_t> held;
+  for (const auto& [id, def] : pool->Ops()) held.insert(id);
+  for (const auto& [id, def] : pool->Items()) held.insert(id);
+  MeasPoolDefAccessor().DeleteOp(opId, true);
+  std::set<int32_t> gone;
+  for (int32_t id : held)
+    if (!pool->FindOpDef(id) && !pool->FindItemDef(id)) gone.insert(id);
   return gone;
 }
 

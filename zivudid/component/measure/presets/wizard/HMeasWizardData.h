@@ -65,8 +65,9 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId);
 // HasDependentCalcs counts, with its calculated item, out of each study
 // and the pool. Answers the ids that went.
 std::set<int32_t> DeleteDependentCalcs(int32_t opId);
-// A user operation leaves the system with every calculation built on it;
-// answers the ids that went (none for a factory operation).
+// A user operation leaves the system with every calculation built on it
+// and their items; each package study keeps a placeholder where one stood.
+// Answers the ids that went (none for a factory operation).
 std::set<int32_t> DeleteUserOperation(int32_t opId);
 
 

@@ -3,6 +3,7 @@
 // parser and limited in length; the result evaluated as Python would.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,25 @@ TEST_F(WizardModifyOpTest, AChangedCalculationLandsInTheEditedOneAndItsReadersGo
   EXPECT_EQ(Pool().FindOpDef(twice.resultOpId), nullptr);
   EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{sum.resultOpId}));
   HMeasDefManagerEx::Instance().RemoveStudyDef(920001);
+}
+
+// The preset dialog's Delete of a user calculation: it and the one built on
+// it go with their items, and the package's study keeps both places.
+TEST_F(WizardModifyOpTest, ADeletedCalculationTakesItsReadersAndLeavesItsPlacesInTheStudy) {
+  const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
+  const HMeasWizardCalcDataInterface twice = Made("Twice", "[Sum]*2");
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  auto* study = new HMeasStudyDefExCustom(920002, 1, "Study", -1);
+  for (int32_t op : {910001, sum.resultOpId, twice.resultOpId}) study->AddSubOp(op, -1, false);
+  ASSERT_TRUE(defs.AddStudyDef(study));
+  auto* package = new HMeasPackDefExCustom(920003, "Package");
+  package->SetStudy(0, study);
+  ASSERT_TRUE(defs.AddPackDef(package));
+  EXPECT_EQ(DeleteUserOperation(sum.resultOpId),
+            (std::set<int32_t>{sum.resultItemId, sum.resultOpId, twice.resultItemId, twice.resultOpId}));
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{910001, kMeasPlaceholderOpId, kMeasPlaceholderOpId}));
+  defs.RemovePackDef(920003);
+  defs.RemoveStudyDef(920002);
 }
 
 // Complete without a change: nothing is copied, the copy still goes.
