@@ -51,7 +51,7 @@ void HExamModeTouchButton::Clear() {
   SetText("");
   SetSelected(false);
   m_marked = false;
-  SetPlace(Column(), Row(), 0);
+  HTouchPadBaseItem::SetPosition(column, row, 0);
 }
 
 void HExamModeTouchButton::OnLButtonDown(HMessage& mail) {
@@ -91,12 +91,12 @@ void HExamModeTouchLayer::BuildCells(int32_t page) {
     for (int32_t column = 0; column < kColumns; ++column) {
       if (row == 0 && column >= 3) {
         HTouchPresetPageButton* b = CreatePageButton(base + column, column == 3);
-        b->SetPlace(column, row, page);
+        b->HTouchPadBaseItem::SetPosition(column, row, page);
         (column == 3 ? m_prev : m_next) = b;
         continue;
       }
       HExamModeTouchButton* cell = CreateCell(base + row * kColumns + column, row, column);
-      cell->SetPlace(column, row, page);
+      cell->HTouchPadBaseItem::SetPosition(column, row, page);
       m_cells.push_back(cell);
     }
 }
@@ -132,7 +132,7 @@ void HExamModeTouchLayer::ClearGrid() {
 }
 
 void HExamModeTouchLayer::WriteBack(HExamModeTouchLayout& layout) {
-  if (m_cells.empty() || m_cells[0]->Page() < 0) return;
+  if (m_cells.empty() || m_cells[0]->page < 0) return;
   for (size_t i = 0; i < m_cells.size(); ++i) layout.SetExamMode(static_cast<int32_t>(i), -1, m_cells[i]->ExamMode());
 }
 
@@ -205,7 +205,7 @@ void HExamModeTouchPresetWidget::Redraw() {
   const std::vector<HExamModeTouchButton*>& cells = m_layer->Cells();
   for (size_t i = 0; i < cells.size(); ++i) {
     HExamModeTouchButton* c = cells[i];
-    c->SetPlace(c->Column(), c->Row(), 0);
+    c->HTouchPadBaseItem::SetPosition(c->column, c->row, 0);
     // The layout keeps the cells of the page it is on.
     c->SetExamMode(m_layout->GetExamMode(static_cast<int32_t>(i), page));
   }
@@ -231,7 +231,7 @@ void HExamModeTouchPresetWidget::ShowInstruction(HLabel* label) {
 }
 
 void HExamModeTouchPresetWidget::MoveOrSwap(HExamModeTouchButton* cell) {
-  const int32_t index = HExamModeTouchLayer::IndexOf(cell->Row(), cell->Column());
+  const int32_t index = HExamModeTouchLayer::IndexOf(cell->row, cell->column);
   const int32_t page = m_layout->CurrentPage();
   if (!m_layout->HasSelection()) {
     m_layout->SetSelection(index, page);
@@ -259,7 +259,7 @@ void HExamModeTouchPresetWidget::Place(HExamModeTouchButton* cell) {
     return;
   }
   if (m_waiting < 0 || m_layout->Holds(m_waiting)) return;
-  const int32_t index = HExamModeTouchLayer::IndexOf(cell->Row(), cell->Column()), page = m_layout->CurrentPage();
+  const int32_t index = HExamModeTouchLayer::IndexOf(cell->row, cell->column), page = m_layout->CurrentPage();
   m_layout->SetExamMode(index, page, m_waiting);
   cell->SetExamMode(m_waiting);
   m_layout->SetSelection(index, page);
@@ -271,7 +271,7 @@ void HExamModeTouchPresetWidget::Place(HExamModeTouchButton* cell) {
 }
 
 void HExamModeTouchPresetWidget::Remove(HExamModeTouchButton* cell) {
-  const int32_t index = HExamModeTouchLayer::IndexOf(cell->Row(), cell->Column()), page = m_layout->CurrentPage();
+  const int32_t index = HExamModeTouchLayer::IndexOf(cell->row, cell->column), page = m_layout->CurrentPage();
   if (!m_layout->CanRemove(index, page)) return;
   m_layout->Remove(index, page);
   cell->SetExamMode(HExamModeTouchButton::kEmpty);

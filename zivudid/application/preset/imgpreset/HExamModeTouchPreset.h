@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/application/preset/HPresetItemMover.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPresetPanel.h"
 #include "zivudid/application/preset/keypresets/HSoftKeyView.h"
 #include "zivudid/framework/widgets/HTouchPadButton.h"
@@ -50,26 +51,6 @@ class HExamModeTouchLayout {
   virtual void Remove(int32_t index, int32_t page) = 0;
 };
 
-// Where a touch-panel item stands.
-class HTouchPadBaseItem {
- public:
-  virtual ~HTouchPadBaseItem() = default;
-  virtual bool IsEmpty() const = 0;
-  virtual bool IsMovable() const = 0;
-  virtual bool IsPlaceable() const { return true; }
-  void SetPlace(int32_t column, int32_t row, int32_t page) {
-    m_column = column;
-    m_row = row;
-    m_page = page;
-  }
-  int32_t Column() const { return m_column; }
-  int32_t Row() const { return m_row; }
-  int32_t Page() const { return m_page; }
-
- private:
-  int32_t m_column = 0, m_row = 0, m_page = 0;
-};
-
 class HTouchCustomButton : public HTouchPadButton, public HTouchPadBaseItem {
  public:
   static constexpr int32_t kPanelRows = 5;
@@ -78,8 +59,8 @@ class HTouchCustomButton : public HTouchPadButton, public HTouchPadBaseItem {
   int32_t GetKind() const override { return 107; }
   int32_t GetDrawState() override { return m_selected ? 7 : 0; }
   bool IsEmpty() const override { return false; }
-  bool IsMovable() const override { return false; }
-  bool IsOnLastRow() const { return Row() + 1 == kPanelRows; }
+  bool CanMove() const override { return false; }
+  bool IsOnLastRow() const { return row + 1 == kPanelRows; }
   void SetSelected(bool on) {
     m_selected = on;
     Invalidate();
@@ -111,7 +92,7 @@ class HExamModeTouchButton : public HTouchCustomButton {
   void OnLButtonDown(HMessage& mail) override;
   void OnRButtonDown(HMessage& mail) override;
   bool IsEmpty() const override { return m_examMode == kEmpty; }
-  bool IsMovable() const override { return !((m_examMode == kPrevMark || m_examMode == kNextMark) && Row() == 4); }
+  bool CanMove() const override { return !((m_examMode == kPrevMark || m_examMode == kNextMark) && row == 4); }
 
   void SetExamMode(int32_t id);
   void UpdateText();
@@ -143,7 +124,7 @@ class HExamModeTouchLayer : public HWidget {
   void WriteBack(HExamModeTouchLayout& layout);
   void SetCurrentCell(int32_t index);
   void MarkExamMode(int32_t examMode);
-  int32_t PageShown() const { return m_cells.empty() ? -1 : m_cells[0]->Page(); }
+  int32_t PageShown() const { return m_cells.empty() ? -1 : m_cells[0]->page; }
   void SwapCells(int32_t a, int32_t b);
 
   HExamModeTouchButton* Cell(int32_t index) const;
