@@ -496,6 +496,10 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   m_list->SetSelection(itemId, param);
   const int32_t index = m_list->selected;
   ResolveModeGroup(itemId, param);
+  // A chart item measures in its chart's state, every other item in the
+  // common one: a change of state ends every measurement of the tree.
+  if (HMeasStudyState* chosen = ChooseStudyState(itemId); chosen && chosen != CurrentStudyState())
+    SwitchStudyState(chosen);
   m_currentItem = itemId;
   m_lastItem = itemId;
   m_lastParam = param;
