@@ -685,16 +685,8 @@ void HMeasStudy::SkipToNextStep() {
   const HRulerController* step = GetController();
   if (step && step->IsComplete()) return;
   if (HStepController* steps = GetStepController(); steps && steps->SkipToNextStep()) return;
-  if (!m_list) return;
-  // The next entry after the selected one that measures; none past the last.
-  for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
-    const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(i)];
-    if (!next.enabled || (next.kind != 2 && next.kind != 5)) continue;
-    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
-    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
-             next.itemId);
-    return;
-  }
+  // The state decides what comes next: the next entry, or a chart item again.
+  if (m_list) CurrentStudyState()->SelectNext(*this);
 }
 
 void HMeasStudy::ResetStudy() {
