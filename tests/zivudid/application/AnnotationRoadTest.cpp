@@ -41,6 +41,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -306,6 +307,13 @@ TEST_F(AnnotationRoad, TheTrackballCarriesTheEditedMarkerAndTheImageKeepsItWhere
   EXPECT_STRNE(after ? after : "", "[TB] Position; [Knob] Direction");
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).probeX, x0 - 7) << "the image's record follows";
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).probeY, y0 + 9);
+  // The image proxy hands the placed record on to the marks' keeper too.
+  auto* keeper = dynamic_cast<HSystemBodyMarkParaKeeper*>(FindObjectById(HSystemBodyMarkParaKeeper::kObjectId));
+  ASSERT_NE(keeper, nullptr);
+  BodyMarkRecord kept;
+  ASSERT_TRUE(kept.Decode(keeper->GetSlot(0).data()));
+  EXPECT_EQ(kept.probeX, x0 - 7);
+  EXPECT_EQ(kept.probeY, y0 + 9);
 
   Key(SDLK_F10);
   std::vector<fs::path> stills;

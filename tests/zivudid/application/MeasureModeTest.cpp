@@ -2909,10 +2909,12 @@ std::vector<int32_t> ImageGrey(const std::vector<HPoint>& points) {
 }
 
 // B Hist's ellipse and B Profile's line on the frozen probe image each open
-// a chart of what the image holds under them, in places 1 and 2: the
-// histogram's N and mean are those of the pixels inside the ellipse (found
-// here by its equation), the profile's maximum, minimum and mean those of
-// the pixels along the line. The charts leave with the image that runs again.
+// a chart of what the image holds under them: the histogram's N and mean
+// are those of the pixels inside the ellipse (found here by its equation),
+// the profile's maximum, minimum and mean those of the pixels along the
+// line. Each chart kind measures in a state of its own with one number, so
+// the chart stands in place 1 and a change of kind closes the other's. The
+// charts leave with the image that runs again.
 TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCalipers) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
@@ -2957,10 +2959,11 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   Set();
   Trackball(12, 5);
   Set();
-  ASSERT_TRUE(Eventually([&] { return graphs->Chart(1) != nullptr; })) << "the second measurement's place";
-  auto* lineChart = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(1));
-  ASSERT_NE(lineChart, nullptr);
-  EXPECT_EQ(graphs->Chart(0), histChart) << "the histogram stays";
+  ASSERT_TRUE(Eventually([&] { return dynamic_cast<HProfileGraphWindow*>(graphs->Chart(0)) != nullptr; }))
+      << "the profile's one place";
+  auto* lineChart = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(0));
+  EXPECT_EQ(graphs->Chart(1), nullptr) << "leaving the histogram's state closed its chart";
+  EXPECT_EQ(HMeasStudyState::Current()->Type(), HMeasStudyState::PROFILE);
   HLine line = static_cast<const HTwoAnchorDrawer*>(profile->GetDrawer())->Line();
   int32_t count = 0;
   const HPoint* points = line.GetPoints(count);
@@ -2970,10 +2973,11 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_EQ(lineChart->Min(), static_cast<float>(*std::min_element(along.begin(), along.end())));
   EXPECT_NEAR(lineChart->Mean(), std::accumulate(along.begin(), along.end(), 0.0) / static_cast<double>(along.size()),
               1e-3);
-  EXPECT_EQ(lineChart->GetChartNumber(), 2);
-  EXPECT_EQ(lineChart->GetX(), 500);
+  EXPECT_EQ(lineChart->GetChartNumber(), 1);
+  EXPECT_EQ(lineChart->GetX(), 200);
 
-  // B Hist's Trace tool: the third measurement's histogram takes place 1.
+  // B Hist's Trace tool: back in the histogram's state, the profile's chart
+  // closes and the histogram takes place 1.
   PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kBHistOperation, 58), UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 58; }));
   HRuler* trace = layer->GetCaliper();
@@ -2984,15 +2988,16 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   Trackball(-8, 0);
   Set();
   ASSERT_TRUE(Eventually([&] { return trace->IsFinished(); }));
-  ASSERT_TRUE(Eventually([&] { return graphs->Chart(0) && graphs->Chart(0)->GetMeasurementId() == 3; }));
+  ASSERT_TRUE(Eventually([&] { return dynamic_cast<HHistGraphWindow*>(graphs->Chart(0)) != nullptr; }));
   auto* traceChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
-  ASSERT_NE(traceChart, nullptr);
+  EXPECT_EQ(graphs->Chart(1), nullptr);
+  EXPECT_EQ(traceChart->GetMeasurementId(), 1) << "the chart states' one number";
   HErose outline(*static_cast<const HDrawerTrace*>(trace->GetDrawer())->GetCurrentShape());
   EXPECT_NEAR(traceChart->N(), outline.Area(), 0.1 * outline.Area()) << "the pixels it encloses";
-  EXPECT_EQ(graphs->Chart(1), lineChart);
 
   // B Hist's Rect tool: two corners; the histogram counts every pixel of
-  // the rectangle between them; it takes the place the profile had.
+  // the rectangle between them; in the same state it takes the one number
+  // again, and with it the trace's place.
   PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kBHistOperation, 61), UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 61; }));
   HRuler* rect = layer->GetCaliper();
@@ -3001,10 +3006,6 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   Trackball(-6, 4);
   Set();
   ASSERT_TRUE(Eventually([&] { return rect->IsFinished(); }));
-  ASSERT_TRUE(Eventually([&] { return graphs->Chart(1) && graphs->Chart(1)->GetMeasurementId() == 4; }));
-  EXPECT_EQ(graphs->Chart(0), traceChart);
-  auto* rectChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(1));
-  ASSERT_NE(rectChart, nullptr);
   const HRectangle box = static_cast<const HRectangleDrawer*>(rect->GetDrawer())->Rectangle();
   ASSERT_GT(box.Width(), 5);
   ASSERT_GT(box.Height(), 5);
@@ -3012,7 +3013,12 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   for (int32_t y = box.Y1(); y <= box.Y2(); ++y)
     for (int32_t x = box.X1(); x <= box.X2(); ++x) cells.emplace_back(x, y);
   const std::vector<int32_t> boxGreys = ImageGrey(cells);
-  EXPECT_EQ(rectChart->N(), static_cast<double>(cells.size())) << "every pixel between the corners";
+  HHistGraphWindow* rectChart = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    rectChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+    return rectChart && rectChart->N() == static_cast<double>(cells.size());
+  })) << "every pixel between the corners, in place 1";
+  EXPECT_EQ(graphs->Chart(1), nullptr);
   EXPECT_NEAR(rectChart->Mean(), std::accumulate(boxGreys.begin(), boxGreys.end(), 0.0) / static_cast<double>(cells.size()),
               2.0);
 

@@ -293,10 +293,17 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   EXPECT_LT(ed, trueEd + truePs / 4) << "end diastole";
 
   // Measuring on the frozen spectrum with the calculation on, the
-  // measurement side calculates the marked cycle itself: the automatic
-  // results reach the run-time tree.
+  // measurement side calculates the marked cycle itself. Freezing replays
+  // the strip and its calculation starts over on the replayed lines, so the
+  // strip must show more than two heart cycles: the PW-only format's does
+  // (the duplex strip's second of lines holds less than two).
+  for (int32_t step = 0; step < 3; ++step) PressFunctionKey(*app, IMG_FUNC_PWB_FORMAT);
+  ASSERT_EQ(Mode(), 0x400D);
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_PW) > 3 * static_cast<int32_t>(heart.periodMs / 4); }));
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([&] { return images->GetAutoTraceSegment().valid == 1; }))
+      << "the replayed strip marked no cycle";
   Key(SDLK_c, 4);  // Ctrl+C, the calipers
   auto* manager = dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID));
   ASSERT_NE(manager, nullptr);
@@ -305,11 +312,17 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   HUnivMeasData peak;
   ASSERT_TRUE(Eventually([&] { return automatic->GetDataRecord(100136, peak); })) << "no automatic PS";
   EXPECT_EQ(automatic->Records().size(), 16u) << "15 values and the region's own";
+  const HPWAutoTraceSegment frozen = images->GetAutoTraceSegment();
+  EXPECT_NEAR(frozen.sampleCount, heart.periodMs / 4, heart.periodMs / 16) << "one heart cycle of 4-ms lines";
   ASSERT_FALSE(peak.values.empty());
-  // The strip drops its cycle mark when it freezes, so the frozen cycle
-  // is reported without values (the imaging side's part, still open).
   std::printf("Automatic PS on the frozen strip: %g cm/s\n", peak.values.front().number);
   EXPECT_EQ(peak.values.front().unit, 5002) << "cm/s";
+  EXPECT_NEAR(peak.values.front().number, truePs, truePs * 0.3) << "the frozen cycle's systolic peak";
+  HUnivMeasData rate;
+  ASSERT_TRUE(automatic->GetDataRecord(100144, rate));
+  ASSERT_FALSE(rate.values.empty());
+  const double beats = 60000.0 / heart.periodMs;
+  EXPECT_NEAR(rate.values.front().integer, beats, beats * 0.1) << "the cycle's length, 4 ms a column";
 }
 
 // The phased probe, which can do CW.

@@ -4,6 +4,9 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
@@ -79,8 +82,15 @@ void HBodyMarkEventNotifyInterfaceImp::SetBodyMarkKeyActive(bool active) {
 }
 
 void HBodyMarkEventNotifyInterfaceImp::ReportPlacement(int32_t dockKey, const BodyMarkRecord& record, int32_t index) {
-  // The image area keeps the record with its images and cines.
-  ReportBodyMarkToArea(dockKey, record, index);
+  // The image proxy hands the record to the dock's image and the images
+  // linked with it, and to the keeper of the marks' places.
+  uint8_t block[BodyMarkRecord::kBlockBytes];
+  record.Encode(block);
+  HCineCommandRecord change;
+  change.targetId = dockKey;
+  change.data = reinterpret_cast<intptr_t>(block);
+  change.slot = index;
+  HObject().SendMail(APP_IMG_PROXY_ID, APP_IMG_LINKED_CHANGE, 3, reinterpret_cast<intptr_t>(&change));
 }
 
 void HBodyMarkEventNotifyInterfaceImp::OnProbeMarkerChanged(HBodyMarkProbeCtrl* marker) {

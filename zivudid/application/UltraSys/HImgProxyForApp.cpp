@@ -392,6 +392,8 @@ bool FillZivudidScale(HAppZivudidRec& rec, const HImg* shown) {
   rec.minimum = proxy->GetVelocityMin();
   rec.maximum = proxy->GetVelocityMax();
   rec.inverted = proxy->IsReversed() ? 1 : 0;
+  // The image's scale value is its sweep: milliseconds a column.
+  rec.scaleValue = proxy->GetSweepTime();
   if (rec.height <= 1 || !(rec.maximum > rec.minimum)) return true;
   rec.scalePerRow = (rec.maximum - rec.minimum) / static_cast<float>(rec.height - 1);
   const float above = rec.inverted ? 0 - rec.minimum : rec.maximum - 0;

@@ -107,6 +107,7 @@ void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
           a.d.inverted = d->inverted;
           a.d.minVelocity = d->minimum;
           a.d.maxVelocity = d->maximum;
+          if (d->scaleValue > 0) a.d.timeScale = d->scaleValue;
         }
         break;
       case APP_IMG_REC_WIDE_VIEW:

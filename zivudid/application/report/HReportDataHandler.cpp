@@ -24,6 +24,7 @@
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -415,6 +416,16 @@ bool HReportDataHandler::WriteTypedValue(int32_t item, int32_t kind, HMeasQualif
   return true;
 }
 
+namespace {
+// What the report's exam dates by (the age method, the items it takes)
+// changed: the measurement manager works out each fetus's dating again in
+// that exam.
+void RedateFetuses(const HReportDataManager& manager) {
+  HDataBase* exam = manager.GetDataStore();
+  if (exam) HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_DB_FETUSES, 0, reinterpret_cast<intptr_t>(exam));
+}
+}  // namespace
+
 bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) {
   HReportDataManager* manager = GetManager();
   HDBInterface* source = manager ? manager->GetDataSource() : nullptr;
@@ -423,8 +434,10 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
   if (kind == REPORT_CELL_CHECK) {
     // The choice can be undone with the measurement settings' other choices.
     HMeasParamMng* params = HMeasParamMng::GetInstance();
-    return text == "TRUE" ? params->SelectItemWithUndo(item) || params->IsInIdList(item)
-                          : params->DeselectItemWithUndo(item) || !params->IsInIdList(item);
+    const bool chosen = text == "TRUE" ? params->SelectItemWithUndo(item) || params->IsInIdList(item)
+                                       : params->DeselectItemWithUndo(item) || !params->IsInIdList(item);
+    RedateFetuses(*manager);
+    return chosen;
   }
   if (kind == REPORT_CELL_METHOD) {
     // Any text but a method's name counts as "Avg".
@@ -439,6 +452,7 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
   if (kind == REPORT_CELL_AGE_METHOD) {
     HMeasParamMng::GetInstance()->SetAgeMethod(text == Translate("CUA") ? HMeasParamMng::kAgeMethodCua
                                                                         : HMeasParamMng::kAgeMethodAua);
+    RedateFetuses(*manager);
     return true;
   }
   if (IsChoiceCell(kind)) return false;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HZivudidTrace.h"
 
 namespace {
@@ -228,6 +229,19 @@ std::vector<HDAutoCalcDef> HPWAutoCalcEngine::BuildDefinitions(const HPWAutoResu
   return defs;
 }
 
+void HPWAutoCalcEngine::LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region) {
+  // The strip keeps each column's envelope as a level, 0 at the zero line's
+  // far edge; the cycle is measured in the region's own rows, where the
+  // zero line's row is.
+  const bool inverted = region.d.inverted != 0;
+  const int32_t baseline = region.d.baselineRow;
+  const HPWAutoDataReader reader(nullptr, inverted,
+                                 HPWAutoDataReader::ComputeBaselineLevel(inverted, 0, region.height, baseline), baseline);
+  const HRect rows(0, 0, region.width, region.height);
+  for (int16_t& v : levels)
+    if (v >= 0) reader.LevelsToRows(&v, 1, rows);
+}
+
 void HPWAutoCalcEngine::Refresh() {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   if (!image || !m_region) return;
@@ -255,6 +269,7 @@ void HPWAutoCalcEngine::Refresh() {
         xs.push_back(static_cast<int16_t>(c));
     else
       xs = CycleColumns(m_segment.start.x, m_segment.end.x, *m_region);
+    LevelsToRegionRows(rows, *m_region);
     result = Calculate(xs, rows, *m_region);
   }
   Publish(result);

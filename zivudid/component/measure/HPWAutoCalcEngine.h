@@ -94,6 +94,9 @@ class HPWAutoCalcEngine {
   int32_t GetParameterSource() const { return m_parameterSource; }
   const std::vector<HDAutoCalcDef>& Definitions() const { return m_definitions; }
 
+  // The strip's envelope levels (negative where none) as rows of the
+  // region, counted from its top.
+  static void LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region);
   // The values of a cycle: xs the screen columns, rows its envelope's
   // screen rows (negative where none), over the region's scales.
   static HPWAutoResult Calculate(const std::vector<int16_t>& xs, const std::vector<int16_t>& rows,

@@ -35,7 +35,9 @@ struct CycleImage : HMeasImgInterface {
   bool autoOn = true;
   // The cycle named by its strip columns only, without screen points.
   bool columnsOnly = false;
-  std::vector<int16_t> rows = {200, 150, 180, 190};
+  // Envelope levels, 0 at the region's bottom: rows 200, 150, 182 and 193
+  // of a region 300 rows high.
+  std::vector<int16_t> rows = {84, 127, 100, 90};
 };
 
 std::vector<std::vector<HDAutoCalcDef>> g_published;
@@ -161,6 +163,21 @@ TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisor
   EXPECT_FLOAT_EQ(r.values[HPWAutoResult::RI], 1.0f);
   EXPECT_FLOAT_EQ(r.values[HPWAutoResult::HR], 60000.0f / 12.0f + 0.5f) << "three columns of 4 ms";
   EXPECT_EQ(HPWAutoCalcEngine::Calculate(xs, {-1, -1, -1, -1}, region).state, -1) << "no envelope";
+
+  // Levels become the region's rows: counted from the bottom (from the top
+  // when turned over), a row beyond the zero line's one further out; none
+  // stays none.
+  struct LevelCase {
+    bool inverted;
+    std::vector<int16_t> levels, rows;
+  } levels[] = {{false, {0, 84, 127, 255, -1}, {299, 200, 150, 1, -1}},
+                {true, {0, 84, 127, 255, -1}, {0, 98, 148, 298, -1}}};
+  for (LevelCase& c : levels) {
+    HMeasAreaDesc turned = region;
+    turned.d.inverted = c.inverted ? 1 : 0;
+    HPWAutoCalcEngine::LevelsToRegionRows(c.levels, turned);
+    EXPECT_EQ(c.levels, c.rows) << (c.inverted ? "turned over" : "upright");
+  }
 
   HPWParameterValues shown;
   shown.PS = 1;

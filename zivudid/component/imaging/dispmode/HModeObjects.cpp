@@ -66,7 +66,8 @@ void HModeCinePartition::Hold() {
 }
 
 void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
-  (void)data;
+  // The engine's partition keeps the record with its frames.
+  if (m_part && data) m_part->StoreReviewBlock(slot, reinterpret_cast<const void*>(data));
   Log("StoreRecord " + std::to_string(slot));
 }
 

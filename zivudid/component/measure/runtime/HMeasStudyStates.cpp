@@ -93,7 +93,8 @@ void HMeasStudyState::SelectNext(HMeasStudy& study) {
   if (next < 0) return;
   const HMeasMenuItem& e = list->entries[static_cast<size_t>(next)];
   study.SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
-  study.PostMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_METHOD, static_cast<uint16_t>(e.param), 0);
+  // The layer brings up a view that takes the entry's method.
+  study.PostMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_METHOD, 0, e.param);
   study.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, OwnChoice(e.param), e.itemId);
 }
 

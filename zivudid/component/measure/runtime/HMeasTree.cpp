@@ -520,6 +520,10 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   m_list->SetSelection(itemId, param);
   const int32_t index = m_list->selected;
   ResolveModeGroup(itemId, param);
+  // A chart item measures in its chart's state, every other item in the
+  // common one: a change of state ends every measurement of the tree.
+  if (HMeasStudyState* chosen = ChooseStudyState(itemId); chosen && chosen != CurrentStudyState())
+    SwitchStudyState(chosen);
   m_currentItem = itemId;
   m_lastItem = itemId;
   m_lastParam = param;
@@ -705,16 +709,8 @@ void HMeasStudy::SkipToNextStep() {
   const HRulerController* step = GetController();
   if (step && step->IsComplete()) return;
   if (HStepController* steps = GetStepController(); steps && steps->SkipToNextStep()) return;
-  if (!m_list) return;
-  // The next entry after the selected one that measures; none past the last.
-  for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
-    const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(i)];
-    if (!next.enabled || (next.kind != 2 && next.kind != 5)) continue;
-    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
-    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
-             next.itemId);
-    return;
-  }
+  // The state decides what comes next: the next entry, or a chart item again.
+  if (m_list) CurrentStudyState()->SelectNext(*this);
 }
 
 void HMeasStudy::ResetStudy() {

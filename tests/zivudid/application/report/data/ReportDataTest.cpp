@@ -16,6 +16,7 @@
 #include "support/TempRoot.h"
 #include "support/DogExamInfo.h"
 #include "support/UserGaTable.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
@@ -1422,11 +1423,22 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
     ASSERT_TRUE(db->SetPatientData(&info));
     EXPECT_EQ(cell(c.item, c.kind, *c.q), c.text);
   }
-  // The method cell sets what the age cells follow.
+  // The method cell sets what the age cells follow; it and the check cell
+  // have the measurement manager date every fetus of the report's exam
+  // again.
+  struct Manager : HObject {
+    Manager() : HObject(nullptr, MEAS_MANAGER_OBJECT_ID) {}
+    void OnMail(HMessage& m) override {
+      if (m.mailId == MEAS_MAIL_DB_FETUSES) asked.push_back(reinterpret_cast<HDataBase*>(m.data));
+    }
+    std::vector<HDataBase*> asked;
+  } measurement;
   for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"CUA", "CUA"}, {"AUA", "AUA"}, {"", "AUA"}}) {
     ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_AGE_METHOD, &none, Translate(typed)));
     EXPECT_EQ(cell(kGs, REPORT_CELL_AGE_METHOD, none), Translate(shown)) << typed;
   }
+  ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_CHECK, &first, "TRUE"));
+  EXPECT_EQ(measurement.asked, std::vector<HDataBase*>(4, &live));
   // A template that does not list the sac averages no age from it.
   params->SetAgeMethod(HMeasParamMng::kAgeMethodAua);
   auto other = std::make_unique<HReportTemplate>();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
@@ -1943,6 +1944,46 @@ TEST_F(Runtime, EachStudyStateTakesItsChartsItemsAndNumbersFromItsOwnRange) {
   EXPECT_EQ(common.OfferNumber(), 4) << "the common numbers stay while measurements keep them";
   Root()->Reset(false);
   EXPECT_EQ(common.OfferNumber(), 1) << "no controller is left";
+}
+
+// [Update] while an item measures: the common state proposes the list's next
+// entry and has the layer bring up a view for that entry's method; a chart
+// state measures its item again.
+TEST_F(Runtime, TheSkipMailTakesTheStatesNextEntryAndFocusesAViewForItsMethod) {
+  layer.grantRulers = true;
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  const auto posted = [] {
+    std::vector<std::tuple<int32_t, int32_t, uint16_t, intptr_t>> out;
+    for (HMessage m; PopMail(m);)
+      if (m.mailId == MEAS_MAIL_SELECT_ITEM || m.mailId == MEAS_MAIL_RULER_METHOD)
+        out.emplace_back(m.receiver, m.mailId, m.param, m.data);
+    return out;
+  };
+  ASSERT_TRUE(study->SelectItem(100010, 1));
+  const HMeasMenuItemList& list = *study->GetItemList();
+  const int32_t next = list.FindNext(list.selected);
+  ASSERT_GT(next, list.selected);
+  const HMeasMenuItem entry = list.entries[static_cast<size_t>(next)];
+  posted();
+  TreeMail(Root(), MEAS_MAIL_SKIP_STEP);
+  using Posted = std::vector<std::tuple<int32_t, int32_t, uint16_t, intptr_t>>;
+  EXPECT_EQ(posted(), (Posted{{MEAS_LAYER_ID, MEAS_MAIL_RULER_METHOD, 0, entry.param},
+                              {MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM,
+                               static_cast<uint16_t>(0x100 | (entry.param & 0xFF)), entry.itemId}}));
+
+  constexpr int32_t kBHist = 100397;
+  ASSERT_TRUE(study->SelectItem(kBHist, 59));
+  EXPECT_EQ(HMeasStudyState::Current()->Type(), HMeasStudyState::HISTOGRAM);
+  const HMeasMenuItem& hist = list.entries[static_cast<size_t>(list.selected)];
+  posted();
+  TreeMail(Root(), MEAS_MAIL_SKIP_STEP);
+  EXPECT_EQ(posted(), (Posted{{MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM,
+                               static_cast<uint16_t>(0x100 | (hist.param & 0xFF)), kBHist}}));
+  ASSERT_TRUE(study->SelectItem(100010, 1));
+  EXPECT_EQ(HMeasStudyState::Current()->Type(), HMeasStudyState::COMMON) << "a plain item leaves the chart's state";
+  EXPECT_EQ(study->GetCurrentItem(), 100010);
 }
 
 // Mail 26440 asks the exam database to work out again what follows the
