@@ -214,52 +214,6 @@ DcmID DcmID::New() {
 
 bool DcmID::operator==(const DcmID& o) const { return std::strcmp(m_id, o.m_id) == 0; }
 
-// ---------------------------------------------------------------- DcmPipe
-
-DcmPipe::DcmPipe()
-    : m_lock(DcmPALFactory()->CreateCriticalSection()), m_ready(DcmPALFactory()->CreateEvent()) {
-  m_ready->Create(false, false);
-}
-
-DcmPipe::~DcmPipe() {
-  m_ready->Close();
-  DcmPALFactory()->ReleaseEvent(m_ready);
-  DcmPALFactory()->ReleaseCriticalSection(m_lock);
-}
-
-void DcmPipe::SetDirectHandler(Handler handler, void* context) {
-  m_direct = handler;
-  m_context = context;
-}
-
-void DcmPipe::SendMessage(const DcmMessage& message) {
-  if (m_direct) {
-    m_direct(m_context, message);
-    return;
-  }
-  {
-    Locked l(m_lock);
-    m_queue.push_back(message);
-  }
-  m_ready->Set();
-}
-
-DcmMessage DcmPipe::ReceiveMessage() {
-  for (;;) {
-    {
-      Locked l(m_lock);
-      if (!m_queue.empty()) {
-        DcmMessage m = m_queue.front();
-        m_queue.pop_front();
-        return m;
-      }
-    }
-    // Auto-reset: a message written after the look above leaves the event
-    // set, so the wait returns at once.
-    m_ready->Wait(0xFFFFFFFFu);
-  }
-}
-
 // ---------------------------------------------------------------- DcmJob
 
 DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
@@ -1066,7 +1020,9 @@ void DcmFrameworkManager::Init() {
     DcmFrameworkLog::Instance().Init();
   }
   m_lock = DcmPALFactory()->CreateCriticalSection();
-  m_pipe = std::make_unique<DcmPipe>();
+  // The one choice that makes the framework parallel or serial.
+  if (m_mode == 0) m_pipe = std::make_unique<DcmAsyPipe>();
+  else m_pipe = std::make_unique<DcmSynPipe>(this);
   m_appData = new DcmAppDataManager();
   m_transactionData = std::make_unique<DcmTransactionProxy>();
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
@@ -1079,8 +1035,6 @@ void DcmFrameworkManager::Init() {
     IDcmThread* t = DcmPALFactory()->CreateThread();
     m_thread = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
-  } else {
-    m_pipe->SetDirectHandler(&DcmFrameworkManager::HandleDirect, this);
   }
   if (!DcmDict::Instance().IsLoaded()) DcmDict::Instance().Load(true);
   m_initialized = true;
@@ -1130,23 +1084,17 @@ uint32_t DcmFrameworkManager::MessageThread(void* self) {
   test->GetThreadId("DcmFrameworkManager::DcmFrameworkMessageManager");
   DcmPALFactory()->ReleaseTest(test);
   for (;;) {
-    DcmMessage msg = m->m_pipe->ReceiveMessage();
-    if (msg.id == MSG_END_THREAD) break;
-    m->Handle(msg);
+    DcmMessage msg;
+    if (!m->m_pipe->ReceiveMessage(msg)) continue;
+    if (msg.type == MSG_END_THREAD) break;
+    m->ProcessMessage(msg);
   }
   m->m_threadEnd->Set();
   return 0;
 }
 
-void DcmFrameworkManager::HandleDirect(void* self, const DcmMessage& m) {
-  static_cast<DcmFrameworkManager*>(self)->Handle(m);
-}
-
 void DcmFrameworkManager::Post(int32_t id, void* payload) {
-  DcmMessage m;
-  m.id = id;
-  m.payload = payload;
-  m_pipe->SendMessage(m);
+  m_pipe->SendMessage(id, payload);
 }
 
 DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
@@ -1163,9 +1111,9 @@ DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
   return nullptr;
 }
 
-void DcmFrameworkManager::Handle(const DcmMessage& msg) {
+void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
   Locked l(m_lock);
-  if (msg.id == MSG_DELETE_TRANSACTION) {
+  if (msg.type == MSG_DELETE_TRANSACTION) {
     auto* id = static_cast<DcmID*>(msg.payload);
     if (DcmTransaction* t = FindTransaction(*id)) DeleteTransaction(t);
     delete id;
@@ -1174,12 +1122,12 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   // A job of a transaction deleted meanwhile is known by its address only.
   auto* job = static_cast<DcmJob*>(msg.payload);
   if (!IsLiveJob(job)) return;
-  if (msg.id == MSG_RETRY) {
+  if (msg.type == MSG_RETRY) {
     Retry(job);
-  } else if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
-    HandleCommitment(job, msg.id);
+  } else if (IsCommitmentJob(job) && msg.type != MSG_NEW_JOB) {
+    HandleCommitment(job, msg.type);
   } else {
-    switch (msg.id) {
+    switch (msg.type) {
       case MSG_NEW_JOB: {
         // A job is listed from its making on, so a cancel can come before
         // its commit: it stays cancelled and never runs.

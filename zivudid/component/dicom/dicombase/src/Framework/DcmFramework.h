@@ -13,6 +13,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmStorageCommitmentSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmPipe.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmConfigParam;
@@ -103,41 +104,6 @@ inline bool IsFinalJobState(int32_t state) {
 
 class DcmJob;
 class DcmTransaction;
-
-// One framework message. Records are copied into the pipe by value, so they
-// hold nothing but plain words.
-struct DcmMessage {
-  int32_t id = 0;
-  void* payload = nullptr;
-};
-static_assert(std::is_trivially_copyable_v<DcmMessage>, "pipe records are copied as bytes");
-
-enum DcmMessageId : int32_t {
-  MSG_CANCEL = 2, MSG_RETRY = 4, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_CHANGE_TYPE = 7, MSG_SUCCEEDED = 16, MSG_FAILED = 17,
-  MSG_CANCELLED = 18, MSG_REPORT_ENDED = 19, MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
-};
-
-// A queue of messages between threads: writers append, the one reader
-// blocks until a message is there. In serial mode there is no reader thread:
-// every message is handed to the handler at once, on the writer's thread.
-class DcmPipe {
- public:
-  using Handler = void (*)(void* context, const DcmMessage& message);
-  DcmPipe();
-  ~DcmPipe();
-  DcmPipe(const DcmPipe&) = delete;
-  DcmPipe& operator=(const DcmPipe&) = delete;
-  void SetDirectHandler(Handler handler, void* context);
-  void SendMessage(const DcmMessage& message);
-  DcmMessage ReceiveMessage();
-
- private:
-  IDcmCriticalSection* m_lock;
-  IDcmEvent* m_ready;
-  std::deque<DcmMessage> m_queue;
-  Handler m_direct = nullptr;
-  void* m_context = nullptr;
-};
 
 // One unit of work for one service and one configuration.
 class DcmJob {
@@ -392,7 +358,8 @@ class DcmAppDataManager;
 class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
                             public IDcmJobCtrl,
-                            public IDcmJobQuery {
+                            public IDcmJobQuery,
+                            public DcmPipeSynMsgProcessor {
  public:
   static constexpr uint32_t kMinPdu = 66560;
   static constexpr uint32_t kMaxPdu = 4202496;
@@ -473,8 +440,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
  private:
   DcmFrameworkManager();
   static uint32_t MessageThread(void* self);
-  static void HandleDirect(void* self, const DcmMessage& m);
-  void Handle(const DcmMessage& m);
+  // Applies one framework message: on the message thread in parallel mode,
+  // on the writer's thread in serial mode.
+  void ProcessMessage(const DcmMessage& m) override;
   DcmTransaction* FindTransaction(const DcmFrmDataStruct::DcmID& id);
   DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
   bool IsLiveJob(const DcmJob* job);
