@@ -214,6 +214,92 @@ DcmID DcmID::New() {
 
 bool DcmID::operator==(const DcmID& o) const { return std::strcmp(m_id, o.m_id) == 0; }
 
+// ---------------------------------------------------------------- snapshots
+
+DcmJobInfo::DcmJobInfo() = default;
+DcmJobInfo::DcmJobInfo(const DcmID& job) : jobId(job) {}
+DcmJobInfo::DcmJobInfo(DcmJobInfo&& o) noexcept = default;
+DcmJobInfo& DcmJobInfo::operator=(DcmJobInfo&& o) noexcept = default;
+DcmJobInfo::~DcmJobInfo() = default;
+
+DcmJobInfo::DcmJobInfo(const DcmJobInfo& o) { CopyFrom(o); }
+
+DcmJobInfo& DcmJobInfo::operator=(const DcmJobInfo& o) {
+  if (this != &o) CopyFrom(o);
+  return *this;
+}
+
+void DcmJobInfo::CopyFrom(const DcmJobInfo& o) {
+  interest = o.interest;
+  jobId = o.jobId;
+  transactionId = o.transactionId;
+  std::memcpy(serviceName, o.serviceName, sizeof(serviceName));
+  state = o.state;
+  std::memcpy(remoteAETitle, o.remoteAETitle, sizeof(remoteAETitle));
+  std::memcpy(patientId, o.patientId, sizeof(patientId));
+  std::memcpy(patientName, o.patientName, sizeof(patientName));
+  remoteServiceType = o.remoteServiceType;
+  localServiceType = o.localServiceType;
+  statusCode = o.statusCode;
+  errorText = o.errorText;
+  errorNumber = o.errorNumber;
+  errorComment = o.errorComment;
+  progress = o.progress;
+  // The copy may outlive the lent data sets: it holds copies of its own.
+  std::vector<std::unique_ptr<DcmDataset>> owned;
+  std::vector<const DcmDataset*> list;
+  for (const DcmDataset* ds : o.results) {
+    DCM_ASSERT(ds);
+    if (!ds) continue;
+    owned.push_back(std::make_unique<DcmDataset>(*ds));
+    list.push_back(owned.back().get());
+  }
+  m_ownedResults = std::move(owned);
+  results = std::move(list);
+}
+
+void DcmJobInfo::SetPatientID(const char* text) {
+  if (text) CopyText(patientId, sizeof(patientId), text);
+}
+
+void DcmJobInfo::SetPatientName(const char* text) {
+  if (text) CopyText(patientName, sizeof(patientName), text);
+}
+
+void DcmJobInfo::SetAETitle(const char* text) {
+  DCM_ASSERT(text);
+  if (text) CopyText(remoteAETitle, sizeof(remoteAETitle), text);
+}
+
+void DcmJobInfo::SetServiceName(const char* text) { CopyText(serviceName, sizeof(serviceName), text); }
+
+void DcmJobInfo::GetServiceName(char* out) const {
+  if (out) std::memcpy(out, serviceName, sizeof(serviceName));
+}
+
+void DcmJobInfo::SetResultList(std::vector<const DcmDataset*> list) {
+  m_ownedResults.clear();
+  results = std::move(list);
+}
+
+void DcmTransactionInfo::SetLocalConfig(const DcmLocalConfig* config) {
+  DCM_ASSERT(0 == m_pLocalConfig);
+  if (m_pLocalConfig || !config) return;
+  m_pLocalConfig = std::make_unique<DcmLocalConfig>(*config);
+}
+
+void DcmTransactionInfo::SetRemoteConfigs(const std::vector<const DcmRemoteConfig*>& configs) {
+  DCM_ASSERT(0 == m_vpRemoteConfig.size());
+  for (const DcmRemoteConfig* c : configs)
+    if (c) m_vpRemoteConfig.push_back(std::make_unique<DcmRemoteConfig>(*c));
+}
+
+void DcmTransactionInfo::Clear() {
+  m_pLocalConfig.reset();
+  m_vpRemoteConfig.clear();
+  m_jobIds.clear();
+}
+
 // ---------------------------------------------------------------- DcmJob
 
 DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)

@@ -53,27 +53,45 @@ enum ENUM_JOB_STATE : int32_t {
 };
 
 enum SERVICE_TYPE_ENUM : int32_t {
-  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, WorklistSCP = 9, NoService = 12,
+  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, MPPSSCP = 7, WorklistSCP = 9,
+  PrintSCP = 11, NoService = 12,
   IncomingAssociation = 21,
   // C-FIND, or C-MOVE when the query keys name a Move Destination.
-  QueryRetrieveSCP = 17,
+  QueryRetrieveSCP = 17, QuerySCP = 17, RetrieveSCP = 19,
   // A DICOM file-set written to a medium.
-  MediaStorageSCP = 13,
+  MediaStorageSCP = 13, MediaStorage = 13,
 };
+
+// Text field sizes, terminator included.
+constexpr int32_t DCM_AE_TITLE_LENGTH = 17;
+constexpr int32_t MAXSTATIONNAMESIZE = 17;
+constexpr int32_t DCM_MAX_SERVICENAME_LENGTH = 65;
 
 // What a snapshot reports; a listener registers a mask of these bits.
 enum ENUM_JOB_INFOR_REG_INTEREST : int32_t {
   JobInfoState = 1, JobInfoProgress = 2, JobInfoResult = 4, JobInfoAll = -1,
 };
 
-// A snapshot of one job.
+// A snapshot of one job. One the framework makes for a notification lends
+// the job's results for the call; a copy owns copies of them, so that a
+// listener may keep it after the job has gone.
 struct DcmJobInfo {
+  DcmJobInfo();
+  explicit DcmJobInfo(const DcmID& job);
+  DcmJobInfo(const DcmJobInfo& o);
+  DcmJobInfo& operator=(const DcmJobInfo& o);
+  DcmJobInfo(DcmJobInfo&& o) noexcept;
+  DcmJobInfo& operator=(DcmJobInfo&& o) noexcept;
+  ~DcmJobInfo();
+
   int32_t interest = 0;  // the one kind of change it reports
   DcmID jobId;
   DcmID transactionId;
-  char serviceName[81] = {};
+  char serviceName[DCM_MAX_SERVICENAME_LENGTH] = {};
   int32_t state = JobIdle;
-  char remoteAETitle[17] = {};
+  char remoteAETitle[DCM_AE_TITLE_LENGTH] = {};
+  char patientId[65] = {};
+  char patientName[65] = {};
   int32_t remoteServiceType = NoService;
   int32_t localServiceType = NoService;
   uint16_t statusCode = 0;
@@ -81,10 +99,80 @@ struct DcmJobInfo {
   // "PAL_SOCKET_ERROR", a file's message) or "DICOM ERR", and its number.
   std::string errorText;
   int32_t errorNumber = 0;
+  // The Error Comment the peer returned.
+  std::string errorComment;
   double progress = 0;
   // A result report's data sets (a worklist match, a query answer, an
-  // instance received), lent for the call: a listener copies what it keeps.
+  // instance received).
   std::vector<const DcmDataset*> results;
+
+  void SetState(int32_t s) { state = s; }
+  int32_t GetState() const { return state; }
+  void SetProgress(double p) { progress = p; }
+  double GetProgress() const { return progress; }
+  void SetJobID(const DcmID& id) { jobId = id; }
+  DcmID GetJobID() const { return jobId; }
+  void SetTransactionID(const DcmID& id) { transactionId = id; }
+  DcmID GetTransactionID() const { return transactionId; }
+  void SetInterest(int32_t i) { interest = i; }
+  int32_t GetInterest() const { return interest; }
+  // Null changes nothing; a longer text keeps its first 64 characters.
+  void SetPatientID(const char* text);
+  const char* GetPatientID() const { return patientId; }
+  void SetPatientName(const char* text);
+  const char* GetPatientName() const { return patientName; }
+  // A longer title keeps its first 16 characters.
+  void SetAETitle(const char* text);
+  const char* GetAETitle() const { return remoteAETitle; }
+  void SetRemoteServiceType(int32_t t) { remoteServiceType = t; }
+  int32_t GetRemoteServiceType() const { return remoteServiceType; }
+  void SetLocalServiceType(int32_t t) { localServiceType = t; }
+  int32_t GetLocalServiceType() const { return localServiceType; }
+  void SetStatusCode(uint16_t c) { statusCode = c; }
+  uint16_t GetStatusCode() const { return statusCode; }
+  void SetError(std::string text, int32_t code) {
+    errorText = std::move(text);
+    errorNumber = code;
+  }
+  void GetError(std::string& text, int32_t& code) const {
+    text = errorText;
+    code = errorNumber;
+  }
+  void SetErrorComment(const std::string& text) { errorComment = text; }
+  void GetErrorComment(std::string& text) const { text = errorComment; }
+  void SetServiceName(const char* text);
+  void GetServiceName(char* out) const;
+  // The list is lent: the snapshot keeps the pointers, not the data sets.
+  void SetResultList(std::vector<const DcmDataset*> list);
+  const std::vector<const DcmDataset*>& GetResultList() const { return results; }
+
+ private:
+  void CopyFrom(const DcmJobInfo& o);
+  std::vector<std::unique_ptr<DcmDataset>> m_ownedResults;
+};
+
+// The snapshot of one transaction: copies of its configurations and its
+// jobs' ids in the order it holds them.
+class DcmTransactionInfo {
+ public:
+  DcmTransactionInfo() = default;
+  ~DcmTransactionInfo() { Clear(); }
+  DcmTransactionInfo(const DcmTransactionInfo&) = delete;
+  DcmTransactionInfo& operator=(const DcmTransactionInfo&) = delete;
+  void SetJobIDs(const std::vector<DcmID>& ids) { m_jobIds = ids; }
+  const std::vector<DcmID>& GetJobIDs() const { return m_jobIds; }
+  // Kept once: a second configuration changes nothing.
+  void SetLocalConfig(const DcmLocalConfig* config);
+  const DcmLocalConfig* GetLocalConfig() const { return m_pLocalConfig.get(); }
+  // Appends copies of the given entries, nulls left out.
+  void SetRemoteConfigs(const std::vector<const DcmRemoteConfig*>& configs);
+  const std::vector<std::unique_ptr<DcmRemoteConfig>>& GetRemoteConfigs() const { return m_vpRemoteConfig; }
+  void Clear();
+
+ private:
+  std::unique_ptr<DcmLocalConfig> m_pLocalConfig;
+  std::vector<std::unique_ptr<DcmRemoteConfig>> m_vpRemoteConfig;
+  std::vector<DcmID> m_jobIds;
 };
 
 // Job information reaches the application through this callback, on the
