@@ -24,6 +24,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmJobProcess.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageJob.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
@@ -449,19 +450,20 @@ void DcmJob::Announce(int32_t interest, std::vector<const DcmDataset*> results) 
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
-// ---------------------------------------------------------------- queues
+// ---------------------------------------------------------------- processors
 
-class DcmJobQueue;
+class DcmServiceJobProcessor;
 
 namespace {
 
 // A connection a job uses, as the protocol layer gets it: the layer owns
-// and releases it, while the queue may shut it down from another thread (a
-// cancel of a served association, the framework's end). Its release and that shut-down take the
-// queue's lock, so the one never meets a socket the other has freed.
+// and releases it, while the processor may shut it down from another thread
+// (a cancel of a served association, the framework's end). Its release and
+// that shut-down take the processor's lock, so the one never meets a socket
+// the other has freed.
 class DcmGuardedSocket : public IDcmSocket {
  public:
-  DcmGuardedSocket(IDcmSocket* inner, DcmJobQueue* queue) : m_inner(inner), m_queue(queue) {}
+  DcmGuardedSocket(IDcmSocket* inner, DcmServiceJobProcessor* owner) : m_inner(inner), m_owner(owner) {}
   ~DcmGuardedSocket() override;
   DcmGuardedSocket(const DcmGuardedSocket&) = delete;
   DcmGuardedSocket& operator=(const DcmGuardedSocket&) = delete;
@@ -485,67 +487,65 @@ class DcmGuardedSocket : public IDcmSocket {
 
  private:
   IDcmSocket* m_inner;
-  DcmJobQueue* m_queue;
+  DcmServiceJobProcessor* m_owner;
 };
 
 }  // namespace
 
-
-// One queue and the processor that serves it: jobs run one at a time in
-// commit order on the queue's own thread. The processor never changes a
-// job's state; it reports to the framework by message.
-class DcmJobQueue : public DcmServiceProgressNotifyInterface {
+// A processor with its own worker thread, which reads the processor's own
+// pipe: each job its manager hands it runs there, and its outcome goes into
+// the manager's pipe. The processor never changes a job's state.
+class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgressNotifyInterface {
  public:
   enum Kind { SCU, STORAGE, SCP };
-  DcmJobQueue(DcmFrameworkManager* framework, Kind kind)
-      : m_framework(framework), m_kind(kind), m_lock(DcmPALFactory()->CreateCriticalSection()),
-        m_wake(DcmPALFactory()->CreateEvent()) {
-    m_wake->Create(false, false);
+  DcmServiceJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, Kind kind)
+      : m_framework(framework), m_pToFrameworkThreadPipe(toManager), m_kind(kind),
+        m_lock(DcmPALFactory()->CreateCriticalSection()) {
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmJobQueue::Run, this, nullptr, 0, 0);
+    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
   }
-  ~DcmJobQueue() override {
+  ~DcmServiceJobProcessor() override {
     Stop();
-    m_wake->Close();
-    DcmPALFactory()->ReleaseEvent(m_wake);
     DcmPALFactory()->ReleaseCriticalSection(m_lock);
   }
-  DcmJobQueue(const DcmJobQueue&) = delete;
-  DcmJobQueue& operator=(const DcmJobQueue&) = delete;
+  DcmServiceJobProcessor(const DcmServiceJobProcessor&) = delete;
+  DcmServiceJobProcessor& operator=(const DcmServiceJobProcessor&) = delete;
 
-  Kind GetKind() const { return m_kind; }
-  void Push(DcmJob* job) {
-    {
-      Locked l(m_lock);
-      m_waiting.push_back(job);
-    }
-    m_wake->Set();
-  }
-  // Takes a waiting job out; false when it is not waiting here.
-  bool Remove(DcmJob* job) {
-    Locked l(m_lock);
-    auto it = std::find(m_waiting.begin(), m_waiting.end(), job);
-    if (it == m_waiting.end()) return false;
-    m_waiting.erase(it);
+  bool Process(DcmJob* job) override {
+    m_pipe.SendMessage(MSG_PROCESS, job);
     return true;
   }
-  // A running association of a cancelled job ends at once: its socket is
-  // shut down (the exchange then fails and the job reports).
-  void InterruptIfRunning(DcmJob* job) {
-    Locked l(m_lock);
-    // A requesting job sees the cancel at its next progress point and sends
-    // an A-ABORT; a served association has no such point.
-    if (m_kind == SCP && m_running == job && m_socket) m_socket->Close();
+  bool Cancel(DcmJob* job, int32_t previousState) override {
+    if (previousState == JobRunning || previousState == JobPausing) {
+      // In hand: a requesting job sees the cancel at its next progress
+      // point and sends an A-ABORT; a served association has no such point,
+      // so its connection is shut down. Either way the run's end answers.
+      Locked l(m_lock);
+      if (m_kind == SCP && m_running == job && m_socket) m_socket->Close();
+      return true;
+    }
+    m_pToFrameworkThreadPipe->SendMessage(MSG_CANCELLED, job);
+    return true;
   }
-  void Stop() {
+  bool Pause(DcmJob* job) override {
+    // A served association cannot be paused.
+    DCM_ASSERT(m_kind != SCP);
+    (void)job;
+    return m_kind != SCP;
+  }
+  void ProcessMessage(const DcmMessage& m) override {
+    if (m.type == MSG_PROCESS) RunJob(static_cast<DcmJob*>(m.payload));
+    else DCM_ASSERT(false);
+  }
+  void Stop() override {
     if (!m_thread) return;
     {
       Locked l(m_lock);
       m_stop = true;
       if (m_socket) m_socket->Close();
     }
-    m_wake->Set();
+    m_pipe.SendMessage(MSG_END_THREAD, nullptr);
     IDcmThread* t = DcmPALFactory()->CreateThread();
     t->Close(m_thread);
     DcmPALFactory()->ReleaseThread(t);
@@ -564,70 +564,67 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
   }
 
  private:
-  static uint32_t Run(void* self) {
-    static_cast<DcmJobQueue*>(self)->Loop();
+  static uint32_t JobProcessThread(void* self) {
+    static_cast<DcmServiceJobProcessor*>(self)->Loop();
     return 0;
   }
   void Loop() {
     for (;;) {
-      DcmJob* job = nullptr;
-      {
-        Locked l(m_lock);
-        if (m_stop) break;
-        if (!m_waiting.empty()) {
-          job = m_waiting.front();
-          m_waiting.pop_front();
-          m_running = job;
-        }
-      }
-      if (!job) {
-        m_wake->Wait(0xFFFFFFFFu);
-        continue;
-      }
-      m_framework->Post(MSG_CLAIMED, job);
-      const DcmStatus& s = Process(*job);
-      {
-        Locked l(m_lock);
-        m_running = nullptr;
-        m_socket = nullptr;
-      }
-      if (job->IsCancelRequested()) {
-        m_framework->Post(MSG_CANCELLED, job);
-      } else if (s.IsGood() && IsCommitmentJob(job)) {
-        // The request was taken; the job now waits for its event report.
-        m_framework->Post(MSG_CHANGE_TYPE, job);
-      } else if (s.IsGood()) {
-        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
-                                              job->Config().m_serviceName, job->GetJobID().c_str());
-        m_framework->Post(MSG_SUCCEEDED, job);
-      } else {
-        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Failed, Fail Code: %d, job id: %s\n",
-                                              job->Config().m_serviceName, s.GetCode(), job->GetJobID().c_str());
-        job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
-        std::string text;
-        int32_t code = 0;
-        s.GetText(text, code);
-        job->Mutual().SetError(text, code);
-        m_framework->Post(MSG_FAILED, job);
-      }
+      DcmMessage m;
+      if (!m_pipe.ReceiveMessage(m)) continue;
+      if (m.type == MSG_END_THREAD) break;
+      // Jobs handed over but not begun at shut-down never run.
+      if (IsStopping()) continue;
+      RunJob(static_cast<DcmJob*>(m.payload));
     }
-    // Jobs still waiting at shut-down never ran.
-    Locked l(m_lock);
-    m_waiting.clear();
   }
-  const DcmStatus& Process(DcmJob& job);
+  void RunJob(DcmJob* job) {
+    {
+      Locked l(m_lock);
+      m_running = job;
+    }
+    // Cancelled before its run began: it never runs.
+    const DcmStatus& s = job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : ProcessJob(*job);
+    {
+      Locked l(m_lock);
+      m_running = nullptr;
+      m_socket = nullptr;
+    }
+    if (job->IsCancelRequested()) {
+      m_pToFrameworkThreadPipe->SendMessage(MSG_CANCELLED, job);
+    } else if (s.IsGood() && IsCommitmentJob(job)) {
+      // The request was taken; the job now waits for its event report.
+      m_pToFrameworkThreadPipe->SendMessage(MSG_CHANGE_TYPE, job);
+    } else if (s.IsGood() && job->GetState() == JobPausing) {
+      m_pToFrameworkThreadPipe->SendMessage(MSG_PAUSED, job);
+    } else if (s.IsGood()) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
+                                            job->Config().m_serviceName, job->GetJobID().c_str());
+      m_pToFrameworkThreadPipe->SendMessage(MSG_SUCCEEDED, job);
+    } else {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Failed, Fail Code: %d, job id: %s\n",
+                                            job->Config().m_serviceName, s.GetCode(), job->GetJobID().c_str());
+      job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
+      std::string text;
+      int32_t code = 0;
+      s.GetText(text, code);
+      job->Mutual().SetError(text, code);
+      m_pToFrameworkThreadPipe->SendMessage(MSG_FAILED, job);
+    }
+  }
+  const DcmStatus& ProcessJob(DcmJob& job);
   const DcmStatus& RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
                           std::vector<uint8_t>& buffer);
   const DcmStatus& ServeConnection(DcmJob& job);
   const DcmStatus& TakeReport(DcmSCP& scp);
 
   DcmFrameworkManager* m_framework;
+  DcmPipe* m_pToFrameworkThreadPipe;  // the manager's
   Kind m_kind;
   IDcmCriticalSection* m_lock;
-  IDcmEvent* m_wake;
+  DcmAsyPipe m_pipe;  // its own, read by its worker
   void* m_thread = nullptr;
   bool m_stop = false;
-  std::deque<DcmJob*> m_waiting;
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
   DcmJob* m_current = nullptr;  // only the queue's thread reads it
@@ -638,11 +635,11 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
 };
 
 DcmGuardedSocket::~DcmGuardedSocket() {
-  m_queue->ForgetSocket(this);
+  m_owner->ForgetSocket(this);
   DcmPALFactory()->ReleaseSocket(m_inner);
 }
 
-void DcmJobQueue::Guard(DcmULService& service) {
+void DcmServiceJobProcessor::Guard(DcmULService& service) {
   DCM_ASSOC_PARAM& a = service.AssocParam();
   if (!a.socket) return;
   a.socket = new DcmGuardedSocket(a.socket, this);
@@ -650,12 +647,12 @@ void DcmJobQueue::Guard(DcmULService& service) {
   m_socket = a.socket;
 }
 
-bool DcmJobQueue::IsStopping() {
+bool DcmServiceJobProcessor::IsStopping() {
   Locked l(m_lock);
   return m_stop;
 }
 
-const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
+const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
   DcmJob* job = m_current;
   if (!job) return DCM_NORMAL;
   // A cancelled exchange ends here, and the association is aborted.
@@ -696,7 +693,7 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
 // An event report is taken only for a request this system sent to the node
 // that reports; every further report of the association must answer that
 // same request.
-const DcmStatus& DcmJobQueue::TakeReport(DcmSCP& scp) {
+const DcmStatus& DcmServiceJobProcessor::TakeReport(DcmSCP& scp) {
   if (m_reportJob) {
     if (!m_reportJob->CommitmentState().request.Matches(scp)) return DCM_ERR_USER_REJECTION;
   } else {
@@ -713,7 +710,7 @@ const DcmStatus& DcmJobQueue::TakeReport(DcmSCP& scp) {
   return DCM_NORMAL;
 }
 
-const DcmStatus& DcmJobQueue::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
+const DcmStatus& DcmServiceJobProcessor::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
                                      std::vector<uint8_t>& buffer) {
   DcmConfigParam& cfg = job.Config();
   buffer.resize(std::max<uint32_t>(m_framework->GetPduBufferSize(), cfg.m_local.maxPDU + 128));
@@ -728,7 +725,7 @@ const DcmStatus& DcmJobQueue::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_
   return *s;
 }
 
-const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
+const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   m_current = &job;
   DcmConfigParam& cfg = job.Config();
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
@@ -831,7 +828,7 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
   return *s;
 }
 
-const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
+const DcmStatus& DcmServiceJobProcessor::ServeConnection(DcmJob& job) {
   auto& cfg = static_cast<DcmConnectConfigParam&>(job.Config());
   if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
   IDcmSocket* socket = cfg.m_socket;
@@ -857,6 +854,30 @@ const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
     m_reportJob = nullptr;
   }
   return *s;
+}
+
+// The requesting processors: storage (with media storage) and the other
+// client services.
+class DcmSCUJobProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, bool storage)
+      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU) {}
+};
+
+// Serves accepted associations, one at a time.
+class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
+      : DcmServiceJobProcessor(framework, toManager, SCP) {}
+};
+
+std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
+                                                     bool storage) {
+  return std::make_unique<DcmSCUJobProcessor>(framework, toManager, storage);
+}
+
+std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
+  return std::make_unique<DcmSCPJobProcessor>(framework, toManager);
 }
 
 // ---------------------------------------------------------------- DcmTransaction
@@ -1106,20 +1127,17 @@ void DcmFrameworkManager::Init() {
     DcmFrameworkLog::Instance().Init();
   }
   m_lock = DcmPALFactory()->CreateCriticalSection();
-  // The one choice that makes the framework parallel or serial.
-  if (m_mode == 0) m_pipe = std::make_unique<DcmAsyPipe>();
-  else m_pipe = std::make_unique<DcmSynPipe>(this);
   m_appData = new DcmAppDataManager();
   m_transactionData = std::make_unique<DcmTransactionProxy>();
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
+  // The one choice that makes the framework parallel or serial: in serial
+  // mode this manager takes every message at once, on its writer's thread.
+  m_pJobProcessMng = DcmJobProcessMngBuilder::Build(m_mode, this, this);
   if (m_mode == 0) {
     m_threadEnd = DcmPALFactory()->CreateEvent();
     m_threadEnd->Create(true, false);
     m_threadEnd->Reset();
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
+    m_FrmThreadHandle = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
   }
   if (!DcmDict::Instance().IsLoaded()) DcmDict::Instance().Load(true);
@@ -1133,26 +1151,25 @@ void DcmFrameworkManager::Uninit() {
   }
   // The processors end first (a running exchange is cut off); what they
   // report on the way is still handled by the message thread.
-  for (auto& q : m_queues) q->Stop();
-  if (m_thread) {
+  m_pJobProcessMng->StopProcessors();
+  if (m_FrmThreadHandle) {
     Post(MSG_END_THREAD, nullptr);
     m_threadEnd->Wait(0xFFFFFFFFu);
     m_threadEnd->Close();
     DcmPALFactory()->ReleaseEvent(m_threadEnd);
     m_threadEnd = nullptr;
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    t->Close(m_thread);
+    t->Close(m_FrmThreadHandle);
     DcmPALFactory()->ReleaseThread(t);
-    m_thread = nullptr;
+    m_FrmThreadHandle = nullptr;
   }
-  m_queues.clear();
+  m_pJobProcessMng.reset();
   // Connections of jobs that never ran go with their transactions.
   while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
   // Trees still being built go with their temporary pixel files.
   m_transactionData.reset();
   delete m_appData;
   m_appData = nullptr;
-  m_pipe.reset();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;
   m_initialized = false;
@@ -1169,9 +1186,10 @@ uint32_t DcmFrameworkManager::MessageThread(void* self) {
   IDcmTest* test = DcmPALFactory()->CreateTest();
   test->GetThreadId("DcmFrameworkManager::DcmFrameworkMessageManager");
   DcmPALFactory()->ReleaseTest(test);
+  DcmPipe* pipe = m->m_pJobProcessMng->GetPipe();
   for (;;) {
     DcmMessage msg;
-    if (!m->m_pipe->ReceiveMessage(msg)) continue;
+    if (!pipe->ReceiveMessage(msg)) continue;
     if (msg.type == MSG_END_THREAD) break;
     m->ProcessMessage(msg);
   }
@@ -1179,23 +1197,7 @@ uint32_t DcmFrameworkManager::MessageThread(void* self) {
   return 0;
 }
 
-void DcmFrameworkManager::Post(int32_t id, void* payload) {
-  m_pipe->SendMessage(id, payload);
-}
-
-DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
-  const DcmConfigParam& c = job->Config();
-  DcmJobQueue::Kind kind;
-  if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
-  else if (c.m_serviceType == StorageSCP || c.m_serviceType == MediaStorageSCP) kind = DcmJobQueue::STORAGE;
-  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP ||
-           c.m_serviceType == QueryRetrieveSCP)
-    kind = DcmJobQueue::SCU;
-  else return nullptr;
-  for (auto& q : m_queues)
-    if (q->GetKind() == kind) return q.get();
-  return nullptr;
-}
+void DcmFrameworkManager::Post(int32_t id, void* payload) { m_pJobProcessMng->GetPipe()->SendMessage(id, payload); }
 
 void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
   Locked l(m_lock);
@@ -1208,58 +1210,28 @@ void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
   // A job of a transaction deleted meanwhile is known by its address only.
   auto* job = static_cast<DcmJob*>(msg.payload);
   if (!IsLiveJob(job)) return;
+  const int32_t state = job->GetState();
+  const bool provider = job->Config().m_serviceKind == VerifySCP || job->Config().m_serviceKind == StorageSCP;
   if (msg.type == MSG_RETRY) {
     Retry(job);
   } else if (IsCommitmentJob(job) && msg.type != MSG_NEW_JOB) {
     HandleCommitment(job, msg.type);
+  } else if (msg.type == MSG_NEW_JOB && state == JobCancelled) {
+    // A job is listed from its making on, so a cancel can come before its
+    // commit: it stays cancelled and never runs.
+  } else if (msg.type == MSG_NEW_JOB && provider) {
+    // A provider waits for peers: parked until its transaction goes.
+    job->SetState(JobPaused);
+  } else if (msg.type == MSG_NEW_JOB && IsCommitmentJob(job) && StoresPending(job->GetTransaction())) {
+    // Storage and commitment run on different queues: a commitment sent
+    // with its stores waits for them, or it would name instances the server
+    // has not yet received.
+    job->SetState(JobWaiting);
+    job->CommitmentState().afterStores = true;
+  } else if (msg.type == MSG_CANCEL && state == JobPaused && provider) {
+    job->SetState(JobCancelled);
   } else {
-    switch (msg.type) {
-      case MSG_NEW_JOB: {
-        // A job is listed from its making on, so a cancel can come before
-        // its commit: it stays cancelled and never runs.
-        if (job->GetState() == JobCancelled) break;
-        const int32_t local = job->Config().m_serviceKind;
-        if (local == VerifySCP || local == StorageSCP) {
-          // A provider waits for peers: parked until its transaction goes.
-          job->SetState(JobPaused);
-        } else if (DcmJobQueue* q = QueueOf(job)) {
-          job->SetState(JobWaiting);
-          // Storage and commitment run on different queues: a commitment
-          // sent with its stores waits for them, or it would name instances
-          // the server has not yet received.
-          if (IsCommitmentJob(job) && StoresPending(job->GetTransaction())) job->CommitmentState().afterStores = true;
-          else q->Push(job);
-        } else {
-          job->SetState(JobFailed);
-        }
-        break;
-      }
-      case MSG_CANCEL:
-        if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
-          DcmJobQueue* q = QueueOf(job);
-          // A job its queue has already taken, but not yet claimed, runs:
-          // it ends when its processor lets go of it, never before.
-          if (q && !q->Remove(job) && job->GetState() == JobWaiting) job->SetState(JobCancelling);
-          else job->SetState(JobCancelled);
-        } else if (job->GetState() == JobRunning) {
-          job->SetState(JobCancelling);
-          if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
-        } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
-          job->SetState(JobCancelled);
-        } else if (job->GetState() == JobSucceeded || job->GetState() == JobFailed) {
-          // A finished job is ended by a cancel: its last report tells the
-          // application that nothing more will come of it.
-          job->SetState(JobCancelled);
-        }
-        break;
-      case MSG_CLAIMED:
-        if (job->GetState() == JobWaiting) job->SetState(JobRunning);
-        break;
-      case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
-      case MSG_FAILED: job->SetState(JobFailed); break;
-      case MSG_CANCELLED: job->SetState(JobCancelled); break;
-      default: DCM_ASSERT(false); break;
-    }
+    m_pJobProcessMng->ProcessMessage(msg);
   }
   DcmTransaction* t = job->GetTransaction();
   if (t && IsFinalJobState(job->GetState()) && job->Config().m_serviceType == StorageSCP) QueueCommitmentsAfterStores(t);
@@ -1276,7 +1248,7 @@ void DcmFrameworkManager::QueueCommitmentsAfterStores(DcmTransaction* t) {
     c.afterStores = false;
     // One cancelled while it waited stays as it is.
     if (j->GetState() != JobWaiting) continue;
-    if (DcmJobQueue* q = QueueOf(j)) q->Push(j);
+    m_pJobProcessMng->AddJob(j);
   }
 }
 
@@ -1287,13 +1259,7 @@ void DcmFrameworkManager::Retry(DcmJob* job) {
   if (job->GetState() != JobFailed || c.requesting || c.reporting) return;
   // A released transaction only waits for its jobs to end.
   if (job->GetTransaction() && job->GetTransaction()->IsReleased()) return;
-  DcmJobQueue* q = QueueOf(job);
-  if (!q) return;
-  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "Retry, job id: %s\n", job->GetJobID().c_str());
-  job->ClearResult();
-  job->SetState(JobWaiting);
-  q->Remove(job);
-  q->Push(job);
+  m_pJobProcessMng->Retry(job);
 }
 
 void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
@@ -1301,22 +1267,20 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
   const int32_t state = job->GetState();
   switch (message) {
     case MSG_CLAIMED:
-      if (state == JobWaiting) {
-        c.requesting = true;
-        job->SetState(JobRunning);
-      } else if (state == JobPaused && c.reporting) {
-        job->SetState(JobRunning);
-      }
+      // A provider has claimed the parked job for its report.
+      if (state == JobPaused && c.reporting) job->SetState(JobRunning);
       break;
     case MSG_CHANGE_TYPE:
       c.requesting = false;
       if (state == JobCancelling) {
         c.awaited = false;
         if (c.pendingFinal < 0) c.pendingFinal = JobCancelled;
-      } else if (!c.reporting && c.pendingFinal < 0) {
+        m_pJobProcessMng->LeaveQueue(job);
+      } else if (!c.reporting && c.pendingFinal < 0 && m_pJobProcessMng->ChangeJob(job)) {
         // Parked until its report comes or it is cancelled.
-        job->Config().m_serviceKind = StorageCommitmentSCU;
         job->SetState(JobPaused);
+      } else {
+        m_pJobProcessMng->LeaveQueue(job);
       }
       break;
     case MSG_FAILED:
@@ -1325,6 +1289,7 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
       c.requesting = false;
       c.awaited = false;
       if (c.pendingFinal < 0) c.pendingFinal = message == MSG_FAILED ? JobFailed : JobCancelled;
+      m_pJobProcessMng->LeaveQueue(job);
       break;
     case MSG_REPORT_ENDED:
       c.reporting = false;
@@ -1333,7 +1298,9 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
       break;
     case MSG_CANCEL:
       if (state == JobWaiting) {
-        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+        DcmJobQueue* q;
+        DcmJobProcessor* p;
+        m_pJobProcessMng->RemoveJobFromQueues(job, q, p);
         job->SetState(JobCancelled);
       } else if (state == JobRunning || (state == JobPaused && c.reporting)) {
         // A holder still runs: it ends the job when it lets go.
@@ -1409,6 +1376,14 @@ bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) {
 }
 
 void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
+  // Its jobs leave the queues that still list them (finished ones stay
+  // listed until then).
+  if (m_pJobProcessMng)
+    for (DcmJob* j : t->Jobs()) {
+      DcmJobQueue* q;
+      DcmJobProcessor* p;
+      m_pJobProcessMng->RemoveJobFromQueues(j, q, p);
+    }
   // The connections the transaction's jobs served go with it.
   for (DcmJob* j : t->Jobs())
     if (j->Config().m_serviceKind == IncomingAssociation) {

@@ -389,7 +389,7 @@ class IDcmFrameworkModule {
   virtual bool SetUidSerialNumber(const char* text) = 0;
 };
 
-class DcmJobQueue;
+class DcmJobProcessManager;
 // The node trees a transaction sends, as the application builds them: every
 // operation forwards to the framework's application data under one lock of
 // its own, so that calls from any thread are atomic with respect to each
@@ -534,7 +534,6 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   DcmTransaction* FindTransaction(const DcmFrmDataStruct::DcmID& id);
   DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
   bool IsLiveJob(const DcmJob* job);
-  DcmJobQueue* QueueOf(DcmJob* job);
   void DeleteTransaction(DcmTransaction* t);
   void HandleCommitment(DcmJob* job, int32_t message);
   void Retry(DcmJob* job);
@@ -546,11 +545,11 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   uint32_t m_pduSize = kMaxPdu;
   std::string m_root = "d:", m_temp, m_work, m_mediaTemp;
   IDcmCriticalSection* m_lock = nullptr;
-  std::unique_ptr<DcmPipe> m_pipe;
   IDcmEvent* m_threadEnd = nullptr;
-  void* m_thread = nullptr;
+  void* m_FrmThreadHandle = nullptr;
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
-  std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
+  // Owns the pipe the framework's messages go through.
+  std::unique_ptr<DcmJobProcessManager> m_pJobProcessMng;
   DcmAppDataManager* m_appData = nullptr;
   std::unique_ptr<IDcmTransactionData> m_transactionData;
   DcmServiceProxyMaker m_proxyMaker = nullptr;
