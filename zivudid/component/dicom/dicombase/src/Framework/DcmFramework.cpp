@@ -25,6 +25,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmJobProcess.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmTransactionManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageJob.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
@@ -997,6 +998,18 @@ std::vector<DcmJob*> DcmTransaction::Jobs() const {
   return out;
 }
 
+void DcmTransaction::GetTransactionInfo(DcmTransactionInfo& out) const {
+  Locked l(m_lock);
+  out.Clear();
+  std::vector<DcmID> ids;
+  for (const auto& j : m_jobs) ids.push_back(j->GetJobID());
+  out.SetJobIDs(ids);
+  out.SetLocalConfig(&m_local);
+  std::vector<const DcmRemoteConfig*> remotes;
+  for (const DcmRemoteConfig& r : m_remotes) remotes.push_back(&r);
+  out.SetRemoteConfigs(remotes);
+}
+
 bool DcmTransaction::AllJobsFinal() const {
   Locked l(m_lock);
   for (const auto& j : m_jobs)
@@ -1132,6 +1145,8 @@ void DcmFrameworkManager::Init() {
   // The one choice that makes the framework parallel or serial: in serial
   // mode this manager takes every message at once, on its writer's thread.
   m_pJobProcessMng = DcmJobProcessMngBuilder::Build(m_mode, this, this);
+  if (m_mode == 0) m_pTransMng = std::make_unique<DcmParallelTransMng>(this, m_lock);
+  else m_pTransMng = std::make_unique<DcmSeriesTransMng>(this, m_lock);
   if (m_mode == 0) {
     m_threadEnd = DcmPALFactory()->CreateEvent();
     m_threadEnd->Create(true, false);
@@ -1165,7 +1180,8 @@ void DcmFrameworkManager::Uninit() {
   }
   m_pJobProcessMng.reset();
   // Connections of jobs that never ran go with their transactions.
-  while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
+  while (!m_pTransMng->Transactions().empty()) DeleteTransaction(m_pTransMng->Transactions().back().get());
+  m_pTransMng.reset();
   // Trees still being built go with their temporary pixel files.
   m_transactionData.reset();
   delete m_appData;
@@ -1335,7 +1351,7 @@ void DcmFrameworkManager::AwaitReport(DcmJob* job, const DcmCommitmentRequest& r
 
 DcmJob* DcmFrameworkManager::ClaimReport(const DcmSCP& scp) {
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs()) {
       DcmJob::Commitment& c = j->CommitmentState();
       if (!IsCommitmentJob(j) || !c.awaited || c.reporting || !c.request.Matches(scp)) continue;
@@ -1368,12 +1384,7 @@ std::unique_ptr<DcmDataset> DcmFrameworkManager::GetJobReport(const DcmID& jobId
   return std::unique_ptr<DcmDataset>(j->CommitmentState().report->CloneAsDataset());
 }
 
-bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) {
-  for (auto& t : m_transactions)
-    for (DcmJob* j : t->Jobs())
-      if (j == job) return true;
-  return false;
-}
+bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) { return m_pTransMng && m_pTransMng->IsLiveJob(job); }
 
 void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
   // Its jobs leave the queues that still list them (finished ones stay
@@ -1391,51 +1402,29 @@ void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
       if (c.m_socket) DcmPALFactory()->ReleaseSocket(c.m_socket);
       c.m_socket = nullptr;
     }
-  m_transactions.erase(std::remove_if(m_transactions.begin(), m_transactions.end(),
-                                      [t](const std::unique_ptr<DcmTransaction>& p) { return p.get() == t; }),
-                       m_transactions.end());
+  m_pTransMng->DeleteTrans(t);
 }
 
 DcmTransaction* DcmFrameworkManager::FindTransaction(const DcmID& id) {
-  for (auto& t : m_transactions)
-    if (t->GetID() == id) return t.get();
-  return nullptr;
+  return m_pTransMng ? m_pTransMng->Find(id) : nullptr;
 }
 
-DcmJob* DcmFrameworkManager::FindJob(const DcmID& id) {
-  for (auto& t : m_transactions)
-    for (DcmJob* j : t->Jobs())
-      if (j->GetJobID() == id) return j;
-  return nullptr;
-}
+DcmJob* DcmFrameworkManager::FindJob(const DcmID& id) { return m_pTransMng ? m_pTransMng->FindJob(id) : nullptr; }
 
 DcmID DcmFrameworkManager::CreateTransaction(DcmID& id) {
   if (!m_initialized) {
     id.Clear();
     return id;
   }
-  Locked l(m_lock);
-  m_transactions.push_back(std::make_unique<DcmTransaction>(this, m_pduSize));
-  id = m_transactions.back()->GetID();
-  return id;
+  return m_pTransMng->Create(id, m_pduSize);
 }
 
 bool DcmFrameworkManager::SetLocalConfig(const DcmID& id, const DcmLocalConfig& c) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->SetLocalConfig(c);
-  return true;
+  return m_initialized && m_pTransMng->SetLocalConfig(id, c);
 }
 
 bool DcmFrameworkManager::AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->AddRemoteConfig(c);
-  return true;
+  return m_initialized && m_pTransMng->AddRemoteConfig(id, c);
 }
 
 bool DcmFrameworkManager::CommitUnbound(const DcmID& id) { return Commit(id, nullptr); }
@@ -1508,75 +1497,31 @@ bool DcmFrameworkManager::CommitQuery(const DcmID& id, DcmDataset* keys) {
   return t->Commit(nullptr);
 }
 
-bool DcmFrameworkManager::Exists(const DcmID& id) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  return t && !t->IsReleased();
-}
+bool DcmFrameworkManager::Exists(const DcmID& id) { return m_initialized && m_pTransMng->Exists(id); }
 
-bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->MarkReleased();
-  t->ClearNotify();
-  // Its unfinished jobs are cancelled; it goes once they all are final. In
-  // serial mode a cancel is handled at once and may end the transaction.
-  std::vector<DcmJob*> cancels;
-  for (DcmJob* j : t->Jobs())
-    if (!IsFinalJobState(j->GetState()) || j->GetState() == JobPaused) cancels.push_back(j);
-  for (DcmJob* j : cancels) Post(MSG_CANCEL, j);
-  t = FindTransaction(id);
-  if (!t) return true;
-  if (t->AllJobsFinal()) {
-    for (DcmJob* j : t->Jobs())
-      if (j->GetState() == JobPaused) return true;  // the cancels above end it
-    Post(MSG_DELETE_TRANSACTION, new DcmID(id));
-  }
-  return true;
-}
+bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) { return m_initialized && m_pTransMng->Release(id); }
 
 bool DcmFrameworkManager::RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify* n) {
-  if (!m_initialized || !n) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t) return false;
-  t->RegisterNotify(n, interest);
-  return true;
+  return m_initialized && m_pTransMng->RegisterNotify(id, interest, n);
 }
 
 bool DcmFrameworkManager::UnregisterNotify(const DcmID& id, DcmInfoNotify* n) {
-  if (!m_initialized || !n) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  return t && t->UnregisterNotify(n);
+  return m_initialized && m_pTransMng->UnregisterNotify(id, n);
 }
 
 bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  Post(MSG_CANCEL, j);
-  return true;
+  return m_initialized && m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kCancel);
 }
 
 bool DcmFrameworkManager::RetryJob(const DcmID& jobId) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  Post(MSG_RETRY, j);
-  return true;
+  return m_initialized && m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kRetry);
 }
 
 std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
   std::vector<DcmJobInfo> out;
   if (!m_initialized) return out;
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs()) {
       out.emplace_back();
       j->FillJobInfo(out.back());
@@ -1594,17 +1539,42 @@ std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
 }
 
 bool DcmFrameworkManager::GetJobInfo(const DcmID& jobId, DcmJobInfo& out) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  j->FillJobInfo(out);
-  return true;
+  return m_initialized && m_pTransMng->GetJobInfo(jobId, &out);
+}
+
+int32_t DcmFrameworkManager::GetJobCount() { return m_initialized ? m_pTransMng->TotalJobCount() : 0; }
+
+DcmTransJobQuery* DcmFrameworkManager::FindFirstJob(DcmID* out) {
+  return m_initialized ? m_pTransMng->CreateQuery(out, DcmTransactionManager::kJobIds) : nullptr;
+}
+
+bool DcmFrameworkManager::FindNextJob(DcmTransJobQuery* query, DcmID* out) {
+  return m_initialized && m_pTransMng->QueryNext(query, out);
+}
+
+bool DcmFrameworkManager::FindClose(DcmTransJobQuery* query) { return m_initialized && m_pTransMng->ReleaseQuery(query); }
+
+int32_t DcmFrameworkManager::GetTransactionCount() { return m_initialized ? m_pTransMng->Count() : 0; }
+
+DcmTransJobQuery* DcmFrameworkManager::CreateTransactionQuery(DcmID* out) {
+  return m_initialized ? m_pTransMng->CreateQuery(out, DcmTransactionManager::kTransactionIds) : nullptr;
+}
+
+bool DcmFrameworkManager::QueryNextTransaction(DcmTransJobQuery* query, DcmID* out) {
+  return m_initialized && m_pTransMng->QueryNext(query, out);
+}
+
+bool DcmFrameworkManager::ReleaseTransactionQuery(DcmTransJobQuery* query) {
+  return m_initialized && m_pTransMng->ReleaseQuery(query);
+}
+
+bool DcmFrameworkManager::GetTransactionInfo(const DcmID& id, DcmTransactionInfo* out) {
+  return m_initialized && m_pTransMng->GetTransactionInfo(id, out);
 }
 
 std::string DcmFrameworkManager::GetStorageProviderPath() {
   Locked l(m_lock);
-  for (auto& t : m_transactions) {
+  for (auto& t : m_pTransMng->Transactions()) {
     if (t->IsReleased()) continue;
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused)
@@ -1617,7 +1587,7 @@ void DcmFrameworkManager::AnnounceReceived(const DcmDataset& info) {
   // Under the lock, so the provider's job cannot go meanwhile; listeners
   // only take what they are shown.
   Locked l(m_lock);
-  for (auto& t : m_transactions) {
+  for (auto& t : m_pTransMng->Transactions()) {
     if (t->IsReleased()) continue;
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused) {
@@ -1629,7 +1599,7 @@ void DcmFrameworkManager::AnnounceReceived(const DcmDataset& info) {
 
 bool DcmFrameworkManager::IsVerificationProvided() {
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == VerifySCP && j->GetState() == JobPaused) return true;
   return false;
@@ -1661,3 +1631,4 @@ IDcmTransactionData* DcmInterfaceFactory::GetTransactionData() {
 }
 IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
 IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }
+IDcmTransactionQuery* DcmInterfaceFactory::GetTransactionQuery() { return Running(); }

@@ -293,6 +293,8 @@ class DcmTransaction {
   bool Commit(DcmShareData* images);
   std::vector<DcmJob*> Jobs() const;
   bool AllJobsFinal() const;
+  // Cleared, then its job ids and copies of its configurations.
+  void GetTransactionInfo(DcmFrmDataStruct::DcmTransactionInfo& out) const;
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info);
   // A listener registered again gets the union of its interests.
   void RegisterNotify(DcmFrmDataStruct::DcmInfoNotify* notify, int32_t interest);
@@ -356,14 +358,37 @@ class IDcmJobCtrl {
   virtual bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
 };
 
+class DcmTransJobQuery;
+
 class IDcmJobQuery {
  public:
   virtual ~IDcmJobQuery() = default;
+  // The jobs of all transactions.
+  virtual int32_t GetJobCount() = 0;
+  // A cursor over every job's id, the first written; null when there is no
+  // job. FindNextJob gives the next, false at the end or for a cursor not
+  // handed out; FindClose lets it go.
+  virtual DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool FindClose(DcmTransJobQuery* query) = 0;
   virtual std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() = 0;
   virtual bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) = 0;
   // A copy of the event report a storage-commitment job received (its event
   // type, committed and failed references), or null.
   virtual std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) = 0;
+};
+
+// The application's walk over transactions.
+class IDcmTransactionQuery {
+ public:
+  virtual ~IDcmTransactionQuery() = default;
+  virtual int32_t GetTransactionCount() = 0;
+  // A cursor over every transaction's id, the first written; null when
+  // there is none.
+  virtual DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool QueryNextTransaction(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool ReleaseTransactionQuery(DcmTransJobQuery* query) = 0;
+  virtual bool GetTransactionInfo(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmTransactionInfo* out) = 0;
 };
 
 class IDcmFrameworkModule {
@@ -390,6 +415,7 @@ class IDcmFrameworkModule {
 };
 
 class DcmJobProcessManager;
+class DcmTransactionManager;
 // The node trees a transaction sends, as the application builds them: every
 // operation forwards to the framework's application data under one lock of
 // its own, so that calls from any thread are atomic with respect to each
@@ -447,6 +473,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
                             public IDcmJobCtrl,
                             public IDcmJobQuery,
+                            public IDcmTransactionQuery,
                             public DcmPipeSynMsgProcessor {
  public:
   static constexpr uint32_t kMinPdu = 66560;
@@ -495,6 +522,16 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
   std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
+  int32_t GetJobCount() override;
+  DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) override;
+  bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
+  bool FindClose(DcmTransJobQuery* query) override;
+
+  int32_t GetTransactionCount() override;
+  DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) override;
+  bool QueryNextTransaction(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
+  bool ReleaseTransactionQuery(DcmTransJobQuery* query) override;
+  bool GetTransactionInfo(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmTransactionInfo* out) override;
   // The ids of a transaction's jobs in the order it made them (none for an
   // unknown transaction or one not yet committed).
   std::vector<DcmFrmDataStruct::DcmID> GetJobIDs(const DcmFrmDataStruct::DcmID& transactionId);
@@ -547,7 +584,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   IDcmCriticalSection* m_lock = nullptr;
   IDcmEvent* m_threadEnd = nullptr;
   void* m_FrmThreadHandle = nullptr;
-  std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
+  std::unique_ptr<DcmTransactionManager> m_pTransMng;
   // Owns the pipe the framework's messages go through.
   std::unique_ptr<DcmJobProcessManager> m_pJobProcessMng;
   DcmAppDataManager* m_appData = nullptr;
@@ -566,4 +603,5 @@ class DcmInterfaceFactory {
   IDcmTransactionData* GetTransactionData();
   IDcmJobCtrl* GetJobCtrl();
   IDcmJobQuery* GetJobQuery();
+  IDcmTransactionQuery* GetTransactionQuery();
 };
