@@ -613,9 +613,12 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
       m_pToFrameworkThreadPipe->SendMessage(MSG_FAILED, job);
     }
   }
+  friend class DcmSCUServiceProxy;
   const DcmStatus& ProcessJob(DcmJob& job);
-  const DcmStatus& RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
-                          std::vector<uint8_t>& buffer);
+  // The association's set-up: the PDU buffer, the job's configuration,
+  // this processor as the exchange's progress callback.
+  const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer);
+  const DcmStatus& Associate(DcmSCU& scu);
   const DcmStatus& ServeConnection(DcmJob& job);
   const DcmStatus& TakeReport(DcmSCP& scp);
 
@@ -711,119 +714,236 @@ const DcmStatus& DcmServiceJobProcessor::TakeReport(DcmSCP& scp) {
   return DCM_NORMAL;
 }
 
-const DcmStatus& DcmServiceJobProcessor::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
-                                     std::vector<uint8_t>& buffer) {
+const DcmStatus& DcmServiceJobProcessor::PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer) {
   DcmConfigParam& cfg = job.Config();
   buffer.resize(std::max<uint32_t>(m_framework->GetPduBufferSize(), cfg.m_local.maxPDU + 128));
   scu.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
   scu.SetConfig(&cfg);
-  const DcmStatus* s = &scu.InitAssocParam(&cfg);
-  if (s->IsError()) return *s;
-  for (const char* a : abstractSyntaxes) scu.AddPresentationContexts(a);
+  return scu.InitAssocParam(&cfg);
+}
+
+const DcmStatus& DcmServiceJobProcessor::Associate(DcmSCU& scu) {
   scu.SetProgressNotify(this);
-  s = &scu.Associate();
-  if (s->IsGood()) Guard(scu);
-  return *s;
+  const DcmStatus& s = scu.Associate();
+  if (s.IsGood()) Guard(scu);
+  return s;
+}
+
+// One requesting service, from the association's set-up to its release:
+// the fixed sequence is here, what is particular to a service in each
+// subclass. The processor that runs it is the exchange's progress callback
+// (it sees cancels and hands on results).
+class DcmSCUServiceProxy : public DcmServiceProxy {
+ public:
+  DcmSCUServiceProxy(DcmServiceJobProcessor& processor, const char* name) : m_processor(processor), m_name(name) {}
+  const char* GetServiceName() const { return m_name; }
+  const DcmStatus& DcmSCUProc(DcmJob& job) override {
+    const DcmStatus* s = &PrepareServiceData(job);
+    if (s->IsError()) return *s;
+    std::unique_ptr<DcmSCU> scu = CreateDcmSCU(job);
+    std::vector<uint8_t> buffer;
+    s = &m_processor.PrepareSCU(job, *scu, buffer);
+    if (s->IsError()) return *s;
+    SetPresentationContexts(*scu);
+    s = &m_processor.Associate(*scu);
+    if (!s->IsGood()) return *s;
+    s = &DIMSE_SCU(*scu, job);
+    if (s->IsGood() && !job.IsCancelRequested()) s = &scu->Release();
+    else scu->Abort();
+    return *s;
+  }
+
+ protected:
+  // What the service needs before it connects; an error fails the job
+  // without an association.
+  virtual const DcmStatus& PrepareServiceData(DcmJob& job) {
+    (void)job;
+    return DCM_NORMAL;
+  }
+  virtual std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) = 0;
+  virtual void SetPresentationContexts(DcmSCU& scu) = 0;
+  virtual const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) = 0;
+  static const DcmDataset* QueryKeys(DcmJob& job) {
+    return job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+  }
+  static DcmShareData* Images(DcmJob& job) {
+    return job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
+  }
+
+ private:
+  DcmServiceJobProcessor& m_processor;
+  const char* m_name;
+};
+
+namespace {
+
+class DcmVerifyService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmVerifyService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "VerifyService") {}
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmVerifySCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(kVerificationClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob&) override {
+    return static_cast<DcmVerifySCU&>(scu).DIMSE_echoUser();
+  }
+};
+
+class DcmWorklistService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmWorklistService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "WorklistService") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmWorkListSCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(DcmWorkListSCU::kSOPClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    // The identifier asks for every attribute the registration takes; the
+    // keys only give values to the ones that restrict the matches.
+    DcmWorklistAttribute attribute;
+    attribute.SetDataset(new DcmDataset(*QueryKeys(job)));
+    std::unique_ptr<DcmDataset> identifier(DcmWorkListAttrProcessor().BuildIdentifier(attribute));
+    return static_cast<DcmWorkListSCU&>(scu).ProcessWorkList(*identifier);
+  }
+};
+
+// C-FIND, or C-MOVE for keys that name a Move Destination.
+class DcmQueryService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmQueryService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Query Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmQuerySCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(static_cast<DcmQuerySCU&>(scu).GetSOPClass().c_str());
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmDataset identifier(*QueryKeys(job));
+    return static_cast<DcmQuerySCU&>(scu).ProcessQueryInfo(identifier);
+  }
+};
+
+class DcmRetrieveService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmRetrieveService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Retrieve Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto scu = std::make_unique<DcmRetrieveSCU>();
+    scu->SetResponseWait(static_cast<int32_t>(job.Config().m_responseWaitSlice));
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(static_cast<DcmRetrieveSCU&>(scu).GetSOPClass().c_str());
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmDataset identifier(*QueryKeys(job));
+    return static_cast<DcmRetrieveSCU&>(scu).ProcessRetrieve(identifier);
+  }
+};
+
+class DcmSCService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmSCService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Storage Commitment Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    DcmShareData* images = Images(job);
+    return images && MakeCommitmentRequest(*images, m_request) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmStorageCommitmentSCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(DcmStorageCommitmentSCU::kSOPClass);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob&) override {
+    return static_cast<DcmStorageCommitmentSCU&>(scu).DIMSE_storageCommitUser(m_request);
+  }
+
+ private:
+  DcmDataset m_request;
+};
+
+class DcmStorageService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmStorageService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "CStoreService") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    auto& storage = static_cast<DcmStorageConfigParam&>(job.Config());
+    m_syntax = DcmStorageConfigParam::TransferSyntaxOfCompression(storage.m_compression);
+    return Images(job) && m_syntax ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto& storage = static_cast<DcmStorageConfigParam&>(job.Config());
+    auto scu = std::make_unique<DcmStorageSCU>();
+    DcmPixelParam pixel;
+    pixel.compression = storage.m_compression;
+    pixel.colourConversion = storage.m_colourConversion;
+    pixel.cropEnabled = storage.m_cropEnabled;
+    pixel.cropX = storage.m_cropX;
+    pixel.cropY = storage.m_cropY;
+    pixel.cropColumns = storage.m_cropColumns;
+    pixel.cropRows = storage.m_cropRows;
+    scu->SetPixelParams(pixel);
+    scu->SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
+    scu->SetEnableStructuredReport(storage.m_enableSR != 0);
+    scu->SetResponseTimeout(static_cast<int32_t>(storage.m_responseWaitSlice));
+    storage.m_transferSyntaxes = {m_syntax};
+    storage.m_defaultTransferSyntax = m_syntax;
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    for (const char* c : kStoredClasses) scu.AddPresentationContexts(c);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    return static_cast<DcmStorageSCU&>(scu).ProcessStorage(*Images(job), m_syntax);
+  }
+
+ private:
+  const char* m_syntax = nullptr;
+};
+
+}  // namespace
+
+// The framework's own proxy for a job; null when its service has none here
+// (the job then fails).
+std::unique_ptr<DcmServiceProxy> CreateDcmServiceProxy(DcmServiceJobProcessor& processor, DcmJob& job) {
+  switch (job.Config().m_serviceType) {
+    case VerifySCP: return std::make_unique<DcmVerifyService>(processor);
+    case StorageSCP: return std::make_unique<DcmStorageService>(processor);
+    case StorageCommitmentSCP: return std::make_unique<DcmSCService>(processor);
+    case WorklistSCP: return std::make_unique<DcmWorklistService>(processor);
+    case QuerySCP: {
+      const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+      if (keys && keys->FindElement(0x0000, 0x0600)) return std::make_unique<DcmRetrieveService>(processor);
+      return std::make_unique<DcmQueryService>(processor);
+    }
+    case RetrieveSCP: return std::make_unique<DcmRetrieveService>(processor);
+    default: return nullptr;
+  }
 }
 
 const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   m_current = &job;
-  DcmConfigParam& cfg = job.Config();
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
-  std::vector<uint8_t> buffer;
   if (m_kind == SCP) {
     s = &ServeConnection(job);
-  } else if (m_framework->HasServiceProxyMaker()) {
-    std::unique_ptr<DcmServiceProxy> proxy = m_framework->MakeServiceProxy(cfg.m_serviceType);
-    if (proxy) s = &proxy->DcmSCUProc(job);
-  } else if (cfg.m_serviceType == VerifySCP) {
-    DcmVerifySCU scu;
-    s = &RunSCU(job, scu, {kVerificationClass}, buffer);
-    if (s->IsGood()) {
-      s = &scu.DIMSE_echoUser();
-      if (s->IsGood()) s = &scu.Release();
-      else scu.Abort();
-    }
-  } else if (cfg.m_serviceType == WorklistSCP) {
-    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
-    if (keys) {
-      // The identifier asks for every attribute the registration takes; the
-      // keys only give values to the ones that restrict the matches.
-      DcmWorklistAttribute attribute;
-      attribute.SetDataset(new DcmDataset(*keys));
-      std::unique_ptr<DcmDataset> identifier(DcmWorkListAttrProcessor().BuildIdentifier(attribute));
-      DcmWorkListSCU scu;
-      s = &RunSCU(job, scu, {DcmWorkListSCU::kSOPClass}, buffer);
-      if (s->IsGood()) {
-        s = &scu.ProcessWorkList(*identifier);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
-  } else if (cfg.m_serviceType == QueryRetrieveSCP) {
-    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
-    if (keys) {
-      DcmDataset identifier(*keys);
-      if (identifier.FindElement(0x0000, 0x0600)) {
-        DcmRetrieveSCU scu;
-        scu.SetResponseWait(static_cast<int32_t>(cfg.m_responseWaitSlice));
-        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
-        if (s->IsGood()) {
-          s = &scu.ProcessRetrieve(identifier);
-          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-          else scu.Abort();
-        }
-      } else {
-        DcmQuerySCU scu;
-        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
-        if (s->IsGood()) {
-          s = &scu.ProcessQueryInfo(identifier);
-          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-          else scu.Abort();
-        }
-      }
-    }
-  } else if (cfg.m_serviceType == StorageCommitmentSCP) {
-    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
-    DcmDataset request;
-    if (images && MakeCommitmentRequest(*images, request)) {
-      DcmStorageCommitmentSCU scu;
-      s = &RunSCU(job, scu, {DcmStorageCommitmentSCU::kSOPClass}, buffer);
-      if (s->IsGood()) {
-        s = &scu.DIMSE_storageCommitUser(request);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
-  } else if (cfg.m_serviceType == MediaStorageSCP) {
+  } else if (job.Config().m_serviceType == MediaStorageSCP) {
     s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
-  } else if (cfg.m_serviceType == StorageSCP) {
-    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
-    auto& storage = static_cast<DcmStorageConfigParam&>(cfg);
-    const char* ts = DcmStorageConfigParam::TransferSyntaxOfCompression(storage.m_compression);
-    if (images && ts) {
-      DcmStorageSCU scu;
-      DcmPixelParam pixel;
-      pixel.compression = storage.m_compression;
-      pixel.colourConversion = storage.m_colourConversion;
-      pixel.cropEnabled = storage.m_cropEnabled;
-      pixel.cropX = storage.m_cropX;
-      pixel.cropY = storage.m_cropY;
-      pixel.cropColumns = storage.m_cropColumns;
-      pixel.cropRows = storage.m_cropRows;
-      scu.SetPixelParams(pixel);
-      scu.SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
-      scu.SetEnableStructuredReport(storage.m_enableSR != 0);
-      scu.SetResponseTimeout(static_cast<int32_t>(cfg.m_responseWaitSlice));
-      cfg.m_transferSyntaxes = {ts};
-      cfg.m_defaultTransferSyntax = ts;
-      s = &RunSCU(job, scu, {kStoredClasses[0], kStoredClasses[1], kStoredClasses[2], kStoredClasses[3]}, buffer);
-      if (s->IsGood()) {
-        s = &scu.ProcessStorage(*images, ts);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
+  } else {
+    std::unique_ptr<DcmServiceProxy> proxy = m_framework->HasServiceProxyMaker()
+                                                 ? m_framework->MakeServiceProxy(job.Config().m_serviceType)
+                                                 : CreateDcmServiceProxy(*this, job);
+    // No proxy: the job fails as a failed exchange does.
+    if (proxy) s = &proxy->DcmSCUProc(job);
   }
   m_current = nullptr;
   return *s;
