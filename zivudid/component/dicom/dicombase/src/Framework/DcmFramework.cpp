@@ -161,7 +161,12 @@ class DcmTransactionProxy : public IDcmTransactionData {
   IDcmCriticalSection* m_lock;
 };
 
-void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+// Copies what fits of the text into the field; a longer one is cut.
+void CopyText(char* to, size_t size, const char* from) {
+  const size_t n = from ? strnlen(from, size - 1) : 0;
+  if (n) std::memcpy(to, from, n);
+  to[n] = 0;
+}
 
 bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
 

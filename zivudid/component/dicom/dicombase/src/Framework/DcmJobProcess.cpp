@@ -213,16 +213,19 @@ void DcmJobProcessManager::ProcessMessage(const DcmMessage& message) {
   }
 }
 
+bool DcmJobProcessManager::RouteOrFail(DcmJob* job, DcmJobQueue*& queue, DcmJobProcessor*& processor) {
+  GetQueueAndProcessor(job, queue, processor);
+  if (queue && processor) return true;
+  job->SetState(JobFailed);
+  return false;
+}
+
 int32_t DcmJobProcessManager::AddJob(DcmJob* job) {
   DCM_ASSERT(0 != job);
   if (!job) return 0;
   DcmJobQueue* q;
   DcmJobProcessor* p;
-  GetQueueAndProcessor(job, q, p);
-  if (!q || !p) {
-    job->SetState(JobFailed);
-    return 0;
-  }
+  if (!RouteOrFail(job, q, p)) return 0;
   job->SetState(JobWaiting);
   q->AddJob(job);
   ProcessNextJob(q, p);
@@ -249,11 +252,7 @@ bool DcmJobProcessManager::ProcessNextJob(DcmJobQueue* queue, DcmJobProcessor* p
 void DcmJobProcessManager::NotifyJobInfoFromProcessor(int32_t type, DcmJob* job) {
   DcmJobQueue* q;
   DcmJobProcessor* p;
-  GetQueueAndProcessor(job, q, p);
-  if (!q || !p) {
-    job->SetState(JobFailed);
-    return;
-  }
+  if (!RouteOrFail(job, q, p)) return;
   DcmFrameworkLog::Instance().WriteLine(
       DcmFrameworkLog::LEVEL_TRACE,
       "DcmJobProcessManager::NotifyJobInfoFromProcessor, Receive job result msg, Job ID: %s, msg ret type: %d\n",
@@ -324,12 +323,7 @@ bool DcmJobProcessManager::Cancel(DcmJob* job) {
   job->SetState(JobCancelling);
   DcmJobQueue* q;
   DcmJobProcessor* p;
-  GetQueueAndProcessor(job, q, p);
-  if (!p) {
-    job->SetState(JobFailed);
-    return false;
-  }
-  return p->Cancel(job, previous);
+  return RouteOrFail(job, q, p) && p->Cancel(job, previous);
 }
 
 void DcmJobProcessManager::CancelJobByID(const DcmID& id) {
@@ -347,12 +341,7 @@ bool DcmJobProcessManager::Pause(DcmJob* job) {
     job->SetState(JobPausing);
     DcmJobQueue* q;
     DcmJobProcessor* p;
-    GetQueueAndProcessor(job, q, p);
-    if (!p) {
-      job->SetState(JobFailed);
-      return false;
-    }
-    return p->Pause(job);
+    return RouteOrFail(job, q, p) && p->Pause(job);
   }
   if (state == JobWaiting) {
     Trace("DcmJobProcessManager::Pause, Paused Job ID: %s\n", job);
@@ -373,11 +362,7 @@ bool DcmJobProcessManager::Retry(DcmJob* job) {
   job->SetProgress(0);
   DcmJobQueue* q;
   DcmJobProcessor* p;
-  GetQueueAndProcessor(job, q, p);
-  if (!q || !p) {
-    job->SetState(JobFailed);
-    return false;
-  }
+  if (!RouteOrFail(job, q, p)) return false;
   q->RemoveJob(job);
   q->AddJob(job);
   ProcessNextJob(q, p);

@@ -107,6 +107,8 @@ class DcmJobProcessManager : public DcmPipeSynMsgProcessor {
   // its end; then the queue's next job starts.
   void ApplyState(DcmJob* job, int32_t state, DcmJobQueue* queue, DcmJobProcessor* processor);
   void OnJobFailed(DcmJob* job);
+  // Routes the job; one nothing serves fails.
+  bool RouteOrFail(DcmJob* job, DcmJobQueue*& queue, DcmJobProcessor*& processor);
   std::unique_ptr<DcmPipe> m_pToFrameworkThreadPipe;
   std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
   std::vector<std::unique_ptr<DcmJobProcessor>> m_processors;  // one per queue, same order
