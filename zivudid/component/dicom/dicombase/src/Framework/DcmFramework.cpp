@@ -706,7 +706,7 @@ const DcmStatus& DcmServiceJobProcessor::TakeReport(DcmSCP& scp) {
   if (m_reportJob) {
     if (!m_reportJob->CommitmentState().request.Matches(scp)) return DCM_ERR_USER_REJECTION;
   } else {
-    m_reportJob = m_framework->ClaimReport(scp);
+    m_reportJob = m_framework->MatchAndClaim(scp);
     if (!m_reportJob) {
       DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
                                             "Event report refused, transaction uid: %s, calling ae: %s\n",
@@ -1474,7 +1474,7 @@ void DcmFrameworkManager::AwaitReport(DcmJob* job, const DcmCommitmentRequest& r
   c.awaited = !job->IsCancelRequested();
 }
 
-DcmJob* DcmFrameworkManager::ClaimReport(const DcmSCP& scp) {
+DcmJob* DcmFrameworkManager::MatchAndClaim(const DcmSCP& scp) {
   Locked l(m_lock);
   for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs()) {

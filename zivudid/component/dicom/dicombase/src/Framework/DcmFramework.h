@@ -542,7 +542,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // it answers (same transaction UID, sent to the reporting node), or none;
   // the report's association has ended with status s.
   void AwaitReport(DcmJob* job, const DcmCommitmentRequest& request);
-  DcmJob* ClaimReport(const DcmSCP& scp);
+  DcmJob* MatchAndClaim(const DcmSCP& scp);
   void EndReport(DcmJob* job, DcmDataset* report, const DcmStatus& s);
   void Post(int32_t id, void* payload);
   // The storage folder of the running storage provider ("" when none runs):
