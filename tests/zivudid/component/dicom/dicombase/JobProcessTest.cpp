@@ -188,4 +188,54 @@ TEST_F(JobProcessTest, CancelPauseAndRetryOfJobsNotInAProcessorsHands) {
   EXPECT_EQ(done->GetState(), JobSucceeded);
 }
 
+// Counts what it is told; may unregister itself on the first notification.
+class Counting : public DcmInfoNotify {
+ public:
+  explicit Counting(DcmJob* leaveOnFirst = nullptr) : m_leave(leaveOnFirst) {}
+  void OnJobInfo(const DcmJobInfo& info) override {
+    kinds.push_back(info.interest);
+    if (m_leave) {
+      left = m_leave->UnregisterNotify(this);
+      m_leave = nullptr;
+    }
+  }
+  std::vector<int32_t> kinds;
+  bool left = false;
+
+ private:
+  DcmJob* m_leave;
+};
+
+TEST_F(JobProcessTest, AJobTellsEachListenerTheKindsItAskedForAndItsTransaction) {
+  DcmTransaction owner(DcmFrameworkManager::GetInstance(), 65536);
+  Counting transaction;
+  owner.RegisterNotify(&transaction, JobInfoAll);
+  auto config = std::make_unique<DcmConfigParam>();
+  config->m_serviceType = StorageSCP;
+  DcmJob job(&owner, std::move(config));
+  Counting both, progress, leaving(&job), never;
+  job.RegisterNotify(JobInfoState, &both);
+  job.RegisterNotify(JobInfoProgress, &both);
+  job.RegisterNotify(JobInfoProgress, &progress);
+  job.RegisterNotify(JobInfoState, &leaving);
+  EXPECT_FALSE(job.UnregisterNotify(&never));
+  job.SetPatientID("P-7");
+  job.SetState(JobWaiting);
+  job.AddProgress(12.5);
+  job.NotifyJobInfo(0);
+  job.ResetProgress();
+  EXPECT_EQ(both.kinds, (std::vector<int32_t>{JobInfoState, JobInfoProgress, JobInfoProgress}));
+  EXPECT_EQ(progress.kinds, (std::vector<int32_t>{JobInfoProgress, JobInfoProgress}));
+  EXPECT_EQ(leaving.kinds, std::vector<int32_t>{JobInfoState});
+  EXPECT_TRUE(leaving.left);
+  // The transaction passes on the kinds its own listeners asked for.
+  EXPECT_EQ(transaction.kinds, (std::vector<int32_t>{JobInfoState, JobInfoProgress, JobInfoProgress}));
+  DcmJobInfo info;
+  job.FillJobInfo(info);
+  EXPECT_STREQ(info.GetPatientID(), "P-7");
+  EXPECT_EQ(info.GetTransactionID(), owner.GetID());
+  EXPECT_EQ(job.GetTransactionID(), owner.GetID());
+  EXPECT_EQ(job.GetConfigParam()->m_serviceType, StorageSCP);
+}
+
 }  // namespace

@@ -310,10 +310,57 @@ void DcmTransactionInfo::Clear() {
 // ---------------------------------------------------------------- DcmJob
 
 DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
-    : m_jobId(DcmID::New()), m_owner(owner), m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
+    : m_notifyLock(DcmPALFactory()->CreateCriticalSection()), m_jobId(DcmID::New()), m_owner(owner),
+      m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
 
 DcmJob::~DcmJob() {
   if (m_share) m_share->Release();
+  {
+    Locked l(m_notifyLock);
+    m_listeners.clear();
+  }
+  DcmPALFactory()->ReleaseCriticalSection(m_notifyLock);
+}
+
+DcmID DcmJob::GetTransactionID() const { return m_owner ? m_owner->GetID() : DcmID(); }
+
+void DcmJob::AddProgress(double delta) {
+  m_mutual->AddProgress(delta);
+  NotifyJobInfo(JobInfoProgress);
+}
+
+void DcmJob::ResetProgress() {
+  m_mutual->ResetProgress();
+  NotifyJobInfo(JobInfoProgress);
+}
+
+void DcmJob::UpdateStatus(const DcmStatus& status) { m_mutual->MergeStatus(status); }
+
+void DcmJob::SetPatientID(const char* text) { m_mutual->SetPatientID(text); }
+
+void DcmJob::SetPatientName(const char* text) { m_mutual->SetPatientName(text); }
+
+void DcmJob::SetInfoText(const std::string& text) { m_mutual->SetMessage(text); }
+
+void DcmJob::RegisterNotify(int32_t interest, DcmInfoNotify* listener) {
+  if (!listener) return;
+  Locked l(m_notifyLock);
+  for (auto& [n, mask] : m_listeners)
+    if (n == listener) {
+      mask |= interest;
+      return;
+    }
+  m_listeners.emplace_back(listener, interest);
+}
+
+bool DcmJob::UnregisterNotify(DcmInfoNotify* listener) {
+  Locked l(m_notifyLock);
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    if (it->first == listener) {
+      m_listeners.erase(it);
+      return true;
+    }
+  return false;
 }
 
 void DcmJob::HoldShareData(DcmShareData* images) {
@@ -329,12 +376,12 @@ void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
                                         m_jobId.c_str(), state);
-  Announce(JobInfoState);
+  NotifyJobInfo(JobInfoState);
 }
 
 void DcmJob::SetProgress(double progress) {
   m_mutual->SetProgress(progress);
-  Announce(JobInfoProgress);
+  NotifyJobInfo(JobInfoProgress);
 }
 
 void DcmJob::ClearResult() {
@@ -444,15 +491,24 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.statusCode = m_mutual->GetStatusCode();
   m_mutual->GetError(info.errorText, info.errorNumber);
   info.progress = m_mutual->GetProgress();
+  info.SetPatientID(m_mutual->GetPatientID().c_str());
+  info.SetPatientName(m_mutual->GetPatientName().c_str());
 }
 
-void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, {&result}); }
+void DcmJob::AnnounceResult(const DcmDataset& result) { NotifyJobInfo(JobInfoResult, {&result}); }
 
-void DcmJob::Announce(int32_t interest, std::vector<const DcmDataset*> results) {
+void DcmJob::NotifyJobInfo(int32_t interest, std::vector<const DcmDataset*> results) {
   DcmJobInfo info;
   FillJobInfo(info);
   info.interest = interest;
   info.results = std::move(results);
+  if (interest != 0) {
+    // A copy of the list: a listener may unregister while it is told.
+    Locked l(m_notifyLock);
+    const auto listeners = m_listeners;
+    for (const auto& [n, mask] : listeners)
+      if (mask & interest) n->OnJobInfo(info);
+  }
   if (m_owner) m_owner->OnJobInfo(info);
 }
 

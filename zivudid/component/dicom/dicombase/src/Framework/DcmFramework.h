@@ -213,6 +213,22 @@ class DcmJob {
   // Forgets what an earlier run left: progress, status, error and results.
   void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
+  DcmConfigParam* GetConfigParam() const { return m_config.get(); }
+  DcmFrmDataStruct::DcmID GetTransactionID() const;
+  void AddProgress(double delta);
+  void ResetProgress();
+  // The first failure a job reports stays its status code.
+  void UpdateStatus(const DcmStatus& status);
+  void SetPatientID(const char* text);
+  void SetPatientName(const char* text);
+  void SetInfoText(const std::string& text);
+  // Listeners of this job alone: one registered again gets the union of its
+  // interests. They are told before the transaction, on the thread that
+  // changed the job, and may unregister themselves while told.
+  void RegisterNotify(int32_t interest, DcmFrmDataStruct::DcmInfoNotify* listener);
+  bool UnregisterNotify(DcmFrmDataStruct::DcmInfoNotify* listener);
+  // Tells the listeners whose interest has a bit of it, and the transaction.
+  void NotifyJobInfo(int32_t interest, std::vector<const DcmDataset*> results = {});
   // Set by whoever asks for a cancel; read by the processor between steps.
   bool IsCancelRequested() const;
 
@@ -244,8 +260,9 @@ class DcmJob {
   static std::unique_ptr<DcmJob> Deserialize(DcmSerialToolkit& s, DcmTransaction* owner);
 
  private:
-  void Announce(int32_t interest, std::vector<const DcmDataset*> results = {});
   Commitment m_commitment;
+  IDcmCriticalSection* m_notifyLock;
+  std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
   std::unique_ptr<DcmConfigParam> m_config;
