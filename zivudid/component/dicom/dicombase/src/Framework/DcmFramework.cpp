@@ -680,7 +680,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
   // this processor as the exchange's progress callback.
   const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer);
   const DcmStatus& Associate(DcmSCU& scu);
-  const DcmStatus& ServeConnection(DcmJob& job);
+  const DcmStatus& HandleJob(DcmJob& job);
   const DcmStatus& TakeReport(DcmSCP& scp);
 
   DcmFrameworkManager* m_framework;
@@ -996,7 +996,7 @@ const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   m_current = &job;
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
   if (m_kind == SCP) {
-    s = &ServeConnection(job);
+    s = &HandleJob(job);
   } else if (job.Config().m_serviceType == MediaStorageSCP) {
     s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
   } else {
@@ -1010,7 +1010,7 @@ const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   return *s;
 }
 
-const DcmStatus& DcmServiceJobProcessor::ServeConnection(DcmJob& job) {
+const DcmStatus& DcmServiceJobProcessor::HandleJob(DcmJob& job) {
   auto& cfg = static_cast<DcmConnectConfigParam&>(job.Config());
   if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
   IDcmSocket* socket = cfg.m_socket;
@@ -1056,6 +1056,17 @@ class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
 std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
                                                      bool storage) {
   return std::make_unique<DcmSCUJobProcessor>(framework, toManager, storage);
+}
+
+// Writes file-sets to a folder or a disc, one job at a time.
+class DcmJobMediaStorageProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmJobMediaStorageProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
+      : DcmServiceJobProcessor(framework, toManager, SCU) {}
+};
+
+std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
+  return std::make_unique<DcmJobMediaStorageProcessor>(framework, toManager);
 }
 
 std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {

@@ -129,7 +129,7 @@ void DcmJobProcessManager::BuildQueues(DcmFrameworkManager* framework) {
   m_processors.push_back(MakeSCUJobProcessor(framework, pipe, true));
   m_processors.push_back(MakeSCUJobProcessor(framework, pipe, false));
   m_processors.push_back(MakeSCPJobProcessor(framework, pipe));
-  m_processors.push_back(MakeSCUJobProcessor(framework, pipe, false));
+  m_processors.push_back(MakeMediaStorageJobProcessor(framework, pipe));
 }
 
 void DcmJobProcessManager::StopProcessors() {

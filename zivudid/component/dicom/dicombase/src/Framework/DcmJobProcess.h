@@ -169,3 +169,4 @@ class DcmJobChangerFactory {
 std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
                                                      bool storage);
 std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager);
+std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager);
