@@ -352,7 +352,8 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
 }
 
 // Cursors walk the ids there were when they were made; a transaction's
-// snapshot copies its configurations and names its jobs.
+// snapshot copies its configurations and names its jobs; a transaction is
+// committed once.
 TEST(FrameworkSettings, CursorsWalkTheTransactionAndJobIdsTakenWhenMade) {
   dicomtest::InstallPlatform();
   DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
@@ -403,6 +404,8 @@ TEST(FrameworkSettings, CursorsWalkTheTransactionAndJobIdsTakenWhenMade) {
   // Committed to a closed port, the two verifications are jobs the job
   // cursor walks in order.
   ASSERT_TRUE(ctrl->CommitUnbound(ids[1]));
+  // Committed once: a second commit makes no more jobs.
+  EXPECT_FALSE(ctrl->CommitUnbound(ids[1]));
   const std::vector<DcmID> made = m->GetJobIDs(ids[1]);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(jobs->GetJobCount(), 2);

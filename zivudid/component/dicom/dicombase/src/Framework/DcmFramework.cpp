@@ -1141,23 +1141,44 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
   return cfg;
 }
 
+void DcmTransaction::CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made) {
+  for (const DcmRemoteConfig& r : m_remotes) {
+    m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
+    made.push_back(m_jobs.back().get());
+  }
+}
+
+void DcmTransaction::CreateJobForLocalConfig(std::vector<DcmJob*>& made) {
+  m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
+  made.push_back(m_jobs.back().get());
+}
+
+bool DcmTransaction::HasJobs() const {
+  Locked l(m_lock);
+  return !m_jobs.empty();
+}
+
+bool DcmTransaction::AllJobsCancelled() const {
+  Locked l(m_lock);
+  return std::all_of(m_jobs.begin(), m_jobs.end(),
+                     [](const std::unique_ptr<DcmJob>& j) { return j->GetState() == JobCancelled; });
+}
+
 bool DcmTransaction::Commit(DcmShareData* images) {
   std::vector<DcmJob*> made;
   {
     Locked l(m_lock);
+    // Committed once: a second commit would send everything again.
+    if (!m_jobs.empty()) {
+      delete images;
+      return false;
+    }
     if (m_images) m_images->Release();
     m_images = nullptr;
     if (images && images->AddRef()) m_images = images;
     else delete images;
-    if (!m_remotes.empty()) {
-      for (const DcmRemoteConfig& r : m_remotes) {
-        m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
-        made.push_back(m_jobs.back().get());
-      }
-    } else {
-      m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
-      made.push_back(m_jobs.back().get());
-    }
+    if (!m_remotes.empty()) CreateJobsForRemoteConfigs(made);
+    else CreateJobForLocalConfig(made);
     for (DcmJob* j : made) j->HoldShareData(m_images);
   }
   for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);

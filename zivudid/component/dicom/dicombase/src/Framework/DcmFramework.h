@@ -309,7 +309,9 @@ class DcmTransaction {
   // reference to the images.
   bool Commit(DcmShareData* images);
   std::vector<DcmJob*> Jobs() const;
+  bool HasJobs() const;
   bool AllJobsFinal() const;
+  bool AllJobsCancelled() const;
   // Cleared, then its job ids and copies of its configurations.
   void GetTransactionInfo(DcmFrmDataStruct::DcmTransactionInfo& out) const;
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info);
@@ -328,6 +330,10 @@ class DcmTransaction {
   bool AsksQuestions() const;
 
  private:
+  // One job per remote service, or without remote services one for the
+  // local service; the made jobs are appended to the list given.
+  void CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made);
+  void CreateJobForLocalConfig(std::vector<DcmJob*>& made);
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
   std::unique_ptr<DcmConfigParam> MakeRemoteJobConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) const;
   DcmFrmDataStruct::DcmID m_id;
