@@ -1,5 +1,5 @@
-// Messages per second through the job framework's pipe (one writer, the one
-// reader that the framework's message thread is) beside a plain queue under
+// Messages per second through the job framework's queued pipe (one writer,
+// the one reader that the framework's message thread is) beside a plain queue under
 // a mutex and a condition variable, the same records in the same pattern.
 #include <benchmark/benchmark.h>
 
@@ -17,12 +17,17 @@ constexpr int kMessages = 20000;
 
 void FrameworkPipe(benchmark::State& state) {
   MyDcmPALFactory::Install();
-  DcmPipe pipe;
+  DcmAsyPipe pipe;
   for (auto _ : state) {
     std::thread reader([&] {
-      for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(pipe.ReceiveMessage());
+      DcmMessage m;
+      for (int i = 0; i < kMessages;)
+        if (pipe.ReceiveMessage(m)) {
+          benchmark::DoNotOptimize(m);
+          ++i;
+        }
     });
-    for (int i = 0; i < kMessages; ++i) pipe.SendMessage(DcmMessage{MSG_CLAIMED, nullptr});
+    for (int i = 0; i < kMessages; ++i) pipe.SendMessage(MSG_CLAIMED, nullptr);
     reader.join();
   }
   state.SetItemsProcessed(state.iterations() * kMessages);
@@ -59,7 +64,7 @@ void ConditionVariableQueue(benchmark::State& state) {
     std::thread reader([&] {
       for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(queue.Receive());
     });
-    for (int i = 0; i < kMessages; ++i) queue.Send(DcmMessage{MSG_CLAIMED, nullptr});
+    for (int i = 0; i < kMessages; ++i) queue.Send(DcmMessage{MSG_CLAIMED, nullptr, 0, 0});
     reader.join();
   }
   state.SetItemsProcessed(state.iterations() * kMessages);

@@ -351,6 +351,75 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
   EXPECT_TRUE(m->SetRootPath("d:"));
 }
 
+// Cursors walk the ids there were when they were made; a transaction's
+// snapshot copies its configurations and names its jobs; a transaction is
+// committed once.
+TEST(FrameworkSettings, CursorsWalkTheTransactionAndJobIdsTakenWhenMade) {
+  dicomtest::InstallPlatform();
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  m->SetProcessMode(0);
+  m->Init();
+  IDcmTransactionQuery* query = DcmInterfaceFactory::GetInstance().GetTransactionQuery();
+  IDcmJobQuery* jobs = DcmInterfaceFactory::GetInstance().GetJobQuery();
+  ASSERT_TRUE(query && jobs);
+  DcmID first;
+  EXPECT_EQ(query->CreateTransactionQuery(&first), nullptr);
+  EXPECT_TRUE(first.IsEmpty());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmID ids[3];
+  DcmFrmDataStruct::DcmLocalConfig local;
+  std::snprintf(local.associate.aeTitle, 17, "%s", "HALSCU");
+  for (DcmID& id : ids) {
+    ctrl->CreateTransaction(id);
+    ctrl->SetLocalConfig(id, local);
+  }
+  ctrl->AddRemoteConfig(ids[1], Remote(1, "ARCHIVE", 104, "Verify A"));
+  ctrl->AddRemoteConfig(ids[1], Remote(1, "MIRROR", 104, "Verify B"));
+  EXPECT_EQ(query->GetTransactionCount(), 3);
+  DcmID id;
+  DcmTransJobQuery* cursor = query->CreateTransactionQuery(&id);
+  ASSERT_NE(cursor, nullptr);
+  std::vector<std::string> walked{id.c_str()};
+  while (query->QueryNextTransaction(cursor, &id)) walked.push_back(id.c_str());
+  // A transaction made after the cursor is not in its walk.
+  DcmID later;
+  ctrl->CreateTransaction(later);
+  EXPECT_FALSE(query->QueryNextTransaction(cursor, &id));
+  EXPECT_EQ(walked, (std::vector<std::string>{ids[0].c_str(), ids[1].c_str(), ids[2].c_str()}));
+  EXPECT_TRUE(query->ReleaseTransactionQuery(cursor));
+  EXPECT_FALSE(query->ReleaseTransactionQuery(cursor));
+
+  EXPECT_EQ(jobs->FindFirstJob(&id), nullptr) << "no job before a commit";
+  EXPECT_EQ(jobs->GetJobCount(), 0);
+  EXPECT_FALSE(DcmInterfaceFactory::GetInstance().GetJobCtrl()->CancelJob(DcmID::New()));
+  DcmFrmDataStruct::DcmTransactionInfo info;
+  ASSERT_TRUE(query->GetTransactionInfo(ids[1], &info));
+  ASSERT_NE(info.GetLocalConfig(), nullptr);
+  EXPECT_STREQ(info.GetLocalConfig()->associate.aeTitle, "HALSCU");
+  ASSERT_EQ(info.GetRemoteConfigs().size(), 2u);
+  EXPECT_STREQ(info.GetRemoteConfigs()[1]->associate.aeTitle, "MIRROR");
+  EXPECT_TRUE(info.GetJobIDs().empty());
+  EXPECT_FALSE(query->GetTransactionInfo(DcmID::New(), &info));
+
+  // Committed to a closed port, the two verifications are jobs the job
+  // cursor walks in order.
+  ASSERT_TRUE(ctrl->CommitUnbound(ids[1]));
+  // Committed once: a second commit makes no more jobs.
+  EXPECT_FALSE(ctrl->CommitUnbound(ids[1]));
+  const std::vector<DcmID> made = m->GetJobIDs(ids[1]);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(jobs->GetJobCount(), 2);
+  DcmTransJobQuery* jobCursor = jobs->FindFirstJob(&id);
+  ASSERT_NE(jobCursor, nullptr);
+  EXPECT_EQ(id, made[0]);
+  EXPECT_TRUE(jobs->FindNextJob(jobCursor, &id));
+  EXPECT_EQ(id, made[1]);
+  EXPECT_FALSE(jobs->FindNextJob(jobCursor, &id));
+  // A cursor still open goes with the framework.
+  m->Uninit();
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionQuery(), nullptr);
+}
+
 // The transaction data interface builds the trees a transaction sends: a
 // node only under a node that exists, a value once per tag (never
 // replaced), a node deleted with what lies under it; none while the

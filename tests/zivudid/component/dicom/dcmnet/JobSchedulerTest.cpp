@@ -326,10 +326,10 @@ TEST_P(JobSchedulerTest, CommitsCancelsAndRetriesFromSeveralThreadsEndEveryJob) 
   for (const auto& [name, s] : m_states.All()) {
     ASSERT_FALSE(s.empty()) << name;
     if (name.rfind("hold", 0) == 0) {
-      // Taken out of its queue while waiting, or cut off while running.
-      // Taken before its queue claimed it, the job runs until it sees the cancel.
-      EXPECT_TRUE(s == (std::vector<int32_t>{0, 7}) || s == (std::vector<int32_t>{0, 6, 7}) ||
-                  s == (std::vector<int32_t>{0, 1, 6, 7}) || s == (std::vector<int32_t>{7}))
+      // Every cancel passes through cancelling until its processor answers:
+      // before its commit was handled, while waiting, or cut off running.
+      EXPECT_TRUE(s == (std::vector<int32_t>{6, 7}) || s == (std::vector<int32_t>{0, 6, 7}) ||
+                  s == (std::vector<int32_t>{0, 1, 6, 7}))
           << name << " " << ::testing::PrintToString(s);
     } else if (name.rfind("once", 0) == 0) {
       EXPECT_EQ(s, (std::vector<int32_t>{0, 1, 3, 0, 1, 2})) << name;

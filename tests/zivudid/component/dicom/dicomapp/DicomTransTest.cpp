@@ -180,9 +180,11 @@ TEST_P(DicomTransTest, EachOutcomeReachesItsHookThenTheJobEndsAndItsTransactionG
     EXPECT_EQ(trans.resultCalls, 0);
     EXPECT_TRUE(trans.onlyOnTheLoop);
     const std::vector<int32_t> states = trans.States();
-    ASSERT_GE(states.size(), 2u);
+    // Ended by a cancel after its outcome: cancelling, then cancelled.
+    ASSERT_GE(states.size(), 3u);
     EXPECT_EQ(states.back(), JobCancelled);
-    EXPECT_EQ(states[states.size() - 2], c.succeeded ? JobSucceeded : JobFailed);
+    EXPECT_EQ(states[states.size() - 2], JobCancelling);
+    EXPECT_EQ(states[states.size() - 3], c.succeeded ? JobSucceeded : JobFailed);
     EXPECT_TRUE(trans.GetTransactionId().IsEmpty());
     EXPECT_TRUE(IdleUntil([&] { return m_framework->GetJobIDs(id).empty(); })) << "the transaction stayed";
     EXPECT_EQ(nettest::ListFiles(received).size(), c.filesReceived);

@@ -24,6 +24,8 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmJobProcess.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmTransactionManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageJob.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
@@ -159,7 +161,12 @@ class DcmTransactionProxy : public IDcmTransactionData {
   IDcmCriticalSection* m_lock;
 };
 
-void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+// Copies what fits of the text into the field; a longer one is cut.
+void CopyText(char* to, size_t size, const char* from) {
+  const size_t n = from ? strnlen(from, size - 1) : 0;
+  if (n) std::memcpy(to, from, n);
+  to[n] = 0;
+}
 
 bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
 
@@ -214,59 +221,146 @@ DcmID DcmID::New() {
 
 bool DcmID::operator==(const DcmID& o) const { return std::strcmp(m_id, o.m_id) == 0; }
 
-// ---------------------------------------------------------------- DcmPipe
+// ---------------------------------------------------------------- snapshots
 
-DcmPipe::DcmPipe()
-    : m_lock(DcmPALFactory()->CreateCriticalSection()), m_ready(DcmPALFactory()->CreateEvent()) {
-  m_ready->Create(false, false);
+DcmJobInfo::DcmJobInfo() = default;
+DcmJobInfo::DcmJobInfo(const DcmID& job) : jobId(job) {}
+DcmJobInfo::DcmJobInfo(DcmJobInfo&& o) noexcept = default;
+DcmJobInfo& DcmJobInfo::operator=(DcmJobInfo&& o) noexcept = default;
+DcmJobInfo::~DcmJobInfo() = default;
+
+DcmJobInfo::DcmJobInfo(const DcmJobInfo& o) { CopyFrom(o); }
+
+DcmJobInfo& DcmJobInfo::operator=(const DcmJobInfo& o) {
+  if (this != &o) CopyFrom(o);
+  return *this;
 }
 
-DcmPipe::~DcmPipe() {
-  m_ready->Close();
-  DcmPALFactory()->ReleaseEvent(m_ready);
-  DcmPALFactory()->ReleaseCriticalSection(m_lock);
-}
-
-void DcmPipe::SetDirectHandler(Handler handler, void* context) {
-  m_direct = handler;
-  m_context = context;
-}
-
-void DcmPipe::SendMessage(const DcmMessage& message) {
-  if (m_direct) {
-    m_direct(m_context, message);
-    return;
+void DcmJobInfo::CopyFrom(const DcmJobInfo& o) {
+  interest = o.interest;
+  jobId = o.jobId;
+  transactionId = o.transactionId;
+  std::memcpy(serviceName, o.serviceName, sizeof(serviceName));
+  state = o.state;
+  std::memcpy(remoteAETitle, o.remoteAETitle, sizeof(remoteAETitle));
+  std::memcpy(patientId, o.patientId, sizeof(patientId));
+  std::memcpy(patientName, o.patientName, sizeof(patientName));
+  remoteServiceType = o.remoteServiceType;
+  localServiceType = o.localServiceType;
+  statusCode = o.statusCode;
+  errorText = o.errorText;
+  errorNumber = o.errorNumber;
+  errorComment = o.errorComment;
+  progress = o.progress;
+  // The copy may outlive the lent data sets: it holds copies of its own.
+  std::vector<std::unique_ptr<DcmDataset>> owned;
+  std::vector<const DcmDataset*> list;
+  for (const DcmDataset* ds : o.results) {
+    DCM_ASSERT(ds);
+    if (!ds) continue;
+    owned.push_back(std::make_unique<DcmDataset>(*ds));
+    list.push_back(owned.back().get());
   }
-  {
-    Locked l(m_lock);
-    m_queue.push_back(message);
-  }
-  m_ready->Set();
+  m_ownedResults = std::move(owned);
+  results = std::move(list);
 }
 
-DcmMessage DcmPipe::ReceiveMessage() {
-  for (;;) {
-    {
-      Locked l(m_lock);
-      if (!m_queue.empty()) {
-        DcmMessage m = m_queue.front();
-        m_queue.pop_front();
-        return m;
-      }
-    }
-    // Auto-reset: a message written after the look above leaves the event
-    // set, so the wait returns at once.
-    m_ready->Wait(0xFFFFFFFFu);
-  }
+void DcmJobInfo::SetPatientID(const char* text) {
+  if (text) CopyText(patientId, sizeof(patientId), text);
+}
+
+void DcmJobInfo::SetPatientName(const char* text) {
+  if (text) CopyText(patientName, sizeof(patientName), text);
+}
+
+void DcmJobInfo::SetAETitle(const char* text) {
+  DCM_ASSERT(text);
+  if (text) CopyText(remoteAETitle, sizeof(remoteAETitle), text);
+}
+
+void DcmJobInfo::SetServiceName(const char* text) { CopyText(serviceName, sizeof(serviceName), text); }
+
+void DcmJobInfo::GetServiceName(char* out) const {
+  if (out) std::memcpy(out, serviceName, sizeof(serviceName));
+}
+
+void DcmJobInfo::SetResultList(std::vector<const DcmDataset*> list) {
+  m_ownedResults.clear();
+  results = std::move(list);
+}
+
+void DcmTransactionInfo::SetLocalConfig(const DcmLocalConfig* config) {
+  DCM_ASSERT(0 == m_pLocalConfig);
+  if (m_pLocalConfig || !config) return;
+  m_pLocalConfig = std::make_unique<DcmLocalConfig>(*config);
+}
+
+void DcmTransactionInfo::SetRemoteConfigs(const std::vector<const DcmRemoteConfig*>& configs) {
+  DCM_ASSERT(0 == m_vpRemoteConfig.size());
+  for (const DcmRemoteConfig* c : configs)
+    if (c) m_vpRemoteConfig.push_back(std::make_unique<DcmRemoteConfig>(*c));
+}
+
+void DcmTransactionInfo::Clear() {
+  m_pLocalConfig.reset();
+  m_vpRemoteConfig.clear();
+  m_jobIds.clear();
 }
 
 // ---------------------------------------------------------------- DcmJob
 
 DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
-    : m_jobId(DcmID::New()), m_owner(owner), m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
+    : m_notifyLock(DcmPALFactory()->CreateCriticalSection()), m_jobId(DcmID::New()), m_owner(owner),
+      m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
 
 DcmJob::~DcmJob() {
   if (m_share) m_share->Release();
+  {
+    Locked l(m_notifyLock);
+    m_listeners.clear();
+  }
+  DcmPALFactory()->ReleaseCriticalSection(m_notifyLock);
+}
+
+DcmID DcmJob::GetTransactionID() const { return m_owner ? m_owner->GetID() : DcmID(); }
+
+void DcmJob::AddProgress(double delta) {
+  m_mutual->AddProgress(delta);
+  NotifyJobInfo(JobInfoProgress);
+}
+
+void DcmJob::ResetProgress() {
+  m_mutual->ResetProgress();
+  NotifyJobInfo(JobInfoProgress);
+}
+
+void DcmJob::UpdateStatus(const DcmStatus& status) { m_mutual->MergeStatus(status); }
+
+void DcmJob::SetPatientID(const char* text) { m_mutual->SetPatientID(text); }
+
+void DcmJob::SetPatientName(const char* text) { m_mutual->SetPatientName(text); }
+
+void DcmJob::SetInfoText(const std::string& text) { m_mutual->SetMessage(text); }
+
+void DcmJob::RegisterNotify(int32_t interest, DcmInfoNotify* listener) {
+  if (!listener) return;
+  Locked l(m_notifyLock);
+  for (auto& [n, mask] : m_listeners)
+    if (n == listener) {
+      mask |= interest;
+      return;
+    }
+  m_listeners.emplace_back(listener, interest);
+}
+
+bool DcmJob::UnregisterNotify(DcmInfoNotify* listener) {
+  Locked l(m_notifyLock);
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    if (it->first == listener) {
+      m_listeners.erase(it);
+      return true;
+    }
+  return false;
 }
 
 void DcmJob::HoldShareData(DcmShareData* images) {
@@ -282,12 +376,12 @@ void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
                                         m_jobId.c_str(), state);
-  Announce(JobInfoState);
+  NotifyJobInfo(JobInfoState);
 }
 
 void DcmJob::SetProgress(double progress) {
   m_mutual->SetProgress(progress);
-  Announce(JobInfoProgress);
+  NotifyJobInfo(JobInfoProgress);
 }
 
 void DcmJob::ClearResult() {
@@ -397,31 +491,41 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.statusCode = m_mutual->GetStatusCode();
   m_mutual->GetError(info.errorText, info.errorNumber);
   info.progress = m_mutual->GetProgress();
+  info.SetPatientID(m_mutual->GetPatientID().c_str());
+  info.SetPatientName(m_mutual->GetPatientName().c_str());
 }
 
-void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, {&result}); }
+void DcmJob::AnnounceResult(const DcmDataset& result) { NotifyJobInfo(JobInfoResult, {&result}); }
 
-void DcmJob::Announce(int32_t interest, std::vector<const DcmDataset*> results) {
+void DcmJob::NotifyJobInfo(int32_t interest, std::vector<const DcmDataset*> results) {
   DcmJobInfo info;
   FillJobInfo(info);
   info.interest = interest;
   info.results = std::move(results);
+  if (interest != 0) {
+    // A copy of the list: a listener may unregister while it is told.
+    Locked l(m_notifyLock);
+    const auto listeners = m_listeners;
+    for (const auto& [n, mask] : listeners)
+      if (mask & interest) n->OnJobInfo(info);
+  }
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
-// ---------------------------------------------------------------- queues
+// ---------------------------------------------------------------- processors
 
-class DcmJobQueue;
+class DcmServiceJobProcessor;
 
 namespace {
 
 // A connection a job uses, as the protocol layer gets it: the layer owns
-// and releases it, while the queue may shut it down from another thread (a
-// cancel of a served association, the framework's end). Its release and that shut-down take the
-// queue's lock, so the one never meets a socket the other has freed.
+// and releases it, while the processor may shut it down from another thread
+// (a cancel of a served association, the framework's end). Its release and
+// that shut-down take the processor's lock, so the one never meets a socket
+// the other has freed.
 class DcmGuardedSocket : public IDcmSocket {
  public:
-  DcmGuardedSocket(IDcmSocket* inner, DcmJobQueue* queue) : m_inner(inner), m_queue(queue) {}
+  DcmGuardedSocket(IDcmSocket* inner, DcmServiceJobProcessor* owner) : m_inner(inner), m_owner(owner) {}
   ~DcmGuardedSocket() override;
   DcmGuardedSocket(const DcmGuardedSocket&) = delete;
   DcmGuardedSocket& operator=(const DcmGuardedSocket&) = delete;
@@ -445,67 +549,65 @@ class DcmGuardedSocket : public IDcmSocket {
 
  private:
   IDcmSocket* m_inner;
-  DcmJobQueue* m_queue;
+  DcmServiceJobProcessor* m_owner;
 };
 
 }  // namespace
 
-
-// One queue and the processor that serves it: jobs run one at a time in
-// commit order on the queue's own thread. The processor never changes a
-// job's state; it reports to the framework by message.
-class DcmJobQueue : public DcmServiceProgressNotifyInterface {
+// A processor with its own worker thread, which reads the processor's own
+// pipe: each job its manager hands it runs there, and its outcome goes into
+// the manager's pipe. The processor never changes a job's state.
+class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgressNotifyInterface {
  public:
   enum Kind { SCU, STORAGE, SCP };
-  DcmJobQueue(DcmFrameworkManager* framework, Kind kind)
-      : m_framework(framework), m_kind(kind), m_lock(DcmPALFactory()->CreateCriticalSection()),
-        m_wake(DcmPALFactory()->CreateEvent()) {
-    m_wake->Create(false, false);
+  DcmServiceJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, Kind kind)
+      : m_framework(framework), m_pToFrameworkThreadPipe(toManager), m_kind(kind),
+        m_lock(DcmPALFactory()->CreateCriticalSection()) {
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmJobQueue::Run, this, nullptr, 0, 0);
+    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
   }
-  ~DcmJobQueue() override {
+  ~DcmServiceJobProcessor() override {
     Stop();
-    m_wake->Close();
-    DcmPALFactory()->ReleaseEvent(m_wake);
     DcmPALFactory()->ReleaseCriticalSection(m_lock);
   }
-  DcmJobQueue(const DcmJobQueue&) = delete;
-  DcmJobQueue& operator=(const DcmJobQueue&) = delete;
+  DcmServiceJobProcessor(const DcmServiceJobProcessor&) = delete;
+  DcmServiceJobProcessor& operator=(const DcmServiceJobProcessor&) = delete;
 
-  Kind GetKind() const { return m_kind; }
-  void Push(DcmJob* job) {
-    {
-      Locked l(m_lock);
-      m_waiting.push_back(job);
-    }
-    m_wake->Set();
-  }
-  // Takes a waiting job out; false when it is not waiting here.
-  bool Remove(DcmJob* job) {
-    Locked l(m_lock);
-    auto it = std::find(m_waiting.begin(), m_waiting.end(), job);
-    if (it == m_waiting.end()) return false;
-    m_waiting.erase(it);
+  bool Process(DcmJob* job) override {
+    m_pipe.SendMessage(MSG_PROCESS, job);
     return true;
   }
-  // A running association of a cancelled job ends at once: its socket is
-  // shut down (the exchange then fails and the job reports).
-  void InterruptIfRunning(DcmJob* job) {
-    Locked l(m_lock);
-    // A requesting job sees the cancel at its next progress point and sends
-    // an A-ABORT; a served association has no such point.
-    if (m_kind == SCP && m_running == job && m_socket) m_socket->Close();
+  bool Cancel(DcmJob* job, int32_t previousState) override {
+    if (previousState == JobRunning || previousState == JobPausing) {
+      // In hand: a requesting job sees the cancel at its next progress
+      // point and sends an A-ABORT; a served association has no such point,
+      // so its connection is shut down. Either way the run's end answers.
+      Locked l(m_lock);
+      if (m_kind == SCP && m_running == job && m_socket) m_socket->Close();
+      return true;
+    }
+    m_pToFrameworkThreadPipe->SendMessage(MSG_CANCELLED, job);
+    return true;
   }
-  void Stop() {
+  bool Pause(DcmJob* job) override {
+    // A served association cannot be paused.
+    DCM_ASSERT(m_kind != SCP);
+    (void)job;
+    return m_kind != SCP;
+  }
+  void ProcessMessage(const DcmMessage& m) override {
+    if (m.type == MSG_PROCESS) RunJob(static_cast<DcmJob*>(m.payload));
+    else DCM_ASSERT(false);
+  }
+  void Stop() override {
     if (!m_thread) return;
     {
       Locked l(m_lock);
       m_stop = true;
       if (m_socket) m_socket->Close();
     }
-    m_wake->Set();
+    m_pipe.SendMessage(MSG_END_THREAD, nullptr);
     IDcmThread* t = DcmPALFactory()->CreateThread();
     t->Close(m_thread);
     DcmPALFactory()->ReleaseThread(t);
@@ -524,70 +626,70 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
   }
 
  private:
-  static uint32_t Run(void* self) {
-    static_cast<DcmJobQueue*>(self)->Loop();
+  static uint32_t JobProcessThread(void* self) {
+    static_cast<DcmServiceJobProcessor*>(self)->Loop();
     return 0;
   }
   void Loop() {
     for (;;) {
-      DcmJob* job = nullptr;
-      {
-        Locked l(m_lock);
-        if (m_stop) break;
-        if (!m_waiting.empty()) {
-          job = m_waiting.front();
-          m_waiting.pop_front();
-          m_running = job;
-        }
-      }
-      if (!job) {
-        m_wake->Wait(0xFFFFFFFFu);
-        continue;
-      }
-      m_framework->Post(MSG_CLAIMED, job);
-      const DcmStatus& s = Process(*job);
-      {
-        Locked l(m_lock);
-        m_running = nullptr;
-        m_socket = nullptr;
-      }
-      if (job->IsCancelRequested()) {
-        m_framework->Post(MSG_CANCELLED, job);
-      } else if (s.IsGood() && IsCommitmentJob(job)) {
-        // The request was taken; the job now waits for its event report.
-        m_framework->Post(MSG_CHANGE_TYPE, job);
-      } else if (s.IsGood()) {
-        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
-                                              job->Config().m_serviceName, job->GetJobID().c_str());
-        m_framework->Post(MSG_SUCCEEDED, job);
-      } else {
-        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Failed, Fail Code: %d, job id: %s\n",
-                                              job->Config().m_serviceName, s.GetCode(), job->GetJobID().c_str());
-        job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
-        std::string text;
-        int32_t code = 0;
-        s.GetText(text, code);
-        job->Mutual().SetError(text, code);
-        m_framework->Post(MSG_FAILED, job);
-      }
+      DcmMessage m;
+      if (!m_pipe.ReceiveMessage(m)) continue;
+      if (m.type == MSG_END_THREAD) break;
+      // Jobs handed over but not begun at shut-down never run.
+      if (IsStopping()) continue;
+      RunJob(static_cast<DcmJob*>(m.payload));
     }
-    // Jobs still waiting at shut-down never ran.
-    Locked l(m_lock);
-    m_waiting.clear();
   }
-  const DcmStatus& Process(DcmJob& job);
-  const DcmStatus& RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
-                          std::vector<uint8_t>& buffer);
-  const DcmStatus& ServeConnection(DcmJob& job);
+  void RunJob(DcmJob* job) {
+    {
+      Locked l(m_lock);
+      m_running = job;
+    }
+    // Cancelled before its run began: it never runs.
+    const DcmStatus& s = job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : ProcessJob(*job);
+    {
+      Locked l(m_lock);
+      m_running = nullptr;
+      m_socket = nullptr;
+    }
+    if (job->IsCancelRequested()) {
+      m_pToFrameworkThreadPipe->SendMessage(MSG_CANCELLED, job);
+    } else if (s.IsGood() && IsCommitmentJob(job)) {
+      // The request was taken; the job now waits for its event report.
+      m_pToFrameworkThreadPipe->SendMessage(MSG_CHANGE_TYPE, job);
+    } else if (s.IsGood() && job->GetState() == JobPausing) {
+      m_pToFrameworkThreadPipe->SendMessage(MSG_PAUSED, job);
+    } else if (s.IsGood()) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
+                                            job->Config().m_serviceName, job->GetJobID().c_str());
+      m_pToFrameworkThreadPipe->SendMessage(MSG_SUCCEEDED, job);
+    } else {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Failed, Fail Code: %d, job id: %s\n",
+                                            job->Config().m_serviceName, s.GetCode(), job->GetJobID().c_str());
+      job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
+      std::string text;
+      int32_t code = 0;
+      s.GetText(text, code);
+      job->Mutual().SetError(text, code);
+      m_pToFrameworkThreadPipe->SendMessage(MSG_FAILED, job);
+    }
+  }
+  friend class DcmSCUServiceProxy;
+  const DcmStatus& ProcessJob(DcmJob& job);
+  // The association's set-up: the PDU buffer, the job's configuration,
+  // this processor as the exchange's progress callback.
+  const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer);
+  const DcmStatus& Associate(DcmSCU& scu);
+  const DcmStatus& HandleJob(DcmJob& job);
   const DcmStatus& TakeReport(DcmSCP& scp);
 
   DcmFrameworkManager* m_framework;
+  DcmPipe* m_pToFrameworkThreadPipe;  // the manager's
   Kind m_kind;
   IDcmCriticalSection* m_lock;
-  IDcmEvent* m_wake;
+  DcmAsyPipe m_pipe;  // its own, read by its worker
   void* m_thread = nullptr;
   bool m_stop = false;
-  std::deque<DcmJob*> m_waiting;
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
   DcmJob* m_current = nullptr;  // only the queue's thread reads it
@@ -598,11 +700,11 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
 };
 
 DcmGuardedSocket::~DcmGuardedSocket() {
-  m_queue->ForgetSocket(this);
+  m_owner->ForgetSocket(this);
   DcmPALFactory()->ReleaseSocket(m_inner);
 }
 
-void DcmJobQueue::Guard(DcmULService& service) {
+void DcmServiceJobProcessor::Guard(DcmULService& service) {
   DCM_ASSOC_PARAM& a = service.AssocParam();
   if (!a.socket) return;
   a.socket = new DcmGuardedSocket(a.socket, this);
@@ -610,12 +712,12 @@ void DcmJobQueue::Guard(DcmULService& service) {
   m_socket = a.socket;
 }
 
-bool DcmJobQueue::IsStopping() {
+bool DcmServiceJobProcessor::IsStopping() {
   Locked l(m_lock);
   return m_stop;
 }
 
-const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
+const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
   DcmJob* job = m_current;
   if (!job) return DCM_NORMAL;
   // A cancelled exchange ends here, and the association is aborted.
@@ -656,11 +758,11 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
 // An event report is taken only for a request this system sent to the node
 // that reports; every further report of the association must answer that
 // same request.
-const DcmStatus& DcmJobQueue::TakeReport(DcmSCP& scp) {
+const DcmStatus& DcmServiceJobProcessor::TakeReport(DcmSCP& scp) {
   if (m_reportJob) {
     if (!m_reportJob->CommitmentState().request.Matches(scp)) return DCM_ERR_USER_REJECTION;
   } else {
-    m_reportJob = m_framework->ClaimReport(scp);
+    m_reportJob = m_framework->MatchAndClaim(scp);
     if (!m_reportJob) {
       DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
                                             "Event report refused, transaction uid: %s, calling ae: %s\n",
@@ -673,125 +775,242 @@ const DcmStatus& DcmJobQueue::TakeReport(DcmSCP& scp) {
   return DCM_NORMAL;
 }
 
-const DcmStatus& DcmJobQueue::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
-                                     std::vector<uint8_t>& buffer) {
+const DcmStatus& DcmServiceJobProcessor::PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer) {
   DcmConfigParam& cfg = job.Config();
   buffer.resize(std::max<uint32_t>(m_framework->GetPduBufferSize(), cfg.m_local.maxPDU + 128));
   scu.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
   scu.SetConfig(&cfg);
-  const DcmStatus* s = &scu.InitAssocParam(&cfg);
-  if (s->IsError()) return *s;
-  for (const char* a : abstractSyntaxes) scu.AddPresentationContexts(a);
-  scu.SetProgressNotify(this);
-  s = &scu.Associate();
-  if (s->IsGood()) Guard(scu);
-  return *s;
+  return scu.InitAssocParam(&cfg);
 }
 
-const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
+const DcmStatus& DcmServiceJobProcessor::Associate(DcmSCU& scu) {
+  scu.SetProgressNotify(this);
+  const DcmStatus& s = scu.Associate();
+  if (s.IsGood()) Guard(scu);
+  return s;
+}
+
+// One requesting service, from the association's set-up to its release:
+// the fixed sequence is here, what is particular to a service in each
+// subclass. The processor that runs it is the exchange's progress callback
+// (it sees cancels and hands on results).
+class DcmSCUServiceProxy : public DcmServiceProxy {
+ public:
+  DcmSCUServiceProxy(DcmServiceJobProcessor& processor, const char* name) : m_processor(processor), m_name(name) {}
+  const char* GetServiceName() const { return m_name; }
+  const DcmStatus& DcmSCUProc(DcmJob& job) override {
+    const DcmStatus* s = &PrepareServiceData(job);
+    if (s->IsError()) return *s;
+    std::unique_ptr<DcmSCU> scu = CreateDcmSCU(job);
+    std::vector<uint8_t> buffer;
+    s = &m_processor.PrepareSCU(job, *scu, buffer);
+    if (s->IsError()) return *s;
+    SetPresentationContexts(*scu);
+    s = &m_processor.Associate(*scu);
+    if (!s->IsGood()) return *s;
+    s = &DIMSE_SCU(*scu, job);
+    if (s->IsGood() && !job.IsCancelRequested()) s = &scu->Release();
+    else scu->Abort();
+    return *s;
+  }
+
+ protected:
+  // What the service needs before it connects; an error fails the job
+  // without an association.
+  virtual const DcmStatus& PrepareServiceData(DcmJob& job) {
+    (void)job;
+    return DCM_NORMAL;
+  }
+  virtual std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) = 0;
+  virtual void SetPresentationContexts(DcmSCU& scu) = 0;
+  virtual const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) = 0;
+  static const DcmDataset* QueryKeys(DcmJob& job) {
+    return job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+  }
+  static DcmShareData* Images(DcmJob& job) {
+    return job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
+  }
+
+ private:
+  DcmServiceJobProcessor& m_processor;
+  const char* m_name;
+};
+
+namespace {
+
+class DcmVerifyService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmVerifyService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "VerifyService") {}
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmVerifySCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(kVerificationClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob&) override {
+    return static_cast<DcmVerifySCU&>(scu).DIMSE_echoUser();
+  }
+};
+
+class DcmWorklistService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmWorklistService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "WorklistService") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmWorkListSCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(DcmWorkListSCU::kSOPClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    // The identifier asks for every attribute the registration takes; the
+    // keys only give values to the ones that restrict the matches.
+    DcmWorklistAttribute attribute;
+    attribute.SetDataset(new DcmDataset(*QueryKeys(job)));
+    std::unique_ptr<DcmDataset> identifier(DcmWorkListAttrProcessor().BuildIdentifier(attribute));
+    return static_cast<DcmWorkListSCU&>(scu).ProcessWorkList(*identifier);
+  }
+};
+
+// C-FIND, or C-MOVE for keys that name a Move Destination.
+class DcmQueryService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmQueryService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Query Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmQuerySCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(static_cast<DcmQuerySCU&>(scu).GetSOPClass().c_str());
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmDataset identifier(*QueryKeys(job));
+    return static_cast<DcmQuerySCU&>(scu).ProcessQueryInfo(identifier);
+  }
+};
+
+class DcmRetrieveService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmRetrieveService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Retrieve Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    return QueryKeys(job) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto scu = std::make_unique<DcmRetrieveSCU>();
+    scu->SetResponseWait(static_cast<int32_t>(job.Config().m_responseWaitSlice));
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(static_cast<DcmRetrieveSCU&>(scu).GetSOPClass().c_str());
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmDataset identifier(*QueryKeys(job));
+    return static_cast<DcmRetrieveSCU&>(scu).ProcessRetrieve(identifier);
+  }
+};
+
+class DcmSCService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmSCService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "Storage Commitment Service") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    DcmShareData* images = Images(job);
+    return images && MakeCommitmentRequest(*images, m_request) ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override { return std::make_unique<DcmStorageCommitmentSCU>(); }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    scu.AddPresentationContexts(DcmStorageCommitmentSCU::kSOPClass);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob&) override {
+    return static_cast<DcmStorageCommitmentSCU&>(scu).DIMSE_storageCommitUser(m_request);
+  }
+
+ private:
+  DcmDataset m_request;
+};
+
+class DcmStorageService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmStorageService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "CStoreService") {}
+
+ protected:
+  const DcmStatus& PrepareServiceData(DcmJob& job) override {
+    auto& storage = static_cast<DcmStorageConfigParam&>(job.Config());
+    m_syntax = DcmStorageConfigParam::TransferSyntaxOfCompression(storage.m_compression);
+    return Images(job) && m_syntax ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto& storage = static_cast<DcmStorageConfigParam&>(job.Config());
+    auto scu = std::make_unique<DcmStorageSCU>();
+    DcmPixelParam pixel;
+    pixel.compression = storage.m_compression;
+    pixel.colourConversion = storage.m_colourConversion;
+    pixel.cropEnabled = storage.m_cropEnabled;
+    pixel.cropX = storage.m_cropX;
+    pixel.cropY = storage.m_cropY;
+    pixel.cropColumns = storage.m_cropColumns;
+    pixel.cropRows = storage.m_cropRows;
+    scu->SetPixelParams(pixel);
+    scu->SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
+    scu->SetEnableStructuredReport(storage.m_enableSR != 0);
+    scu->SetResponseTimeout(static_cast<int32_t>(storage.m_responseWaitSlice));
+    storage.m_transferSyntaxes = {m_syntax};
+    storage.m_defaultTransferSyntax = m_syntax;
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    for (const char* c : kStoredClasses) scu.AddPresentationContexts(c);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    return static_cast<DcmStorageSCU&>(scu).ProcessStorage(*Images(job), m_syntax);
+  }
+
+ private:
+  const char* m_syntax = nullptr;
+};
+
+}  // namespace
+
+// The framework's own proxy for a job; null when its service has none here
+// (the job then fails).
+std::unique_ptr<DcmServiceProxy> CreateDcmServiceProxy(DcmServiceJobProcessor& processor, DcmJob& job) {
+  switch (job.Config().m_serviceType) {
+    case VerifySCP: return std::make_unique<DcmVerifyService>(processor);
+    case StorageSCP: return std::make_unique<DcmStorageService>(processor);
+    case StorageCommitmentSCP: return std::make_unique<DcmSCService>(processor);
+    case WorklistSCP: return std::make_unique<DcmWorklistService>(processor);
+    case QuerySCP: {
+      const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+      if (keys && keys->FindElement(0x0000, 0x0600)) return std::make_unique<DcmRetrieveService>(processor);
+      return std::make_unique<DcmQueryService>(processor);
+    }
+    case RetrieveSCP: return std::make_unique<DcmRetrieveService>(processor);
+    default: return nullptr;
+  }
+}
+
+const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   m_current = &job;
-  DcmConfigParam& cfg = job.Config();
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
-  std::vector<uint8_t> buffer;
   if (m_kind == SCP) {
-    s = &ServeConnection(job);
-  } else if (m_framework->HasServiceProxyMaker()) {
-    std::unique_ptr<DcmServiceProxy> proxy = m_framework->MakeServiceProxy(cfg.m_serviceType);
-    if (proxy) s = &proxy->DcmSCUProc(job);
-  } else if (cfg.m_serviceType == VerifySCP) {
-    DcmVerifySCU scu;
-    s = &RunSCU(job, scu, {kVerificationClass}, buffer);
-    if (s->IsGood()) {
-      s = &scu.DIMSE_echoUser();
-      if (s->IsGood()) s = &scu.Release();
-      else scu.Abort();
-    }
-  } else if (cfg.m_serviceType == WorklistSCP) {
-    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
-    if (keys) {
-      // The identifier asks for every attribute the registration takes; the
-      // keys only give values to the ones that restrict the matches.
-      DcmWorklistAttribute attribute;
-      attribute.SetDataset(new DcmDataset(*keys));
-      std::unique_ptr<DcmDataset> identifier(DcmWorkListAttrProcessor().BuildIdentifier(attribute));
-      DcmWorkListSCU scu;
-      s = &RunSCU(job, scu, {DcmWorkListSCU::kSOPClass}, buffer);
-      if (s->IsGood()) {
-        s = &scu.ProcessWorkList(*identifier);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
-  } else if (cfg.m_serviceType == QueryRetrieveSCP) {
-    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
-    if (keys) {
-      DcmDataset identifier(*keys);
-      if (identifier.FindElement(0x0000, 0x0600)) {
-        DcmRetrieveSCU scu;
-        scu.SetResponseWait(static_cast<int32_t>(cfg.m_responseWaitSlice));
-        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
-        if (s->IsGood()) {
-          s = &scu.ProcessRetrieve(identifier);
-          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-          else scu.Abort();
-        }
-      } else {
-        DcmQuerySCU scu;
-        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
-        if (s->IsGood()) {
-          s = &scu.ProcessQueryInfo(identifier);
-          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-          else scu.Abort();
-        }
-      }
-    }
-  } else if (cfg.m_serviceType == StorageCommitmentSCP) {
-    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
-    DcmDataset request;
-    if (images && MakeCommitmentRequest(*images, request)) {
-      DcmStorageCommitmentSCU scu;
-      s = &RunSCU(job, scu, {DcmStorageCommitmentSCU::kSOPClass}, buffer);
-      if (s->IsGood()) {
-        s = &scu.DIMSE_storageCommitUser(request);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
-  } else if (cfg.m_serviceType == MediaStorageSCP) {
+    s = &HandleJob(job);
+  } else if (job.Config().m_serviceType == MediaStorageSCP) {
     s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
-  } else if (cfg.m_serviceType == StorageSCP) {
-    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
-    auto& storage = static_cast<DcmStorageConfigParam&>(cfg);
-    const char* ts = DcmStorageConfigParam::TransferSyntaxOfCompression(storage.m_compression);
-    if (images && ts) {
-      DcmStorageSCU scu;
-      DcmPixelParam pixel;
-      pixel.compression = storage.m_compression;
-      pixel.colourConversion = storage.m_colourConversion;
-      pixel.cropEnabled = storage.m_cropEnabled;
-      pixel.cropX = storage.m_cropX;
-      pixel.cropY = storage.m_cropY;
-      pixel.cropColumns = storage.m_cropColumns;
-      pixel.cropRows = storage.m_cropRows;
-      scu.SetPixelParams(pixel);
-      scu.SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
-      scu.SetEnableStructuredReport(storage.m_enableSR != 0);
-      scu.SetResponseTimeout(static_cast<int32_t>(cfg.m_responseWaitSlice));
-      cfg.m_transferSyntaxes = {ts};
-      cfg.m_defaultTransferSyntax = ts;
-      s = &RunSCU(job, scu, {kStoredClasses[0], kStoredClasses[1], kStoredClasses[2], kStoredClasses[3]}, buffer);
-      if (s->IsGood()) {
-        s = &scu.ProcessStorage(*images, ts);
-        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
-        else scu.Abort();
-      }
-    }
+  } else {
+    std::unique_ptr<DcmServiceProxy> proxy = m_framework->HasServiceProxyMaker()
+                                                 ? m_framework->MakeServiceProxy(job.Config().m_serviceType)
+                                                 : CreateDcmServiceProxy(*this, job);
+    // No proxy: the job fails as a failed exchange does.
+    if (proxy) s = &proxy->DcmSCUProc(job);
   }
   m_current = nullptr;
   return *s;
 }
 
-const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
+const DcmStatus& DcmServiceJobProcessor::HandleJob(DcmJob& job) {
   auto& cfg = static_cast<DcmConnectConfigParam&>(job.Config());
   if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
   IDcmSocket* socket = cfg.m_socket;
@@ -817,6 +1036,41 @@ const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
     m_reportJob = nullptr;
   }
   return *s;
+}
+
+// The requesting processors: storage (with media storage) and the other
+// client services.
+class DcmSCUJobProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, bool storage)
+      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU) {}
+};
+
+// Serves accepted associations, one at a time.
+class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
+      : DcmServiceJobProcessor(framework, toManager, SCP) {}
+};
+
+std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
+                                                     bool storage) {
+  return std::make_unique<DcmSCUJobProcessor>(framework, toManager, storage);
+}
+
+// Writes file-sets to a folder or a disc, one job at a time.
+class DcmJobMediaStorageProcessor final : public DcmServiceJobProcessor {
+ public:
+  DcmJobMediaStorageProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
+      : DcmServiceJobProcessor(framework, toManager, SCU) {}
+};
+
+std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
+  return std::make_unique<DcmJobMediaStorageProcessor>(framework, toManager);
+}
+
+std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
+  return std::make_unique<DcmSCPJobProcessor>(framework, toManager);
 }
 
 // ---------------------------------------------------------------- DcmTransaction
@@ -887,23 +1141,44 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
   return cfg;
 }
 
+void DcmTransaction::CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made) {
+  for (const DcmRemoteConfig& r : m_remotes) {
+    m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
+    made.push_back(m_jobs.back().get());
+  }
+}
+
+void DcmTransaction::CreateJobForLocalConfig(std::vector<DcmJob*>& made) {
+  m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
+  made.push_back(m_jobs.back().get());
+}
+
+bool DcmTransaction::HasJobs() const {
+  Locked l(m_lock);
+  return !m_jobs.empty();
+}
+
+bool DcmTransaction::AllJobsCancelled() const {
+  Locked l(m_lock);
+  return std::all_of(m_jobs.begin(), m_jobs.end(),
+                     [](const std::unique_ptr<DcmJob>& j) { return j->GetState() == JobCancelled; });
+}
+
 bool DcmTransaction::Commit(DcmShareData* images) {
   std::vector<DcmJob*> made;
   {
     Locked l(m_lock);
+    // Committed once: a second commit would send everything again.
+    if (!m_jobs.empty()) {
+      delete images;
+      return false;
+    }
     if (m_images) m_images->Release();
     m_images = nullptr;
     if (images && images->AddRef()) m_images = images;
     else delete images;
-    if (!m_remotes.empty()) {
-      for (const DcmRemoteConfig& r : m_remotes) {
-        m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
-        made.push_back(m_jobs.back().get());
-      }
-    } else {
-      m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
-      made.push_back(m_jobs.back().get());
-    }
+    if (!m_remotes.empty()) CreateJobsForRemoteConfigs(made);
+    else CreateJobForLocalConfig(made);
     for (DcmJob* j : made) j->HoldShareData(m_images);
   }
   for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);
@@ -934,6 +1209,18 @@ std::vector<DcmJob*> DcmTransaction::Jobs() const {
   std::vector<DcmJob*> out;
   for (const auto& j : m_jobs) out.push_back(j.get());
   return out;
+}
+
+void DcmTransaction::GetTransactionInfo(DcmTransactionInfo& out) const {
+  Locked l(m_lock);
+  out.Clear();
+  std::vector<DcmID> ids;
+  for (const auto& j : m_jobs) ids.push_back(j->GetJobID());
+  out.SetJobIDs(ids);
+  out.SetLocalConfig(&m_local);
+  std::vector<const DcmRemoteConfig*> remotes;
+  for (const DcmRemoteConfig& r : m_remotes) remotes.push_back(&r);
+  out.SetRemoteConfigs(remotes);
 }
 
 bool DcmTransaction::AllJobsFinal() const {
@@ -1066,21 +1353,20 @@ void DcmFrameworkManager::Init() {
     DcmFrameworkLog::Instance().Init();
   }
   m_lock = DcmPALFactory()->CreateCriticalSection();
-  m_pipe = std::make_unique<DcmPipe>();
   m_appData = new DcmAppDataManager();
   m_transactionData = std::make_unique<DcmTransactionProxy>();
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
-  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
+  // The one choice that makes the framework parallel or serial: in serial
+  // mode this manager takes every message at once, on its writer's thread.
+  m_pJobProcessMng = DcmJobProcessMngBuilder::Build(m_mode, this, this);
+  if (m_mode == 0) m_pTransMng = std::make_unique<DcmParallelTransMng>(this, m_lock);
+  else m_pTransMng = std::make_unique<DcmSeriesTransMng>(this, m_lock);
   if (m_mode == 0) {
     m_threadEnd = DcmPALFactory()->CreateEvent();
     m_threadEnd->Create(true, false);
     m_threadEnd->Reset();
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
+    m_FrmThreadHandle = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
-  } else {
-    m_pipe->SetDirectHandler(&DcmFrameworkManager::HandleDirect, this);
   }
   if (!DcmDict::Instance().IsLoaded()) DcmDict::Instance().Load(true);
   m_initialized = true;
@@ -1093,26 +1379,26 @@ void DcmFrameworkManager::Uninit() {
   }
   // The processors end first (a running exchange is cut off); what they
   // report on the way is still handled by the message thread.
-  for (auto& q : m_queues) q->Stop();
-  if (m_thread) {
+  m_pJobProcessMng->StopProcessors();
+  if (m_FrmThreadHandle) {
     Post(MSG_END_THREAD, nullptr);
     m_threadEnd->Wait(0xFFFFFFFFu);
     m_threadEnd->Close();
     DcmPALFactory()->ReleaseEvent(m_threadEnd);
     m_threadEnd = nullptr;
     IDcmThread* t = DcmPALFactory()->CreateThread();
-    t->Close(m_thread);
+    t->Close(m_FrmThreadHandle);
     DcmPALFactory()->ReleaseThread(t);
-    m_thread = nullptr;
+    m_FrmThreadHandle = nullptr;
   }
-  m_queues.clear();
+  m_pJobProcessMng.reset();
   // Connections of jobs that never ran go with their transactions.
-  while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
+  while (!m_pTransMng->Transactions().empty()) DeleteTransaction(m_pTransMng->Transactions().back().get());
+  m_pTransMng.reset();
   // Trees still being built go with their temporary pixel files.
   m_transactionData.reset();
   delete m_appData;
   m_appData = nullptr;
-  m_pipe.reset();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;
   m_initialized = false;
@@ -1129,43 +1415,22 @@ uint32_t DcmFrameworkManager::MessageThread(void* self) {
   IDcmTest* test = DcmPALFactory()->CreateTest();
   test->GetThreadId("DcmFrameworkManager::DcmFrameworkMessageManager");
   DcmPALFactory()->ReleaseTest(test);
+  DcmPipe* pipe = m->m_pJobProcessMng->GetPipe();
   for (;;) {
-    DcmMessage msg = m->m_pipe->ReceiveMessage();
-    if (msg.id == MSG_END_THREAD) break;
-    m->Handle(msg);
+    DcmMessage msg;
+    if (!pipe->ReceiveMessage(msg)) continue;
+    if (msg.type == MSG_END_THREAD) break;
+    m->ProcessMessage(msg);
   }
   m->m_threadEnd->Set();
   return 0;
 }
 
-void DcmFrameworkManager::HandleDirect(void* self, const DcmMessage& m) {
-  static_cast<DcmFrameworkManager*>(self)->Handle(m);
-}
+void DcmFrameworkManager::Post(int32_t id, void* payload) { m_pJobProcessMng->GetPipe()->SendMessage(id, payload); }
 
-void DcmFrameworkManager::Post(int32_t id, void* payload) {
-  DcmMessage m;
-  m.id = id;
-  m.payload = payload;
-  m_pipe->SendMessage(m);
-}
-
-DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
-  const DcmConfigParam& c = job->Config();
-  DcmJobQueue::Kind kind;
-  if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
-  else if (c.m_serviceType == StorageSCP || c.m_serviceType == MediaStorageSCP) kind = DcmJobQueue::STORAGE;
-  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP ||
-           c.m_serviceType == QueryRetrieveSCP)
-    kind = DcmJobQueue::SCU;
-  else return nullptr;
-  for (auto& q : m_queues)
-    if (q->GetKind() == kind) return q.get();
-  return nullptr;
-}
-
-void DcmFrameworkManager::Handle(const DcmMessage& msg) {
+void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
   Locked l(m_lock);
-  if (msg.id == MSG_DELETE_TRANSACTION) {
+  if (msg.type == MSG_DELETE_TRANSACTION) {
     auto* id = static_cast<DcmID*>(msg.payload);
     if (DcmTransaction* t = FindTransaction(*id)) DeleteTransaction(t);
     delete id;
@@ -1174,58 +1439,28 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   // A job of a transaction deleted meanwhile is known by its address only.
   auto* job = static_cast<DcmJob*>(msg.payload);
   if (!IsLiveJob(job)) return;
-  if (msg.id == MSG_RETRY) {
+  const int32_t state = job->GetState();
+  const bool provider = job->Config().m_serviceKind == VerifySCP || job->Config().m_serviceKind == StorageSCP;
+  if (msg.type == MSG_RETRY) {
     Retry(job);
-  } else if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
-    HandleCommitment(job, msg.id);
+  } else if (IsCommitmentJob(job) && msg.type != MSG_NEW_JOB) {
+    HandleCommitment(job, msg.type);
+  } else if (msg.type == MSG_NEW_JOB && state == JobCancelled) {
+    // A job is listed from its making on, so a cancel can come before its
+    // commit: it stays cancelled and never runs.
+  } else if (msg.type == MSG_NEW_JOB && provider) {
+    // A provider waits for peers: parked until its transaction goes.
+    job->SetState(JobPaused);
+  } else if (msg.type == MSG_NEW_JOB && IsCommitmentJob(job) && StoresPending(job->GetTransaction())) {
+    // Storage and commitment run on different queues: a commitment sent
+    // with its stores waits for them, or it would name instances the server
+    // has not yet received.
+    job->SetState(JobWaiting);
+    job->CommitmentState().afterStores = true;
+  } else if (msg.type == MSG_CANCEL && state == JobPaused && provider) {
+    job->SetState(JobCancelled);
   } else {
-    switch (msg.id) {
-      case MSG_NEW_JOB: {
-        // A job is listed from its making on, so a cancel can come before
-        // its commit: it stays cancelled and never runs.
-        if (job->GetState() == JobCancelled) break;
-        const int32_t local = job->Config().m_serviceKind;
-        if (local == VerifySCP || local == StorageSCP) {
-          // A provider waits for peers: parked until its transaction goes.
-          job->SetState(JobPaused);
-        } else if (DcmJobQueue* q = QueueOf(job)) {
-          job->SetState(JobWaiting);
-          // Storage and commitment run on different queues: a commitment
-          // sent with its stores waits for them, or it would name instances
-          // the server has not yet received.
-          if (IsCommitmentJob(job) && StoresPending(job->GetTransaction())) job->CommitmentState().afterStores = true;
-          else q->Push(job);
-        } else {
-          job->SetState(JobFailed);
-        }
-        break;
-      }
-      case MSG_CANCEL:
-        if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
-          DcmJobQueue* q = QueueOf(job);
-          // A job its queue has already taken, but not yet claimed, runs:
-          // it ends when its processor lets go of it, never before.
-          if (q && !q->Remove(job) && job->GetState() == JobWaiting) job->SetState(JobCancelling);
-          else job->SetState(JobCancelled);
-        } else if (job->GetState() == JobRunning) {
-          job->SetState(JobCancelling);
-          if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
-        } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
-          job->SetState(JobCancelled);
-        } else if (job->GetState() == JobSucceeded || job->GetState() == JobFailed) {
-          // A finished job is ended by a cancel: its last report tells the
-          // application that nothing more will come of it.
-          job->SetState(JobCancelled);
-        }
-        break;
-      case MSG_CLAIMED:
-        if (job->GetState() == JobWaiting) job->SetState(JobRunning);
-        break;
-      case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
-      case MSG_FAILED: job->SetState(JobFailed); break;
-      case MSG_CANCELLED: job->SetState(JobCancelled); break;
-      default: DCM_ASSERT(false); break;
-    }
+    m_pJobProcessMng->ProcessMessage(msg);
   }
   DcmTransaction* t = job->GetTransaction();
   if (t && IsFinalJobState(job->GetState()) && job->Config().m_serviceType == StorageSCP) QueueCommitmentsAfterStores(t);
@@ -1242,7 +1477,7 @@ void DcmFrameworkManager::QueueCommitmentsAfterStores(DcmTransaction* t) {
     c.afterStores = false;
     // One cancelled while it waited stays as it is.
     if (j->GetState() != JobWaiting) continue;
-    if (DcmJobQueue* q = QueueOf(j)) q->Push(j);
+    m_pJobProcessMng->AddJob(j);
   }
 }
 
@@ -1253,13 +1488,7 @@ void DcmFrameworkManager::Retry(DcmJob* job) {
   if (job->GetState() != JobFailed || c.requesting || c.reporting) return;
   // A released transaction only waits for its jobs to end.
   if (job->GetTransaction() && job->GetTransaction()->IsReleased()) return;
-  DcmJobQueue* q = QueueOf(job);
-  if (!q) return;
-  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "Retry, job id: %s\n", job->GetJobID().c_str());
-  job->ClearResult();
-  job->SetState(JobWaiting);
-  q->Remove(job);
-  q->Push(job);
+  m_pJobProcessMng->Retry(job);
 }
 
 void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
@@ -1267,22 +1496,20 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
   const int32_t state = job->GetState();
   switch (message) {
     case MSG_CLAIMED:
-      if (state == JobWaiting) {
-        c.requesting = true;
-        job->SetState(JobRunning);
-      } else if (state == JobPaused && c.reporting) {
-        job->SetState(JobRunning);
-      }
+      // A provider has claimed the parked job for its report.
+      if (state == JobPaused && c.reporting) job->SetState(JobRunning);
       break;
     case MSG_CHANGE_TYPE:
       c.requesting = false;
       if (state == JobCancelling) {
         c.awaited = false;
         if (c.pendingFinal < 0) c.pendingFinal = JobCancelled;
-      } else if (!c.reporting && c.pendingFinal < 0) {
+        m_pJobProcessMng->LeaveQueue(job);
+      } else if (!c.reporting && c.pendingFinal < 0 && m_pJobProcessMng->ChangeJob(job)) {
         // Parked until its report comes or it is cancelled.
-        job->Config().m_serviceKind = StorageCommitmentSCU;
         job->SetState(JobPaused);
+      } else {
+        m_pJobProcessMng->LeaveQueue(job);
       }
       break;
     case MSG_FAILED:
@@ -1291,6 +1518,7 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
       c.requesting = false;
       c.awaited = false;
       if (c.pendingFinal < 0) c.pendingFinal = message == MSG_FAILED ? JobFailed : JobCancelled;
+      m_pJobProcessMng->LeaveQueue(job);
       break;
     case MSG_REPORT_ENDED:
       c.reporting = false;
@@ -1299,7 +1527,9 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
       break;
     case MSG_CANCEL:
       if (state == JobWaiting) {
-        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+        DcmJobQueue* q;
+        DcmJobProcessor* p;
+        m_pJobProcessMng->RemoveJobFromQueues(job, q, p);
         job->SetState(JobCancelled);
       } else if (state == JobRunning || (state == JobPaused && c.reporting)) {
         // A holder still runs: it ends the job when it lets go.
@@ -1332,9 +1562,9 @@ void DcmFrameworkManager::AwaitReport(DcmJob* job, const DcmCommitmentRequest& r
   c.awaited = !job->IsCancelRequested();
 }
 
-DcmJob* DcmFrameworkManager::ClaimReport(const DcmSCP& scp) {
+DcmJob* DcmFrameworkManager::MatchAndClaim(const DcmSCP& scp) {
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs()) {
       DcmJob::Commitment& c = j->CommitmentState();
       if (!IsCommitmentJob(j) || !c.awaited || c.reporting || !c.request.Matches(scp)) continue;
@@ -1367,14 +1597,17 @@ std::unique_ptr<DcmDataset> DcmFrameworkManager::GetJobReport(const DcmID& jobId
   return std::unique_ptr<DcmDataset>(j->CommitmentState().report->CloneAsDataset());
 }
 
-bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) {
-  for (auto& t : m_transactions)
-    for (DcmJob* j : t->Jobs())
-      if (j == job) return true;
-  return false;
-}
+bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) { return m_pTransMng && m_pTransMng->IsLiveJob(job); }
 
 void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
+  // Its jobs leave the queues that still list them (finished ones stay
+  // listed until then).
+  if (m_pJobProcessMng)
+    for (DcmJob* j : t->Jobs()) {
+      DcmJobQueue* q;
+      DcmJobProcessor* p;
+      m_pJobProcessMng->RemoveJobFromQueues(j, q, p);
+    }
   // The connections the transaction's jobs served go with it.
   for (DcmJob* j : t->Jobs())
     if (j->Config().m_serviceKind == IncomingAssociation) {
@@ -1382,51 +1615,29 @@ void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
       if (c.m_socket) DcmPALFactory()->ReleaseSocket(c.m_socket);
       c.m_socket = nullptr;
     }
-  m_transactions.erase(std::remove_if(m_transactions.begin(), m_transactions.end(),
-                                      [t](const std::unique_ptr<DcmTransaction>& p) { return p.get() == t; }),
-                       m_transactions.end());
+  m_pTransMng->DeleteTrans(t);
 }
 
 DcmTransaction* DcmFrameworkManager::FindTransaction(const DcmID& id) {
-  for (auto& t : m_transactions)
-    if (t->GetID() == id) return t.get();
-  return nullptr;
+  return m_pTransMng ? m_pTransMng->Find(id) : nullptr;
 }
 
-DcmJob* DcmFrameworkManager::FindJob(const DcmID& id) {
-  for (auto& t : m_transactions)
-    for (DcmJob* j : t->Jobs())
-      if (j->GetJobID() == id) return j;
-  return nullptr;
-}
+DcmJob* DcmFrameworkManager::FindJob(const DcmID& id) { return m_pTransMng ? m_pTransMng->FindJob(id) : nullptr; }
 
 DcmID DcmFrameworkManager::CreateTransaction(DcmID& id) {
   if (!m_initialized) {
     id.Clear();
     return id;
   }
-  Locked l(m_lock);
-  m_transactions.push_back(std::make_unique<DcmTransaction>(this, m_pduSize));
-  id = m_transactions.back()->GetID();
-  return id;
+  return m_pTransMng->Create(id, m_pduSize);
 }
 
 bool DcmFrameworkManager::SetLocalConfig(const DcmID& id, const DcmLocalConfig& c) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->SetLocalConfig(c);
-  return true;
+  return m_initialized && m_pTransMng->SetLocalConfig(id, c);
 }
 
 bool DcmFrameworkManager::AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->AddRemoteConfig(c);
-  return true;
+  return m_initialized && m_pTransMng->AddRemoteConfig(id, c);
 }
 
 bool DcmFrameworkManager::CommitUnbound(const DcmID& id) { return Commit(id, nullptr); }
@@ -1499,75 +1710,31 @@ bool DcmFrameworkManager::CommitQuery(const DcmID& id, DcmDataset* keys) {
   return t->Commit(nullptr);
 }
 
-bool DcmFrameworkManager::Exists(const DcmID& id) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  return t && !t->IsReleased();
-}
+bool DcmFrameworkManager::Exists(const DcmID& id) { return m_initialized && m_pTransMng->Exists(id); }
 
-bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t || t->IsReleased()) return false;
-  t->MarkReleased();
-  t->ClearNotify();
-  // Its unfinished jobs are cancelled; it goes once they all are final. In
-  // serial mode a cancel is handled at once and may end the transaction.
-  std::vector<DcmJob*> cancels;
-  for (DcmJob* j : t->Jobs())
-    if (!IsFinalJobState(j->GetState()) || j->GetState() == JobPaused) cancels.push_back(j);
-  for (DcmJob* j : cancels) Post(MSG_CANCEL, j);
-  t = FindTransaction(id);
-  if (!t) return true;
-  if (t->AllJobsFinal()) {
-    for (DcmJob* j : t->Jobs())
-      if (j->GetState() == JobPaused) return true;  // the cancels above end it
-    Post(MSG_DELETE_TRANSACTION, new DcmID(id));
-  }
-  return true;
-}
+bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) { return m_initialized && m_pTransMng->Release(id); }
 
 bool DcmFrameworkManager::RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify* n) {
-  if (!m_initialized || !n) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  if (!t) return false;
-  t->RegisterNotify(n, interest);
-  return true;
+  return m_initialized && m_pTransMng->RegisterNotify(id, interest, n);
 }
 
 bool DcmFrameworkManager::UnregisterNotify(const DcmID& id, DcmInfoNotify* n) {
-  if (!m_initialized || !n) return false;
-  Locked l(m_lock);
-  DcmTransaction* t = FindTransaction(id);
-  return t && t->UnregisterNotify(n);
+  return m_initialized && m_pTransMng->UnregisterNotify(id, n);
 }
 
 bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  Post(MSG_CANCEL, j);
-  return true;
+  return m_initialized && m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kCancel);
 }
 
 bool DcmFrameworkManager::RetryJob(const DcmID& jobId) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  Post(MSG_RETRY, j);
-  return true;
+  return m_initialized && m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kRetry);
 }
 
 std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
   std::vector<DcmJobInfo> out;
   if (!m_initialized) return out;
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs()) {
       out.emplace_back();
       j->FillJobInfo(out.back());
@@ -1585,17 +1752,42 @@ std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
 }
 
 bool DcmFrameworkManager::GetJobInfo(const DcmID& jobId, DcmJobInfo& out) {
-  if (!m_initialized) return false;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j) return false;
-  j->FillJobInfo(out);
-  return true;
+  return m_initialized && m_pTransMng->GetJobInfo(jobId, &out);
+}
+
+int32_t DcmFrameworkManager::GetJobCount() { return m_initialized ? m_pTransMng->TotalJobCount() : 0; }
+
+DcmTransJobQuery* DcmFrameworkManager::FindFirstJob(DcmID* out) {
+  return m_initialized ? m_pTransMng->CreateQuery(out, DcmTransactionManager::kJobIds) : nullptr;
+}
+
+bool DcmFrameworkManager::FindNextJob(DcmTransJobQuery* query, DcmID* out) {
+  return m_initialized && m_pTransMng->QueryNext(query, out);
+}
+
+bool DcmFrameworkManager::FindClose(DcmTransJobQuery* query) { return m_initialized && m_pTransMng->ReleaseQuery(query); }
+
+int32_t DcmFrameworkManager::GetTransactionCount() { return m_initialized ? m_pTransMng->Count() : 0; }
+
+DcmTransJobQuery* DcmFrameworkManager::CreateTransactionQuery(DcmID* out) {
+  return m_initialized ? m_pTransMng->CreateQuery(out, DcmTransactionManager::kTransactionIds) : nullptr;
+}
+
+bool DcmFrameworkManager::QueryNextTransaction(DcmTransJobQuery* query, DcmID* out) {
+  return m_initialized && m_pTransMng->QueryNext(query, out);
+}
+
+bool DcmFrameworkManager::ReleaseTransactionQuery(DcmTransJobQuery* query) {
+  return m_initialized && m_pTransMng->ReleaseQuery(query);
+}
+
+bool DcmFrameworkManager::GetTransactionInfo(const DcmID& id, DcmTransactionInfo* out) {
+  return m_initialized && m_pTransMng->GetTransactionInfo(id, out);
 }
 
 std::string DcmFrameworkManager::GetStorageProviderPath() {
   Locked l(m_lock);
-  for (auto& t : m_transactions) {
+  for (auto& t : m_pTransMng->Transactions()) {
     if (t->IsReleased()) continue;
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused)
@@ -1608,7 +1800,7 @@ void DcmFrameworkManager::AnnounceReceived(const DcmDataset& info) {
   // Under the lock, so the provider's job cannot go meanwhile; listeners
   // only take what they are shown.
   Locked l(m_lock);
-  for (auto& t : m_transactions) {
+  for (auto& t : m_pTransMng->Transactions()) {
     if (t->IsReleased()) continue;
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused) {
@@ -1620,7 +1812,7 @@ void DcmFrameworkManager::AnnounceReceived(const DcmDataset& info) {
 
 bool DcmFrameworkManager::IsVerificationProvided() {
   Locked l(m_lock);
-  for (auto& t : m_transactions)
+  for (auto& t : m_pTransMng->Transactions())
     for (DcmJob* j : t->Jobs())
       if (j->Config().m_serviceKind == VerifySCP && j->GetState() == JobPaused) return true;
   return false;
@@ -1652,3 +1844,4 @@ IDcmTransactionData* DcmInterfaceFactory::GetTransactionData() {
 }
 IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
 IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }
+IDcmTransactionQuery* DcmInterfaceFactory::GetTransactionQuery() { return Running(); }

@@ -13,6 +13,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmStorageCommitmentSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmPipe.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmConfigParam;
@@ -52,27 +53,45 @@ enum ENUM_JOB_STATE : int32_t {
 };
 
 enum SERVICE_TYPE_ENUM : int32_t {
-  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, WorklistSCP = 9, NoService = 12,
+  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, MPPSSCP = 7, WorklistSCP = 9,
+  PrintSCP = 11, NoService = 12,
   IncomingAssociation = 21,
   // C-FIND, or C-MOVE when the query keys name a Move Destination.
-  QueryRetrieveSCP = 17,
+  QueryRetrieveSCP = 17, QuerySCP = 17, RetrieveSCP = 19,
   // A DICOM file-set written to a medium.
-  MediaStorageSCP = 13,
+  MediaStorageSCP = 13, MediaStorage = 13,
 };
+
+// Text field sizes, terminator included.
+constexpr int32_t DCM_AE_TITLE_LENGTH = 17;
+constexpr int32_t MAXSTATIONNAMESIZE = 17;
+constexpr int32_t DCM_MAX_SERVICENAME_LENGTH = 65;
 
 // What a snapshot reports; a listener registers a mask of these bits.
 enum ENUM_JOB_INFOR_REG_INTEREST : int32_t {
   JobInfoState = 1, JobInfoProgress = 2, JobInfoResult = 4, JobInfoAll = -1,
 };
 
-// A snapshot of one job.
+// A snapshot of one job. One the framework makes for a notification lends
+// the job's results for the call; a copy owns copies of them, so that a
+// listener may keep it after the job has gone.
 struct DcmJobInfo {
+  DcmJobInfo();
+  explicit DcmJobInfo(const DcmID& job);
+  DcmJobInfo(const DcmJobInfo& o);
+  DcmJobInfo& operator=(const DcmJobInfo& o);
+  DcmJobInfo(DcmJobInfo&& o) noexcept;
+  DcmJobInfo& operator=(DcmJobInfo&& o) noexcept;
+  ~DcmJobInfo();
+
   int32_t interest = 0;  // the one kind of change it reports
   DcmID jobId;
   DcmID transactionId;
-  char serviceName[81] = {};
+  char serviceName[DCM_MAX_SERVICENAME_LENGTH] = {};
   int32_t state = JobIdle;
-  char remoteAETitle[17] = {};
+  char remoteAETitle[DCM_AE_TITLE_LENGTH] = {};
+  char patientId[65] = {};
+  char patientName[65] = {};
   int32_t remoteServiceType = NoService;
   int32_t localServiceType = NoService;
   uint16_t statusCode = 0;
@@ -80,10 +99,80 @@ struct DcmJobInfo {
   // "PAL_SOCKET_ERROR", a file's message) or "DICOM ERR", and its number.
   std::string errorText;
   int32_t errorNumber = 0;
+  // The Error Comment the peer returned.
+  std::string errorComment;
   double progress = 0;
   // A result report's data sets (a worklist match, a query answer, an
-  // instance received), lent for the call: a listener copies what it keeps.
+  // instance received).
   std::vector<const DcmDataset*> results;
+
+  void SetState(int32_t s) { state = s; }
+  int32_t GetState() const { return state; }
+  void SetProgress(double p) { progress = p; }
+  double GetProgress() const { return progress; }
+  void SetJobID(const DcmID& id) { jobId = id; }
+  DcmID GetJobID() const { return jobId; }
+  void SetTransactionID(const DcmID& id) { transactionId = id; }
+  DcmID GetTransactionID() const { return transactionId; }
+  void SetInterest(int32_t i) { interest = i; }
+  int32_t GetInterest() const { return interest; }
+  // Null changes nothing; a longer text keeps its first 64 characters.
+  void SetPatientID(const char* text);
+  const char* GetPatientID() const { return patientId; }
+  void SetPatientName(const char* text);
+  const char* GetPatientName() const { return patientName; }
+  // A longer title keeps its first 16 characters.
+  void SetAETitle(const char* text);
+  const char* GetAETitle() const { return remoteAETitle; }
+  void SetRemoteServiceType(int32_t t) { remoteServiceType = t; }
+  int32_t GetRemoteServiceType() const { return remoteServiceType; }
+  void SetLocalServiceType(int32_t t) { localServiceType = t; }
+  int32_t GetLocalServiceType() const { return localServiceType; }
+  void SetStatusCode(uint16_t c) { statusCode = c; }
+  uint16_t GetStatusCode() const { return statusCode; }
+  void SetError(std::string text, int32_t code) {
+    errorText = std::move(text);
+    errorNumber = code;
+  }
+  void GetError(std::string& text, int32_t& code) const {
+    text = errorText;
+    code = errorNumber;
+  }
+  void SetErrorComment(const std::string& text) { errorComment = text; }
+  void GetErrorComment(std::string& text) const { text = errorComment; }
+  void SetServiceName(const char* text);
+  void GetServiceName(char* out) const;
+  // The list is lent: the snapshot keeps the pointers, not the data sets.
+  void SetResultList(std::vector<const DcmDataset*> list);
+  const std::vector<const DcmDataset*>& GetResultList() const { return results; }
+
+ private:
+  void CopyFrom(const DcmJobInfo& o);
+  std::vector<std::unique_ptr<DcmDataset>> m_ownedResults;
+};
+
+// The snapshot of one transaction: copies of its configurations and its
+// jobs' ids in the order it holds them.
+class DcmTransactionInfo {
+ public:
+  DcmTransactionInfo() = default;
+  ~DcmTransactionInfo() { Clear(); }
+  DcmTransactionInfo(const DcmTransactionInfo&) = delete;
+  DcmTransactionInfo& operator=(const DcmTransactionInfo&) = delete;
+  void SetJobIDs(const std::vector<DcmID>& ids) { m_jobIds = ids; }
+  const std::vector<DcmID>& GetJobIDs() const { return m_jobIds; }
+  // Kept once: a second configuration changes nothing.
+  void SetLocalConfig(const DcmLocalConfig* config);
+  const DcmLocalConfig* GetLocalConfig() const { return m_pLocalConfig.get(); }
+  // Appends copies of the given entries, nulls left out.
+  void SetRemoteConfigs(const std::vector<const DcmRemoteConfig*>& configs);
+  const std::vector<std::unique_ptr<DcmRemoteConfig>>& GetRemoteConfigs() const { return m_vpRemoteConfig; }
+  void Clear();
+
+ private:
+  std::unique_ptr<DcmLocalConfig> m_pLocalConfig;
+  std::vector<std::unique_ptr<DcmRemoteConfig>> m_vpRemoteConfig;
+  std::vector<DcmID> m_jobIds;
 };
 
 // Job information reaches the application through this callback, on the
@@ -103,41 +192,6 @@ inline bool IsFinalJobState(int32_t state) {
 
 class DcmJob;
 class DcmTransaction;
-
-// One framework message. Records are copied into the pipe by value, so they
-// hold nothing but plain words.
-struct DcmMessage {
-  int32_t id = 0;
-  void* payload = nullptr;
-};
-static_assert(std::is_trivially_copyable_v<DcmMessage>, "pipe records are copied as bytes");
-
-enum DcmMessageId : int32_t {
-  MSG_CANCEL = 2, MSG_RETRY = 4, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_CHANGE_TYPE = 7, MSG_SUCCEEDED = 16, MSG_FAILED = 17,
-  MSG_CANCELLED = 18, MSG_REPORT_ENDED = 19, MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
-};
-
-// A queue of messages between threads: writers append, the one reader
-// blocks until a message is there. In serial mode there is no reader thread:
-// every message is handed to the handler at once, on the writer's thread.
-class DcmPipe {
- public:
-  using Handler = void (*)(void* context, const DcmMessage& message);
-  DcmPipe();
-  ~DcmPipe();
-  DcmPipe(const DcmPipe&) = delete;
-  DcmPipe& operator=(const DcmPipe&) = delete;
-  void SetDirectHandler(Handler handler, void* context);
-  void SendMessage(const DcmMessage& message);
-  DcmMessage ReceiveMessage();
-
- private:
-  IDcmCriticalSection* m_lock;
-  IDcmEvent* m_ready;
-  std::deque<DcmMessage> m_queue;
-  Handler m_direct = nullptr;
-  void* m_context = nullptr;
-};
 
 // One unit of work for one service and one configuration.
 class DcmJob {
@@ -159,6 +213,22 @@ class DcmJob {
   // Forgets what an earlier run left: progress, status, error and results.
   void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
+  DcmConfigParam* GetConfigParam() const { return m_config.get(); }
+  DcmFrmDataStruct::DcmID GetTransactionID() const;
+  void AddProgress(double delta);
+  void ResetProgress();
+  // The first failure a job reports stays its status code.
+  void UpdateStatus(const DcmStatus& status);
+  void SetPatientID(const char* text);
+  void SetPatientName(const char* text);
+  void SetInfoText(const std::string& text);
+  // Listeners of this job alone: one registered again gets the union of its
+  // interests. They are told before the transaction, on the thread that
+  // changed the job, and may unregister themselves while told.
+  void RegisterNotify(int32_t interest, DcmFrmDataStruct::DcmInfoNotify* listener);
+  bool UnregisterNotify(DcmFrmDataStruct::DcmInfoNotify* listener);
+  // Tells the listeners whose interest has a bit of it, and the transaction.
+  void NotifyJobInfo(int32_t interest, std::vector<const DcmDataset*> results = {});
   // Set by whoever asks for a cancel; read by the processor between steps.
   bool IsCancelRequested() const;
 
@@ -190,8 +260,9 @@ class DcmJob {
   static std::unique_ptr<DcmJob> Deserialize(DcmSerialToolkit& s, DcmTransaction* owner);
 
  private:
-  void Announce(int32_t interest, std::vector<const DcmDataset*> results = {});
   Commitment m_commitment;
+  IDcmCriticalSection* m_notifyLock;
+  std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
   std::unique_ptr<DcmConfigParam> m_config;
@@ -238,7 +309,11 @@ class DcmTransaction {
   // reference to the images.
   bool Commit(DcmShareData* images);
   std::vector<DcmJob*> Jobs() const;
+  bool HasJobs() const;
   bool AllJobsFinal() const;
+  bool AllJobsCancelled() const;
+  // Cleared, then its job ids and copies of its configurations.
+  void GetTransactionInfo(DcmFrmDataStruct::DcmTransactionInfo& out) const;
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info);
   // A listener registered again gets the union of its interests.
   void RegisterNotify(DcmFrmDataStruct::DcmInfoNotify* notify, int32_t interest);
@@ -255,6 +330,10 @@ class DcmTransaction {
   bool AsksQuestions() const;
 
  private:
+  // One job per remote service, or without remote services one for the
+  // local service; the made jobs are appended to the list given.
+  void CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made);
+  void CreateJobForLocalConfig(std::vector<DcmJob*>& made);
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
   std::unique_ptr<DcmConfigParam> MakeRemoteJobConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) const;
   DcmFrmDataStruct::DcmID m_id;
@@ -302,14 +381,37 @@ class IDcmJobCtrl {
   virtual bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
 };
 
+class DcmTransJobQuery;
+
 class IDcmJobQuery {
  public:
   virtual ~IDcmJobQuery() = default;
+  // The jobs of all transactions.
+  virtual int32_t GetJobCount() = 0;
+  // A cursor over every job's id, the first written; null when there is no
+  // job. FindNextJob gives the next, false at the end or for a cursor not
+  // handed out; FindClose lets it go.
+  virtual DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool FindClose(DcmTransJobQuery* query) = 0;
   virtual std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() = 0;
   virtual bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) = 0;
   // A copy of the event report a storage-commitment job received (its event
   // type, committed and failed references), or null.
   virtual std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) = 0;
+};
+
+// The application's walk over transactions.
+class IDcmTransactionQuery {
+ public:
+  virtual ~IDcmTransactionQuery() = default;
+  virtual int32_t GetTransactionCount() = 0;
+  // A cursor over every transaction's id, the first written; null when
+  // there is none.
+  virtual DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool QueryNextTransaction(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) = 0;
+  virtual bool ReleaseTransactionQuery(DcmTransJobQuery* query) = 0;
+  virtual bool GetTransactionInfo(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmTransactionInfo* out) = 0;
 };
 
 class IDcmFrameworkModule {
@@ -335,7 +437,8 @@ class IDcmFrameworkModule {
   virtual bool SetUidSerialNumber(const char* text) = 0;
 };
 
-class DcmJobQueue;
+class DcmJobProcessManager;
+class DcmTransactionManager;
 // The node trees a transaction sends, as the application builds them: every
 // operation forwards to the framework's application data under one lock of
 // its own, so that calls from any thread are atomic with respect to each
@@ -392,7 +495,9 @@ class DcmAppDataManager;
 class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
                             public IDcmJobCtrl,
-                            public IDcmJobQuery {
+                            public IDcmJobQuery,
+                            public IDcmTransactionQuery,
+                            public DcmPipeSynMsgProcessor {
  public:
   static constexpr uint32_t kMinPdu = 66560;
   static constexpr uint32_t kMaxPdu = 4202496;
@@ -440,6 +545,16 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
   std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
+  int32_t GetJobCount() override;
+  DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) override;
+  bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
+  bool FindClose(DcmTransJobQuery* query) override;
+
+  int32_t GetTransactionCount() override;
+  DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) override;
+  bool QueryNextTransaction(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
+  bool ReleaseTransactionQuery(DcmTransJobQuery* query) override;
+  bool GetTransactionInfo(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmTransactionInfo* out) override;
   // The ids of a transaction's jobs in the order it made them (none for an
   // unknown transaction or one not yet committed).
   std::vector<DcmFrmDataStruct::DcmID> GetJobIDs(const DcmFrmDataStruct::DcmID& transactionId);
@@ -450,7 +565,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // it answers (same transaction UID, sent to the reporting node), or none;
   // the report's association has ended with status s.
   void AwaitReport(DcmJob* job, const DcmCommitmentRequest& request);
-  DcmJob* ClaimReport(const DcmSCP& scp);
+  DcmJob* MatchAndClaim(const DcmSCP& scp);
   void EndReport(DcmJob* job, DcmDataset* report, const DcmStatus& s);
   void Post(int32_t id, void* payload);
   // The storage folder of the running storage provider ("" when none runs):
@@ -473,12 +588,12 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
  private:
   DcmFrameworkManager();
   static uint32_t MessageThread(void* self);
-  static void HandleDirect(void* self, const DcmMessage& m);
-  void Handle(const DcmMessage& m);
+  // Applies one framework message: on the message thread in parallel mode,
+  // on the writer's thread in serial mode.
+  void ProcessMessage(const DcmMessage& m) override;
   DcmTransaction* FindTransaction(const DcmFrmDataStruct::DcmID& id);
   DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
   bool IsLiveJob(const DcmJob* job);
-  DcmJobQueue* QueueOf(DcmJob* job);
   void DeleteTransaction(DcmTransaction* t);
   void HandleCommitment(DcmJob* job, int32_t message);
   void Retry(DcmJob* job);
@@ -490,11 +605,11 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   uint32_t m_pduSize = kMaxPdu;
   std::string m_root = "d:", m_temp, m_work, m_mediaTemp;
   IDcmCriticalSection* m_lock = nullptr;
-  std::unique_ptr<DcmPipe> m_pipe;
   IDcmEvent* m_threadEnd = nullptr;
-  void* m_thread = nullptr;
-  std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
-  std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
+  void* m_FrmThreadHandle = nullptr;
+  std::unique_ptr<DcmTransactionManager> m_pTransMng;
+  // Owns the pipe the framework's messages go through.
+  std::unique_ptr<DcmJobProcessManager> m_pJobProcessMng;
   DcmAppDataManager* m_appData = nullptr;
   std::unique_ptr<IDcmTransactionData> m_transactionData;
   DcmServiceProxyMaker m_proxyMaker = nullptr;
@@ -511,4 +626,5 @@ class DcmInterfaceFactory {
   IDcmTransactionData* GetTransactionData();
   IDcmJobCtrl* GetJobCtrl();
   IDcmJobQuery* GetJobQuery();
+  IDcmTransactionQuery* GetTransactionQuery();
 };

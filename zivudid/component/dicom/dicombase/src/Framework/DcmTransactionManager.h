@@ -1,0 +1,88 @@
+#pragma once
+// Every transaction of the process: made, found, configured, committed,
+// queried and released here, and the id cursors through which the
+// application walks transactions and jobs.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+class IDcmCriticalSection;
+
+// A snapshot of ids taken when the cursor is made, walked in order.
+class DcmTransJobQuery {
+ public:
+  explicit DcmTransJobQuery(std::vector<DcmFrmDataStruct::DcmID> ids) : m_ids(std::move(ids)) {}
+  virtual ~DcmTransJobQuery() = default;
+  bool Next(DcmFrmDataStruct::DcmID* out);
+
+ private:
+  std::vector<DcmFrmDataStruct::DcmID> m_ids;
+  size_t m_position = 0;
+};
+
+class DcmTransactionManager {
+ public:
+  // Query kinds.
+  static constexpr int16_t kTransactionIds = 0, kJobIds = 1;
+  // Job control types.
+  static constexpr int32_t kCancel = 0, kRetry = 1, kCancelToo = 2;
+
+  // The lock is the framework's (not owned): the framework thread applies
+  // job messages under it, so application calls and message handling keep
+  // one order.
+  DcmTransactionManager(DcmFrameworkManager* framework, IDcmCriticalSection* lock);
+  virtual ~DcmTransactionManager();
+  DcmTransactionManager(const DcmTransactionManager&) = delete;
+  DcmTransactionManager& operator=(const DcmTransactionManager&) = delete;
+
+  DcmFrmDataStruct::DcmID Create(DcmFrmDataStruct::DcmID& out, uint32_t pduSize);
+  // Its unfinished jobs are cancelled; it is deleted once all are final.
+  bool Release(const DcmFrmDataStruct::DcmID& id);
+  bool SetLocalConfigAll(const DcmFrmDataStruct::DcmLocalConfig& c);
+  bool SetLocalConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmLocalConfig& c);
+  bool AddRemoteConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmRemoteConfig& c);
+  // Held and not released.
+  bool Exists(const DcmFrmDataStruct::DcmID& id);
+  int32_t Count();
+  int32_t TotalJobCount();
+  // A cursor over the ids of every transaction (kind 0) or every job
+  // (kind 1), the first id written; null when there is none.
+  DcmTransJobQuery* CreateQuery(DcmFrmDataStruct::DcmID* out, int16_t kind);
+  bool QueryNext(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out);
+  bool ReleaseQuery(DcmTransJobQuery* query);
+  bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo* out);
+  bool GetTransactionInfo(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmTransactionInfo* out);
+  bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, int32_t mask, DcmFrmDataStruct::DcmInfoNotify* n);
+  bool UnregisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n);
+  // Posts a cancel (types 0 and 2) or a retry (1) for the job; true when a
+  // transaction holds it.
+  bool JobCtrl(const DcmFrmDataStruct::DcmID& jobId, int32_t type);
+
+  DcmTransaction* Find(const DcmFrmDataStruct::DcmID& id);
+  DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
+  bool IsLiveJob(const DcmJob* job);
+  const std::vector<std::unique_ptr<DcmTransaction>>& Transactions() const { return m_transactions; }
+  // Deletes the transaction now (its jobs have left the queues).
+  bool DeleteTrans(DcmTransaction* t);
+
+ private:
+  DcmFrameworkManager* m_framework;
+  IDcmCriticalSection* m_lock;
+  std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
+  std::vector<std::unique_ptr<DcmTransJobQuery>> m_queries;
+};
+
+// Both modes delete a transaction once it is released and its jobs are
+// final (the message thread in parallel mode, the writer's thread in
+// serial mode).
+class DcmParallelTransMng : public DcmTransactionManager {
+ public:
+  using DcmTransactionManager::DcmTransactionManager;
+};
+
+class DcmSeriesTransMng : public DcmTransactionManager {
+ public:
+  using DcmTransactionManager::DcmTransactionManager;
+};
