@@ -153,7 +153,7 @@ TEST_F(FileShareDataTest, ListedFilesAndFoldersGiveOneImagePerDicomFile) {
   ASSERT_EQ(std::rename(Fixture("rgb.dcm").c_str(), m_root.Host("D:\\list\\sub\\rgb.dcm").c_str()), 0);
   m_root.WriteFile("D:\\list\\notes.txt", "not an image");
   DcmFileParameterShareData data({"D:\\in\\mono.dcm", "D:\\list", "D:\\missing"});
-  ASSERT_EQ(data.GetImageCount(), 3);
+  ASSERT_EQ(data.GetImageNum(), 3);
   // Frames per image, in list order, then the folder's (either order).
   std::map<std::string, std::pair<int32_t, std::string>> seen;
   for (int32_t i = 0; i < 3; ++i) {
@@ -181,11 +181,11 @@ TEST_F(FileShareDataTest, ListedFilesAndFoldersGiveOneImagePerDicomFile) {
   }
   uint8_t* frame = nullptr;
   uint32_t length = 0;
-  ASSERT_TRUE(data.GetFrame(cine, 9, frame, length, DcmPixelParam()));
+  ASSERT_TRUE(data.GetImageFrame(cine, 9, frame, length, TmpFileShareParam()));
   const std::vector<uint8_t> pixels = Tail(m_root.Host("D:\\list\\cine.dcm"), 40 * 32 * 10);
   ASSERT_EQ(length, 40u * 32u);
   EXPECT_TRUE(std::equal(frame, frame + length, pixels.end() - 40 * 32));
-  EXPECT_FALSE(data.GetFrame(cine, 10, frame, length, DcmPixelParam()));
+  EXPECT_FALSE(data.GetImageFrame(cine, 10, frame, length, TmpFileShareParam()));
   IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
   mem->Free(frame);
   DcmPALFactory()->ReleaseMemoryHandle(mem);
@@ -195,10 +195,10 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   std::string folder;
   {
     DcmFileParameterShareData data({"D:\\in\\mono.dcm"});
-    ASSERT_EQ(data.GetImageCount(), 1);
+    ASSERT_EQ(data.GetImageNum(), 1);
     folder = m_root.Host(data.GetImageFolder(0));
     ASSERT_TRUE(Exists(folder + "/Temp.dcm"));
-    DcmPixelParam lossless;
+    TmpFileShareParam lossless;
     lossless.compression = 6;
     ASSERT_TRUE(data.PrepareTmpFile(lossless));
     EXPECT_TRUE(Exists(folder + "/jpeglossless_gray.dcm"));
@@ -213,20 +213,20 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
     };
     for (const Crop& c : {Crop{60, 0, 8, 8, false}, Crop{0, 0, 0, 8, false}, Crop{2, 3, 16, 8, true},
                           Crop{10, 20, 24, 12, true}}) {
-      DcmPixelParam crop;
-      crop.cropEnabled = 1;
-      crop.cropX = c.x;
-      crop.cropY = c.y;
-      crop.cropColumns = c.w;
-      crop.cropRows = c.h;
+      TmpFileShareParam crop;
+      crop.resize.resize = 1;
+      crop.resize.x = c.x;
+      crop.resize.y = c.y;
+      crop.resize.width = c.w;
+      crop.resize.height = c.h;
       const size_t before = ListFiles(folder).size();
       EXPECT_EQ(data.PrepareTmpFile(crop), c.ok) << c.x;
       EXPECT_EQ(ListFiles(folder).size(), before + (c.ok ? 1 : 0)) << c.x;
     }
     // 16-bit grey is refused where a conversion is asked: nothing here has
     // more than 8 bits, so the colour request just makes its file.
-    DcmPixelParam colour;
-    colour.colourConversion = DcmFrmDataStruct::Color;
+    TmpFileShareParam colour;
+    colour.colortype = DcmFrmDataStruct::Color;
     EXPECT_TRUE(data.PrepareTmpFile(colour));
     EXPECT_TRUE(Exists(folder + "/raw_color.dcm"));
   }

@@ -27,17 +27,17 @@ class DcmFileParameterShareData : public DcmShareData {
   DcmFileParameterShareData(const DcmFileParameterShareData&) = delete;
   DcmFileParameterShareData& operator=(const DcmFileParameterShareData&) = delete;
 
-  int32_t GetImageCount() override;
+  int32_t GetImageNum() override;
   // A copy of the image's attributes without its transfer syntax; its Pixel
-  // Data is a placeholder, the frames come from GetFrame.
+  // Data is a placeholder, the frames come from GetImageFrame.
   DcmDataset* GetImageDataset(int32_t imageIndex) override;
   // One frame in the form asked for, made first when no job asked for it yet.
-  bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
-                const DcmPixelParam& param) override;
+  bool GetImageFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                     const TmpFileShareParam& param) override;
   // Makes sure every image with pixels has its file for the request; false
   // when one cannot be made (a crop outside an image, a conversion of more
   // than 8 bits).
-  bool PrepareTmpFile(const DcmPixelParam& request);
+  bool PrepareTmpFile(const TmpFileShareParam& request);
   // Where the temporary files of image i lie ("" without pixels).
   std::string GetImageFolder(int32_t imageIndex);
   // The temporary files stay when the object goes (the argument is unused).
@@ -55,16 +55,14 @@ class DcmFileParameterShareData : public DcmShareData {
   bool TmpFilesKept() const { return m_keep; }
 
  private:
-  // A file made for one request; the colour type is resolved (1 or 2).
-  struct SharePath {
-    DcmPixelParam request;
-    std::string path;
-  };
-  struct Image {
-    DcmFrmDataStruct::DcmID id;
+  // One image: its attributes, its raw frames' file and the files made
+  // from it for each request.
+  struct DcmNodeData {
     std::unique_ptr<DcmDataset> dataset;
-    std::string raw;  // the decoded frames, one after another
-    std::vector<SharePath> files;
+    int32_t m_NodeType = Image_Node;
+    DcmFrmDataStruct::DcmID id;
+    std::string m_pRGBTmpFilePath;  // the decoded frames, one after another
+    std::vector<DcmFileSharePath> files;
     int32_t frames = 0;
     DcmFrameLayout layout;
     std::string photometric;
@@ -72,17 +70,17 @@ class DcmFileParameterShareData : public DcmShareData {
   };
   void Collect(const std::string& path, std::vector<std::string>& files);
   void AddFile(const std::string& path);
-  bool WriteRawFile(Image& image, DcmMRead& reader);
-  bool MakeRawFile(Image& image, std::string& path);
+  bool WriteRawFile(DcmNodeData& image, DcmMRead& reader);
+  bool MakeRawFile(DcmNodeData& image, std::string& path);
   // Its pixel layout, from its attributes.
-  static void ReadLayout(Image& image);
-  DcmPixelParam Resolve(const Image& image, const DcmPixelParam& request) const;
-  const SharePath* Find(const Image& image, const DcmPixelParam& resolved) const;
-  const SharePath* Prepare(Image& image, const DcmPixelParam& resolved);
-  bool BuildTmpFile(Image& image, const DcmPixelParam& resolved, const std::string& path);
+  static void ReadLayout(DcmNodeData& image);
+  TmpFileShareParam Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const;
+  const DcmFileSharePath* Find(const DcmNodeData& image, const TmpFileShareParam& resolved) const;
+  const DcmFileSharePath* Prepare(DcmNodeData& image, const TmpFileShareParam& resolved);
+  bool BuildTmpFile(DcmNodeData& image, const TmpFileShareParam& resolved, const std::string& path);
 
   DcmFrmDataStruct::DcmID m_rootId;
-  std::vector<Image> m_images;
+  std::vector<DcmNodeData> m_images;
   IDcmCriticalSection* m_lock;
   bool m_keep = false;
 };
