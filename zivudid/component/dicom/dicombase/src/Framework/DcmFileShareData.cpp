@@ -76,57 +76,63 @@ bool SameRequest(const TmpFileShareParam& a, const TmpFileShareParam& b) {
 }  // namespace
 
 DcmFileParameterShareData::DcmFileParameterShareData(const std::vector<std::string>& paths)
-    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_lock(DcmPALFactory()->CreateCriticalSection()) {
+    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_pLock(DcmPALFactory()->CreateCriticalSection()) {
   AddPaths(paths);
 }
 
 void DcmFileParameterShareData::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
-  for (const std::string& p : paths) Collect(p, files);
+  CollectFiles(paths, files);
   for (const std::string& f : files) AddFile(f);
 }
 
 bool DcmFileParameterShareData::KeepTmpFiles(bool unused) {
   (void)unused;
-  DcmToolkit::ScopedLock l(m_lock);
-  m_keep = true;
+  DcmToolkit::ScopedLock l(m_pLock);
+  m_bDeleteTmpFiles = false;
   return true;
+}
+
+void DcmFileParameterShareData::DeleteTmpFiles(const DcmNodeData& image) {
+  PalFile file;
+  for (const DcmFileSharePath& s : image.files)
+    if (s.path != image.m_pRGBTmpFilePath && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
+  // The raw file, then its folders as far as they are empty.
+  if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
 }
 
 DcmFileParameterShareData::~DcmFileParameterShareData() {
   {
-    DcmToolkit::ScopedLock l(m_lock);
-    PalFile file;
-    for (DcmNodeData& image : m_images) {
-      if (m_keep) break;
-      for (const DcmFileSharePath& s : image.files)
-        if (s.path != image.m_pRGBTmpFilePath && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
-      // The raw file, then its folders as far as they are empty.
-      if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
-    }
+    DcmToolkit::ScopedLock l(m_pLock);
+    if (m_bDeleteTmpFiles)
+      for (const DcmNodeData& image : m_images) DeleteTmpFiles(image);
     m_images.clear();
   }
-  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+  DcmPALFactory()->ReleaseCriticalSection(m_pLock);
 }
 
-void DcmFileParameterShareData::Collect(const std::string& path, std::vector<std::string>& files) {
+void DcmFileParameterShareData::CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files) {
+  PalFile file;
+  for (const std::string& path : paths) {
+    DcmFindData entry;
+    void* search = file.f->FindFirst(path.c_str(), &entry);
+    if (!search) continue;
+    const int32_t kind = entry.kind;
+    file.f->FindClose(search);
+    if (kind == DcmFindData::KIND_FILE) files.push_back(path);
+    else if (kind == DcmFindData::KIND_FOLDER) CollectFolder(path, files);
+  }
+}
+
+void DcmFileParameterShareData::CollectFolder(const std::string& folder, std::vector<std::string>& files) {
   PalFile file;
   DcmFindData entry;
-  void* search = file.f->FindFirst(path.c_str(), &entry);
-  if (!search) return;
-  const int32_t kind = entry.kind;
-  file.f->FindClose(search);
-  if (kind == DcmFindData::KIND_FILE) {
-    files.push_back(path);
-    return;
-  }
-  if (kind != DcmFindData::KIND_FOLDER) return;
-  search = file.f->FindFirst((path + "\\*.*").c_str(), &entry);
+  void* search = file.f->FindFirst((folder + "\\*.*").c_str(), &entry);
   if (!search) return;
   // Entries in the order the search gives them; a folder is walked at once.
   do {
-    const std::string child = path + "\\" + entry.name;
-    if (entry.kind == DcmFindData::KIND_FOLDER) Collect(child, files);
+    const std::string child = folder + "\\" + entry.name;
+    if (entry.kind == DcmFindData::KIND_FOLDER) CollectFolder(child, files);
     else if (entry.kind == DcmFindData::KIND_FILE) files.push_back(child);
   } while (file.f->FindNext(search, &entry));
   file.f->FindClose(search);
@@ -148,19 +154,19 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
   image.frames = static_cast<int32_t>(reader.GetFrameCount());
   if (image.frames > 0) {
-    ReadLayout(image);
+    ReadFileImageParam(image);
     // An image whose raw file cannot be made has no pixels to send.
-    if (!WriteRawFile(image, reader)) {
+    if (!WriteRGBTmpFile(image, reader)) {
       image.m_pRGBTmpFilePath.clear();
       image.frames = 0;
     }
   }
   // Under the lock: a subclass may add images while jobs read the others.
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   m_images.push_back(std::move(image));
 }
 
-bool DcmFileParameterShareData::MakeRawFile(DcmNodeData& image, std::string& path) {
+bool DcmFileParameterShareData::CreateRGBTmpFile(DcmNodeData& image, std::string& path) {
   DcmDataPathCreator creator;
   const char* made = creator.CreatePath({m_rootId, image.id});
   if (!made) return false;
@@ -168,7 +174,7 @@ bool DcmFileParameterShareData::MakeRawFile(DcmNodeData& image, std::string& pat
   return true;
 }
 
-void DcmFileParameterShareData::ReadLayout(DcmNodeData& image) {
+void DcmFileParameterShareData::ReadFileImageParam(DcmNodeData& image) {
   DcmDataset& ds = *image.dataset;
   DcmFrameLayout& l = image.layout;
   ds.FindUint16(0x0028, 0x0010, l.rows);
@@ -187,7 +193,7 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
   DcmNodeData image;
   image.id = DcmFrmDataStruct::DcmID::New();
   image.dataset = std::move(dataset);
-  ReadLayout(image);
+  ReadFileImageParam(image);
   DcmDataset& ds = *image.dataset;
   const DcmFrameLayout& l = image.layout;
   image.frames = 1;
@@ -205,7 +211,7 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
       (pixel->GetLengthField() != want && !(want % 2 == 1 && pixel->GetLengthField() == want + 1)))
     return false;
   PalFile out;
-  if (!MakeRawFile(image, image.m_pRGBTmpFilePath) || !out.Open(image.m_pRGBTmpFilePath, "wbx") ||
+  if (!CreateRGBTmpFile(image, image.m_pRGBTmpFilePath) || !out.Open(image.m_pRGBTmpFilePath, "wbx") ||
       !out.Write(bytes, static_cast<size_t>(frameBytes) * size_t(image.frames))) {
     out.Close();
     if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
@@ -215,21 +221,18 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
   // The pixels are in the raw file now; the attributes stay, as a file's do.
   delete ds.Remove(DcmTag(0x7FE0, 0x0010));
   ds.SetSourceXfer(EXS_LittleEndianExplicit);
-  DcmFileSharePath raw;
-  raw.request.colortype = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
-  raw.path = image.m_pRGBTmpFilePath;
-  image.files.push_back(raw);
-  DcmToolkit::ScopedLock hold(m_lock);
+  RegisterRGBTmpFile(image);
+  DcmToolkit::ScopedLock hold(m_pLock);
   m_images.push_back(std::move(image));
   return true;
 }
 
-bool DcmFileParameterShareData::WriteRawFile(DcmNodeData& image, DcmMRead& reader) {
+bool DcmFileParameterShareData::WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader) {
   DcmFrameLayout& l = image.layout;
   if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
       (l.bitsAllocated != 8 && l.bitsAllocated != 16))
     return false;
-  if (!MakeRawFile(image, image.m_pRGBTmpFilePath)) return false;
+  if (!CreateRGBTmpFile(image, image.m_pRGBTmpFilePath)) return false;
   // Sized by the bits allocated: 16-bit samples take two bytes.
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
   if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;
@@ -263,20 +266,17 @@ bool DcmFileParameterShareData::WriteRawFile(DcmNodeData& image, DcmMRead& reade
     l.planar = static_cast<uint16_t>(reader.GetFramePlanar());
     image.dataset->PutUint16(0x0028, 0x0006, l.planar);
   }
-  DcmFileSharePath raw;
-  raw.request.colortype = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
-  raw.path = image.m_pRGBTmpFilePath;
-  image.files.push_back(raw);
+  RegisterRGBTmpFile(image);
   return true;
 }
 
 int32_t DcmFileParameterShareData::GetImageNum() {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   return static_cast<int32_t>(m_images.size());
 }
 
 DcmDataset* DcmFileParameterShareData::GetImageDataset(int32_t imageIndex) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return nullptr;
   const DcmNodeData& image = m_images[static_cast<size_t>(imageIndex)];
   auto* ds = static_cast<DcmDataset*>(image.dataset->Clone());
@@ -292,16 +292,27 @@ DcmDataset* DcmFileParameterShareData::GetImageDataset(int32_t imageIndex) {
 }
 
 std::string DcmFileParameterShareData::GetImageFolder(int32_t imageIndex) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return std::string();
   const std::string& raw = m_images[static_cast<size_t>(imageIndex)].m_pRGBTmpFilePath;
   return raw.substr(0, raw.rfind('\\') == std::string::npos ? 0 : raw.rfind('\\'));
 }
 
+uint32_t DcmFileParameterShareData::GetNodeColorType(const DcmNodeData& image) {
+  return image.layout.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+}
+
+void DcmFileParameterShareData::RegisterRGBTmpFile(DcmNodeData& image) {
+  DcmFileSharePath raw;
+  raw.request.colortype = GetNodeColorType(image);
+  raw.path = image.m_pRGBTmpFilePath;
+  image.files.push_back(raw);
+}
+
 TmpFileShareParam DcmFileParameterShareData::Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const {
   TmpFileShareParam r = request;
   if (r.colortype == DcmFrmDataStruct::Mix)
-    r.colortype = image.layout.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+    r.colortype = GetNodeColorType(image);
   if (!r.resize.resize) r.resize.x = r.resize.y = r.resize.width = r.resize.height = 0;
   return r;
 }
@@ -390,7 +401,7 @@ bool DcmFileParameterShareData::BuildTmpFile(DcmNodeData& image, const TmpFileSh
 }
 
 bool DcmFileParameterShareData::PrepareTmpFile(const TmpFileShareParam& request) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   bool ok = true;
   for (DcmNodeData& image : m_images)
     if (image.frames > 0 && !Prepare(image, Resolve(image, request))) ok = false;
@@ -399,7 +410,7 @@ bool DcmFileParameterShareData::PrepareTmpFile(const TmpFileShareParam& request)
 
 bool DcmFileParameterShareData::GetImageFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
                                               const TmpFileShareParam& param) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return false;
   DcmNodeData& image = m_images[static_cast<size_t>(imageIndex)];
   if (frameIndex < 0 || frameIndex >= image.frames) return false;

@@ -52,7 +52,7 @@ class DcmFileParameterShareData : public DcmShareData {
   // False, and nothing added, for other pixels or a size that does not
   // match its attributes.
   bool AddDataset(std::unique_ptr<DcmDataset> dataset);
-  bool TmpFilesKept() const { return m_keep; }
+  bool TmpFilesKept() const { return !m_bDeleteTmpFiles; }
 
  private:
   // One image: its attributes, its raw frames' file and the files made
@@ -68,12 +68,21 @@ class DcmFileParameterShareData : public DcmShareData {
     std::string photometric;
     uint16_t bitsStored = 8;
   };
-  void Collect(const std::string& path, std::vector<std::string>& files);
+  // The listed files, and the files below the listed folders (searched
+  // with their sub-folders), in order.
+  static void CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files);
+  static void CollectFolder(const std::string& folder, std::vector<std::string>& files);
   void AddFile(const std::string& path);
-  bool WriteRawFile(DcmNodeData& image, DcmMRead& reader);
-  bool MakeRawFile(DcmNodeData& image, std::string& path);
+  bool WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader);
+  bool CreateRGBTmpFile(DcmNodeData& image, std::string& path);
   // Its pixel layout, from its attributes.
-  static void ReadLayout(DcmNodeData& image);
+  static void ReadFileImageParam(DcmNodeData& image);
+  // Color for three samples, else Gray.
+  static uint32_t GetNodeColorType(const DcmNodeData& image);
+  // The raw file is the request for the image's own colour type.
+  static void RegisterRGBTmpFile(DcmNodeData& image);
+  // Every file made for the image, then its folders as far as they are empty.
+  static void DeleteTmpFiles(const DcmNodeData& image);
   TmpFileShareParam Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const;
   const DcmFileSharePath* Find(const DcmNodeData& image, const TmpFileShareParam& resolved) const;
   const DcmFileSharePath* Prepare(DcmNodeData& image, const TmpFileShareParam& resolved);
@@ -81,8 +90,8 @@ class DcmFileParameterShareData : public DcmShareData {
 
   DcmFrmDataStruct::DcmID m_rootId;
   std::vector<DcmNodeData> m_images;
-  IDcmCriticalSection* m_lock;
-  bool m_keep = false;
+  IDcmCriticalSection* m_pLock;
+  bool m_bDeleteTmpFiles = true;
 };
 
 // Writes the data set (taken over) as a DICOM file in explicit little endian,
