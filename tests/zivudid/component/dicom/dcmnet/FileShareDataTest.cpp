@@ -245,6 +245,55 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
+// A 16-bit image keeps two bytes a sample, big-endian words come out in the
+// host's order, and crop and conversion, made for 8-bit samples, refuse it.
+TEST_F(FileShareDataTest, SixteenBitWordsKeepTheirValuesAndRefuseCropAndConversion) {
+  if (!dicomtest::ToolAvailable("dcmconv")) GTEST_SKIP() << "DCMTK tools are not installed";
+  const std::string little = m_root.Host("D:\\in\\wide.dcm"), big = m_root.Host("D:\\in\\wide_be.dcm");
+  const char* script =
+      "import sys, numpy as np, pydicom\n"
+      "from pydicom.dataset import Dataset, FileMetaDataset\n"
+      "from pydicom.uid import ExplicitVRLittleEndian, generate_uid\n"
+      "m = FileMetaDataset(); m.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+      "m.MediaStorageSOPInstanceUID = generate_uid(); m.TransferSyntaxUID = ExplicitVRLittleEndian\n"
+      "d = Dataset(); d.file_meta = m; d.SOPClassUID = m.MediaStorageSOPClassUID\n"
+      "d.SOPInstanceUID = m.MediaStorageSOPInstanceUID; d.PatientName = 'Wide'\n"
+      "d.Rows = 4; d.Columns = 6; d.SamplesPerPixel = 1; d.PhotometricInterpretation = 'MONOCHROME2'\n"
+      "d.BitsAllocated = 16; d.BitsStored = 12; d.HighBit = 11; d.PixelRepresentation = 0\n"
+      "d.PixelData = (np.arange(24, dtype='<u2') * 150 + 7).tobytes()\n"
+      "d.is_little_endian = True; d.is_implicit_VR = False\n"
+      "d.save_as(sys.argv[1], write_like_original=False)\n";
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, little}, &out), 0) << out;
+  ASSERT_EQ(dicomtest::RunTool({"dcmconv", "+tb", little, big}, &out), 0) << out;
+  std::vector<uint16_t> expected(24);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint16_t>(i * 150 + 7);
+  for (const char* name : {"D:\\in\\wide.dcm", "D:\\in\\wide_be.dcm"}) {
+    SCOPED_TRACE(name);
+    DcmFileParameterShareData data({name});
+    ASSERT_EQ(data.GetImageNum(), 1);
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(data.GetImageFrame(0, 0, frame, length, TmpFileShareParam()));
+    ASSERT_EQ(length, 48u);
+    std::vector<uint16_t> words(24);
+    std::memcpy(words.data(), frame, 48);
+    EXPECT_EQ(words, expected);
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    mem->Free(frame);
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    TmpFileShareParam crop;
+    crop.resize = {1, 1, 1, 2, 2};
+    TmpFileShareParam colour;
+    colour.colortype = DcmFrmDataStruct::Color;
+    const std::string folder = m_root.Host(data.GetImageFolder(0));
+    const size_t files = ListFiles(folder).size();
+    EXPECT_FALSE(data.PrepareTmpFile(crop));
+    EXPECT_FALSE(data.PrepareTmpFile(colour));
+    EXPECT_EQ(ListFiles(folder).size(), files);
+  }
+}
+
 // ------------------------------------------------- through the framework
 
 class JobLog : public DcmFrmDataStruct::DcmInfoNotify {
