@@ -199,12 +199,16 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
 TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
     root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
+  // Someone else's text file in the folder is not a log to prune.
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\Aardvark.txt", "notes\n");
   const int before = dicomtest::ThreadCount();
   MakeManager();
   auto logs = ListFiles(root.Host("D:\\DcmFramework\\DcmLog"));
   std::sort(logs.begin(), logs.end());
   // The three newest stay, and today's is opened beside them.
-  ASSERT_EQ(logs.size(), 4u);
+  ASSERT_EQ(logs.size(), 5u);
+  EXPECT_NE(logs[0].find("Aardvark.txt"), std::string::npos);
+  logs.erase(logs.begin());
   EXPECT_NE(logs[0].find("DcmLog20240103.txt"), std::string::npos);
   EXPECT_EQ(HDicomPresetCache::GetInstance().GetLocalConfig().service.logFileName,
             logs[3].substr(logs[3].rfind('/') + 1));

@@ -186,14 +186,38 @@ std::string HDcmMng::FindLogFolder() const {
   return std::string();
 }
 
-void HDcmMng::PruneLogs(const std::string& folder) {
-  HFileUtil util;
-  util.MakeDirs((folder + "\\").c_str());
-  std::vector<std::string> logs;
-  util.ListFilesByExtension(folder.c_str(), logs, "TXT");
+namespace {
+
+// "DcmLog" and an eight-digit day, as SetUpLog names the logs.
+bool IsDayLogName(const std::string& name) {
+  if (name.size() != 18 || name.compare(0, 6, "DcmLog") != 0) return false;
+  for (size_t i = 6; i < 14; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  const std::string ext = name.substr(14);
+  return ext == ".txt" || ext == ".TXT";
+}
+
+// The day logs of the folder, oldest first: a configured log folder may
+// hold other files, and those are never the manager's to delete.
+std::vector<std::string> DayLogs(const std::string& folder) {
+  std::vector<std::string> files, logs;
+  HFileUtil().ListFilesByExtension(folder.c_str(), files, "TXT");
+  for (const std::string& f : files) {
+    const size_t slash = f.rfind('\\');
+    if (IsDayLogName(slash == std::string::npos ? f : f.substr(slash + 1))) logs.push_back(f);
+  }
   // Names carry the date: in name order the oldest come first, whatever
   // order the folder lists them in.
   std::sort(logs.begin(), logs.end());
+  return logs;
+}
+
+}  // namespace
+
+void HDcmMng::PruneLogs(const std::string& folder) {
+  HFileUtil util;
+  util.MakeDirs((folder + "\\").c_str());
+  const std::vector<std::string> logs = DayLogs(folder);
   if (logs.size() > 3)
     for (size_t i = 0; i + 3 < logs.size(); ++i) util.DeleteFile(logs[i].c_str(), nullptr);
 }
@@ -462,30 +486,11 @@ void HDcmMng::StopFramework() {
   if (m_deleteLogsAtExit) DeleteLogFolder();
 }
 
-namespace {
-
-// "DcmLog" and an eight-digit day, as SetUpLog names the logs.
-bool IsDayLogName(const std::string& name) {
-  if (name.size() != 18 || name.compare(0, 6, "DcmLog") != 0) return false;
-  for (size_t i = 6; i < 14; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  const std::string ext = name.substr(14);
-  return ext == ".txt" || ext == ".TXT";
-}
-
-}  // namespace
 
 void HDcmMng::DeleteLogFolder() {
   if (!IsDeletableFolder(m_logFolder)) return;
   HFileUtil util;
-  std::vector<std::string> files;
-  util.ListFilesByExtension(m_logFolder.c_str(), files, "TXT");
-  // A configured log folder may hold other files: only ours go.
-  for (const std::string& f : files) {
-    const size_t slash = f.rfind('\\');
-    const std::string name = slash == std::string::npos ? f : f.substr(slash + 1);
-    if (IsDayLogName(name)) util.DeleteFile(f.c_str(), nullptr);
-  }
+  for (const std::string& f : DayLogs(m_logFolder)) util.DeleteFile(f.c_str(), nullptr);
   if (HFileUtil::IsFolderEmpty(m_logFolder.c_str())) HFsObj().RemoveDir(m_logFolder.c_str());
 }
 

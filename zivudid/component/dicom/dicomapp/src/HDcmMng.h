@@ -88,7 +88,7 @@ class HDcmMng : public HFixedIdObject<256> {
   void StartFramework();
   void StopFramework();
   void SetUpLog();
-  // Makes the log folder and keeps its three newest text files.
+  // Makes the log folder and keeps its three newest day logs.
   static void PruneLogs(const std::string& folder);
   std::string FindLogFolder() const;
   std::string GetDefaultDriver() const;
