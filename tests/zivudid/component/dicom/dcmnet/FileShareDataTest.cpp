@@ -18,6 +18,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmOtherByteOtherWord.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
@@ -292,6 +293,44 @@ TEST_F(FileShareDataTest, SixteenBitWordsKeepTheirValuesAndRefuseCropAndConversi
     EXPECT_FALSE(data.PrepareTmpFile(colour));
     EXPECT_EQ(ListFiles(folder).size(), files);
   }
+}
+
+// The icon of a file travels with the image's attributes, its pixels read
+// from the file while the image's own stay there.
+TEST_F(FileShareDataTest, AnIconsPixelsComeWithTheAttributes) {
+  const std::string path = m_root.Host("D:\\in\\icon.dcm");
+  const char* script =
+      "import sys, numpy as np, pydicom\n"
+      "from pydicom.dataset import Dataset, FileMetaDataset\n"
+      "from pydicom.sequence import Sequence\n"
+      "from pydicom.uid import ExplicitVRLittleEndian, generate_uid\n"
+      "m = FileMetaDataset(); m.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+      "m.MediaStorageSOPInstanceUID = generate_uid(); m.TransferSyntaxUID = ExplicitVRLittleEndian\n"
+      "def grey(d, r, c, v):\n"
+      "  d.Rows = r; d.Columns = c; d.SamplesPerPixel = 1; d.PhotometricInterpretation = 'MONOCHROME2'\n"
+      "  d.BitsAllocated = 8; d.BitsStored = 8; d.HighBit = 7; d.PixelRepresentation = 0\n"
+      "  d.PixelData = (np.arange(r * c) * v % 256).astype('u1').tobytes()\n"
+      "d = Dataset(); d.file_meta = m; d.SOPClassUID = m.MediaStorageSOPClassUID\n"
+      "d.SOPInstanceUID = m.MediaStorageSOPInstanceUID; d.PatientName = 'Icon'\n"
+      "icon = Dataset(); grey(icon, 4, 4, 13); d.IconImageSequence = Sequence([icon]); grey(d, 8, 8, 3)\n"
+      "d.is_little_endian = True; d.is_implicit_VR = False\n"
+      "d.save_as(sys.argv[1], write_like_original=False)\n";
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, path}, &out), 0) << out;
+  DcmFileParameterShareData data({"D:\\in\\icon.dcm"});
+  ASSERT_EQ(data.GetImageNum(), 1);
+  std::unique_ptr<DcmDataset> ds(data.GetImageDataset(0));
+  ASSERT_NE(ds, nullptr);
+  auto* sequence = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0088, 0x0200));
+  ASSERT_NE(sequence, nullptr);
+  ASSERT_EQ(sequence->Card(), 1u);
+  auto* pixels = dynamic_cast<DcmOtherByteOtherWord*>(sequence->GetItem(0)->FindElement(0x7FE0, 0x0010));
+  ASSERT_NE(pixels, nullptr);
+  uint8_t* bytes = nullptr;
+  ASSERT_TRUE(pixels->GetUint8Array(bytes).IsGood());
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(pixels->GetLengthField(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], (i * 13) % 256) << i;
 }
 
 // ------------------------------------------------- through the framework

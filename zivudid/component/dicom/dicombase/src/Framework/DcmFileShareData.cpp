@@ -10,6 +10,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -147,6 +148,14 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   std::string syntax;
   if (!(reader.GetMetaInfo(meta) == DCM_NORMAL) || !meta || !meta->FindString(0x0002, 0x0010, syntax) || syntax.empty())
     return;
+  // The icon travels with the attributes: its pixels are read now, while
+  // the image's own stay in the file.
+  if (auto* icon = dynamic_cast<DcmSequenceOfItems*>(read->FindElement(0x0088, 0x0200))) {
+    DCM_ASSERT(1 == icon->Card() || 0 == icon->Card());
+    if (icon->Card() == 1)
+      if (auto* pixel = dynamic_cast<DcmPixelData*>(icon->GetItem(0)->FindElement(0x7FE0, 0x0010)))
+        ReadValueFromFile(path, *pixel, read->GetSourceXfer());
+  }
   DcmNodeData image;
   image.id = DcmFrmDataStruct::DcmID::New();
   image.dataset.reset(static_cast<DcmDataset*>(read->Clone()));
@@ -164,6 +173,13 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   // Under the lock: a subclass may add images while jobs read the others.
   DcmToolkit::ScopedLock l(m_pLock);
   m_images.push_back(std::move(image));
+}
+
+void DcmFileParameterShareData::ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer) {
+  DcmFileBuffer stream(path.c_str(), true);
+  // A value the file does not hold whole is left empty.
+  if (!stream.Open() || !pixel.LoadPixelData(stream, xfer, EET_UndefinedLength).IsGood()) pixel.PutUint8Array(nullptr, 0);
+  stream.Close();
 }
 
 bool DcmFileParameterShareData::CreateRGBTmpFile(DcmNodeData& image, std::string& path) {

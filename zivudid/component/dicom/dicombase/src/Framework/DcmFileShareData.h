@@ -15,6 +15,7 @@
 
 class DcmDataset;
 class DcmMRead;
+class DcmPixelData;
 class IDcmCriticalSection;
 
 class DcmFileParameterShareData : public DcmShareData {
@@ -73,6 +74,8 @@ class DcmFileParameterShareData : public DcmShareData {
   static void CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files);
   static void CollectFolder(const std::string& folder, std::vector<std::string>& files);
   void AddFile(const std::string& path);
+  // A pixel value the reader left in the file, read into the element.
+  static void ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer);
   bool WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader);
   bool CreateRGBTmpFile(DcmNodeData& image, std::string& path);
   // Its pixel layout, from its attributes.
