@@ -133,6 +133,102 @@ bool DcmToolkit::GetNumberOfFrames(const DcmDataset* dataset, int32_t& count) {
   return true;
 }
 
+namespace {
+
+// One frame's window: the source frame, the rectangle taken from it and
+// the destination it goes to, packed row after row.
+struct FrameWindow {
+  const uint8_t* frame;
+  const DcmFrameLayout& in;
+  size_t x0, y0, columns, rows, bytes, plane, outPlane;
+  bool inPlanes, outPlanes;
+  uint8_t* dst;
+};
+
+// The rectangle with its samples as they are (any bits), the colour planes
+// rearranged when the destination wants the other layout.
+bool CopySubImage(const FrameWindow& w) {
+  const uint8_t* frame = w.frame;
+  const DcmFrameLayout& in = w.in;
+  const size_t x0 = w.x0, y0 = w.y0, columns = w.columns, rows = w.rows, bytes = w.bytes, plane = w.plane;
+  const size_t outPlane = w.outPlane;
+  const bool inPlanes = w.inPlanes, outPlanes = w.outPlanes;
+  uint8_t* dst = w.dst;
+  // A crop only: whole rows, plane by plane when the colours are planes.
+  const size_t planes = inPlanes ? 3 : 1;
+  const size_t perPixel = inPlanes ? bytes : bytes * in.samples;
+  const size_t rowBytes = columns * perPixel;
+  if (inPlanes == outPlanes || in.samples == 1) {
+    for (size_t p = 0; p < planes; ++p)
+      for (size_t y = 0; y < rows; ++y)
+        std::memcpy(dst + (p * outPlane + y * columns) * perPixel,
+                    frame + (p * plane + (y0 + y) * in.columns + x0) * perPixel, rowBytes);
+    return true;
+  }
+  // Colour planes turned into interleaved samples or back.
+  for (size_t y = 0; y < rows; ++y)
+    for (size_t x = 0; x < columns; ++x)
+      for (size_t s = 0; s < 3; ++s) {
+        size_t pixel = (y0 + y) * in.columns + x0 + x;
+        size_t from = inPlanes ? s * plane + pixel : pixel * 3 + s;
+        size_t to = outPlanes ? s * outPlane + y * columns + x : (y * columns + x) * 3 + s;
+        std::memcpy(dst + to * bytes, frame + from * bytes, bytes);
+      }
+  return true;
+}
+
+// The rectangle's 8-bit samples from one a pixel to three (grey repeated,
+// MONOCHROME1 inverted) or from three to one (the luminance of RGB, the Y
+// of YBR_FULL).
+bool ConvertSamples(const FrameWindow& w, bool toRGB, const std::string& photometric) {
+  const uint8_t* frame = w.frame;
+  const DcmFrameLayout& in = w.in;
+  const size_t x0 = w.x0, y0 = w.y0, columns = w.columns, rows = w.rows, plane = w.plane, outPlane = w.outPlane;
+  const bool inPlanes = w.inPlanes, outPlanes = w.outPlanes;
+  uint8_t* dst = w.dst;
+  if (toRGB) {
+    const bool invert = photometric == "MONOCHROME1";
+    for (size_t y = 0; y < rows; ++y) {
+      const uint8_t* src = frame + (y0 + y) * in.columns + x0;
+      for (size_t x = 0; x < columns; ++x) {
+        uint8_t v = invert ? static_cast<uint8_t>(255 - src[x]) : src[x];
+        size_t at = y * columns + x;
+        if (outPlanes) {
+          dst[at] = v;
+          dst[outPlane + at] = v;
+          dst[2 * outPlane + at] = v;
+        } else {
+          dst[3 * at] = v;
+          dst[3 * at + 1] = v;
+          dst[3 * at + 2] = v;
+        }
+      }
+    }
+    return true;
+  }
+  // To grey: luminance of RGB, or the Y samples of YBR_FULL.
+  const bool luminance = photometric == "RGB";
+  const size_t step = inPlanes ? 1 : 3;
+  const size_t gap = inPlanes ? plane : 1;
+  for (size_t y = 0; y < rows; ++y) {
+    size_t first = (y0 + y) * in.columns + x0;
+    const uint8_t* src = frame + (inPlanes ? first : first * 3);
+    uint8_t* row = dst + y * columns;
+    for (size_t x = 0; x < columns; ++x, src += step) {
+      if (luminance) {
+        uint32_t r = src[0], g = src[gap], b = src[2 * gap];
+        // R x 0.299 + G x 0.587 + B x 0.114, truncated toward zero.
+        row[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b) / 1000);
+      } else {
+        row[x] = src[0];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DcmToolkit::AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFrameLayout& in,
                              const TmpFileShareParam& param, uint16_t outPlanar, std::vector<uint8_t>& out) {
   out.clear();
@@ -174,68 +270,8 @@ bool DcmToolkit::AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFra
   out.resize(outPlane * samples * bytes);
   uint8_t* dst = out.data();
 
-  if (!toRGB && !toGrey) {
-    // A crop only: whole rows, plane by plane when the colours are planes.
-    const size_t planes = inPlanes ? 3 : 1;
-    const size_t perPixel = inPlanes ? bytes : bytes * in.samples;
-    const size_t rowBytes = columns * perPixel;
-    if (inPlanes == outPlanes || in.samples == 1) {
-      for (size_t p = 0; p < planes; ++p)
-        for (size_t y = 0; y < rows; ++y)
-          std::memcpy(dst + (p * outPlane + y * columns) * perPixel,
-                      frame + (p * plane + (y0 + y) * in.columns + x0) * perPixel, rowBytes);
-      return true;
-    }
-    // Colour planes turned into interleaved samples or back.
-    for (size_t y = 0; y < rows; ++y)
-      for (size_t x = 0; x < columns; ++x)
-        for (size_t s = 0; s < 3; ++s) {
-          size_t pixel = (y0 + y) * in.columns + x0 + x;
-          size_t from = inPlanes ? s * plane + pixel : pixel * 3 + s;
-          size_t to = outPlanes ? s * outPlane + y * columns + x : (y * columns + x) * 3 + s;
-          std::memcpy(dst + to * bytes, frame + from * bytes, bytes);
-        }
-    return true;
-  }
-  if (toRGB) {
-    const bool invert = photometric == "MONOCHROME1";
-    for (size_t y = 0; y < rows; ++y) {
-      const uint8_t* src = frame + (y0 + y) * in.columns + x0;
-      for (size_t x = 0; x < columns; ++x) {
-        uint8_t v = invert ? static_cast<uint8_t>(255 - src[x]) : src[x];
-        size_t at = y * columns + x;
-        if (outPlanes) {
-          dst[at] = v;
-          dst[outPlane + at] = v;
-          dst[2 * outPlane + at] = v;
-        } else {
-          dst[3 * at] = v;
-          dst[3 * at + 1] = v;
-          dst[3 * at + 2] = v;
-        }
-      }
-    }
-    return true;
-  }
-  // To grey: luminance of RGB, or the Y samples of YBR_FULL.
-  const bool luminance = photometric == "RGB";
-  const size_t step = inPlanes ? 1 : 3;
-  const size_t gap = inPlanes ? plane : 1;
-  for (size_t y = 0; y < rows; ++y) {
-    size_t first = (y0 + y) * in.columns + x0;
-    const uint8_t* src = frame + (inPlanes ? first : first * 3);
-    uint8_t* row = dst + y * columns;
-    for (size_t x = 0; x < columns; ++x, src += step) {
-      if (luminance) {
-        uint32_t r = src[0], g = src[gap], b = src[2 * gap];
-        // R x 0.299 + G x 0.587 + B x 0.114, truncated toward zero.
-        row[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b) / 1000);
-      } else {
-        row[x] = src[0];
-      }
-    }
-  }
-  return true;
+  const FrameWindow window{frame, in, x0, y0, columns, rows, bytes, plane, outPlane, inPlanes, outPlanes, dst};
+  return toRGB || toGrey ? ConvertSamples(window, toRGB, photometric) : CopySubImage(window);
 }
 
 const char* DcmShareData::GetTmpFileName(int32_t compression, uint32_t colortype, uint8_t resize) {
