@@ -18,21 +18,21 @@ std::vector<uint8_t> Frame(uint16_t samples) {
   return f;
 }
 
-DcmPixelParam Crop(int32_t conversion) {
-  DcmPixelParam p;
-  p.colourConversion = conversion;
-  p.cropEnabled = 1;
-  p.cropX = 80;
-  p.cropY = 60;
-  p.cropColumns = 640;
-  p.cropRows = 480;
+TmpFileShareParam Crop(int32_t conversion) {
+  TmpFileShareParam p;
+  p.colortype = conversion;
+  p.resize.resize = 1;
+  p.resize.x = 80;
+  p.resize.y = 60;
+  p.resize.width = 640;
+  p.resize.height = 480;
   return p;
 }
 
 void Run(benchmark::State& state, uint16_t samples, const char* photometric, int32_t conversion) {
   std::vector<uint8_t> frame = Frame(samples);
   DcmFrameLayout layout{kRows, kColumns, samples, 8, 0, photometric};
-  DcmPixelParam param = Crop(conversion);
+  TmpFileShareParam param = Crop(conversion);
   std::vector<uint8_t> out;
   for (auto _ : state) {
     bool ok = DcmToolkit::AdjustFrame(frame.data(), static_cast<uint32_t>(frame.size()), layout, param, 0, out);

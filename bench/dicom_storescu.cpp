@@ -117,7 +117,7 @@ int Wait(pid_t pid) {
 
 class Images : public DcmShareData {
  public:
-  int32_t GetImageCount() override { return kImages; }
+  int32_t GetImageNum() override { return kImages; }
   DcmDataset* GetImageDataset(int32_t) override {
     DcmDataset* ds = new DcmDataset();
     ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.6.1");
@@ -137,7 +137,7 @@ class Images : public DcmShareData {
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     uint32_t bytes = uint32_t(kRows) * kColumns * 3;
     if (!frame) {
       IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
@@ -233,7 +233,7 @@ std::string MakeFile() {
     scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
     scu.Associate();
     struct One : Images {
-      int32_t GetImageCount() override { return 1; }
+      int32_t GetImageNum() override { return 1; }
     } one;
     scu.ProcessStorage(one, "1.2.840.10008.1.2.1");
     scu.Release();
@@ -320,7 +320,7 @@ bool SendThroughFramework(uint16_t port, uint32_t pdu) {
   remote.associate.maxPDU = pdu;
   JobEnd end;
   struct Many : Images {
-    int32_t GetImageCount() override { return kFrameworkImages; }
+    int32_t GetImageNum() override { return kFrameworkImages; }
   };
   bool ok = ctrl->SetLocalConfig(id, local) && ctrl->AddRemoteConfig(id, remote) && ctrl->RegisterNotify(id, &end) &&
             ctrl->Commit(id, new Many());

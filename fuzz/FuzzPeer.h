@@ -130,7 +130,7 @@ inline void FuzzProcedureStep(int kind, DcmDataset& step) {
 // Two small grey images for the print run's films.
 class FuzzPrintImages : public DcmShareData {
  public:
-  int32_t GetImageCount() override { return 2; }
+  int32_t GetImageNum() override { return 2; }
   DcmDataset* GetImageDataset(int32_t) override {
     DcmDataset* ds = new DcmDataset();
     ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.6.1");
@@ -146,7 +146,7 @@ class FuzzPrintImages : public DcmShareData {
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (frame) mem->Free(frame);
     frame = static_cast<uint8_t*>(mem->Alloc(16));

@@ -13,9 +13,9 @@
 namespace {
 class NoImages : public DcmShareData {
  public:
-  int32_t GetImageCount() override { return 0; }
+  int32_t GetImageNum() override { return 0; }
   DcmDataset* GetImageDataset(int32_t) override { return nullptr; }
-  bool GetFrame(int32_t, int32_t, uint8_t*&, uint32_t&, const DcmPixelParam&) override { return false; }
+  bool GetImageFrame(int32_t, int32_t, uint8_t*&, uint32_t&, const TmpFileShareParam&) override { return false; }
 };
 }  // namespace
 

@@ -493,9 +493,9 @@ Conversation Talk(Scu& scu, std::initializer_list<const char*> classes, std::vec
 // One grey image of 8 x 8 for the storage conversation.
 class OneImage : public DcmShareData {
  public:
-  int32_t GetImageCount() override { return 1; }
+  int32_t GetImageNum() override { return 1; }
   DcmDataset* GetImageDataset(int32_t) override { return Image(8, 8, 1, 1, false); }
-  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (frame) mem->Free(frame);
     Bytes f = Frame(8, 8, 1, 0);

@@ -1461,7 +1461,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
     std::snprintf(servers[i].service.serviceName, sizeof(servers[i].service.serviceName), "PACS-%s", titles[i]);
     servers[i].service.serviceType = 3;
   }
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
   Key(SDLK_n, kListCtrl);

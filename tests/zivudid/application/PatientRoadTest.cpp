@@ -167,7 +167,7 @@ class PatientRoad : public AppFixture {
     DicomServicesKept()
         : list(HDicomPresetCache::GetInstance().GetServerList()),
           defaults(HDicomPresetCache::GetInstance().GetDefaultServiceNames()) {}
-    ~DicomServicesKept() { HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(list, defaults); }
+    ~DicomServicesKept() { HDicomPresetCache::GetInstance().SetServiceSettings(list, defaults); }
     HDicomServiceList list;
     HDicomTextList defaults;
   };
@@ -356,12 +356,12 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
   const DicomServicesKept kept;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   HObject asker;
   asker.SendMail(GENERAL_STORE_ID, HPatientApp::kDicomPrintOnSaveMail, 4, 1);
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({FilmPrinter()}, {"FILM"});
+  HDicomPresetCache::GetInstance().SetServiceSettings({FilmPrinter()}, {"FILM"});
   boxes.errors.clear();
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(2));
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
@@ -663,7 +663,7 @@ class DicomRoad : public PatientRoad {
     std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
     pacs.service.serviceType = 3;
     pacs.service.structuredReporting = structuredReports;
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
+    HDicomPresetCache::GetInstance().SetServiceSettings({pacs}, {"PACS"});
   }
   // storescp as ARCHIVE on `storagePort`, writing into `received`; none
   // when it did not start.
@@ -872,15 +872,15 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 4, reinterpret_cast<intptr_t>("North Vale Clinic"));
   // The network presets outlive the program in this process: put back.
   struct StationGuard {
-    std::string previous = HNetAdapterManager::GetInstance().StationName();
-    std::string location = HNetAdapterManager::GetInstance().StationLocation();
+    std::string previous = HNetAdapterMng::GetInstance().StationName();
+    std::string location = HNetAdapterMng::GetInstance().StationLocation();
     ~StationGuard() {
-      HNetAdapterManager::GetInstance().SetStationName(previous);
-      HNetAdapterManager::GetInstance().SetStationLocation(location);
+      HNetAdapterMng::GetInstance().SetStationName(previous);
+      HNetAdapterMng::GetInstance().SetStationLocation(location);
     }
   } station;
-  HNetAdapterManager::GetInstance().SetStationName("SCANNER7");
-  HNetAdapterManager::GetInstance().SetStationLocation("Ward B");
+  HNetAdapterMng::GetInstance().SetStationName("SCANNER7");
+  HNetAdapterMng::GetInstance().SetStationLocation("Ward B");
   const auto* mac =
       reinterpret_cast<const uint8_t*>(asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0));
   ASSERT_NE(mac, nullptr);
@@ -1378,7 +1378,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   ASSERT_TRUE(peer);
   RunFor(1000);
   const DicomServicesKept kept;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   constexpr int32_t kStillKey = kFirstBlankKey, kCineKey = 57, kPrintKey = 58;
   for (const auto& [key, function] : {std::pair{kStillKey, 45126}, {kCineKey, 45128}, {kPrintKey, 45127}})
     ASSERT_NO_FATAL_FAILURE(GivePanelKey(key, function));
@@ -1437,7 +1437,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
 
   HDicomServiceList servers = HDicomPresetCache::GetInstance().GetServerList();
   servers.push_back(FilmPrinter());
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {"PACS", "FILM"});
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
@@ -1662,7 +1662,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     c.service.intervalSeconds = 0;
     return c;
   };
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+  HDicomPresetCache::GetInstance().SetServiceSettings(
       {server("PACS", storagePort, 0), server("Down", nettest::FreePort(), 1)}, {"PACS", "Down"});
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   Register({[](HPatientInfoInputDialog* d) {
@@ -1957,7 +1957,7 @@ TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
                         Case{"Elsewhere", "0\n", HDicomSendLeaf::Failed, "Not every instance was committed"}}) {
     SCOPED_TRACE(c.storage);
     // The commitment server is Orthanc in both; only the storage differs.
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+    HDicomPresetCache::GetInstance().SetServiceSettings(
         {server("Orthanc", 3, orthancPort, ""), server("Elsewhere", 3, otherPort, ""),
          server("Commit", 5, orthancPort, c.storage)},
         {c.storage});
@@ -2123,7 +2123,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   // for the keys before it asks.
   HDicomServiceList services = HDicomPresetCache::GetInstance().GetServerList();
   services.push_back(WorklistServer(wlPort));
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(services, {"PACS"});
+  HDicomPresetCache::GetInstance().SetServiceSettings(services, {"PACS"});
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
 
@@ -2248,7 +2248,7 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
   ASSERT_NE(worklist, nullptr);
   RunFor(1000);
   UseLocalTitle();
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
 
   const auto openAndQuery = [] {
     return std::vector<Waiter::Step>{
@@ -2402,7 +2402,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   ASSERT_NE(worklist, nullptr);
   RunFor(1000);
   UseLocalTitle();
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
   Register({[&](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-RUN");
     d->GetForm().lastName->SetText("Runner");
@@ -2442,7 +2442,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   std::snprintf(second.service.serviceName, sizeof(second.service.serviceName), "RIS 2");
   steps.push_back([&] {
     if (boxes.shown.size() != refused.size()) return false;
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort), second}, {});
+    HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort), second}, {});
     return true;
   });
   steps.push_back([&] {
@@ -2546,7 +2546,7 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
   ris.associate.port = port;
   std::snprintf(ris.service.serviceName, sizeof(ris.service.serviceName), "RIS-MPPS");
   ris.service.serviceType = 7;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({ris}, {"RIS-MPPS"});
+  HDicomPresetCache::GetInstance().SetServiceSettings({ris}, {"RIS-MPPS"});
   const auto lines = [&] {
     std::vector<std::string> out;
     std::ifstream in(log);
@@ -2643,7 +2643,7 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   qr.associate.port = archive.Port();
   std::snprintf(qr.service.serviceName, sizeof(qr.service.serviceName), "QR");
   qr.service.serviceType = 17;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({qr}, {"QR"});
+  HDicomPresetCache::GetInstance().SetServiceSettings({qr}, {"QR"});
 
   std::string listed, retrieved, chosen;
   int32_t rowsBefore = -1, rowsAfter = -1, pagesTurned = 0;
@@ -2841,7 +2841,7 @@ TEST_F(DicomRoad, ABackupInDicomFormatWithTheViewerPutsTheExamOntoADisc) {
 class QRSetupRoad : public DicomRoad {
  protected:
   ~QRSetupRoad() override {
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+    HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
     HDicomPresetCache::GetInstance().ChangeDevices({});
   }
 };
@@ -2857,7 +2857,7 @@ TEST_F(QRSetupRoad, AServerSetUpInSetupIsPingedVerifiedAndQueriedFromThePatientL
   ASSERT_NE(dicom, nullptr);
   ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
   UseLocalTitle();
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   HDicomPresetCache::GetInstance().ChangeDevices({});
   qrtest::ArchivePeer archive(root.Path() + "/archive", {{"HALCYRA", dicom->GetListenPort()}});
   ASSERT_TRUE(archive.Ready());
@@ -2997,7 +2997,7 @@ TEST_F(DicomRoadMovedTemp, TheWorklistInTheConfiguredFolderIsSetAsideWhenUnreada
   ASSERT_NE(worklist, nullptr);
   RunFor(1000);
   UseLocalTitle();
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
   std::vector<std::string> errorsOnOpen;
   int32_t listed = 0;
   Waiter user(app, {

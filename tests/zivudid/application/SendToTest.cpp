@@ -396,7 +396,7 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   servers[0].associate.port = port;
   std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
   servers[0].service.serviceType = 3;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
   SaveTwoStills();
   // Each still's picture as top-down RGB rows.
   std::vector<std::vector<uint8_t>> covers;

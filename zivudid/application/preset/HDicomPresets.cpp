@@ -552,7 +552,7 @@ void HDicomPresetCache::ChangeServerList(const HDicomServiceList& list) {
   PublishServicesChanged();
 }
 
-void HDicomPresetCache::ChangeServerListAndDefaults(const HDicomServiceList& list, const HDicomTextList& names) {
+void HDicomPresetCache::SetServiceSettings(const HDicomServiceList& list, const HDicomTextList& names) {
   {
     KernelLockGuard guard(m_lock);
     m_services = list;
@@ -568,7 +568,7 @@ void HDicomPresetCache::PublishServicesChanged() {
   PostToAppThread(MAIL_DICOM_SERVICES_CHANGED, 0, 0);
 }
 
-void HDicomPresetCache::RefreshPrinterPresetValue() {
+void HDicomPresetCache::RefreshPrinterValue() {
   KernelLockGuard guard(m_lock);
   HObject sender;
   m_printerValue = static_cast<int32_t>(sender.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0));

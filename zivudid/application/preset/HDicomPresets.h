@@ -106,8 +106,8 @@ class HDicomPresetCache {
   void ChangeLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& config);
   void ChangeDevices(const HDicomTextList& devices);
   void ChangeServerList(const HDicomServiceList& list);
-  void ChangeServerListAndDefaults(const HDicomServiceList& list, const HDicomTextList& names);
-  void RefreshPrinterPresetValue();
+  void SetServiceSettings(const HDicomServiceList& list, const HDicomTextList& names);
+  void RefreshPrinterValue();
 
  private:
   HDicomPresetCache();
@@ -123,3 +123,6 @@ class HDicomPresetCache {
   KernelLock m_lock;
   int32_t m_printerValue = 0;
 };
+
+// The DICOM side knows the cache by this name.
+using HDcmPresetCache = HDicomPresetCache;

@@ -33,8 +33,8 @@ std::unique_ptr<HNetworkBackend>& PendingBackend() {
   return backend;
 }
 
-HProgramSlot<HNetAdapterManager>& Instance() {
-  static HProgramSlot<HNetAdapterManager> instance;
+HProgramSlot<HNetAdapterMng>& Instance() {
+  static HProgramSlot<HNetAdapterMng> instance;
   return instance;
 }
 
@@ -217,19 +217,19 @@ bool HIpNetworkBackend::PollProcess(int64_t process, bool wait, int32_t& exitCod
 
 // ------------------------------------------------------------------- manager
 
-HNetAdapterManager& HNetAdapterManager::GetInstance() {
-  if (!Instance()) Instance().reset(new HNetAdapterManager);
+HNetAdapterMng& HNetAdapterMng::GetInstance() {
+  if (!Instance()) Instance().reset(new HNetAdapterMng);
   return *Instance();
 }
 
-void HNetAdapterManager::SetBackend(std::unique_ptr<HNetworkBackend> backend) {
+void HNetAdapterMng::SetBackend(std::unique_ptr<HNetworkBackend> backend) {
   Instance().reset();
   PendingBackend() = std::move(backend);
 }
 
-void HNetAdapterManager::ResetInstance() { Instance().reset(); }
+void HNetAdapterMng::ResetInstance() { Instance().reset(); }
 
-HNetAdapterManager::HNetAdapterManager() {
+HNetAdapterMng::HNetAdapterMng() {
   if (PendingBackend()) {
     m_backend = std::move(PendingBackend());
   } else {
@@ -243,7 +243,7 @@ HNetAdapterManager::HNetAdapterManager() {
   RefreshAdapters();
 }
 
-void HNetAdapterManager::RefreshAdapters() {
+void HNetAdapterMng::RefreshAdapters() {
   m_adapters = m_backend->ListAdapters();
   for (NetAdapterInfo& a : m_adapters)
     if (a.connectionName.empty()) a.connectionName = kNoConnectionName;
@@ -258,7 +258,7 @@ void HNetAdapterManager::RefreshAdapters() {
   m_current = it != m_adapters.end() ? *it : m_adapters.front();
 }
 
-bool HNetAdapterManager::StartNetworkShell() {
+bool HNetAdapterMng::StartNetworkShell() {
   bool fields = IsPlainAdapterName(m_current.adapterName);
   if (!m_current.dhcp)
     fields = fields && IsDottedIPv4(m_current.ipAddress) && IsDottedIPv4(m_current.subnetMask) &&
@@ -272,7 +272,7 @@ bool HNetAdapterManager::StartNetworkShell() {
   return false;
 }
 
-int32_t HNetAdapterManager::ApplyNetworkSettings(const NetAdapterInfo& r) {
+int32_t HNetAdapterMng::ApplyNetworkSettings(const NetAdapterInfo& r) {
   const NetAdapterInfo before = m_current;
   // Only a valid name goes to the system as its host name.
   if (IsValidStationName(m_stationName) && m_backend->GetHostName() != m_stationName) m_backend->SetHostName(m_stationName);
@@ -315,7 +315,7 @@ int32_t HNetAdapterManager::ApplyNetworkSettings(const NetAdapterInfo& r) {
   return 1;
 }
 
-bool HNetAdapterManager::PollRunningProcess(bool wait, bool& failed) {
+bool HNetAdapterMng::PollRunningProcess(bool wait, bool& failed) {
   failed = false;
   if (m_process == 0) return true;
   int32_t code = 0;
@@ -356,7 +356,7 @@ HNetAdapterDataServer::HNetAdapterDataServer(HObject* parent, int32_t objectId, 
 }
 
 bool HNetAdapterDataServer::WriteOwnRecords(HIOBuffer& s) {
-  HNetAdapterManager& m = HNetAdapterManager::GetInstance();
+  HNetAdapterMng& m = HNetAdapterMng::GetInstance();
   uint8_t factory[4];
   factory[0] = static_cast<uint8_t>(m_factoryState >> 24);
   factory[1] = static_cast<uint8_t>(m_factoryState >> 16);
@@ -372,7 +372,7 @@ bool HNetAdapterDataServer::WriteOwnRecords(HIOBuffer& s) {
 
 bool HNetAdapterDataServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
   if (tag != TAG_GROUP || length != kPresetGroupLength) return HDataServerBase::ReadRecord(s, tag, length);
-  HNetAdapterManager& m = HNetAdapterManager::GetInstance();
+  HNetAdapterMng& m = HNetAdapterMng::GetInstance();
   for (;;) {
     uint32_t t, len;
     if (!ReadPresetRecordHeader(s, t, len)) return false;

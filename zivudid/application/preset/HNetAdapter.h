@@ -84,9 +84,9 @@ class HIpNetworkBackend : public HNetworkBackend {
   static std::vector<std::string> BatchCommands(const NetAdapterInfo& settings);
 };
 
-class HNetAdapterManager {
+class HNetAdapterMng {
  public:
-  static HNetAdapterManager& GetInstance();
+  static HNetAdapterMng& GetInstance();
   // Tests and the platform start-up choose the backend; the manager owns it.
   static void SetBackend(std::unique_ptr<HNetworkBackend> backend);
   static void ResetInstance();
@@ -110,7 +110,7 @@ class HNetAdapterManager {
   HNetworkBackend& Backend() { return *m_backend; }
 
  private:
-  HNetAdapterManager();
+  HNetAdapterMng();
   bool StartNetworkShell();
 
   std::unique_ptr<HNetworkBackend> m_backend;

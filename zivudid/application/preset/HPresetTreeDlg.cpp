@@ -73,7 +73,7 @@ void HPresetTreeDlg::BuildTree() {
   m_root = new HTreeNode(nullptr, Translate("Setup"), nullptr, false);
   m_tree->SetRootNode(m_root);
   m_tree->SetShowRoot(true);
-  const bool adapters = !HNetAdapterManager::GetInstance().Backend().ListAdapters().empty();
+  const bool adapters = !HNetAdapterMng::GetInstance().Backend().ListAdapters().empty();
   for (const HSetupTreeEntry& e : SetupTreeEntries()) {
     if (e.needsNetworkAdapter && !adapters) continue;
     // Pages that other components add stand above "Exit", which stays last.

@@ -32,7 +32,7 @@ TEST_F(DicomStores, ServicesDevicesAndPrintTextsReadBackAsWritten) {
   std::strcpy(print.associate.aeTitle, "PRINTSCP");
   print.associate.port = 4100;
   cache.ChangeDevices({"pacs", "10.0.0.5", "printer", "10.0.0.9", "lonely"});
-  cache.ChangeServerListAndDefaults({Service("Store A", 3), print, Service("Store B", 3)}, {"Store B", "Printer A"});
+  cache.SetServiceSettings({Service("Store A", 3), print, Service("Store B", 3)}, {"Store B", "Printer A"});
   ProgramResult r = ReadPsd(root.Host(DataPath(presets->GetPeriAndNetStore()->GetDicomStore())));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("00804027 = 00000002"), std::string::npos);  // print priority "LOW"
@@ -102,7 +102,7 @@ class NetworkSettings : public PresetFixture {
     dryRun->adapters = {Adapter("eth0", "192.168.7.2", true), Adapter("eth1", "10.1.1.1")};
     dryRun->adapters[1].connectionName = "Lab";
   }
-  HNetAdapterManager& Manager() { return HNetAdapterManager::GetInstance(); }
+  HNetAdapterMng& Manager() { return HNetAdapterMng::GetInstance(); }
 };
 
 TEST_F(NetworkSettings, AFixedAddressIsAppliedWithIpAndKeptByTheStore) {

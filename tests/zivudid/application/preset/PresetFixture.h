@@ -48,14 +48,14 @@ class PresetFixture : public ::testing::Test {
     HPodProbeDirectory::GetInstance().SetProbeData({});
     auto backend = std::make_unique<HDryRunNetworkBackend>();
     dryRun = backend.get();
-    HNetAdapterManager::SetBackend(std::move(backend));
+    HNetAdapterMng::SetBackend(std::move(backend));
     // A program started by an earlier test of this process leaves its Setup
     // screen installed; these tests enter Setup without one.
     SetSetupTreeRunner(nullptr);
   }
   ~PresetFixture() override {
     presets.reset();
-    HNetAdapterManager::ResetInstance();
+    HNetAdapterMng::ResetInstance();
     HPodProbeDirectory::GetInstance().SetProbeData({});
     ResetInputQueues();
     ResetObjectIds();

@@ -209,7 +209,7 @@ inline DcmFile* ReadFile(const std::string& path, DcmFileBuffer** keepStream = n
 
 inline const DcmStatus& WriteFile(DcmFile& file, const std::string& path, int32_t xfer,
                                   int32_t enc = EET_ExplicitLength) {
-  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  DcmToolkit::MakeDirectories(path.c_str());
   DcmFileBuffer stream(path.c_str(), false);
   if (!stream.Open()) return DCM_ERR_FILE_OPEN;
   file.TransferInit();

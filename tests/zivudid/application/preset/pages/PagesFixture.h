@@ -13,12 +13,12 @@
 class PagesFixture : public WidgetHarness {
  protected:
   PagesFixture() {
-    HNetAdapterManager::SetBackend(std::make_unique<HDryRunNetworkBackend>());
+    HNetAdapterMng::SetBackend(std::make_unique<HDryRunNetworkBackend>());
     SetProbes({{5, "C5-2", {3, 0, 7}}, {9, "A/B 2.0", {0, 2}}});
   }
   ~PagesFixture() override {
     presets.reset();
-    HNetAdapterManager::ResetInstance();
+    HNetAdapterMng::ResetInstance();
     HPodProbeDirectory::GetInstance().SetProbeData({});
   }
   struct ProbeSpec {

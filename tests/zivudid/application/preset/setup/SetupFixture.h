@@ -70,7 +70,7 @@ class SetupFixture : public WidgetHarness {
     HPodProbeDirectory::GetInstance().SetProbeData({});
     auto backend = std::make_unique<HDryRunNetworkBackend>();
     network = backend.get();
-    HNetAdapterManager::SetBackend(std::move(backend));
+    HNetAdapterMng::SetBackend(std::move(backend));
     ResetSetupPages();
     GetFuncItemCatalog().AddItems(MenuFunctionItems());
     new HModeResManager(App());
@@ -87,7 +87,7 @@ class SetupFixture : public WidgetHarness {
       dialogs->SetPresenter(nullptr);
     SetSetupTreeRunner(nullptr);
     ResetSetupPages();
-    HNetAdapterManager::ResetInstance();
+    HNetAdapterMng::ResetInstance();
   }
 
   static HPresetTreeDlg* SetupScreen() { return dynamic_cast<HPresetTreeDlg*>(FindObjectById(SETUP_TREE_DIALOG_ID)); }

@@ -18,6 +18,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmOtherByteOtherWord.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
@@ -153,7 +154,7 @@ TEST_F(FileShareDataTest, ListedFilesAndFoldersGiveOneImagePerDicomFile) {
   ASSERT_EQ(std::rename(Fixture("rgb.dcm").c_str(), m_root.Host("D:\\list\\sub\\rgb.dcm").c_str()), 0);
   m_root.WriteFile("D:\\list\\notes.txt", "not an image");
   DcmFileParameterShareData data({"D:\\in\\mono.dcm", "D:\\list", "D:\\missing"});
-  ASSERT_EQ(data.GetImageCount(), 3);
+  ASSERT_EQ(data.GetImageNum(), 3);
   // Frames per image, in list order, then the folder's (either order).
   std::map<std::string, std::pair<int32_t, std::string>> seen;
   for (int32_t i = 0; i < 3; ++i) {
@@ -181,11 +182,11 @@ TEST_F(FileShareDataTest, ListedFilesAndFoldersGiveOneImagePerDicomFile) {
   }
   uint8_t* frame = nullptr;
   uint32_t length = 0;
-  ASSERT_TRUE(data.GetFrame(cine, 9, frame, length, DcmPixelParam()));
+  ASSERT_TRUE(data.GetImageFrame(cine, 9, frame, length, TmpFileShareParam()));
   const std::vector<uint8_t> pixels = Tail(m_root.Host("D:\\list\\cine.dcm"), 40 * 32 * 10);
   ASSERT_EQ(length, 40u * 32u);
   EXPECT_TRUE(std::equal(frame, frame + length, pixels.end() - 40 * 32));
-  EXPECT_FALSE(data.GetFrame(cine, 10, frame, length, DcmPixelParam()));
+  EXPECT_FALSE(data.GetImageFrame(cine, 10, frame, length, TmpFileShareParam()));
   IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
   mem->Free(frame);
   DcmPALFactory()->ReleaseMemoryHandle(mem);
@@ -195,10 +196,10 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   std::string folder;
   {
     DcmFileParameterShareData data({"D:\\in\\mono.dcm"});
-    ASSERT_EQ(data.GetImageCount(), 1);
+    ASSERT_EQ(data.GetImageNum(), 1);
     folder = m_root.Host(data.GetImageFolder(0));
     ASSERT_TRUE(Exists(folder + "/Temp.dcm"));
-    DcmPixelParam lossless;
+    TmpFileShareParam lossless;
     lossless.compression = 6;
     ASSERT_TRUE(data.PrepareTmpFile(lossless));
     EXPECT_TRUE(Exists(folder + "/jpeglossless_gray.dcm"));
@@ -213,20 +214,20 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
     };
     for (const Crop& c : {Crop{60, 0, 8, 8, false}, Crop{0, 0, 0, 8, false}, Crop{2, 3, 16, 8, true},
                           Crop{10, 20, 24, 12, true}}) {
-      DcmPixelParam crop;
-      crop.cropEnabled = 1;
-      crop.cropX = c.x;
-      crop.cropY = c.y;
-      crop.cropColumns = c.w;
-      crop.cropRows = c.h;
+      TmpFileShareParam crop;
+      crop.resize.resize = 1;
+      crop.resize.x = c.x;
+      crop.resize.y = c.y;
+      crop.resize.width = c.w;
+      crop.resize.height = c.h;
       const size_t before = ListFiles(folder).size();
       EXPECT_EQ(data.PrepareTmpFile(crop), c.ok) << c.x;
       EXPECT_EQ(ListFiles(folder).size(), before + (c.ok ? 1 : 0)) << c.x;
     }
     // 16-bit grey is refused where a conversion is asked: nothing here has
     // more than 8 bits, so the colour request just makes its file.
-    DcmPixelParam colour;
-    colour.colourConversion = DcmFrmDataStruct::Color;
+    TmpFileShareParam colour;
+    colour.colortype = DcmFrmDataStruct::Color;
     EXPECT_TRUE(data.PrepareTmpFile(colour));
     EXPECT_TRUE(Exists(folder + "/raw_color.dcm"));
   }
@@ -243,6 +244,93 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   EXPECT_TRUE(Exists(m_root.Host(kept) + "/Temp.dcm"));
   DcmDataPathCreator::DeletePath((kept + "\\Temp.dcm").c_str());
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// A 16-bit image keeps two bytes a sample, big-endian words come out in the
+// host's order, and crop and conversion, made for 8-bit samples, refuse it.
+TEST_F(FileShareDataTest, SixteenBitWordsKeepTheirValuesAndRefuseCropAndConversion) {
+  if (!dicomtest::ToolAvailable("dcmconv")) GTEST_SKIP() << "DCMTK tools are not installed";
+  const std::string little = m_root.Host("D:\\in\\wide.dcm"), big = m_root.Host("D:\\in\\wide_be.dcm");
+  const char* script =
+      "import sys, numpy as np, pydicom\n"
+      "from pydicom.dataset import Dataset, FileMetaDataset\n"
+      "from pydicom.uid import ExplicitVRLittleEndian, generate_uid\n"
+      "m = FileMetaDataset(); m.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+      "m.MediaStorageSOPInstanceUID = generate_uid(); m.TransferSyntaxUID = ExplicitVRLittleEndian\n"
+      "d = Dataset(); d.file_meta = m; d.SOPClassUID = m.MediaStorageSOPClassUID\n"
+      "d.SOPInstanceUID = m.MediaStorageSOPInstanceUID; d.PatientName = 'Wide'\n"
+      "d.Rows = 4; d.Columns = 6; d.SamplesPerPixel = 1; d.PhotometricInterpretation = 'MONOCHROME2'\n"
+      "d.BitsAllocated = 16; d.BitsStored = 12; d.HighBit = 11; d.PixelRepresentation = 0\n"
+      "d.PixelData = (np.arange(24, dtype='<u2') * 150 + 7).tobytes()\n"
+      "d.is_little_endian = True; d.is_implicit_VR = False\n"
+      "d.save_as(sys.argv[1], write_like_original=False)\n";
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, little}, &out), 0) << out;
+  ASSERT_EQ(dicomtest::RunTool({"dcmconv", "+tb", little, big}, &out), 0) << out;
+  std::vector<uint16_t> expected(24);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint16_t>(i * 150 + 7);
+  for (const char* name : {"D:\\in\\wide.dcm", "D:\\in\\wide_be.dcm"}) {
+    SCOPED_TRACE(name);
+    DcmFileParameterShareData data({name});
+    ASSERT_EQ(data.GetImageNum(), 1);
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(data.GetImageFrame(0, 0, frame, length, TmpFileShareParam()));
+    ASSERT_EQ(length, 48u);
+    std::vector<uint16_t> words(24);
+    std::memcpy(words.data(), frame, 48);
+    EXPECT_EQ(words, expected);
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    mem->Free(frame);
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    TmpFileShareParam crop;
+    crop.resize = {1, 1, 1, 2, 2};
+    TmpFileShareParam colour;
+    colour.colortype = DcmFrmDataStruct::Color;
+    const std::string folder = m_root.Host(data.GetImageFolder(0));
+    const size_t files = ListFiles(folder).size();
+    EXPECT_FALSE(data.PrepareTmpFile(crop));
+    EXPECT_FALSE(data.PrepareTmpFile(colour));
+    EXPECT_EQ(ListFiles(folder).size(), files);
+  }
+}
+
+// The icon of a file travels with the image's attributes, its pixels read
+// from the file while the image's own stay there.
+TEST_F(FileShareDataTest, AnIconsPixelsComeWithTheAttributes) {
+  const std::string path = m_root.Host("D:\\in\\icon.dcm");
+  const char* script =
+      "import sys, numpy as np, pydicom\n"
+      "from pydicom.dataset import Dataset, FileMetaDataset\n"
+      "from pydicom.sequence import Sequence\n"
+      "from pydicom.uid import ExplicitVRLittleEndian, generate_uid\n"
+      "m = FileMetaDataset(); m.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+      "m.MediaStorageSOPInstanceUID = generate_uid(); m.TransferSyntaxUID = ExplicitVRLittleEndian\n"
+      "def grey(d, r, c, v):\n"
+      "  d.Rows = r; d.Columns = c; d.SamplesPerPixel = 1; d.PhotometricInterpretation = 'MONOCHROME2'\n"
+      "  d.BitsAllocated = 8; d.BitsStored = 8; d.HighBit = 7; d.PixelRepresentation = 0\n"
+      "  d.PixelData = (np.arange(r * c) * v % 256).astype('u1').tobytes()\n"
+      "d = Dataset(); d.file_meta = m; d.SOPClassUID = m.MediaStorageSOPClassUID\n"
+      "d.SOPInstanceUID = m.MediaStorageSOPInstanceUID; d.PatientName = 'Icon'\n"
+      "icon = Dataset(); grey(icon, 4, 4, 13); d.IconImageSequence = Sequence([icon]); grey(d, 8, 8, 3)\n"
+      "d.is_little_endian = True; d.is_implicit_VR = False\n"
+      "d.save_as(sys.argv[1], write_like_original=False)\n";
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c", script, path}, &out), 0) << out;
+  DcmFileParameterShareData data({"D:\\in\\icon.dcm"});
+  ASSERT_EQ(data.GetImageNum(), 1);
+  std::unique_ptr<DcmDataset> ds(data.GetImageDataset(0));
+  ASSERT_NE(ds, nullptr);
+  auto* sequence = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0088, 0x0200));
+  ASSERT_NE(sequence, nullptr);
+  ASSERT_EQ(sequence->Card(), 1u);
+  auto* pixels = dynamic_cast<DcmOtherByteOtherWord*>(sequence->GetItem(0)->FindElement(0x7FE0, 0x0010));
+  ASSERT_NE(pixels, nullptr);
+  uint8_t* bytes = nullptr;
+  ASSERT_TRUE(pixels->GetUint8Array(bytes).IsGood());
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(pixels->GetLengthField(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], (i * 13) % 256) << i;
 }
 
 // ------------------------------------------------- through the framework

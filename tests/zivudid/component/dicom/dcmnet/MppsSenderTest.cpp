@@ -116,7 +116,7 @@ class MppsSenderTest : public PresetFixture {
     mpps.associate.port = port;
     mpps.service.serviceType = 7;
     std::snprintf(mpps.service.serviceName, 65, "%s", "RIS-MPPS");
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({mpps}, {"RIS-MPPS"});
+    HDicomPresetCache::GetInstance().SetServiceSettings({mpps}, {"RIS-MPPS"});
     DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
     std::snprintf(local.associate.aeTitle, 17, "%s", "HALCYRA");
     HDicomPresetCache::GetInstance().ChangeLocalConfig(local);

@@ -129,9 +129,9 @@ TEST(ConfigParam, ServiceSubclassesCarryTheirSettings) {
 
 class FilmImages : public DcmShareData {
  public:
-  int32_t GetImageCount() override { return 7; }
+  int32_t GetImageNum() override { return 7; }
   DcmDataset* GetImageDataset(int32_t) override { return nullptr; }
-  bool GetFrame(int32_t, int32_t, uint8_t*&, uint32_t&, const DcmPixelParam&) override { return false; }
+  bool GetImageFrame(int32_t, int32_t, uint8_t*&, uint32_t&, const TmpFileShareParam&) override { return false; }
 };
 
 TEST(FilmBoxBuilder, KnownLayoutGivesPositionsAndOneBoxPerImage) {

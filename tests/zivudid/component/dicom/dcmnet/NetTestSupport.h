@@ -224,7 +224,7 @@ class TestImages : public DcmShareData {
   TestImages(int count, uint16_t rows, uint16_t columns, uint16_t samples = 1, uint16_t bits = 8,
              const char* sopClass = "1.2.840.10008.5.1.4.1.1.6.1")
       : m_count(count), m_rows(rows), m_columns(columns), m_samples(samples), m_bits(bits), m_class(sopClass) {}
-  int32_t GetImageCount() override { return m_count; }
+  int32_t GetImageNum() override { return m_count; }
   DcmDataset* GetImageDataset(int32_t i) override {
     DcmDataset* ds = new DcmDataset();
     ds->PutString(0x0008, 0x0016, m_class.c_str());
@@ -248,7 +248,7 @@ class TestImages : public DcmShareData {
     return ds;
   }
   uint32_t FrameBytes() const { return uint32_t(m_rows) * m_columns * m_samples * (m_bits / 8); }
-  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (!frame || length != FrameBytes()) {
       if (frame) mem->Free(frame);

@@ -181,7 +181,7 @@ class RleImages : public TestImages {
     return ds;
   }
   static uint8_t Pixel(int32_t frame, uint32_t i) { return static_cast<uint8_t>(i * 5 + frame * 17); }
-  bool GetFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     std::vector<uint8_t> b;
     auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
     auto u32 = [&](uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); };
@@ -218,7 +218,7 @@ TEST_F(PeerTest, CompressedFramesFollowTheDataSetAsOneEncapsulatedElement) {
   cfg.m_transferSyntaxes = {rle};
   cfg.m_defaultTransferSyntax = rle;
   ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
-  DcmPixelParam pixel;
+  TmpFileShareParam pixel;
   pixel.compression = 1;
   scu.SetPixelParams(pixel);
   RleImages images(2);
@@ -273,13 +273,13 @@ class CodedCines : public DcmShareData {
     }
     return f;
   }
-  int32_t GetImageCount() override { return 1; }
+  int32_t GetImageNum() override { return 1; }
   DcmDataset* GetImageDataset(int32_t) override {
     DcmDataset* ds = dicomtest::MakeUltrasoundImage(kRows, kColumns, kFrames, false);
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
     if (!m_build && !Code()) return false;
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (frame) mem->Free(frame);
@@ -336,7 +336,7 @@ TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
     cfg.m_transferSyntaxes = {c.ts};
     cfg.m_defaultTransferSyntax = c.ts;
     ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
-    DcmPixelParam pixel;
+    TmpFileShareParam pixel;
     pixel.compression = c.compression;
     scu.SetPixelParams(pixel);
     uint32_t coder = 0;

@@ -22,15 +22,15 @@ using nettest::Peer;
 
 using Bytes = std::vector<uint8_t>;
 
-DcmPixelParam Param(int32_t conversion, bool crop = false, uint16_t x = 0, uint16_t y = 0, uint16_t columns = 0,
-                    uint16_t rows = 0) {
-  DcmPixelParam p;
-  p.colourConversion = conversion;
-  p.cropEnabled = crop ? 1 : 0;
-  p.cropX = x;
-  p.cropY = y;
-  p.cropColumns = columns;
-  p.cropRows = rows;
+TmpFileShareParam Param(int32_t conversion, bool crop = false, uint16_t x = 0, uint16_t y = 0, uint16_t columns = 0,
+                        uint16_t rows = 0) {
+  TmpFileShareParam p;
+  p.colortype = conversion;
+  p.resize.resize = crop ? 1 : 0;
+  p.resize.x = x;
+  p.resize.y = y;
+  p.resize.width = columns;
+  p.resize.height = rows;
   return p;
 }
 
@@ -40,7 +40,7 @@ struct FrameCase {
   const char* name;
   DcmFrameLayout layout;
   Bytes source;
-  DcmPixelParam param;
+  TmpFileShareParam param;
   uint16_t outPlanar;
   bool ok;
   Bytes expected;
@@ -96,13 +96,13 @@ TEST(FrameAdjust, CropsAndConvertsExactly) {
 
 // ------------------------------------------------- sent through storescp
 
-// One ultrasound image with a known frame; GetFrame adjusts it as a job's
+// One ultrasound image with a known frame; GetImageFrame adjusts it as a job's
 // provider does.
 class SourceImage : public DcmShareData {
  public:
   SourceImage(const DcmFrameLayout& layout, Bytes frame, bool withRegions)
       : m_layout(layout), m_frame(std::move(frame)), m_regions(withRegions) {}
-  int32_t GetImageCount() override { return 1; }
+  int32_t GetImageNum() override { return 1; }
   DcmDataset* GetImageDataset(int32_t) override {
     auto* ds = new DcmDataset();
     ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.6.1");
@@ -136,7 +136,7 @@ class SourceImage : public DcmShareData {
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam& param) override {
+  bool GetImageFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam& param) override {
     uint16_t outPlanar = m_layout.samples == 3 ? m_layout.planar : 0;
     Bytes out;
     if (!DcmToolkit::AdjustFrame(m_frame.data(), static_cast<uint32_t>(m_frame.size()), m_layout, param, outPlanar,
@@ -165,7 +165,7 @@ class PixelAdjustPeerTest : public ::testing::Test {
       GTEST_SKIP() << "DCMTK tools are not installed";
   }
   // Sends the image with param and answers the received file ("" on failure).
-  std::string Send(SourceImage& image, const DcmPixelParam& param, const DcmStatus& expected = DCM_NORMAL) {
+  std::string Send(SourceImage& image, const TmpFileShareParam& param, const DcmStatus& expected = DCM_NORMAL) {
     std::string dir = m_root.Path() + "/in" + std::to_string(m_count++);
     mkdir(dir.c_str(), 0755);
     uint16_t port = FreePort();

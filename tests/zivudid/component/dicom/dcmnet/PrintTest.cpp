@@ -56,9 +56,9 @@ Picture Colour(uint16_t rows, uint16_t columns, std::vector<uint8_t> rgb) {
 class PrintImages : public DcmShareData {
  public:
   std::vector<Picture> pictures;
-  int32_t GetImageCount() override { return static_cast<int32_t>(pictures.size()); }
+  int32_t GetImageNum() override { return static_cast<int32_t>(pictures.size()); }
   DcmDataset* GetImageDataset(int32_t i) override {
-    if (i < 0 || i >= GetImageCount()) return nullptr;
+    if (i < 0 || i >= GetImageNum()) return nullptr;
     const Picture& p = pictures[i];
     DcmDataset* ds = new DcmDataset();
     ds->PutString(0x0008, 0x0016, p.sopClass.c_str());
@@ -77,8 +77,8 @@ class PrintImages : public DcmShareData {
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
     return ds;
   }
-  bool GetFrame(int32_t i, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
-    if (i < 0 || i >= GetImageCount()) return false;
+  bool GetImageFrame(int32_t i, int32_t, uint8_t*& frame, uint32_t& length, const TmpFileShareParam&) override {
+    if (i < 0 || i >= GetImageNum()) return false;
     const std::vector<uint8_t>& px = pictures[i].pixels;
     IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
     if (frame) mem->Free(frame);
@@ -97,7 +97,7 @@ std::unique_ptr<DcmPrintSessionParam> Session(PrintImages& images, const char* f
   auto session = std::make_unique<DcmPrintSessionParam>();
   session->m_imageDisplayFormat = format;
   session->m_ConfigParam.photometricInterpretion = photometric;
-  EXPECT_TRUE(BuildFilmBox(session.get(), &images, images.GetImageCount(), "1.2.840.10008.1.2"));
+  EXPECT_TRUE(BuildFilmBox(session.get(), &images, images.GetImageNum(), "1.2.840.10008.1.2"));
   session->m_filmBoxes.Last()->record->m_imagePositions = positions;
   return session;
 }

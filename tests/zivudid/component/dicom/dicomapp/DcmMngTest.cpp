@@ -199,12 +199,16 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
 TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
     root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
+  // Someone else's text file in the folder is not a log to prune.
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\Aardvark.txt", "notes\n");
   const int before = dicomtest::ThreadCount();
   MakeManager();
   auto logs = ListFiles(root.Host("D:\\DcmFramework\\DcmLog"));
   std::sort(logs.begin(), logs.end());
   // The three newest stay, and today's is opened beside them.
-  ASSERT_EQ(logs.size(), 4u);
+  ASSERT_EQ(logs.size(), 5u);
+  EXPECT_NE(logs[0].find("Aardvark.txt"), std::string::npos);
+  logs.erase(logs.begin());
   EXPECT_NE(logs[0].find("DcmLog20240103.txt"), std::string::npos);
   EXPECT_EQ(HDicomPresetCache::GetInstance().GetLocalConfig().service.logFileName,
             logs[3].substr(logs[3].rfind('/') + 1));
@@ -314,17 +318,17 @@ TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
     c.service.serviceType = type;
     return c;
   };
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+  HDicomPresetCache::GetInstance().SetServiceSettings(
       {service("Store A", 3), service("Printer", 11), service("Store B", 3)}, {"Store B"});
   HDicomAppToolkit& kit = HDicomAppToolkit::GetInstance();
-  EXPECT_TRUE(kit.HasDefaultServers(3));
-  EXPECT_FALSE(kit.HasDefaultServers(11));
+  EXPECT_TRUE(kit.HasDefaultServer(3));
+  EXPECT_FALSE(kit.HasDefaultServer(11));
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> configs;
-  kit.GetDefaultServers(3, configs);
+  kit.GetDefaultRemoteConfigs(3, configs);
   ASSERT_EQ(configs.size(), 1u);
   EXPECT_STREQ(configs[0].service.serviceName, "Store B");
   configs.clear();
-  kit.GetServersByName({"Store A", "Printer", "Store A"}, 3, configs);
+  kit.GetRemoteConfigsByName({"Store A", "Printer", "Store A"}, 3, configs);
   ASSERT_EQ(configs.size(), 2u);
   EXPECT_STREQ(configs[1].service.serviceName, "Store A");
   std::vector<std::string> names = {"kept"};
@@ -338,6 +342,42 @@ TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
   // No manager: the commit is refused and the images do not stay behind.
   DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
   EXPECT_FALSE(kit.CommitTransaction(id, new DcmFileParameterShareData({})));
+}
+
+// A send task's worker commits through the application thread and waits;
+// the images go whether the commit ran and was refused or never ran.
+TEST_F(DicomAppToolkitTest, ASendTasksCommitWaitsForTheApplicationThreadAndItsImagesNeverStay) {
+  dicomtest::InstallPlatform();
+  Start();
+  struct Images : DcmFileParameterShareData {
+    explicit Images(std::atomic<int>& where) : DcmFileParameterShareData(std::vector<std::string>()), m_where(where) {}
+    ~Images() override { m_where = IsApplicationThread() ? 1 : 2; }
+    std::atomic<int>& m_where;
+  };
+  RecordApplicationThread();
+  const DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
+  const auto commitFromWorker = [&](std::atomic<int>& where, bool serveQueue) {
+    std::atomic<bool> done{false}, result{true};
+    std::thread worker([&] {
+      result = HDcmSyncCommit::Commit(id, new Images(where));
+      done = true;
+    });
+    for (int i = 0; i < 6000 && !done; ++i)
+      if (!serveQueue || !HTaskMsgManager::ExecuteNext()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.join();
+    return result.load();
+  };
+  std::atomic<int> refusedWhere{0}, ranWhere{0};
+  // No request queue: never run, released on the worker.
+  EXPECT_FALSE(commitFromWorker(refusedWhere, false));
+  EXPECT_EQ(refusedWhere, 2);
+  {
+    // Run on the application thread, where the missing manager refuses it.
+    HTaskMsgManager requests(nullptr, HTaskMsgManager::kDefaultCapacity);
+    EXPECT_FALSE(commitFromWorker(ranWhere, true));
+    EXPECT_EQ(ranWhere, 1);
+  }
+  SetApplicationThreadId(0);
 }
 
 // The display-mode context's list of the screen's regions, as it gives it
@@ -367,7 +407,7 @@ TEST(DicomAppToolkitRegions, TheScreensRegionsAreReadAsAFileWouldHoldThem) {
     SCOPED_TRACE(std::to_string(row.onScreen) + "/" + std::to_string(row.capacity));
     screen.count = row.onScreen;
     HUsRegion regions[16];
-    EXPECT_EQ(HDicomAppToolkit::GetInstance().GetScreenUltrasoundRegions(regions, row.capacity), row.read);
+    EXPECT_EQ(HDicomAppToolkit::GetInstance().ReadScreenUltrasoundRegions(regions, row.capacity), row.read);
     for (int32_t i = 0; i < row.read; ++i) EXPECT_EQ(regions[i].minX, 100 + i);
     EXPECT_EQ(regions[row.read].minX, 0) << "nothing past what was read";
   }
@@ -424,7 +464,7 @@ TEST_F(DicomAppToolkitTest, SaveAreasExamTextsAndTheDeviceRecord) {
   HDicomDeviceInfo device;
   {
     Maintenance server;
-    kit.FillJobData(device);
+    kit.GetDeviceInfo(device);
   }
   EXPECT_EQ(device.manufacturer, "Maker");
   EXPECT_EQ(device.modelName, "Model 9");

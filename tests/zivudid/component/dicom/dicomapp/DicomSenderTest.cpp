@@ -745,7 +745,7 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   cines.cines = {nullptr, std::make_shared<HDicomCineFrames>()};
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(cines)), 0);
   // The provider names the default servers of the presets.
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   std::vector<std::string> names = {"stale"};
   EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetDefaultServers(3, names));
   EXPECT_TRUE(names.empty());

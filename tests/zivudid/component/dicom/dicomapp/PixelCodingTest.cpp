@@ -98,7 +98,7 @@ class MyDcmPixelCodingTest : public ::testing::Test {
 
   // A multi-frame ultrasound image written frame by frame by our library.
   void WriteCine(const std::string& path, const char* syntax) {
-    DcmToolkit::MakeFoldersOfPath(path.c_str());
+    DcmToolkit::MakeDirectories(path.c_str());
     DcmMWrite writer(path.c_str(), syntax, "1.2.840.10008.5.1.4.1.1.3.1");
     std::unique_ptr<DcmDataset> ds(MakeUltrasoundImage(kRows, kColumns, kFrames, false));
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), kRgbFrame * kFrames), true);
@@ -469,7 +469,7 @@ std::vector<uint8_t> PlainFrame(const Plain& p, int frame) {
 }
 
 void WritePlain(const Plain& p, const std::string& path) {
-  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  DcmToolkit::MakeDirectories(path.c_str());
   DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1", "1.2.840.10008.5.1.4.1.1.3.1");
   std::unique_ptr<DcmDataset> ds(MakeUltrasoundImage(kRows, kColumns, 2, false));
   ds->PutUint16(0x0028, 0x0002, p.samples);

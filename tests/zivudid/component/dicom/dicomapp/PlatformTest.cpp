@@ -17,6 +17,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class MyDcmPlatformTest : public ::testing::Test {
@@ -108,8 +109,8 @@ TEST_F(MyDcmPlatformTest, FolderSearchAndDirectories) {
   EXPECT_FALSE(file.RemoveDirectory("D:\\DIR\\SUB"));
   EXPECT_TRUE(file.DeleteFile("D:\\DIR\\SUB\\B.DCM"));
   EXPECT_TRUE(file.RemoveDirectory("D:\\DIR\\SUB"));
-  EXPECT_TRUE(file.CreateNewFile("D:\\DIR\\C.DCM"));
-  EXPECT_FALSE(file.CreateNewFile("D:\\DIR\\C.DCM"));
+  EXPECT_TRUE(file.CreateEmptyFile("D:\\DIR\\C.DCM"));
+  EXPECT_FALSE(file.CreateEmptyFile("D:\\DIR\\C.DCM"));
 }
 
 // Two jobs making their folders under one new parent at once (a send's
@@ -124,7 +125,7 @@ TEST_F(MyDcmPlatformTest, FoldersMadeAtOnceUnderOneNewParentAllStand) {
       ++ready;
       while (ready.load() < 2) {
       }
-      made[i] = DcmToolkit::MakeFoldersOfPath((parent + "\\J" + std::to_string(i) + "\\Temp.dcm").c_str());
+      made[i] = DcmToolkit::MakeDirectories((parent + "\\J" + std::to_string(i) + "\\Temp.dcm").c_str());
     };
     std::thread a(make, 0), b(make, 1);
     a.join();
@@ -265,6 +266,36 @@ TEST_F(MyDcmPlatformTest, FileErrorsHaveTheirMessagesAndOtherCodesNone) {
   int32_t code = 0;
   file.GetLastError(text, sizeof(text), &code);
   EXPECT_STREQ(text, "The file exists.") << code;
+}
+
+TEST_F(MyDcmPlatformTest, ConnectByNameTakesAHostAndPortText) {
+  IDcmSocket* server = DcmPALFactory()->CreateSocket();
+  ASSERT_TRUE(server->Create(1));
+  ASSERT_TRUE(server->Listen("127.0.0.1", 0, 4));
+  const std::string port = std::to_string(server->GetLocalPort());
+  const struct {
+    std::string text;
+    bool connects;
+  } cases[] = {
+      {"127.0.0.1:" + port, true}, {"localhost:" + port, true}, {"127.0.0.1", false},
+      {"127.0.0.1:", false},       {"127.0.0.1:x1", false},     {":" + port, false},
+      {"127.0.0.1:70000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    IDcmSocket* client = DcmPALFactory()->CreateSocket();
+    ASSERT_TRUE(client->Create(0));
+    EXPECT_EQ(client->ConnectByName(c.text.c_str(), 5, 1), c.connects);
+    if (c.connects) {
+      IDcmSocket* accepted = server->Accept(5000);
+      EXPECT_NE(accepted, nullptr);
+      if (accepted) DcmPALFactory()->ReleaseSocket(accepted);
+    } else {
+      EXPECT_EQ(client->GetLastErrorKind(), 15);
+    }
+    DcmPALFactory()->ReleaseSocket(client);
+  }
+  DcmPALFactory()->ReleaseSocket(server);
 }
 
 TEST(DicomReportKinds, TheListHoldsExactlyTheSixKindsInOrder) {

@@ -42,11 +42,12 @@ class TestImages : public DcmShareData {
     std::string study = NewUID(), series = NewUID();
     for (int i = 0; i < count; ++i) m_images.emplace_back(ImageHeader(frames, "PID1", study, series));
   }
-  int32_t GetImageCount() override { return static_cast<int32_t>(m_images.size()); }
+  int32_t GetImageNum() override { return static_cast<int32_t>(m_images.size()); }
   DcmDataset* GetImageDataset(int32_t i) override {
-    return i < GetImageCount() ? static_cast<DcmDataset*>(m_images[static_cast<size_t>(i)]->Clone()) : nullptr;
+    return i < GetImageNum() ? static_cast<DcmDataset*>(m_images[static_cast<size_t>(i)]->Clone()) : nullptr;
   }
-  bool GetFrame(int32_t image, int32_t frame, uint8_t*& buffer, uint32_t& length, const DcmPixelParam&) override {
+  bool GetImageFrame(int32_t image, int32_t frame, uint8_t*& buffer, uint32_t& length,
+                     const TmpFileShareParam&) override {
     if (failFrame == frame) return false;
     std::vector<uint8_t> f = FrameBytes(image, frame);
     IDcmMemoryHandle* m = DcmPALFactory()->CreateMemoryHandle();

@@ -27,7 +27,7 @@ class DicomSettingsFixture : public SetupFixture {
     RecordApplicationThread();
     // The settings cache lives as long as the process: each test starts empty.
     HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
-    cache.ChangeServerListAndDefaults({}, {});
+    cache.SetServiceSettings({}, {});
     cache.ChangeDevices({});
     SetLocal("HALCYRA", nettest::FreePort());
     StartManager();

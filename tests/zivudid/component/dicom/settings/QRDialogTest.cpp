@@ -52,7 +52,7 @@ class QRDialog : public DicomSettingsFixture {
     qr.associate.port = m_archive->Port();
     std::snprintf(qr.service.serviceName, sizeof(qr.service.serviceName), "QR");
     qr.service.serviceType = 17;
-    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({qr}, {"QR"});
+    HDicomPresetCache::GetInstance().SetServiceSettings({qr}, {"QR"});
   }
   void TearDown() override {
     HPatientArchivesManager::ReleaseInstance();

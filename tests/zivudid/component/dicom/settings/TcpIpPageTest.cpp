@@ -21,7 +21,7 @@ class TcpIpPage : public DicomSettingsFixture {
   void OnPage(std::vector<std::function<void()>> steps) {
     HLocalTcpIpPresetDlg::ForgetWirelessState();
     network->adapters = {{"eth0", "10.0.0.2", "255.255.255.0", "10.0.0.1", false, "LAN"}};
-    HNetAdapterManager::GetInstance().RefreshAdapters();
+    HNetAdapterMng::GetInstance().RefreshAdapters();
     steps.insert(steps.begin(), [this] { ClickEntry("Local TCP/IP Setting"); });
     steps.insert(steps.begin() + 1, [] { ASSERT_NE(TcpIp(), nullptr); });
     InSetup(steps);
@@ -53,7 +53,7 @@ TEST_F(TcpIpPage, StaticAddressesAreCheckedThenAppliedAndDhcpShutsTheFields) {
       [&] {
         EXPECT_TRUE(BoxTexts().empty());
         ASSERT_EQ(network->commands.size(), 1u);
-        EXPECT_EQ(HNetAdapterManager::GetInstance().GetCurrentSettings().ipAddress, "10.0.0.5");
+        EXPECT_EQ(HNetAdapterMng::GetInstance().GetCurrentSettings().ipAddress, "10.0.0.5");
         EXPECT_FALSE(TcpIp()->HasUnsavedChanges());
         TcpIp()->SetMode(Page::kModeDhcp);
         for (int32_t id : {Page::kIp, Page::kMask, Page::kGateway})
@@ -62,7 +62,7 @@ TEST_F(TcpIpPage, StaticAddressesAreCheckedThenAppliedAndDhcpShutsTheFields) {
         TcpIp()->SetMode(Page::kModeStatic);
         EXPECT_TRUE(TcpIp()->Field(Page::kIp)->IsDisabled());
         bool failed = true;
-        EXPECT_TRUE(HNetAdapterManager::GetInstance().PollRunningProcess(false, failed));
+        EXPECT_TRUE(HNetAdapterMng::GetInstance().PollRunningProcess(false, failed));
         EXPECT_FALSE(failed);
         TcpIp()->SetMode(Page::kModeStatic);
         EXPECT_FALSE(TcpIp()->Field(Page::kIp)->IsDisabled());
@@ -72,7 +72,7 @@ TEST_F(TcpIpPage, StaticAddressesAreCheckedThenAppliedAndDhcpShutsTheFields) {
         EXPECT_FALSE(TcpIp()->Apply());
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Station name that are all numbers Can not be Set!"});
         EXPECT_EQ(network->commands.size(), 1u);
-        TcpIp()->Field(Page::kStationName)->SetText(HNetAdapterManager::GetInstance().StationName().c_str());
+        TcpIp()->Field(Page::kStationName)->SetText(HNetAdapterMng::GetInstance().StationName().c_str());
       },
   });
 }

@@ -142,7 +142,7 @@ HDcmMng::~HDcmMng() {
   StopFramework();
 }
 
-std::string HDcmMng::DefaultDriver() const {
+std::string HDcmMng::GetDefaultDriver() const {
   if (const char* v = UsablePath("DICOMDefaultDriver", kDriverBuffer)) return v;
   if (FallbackDrive('E')) return "E:";
   if (FallbackDrive('D')) return "D:";
@@ -153,7 +153,7 @@ std::string HDcmMng::StorageFolder() const {
   if (const char* v = UsablePath("DICOMStorageSCPPath", kStoragePathBuffer)) return v;
   // Unconfigured, received objects go below the framework's drive, so that
   // the storage provider a user reaches always has a folder.
-  const std::string driver = DefaultDriver();
+  const std::string driver = GetDefaultDriver();
   return driver.empty() ? std::string() : driver + "\\DcmFramework\\StorageSCP";
 }
 
@@ -170,7 +170,7 @@ void HDcmMng::StartFramework() {
   // Larger than the framework takes: it keeps its own default.
   module->SetPduBufferSize(kRequestedPduBuffer);
   module->SetProcessMode(0);
-  const std::string driver = DefaultDriver();
+  const std::string driver = GetDefaultDriver();
   if (!driver.empty()) module->SetRootPath(driver.c_str());
   module->Init();
   SetUpLog();
@@ -186,6 +186,42 @@ std::string HDcmMng::FindLogFolder() const {
   return std::string();
 }
 
+namespace {
+
+// "DcmLog" and an eight-digit day, as SetUpLog names the logs.
+bool IsDayLogName(const std::string& name) {
+  if (name.size() != 18 || name.compare(0, 6, "DcmLog") != 0) return false;
+  for (size_t i = 6; i < 14; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  const std::string ext = name.substr(14);
+  return ext == ".txt" || ext == ".TXT";
+}
+
+// The day logs of the folder, oldest first: a configured log folder may
+// hold other files, and those are never the manager's to delete.
+std::vector<std::string> DayLogs(const std::string& folder) {
+  std::vector<std::string> files, logs;
+  HFileUtil().ListFilesByExtension(folder.c_str(), files, "TXT");
+  for (const std::string& f : files) {
+    const size_t slash = f.rfind('\\');
+    if (IsDayLogName(slash == std::string::npos ? f : f.substr(slash + 1))) logs.push_back(f);
+  }
+  // Names carry the date: in name order the oldest come first, whatever
+  // order the folder lists them in.
+  std::sort(logs.begin(), logs.end());
+  return logs;
+}
+
+}  // namespace
+
+void HDcmMng::PruneLogs(const std::string& folder) {
+  HFileUtil util;
+  util.MakeDirs((folder + "\\").c_str());
+  const std::vector<std::string> logs = DayLogs(folder);
+  if (logs.size() > 3)
+    for (size_t i = 0; i + 3 < logs.size(); ++i) util.DeleteFile(logs[i].c_str(), nullptr);
+}
+
 void HDcmMng::SetUpLog() {
   DcmTimeRecord t;
   IDcmPALToolkit* tk = DcmPALFactory()->CreateToolkit();
@@ -197,14 +233,7 @@ void HDcmMng::SetUpLog() {
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   m_logFolder = folder;
   if (folder.empty()) return;
-  HFileUtil util;
-  util.MakeDirs((folder + "\\").c_str());
-  std::vector<std::string> logs;
-  util.ListFilesByExtension(folder.c_str(), logs, "TXT");
-  // Names carry the date: in name order the oldest come first.
-  std::sort(logs.begin(), logs.end());
-  if (logs.size() > 3)
-    for (size_t i = 0; i + 3 < logs.size(); ++i) util.DeleteFile(logs[i].c_str(), nullptr);
+  PruneLogs(folder);
   HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
   DcmLocalConfig local = cache.GetLocalConfig();
   local.service.logFileName = name;
@@ -454,33 +483,14 @@ void HDcmMng::StopFramework() {
   m_mediaTempPath = module->GetMediaTempPath();
   if (module->IsInitialized()) module->Uninit();
   DeleteWorkFolders();
-  if (m_deleteLogsAtExit) DeleteLogs();
+  if (m_deleteLogsAtExit) DeleteLogFolder();
 }
 
-namespace {
 
-// "DcmLog" and an eight-digit day, as SetUpLog names the logs.
-bool IsDayLogName(const std::string& name) {
-  if (name.size() != 18 || name.compare(0, 6, "DcmLog") != 0) return false;
-  for (size_t i = 6; i < 14; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  const std::string ext = name.substr(14);
-  return ext == ".txt" || ext == ".TXT";
-}
-
-}  // namespace
-
-void HDcmMng::DeleteLogs() {
+void HDcmMng::DeleteLogFolder() {
   if (!IsDeletableFolder(m_logFolder)) return;
   HFileUtil util;
-  std::vector<std::string> files;
-  util.ListFilesByExtension(m_logFolder.c_str(), files, "TXT");
-  // A configured log folder may hold other files: only ours go.
-  for (const std::string& f : files) {
-    const size_t slash = f.rfind('\\');
-    const std::string name = slash == std::string::npos ? f : f.substr(slash + 1);
-    if (IsDayLogName(name)) util.DeleteFile(f.c_str(), nullptr);
-  }
+  for (const std::string& f : DayLogs(m_logFolder)) util.DeleteFile(f.c_str(), nullptr);
   if (HFileUtil::IsFolderEmpty(m_logFolder.c_str())) HFsObj().RemoveDir(m_logFolder.c_str());
 }
 
@@ -523,7 +533,7 @@ HWidget* HDcmMng::OpenPage(int32_t mailId, const HDcmPageRequest& request) {
     }
     case DCM_MAIL_OPEN_TCPIP: {
       auto* page = new HLocalTcpIpPresetDlg(request.dialog, request.pageId, request.x, request.y);
-      page->SetAdapterInfo(HNetAdapterManager::GetInstance().GetCurrentSettings());
+      page->SetAdapterInfo(HNetAdapterMng::GetInstance().GetCurrentSettings());
       return page;
     }
     case DCM_MAIL_OPEN_SERVICES: {
@@ -617,14 +627,14 @@ void HDcmMng::OnMail(HMessage& record) {
       break;
     case DCM_MAIL_TCPIP_APPLY:
       if (const auto* info = reinterpret_cast<const NetAdapterInfo*>(record.data)) {
-        record.result = HNetAdapterManager::GetInstance().ApplyNetworkSettings(*info);
+        record.result = HNetAdapterMng::GetInstance().ApplyNetworkSettings(*info);
         if (auto* page = dynamic_cast<HLocalTcpIpPresetDlg*>(FindObjectById(HLocalTcpIpPresetDlg::kObjectId)))
-          page->SetAdapterInfo(HNetAdapterManager::GetInstance().GetCurrentSettings());
+          page->SetAdapterInfo(HNetAdapterMng::GetInstance().GetCurrentSettings());
       }
       break;
     case DCM_MAIL_SERVICES_APPLY:
       if (const auto* page = reinterpret_cast<const HDcmServicePresetDlg*>(record.data))
-        HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(page->GetServices(), page->GetDefaults());
+        HDicomPresetCache::GetInstance().SetServiceSettings(page->GetServices(), page->GetDefaults());
       break;
     case DCM_MAIL_OPEN_TCPIP:
     case DCM_MAIL_OPEN_LOCAL:

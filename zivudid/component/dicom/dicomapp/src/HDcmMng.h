@@ -88,8 +88,10 @@ class HDcmMng : public HFixedIdObject<256> {
   void StartFramework();
   void StopFramework();
   void SetUpLog();
+  // Makes the log folder and keeps its three newest day logs.
+  static void PruneLogs(const std::string& folder);
   std::string FindLogFolder() const;
-  std::string DefaultDriver() const;
+  std::string GetDefaultDriver() const;
   std::string StorageFolder() const;
   void StartListener();
   void StopListener();
@@ -103,7 +105,7 @@ class HDcmMng : public HFixedIdObject<256> {
   void ApplyLocalConfig();
   void DeleteWorkFolders();
   // Only the day logs this manager writes go, and their folder once empty.
-  void DeleteLogs();
+  void DeleteLogFolder();
   // The Setup entries of the DICOM pages open them through these mails.
   static void RegisterSetupPages();
   HWidget* OpenPage(int32_t mailId, const HDcmPageRequest& request);

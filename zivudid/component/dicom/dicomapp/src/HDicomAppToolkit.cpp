@@ -36,7 +36,7 @@ HDicomAppToolkit& HDicomAppToolkit::GetInstance() {
   return instance;
 }
 
-bool HDicomAppToolkit::HasDefaultServers(int32_t serviceType) {
+bool HDicomAppToolkit::HasDefaultServer(int32_t serviceType) {
   return !HDicomPresetCache::GetInstance().GetDefaultServices(serviceType).empty();
 }
 
@@ -44,7 +44,7 @@ void HDicomAppToolkit::GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localCon
   localConfig = HDicomPresetCache::GetInstance().GetLocalConfig();
 }
 
-void HDicomAppToolkit::GetDefaultServers(int32_t serviceType, std::vector<DcmRemoteConfig>& configs) {
+void HDicomAppToolkit::GetDefaultRemoteConfigs(int32_t serviceType, std::vector<DcmRemoteConfig>& configs) {
   for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType))
     configs.push_back(c);
 }
@@ -54,7 +54,7 @@ void HDicomAppToolkit::GetDefaultServerNames(int32_t serviceType, std::vector<st
     names.emplace_back(c.service.serviceName, strnlen(c.service.serviceName, sizeof c.service.serviceName));
 }
 
-void HDicomAppToolkit::GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
+void HDicomAppToolkit::GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
                                               std::vector<DcmRemoteConfig>& configs) {
   HDicomTextList list(names.begin(), names.end());
   for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetServicesByName(list, serviceType))
@@ -73,6 +73,24 @@ bool HDicomAppToolkit::CommitTransaction(const DcmFrmDataStruct::DcmID& transact
   return sender.SendMail(HDcmMng::kId, DCM_MAIL_COMMIT, 0, reinterpret_cast<intptr_t>(&commit)) != 0;
 }
 
+void HDcmSyncCommit::Execute() {
+  DcmShareData* images = m_images;
+  m_images = nullptr;
+  m_result = HDicomAppToolkit::GetInstance().CommitTransaction(m_transaction, images);
+}
+
+void HDcmSyncCommit::OnNotExecuted() {
+  delete m_images;
+  m_images = nullptr;
+}
+
+bool HDcmSyncCommit::Commit(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) {
+  // On the application thread the submission runs it at once.
+  HDcmSyncCommit commit(transactionId, images);
+  if (!HTaskMsgManager::Submit(&commit, true)) return false;
+  return commit.GetOutcome() == HTaskMessage::OUTCOME_DONE && commit.GetResult();
+}
+
 int32_t HDicomAppToolkit::ListServerNames(int32_t serviceType, std::vector<std::string>& names) {
   for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetServicesOfType(serviceType))
     names.push_back(c.service.serviceName);
@@ -83,16 +101,17 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
   return HSysFileHandler::SaveAreaOfSize(width, height, rect);
 }
 
-int32_t HDicomAppToolkit::ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) {
-  return HOwnFile::ReadUsRegions(path, regions, capacity);
+int32_t HDicomAppToolkit::ReadUltrasoundRegions(const std::string& path, UltrasoundRegion* regions,
+                                                int32_t maxRegions) {
+  return HOwnFile::ReadUsRegions(path, regions, maxRegions);
 }
 
-int32_t HDicomAppToolkit::GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) {
+int32_t HDicomAppToolkit::ReadScreenUltrasoundRegions(UltrasoundRegion* regions, int32_t maxRegions) {
   HDataSet collected(TAG_KIND_INT);
   HObject asker;
   if (!asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_US_REGIONS, 0, reinterpret_cast<intptr_t>(&collected)))
     return 0;
-  return ReadUsRegions(&collected, kUsRegionFileTag, regions, std::min(capacity, kScreenRegions), nullptr);
+  return ReadUsRegions(&collected, kUsRegionFileTag, regions, std::min(maxRegions, kScreenRegions), nullptr);
 }
 
 bool HDicomAppToolkit::CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
@@ -114,12 +133,12 @@ bool HDicomAppToolkit::GetSaveArea(const std::string& path, HRect& rect) {
   return true;
 }
 
-bool HDicomAppToolkit::SetSeriesText(int32_t seriesIndex, const char* uid) {
+bool HDicomAppToolkit::SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) {
   HPatientManager* manager = HPatientManager::Instance();
   return manager && uid && manager->SetSeriesMppsUid(seriesIndex, uid, nullptr);
 }
 
-void HDicomAppToolkit::FillJobData(HDicomDeviceInfo& record) {
+void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
   // The maintenance server's texts, when it runs; the record's own otherwise.
   HObject asker;
   const auto ask = [&asker](int32_t mail) {
@@ -135,7 +154,7 @@ void HDicomAppToolkit::FillJobData(HDicomDeviceInfo& record) {
     std::snprintf(hex, sizeof(hex), "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     record.serialNumber = hex;
   }
-  record.stationName = HNetAdapterManager::GetInstance().StationName();
+  record.stationName = HNetAdapterMng::GetInstance().StationName();
   // What the patient application read at its start, once it has.
   const PatientAppSettings& settings = PatientAppSettings::Instance();
   if (!settings.machineAddressText.empty()) record.serialNumber = settings.machineAddressText;

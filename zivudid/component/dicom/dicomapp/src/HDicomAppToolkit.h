@@ -7,25 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
-#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 struct HOwnFileCover;
 struct HDcmSRExamData;
 struct HUsRegion;
+// One calibration region of an image, as the image file records it.
+using UltrasoundRegion = HUsRegion;
 
 class HDicomAppToolkitInterface {
  public:
   virtual ~HDicomAppToolkitInterface() = default;
   // True when a server of the type is on the default list.
-  virtual bool HasDefaultServers(int32_t serviceType) = 0;
+  virtual bool HasDefaultServer(int32_t serviceType) = 0;
   virtual void GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localConfig) = 0;
   // Appends copies, in the store's order.
-  virtual void GetDefaultServers(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
+  virtual void GetDefaultRemoteConfigs(int32_t serviceType,
+                                       std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
   // Appends each server of the type once per given name it carries.
-  virtual void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
+  virtual void GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
                                       std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
   // Hands the transaction and its images to the DICOM manager, which
   // commits them on the application thread (the images are its from then
@@ -34,12 +38,12 @@ class HDicomAppToolkitInterface {
   virtual bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) = 0;
   // The ultrasound regions an image file of the program recorded, at most
   // capacity; how many were read (0 for none or an unreadable file).
-  virtual int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) = 0;
+  virtual int32_t ReadUltrasoundRegions(const std::string& path, UltrasoundRegion* regions, int32_t maxRegions) = 0;
   // The ultrasound regions of the image on screen, as an image file saved
   // now would record them: at most kScreenRegions and at most capacity;
   // how many (0 when the screen gives none).
   static constexpr int32_t kScreenRegions = 8;
-  virtual int32_t GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) = 0;
+  virtual int32_t ReadScreenUltrasoundRegions(UltrasoundRegion* regions, int32_t maxRegions) = 0;
   // Writes the exam's structured-report content under the transaction
   // node with the template; false when nothing worth writing was made.
   virtual bool CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
@@ -53,9 +57,9 @@ class HDicomAppToolkitInterface {
   // The one text of a series the DICOM side sets, its MPPS instance UID:
   // the current exam's series of that index takes it, and its archive row
   // with it; true when an archive took it.
-  virtual bool SetSeriesText(int32_t seriesIndex, const char* uid) = 0;
+  virtual bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) = 0;
   // What every sender writes about the device and where it stands.
-  virtual void FillJobData(HDicomDeviceInfo& record) = 0;
+  virtual void GetDeviceInfo(HDicomDeviceInfo& record) = 0;
   // "OB", "GYN", ... for the exam types that have a text.
   virtual bool ExamTypeToText(int32_t examType, std::string& text) = 0;
   // Appends every configured server name of the type; the count afterwards.
@@ -75,20 +79,20 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect);
 class HDicomAppToolkit : public HDicomAppToolkitInterface {
  public:
   static HDicomAppToolkit& GetInstance();
-  bool HasDefaultServers(int32_t serviceType) override;
+  bool HasDefaultServer(int32_t serviceType) override;
   void GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localConfig) override;
-  void GetDefaultServers(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
-  void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
+  void GetDefaultRemoteConfigs(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
+  void GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
                               std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
   bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) override;
-  int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) override;
-  int32_t GetScreenUltrasoundRegions(HUsRegion* regions, int32_t capacity) override;
+  int32_t ReadUltrasoundRegions(const std::string& path, UltrasoundRegion* regions, int32_t maxRegions) override;
+  int32_t ReadScreenUltrasoundRegions(UltrasoundRegion* regions, int32_t maxRegions) override;
   bool CreateStructuredReport(const HDcmSRExamData& exam, const std::string& templateId,
                               const DcmFrmDataStruct::DcmID& node) override;
   bool DecodeImage(const std::string& path, HOwnFileCover& picture) override;
   bool GetSaveArea(const std::string& path, HRect& rect) override;
-  bool SetSeriesText(int32_t seriesIndex, const char* uid) override;
-  void FillJobData(HDicomDeviceInfo& record) override;
+  bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) override;
+  void GetDeviceInfo(HDicomDeviceInfo& record) override;
   bool ExamTypeToText(int32_t examType, std::string& text) override;
   int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) override;
   bool CheckDisc(char driveLetter) override;
@@ -99,4 +103,24 @@ class HDicomAppToolkit : public HDicomAppToolkitInterface {
 
  private:
   HDicomAppToolkit() = default;
+};
+
+// A send task's commit: its worker submits it and waits while the
+// application thread, where the DICOM manager commits, runs it. A commit
+// that never runs (the queue refused or dropped it) releases the
+// transaction's images as a refused one does.
+class HDcmSyncCommit : public HTaskMessage {
+ public:
+  HDcmSyncCommit(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images)
+      : m_transaction(transactionId), m_images(images) {}
+  void Execute() override;
+  void OnNotExecuted() override;
+  bool GetResult() const { return m_result; }
+  // Commits from any thread and waits for the answer.
+  static bool Commit(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images);
+
+ private:
+  const DcmFrmDataStruct::DcmID& m_transaction;
+  DcmShareData* m_images;
+  bool m_result = false;
 };

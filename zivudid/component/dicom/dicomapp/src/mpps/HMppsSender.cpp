@@ -30,7 +30,7 @@ HMppsSender*& Instance() {
 }
 
 void StoreWithCurrentExam(int32_t seriesIndex, const std::string& uid) {
-  HDicomAppToolkit::GetInstance().SetSeriesText(seriesIndex, uid.c_str());
+  HDicomAppToolkit::GetInstance().SetMppsSopInstanceUid(seriesIndex, uid.c_str());
 }
 
 std::unique_ptr<DcmConfigParam> ConfigFor(const DcmLocalConfig& local, const DcmRemoteConfig& remote) {
@@ -88,14 +88,14 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
   const bool create = event == EXAM_STARTED || event == EXAM_REOPENED;
   if (!create && event != EXAM_ENDED && event != EXAM_CANCELLED) return false;
   std::vector<DcmRemoteConfig> servers;
-  HDicomAppToolkit::GetInstance().GetDefaultServers(kMppsKind, servers);
+  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kMppsKind, servers);
   if (servers.empty()) return false;
   HMppsContext context;
   DcmLocalConfig local;
   HDicomAppToolkit::GetInstance().GetLocalConfig(local);
   context.aeTitle = local.associate.aeTitle;
-  context.stationName = HNetAdapterManager::GetInstance().StationName();
-  context.stationLocation = HNetAdapterManager::GetInstance().StationLocation();
+  context.stationName = HNetAdapterMng::GetInstance().StationName();
+  context.stationLocation = HNetAdapterMng::GetInstance().StationLocation();
   context.languageCode = GetValidationLanguage();
   context.nowMs = DateTimeToMs(LocalDateTimeNow());
   auto data = std::make_shared<DcmDataset>();

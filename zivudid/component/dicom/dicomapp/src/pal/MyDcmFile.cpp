@@ -70,7 +70,7 @@ bool MyDcmFile::FileExists(const char* path) {
   return false;
 }
 
-bool MyDcmFile::CreateNewFile(const char* path) {
+bool MyDcmFile::CreateEmptyFile(const char* path) {
   if (!path) return false;
   HFsObj fs;
   if (fs.IsFileExist(path)) {

@@ -16,7 +16,7 @@ class MyDcmFile : public IDcmFile {
   bool MakeDirectory(const char* path) override;
   bool RemoveDirectory(const char* path) override;
   bool FileExists(const char* path) override;
-  bool CreateNewFile(const char* path) override;
+  bool CreateEmptyFile(const char* path) override;
   bool DeleteFile(const char* path) override;
   void* FindFirst(const char* pattern, DcmFindData* entry) override;
   bool FindNext(void* search, DcmFindData* entry) override;

@@ -113,4 +113,4 @@ bool MyDcmToolkit::SaveJpeg(int32_t width, int32_t height, int32_t bitsPerPixel,
   return jpg.Save(path);
 }
 
-uint64_t MyDcmTest::GetThreadId(const char*) { return HOperationSystem::CurrentThreadId(); }
+uint64_t MyDcmTest::ThreadStarted(const char*) { return HOperationSystem::CurrentThreadId(); }

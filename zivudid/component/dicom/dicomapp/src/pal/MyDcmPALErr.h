@@ -59,5 +59,5 @@ class MyDcmToolkit : public IDcmPALToolkit {
 
 class MyDcmTest : public IDcmTest {
  public:
-  uint64_t GetThreadId(const char* threadName) override;
+  uint64_t ThreadStarted(const char* threadName) override;
 };

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -152,6 +153,26 @@ bool MyDcmSocket::Connect(const char* host, uint16_t port, int32_t timeout, int3
   fcntl(m_client, F_SETFL, flags & ~O_NONBLOCK);
   m_error = SOCK_OK;
   return true;
+}
+
+bool MyDcmSocket::ConnectByName(const char* hostAndPort, int32_t timeout, int32_t mode) {
+  char host[256];
+  uint16_t port = 0;
+  if (!SplitHostAndPort(hostAndPort, host, sizeof(host), port)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  in_addr dotted{};
+  if (inet_pton(AF_INET, host, &dotted) == 1) return Connect(host, port, timeout, mode);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+    if (found) freeaddrinfo(found);
+    return Fail(SOCK_FAILED, EHOSTUNREACH);
+  }
+  char address[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, address, sizeof(address));
+  freeaddrinfo(found);
+  return Connect(address, port, timeout, mode);
 }
 
 bool MyDcmSocket::ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout, int32_t) {

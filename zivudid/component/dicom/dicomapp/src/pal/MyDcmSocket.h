@@ -21,6 +21,8 @@ class MyDcmSocket : public IDcmSocket {
   int32_t GetLastErrorKind() override;
   void GetErrorText(char* text, int32_t textSize, int32_t* code) override;
   bool Connect(const char* host, uint16_t port, int32_t timeout, int32_t mode) override;
+  // A host by name takes its first IPv4 address.
+  bool ConnectByName(const char* hostAndPort, int32_t timeout, int32_t mode) override;
   bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout,
                     int32_t mode) override;
   bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout, int32_t mode) override;

@@ -155,7 +155,7 @@ bool HDataSetParse::StoreElement(int32_t treeId, int64_t tag, int32_t uid, int32
   row.TAG_MultiQR_UID = uid;
   row.TAG_MultiQR_ParentUID = parentUid;
   row.TAG_MultiQR_Value = value;
-  HPersistObject object(QRTreeColumns(m_tree), m_tree.columnCount, &row);
+  HQRPersistTree object(m_tree, &row);
   object.SetStatementSlots(&m_treeInsert, &m_treeUpdate);
   return m_db.SaveObject(&object, true);
 }

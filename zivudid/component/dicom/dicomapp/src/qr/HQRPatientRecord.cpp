@@ -55,7 +55,7 @@ std::vector<HQRTreeRecord> HQRArchives::TopLevelTree(const HDBTableDef& tree, in
   std::vector<HQRTreeRecord> rows;
   if (!IsOpen()) return rows;
   HQRTreeRecord row;
-  HPersistObject object(QRTreeColumns(tree), tree.columnCount, &row);
+  HQRPersistTree object(tree, &row);
   HQueryExpression where(2);
   where.AddAnd(MakeIntEqual("TAG_MultiQR_TreeID", key));
   where.AddAnd(MakeIntEqual("TAG_MultiQR_ParentUID", 0));

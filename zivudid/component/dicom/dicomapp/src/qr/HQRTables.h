@@ -7,6 +7,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 #include "zivudid/component/patient/database/HDBTableDef.h"
+#include "zivudid/component/patient/database/HPersistObject.h"
 
 class HDBSession;
 
@@ -33,6 +34,13 @@ const HColumnDescriptor* QRSeriesColumns();
 const HColumnDescriptor* QRImageColumns();
 // The MultiQR tables share one column list; the binding names its table.
 const HColumnDescriptor* QRTreeColumns(const HDBTableDef& table);
+
+// A row of one of the MultiQR tables as the database reads and writes it.
+class HQRPersistTree : public HPersistObject {
+ public:
+  HQRPersistTree(const HDBTableDef& tree, HQRTreeRecord* row)
+      : HPersistObject(QRTreeColumns(tree), tree.columnCount, row) {}
+};
 
 // Creates the six tables with their indexes, in the order the archive
 // needs them, stopping at the first failure. Existing tables are kept.

@@ -104,7 +104,7 @@ class HStagedInstances : public DcmFileParameterShareData {
   void AddReady(const std::vector<std::string>& paths) {
     AddPaths(paths);
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_made = DcmFileParameterShareData::GetImageCount();
+    m_made = DcmFileParameterShareData::GetImageNum();
   }
   // The count the jobs see: those added and `more` still to come.
   void Expect(int32_t more) {
@@ -125,7 +125,7 @@ class HStagedInstances : public DcmFileParameterShareData {
       std::lock_guard<std::mutex> hold(m_mutex);
       made = m_made;
     }
-    return Added(DcmFileParameterShareData::GetImageCount() == made + 1);
+    return Added(DcmFileParameterShareData::GetImageNum() == made + 1);
   }
   // No more come: a job waiting for one that was not made is given none
   // and fails. Called on every way out of the making.
@@ -137,13 +137,14 @@ class HStagedInstances : public DcmFileParameterShareData {
     m_changed.notify_all();
   }
 
-  int32_t GetImageCount() override { return Expected(); }
+  int32_t GetImageNum() override { return Expected(); }
   DcmDataset* GetImageDataset(int32_t imageIndex) override {
     return WaitFor(imageIndex) ? DcmFileParameterShareData::GetImageDataset(imageIndex) : nullptr;
   }
-  bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
-                const DcmPixelParam& param) override {
-    return WaitFor(imageIndex) && DcmFileParameterShareData::GetFrame(imageIndex, frameIndex, frame, length, param);
+  bool GetImageFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                     const TmpFileShareParam& param) override {
+    return WaitFor(imageIndex) &&
+           DcmFileParameterShareData::GetImageFrame(imageIndex, frameIndex, frame, length, param);
   }
 
  private:

@@ -53,7 +53,7 @@ std::string* TextOf(HDicomDeviceInfo& info, int32_t i) {
 // model, the build's version, the host's hardware address), then what the
 // presets hold now.
 void ReadPresets(HDicomDeviceInfo& v) {
-  HDicomAppToolkit::GetInstance().FillJobData(v);
+  HDicomAppToolkit::GetInstance().GetDeviceInfo(v);
   HObject asker;
   if (const auto* name = reinterpret_cast<const char*>(
           asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, kHospitalQuery, 0)))
@@ -64,8 +64,8 @@ void ReadPresets(HDicomDeviceInfo& v) {
     std::memcpy(address.data(), mac, address.size());
     v.serialNumber = FormatHardwareAddress(address, "");
   }
-  v.stationName = HNetAdapterManager::GetInstance().StationName();
-  v.department = HNetAdapterManager::GetInstance().StationLocation();
+  v.stationName = HNetAdapterMng::GetInstance().StationName();
+  v.department = HNetAdapterMng::GetInstance().StationLocation();
   v.numbers[1] = GetValidationLanguage();
   HDicomStructuredReport::GetSRReportKinds(v.reportKinds);
   // Switches 1 to 4, then 6 and 7; the fifth comes only with a direct fill.

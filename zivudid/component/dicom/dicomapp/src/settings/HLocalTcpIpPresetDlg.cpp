@@ -22,7 +22,7 @@ constexpr int32_t kRefreshMail = 0x7a30;
 constexpr uint32_t kRefreshDelayUs = 4000000;
 int32_t g_lastWirelessState = -1;
 
-HNetAdapterManager& Adapters() { return HNetAdapterManager::GetInstance(); }
+HNetAdapterMng& Adapters() { return HNetAdapterMng::GetInstance(); }
 
 }  // namespace
 

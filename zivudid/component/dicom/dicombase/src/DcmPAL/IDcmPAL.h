@@ -3,7 +3,10 @@
 // lock, thread, event, socket, pixel coder and clock it uses through the one
 // installed factory; the application installs its implementation before the
 // library is first used.
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 class IDcmFile;
 class IDcmMemoryHandle;
@@ -80,7 +83,7 @@ class IDcmFile {
   virtual bool MakeDirectory(const char* path) = 0;
   virtual bool RemoveDirectory(const char* path) = 0;
   virtual bool FileExists(const char* path) = 0;
-  virtual bool CreateNewFile(const char* path) = 0;
+  virtual bool CreateEmptyFile(const char* path) = 0;
   virtual bool DeleteFile(const char* path) = 0;
   virtual void* FindFirst(const char* pattern, DcmFindData* entry) = 0;
   virtual bool FindNext(void* search, DcmFindData* entry) = 0;
@@ -161,6 +164,26 @@ class IDcmSocket {
   virtual int32_t GetLastErrorKind() = 0;
   virtual void GetErrorText(char* text, int32_t textSize, int32_t* code) = 0;
   virtual bool Connect(const char* host, uint16_t port, int32_t timeout, int32_t mode) = 0;
+  // The peer given as "host:port"; a host that is no dotted address is
+  // looked up by name where the platform can.
+  virtual bool ConnectByName(const char* hostAndPort, int32_t timeout, int32_t mode) {
+    char host[256];
+    uint16_t port = 0;
+    return SplitHostAndPort(hostAndPort, host, sizeof(host), port) && Connect(host, port, timeout, mode);
+  }
+  // "host:port" split; false for a text without a port or with one out of range.
+  static bool SplitHostAndPort(const char* text, char* host, size_t hostSize, uint16_t& port) {
+    if (!text || !host || hostSize == 0) return false;
+    const char* colon = std::strrchr(text, ':');
+    if (!colon || colon == text || size_t(colon - text) >= hostSize || !colon[1]) return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(colon + 1, &end, 10);
+    if (*end != '\0' || value == 0 || value > 65535) return false;
+    std::memcpy(host, text, size_t(colon - text));
+    host[colon - text] = '\0';
+    port = static_cast<uint16_t>(value);
+    return true;
+  }
   virtual bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout,
                             int32_t mode) = 0;
   virtual bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout,
@@ -204,7 +227,7 @@ class IDcmPALErr {
 class IDcmTest {
  public:
   virtual ~IDcmTest() = default;
-  virtual uint64_t GetThreadId(const char* threadName) = 0;
+  virtual uint64_t ThreadStarted(const char* threadName) = 0;
 };
 
 // Progress callback of a media backup; false asks the visitor to stop.

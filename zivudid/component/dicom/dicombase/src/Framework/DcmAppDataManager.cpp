@@ -9,7 +9,7 @@ using DcmFrmDataStruct::Data;
 using DcmFrmDataStruct::DcmID;
 
 bool DcmAppTreeNodeData::AddData(Data* data, const std::vector<DcmID>& pathIds) {
-  if (m_nodeType == 0 || !data) return false;
+  if (m_NodeType == 0 || !data) return false;
   if (data->GetTag() != DcmFrmDataStruct::kPixelDataTag) return m_dataset.AddData(data);
   auto* incoming = dynamic_cast<PixelDataImpl*>(data);
   if (!incoming) return false;
@@ -32,7 +32,7 @@ bool DcmAppTreeNodeData::AddData(Data* data, const std::vector<DcmID>& pathIds) 
 }
 
 Data* DcmAppTreeNodeData::FindData(uint32_t tag) {
-  return m_nodeType == 0 ? nullptr : m_dataset.FindData(tag, nullptr);
+  return m_NodeType == 0 ? nullptr : m_dataset.FindData(tag, nullptr);
 }
 
 DcmFrmDataStruct::Item* DcmAppTreeNodeData::GetReferenceItem() {

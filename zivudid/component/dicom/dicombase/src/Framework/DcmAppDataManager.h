@@ -14,6 +14,10 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmData.h"
 
+// The node types of a tree: 0 the root, 1 to 3 the levels below it, 4 a
+// node carrying one image, 5 a node not placed yet.
+constexpr int32_t Image_Node = 4;
+
 class DcmAppTreeNodeData {
  public:
   DcmAppTreeNodeData() : m_id(DcmFrmDataStruct::DcmID::New()) {}
@@ -31,13 +35,13 @@ class DcmAppTreeNodeData {
   virtual DcmFrmDataStruct::Data* FindData(uint32_t tag);
   virtual DatasetImpl* GetDataset() { return &m_dataset; }
   DcmFrmDataStruct::Item* GetReferenceItem();
-  int32_t GetNodeType() const { return m_nodeType; }
-  void SetNodeType(int32_t type) { m_nodeType = type; }
+  int32_t GetNodeType() const { return m_NodeType; }
+  void SetNodeType(int32_t type) { m_NodeType = type; }
 
  private:
   bool m_mark = false;
   DcmFrmDataStruct::DcmID m_id;
-  int32_t m_nodeType = 5;
+  int32_t m_NodeType = 5;
   // Destroyed before the reference item that views it.
   std::unique_ptr<ItemImplReferenceData> m_reference;
   DatasetImpl m_dataset;

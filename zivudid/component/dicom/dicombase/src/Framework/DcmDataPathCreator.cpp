@@ -27,7 +27,7 @@ const char* DcmDataPathCreator::CreatePath(const std::vector<DcmFrmDataStruct::D
 bool DcmDataPathCreator::CreateDirectories(const char* path) {
   DCM_ASSERT(path);
   if (!path || !std::strchr(path, '\\')) return false;
-  return DcmToolkit::MakeFoldersOfPath(path);
+  return DcmToolkit::MakeDirectories(path);
 }
 
 bool DcmDataPathCreator::DeletePath(const char* path) {

@@ -10,6 +10,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -66,68 +67,73 @@ uint64_t FrameBytes(const DcmFrameLayout& l, uint16_t columns, uint16_t rows, ui
   return uint64_t(columns) * rows * samples * ((l.bitsAllocated + 7u) / 8u);
 }
 
-bool SameRequest(const DcmPixelParam& a, const DcmPixelParam& b) {
+bool SameRequest(const TmpFileShareParam& a, const TmpFileShareParam& b) {
   // The rectangle keys a cropped file as well: two crops never share one.
-  return a.compression == b.compression && a.colourConversion == b.colourConversion &&
-         a.cropEnabled == b.cropEnabled &&
-         (!a.cropEnabled || (a.cropX == b.cropX && a.cropY == b.cropY && a.cropColumns == b.cropColumns &&
-                             a.cropRows == b.cropRows));
+  return a.compression == b.compression && a.colortype == b.colortype && a.resize.resize == b.resize.resize &&
+         (!a.resize.resize || (a.resize.x == b.resize.x && a.resize.y == b.resize.y &&
+                               a.resize.width == b.resize.width && a.resize.height == b.resize.height));
 }
 
 }  // namespace
 
 DcmFileParameterShareData::DcmFileParameterShareData(const std::vector<std::string>& paths)
-    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_lock(DcmPALFactory()->CreateCriticalSection()) {
+    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_pLock(DcmPALFactory()->CreateCriticalSection()) {
   AddPaths(paths);
 }
 
 void DcmFileParameterShareData::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
-  for (const std::string& p : paths) Collect(p, files);
+  CollectFiles(paths, files);
   for (const std::string& f : files) AddFile(f);
 }
 
 bool DcmFileParameterShareData::KeepTmpFiles(bool unused) {
   (void)unused;
-  DcmToolkit::ScopedLock l(m_lock);
-  m_keep = true;
+  DcmToolkit::ScopedLock l(m_pLock);
+  m_bDeleteTmpFiles = false;
   return true;
+}
+
+void DcmFileParameterShareData::DeleteTmpFiles(const DcmNodeData& image) {
+  PalFile file;
+  for (const DcmFileSharePath& s : image.files)
+    if (s.path != image.m_pRGBTmpFilePath && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
+  // The raw file, then its folders as far as they are empty.
+  if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
 }
 
 DcmFileParameterShareData::~DcmFileParameterShareData() {
   {
-    DcmToolkit::ScopedLock l(m_lock);
-    PalFile file;
-    for (Image& image : m_images) {
-      if (m_keep) break;
-      for (const SharePath& s : image.files)
-        if (s.path != image.raw && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
-      // The raw file, then its folders as far as they are empty.
-      if (!image.raw.empty()) DcmDataPathCreator::DeletePath(image.raw.c_str());
-    }
+    DcmToolkit::ScopedLock l(m_pLock);
+    if (m_bDeleteTmpFiles)
+      for (const DcmNodeData& image : m_images) DeleteTmpFiles(image);
     m_images.clear();
   }
-  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+  DcmPALFactory()->ReleaseCriticalSection(m_pLock);
 }
 
-void DcmFileParameterShareData::Collect(const std::string& path, std::vector<std::string>& files) {
+void DcmFileParameterShareData::CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files) {
+  PalFile file;
+  for (const std::string& path : paths) {
+    DcmFindData entry;
+    void* search = file.f->FindFirst(path.c_str(), &entry);
+    if (!search) continue;
+    const int32_t kind = entry.kind;
+    file.f->FindClose(search);
+    if (kind == DcmFindData::KIND_FILE) files.push_back(path);
+    else if (kind == DcmFindData::KIND_FOLDER) CollectFolder(path, files);
+  }
+}
+
+void DcmFileParameterShareData::CollectFolder(const std::string& folder, std::vector<std::string>& files) {
   PalFile file;
   DcmFindData entry;
-  void* search = file.f->FindFirst(path.c_str(), &entry);
-  if (!search) return;
-  const int32_t kind = entry.kind;
-  file.f->FindClose(search);
-  if (kind == DcmFindData::KIND_FILE) {
-    files.push_back(path);
-    return;
-  }
-  if (kind != DcmFindData::KIND_FOLDER) return;
-  search = file.f->FindFirst((path + "\\*.*").c_str(), &entry);
+  void* search = file.f->FindFirst((folder + "\\*.*").c_str(), &entry);
   if (!search) return;
   // Entries in the order the search gives them; a folder is walked at once.
   do {
-    const std::string child = path + "\\" + entry.name;
-    if (entry.kind == DcmFindData::KIND_FOLDER) Collect(child, files);
+    const std::string child = folder + "\\" + entry.name;
+    if (entry.kind == DcmFindData::KIND_FOLDER) CollectFolder(child, files);
     else if (entry.kind == DcmFindData::KIND_FILE) files.push_back(child);
   } while (file.f->FindNext(search, &entry));
   file.f->FindClose(search);
@@ -142,26 +148,41 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   std::string syntax;
   if (!(reader.GetMetaInfo(meta) == DCM_NORMAL) || !meta || !meta->FindString(0x0002, 0x0010, syntax) || syntax.empty())
     return;
-  Image image;
+  // The icon travels with the attributes: its pixels are read now, while
+  // the image's own stay in the file.
+  if (auto* icon = dynamic_cast<DcmSequenceOfItems*>(read->FindElement(0x0088, 0x0200))) {
+    DCM_ASSERT(1 == icon->Card() || 0 == icon->Card());
+    if (icon->Card() == 1)
+      if (auto* pixel = dynamic_cast<DcmPixelData*>(icon->GetItem(0)->FindElement(0x7FE0, 0x0010)))
+        ReadValueFromFile(path, *pixel, read->GetSourceXfer());
+  }
+  DcmNodeData image;
   image.id = DcmFrmDataStruct::DcmID::New();
   image.dataset.reset(static_cast<DcmDataset*>(read->Clone()));
   image.dataset->SetSourceXfer(read->GetSourceXfer());
   delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
   image.frames = static_cast<int32_t>(reader.GetFrameCount());
   if (image.frames > 0) {
-    ReadLayout(image);
+    ReadFileImageParam(image);
     // An image whose raw file cannot be made has no pixels to send.
-    if (!WriteRawFile(image, reader)) {
-      image.raw.clear();
+    if (!WriteRGBTmpFile(image, reader)) {
+      image.m_pRGBTmpFilePath.clear();
       image.frames = 0;
     }
   }
   // Under the lock: a subclass may add images while jobs read the others.
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   m_images.push_back(std::move(image));
 }
 
-bool DcmFileParameterShareData::MakeRawFile(Image& image, std::string& path) {
+void DcmFileParameterShareData::ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer) {
+  DcmFileBuffer stream(path.c_str(), true);
+  // A value the file does not hold whole is left empty.
+  if (!stream.Open() || !pixel.LoadPixelData(stream, xfer, EET_UndefinedLength).IsGood()) pixel.PutUint8Array(nullptr, 0);
+  stream.Close();
+}
+
+bool DcmFileParameterShareData::CreateRGBTmpFile(DcmNodeData& image, std::string& path) {
   DcmDataPathCreator creator;
   const char* made = creator.CreatePath({m_rootId, image.id});
   if (!made) return false;
@@ -169,7 +190,7 @@ bool DcmFileParameterShareData::MakeRawFile(Image& image, std::string& path) {
   return true;
 }
 
-void DcmFileParameterShareData::ReadLayout(Image& image) {
+void DcmFileParameterShareData::ReadFileImageParam(DcmNodeData& image) {
   DcmDataset& ds = *image.dataset;
   DcmFrameLayout& l = image.layout;
   ds.FindUint16(0x0028, 0x0010, l.rows);
@@ -185,10 +206,10 @@ void DcmFileParameterShareData::ReadLayout(Image& image) {
 
 bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
   if (!dataset) return false;
-  Image image;
+  DcmNodeData image;
   image.id = DcmFrmDataStruct::DcmID::New();
   image.dataset = std::move(dataset);
-  ReadLayout(image);
+  ReadFileImageParam(image);
   DcmDataset& ds = *image.dataset;
   const DcmFrameLayout& l = image.layout;
   image.frames = 1;
@@ -206,31 +227,28 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
       (pixel->GetLengthField() != want && !(want % 2 == 1 && pixel->GetLengthField() == want + 1)))
     return false;
   PalFile out;
-  if (!MakeRawFile(image, image.raw) || !out.Open(image.raw, "wbx") ||
+  if (!CreateRGBTmpFile(image, image.m_pRGBTmpFilePath) || !out.Open(image.m_pRGBTmpFilePath, "wbx") ||
       !out.Write(bytes, static_cast<size_t>(frameBytes) * size_t(image.frames))) {
     out.Close();
-    if (!image.raw.empty()) DcmDataPathCreator::DeletePath(image.raw.c_str());
+    if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
     return false;
   }
   out.Close();
   // The pixels are in the raw file now; the attributes stay, as a file's do.
   delete ds.Remove(DcmTag(0x7FE0, 0x0010));
   ds.SetSourceXfer(EXS_LittleEndianExplicit);
-  SharePath raw;
-  raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
-  raw.path = image.raw;
-  image.files.push_back(raw);
-  DcmToolkit::ScopedLock hold(m_lock);
+  RegisterRGBTmpFile(image);
+  DcmToolkit::ScopedLock hold(m_pLock);
   m_images.push_back(std::move(image));
   return true;
 }
 
-bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
+bool DcmFileParameterShareData::WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader) {
   DcmFrameLayout& l = image.layout;
   if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
       (l.bitsAllocated != 8 && l.bitsAllocated != 16))
     return false;
-  if (!MakeRawFile(image, image.raw)) return false;
+  if (!CreateRGBTmpFile(image, image.m_pRGBTmpFilePath)) return false;
   // Sized by the bits allocated: 16-bit samples take two bytes.
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
   if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;
@@ -242,7 +260,7 @@ bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
   const bool swap = ts.GetByteOrder() == EBO_BigEndian && !ts.IsEncapsulated() && pixel &&
                     pixel->GetVRCode() == EVR_OW;
   PalFile out;
-  if (!out.Open(image.raw, "wbx")) return false;
+  if (!out.Open(image.m_pRGBTmpFilePath, "wbx")) return false;
   for (int32_t k = 0; k < image.frames; ++k) {
     uint32_t length = 0;
     if (!(reader.ReadFrame(static_cast<uint32_t>(k), frame.data(), static_cast<uint32_t>(frame.size()), &length) ==
@@ -264,22 +282,19 @@ bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
     l.planar = static_cast<uint16_t>(reader.GetFramePlanar());
     image.dataset->PutUint16(0x0028, 0x0006, l.planar);
   }
-  SharePath raw;
-  raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
-  raw.path = image.raw;
-  image.files.push_back(raw);
+  RegisterRGBTmpFile(image);
   return true;
 }
 
-int32_t DcmFileParameterShareData::GetImageCount() {
-  DcmToolkit::ScopedLock l(m_lock);
+int32_t DcmFileParameterShareData::GetImageNum() {
+  DcmToolkit::ScopedLock l(m_pLock);
   return static_cast<int32_t>(m_images.size());
 }
 
 DcmDataset* DcmFileParameterShareData::GetImageDataset(int32_t imageIndex) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return nullptr;
-  const Image& image = m_images[static_cast<size_t>(imageIndex)];
+  const DcmNodeData& image = m_images[static_cast<size_t>(imageIndex)];
   auto* ds = static_cast<DcmDataset*>(image.dataset->Clone());
   delete ds->Remove(DcmTag(0x7FE0, 0x0010));
   if (image.frames > 0) {
@@ -293,83 +308,93 @@ DcmDataset* DcmFileParameterShareData::GetImageDataset(int32_t imageIndex) {
 }
 
 std::string DcmFileParameterShareData::GetImageFolder(int32_t imageIndex) {
-  DcmToolkit::ScopedLock l(m_lock);
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return std::string();
-  const std::string& raw = m_images[static_cast<size_t>(imageIndex)].raw;
+  const std::string& raw = m_images[static_cast<size_t>(imageIndex)].m_pRGBTmpFilePath;
   return raw.substr(0, raw.rfind('\\') == std::string::npos ? 0 : raw.rfind('\\'));
 }
 
-DcmPixelParam DcmFileParameterShareData::Resolve(const Image& image, const DcmPixelParam& request) const {
-  DcmPixelParam r = request;
-  if (r.colourConversion == DcmFrmDataStruct::Mix)
-    r.colourConversion = image.layout.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
-  if (!r.cropEnabled) r.cropX = r.cropY = r.cropColumns = r.cropRows = 0;
+uint32_t DcmFileParameterShareData::GetNodeColorType(const DcmNodeData& image) {
+  return image.layout.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+}
+
+void DcmFileParameterShareData::RegisterRGBTmpFile(DcmNodeData& image) {
+  DcmFileSharePath raw;
+  raw.request.colortype = GetNodeColorType(image);
+  raw.path = image.m_pRGBTmpFilePath;
+  image.files.push_back(raw);
+}
+
+TmpFileShareParam DcmFileParameterShareData::Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const {
+  TmpFileShareParam r = request;
+  if (r.colortype == DcmFrmDataStruct::Mix)
+    r.colortype = GetNodeColorType(image);
+  if (!r.resize.resize) r.resize.x = r.resize.y = r.resize.width = r.resize.height = 0;
   return r;
 }
 
-const DcmFileParameterShareData::SharePath* DcmFileParameterShareData::Find(const Image& image,
-                                                                            const DcmPixelParam& resolved) const {
-  for (const SharePath& s : image.files)
+const DcmFileSharePath* DcmFileParameterShareData::Find(const DcmNodeData& image,
+                                                        const TmpFileShareParam& resolved) const {
+  for (const DcmFileSharePath& s : image.files)
     if (SameRequest(s.request, resolved)) return &s;
   return nullptr;
 }
 
-const DcmFileParameterShareData::SharePath* DcmFileParameterShareData::Prepare(Image& image,
-                                                                               const DcmPixelParam& resolved) {
-  if (const SharePath* s = Find(image, resolved)) return s;
-  const char* name = GetTmpFileName(resolved.compression, static_cast<uint32_t>(resolved.colourConversion),
-                                    resolved.cropEnabled ? 1 : 0);
-  const size_t slash = image.raw.rfind('\\');
+const DcmFileSharePath* DcmFileParameterShareData::Prepare(DcmNodeData& image, const TmpFileShareParam& resolved) {
+  if (const DcmFileSharePath* s = Find(image, resolved)) return s;
+  const char* name =
+      GetTmpFileName(resolved.compression, static_cast<uint32_t>(resolved.colortype), resolved.resize.resize ? 1 : 0);
+  const size_t slash = image.m_pRGBTmpFilePath.rfind('\\');
   if (!name || slash == std::string::npos) return nullptr;
   std::string file = name;
-  if (resolved.cropEnabled) {
+  if (resolved.resize.resize) {
     char rect[32];
-    std::snprintf(rect, sizeof(rect), "_%u_%u_%u_%u", resolved.cropX, resolved.cropY, resolved.cropColumns,
-                  resolved.cropRows);
+    std::snprintf(rect, sizeof(rect), "_%u_%u_%u_%u", resolved.resize.x, resolved.resize.y, resolved.resize.width,
+                  resolved.resize.height);
     file.insert(file.size() - 4, rect);
   }
-  const std::string path = image.raw.substr(0, slash + 1) + file;
+  const std::string path = image.m_pRGBTmpFilePath.substr(0, slash + 1) + file;
   if (path.size() >= 255) return nullptr;
   if (!BuildTmpFile(image, resolved, path)) return nullptr;
-  SharePath made;
+  DcmFileSharePath made;
   made.request = resolved;
   made.path = path;
   image.files.push_back(made);
   return &image.files.back();
 }
 
-bool DcmFileParameterShareData::BuildTmpFile(Image& image, const DcmPixelParam& r, const std::string& path) {
+bool DcmFileParameterShareData::BuildTmpFile(DcmNodeData& image, const TmpFileShareParam& r, const std::string& path) {
   DcmFrameLayout in = image.layout;
   in.photometric = image.photometric.c_str();
-  const uint16_t outSamples = r.colourConversion == DcmFrmDataStruct::Color ? 3 : 1;
+  const uint16_t outSamples = r.colortype == DcmFrmDataStruct::Color ? 3 : 1;
   const bool convert = outSamples != in.samples;
-  const bool crop = r.cropEnabled != 0;
+  const bool crop = r.resize.resize != 0;
   // Crop and conversion are made for 8-bit samples only.
   if ((convert || crop) && in.bitsAllocated != 8) return false;
-  if (crop && (r.cropColumns == 0 || r.cropRows == 0 || uint32_t(r.cropX) + r.cropColumns > in.columns ||
-               uint32_t(r.cropY) + r.cropRows > in.rows))
+  if (crop && (r.resize.width == 0 || r.resize.height == 0 || uint32_t(r.resize.x) + r.resize.width > in.columns ||
+               uint32_t(r.resize.y) + r.resize.height > in.rows))
     return false;
-  const uint16_t columns = crop ? r.cropColumns : in.columns, rows = crop ? r.cropRows : in.rows;
+  const uint16_t columns = crop ? r.resize.width : in.columns, rows = crop ? r.resize.height : in.rows;
   const uint64_t inBytes = FrameBytes(in, in.columns, in.rows, in.samples);
   const char* photometric = convert ? (outSamples == 3 ? "RGB" : "MONOCHROME2") : image.photometric.c_str();
   // A colour frame keeps the raw file's layout; one made from grey is interleaved.
   const uint16_t outPlanar = outSamples == 3 && !convert ? in.planar : 0;
   PalFile target, source;
   if (!target.Open(path, "wbx")) return false;
-  bool ok = source.Open(image.raw, "rb");
+  bool ok = source.Open(image.m_pRGBTmpFilePath, "rb");
   std::unique_ptr<DcmPixelDataBuild> build(
       ok ? CreatePixelDataBuildByCoder(static_cast<uint32_t>(r.compression), columns, rows, in.bitsAllocated,
                                        outSamples, image.frames, target.handle)
          : nullptr);
   ok = build != nullptr;
   std::vector<uint8_t> frame(static_cast<size_t>(inBytes)), adjusted;
-  DcmPixelParam adjust;
-  adjust.colourConversion = convert ? r.colourConversion : 0;
-  adjust.cropEnabled = r.cropEnabled;
-  adjust.cropX = r.cropX;
-  adjust.cropY = r.cropY;
-  adjust.cropColumns = r.cropColumns;
-  adjust.cropRows = r.cropRows;
+  TmpFileShareParam adjust;
+  adjust.colortype = convert ? r.colortype : 0;
+  adjust.resize.resize = r.resize.resize;
+  adjust.resize.x = r.resize.x;
+  adjust.resize.y = r.resize.y;
+  adjust.resize.width = r.resize.width;
+  adjust.resize.height = r.resize.height;
   for (int32_t k = 0; ok && k < image.frames; ++k) {
     ok = source.Read(frame.data(), frame.size());
     const uint8_t* pixels = frame.data();
@@ -391,31 +416,31 @@ bool DcmFileParameterShareData::BuildTmpFile(Image& image, const DcmPixelParam& 
   return ok;
 }
 
-bool DcmFileParameterShareData::PrepareTmpFile(const DcmPixelParam& request) {
-  DcmToolkit::ScopedLock l(m_lock);
+bool DcmFileParameterShareData::PrepareTmpFile(const TmpFileShareParam& request) {
+  DcmToolkit::ScopedLock l(m_pLock);
   bool ok = true;
-  for (Image& image : m_images)
+  for (DcmNodeData& image : m_images)
     if (image.frames > 0 && !Prepare(image, Resolve(image, request))) ok = false;
   return ok;
 }
 
-bool DcmFileParameterShareData::GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
-                                         const DcmPixelParam& param) {
-  DcmToolkit::ScopedLock l(m_lock);
+bool DcmFileParameterShareData::GetImageFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                                              const TmpFileShareParam& param) {
+  DcmToolkit::ScopedLock l(m_pLock);
   if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return false;
-  Image& image = m_images[static_cast<size_t>(imageIndex)];
+  DcmNodeData& image = m_images[static_cast<size_t>(imageIndex)];
   if (frameIndex < 0 || frameIndex >= image.frames) return false;
-  const DcmPixelParam r = Resolve(image, param);
-  const SharePath* s = Prepare(image, r);
+  const TmpFileShareParam r = Resolve(image, param);
+  const DcmFileSharePath* s = Prepare(image, r);
   if (!s) return false;
   PalFile file;
   if (!file.Open(s->path, "rb")) {
     DcmLastErrorRecord::GetInstance().SetErrorCode(16);
     return false;
   }
-  const uint16_t samples = r.colourConversion == DcmFrmDataStruct::Color ? 3 : 1;
-  const uint16_t columns = r.cropEnabled ? r.cropColumns : image.layout.columns;
-  const uint16_t rows = r.cropEnabled ? r.cropRows : image.layout.rows;
+  const uint16_t samples = r.colortype == DcmFrmDataStruct::Color ? 3 : 1;
+  const uint16_t columns = r.resize.resize ? r.resize.width : image.layout.columns;
+  const uint16_t rows = r.resize.resize ? r.resize.height : image.layout.rows;
   std::unique_ptr<DcmPixelDataBuild> reader(CreatePixelDataBuildByCoder(
       static_cast<uint32_t>(r.compression), columns, rows, image.layout.bitsAllocated, samples, image.frames,
       file.handle));
@@ -478,7 +503,7 @@ DcmDataset* ImageDataset(DcmAppTreeNode* node) {
 bool WriteDicomFile(DcmDataset* dataset, const std::string& path) {
   DcmFile file;
   file.SetDataset(dataset, true);
-  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  DcmToolkit::MakeDirectories(path.c_str());
   DcmFileBuffer stream(path.c_str(), false);
   if (!stream.OpenNew()) return false;
   file.TransferInit();
@@ -494,7 +519,7 @@ DcmFileShareData::DcmFileShareData(DcmAppTree* tree) : DcmFileParameterShareData
   m_staging = temp + "\\" + DcmFrmDataStruct::DcmID::New().c_str();
   int32_t count = 0;
   for (DcmAppTreeNode* n = root; n; n = DcmAppTree::PreOrderNext(n)) {
-    if (!n->record || n->record->GetNodeType() != 4) continue;
+    if (!n->record || n->record->GetNodeType() != Image_Node) continue;
     const std::string path = m_staging + "\\" + std::to_string(count++) + ".dcm";
     // The file takes the data set; an image that cannot be written is left out.
     if (WriteDicomFile(ImageDataset(n), path)) m_staged.push_back(path);

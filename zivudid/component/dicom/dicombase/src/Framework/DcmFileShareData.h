@@ -15,6 +15,7 @@
 
 class DcmDataset;
 class DcmMRead;
+class DcmPixelData;
 class IDcmCriticalSection;
 
 class DcmFileParameterShareData : public DcmShareData {
@@ -27,17 +28,17 @@ class DcmFileParameterShareData : public DcmShareData {
   DcmFileParameterShareData(const DcmFileParameterShareData&) = delete;
   DcmFileParameterShareData& operator=(const DcmFileParameterShareData&) = delete;
 
-  int32_t GetImageCount() override;
+  int32_t GetImageNum() override;
   // A copy of the image's attributes without its transfer syntax; its Pixel
-  // Data is a placeholder, the frames come from GetFrame.
+  // Data is a placeholder, the frames come from GetImageFrame.
   DcmDataset* GetImageDataset(int32_t imageIndex) override;
   // One frame in the form asked for, made first when no job asked for it yet.
-  bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
-                const DcmPixelParam& param) override;
+  bool GetImageFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                     const TmpFileShareParam& param) override;
   // Makes sure every image with pixels has its file for the request; false
   // when one cannot be made (a crop outside an image, a conversion of more
   // than 8 bits).
-  bool PrepareTmpFile(const DcmPixelParam& request);
+  bool PrepareTmpFile(const TmpFileShareParam& request);
   // Where the temporary files of image i lie ("" without pixels).
   std::string GetImageFolder(int32_t imageIndex);
   // The temporary files stay when the object goes (the argument is unused).
@@ -52,39 +53,48 @@ class DcmFileParameterShareData : public DcmShareData {
   // False, and nothing added, for other pixels or a size that does not
   // match its attributes.
   bool AddDataset(std::unique_ptr<DcmDataset> dataset);
-  bool TmpFilesKept() const { return m_keep; }
+  bool TmpFilesKept() const { return !m_bDeleteTmpFiles; }
 
  private:
-  // A file made for one request; the colour type is resolved (1 or 2).
-  struct SharePath {
-    DcmPixelParam request;
-    std::string path;
-  };
-  struct Image {
-    DcmFrmDataStruct::DcmID id;
+  // One image: its attributes, its raw frames' file and the files made
+  // from it for each request.
+  struct DcmNodeData {
     std::unique_ptr<DcmDataset> dataset;
-    std::string raw;  // the decoded frames, one after another
-    std::vector<SharePath> files;
+    int32_t m_NodeType = Image_Node;
+    DcmFrmDataStruct::DcmID id;
+    std::string m_pRGBTmpFilePath;  // the decoded frames, one after another
+    std::vector<DcmFileSharePath> files;
     int32_t frames = 0;
     DcmFrameLayout layout;
     std::string photometric;
     uint16_t bitsStored = 8;
   };
-  void Collect(const std::string& path, std::vector<std::string>& files);
+  // The listed files, and the files below the listed folders (searched
+  // with their sub-folders), in order.
+  static void CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files);
+  static void CollectFolder(const std::string& folder, std::vector<std::string>& files);
   void AddFile(const std::string& path);
-  bool WriteRawFile(Image& image, DcmMRead& reader);
-  bool MakeRawFile(Image& image, std::string& path);
+  // A pixel value the reader left in the file, read into the element.
+  static void ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer);
+  bool WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader);
+  bool CreateRGBTmpFile(DcmNodeData& image, std::string& path);
   // Its pixel layout, from its attributes.
-  static void ReadLayout(Image& image);
-  DcmPixelParam Resolve(const Image& image, const DcmPixelParam& request) const;
-  const SharePath* Find(const Image& image, const DcmPixelParam& resolved) const;
-  const SharePath* Prepare(Image& image, const DcmPixelParam& resolved);
-  bool BuildTmpFile(Image& image, const DcmPixelParam& resolved, const std::string& path);
+  static void ReadFileImageParam(DcmNodeData& image);
+  // Color for three samples, else Gray.
+  static uint32_t GetNodeColorType(const DcmNodeData& image);
+  // The raw file is the request for the image's own colour type.
+  static void RegisterRGBTmpFile(DcmNodeData& image);
+  // Every file made for the image, then its folders as far as they are empty.
+  static void DeleteTmpFiles(const DcmNodeData& image);
+  TmpFileShareParam Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const;
+  const DcmFileSharePath* Find(const DcmNodeData& image, const TmpFileShareParam& resolved) const;
+  const DcmFileSharePath* Prepare(DcmNodeData& image, const TmpFileShareParam& resolved);
+  bool BuildTmpFile(DcmNodeData& image, const TmpFileShareParam& resolved, const std::string& path);
 
   DcmFrmDataStruct::DcmID m_rootId;
-  std::vector<Image> m_images;
-  IDcmCriticalSection* m_lock;
-  bool m_keep = false;
+  std::vector<DcmNodeData> m_images;
+  IDcmCriticalSection* m_pLock;
+  bool m_bDeleteTmpFiles = true;
 };
 
 // Writes the data set (taken over) as a DICOM file in explicit little endian,

@@ -184,8 +184,8 @@ bool StoresPending(const DcmTransaction* t) {
 // with each image's class and instance. False when an image has neither.
 bool MakeCommitmentRequest(DcmShareData& images, DcmDataset& request) {
   auto* sq = new DcmSequenceOfItems(DcmTag(0x0008, 0x1199), 0);
-  bool ok = images.GetImageCount() > 0;
-  for (int32_t i = 0; ok && i < images.GetImageCount(); ++i) {
+  bool ok = images.GetImageNum() > 0;
+  for (int32_t i = 0; ok && i < images.GetImageNum(); ++i) {
     std::unique_ptr<DcmDataset> ds(images.GetImageDataset(i));
     std::string sopClass, sopInstance;
     ok = ds && ds->FindString(0x0008, 0x0016, sopClass) && ds->FindString(0x0008, 0x0018, sopInstance) &&
@@ -945,14 +945,14 @@ class DcmStorageService final : public DcmSCUServiceProxy {
   std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
     auto& storage = static_cast<DcmStorageConfigParam&>(job.Config());
     auto scu = std::make_unique<DcmStorageSCU>();
-    DcmPixelParam pixel;
+    TmpFileShareParam pixel;
     pixel.compression = storage.m_compression;
-    pixel.colourConversion = storage.m_colourConversion;
-    pixel.cropEnabled = storage.m_cropEnabled;
-    pixel.cropX = storage.m_cropX;
-    pixel.cropY = storage.m_cropY;
-    pixel.cropColumns = storage.m_cropColumns;
-    pixel.cropRows = storage.m_cropRows;
+    pixel.colortype = storage.m_colourConversion;
+    pixel.resize.resize = storage.m_cropEnabled;
+    pixel.resize.x = storage.m_cropX;
+    pixel.resize.y = storage.m_cropY;
+    pixel.resize.width = storage.m_cropColumns;
+    pixel.resize.height = storage.m_cropRows;
     scu->SetPixelParams(pixel);
     scu->SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
     scu->SetEnableStructuredReport(storage.m_enableSR != 0);
@@ -1413,7 +1413,7 @@ int32_t DcmFrameworkManager::GetLastError() { return DcmLastErrorRecord::GetInst
 uint32_t DcmFrameworkManager::MessageThread(void* self) {
   auto* m = static_cast<DcmFrameworkManager*>(self);
   IDcmTest* test = DcmPALFactory()->CreateTest();
-  test->GetThreadId("DcmFrameworkManager::DcmFrameworkMessageManager");
+  test->ThreadStarted("DcmFrameworkManager::DcmFrameworkMessageManager");
   DcmPALFactory()->ReleaseTest(test);
   DcmPipe* pipe = m->m_pJobProcessMng->GetPipe();
   for (;;) {

@@ -101,9 +101,9 @@ class CopyList {
 };
 
 // The copy's share of the job's progress; a cancel stops the copy.
-class CopyProgress : public IMediaVisitorProgressNotify {
+class BackupProgress : public IMediaVisitorProgressNotify {
  public:
-  CopyProgress(DcmJob& job, double base) : m_job(job), m_progress(base) {}
+  BackupProgress(DcmJob& job, double base) : m_job(job), m_progress(base) {}
   bool Notify(double percent) override {
     m_progress += 70.0 * percent / 100.0;
     m_job.SetProgress(m_progress);
@@ -121,7 +121,7 @@ std::string SopClassOf(const DcmDataset& ds) {
   std::string uid;
   if (ds.FindString(0x0008, 0x0016, uid) && !uid.empty()) return uid;
   int32_t frames = 0;
-  if (!DcmToolkit::GetFrameCount(&ds, frames)) return "1.2.840.10008.5.1.4.1.1.88.33";
+  if (!DcmToolkit::GetNumberOfFrames(&ds, frames)) return "1.2.840.10008.5.1.4.1.1.88.33";
   return frames > 1 ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1";
 }
 
@@ -163,7 +163,7 @@ std::string DcmPDIDataCreator::EscapeText(const std::string& text) {
 const DcmStatus& DcmPDIDataCreator::CreateJPG(DcmShareData* images, int32_t index, const std::string& name) {
   std::unique_ptr<DcmDataset> ds(images ? images->GetImageDataset(index) : nullptr);
   int32_t frames = 0;
-  if (!ds || !DcmToolkit::GetFrameCount(ds.get(), frames)) return DCM_NORMAL;
+  if (!ds || !DcmToolkit::GetNumberOfFrames(ds.get(), frames)) return DCM_NORMAL;
   uint16_t rows = 0, columns = 0, bits = 0, samples = 1;
   ds->FindUint16(0x0028, 0x0010, rows);
   ds->FindUint16(0x0028, 0x0011, columns);
@@ -175,14 +175,14 @@ const DcmStatus& DcmPDIDataCreator::CreateJPG(DcmShareData* images, int32_t inde
   if (rows == 0 || columns == 0 || (pixelBits != 8 && pixelBits != 24)) return DCM_NORMAL;
   uint8_t* frame = nullptr;
   uint32_t length = 0;
-  DcmPixelParam param;
+  TmpFileShareParam param;
   IDcmPALFactory* f = DcmPALFactory();
-  const bool got = images->GetFrame(index, 0, frame, length, param) && frame;
+  const bool got = images->GetImageFrame(index, 0, frame, length, param) && frame;
   const uint64_t needed = static_cast<uint64_t>(rows) * columns * static_cast<uint64_t>(pixelBits / 8);
   bool written = false;
   if (got && length >= needed && f) {
     const std::string path = m_target + "\\IHE_PDI\\JPG\\" + name;
-    DcmToolkit::MakeFoldersOfPath(path.c_str());
+    DcmToolkit::MakeDirectories(path.c_str());
     if (IDcmPALToolkit* tk = f->CreateToolkit()) {
       written = tk->SaveJpeg(columns, rows, pixelBits, frame, path.c_str());
       f->ReleaseToolkit(tk);
@@ -340,7 +340,7 @@ const DcmStatus& DcmMediaStorage::Run(DcmJob& job, const std::string& tempFolder
   job.SetProgress(progress);
 
   // The images, each a file of the set.
-  const int32_t count = images ? images->GetImageCount() : 0;
+  const int32_t count = images ? images->GetImageNum() : 0;
   if (count <= 0) {
     DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "Media storage: no image to store\n");
     return DCM_ERR_INVALID_VALUE;
@@ -388,7 +388,7 @@ const DcmStatus& DcmMediaStorage::Run(DcmJob& job, const std::string& tempFolder
     listed = listed && copies.AddFolder(pal.file, root + "\\IHE_PDI", target + "\\IHE_PDI");
   }
   if (!listed) return DCM_ERR_MEDIA_COPY;
-  media_job::CopyProgress copyProgress(job, progress);
+  media_job::BackupProgress copyProgress(job, progress);
   if (!visitor->Backup(copies.Head(), &copyProgress)) {
     if (job.IsCancelRequested()) return DCM_ERR_USER_REJECTION;
     char text[256] = {};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ void PutBGR(uint8_t* out, uint8_t y, uint8_t cb, uint8_t cr) {
 
 }  // namespace
 
+DcmPixelConversion::DcmPixelConversion(const DcmPixelDescription& description)
+    : m_d(description), m_hostBigEndian(DcmToolkit::IsHostBigEndian()) {}
+
 bool DcmPixelConversion::IsMonochrome() const {
   const char* p = m_d.photometric ? m_d.photometric : "";
   return m_d.samplesPerPixel == 1 && (std::strcmp(p, "MONOCHROME1") == 0 || std::strcmp(p, "MONOCHROME2") == 0);
@@ -31,8 +35,15 @@ bool DcmPixelConversion::IsMonochrome() const {
 
 void DcmPixelConversion::ReadGray(const uint8_t* buffer, uint32_t length, bool wide, std::vector<int64_t>& values) {
   const uint32_t allocated = m_d.bitsAllocated, stored = std::min<uint32_t>(m_d.bitsStored, allocated);
-  m_grayMax = stored > 0 && stored < 63 ? (int64_t(1) << stored) - 1 : 0;
+  PixelChangeInfo& info = m_PixelChangeInfo;
+  info.m_GrayMaxValue = stored > 0 && stored < 63 ? (int64_t(1) << stored) - 1 : 0;
   const bool isSigned = m_d.pixelRepresentation == 1;
+  if (allocated > 0 && allocated < 63)
+    info.representable = isSigned ? Range{-(int64_t(1) << (allocated - 1)), (int64_t(1) << (allocated - 1)) - 1}
+                                  : Range{0, (int64_t(1) << allocated) - 1};
+  info.current = isSigned ? info.representable : Range{0, info.m_GrayMaxValue};
+  // Samples stored in the other byte order than the host's are swapped.
+  const bool swap = (m_d.byteOrder == 2) != m_hostBigEndian;
   // A high bit or bits stored outside the allocated bits shift nothing.
   const uint32_t left = m_d.highBit < allocated ? allocated - m_d.highBit - 1 : 0;
   const uint32_t right = allocated - stored;
@@ -43,8 +54,10 @@ void DcmPixelConversion::ReadGray(const uint8_t* buffer, uint32_t length, bool w
   for (size_t i = count; i-- > 0;) {
     uint32_t sample = buffer[i];
     if (wide) {
-      const uint8_t lo = buffer[2 * i], hi = buffer[2 * i + 1];
-      sample = m_d.byteOrder == 2 ? (uint32_t(lo) << 8 | hi) : (uint32_t(hi) << 8 | lo);
+      uint16_t word = 0;
+      std::memcpy(&word, buffer + 2 * i, 2);
+      if (swap) word = static_cast<uint16_t>(word << 8 | word >> 8);
+      sample = word;
     }
     int64_t v = left < width && right < width ? int64_t(((sample << left) & mask) >> right) : 0;
     // The sign is that of the stored bits.
@@ -59,36 +72,58 @@ void DcmPixelConversion::ReadGray(const uint8_t* buffer, uint32_t length, bool w
     }
     return r;
   };
-  m_current = rangeOf();
+  m_PixelChangeInfo.current = rangeOf();
   if (m_d.rescaleMode == 2) {
     for (int64_t& v : values) v = static_cast<int64_t>(double(v) * m_d.rescaleSlope + m_d.rescaleIntercept);
-    m_current = rangeOf();
+    m_PixelChangeInfo.current = rangeOf();
   }
   if (m_d.voiMode == 1) {
-    m_current = {0, m_grayMax};
+    m_PixelChangeInfo.current = {0, m_PixelChangeInfo.m_GrayMaxValue};
   } else if (m_d.voiMode == 2) {
     const bool mapped = m_d.voiOutput == 0 || m_d.voiOutput == 2;
-    const int64_t outMax = mapped ? m_grayMax : 0;
-    if (mapped) m_current = {0, m_grayMax};
+    const int64_t outMax = mapped ? m_PixelChangeInfo.m_GrayMaxValue : 0;
+    if (mapped) m_PixelChangeInfo.current = {0, m_PixelChangeInfo.m_GrayMaxValue};
     const double c = m_d.windowCentre - 0.5, half = (m_d.windowWidth - 1.0) / 2.0;
     for (int64_t& v : values) {
-      if (double(v) <= c - half) v = 0;
-      else if (double(v) > c + half) v = outMax;
-      else v = static_cast<int64_t>(((double(v) - c) / (m_d.windowWidth - 1.0) + 0.5) * double(outMax)) & 0xFFFF;
+      if (double(v) <= c - half)
+        v = 0;
+      else if (double(v) > c + half)
+        v = outMax;
+      else
+        v = static_cast<int64_t>(((double(v) - c) / (m_d.windowWidth - 1.0) + 0.5) * double(outMax)) & 0xFFFF;
     }
   }
+}
+
+void DcmPixelConversion::ReadGray8(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values) {
+  ReadGray(buffer, length, false, values);
+}
+
+void DcmPixelConversion::ReadGray16(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values) {
+  ReadGray(buffer, length, true, values);
+}
+
+bool DcmPixelConversion::ReadGrayOfDepth(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values) {
+  if (m_d.pixelDepth == 16)
+    ReadGray16(buffer, length, values);
+  else if (m_d.pixelDepth == 8)
+    ReadGray8(buffer, length, values);
+  else
+    return false;
+  return true;
 }
 
 bool DcmPixelConversion::WriteGray8(const std::vector<int64_t>& values, uint8_t* buffer, uint32_t capacity,
                                     uint32_t& length, uint32_t bytesPerPixel) const {
   if (uint64_t(values.size()) * bytesPerPixel > capacity) return false;
   const bool invert = std::strcmp(m_d.photometric, "MONOCHROME1") == 0;
-  const int64_t span = m_current.maximum - m_current.minimum;
-  DCM_ASSERT(0 != m_grayMax);
+  const Range& range = m_PixelChangeInfo.current;
+  const int64_t span = range.maximum - range.minimum, grayMax = m_PixelChangeInfo.m_GrayMaxValue;
+  DCM_ASSERT(0 != m_PixelChangeInfo.m_GrayMaxValue);
   uint8_t* out = buffer;
   for (int64_t v : values) {
     // No range to scale over (a uniform frame, no stored bits): black.
-    auto grey = static_cast<uint8_t>(span > 0 && m_grayMax != 0 ? ((v - m_current.minimum) * 255 / span) & 0xFF : 0);
+    auto grey = static_cast<uint8_t>(span > 0 && grayMax != 0 ? ((v - range.minimum) * 255 / span) & 0xFF : 0);
     if (invert) grey = static_cast<uint8_t>(255 - grey);
     for (uint32_t k = 0; k < bytesPerPixel; ++k) *out++ = grey;
   }
@@ -100,10 +135,11 @@ bool DcmPixelConversion::WriteGray16(const std::vector<int64_t>& values, uint8_t
                                      uint32_t& length) const {
   if (uint64_t(values.size()) * 2 > capacity) return false;
   const bool invert = std::strcmp(m_d.photometric, "MONOCHROME1") == 0;
-  const int64_t m = m_grayMax & 0xFFFF, span = m_current.maximum - m_current.minimum;
-  DCM_ASSERT(0 != m_grayMax);
+  const Range& range = m_PixelChangeInfo.current;
+  const int64_t m = m_PixelChangeInfo.m_GrayMaxValue & 0xFFFF, span = range.maximum - range.minimum;
+  DCM_ASSERT(0 != m_PixelChangeInfo.m_GrayMaxValue);
   for (size_t i = 0; i < values.size(); ++i) {
-    auto grey = static_cast<uint16_t>(span > 0 && m_grayMax != 0 ? m * (values[i] - m_current.minimum) / span : 0);
+    auto grey = static_cast<uint16_t>(span > 0 && m != 0 ? m * (values[i] - range.minimum) / span : 0);
     const auto out = static_cast<uint16_t>(invert ? m - grey : grey);
     std::memcpy(buffer + 2 * i, &out, 2);
   }
@@ -172,18 +208,15 @@ bool DcmPixelConversion::ToBGR(uint8_t* buffer, uint32_t capacity, uint32_t& len
 bool DcmPixelConversion::ConvertToRGB24(uint8_t* buffer, uint32_t capacity, uint32_t& length) {
   if (!buffer) return false;
   if (!IsMonochrome()) return ToBGR(buffer, capacity, length);
-  if (m_d.pixelDepth != 8 && m_d.pixelDepth != 16) return false;
   std::vector<int64_t> values;
-  ReadGray(buffer, length, m_d.pixelDepth == 16, values);
-  return WriteGray8(values, buffer, capacity, length, 3);
+  return ReadGrayOfDepth(buffer, length, values) && WriteGray8(values, buffer, capacity, length, 3);
 }
 
 bool DcmPixelConversion::ConvertToGray8(uint8_t* buffer, uint32_t capacity, uint32_t& length) {
   if (!buffer) return false;
   if (IsMonochrome()) {
-    if (m_d.pixelDepth != 8 && m_d.pixelDepth != 16) return true;
     std::vector<int64_t> values;
-    ReadGray(buffer, length, m_d.pixelDepth == 16, values);
+    if (!ReadGrayOfDepth(buffer, length, values)) return true;
     return WriteGray8(values, buffer, capacity, length, 1);
   }
   // Colour: to blue, green, red in a work copy, then one grey byte a pixel.
@@ -208,6 +241,6 @@ bool DcmPixelConversion::ConvertToGray16(uint8_t* buffer, uint32_t capacity, uin
     return true;
   }
   std::vector<int64_t> values;
-  ReadGray(buffer, length, true, values);
+  ReadGray16(buffer, length, values);
   return WriteGray16(values, buffer, capacity, length);
 }

@@ -30,7 +30,7 @@ struct DcmPixelDescription {
 
 class DcmPixelConversion {
  public:
-  explicit DcmPixelConversion(const DcmPixelDescription& description) : m_d(description) {}
+  explicit DcmPixelConversion(const DcmPixelDescription& description);
   virtual ~DcmPixelConversion() = default;
   // The buffer holds the frame (length bytes) and receives the result;
   // capacity bounds what may be written. False leaves the buffer as it was.
@@ -44,7 +44,12 @@ class DcmPixelConversion {
     int64_t maximum = 0;
   };
   bool IsMonochrome() const;
+  // The frame's grey values after the stored bits, sign, rescale and VOI
+  // steps, from 8-bit or 16-bit samples.
+  void ReadGray8(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values);
+  void ReadGray16(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values);
   void ReadGray(const uint8_t* buffer, uint32_t length, bool wide, std::vector<int64_t>& values);
+  bool ReadGrayOfDepth(const uint8_t* buffer, uint32_t length, std::vector<int64_t>& values);
   bool WriteGray8(const std::vector<int64_t>& values, uint8_t* buffer, uint32_t capacity, uint32_t& length,
                   uint32_t bytesPerPixel) const;
   bool WriteGray16(const std::vector<int64_t>& values, uint8_t* buffer, uint32_t capacity, uint32_t& length) const;
@@ -53,7 +58,14 @@ class DcmPixelConversion {
   bool ConvertYBRFull(uint8_t* buffer, uint32_t length) const;
   bool ConvertYBRFull422(uint8_t* buffer, uint32_t capacity, uint32_t& length) const;
 
+  // Derived from the description before every read.
+  struct PixelChangeInfo {
+    Range representable;         // what the allocated bits can hold
+    int64_t m_GrayMaxValue = 0;  // 2^bits stored - 1
+    Range current;               // the values of the frame being converted
+  };
+
   DcmPixelDescription m_d;
-  int64_t m_grayMax = 0;
-  Range m_current;
+  PixelChangeInfo m_PixelChangeInfo;
+  bool m_hostBigEndian = false;
 };

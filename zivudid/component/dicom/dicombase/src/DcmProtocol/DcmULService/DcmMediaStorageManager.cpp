@@ -206,7 +206,7 @@ const DcmStatus& DcmFileSetBuffer::Open(const char* root, const char* dicomDirPa
   if (!m_root.empty()) return DCM_ERR_ILLEGAL_CALL;
   if (!root || !*root) return DCM_ERR_ILLEGAL_PARAMETER;
   m_root = root;
-  DcmToolkit::MakeFoldersOfPath(m_root.c_str());
+  DcmToolkit::MakeDirectories(m_root.c_str());
   PalFile pal;
   if (pal.file && !pal.file->IsDirectory(m_root.c_str())) pal.file->MakeDirectory(m_root.c_str());
   m_manager.ResetDirectory(m_manager.MakeFileSetID().c_str());
@@ -229,8 +229,8 @@ const DcmStatus& DcmFileSetBuffer::WriteDataToFile(DcmShareData* source, int32_t
   std::unique_ptr<DcmDataset> ds(source->GetImageDataset(index));
   if (!ds) return DCM_NORMAL;
   int32_t frames = 0;
-  if (ds->FindElement(0x7FE0, 0x0010)) DcmToolkit::GetFrameCount(ds.get(), frames);
-  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  if (ds->FindElement(0x7FE0, 0x0010)) DcmToolkit::GetNumberOfFrames(ds.get(), frames);
+  DcmToolkit::MakeDirectories(path.c_str());
   DcmMWrite writer(path.c_str(), transferSyntaxUID, sopClassUID);
   const DcmStatus& ws = writer.Write(ds.get());
   ds.reset();
@@ -241,8 +241,8 @@ const DcmStatus& DcmFileSetBuffer::WriteDataToFile(DcmShareData* source, int32_t
   for (int32_t i = 0; i < frames; ++i) {
     uint8_t* frame = nullptr;
     uint32_t length = 0;
-    DcmPixelParam param;
-    if (!source->GetFrame(index, i, frame, length, param) || !frame) {
+    TmpFileShareParam param;
+    if (!source->GetImageFrame(index, i, frame, length, param) || !frame) {
       if (frame && memory) memory->Free(frame);
       result = &DCM_ERR_INVALID_VALUE;
       break;

@@ -685,9 +685,9 @@ const DcmStatus& DcmPrintSCU::PrepareImage(DcmImageBoxParam& image, std::string&
   info.highBit = static_cast<uint8_t>(high);
   ds.reset();
 
-  DcmPixelParam defaults;
+  TmpFileShareParam defaults;
   uint32_t length = m_frameSize;
-  if (!image.m_imageProvider->GetFrame(image.m_imageIndex, 0, m_frame, length, defaults) || !m_frame ||
+  if (!image.m_imageProvider->GetImageFrame(image.m_imageIndex, 0, m_frame, length, defaults) || !m_frame ||
       length == 0)
     return DCM_ERR_INVALID_VALUE;
   m_frameSize = length;

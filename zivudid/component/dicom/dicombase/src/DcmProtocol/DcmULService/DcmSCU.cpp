@@ -344,20 +344,21 @@ const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames
       !ds->FindUint16(0x0028, 0x0002, samples))
     return DCM_NORMAL;
   if (frames < 0) return DCM_ERR_INVALID_VALUE;
-  const bool crop = m_pixel.cropEnabled != 0;
+  const bool crop = m_pixel.resize.resize != 0;
   if (crop) {
     // The provider cannot deliver a rectangle outside the image.
-    if (m_pixel.cropColumns == 0 || m_pixel.cropRows == 0 ||
-        uint32_t(m_pixel.cropX) + m_pixel.cropColumns > columns || uint32_t(m_pixel.cropY) + m_pixel.cropRows > rows)
+    if (m_pixel.resize.width == 0 || m_pixel.resize.height == 0 ||
+        uint32_t(m_pixel.resize.x) + m_pixel.resize.width > columns ||
+        uint32_t(m_pixel.resize.y) + m_pixel.resize.height > rows)
       return DCM_ERR_ILLEGAL_PARAMETER;
-    rows = m_pixel.cropRows;
-    columns = m_pixel.cropColumns;
+    rows = m_pixel.resize.height;
+    columns = m_pixel.resize.width;
     ds->PutUint16(0x0028, 0x0010, rows);
     ds->PutUint16(0x0028, 0x0011, columns);
   }
   uint16_t newSamples = samples;
   const char* photometric = nullptr;
-  switch (m_pixel.colourConversion) {
+  switch (m_pixel.colortype) {
     case 0: break;
     case 1: newSamples = 3; photometric = "RGB"; break;
     case 2: newSamples = 1; photometric = "MONOCHROME2"; break;
@@ -379,7 +380,7 @@ const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames
     delete ds->Remove(DcmTag(0x7FE0, 0x0010));
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, vr), static_cast<uint32_t>(bytes)), true);
   }
-  if (crop && (m_pixel.cropX != 0 || m_pixel.cropY != 0)) {
+  if (crop && (m_pixel.resize.x != 0 || m_pixel.resize.y != 0)) {
     // Region coordinates are relative to the image's top left corner; every
     // region moves with the crop (a region left of or above the crop starts
     // at 0 rather than wrapping round).
@@ -390,7 +391,10 @@ const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames
       const struct {
         uint16_t element;
         uint32_t shift;
-      } coords[] = {{0x6018, m_pixel.cropX}, {0x601C, m_pixel.cropX}, {0x601A, m_pixel.cropY}, {0x601E, m_pixel.cropY}};
+      } coords[] = {{0x6018, m_pixel.resize.x},
+                    {0x601C, m_pixel.resize.x},
+                    {0x601A, m_pixel.resize.y},
+                    {0x601E, m_pixel.resize.y}};
       for (const auto& c : coords) {
         uint32_t v = 0;
         if (item->FindUint32(0x0018, c.element, v)) item->PutUint32(0x0018, c.element, v > c.shift ? v - c.shift : 0);
@@ -402,7 +406,7 @@ const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames
 
 const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char* ts) {
   m_status = &DCM_NORMAL;
-  int32_t n = images.GetImageCount();
+  int32_t n = images.GetImageNum();
   // The service console shows how many images a job brings, whatever the log
   // level says.
   std::printf("DCM ProcessStorage... = %d .\n", n);
@@ -566,7 +570,7 @@ const DcmStatus& DcmStorageSCU::SendImage(DcmShareData& images, double share, Dc
       return *m_status;
     }
     bool lastFrame = k == frames - 1;
-    if (!images.GetFrame(index, k, m_frame, m_frameLength, m_pixel) || m_frameLength == 0) {
+    if (!images.GetImageFrame(index, k, m_frame, m_frameLength, m_pixel) || m_frameLength == 0) {
       delete trailing;
       return DCM_ERR_INVALID_VALUE;
     }

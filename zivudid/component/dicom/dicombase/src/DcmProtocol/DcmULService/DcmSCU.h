@@ -61,7 +61,7 @@ class DcmStorageSCU : public DcmSCU {
  public:
   DcmStorageSCU();
   ~DcmStorageSCU() override;
-  void SetPixelParams(const DcmPixelParam& p) { m_pixel = p; }
+  void SetPixelParams(const TmpFileShareParam& p) { m_pixel = p; }
   void SetAllowMultiFrame(bool b) { m_allowMultiFrame = b ? 1 : 0; }
   void SetEnableStructuredReport(bool b) { m_enableSR = b ? 1 : 0; }
   void SetResponseTimeout(int32_t seconds) { m_responseSlice = seconds; }
@@ -97,7 +97,7 @@ class DcmStorageSCU : public DcmSCU {
   DcmDataset* m_patient = nullptr;
   double m_progress = 0;
   const DcmStatus* m_status;
-  DcmPixelParam m_pixel;
+  TmpFileShareParam m_pixel;
   uint8_t m_allowMultiFrame = 1;
   uint8_t m_enableSR = 0;
   uint8_t* m_frame = nullptr;
