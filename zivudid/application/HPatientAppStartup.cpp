@@ -338,7 +338,10 @@ bool SaveIntoCurrentExam(int32_t fileType, int32_t value, HInfoHandlerStrategy* 
 }
 
 void StopPatientApplication() {
-  // The copy in progress ends before the archives close.
+  // The database is compacted when at least half of it is unused, and
+  // copied when it changed since its last backup; then the copy in progress
+  // ends before the archives close.
+  CompactAndBackUp(nullptr, false);
   HHostPatientArchivesCheck::DestroyInstance();
   RemoveOwnFileSaving();
   HPatientManager::ReleaseInstance();
