@@ -152,6 +152,7 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   m_form.bsaFormula = SendMail(GENERAL_STORE_ID, kBsaFormulaSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   m_form.loginInForce = HPatientSessionManager::LoginInForce();
+  m_form.previousObData = [this] { LoadPreviousObData(); };
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
@@ -285,6 +286,7 @@ void HPatientInfoInputDialog::OnBirthDateNotify(int32_t kind) {
 }
 
 void HPatientInfoInputDialog::RefreshAgeAndPage() {
+  m_obCarryOver = true;
   // A birth date without a stored age: the panel waits for the date's.
   const int32_t value = m_record.study->TAG_PatientsAgeValue;
   if (m_record.basic->TAG_Birth > 0 && value == -1) m_form.age->SetAge(-1, kAgeUnitYears);
@@ -303,6 +305,17 @@ HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const 
   const bool known = examType >= 0 && examType < static_cast<int32_t>(std::size(kPageOf));
   auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(known ? kPageOf[examType] : -1));
   return page ? page : dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(HExamInfoPageSMP::kPageId));
+}
+
+void HPatientInfoInputDialog::LoadPreviousObData() {
+  if (!m_obCarryOver) return;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives =
+      m_folder.empty() ? manager->GetCurrentArchives(nullptr) : manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+  if (!archives) return;
+  HPatientManager::FillObDataFromPreviousExam(archives, m_record);
+  m_obCarryOver = false;
+  manager->ReleaseArchives(archives);
 }
 
 void HPatientInfoInputDialog::SelectExamPage(int32_t examType) {

@@ -144,6 +144,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // The age panel shows the record's age (none while a birth date stands
   // without one) and the current page recomputes and shows the record.
   void RefreshAgeAndPage();
+  // The OB and GYN pages, as they load: the record shown takes the
+  // obstetric dating of the animal's earlier exam, once per showing.
+  void LoadPreviousObData();
   bool EndCurrentExam();
   void StampNow();
 
@@ -158,6 +161,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_examAccepted = false;
   bool m_worklistOpen = false;
   bool m_capsHeld = false;
+  bool m_obCarryOver = false;
   intptr_t m_capsMemory = 0;
   int32_t m_viewState = 1;
   std::vector<int32_t> m_examTypes;
