@@ -1315,12 +1315,12 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
     // The file stays in the exam; the user is told why it went no further.
     if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
     else if (dicomStore && type != 2)
-      dicom->SendFilesToServers(kDicomStorage, saved, servers);
+      dicom->SendFileToDefaultStorage(saved, &GetInfoHandlerBox());
     else if (dicomCine && type == 2) {
       // The frozen cine memory still holds what was just saved.
       HPatientQueryRecord cine = saved;
       cine.fromLiveCine = true;
-      dicom->SendFilesToServers(kDicomStorage, cine, servers);
+      dicom->SendFileToDefaultStorage(cine, &GetInfoHandlerBox());
     }
   }
   if (dicomPrint && type != 2) PrintSavedFile(saved);
@@ -1329,14 +1329,16 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
 void HPatientApp::PrintSavedFile(const HPatientQueryRecord& saved) { SendSavedFile(kDicomPrint, saved); }
 
 void HPatientApp::SendSavedFile(int32_t kind, const HPatientQueryRecord& saved) {
-  std::vector<std::string> servers;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   // The strategy found the servers before it saved; they may have gone
   // since, and a print that cannot go is said, not dropped.
-  dicom->GetDefaultServers(kind, servers);
-  if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-  else if (!dicom->SendFilesToServers(kind, saved, servers) && kind == kDicomPrint)
-    GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
+  bool noServer = false;
+  if (kind == kDicomPrint) {
+    if (!dicom->SendFileToDefaultServer(saved, &GetInfoHandlerBox(), &noServer) && !noServer)
+      GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
+  } else {
+    dicom->SendFileToDefaultStorage(saved, &GetInfoHandlerBox());
+  }
 }
 
 bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {

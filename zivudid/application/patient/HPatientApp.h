@@ -351,7 +351,7 @@ class HPatientApp : public HObject {
                            kExamModeChangedMail = IMAGE_EXAM_MODE_MAIL_CHANGED;
   // The general setting that sends an exam to storage when it ends.
   static constexpr int32_t kEndExamDicomSendMail = 23574;
-  static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
+  static constexpr const char* kNoDicomServer = HDicomAppInterface::kNoDefaultServer;
   // Published by maintenance before the program exits: the background
   // copy stops and the backup folder goes.
   static constexpr int32_t kAppExitMail = PATIENT_MAIL_USER_DATA_GOES;

@@ -416,7 +416,7 @@ class PictureFiles : public HPatientFileHandlerInterface {
     handler = reinterpret_cast<intptr_t>(&Write);
     return true;
   }
-  bool CanSaveFile(int32_t) override { return true; }
+  bool CanSaveToHostArchive(int32_t) override { return true; }
 };
 
 // A still asked for while the registration runs on the anonymous exam: the
