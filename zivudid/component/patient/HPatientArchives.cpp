@@ -1578,8 +1578,10 @@ struct ThreadArchivesEnd {
 };
 thread_local ThreadArchivesEnd t_archivesEnd;
 
+bool ThreadKeepsArchivesToTheEnd() { return IsApplicationThread() || ::gettid() == ::getpid(); }
+
 void CloseArchivesAtThreadEnd() {
-  if (!IsApplicationThread() && ::gettid() != ::getpid()) t_archivesEnd.armed = true;
+  if (!ThreadKeepsArchivesToTheEnd()) t_archivesEnd.armed = true;
 }
 }  // namespace
 
@@ -1687,9 +1689,10 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter, readOnly, seenElsewhere)) return nullptr;
   // The application's default archives take over the exam's in-memory
-  // measurement session.
+  // measurement session: never those of a thread that closes them when it
+  // ends.
   if (!seenElsewhere && key == FolderKey(PatientDataSettings::Instance().patientDataFolder) &&
-      (IsApplicationThread() || GetApplicationThreadId() == 0))
+      ThreadKeepsArchivesToTheEnd())
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
   HPatientArchives* made = AddItem(key, std::move(archives));
   return readOnly ? HandOutBrowsing(made) : made;
