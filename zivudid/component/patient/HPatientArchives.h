@@ -23,6 +23,7 @@ class HInfoHandlerStrategy;
 class HPatientArchives;
 class HObjectReader;
 class HPatientFilter;
+class HPatientInfoOutput;
 
 // The maintenance of the patient database.
 class HPatientDBInit : public HDBMaintenance {
@@ -267,6 +268,9 @@ class HPatientArchives {
   // one) across the three tables, in the tail's order, appended to an
   // emptied list; with unknownAgeLast, the exams whose animal's age is
   // unknown follow all others, each part in that order.
+  // The rows the filter selects (every row without one) into the output,
+  // at most maximum of them (-1: all); the number handed.
+  int32_t QueryInto(HPatientFilter* filter, HPatientInfoOutput* output, int32_t maximum);
   int32_t ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
                              bool unknownAgeLast);
   // The joined row of one series (none below 1) read through the reader

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "PatientTestSupport.h"
+#include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 
@@ -286,6 +287,40 @@ TEST_F(ArchiveRows, TwoThreadsWorkOnOneFolderAtOnceEachThroughItsOwnArchives) {
   EXPECT_EQ(theirFault, "");
   EXPECT_EQ(theirCount, 2);
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles; PRAGMA integrity_check;"), std::to_string(2 * kRounds) + "\nok\n");
+}
+
+// A read over a filter hands the output its rows in the output's order,
+// between its beginning and its end, and no more than asked for; the
+// archive reads on afterwards.
+TEST_F(ArchiveRows, AQueryHandsTheOutputItsRowsInItsOrderUpToTheMaximum) {
+  for (const char* id : {"VET-B", "VET-C", "VET-A"}) AddExam(id, 1);
+  struct Ids : HPatientInfoOutput {
+    Ids() {
+      reader.SetOwnCursor(true);
+      GetProperties()->AddOrderByAsc("TAG_PatientID");
+    }
+    void BeginRows() override { seen += "["; }
+    void AddRow() override { seen += row.TAG_PatientID + " "; }
+    void EndRows() override { seen += "]"; }
+    HObjectReader* GetRowReader() override { return &reader; }
+    HExamNodeData row;
+    HObjectReader reader{PatientBrowserColumns(), kPatientBrowserColumnCount, &row};
+    std::string seen;
+  };
+  HPatientFilter onlyC;
+  onlyC.GetExpression()->AddAnd(MakeCharEqual("TAG_PatientID", "VET-C"));
+  const struct {
+    HPatientFilter* filter;
+    int32_t maximum, handed;
+    const char* seen;
+  } rows[] = {{nullptr, -1, 3, "[VET-A VET-B VET-C ]"}, {nullptr, 2, 2, "[VET-A VET-B ]"},
+              {nullptr, 0, 0, "[]"},                      {&onlyC, -1, 1, "[VET-C ]"}};
+  for (const auto& row : rows) {
+    Ids output;
+    EXPECT_EQ(archives->QueryInto(row.filter, &output, row.maximum), row.handed) << row.seen;
+    EXPECT_EQ(output.seen, row.seen);
+    EXPECT_GT(archives->FindPatientIndex("VET-C"), 0) << row.seen;
+  }
 }
 
 TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOnce) {
