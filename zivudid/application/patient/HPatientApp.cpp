@@ -1061,7 +1061,7 @@ intptr_t HPatientApp::ShowImageReview() {
   HReviewRequest request;
   if (!current.basic->TAG_PatientID.empty() && current.series->TAG_SeriesIndex > 0) {
     HExamListSource source(handle.GetArchives());
-    const HExamNodeData& exam = source.GetExam(current.series->TAG_SeriesIndex);
+    const HExamInfoRecord& exam = source.GetExam(current.series->TAG_SeriesIndex);
     if (exam.TAG_SeriesIndex > 0) request.exams.push_back(exam);
   }
   intptr_t result = DIALOG_CANCEL;

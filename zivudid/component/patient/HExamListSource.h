@@ -29,6 +29,9 @@ struct HExamNodeData : HPatientBrowserRow {
   void Clear();
   void UpdateDateFromMs();
 };
+// The exam lists' row record, as the screens that show one exam ask for it
+// (loaded by series key through LoadSeriesRow, its date split).
+using HExamInfoRecord = HExamNodeData;
 
 // The exam as transfers, reports and DICOM work take it: its keys, IDs and
 // name, its kind, date, time and counts, and the files it holds.

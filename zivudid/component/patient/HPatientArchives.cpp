@@ -1604,14 +1604,7 @@ void HPatientArchivesManager::CloseAllArchives() {
 void HPatientArchivesManager::CloseThreadArchives() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::thread::id self = std::this_thread::get_id();
-  for (auto it = m_open.begin(); it != m_open.end();) {
-    if (it->first.second != self) {
-      ++it;
-      continue;
-    }
-    m_holds.erase(it->second.get());
-    it = m_open.erase(it);
-  }
+  CloseItems([&](const ItemKey& item) { return item.second == self; });
 }
 
 bool HPatientArchivesManager::IsOpenElsewhere(const std::string& key) const {
@@ -1845,14 +1838,7 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   }
   if (!any) return true;
   if (m_locks.HasExamLocks(key)) return false;
-  for (auto it = m_open.begin(); it != m_open.end();) {
-    if (it->first.first != key) {
-      ++it;
-      continue;
-    }
-    m_holds.erase(it->second.get());
-    it = m_open.erase(it);
-  }
+  CloseItems([&](const ItemKey& item) { return item.first == key; });
   return true;
 }
 

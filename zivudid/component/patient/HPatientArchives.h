@@ -432,6 +432,18 @@ class HPatientArchivesManager {
   static ItemKey OwnItem(const std::string& key) { return {key, std::this_thread::get_id()}; }
   bool IsOpenElsewhere(const std::string& key) const;
   HPatientArchives* AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives);
+  // Closes the items the test picks, forgetting their holds.
+  template <typename Match>
+  void CloseItems(Match match) {
+    for (auto it = m_open.begin(); it != m_open.end();) {
+      if (!match(it->first)) {
+        ++it;
+        continue;
+      }
+      m_holds.erase(it->second.get());
+      it = m_open.erase(it);
+    }
+  }
 
   std::recursive_mutex m_lock;
   std::map<ItemKey, std::unique_ptr<HPatientArchives>> m_open;
