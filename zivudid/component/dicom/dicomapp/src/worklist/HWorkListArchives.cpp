@@ -169,17 +169,23 @@ void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where)
     where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", keys.dateTo.c_str()));
 }
 
+HQueryExpression* HWorklistPatientFilter::GetExpression() {
+  m_expression.Clear();
+  if (m_keys) BuildWorklistFilter(*m_keys, m_expression);
+  return &m_expression;
+}
+
 bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
   rows.clear();
+  HWorklistPatientFilter filter(&keys);
   return WithRecovery([&] {
     rows.clear();
-    HQueryExpression where(10);
-    BuildWorklistFilter(keys, where);
     HDBPropertyExp order(5);
     order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
     HWorkListPatientRecord row;
     HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
-    for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
+    for (bool more = m_session->Query(filter.GetExpression(), &object, &order); more;
+         more = m_session->Query(nullptr, &object)) {
       rows.push_back(row);
       row = HWorkListPatientRecord();
     }

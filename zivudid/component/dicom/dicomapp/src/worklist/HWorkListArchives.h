@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
+#include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 
 class DcmDataset;
@@ -24,6 +25,18 @@ struct WorkListQueryKeys;
 // typed, "*" and "?" its wildcards; the start date within the dates); the
 // texts are bound values, never statement text. Joined into where.
 void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where);
+
+// The worklist screen's search as a filter of the store's query: the
+// expression is made anew from the keys on every call, never added to the
+// one before. The keys must outlive the filter.
+class HWorklistPatientFilter : public HPatientFilter {
+ public:
+  explicit HWorklistPatientFilter(const WorkListQueryKeys* keys) : m_keys(keys) {}
+  HQueryExpression* GetExpression() override;
+
+ private:
+  const WorkListQueryKeys* m_keys;
+};
 
 class HWorkListArchives {
  public:
