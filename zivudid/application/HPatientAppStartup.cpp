@@ -63,7 +63,7 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
                            HPatientArchives* archives, std::vector<std::string>& written) override {
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : manager->GetCurrentArchives(nullptr);
-    const bool done = ExportAllReportsRtf(record, from, path, fetus, &written);
+    const bool done = WriteReportRtf(record, from, path, fetus, &written);
     if (!archives) manager->ReleaseArchives(from);
     return done;
   }
@@ -153,7 +153,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     return ::FindFileFunction(m_functions, type, variant, command, handler);
   }
   // The program's own files, and the pictures and clips that have writers.
-  bool CanSaveFile(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
+  bool CanSaveToHostArchive(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
   bool IsVolumeDisplayMode() override { return IsDisplayModeOf(DisplayModeKind::Volume); }
   bool IsWideViewMode() override { return IsDisplayModeOf(DisplayModeKind::WideView); }
   bool IsAnatomicalMMode() override { return IsDisplayModeOf(DisplayModeKind::AnatomicalM); }
@@ -192,7 +192,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
 
   bool ConnectNetworkStorage(std::string (&service)[6], const char* drive, std::string& error) override;
   void DisconnectNetworkDrive(const char* drive) override {
-    if (HNetShareClient* client = GetNetShareClient(); client && drive && *drive) client->UnmapShare(drive[0]);
+    if (NetworkShareClient* client = GetNetShareClient(); client && drive && *drive) client->UnmapShare(drive[0]);
   }
 
  private:
@@ -210,7 +210,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
 
 bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,
                                                             std::string& error) {
-  HNetShareClient* client = GetNetShareClient();
+  NetworkShareClient* client = GetNetShareClient();
   if (!client) {
     error = Translate("not available");
     return false;
@@ -338,7 +338,10 @@ bool SaveIntoCurrentExam(int32_t fileType, int32_t value, HInfoHandlerStrategy* 
 }
 
 void StopPatientApplication() {
-  // The copy in progress ends before the archives close.
+  // The database is compacted when at least half of it is unused, and
+  // copied when it changed since its last backup; then the copy in progress
+  // ends before the archives close.
+  CompactAndBackUp(nullptr, false);
   HHostPatientArchivesCheck::DestroyInstance();
   RemoveOwnFileSaving();
   HPatientManager::ReleaseInstance();

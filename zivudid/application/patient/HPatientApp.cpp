@@ -152,6 +152,7 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   m_form.bsaFormula = SendMail(GENERAL_STORE_ID, kBsaFormulaSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   m_form.loginInForce = HPatientSessionManager::LoginInForce();
+  m_form.previousObData = [this] { LoadPreviousObData(); };
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
@@ -285,6 +286,7 @@ void HPatientInfoInputDialog::OnBirthDateNotify(int32_t kind) {
 }
 
 void HPatientInfoInputDialog::RefreshAgeAndPage() {
+  m_obCarryOver = true;
   // A birth date without a stored age: the panel waits for the date's.
   const int32_t value = m_record.study->TAG_PatientsAgeValue;
   if (m_record.basic->TAG_Birth > 0 && value == -1) m_form.age->SetAge(-1, kAgeUnitYears);
@@ -303,6 +305,17 @@ HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const 
   const bool known = examType >= 0 && examType < static_cast<int32_t>(std::size(kPageOf));
   auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(known ? kPageOf[examType] : -1));
   return page ? page : dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(HExamInfoPageSMP::kPageId));
+}
+
+void HPatientInfoInputDialog::LoadPreviousObData() {
+  if (!m_obCarryOver) return;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives =
+      m_folder.empty() ? manager->GetCurrentArchives(nullptr) : manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+  if (!archives) return;
+  HPatientManager::FillObDataFromPreviousExam(archives, m_record);
+  m_obCarryOver = false;
+  manager->ReleaseArchives(archives);
 }
 
 void HPatientInfoInputDialog::SelectExamPage(int32_t examType) {
@@ -1048,7 +1061,7 @@ intptr_t HPatientApp::ShowImageReview() {
   HReviewRequest request;
   if (!current.basic->TAG_PatientID.empty() && current.series->TAG_SeriesIndex > 0) {
     HExamListSource source(handle.GetArchives());
-    const HExamNodeData& exam = source.GetExam(current.series->TAG_SeriesIndex);
+    const HExamInfoRecord& exam = source.GetExam(current.series->TAG_SeriesIndex);
     if (exam.TAG_SeriesIndex > 0) request.exams.push_back(exam);
   }
   intptr_t result = DIALOG_CANCEL;
@@ -1302,12 +1315,12 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
     // The file stays in the exam; the user is told why it went no further.
     if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
     else if (dicomStore && type != 2)
-      dicom->SendFilesToServers(kDicomStorage, saved, servers);
+      dicom->SendFileToDefaultStorage(saved, &GetInfoHandlerBox());
     else if (dicomCine && type == 2) {
       // The frozen cine memory still holds what was just saved.
       HPatientQueryRecord cine = saved;
       cine.fromLiveCine = true;
-      dicom->SendFilesToServers(kDicomStorage, cine, servers);
+      dicom->SendFileToDefaultStorage(cine, &GetInfoHandlerBox());
     }
   }
   if (dicomPrint && type != 2) PrintSavedFile(saved);
@@ -1316,14 +1329,16 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
 void HPatientApp::PrintSavedFile(const HPatientQueryRecord& saved) { SendSavedFile(kDicomPrint, saved); }
 
 void HPatientApp::SendSavedFile(int32_t kind, const HPatientQueryRecord& saved) {
-  std::vector<std::string> servers;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   // The strategy found the servers before it saved; they may have gone
   // since, and a print that cannot go is said, not dropped.
-  dicom->GetDefaultServers(kind, servers);
-  if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-  else if (!dicom->SendFilesToServers(kind, saved, servers) && kind == kDicomPrint)
-    GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
+  bool noServer = false;
+  if (kind == kDicomPrint) {
+    if (!dicom->SendFileToDefaultServer(saved, &GetInfoHandlerBox(), &noServer) && !noServer)
+      GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
+  } else {
+    dicom->SendFileToDefaultStorage(saved, &GetInfoHandlerBox());
+  }
 }
 
 bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {

@@ -144,6 +144,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // The age panel shows the record's age (none while a birth date stands
   // without one) and the current page recomputes and shows the record.
   void RefreshAgeAndPage();
+  // The OB and GYN pages, as they load: the record shown takes the
+  // obstetric dating of the animal's earlier exam, once per showing.
+  void LoadPreviousObData();
   bool EndCurrentExam();
   void StampNow();
 
@@ -158,6 +161,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_examAccepted = false;
   bool m_worklistOpen = false;
   bool m_capsHeld = false;
+  bool m_obCarryOver = false;
   intptr_t m_capsMemory = 0;
   int32_t m_viewState = 1;
   std::vector<int32_t> m_examTypes;
@@ -347,7 +351,7 @@ class HPatientApp : public HObject {
                            kExamModeChangedMail = IMAGE_EXAM_MODE_MAIL_CHANGED;
   // The general setting that sends an exam to storage when it ends.
   static constexpr int32_t kEndExamDicomSendMail = 23574;
-  static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
+  static constexpr const char* kNoDicomServer = HDicomAppInterface::kNoDefaultServer;
   // Published by maintenance before the program exits: the background
   // copy stops and the backup folder goes.
   static constexpr int32_t kAppExitMail = PATIENT_MAIL_USER_DATA_GOES;

@@ -189,7 +189,7 @@ int32_t HPatientDeleteDataPanel::LoadPage(HRecycleArchives* bin, int32_t offset)
   const int32_t rows = bin->ListEntries(page, offset, HPatientRecycleDlg::kPageRows);
   m_output->BeginRows();
   for (HRecycleItemRecord& e : page) {
-    *m_output->GetRowReader() = std::move(e);
+    *m_output->GetEntryReader() = std::move(e);
     m_output->AddRow();
   }
   m_output->EndRows();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -22,18 +23,6 @@ class HLabel;
 class HListView;
 class HPatientArchives;
 
-// The receiver of one paged query's rows: the record the query fills row by
-// row, and a call per row filled.
-class HPatientInfoOutput {
- public:
-  virtual ~HPatientInfoOutput() = default;
-  virtual void AddRow() = 0;
-  virtual void BeginRows() {}
-  virtual void EndRows() {}
-  // None in the base: nothing is filled.
-  virtual HRecycleItemRecord* GetRowReader() { return nullptr; }
-};
-
 // The bin's rows as list items, newest first; the list's column widths are
 // kept per user.
 class HRecycleToListView : public HPatientInfoOutput {
@@ -44,7 +33,8 @@ class HRecycleToListView : public HPatientInfoOutput {
   // Keeps the list's column widths.
   ~HRecycleToListView() override;
   void AddRow() override;
-  HRecycleItemRecord* GetRowReader() override { return &m_entry; }
+  // The bin's page fills this entry row by row (the bin is no table read).
+  HRecycleItemRecord* GetEntryReader() { return &m_entry; }
   // Each item's data is its entry's copy, owned here until the item goes.
   void ForgetEntry(const HRecycleItemRecord* entry);
   void ForgetAll() { m_entries.clear(); }

@@ -768,7 +768,7 @@ int32_t HIMTReportRtfExporter::Export(const char* path) {
   return WriteReportDocumentRtf(document.get(), path);
 }
 
-bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
+bool WriteReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
                          std::vector<std::string>* written) {
   const std::string full = path ? path : "";
   if (full.empty() || full.size() > kMaxRtfPath) return false;

@@ -103,7 +103,7 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
 // its file name or a folder, when a file name would be too long, and at the
 // first file that fails (those written before stay); false when none was
 // written.
-bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
+bool WriteReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
                          std::vector<std::string>* written);
 
 // The system path of the report template of an exam type.

@@ -469,8 +469,8 @@ HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfo
   // next time; another medium in the drive is another archive.
   const std::string key = root + "|DICOMDIR|" + digest;
   CloseLeftBrowsing();
-  if (auto it = m_open.find(key); it != m_open.end()) return HandOutBrowsing(it->second.get());
+  if (auto it = m_open.find(OwnItem(key)); it != m_open.end()) return HandOutBrowsing(it->second.get());
   auto archives = std::make_unique<HDicomDirArchives>(root);
   if (!archives->Open(reporter)) return nullptr;
-  return HandOutBrowsing((m_open[key] = std::move(archives)).get());
+  return HandOutBrowsing(AddItem(key, std::move(archives)));
 }

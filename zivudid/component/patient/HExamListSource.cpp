@@ -78,6 +78,26 @@ const std::vector<int32_t>& HExamListSource::List(HPatientFilter* filter, int32_
   return m_list;
 }
 
+int32_t HPatientArchives::QueryInto(HPatientFilter* filter, HPatientInfoOutput* output, int32_t maximum) {
+  if (!output) return 0;
+  HDBSession* db = GetSession();
+  HObjectReader* reader = output->GetRowReader();
+  HQueryExpression all(2);
+  HQueryExpression* where = filter ? filter->GetExpression() : nullptr;
+  if (!where) where = &all;
+  int32_t handed = 0;
+  output->BeginRows();
+  // The rows past the maximum are stepped over, so that the read ends.
+  for (bool more = db && reader && db->QueryRecords(where, reader, output->GetProperties()); more;
+       more = db->QueryRecords(nullptr, reader)) {
+    if (maximum != -1 && handed >= maximum) continue;
+    output->AddRow();
+    ++handed;
+  }
+  output->EndRows();
+  return handed;
+}
+
 int32_t HPatientArchives::ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
                                              bool unknownAgeLast) {
   list.clear();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBPropertyExp.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 
+class HObjectReader;
 class HPatientArchives;
 
 // One exam of a list: its keys, the patient's names, the exam's kind,
@@ -27,6 +29,9 @@ struct HExamNodeData : HPatientBrowserRow {
   void Clear();
   void UpdateDateFromMs();
 };
+// The exam lists' row record, as the screens that show one exam ask for it
+// (loaded by series key through LoadSeriesRow, its date split).
+using HExamInfoRecord = HExamNodeData;
 
 // The exam as transfers, reports and DICOM work take it: its keys, IDs and
 // name, its kind, date, time and counts, and the files it holds.
@@ -82,6 +87,28 @@ class HPatientFilter {
 
  protected:
   HQueryExpression m_expression;
+};
+
+// The receiver of a read over a filter: the object each row is read into,
+// the read's order (its property expression), and a call per row between
+// the read's beginning and its end.
+class HPatientInfoOutput {
+ public:
+  static constexpr int32_t kSlots = 5;
+  HPatientInfoOutput() : m_properties(kSlots) {}
+  virtual ~HPatientInfoOutput() = default;
+  HPatientInfoOutput(const HPatientInfoOutput&) = delete;
+  HPatientInfoOutput& operator=(const HPatientInfoOutput&) = delete;
+  // Takes the row the reader holds now.
+  virtual void AddRow() = 0;
+  virtual void BeginRows() {}
+  virtual void EndRows() {}
+  // None in the base: nothing is read.
+  virtual HObjectReader* GetRowReader() { return nullptr; }
+  HDBPropertyExp* GetProperties() { return &m_properties; }
+
+ private:
+  HDBPropertyExp m_properties;
 };
 
 // Lists the exams of one archive (none: every list is empty).

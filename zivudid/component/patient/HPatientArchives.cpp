@@ -3,6 +3,7 @@
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -443,7 +444,7 @@ bool HPatientArchives::IsDefaultArchives() const {
   return EqualsNoCase(folder.c_str(), m_folder.c_str()) == 0;
 }
 
-bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
+bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool seenElsewhere) {
   if (readOnly) {
     // Nothing is read in place: the medium's file is digested and copied
     // into the converted-database cache, and the copy is browsed.
@@ -453,7 +454,8 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
     if (!m_refusedAtOpen) Refuse(reporter, GetDatabasePath(), "unreadable", "", kDamaged);
     return false;
   }
-  bool mayRestore = IsDefaultArchives();
+  // The file is not replaced under a session another thread has open.
+  bool mayRestore = IsDefaultArchives() && !seenElsewhere;
   for (;;) {
     // The engine owns its notifier.
     auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damageSeen : nullptr);
@@ -1211,6 +1213,12 @@ void HPatientArchives::AddExamCount(int32_t delta) {
   m_examCount += delta;
 }
 
+void HPatientArchives::SetCounts(int32_t patients, int32_t exams) {
+  std::lock_guard<std::mutex> hold(m_countLock);
+  m_patientCount = patients;
+  m_examCount = exams;
+}
+
 int32_t HPatientArchives::CountRows(const char* table) {
   int32_t n = 0;
   HQueryExpression all(1);
@@ -1558,6 +1566,23 @@ bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& ke
 
 namespace {
 HPatientArchivesManager* g_manager = nullptr;
+
+// A thread that opened archives closes them as it ends. The application
+// thread's stay until the manager ends, and so do those of the process's
+// first thread (it ends with the process).
+struct ThreadArchivesEnd {
+  bool armed = false;
+  ~ThreadArchivesEnd() {
+    if (armed && g_manager) g_manager->CloseThreadArchives();
+  }
+};
+thread_local ThreadArchivesEnd t_archivesEnd;
+
+bool ThreadKeepsArchivesToTheEnd() { return IsApplicationThread() || ::gettid() == ::getpid(); }
+
+void CloseArchivesAtThreadEnd() {
+  if (!ThreadKeepsArchivesToTheEnd()) t_archivesEnd.armed = true;
+}
 }  // namespace
 
 HPatientArchivesManager* HPatientArchivesManager::Instance() {
@@ -1574,6 +1599,23 @@ void HPatientArchivesManager::CloseAllArchives() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_holds.clear();
   m_open.clear();
+}
+
+void HPatientArchivesManager::CloseThreadArchives() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const std::thread::id self = std::this_thread::get_id();
+  CloseItems([&](const ItemKey& item) { return item.second == self; });
+}
+
+bool HPatientArchivesManager::IsOpenElsewhere(const std::string& key) const {
+  for (const auto& [item, archives] : m_open)
+    if (item.first == key && item.second != std::this_thread::get_id()) return true;
+  return false;
+}
+
+HPatientArchives* HPatientArchivesManager::AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives) {
+  CloseArchivesAtThreadEnd();
+  return (m_open[OwnItem(key)] = std::move(archives)).get();
 }
 
 void HPatientArchivesManager::StopArchiveCheck() { HHostPatientArchivesCheck::GetInstance()->Shutdown(); }
@@ -1629,19 +1671,23 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // the stick before stays, as whoever holds it may still read it).
   const std::string key = FolderKey(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   if (readOnly) CloseLeftBrowsing();
-  auto it = m_open.find(key);
+  auto it = m_open.find(OwnItem(key));
   if (it != m_open.end()) {
     it->second->CheckDamage(reporter);
     it->second->TellRepair(reporter);
     return readOnly ? HandOutBrowsing(it->second.get()) : it->second.get();
   }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
+  const bool seenElsewhere = IsOpenElsewhere(key);
   auto archives = std::make_unique<HPatientArchives>(folder);
-  if (!archives->Open(reporter, readOnly)) return nullptr;
-  // The default archives take over the exam's in-memory measurement session.
-  if (key == FolderKey(PatientDataSettings::Instance().patientDataFolder))
+  if (!archives->Open(reporter, readOnly, seenElsewhere)) return nullptr;
+  // The application's default archives take over the exam's in-memory
+  // measurement session: never those of a thread that closes them when it
+  // ends.
+  if (!seenElsewhere && key == FolderKey(PatientDataSettings::Instance().patientDataFolder) &&
+      ThreadKeepsArchivesToTheEnd())
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
-  HPatientArchives* made = (m_open[key] = std::move(archives)).get();
+  HPatientArchives* made = AddItem(key, std::move(archives));
   return readOnly ? HandOutBrowsing(made) : made;
 }
 
@@ -1765,19 +1811,34 @@ bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
 }
 
 void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArchives* destination) {
-  if (destination) PatientDataSettings::Instance().countPatients ? destination->CountPatients() : destination->CountExams();
+  if (destination) {
+    const bool byPatients = PatientDataSettings::Instance().countPatients;
+    const int32_t count = byPatients ? destination->CountPatients() : destination->CountExams();
+    // The other threads' archives of the folder take the new count; the one
+    // not counted is not used while the setting stays.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const std::string key = FolderKey(destination->GetFolder());
+    for (const auto& [item, archives] : m_open)
+      if (item.first == key && archives.get() != destination)
+        archives->SetCounts(byPatients ? count : 0, byPatients ? 0 : count);
+  }
   if ((source && source->IsDefaultArchives()) || (destination && destination->IsDefaultArchives()))
     HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
 }
 
 bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto it = m_open.find(FolderKey(folder));
-  if (it == m_open.end()) return true;
-  if (auto held = m_holds.find(it->second.get()); held != m_holds.end() && held->second > 0) return false;
-  if (m_locks.HasExamLocks(FolderKey(it->second->GetFolder()))) return false;
-  m_holds.erase(it->second.get());
-  m_open.erase(it);
+  // Every thread's archives of the folder, or none.
+  const std::string key = FolderKey(folder);
+  bool any = false;
+  for (const auto& [item, archives] : m_open) {
+    if (item.first != key) continue;
+    if (auto held = m_holds.find(archives.get()); held != m_holds.end() && held->second > 0) return false;
+    any = true;
+  }
+  if (!any) return true;
+  if (m_locks.HasExamLocks(key)) return false;
+  CloseItems([&](const ItemKey& item) { return item.first == key; });
   return true;
 }
 

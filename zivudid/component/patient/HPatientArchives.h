@@ -23,6 +23,7 @@ class HInfoHandlerStrategy;
 class HPatientArchives;
 class HObjectReader;
 class HPatientFilter;
+class HPatientInfoOutput;
 
 // The maintenance of the patient database.
 class HPatientDBInit : public HDBMaintenance {
@@ -106,7 +107,9 @@ class HPatientArchives {
   // A default database refused as damaged is restored from its newest
   // sound backup (the damaged file kept aside) and opened again. Read-only,
   // a database is taken as it is, of this version only, or not at all.
-  bool Open(HInfoHandlerStrategy* reporter, bool readOnly = false);
+  // Opened while another thread has the folder's archive open, the file is
+  // in use: its damage mark and any restore are left to the first.
+  bool Open(HInfoHandlerStrategy* reporter, bool readOnly = false, bool seenElsewhere = false);
   // The archive of the configured patient-data folder.
   bool IsDefaultArchives() const;
   // A repair at open that nobody could be told about yet (the first open at
@@ -231,6 +234,7 @@ class HPatientArchives {
   int32_t GetExamCount() const;
   void AddPatientCount(int32_t delta);
   void AddExamCount(int32_t delta);
+  void SetCounts(int32_t patients, int32_t exams);
 
   // Lookups; an index below 1 finds nothing.
   // The study of that ID under another patient's ID; 0 for none.
@@ -264,6 +268,9 @@ class HPatientArchives {
   // one) across the three tables, in the tail's order, appended to an
   // emptied list; with unknownAgeLast, the exams whose animal's age is
   // unknown follow all others, each part in that order.
+  // The rows the filter selects (every row without one) into the output,
+  // at most maximum of them (-1: all); the number handed.
+  int32_t QueryInto(HPatientFilter* filter, HPatientInfoOutput* output, int32_t maximum);
   int32_t ListSeriesOfFilter(HPatientFilter* filter, std::vector<int32_t>& list, HDBPropertyExp* tail,
                              bool unknownAgeLast);
   // The joined row of one series (none below 1) read through the reader
@@ -365,6 +372,9 @@ class HPatientArchivesManager {
   static bool IsDicomDirPath(const char* path);
   // Closes every archive, whoever holds it (the end of the run).
   void CloseAllArchives();
+  // Closes the calling thread's archives; run when a thread that opened
+  // any ends, so that a later thread given its id starts afresh.
+  void CloseThreadArchives();
   // The backup worker's end: the second asks it to stop and answers
   // whether it has; the first then joins it.
   static void StopArchiveCheck();
@@ -415,8 +425,28 @@ class HPatientArchivesManager {
   HPatientArchives* HandOutBrowsing(HPatientArchives* archives);
   void CloseLeftBrowsing();
 
+  // Each thread reads and writes through archives of its own: one database
+  // session is never stepped by two threads at once. An item is keyed by
+  // the folder's key and the thread that opened it.
+  using ItemKey = std::pair<std::string, std::thread::id>;
+  static ItemKey OwnItem(const std::string& key) { return {key, std::this_thread::get_id()}; }
+  bool IsOpenElsewhere(const std::string& key) const;
+  HPatientArchives* AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives);
+  // Closes the items the test picks, forgetting their holds.
+  template <typename Match>
+  void CloseItems(Match match) {
+    for (auto it = m_open.begin(); it != m_open.end();) {
+      if (!match(it->first)) {
+        ++it;
+        continue;
+      }
+      m_holds.erase(it->second.get());
+      it = m_open.erase(it);
+    }
+  }
+
   std::recursive_mutex m_lock;
-  std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
+  std::map<ItemKey, std::unique_ptr<HPatientArchives>> m_open;
   std::map<HPatientArchives*, int32_t> m_holds;
   // Keyed by the folder upper-cased: one folder's spellings share its locks.
   HExamLockMng m_locks;

@@ -95,7 +95,7 @@ bool HPatientFileSaveStrategy::SaveLocally(int32_t type, HExamFileRequest& reque
 
 bool HHostArchiveSaveStrategy::Save(int32_t type, HExamFileRequest& request, int32_t flags,
                                     const int32_t* captureArea, HInfoHandlerStrategy* reporter) {
-  if (!Handler().CanSaveFile(type)) return false;
+  if (!Handler().CanSaveToHostArchive(type)) return false;
   const std::string folder = request.filePath;
   bool ok = folder.size() <= kMaxFolder && PrepareFileName(request, type);
   if (ok) {

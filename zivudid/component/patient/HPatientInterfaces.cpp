@@ -1,6 +1,8 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 HPatientManagerInterface g_defaultFace;
@@ -17,6 +19,16 @@ bool HPatientManagerInterface::GetDriveSpace(const char* drive, uint32_t& totalK
 
 HPatientManagerInterface& GetPatientManagerInterface() { return g_face ? *g_face : g_defaultFace; }
 void SetPatientManagerInterface(HPatientManagerInterface* face) { g_face = face; }
+
+bool HDicomAppInterface::SendFileToDefaults(int32_t kind, const HPatientQueryRecord& files,
+                                            HInfoHandlerStrategy* reporter, bool* noServer) {
+  std::vector<std::string> servers;
+  GetDefaultServers(kind, servers);
+  if (noServer) *noServer = servers.empty();
+  if (!servers.empty()) return SendFilesToServers(kind, files, servers);
+  if (reporter) reporter->ShowError(Translate(kNoDefaultServer));
+  return false;
+}
 
 HDicomAppInterface* HDicomAppInterface::GetInstance() { return g_dicom ? g_dicom : &g_defaultDicom; }
 void HDicomAppInterface::SetInstance(HDicomAppInterface* instance) { g_dicom = instance; }

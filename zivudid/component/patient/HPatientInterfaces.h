@@ -9,6 +9,7 @@
 #include <vector>
 
 class HDBMeasManage;
+class HInfoHandlerStrategy;
 class HPatientArchives;
 class HPatientRecord;
 struct HPatientQueryRecord;
@@ -109,6 +110,18 @@ class HDicomAppInterface {
                                   const std::vector<std::string>& servers) {
     return false;
   }
+  // The record's files to the default storage (kind 3) or print (kind 11)
+  // servers: without one, "Please setup a default dicom server and try
+  // again." is told (and noServer set); else whether a send was queued.
+  static constexpr const char* kNoDefaultServer = "Please setup a default dicom server and try again.";
+  bool SendFileToDefaultStorage(const HPatientQueryRecord& files, HInfoHandlerStrategy* reporter,
+                                bool* noServer = nullptr) {
+    return SendFileToDefaults(3, files, reporter, noServer);
+  }
+  bool SendFileToDefaultServer(const HPatientQueryRecord& files, HInfoHandlerStrategy* reporter,
+                               bool* noServer = nullptr) {
+    return SendFileToDefaults(11, files, reporter, noServer);
+  }
   // Queues, exam by exam, the exams (or their listed files) to the named
   // storage (kind 3) and print (kind 11) servers; false when nothing was
   // queued.
@@ -145,6 +158,10 @@ class HDicomAppInterface {
 
   static HDicomAppInterface* GetInstance();
   static void SetInstance(HDicomAppInterface* instance);
+
+ private:
+  bool SendFileToDefaults(int32_t kind, const HPatientQueryRecord& files, HInfoHandlerStrategy* reporter,
+                          bool* noServer);
 };
 
 // The writers and viewers of the archive's file types.
@@ -157,7 +174,7 @@ class HPatientFileHandlerInterface {
   // variant 0 writes, 1 shows: the receiving object and a mail id (or, for
   // the writers of types 0, 14 and 23, a Writer); false when there is none.
   virtual bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) { return false; }
-  virtual bool CanSaveFile(int32_t type) { return false; }
+  virtual bool CanSaveToHostArchive(int32_t type) { return false; }
   // The display mode on screen is a volume display, a wide view or an
   // anatomical M mode (their frames included).
   virtual bool IsVolumeDisplayMode() { return false; }

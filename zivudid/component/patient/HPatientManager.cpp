@@ -3,6 +3,7 @@
 #include "zivudid/component/measure/HObDating.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -160,6 +161,36 @@ HPatientSeriesRecord& HPatientManager::GetActiveRecord(HPatientRecord& out) {
 bool HPatientManager::IsObDateOpen() {
   const MeasPatientInfo& info = GetMeasDatabase()->GetPatientInfo();
   return !(info.eddInputType == 5 && PackedDateToDay(info.eddInputDate) != 0);
+}
+
+namespace {
+bool IsObDated(const HPatientSeriesRecord& series) {
+  return series.TAG_EDDInputType >= OB_KIND_LMP && series.TAG_EDDInputType <= OB_KIND_EDD &&
+         series.TAG_EDDInputdate > 0;
+}
+}  // namespace
+
+bool HPatientManager::FillObDataFromPreviousExam(HPatientArchives* archives, HPatientRecord& record) {
+  // Dates the user gave, or the exam was given before, are kept.
+  if (!archives || IsObDated(record.series.fields)) return false;
+  const int32_t patient = archives->FindPatientIndex(record.basic->TAG_PatientID.c_str());
+  if (patient <= 0) return false;
+  // The exams before this one, newest first (a new exam: all of them).
+  int32_t series = record.series->TAG_SeriesIndex;
+  while (archives->GetPreviousSeries(patient, series)) {
+    HPatientRecord earlier;
+    if (!archives->LoadSeries(series, earlier)) return false;
+    if (!IsObDated(earlier.series.fields)) continue;
+    HPatientSeriesRecord& to = record.series.fields;
+    const HPatientSeriesRecord& from = earlier.series.fields;
+    to.TAG_EDDInputType = from.TAG_EDDInputType;
+    to.TAG_EDDInputdate = from.TAG_EDDInputdate;
+    to.TAG_InputGA = from.TAG_InputGA;
+    to.TAG_LMP = from.TAG_LMP;
+    to.TAG_Gestation = from.TAG_Gestation;
+    return true;
+  }
+  return false;
 }
 
 bool HPatientManager::SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,

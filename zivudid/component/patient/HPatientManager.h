@@ -11,6 +11,7 @@
 #include "zivudid/component/patient/HExamState.h"
 
 class HInfoHandlerStrategy;
+class HPatientArchives;
 class HPatientFileAgent;
 class HPatientFileSaveStrategy;
 
@@ -57,6 +58,10 @@ class HPatientManager : public HObject {
   int32_t GetStateId() const { return m_context->GetStateId(); }
   int32_t GetLastOperation() const { return m_context->GetLastOperation(); }
   bool IsObDateOpen();
+  // A record not yet dated for pregnancy takes the obstetric dating of the
+  // animal's latest earlier exam that has one (a follow-up of the same
+  // pregnancy); false when there is none to take.
+  static bool FillObDataFromPreviousExam(HPatientArchives* archives, HPatientRecord& record);
   bool SetSeriesMppsUid(int32_t seriesIndex, const char* uid, HInfoHandlerStrategy* reporter) {
     return m_context->SetSeriesMppsUid(seriesIndex, uid, reporter);
   }

@@ -19,6 +19,7 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "src/kernel/HInputMails.h"
@@ -415,7 +416,7 @@ class PictureFiles : public HPatientFileHandlerInterface {
     handler = reinterpret_cast<intptr_t>(&Write);
     return true;
   }
-  bool CanSaveFile(int32_t) override { return true; }
+  bool CanSaveToHostArchive(int32_t) override { return true; }
 };
 
 // A still asked for while the registration runs on the anonymous exam: the
@@ -476,6 +477,65 @@ TEST_F(PatientRegistration, AStillDuringRegistrationOfTheAnonymousExamRegistersI
   for (const auto& e : std::filesystem::recursive_directory_iterator(database.root.Host("D:\\T7\\PATIENTDATA")))
     if (e.path().extension() == ".BMP") ++stills;
   EXPECT_EQ(stills, 1);
+}
+
+// An animal found by its ID gets a new exam; its OB page takes the dating
+// of the latest earlier exam that has one (one later exam was not dated),
+// and an animal whose exams were never dated gets none.
+TEST_F(PatientRegistration, TheObPageOfAKnownAnimalsNewExamTakesTheDatingOfItsEarlierExam) {
+  ExamDatabase database;
+  BoxStandIn boxes;
+  HPatientArchivesManager* archives = HPatientArchivesManager::Instance();
+  HPatientArchives* own = archives->GetDefaultArchives(nullptr);
+  ASSERT_NE(own, nullptr);
+  const struct {
+    const char* id;
+    int32_t day, kind, date, ga, lmp, fetuses;
+  } exams[] = {{"OB-1", 1, OB_KIND_PRV, 20260301, 42, 20260118, 2}, {"OB-1", 2, OB_KIND_NONE, -1, -1, -1, 1},
+               {"CAT-2", 1, OB_KIND_NONE, -1, -1, -1, 1}};
+  for (const auto& exam : exams) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = exam.id;
+    record.study->TAG_StudyID = std::string(exam.id) + "." + std::to_string(exam.day);
+    record.series->TAG_SeriesID = record.study->TAG_StudyID + ".1";
+    record.series->TAG_SeriesDateTime = int64_t{exam.day} * 86400000;
+    record.series->TAG_EDDInputType = exam.kind;
+    record.series->TAG_EDDInputdate = exam.date;
+    record.series->TAG_InputGA = exam.ga;
+    record.series->TAG_LMP = exam.lmp;
+    record.series->TAG_Gestation = exam.fetuses;
+    ASSERT_TRUE(own->AddExam(record, nullptr)) << exam.id;
+  }
+  archives->ReleaseArchives(own);
+  const struct {
+    const char* id;
+    int32_t kind, date, ga, lmp, fetuses;
+  } rows[] = {{"OB-1", OB_KIND_PRV, 20260301, 42, 20260118, 2}, {"CAT-2", OB_KIND_NONE, -1, -1, -1, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    HPatientSeriesRecord shown;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(row.id);
+      d->GetForm().animalId->SetFocus();
+      d->GetForm().lastName->SetFocus();
+      // Once the field's leaving was handled.
+      Script({[&, d] {
+        d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
+        shown = d->GetRecord().series.fields;
+        d->EndDialog(DIALOG_CANCEL);
+      }});
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(shown.TAG_SeriesIndex, 0) << "a new exam";
+    EXPECT_EQ(shown.TAG_EDDInputType, row.kind);
+    EXPECT_EQ(shown.TAG_EDDInputdate, row.date);
+    EXPECT_EQ(shown.TAG_InputGA, row.ga);
+    EXPECT_EQ(shown.TAG_LMP, row.lmp);
+    EXPECT_EQ(shown.TAG_Gestation, row.fetuses);
+  }
+  EXPECT_EQ(boxes.questions.size(), 2u) << "each ID was found";
 }
 
 // The screens' answers the facade relies on: the exam mode and probe in

@@ -1090,7 +1090,7 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 40));
     std::vector<std::string> files;
-    EXPECT_EQ(ExportAllReportsRtf(running, archives, c.path.c_str(), 1, &files), c.written);
+    EXPECT_EQ(WriteReportRtf(running, archives, c.path.c_str(), 1, &files), c.written);
     if (c.written) {
       ASSERT_FALSE(files.empty());
       EXPECT_EQ(files[0], folder + "\\a.rtf\\exam_General.RTF");
@@ -1119,7 +1119,7 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   std::vector<std::string> partly;
   {
     const BrokenDrive broken;
-    EXPECT_FALSE(ExportAllReportsRtf(running, archives, "E:\\out\\exam.rtf", 1, &partly));
+    EXPECT_FALSE(WriteReportRtf(running, archives, "E:\\out\\exam.rtf", 1, &partly));
   }
   EXPECT_EQ(GetLastRtfExportResult(), FILE_ERR_NO_SPACE) << "what the failed export's message tells";
   EXPECT_EQ(partly, std::vector<std::string>{"E:\\out\\exam_General.RTF"});

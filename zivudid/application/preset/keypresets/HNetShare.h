@@ -38,6 +38,8 @@ class HNetShareClient {
   virtual int32_t MapShare(char drive, const std::string& host, const std::string& share) = 0;
   virtual int32_t UnmapShare(char drive) = 0;
 };
+// The name the patient file handler knows the client by.
+using NetworkShareClient = HNetShareClient;
 
 // Maps the share path's share (the part before the first "\\", matched
 // whatever its case) of the host to the drive ("z:") and gives the local

@@ -433,6 +433,26 @@ TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
   EXPECT_FALSE(store.LoadWorklistItem(jane + 100, record));
 }
 
+// The screen's filter makes its expression from the keys as they are at
+// each call: asked again it adds nothing, and an emptied key no longer
+// restricts.
+TEST(WorklistFilter, EachCallMakesTheExpressionFromTheKeysAsTheyAreThen) {
+  WorkListQueryKeys keys{"P1", "JANE", "", "20240101", "", "", ""};
+  HWorklistPatientFilter filter(&keys);
+  const auto parts = [&] {
+    HQueryExpression* where = filter.GetExpression();
+    int32_t n = 0;
+    for (int32_t i = 0; i < where->GetCapacity(); ++i) n += where->GetChild(i) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(parts(), 3);
+  EXPECT_EQ(parts(), 3);
+  keys.animalId.clear();
+  EXPECT_EQ(parts(), 2);
+  keys = {};
+  EXPECT_EQ(parts(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "PatientTestSupport.h"
+#include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 
@@ -234,6 +236,91 @@ TEST_F(ArchiveRows, OneFolderIsOneArchiveHoweverSpeltAndAWholeHoldKeepsOtherThre
   EXPECT_FALSE(HPatientArchivesManager::IsDicomDirDrive('f'));
   EXPECT_FALSE(HPatientArchivesManager::IsDicomDirPath(""));
   manager->GetExamLockMng().UnlockArchive("F:", true);
+}
+
+// Two threads at work on one folder at once: each gets an archives of its
+// own (its own session), reads what is there while the other writes, and
+// every row both wrote arrives; counts taken after a copy reach the other
+// thread's archives.
+TEST_F(ArchiveRows, TwoThreadsWorkOnOneFolderAtOnceEachThroughItsOwnArchives) {
+  SettingsKept kept;
+  PatientDataSettings::Instance().countPatients = true;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  const HPatientQueryRecord key = AddExam("VET-T", 1);
+  std::string folder;
+  ASSERT_TRUE(archives->GetSeriesFolder(key, folder));
+  constexpr int kRounds = 60;
+  auto work = [&](HPatientArchives* own, const std::string& prefix) -> std::string {
+    for (int i = 0; i < kRounds; ++i) {
+      std::string seen;
+      if (!own->GetSeriesFolder(key, seen) || seen != folder) return "round " + std::to_string(i) + ": folder " + seen;
+      if (own->FindPatientIndex("VET-T") != key.patientIndex) return "round " + std::to_string(i) + ": patient";
+      HExamFileRecord file = File(key, prefix + std::to_string(i) + ".SFR", 1);
+      if (!own->AddExamFile(file)) return "round " + std::to_string(i) + ": file row";
+    }
+    return "";
+  };
+  HPatientArchives* theirs = nullptr;
+  HPatientArchives* theirsAgain = nullptr;
+  std::string theirFault = "never ran";
+  int32_t theirCount = -1;
+  std::promise<void> worked, synced;
+  std::thread other([&] {
+    theirs = manager->GetDefaultArchives(nullptr);
+    theirsAgain = manager->GetArchives("d:\\t7\\patientdata", nullptr);
+    theirFault = theirs ? work(theirs, "B") : "no archives";
+    worked.set_value();
+    synced.get_future().wait();
+    if (theirs) theirCount = theirs->GetPatientCount();
+    manager->ReleaseArchives(theirsAgain);
+    manager->ReleaseArchives(theirs);
+  });
+  const std::string ourFault = work(archives, "A");
+  worked.get_future().wait();
+  AddExam("VET-U", 2);
+  manager->SyncCounters(nullptr, archives);
+  synced.set_value();
+  other.join();
+  EXPECT_NE(theirs, archives);
+  EXPECT_EQ(theirsAgain, theirs) << "one thread, one archives of the folder";
+  EXPECT_EQ(ourFault, "");
+  EXPECT_EQ(theirFault, "");
+  EXPECT_EQ(theirCount, 2);
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles; PRAGMA integrity_check;"), std::to_string(2 * kRounds) + "\nok\n");
+}
+
+// A read over a filter hands the output its rows in the output's order,
+// between its beginning and its end, and no more than asked for; the
+// archive reads on afterwards.
+TEST_F(ArchiveRows, AQueryHandsTheOutputItsRowsInItsOrderUpToTheMaximum) {
+  for (const char* id : {"VET-B", "VET-C", "VET-A"}) AddExam(id, 1);
+  struct Ids : HPatientInfoOutput {
+    Ids() {
+      reader.SetOwnCursor(true);
+      GetProperties()->AddOrderByAsc("TAG_PatientID");
+    }
+    void BeginRows() override { seen += "["; }
+    void AddRow() override { seen += row.TAG_PatientID + " "; }
+    void EndRows() override { seen += "]"; }
+    HObjectReader* GetRowReader() override { return &reader; }
+    HExamNodeData row;
+    HObjectReader reader{PatientBrowserColumns(), kPatientBrowserColumnCount, &row};
+    std::string seen;
+  };
+  HPatientFilter onlyC;
+  onlyC.GetExpression()->AddAnd(MakeCharEqual("TAG_PatientID", "VET-C"));
+  const struct {
+    HPatientFilter* filter;
+    int32_t maximum, handed;
+    const char* seen;
+  } rows[] = {{nullptr, -1, 3, "[VET-A VET-B VET-C ]"}, {nullptr, 2, 2, "[VET-A VET-B ]"},
+              {nullptr, 0, 0, "[]"},                      {&onlyC, -1, 1, "[VET-C ]"}};
+  for (const auto& row : rows) {
+    Ids output;
+    EXPECT_EQ(archives->QueryInto(row.filter, &output, row.maximum), row.handed) << row.seen;
+    EXPECT_EQ(output.seen, row.seen);
+    EXPECT_GT(archives->FindPatientIndex("VET-C"), 0) << row.seen;
+  }
 }
 
 TEST_F(ArchiveRows, HistoryRowsGiveTheMeasuredSeriesNewestFirstAndTheirDataIdsOnce) {

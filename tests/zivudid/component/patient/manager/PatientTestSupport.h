@@ -81,7 +81,7 @@ class TestFileHandlers : public HPatientFileHandlerInterface {
     second = reinterpret_cast<intptr_t>(&WritePicture);
     return true;
   }
-  bool CanSaveFile(int32_t) override { return true; }
+  bool CanSaveToHostArchive(int32_t) override { return true; }
   bool CanSaveToUsb(int32_t) override { return true; }
   bool SaveOwnImageFile(const int32_t*, int32_t, const char* path) override {
     written.emplace_back(path);

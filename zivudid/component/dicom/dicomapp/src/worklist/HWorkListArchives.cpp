@@ -169,22 +169,58 @@ void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where)
     where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", keys.dateTo.c_str()));
 }
 
+HQueryExpression* HWorklistPatientFilter::GetExpression() {
+  m_expression.Clear();
+  if (m_keys) BuildWorklistFilter(*m_keys, m_expression);
+  return &m_expression;
+}
+
+namespace {
+// The rows as a list of records.
+class HWorkListRowsOutput : public HPatientInfoOutput {
+ public:
+  explicit HWorkListRowsOutput(std::vector<HWorkListPatientRecord>& rows) : m_rows(rows) {
+    GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
+  }
+  void BeginRows() override { m_rows.clear(); }
+  void AddRow() override {
+    m_rows.push_back(m_row);
+    m_row = HWorkListPatientRecord();
+  }
+  HObjectReader* GetRowReader() override { return &m_reader; }
+
+ private:
+  std::vector<HWorkListPatientRecord>& m_rows;
+  HWorkListPatientRecord m_row;
+  HPersistObject m_reader{WorkListPatientColumns(), kWorkListPatientColumnCount, &m_row};
+};
+}  // namespace
+
 bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
   rows.clear();
-  return WithRecovery([&] {
-    rows.clear();
-    HQueryExpression where(10);
-    BuildWorklistFilter(keys, where);
-    HDBPropertyExp order(5);
-    order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
-    HWorkListPatientRecord row;
-    HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
-    for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
-      rows.push_back(row);
-      row = HWorkListPatientRecord();
+  HWorklistPatientFilter filter(&keys);
+  HWorkListRowsOutput output(rows);
+  return QueryWorklist(&filter, &output) >= 0;
+}
+
+int32_t HWorkListArchives::QueryWorklist(HPatientFilter* filter, HPatientInfoOutput* output) {
+  auto* reader = output ? dynamic_cast<HPersistObject*>(output->GetRowReader()) : nullptr;
+  if (!reader) return -1;
+  int32_t handed = 0;
+  const bool ok = WithRecovery([&] {
+    handed = 0;
+    HQueryExpression all(1);
+    HQueryExpression* where = filter ? filter->GetExpression() : &all;
+    output->BeginRows();
+    for (bool more = m_session->Query(where, reader, output->GetProperties()); more;
+         more = m_session->Query(nullptr, reader)) {
+      output->AddRow();
+      ++handed;
     }
+    output->EndRows();
     return true;
   });
+  return ok ? handed : -1;
 }
 
 bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row,

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
+#include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/component/patient/database/HPersistObject.h"
 
 class DcmDataset;
 class HDBSession;
@@ -24,6 +26,18 @@ struct WorkListQueryKeys;
 // typed, "*" and "?" its wildcards; the start date within the dates); the
 // texts are bound values, never statement text. Joined into where.
 void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where);
+
+// The worklist screen's search as a filter of the store's query: the
+// expression is made anew from the keys on every call, never added to the
+// one before. The keys must outlive the filter.
+class HWorklistPatientFilter : public HPatientFilter {
+ public:
+  explicit HWorklistPatientFilter(const WorkListQueryKeys* keys) : m_keys(keys) {}
+  HQueryExpression* GetExpression() override;
+
+ private:
+  const WorkListQueryKeys* m_keys;
+};
 
 class HWorkListArchives {
  public:
@@ -55,6 +69,9 @@ class HWorkListArchives {
   bool StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers);
   // The rows the keys match, ascending by the scheduled start date.
   bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows);
+  // The rows the filter selects into the output, in its order, read into
+  // its row reader (a reader of the worklist rows); -1 when the read failed.
+  int32_t QueryWorklist(HPatientFilter* filter, HPatientInfoOutput* output);
   // The entry of that index as a new patient of the worklist.
   bool LoadWorklistItem(int32_t index, HPatientRecord& record);
   // The entry of that index as stored: its row and its further attributes

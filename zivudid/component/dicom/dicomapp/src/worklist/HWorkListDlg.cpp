@@ -198,21 +198,28 @@ void HWorkListDlg::QueryEnded() {
     GetInfoHandlerBox().ShowWarning(Translate("The number of Scheduled exam record has reached the upper limit."));
 }
 
+void HWorkListToListView::BeginRows() { m_list->DeleteAllItems(); }
+
+void HWorkListToListView::AddRow() {
+  const std::string name = WorklistDisplayName(m_row);
+  const std::string examDate = PackedDateCell(PackedOfEightDigits(m_row.TAG_ScheduledProcedureStepStartDate));
+  const std::string birth = PackedDateCell(m_row.TAG_Birth);
+  const char* texts[] = {m_row.TAG_PatientID.c_str(), name.c_str(), m_row.TAG_ScheduledProcedureStepDescription.c_str(),
+                         examDate.c_str(), Translate(SexCodeToText(m_row.TAG_PatientsSex)), birth.c_str()};
+  auto* item = new HListItem(6, texts);
+  item->SetUserData(static_cast<intptr_t>(m_row.TAG_PatientIndex));
+  m_list->InsertItem(item, -1);
+  m_row = HWorkListPatientRecord();
+}
+
 void HWorkListDlg::ShowResults() {
   m_list->DeleteAllItems();
   // The stored entries the keys match, in the order of their scheduled start.
-  std::vector<HWorkListPatientRecord> rows;
-  if (!m_busy) m_store.QueryWorklist(ReadKeys(), rows);
-  for (const HWorkListPatientRecord& row : rows) {
-    const std::string name = WorklistDisplayName(row);
-    const std::string examDate = PackedDateCell(PackedOfEightDigits(row.TAG_ScheduledProcedureStepStartDate));
-    const std::string birth = PackedDateCell(row.TAG_Birth);
-    const char* texts[] = {row.TAG_PatientID.c_str(),  name.c_str(), row.TAG_ScheduledProcedureStepDescription.c_str(),
-                           examDate.c_str(), Translate(SexCodeToText(row.TAG_PatientsSex)), birth.c_str()};
-    auto* item = new HListItem(6, texts);
-    item->SetUserData(static_cast<intptr_t>(row.TAG_PatientIndex));
-    m_list->InsertItem(item, -1);
-  }
+  const WorkListQueryKeys keys = ReadKeys();
+  HWorklistPatientFilter filter(&keys);
+  HWorkListToListView output(m_list);
+  output.GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
+  if (!m_busy) m_store.QueryWorklist(&filter, &output);
   m_list->NotifyContentChanged();
   m_status->SetText((std::to_string(m_list->GetItemCount()) + " " + Translate(kListedText)).c_str());
   if (m_list->GetItemCount() > 0) m_list->SetCurSel(0, true);

@@ -36,6 +36,22 @@ std::string PackedDateCell(int32_t packed);
 // Eight digits as a packed date; -1 for any other length.
 int32_t PackedOfEightDigits(const std::string& text);
 
+// The worklist rows a query hands as the dialog's list items (patient ID,
+// name, description, exam date, sex, birth date), each item's data its
+// entry's index.
+class HWorkListToListView : public HPatientInfoOutput {
+ public:
+  explicit HWorkListToListView(HListView* list) : m_list(list) {}
+  void BeginRows() override;
+  void AddRow() override;
+  HObjectReader* GetRowReader() override { return &m_reader; }
+
+ private:
+  HListView* m_list;
+  HWorkListPatientRecord m_row;
+  HPersistObject m_reader{WorkListPatientColumns(), kWorkListPatientColumnCount, &m_row};
+};
+
 class HWorkListDlg : public HBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1402;
