@@ -236,6 +236,9 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(mark->BodyMarkId(), 6);
   EXPECT_TRUE(Layer()->IsActive());
   EXPECT_EQ(mark->GetStateId(), 2) << "the probe marker is being edited";
+  const auto* appLayer = dynamic_cast<const HGraphObject*>(FindObjectById(APP_LAYER_OBJECT));
+  ASSERT_NE(appLayer, nullptr);
+  EXPECT_EQ(appLayer->GraphChildren().back(), Layer()) << "the marks are drawn over the other layers";
   const int32_t x = mark->GetX(), y = mark->GetY();
   ExpectGoldenFrame(Golden("body_mark_dog_6.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
   for (int32_t i = 0; i < 3; ++i) Notch(-1);
@@ -718,18 +721,18 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
     GetFuncItemCatalog().Find(found, item);
     return (found.flags & FUNC_FLAG_OFF) == 0;
   };
-  // A comment mode puts the comment layer back under the others, wherever
-  // it had been raised to.
+  // A comment mode raises the comment layer over the others (the last
+  // child), wherever it had been put.
   auto* appLayer = dynamic_cast<HGraphObject*>(FindObjectById(APP_LAYER_OBJECT));
   ASSERT_NE(appLayer, nullptr);
-  auto bottomLayer = [&] { return appLayer->GraphChildren().front()->GetObjectId(); };
-  HObject raiser;
-  raiser.SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, COMMENT_LAYER_ID);
-  ASSERT_NE(bottomLayer(), COMMENT_LAYER_ID);
+  auto topLayer = [&] { return appLayer->GraphChildren().back()->GetObjectId(); };
+  HObject lowerer;
+  lowerer.SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, COMMENT_LAYER_ID);
+  ASSERT_NE(topLayer(), COMMENT_LAYER_ID);
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
   EXPECT_TRUE(keyOn(45060));
-  EXPECT_EQ(bottomLayer(), COMMENT_LAYER_ID);
+  EXPECT_EQ(topLayer(), COMMENT_LAYER_ID);
   Type("Liver\r");
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
   {
