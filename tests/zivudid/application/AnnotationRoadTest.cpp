@@ -45,6 +45,7 @@
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/widgets/HMenuItemTexts.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -532,7 +533,8 @@ TEST_F(AnnotationRoad, AThumbnailDraggedOutOfTheStripIsLaidWhereItIsDropped) {
 
 // In body-mark mode the soft keys offer Exit, Library, Display and Clear
 // All: Library shows the next library in the strip, Display hides the marks
-// (and no thumbnail lays one then) and shows them again, Exit ends the mode.
+// (and no thumbnail lays one then) and shows them again; the mode's menu
+// picks another library; Exit ends the mode.
 TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
@@ -596,6 +598,44 @@ TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   EXPECT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "shown again";
   EXPECT_EQ(value(BODYMARK_FUNC_DISPLAY), "On");
 
+  {
+    // The Menu key shows body-mark mode's menu: a title with the shown
+    // library's name opens the exam mode's other libraries; a click on one
+    // shows it in the browser and on the title.
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    ASSERT_NE(menus, nullptr);
+    Key(SDLK_x, kRoadCtrl);
+    ASSERT_TRUE(menus->IsMenuShown());
+    auto titleRow = [&]() -> HMenuSelectableTitle* {
+      for (HMenuElement* e : menus->GetMenu()->Elements())
+        if (auto* t = dynamic_cast<HMenuSelectableTitle*>(e)) return t;
+      return nullptr;
+    };
+    HMenuSelectableTitle* title = titleRow();
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->GetText(), browser->Library()->ShownName());
+    const HRect at = title->GetRect();
+    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    ASSERT_TRUE(Eventually([&] {
+      Pump();
+      return titleRow() && titleRow()->GetSubMenu();
+    }));
+    std::vector<HMenuShareFuncItem*> others;
+    for (HMenuElement* e : titleRow()->GetSubMenu()->Elements())
+      if (auto* row = dynamic_cast<HMenuShareFuncItem*>(e)) others.push_back(row);
+    ASSERT_FALSE(others.empty());
+    const std::string picked = others.front()->GetText();
+    EXPECT_NE(picked, browser->Library()->ShownName()) << "the shown library is not offered";
+    const HRect row = others.front()->GetRect();
+    ClickAt((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    ASSERT_TRUE(Eventually([&] {
+      Pump();
+      return picked == browser->Library()->ShownName();
+    }));
+    ASSERT_NE(titleRow(), nullptr);
+    EXPECT_EQ(picked, titleRow()->GetText());
+    if (menus->IsMenuShown()) Key(SDLK_x, kRoadCtrl);
+  }
   press(45120);
   EXPECT_FALSE(Layer()->IsActive()) << "Exit ends body-mark mode";
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
