@@ -1566,7 +1566,8 @@ TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the
-// body marks stay; with comment mode off it takes them too.
+// body marks stay; with comment mode off it takes them too. The comment and
+// body-mark keys end each other's modes.
 TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOtherwise) {
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
@@ -1583,6 +1584,18 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   Pump();
   EXPECT_EQ(board->CommentCount(), 0);
   EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
+  // One mode runs at a time: the comment key ends body-mark mode, the
+  // body-mark key ends comment mode.
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_TRUE(Layer()->IsActive());
+  Key(SDLK_t, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
+  EXPECT_FALSE(Layer()->IsActive()) << "the comments took the run mode";
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_TRUE(Layer()->IsActive());
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff) << "the body marks took it";
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
 }
 
 // In the dual layout (Ctrl+D) each B image has a dock of its own: the Body

@@ -7,6 +7,7 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -44,6 +45,7 @@ class LayersTest : public WidgetHarness {
   }
   HStaticImgLayer* StaticLayer() const { return static_cast<HStaticImgLayer*>(FindObjectById(STATIC_IMG_LAYER_ID)); }
 
+  HModeResManager modes{nullptr};  // a comment mode runs as the run mode
   HAppLayer* layer;
 };
 

@@ -565,6 +565,7 @@ void HBodyMarkLayer::RestoreDocks() {
 
 void HBodyMarkLayer::TurnOn() {
   if (DockCount() == 0 && !MakeDefaultDock()) return;
+  if (!Enter(this, kRunMode)) return;
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
@@ -753,6 +754,7 @@ void HBodyMarkLayer::LeaveActive() {
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  HRunMode::Leave();
   // Every mark's place and probe are kept.
   StorePositions();
 }
@@ -850,6 +852,16 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case BODYMARK_MAIL_TOGGLE:
       Toggle();
+      return;
+    case RES_MAIL_LOST:
+      // Another mode took over: body-mark mode ends.
+      if (record.data != MODE_MANAGER_ID) break;
+      OnExitKey();
+      return;
+    case RES_MAIL_GAINED:
+      // A run mode that comes back after its taker let it go is not kept.
+      if (record.data != MODE_MANAGER_ID) break;
+      if (GetApplicant()) GetApplicant()->Release(RES_TAG_ANY);
       return;
     case INPUT_MAIL_CLOSE:
       if (OnExitKey()) MarkHandled(record);

@@ -14,6 +14,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
@@ -205,7 +206,10 @@ struct HBodyMarkLayout {
   static int32_t TypeOf(size_t areaCount) { return areaCount >= 3 ? 3 : areaCount == 2 ? 2 : 1; }
 };
 
-class HBodyMarkLayer : public HLayer {
+// Body-mark mode is the system's run mode while it is on: whoever ran
+// before (a measurement, the comments) gives way, and losing it ends the
+// mode.
+class HBodyMarkLayer : public HLayer, public HRunMode {
   friend class HBodyMarkStateOff;
   friend class HBodyMarkStateActive;
 
@@ -214,6 +218,7 @@ class HBodyMarkLayer : public HLayer {
   // The mark laid when body-mark mode starts and the exam mode's own
   // library names none: the dog seen from its side.
   static constexpr int32_t kDefaultBodyMark = 6;
+  static constexpr int32_t kRunMode = 2;
   // `control` is kept for whoever made the layer with one (none here);
   // `flags` its drawing options.
   HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags);

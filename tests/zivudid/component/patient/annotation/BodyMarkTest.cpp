@@ -192,6 +192,8 @@ class BodyMarks : public ::testing::Test {
     HBodyMarkDefPool::Destroy();
   }
   TempRoot root;
+  // Body-mark mode runs as the run mode.
+  HModeResManager modes{nullptr};
 };
 
 TEST_F(BodyMarks, StandardDefinitionsLoadTheirPictogramsAndFallBackToThePlaceholder) {
@@ -1036,6 +1038,52 @@ TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) 
   layer.Toggle();
   EXPECT_EQ(layer.GetMenuSpec(), nullptr);
   EXPECT_EQ(menus.GetHolder(), nullptr) << "the menu goes with the mode";
+}
+
+namespace {
+// Another run mode, counting what the mode manager tells it.
+struct OtherMode : HObject, HRunMode {
+  OtherMode() : HObject(nullptr, -1) {}
+  void OnMail(HMessage& record) override {
+    if (record.data != MODE_MANAGER_ID) return;
+    if (record.mailId == RES_MAIL_LOST) ++lost;
+    if (record.mailId == RES_MAIL_GAINED) ++gained;
+  }
+  int32_t lost = 0, gained = 0;
+};
+}  // namespace
+
+// Body-mark mode is the run mode while it is on: it takes it from the
+// imaging, gives it back when it ends, ends when another mode takes it, and
+// does not keep a run mode that comes back to it later.
+TEST_F(BodyMarks, BodyMarkModeHoldsTheRunModeAndEndsWhenAnotherModeTakesIt) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  OtherMode imaging, comments;
+  ASSERT_TRUE(imaging.Enter(&imaging, 1));
+  layer.Toggle();
+  ASSERT_TRUE(layer.IsActive());
+  constexpr int32_t kHolds = 2;  // the manager's answer to its holder
+  EXPECT_EQ(layer.Query(), kHolds);
+  EXPECT_EQ(imaging.lost, 1);
+  layer.Toggle();
+  EXPECT_EQ(layer.Query(), 0);
+  EXPECT_EQ(imaging.gained, 1) << "the imaging runs again";
+
+  layer.Toggle();
+  ASSERT_TRUE(comments.Enter(&comments, 3));
+  EXPECT_FALSE(layer.IsActive()) << "another mode ended body-mark mode";
+  EXPECT_EQ(layer.Query(), 0);
+  comments.Leave();
+
+  // A claim left waiting (lost while off) is given back when it comes round.
+  ASSERT_TRUE(layer.Enter(&layer, HBodyMarkLayer::kRunMode));
+  ASSERT_TRUE(comments.Enter(&comments, 3));
+  comments.Leave();
+  EXPECT_EQ(layer.Query(), 0);
+  EXPECT_EQ(imaging.Query(), kHolds);
 }
 
 // A layout's docks: one over each area, one over the whole of a link group
