@@ -133,6 +133,40 @@ class AnnotationRoad : public AppFixture {
     WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
     Pump();
   }
+  // The shown menu's title row (a library's name), null without one.
+  static HMenuSelectableTitle* MenuTitle(const HMenuResManager& menus) {
+    if (!menus.GetMenu()) return nullptr;
+    for (HMenuElement* e : menus.GetMenu()->Elements())
+      if (auto* t = dynamic_cast<HMenuSelectableTitle*>(e)) return t;
+    return nullptr;
+  }
+  // A click on the shown menu's title opens its list of the other
+  // libraries: their rows; false when no list opened.
+  bool OpenMenuTitle(const HMenuResManager& menus, std::vector<HMenuShareFuncItem*>& rows) {
+    rows.clear();
+    HMenuSelectableTitle* title = MenuTitle(menus);
+    if (!title) return false;
+    const HRect at = title->GetRect();
+    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    if (!Eventually([&] {
+          Pump();
+          return MenuTitle(menus) && MenuTitle(menus)->GetSubMenu();
+        }))
+      return false;
+    for (HMenuElement* e : MenuTitle(menus)->GetSubMenu()->Elements())
+      if (auto* row = dynamic_cast<HMenuShareFuncItem*>(e)) rows.push_back(row);
+    return true;
+  }
+  // The first of the title's other libraries clicked; its name answered.
+  std::string PickFromMenuTitle(const HMenuResManager& menus) {
+    std::vector<HMenuShareFuncItem*> rows;
+    if (!OpenMenuTitle(menus, rows)) return "<no list>";
+    if (rows.empty()) return "<no other library>";
+    const std::string picked = rows.front()->GetText();
+    const HRect r = rows.front()->GetRect();
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return picked;
+  }
   // The trackball (the window holding the mouse) rolled by (dx, dy) in
   // small steps, and its button pressed.
   void Roll(int32_t dx, int32_t dy, int32_t steps) {
@@ -606,34 +640,17 @@ TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
     ASSERT_NE(menus, nullptr);
     Key(SDLK_x, kRoadCtrl);
     ASSERT_TRUE(menus->IsMenuShown());
-    auto titleRow = [&]() -> HMenuSelectableTitle* {
-      for (HMenuElement* e : menus->GetMenu()->Elements())
-        if (auto* t = dynamic_cast<HMenuSelectableTitle*>(e)) return t;
-      return nullptr;
-    };
-    HMenuSelectableTitle* title = titleRow();
-    ASSERT_NE(title, nullptr);
-    EXPECT_STREQ(title->GetText(), browser->Library()->ShownName());
-    const HRect at = title->GetRect();
-    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-    ASSERT_TRUE(Eventually([&] {
-      Pump();
-      return titleRow() && titleRow()->GetSubMenu();
-    }));
-    std::vector<HMenuShareFuncItem*> others;
-    for (HMenuElement* e : titleRow()->GetSubMenu()->Elements())
-      if (auto* row = dynamic_cast<HMenuShareFuncItem*>(e)) others.push_back(row);
-    ASSERT_FALSE(others.empty());
-    const std::string picked = others.front()->GetText();
-    EXPECT_NE(picked, browser->Library()->ShownName()) << "the shown library is not offered";
-    const HRect row = others.front()->GetRect();
-    ClickAt((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    ASSERT_NE(MenuTitle(*menus), nullptr);
+    const std::string shownName = browser->Library()->ShownName();
+    EXPECT_EQ(MenuTitle(*menus)->GetText(), shownName);
+    const std::string picked = PickFromMenuTitle(*menus);
+    EXPECT_NE(picked, shownName) << "the shown library is not offered";
     ASSERT_TRUE(Eventually([&] {
       Pump();
       return picked == browser->Library()->ShownName();
-    }));
-    ASSERT_NE(titleRow(), nullptr);
-    EXPECT_EQ(picked, titleRow()->GetText());
+    })) << picked;
+    ASSERT_NE(MenuTitle(*menus), nullptr);
+    EXPECT_EQ(MenuTitle(*menus)->GetText(), picked);
     if (menus->IsMenuShown()) Key(SDLK_x, kRoadCtrl);
   }
   press(45120);
@@ -1142,6 +1159,17 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
   }));
   ASSERT_EQ(menus->GetMenu(), menu);
   EXPECT_EQ(valueOf(sizes[1]), "Mid") << "the row prints the board's new size";
+  // The title names the library and opens the list of the exam mode's
+  // other libraries (back on the first page, laid out as the page keys
+  // leave it).
+  menu->ShowPagePath({0});
+  menu->Reposition();
+  Pump();
+  ASSERT_NE(MenuTitle(*menus), nullptr);
+  EXPECT_STREQ(MenuTitle(*menus)->GetText(), "Abdomen");
+  std::vector<HMenuShareFuncItem*> others;
+  EXPECT_TRUE(OpenMenuTitle(*menus, others)) << "the title opens its list";
+  for (HMenuShareFuncItem* row : others) EXPECT_STRNE(row->GetText(), "Abdomen");
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
