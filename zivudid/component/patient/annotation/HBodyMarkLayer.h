@@ -64,7 +64,6 @@ class HBodyMarkLayer;
 class HCascadingMenuSpec;
 class HParamToStr;
 class HMouseResApplicant;
-class HMenuResApplicant;
 class HResourceApplicant;
 class HElement;
 struct HAnnotationSource;
@@ -274,7 +273,6 @@ class HBodyMarkLayer : public HLayer, public HRunMode {
   void Relayout(const HBodyMarkLayout& layout);
   // Docks over the given areas (object id, screen rectangle), none linked.
   void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
-  int32_t LayoutType() const { return m_layout.type; }
   // Every dock lays its area's marks again from the records the area now
   // keeps; without a dock, the single image area gets one first.
   void RestoreDocks();
@@ -326,7 +324,7 @@ class HBodyMarkLayer : public HLayer, public HRunMode {
   HObject* m_control;
   int32_t m_flags;
   std::array<HBodyMarkDock*, kDocks> m_docks{};
-  HBodyMarkLayout m_layout;  // the areas only for their link groups and type
+  HBodyMarkLayout m_layout;  // the last one given: docks made later look at it
   bool m_active = false;
   int32_t m_examMode = 0;
   int32_t m_examCategory = 0;
