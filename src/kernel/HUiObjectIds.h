@@ -24,9 +24,11 @@ constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
 constexpr int32_t PROGRESS_MAIL_STEP = 53;
 constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 constexpr int32_t SYS_TOOL_BAR_ID = 24;
-// The application layer's comment sub-layer, and the mails that put one of
-// its sub-layers (the id as data) over or under the others; the comment
-// tools send the second when a comment mode starts.
+// The application layer's comment sub-layer, and the mails that move one of
+// its sub-layers (the id as data) among its children: to the front of them,
+// beneath the others' drawings, or to the back, the last child, drawn over
+// them. The comment and body-mark tools send the second when their modes
+// start.
 constexpr int32_t COMMENT_LAYER_ID = 16401;
 constexpr int32_t APP_LAYER_MAIL_TO_FRONT = 609;
 constexpr int32_t APP_LAYER_MAIL_TO_BACK = 606;

@@ -46,6 +46,7 @@
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/widgets/HMenuItemTexts.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -132,6 +133,40 @@ class AnnotationRoad : public AppFixture {
     Pump();
     WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
     Pump();
+  }
+  // The shown menu's title row (a library's name), null without one.
+  static HMenuSelectableTitle* MenuTitle(const HMenuResManager& menus) {
+    if (!menus.GetMenu()) return nullptr;
+    for (HMenuElement* e : menus.GetMenu()->Elements())
+      if (auto* t = dynamic_cast<HMenuSelectableTitle*>(e)) return t;
+    return nullptr;
+  }
+  // A click on the shown menu's title opens its list of the other
+  // libraries: their rows; false when no list opened.
+  bool OpenMenuTitle(const HMenuResManager& menus, std::vector<HMenuShareFuncItem*>& rows) {
+    rows.clear();
+    HMenuSelectableTitle* title = MenuTitle(menus);
+    if (!title) return false;
+    const HRect at = title->GetRect();
+    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    if (!Eventually([&] {
+          Pump();
+          return MenuTitle(menus) && MenuTitle(menus)->GetSubMenu();
+        }))
+      return false;
+    for (HMenuElement* e : MenuTitle(menus)->GetSubMenu()->Elements())
+      if (auto* row = dynamic_cast<HMenuShareFuncItem*>(e)) rows.push_back(row);
+    return true;
+  }
+  // The first of the title's other libraries clicked; its name answered.
+  std::string PickFromMenuTitle(const HMenuResManager& menus) {
+    std::vector<HMenuShareFuncItem*> rows;
+    if (!OpenMenuTitle(menus, rows)) return "<no list>";
+    if (rows.empty()) return "<no other library>";
+    const std::string picked = rows.front()->GetText();
+    const HRect r = rows.front()->GetRect();
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return picked;
   }
   // The trackball (the window holding the mouse) rolled by (dx, dy) in
   // small steps, and its button pressed.
@@ -237,6 +272,9 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(mark->BodyMarkId(), 6);
   EXPECT_TRUE(Layer()->IsActive());
   EXPECT_EQ(mark->GetStateId(), 2) << "the probe marker is being edited";
+  const auto* appLayer = dynamic_cast<const HGraphObject*>(FindObjectById(APP_LAYER_OBJECT));
+  ASSERT_NE(appLayer, nullptr);
+  EXPECT_EQ(appLayer->GraphChildren().back(), Layer()) << "the marks are drawn over the other layers";
   const int32_t x = mark->GetX(), y = mark->GetY();
   ExpectGoldenFrame(Golden("body_mark_dog_6.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
   for (int32_t i = 0; i < 3; ++i) Notch(-1);
@@ -537,7 +575,8 @@ TEST_F(AnnotationRoad, AThumbnailDraggedOutOfTheStripIsLaidWhereItIsDropped) {
 
 // In body-mark mode the soft keys offer Exit, Library, Display and Clear
 // All: Library shows the next library in the strip, Display hides the marks
-// (and no thumbnail lays one then) and shows them again, Exit ends the mode.
+// (and no thumbnail lays one then) and shows them again; the mode's menu
+// picks another library; Exit ends the mode.
 TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
@@ -601,6 +640,27 @@ TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   EXPECT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "shown again";
   EXPECT_EQ(value(BODYMARK_FUNC_DISPLAY), "On");
 
+  {
+    // The Menu key shows body-mark mode's menu: a title with the shown
+    // library's name opens the exam mode's other libraries; a click on one
+    // shows it in the browser and on the title.
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    ASSERT_NE(menus, nullptr);
+    Key(SDLK_x, kRoadCtrl);
+    ASSERT_TRUE(menus->IsMenuShown());
+    ASSERT_NE(MenuTitle(*menus), nullptr);
+    const std::string shownName = browser->Library()->ShownName();
+    EXPECT_EQ(MenuTitle(*menus)->GetText(), shownName);
+    const std::string picked = PickFromMenuTitle(*menus);
+    EXPECT_NE(picked, shownName) << "the shown library is not offered";
+    ASSERT_TRUE(Eventually([&] {
+      Pump();
+      return picked == browser->Library()->ShownName();
+    })) << picked;
+    ASSERT_NE(MenuTitle(*menus), nullptr);
+    EXPECT_EQ(MenuTitle(*menus)->GetText(), picked);
+    if (menus->IsMenuShown()) Key(SDLK_x, kRoadCtrl);
+  }
   press(45120);
   EXPECT_FALSE(Layer()->IsActive()) << "Exit ends body-mark mode";
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
@@ -726,18 +786,18 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
     GetFuncItemCatalog().Find(found, item);
     return (found.flags & FUNC_FLAG_OFF) == 0;
   };
-  // A comment mode puts the comment layer back under the others, wherever
-  // it had been raised to.
+  // A comment mode raises the comment layer over the others (the last
+  // child), wherever it had been put.
   auto* appLayer = dynamic_cast<HGraphObject*>(FindObjectById(APP_LAYER_OBJECT));
   ASSERT_NE(appLayer, nullptr);
-  auto bottomLayer = [&] { return appLayer->GraphChildren().front()->GetObjectId(); };
-  HObject raiser;
-  raiser.SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, COMMENT_LAYER_ID);
-  ASSERT_NE(bottomLayer(), COMMENT_LAYER_ID);
+  auto topLayer = [&] { return appLayer->GraphChildren().back()->GetObjectId(); };
+  HObject lowerer;
+  lowerer.SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, COMMENT_LAYER_ID);
+  ASSERT_NE(topLayer(), COMMENT_LAYER_ID);
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
   EXPECT_TRUE(keyOn(45060));
-  EXPECT_EQ(bottomLayer(), COMMENT_LAYER_ID);
+  EXPECT_EQ(topLayer(), COMMENT_LAYER_ID);
   Type("Liver\r");
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
   {
@@ -1107,6 +1167,17 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
   }));
   ASSERT_EQ(menus->GetMenu(), menu);
   EXPECT_EQ(valueOf(sizes[1]), "Mid") << "the row prints the board's new size";
+  // The title names the library and opens the list of the exam mode's
+  // other libraries (back on the first page, laid out as the page keys
+  // leave it).
+  menu->ShowPagePath({0});
+  menu->Reposition();
+  Pump();
+  ASSERT_NE(MenuTitle(*menus), nullptr);
+  EXPECT_STREQ(MenuTitle(*menus)->GetText(), "Abdomen");
+  std::vector<HMenuShareFuncItem*> others;
+  EXPECT_TRUE(OpenMenuTitle(*menus, others)) << "the title opens its list";
+  for (HMenuShareFuncItem* row : others) EXPECT_STRNE(row->GetText(), "Abdomen");
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
@@ -1531,7 +1602,8 @@ TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the
-// body marks stay; with comment mode off it takes them too.
+// body marks stay; with comment mode off it takes them too. The comment and
+// body-mark keys end each other's modes.
 TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOtherwise) {
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
@@ -1548,6 +1620,18 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   Pump();
   EXPECT_EQ(board->CommentCount(), 0);
   EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
+  // One mode runs at a time: the comment key ends body-mark mode, the
+  // body-mark key ends comment mode.
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_TRUE(Layer()->IsActive());
+  Key(SDLK_t, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
+  EXPECT_FALSE(Layer()->IsActive()) << "the comments took the run mode";
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_TRUE(Layer()->IsActive());
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff) << "the body marks took it";
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
 }
 
 // In the dual layout (Ctrl+D) each B image has a dock of its own: the Body

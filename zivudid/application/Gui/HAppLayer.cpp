@@ -196,12 +196,12 @@ void HAppLayer::CreateCursorCoolBar() {
   cool->MoveToBack();
 }
 
-void HAppLayer::MoveLayer(intptr_t id, bool toFront) {
-  // In the graph tree the last child draws on top and the first at the back,
-  // so bringing a layer to the front makes it the last child.
+void HAppLayer::MoveLayer(intptr_t id, bool onTop) {
+  // In the graph tree the last child draws on top and the first beneath the
+  // others: a layer raised over the rest goes to the end of the children.
   for (HGraphObject* layer : m_layers) {
     if (!layer || layer->GetObjectId() != id) continue;
-    if (toFront)
+    if (onTop)
       layer->MoveToBack();
     else
       layer->MoveToFront();
@@ -225,10 +225,10 @@ void HAppLayer::SetBlankCover(bool on) {
 void HAppLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case APP_LAYER_MAIL_TO_BACK:
-      MoveLayer(record.data, false);
+      MoveLayer(record.data, true);
       return;
     case APP_LAYER_MAIL_TO_FRONT:
-      MoveLayer(record.data, true);
+      MoveLayer(record.data, false);
       return;
     case APP_LAYER_MAIL_BLANK_COVER:
       SetBlankCover(record.data != 0);

@@ -56,7 +56,7 @@ class HAppLayer : public HLayer {
 
  private:
   void CreateCursorCoolBar();
-  void MoveLayer(intptr_t id, bool toFront);
+  void MoveLayer(intptr_t id, bool onTop);
 
   HGraphObject* m_layers[kLayerCount] = {};
   class HCommentLayer* m_commentLayer = nullptr;

@@ -66,8 +66,10 @@ bool HBodyMarkInterfaceImp::IsDefinitionAvailable(const HBodyMarkDef* def) {
   return IsBodyMarkDefinitionAvailable(def);
 }
 
+// Body-mark mode draws its marks over the other layers' drawings while it is on.
 void HBodyMarkEventNotifyInterfaceImp::OnLayerActivated() {
   AskForBodyMarks(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_MODE_STARTED, 0, 0);
+  AskForBodyMarks(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, BODY_MARK_LAYER_ID);
 }
 
 void HBodyMarkEventNotifyInterfaceImp::OnLayerDeactivated() {

@@ -41,8 +41,8 @@ void SetKeyOn(const int32_t& item, bool on) {
 }
 }  // namespace
 
-// A comment mode that starts puts the comment layer back under the other
-// layers' drawings, wherever a tool had raised it.
+// A comment mode that starts raises the comment layer over the other
+// layers' drawings, wherever a tool had put it.
 void HCommentEventNotifyImp::OnTextModeEntered() {
   GetKeyBoardControlForComment().SetCommentKeyState(true);
   Ask(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, COMMENT_LAYER_ID);

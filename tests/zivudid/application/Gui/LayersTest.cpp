@@ -7,6 +7,7 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -44,6 +45,7 @@ class LayersTest : public WidgetHarness {
   }
   HStaticImgLayer* StaticLayer() const { return static_cast<HStaticImgLayer*>(FindObjectById(STATIC_IMG_LAYER_ID)); }
 
+  HModeResManager modes{nullptr};  // a comment mode runs as the run mode
   HAppLayer* layer;
 };
 
@@ -61,13 +63,16 @@ TEST_F(LayersTest, TheSixLayersStandInTheirDrawingOrderWithTheirHelpers) {
 }
 
 TEST_F(LayersTest, OrderingMailsMoveOnlyTheLayersTheyName) {
-  // The image viewer raises its picture, then the parameter frame over it.
-  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, STATIC_IMG_LAYER_ID);
-  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, PARAM_LAYER_ID);
+  // The image viewer raises its picture, then the parameter frame over it:
+  // each goes to the end of the children, the last drawn.
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, STATIC_IMG_LAYER_ID);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, PARAM_LAYER_ID);
   EXPECT_EQ(LayerOrder(), (std::vector<int32_t>{COMMENT_LAYER_ID, BODY_MARK_LAYER_ID, MEAS_LAYER_ID, IMAGE_LAYER_ID,
                                                 STATIC_IMG_LAYER_ID, PARAM_LAYER_ID}));
-  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, MEAS_LAYER_ID);
-  EXPECT_EQ(LayerOrder().front(), MEAS_LAYER_ID);
+  // The other mail puts one first, drawn beneath the rest.
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, PARAM_LAYER_ID);
+  EXPECT_EQ(LayerOrder(), (std::vector<int32_t>{PARAM_LAYER_ID, COMMENT_LAYER_ID, BODY_MARK_LAYER_ID, MEAS_LAYER_ID,
+                                                IMAGE_LAYER_ID, STATIC_IMG_LAYER_ID}));
   const std::vector<int32_t> before = LayerOrder();
   for (int32_t mail : {APP_LAYER_MAIL_TO_FRONT, APP_LAYER_MAIL_TO_BACK}) Mail(APP_LAYER_OBJECT, mail, 0, 12345);
   EXPECT_EQ(LayerOrder(), before);

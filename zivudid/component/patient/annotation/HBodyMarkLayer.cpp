@@ -414,6 +414,7 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
 HBodyMarkLayer::~HBodyMarkLayer() {
   delete m_floating;
   CloseBrowser();
+  HideMenu();
   HideSoftKeys();
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
   if (m_active) {
@@ -434,16 +435,60 @@ int32_t HBodyMarkLayer::MarkCount() const {
 }
 
 void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& areas) {
+  HBodyMarkLayout layout;
+  layout.type = HBodyMarkLayout::TypeOf(areas.size());
+  layout.areas = areas;
+  Relayout(layout);
+}
+
+void HBodyMarkLayer::Relayout(const HBodyMarkLayout& layout) {
   m_order.clear();
   for (HBodyMarkDock*& d : m_docks) {
     delete d;
     d = nullptr;
   }
-  for (size_t i = 0; i < areas.size() && i < m_docks.size(); ++i)
-    m_docks[i] = new HBodyMarkDock(this, areas[i].first, static_cast<int32_t>(i), areas[i].second, &m_positions);
-  for (HBodyMarkDock* d : m_docks)
-    if (d && m_shown) d->Show();
+  m_layout = layout;
+  auto rectOf = [&layout](int32_t id) -> const HRect* {
+    for (const auto& [area, rect] : layout.areas)
+      if (area == id) return &rect;
+    return nullptr;
+  };
+  // A group shown as one image gets one dock, over all of it, named by its
+  // first area.
+  for (const std::vector<int32_t>& group : layout.linkGroups) {
+    if (group.size() < 2) continue;
+    HRect whole;
+    bool any = false;
+    for (int32_t id : group)
+      if (const HRect* r = rectOf(id)) {
+        if (any)
+          whole.UnionWith(*r);
+        else
+          whole = *r;
+        any = true;
+      }
+    if (any) NewDock(group.front(), whole);
+  }
+  for (const auto& [area, rect] : layout.areas) {
+    const std::vector<int32_t>* group = LinkGroupOf(area);
+    if (!group || group->size() < 2) NewDock(area, rect);
+  }
   TurnOff();
+}
+
+const std::vector<int32_t>* HBodyMarkLayer::LinkGroupOf(int32_t areaId) const {
+  for (const std::vector<int32_t>& group : m_layout.linkGroups)
+    if (std::find(group.begin(), group.end(), areaId) != group.end()) return &group;
+  return nullptr;
+}
+
+HBodyMarkDock* HBodyMarkLayer::NewDock(int32_t areaId, const HRect& area) {
+  auto free = std::find(m_docks.begin(), m_docks.end(), nullptr);
+  if (free == m_docks.end()) return nullptr;
+  const auto entry = static_cast<int32_t>(free - m_docks.begin());
+  *free = new HBodyMarkDock(this, areaId, entry, area, &m_positions);
+  if (m_shown) (*free)->Show();
+  return *free;
 }
 
 HBodyMarkDock* HBodyMarkLayer::DockForArea(int32_t areaId) const {
@@ -452,9 +497,23 @@ HBodyMarkDock* HBodyMarkLayer::DockForArea(int32_t areaId) const {
   return nullptr;
 }
 
-HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
-  HBodyMarkDock* dock = DockForArea(ActiveAreaId());
-  return dock ? dock : m_docks[0];
+HBodyMarkDock* HBodyMarkLayer::DockForArea(int32_t areaId, const HRect& area) {
+  if (HBodyMarkDock* dock = DockForArea(areaId)) return dock;
+  if (LinkGroupOf(areaId) || (m_layout.type != 2 && m_layout.type != 3)) return nullptr;
+  return NewDock(areaId, area);
+}
+
+HBodyMarkDock* HBodyMarkLayer::TargetDock(bool make) {
+  const int32_t areaId = ActiveAreaId();
+  if (HBodyMarkDock* dock = DockForArea(areaId)) return dock;
+  // A linked area's marks go to its group's dock.
+  if (const std::vector<int32_t>* group = LinkGroupOf(areaId))
+    if (HBodyMarkDock* shared = DockForArea(group->front())) return shared;
+  // An area of the layout that has no dock yet gets one.
+  for (const auto& [area, rect] : m_layout.areas)
+    if (make && area == areaId)
+      if (HBodyMarkDock* made = DockForArea(areaId, rect)) return made;
+  return m_docks[0];
 }
 
 void HBodyMarkStateOff::Toggle(HBodyMarkLayer& layer) { layer.TurnOn(); }
@@ -506,6 +565,7 @@ void HBodyMarkLayer::RestoreDocks() {
 
 void HBodyMarkLayer::TurnOn() {
   if (DockCount() == 0 && !MakeDefaultDock()) return;
+  if (!Enter(this, kRunMode)) return;
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
@@ -527,6 +587,7 @@ void HBodyMarkLayer::TurnOn() {
   if (HBodyMarkCtrl* laid = dock->GetMark(0)) {
     if (HBodyMarkLibDef* lib = pool.Find(laid->LibraryId())) {
       OpenBrowser(lib, laid->BodyMarkId());
+      ShowMenu();
       return;
     }
   }
@@ -549,8 +610,30 @@ void HBodyMarkLayer::TurnOn() {
   }
   // The browser first: the mark laid after it takes the encoder from it.
   OpenBrowser(pool.Find(libraryId), dock->GetMark(0) ? -1 : bodyMarkId);
+  ShowMenu();
   if (dock->GetMark(0)) return;
   PlaceFromBrowser(bodyMarkId, libraryId, -1);
+}
+
+void HBodyMarkLayer::ShowMenu() {
+  // The mail front builds the image screen's body-mark menu; without one
+  // body-mark mode has none.
+  const auto* source = dynamic_cast<const HBodyMarkLayerMng*>(FindObjectById(BODY_MARK_LAYER_MNG_ID));
+  if (!m_active || !source) return;
+  std::unique_ptr<HCascadingMenuSpec> spec =
+      source->BuildLibraryMenu(m_browser ? m_browser->Library() : nullptr, 0, &m_displayText);
+  if (!m_menuApplicant) m_menuApplicant = std::make_unique<HMenuResApplicant>(this);
+  // Held already, the menu manager only takes the new rows.
+  if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
+    m_menuApplicant->ShowMenu(spec.get(), 0);
+  else
+    m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), spec.get(), 0, RES_DEFAULT_PRIORITY);
+  m_menuSpec = std::move(spec);
+}
+
+void HBodyMarkLayer::HideMenu() {
+  if (m_menuApplicant && m_menuApplicant->Query(RES_TAG_ANY)) m_menuApplicant->Release(RES_TAG_ANY);
+  m_menuSpec.reset();
 }
 
 void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
@@ -664,12 +747,14 @@ void HBodyMarkLayer::LeaveActive() {
   m_active = false;
   DropFloating();
   CloseBrowser();
+  HideMenu();
   HideSoftKeys();
   GetBodyMarkEventNotify().OnModeEnd();
   GetBodyMarkEventNotify().EnableBodyMarkInput(false);
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  HRunMode::Leave();
   // Every mark's place and probe are kept.
   StorePositions();
 }
@@ -746,6 +831,8 @@ void HBodyMarkLayer::HideAll() {
 
 void HBodyMarkLayer::ShowLibrary(HBodyMarkLibDef* library, int32_t page, int32_t item) {
   GetBodyMarkBrowserInterface().ShowLibrary(library, page, item);
+  // The menu's title names the shown library.
+  ShowMenu();
 }
 
 void HBodyMarkLayer::LastMarkPosition(int32_t& x, int32_t& y) const {
@@ -765,6 +852,16 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case BODYMARK_MAIL_TOGGLE:
       Toggle();
+      return;
+    case RES_MAIL_LOST:
+      // Another mode took over: body-mark mode ends.
+      if (record.data != MODE_MANAGER_ID) break;
+      OnExitKey();
+      return;
+    case RES_MAIL_GAINED:
+      // A run mode that comes back after its taker let it go is not kept.
+      if (record.data != MODE_MANAGER_ID) break;
+      if (GetApplicant()) GetApplicant()->Release(RES_TAG_ANY);
       return;
     case INPUT_MAIL_CLOSE:
       if (OnExitKey()) MarkHandled(record);
@@ -829,7 +926,7 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       }
       return;
     case BODYMARK_MAIL_FIRST_ACTIVE: {
-      HBodyMarkDock* dock = TargetDock();
+      HBodyMarkDock* dock = TargetDock(false);
       record.result = reinterpret_cast<intptr_t>(dock ? dock->GetMark(0) : nullptr);
       return;
     }

@@ -14,6 +14,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
@@ -193,7 +194,21 @@ class HBodyMarkStateActive : public HBodyMarkState {
   void NextLibrary(HBodyMarkLayer& layer, bool forward) override;
 };
 
-class HBodyMarkLayer : public HLayer {
+// What the body marks need of a display layout: its type (1 one image, 2
+// two side by side, 3 four), the image areas (object id, screen rectangle)
+// and the two link groups, areas shown as one that share a dock.
+struct HBodyMarkLayout {
+  int32_t type = 0;
+  std::vector<std::pair<int32_t, HRect>> areas;
+  std::array<std::vector<int32_t>, 2> linkGroups;
+  // The type of a layout of that many image areas none of which are linked.
+  static int32_t TypeOf(size_t areaCount) { return areaCount >= 3 ? 3 : areaCount == 2 ? 2 : 1; }
+};
+
+// Body-mark mode is the system's run mode while it is on: whoever ran
+// before (a measurement, the comments) gives way, and losing it ends the
+// mode.
+class HBodyMarkLayer : public HLayer, public HRunMode {
   friend class HBodyMarkStateOff;
   friend class HBodyMarkStateActive;
 
@@ -202,6 +217,7 @@ class HBodyMarkLayer : public HLayer {
   // The mark laid when body-mark mode starts and the exam mode's own
   // library names none: the dog seen from its side.
   static constexpr int32_t kDefaultBodyMark = 6;
+  static constexpr int32_t kRunMode = 2;
   // `control` is kept for whoever made the layer with one (none here);
   // `flags` its drawing options.
   HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags);
@@ -217,6 +233,10 @@ class HBodyMarkLayer : public HLayer {
   HBodyMarkDock* GetDock(int32_t i) const { return m_docks[static_cast<size_t>(i)]; }
   // The dock over that image area, or null.
   HBodyMarkDock* DockForArea(int32_t areaId) const;
+  // The same; without one, in a layout of two or four areas, a dock is made
+  // over the area in the first free entry. A linked area gets none of its
+  // own (its group shares the first area's).
+  HBodyMarkDock* DockForArea(int32_t areaId, const HRect& area);
   void Toggle();
   void TurnOff();
   // The "Exit" key ends body-mark mode; true when it did (the key is taken).
@@ -248,8 +268,10 @@ class HBodyMarkLayer : public HLayer {
   // The creation order of the marks on the screen.
   std::vector<int32_t>& CreationOrder() { return m_order; }
   HBodyMarkPosiMng& Positions() { return m_positions; }
-  // Docks over the given areas (object id, screen rectangle); the first
-  // four count.
+  // Docks over the layout's areas, one over the whole of each link group
+  // of more than one area; the first four count.
+  void Relayout(const HBodyMarkLayout& layout);
+  // Docks over the given areas (object id, screen rectangle), none linked.
   void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
   // Every dock lays its area's marks again from the records the area now
   // keeps; without a dock, the single image area gets one first.
@@ -279,6 +301,8 @@ class HBodyMarkLayer : public HLayer {
   virtual int32_t ActiveAreaId() const { return -1; }
   // The exam mode's libraries that have marks to show, in the list's order.
   std::vector<HBodyMarkLibDef*> ShownLibraries() const;
+  // The menu body-mark mode holds, naming the shown library; null while off.
+  const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
 
  private:
   void TurnOn();
@@ -286,13 +310,21 @@ class HBodyMarkLayer : public HLayer {
   void StepLibrary(bool forward);
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
   void CloseBrowser();
-  HBodyMarkDock* TargetDock() const;
+  // The menu is built anew for the library the browser shows.
+  void ShowMenu();
+  void HideMenu();
+  // The active area's dock; `make` lets the layout make a missing one.
+  HBodyMarkDock* TargetDock(bool make = true);
+  // The link group holding the area, or null.
+  const std::vector<int32_t>* LinkGroupOf(int32_t areaId) const;
+  HBodyMarkDock* NewDock(int32_t areaId, const HRect& area);
   // The dock over the single image area when no layout gave the layer its
   // areas; false when the layout names no image area.
   bool MakeDefaultDock();
   HObject* m_control;
   int32_t m_flags;
   std::array<HBodyMarkDock*, kDocks> m_docks{};
+  HBodyMarkLayout m_layout;  // the last one given: docks made later look at it
   bool m_active = false;
   int32_t m_examMode = 0;
   int32_t m_examCategory = 0;
@@ -304,6 +336,8 @@ class HBodyMarkLayer : public HLayer {
   std::unique_ptr<HMouseResApplicant> m_pointer;
   HBodyMarkBrowser* m_browser = nullptr;  // opened through the browser interface
   std::unique_ptr<HResourceApplicant> m_softKeys;
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;  // kept while the menu shows it
   bool m_shown = true;
   HBoolToStrWithValue m_displayText{"On", "Off"};
   void DropFloating();

@@ -224,6 +224,9 @@ void HCommentArrowSubTrace::OnArrowKey(HCommentBoardBase& board) { FinishAndTurn
 
 void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == GetMode()) return;
+  // Whoever ran before (a measurement, the body marks) gives way; when the
+  // run mode cannot be had the board stays off.
+  if (!IsOn() && !Enter(this, kRunMode)) return;
   if (GetState().IsTextMode()) CommitTyped();
   const bool wasTrace = GetState().IsTraceMode();
   if (wasTrace) EndTrace();
@@ -246,6 +249,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
     UnsubscribeMail(COMMENT_MAIL_CHANGE_KEY, ANY_SENDER);
     HideMenu();
     HideSoftKeys();
+    HRunMode::Leave();
     return;
   }
   RefreshSubscriptions();
@@ -1123,9 +1127,16 @@ void HCommentBoard::OnMail(HMessage& record) {
       OpenPresetDialog(record);
       return;
     case RES_MAIL_LOST:
-      // The menu (or the run mode, which the board holds none of yet) taken
-      // by someone else ends comment mode.
+      // The menu or the run mode taken by someone else ends comment mode.
       if (record.data == kMenuManagerId || record.data == MODE_MANAGER_ID) TurnOff();
+      HGraphGroup::OnMail(record);
+      return;
+    case RES_MAIL_GAINED:
+      // A run mode that comes back after its taker let it go is not kept.
+      if (record.data == MODE_MANAGER_ID) {
+        HRunMode::Leave();
+        return;
+      }
       HGraphGroup::OnMail(record);
       return;
     // Notices that others hear too: none is marked handled.

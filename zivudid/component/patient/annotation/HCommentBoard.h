@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/framework/arch/HNestedState.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
@@ -273,8 +274,10 @@ class HCommentArrowSubTrace : public HCommentTraceReady {
 // The board's state tree and the state it is in. A state asks the board to
 // change mode; the board takes and gives back what the mode needs and then
 // switches the tree.
-class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
+// A comment mode is the system's run mode while it is on.
+class HCommentBoardBase : public HGraphGroup, public HNestedStateContext, public HRunMode {
  public:
+  static constexpr int32_t kRunMode = 3;
   // Ids of the states in the tree (the root is 0).
   enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3, kTextTrace = 4, kArrowTrace = 5 };
   HCommentBoardBase(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);

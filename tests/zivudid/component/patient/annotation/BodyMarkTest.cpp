@@ -24,6 +24,7 @@
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
@@ -191,6 +192,8 @@ class BodyMarks : public ::testing::Test {
     HBodyMarkDefPool::Destroy();
   }
   TempRoot root;
+  // Body-mark mode runs as the run mode.
+  HModeResManager modes{nullptr};
 };
 
 TEST_F(BodyMarks, StandardDefinitionsLoadTheirPictogramsAndFallBackToThePlaceholder) {
@@ -1003,7 +1006,9 @@ TEST_F(BodyMarks, TheOldestWorkedOnMarkGoesAndTheNewestsCornerIsAnswered) {
 TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) {
   HMultiEncResManager knobs(nullptr, 11);
   HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HMenuResManager menus(&system);
   HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  new HBodyMarkLayerMng(&layer, BODY_MARK_LAYER_MNG_ID, &layer);
   layer.Relayout({{0, HRect(160, 60, 800, 540)}});
   EXPECT_EQ(layer.SelectLibrary(9, 0), 0) << "no browser, no library";
   layer.Toggle();
@@ -1012,9 +1017,17 @@ TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) 
   for (int32_t i = 0; i < all.Count(); ++i)
     if (all.At(i)->VisibleCount() > 0) ids.push_back(all.At(i)->Id());
   ASSERT_GE(ids.size(), 2u);
+  // Body-mark mode holds the menu; its title names the shown library.
+  auto menuTitle = [&]() -> std::string {
+    const HCascadingMenuSpec* spec = layer.GetMenuSpec();
+    const auto* title = spec ? dynamic_cast<const HMenuSelectableTitleSpec*>(spec->GetHeaderSpec()) : nullptr;
+    return title ? title->GetTitle() : "<no title>";
+  };
+  EXPECT_NE(menus.GetHolder(), nullptr);
   for (size_t k = ids.size(); k >= 1; --k) {
     layer.SelectLibrary(4, static_cast<intptr_t>(k));
     EXPECT_EQ(HObject().SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_SELECT_LIBRARY, 9, 0), ids[k - 1]) << k;
+    EXPECT_EQ(menuTitle(), HBodyMarkLibPool::Instance().Find(ids[k - 1])->ShownName()) << k;
   }
   for (intptr_t outside : {intptr_t{0}, static_cast<intptr_t>(ids.size() + 1)}) {
     layer.SelectLibrary(4, outside);
@@ -1023,6 +1036,97 @@ TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) 
   layer.SelectLibrary(3, 0);
   EXPECT_EQ(layer.SelectLibrary(9, 0), ids.back()) << "the one before the first is the last";
   layer.Toggle();
+  EXPECT_EQ(layer.GetMenuSpec(), nullptr);
+  EXPECT_EQ(menus.GetHolder(), nullptr) << "the menu goes with the mode";
+}
+
+namespace {
+// Another run mode, counting what the mode manager tells it.
+struct OtherMode : HObject, HRunMode {
+  OtherMode() : HObject(nullptr, -1) {}
+  void OnMail(HMessage& record) override {
+    if (record.data != MODE_MANAGER_ID) return;
+    if (record.mailId == RES_MAIL_LOST) ++lost;
+    if (record.mailId == RES_MAIL_GAINED) ++gained;
+  }
+  int32_t lost = 0, gained = 0;
+};
+}  // namespace
+
+// Body-mark mode is the run mode while it is on: it takes it from the
+// imaging, gives it back when it ends, ends when another mode takes it, and
+// does not keep a run mode that comes back to it later.
+TEST_F(BodyMarks, BodyMarkModeHoldsTheRunModeAndEndsWhenAnotherModeTakesIt) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  OtherMode imaging, comments;
+  ASSERT_TRUE(imaging.Enter(&imaging, 1));
+  layer.Toggle();
+  ASSERT_TRUE(layer.IsActive());
+  constexpr int32_t kHolds = 2;  // the manager's answer to its holder
+  EXPECT_EQ(layer.Query(), kHolds);
+  EXPECT_EQ(imaging.lost, 1);
+  layer.Toggle();
+  EXPECT_EQ(layer.Query(), 0);
+  EXPECT_EQ(imaging.gained, 1) << "the imaging runs again";
+
+  layer.Toggle();
+  ASSERT_TRUE(comments.Enter(&comments, 3));
+  EXPECT_FALSE(layer.IsActive()) << "another mode ended body-mark mode";
+  EXPECT_EQ(layer.Query(), 0);
+  comments.Leave();
+
+  // A claim left waiting (lost while off) is given back when it comes round.
+  ASSERT_TRUE(layer.Enter(&layer, HBodyMarkLayer::kRunMode));
+  ASSERT_TRUE(comments.Enter(&comments, 3));
+  comments.Leave();
+  EXPECT_EQ(layer.Query(), 0);
+  EXPECT_EQ(imaging.Query(), kHolds);
+}
+
+// A layout's docks: one over each area, one over the whole of a link group
+// of more than one area; an area without a dock gets one only in the
+// layouts of two and four images, never when linked, never past four.
+TEST_F(BodyMarks, TheLayoutGivesEachAreaOrLinkedGroupADockAndTwoAndFourImagesMakeMissingOnes) {
+  const HRect a(160, 60, 480, 540), b(480, 60, 800, 540), c(160, 540, 480, 760), d(480, 540, 800, 760);
+  enum Answer { kOwn, kMade, kNone };
+  struct Case {
+    const char* what;
+    HBodyMarkLayout layout;
+    std::vector<std::pair<int32_t, HRect>> docks;  // area, rectangle
+    int32_t asked;                                 // an area asked for later
+    Answer answer;
+  } cases[] = {
+      {"one image", {1, {{1, a}}, {}}, {{1, a}}, 2, kNone},
+      {"two images", {2, {{1, a}, {2, b}}, {}}, {{1, a}, {2, b}}, 3, kMade},
+      {"four, one missing", {3, {{1, a}, {2, b}, {3, c}}, {}}, {{1, a}, {2, b}, {3, c}}, 4, kMade},
+      {"four taken", {3, {{1, a}, {2, b}, {3, c}, {4, d}}, {}}, {{1, a}, {2, b}, {3, c}, {4, d}}, 5, kNone},
+      {"B with its line", {5, {{1, a}, {9, b}}, {{{1, 9}, {}}}}, {{1, HRect(160, 60, 800, 540)}}, 9, kNone},
+      {"two linked pairs", {3, {{1, a}, {2, b}, {3, c}, {4, d}}, {{{1, 2}, {3, 4}}}},
+       {{1, HRect(160, 60, 800, 540)}, {3, HRect(160, 540, 800, 760)}}, 4, kNone},
+      {"a group of one", {2, {{1, a}, {2, b}}, {{{2}, {}}}}, {{1, a}, {2, b}}, 2, kOwn},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+    layer.Relayout(k.layout);
+    std::vector<std::pair<int32_t, HRect>> docks;
+    for (int32_t i = 0; i < layer.DockCount(); ++i)
+      docks.emplace_back(layer.GetDock(i)->AreaId(), layer.GetDock(i)->GetRect());
+    EXPECT_EQ(docks, k.docks);
+    const int32_t before = layer.DockCount();
+    HBodyMarkDock* found = layer.DockForArea(k.asked, d);
+    EXPECT_EQ(found != nullptr, k.answer != kNone);
+    EXPECT_EQ(layer.DockCount(), before + (k.answer == kMade ? 1 : 0));
+    if (!found) continue;
+    EXPECT_EQ(found->AreaId(), k.asked);
+    if (k.answer == kMade) {
+      EXPECT_EQ(found->GetRect(), d) << "over the area's own rectangle";
+    }
+    EXPECT_EQ(layer.DockForArea(k.asked, d), found) << "made once";
+  }
 }
 
 namespace {

@@ -279,6 +279,7 @@ TEST_F(CommentLibrary, TheBoardsLibraryKeyWalksTheExamsMenuLibrariesRound) {
   HCommentLibDefPool::ProbeLibIteratorForMenu menu(0, true);
   ASSERT_EQ(menu.GetCount(), 2);
   HMultiEncResManager knobs(nullptr, 11);
+  HModeResManager modes(nullptr);
   HCommentBoard board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11);
   HMessage text(nullptr, 0, COMMENT_MAIL_TEXT_KEY, 0, 0);
   board.OnMail(text);

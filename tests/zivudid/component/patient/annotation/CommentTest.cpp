@@ -69,7 +69,7 @@ struct SettableBoard : HCommentBoard {
 
 class Board : public ::testing::Test {
  protected:
-  Board() : knobs(nullptr, 11), board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11) {}
+  Board() : knobs(nullptr, 11), modes(nullptr), board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11) {}
   void Type(const char* text) {
     for (const char* c = text; *c; ++c) Press(static_cast<uint8_t>(*c));
   }
@@ -87,6 +87,7 @@ class Board : public ::testing::Test {
     while (board.GetChildMailQueue()->Pop(m)) board.OnChildMail(m);
   }
   HMultiEncResManager knobs;
+  HModeResManager modes;  // a comment mode runs as the run mode
   SettableBoard board;
 };
 
