@@ -116,6 +116,43 @@ Outline BoxOutline(const HViewRect& rect) {
   return o;
 }
 
+// The flow the picture shows over a few pictures, inside the colour box's
+// outline and outside it: a row's inside lies between its outermost outline
+// pixels (with the rows next to it, and a margin for the outline's width).
+struct FlowPlaces {
+  int64_t inside = 0, outside = 0;
+};
+std::vector<bool> ColouredPixels(const HViewRect& rect);
+template <class Picture>
+FlowPlaces FlowAroundOutline(const HViewRect& rect, Picture nextPicture) {
+  constexpr int32_t kMargin = 3;
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  const int32_t rows = rect.bottom - rect.top, columns = rect.right - rect.left;
+  std::vector<std::pair<int32_t, int32_t>> span(static_cast<size_t>(rows), {columns, -1});
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < columns; ++x)
+      if ((ui[static_cast<size_t>(y + rect.top) * width + x + rect.left] & 0xFFFFFF) == moving)
+        for (int32_t r = std::max(0, y - kMargin); r <= std::min(rows - 1, y + kMargin); ++r) {
+          auto& [lo, hi] = span[static_cast<size_t>(r)];
+          lo = std::min(lo, x - kMargin), hi = std::max(hi, x + kMargin);
+        }
+  std::vector<bool> shown(static_cast<size_t>(rows) * columns, false);
+  for (int32_t n = 0; n < 8 && nextPicture(); ++n) {
+    const std::vector<bool> now = ColouredPixels(rect);
+    for (size_t i = 0; i < now.size(); ++i) shown[i] = shown[i] || now[i];
+  }
+  FlowPlaces f;
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < columns; ++x) {
+      if (!shown[static_cast<size_t>(y) * columns + x]) continue;
+      const auto [lo, hi] = span[static_cast<size_t>(y)];
+      ++(x >= lo && x <= hi ? f.inside : f.outside);
+    }
+  return f;
+}
+
 TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVelocities) {
   EnterColour();
   // In B with colour the trackball moves the box: the outline is drawn in
@@ -146,8 +183,27 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     RunFor(100);
     return Placed{BoxOutline(rect), GetFeParaInfo().C_DispLineStart, GetFeParaInfo().C_DispPointStart};
   };
+  // Flow shows only inside the outline, wherever the box stands.
+  auto flow = [&](const char* where) {
+    SCOPED_TRACE(where);
+    // The pictures made before the box settled are passed over.
+    auto nextPicture = [&, skipped = 0]() mutable {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (; skipped < 3; ++skipped)
+        for (const int64_t seen = Rendered(); Rendered() == seen && std::chrono::steady_clock::now() < deadline;) Pump();
+      for (const int64_t seen = Rendered(); Rendered() == seen;)
+        if (Pump(), std::chrono::steady_clock::now() > deadline) return false;
+      return true;
+    };
+    const FlowPlaces f = FlowAroundOutline(rect, nextPicture);
+    EXPECT_LE(f.outside, f.inside / 100) << f.outside << " flow pixels outside the box, " << f.inside << " inside";
+    return f;
+  };
+  const FlowPlaces centred = flow("where colour starts");
+  EXPECT_GT(centred.inside, 200) << "no flow inside the box on the vessel";
   const Placed right = moveBox(10, 10);
   ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
+  flow("moved right and down");
   const Placed left = moveBox(-10, -10);
   EXPECT_LT(left.outline.x, right.outline.x - 10) << "the outline moves left on the screen";
   EXPECT_LT(left.outline.y, right.outline.y - 5) << "the outline moves up on the screen";
@@ -160,6 +216,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   EXPECT_EQ(GetFeParaInfo().C_DispPointEnd, 479) << "the box's last point";
   EXPECT_EQ(GetFeParaInfo().C_DispPointEnd - bottom.point, height);
   EXPECT_GT(bottom.outline.y, left.outline.y + 5) << "the outline moves down on the screen";
+  flow("at the bottom");
 
   // The Set key (the trackball's button) toggles the box to sizing: the
   // trackball now widens the lines the front end scans from a fixed start,

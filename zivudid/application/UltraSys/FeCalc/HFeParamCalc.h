@@ -414,6 +414,9 @@ class HFeParamCalc {
   // The calculator's colour lines and array geometry as the sequence and
   // the beam timing take them.
   void FillColourSequenceInput(HScanSeqInput& in) const;
+  // The B lines between two colour transmit lines' centres: the transmit
+  // table holds a line every half of it.
+  int32_t ColourLineStep() const;
   void FillBTimingGeometry(HBTimingInput& t) const;
   // Everything the B sub-frame timing takes: the array, depth, sound speed,
   // decimation and the sampling divisors.

@@ -408,12 +408,22 @@ void HFeParamCalc::FillColourSequenceInput(HScanSeqInput& in) const {
   // No colour byte is defined for the line words: its bits stay clear.
   in.cByte = 0;
   in.cSteer = p.C_SteerLevel;
-  // The lines are numbered from the transmit window's first line; a window
+  // The lines are numbered from the transmit window's first line, one every
+  // half step as the transmit table holds them (at most its 256); a window
   // narrower than one line still fires its first, never a line before it.
-  in.cTxLines = std::max(1, s.cTxLast - s.cTxFirst + 1);
-  in.cLineOffset = 0;
+  const int32_t half = ColourLineStep() / 2;
+  in.cTxLines = std::clamp((s.cTxLast - s.cTxFirst) / half + 1, 1, 256);
+  // The window spans the field; the firings begin at the box's first line
+  // inside its frame and, where the box meets the field's edge, end on the
+  // window's last line. Before a box is laid out they begin with the window.
+  const int32_t fired = 2 * in.cLineGroups * std::min(in.cEnsemble, 16);
+  const int32_t from = m_cLineOffset[0] + 1 - s.cTxFirst;
+  const int32_t offset = m_cLineOffset[1] > m_cLineOffset[0] && from > 0 ? from / half : 0;
+  in.cLineOffset = std::clamp(offset, 0, std::max(0, in.cTxLines - fired));
   in.cPrfKHz = static_cast<double>(s.cPrfHz) / 1000.0;
 }
+
+int32_t HFeParamCalc::ColourLineStep() const { return std::max(GetFeRegImage().Setup().cGroupSize, 8); }
 
 void HFeParamCalc::FillBTimingInput(HBTimingInput& t) const {
   const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();

@@ -73,7 +73,7 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     c.depthMm = depth;
     c.txFirst = s.cTxFirst;
     c.txLast = s.cTxLast;
-    c.lineStep = std::max(s.cGroupSize, 8);
+    c.lineStep = ColourLineStep();
     c.recvFirst = p.C_RecvLineStart;
     c.recvLast = p.C_RecvLineEnd;
     HColourBeamResult r;

@@ -283,6 +283,9 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
       R->colourPriority = kColourPriority;
     }
   }
+  // An image that already has its colour box colours inside it.
+  if (g_bModeC)
+    for (int32_t area = 0; area < kBAreas; ++area) HDscParamFacade::GetInstance()->FollowColourBox(area);
   for (int32_t area = 0; area < kBAreas; ++area) {
     // The display cine keeps what the live post-processor writes back in
     // this mode; a record of another size would not be kept. A mode without

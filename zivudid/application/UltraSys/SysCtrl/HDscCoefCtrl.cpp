@@ -8,6 +8,7 @@
 #include "pal/HTask.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
@@ -139,6 +140,8 @@ void HDscCoefCtrl::UpdateArea(int32_t area) {
   if (transformChanged || rangeChanged) ApplyViewTransform(area);
 
   p.m_bChanged = 0;
+  // The box's samples lie elsewhere once the area's spacing moved.
+  HDscParamFacade::GetInstance()->FollowColourBox(area);
   const int32_t quarterTurns = static_cast<int32_t>(static_cast<double>(p.m_Rotation) * 2.0 / 3.1415926 + 0.1);
   const bool needed = p.m_bMirrorH || p.m_bMirrorV || p.m_bKeepZoomWindow || quarterTurns != 0;
   engine->SetTransformNeeded(area, needed ? 1 : 0);

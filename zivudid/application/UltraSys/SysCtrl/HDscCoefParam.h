@@ -78,3 +78,10 @@ class HDscCoefParam {
   DscAreaParam m_scratch;
   float m_reportedScale = 1.0f;
 };
+
+// The colour box as its parameters keep it (lines of the displayed B lines,
+// display points of mmPerPoint from the top) in the lines and samples of the
+// colour scan, which the colour converter takes. The colour lines span the
+// B lines' width.
+void DisplayBoxToColourScan(int32_t imgIndex, float mmPerPoint, float& firstLine, float& lastLine, int32_t& nearSample,
+                            int32_t& farSample);

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -161,12 +162,28 @@ void HDscParamFacade::SetBLineRange(int32_t image, float first, float last) {
 }
 void HDscParamFacade::SetCLineRange(int32_t image, float first, float last) {
   if (HBImageSettings* s = Image(image)) PutImage<float, 2>(__func__, image, s->cLineRange, {first, last});
+  FollowColourBox(image);
 }
 void HDscParamFacade::SetBPointRange(int32_t image, int16_t first, int16_t last) {
   if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->bPointRange, {first, last});
 }
 void HDscParamFacade::SetCPointRange(int32_t image, int16_t first, int16_t last) {
   if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->cPointRange, {first, last});
+  FollowColourBox(image);
+}
+void HDscParamFacade::FollowColourBox(int32_t image) {
+  const HBImageSettings* s = Image(image);
+  if (!s || !(s->cLineRange[1] > s->cLineRange[0]) || s->cPointRange[1] <= s->cPointRange[0]) return;
+  float first = s->cLineRange[0], last = s->cLineRange[1];
+  int32_t nearSample = s->cPointRange[0], farSample = s->cPointRange[1];
+  DisplayBoxToColourScan(image, GetFeParaInfo().DisplayScale, first, last, nearSample, farSample);
+  const HColourWindow window{nearSample, farSample, first, last};
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  HBeImgRecord* record = engine->GetRecord(image);
+  if (!record || record->colourWindow == window) return;
+  record->colourWindow = window;
+  record->colourWindowChanged = true;
 }
 void HDscParamFacade::SetBDisplayDepth(int32_t image, float depth) {
   PutImage(__func__, image, &HBImageSettings::displayDepth, depth);

@@ -65,6 +65,11 @@ class HDscParamFacade {
   void SetCLineRange(int32_t image, float first, float last);
   void SetBPointRange(int32_t image, int16_t first, int16_t last);
   void SetCPointRange(int32_t image, int16_t first, int16_t last);
+  // The engine colours the flow only inside the image's colour box: its
+  // window takes the box's lines and points, in the colour scan's lines
+  // and samples of the area as it now stands. An image without a box keeps
+  // the window it has.
+  void FollowColourBox(int32_t image);
   void SetBDisplayDepth(int32_t image, float depth);
   void SetScanValue(int32_t image, int32_t tag, const void* bytes, int32_t size);
   void SetScanShape(int32_t image, int32_t shape);

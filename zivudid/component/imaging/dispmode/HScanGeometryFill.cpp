@@ -219,17 +219,3 @@ void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, 
   Fill(*proxy, lines, *geometry);
 }
 
-void DisplayBoxToColourScan(int32_t imgIndex, float mmPerPoint, float& firstLine, float& lastLine, int32_t& nearSample,
-                            int32_t& farSample) {
-  const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(imgIndex);
-  if (a.m_BLineCount > 1 && a.m_CLineCount > 1) {
-    const float lines = static_cast<float>(a.m_CLineCount - 1) / static_cast<float>(a.m_BLineCount - 1);
-    firstLine *= lines;
-    lastLine *= lines;
-  }
-  if (mmPerPoint > 0 && a.m_CSampleSpacing > 0) {
-    const float samples = mmPerPoint / a.m_CSampleSpacing;
-    nearSample = static_cast<int32_t>(std::lround(static_cast<float>(nearSample) * samples));
-    farSample = static_cast<int32_t>(std::lround(static_cast<float>(farSample) * samples));
-  }
-}

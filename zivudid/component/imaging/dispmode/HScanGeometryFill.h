@@ -3,6 +3,7 @@
 // face. Owners refill it whenever the image changes.
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 
 class HBCImgQueryProxy;
@@ -16,12 +17,6 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
 // The colour box: the colour lines' width, angle, count, steer and ranges;
 // never trapezium.
 void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
-// The colour box as its parameters keep it (lines of the displayed B lines,
-// display points of mmPerPoint from the top) in the lines and samples of the
-// colour scan, which the colour converter takes. The colour lines span the
-// B lines' width.
-void DisplayBoxToColourScan(int32_t imgIndex, float mmPerPoint, float& firstLine, float& lastLine, int32_t& nearSample,
-                            int32_t& farSample);
 // The B scan as a scan-conversion area draws it into the screen rectangle
 // placed.
 void FillScanGeometryFromArea(const DscAreaParam& area, const HViewRect& placed, HScanGeometry* geometry);

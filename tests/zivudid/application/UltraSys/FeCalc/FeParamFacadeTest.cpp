@@ -10,6 +10,7 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -103,6 +104,40 @@ TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
   EXPECT_EQ(first, n / 2 + info.C_RecvLineStart);
   EXPECT_EQ(last, n / 2 + info.C_RecvLineEnd);
   EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.cDispLines, info.C_RecvLineEnd - info.C_RecvLineStart + 1);
+}
+
+// The colour firings cover the box wherever it stands: the window's
+// transmit lines span the field, and the sequence fires the run of them
+// that starts on the box's first line (or, at the field's right edge, ends
+// on the window's last one) and reaches its last line.
+TEST_F(FeFacade, TheColourFiringsBeginAtTheBoxAndCoverItWhereverItStands) {
+  HFeParamFacade::SetScanMode(8);
+  const int32_t n = calc->CalcBLineCount();
+  ASSERT_GT(n, 64);
+  struct Box {
+    const char* name;
+    int32_t first, last;
+  };
+  for (const Box& b : {Box{"left", 1, n / 3}, Box{"middle", n / 2 - 20, n / 2 + 20}, Box{"right", n - 40, n - 2},
+                       Box{"wide", 2, n - 3}}) {
+    SCOPED_TRACE(b.name);
+    HFeParamFacade::SetCDispLineRange(b.first, b.last);
+    HScanSeqInput in;
+    calc->FillColourSequenceInput(in);
+    const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+    const int32_t half = calc->ColourLineStep() / 2;
+    ASSERT_GT(in.cLineGroups * in.cEnsemble, 0);
+    // The lines fired, from the centre line as the window counts them.
+    const int32_t firstEntry = in.cLineOffset;
+    const int32_t lastEntry = std::min(in.cLineOffset + 2 * in.cLineGroups * in.cEnsemble, in.cTxLines) - 1;
+    const int32_t firstFired = s.cTxFirst + firstEntry * half, lastFired = s.cTxFirst + lastEntry * half;
+    const int32_t boxFirst = info.C_DispLineStart - n / 2, boxLast = info.C_DispLineEnd - n / 2;
+    EXPECT_LE(firstFired, boxFirst);
+    EXPECT_GE(lastFired + half, boxLast);
+    if (lastEntry < in.cTxLines - 1) {
+      EXPECT_GT(firstFired + half, boxFirst) << "the firings begin before the box";
+    }
+  }
 }
 
 TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
