@@ -386,7 +386,11 @@ void HPWAutoCalcEngine::Refresh(bool forced) {
         xs.push_back(static_cast<int16_t>(c));
     else
       xs = CycleColumns(m_segment.start.x, m_segment.end.x, *m_region);
-    if (m_segment.drawCurve || forced) Draw(xs, rows);
+    // Strip columns are no screen places: such a cycle is measured, not drawn.
+    if (columnsOnly)
+      EraseDrawers();
+    else if (m_segment.drawCurve || forced)
+      Draw(xs, rows);
     LevelsToRegionRows(rows, *m_region);
     result = Calculate(xs, rows, *m_region);
   } else {

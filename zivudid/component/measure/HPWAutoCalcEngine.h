@@ -5,8 +5,9 @@
 // TAMAX, the gradients, VTI, the ratios, the times and the heart rate) are
 // handed to the measurement runtime, whose automatic-calculation controller
 // shows them. The image-to-layer processor feeds it the image notices.
-// With a layer to draw on, the cycle's two columns, its envelope and X marks
-// at its peak, minimum and end stand over the spectrum.
+// With a layer to draw on and a cycle named by its screen points, the
+// cycle's two columns, its envelope and X marks at its peak, minimum and
+// end stand over the spectrum.
 // Application thread only.
 #include <cstdint>
 #include <memory>

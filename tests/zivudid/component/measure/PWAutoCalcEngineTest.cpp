@@ -248,8 +248,8 @@ class AutoCalcDrawing : public CaliperScreen {
 // above the zero line): the peak at x 101, the lowest turn after it at x
 // 102, the end at x 103. The two columns, the curve and the three marks
 // stand there; the peak-velocity view draws its mark alone; a flat
-// envelope and auto off leave nothing; a layer deleted first takes the
-// drawers with it.
+// envelope, a cycle without screen points and auto off leave nothing; a
+// layer deleted first takes the drawers with it.
 TEST_F(AutoCalcDrawing, TheCyclesColumnsEnvelopeAndMarksStandOverTheSpectrum) {
   image->rows = {84, 127, 90, 100};
   Show([](HPWParameterValues& v) { v.PS = v.MD = v.ED = 1; });
@@ -296,6 +296,12 @@ TEST_F(AutoCalcDrawing, TheCyclesColumnsEnvelopeAndMarksStandOverTheSpectrum) {
   engine.OnParametersChanged();
   EXPECT_TRUE(marks->ShapePoints(3).empty()) << "a flat envelope clears the marks";
   image->rows = {84, 127, 90, 100};
+  engine.OnParametersChanged();
+  ASSERT_FALSE(marks->ShapePoints(3).empty());
+  image->columnsOnly = true;
+  engine.OnParametersChanged();
+  EXPECT_TRUE(marks->ShapePoints(3).empty()) << "a cycle named by strip columns has no screen places";
+  image->columnsOnly = false;
   engine.OnParametersChanged();
   ASSERT_FALSE(marks->ShapePoints(3).empty());
   engine.SetAutoOn(false);
