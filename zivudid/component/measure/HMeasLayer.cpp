@@ -1044,6 +1044,7 @@ uint32_t HMeasLayer::ViewKindMask() const {
 
 HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject)
     : HObject(parent, id), m_subject(subject) {
+  m_engine.SetLayer(subject);
   SubscribeMail(APP_IMG_ABOUT_TO_CHANGE, ANY_SENDER);
   SubscribeMail(kClearMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);

@@ -51,11 +51,123 @@ void PublishClear() {
 
 void SetAutoResultsPublisher(HAutoResultsPublisher publisher) { g_publisher = publisher; }
 
+namespace {
+// The group stands where the area is on the screen, placed from its layer.
+HPoint OriginOf(HObject* layer) {
+  const auto* g = dynamic_cast<const HGraphObject*>(layer);
+  return g ? HPoint(g->GetX(), g->GetY()) : HPoint(0, 0);
+}
+}  // namespace
+
+HAuotPWMarkHandler::HAuotPWMarkHandler(HObject* layer, const HRect& area, HPWAutoCalcEngine* engine)
+    : HBitPtnGroup(layer, -1, area.left - OriginOf(layer).x, area.top - OriginOf(layer).y,
+                   std::max(area.right - area.left, 1), std::max(area.bottom - area.top, 1)),
+      m_engine(engine) {
+  SetColor(0xfffff7);
+}
+
+HAuotPWMarkHandler::~HAuotPWMarkHandler() {
+  if (m_engine) m_engine->OnHandlerGone(this);
+}
+
 HPWAutoCalcEngine::HPWAutoCalcEngine() { m_definitions.reserve(kDefinitions); }
 
-HPWAutoCalcEngine::~HPWAutoCalcEngine() { PublishClear(); }
+HPWAutoCalcEngine::~HPWAutoCalcEngine() {
+  PublishClear();
+  DeleteDrawers();
+}
 
-void HPWAutoCalcEngine::ClearGraphics() { PublishClear(); }
+void HPWAutoCalcEngine::ClearGraphics() {
+  EraseDrawers();
+  PublishClear();
+}
+
+void HPWAutoCalcEngine::OnHandlerGone(HAuotPWMarkHandler* handler) {
+  if (handler == m_traceHandler) {
+    m_traceDrawer.reset();
+    m_traceHandler = nullptr;
+  }
+  if (handler == m_markHandler) {
+    m_markDrawer.reset();
+    m_markHandler = nullptr;
+  }
+}
+
+void HPWAutoCalcEngine::DeleteDrawers() {
+  m_traceDrawer.reset();
+  m_markDrawer.reset();
+  for (HAuotPWMarkHandler** h : {&m_traceHandler, &m_markHandler}) {
+    if (!*h) continue;
+    (*h)->Forget();
+    (*h)->Erase();
+    delete *h;
+    *h = nullptr;
+  }
+}
+
+void HPWAutoCalcEngine::EraseDrawers() {
+  for (HShapeDrawer* d : {static_cast<HShapeDrawer*>(m_traceDrawer.get()), static_cast<HShapeDrawer*>(m_markDrawer.get())}) {
+    if (!d) continue;
+    for (int32_t i = 0; i < d->ShapePatternCount(); ++i) d->ClearShapePattern(i);
+    d->ClearCursorPattern(-1);
+  }
+}
+
+void HPWAutoCalcEngine::RebuildDrawers() {
+  DeleteDrawers();
+  if (!m_layer || !m_region) return;
+  const HMeasAreaDesc& a = *m_region;
+  const HRect area(a.x, a.y, a.x + a.width, a.y + a.height);
+  const bool inverted = a.d.inverted != 0;
+  // The reader works in screen rows; the region keeps its zero line from its top.
+  const int32_t baseline = a.y + a.d.baselineRow;
+  const int32_t level = HPWAutoDataReader::ComputeBaselineLevel(inverted, area.top, area.bottom, baseline);
+  m_traceHandler = new HAuotPWMarkHandler(m_layer, area, this);
+  m_traceDrawer = std::make_unique<HAutoCalcDrawer>(m_traceHandler, m_traceHandler, area,
+                                                    std::make_unique<HPWAutoDataReader>(nullptr, inverted, level, baseline));
+  m_traceDrawer->SetImageRegion(area);
+  m_markHandler = new HAuotPWMarkHandler(m_layer, area, this);
+  m_markDrawer = std::make_unique<HAutoPWLabelMarker>(m_markHandler, m_markHandler, area);
+  m_markDrawer->SetImageRegion(area);
+  m_traceHandler->Show();
+  m_markHandler->Show();
+}
+
+void HPWAutoCalcEngine::Draw(const std::vector<int16_t>& xs, const std::vector<int16_t>& levels) {
+  EraseDrawers();
+  if (!m_segment.valid || !m_traceDrawer || !m_markDrawer || !m_region) return;
+  const HRect& area = m_traceDrawer->SpectralRegion();
+  const auto n = static_cast<int32_t>(std::min(xs.size(), levels.size()));
+  if (n <= 0) return;
+  if (!m_shown.PV) {
+    m_traceDrawer->SetDashPattern(8, 7, 1);
+    m_traceHandler->SetColor(kTraceColour);
+    HLine first(HPoint(m_segment.start.x, area.top), HPoint(m_segment.start.x, area.bottom));
+    HLine last(HPoint(m_segment.end.x, area.top), HPoint(m_segment.end.x, area.bottom));
+    m_traceDrawer->DrawShapeDashed(first, 1);
+    m_traceDrawer->DrawShapeDashed(last, 2);
+    m_traceDrawer->SetPoint1(HPoint(m_segment.start.x, m_segment.start.y));
+    m_traceDrawer->SetPoint2(HPoint(m_segment.end.x, m_segment.end.y));
+    if (n >= HPWAutoTraceDrawer::kMinSpan) {
+      std::vector<int16_t> copy(levels.begin(), levels.begin() + n);
+      m_traceDrawer->DrawTrace(xs.data(), copy.data(), n, true);
+    }
+  }
+  m_markDrawer->SetDashPattern(4, 1, 2);
+  m_markHandler->SetColor(kMarkColour);
+  // The marks stand on the envelope's screen rows; the analysis finds which
+  // samples are the peak and the minimum.
+  std::vector<int16_t> rows(levels.begin(), levels.begin() + n);
+  m_traceDrawer->Reader().LevelsToRows(rows.data(), n, area);
+  std::vector<int16_t> heights = rows;
+  HPWTraceValues cycle;
+  ComputePWTraceResults(xs.data(), heights.data(), n, cycle, m_traceDrawer->Reader().GetBaseline(),
+                        m_region->d.velocityScale, m_region->d.timeScale, m_region->d.inverted != 0);
+  const auto at = [&](int32_t i) { return HPoint(xs[static_cast<size_t>(i)], rows[static_cast<size_t>(i)]); };
+  if (m_shown.PV || m_shown.PS) m_markDrawer->DrawXMark(at(cycle.peakIndex), 3);
+  if (m_shown.MD) m_markDrawer->DrawXMark(at(cycle.minIndex), 5);
+  if (m_shown.ED) m_markDrawer->DrawXMark(HPoint(m_segment.end.x, rows[static_cast<size_t>(n - 1)]), 7);
+}
 
 bool HPWAutoCalcEngine::GetRegionRect(int32_t rect[4]) const {
   if (!m_region) return false;
@@ -73,13 +185,14 @@ void HPWAutoCalcEngine::SetRegionFromList(const HMeasAreaList& list) {
       m_region = list.entries[i];
       break;
     }
-  if (!m_region) {
-    ClearGraphics();
+  if (!m_region) ClearGraphics();
+  if (!m_region || !m_autoOn) {
+    DeleteDrawers();
     return;
   }
-  if (!m_autoOn) return;
   ReadShownValues();
-  Refresh();
+  RebuildDrawers();
+  Refresh(true);
 }
 
 void HPWAutoCalcEngine::UpdateRegion(const HMeasAreaDesc& region, bool startTimer) {
@@ -87,6 +200,8 @@ void HPWAutoCalcEngine::UpdateRegion(const HMeasAreaDesc& region, bool startTime
   m_region = region;
   if (!m_autoOn) return;
   ReadShownValues();
+  // The drawers follow the region's place and zero line.
+  if (m_traceDrawer) RebuildDrawers();
   Refresh();
 }
 
@@ -121,12 +236,13 @@ void HPWAutoCalcEngine::SetAutoOn(bool on) {
     return;
   }
   ReadShownValues();
-  Refresh();
+  RebuildDrawers();
+  Refresh(true);
 }
 
 void HPWAutoCalcEngine::OnParametersChanged() {
   ReadShownValues();
-  if (m_region && m_autoOn) Refresh();
+  if (m_region && m_autoOn) Refresh(true);
 }
 
 void HPWAutoCalcEngine::OnImageReloaded(intptr_t data) {
@@ -242,10 +358,11 @@ void HPWAutoCalcEngine::LevelsToRegionRows(std::vector<int16_t>& levels, const H
     if (v >= 0) reader.LevelsToRows(&v, 1, rows);
 }
 
-void HPWAutoCalcEngine::Refresh() {
+void HPWAutoCalcEngine::Refresh(bool forced) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   if (!image || !m_region) return;
   m_segment = m_shown.PV ? image->GetPeakVelocitySegment() : image->GetAutoTraceSegment();
+  if (!m_traceDrawer && m_layer) RebuildDrawers();
   if (m_segment.valid && (m_segment.start.column < 0 || m_segment.end.column < 0 || m_segment.sampleCount <= 0)) {
     ClearGraphics();
     return;
@@ -269,8 +386,15 @@ void HPWAutoCalcEngine::Refresh() {
         xs.push_back(static_cast<int16_t>(c));
     else
       xs = CycleColumns(m_segment.start.x, m_segment.end.x, *m_region);
+    // Strip columns are no screen places: such a cycle is measured, not drawn.
+    if (columnsOnly)
+      EraseDrawers();
+    else if (m_segment.drawCurve || forced)
+      Draw(xs, rows);
     LevelsToRegionRows(rows, *m_region);
     result = Calculate(xs, rows, *m_region);
+  } else {
+    EraseDrawers();
   }
   Publish(result);
 }

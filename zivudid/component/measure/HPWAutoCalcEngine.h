@@ -5,9 +5,12 @@
 // TAMAX, the gradients, VTI, the ratios, the times and the heart rate) are
 // handed to the measurement runtime, whose automatic-calculation controller
 // shows them. The image-to-layer processor feeds it the image notices.
-// Nothing is drawn here: the cycle's marks are left to the calipers.
+// With a layer to draw on and a cycle named by its screen points, the
+// cycle's two columns, its envelope and X marks at its peak, minimum and
+// end stand over the spectrum.
 // Application thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +18,25 @@
 #include "zivudid/component/measure/presets/HMeasAreaList.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 
 class HObject;
+class HPWAutoCalcEngine;
+
+// The pattern group over the spectrum that one of the engine's drawers
+// draws into and reports to. The layer owns it like any child; when the
+// layer goes first, the engine hears of it and lets its drawer go.
+class HAuotPWMarkHandler : public HBitPtnGroup, public IShapeDrawerEventHandler {
+ public:
+  HAuotPWMarkHandler(HObject* layer, const HRect& area, HPWAutoCalcEngine* engine);
+  ~HAuotPWMarkHandler() override;
+  const char* GetClassName() const override { return "HAuotPWMarkHandler"; }
+  void Forget() { m_engine = nullptr; }
+
+ private:
+  HPWAutoCalcEngine* m_engine;
+};
 
 // Sent to the image-to-layer processor: an image was loaded again (data 1:
 // the results go, else the image side's switch counts), and the source of
@@ -58,8 +78,12 @@ class HPWAutoCalcEngine {
   // Ticks of 10 ms between two refreshes of a live region.
   static constexpr int32_t kTicksPerRefresh = 50;
 
+  // The trace's colour and the marks' colour over the spectrum.
+  static constexpr uint32_t kTraceColour = 0xffff00;
+  static constexpr uint32_t kMarkColour = 0x00ff00;
+
   HPWAutoCalcEngine();
-  // The results leave the windows.
+  // The results leave the windows; the drawers and their groups go.
   ~HPWAutoCalcEngine();
   HPWAutoCalcEngine(const HPWAutoCalcEngine&) = delete;
   HPWAutoCalcEngine& operator=(const HPWAutoCalcEngine&) = delete;
@@ -93,6 +117,13 @@ class HPWAutoCalcEngine {
   void SetParameterSource(int32_t value) { m_parameterSource = value; }
   int32_t GetParameterSource() const { return m_parameterSource; }
   const std::vector<HDAutoCalcDef>& Definitions() const { return m_definitions; }
+  // The measurement layer the cycle is drawn on; none: nothing is drawn.
+  void SetLayer(HObject* layer) { m_layer = layer; }
+  // The drawers while a region with auto on has them; null otherwise.
+  const HAutoCalcDrawer* TraceDrawer() const { return m_traceDrawer.get(); }
+  const HAutoPWLabelMarker* MarkDrawer() const { return m_markDrawer.get(); }
+  // A handler deleted by its layer takes its drawer with it.
+  void OnHandlerGone(HAuotPWMarkHandler* handler);
 
   // The strip's envelope levels (negative where none) as rows of the
   // region, counted from its top.
@@ -109,10 +140,17 @@ class HPWAutoCalcEngine {
                                                      int32_t extraValue);
 
  private:
-  // The cycle the image side found, calculated and published.
-  void Refresh();
+  // The cycle the image side found, calculated and published; drawn when
+  // the image side asks for its curve or the caller forces it.
+  void Refresh(bool forced = false);
   void Publish(const HPWAutoResult& result);
   void ReadShownValues();
+  // New drawers (and groups) over the region, with its zero line's level.
+  void RebuildDrawers();
+  void DeleteDrawers();
+  void EraseDrawers();
+  // The cycle's columns, its envelope (levels) and its marks.
+  void Draw(const std::vector<int16_t>& xs, const std::vector<int16_t>& levels);
 
   int32_t m_tickSum = 0;
   bool m_autoOn = false;
@@ -121,4 +159,9 @@ class HPWAutoCalcEngine {
   HPWParameterValues m_shown;
   std::vector<HDAutoCalcDef> m_definitions;
   int32_t m_parameterSource = 0;
+  HObject* m_layer = nullptr;
+  HAuotPWMarkHandler* m_traceHandler = nullptr;
+  HAuotPWMarkHandler* m_markHandler = nullptr;
+  std::unique_ptr<HAutoCalcDrawer> m_traceDrawer;
+  std::unique_ptr<HAutoPWLabelMarker> m_markDrawer;
 };

@@ -3,9 +3,13 @@
 // of a cycle's envelope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/CaliperScreen.h"
 #include "zivudid/component/measure/HPWAutoCalcEngine.h"
 
 namespace {
@@ -30,6 +34,10 @@ struct CycleImage : HMeasImgInterface {
     return true;
   }
   bool IsAutoCalcOn() override { return autoOn; }
+  // The peak-velocity cycle is the same one here.
+  HPWAutoTraceSegment GetPeakVelocitySegment() override { return GetAutoTraceSegment(); }
+  int32_t GetExamModeId() override { return examMode; }
+  int32_t examMode = -1;
   int32_t asked = 0;
   int32_t readKind = -1;
   bool autoOn = true;
@@ -192,6 +200,120 @@ TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisor
   EXPECT_EQ(none[0].state, 3) << "no calculation: no value";
   EXPECT_EQ(none[15].state, 0) << "the extra value is always valid";
   EXPECT_EQ(HPWAutoCalcEngine::BuildDefinitions(r, shown, 3)[0].state, 0);
+}
+
+// An X mark's stroke lies along its diagonal through the centre, 3 pixels
+// each way (the pen two pixels wide either way); rising: y falls as x grows.
+bool IsStroke(const std::vector<HPoint>& points, HPoint centre, bool rising) {
+  if (points.size() < 4) return false;
+  for (HPoint p : points) {
+    const int32_t dx = p.x - centre.x, dy = rising ? centre.y - p.y : p.y - centre.y;
+    if (std::abs(dx) > 4 || std::abs(dy) > 4 || std::abs(dx - dy) > 2) return false;
+  }
+  return true;
+}
+
+// The engine drawing on a screen: a spectrum at x 90 to 110 over the
+// screen's 150 rows with its zero line on row 115.
+class AutoCalcDrawing : public CaliperScreen {
+ protected:
+  AutoCalcDrawing() {
+    image = new CycleImage;
+    image->examMode = 3;
+    GetMeasImgInterfaceHolder().Set(image);
+    GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterface);
+    SetAutoResultsPublisher(&Capture);
+    region = Spectrum(false);
+    region.height = 150;
+    region.d.baselineRow = 115;
+  }
+  ~AutoCalcDrawing() override {
+    ClearCurrentPWParameterRecords();
+    SetAutoResultsPublisher(nullptr);
+    GetShapeDrawerInterfaceHolder().DeleteHeld();
+    GetMeasImgInterfaceHolder().DeleteHeld();
+  }
+  void Show(void (*choose)(HPWParameterValues&)) {
+    HPWParameterValues shown;
+    shown.examMode = 3;
+    choose(shown);
+    HSetPWParameterService(3, &shown, false).Execute();
+  }
+  CycleImage* image;
+  HMeasAreaDesc region;
+};
+
+// Levels 84, 127, 90, 100 at x 100 to 103 are rows 100, 75, 96 and 90
+// (worked by hand: 150 - int(level x 149 / 256) - 1, one row further up
+// above the zero line): the peak at x 101, the lowest turn after it at x
+// 102, the end at x 103. The two columns, the curve and the three marks
+// stand there; the peak-velocity view draws its mark alone; a flat
+// envelope, a cycle without screen points and auto off leave nothing; a
+// layer deleted first takes the drawers with it.
+TEST_F(AutoCalcDrawing, TheCyclesColumnsEnvelopeAndMarksStandOverTheSpectrum) {
+  image->rows = {84, 127, 90, 100};
+  Show([](HPWParameterValues& v) { v.PS = v.MD = v.ED = 1; });
+  HPWAutoCalcEngine engine;
+  engine.SetLayer(screen);
+  engine.UpdateRegion(region, false);
+  engine.SetAutoOn(true);
+  const HAutoCalcDrawer* trace = engine.TraceDrawer();
+  const HAutoPWLabelMarker* marks = engine.MarkDrawer();
+  ASSERT_NE(trace, nullptr);
+  ASSERT_NE(marks, nullptr);
+  for (const auto& [pattern, x] : {std::pair{1, 100}, std::pair{2, 103}}) {
+    const std::vector<HPoint> line = trace->ShapePoints(pattern);
+    ASSERT_FALSE(line.empty()) << pattern;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [x = x](HPoint p) { return p.x == x; })) << pattern;
+    EXPECT_LE(std::min_element(line.begin(), line.end(), [](HPoint a, HPoint b) { return a.y < b.y; })->y, 10);
+  }
+  const std::vector<HPoint> curve = trace->ShapePoints(0);
+  ASSERT_FALSE(curve.empty()) << "four samples make a curve";
+  EXPECT_EQ(std::min_element(curve.begin(), curve.end(), [](HPoint a, HPoint b) { return a.y < b.y; })->y, 75)
+      << "up to the peak's row";
+  EXPECT_TRUE(std::all_of(curve.begin(), curve.end(), [](HPoint p) { return p.x >= 100 && p.x <= 104; }));
+  EXPECT_TRUE(trace->CursorPoints(0).empty()) << "no end marks";
+  EXPECT_EQ(trace->Point1(), HPoint(100, 50));
+  EXPECT_EQ(trace->Point2(), HPoint(103, 50));
+  const struct {
+    int32_t pattern;
+    HPoint centre;
+  } xmarks[] = {{3, {101, 75}}, {5, {102, 96}}, {7, {103, 90}}};
+  for (const auto& m : xmarks) {
+    EXPECT_TRUE(IsStroke(marks->ShapePoints(m.pattern), m.centre, false)) << m.pattern;
+    EXPECT_TRUE(IsStroke(marks->ShapePoints(m.pattern + 1), m.centre, true)) << m.pattern;
+  }
+  EXPECT_EQ(marks->GetCursorKind(), 1);
+
+  Show([](HPWParameterValues& v) { v.PV = 1; });
+  engine.OnParametersChanged();
+  EXPECT_TRUE(trace->ShapePoints(0).empty()) << "no curve in peak-velocity mode";
+  EXPECT_TRUE(trace->ShapePoints(1).empty());
+  EXPECT_TRUE(IsStroke(marks->ShapePoints(3), {101, 75}, false));
+  EXPECT_TRUE(marks->ShapePoints(5).empty()) << "MD not shown";
+
+  image->rows = {120};
+  engine.OnParametersChanged();
+  EXPECT_TRUE(marks->ShapePoints(3).empty()) << "a flat envelope clears the marks";
+  image->rows = {84, 127, 90, 100};
+  engine.OnParametersChanged();
+  ASSERT_FALSE(marks->ShapePoints(3).empty());
+  image->columnsOnly = true;
+  engine.OnParametersChanged();
+  EXPECT_TRUE(marks->ShapePoints(3).empty()) << "a cycle named by strip columns has no screen places";
+  image->columnsOnly = false;
+  engine.OnParametersChanged();
+  ASSERT_FALSE(marks->ShapePoints(3).empty());
+  engine.SetAutoOn(false);
+  EXPECT_TRUE(marks->ShapePoints(3).empty()) << "off clears the marks";
+
+  auto* layer = new HBitPtnGroup(screen, -1, 0, 0, 200, 150);
+  engine.SetLayer(layer);
+  engine.SetAutoOn(true);
+  ASSERT_NE(engine.TraceDrawer(), nullptr);
+  delete layer;
+  EXPECT_EQ(engine.TraceDrawer(), nullptr);
+  EXPECT_EQ(engine.MarkDrawer(), nullptr);
 }
 
 }  // namespace

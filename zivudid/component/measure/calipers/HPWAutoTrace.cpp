@@ -12,31 +12,33 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 
 HPWAutoDataReader::HPWAutoDataReader(HRulerView* view, bool inverted, int32_t baselineLevel, int32_t baselineRow)
-    : m_view(view), m_inverted(inverted), m_level(baselineLevel), m_baseline(baselineRow) {}
+    : HPWAutoDataInterface(inverted, baselineLevel, baselineRow), m_view(view) {}
+
+bool HPWAutoDataReader::IsDefaultTraceMode() const { return !m_view || m_view->GetTraceSetting() == 0; }
 
 void HPWAutoDataReader::ReadTrace(int32_t x, int16_t* levels, int32_t count, int32_t extra) {
   if (!levels || count <= 0) return;
   std::fill_n(levels, count, static_cast<int16_t>(-1));
   if (!m_view) return;
   // The imaging side counts the spectrum's columns from its strip's left.
-  RequestAutoTrace(x - m_view->GetImageRegion().left, levels, count, extra, m_inverted, m_view->GetTraceSetting());
+  RequestAutoTrace(x - m_view->GetImageRegion().left, levels, count, extra, IsInverted(), m_view->GetTraceSetting());
 }
 
 void HPWAutoDataReader::LevelsToRows(int16_t* values, int32_t count, const HRect& region) const {
   if (!values) return;
   for (int32_t i = 0; i < count; ++i)
     values[i] = static_cast<int16_t>(
-        LevelToRow(values[i], m_inverted, region.left, region.top, region.right, region.bottom));
+        LevelToRow(values[i], IsInverted(), region.left, region.top, region.right, region.bottom));
 }
 
 int32_t HPWAutoDataReader::LevelToRow(int32_t level, bool inverted, int32_t, int32_t top, int32_t, int32_t bottom) const {
   const auto k = static_cast<int32_t>(level * (bottom - top - 1) * 0.00390625);
   if (inverted) {
     const int32_t r = top + k;
-    return r > m_baseline ? r + 1 : r;
+    return r > GetBaseline() ? r + 1 : r;
   }
   const int32_t r = bottom - k - 1;
-  return r < m_baseline ? r - 1 : r;
+  return r < GetBaseline() ? r - 1 : r;
 }
 
 int32_t HPWAutoDataReader::ComputeBaselineLevel(bool inverted, int32_t top, int32_t bottom, int32_t baseline) {
@@ -163,7 +165,7 @@ void HPWAutoTraceDrawer::DrawTrace(const int16_t* xs, int16_t* levels, int32_t n
   args.areaTop = m_region.top;
   args.areaBottom = m_region.bottom;
   args.inverted = m_reader->IsInverted();
-  face->BuildEnvelopeCurve(args);
+  face->RasteriseTrace(args);
   if (args.count <= 0) return;
   points.resize(static_cast<size_t>(args.count));
   PutPoints(0, 0, points);
@@ -176,7 +178,7 @@ void HPWAutoTraceDrawer::DrawColumnLine(int32_t x, int32_t i) {
   const HRect& r = GetImageRegion();
   HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
   ClearShapePattern(i);
-  DrawShape(guide, i, true);
+  DrawShapeDashed(guide, i);
 }
 
 std::unique_ptr<HShapePersistObject> HPWAutoTraceDrawer::CreatePersistShape() const {
@@ -194,4 +196,28 @@ void HPWAutoTraceDrawer::RestoreShape(const HShapePersistObject& shape) {
   DrawLabelAt(0, m_p1.x, GetImageRegion().top);
   DrawLabelAt(1, m_p2.x, GetImageRegion().top);
   ExitAllStates();
+}
+
+namespace {
+class HMarkerState : public HShapeDrawerState {};
+}  // namespace
+
+HAutoPWLabelMarker::HAutoPWLabelMarker(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, const HRect& region)
+    : HShapeDrawer(handler, marks), m_region(region) {
+  Build();
+}
+
+void HAutoPWLabelMarker::CreatePatterns() {
+  AllocShapePatterns(20);
+  AllocTextPatterns(5);
+  AllocCursorPatterns(2);
+}
+
+void HAutoPWLabelMarker::CreateStates() { AddState(new HMarkerState); }
+
+void HAutoPWLabelMarker::DrawXMark(HPoint p, int32_t i) {
+  HLine falling(HPoint(p.x - 3, p.y - 3), HPoint(p.x + 3, p.y + 3));
+  HLine rising(HPoint(p.x + 3, p.y - 3), HPoint(p.x - 3, p.y + 3));
+  DrawShapeDashed(falling, i);
+  DrawShapeDashed(rising, i + 1);
 }

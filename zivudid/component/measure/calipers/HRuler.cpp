@@ -241,6 +241,15 @@ void HRuler::ClearAndReport() {
   if (HBasicControllerInterface* controller = Controller()) controller->OnResults(m_results);
 }
 
+void HRuler::UpdateResultsAtInRegion(HPoint p) {
+  const bool inside = IsInSpectralRegion(p.x);
+  if (m_view) m_view->OnSpectralRegionState(inside);
+  if (inside)
+    HRuler::UpdateResultsAt(p);
+  else
+    ClearAndReport();
+}
+
 void HRuler::UpdateResultsAt(HPoint p) {
   std::vector<HRulerValue> set;
   // On a B image or an M strip the depth of the point below the skin line.

@@ -218,6 +218,12 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // After a move: a cursor that went into the spectral region shows the
   // kept help text again, one that left it asks to be put back.
   void UpdateSpectralRegionFlag();
+  // The spectral rulers' shared steps: beside the spectrum the cursor
+  // stands for no value at all and the view hears on which side of the
+  // region's edge it stands; a ruler is in progress only while its cursor
+  // stands on the spectrum.
+  void UpdateResultsAtInRegion(HPoint p);
+  bool IsInProgressInRegion() const { return IsStarted() && IsInSpectralRegion(GetCursor().x); }
   bool IsCursorInRegion() const { return m_cursorInRegion; }
   // A ruler not started yet takes its controller's next item: the start
   // record filled again, its letter (none stays none), caliper style and

@@ -143,6 +143,7 @@ class HShapeDrawer {
   void ClearTextPattern(int32_t i) { Clear(m_texts, i); }
   void ClearCursorPattern(int32_t i) { Clear(m_cursors, i); }
   void DrawShape(HShape& shape, int32_t i, bool dashed);
+  void DrawShapeDashed(HShape& shape, int32_t i) { DrawShape(shape, i, true); }
   // Adds the points to shape pattern i: only they are drawn, what the
   // pattern holds stays.
   void AppendShapePoints(int32_t i, const std::vector<HPoint>& points);

@@ -144,19 +144,19 @@ class HDrawerAccelerationState1 : public HTwoAnchorDrawerState {
   HDrawerAccelerationState1() { SetHelpText(Translate("[Set] Second measure position")); }
   void Enter(HShapeDrawer& d) override {
     HShapeDrawerState::Enter(d);
-    m_active = 1;
+    activeAnchor = 1;
   }
   void EnterWithUpdate(HShapeDrawer& d) override {
     HShapeDrawerState::EnterWithUpdate(d);
-    m_active = 1;
+    activeAnchor = 1;
   }
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
-    d.SetAnchor(m_active, HPoint(x, y));
+    d.SetAnchor(activeAnchor, HPoint(x, y));
     AccelerationOf(d).DrawJoin();
     d.NotifyShapeChanged();
   }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
-    d.SetAnchor(m_active, HPoint(x, y));
+    d.SetAnchor(activeAnchor, HPoint(x, y));
     AccelerationOf(d).DrawGuide(x, 3);
     d.DrawCursorMark(0, x, y, true);
     d.DrawLabel(0);
@@ -165,8 +165,8 @@ class HDrawerAccelerationState1 : public HTwoAnchorDrawerState {
     d.GoToState(Next());
   }
   void OnChange(HShapeDrawer& d) override {
-    m_active = 1 - m_active;
-    const HPoint moving = *d.GetAnchor(m_active), fixed = *d.GetAnchor(1 - m_active);
+    activeAnchor = 1 - activeAnchor;
+    const HPoint moving = *d.GetAnchor(activeAnchor), fixed = *d.GetAnchor(1 - activeAnchor);
     if (moving == fixed) return;
     d.ClearTextPattern(0);
     d.DrawLabel(0);
@@ -180,14 +180,15 @@ class HDrawerAccelerationState1 : public HTwoAnchorDrawerState {
   void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
     for (int32_t i = 0; i < d.ShapePatternCount(); ++i) d.ClearShapePattern(i);
     d.ClearCursorPattern(0);
-    const HPoint fixed = *d.GetAnchor(1 - m_active);
+    const HPoint fixed = *d.GetAnchor(1 - activeAnchor);
     d.MoveCursorTo(fixed.x, fixed.y);
     d.NotifyShapeChanged();
     d.GoBackToState(Previous());
   }
 
  private:
-  int32_t m_active = 1;
+  // The anchor the trackball moves.
+  int32_t activeAnchor = 1;
 };
 
 class HDrawerAccelerationState2 : public HTwoAnchorDrawerState {
@@ -218,27 +219,27 @@ void HDrawerVelo::CreateStates() {
   AddState(new HZivudidLastState);
 }
 
-void HDrawerVelo::DrawLabel(int32_t index) { DrawLabelAt(index, m_measurePoint.x, m_measurePoint.y); }
+void HDrawerVelo::DrawLabel(int32_t index) { DrawLabelAt(index, measurePoint.x, measurePoint.y); }
 
-void HDrawerVelo::RedrawMarks(bool inactive) { DrawCursorMark(0, m_measurePoint.x, m_measurePoint.y, !inactive); }
+void HDrawerVelo::RedrawMarks(bool inactive) { DrawCursorMark(0, measurePoint.x, measurePoint.y, !inactive); }
 
-bool HDrawerVelo::IsInside(const HRect& rect) const { return InRect(rect, m_measurePoint); }
+bool HDrawerVelo::IsInside(const HRect& rect) const { return InRect(rect, measurePoint); }
 
 bool HDrawerVelo::GetPointInRegion(HPoint& out) const {
-  if (!InRect(GetImageRegion(), m_measurePoint)) return false;
-  out = m_measurePoint;
+  if (!InRect(GetImageRegion(), measurePoint)) return false;
+  out = measurePoint;
   return true;
 }
 
 std::unique_ptr<HShapePersistObject> HDrawerVelo::CreatePersistShape() const {
-  return std::make_unique<HPersistLine>(m_measurePoint, m_measurePoint);
+  return std::make_unique<HPersistLine>(measurePoint, measurePoint);
 }
 
 void HDrawerVelo::RestoreShape(const HShapePersistObject& shape) {
   const auto* line = dynamic_cast<const HPersistLine*>(&shape);
   if (!line) return;
-  m_measurePoint = line->points[0];
-  DrawCursorMark(0, m_measurePoint.x, m_measurePoint.y, true);
+  measurePoint = line->points[0];
+  DrawCursorMark(0, measurePoint.x, measurePoint.y, true);
   DrawLabel(0);
   ExitAllStates();
 }
@@ -563,6 +564,9 @@ namespace {
 
 HMVDctDrawer& DctOf(HShapeDrawer& d) { return static_cast<HMVDctDrawer&>(d); }
 
+// The slope set: the drawer is finished.
+class HMVDctDrawerState2 : public HZivudidLastState {};
+
 class HMVDctDrawerState0 : public HShapeDrawerState {
  public:
   HMVDctDrawerState0() { SetHelpText(Translate("[Set] Start point")); }
@@ -649,7 +653,7 @@ void HMVDctDrawer::CreatePatterns() {
 void HMVDctDrawer::CreateStates() {
   AddState(new HMVDctDrawerState0);
   AddState(new HMVDctDrawerState1);
-  AddState(new HZivudidLastState);
+  AddState(new HMVDctDrawerState2);
 }
 
 void HMVDctDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, m_line.Start().x, m_line.Start().y); }
@@ -881,9 +885,9 @@ int32_t AngleToLine(int32_t angle, const HLine& line) {
 }
 
 HDrawerVeloC::HDrawerVeloC(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HShapeDrawer(handler, marks), m_cursor(marks ? marks->GetRect() : HRect(), 0, kDirectionLength) {
+    : HShapeDrawer(handler, marks), directionCursor(marks ? marks->GetRect() : HRect(), 0, kDirectionLength) {
   const HPoint at = GetLastPosition();
-  m_box = HRect(at.x - kBoxHalf, at.y - kBoxHalf, at.x + kBoxHalf + 1, at.y + kBoxHalf + 1);
+  measureBox = HRect(at.x - kBoxHalf, at.y - kBoxHalf, at.x + kBoxHalf + 1, at.y + kBoxHalf + 1);
   Build();
 }
 
@@ -897,17 +901,17 @@ void HDrawerVeloC::CreatePatterns() {
 void HDrawerVeloC::DrawLabel(int32_t index) { DrawLabelAt(index, GetMeasurePoint().x, GetMeasurePoint().y); }
 
 int32_t HDrawerVeloC::StepAvoidingPerpendicular(int32_t step) const {
-  int32_t b = m_cursor.GetAngle() + step;
+  int32_t b = directionCursor.GetAngle() + step;
   if (static_cast<uint16_t>(b) > 90) b -= b >= 271 && b <= 359 ? 360 : 180;
-  const int32_t c = FoldAngleTo90(b - AngleOfLine(m_reference));
+  const int32_t c = FoldAngleTo90(b - AngleOfLine(referenceLine));
   if (FoldAngleTo90(c) > 80) return step < 1 ? step - 19 : step + 19;
   return step;
 }
 
 void HDrawerVeloC::DrawMeasureBox(HPoint p) {
-  m_box = HRect(p.x - kBoxHalf, p.y - kBoxHalf, p.x + kBoxHalf + 1, p.y + kBoxHalf + 1);
+  measureBox = HRect(p.x - kBoxHalf, p.y - kBoxHalf, p.x + kBoxHalf + 1, p.y + kBoxHalf + 1);
   // The sides as the box's corners give them (right and bottom inclusive).
-  const int32_t l = m_box.left, t = m_box.top, r = m_box.right - 1, b = m_box.bottom - 1;
+  const int32_t l = measureBox.left, t = measureBox.top, r = measureBox.right - 1, b = measureBox.bottom - 1;
   HLine sides[4] = {HLine(HPoint(l, t), HPoint(l, b)), HLine(HPoint(l, b), HPoint(r, b)),
                     HLine(HPoint(r, t), HPoint(r, b)), HLine(HPoint(l, t), HPoint(r, t))};
   for (int32_t i = 0; i < 4; ++i) {
@@ -917,23 +921,23 @@ void HDrawerVeloC::DrawMeasureBox(HPoint p) {
 }
 
 void HDrawerVeloC::DrawDirectionLine() {
-  HLine line = m_cursor.GetSecondLine();
+  HLine line = directionCursor.GetSecondLine();
   UVectorExport sink;
   line.Export(&sink, 6);
   ClearShapePattern(4);
-  PutPoints(0, 4, UDrawerDirectLineFilter(m_box).Filter(sink.points));
+  PutPoints(0, 4, UDrawerDirectLineFilter(measureBox).Filter(sink.points));
 }
 
 std::unique_ptr<HShapePersistObject> HDrawerVeloC::CreatePersistShape() const {
-  return std::make_unique<HPersistVeloC>(GetMeasurePoint(), m_reference, m_cursor.GetAngle());
+  return std::make_unique<HPersistVeloC>(GetMeasurePoint(), referenceLine, directionCursor.GetAngle());
 }
 
 void HDrawerVeloC::RestoreShape(const HShapePersistObject& shape) {
   const auto* record = dynamic_cast<const HPersistVeloC*>(&shape);
   if (!record) return;
-  m_cursor.SetCentre(record->point.x, record->point.y);
-  m_reference = record->line;
-  m_cursor.SetAngle(record->angle);
+  directionCursor.SetCentre(record->point.x, record->point.y);
+  referenceLine = record->line;
+  directionCursor.SetAngle(record->angle);
   DrawMeasureBox(record->point);
   DrawDirectionLine();
   DrawLabel(0);

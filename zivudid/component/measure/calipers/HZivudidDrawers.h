@@ -19,8 +19,8 @@ class HDrawerVelo : public HPwCursorDrawer {
   bool IsInside(const HRect& rect) const override;
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
-  HPoint MeasurePoint() const { return m_measurePoint; }
-  void SetMeasurePoint(HPoint p) { m_measurePoint = p; }
+  HPoint MeasurePoint() const { return measurePoint; }
+  void SetMeasurePoint(HPoint p) { measurePoint = p; }
   // The measure point when it lies on the image region, else false.
   bool GetPointInRegion(HPoint& out) const;
 
@@ -29,7 +29,7 @@ class HDrawerVelo : public HPwCursorDrawer {
   void CreateStates() override;
 
  private:
-  HPoint m_measurePoint{-1, -1};
+  HPoint measurePoint{-1, -1};
 };
 
 // Keeps a line's points off a rectangle (left <= x < right, top <= y <
@@ -65,12 +65,12 @@ class HDrawerVeloC : public HShapeDrawer {
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
 
-  HPoint GetMeasurePoint() const { return m_cursor.GetCentre(); }
-  int32_t GetCursorAngle() const { return m_cursor.GetAngle(); }
-  void SetReferenceLine(const HLine& line) { m_reference = line; }
-  const HLine& GetReferenceLine() const { return m_reference; }
-  HJointCursor& Cursor() { return m_cursor; }
-  const HRect& MeasureBox() const { return m_box; }
+  HPoint GetMeasurePoint() const { return directionCursor.GetCentre(); }
+  int32_t GetCursorAngle() const { return directionCursor.GetAngle(); }
+  void SetReferenceLine(const HLine& line) { referenceLine = line; }
+  const HLine& GetReferenceLine() const { return referenceLine; }
+  HJointCursor& Cursor() { return directionCursor; }
+  const HRect& MeasureBox() const { return measureBox; }
   // A knob step of s degrees, made 19 degrees longer when it would leave
   // the direction line within 10 degrees of perpendicular to the reference.
   int32_t StepAvoidingPerpendicular(int32_t step) const;
@@ -82,9 +82,9 @@ class HDrawerVeloC : public HShapeDrawer {
   void CreateStates() override;
 
  private:
-  HJointCursor m_cursor;
-  HRect m_box;
-  HLine m_reference;
+  HJointCursor directionCursor;
+  HRect measureBox;
+  HLine referenceLine;
 };
 
 // The pixels of the polyline through n points in the order drawn: each line

@@ -37,14 +37,7 @@ float HZivudidRuler::VelocityAt(HPoint p) const {
 
 float HZivudidRuler::Gradient(float v) { return v == kNoValue ? kNoValue : 4.0f * v * v / 10000.0f; }
 
-void HZivudidRuler::UpdateResultsAt(HPoint p) {
-  const bool inside = IsInSpectralRegion(p.x);
-  if (View()) View()->OnSpectralRegionState(inside);
-  if (inside)
-    HSingleShapeDrawerRuler::UpdateResultsAt(p);
-  else
-    ClearAndReport();
-}
+void HZivudidRuler::UpdateResultsAt(HPoint p) { UpdateResultsAtInRegion(p); }
 
 // ---------------------------------------------------------------- velocity
 
@@ -377,9 +370,7 @@ void HRulerTime::UpdateResultsAt(HPoint p) {
     HSingleShapeDrawerRuler::UpdateResultsAt(p);
 }
 
-bool HRulerTime::IsInProgress() const {
-  return IsStarted() && (!OnSpectrum() || IsInSpectralRegion(GetCursor().x));
-}
+bool HRulerTime::IsInProgress() const { return OnSpectrum() ? IsInProgressInRegion() : IsStarted(); }
 
 HRulerRI::HRulerRI(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {

@@ -315,7 +315,7 @@ class HShapeDrawerInterface {
     return owner.QueryPointOnImage(&point) == 1;
   }
   // The screen points of the curve through a spectral envelope.
-  virtual void BuildEnvelopeCurve(HEnvelopeCurveArgs& args) { BuildEnvelopeCurvePoints(args); }
+  virtual void RasteriseTrace(HEnvelopeCurveArgs& args) { BuildEnvelopeCurvePoints(args); }
   virtual const char* GetDrawerPrompt(const char* key) {
     (void)key;
     return nullptr;

@@ -914,6 +914,8 @@ TEST_F(ZivudidAutoTrace, TheTraceSettingAndTheDisplaysTurnPickTheEnvelopeAsked) 
     EXPECT_EQ(a.source, 30) << "from the cycle's left column";
     EXPECT_EQ(a.count, 61);
     EXPECT_EQ(AutoTraceMode(r.setting, r.inverted), r.mode);
+    EXPECT_EQ(static_cast<const HPWAutoTraceDrawer*>(ruler->GetDrawer())->Reader().IsDefaultTraceMode(),
+              r.setting == 0);
   }
 }
 

@@ -52,7 +52,7 @@ TEST(EnvelopeCurve, RunsSplitAtTheirMidpointsAndMappedToRows) {
     args.areaTop = c.top;
     args.areaBottom = c.bottom;
     args.inverted = c.inverted;
-    drawer.BuildEnvelopeCurve(args);
+    drawer.RasteriseTrace(args);
     ASSERT_EQ(args.count, static_cast<int32_t>(c.want.size()));
     EXPECT_EQ(std::vector<HPoint>(points.begin(), points.begin() + args.count), c.want);
     EXPECT_EQ(points[static_cast<size_t>(c.capacity)], HPoint(-7, -7)) << "nothing past the room";
