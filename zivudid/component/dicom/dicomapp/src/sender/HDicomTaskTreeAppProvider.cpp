@@ -18,6 +18,7 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -180,6 +181,11 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   if (!g_provider) return;
   if (HDicomAppInterface::GetInstance() == g_provider.get()) HDicomAppInterface::SetInstance(nullptr);
   HBackgroundDicomSender::GetInstance().Stop();
+  // The commitment worker ends before the framework it asks: joined, and
+  // its queue dropped only then.
+  if (HSCBackgroundSender::GetInstance().StopWorker(500))
+    HSCBackgroundSender::GetInstance().ReleaseWorker();
+  else HSCBackgroundSender::GetInstance().AbortWorker();
   // After the senders' threads have ended: none of them makes an instance
   // any more.
   SetDicomAppFactory(nullptr);
