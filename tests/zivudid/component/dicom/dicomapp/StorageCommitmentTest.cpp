@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "../dcmnet/NetTestSupport.h"
@@ -16,6 +18,7 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HDBHost.h"
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 
 namespace {
@@ -74,6 +77,19 @@ class StorageCommitment : public PresetFixture {
     }
     manager->ReleaseArchives(archives);
     return key;
+  }
+  // The application loop's idle passes (the listener's connections are
+  // taken there) until no commitment is awaited (bounded), then the marks.
+  void AwaitAnswers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    HMessage idle;
+    idle.mailId = LOOP_MAIL_IDLE_TICKS;
+    while (HSCBackgroundSender::GetInstance().PendingCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+      m_mng->OnMail(idle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(HSCBackgroundSender::GetInstance().PendingCount(), 0u);
+    HBackgroundDicomSender::GetInstance().ApplyCommitments();
   }
   int32_t StoreStatus(int32_t series) {
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
@@ -173,7 +189,7 @@ TEST_F(StorageCommitment, AnUnansweredCommitmentMarksNothingAndEndsItsTransactio
   ASSERT_TRUE(sender.Request(exam, kFolder, "", {}, m_local, {CommitmentService(nettest::FreePort())}, false));
   EXPECT_TRUE(sender.IsWorkerRunning());
   // Nobody listens: the job fails, is ended, and its transaction goes.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   while (sender.PendingCount() != 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(sender.PendingCount(), 0u);
@@ -190,6 +206,52 @@ TEST_F(StorageCommitment, AnUnansweredCommitmentMarksNothingAndEndsItsTransactio
   report.serviceKind = DcmFrmDataStruct::StorageSCP;
   sender.ProcessSCResult(report);
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().ApplyCommitments(), 0);
+}
+
+// Orthanc holds the first exam's instance and commits it: its series is
+// marked; it knows none of the second's, whose series stays unmarked.
+TEST_F(StorageCommitment, OrthancsCommitmentMarksTheStoredSeriesAndNotAnUnknownOne) {
+  if (!dicomtest::ToolAvailable("Orthanc") || !dicomtest::ToolAvailable("storescu"))
+    GTEST_SKIP() << "Orthanc or DCMTK missing";
+  HMessage idle;
+  idle.mailId = LOOP_MAIL_IDLE_TICKS;
+  for (int i = 0; i < 3000 && !m_mng->IsListening(); ++i) {
+    m_mng->OnMail(idle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(m_mng->IsListening());
+  const uint16_t port = nettest::FreePort();
+  const std::string store = root.Path() + "/orthanc";
+  std::filesystem::create_directories(store);
+  const std::string cfg = root.Path() + "/orthanc.json";
+  std::ofstream(cfg) << "{ \"Name\" : \"commitment\", \"StorageDirectory\" : \"" << store << "\", \"IndexDirectory\" : \""
+                     << store << "\", \"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
+                     << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
+                     << " \"DicomPort\" : " << port << ", \"DicomModalities\" : { \"hal\" : { \"AET\" : "
+                     << "\"HALCYRA\", \"Host\" : \"127.0.0.1\", \"Port\" : " << m_local.associate.port
+                     << ", \"AllowStorageCommitment\" : true } } }\n";
+  nettest::Peer orthanc({"Orthanc", cfg}, port, 6000);
+  ASSERT_TRUE(orthanc.Ready());
+
+  const HPatientQueryRecord stored = Exam("VET-S", 2, {1});
+  const HPatientQueryRecord unknown = Exam("VET-U", 2, {1});
+  const std::string uid = "1.2.826.0.1.3680043.2.1143." + std::to_string(stored.seriesIndex) + ".1";
+  root.WriteFile("D:\\x\\us.txt", "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.6.1]\n(0008,0018) UI [" + uid +
+                                       "]\n(0010,0020) LO [VET-S]\n(0020,000d) UI [1.2.826.0.1.3680043.2.1143.77.1]\n"
+                                       "(0020,000e) UI [1.2.826.0.1.3680043.2.1143.77.2]\n");
+  ASSERT_EQ(RunProgram({"dump2dcm", root.Host("D:\\x\\us.txt"), root.Host("D:\\x\\us.dcm")}).status, 0);
+  ASSERT_EQ(RunProgram({"storescu", "-aec", "ARCHIVE", "127.0.0.1", std::to_string(port), root.Host("D:\\x\\us.dcm")})
+                .status,
+            0);
+
+  HSCBackgroundSender& sender = HSCBackgroundSender::GetInstance();
+  for (const auto& [exam, status] : {std::make_pair(stored, 1), std::make_pair(unknown, 0)}) {
+    SCOPED_TRACE(status);
+    DcmFrmDataStruct::DcmRemoteConfig service = CommitmentService(port);
+    ASSERT_TRUE(sender.Request(exam, kFolder, "", {}, m_local, {service}, false));
+    AwaitAnswers();
+    EXPECT_EQ(StoreStatus(exam.seriesIndex), status);
+  }
 }
 
 }  // namespace
