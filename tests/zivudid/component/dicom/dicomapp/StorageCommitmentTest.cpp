@@ -161,6 +161,17 @@ TEST_F(StorageCommitment, EachFileIsAskedForByTheClassItsKindIsSentAs) {
 TEST_F(StorageCommitment, ARequestIsRefusedForARunningOrPausedExamOrOneWithoutFilesOrServices) {
   HSCBackgroundSender& sender = HSCBackgroundSender::GetInstance();
   const std::vector<DcmFrmDataStruct::DcmRemoteConfig> services{CommitmentService(nettest::FreePort())};
+  // After a store only the commitment services that name its service ask.
+  DcmFrmDataStruct::DcmRemoteConfig storage = CommitmentService(1), other = services[0], named = services[0];
+  storage.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  std::snprintf(storage.service.serviceName, sizeof(storage.service.serviceName), "Archive");
+  std::snprintf(named.service.associatedStorage, sizeof(named.service.associatedStorage), "Archive");
+  std::snprintf(other.service.associatedStorage, sizeof(other.service.associatedStorage), "Elsewhere");
+  const auto chosen = AssociatedCommitmentServices(storage, {other, named, storage});
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_STREQ(chosen[0].service.associatedStorage, "Archive");
+  const HPatientQueryRecord ended = Exam("ENDED", 2, {1});
+  EXPECT_FALSE(RequestCommitmentAfterStore(ended, kFolder, m_local, storage, {other}, {}, ""));
   struct Case {
     const char* id;
     int32_t status;

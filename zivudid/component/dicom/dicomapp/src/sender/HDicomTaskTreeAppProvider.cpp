@@ -281,15 +281,14 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   HDicomSettingsSnapshot::Get(request.exam.device);
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
-  // Each storage server's commitment servers: those that name it.
+  // Each storage server's commitment servers: those that name it, in the
+  // order they are configured.
   for (const DcmFrmDataStruct::DcmRemoteConfig& c :
        HDicomPresetCache::GetInstance().GetServicesOfType(DcmFrmDataStruct::StorageCommitmentSCP))
-    for (const DcmFrmDataStruct::DcmRemoteConfig& store : request.servers)
-      if (c.service.associatedStorage[0] &&
-          std::string(c.service.associatedStorage) == store.service.serviceName) {
-        request.commitments.push_back(c);
-        break;
-      }
+    if (std::any_of(request.servers.begin(), request.servers.end(), [&](const DcmFrmDataStruct::DcmRemoteConfig& store) {
+          return !AssociatedCommitmentServices(store, {c}).empty();
+        }))
+      request.commitments.push_back(c);
   return true;
 }
 

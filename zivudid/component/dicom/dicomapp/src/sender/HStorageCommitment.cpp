@@ -72,6 +72,27 @@ std::vector<SCReference> CollectCommitmentReferences(const std::vector<HExamFile
   return references;
 }
 
+std::vector<DcmRemoteConfig> AssociatedCommitmentServices(const DcmRemoteConfig& storage,
+                                                          const std::vector<DcmRemoteConfig>& all) {
+  std::vector<DcmRemoteConfig> services;
+  const std::string name = storage.service.serviceName;
+  for (const DcmRemoteConfig& c : all)
+    if (c.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP && !name.empty() &&
+        name == c.service.associatedStorage)
+      services.push_back(c);
+  return services;
+}
+
+bool RequestCommitmentAfterStore(const HPatientQueryRecord& exam, const std::string& archiveFolder,
+                                 const DcmLocalConfig& local, const DcmRemoteConfig& storage,
+                                 const std::vector<DcmRemoteConfig>& all, const std::vector<int32_t>& reportKinds,
+                                 const std::string& reportUid) {
+  const std::vector<DcmRemoteConfig> services = AssociatedCommitmentServices(storage, all);
+  return !services.empty() && HSCBackgroundSender::GetInstance().Request(exam, archiveFolder, reportUid, reportKinds,
+                                                                          local, services,
+                                                                          storage.service.structuredReporting);
+}
+
 // ---------------------------------------------------------------- base
 
 HStorageCommitment::HStorageCommitment() = default;

@@ -41,6 +41,10 @@ std::vector<SCReference> CollectCommitmentReferences(const std::vector<HExamFile
                                                      const std::vector<std::string>& paths,
                                                      const std::string& reportUid);
 
+// The commitment services that name the storage service as theirs.
+std::vector<DcmFrmDataStruct::DcmRemoteConfig> AssociatedCommitmentServices(
+    const DcmFrmDataStruct::DcmRemoteConfig& storage, const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& all);
+
 struct SCPendingCommit {
   std::string archiveFolder;  // the archive that holds the exam
   int32_t seriesIndex = 0;
@@ -93,6 +97,16 @@ class HStorageCommitment : public DcmFrmDataStruct::DcmInfoNotify {
 
   HOperationSystem::HLock m_notifyLock;
 };
+
+class HSCBackgroundSender;
+// After the exam was stored on the storage service: its commitment
+// services (those of all that name it) are asked, with the report when the
+// storage service takes reports; false when none is or the ask is refused.
+bool RequestCommitmentAfterStore(const HPatientQueryRecord& exam, const std::string& archiveFolder,
+                                 const DcmFrmDataStruct::DcmLocalConfig& local,
+                                 const DcmFrmDataStruct::DcmRemoteConfig& storage,
+                                 const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& all,
+                                 const std::vector<int32_t>& reportKinds, const std::string& reportUid);
 
 class HSCBackgroundSender : public HStorageCommitment {
  public:
