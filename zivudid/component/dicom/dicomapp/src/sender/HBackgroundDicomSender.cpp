@@ -361,10 +361,18 @@ int32_t HBackgroundDicomSender::ApplyCommitments() {
     HPatientArchives* archives =
         folder.empty() ? manager->GetCurrentArchives(nullptr) : manager->GetArchivesByPath(folder.c_str(), nullptr);
     if (!archives) continue;
-    marked += archives->SetSeriesStoreClientStatus(series, 1);
+    // From 0 to 1 only: a status already set is not written again.
+    int32_t status = -1;
+    if (archives->GetStoreClientStatus(series, status) && status == 0)
+      marked += archives->SetSeriesStoreClientStatus(series, 1);
     manager->ReleaseArchives(archives);
   }
   return marked;
+}
+
+void HBackgroundDicomSender::NoteCommitted(const std::string& archiveFolder, int32_t seriesIndex) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_committed.emplace_back(archiveFolder, seriesIndex);
 }
 
 int32_t HBackgroundDicomSender::RunWorker() {

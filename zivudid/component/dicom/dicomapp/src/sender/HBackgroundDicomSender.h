@@ -116,6 +116,8 @@ class HBackgroundDicomSender {
   // Marks the series whose commitment was reported whole in their
   // archives; on the application thread, which owns the archives.
   int32_t ApplyCommitments();
+  // A series committed, marked at the next ApplyCommitments (any thread).
+  void NoteCommitted(const std::string& archiveFolder, int32_t seriesIndex);
 
   // Where the instances of a task are made.
   static std::string WorkFolder(int32_t taskId);

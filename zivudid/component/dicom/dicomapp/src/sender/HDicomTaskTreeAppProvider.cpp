@@ -18,6 +18,7 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -180,6 +181,11 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   if (!g_provider) return;
   if (HDicomAppInterface::GetInstance() == g_provider.get()) HDicomAppInterface::SetInstance(nullptr);
   HBackgroundDicomSender::GetInstance().Stop();
+  // The commitment worker ends before the framework it asks: joined, and
+  // its queue dropped only then.
+  if (HSCBackgroundSender::GetInstance().StopWorker(500))
+    HSCBackgroundSender::GetInstance().ReleaseWorker();
+  else HSCBackgroundSender::GetInstance().AbortWorker();
   // After the senders' threads have ended: none of them makes an instance
   // any more.
   SetDicomAppFactory(nullptr);
@@ -275,15 +281,14 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   HDicomSettingsSnapshot::Get(request.exam.device);
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
-  // Each storage server's commitment servers: those that name it.
+  // Each storage server's commitment servers: those that name it, in the
+  // order they are configured.
   for (const DcmFrmDataStruct::DcmRemoteConfig& c :
        HDicomPresetCache::GetInstance().GetServicesOfType(DcmFrmDataStruct::StorageCommitmentSCP))
-    for (const DcmFrmDataStruct::DcmRemoteConfig& store : request.servers)
-      if (c.service.associatedStorage[0] &&
-          std::string(c.service.associatedStorage) == store.service.serviceName) {
-        request.commitments.push_back(c);
-        break;
-      }
+    if (std::any_of(request.servers.begin(), request.servers.end(), [&](const DcmFrmDataStruct::DcmRemoteConfig& store) {
+          return !AssociatedCommitmentServices(store, {c}).empty();
+        }))
+      request.commitments.push_back(c);
   return true;
 }
 
