@@ -169,7 +169,22 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   ASSERT_TRUE(ctrl->Commit(t1, new TestImages(2, 32, 32)));
   const DcmID t2 = Transaction({Remote(3, "QUICK", quick, "Quick")});
   ASSERT_TRUE(ctrl->Commit(t2, new TestImages(1, 32, 32)));
+  // What the slow peer has said once it says one of `lines` (bounded wait).
+  std::string text;
+  auto peerSays = [&](std::initializer_list<const char*> lines) {
+    for (int i = 0; i < 3000; ++i) {
+      std::ifstream in(said);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      for (const char* line : lines)
+        if (text.find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  // The cancel has to meet the association: a job counts as running before
+  // it has connected, and on a busy machine its connection comes later.
   ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobRunning));
+  ASSERT_TRUE(peerSays({"Association Acknowledged"})) << text;
 
   DcmJobInfo first;
   for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
@@ -179,16 +194,12 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 6, 7}));
   EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(ListFiles(d2).size(), 1u);
-  // The cut-off association was aborted, not released: the peer says so
-  // once its sleep is over (bounded wait).
-  std::string text;
-  for (int i = 0; i < 3000 && text.find("Association Aborted") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(said);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_NE(text.find("Association Aborted"), std::string::npos) << text;
+  // The cut-off association was aborted, not released, and the second
+  // object never went. The peer, asleep inside the first object, sees the
+  // abort when it reads or finds the connection gone when it answers.
+  EXPECT_TRUE(peerSays({"Association Aborted", "aborting association"})) << text;
   EXPECT_EQ(text.find("Association Release"), std::string::npos) << text;
+  EXPECT_EQ(text.find("MsgID 2"), std::string::npos) << text;
 }
 
 TEST_P(FrameworkTest, ARefusedJobRunsAgainWhenRetriedAndOnlyThen) {
