@@ -330,6 +330,41 @@ TEST_P(FrameworkTest, ListenersGetTheKindsTheyAskedForOnce) {
   EXPECT_TRUE(peer.Stop());
 }
 
+// Finishing lets the succeeded jobs go (cancelled out of their queues) and
+// leaves the others; a listener of one job hears that job only.
+TEST_P(FrameworkTest, FinishingATransactionCancelsOnlyItsSucceededJobs) {
+  const uint16_t port = FreePort(), nobody = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  IDcmJobQuery* jobs = DcmInterfaceFactory::GetInstance().GetJobQuery();
+  const DcmID t = Transaction({Remote(1, "ARCHIVE", port, "Verify"), Remote(1, "GONE", nobody, "Gone")});
+  ASSERT_TRUE(ctrl->CommitUnbound(t));
+  ASSERT_TRUE(m_log.WaitFinal(2));
+  ASSERT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 3}));
+  const std::vector<DcmID> ids = m_framework->GetJobIDs(t);
+  ASSERT_EQ(ids.size(), 2u);
+  StateLog own, other;
+  EXPECT_FALSE(jobs->RegisterNotify(ids[0], DcmFrmDataStruct::JobInfoState, nullptr));
+  EXPECT_FALSE(jobs->RegisterNotify(DcmID::New(), DcmFrmDataStruct::JobInfoState, &own));
+  ASSERT_TRUE(jobs->RegisterNotify(ids[0], DcmFrmDataStruct::JobInfoState, &own));
+  ASSERT_TRUE(jobs->RegisterNotify(ids[1], DcmFrmDataStruct::JobInfoState, &other));
+  EXPECT_TRUE(jobs->UnregisterNotify(ids[1], &other));
+  EXPECT_FALSE(ctrl->FinishTransaction(DcmID::New()));
+  ASSERT_TRUE(ctrl->FinishTransaction(t));
+  ASSERT_TRUE(own.WaitFinal(1));
+  EXPECT_EQ(own.States(0), (std::vector<int32_t>{6, 7}));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2, 6, 7}));
+  // Messages are handled in order: once a later transaction's job has
+  // ended, the finish has been handled, and the failed job kept its state.
+  ASSERT_TRUE(ctrl->CommitUnbound(Transaction({Remote(1, "ARCHIVE", port, "Verify")})));
+  ASSERT_TRUE(m_log.WaitFinal(3));
+  EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 3}));
+  EXPECT_TRUE(other.States(0).empty());
+  EXPECT_TRUE(ctrl->ReleaseTransaction(t));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int32_t>& i) { return i.param == 0 ? "Parallel" : "Serial"; });
 
