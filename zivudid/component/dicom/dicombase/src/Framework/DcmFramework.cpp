@@ -372,6 +372,12 @@ int32_t DcmJob::GetState() const { return m_mutual->GetJobState(); }
 
 bool DcmJob::IsCancelRequested() const { return GetState() == JobCancelling; }
 
+void DcmServiceProxy::CheckJobState(const DcmJob& job, const DcmStatus*& status) {
+  const int32_t state = job.GetState();
+  if (state == JobPausing) status = &DCM_ERR_JOB_STATE_5;
+  else if (state == JobCancelling || state == JobCancelled) status = &DCM_ERR_USER_REJECTION;
+}
+
 void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
@@ -657,7 +663,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
     } else if (s.IsGood() && IsCommitmentJob(job)) {
       // The request was taken; the job now waits for its event report.
       m_pToFrameworkThreadPipe->SendMessage(MSG_CHANGE_TYPE, job);
-    } else if (s.IsGood() && job->GetState() == JobPausing) {
+    } else if (job->GetState() == JobPausing && (s.IsGood() || &s == &DCM_ERR_JOB_STATE_5)) {
       m_pToFrameworkThreadPipe->SendMessage(MSG_PAUSED, job);
     } else if (s.IsGood()) {
       DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
@@ -800,6 +806,7 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
   const char* GetServiceName() const { return m_name; }
   const DcmStatus& DcmSCUProc(DcmJob& job) override {
     const DcmStatus* s = &PrepareServiceData(job);
+    CheckJobState(job, s);
     if (s->IsError()) return *s;
     std::unique_ptr<DcmSCU> scu = CreateDcmSCU(job);
     std::vector<uint8_t> buffer;
@@ -808,8 +815,12 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
     SetPresentationContexts(*scu);
     s = &m_processor.Associate(*scu);
     if (!s->IsGood()) return *s;
-    s = &DIMSE_SCU(*scu, job);
-    if (s->IsGood() && !job.IsCancelRequested()) s = &scu->Release();
+    // A cancel or pause that came while the association was made ends it
+    // before the first request.
+    CheckJobState(job, s);
+    if (!s->IsError()) s = &DIMSE_SCU(*scu, job);
+    CheckJobState(job, s);
+    if (s->IsGood()) s = &scu->Release();
     else scu->Abort();
     return *s;
   }

@@ -286,6 +286,11 @@ class DcmServiceProxy {
  public:
   virtual ~DcmServiceProxy() = default;
   virtual const DcmStatus& DcmSCUProc(DcmJob& job) = 0;
+  // A pausing job turns the status into "job pausing", a cancelling or
+  // cancelled one into "job cancelled"; otherwise it stays. Looked at
+  // before, after and inside the exchange, so that either ends it (by an
+  // abort once associated).
+  static void CheckJobState(const DcmJob& job, const DcmStatus*& status);
 };
 // The proxy for a remote service type, or null when there is none: the job
 // then fails.
