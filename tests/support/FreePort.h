@@ -5,18 +5,28 @@
 // The port comes from below the kernel's ephemeral range: a port the kernel
 // hands out for port 0 is also the source port of the next outgoing
 // connection, and with many tests connecting to their peers at once one of
-// those took a listener's port between choosing and binding it. Ports are
-// tried from a place that differs per process and call, so tests running side
-// by side rarely try the same one.
+// those took a listener's port between choosing and binding it.
+//
+// Test programs run side by side, and a port is only bound some time after
+// it was chosen (a peer program has to start first; some tests stop a peer
+// and start another on the same port). So every port handed out stays
+// reserved for the rest of the process: a record lock on the port's byte of
+// one lock file shared by all test processes, which the kernel drops when
+// the process ends, however it ends. Another process skips a locked port,
+// and a process never hands out the same port twice.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace freeport_detail {
 
@@ -42,6 +52,42 @@ inline unsigned EphemeralLow() {
   return low;
 }
 
+// The ports this process has handed out, and the lock file holding them for
+// it against other processes.
+class Reservations {
+ public:
+  static Reservations& Instance() {
+    static Reservations* r = new Reservations();  // lives until the process ends, as its locks do
+    return *r;
+  }
+  // Reserves a port not handed out before by any running test process.
+  bool Take(uint16_t port) {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_taken.count(port)) return false;
+    if (m_fd >= 0) {
+      struct flock lk {};
+      lk.l_type = F_WRLCK;
+      lk.l_whence = SEEK_SET;
+      lk.l_start = port;
+      lk.l_len = 1;
+      if (fcntl(m_fd, F_SETLK, &lk) != 0) return false;
+    }
+    m_taken.insert(port);
+    return true;
+  }
+
+ private:
+  Reservations() {
+    // One fixed file, so that every test process meets the same locks; open
+    // to every user of the machine, as builds of several users share ports.
+    m_fd = open("/tmp/halcyra-test-ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0) fchmod(m_fd, 0666);
+  }
+  std::mutex m_lock;
+  std::set<uint16_t> m_taken;
+  int m_fd = -1;
+};
+
 }  // namespace freeport_detail
 
 inline uint16_t FreeLoopbackPort() {
@@ -56,10 +102,11 @@ inline uint16_t FreeLoopbackPort() {
     for (int tries = 0; tries < 200; ++tries) {
       seed = seed * 1103515245u + 12345u;
       const auto port = static_cast<uint16_t>(kFirst + (seed >> 8) % span);
-      if (freeport_detail::Bindable(port)) return port;
+      if (freeport_detail::Bindable(port) && freeport_detail::Reservations::Instance().Take(port)) return port;
     }
   }
-  // Otherwise whatever the kernel gives for port 0.
+  // Otherwise whatever the kernel gives for port 0 (machines whose
+  // ephemeral range starts low; not reserved).
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return 0;
   sockaddr_in a{};

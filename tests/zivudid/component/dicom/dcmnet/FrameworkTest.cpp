@@ -169,7 +169,22 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   ASSERT_TRUE(ctrl->Commit(t1, new TestImages(2, 32, 32)));
   const DcmID t2 = Transaction({Remote(3, "QUICK", quick, "Quick")});
   ASSERT_TRUE(ctrl->Commit(t2, new TestImages(1, 32, 32)));
+  // What the slow peer has said once it says one of `lines` (bounded wait).
+  std::string text;
+  auto peerSays = [&](std::initializer_list<const char*> lines) {
+    for (int i = 0; i < 3000; ++i) {
+      std::ifstream in(said);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      for (const char* line : lines)
+        if (text.find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  // The cancel has to meet the association: a job counts as running before
+  // it has connected, and on a busy machine its connection comes later.
   ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobRunning));
+  ASSERT_TRUE(peerSays({"Association Acknowledged"})) << text;
 
   DcmJobInfo first;
   for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
@@ -179,16 +194,12 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 6, 7}));
   EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(ListFiles(d2).size(), 1u);
-  // The cut-off association was aborted, not released: the peer says so
-  // once its sleep is over (bounded wait).
-  std::string text;
-  for (int i = 0; i < 3000 && text.find("Association Aborted") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(said);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_NE(text.find("Association Aborted"), std::string::npos) << text;
+  // The cut-off association was aborted, not released, and the second
+  // object never went. The peer, asleep inside the first object, sees the
+  // abort when it reads or finds the connection gone when it answers.
+  EXPECT_TRUE(peerSays({"Association Aborted", "aborting association"})) << text;
   EXPECT_EQ(text.find("Association Release"), std::string::npos) << text;
+  EXPECT_EQ(text.find("MsgID 2"), std::string::npos) << text;
 }
 
 TEST_P(FrameworkTest, ARefusedJobRunsAgainWhenRetriedAndOnlyThen) {
@@ -317,6 +328,41 @@ TEST_P(FrameworkTest, ListenersGetTheKindsTheyAskedForOnce) {
   EXPECT_TRUE(gone.Counts().empty());
   EXPECT_TRUE(ctrl->ReleaseTransaction(id));
   EXPECT_TRUE(peer.Stop());
+}
+
+// Finishing lets the succeeded jobs go (cancelled out of their queues) and
+// leaves the others; a listener of one job hears that job only.
+TEST_P(FrameworkTest, FinishingATransactionCancelsOnlyItsSucceededJobs) {
+  const uint16_t port = FreePort(), nobody = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  IDcmJobQuery* jobs = DcmInterfaceFactory::GetInstance().GetJobQuery();
+  const DcmID t = Transaction({Remote(1, "ARCHIVE", port, "Verify"), Remote(1, "GONE", nobody, "Gone")});
+  ASSERT_TRUE(ctrl->CommitUnbound(t));
+  ASSERT_TRUE(m_log.WaitFinal(2));
+  ASSERT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 3}));
+  const std::vector<DcmID> ids = m_framework->GetJobIDs(t);
+  ASSERT_EQ(ids.size(), 2u);
+  StateLog own, other;
+  EXPECT_FALSE(jobs->RegisterNotify(ids[0], DcmFrmDataStruct::JobInfoState, nullptr));
+  EXPECT_FALSE(jobs->RegisterNotify(DcmID::New(), DcmFrmDataStruct::JobInfoState, &own));
+  ASSERT_TRUE(jobs->RegisterNotify(ids[0], DcmFrmDataStruct::JobInfoState, &own));
+  ASSERT_TRUE(jobs->RegisterNotify(ids[1], DcmFrmDataStruct::JobInfoState, &other));
+  EXPECT_TRUE(jobs->UnregisterNotify(ids[1], &other));
+  EXPECT_FALSE(ctrl->FinishTransaction(DcmID::New()));
+  ASSERT_TRUE(ctrl->FinishTransaction(t));
+  ASSERT_TRUE(own.WaitFinal(1));
+  EXPECT_EQ(own.States(0), (std::vector<int32_t>{6, 7}));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2, 6, 7}));
+  // Messages are handled in order: once a later transaction's job has
+  // ended, the finish has been handled, and the failed job kept its state.
+  ASSERT_TRUE(ctrl->CommitUnbound(Transaction({Remote(1, "ARCHIVE", port, "Verify")})));
+  ASSERT_TRUE(m_log.WaitFinal(3));
+  EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 3}));
+  EXPECT_TRUE(other.States(0).empty());
+  EXPECT_TRUE(ctrl->ReleaseTransaction(t));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -68,6 +69,44 @@ TEST_F(PeerTest, EchoToStorescp) {
 TEST_F(PeerTest, ConnectFailureIsReported) {
   uint16_t port = FreePort();  // nobody listens
   EXPECT_EQ(Echo(port, "NOBODY"), DCM_ERR_CONNECT);
+}
+
+// Test programs run side by side and bind their ports some time after
+// choosing them: a port one process was handed is closed to every other
+// process until that process ends, and never handed out twice.
+TEST_F(PeerTest, APortHandedOutStaysReservedUntilItsProcessEnds) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  constexpr int kPorts = 20;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint16_t ports[kPorts];
+    for (uint16_t& p : ports) p = FreePort();
+    bool ok = write(toParent[1], ports, sizeof ports) == static_cast<ssize_t>(sizeof ports);
+    char go = 0;
+    ok = read(toChild[0], &go, 1) == 1 && ok;  // holds them until the parent has tried
+    _exit(ok ? 0 : 1);
+  }
+  uint16_t theirs[kPorts] = {};
+  ASSERT_EQ(read(toParent[0], theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
+  for (uint16_t p : theirs) {
+    ASSERT_NE(p, 0);
+    EXPECT_FALSE(freeport_detail::Reservations::Instance().Take(p)) << p << " is the other process's";
+  }
+  ASSERT_EQ(write(toChild[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+  // Its end frees them, and what this process takes it keeps.
+  EXPECT_TRUE(freeport_detail::Reservations::Instance().Take(theirs[0]));
+  EXPECT_FALSE(freeport_detail::Reservations::Instance().Take(theirs[0]));
+  std::vector<uint16_t> ours;
+  for (int i = 0; i < kPorts; ++i) ours.push_back(FreePort());
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(std::adjacent_find(ours.begin(), ours.end()), ours.end());
 }
 
 TEST_F(PeerTest, EchoscuToOurScpAndTitleCheck) {

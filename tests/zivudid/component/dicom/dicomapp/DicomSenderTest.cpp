@@ -880,6 +880,10 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
       calls.push_back(id == made ? "release" : "release elsewhere");
       return true;
     }
+    bool FinishTransaction(const DcmID&) override {
+      calls.push_back("finish");
+      return true;
+    }
     bool RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify*) override {
       calls.push_back(id == made && interest == JobInfoState ? "register" : "register wrong");
       return true;

@@ -206,6 +206,32 @@ class Counting : public DcmInfoNotify {
   DcmJob* m_leave;
 };
 
+// A service looks at its job between its steps: a pause or cancel turns
+// whatever the step gave into the status that ends the exchange.
+TEST_F(JobProcessTest, AJobsStateDecidesWhetherItsServiceGoesOn) {
+  const struct {
+    int32_t state;
+    const DcmStatus* in;
+    const DcmStatus* out;
+  } rows[] = {
+      {JobRunning, &DCM_NORMAL, &DCM_NORMAL},
+      {JobRunning, &DCM_ERR_CONNECT, &DCM_ERR_CONNECT},
+      {JobWaiting, &DCM_NORMAL, &DCM_NORMAL},
+      {JobSucceeded, &DCM_NORMAL, &DCM_NORMAL},
+      {JobPausing, &DCM_NORMAL, &DCM_ERR_JOB_STATE_5},
+      {JobPausing, &DCM_ERR_CONNECT, &DCM_ERR_JOB_STATE_5},
+      {JobCancelling, &DCM_NORMAL, &DCM_ERR_USER_REJECTION},
+      {JobCancelled, &DCM_ERR_CONNECT, &DCM_ERR_USER_REJECTION},
+  };
+  for (const auto& r : rows) {
+    auto job = MakeJob(StorageSCP);
+    job->SetState(r.state);
+    const DcmStatus* s = r.in;
+    DcmServiceProxy::CheckJobState(*job, s);
+    EXPECT_EQ(s, r.out) << "state " << r.state;
+  }
+}
+
 TEST_F(JobProcessTest, AJobTellsEachListenerTheKindsItAskedForAndItsTransaction) {
   DcmTransaction owner(DcmFrameworkManager::GetInstance(), 65536);
   Counting transaction;

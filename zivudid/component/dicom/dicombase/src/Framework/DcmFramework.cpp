@@ -372,6 +372,12 @@ int32_t DcmJob::GetState() const { return m_mutual->GetJobState(); }
 
 bool DcmJob::IsCancelRequested() const { return GetState() == JobCancelling; }
 
+void DcmServiceProxy::CheckJobState(const DcmJob& job, const DcmStatus*& status) {
+  const int32_t state = job.GetState();
+  if (state == JobPausing) status = &DCM_ERR_JOB_STATE_5;
+  else if (state == JobCancelling || state == JobCancelled) status = &DCM_ERR_USER_REJECTION;
+}
+
 void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
@@ -657,7 +663,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
     } else if (s.IsGood() && IsCommitmentJob(job)) {
       // The request was taken; the job now waits for its event report.
       m_pToFrameworkThreadPipe->SendMessage(MSG_CHANGE_TYPE, job);
-    } else if (s.IsGood() && job->GetState() == JobPausing) {
+    } else if (job->GetState() == JobPausing && (s.IsGood() || &s == &DCM_ERR_JOB_STATE_5)) {
       m_pToFrameworkThreadPipe->SendMessage(MSG_PAUSED, job);
     } else if (s.IsGood()) {
       DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
@@ -800,6 +806,7 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
   const char* GetServiceName() const { return m_name; }
   const DcmStatus& DcmSCUProc(DcmJob& job) override {
     const DcmStatus* s = &PrepareServiceData(job);
+    CheckJobState(job, s);
     if (s->IsError()) return *s;
     std::unique_ptr<DcmSCU> scu = CreateDcmSCU(job);
     std::vector<uint8_t> buffer;
@@ -808,8 +815,12 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
     SetPresentationContexts(*scu);
     s = &m_processor.Associate(*scu);
     if (!s->IsGood()) return *s;
-    s = &DIMSE_SCU(*scu, job);
-    if (s->IsGood() && !job.IsCancelRequested()) s = &scu->Release();
+    // A cancel or pause that came while the association was made ends it
+    // before the first request.
+    CheckJobState(job, s);
+    if (!s->IsError()) s = &DIMSE_SCU(*scu, job);
+    CheckJobState(job, s);
+    if (s->IsGood()) s = &scu->Release();
     else scu->Abort();
     return *s;
   }
@@ -1360,6 +1371,7 @@ void DcmFrameworkManager::Init() {
   m_pJobProcessMng = DcmJobProcessMngBuilder::Build(m_mode, this, this);
   if (m_mode == 0) m_pTransMng = std::make_unique<DcmParallelTransMng>(this, m_lock);
   else m_pTransMng = std::make_unique<DcmSeriesTransMng>(this, m_lock);
+  m_pJobProxy = std::make_unique<DcmJobProxy>(m_pTransMng.get());
   if (m_mode == 0) {
     m_threadEnd = DcmPALFactory()->CreateEvent();
     m_threadEnd->Create(true, false);
@@ -1394,6 +1406,7 @@ void DcmFrameworkManager::Uninit() {
   m_pJobProcessMng.reset();
   // Connections of jobs that never ran go with their transactions.
   while (!m_pTransMng->Transactions().empty()) DeleteTransaction(m_pTransMng->Transactions().back().get());
+  m_pJobProxy.reset();
   m_pTransMng.reset();
   // Trees still being built go with their temporary pixel files.
   m_transactionData.reset();
@@ -1589,14 +1602,6 @@ void DcmFrameworkManager::EndReport(DcmJob* job, DcmDataset* report, const DcmSt
   Post(MSG_REPORT_ENDED, job);
 }
 
-std::unique_ptr<DcmDataset> DcmFrameworkManager::GetJobReport(const DcmID& jobId) {
-  if (!m_initialized) return nullptr;
-  Locked l(m_lock);
-  DcmJob* j = FindJob(jobId);
-  if (!j || !j->CommitmentState().report) return nullptr;
-  return std::unique_ptr<DcmDataset>(j->CommitmentState().report->CloneAsDataset());
-}
-
 bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) { return m_pTransMng && m_pTransMng->IsLiveJob(job); }
 
 void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
@@ -1714,6 +1719,8 @@ bool DcmFrameworkManager::Exists(const DcmID& id) { return m_initialized && m_pT
 
 bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) { return m_initialized && m_pTransMng->Release(id); }
 
+bool DcmFrameworkManager::FinishTransaction(const DcmID& id) { return m_initialized && m_pTransMng->Finish(id); }
+
 bool DcmFrameworkManager::RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify* n) {
   return m_initialized && m_pTransMng->RegisterNotify(id, interest, n);
 }
@@ -1730,18 +1737,6 @@ bool DcmFrameworkManager::RetryJob(const DcmID& jobId) {
   return m_initialized && m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kRetry);
 }
 
-std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
-  std::vector<DcmJobInfo> out;
-  if (!m_initialized) return out;
-  Locked l(m_lock);
-  for (auto& t : m_pTransMng->Transactions())
-    for (DcmJob* j : t->Jobs()) {
-      out.emplace_back();
-      j->FillJobInfo(out.back());
-    }
-  return out;
-}
-
 std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
   std::vector<DcmID> out;
   if (!m_initialized) return out;
@@ -1754,18 +1749,6 @@ std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
 bool DcmFrameworkManager::GetJobInfo(const DcmID& jobId, DcmJobInfo& out) {
   return m_initialized && m_pTransMng->GetJobInfo(jobId, &out);
 }
-
-int32_t DcmFrameworkManager::GetJobCount() { return m_initialized ? m_pTransMng->TotalJobCount() : 0; }
-
-DcmTransJobQuery* DcmFrameworkManager::FindFirstJob(DcmID* out) {
-  return m_initialized ? m_pTransMng->CreateQuery(out, DcmTransactionManager::kJobIds) : nullptr;
-}
-
-bool DcmFrameworkManager::FindNextJob(DcmTransJobQuery* query, DcmID* out) {
-  return m_initialized && m_pTransMng->QueryNext(query, out);
-}
-
-bool DcmFrameworkManager::FindClose(DcmTransJobQuery* query) { return m_initialized && m_pTransMng->ReleaseQuery(query); }
 
 int32_t DcmFrameworkManager::GetTransactionCount() { return m_initialized ? m_pTransMng->Count() : 0; }
 
@@ -1842,6 +1825,12 @@ IDcmTransactionData* DcmInterfaceFactory::GetTransactionData() {
   DcmFrameworkManager* m = Running();
   return m ? m->GetTransactionData() : nullptr;
 }
-IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
-IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }
+IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() {
+  DcmFrameworkManager* m = Running();
+  return m ? m->GetJobProxy() : nullptr;
+}
+IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() {
+  DcmFrameworkManager* m = Running();
+  return m ? m->GetJobProxy() : nullptr;
+}
 IDcmTransactionQuery* DcmInterfaceFactory::GetTransactionQuery() { return Running(); }

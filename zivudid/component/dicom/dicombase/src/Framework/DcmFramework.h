@@ -286,6 +286,11 @@ class DcmServiceProxy {
  public:
   virtual ~DcmServiceProxy() = default;
   virtual const DcmStatus& DcmSCUProc(DcmJob& job) = 0;
+  // A pausing job turns the status into "job pausing", a cancelling or
+  // cancelled one into "job cancelled"; otherwise it stays. Looked at
+  // before, after and inside the exchange, so that either ends it (by an
+  // abort once associated).
+  static void CheckJobState(const DcmJob& job, const DcmStatus*& status);
 };
 // The proxy for a remote service type, or null when there is none: the job
 // then fails.
@@ -362,6 +367,9 @@ class IDcmTransactionCtrl {
   virtual bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) = 0;
   virtual bool Exists(const DcmFrmDataStruct::DcmID& id) = 0;
   virtual bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) = 0;
+  // The jobs that succeeded are no longer needed: each is cancelled out of
+  // its queue (the others carry on). True when the transaction is held.
+  virtual bool FinishTransaction(const DcmFrmDataStruct::DcmID& id) = 0;
   // Every kind of change of every job of the transaction.
   bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) {
     return RegisterNotify(id, DcmFrmDataStruct::JobInfoAll, n);
@@ -399,6 +407,11 @@ class IDcmJobQuery {
   // A copy of the event report a storage-commitment job received (its event
   // type, committed and failed references), or null.
   virtual std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) = 0;
+  // A listener of one job, told of the kinds in interest; false for a null
+  // listener or an unknown job.
+  virtual bool RegisterNotify(const DcmFrmDataStruct::DcmID& jobId, int32_t interest,
+                              DcmFrmDataStruct::DcmInfoNotify* listener) = 0;
+  virtual bool UnregisterNotify(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmInfoNotify* listener) = 0;
 };
 
 // The application's walk over transactions.
@@ -439,6 +452,7 @@ class IDcmFrameworkModule {
 
 class DcmJobProcessManager;
 class DcmTransactionManager;
+class DcmJobProxy;
 // The node trees a transaction sends, as the application builds them: every
 // operation forwards to the framework's application data under one lock of
 // its own, so that calls from any thread are atomic with respect to each
@@ -494,8 +508,6 @@ class DcmAppDataManager;
 
 class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
-                            public IDcmJobCtrl,
-                            public IDcmJobQuery,
                             public IDcmTransactionQuery,
                             public DcmPipeSynMsgProcessor {
  public:
@@ -540,15 +552,15 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, int32_t interest, DcmFrmDataStruct::DcmInfoNotify* n) override;
   bool UnregisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
 
-  bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
-  bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) override;
-  std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
-  bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
-  std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
-  int32_t GetJobCount() override;
-  DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) override;
-  bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
-  bool FindClose(DcmTransJobQuery* query) override;
+  bool FinishTransaction(const DcmFrmDataStruct::DcmID& id) override;
+
+  // Job control and queries go through the job proxy; these stay for the
+  // application layer's own senders.
+  bool CancelJob(const DcmFrmDataStruct::DcmID& jobId);
+  bool RetryJob(const DcmFrmDataStruct::DcmID& jobId);
+  bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out);
+  // Null outside Init..Uninit.
+  DcmJobProxy* GetJobProxy() const { return m_pJobProxy.get(); }
 
   int32_t GetTransactionCount() override;
   DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) override;
@@ -608,6 +620,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   IDcmEvent* m_threadEnd = nullptr;
   void* m_FrmThreadHandle = nullptr;
   std::unique_ptr<DcmTransactionManager> m_pTransMng;
+  std::unique_ptr<DcmJobProxy> m_pJobProxy;
   // Owns the pipe the framework's messages go through.
   std::unique_ptr<DcmJobProcessManager> m_pJobProcessMng;
   DcmAppDataManager* m_appData = nullptr;

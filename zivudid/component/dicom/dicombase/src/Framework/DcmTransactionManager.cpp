@@ -182,6 +182,59 @@ bool DcmTransactionManager::JobCtrl(const DcmID& jobId, int32_t type) {
   return true;
 }
 
+bool DcmTransactionManager::Finish(const DcmID& id) {
+  Locked l(m_lock);
+  DcmTransaction* t = Find(id);
+  if (!t) return false;
+  std::vector<DcmJob*> succeeded;
+  for (DcmJob* j : t->Jobs())
+    if (j->GetState() == JobSucceeded) succeeded.push_back(j);
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                        "DcmTransaction::Finish, transaction ID: %s, job num: %d\n", id.c_str(),
+                                        static_cast<int>(t->Jobs().size()));
+  // Collected first: in serial mode a cancel is handled at once.
+  for (DcmJob* j : succeeded) m_framework->Post(MSG_CANCEL, j);
+  return true;
+}
+
+bool DcmTransactionManager::SetJobNotify(const DcmID& jobId, int32_t mask, DcmInfoNotify* n) {
+  DCM_ASSERT(0 != n);
+  if (!n) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  j->RegisterNotify(mask, n);
+  return true;
+}
+
+bool DcmTransactionManager::UnsetJobNotify(const DcmID& jobId, DcmInfoNotify* n) {
+  DCM_ASSERT(0 != n);
+  if (!n) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  j->UnregisterNotify(n);
+  return true;
+}
+
+std::vector<DcmJobInfo> DcmTransactionManager::AllJobInfo() {
+  std::vector<DcmJobInfo> out;
+  Locked l(m_lock);
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs()) {
+      out.emplace_back();
+      j->FillJobInfo(out.back());
+    }
+  return out;
+}
+
+std::unique_ptr<DcmDataset> DcmTransactionManager::GetJobReport(const DcmID& jobId) {
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j || !j->CommitmentState().report) return nullptr;
+  return std::unique_ptr<DcmDataset>(j->CommitmentState().report->CloneAsDataset());
+}
+
 bool DcmTransactionManager::Release(const DcmID& id) {
   Locked l(m_lock);
   DcmTransaction* t = Find(id);
@@ -217,4 +270,32 @@ bool DcmTransactionManager::DeleteTrans(DcmTransaction* t) {
                                         t->GetID().c_str());
   m_transactions.erase(it);
   return true;
+}
+
+bool DcmJobProxy::CancelJob(const DcmID& jobId) { return m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kCancel); }
+
+bool DcmJobProxy::RetryJob(const DcmID& jobId) { return m_pTransMng->JobCtrl(jobId, DcmTransactionManager::kRetry); }
+
+int32_t DcmJobProxy::GetJobCount() { return m_pTransMng->TotalJobCount(); }
+
+DcmTransJobQuery* DcmJobProxy::FindFirstJob(DcmID* out) {
+  return m_pTransMng->CreateQuery(out, DcmTransactionManager::kJobIds);
+}
+
+bool DcmJobProxy::FindNextJob(DcmTransJobQuery* query, DcmID* out) { return m_pTransMng->QueryNext(query, out); }
+
+bool DcmJobProxy::FindClose(DcmTransJobQuery* query) { return m_pTransMng->ReleaseQuery(query); }
+
+std::vector<DcmJobInfo> DcmJobProxy::GetAllJobInfo() { return m_pTransMng->AllJobInfo(); }
+
+bool DcmJobProxy::GetJobInfo(const DcmID& jobId, DcmJobInfo& out) { return m_pTransMng->GetJobInfo(jobId, &out); }
+
+std::unique_ptr<DcmDataset> DcmJobProxy::GetJobReport(const DcmID& jobId) { return m_pTransMng->GetJobReport(jobId); }
+
+bool DcmJobProxy::RegisterNotify(const DcmID& jobId, int32_t interest, DcmInfoNotify* listener) {
+  return m_pTransMng->SetJobNotify(jobId, interest, listener);
+}
+
+bool DcmJobProxy::UnregisterNotify(const DcmID& jobId, DcmInfoNotify* listener) {
+  return m_pTransMng->UnsetJobNotify(jobId, listener);
 }

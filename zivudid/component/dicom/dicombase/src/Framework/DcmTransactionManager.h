@@ -59,6 +59,16 @@ class DcmTransactionManager {
   // Posts a cancel (types 0 and 2) or a retry (1) for the job; true when a
   // transaction holds it.
   bool JobCtrl(const DcmFrmDataStruct::DcmID& jobId, int32_t type);
+  // The application no longer needs the transaction's succeeded jobs: each
+  // is cancelled out of its queue. True when the transaction is held.
+  bool Finish(const DcmFrmDataStruct::DcmID& id);
+  // A listener of one job (of whichever transaction holds it); false for a
+  // null listener or an unknown job.
+  bool SetJobNotify(const DcmFrmDataStruct::DcmID& jobId, int32_t mask, DcmFrmDataStruct::DcmInfoNotify* n);
+  bool UnsetJobNotify(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmInfoNotify* n);
+  std::vector<DcmFrmDataStruct::DcmJobInfo> AllJobInfo();
+  // A copy of the event report a storage-commitment job received, or null.
+  std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId);
 
   DcmTransaction* Find(const DcmFrmDataStruct::DcmID& id);
   DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
@@ -72,6 +82,31 @@ class DcmTransactionManager {
   IDcmCriticalSection* m_lock;
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmTransJobQuery>> m_queries;
+};
+
+// The application's door to job control and job queries, answered by the
+// transaction manager. It takes no lock of its own: the manager's lock (the
+// framework's) already orders every call, and a second lock taken before it
+// could meet a listener called back under the framework's lock the other way
+// round.
+class DcmJobProxy : public IDcmJobCtrl, public IDcmJobQuery {
+ public:
+  explicit DcmJobProxy(DcmTransactionManager* mng) : m_pTransMng(mng) {}
+  bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
+  bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) override;
+  int32_t GetJobCount() override;
+  DcmTransJobQuery* FindFirstJob(DcmFrmDataStruct::DcmID* out) override;
+  bool FindNextJob(DcmTransJobQuery* query, DcmFrmDataStruct::DcmID* out) override;
+  bool FindClose(DcmTransJobQuery* query) override;
+  std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
+  bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
+  std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
+  bool RegisterNotify(const DcmFrmDataStruct::DcmID& jobId, int32_t interest,
+                      DcmFrmDataStruct::DcmInfoNotify* listener) override;
+  bool UnregisterNotify(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmInfoNotify* listener) override;
+
+ private:
+  DcmTransactionManager* m_pTransMng;  // not owned
 };
 
 // Both modes delete a transaction once it is released and its jobs are
