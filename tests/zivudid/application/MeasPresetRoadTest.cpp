@@ -65,6 +65,7 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -898,21 +899,95 @@ TEST_F(MeasPresetRoad, AnItemAddedOnAFreshExamModeGoesIntoItsOwnPackageOnApply) 
 // name typed, "Add Calc", Next, its formula typed over two items of the
 // package offered, Verify, Next, Complete; "Apply" writes the calculation
 // into the custom measurement store's file, which the Python reader reads.
-TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
+// Then the calculation chosen in "Available Items" and "Delete", confirmed:
+// the pool no longer holds it, the study keeps its place (1000), and the
+// next "Apply" takes it out of the file.
+TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApplyAndDeleteTakesItOut) {
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
   WizardCalculation calc{"Beagle Ratio", ""};
+  std::string found;
+  int32_t listed = -1;
+  std::vector<int32_t> studyAfter;
   std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, true);
-  steps.push_back(ExitAfterApply);
+  // A step once the user is lost: Setup is left, the rest does nothing.
+  bool lost = false;
+  auto leave = [&lost] {
+    lost = true;
+    return ClickSetupEntry("Exit");
+  };
+  // A drop-down's row chosen by its keys after it was clicked open.
+  auto keysTo = [](int32_t from, int32_t to) {
+    for (int32_t i = std::min(from, to); i < std::max(from, to); ++i) PressKey(to > from ? SDLK_DOWN : SDLK_UP);
+    PressKey(SDLK_RETURN);
+  };
+  constexpr int32_t kAllFilter = 3;
+  // The calculation shared with the package "Available Items" draws from
+  // (the list offers the application packages' items only), then the
+  // filter "All" chosen by the box's keys, which fills the list again.
+  HMeasStudyDefEx* shared = nullptr;
+  steps.push_back([&] {
+    if (Dialog()->IsModified()) return false;
+    found = StoredMeasurements();
+    panel = ShownStudyPanel();
+    const HMeasPackDefEx* from =
+        panel ? HMeasDefManagerEx::Instance().FindPackDef(panel->GetSource()->GetItemData(panel->GetPackageRow())) : nullptr;
+    shared = from ? FindStudyDefInMap(*from, 0) : nullptr;
+    EXPECT_NE(shared, nullptr) << "the source package's study";
+    if (!shared) return leave();
+    shared->AddSubOp(calc.made, -1, false);
+    ClickCentre(panel->GetFilter());
+    return true;
+  });
+  steps.push_back([&] {
+    if (lost) return true;
+    keysTo(panel->GetFilterRow(), kAllFilter);
+    return true;
+  });
+  steps.push_back([&] {
+    if (lost) return true;
+    HListView* list = panel->GetAvailable();
+    for (int32_t i = 0; i < list->GetItemCount() && listed < 0; ++i)
+      if (static_cast<int32_t>(list->GetItemData(i)) == calc.made) listed = i;
+    EXPECT_GE(listed, 0) << "Available Items lists the calculation";
+    if (listed < 0) return leave();
+    const HRect r = list->GetItemRect(0);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
+  });
+  steps.push_back([&] {
+    if (lost) return true;
+    for (int32_t i = 0; i < listed; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
+    return true;
+  });
+  steps.push_back([&] {
+    if (lost) return true;
+    EXPECT_TRUE(panel->GetButton(HMeasPresetAppPanel::kDelete)->IsOwnEnabled()) << "a user's calculation";
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kDelete));
+    return true;
+  });
+  steps.push_back([&] {
+    if (lost) return true;
+    EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindOpDef(calc.made), nullptr) << "the pool lets it go";
+    const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+    const HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, 0) : nullptr;
+    if (study) studyAfter = study->SubOpIds();
+    const std::vector<int32_t>& left = shared->SubOpIds();
+    EXPECT_EQ(std::count(left.begin(), left.end(), calc.made), 0) << "the shared study lets it go too";
+    return Apply();
+  });
+  steps.push_back([&] { return lost || ExitAfterApply(); });
   SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
-  EXPECT_TRUE(boxes.questions.empty());
+  EXPECT_EQ(user.done, 24u) << "the user did not get through Setup";
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure to delete it?"});
   ASSERT_GE(calc.made, 0);
-  const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
   EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
   EXPECT_NE(found.find(std::to_string(calc.made)), std::string::npos) << found;
+  EXPECT_EQ(studyAfter, std::vector<int32_t>{kMeasPlaceholderOpId}) << "its place in the study stays";
+  const std::string after = StoredMeasurements();
+  EXPECT_EQ(after.find("Beagle Ratio"), std::string::npos) << after;
 }
 
 // A measurement made in the wizard by the user's hand: "New", the name

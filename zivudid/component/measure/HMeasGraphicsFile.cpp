@@ -140,6 +140,20 @@ bool WriteResultGroup(const HMeasResultGroup& group, int32_t tag, HElement* pare
   return ok;
 }
 
+// A chart's result kept as a result group of one item: the id, the shown
+// flag, the place as value 2 and the chart kind as the item's value 4.
+HMeasResultGroup AsResultGroup(const HMeasGraphResultGroup& result) {
+  HMeasResultGroup group;
+  group.id = result.measurementId;
+  group.valid = static_cast<uint8_t>(result.show);
+  group.word1 = result.place;
+  HMeasResultItem item;
+  item.kind = result.graphType;
+  item.value = CloneMeasValue(result.value.get());
+  group.items.push_back(std::move(item));
+  return group;
+}
+
 // The item, or false when it holds no value that reads whole.
 bool ReadItem(HElement* g, HMeasResultItem& item) {
   int32_t type = 0, size = 0;
@@ -220,13 +234,14 @@ bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::ve
 
 }  // namespace
 
-bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet) {
+bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet,
+           int32_t mode, const std::vector<HMeasGraphResultGroup>& assigned) {
   if (!dataSet) return false;
   if (rulers.empty() && groups.empty()) return true;
   HGroupElement* top = AddGroup(dataSet, kGroup);
   if (!top) return false;
   bool ok = AddLE32(top, kVersion, kVersionValue);
-  ok = AddLE32(top, kMode, 0) && ok;
+  ok = AddLE32(top, kMode, mode) && ok;
   HGroupElement* controllers = AddGroup(top, kControllers);
   if (!controllers) return false;
   ok = AddLE32(controllers, 0, static_cast<int32_t>(rulers.size())) && ok;
@@ -237,6 +252,12 @@ bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResu
   ok = AddLE32(results, 0, static_cast<int32_t>(groups.size())) && ok;
   for (size_t i = 0; i < groups.size(); ++i)
     ok = WriteResultGroup(groups[i], static_cast<int32_t>(i + 1), results) && ok;
+  if (assigned.empty()) return ok;
+  HGroupElement* charts = AddGroup(top, kAssignedResults);
+  if (!charts) return false;
+  ok = AddLE32(charts, 0, static_cast<int32_t>(assigned.size())) && ok;
+  for (size_t i = 0; i < assigned.size(); ++i)
+    ok = WriteResultGroup(AsResultGroup(assigned[i]), static_cast<int32_t>(i + 1), charts) && ok;
   return ok;
 }
 
@@ -266,6 +287,7 @@ bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasStat
 
 void ApplyState(HFrmMeasState& state, Contents& out) {
   Contents applied;
+  applied.mode = state.mode;
   for (HFrmControllerData& controller : state.controllers)
     for (HFrmControllerEntry& entry : controller.entries) {
       if (!entry.ruler) continue;

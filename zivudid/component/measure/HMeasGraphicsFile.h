@@ -3,7 +3,7 @@
 // groups): the calipers drawn on the image and the result groups the result
 // window shows, so that reviewing the file draws them again. Its elements:
 // 0x560064 the version (1), 0x560063 the mode value, 0x560065 the
-// controllers and 0x56012D the result groups. Tags and lengths as every
+// controllers, 0x56012D the result groups and 0x5601F5 the assigned results. Tags and lengths as every
 // data set keeps them; the numbers inside are 32-bit little-endian.
 //
 // Controllers group: element 0 their count; controller i (from 1) a group
@@ -49,15 +49,18 @@ constexpr int32_t kMaxValueBytes = 1 << 16;
 
 // What a still keeps of its measurements.
 struct Contents {
+  int32_t mode = 0;
   std::vector<std::unique_ptr<HRuler>> rulers;
   std::vector<HMeasResultGroup> groups;
   std::vector<HMeasGraphResultGroup> assigned;
 };
 
-// Adds the group to the data set; nothing when there is neither a ruler
-// nor a result group. False when a value could not be written (the group
-// is still added with what was written).
-bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet);
+// Adds the group to the data set under the mode (the study state's kind
+// measured in), with the results assigned to charts; nothing when there is
+// neither a ruler nor a result group. False when a value could not be
+// written (the group is still added with what was written).
+bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet,
+           int32_t mode = 0, const std::vector<HMeasGraphResultGroup>& assigned = {});
 
 // Reads the group of the data set (its values in memory) into a saved
 // state: per controller its rulers' values, the shapes read for each and a

@@ -415,17 +415,26 @@ intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
   return 1;
 }
 
-// The finished calipers and the groups the result window shows.
+// The finished calipers under the study state's kind measured in: in the
+// common state the groups the result window shows, in a chart state the
+// results the charts show.
 bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   std::vector<const HRuler*> rulers;
   for (const HRuler* r : GetFinishedRulers()) rulers.push_back(r);
+  const auto mode = static_cast<int32_t>(SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_STUDY_STATE_TYPE, 0, 0));
   std::vector<HMeasResultGroup> groups;
-  SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
-  // What a waiting ruler's cursor stands for is no measurement to keep.
-  std::erase_if(groups, [](HMeasResultGroup& g) {
-    return std::erase_if(g.items, [](const HMeasResultItem& item) { return item.preview != 0; }) > 0 && g.items.empty();
-  });
-  return HMeasGraphicsFile::Write(rulers, groups, dataSet);
+  std::vector<HMeasGraphResultGroup> assigned;
+  if (mode != 0) {
+    SendMail(GRAPH_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kTakeAssignedResults, reinterpret_cast<intptr_t>(&assigned));
+  } else {
+    SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kTakeResultGroups, reinterpret_cast<intptr_t>(&groups));
+    // What a waiting ruler's cursor stands for is no measurement to keep.
+    std::erase_if(groups, [](HMeasResultGroup& g) {
+      return std::erase_if(g.items, [](const HMeasResultItem& item) { return item.preview != 0; }) > 0 &&
+             g.items.empty();
+    });
+  }
+  return HMeasGraphicsFile::Write(rulers, groups, dataSet, mode, assigned);
 }
 
 // A still reviewed: its calipers stand finished where they were measured,
@@ -437,11 +446,16 @@ bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
     return false;
   }
+  // The runtime starts over in the study state the still was measured in
+  // (its reset empties the result window) before the still's values come.
+  if (!stored.rulers.empty() || !stored.groups.empty() || !stored.assigned.empty())
+    SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_RESTART_FROM_LAYER, 0, stored.mode);
   ClearRulers();
   for (auto& r : stored.rulers) m_finished.push_back(std::move(r));
   // The window is the result view's, made with it.
   if (!stored.groups.empty() && EnsureResultView())
-    SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 1, reinterpret_cast<intptr_t>(&stored.groups));
+    SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kShowResultGroups,
+             reinterpret_cast<intptr_t>(&stored.groups));
   for (const HMeasGraphResultGroup& result : stored.assigned)
     PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&result));
   return true;

@@ -21,6 +21,9 @@
 
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
 
+// Parameters of MEAS_MAIL_RESULT_GROUPS.
+constexpr uint16_t kTakeResultGroups = 0, kTakeAssignedResults = 1, kShowResultGroups = 2;
+
 enum HMeasLayerMail : int32_t {
   // From the measurement manager: measuring resumes with the menu, or
   // starts in the kind of the data.
@@ -73,9 +76,19 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_END_RULER = 26584,
   // The user confirms the step being drawn.
   MEAS_MAIL_RULER_CONFIRM = 26393,
-  // To the result window, data a std::vector<HMeasResultGroup>*: with
-  // parameter 0 it takes a copy of the groups shown, with 1 they are shown.
+  // Data a std::vector<HMeasResultGroup>* to the result window: with
+  // kTakeResultGroups it takes a copy of the groups shown, with
+  // kShowResultGroups they are shown. Data a
+  // std::vector<HMeasGraphResultGroup>* to the charts: with
+  // kTakeAssignedResults they add what they show.
   MEAS_MAIL_RESULT_GROUPS = 26485,
+  // To the measurement runtime (the manager, object 2141): the kind of the
+  // study state measured in (0 the common one, 1 and 2 the charts').
+  MEAS_MAIL_STUDY_STATE_TYPE = 26482,
+  // To the measurement runtime: the measurements start over (the layer's
+  // views refreshed, every controller dropped, the result window emptied)
+  // in the study state whose kind is the data.
+  MEAS_MAIL_RESTART_FROM_LAYER = 26483,
   // The finished calipers of the group in the parameter take the colour in
   // the data.
   MEAS_MAIL_GROUP_COLOUR = 26691,

@@ -92,6 +92,8 @@ struct HMeasGraphResultGroup {
 };
 // Published by a curve measurement; data an HMeasGraphResultGroup.
 constexpr int32_t MEAS_MAIL_GRAPH_RESULT = 3433;
+// The charts' group on the image, which takes that mail.
+constexpr int32_t GRAPH_RESULT_WINDOW_ID = 2134;
 constexpr int32_t kNoGraphType = 18;
 // The chart kind of a ruler method: the histogram rulers' 5, the profile
 // line's 6, else kNoGraphType.

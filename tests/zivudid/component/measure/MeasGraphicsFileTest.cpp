@@ -19,6 +19,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -249,6 +250,49 @@ TEST_F(MeasGraphicsFile, AssignedResultsComeBackForTheChartModesAndResultGroupsF
   HFrmMeasState state;
   EXPECT_FALSE(file::ReadState(&uncounted, screen, &view, state));
   EXPECT_TRUE(state.controllers.empty());
+}
+
+// The charts' results are written as result groups of one item beside the
+// mode; an empty place is counted but holds no value and does not come back.
+TEST_F(MeasGraphicsFile, ChartResultsAreWrittenAsGroupsOfOneItemUnderTheirMode) {
+  auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+  std::vector<HMeasGraphResultGroup> assigned(2);
+  assigned[0].measurementId = 4;
+  assigned[0].graphType = HMeasGraphResultGroup::kProfile;
+  assigned[0].value = std::make_unique<HFloatMeasValue>(3.25f);
+  assigned[0].place = 2;
+  assigned[0].show = 1;
+  HDataSet set(TAG_KIND_INT), back(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write({line.get()}, {}, &set, 2, assigned));
+  ThroughFile(set, back);
+  HGroupElement* charts = Child(&back, {file::kGroup, file::kAssignedResults});
+  ASSERT_NE(charts, nullptr);
+  const auto le32 = [](HGroupElement* g, int32_t tag) {
+    HElement* e = g ? g->FindChild(HIntIDTag(tag)) : nullptr;
+    return e && e->GetLength() == 4 ? static_cast<int32_t>(GetLE32(static_cast<HSingleElement*>(e)->GetValue())) : -99;
+  };
+  EXPECT_EQ(le32(charts, 0), 2);
+  HGroupElement* first = Child(charts, {1});
+  EXPECT_EQ(le32(first, 0), 4);
+  EXPECT_EQ(le32(first, 2), 2) << "the place";
+  EXPECT_EQ(le32(first, 3), 2) << "a group needing no conversion";
+  EXPECT_EQ(le32(first, 10), 1);
+  EXPECT_EQ(le32(Child(first, {11}), 4), HMeasGraphResultGroup::kProfile);
+  EXPECT_EQ(le32(Child(charts, {2, 11}), 6), -99) << "an empty place keeps no value";
+  file::Contents applied;
+  ASSERT_TRUE(file::Read(&back, screen, &view, applied));
+  EXPECT_EQ(applied.mode, 2);
+  ASSERT_EQ(applied.assigned.size(), 1u);
+  EXPECT_EQ(applied.assigned[0].measurementId, 4);
+  EXPECT_EQ(applied.assigned[0].place, 2);
+  EXPECT_EQ(applied.assigned[0].graphType, HMeasGraphResultGroup::kProfile);
+  float v = 0;
+  ASSERT_NE(applied.assigned[0].value, nullptr);
+  applied.assigned[0].value->GetFloat(&v);
+  EXPECT_EQ(v, 3.25f);
+  HDataSet plain(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write({line.get()}, {}, &plain));
+  EXPECT_EQ(Child(&plain, {file::kGroup, file::kAssignedResults}), nullptr) << "nothing assigned, no group";
 }
 
 // Each damage of a written group: whether the group still reads, and how

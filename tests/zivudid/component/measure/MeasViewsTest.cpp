@@ -58,8 +58,12 @@ class DropListener : public HObject {
 class Manager : public HObject {
  public:
   explicit Manager(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID) {}
-  void OnMail(HMessage& r) override { mails.emplace_back(r.mailId, r.data); }
+  void OnMail(HMessage& r) override {
+    mails.emplace_back(r.mailId, r.data);
+    if (r.mailId == MEAS_MAIL_STUDY_STATE_TYPE) r.result = stateType;
+  }
   std::vector<std::pair<int32_t, intptr_t>> mails;
+  int32_t stateType = 0;
 };
 
 class MeasViews : public WidgetHarness {
@@ -824,8 +828,76 @@ TEST_F(MeasViews, AStillWithoutMeasurementsEmptiesTheResultWindowAndOneWithGroup
   ASSERT_TRUE(HMeasGraphicsFile::Write({}, groups, &still));
   window.mails.clear();
   EXPECT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&still)), 1);
-  EXPECT_EQ(window.mails, (Mails{{MEAS_MAIL_RESULT_GROUPS, 1}}));
+  EXPECT_EQ(window.mails, (Mails{{MEAS_MAIL_RESULT_GROUPS, kShowResultGroups}}));
   SetMeasResultViewMaker(nullptr);
+}
+
+// A still saved while the runtime measures on charts keeps what the charts
+// show; reopened, the runtime starts over in that mode and the charts get
+// their results back. In the common mode the result window's groups are
+// kept instead and the charts are not asked.
+class Charts : public HObject {
+ public:
+  explicit Charts(HObject* parent) : HObject(parent, GRAPH_RESULT_WINDOW_ID) {
+    SubscribeMail(MEAS_MAIL_GRAPH_RESULT, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_MAIL_GRAPH_RESULT) {
+      shown.push_back(*reinterpret_cast<const HMeasGraphResultGroup*>(r.data));
+    } else if (r.mailId == MEAS_MAIL_RESULT_GROUPS && r.param == kTakeAssignedResults) {
+      ++asked;
+      auto* out = reinterpret_cast<std::vector<HMeasGraphResultGroup>*>(r.data);
+      HMeasGraphResultGroup hist;
+      hist.measurementId = 51;
+      hist.graphType = HMeasGraphResultGroup::kHistogram;
+      hist.value = std::make_unique<HFloatMeasValue>(7.5f);
+      hist.place = 1;
+      hist.show = 1;
+      out->push_back(hist);
+      out->push_back(HMeasGraphResultGroup{});  // the other place, empty
+    }
+  }
+  int asked = 0;
+  std::vector<HMeasGraphResultGroup> shown;
+};
+
+TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
+  Measuring();
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0)}), false);
+  HRuler* ruler = DrawnDistance(*layer, 51, 7, 100);
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_TRUE(ruler->IsFinished());
+  const struct {
+    int32_t mode;
+    int asked;
+    size_t shown;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Charts charts(App());
+    manager.stateType = c.mode;
+    HDataSet still(TAG_KIND_INT);
+    ASSERT_EQ(Ask(MEAS_MAIL_SAVE_GRAPHICS, reinterpret_cast<intptr_t>(&still)), 1);
+    EXPECT_EQ(charts.asked, c.asked);
+    HGroupElement* top = FindIntTagGroup(&still, HMeasGraphicsFile::kGroup);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(FindIntTagGroup(top, HMeasGraphicsFile::kAssignedResults) != nullptr, c.asked == 1);
+    manager.mails.clear();
+    ASSERT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&still)), 1);
+    using Sent = std::vector<std::pair<int32_t, intptr_t>>;
+    EXPECT_EQ(manager.mails, (Sent{{MEAS_MAIL_RESTART_FROM_LAYER, c.mode}}));
+    ASSERT_EQ(charts.shown.size(), c.shown);
+    if (c.shown == 0) continue;
+    const HMeasGraphResultGroup& back = charts.shown[0];
+    EXPECT_EQ(back.measurementId, 51);
+    EXPECT_EQ(back.graphType, HMeasGraphResultGroup::kHistogram);
+    EXPECT_EQ(back.place, 1);
+    float v = 0;
+    ASSERT_NE(back.value, nullptr);
+    back.value->GetFloat(&v);
+    EXPECT_EQ(v, 7.5f);
+  }
+  EXPECT_EQ(layer->GetFinishedRulers().size(), 1u) << "the reopened still's caliper";
 }
 
 }  // namespace measviews

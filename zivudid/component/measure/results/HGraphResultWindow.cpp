@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -232,6 +233,8 @@ HGraphResultWindow::~HGraphResultWindow() = default;
 void HGraphResultWindow::OnMail(HMessage& record) {
   if (record.mailId == MEAS_MAIL_GRAPH_RESULT && record.data)
     OnGraphResult(*reinterpret_cast<const HMeasGraphResultGroup*>(record.data));
+  else if (record.mailId == MEAS_MAIL_RESULT_GROUPS && record.param == kTakeAssignedResults && record.data)
+    CollectResults(*reinterpret_cast<std::vector<HMeasGraphResultGroup>*>(record.data));
 }
 
 void HGraphResultWindow::DeleteChart(int32_t index) {

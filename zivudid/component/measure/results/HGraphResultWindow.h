@@ -14,7 +14,6 @@
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
-constexpr int32_t GRAPH_RESULT_WINDOW_ID = 2134;
 
 class HGraphResultWindowBase : public HColorChangableWidget {
  public:

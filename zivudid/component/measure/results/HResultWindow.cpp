@@ -57,9 +57,10 @@ void HResultWindow::OnMail(HMessage& record) {
       if (record.data) UpdateGroup(*reinterpret_cast<const HMeasResultGroup*>(record.data));
       return;
     case MEAS_MAIL_RESULT_GROUPS:
-      if (auto* groups = reinterpret_cast<std::vector<HMeasResultGroup>*>(record.data); groups && record.param == 0) {
+      if (auto* groups = reinterpret_cast<std::vector<HMeasResultGroup>*>(record.data);
+          groups && record.param == kTakeResultGroups) {
         CopyGroups(*groups);
-      } else if (groups) {
+      } else if (groups && record.param == kShowResultGroups) {
         for (const HMeasResultGroup& g : *groups) UpdateGroup(g);
         SetActivePanel(nullptr);
         SetRelayoutPending();

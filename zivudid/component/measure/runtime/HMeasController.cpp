@@ -673,7 +673,7 @@ void HRulerController::ShowOpenValues(const std::vector<size_t>& dropped) {
 
 bool HRulerController::OthersShowNumber() {
   std::vector<HMeasResultGroup> groups;
-  SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
+  SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kTakeResultGroups, reinterpret_cast<intptr_t>(&groups));
   return std::any_of(groups.begin(), groups.end(), [this](const HMeasResultGroup& g) {
     return g.id == m_number && g.owner != this && !g.items.empty();
   });

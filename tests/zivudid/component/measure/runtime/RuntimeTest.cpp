@@ -1896,6 +1896,29 @@ TEST_F(Runtime, APackageResumesTheStudyThatMeasuresOnlyWhileItsKindIsOnScreen) {
 // The four study states: the charts' items go to their chart's state, the
 // rest to the common one; each state tells the result view whether its
 // results show, and numbers its measurements from its own range.
+// A still reopened: the runtime starts over in the study state it was saved
+// in. The layer refreshes its views first and empties its result window
+// last; the controller measuring goes; the kind asked afterwards is the
+// one restarted in.
+TEST_F(Runtime, ARestartFromTheLayerMeasuresOnInTheStudyStateOfItsData) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  ASSERT_NE(study->GetController(), nullptr) << "the package's first item measures";
+  for (int32_t kind : {HMeasStudyState::HISTOGRAM, HMeasStudyState::PROFILE, HMeasStudyState::COMMON}) {
+    SCOPED_TRACE(kind);
+    layer.mails.clear();
+    Mail(MEAS_MAIL_RESTART_FROM_LAYER, 0, kind);
+    EXPECT_EQ(Mail(MEAS_MAIL_STUDY_STATE_TYPE), kind);
+    EXPECT_EQ(study->GetController(), nullptr);
+    ASSERT_GE(layer.mails.size(), 2u);
+    EXPECT_EQ(layer.mails.front().mail, MEAS_MAIL_LAYER_RESTART);
+    EXPECT_EQ(layer.mails.back().mail, MEAS_MAIL_LAYER_RESTARTED);
+  }
+  Mail(MEAS_MAIL_RESTART_FROM_LAYER, 0, 9);
+  EXPECT_EQ(Mail(MEAS_MAIL_STUDY_STATE_TYPE), HMeasStudyState::COMMON) << "no state of that kind: it stays";
+}
+
 TEST_F(Runtime, EachStudyStateTakesItsChartsItemsAndNumbersFromItsOwnRange) {
   struct ResultView : HObject {
     ResultView() : HObject(nullptr, MEAS_RESULT_VIEW_ID) {}
