@@ -303,9 +303,8 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
                   m_block.baseLine, halfBand);
     if (m_teq.Lines() >= kOptimiseLines) {
       m_autoOptimise = false;
-      m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams());
-      HSpecOptimiseBox::GetInstance().Put(m_teq.LastResult());
-      if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
+      if (m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams()))
+        if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
     }
   }
   uint8_t bytes[kBins];
@@ -349,10 +348,10 @@ void HDImgPostprocAlgm::ReplayRange(int32_t first, int32_t last) {
 
 void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k) {
   if (k != 0) params.noise /= static_cast<float>(k) * static_cast<float>(k);
-  if (kind == 0)
-    m_teq.EvaluateScale(scale, m_block.baseLine, params);
-  else if (kind == 1)
-    m_teq.EvaluateGain(params);
+  const bool proposed = kind == 0 ? m_teq.EvaluateScale(scale, m_block.baseLine, params)
+                                  : kind == 1 && m_teq.EvaluateGain(params);
+  if (proposed)
+    if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
 }
 
 void HDImgPostprocAlgm::SetOptimiseSwitch(bool on) {
