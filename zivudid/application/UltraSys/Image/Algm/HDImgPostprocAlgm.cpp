@@ -296,7 +296,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
   m_detector.SetAnalysisWindow(window);
   m_detector.SetToneReach([this, window](double strongest, double level) { return ToneReach(window, strongest, level); });
-  m_detector.Detect(power, halfBand, m_trace);
+  DetectTraces(power, m_trace, halfBand);
   // Only live lines measure the spectrum as it is now.
   if (m_autoOptimise && !m_replayLine) {
     m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
@@ -314,7 +314,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   uint32_t colours[kMaxColumn];
   for (int32_t i = 0; i < m - 1; ++i) colours[i] = m_block.colourMap[values[i]];
   const int32_t side = TraceSide();
-  m_drawer.Draw(m_trace, m_block.baseLine, side, m_block.traceMax != 0, m_block.traceAvg != 0, colours, m - 1);
+  DrawTraces(m_trace, colours, m - 1);
   PlaceColumn(colours, m, m_context.column);
 
   // A line that is not replayed is live again: a held cycle is let go.
@@ -326,6 +326,14 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
                          HTrackRegistry::GetInstance().GetPosition(GetTable(), index));
   if (m_lines < 50) ++m_lines;
   return true;
+}
+
+void HDImgPostprocAlgm::DetectTraces(const int64_t* power, HDTraceRecord& trace, int32_t h) {
+  m_detector.Detect(power, h, trace);
+}
+
+void HDImgPostprocAlgm::DrawTraces(const HDTraceRecord& trace, uint32_t* colours, int32_t n) {
+  m_drawer.Draw(trace, m_block.baseLine, TraceSide(), m_block.traceMax != 0, m_block.traceAvg != 0, colours, n);
 }
 
 int32_t HDImgPostprocAlgm::TraceSide() const {
