@@ -143,7 +143,7 @@ void HParamMultiButton::ShowValue(intptr_t value) {
   RepaintWidget();
 }
 
-float HParamMultiButton::GetFraction() const {
+float HParamMultiButton::PositionFraction() const {
   if (!m_hasRange) return 0;
   if (std::strcmp(m_text ? m_text : "", Translate("B Steer")) == 0) {
     if (m_value < 0) return 0;

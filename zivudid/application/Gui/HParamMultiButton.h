@@ -41,7 +41,7 @@ class HParamMultiButton : public HMultiButtonElem {
 
   virtual void ShowValue(intptr_t value);
   // Where the value sits in its range, 0..1; 0 without a usable range.
-  virtual float GetFraction() const;
+  virtual float PositionFraction() const;
   virtual void RefreshValue();
 
   void RefreshRange();

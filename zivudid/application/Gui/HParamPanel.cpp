@@ -101,7 +101,7 @@ void HParamPanel::Build(bool discrete) {
   }
   m_discrete = discrete;
   if (!discrete) {
-    if (m_key) m_slider->SetPosition(static_cast<int32_t>(m_key->GetFraction() * 100));
+    if (m_key) m_slider->SetPosition(static_cast<int32_t>(m_key->PositionFraction() * 100));
     m_slider->SetVisibleFlag(true);
     m_slider->Show();
     return;

@@ -9,7 +9,7 @@ void HParamScaleButton::ShowValue(intptr_t value) {
 
 // The ordinary key answers 0 both without a position and for an empty
 // range, so the reverse is full there rather than a division by zero.
-float HParamScaleButton::GetFraction() const { return 1.0f - HParamMultiButton::GetFraction(); }
+float HParamScaleButton::PositionFraction() const { return 1.0f - HParamMultiButton::PositionFraction(); }
 
 HMultiButtonElem* HParamScaleButtonSpec::CreateButton() const {
   return new HParamScaleButton(id, converter, hasRange, receiverId);

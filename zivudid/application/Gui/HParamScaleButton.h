@@ -13,7 +13,7 @@ class HParamScaleButton : public HParamMultiButton {
   const char* GetClassName() const override { return "HParamScaleButton"; }
   void ShowValue(intptr_t value) override;
   // 1 without a position to show and where the range is a single value.
-  float GetFraction() const override;
+  float PositionFraction() const override;
 };
 
 class HParamScaleButtonSpec : public HParamMultiButtonSpec {

@@ -154,7 +154,7 @@ void HParamMultiBtnUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
   face.valueWidth = face.hasValue ? HWidget::TextWidth(font, value) : 0;
   face.rows = HMultiButtonResManager::VisibleRows();
   face.highlighted = widget->IsHighlighted(), face.enabled = !widget->IsDisabled();
-  face.valueBar = key->HasRange(), face.ratio = key->GetFraction();
+  face.valueBar = key->HasRange(), face.ratio = key->PositionFraction();
   face.margin = static_cast<int32_t>(HLayoutInfoFile::Instance().GetValue("PARAMMULTIBUTTON_PARAM_RIGHT_MARGIN"));
   const HParamKeyLayout at = LayParamKey(face);
   if (at.track) {

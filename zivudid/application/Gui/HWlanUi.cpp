@@ -78,7 +78,7 @@ void HWParamPanel::Fill(HHLLabel* entry) {
   m_selected = -1;
   const int32_t count = entry->ValueCount();
   if (count >= 7) {
-    m_slider->SetPosition(static_cast<int32_t>(std::lround(entry->GetFraction() * 100)));
+    m_slider->SetPosition(static_cast<int32_t>(std::lround(entry->PositionFraction() * 100)));
     m_slider->Show();
     return;
   }
@@ -108,7 +108,7 @@ HHLLabel::HHLLabel(HLablePanel* panel, int32_t id, const char* text, int32_t fun
   Show();
 }
 
-float HHLLabel::GetFraction() const {
+float HHLLabel::PositionFraction() const {
   if (const_cast<HHLLabel*>(this)->CaptionIs("B Steer")) return GetValue() < 0 ? 0.0f : (GetValue() > 0 ? 1.0f : 0.0f);
   return GetMaximum() > GetMinimum() ? (GetValue() - GetMinimum()) / (GetMaximum() - GetMinimum()) : 0.0f;
 }

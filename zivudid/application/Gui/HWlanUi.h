@@ -68,7 +68,7 @@ class HHLLabel : public HParamMultiButton {
   const char* GetClassName() const override { return "HHLLabel"; }
   void OnMail(HMessage& record) override;
   void GetSkinBitmapName(std::string& out) override { out = m_styleName; }
-  float GetFraction() const override;
+  float PositionFraction() const override;
 
   void SetSelected(bool on);
   // Counts the idle ticks of a pending press; its function is applied once

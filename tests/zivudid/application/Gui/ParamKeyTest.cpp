@@ -102,7 +102,7 @@ TEST_F(SoftKeyBarTest, RangesWithoutWidthOrStepNeverDivide) {
     HParamMultiButton* key = ParamKey(0, 0);
     EXPECT_EQ(key->HasRange(), c.hasRange) << c.minimum << ".." << c.maximum << "/" << c.step;
     EXPECT_EQ(key->GetStepCount(), c.steps) << c.minimum << ".." << c.maximum << "/" << c.step;
-    EXPECT_FLOAT_EQ(key->GetFraction(), c.fraction) << c.minimum << ".." << c.maximum << "/" << c.step;
+    EXPECT_FLOAT_EQ(key->PositionFraction(), c.fraction) << c.minimum << ".." << c.maximum << "/" << c.step;
   }
 }
 

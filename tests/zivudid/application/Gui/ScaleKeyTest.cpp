@@ -34,8 +34,8 @@ TEST_F(SoftKeyBarTest, AScaleKeyFillsFromItsMinimumAndFullWithoutARange) {
     screen.Apply(ScaleKeys(kDepthSteps).get(), "Image", 0, 2);
     auto* key = dynamic_cast<HParamScaleButton*>(m_bar->GetKey(0, 0));
     ASSERT_NE(key, nullptr);
-    EXPECT_FLOAT_EQ(key->GetFraction(), c.fraction) << c.minimum << ".." << c.maximum << "/" << c.step << " at "
-                                                    << c.value;
+    EXPECT_FLOAT_EQ(key->PositionFraction(), c.fraction)
+        << c.minimum << ".." << c.maximum << "/" << c.step << " at " << c.value;
     EXPECT_EQ(key->GetValueText(), std::to_string(c.value));
   }
 }

@@ -296,16 +296,15 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
   m_detector.SetAnalysisWindow(window);
   m_detector.SetToneReach([this, window](double strongest, double level) { return ToneReach(window, strongest, level); });
-  m_detector.Detect(power, halfBand, m_trace);
+  DetectTraces(power, m_trace, halfBand);
   // Only live lines measure the spectrum as it is now.
   if (m_autoOptimise && !m_replayLine) {
     m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
                   m_block.baseLine, halfBand);
     if (m_teq.Lines() >= kOptimiseLines) {
       m_autoOptimise = false;
-      m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams());
-      HSpecOptimiseBox::GetInstance().Put(m_teq.LastResult());
-      if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
+      if (m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams()))
+        if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
     }
   }
   uint8_t bytes[kBins];
@@ -315,7 +314,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   uint32_t colours[kMaxColumn];
   for (int32_t i = 0; i < m - 1; ++i) colours[i] = m_block.colourMap[values[i]];
   const int32_t side = TraceSide();
-  m_drawer.Draw(m_trace, m_block.baseLine, side, m_block.traceMax != 0, m_block.traceAvg != 0, colours, m - 1);
+  DrawTraces(m_trace, colours, m - 1);
   PlaceColumn(colours, m, m_context.column);
 
   // A line that is not replayed is live again: a held cycle is let go.
@@ -327,6 +326,14 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
                          HTrackRegistry::GetInstance().GetPosition(GetTable(), index));
   if (m_lines < 50) ++m_lines;
   return true;
+}
+
+void HDImgPostprocAlgm::DetectTraces(const int64_t* power, HDTraceRecord& trace, int32_t h) {
+  m_detector.Detect(power, h, trace);
+}
+
+void HDImgPostprocAlgm::DrawTraces(const HDTraceRecord& trace, uint32_t* colours, int32_t n) {
+  m_drawer.Draw(trace, m_block.baseLine, TraceSide(), m_block.traceMax != 0, m_block.traceAvg != 0, colours, n);
 }
 
 int32_t HDImgPostprocAlgm::TraceSide() const {
@@ -349,10 +356,10 @@ void HDImgPostprocAlgm::ReplayRange(int32_t first, int32_t last) {
 
 void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k) {
   if (k != 0) params.noise /= static_cast<float>(k) * static_cast<float>(k);
-  if (kind == 0)
-    m_teq.EvaluateScale(scale, m_block.baseLine, params);
-  else if (kind == 1)
-    m_teq.EvaluateGain(params);
+  const bool proposed = kind == 0 ? m_teq.EvaluateScale(scale, m_block.baseLine, params)
+                                  : kind == 1 && m_teq.EvaluateGain(params);
+  if (proposed)
+    if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
 }
 
 void HDImgPostprocAlgm::SetOptimiseSwitch(bool on) {

@@ -132,6 +132,11 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   HZivudidDisplayBlock m_block;
 
  private:
+  // The line's outline of the flow into trace (power: the spectrum's
+  // squared magnitudes turned to the base line; h: half the clutter band).
+  void DetectTraces(const int64_t* power, HDTraceRecord& trace, int32_t h);
+  // The trace segments painted into the held column of n colours.
+  void DrawTraces(const HDTraceRecord& trace, uint32_t* colours, int32_t n);
   // The record's two sound channels to the sound output; false without a
   // sample rate to play them at.
   bool WriteSound(const uint8_t* record);

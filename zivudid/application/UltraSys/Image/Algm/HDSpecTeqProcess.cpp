@@ -40,24 +40,35 @@ float HDSpecTeqProcess::NoiseLevel() const {
   return n ? static_cast<float>(sum / static_cast<double>(n)) : 0.0f;
 }
 
-void HDSpecTeqProcess::EvaluateScale(float x, int32_t a, const Params& params) {
+bool HDSpecTeqProcess::EvaluateScale(float currentScale, int32_t currentBaseline, const Params& params) {
+  if (m_count == 0) return false;
   m_result = Result{};
-  ProposeScale(x, a, params);
-  Clear();
+  ProposeScale(currentScale, currentBaseline, params);
+  Send();
+  return true;
 }
 
-void HDSpecTeqProcess::EvaluateGain(const Params& params) {
+bool HDSpecTeqProcess::EvaluateGain(const Params& params) {
+  if (m_count == 0) return false;
   m_result = Result{};
   m_result.gain = ProposeGain(params);
-  Clear();
+  Send();
+  return true;
 }
 
-void HDSpecTeqProcess::Evaluate(float x, int32_t a, const Params& params) {
+bool HDSpecTeqProcess::Evaluate(float currentScale, int32_t currentBaseline, const Params& params) {
+  if (m_count == 0) return false;
   m_result = Result{};
-  ProposeScale(x, a, params);
+  ProposeScale(currentScale, currentBaseline, params);
   Params gain = params;
   if (!(gain.noise > 0)) gain.noise = m_noise;
   m_result.gain = ProposeGain(gain);
+  Send();
+  return true;
+}
+
+void HDSpecTeqProcess::Send() {
+  HSpecOptimiseBox::GetInstance().Put(m_result);
   Clear();
 }
 

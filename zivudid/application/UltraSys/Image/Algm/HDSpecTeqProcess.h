@@ -40,12 +40,15 @@ class HDSpecTeqProcess {
   HDSpecTeqProcess() { Clear(); }
   virtual ~HDSpecTeqProcess() = default;
   void AddLine(const int64_t* power, int32_t upperBin, int32_t lowerBin, int32_t baseLine, int32_t halfBand);
-  void EvaluateScale(float scale, int32_t baseLine, const Params& params);
-  void EvaluateGain(const Params& params);
+  // Each evaluation puts its proposal in the optimisation box and starts the
+  // collection over. With no line collected there is nothing to measure:
+  // no proposal, false, and what waits in the box stays.
+  bool EvaluateScale(float currentScale, int32_t currentBaseline, const Params& params);
+  bool EvaluateGain(const Params& params);
   // Both in one proposal, from the same lines: scale and base line, and the
   // gain against the given noise reference (for 0 the noise the scale
   // evaluation measured).
-  void Evaluate(float scale, int32_t baseLine, const Params& params);
+  bool Evaluate(float currentScale, int32_t currentBaseline, const Params& params);
   void Clear();
   int32_t Lines() const { return m_count; }
   // The last proposal.
@@ -56,6 +59,7 @@ class HDSpecTeqProcess {
   // Fill the proposal's scale part and its gain, leaving the lines.
   void ProposeScale(float scale, int32_t baseLine, const Params& params);
   int32_t ProposeGain(const Params& params) const;
+  void Send();
 
   std::vector<float> m_store = std::vector<float>(static_cast<std::size_t>(kLines) * kBins);
   std::vector<std::array<int16_t, 2>> m_envelope = std::vector<std::array<int16_t, 2>>(kLines);

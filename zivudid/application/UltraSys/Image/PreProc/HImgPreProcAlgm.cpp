@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
+#include "zivudid/application/UltraSys/Image/PreProc/HWidesweepProgPc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -237,8 +240,11 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
 }
 
 bool HImgPreProcAlgmS::WriteFrameIfComplete(const uint8_t* header, bool colour) {
+  return WriteFrameIfComplete(header, colour, GroupSizeOf(HFeImgParam::GetInstance().m_Bc));
+}
+
+bool HImgPreProcAlgmS::WriteFrameIfComplete(const uint8_t* header, bool colour, int32_t groupSize) {
   const int32_t imageId = HBaseImgParam::GetInstance()->GetCurBcSn();
-  const int32_t groupSize = GroupSizeOf(HFeImgParam::GetInstance().m_Bc);
   if (imageId < 0 || m_groupCounter != groupSize) return false;
   WriteFrameToCine(colour, header, groupSize, imageId);
   m_groupCounter = 0;
@@ -348,6 +354,44 @@ bool HImgPreProcAlgmS::StoreDisplayFrame(const uint8_t* header, const uint8_t* p
 bool HImgPreProcAlgmBC::PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) {
   AssembleFrame(header, data, counter, colour);
   return WriteFrameIfComplete(header, colour);
+}
+
+// ------------------------------------------------------- wide-view capture
+
+HImgPreProcAlgmWv::HImgPreProcAlgmWv(int32_t frameRate, HOperationSystem::HMonotonicClock& clock)
+    : m_frameRate(frameRate), m_clock(clock), m_progress(std::make_unique<HWidesweepProgPc>()) {}
+
+HImgPreProcAlgmWv::~HImgPreProcAlgmWv() = default;
+
+// The panorama of an earlier capture goes; the capture geometry the mode set
+// on entering stays, since the mode starts the capture after setting it.
+void HImgPreProcAlgmWv::Reset() { AuxImaging::HAuxImagePara::Instance().ClearPanorama(); }
+
+bool HImgPreProcAlgmWv::PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) {
+  const int32_t imageId = HBaseImgParam::GetInstance()->GetCurBcSn();
+  if (m_total == 0) {
+    HCineMemoryAccess display(CINE_KIND_2D, imageId);
+    if (display) {
+      m_total = display->GetCapacity();
+      // A cine of fewer than fifty frames still reports every frame.
+      m_step = std::max(m_total / 50, 1);
+      m_captured = 0;
+    }
+  }
+  AssembleFrame(header, data, counter, colour);
+  if (!m_limiter) m_limiter = std::make_unique<HFrameRateLimiter>(m_clock);
+  if (m_frameRate <= 0 || !m_limiter->IsDue(1000 / m_frameRate, nullptr)) {
+    RestartGroup();
+    return false;
+  }
+  {
+    HCineMemoryAccess display(CINE_KIND_2D, imageId);
+    if (display && display->GetFirstIndex() != 0) return false;
+  }
+  if (!WriteFrameIfComplete(header, colour, 1)) return false;
+  ++m_captured;
+  if (m_total > 0 && (m_captured % m_step == 0 || m_captured == m_total)) m_progress->Report(m_total, m_captured);
+  return true;
 }
 
 // ------------------------------------------------------- one-key capture

@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "pal/HMonotonicClock.h"
+
+class HFrameRateLimiter;
+class HWidesweepProgPc;
+
 constexpr int32_t PREPROC_HEADER_BYTES = 32;
 constexpr int32_t PREPROC_LINE_BYTES = 512;
 constexpr int32_t PREPROC_MAX_LINES = 256;
@@ -77,6 +82,8 @@ class HImgPreProcAlgmS {
  protected:
   void AssembleFrame(const uint8_t* header, uint8_t* data, int32_t counter, bool colour);
   bool WriteFrameIfComplete(const uint8_t* header, bool colour);
+  bool WriteFrameIfComplete(const uint8_t* header, bool colour, int32_t groupSize);
+  void RestartGroup() { m_groupCounter = 0; }
   void WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId);
   // Scan mode 3: the frame's B lines become the running compound of the
   // newest sub-frame of every steering angle. False while the first
@@ -105,16 +112,30 @@ class HImgPreProcAlgmBC : public HImgPreProcAlgmS {
   bool PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) override;
 };
 
-// The wide-view and one-key capture algorithms keep the B/C road until
-// their own capture steps come.
+// The wide view's capture: frames are assembled as on the B/C road but go
+// to the cine only at the capture rate, one frame a record, and only until
+// the display cine (which the stitching fills) starts to overwrite; the
+// progress goes out about every fiftieth of that cine and at its end.
 class HImgPreProcAlgmWv : public HImgPreProcAlgmBC {
  public:
-  explicit HImgPreProcAlgmWv(int32_t frameRate) : m_frameRate(frameRate) {}
+  explicit HImgPreProcAlgmWv(int32_t frameRate,
+                             HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock());
+  ~HImgPreProcAlgmWv() override;
   int32_t GetKind() const override { return 1; }
+  bool PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) override;
+  // Only the wide view's panorama starts over.
+  void Reset() override;
   int32_t FrameRate() const { return m_frameRate; }
+  int32_t Captured() const { return m_captured; }
 
  private:
   int32_t m_frameRate;
+  HOperationSystem::HMonotonicClock& m_clock;
+  int32_t m_total = 0;
+  int32_t m_step = 1;
+  int32_t m_captured = 0;
+  std::unique_ptr<HWidesweepProgPc> m_progress;
+  std::unique_ptr<HFrameRateLimiter> m_limiter;
 };
 
 // The one-key optimisation's capture: each frame's raw lines (L lines of

@@ -9,8 +9,6 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
-// At most one volume list's worth of closed volumes is kept.
-constexpr size_t kMaxVolumes = 61;
 constexpr int32_t kMaxLines = 1024;
 constexpr int32_t kMaxSamples = 4096;
 }  // namespace
@@ -158,20 +156,68 @@ bool HVolumeFrameCollector::CloseVolume(int32_t value) {
   v.firstFrame = m_openStart;
   v.frameSize = m_recordBytes;
   v.value = value;
-  if (HVolumeInfo* list = cine->GetVolumeInfo()) {
-    list->PushBack(v);
-    // The list keeps the volumes still held, at most a list's worth.
-    while (list->GetCount() > 0) {
-      HImgDef::VolumeInfo oldest;
-      list->Get(0, oldest);
-      if (oldest.firstFrame >= first && list->GetCount() <= static_cast<int32_t>(kMaxVolumes)) break;
-      list->PopFront();
-    }
-  }
+  if (HVolumeInfo* list = cine->GetVolumeInfo()) list->PushBack(v);
   m_closed.push_back(v);
-  if (m_closed.size() > kMaxVolumes) m_closed.erase(m_closed.begin());
   m_openStart = m_next;
+  TrimLocked(cine->GetVolumeInfo(), first);
   return true;
+}
+
+void HVolumeFrameCollector::TrimLocked(HVolumeInfo* list, int32_t firstHeld) {
+  // The lists keep the volumes still held, at most the maximum.
+  const auto keep = static_cast<size_t>(std::max(m_maxVolumes, 1));
+  while (list && list->GetCount() > 0) {
+    HImgDef::VolumeInfo oldest;
+    list->Get(0, oldest);
+    if (oldest.firstFrame >= firstHeld && list->GetCount() <= static_cast<int32_t>(keep)) break;
+    list->PopFront();
+  }
+  while (!m_closed.empty() && (m_closed.front().firstFrame < firstHeld || m_closed.size() > keep))
+    m_closed.erase(m_closed.begin());
+}
+
+void HVolumeFrameCollector::TrimVolumes() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_ready) return;
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  if (cine) TrimLocked(cine->GetVolumeInfo(), cine->GetFrameCount() > 0 ? cine->GetFirstIndex() : m_next);
+}
+
+void HVolumeFrameCollector::SetMaxVolumes(int32_t volumes) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_maxVolumes = std::max(volumes, 0);
+}
+
+int32_t HVolumeFrameCollector::GetMaxVolumes() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_external != 0 && m_external != 1 ? 0 : m_maxVolumes;
+}
+
+int32_t HVolumeFrameCollector::GetPendingSlices() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_external != 0) return 0;
+  return std::clamp(m_next - m_openStart, 0, m_maxVolumes);
+}
+
+bool HVolumeFrameCollector::IsSliceAvailable(int32_t index) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_ready) return false;
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  return cine && cine->GetFrameCount() > 0 && index >= cine->GetFirstIndex() && index <= cine->GetLastIndex();
+}
+
+bool HVolumeFrameCollector::ReadSlice(int32_t index, void* buffer, int32_t size) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_ready || !buffer || size < m_recordBytes) return false;
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  if (!cine || cine->GetFrameCount() == 0 || index < cine->GetFirstIndex() || index > cine->GetLastIndex())
+    return false;
+  return cine->ReadFrame(buffer, m_recordBytes, index);
+}
+
+void HVolumeFrameCollector::SetExternalCapture(intptr_t capture) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_external = capture;
 }
 
 int32_t HVolumeFrameCollector::VolumeCount() {

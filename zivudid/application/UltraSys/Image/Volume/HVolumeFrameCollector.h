@@ -51,12 +51,31 @@ class HVolumeFrameCollector {
   int32_t VolumeCount();
   bool GetVolume(int32_t n, HImgDef::VolumeInfo& out);
   int64_t Refused() const { return m_refused; }
+
+  // What the volume cine facade asks. The maximum bounds both the volumes
+  // kept and the slices a pending volume reports (61 at creation).
+  void SetMaxVolumes(int32_t volumes);
+  // 0 while another capture than the ordinary one (value 1) is installed.
+  int32_t GetMaxVolumes();
+  // Slices of the volume still open; 0 while an outside capture takes them.
+  int32_t GetPendingSlices();
+  // The slice is still held by the volume cine.
+  bool IsSliceAvailable(int32_t index);
+  // Slice index into buffer (size bytes); false when it is gone or the
+  // buffer is too small for a record.
+  bool ReadSlice(int32_t index, void* buffer, int32_t size);
+  // Null for the ordinary capture.
+  void SetExternalCapture(intptr_t capture);
+  // Drops the volumes whose first slice the cine has overwritten.
+  void TrimVolumes();
   // Degrees a motor position count is worth.
   void SetAngleStep(float degrees) { m_angleStep = degrees; }
 
  private:
   void Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value, bool closeAfter, bool keep);
   bool CloseVolume(int32_t value);
+  // list: the volume cine's (held by the caller), or null.
+  void TrimLocked(HVolumeInfo* list, int32_t firstHeld);
 
   std::mutex m_lock;
   std::vector<uint8_t> m_block;
@@ -70,6 +89,8 @@ class HVolumeFrameCollector {
   int32_t m_direction = -1;
   int32_t m_previous = -1;
   int64_t m_refused = 0;
+  int32_t m_maxVolumes = 61;
+  intptr_t m_external = 0;
   std::vector<HImgDef::VolumeInfo> m_closed;
   Listener m_listener;
 };

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HDEdgeShareMem.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
 namespace HOperationSystem {
@@ -160,11 +161,15 @@ class HRealImgTool {
   static constexpr size_t kCaptureBytes = 262144;
   static uint8_t* GetCaptureBuffer();
 
+  // The spectral display's trace edge entries, one per column.
+  HDEdgeShareMem& TraceEdges() { return m_traceEdges; }
+
  private:
   HSpecAutoCalcShow* Show(int16_t kind);
 
   mutable std::mutex m_showLock;
   HSpecAutoCalcShow m_show[2];  // PW, CW
   std::vector<std::array<int16_t, 3>> m_columnTraces[2];
+  HDEdgeShareMem m_traceEdges;
 };
 

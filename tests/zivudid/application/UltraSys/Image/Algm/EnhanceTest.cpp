@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,13 @@
 
 #include "pal/HAssert.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/Image/Algm/HBCineEnhanceAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBEnhanceProcessor.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBImgEnhAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBImgEnhEngine.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
 
@@ -420,6 +425,79 @@ TEST(BEnhanceAlgmDll, TakesOnlyAPlainNameFromTheInstallation) {
   const std::vector<uint8_t> block = Block(4, 4, 1, 1, true, false);
   none.EnhanceFrame(out.data(), source.data(), 4, 0, 15, 16, block.data());
   EXPECT_EQ(out, source);
+}
+
+// Frames queued from the display cine are enhanced in place and marked: a
+// drain takes every frame queued, a single step the oldest; an index the
+// cine no longer holds is skipped; with enhancement off, or without a
+// processor, the frames stay as stored.
+TEST(BCineEnhance, QueuedCineFramesAreEnhancedInPlaceAndMarked) {
+  HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  const HBcFePara saved = bc;
+  bc.BLineCount = 4;
+  bc.BDotInRect = 16;
+  constexpr int32_t kFrame = 32 + 4 * 16;
+  std::vector<uint8_t> store(8 * kFrame);
+  HRealCinePartitionDesc d;
+  d.kind = CINE_KIND_2D;
+  d.index = 0;
+  d.storage = CINE_STORAGE_MEMORY;
+  d.totalBytes = static_cast<int64_t>(store.size());
+  d.frameSize = kFrame;
+  d.block = store.data();
+  ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+  std::vector<uint8_t> stored[3];
+  for (int32_t f = 0; f < 3; ++f) {
+    stored[f].resize(kFrame);
+    for (int32_t i = 0; i < kFrame; ++i) stored[f][static_cast<size_t>(i)] = static_cast<uint8_t>(f * 50 + i);
+    stored[f][16] = 0;
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine->WriteFrame(stored[f].data(), kFrame, -1));
+  }
+  const auto frame = [&](int32_t f) {
+    std::vector<uint8_t> out(kFrame);
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    EXPECT_TRUE(cine->ReadFrame(out.data(), kFrame, f));
+    return out;
+  };
+  const auto isEnhanced = [&](int32_t f) {
+    const std::vector<uint8_t> now = frame(f);
+    if (now[16] != 1) return false;
+    for (int32_t i = 32; i < kFrame; ++i)
+      if (now[static_cast<size_t>(i)] != 255 - stored[f][static_cast<size_t>(i)]) return false;
+    return true;
+  };
+  HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_NE(r, nullptr);
+  const auto block = r->enhanceBlock;
+  const std::vector<uint8_t> on = Block(4, 4, 1, 1, true, false);
+  std::copy(on.begin(), on.end(), r->enhanceBlock.begin());
+
+  HBCineEnhanceAlgm& algm = HBCineEnhanceAlgm::GetInstance();
+  algm.Reset();
+  for (int32_t f : {0, 1}) algm.AddFrame(f);
+  algm.Process(true, 0);
+  EXPECT_EQ(frame(0), stored[0]) << "no processor: the frames stay";
+  algm.SetProcessor(std::make_unique<HBEnhanceProcessor>(FakeLibrary::Entries()));
+  r->enhanceBlock[ENH_BLOCK_ENABLED] = 0;
+  algm.Process(true, 0);
+  EXPECT_EQ(frame(1), stored[1]) << "enhancement off";
+  EXPECT_EQ(algm.Pending(), 2);
+  r->enhanceBlock[ENH_BLOCK_ENABLED] = 1;
+  algm.AddFrame(7);  // never stored
+  algm.AddFrame(2);
+  algm.Process(false, 0);
+  EXPECT_TRUE(isEnhanced(0));
+  EXPECT_EQ(frame(1), stored[1]) << "one step takes the oldest only";
+  algm.Process(true, 0);
+  EXPECT_TRUE(isEnhanced(1));
+  EXPECT_TRUE(isEnhanced(2)) << "past the index the cine does not hold";
+  EXPECT_EQ(algm.Pending(), 0);
+
+  algm.Reset();
+  r->enhanceBlock = block;
+  bc = saved;
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
 }
 
 }  // namespace

@@ -77,4 +77,49 @@ TEST(SpecTeq, TheCollectionHoldsFiveHundredLines) {
   EXPECT_EQ(teq.LastResult().fromEdges, 1);
 }
 
+// Flow in runs too short to make an edge: the scale comes from the flow's
+// share of the display beside the clutter band, held to 2..6. Band 10 bins
+// and runs of 5 at fill 0.8: 0.8 x 256 / 15 = 13.65, held to 6.
+TEST(SpecTeq, WithoutEdgesTheScaleFollowsTheBandWidthHeldToSix) {
+  HSpecOptimiseBox::GetInstance().Clear();
+  HDSpecTeqProcess teq;
+  const std::vector<int64_t> p = Line(143, 145, 100'000'000, 1'000'000);
+  for (int32_t l = 0; l < 20; ++l) teq.AddLine(p.data(), 150, 140, 128, 5);
+  HDSpecTeqProcess::Params params;
+  params.factor = 4;
+  params.run = 5;
+  params.fill = 0.8f;
+  params.gainSlope = 1;
+  ASSERT_TRUE(teq.EvaluateScale(1.5f, 140, params));
+  HSpecOptimiseProposal sent;
+  ASSERT_TRUE(HSpecOptimiseBox::GetInstance().Take(sent)) << "the proposal waits in the box";
+  EXPECT_EQ(sent.fromEdges, 0);
+  EXPECT_EQ(sent.noFlow, 0);
+  EXPECT_FLOAT_EQ(sent.scale, 1.5f * 1000 / 6);
+  EXPECT_EQ(sent.baseLine, 140) << "the base line stays";
+}
+
+// An evaluation with nothing collected proposes nothing: what waits in the
+// box is not replaced, and a gain below 0 is never proposed.
+TEST(SpecTeq, NoLinesNoProposalAndTheGainIsNeverBelowZero) {
+  HSpecOptimiseBox::GetInstance().Clear();
+  HDSpecTeqProcess teq;
+  HDSpecTeqProcess::Params params;
+  params.noise = 1'000'000;
+  params.factor = 4;
+  params.snrLimit = 1000;
+  params.gainOffset = 10;
+  params.gainSlope = 0.5f;
+  EXPECT_FALSE(teq.EvaluateScale(1.0f, 128, params));
+  EXPECT_FALSE(teq.EvaluateGain(params));
+  EXPECT_FALSE(teq.Evaluate(1.0f, 128, params));
+  HSpecOptimiseProposal sent;
+  EXPECT_FALSE(HSpecOptimiseBox::GetInstance().Take(sent));
+  const std::vector<int64_t> p = Line(140, 180, 100'000'000, 1'000'000);
+  for (int32_t l = 0; l < 20; ++l) teq.AddLine(p.data(), 180, 128, 128, 4);
+  ASSERT_TRUE(teq.EvaluateGain(params));
+  ASSERT_TRUE(HSpecOptimiseBox::GetInstance().Take(sent));
+  EXPECT_EQ(sent.gain, 0) << "10 - 0.5 x 40 dB";
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDEdgeShareMem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
@@ -285,6 +286,27 @@ TEST(TraceLine, AJumpIsSplitBetweenTheTwoColumns) {
     std::sort(second.begin(), second.end());
     EXPECT_EQ(rows(), second);
   }
+}
+
+// The trace edge entries are kept whole, 16 bytes each: the same count keeps
+// them, a new count starts a new table, and an index past it is refused
+// without touching either side.
+TEST(TraceEdges, EntriesKeepTheirBytesAcrossAResizeToTheSameCount) {
+  HDEdgeShareMem table;
+  table.Resize(4);
+  uint8_t in[16], out[16];
+  for (uint8_t i = 0; i < 16; ++i) in[i] = static_cast<uint8_t>(0xA0 + i);
+  ASSERT_TRUE(table.Set(in, 3));
+  table.Resize(4);
+  ASSERT_TRUE(table.Get(out, 3));
+  EXPECT_EQ(0, std::memcmp(in, out, 16));
+  std::memset(out, 0x5A, 16);
+  EXPECT_FALSE(table.Get(out, 4));
+  EXPECT_FALSE(table.Set(in, 4));
+  EXPECT_EQ(out[0], 0x5A);
+  table.Resize(8);
+  EXPECT_EQ(table.Count(), 8u);
+  EXPECT_TRUE(table.Set(in, 7));
 }
 
 // The curves are painted into the column of the line before; the column of

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/RunProgram.h"
+#include "support/FakeClock.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
@@ -23,6 +25,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -432,6 +435,62 @@ TEST_F(FrameGroups, TheOneKeyCaptureTakesTheRawLinesInsideTheFrameAndWritesNothi
   }
   bc.BDotInRect = 512;
   bc.TwoLinesPerRecord = 0;
+}
+
+// The wide view captures at its rate, one frame a record, reports its
+// progress every fiftieth of the display cine and at its end, and stops once
+// that cine (filled by the stitching) starts to overwrite.
+TEST_F(FrameGroups, TheWideViewCapturesAtItsRateUntilTheDisplayCineOverwrites) {
+  struct ProgressDevice : HRealDevice {
+    void NotifyProgress(int32_t value, int32_t kind) override { reports.push_back({value, kind}); }
+    std::vector<std::pair<int32_t, int32_t>> reports;
+  };
+  auto* device = new ProgressDevice;
+  HRealDevice::Install(device);
+  // A display cine of 505 frames: reports every 10 frames and at 505.
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+  HRealCinePartitionDesc d;
+  d.kind = CINE_KIND_2D;
+  d.index = 0;
+  d.storage = CINE_STORAGE_MEMORY;
+  d.totalBytes = 505 * 1000;
+  d.frameSize = 1000;
+  d.block = block.data() + (1 << 19);
+  ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+
+  FakeClock clock;
+  HImgPreProcAlgmWv algm(25, clock);
+  std::vector<uint8_t> frame(32 + 4 * 512, 3);
+  const uint8_t header[32] = {};
+  int32_t counter = 0, written = 0;
+  const auto feed = [&](int32_t frames, int32_t ms) {
+    for (int32_t i = 0; i < frames; ++i) {
+      clock.Advance(ms);
+      written += algm.PreProcess(frame.data() + 32, header, counter++, false) ? 1 : 0;
+    }
+  };
+  feed(1, 0);
+  EXPECT_EQ(written, 0) << "the first frame starts the rate's clock";
+  feed(40, 10);
+  EXPECT_EQ(written, 10) << "frames 10 ms apart: one in four is written at 25 a second";
+  feed(495, 40);
+  EXPECT_EQ(written, 505);
+  EXPECT_EQ(algm.Captured(), 505);
+  ASSERT_EQ(device->reports.size(), 51u);
+  EXPECT_EQ(device->reports.front(), std::make_pair(10, 505));
+  EXPECT_EQ(device->reports[49], std::make_pair(500, 505));
+  EXPECT_EQ(device->reports.back(), std::make_pair(505, 505));
+
+  // The stitching has filled the display cine and goes on: no more capture.
+  std::vector<uint8_t> picture(1000);
+  {
+    HCineMemoryAccess display(CINE_KIND_2D, 0);
+    for (int32_t i = 0; i < 506; ++i) ASSERT_TRUE(display->WriteFrame(picture.data(), 1000, -1));
+    ASSERT_NE(display->GetFirstIndex(), 0);
+  }
+  feed(5, 40);
+  EXPECT_EQ(written, 505);
+  HRealDevice::Install(nullptr);
 }
 
 // ---------------------------------------------------- pre-processor object

@@ -92,6 +92,45 @@ TEST_F(Capture, AStaticSweepClosesAVolumeAtEveryTurnWithItsSlicesInOrder) {
   EXPECT_EQ(buffer.Data[8], 1) << "direction byte of a slice on the way back";
 }
 
+// What the volume cine facade asks of the collection: the slices of the
+// open volume, whether a slice is still held and its record, the maximum
+// (none while an outside capture takes the slices), and trimming to it.
+TEST_F(Capture, TheQueriesAnswerFromTheOpenVolumeAndTheHeldSlices) {
+  ASSERT_TRUE(collector.Reset({2, 13, 0, 39}, false));
+  probe.Start(40, 2, false);
+  Run(61 * 2 + 11);
+  ASSERT_EQ(collector.VolumeCount(), 2);
+  EXPECT_EQ(collector.GetMaxVolumes(), 61);
+  EXPECT_EQ(collector.GetPendingSlices(), 11) << "slices since the last turn";
+  collector.SetExternalCapture(1);
+  EXPECT_EQ(collector.GetMaxVolumes(), 61) << "the ordinary capture";
+  EXPECT_EQ(collector.GetPendingSlices(), 0);
+  collector.SetExternalCapture(2);
+  EXPECT_EQ(collector.GetMaxVolumes(), 0);
+  collector.SetExternalCapture(0);
+
+  EXPECT_TRUE(collector.IsSliceAvailable(0));
+  EXPECT_TRUE(collector.IsSliceAvailable(132));
+  EXPECT_FALSE(collector.IsSliceAvailable(133));
+  EXPECT_FALSE(collector.IsSliceAvailable(-1));
+  std::vector<uint8_t> slice(static_cast<size_t>(collector.RecordBytes()));
+  ASSERT_TRUE(collector.ReadSlice(61, slice.data(), static_cast<int32_t>(slice.size())));
+  EXPECT_EQ(slice, Record(61));
+  EXPECT_FALSE(collector.ReadSlice(61, slice.data(), static_cast<int32_t>(slice.size()) - 1)) << "short buffer";
+  EXPECT_FALSE(collector.ReadSlice(133, slice.data(), static_cast<int32_t>(slice.size())));
+
+  collector.SetMaxVolumes(1);
+  collector.TrimVolumes();
+  ASSERT_EQ(collector.VolumeCount(), 1);
+  HImgDef::VolumeInfo v;
+  ASSERT_TRUE(collector.GetVolume(0, v));
+  EXPECT_EQ(v.firstFrame, 61) << "the newest stays";
+  EXPECT_EQ(collector.GetPendingSlices(), 1) << "bounded by the maximum";
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  ASSERT_TRUE(cine);
+  EXPECT_EQ(cine->GetVolumeInfo()->GetCount(), 1) << "the cine's list as well";
+}
+
 TEST_F(Capture, FourDKeepsOneDirectionAndClosesWhenTheSweepTurnsBack) {
   ASSERT_TRUE(collector.Reset({0, 15, 0, 39}, true));
   probe.Start(40, 0, true);  // 41 slices a sweep

@@ -1,0 +1,80 @@
+#include "zivudid/application/UltraSys/Image/Algm/HEcgImgPostprocAlgm.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+constexpr int32_t kMarkerAt = 8, kAmplitudeAt = 36;
+}  // namespace
+
+HEcgImgPostprocAlgm::HEcgImgPostprocAlgm() = default;
+
+int32_t HEcgImgPostprocAlgm::BandRows(int32_t size) {
+  // Sizes above 118 would make the band taller than the column: held there.
+  return std::min(std::clamp(size, 0, 255) * 127 / 32 + 10, kMaxRows);
+}
+
+int32_t HEcgImgPostprocAlgm::RowOf(int32_t amplitude, int32_t size) {
+  const auto row = static_cast<int32_t>(static_cast<double>(amplitude) * std::clamp(size, 0, 255) * 0.03125) + 5;
+  return std::clamp(row, 0, BandRows(size) - 1);
+}
+
+void HEcgImgPostprocAlgm::PaintRows(int32_t from, int32_t to, uint32_t colour, bool onlyEmpty) {
+  for (int32_t r = std::max(from, 0); r <= std::min(to, kMaxRows - 1); ++r) {
+    uint32_t& c = m_column[static_cast<size_t>(r)];
+    if (!onlyEmpty || c == 0) c = colour;
+  }
+}
+
+void HEcgImgPostprocAlgm::PaintMarker(uint8_t type, int32_t row, int32_t rows) {
+  if (type != 1 && type != 2) return;
+  PaintRows(std::max(row - 5, 0), std::min(row + 5, rows - 1), kMarkerColour[type - 1], false);
+}
+
+bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band, int32_t area, bool) {
+  if (!record) return false;
+  const HBaseImgParamDef::EcgBeParam* ecg = HBaseImgParam::GetEcgParam(area);
+  const int32_t size = ecg ? ecg->m_ucGain : 0;
+  const int32_t n = BandRows(size);
+  const auto amplitude = static_cast<int32_t>(GetLE32(record + kAmplitudeAt));
+  const int32_t v = RowOf(std::clamp(amplitude, 0, 127), size);
+  if (m_count == 0) {
+    std::memcpy(m_previous.data(), record, kRecordBytes);
+    m_previousRow = v;
+  }
+  const int32_t p = m_previousRow;
+  // The jump split at its middle: the old column's half and the new one's.
+  int32_t oldFrom = v, oldTo = v, newFrom = v, newTo = v;
+  if (p < v) {
+    oldFrom = p, oldTo = (p + v - 1) / 2, newFrom = oldTo + 1, newTo = v;
+  } else if (p > v) {
+    oldFrom = (p + v + 1) / 2, oldTo = p, newFrom = v, newTo = oldFrom - 1;
+  }
+  PaintRows(oldFrom, oldTo, kTraceColour, true);
+  const uint8_t marker = record[kMarkerAt];
+  PaintMarker(marker, v, n);
+  // A band held at the area's top goes out at its own height, any other at
+  // the rows of its size.
+  const int32_t height = std::clamp(band.bottom - band.top, 0, kMaxRows);
+  const int32_t rows = band.top != HBaseImgParam::GetEcgRect(area).top ? n : height;
+  for (int32_t i = 0; i < rows; ++i) m_out[static_cast<size_t>(i)] = m_column[static_cast<size_t>(rows - 1 - i)];
+  m_outRows = rows;
+  std::fill_n(m_column.begin(), n, 0U);
+  PaintRows(newFrom, newTo, kTraceColour, true);
+  PaintMarker(marker, v, n);
+  std::memcpy(m_previous.data(), record, kRecordBytes);
+  m_previousRow = v;
+  if (m_count < 50) ++m_count;
+  return true;
+}
+
+void HEcgImgPostprocAlgm::ResetArea(int32_t) {
+  m_count = 0;
+  m_previous.fill(0);
+  m_previousRow = 0;
+  m_column.fill(0);
+  m_out.fill(0);
+  m_outRows = 0;
+}

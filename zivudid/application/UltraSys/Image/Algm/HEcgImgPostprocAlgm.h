@@ -1,0 +1,51 @@
+#pragma once
+// The ECG trace: each 40-byte sample record becomes one column of a green
+// curve in the area's ECG band, joined to the sample before it (the jump is
+// split at its middle between the old column and the new one, so the curve
+// stays connected), with trigger markers drawn over both columns that show
+// a marked sample. Rows count from the bottom of the band; the column
+// handed out is upside down, ready to be put on the screen top first.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+
+class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
+ public:
+  static constexpr int32_t kRecordBytes = 40;
+  static constexpr int32_t kMaxRows = 480;
+  static constexpr uint32_t kTraceColour = 0x0026A211;
+  static constexpr uint32_t kMarkerColour[2] = {0x00D82F2F, 0x00FFED39};
+
+  HEcgImgPostprocAlgm();
+  int32_t GetKind() override { return TIMELINE_KIND_ECG; }
+  int32_t GetTable() override { return TRACK_TABLE_ECG; }
+  int32_t GetImgKind() const { return TIMELINE_KIND_ECG; }
+  int32_t GetDisplayTarget() const { return 2; }
+  int32_t GetSweepChannel() const { return TRACK_TABLE_ECG; }
+
+  // Band height of an ECG size: (s x 127) / 32 + 10, held to the column.
+  static int32_t BandRows(int32_t size);
+  // The row of an amplitude 0..127 at an ECG size.
+  static int32_t RowOf(int32_t amplitude, int32_t size);
+
+  // One sample of the area's ECG (its size from the area's ECG record) into
+  // the output column; band: the area's ECG band.
+  bool DrawSample(const uint8_t* record, const HImgRect& band, int32_t area, bool write);
+  void ResetArea(int32_t area) override;
+  // The column DrawSample put out, top row first (rows entries are valid).
+  const uint32_t* Output() const { return m_out.data(); }
+  int32_t OutputRows() const { return m_outRows; }
+
+ private:
+  void PaintRows(int32_t from, int32_t to, uint32_t colour, bool onlyEmpty);
+  void PaintMarker(uint8_t type, int32_t row, int32_t rows);
+
+  int32_t m_count = 0;
+  std::array<uint8_t, kRecordBytes> m_previous{};
+  int32_t m_previousRow = 0;
+  std::array<uint32_t, kMaxRows> m_column{};
+  std::array<uint32_t, kMaxRows> m_out{};
+  int32_t m_outRows = 0;
+};
