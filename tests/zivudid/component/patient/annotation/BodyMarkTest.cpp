@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -1084,6 +1085,51 @@ TEST_F(BodyMarks, BodyMarkModeHoldsTheRunModeAndEndsWhenAnotherModeTakesIt) {
   comments.Leave();
   EXPECT_EQ(layer.Query(), 0);
   EXPECT_EQ(imaging.Query(), kHolds);
+}
+
+// A run mode, menu or pointer kept by a stronger holder leaves body-mark
+// mode off with nothing of it held, not even a claim waiting its turn.
+TEST_F(BodyMarks, ARefusedResourceLeavesBodyMarkModeOffHoldingNothing) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HMouseResManager pointers(nullptr, nullptr);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HMenuResManager menus(&system);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  new HBodyMarkLayerMng(&layer, BODY_MARK_LAYER_MNG_ID, &layer);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  const HResManager* managers[] = {&modes, &menus, &pointers, &knobs};
+  auto held = [&]() {
+    std::string which;
+    for (const HResManager* m : managers)
+      for (const ResUserInfo* claim : m->GetClaims())
+        if (claim->applicant->GetOwner() == &layer) which += std::to_string(m->GetObjectId()) + " ";
+    return which;
+  };
+  HObject stronger(nullptr, -1);
+  HModeResApplicant mode(&stronger);
+  HMenuResApplicant menu(&stronger);
+  HMouseResApplicant pointer(&stronger);
+  struct Case {
+    const char* refused;
+    std::function<void()> take, give;
+  } cases[] = {
+      {"run mode", [&] { mode.Apply(0, 3, 1); }, [&] { mode.Release(RES_TAG_ANY); }},
+      {"menu", [&] { menu.ApplyAt(0, nullptr, 0, 3); }, [&] { menu.Release(RES_TAG_ANY); }},
+      {"pointer", [&] { pointer.Apply(true, true, 0, 3, true, nullptr, true, nullptr, 0); },
+       [&] { pointer.Release(RES_TAG_ANY); }},
+  };
+  for (const Case& c : cases) {
+    c.take();
+    layer.Toggle();
+    EXPECT_FALSE(layer.IsActive()) << c.refused;
+    EXPECT_EQ(held(), "") << c.refused;
+    c.give();
+    EXPECT_EQ(held(), "") << c.refused << ": no claim was left to come round";
+    layer.Toggle();
+    EXPECT_TRUE(layer.IsActive()) << c.refused;
+    EXPECT_EQ(held().substr(0, 9), "27 16 13 ") << c.refused;
+    layer.Toggle();
+  }
 }
 
 // A layout's docks: one over each area, one over the whole of a link group
