@@ -575,9 +575,9 @@ void HBodyMarkLayer::TurnOn() {
   if (!ShowMenu() || m_pointer->Refused(m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true,
                                                           nullptr, 0))) {
     m_active = false;
+    HRunMode::Leave();
     HideMenu();
     m_pointer->Release(RES_TAG_ANY);
-    HRunMode::Leave();
     return;
   }
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);

@@ -283,10 +283,10 @@ bool HCommentBoard::TakeModeResources() {
     granted = layer->IsFocused() || !layer->GetScreen();
   }
   if (granted) return true;
-  HideMenu();
-  m_pointer->Release(RES_TAG_ANY);
-  m_encoder->Release(RES_TAG_ANY);
   HRunMode::Leave();
+  m_pointer->Release(RES_TAG_ANY);
+  HideMenu();
+  m_encoder->Release(RES_TAG_ANY);
   return false;
 }
 
