@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "support/StrongerClaims.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -1097,37 +1097,18 @@ TEST_F(BodyMarks, ARefusedResourceLeavesBodyMarkModeOffHoldingNothing) {
   HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
   new HBodyMarkLayerMng(&layer, BODY_MARK_LAYER_MNG_ID, &layer);
   layer.Relayout({{0, HRect(160, 60, 800, 540)}});
-  const HResManager* managers[] = {&modes, &menus, &pointers, &knobs};
-  auto held = [&]() {
-    std::string which;
-    for (const HResManager* m : managers)
-      for (const ResUserInfo* claim : m->GetClaims())
-        if (claim->applicant->GetOwner() == &layer) which += std::to_string(m->GetObjectId()) + " ";
-    return which;
-  };
-  HObject stronger(nullptr, -1);
-  HModeResApplicant mode(&stronger);
-  HMenuResApplicant menu(&stronger);
-  HMouseResApplicant pointer(&stronger);
-  struct Case {
-    const char* refused;
-    std::function<void()> take, give;
-  } cases[] = {
-      {"run mode", [&] { mode.Apply(0, 3, 1); }, [&] { mode.Release(RES_TAG_ANY); }},
-      {"menu", [&] { menu.ApplyAt(0, nullptr, 0, 3); }, [&] { menu.Release(RES_TAG_ANY); }},
-      {"pointer", [&] { pointer.Apply(true, true, 0, 3, true, nullptr, true, nullptr, 0); },
-       [&] { pointer.Release(RES_TAG_ANY); }},
-  };
-  for (const Case& c : cases) {
+  StrongerClaims stronger;
+  auto held = [&] { return StrongerClaims::HeldBy({&modes, &menus, &pointers, &knobs}, &layer); };
+  for (const StrongerClaims::Row& c : stronger.Rows()) {
     c.take();
     layer.Toggle();
-    EXPECT_FALSE(layer.IsActive()) << c.refused;
-    EXPECT_EQ(held(), "") << c.refused;
+    EXPECT_FALSE(layer.IsActive()) << c.resource;
+    EXPECT_EQ(held(), "") << c.resource;
     c.give();
-    EXPECT_EQ(held(), "") << c.refused << ": no claim was left to come round";
+    EXPECT_EQ(held(), "") << c.resource << ": no claim was left to come round";
     layer.Toggle();
-    EXPECT_TRUE(layer.IsActive()) << c.refused;
-    EXPECT_EQ(held().substr(0, 9), "27 16 13 ") << c.refused;
+    EXPECT_TRUE(layer.IsActive()) << c.resource;
+    EXPECT_EQ(held().substr(0, 9), "27 16 13 ") << c.resource;
     layer.Toggle();
   }
 }

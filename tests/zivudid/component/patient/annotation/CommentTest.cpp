@@ -1,7 +1,6 @@
 // Comment arrows and the board's modes, typing, placing and clearing.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "support/StrongerClaims.h"
 
 namespace {
 
@@ -138,44 +138,26 @@ TEST_F(Board, ARefusedResourceLeavesTheBoardOffHoldingNothing) {
   HMenuResManager menus(&system);
   HCommentMenu comments(nullptr);
   HCommentBoard on(&layer, 2901, 0, 60, 816, 480, &comments, 11);
-  const HResManager* managers[] = {&modes, &menus, &pointers, &knobs};
-  auto held = [&]() {
-    std::string which;
-    for (const HResManager* m : managers)
-      for (const ResUserInfo* claim : m->GetClaims())
-        if (claim->applicant->GetOwner() == &on) which += std::to_string(m->GetObjectId()) + " ";
-    return which;
-  };
-  HObject stronger(nullptr, -1);
-  HModeResApplicant mode(&stronger);
-  HMenuResApplicant menu(&stronger);
-  HMouseResApplicant pointer(&stronger);
-  struct Case {
-    const char* refused;
-    std::function<void()> take, give;
-  } cases[] = {
-      // The screen gives no focus until it is focused itself (first: the
-      // layer keeps the focus once it has it).
-      {"focus", [] {}, [&] {
-         screen.SetFocusable();
-         screen.TakeFocus(0);
-       }},
-      {"run mode", [&] { mode.Apply(0, 3, 1); }, [&] { mode.Release(RES_TAG_ANY); }},
-      {"menu", [&] { menu.ApplyAt(0, nullptr, 0, 3); }, [&] { menu.Release(RES_TAG_ANY); }},
-      {"pointer", [&] { pointer.Apply(true, true, 0, 3, true, nullptr, true, nullptr, 0); },
-       [&] { pointer.Release(RES_TAG_ANY); }},
-  };
-  for (const Case& c : cases) {
+  StrongerClaims stronger;
+  auto held = [&] { return StrongerClaims::HeldBy({&modes, &menus, &pointers, &knobs}, &on); };
+  std::vector<StrongerClaims::Row> rows = stronger.Rows();
+  // The screen gives no focus until it is focused itself (first: the layer
+  // keeps the focus once it has it).
+  rows.insert(rows.begin(), StrongerClaims::Row{"focus", [] {}, [&] {
+                               screen.SetFocusable();
+                               screen.TakeFocus(0);
+                             }});
+  for (const StrongerClaims::Row& c : rows) {
     c.take();
     HMessage key(nullptr, 0, COMMENT_MAIL_TEXT_KEY, 0, 0);
     on.OnMail(key);
-    EXPECT_EQ(on.GetMode(), HCommentBoard::kOff) << c.refused;
-    EXPECT_EQ(held(), "") << c.refused;
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kOff) << c.resource;
+    EXPECT_EQ(held(), "") << c.resource;
     c.give();
-    EXPECT_EQ(held(), "") << c.refused << ": no claim was left to come round";
+    EXPECT_EQ(held(), "") << c.resource << ": no claim was left to come round";
     on.OnMail(key);
-    EXPECT_EQ(on.GetMode(), HCommentBoard::kText) << c.refused;
-    EXPECT_EQ(held(), "27 16 13 11 ") << c.refused;
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kText) << c.resource;
+    EXPECT_EQ(held(), "27 16 13 11 ") << c.resource;
     on.OnMail(key);
   }
 }
