@@ -178,6 +178,10 @@ class HResourceApplicant {
 
   HObject* GetOwner() const { return m_owner; }
   int32_t GetManagerId() const { return m_managerId; }
+  // An apply's answer 0 from a manager that is there: a claim of higher
+  // priority keeps the resource. Where no manager runs (a screen or a bench
+  // without one) nothing arbitrates, so nothing counts as refused.
+  bool Refused(intptr_t answer) const { return answer == 0 && FindObjectById(m_managerId) != nullptr; }
 
  protected:
   intptr_t Request(int32_t mailId, ResUserInfo& record);

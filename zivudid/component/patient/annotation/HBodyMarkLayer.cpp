@@ -569,8 +569,17 @@ void HBodyMarkLayer::TurnOn() {
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
+  // The menu, then the pointer; either kept by a stronger holder, body-mark
+  // mode does not start and gives back what it got.
   if (!m_pointer) m_pointer = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
-  m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
+  if (!ShowMenu() || m_pointer->Refused(m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true,
+                                                          nullptr, 0))) {
+    m_active = false;
+    HRunMode::Leave();
+    HideMenu();
+    m_pointer->Release(RES_TAG_ANY);
+    return;
+  }
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
   GetBodyMarkEventNotify().OnModeStart();
   GetBodyMarkEventNotify().EnableBodyMarkInput(true);
@@ -615,20 +624,23 @@ void HBodyMarkLayer::TurnOn() {
   PlaceFromBrowser(bodyMarkId, libraryId, -1);
 }
 
-void HBodyMarkLayer::ShowMenu() {
+bool HBodyMarkLayer::ShowMenu() {
   // The mail front builds the image screen's body-mark menu; without one
   // body-mark mode has none.
   const auto* source = dynamic_cast<const HBodyMarkLayerMng*>(FindObjectById(BODY_MARK_LAYER_MNG_ID));
-  if (!m_active || !source) return;
+  if (!m_active || !source) return true;
   std::unique_ptr<HCascadingMenuSpec> spec =
       source->BuildLibraryMenu(m_browser ? m_browser->Library() : nullptr, 0, &m_displayText);
   if (!m_menuApplicant) m_menuApplicant = std::make_unique<HMenuResApplicant>(this);
   // Held already, the menu manager only takes the new rows.
+  bool granted = true;
   if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
     m_menuApplicant->ShowMenu(spec.get(), 0);
   else
-    m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), spec.get(), 0, RES_DEFAULT_PRIORITY);
+    granted = !m_menuApplicant->Refused(
+        m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), spec.get(), 0, RES_DEFAULT_PRIORITY));
   m_menuSpec = std::move(spec);
+  return granted;
 }
 
 void HBodyMarkLayer::HideMenu() {

@@ -311,7 +311,8 @@ class HBodyMarkLayer : public HLayer, public HRunMode {
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
   void CloseBrowser();
   // The menu is built anew for the library the browser shows.
-  void ShowMenu();
+  // False when the menu is kept by a stronger holder.
+  bool ShowMenu();
   void HideMenu();
   // The active area's dock; `make` lets the layout make a missing one.
   HBodyMarkDock* TargetDock(bool make = true);

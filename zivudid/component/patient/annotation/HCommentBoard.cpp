@@ -226,7 +226,8 @@ void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == GetMode()) return;
   // Whoever ran before (a measurement, the body marks) gives way; when the
   // run mode cannot be had the board stays off.
-  if (!IsOn() && !Enter(this, kRunMode)) return;
+  const bool turningOn = !IsOn();
+  if (turningOn && !(Enter(this, kRunMode) && TakeModeResources())) return;
   if (GetState().IsTextMode()) CommitTyped();
   const bool wasTrace = GetState().IsTraceMode();
   if (wasTrace) EndTrace();
@@ -256,7 +257,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   if (!m_shown) ToggleShown();
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
-  ApplyPointer();
+  if (!turningOn) ApplyPointer();
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();
@@ -270,6 +271,23 @@ void HCommentBoard::ChangeMode(Mode mode) {
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
   PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
   ExtraEnterHook();
+}
+
+bool HCommentBoard::TakeModeResources() {
+  // The menu, the pointer, then the focus: one kept by a stronger holder
+  // leaves the board off with nothing held.
+  bool granted = ShowMenu() && ApplyPointer();
+  if (HGraphObject* layer = AsGraphObject(GetParent()); granted && layer && !layer->IsFocused()) {
+    layer->SetFocus();
+    // Off a screen nobody hands out the focus, and nobody refuses it.
+    granted = layer->IsFocused() || !layer->GetScreen();
+  }
+  if (granted) return true;
+  HRunMode::Leave();
+  m_pointer->Release(RES_TAG_ANY);
+  HideMenu();
+  m_encoder->Release(RES_TAG_ANY);
+  return false;
 }
 
 void HCommentBoard::RefreshSubscriptions() {
@@ -328,13 +346,14 @@ void HCommentBoard::BuildMenuSpec() {
   m_menuSpec = m_menu ? m_menu->BuildCommentMenu(m_english, m_examMode, CurrentLibrary()) : nullptr;
 }
 
-void HCommentBoard::ShowMenu() {
+bool HCommentBoard::ShowMenu() {
   BuildMenuSpec();
-  if (!m_menuSpec) return;
-  if (m_menuApplicant->Query(0xFFFF) == 2)
+  if (!m_menuSpec) return true;
+  if (m_menuApplicant->Query(0xFFFF) == 2) {
     m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
-  else
-    m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, 2);
+    return true;
+  }
+  return !m_menuApplicant->Refused(m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, 2));
 }
 
 void HCommentBoard::HideMenu() {
@@ -830,9 +849,9 @@ void HCommentBoard::DropOpenTrace() {
   CreateTrace();
 }
 
-void HCommentBoard::ApplyPointer() {
-  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0)
-    m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
+bool HCommentBoard::ApplyPointer() {
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) != 0) return true;
+  return !m_pointer->Refused(m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0));
 }
 
 HCommentArrowCell* HCommentBoard::DropArrowAt(int32_t x, int32_t y) {

@@ -498,7 +498,8 @@ class HCommentBoard : public HCommentBoardBase {
   // keys.
   bool StepPointerByKey(int32_t code);
   void DropOpenTrace();
-  void ApplyPointer();
+  // False when a stronger holder keeps it.
+  bool ApplyPointer();
   // An arrow with its tip at a point relative to the board (kept a little
   // inside it), the next text after it; none when the board is full.
   HCommentArrowCell* DropArrowAt(int32_t x, int32_t y);
@@ -555,8 +556,11 @@ class HCommentBoard : public HCommentBoardBase {
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
   std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
   bool m_english = false;
-  void ShowMenu();
+  // False when a stronger holder keeps the menu.
+  bool ShowMenu();
   void HideMenu();
+  // What an on mode holds besides the run mode; all or none.
+  bool TakeModeResources();
   int32_t m_arrowSize = kArrowSize, m_fontSize = 0;
   bool m_shown = true;
   int32_t m_homeX = 0, m_homeY = 0;

@@ -12,6 +12,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "support/StrongerClaims.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -1084,6 +1085,32 @@ TEST_F(BodyMarks, BodyMarkModeHoldsTheRunModeAndEndsWhenAnotherModeTakesIt) {
   comments.Leave();
   EXPECT_EQ(layer.Query(), 0);
   EXPECT_EQ(imaging.Query(), kHolds);
+}
+
+// A run mode, menu or pointer kept by a stronger holder leaves body-mark
+// mode off with nothing of it held, not even a claim waiting its turn.
+TEST_F(BodyMarks, ARefusedResourceLeavesBodyMarkModeOffHoldingNothing) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HMouseResManager pointers(nullptr, nullptr);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HMenuResManager menus(&system);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  new HBodyMarkLayerMng(&layer, BODY_MARK_LAYER_MNG_ID, &layer);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  StrongerClaims stronger;
+  auto held = [&] { return StrongerClaims::HeldBy({&modes, &menus, &pointers, &knobs}, &layer); };
+  for (const StrongerClaims::Row& c : stronger.Rows()) {
+    c.take();
+    layer.Toggle();
+    EXPECT_FALSE(layer.IsActive()) << c.resource;
+    EXPECT_EQ(held(), "") << c.resource;
+    c.give();
+    EXPECT_EQ(held(), "") << c.resource << ": no claim was left to come round";
+    layer.Toggle();
+    EXPECT_TRUE(layer.IsActive()) << c.resource;
+    EXPECT_EQ(held().substr(0, 9), "27 16 13 ") << c.resource;
+    layer.Toggle();
+  }
 }
 
 // A layout's docks: one over each area, one over the whole of a link group

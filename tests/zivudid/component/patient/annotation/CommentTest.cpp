@@ -15,11 +15,14 @@
 #include "zivudid/component/patient/annotation/HCommentFileSource.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/component/patient/annotation/HCommentMenu.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "support/StrongerClaims.h"
 
 namespace {
 
@@ -112,6 +115,51 @@ TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
   EXPECT_GT(board.Collect().texts[1].y, r.texts[0].y);
   Mail(COMMENT_MAIL_TEXT_KEY);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kOff);
+}
+
+// A run mode, menu, pointer or focus kept by a stronger holder leaves the
+// board off with nothing of it held, not even a claim waiting its turn.
+TEST_F(Board, ARefusedResourceLeavesTheBoardOffHoldingNothing) {
+  struct RefusingScreen : HGraphGroup {
+    using HGraphGroup::HGraphGroup;
+    bool IsScreen() const override { return true; }
+    bool CanShow() override { return true; }
+    void OnChildNotify(HChildMessage& record) override {
+      if (record.mailId != GN_WHICH_SCREEN) return HGraphGroup::OnChildNotify(record);
+      record.result = reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(this));
+    }
+  } screen(nullptr, -1, 0, 0, 1368, 768);
+  HGraphGroup layer(&screen, -1, 0, 0, 1368, 768);
+  layer.SetFocusable();
+  screen.Show();
+  layer.Show();
+  HMouseResManager pointers(nullptr, nullptr);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HMenuResManager menus(&system);
+  HCommentMenu comments(nullptr);
+  HCommentBoard on(&layer, 2901, 0, 60, 816, 480, &comments, 11);
+  StrongerClaims stronger;
+  auto held = [&] { return StrongerClaims::HeldBy({&modes, &menus, &pointers, &knobs}, &on); };
+  std::vector<StrongerClaims::Row> rows = stronger.Rows();
+  // The screen gives no focus until it is focused itself (first: the layer
+  // keeps the focus once it has it).
+  rows.insert(rows.begin(), StrongerClaims::Row{"focus", [] {}, [&] {
+                               screen.SetFocusable();
+                               screen.TakeFocus(0);
+                             }});
+  for (const StrongerClaims::Row& c : rows) {
+    c.take();
+    HMessage key(nullptr, 0, COMMENT_MAIL_TEXT_KEY, 0, 0);
+    on.OnMail(key);
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kOff) << c.resource;
+    EXPECT_EQ(held(), "") << c.resource;
+    c.give();
+    EXPECT_EQ(held(), "") << c.resource << ": no claim was left to come round";
+    on.OnMail(key);
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kText) << c.resource;
+    EXPECT_EQ(held(), "27 16 13 11 ") << c.resource;
+    on.OnMail(key);
+  }
 }
 
 // Typing stops where the text would reach the board's right edge; what was
