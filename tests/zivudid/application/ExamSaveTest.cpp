@@ -23,6 +23,7 @@
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
@@ -45,11 +46,9 @@ class ExamSave : public CineSave {
     SetPatientManagerInterface(&face);
     HDicomAppInterface::SetInstance(&dicom);
     // The exam settings are the process's: a later program of this process
-    // saved with this small screen's capture area otherwise.
+    // saved with this fixture's capture area otherwise.
     keptSettings = GetExamSettings();
     GetExamSettings() = HExamSettings();
-    GetExamSettings().captureArea[2] = SmallScreen::kWidth;
-    GetExamSettings().captureArea[3] = SmallScreen::kHeight;
     HPatientManager::StartupSettings().patientDataFolder = PatientTest::kFolder;
     manager = HPatientManager::Instance();
     InstallOwnFileSaving();
@@ -83,7 +82,14 @@ class ExamSave : public CineSave {
   }
 
   HExamSettings keptSettings;
-  SmallScreen screen;
+  // The real screen's size: a still takes the 936 x 544 area off its corner,
+  // a cine the area the settings give (with no store, the 1100 x 600 one).
+  SmallScreen screen{1368, 768};
+  static HRect SaveArea(bool cine) {
+    HRect area;
+    GetImageSaveArea(cine ? 0 : 2, area);
+    return area;
+  }
   HImgTimer clock{nullptr};
   RecordingFace face;
   DicomRecorder dicom;
@@ -116,7 +122,7 @@ TEST_F(ExamSave, SaveMailsWriteIntoTheCurrentExamWithEveryGroup) {
     const bool cine = file.extension() == ".MFR";
     for (const std::string& line : {std::string(cine ? "kind MFR\n" : "kind SFR\n"),
                                     "patient 6=4 7=" + std::to_string(id.size()) + " 8=", " 0=" + id + " ",
-                                    std::string("date 0=2026 1=12 2=18 3=9 4=30 5=0\n"), screen.CoverLine()})
+                                    std::string("date 0=2026 1=12 2=18 3=9 4=30 5=0\n"), screen.CoverLine(SaveArea(cine))})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     // Loading it back gives the frame that was on screen.
     HOwnFileInfo info;
@@ -155,14 +161,16 @@ TEST_F(ExamSave, TheExamListsItsFilesInSaveOrderAndEachShowsItsCover) {
   EXPECT_TRUE(nothing.empty());
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   EXPECT_EQ(types, (std::vector<int32_t>{1, 2, 1}));
-  const HOwnFileCover cover = HOwnFileCover::FromScreen(screen.pixels.data(), SmallScreen::kWidth, SmallScreen::kHeight);
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     SCOPED_TRACE(path);
+    const HRect area = SaveArea(types[i] == 2);
+    const HOwnFileCover cover = screen.Cover(area);
     HDIB picture;
     HLargeBuffer pixels;
     ASSERT_TRUE(LoadImage(path.c_str(), picture, pixels));
-    EXPECT_EQ(picture.GetWidth(), SmallScreen::kWidth);
-    EXPECT_EQ(picture.GetHeight(), SmallScreen::kHeight);
+    EXPECT_EQ(picture.GetWidth(), area.right - area.left);
+    EXPECT_EQ(picture.GetHeight(), area.bottom - area.top);
     EXPECT_EQ(picture.GetBitCount(), 24);
     EXPECT_EQ(std::vector<uint8_t>(picture.GetBits(), picture.GetBits() + cover.pixels.size()), cover.pixels);
     FreeBuffer(pixels);

@@ -816,22 +816,16 @@ std::string RegionLine(const HUsRegion& r, const HRect& area) {
   return line;
 }
 
-// The settings' third save area (936 x 544 off the screen's corner) for
-// the saves while it lives; the exam settings outlive the program in this
-// process, so the area is put back.
+// The area the program's saves into the exam capture: the settings' third
+// one, 936 x 544 off the screen's corner (the general settings' screen
+// layout names it, and a still takes it in any case).
 struct SmallSaveArea {
   HRect area;
-  int32_t kept[4];
   SmallSaveArea() {
-    int32_t* const capture = GetExamSettings().captureArea;
-    std::copy(capture, capture + 4, kept);
     const int32_t x = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
     const int32_t y = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
     area = HRect(x, y, x + 936, y + 544);
-    const int32_t chosen[4] = {area.left, area.top, area.right, area.bottom};
-    std::copy(chosen, chosen + 4, capture);
   }
-  ~SmallSaveArea() { std::copy(kept, kept + 4, GetExamSettings().captureArea); }
 };
 
 // Python lines that print each ultrasound region of the data set `d`.

@@ -33,6 +33,7 @@
 #include "support/RunProgram.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -683,7 +684,11 @@ TEST_F(SendTo, TheUsbSpotPutsAPictureOfTheWholeScreenOnTheStick) {
   EXPECT_EQ(read.out, "BMP 1368 768 True\n");
   EXPECT_EQ(thumbs->GetRowCount(), 0) << "nothing was added to the exam";
   EXPECT_TRUE(boxes.errors.empty());
-  EXPECT_EQ(GetExamSettings().captureArea[0], 0);
+  // Saves into the exam take the settings' area again: the still's, off the
+  // screen's corner.
+  const int32_t* area = GetExamSettings().captureArea;
+  EXPECT_EQ(area[0], HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X"));
+  EXPECT_EQ(area[2] - area[0], 936);
 
   const char letter = UsbLetter();
   ASSERT_NE(letter, 0);

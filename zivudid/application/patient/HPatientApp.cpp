@@ -977,8 +977,7 @@ void HPatientApp::ReadPatientSettings() {
   settings.patientDataFolder = PatientDataRoot();
   settings.patientDbDefaultDir = PatientConfigText("PatDBDefaultDir", "");
   settings.patientDbBackupPath = PatientConfigText("PatDBBackupPath", "");
-  // The save area stays the whole screen, as the exam's saves capture it.
-  std::copy(std::begin(GetExamSettings().captureArea), std::end(GetExamSettings().captureArea), settings.saveArea);
+  RestoreSaveArea();
   const HPatientDiskLimits limits = PatientDiskLimits();
   settings.diskDeadLineMB = limits.deadLineMB;
   settings.diskStartWarning = limits.startWarning;
@@ -1172,9 +1171,25 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
 }
 
 int32_t HPatientApp::GetStillSaveFileType() {
+  SetSaveArea(2);
   // Under a dialog or Setup the imaging is not what the user sees: the
   // screen is kept as a picture.
   return HBaseDialog::GetModalCount() > 0 || GetPatientManagerInterface().IsSetupOpen() ? 0 : 1;
+}
+
+void HPatientApp::SetSaveArea(int32_t choice) {
+  // The exam's saves capture the exam settings' area; the patient settings
+  // show the same one to their readers.
+  int32_t (&capture)[4] = GetExamSettings().captureArea;
+  HRect area(capture[0], capture[1], capture[2], capture[3]);
+  GetImageSaveArea(choice, area);
+  const int32_t chosen[4] = {area.left, area.top, area.right, area.bottom};
+  std::copy(chosen, chosen + 4, capture);
+  std::copy(chosen, chosen + 4, PatientAppSettings::Instance().saveArea);
+}
+
+void HPatientApp::RestoreSaveArea() {
+  SetSaveArea(static_cast<int32_t>(SendMail(GENERAL_STORE_ID, kScreenLayoutSettingMail, kSettingQuery, 0)));
 }
 
 int32_t HPatientApp::GetCineSaveFileType() { return 23; }
@@ -1186,11 +1201,13 @@ void HPatientApp::RefreshExamSettings() {
 }
 
 bool HPatientApp::SaveStillToUsb(int32_t value) {
-  // The whole screen goes, whatever area saves into the exam take; that
-  // area is back afterwards.
-  WholeScreenSaveArea whole;
+  // The whole screen goes, whatever area saves into the exam take; the
+  // settings' area is back afterwards.
+  SetSaveArea(1);
   HUSBSaveStrategy usb;
-  return HPatientManager::Instance()->SaveToTarget(0, &usb, value, &GetInfoHandlerBox());
+  const bool saved = HPatientManager::Instance()->SaveToTarget(0, &usb, value, &GetInfoHandlerBox());
+  RestoreSaveArea();
+  return saved;
 }
 
 bool HPatientApp::SaveCineToUsb(int32_t value) {
@@ -1555,6 +1572,7 @@ void HPatientApp::OnMail(HMessage& record) {
     HSaveSystemFileToLocal saver(record.mailId == kSaveStillMail ? GetStillSaveFileType() : 2,
                                  static_cast<int32_t>(record.data));
     record.result = SaveAndDistribute(saver) ? 1 : 0;
+    if (record.mailId == kSaveStillMail) RestoreSaveArea();
     if (liveCine) GetTaskMng()->SetCineStorageRunning(false);
     return;
   }

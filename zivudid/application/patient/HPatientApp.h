@@ -19,6 +19,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -310,6 +311,7 @@ class HPatientApp : public HObject {
   // The general setting that starts an exam on its own at the first save
   // of the anonymous exam.
   static constexpr int32_t kQuickExamSettingMail = 23572;
+  static constexpr int32_t kScreenLayoutSettingMail = MAIL_GENERAL_SCREEN_LAYOUT;
   // The current exam's record: parameter 9 copies it into the data's
   // HPatientRecord, parameter 4 stores the data's record as the exam's.
   static constexpr int32_t kCurrentRecordMail = PATIENT_MAIL_CURRENT_RECORD;
@@ -393,6 +395,12 @@ class HPatientApp : public HObject {
   // Shows a stored file of an exam of the machine's own archive in review.
   bool OpenArchivedFile(int32_t patient, int32_t study, int32_t series, const std::string& path);
 
+  // Saves capture one of the screen's save areas: 0 the 1100 x 600, 1 the
+  // whole screen, 2 the 936 x 544 one, each at its layout position; any
+  // other choice keeps the area as it is.
+  static void SetSaveArea(int32_t choice);
+  // The area the general settings' screen layout names.
+  void RestoreSaveArea();
  private:
   bool RunExamOperation(uint16_t operation, intptr_t data);
   // Stores the record as the current exam's.
@@ -408,7 +416,8 @@ class HPatientApp : public HObject {
   bool SaveCineToUsb(int32_t value);
   // Saves into the exam with the strategy, which sends the file on.
   bool SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value);
-  // Still saves take a picture of the screen while a dialog covers it.
+  // Still saves take a picture of the screen while a dialog covers it; the
+  // still's area is the smaller one (see SetSaveArea).
   static int32_t GetStillSaveFileType();
   static int32_t GetCineSaveFileType();
   bool HasDefaultNetworkStorage();

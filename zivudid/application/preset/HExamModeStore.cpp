@@ -364,7 +364,7 @@ class HMeasPatientInterfaceImp : public HMeasPatientInterface {
 
 // The general presets' fields the measurement side asks about.
 constexpr int32_t kGeneralUnitSystemMail = MAIL_GENERAL_UNIT_SYSTEM;
-constexpr int32_t kGeneralScreenLayoutMail = 23576;
+constexpr int32_t kGeneralScreenLayoutMail = MAIL_GENERAL_SCREEN_LAYOUT;
 
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
  public:

@@ -45,6 +45,9 @@ enum HPresetObjectId : int32_t {
 enum HPresetMailId : int32_t {
   // To the general store: the unit system (0 metric, 1 imperial).
   MAIL_GENERAL_UNIT_SYSTEM = 23567,
+  // To the general store: the screen layout (0 800 x 600, 1 1024 x 768,
+  // 2 640 x 480), which also names the area saves capture.
+  MAIL_GENERAL_SCREEN_LAYOUT = 23576,
   // To the general store: the comment font size (0..2), and whether
   // comments go when the exam mode or the probe changes.
   MAIL_GENERAL_COMMENT_FONT_SIZE = 23581,

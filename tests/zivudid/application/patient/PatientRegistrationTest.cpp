@@ -479,6 +479,65 @@ TEST_F(PatientRegistration, AStillDuringRegistrationOfTheAnonymousExamRegistersI
   EXPECT_EQ(stills, 1);
 }
 
+// The general settings as far as saves ask them: quick exams on, and the
+// screen layout whose save area follows each save.
+class LayoutStore : public HObject {
+ public:
+  LayoutStore() : HObject(nullptr, GENERAL_STORE_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HPatientApp::kScreenLayoutSettingMail) record.result = layout;
+    if (record.mailId == HPatientApp::kQuickExamSettingMail) record.result = 1;
+  }
+  int32_t layout = 1;
+};
+
+// Own image files: the area each save captured is kept.
+class CapturedAreas : public PictureFiles {
+ public:
+  bool SaveOwnImageFile(const int32_t* captureArea, int32_t, const char* path) override {
+    areas.emplace_back(captureArea, captureArea + 4);
+    return Write(path, 0, 0, 0, 0);
+  }
+  std::vector<std::vector<int32_t>> areas;
+};
+
+// Saves capture one of three areas of the screen at its layout position;
+// any other choice keeps the area. A still takes the 936 x 544 one off the
+// corner, and the settings' own area is back after it.
+TEST_F(PatientRegistration, AStillCapturesTheSmallerAreaAndTheSettingsAreaComesBackAfterIt) {
+  const std::vector<int32_t> wide{0, 0, 1100, 600}, whole{0, 0, 1368, 768}, still{161, 71, 1097, 615};
+  const auto area = [] {
+    const int32_t* a = GetExamSettings().captureArea;
+    const int32_t* b = PatientAppSettings::Instance().saveArea;
+    EXPECT_TRUE(std::equal(a, a + 4, b)) << "the settings show the area saves capture";
+    return std::vector<int32_t>(a, a + 4);
+  };
+  const struct {
+    int32_t choice;
+    std::vector<int32_t> area;
+  } rows[] = {{0, wide}, {2, still}, {3, still}, {1, whole}, {-1, whole}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.choice);
+    HPatientApp::SetSaveArea(row.choice);
+    EXPECT_EQ(area(), row.area);
+  }
+  CapturedAreas files;
+  SetPatientFileHandler(&files);
+  struct Restore {
+    ~Restore() { SetPatientFileHandler(nullptr); }
+  } restore;
+  ExamDatabase database;
+  LayoutStore store;
+  for (int32_t layout : {1, 0}) {
+    SCOPED_TRACE(layout);
+    store.layout = layout;
+    HObject saveKey;
+    EXPECT_EQ(saveKey.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+    EXPECT_EQ(area(), layout ? whole : wide);
+  }
+  EXPECT_EQ(files.areas, (std::vector<std::vector<int32_t>>{still, still}));
+}
+
 // An animal found by its ID gets a new exam; its OB page takes the dating
 // of the latest earlier exam that has one (one later exam was not dated),
 // and an animal whose exams were never dated gets none.

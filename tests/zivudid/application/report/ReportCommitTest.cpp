@@ -1343,8 +1343,8 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
             RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported[i]), std::to_string(quality)});
         ASSERT_EQ(jpegs.status, 0) << jpegs.out;
         // The head diameter's growth chart after the values, then the saved
-        // screens, whole.
-        EXPECT_EQ(jpegs.out, "JPEG 669x324 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
+        // stills whole: the 936 x 544 area a still captures.
+        EXPECT_EQ(jpegs.out, "JPEG 669x324 quality djpeg 0\nJPEG 936x544 quality djpeg 0\nJPEG 936x544 quality djpeg 0\n");
       }
     }
     MessageBoxes boxes;

@@ -221,28 +221,42 @@ class CineSave : public EngineCine {
 // Display 0 as a small screen of known pixels, for cover pictures.
 struct SmallScreen {
   static constexpr int32_t kWidth = 24, kHeight = 10;
-  SmallScreen() {
+  SmallScreen(int32_t w = kWidth, int32_t h = kHeight) : width(w), height(h) {
     HDisplayDeviceManager::EnumDisplayDevices(1);
     HDisplayDevice* screen = GetDisplayDevice(0);
-    EXPECT_TRUE(screen->InitDisplayDevice(&presenter, true, kWidth, kHeight));
+    EXPECT_TRUE(screen->InitDisplayDevice(&presenter, true, width, height));
     const int32_t layer = screen->CreateBufferedSurface(false, 0);
     EXPECT_TRUE(screen->AddLayer(layer, -1));
-    for (int32_t i = 0; i < kWidth * kHeight; ++i)
+    for (int32_t i = 0; i < width * height; ++i)
       pixels.push_back(0x00100000u * static_cast<uint32_t>(i % 7) + static_cast<uint32_t>(i));
-    EXPECT_TRUE(screen->GetSurface(layer)->Write(pixels.data(), kWidth, nullptr, false));
+    EXPECT_TRUE(screen->GetSurface(layer)->Write(pixels.data(), width, nullptr, false));
     screen->SetChanged();
     screen->PresentFrame();
   }
   ~SmallScreen() { HDisplayDeviceManager::CloseAllDisplayDevices(); }
-  // The cover picture as the independent reader sums it up.
-  std::string CoverLine() const {
-    const HOwnFileCover c = HOwnFileCover::FromScreen(pixels.data(), kWidth, kHeight);
+  // The pixels of one area of the screen, row by row.
+  std::vector<uint32_t> Crop(const HRect& area) const {
+    std::vector<uint32_t> out;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      out.insert(out.end(), pixels.begin() + y * width + area.left, pixels.begin() + y * width + area.right);
+    return out;
+  }
+  HOwnFileCover Cover(const HRect& area) const {
+    return HOwnFileCover::FromScreen(Crop(area).data(), area.right - area.left, area.bottom - area.top);
+  }
+  // The cover picture (of the whole screen unless an area is given) as the
+  // independent reader sums it up.
+  std::string CoverLine() const { return CoverLine(HRect(0, 0, width, height)); }
+  std::string CoverLine(const HRect& area) const {
+    const HOwnFileCover c = Cover(area);
     char head[32] = {};
     for (int i = 0; i < 12; ++i) std::snprintf(head + 2 * i, 3, "%02x", c.pixels[static_cast<size_t>(i)]);
     int64_t sum = 0;
     for (uint8_t b : c.pixels) sum += b;
-    return "cover 24x10 sum=" + std::to_string(sum) + " head=" + head + "\n";
+    return "cover " + std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) +
+           " sum=" + std::to_string(sum) + " head=" + head + "\n";
   }
+  int32_t width, height;
   HHeadlessPresenter presenter;
   std::vector<uint32_t> pixels;
 };
