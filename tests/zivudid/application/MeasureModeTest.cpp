@@ -3022,9 +3022,50 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_NEAR(rectChart->Mean(), std::accumulate(boxGreys.begin(), boxGreys.end(), 0.0) / static_cast<double>(cells.size()),
               2.0);
 
+  // F10 in the histogram's state keeps the chart's curve under that state,
+  // as the independent reader sees; the strip's thumbnail opens the still
+  // again after the charts left, and the runtime measures on in that state
+  // with the chart back in place 1, counting what it counted.
+  const double counted = rectChart->N(), meanGrey = rectChart->Mean();
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
+  ASSERT_EQ(read.status, 0) << read.out;
+  const size_t chartRow = read.out.find("meas-chart ");
+  ASSERT_NE(chartRow, std::string::npos) << read.out;
+  const std::string chart = read.out.substr(chartRow, read.out.find('\n', chartRow) - chartRow);
+  EXPECT_TRUE(chart.starts_with("meas-chart mode=1 number=1 place=1 kind=5 values=")) << chart;
+  EXPECT_TRUE(chart.ends_with(" sum=" + std::to_string(static_cast<int64_t>(counted)))) << chart;
+  EXPECT_EQ(read.out.find("meas-chart ", chartRow + 1), std::string::npos) << "the empty place keeps no curve";
+
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";
+
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  ActivateStripThumbnail(*strip);
+  HHistGraphWindow* back = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    back = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+    return back != nullptr;
+  })) << "the reopened still's chart";
+  EXPECT_EQ(back->N(), counted);
+  EXPECT_EQ(back->Mean(), meanGrey);
+  EXPECT_EQ(back->GetMeasurementId(), 1);
+  EXPECT_EQ(graphs->Chart(1), nullptr);
+  EXPECT_EQ(HMeasStudyState::Current()->Type(), HMeasStudyState::HISTOGRAM);
+  std::vector<std::string> calipers;
+  for (const HRuler* r : layer->GetFinishedRulers()) calipers.emplace_back(r->GetClassName());
+  EXPECT_EQ(calipers, (std::vector<std::string>{"HRulerHistEllipse", "HRulerProfileLine", "HRulerHistTrace",
+                                                "HRulerHistRectangle"}))
+      << "every caliper the still was saved with";
 }
 
 // The vessel's lumen where it crosses the picture's middle column: the

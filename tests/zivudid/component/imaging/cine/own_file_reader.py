@@ -415,6 +415,23 @@ def describe_measurements(group):
                 raw = raw[48:]
             value = "%.6g" % struct.unpack("<f", raw)[0] if len(raw) == 4 else raw.hex()
             print("meas-result group=%d label=%s unit=%d value=%s%s" % (number(item(g, 0)), label, unit, value, extra))
+    # What the charts showed, kept under the mode they were measured in: one
+    # item per chart, its curve as 32-bit counts; an empty place has no value.
+    charts = find(group, 0x5601F5, True) or []
+    for i in range(1, count(charts, 0, 256) + 1 if charts else 1):
+        g = find(charts, i, True)
+        if g is None:
+            continue
+        for k in range(count(g, 10, 256)):
+            it = find(g, 11 + k, True) or []
+            if find(it, 7, False) is None:
+                continue
+            raw = find(it, 8, False) or b""
+            if len(raw) != number(item(it, 7)) or len(raw) % 4:
+                raise Bad("chart %d.%d: %d value bytes" % (i, k, len(raw)))
+            counts = struct.unpack("<%di" % (len(raw) // 4), raw)
+            print("meas-chart mode=%d number=%d place=%d kind=%d values=%d sum=%d"
+                  % (mode, number(item(g, 0)), number(item(g, 2)), number(item(it, 4)), len(counts), sum(counts)))
 
 
 def describe_comments(group):
