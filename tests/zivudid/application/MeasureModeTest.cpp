@@ -861,6 +861,19 @@ class MeasureModeWithProbe : public MeasureMode {
     EXPECT_TRUE(chosen) << ::testing::PrintToString(MenuRows());
     return chosen ? layer->GetCaliper() : nullptr;
   }
+  // F10 on the frozen image: its one still, as the independent reader reads
+  // it.
+  void SaveTheOneStill(ProgramResult& read) {
+    Key(SDLK_F10);
+    std::vector<std::filesystem::path> stills;
+    ASSERT_TRUE(Eventually([&] {
+      stills = SavedStills(root.Path());
+      return !stills.empty();
+    }));
+    ASSERT_EQ(stills.size(), 1u);
+    read = ReadOwnImageFile(stills[0]);
+    ASSERT_EQ(read.status, 0) << read.out;
+  }
   // The trackball until the ruler's cursor stands on p.
   void CursorTo(HRuler& ruler, HPoint p) {
     for (int32_t i = 0; i < 400 && ruler.GetCursor() != p; ++i)
@@ -2150,15 +2163,8 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
     ExpectGoldenFrame(AppGoldenPath("result_window_three_calipers.png"), rows, at.Width(), at.Height());
   }
 
-  Key(SDLK_F10);
-  std::vector<std::filesystem::path> stills;
-  ASSERT_TRUE(Eventually([&] {
-    stills = SavedStills(root.Path());
-    return !stills.empty();
-  }));
-  ASSERT_EQ(stills.size(), 1u);
-  const ProgramResult read = ReadOwnImageFile(stills[0]);
-  ASSERT_EQ(read.status, 0) << read.out;
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
   const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";
   const std::string ovalRow = "meas-ruler method=5 area=-1 shapes=" + at(axis1.Start()) + " " + at(axis1.End()) + " " +
@@ -3027,15 +3033,8 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   // again after the charts left, and the runtime measures on in that state
   // with the chart back in place 1, counting what it counted.
   const double counted = rectChart->N(), meanGrey = rectChart->Mean();
-  Key(SDLK_F10);
-  std::vector<std::filesystem::path> stills;
-  ASSERT_TRUE(Eventually([&] {
-    stills = SavedStills(root.Path());
-    return !stills.empty();
-  }));
-  ASSERT_EQ(stills.size(), 1u);
-  const ProgramResult read = ReadOwnImageFile(stills[0]);
-  ASSERT_EQ(read.status, 0) << read.out;
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   const size_t chartRow = read.out.find("meas-chart ");
   ASSERT_NE(chartRow, std::string::npos) << read.out;
   const std::string chart = read.out.substr(chartRow, read.out.find('\n', chartRow) - chartRow);
