@@ -501,4 +501,41 @@ TEST_F(PatientTest, TheConvertedDatabaseListIsCheckedByItsVersionAndMachine) {
   }
 }
 
+// A database that may not be written where it lies is copied and converted
+// when it is of this version or older; another machine's or a too new one is
+// refused; a later layout is left alone.
+TEST_F(PatientTest, AReadOnlyDatabaseIsMarkedForConversionUnderItsOwnFileNameByItsVersionAndMachine) {
+  struct Case {
+    int32_t version;
+    const char* machine;
+    bool usable;
+    bool converted;
+  };
+  const Case cases[] = {
+      {10120, "T7", true, true}, {10200, "T7", true, true},   {10300, "T7", false, false},
+      {25000, "T7", true, false}, {10120, "T9", false, false},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    const std::string path = "D:\\ro" + std::to_string(n++) + ".UDB";
+    const std::string host = root.Host(path);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    const std::string sql = "PRAGMA user_version=" + std::to_string(c.version) +
+                            ";CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,"
+                            "PatientDBVersion);INSERT INTO PatientDBVersion VALUES ('" + c.machine +
+                            "',20,'.UDB','PatientDBVersion',10000);";
+    ASSERT_EQ(RunProgram({"sqlite3", host, sql}).status, 0);
+    const std::string before = RunProgram({"sqlite3", host, ".dump"}).out;
+    {
+      HDBSession session(path.c_str(), nullptr, HDBSession::kReadOnly);
+      ASSERT_TRUE(session.IsOpen()) << path;
+      HPatientDBInit check(&session);
+      EXPECT_EQ(check.CheckReadOnly(), c.usable) << c.version << " " << c.machine;
+      EXPECT_EQ(check.NeedsConversion(), c.converted) << c.version << " " << c.machine;
+      EXPECT_EQ(check.GetConversionPath(), c.converted ? path : std::string()) << c.version;
+    }
+    EXPECT_EQ(RunProgram({"sqlite3", host, ".dump"}).out, before) << c.version;
+  }
+}
+
 }  // namespace
