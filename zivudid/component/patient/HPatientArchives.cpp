@@ -171,6 +171,22 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   return false;
 }
 
+bool HPatientDBInit::CheckReadOnly() {
+  HDBSession* session = GetSession();
+  if (!session->GetEngine()) {
+    m_needsConversion = true;
+    return true;
+  }
+  const int32_t version = session->GetUserVersion();
+  if (!CheckRecord()) return false;
+  if (version >= 1 && version <= kPatientDatabaseVersion) {
+    m_needsConversion = true;
+    m_conversionPath = session->GetEngine()->GetPath();
+    return true;
+  }
+  return version <= 0 || version >= 20000;
+}
+
 namespace {
 bool HasColumn(HDBSession* session, const char* table, const char* column) {
   std::vector<std::string> names;
@@ -507,12 +523,15 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert
   AddNameCollation(m_session.get());
   if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
   const int32_t version = m_session->GetUserVersion();
-  if (convert && version > 0 && version < kPatientDatabaseVersion) {
+  HPatientDBInit check(m_session.get());
+  const bool usable = check.CheckReadOnly();
+  if (convert && usable && check.NeedsConversion() && version < kPatientDatabaseVersion) {
     // An older program's database, sound by the quick check: the copy is
     // brought up to this version, nothing the file holds running with the
     // program's functions, and read again as it now stands.
+    const std::string copy = check.GetConversionPath();
     m_session.reset();
-    auto writer = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false, nullptr));
+    auto writer = std::make_unique<HDBSession>(copy.c_str(), new HPatientArchivesEventNotify(false, nullptr));
     bool ok = writer->IsOpen() && writer->Execute("PRAGMA trusted_schema=OFF;");
     if (ok) {
       AddNameCollation(writer.get());
@@ -528,8 +547,7 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert
   }
   // Nothing may be created or upgraded in place: only a database of this
   // version whose tables are whole is listed.
-  HPatientDBInit init(m_session.get());
-  if (version != kPatientDatabaseVersion || !init.CheckRecord()) {
+  if (!usable || version != kPatientDatabaseVersion) {
     m_session.reset();
     m_refusedAtOpen = reporter != nullptr;
     Refuse(reporter, path, "not of this version", "", kNotThisMachine);

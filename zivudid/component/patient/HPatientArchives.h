@@ -39,6 +39,14 @@ class HPatientDBInit : public HDBMaintenance {
   bool UpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
   // The configured archive's recycle tables go at its first upgrade step.
   void SetDefault(bool isDefault) { m_default = isDefault; }
+  // The check of a database that is not written where it lies (read-only
+  // file or medium): false for another machine's or a too new one. One of
+  // this version or older is marked for conversion into a writable copy
+  // taken from its own file; an unknown later layout (20000 and above) is
+  // left as it is.
+  bool CheckReadOnly();
+  bool NeedsConversion() const { return m_needsConversion; }
+  const std::string& GetConversionPath() const { return m_conversionPath; }
   // A damaged file (codes 11, 26) is refused without a word: the caller
   // puts a backup or an empty database in its place and opens again.
   void SetRestoreLater(bool on) { m_restoreLater = on; }
@@ -47,6 +55,8 @@ class HPatientDBInit : public HDBMaintenance {
   int32_t m_openCode = 0;
   bool m_default = false;
   bool m_restoreLater = false;
+  bool m_needsConversion = false;
+  std::string m_conversionPath;
 };
 
 // The archive's own SQL functions on a session: "ConvertTime" (an older

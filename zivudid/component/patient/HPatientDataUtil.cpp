@@ -51,6 +51,32 @@ const char* SexCodeToText(int32_t code) {
   return *key ? Translate(key) : "";
 }
 
+void BuildOverlayInfoLine(const HPatientRecord& record, std::string& text, const HOverlayInfoSwitches& switches) {
+  text.clear();
+  auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += "  ";
+    text += part;
+  };
+  if (switches.name) {
+    char name[200];
+    JoinPersonName(record.basic->TAG_PatientsFirstName.c_str(), record.basic->TAG_PatientsMiName.c_str(),
+                   record.basic->TAG_PatientsLastName.c_str(), name, sizeof name, ' ');
+    add(name);
+  }
+  if (switches.id) add(record.basic->TAG_PatientID);
+  const int32_t age = record.study->TAG_PatientsAgeValue;
+  if (switches.age && age >= 0) {
+    std::string part = std::to_string(age);
+    if (switches.ageUnit) {
+      const int32_t unit = record.study->TAG_PatientsAgeUnit;
+      part += unit == 21000 ? "D" : unit == 21001 ? "W" : unit == 21002 ? "M" : "Y";
+    }
+    add(part);
+  }
+  if (switches.sex) add(SexCodeToText(record.basic->TAG_PatientsSex));
+}
+
 const char* SexToDicomLetter(int32_t code) {
   return code == 0 || code == 2 ? "M" : code == 1 || code == 3 ? "F" : "O";
 }

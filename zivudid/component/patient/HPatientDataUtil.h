@@ -78,6 +78,20 @@ bool ParseDicomAge(int32_t& value, int32_t& unit, const char* text);
 // size - 1 characters; DICOM makes a person name of (first, middle, last).
 void JoinPersonName(const char* a, const char* b, const char* c, char* buffer, int32_t size, char separator);
 
+// The five switches of a converted picture's information line.
+struct HOverlayInfoSwitches {
+  bool name = true;
+  bool id = true;
+  bool age = true;
+  bool ageUnit = true;  // the unit's letter after the number
+  bool sex = true;
+};
+// The information line of a converted picture: the patient's name (last,
+// first, middle), ID, age and sex as the switches select, two spaces
+// apart. What the record does not hold (no name, age -1, a sex code out of
+// range) is left out; the unit goes only with its number.
+void BuildOverlayInfoLine(const HPatientRecord& record, std::string& text, const HOverlayInfoSwitches& switches);
+
 bool IsAgeWithinLimit(int32_t value, int32_t unit);
 float CalcBsaFromWeight(float weight, int32_t weightUnit);
 float CalcBsaFromWeightAndHeight(float weight, int32_t weightUnit, float height, int32_t heightUnit);

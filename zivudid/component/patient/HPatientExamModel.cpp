@@ -162,6 +162,14 @@ void HPatientExamModel::AppendExams(const std::vector<HExamNodeData>& exams) {
     PublishRows(MODEL_ROWS_INSERTED, static_cast<int32_t>(before), static_cast<int32_t>(m_series.size() - before));
 }
 
+void HPatientExamModel::AppendRecord(const HExamNodeData& record) {
+  if (RowOfSeries(record.TAG_SeriesIndex) >= 0) return;
+  m_cache[record.TAG_SeriesIndex] = record;
+  m_series.push_back(record.TAG_SeriesIndex);
+  const int32_t row = static_cast<int32_t>(m_series.size()) - 1;
+  PublishRows(MODEL_ROWS_INSERTED, row, 1);
+}
+
 int32_t HPatientExamModel::RowOfSeries(int32_t series) const {
   const auto at = std::find(m_series.begin(), m_series.end(), series);
   return at == m_series.end() ? -1 : static_cast<int32_t>(at - m_series.begin());

@@ -54,6 +54,9 @@ class HPatientExamModel : public HAbstractModel {
   void RemoveExam(int32_t series);
   // Exams not listed yet among the rows there were go at the end.
   void AppendExams(const std::vector<HExamNodeData>& exams);
+  // One row as a read gave it (dates already from the stored count): shown
+  // as it is until a refresh reads it again. An exam listed already is kept.
+  void AppendRecord(const HExamNodeData& record);
   int32_t RowOfSeries(int32_t series) const;
   int32_t SeriesOfRow(int32_t row) const;
   // Forgets the cached records of the rows; the list stays.

@@ -6,6 +6,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 template <class T>
@@ -88,6 +89,19 @@ HPatientRecord& HPatientRecord::operator=(const HPatientRecord& other) {
 }
 
 void HPatientRecord::Clear() { *this = HPatientRecord(); }
+
+void HPatientRecord::ToStoredDateTimes() {
+  study->TAG_StudyDateTime = DateTimeToMs(study->studyDateTime);
+  series->TAG_SeriesDateTime = DateTimeToMs(series->seriesDateTime);
+}
+
+void HExamFileRecord::ToStoredDateTime() { TAG_ImgSavedDateTime = DateTimeToMs(savedDateTime); }
+
+void FromStoredDateTime(HPatientStudyRecord& study) { MsToDateTime(study.TAG_StudyDateTime, study.studyDateTime); }
+void FromStoredDateTime(HPatientSeriesRecord& series) {
+  MsToDateTime(series.TAG_SeriesDateTime, series.seriesDateTime);
+}
+void FromStoredDateTime(HExamFileRecord& file) { MsToDateTime(file.TAG_ImgSavedDateTime, file.savedDateTime); }
 
 HPatientQueryRecord MakeQueryRecord(const HPatientRecord& record) {
   HPatientQueryRecord query;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/patient/database/HPersistTree.h"
 
 class HDBSession;
@@ -55,9 +56,13 @@ class HInfoHandlerStrategy;
 #define H_DECLARE_FIELD(type, name, init) type name{init};
 struct HPatientStudyRecord {
   H_STUDY_FIELDS(H_DECLARE_FIELD)
+  // The date and time as the screens edit them; the row keeps only the
+  // millisecond count (TAG_StudyDateTime).
+  HDateTime studyDateTime;
 };
 struct HPatientSeriesRecord {
   H_SERIES_FIELDS(H_DECLARE_FIELD)
+  HDateTime seriesDateTime;  // the pair of TAG_SeriesDateTime
 };
 #undef H_DECLARE_FIELD
 
@@ -98,6 +103,9 @@ class HPatientRecord {
   HRecordPart<HPatientBasicRecord> basic;
   HRecordPart<HPatientStudyRecord> study;
   HRecordPart<HPatientSeriesRecord> series;
+
+  // The study's and the series' pairs into their stored counts.
+  void ToStoredDateTimes();
 };
 
 // The anonymous patient ID is the empty text.
@@ -181,7 +189,15 @@ struct HExamFileRecord {
   int32_t TAG_InstanceNumber = 0;
   std::string TAG_SOPInstanceUID;
   std::string TAG_PhotometricInterpretation;
+  HDateTime savedDateTime;  // the pair of TAG_ImgSavedDateTime
+
+  void ToStoredDateTime();
 };
+
+// Each part's pair from its stored millisecond count.
+void FromStoredDateTime(HPatientStudyRecord& study);
+void FromStoredDateTime(HPatientSeriesRecord& series);
+void FromStoredDateTime(HExamFileRecord& file);
 constexpr int32_t kExamFileColumnCount = 11;
 const HColumnDescriptor* ExamFileColumns();
 HRecordKindCache& ExamFileKind();

@@ -210,6 +210,24 @@ void HPatientStudyListViewMng::AppendExams(const std::vector<HExamNodeData>& exa
   if (m_view) m_model->AppendExams(exams);
 }
 
+void HPatientStudyListViewMng::BeginOutput() { ResetModel(); }
+
+void HPatientStudyListViewMng::OutputRecord(const HExamNodeData& record) {
+  if (m_view) m_model->AppendRecord(record);
+}
+
+void HPatientStudyListViewMng::EndOutput() { Relayout(true); }
+
+HOutputToListView::HOutputToListView(HPatientStudyListViewMng* list)
+    : m_list(list), m_reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &m_row) {
+  m_reader.SetOwnCursor(true);
+}
+
+void HOutputToListView::AddRow() {
+  m_row.UpdateDateFromMs();
+  m_list->OutputRecord(m_row);
+}
+
 void HPatientStudyListViewMng::RefreshRow(int32_t row) {
   const HModelIndex index = m_model->Index(row, 0, HModelIndex());
   m_model->RefreshRow(index);

@@ -62,6 +62,10 @@ class HPatientStudyListViewMng : public HPatientStudyViewMng {
   void RemoveExam(int32_t series);
   void AppendExams(const std::vector<HExamNodeData>& exams);
   void RefreshRow(int32_t row);
+  // A read handed to the list row by row: emptied, filled, laid out.
+  void BeginOutput();
+  void OutputRecord(const HExamNodeData& record);
+  void EndOutput();
 
   HPatientExamModel* GetModel() const { return m_model; }
   HExamListSource* GetSource() const { return m_source.get(); }
@@ -74,4 +78,20 @@ class HPatientStudyListViewMng : public HPatientStudyViewMng {
   std::unique_ptr<HExamListSource> m_source;
   HPatientExamModel* m_model = nullptr;
   std::vector<int32_t> m_groups[kColumnGroups];
+};
+
+// The browser's receiver of an archive read (QueryInto): each row read goes
+// to the list with its dates taken from the stored counts.
+class HOutputToListView : public HPatientInfoOutput {
+ public:
+  explicit HOutputToListView(HPatientStudyListViewMng* list);
+  void BeginRows() override { m_list->BeginOutput(); }
+  void AddRow() override;
+  void EndRows() override { m_list->EndOutput(); }
+  HObjectReader* GetRowReader() override { return &m_reader; }
+
+ private:
+  HPatientStudyListViewMng* m_list;
+  HExamNodeData m_row;
+  HObjectReader m_reader;
 };

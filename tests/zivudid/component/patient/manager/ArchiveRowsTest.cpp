@@ -141,6 +141,50 @@ TEST_F(ArchiveRows, SavedFilesCountByKindAndEachSaveOrDeletionClearsTheBackedUpA
   EXPECT_FALSE(archives->DeleteExamFileByPath(key.seriesIndex, folder + "\\NONE.BMP")) << "no row";
 }
 
+TEST_F(ArchiveRows, EditedDatesAndTimesAreStoredAsMillisecondsAndComeBackAsTheSamePairs) {
+  struct Case {
+    int32_t day;
+    int32_t ms;  // of the day
+    const char* stored;
+  };
+  const Case cases[] = {
+      {45000, 43200000, "3888043200000"},  // noon: d x 86400000 + 43200000
+      {45001, 86399999, "3888172799999"},  // the day's last millisecond stays on that day
+      {0, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string id = "VET-DT" + std::to_string(c.day);
+    HPatientRecord record = Patient(id.c_str());
+    record.study->studyDateTime = HDateTime(HDate(c.day), HTime(c.ms));
+    record.series->seriesDateTime = HDateTime(HDate(c.day), HTime(c.ms));
+    record.ToStoredDateTimes();
+    ASSERT_TRUE(archives->AddExam(record, &reporter)) << id;
+    const HPatientQueryRecord key = MakeQueryRecord(record);
+    HExamFileRecord file = File(key, id + ".BMP", 1);
+    file.savedDateTime = HDateTime(HDate(c.day), HTime(c.ms));
+    file.ToStoredDateTime();
+    ASSERT_TRUE(archives->AddExamFile(file)) << id;
+    EXPECT_EQ(Sql("SELECT s.TAG_StudyDateTime, e.TAG_SeriesDateTime, f.TAG_ImgSavedDateTime FROM PatientStudyInfo s"
+                  " JOIN PatientSeriesInfo e USING (TAG_StudyIndex) JOIN ExamFiles f USING (TAG_SeriesIndex)"
+                  " WHERE e.TAG_SeriesIndex=" + std::to_string(key.seriesIndex) + ";"),
+              std::string(c.stored) + "|" + c.stored + "|" + c.stored + "\n")
+        << id;
+
+    HPatientRecord loaded;
+    ASSERT_TRUE(archives->LoadStudy(key.studyIndex, loaded));
+    ASSERT_TRUE(archives->LoadSeries(key.seriesIndex, loaded));
+    HExamFileRecord loadedFile;
+    ASSERT_TRUE(archives->LoadExamFileRecord(key, file.TAG_ExamFiles.c_str(), loadedFile));
+    FromStoredDateTime(loaded.study.fields);
+    FromStoredDateTime(loaded.series.fields);
+    FromStoredDateTime(loadedFile);
+    for (const HDateTime& pair : {loaded.study->studyDateTime, loaded.series->seriesDateTime, loadedFile.savedDateTime}) {
+      EXPECT_EQ(pair.date.DayNumber(), c.day) << id;
+      EXPECT_EQ(pair.time.Milliseconds(), c.ms) << id;
+    }
+  }
+}
+
 TEST_F(ArchiveRows, LookupsFindSeriesByTimeStudyAndOrderAndMeasureTheirFiles) {
   const HPatientQueryRecord early = AddExam("VET-L", 10);
   const HPatientQueryRecord late = AddExam("VET-L", 30, early.studyIndex);
@@ -454,6 +498,43 @@ TEST_F(PatientTest, TheConvertedDatabaseListIsCheckedByItsVersionAndMachine) {
     }
     EXPECT_EQ(RunProgram({"sqlite3", host, "PRAGMA user_version;"}).out, std::to_string(c.versionAfter) + "\n")
         << c.version;
+  }
+}
+
+// A database that may not be written where it lies is copied and converted
+// when it is of this version or older; another machine's or a too new one is
+// refused; a later layout is left alone.
+TEST_F(PatientTest, AReadOnlyDatabaseIsMarkedForConversionUnderItsOwnFileNameByItsVersionAndMachine) {
+  struct Case {
+    int32_t version;
+    const char* machine;
+    bool usable;
+    bool converted;
+  };
+  const Case cases[] = {
+      {10120, "T7", true, true}, {10200, "T7", true, true},   {10300, "T7", false, false},
+      {25000, "T7", true, false}, {10120, "T9", false, false},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    const std::string path = "D:\\ro" + std::to_string(n++) + ".UDB";
+    const std::string host = root.Host(path);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    const std::string sql = "PRAGMA user_version=" + std::to_string(c.version) +
+                            ";CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,"
+                            "PatientDBVersion);INSERT INTO PatientDBVersion VALUES ('" + c.machine +
+                            "',20,'.UDB','PatientDBVersion',10000);";
+    ASSERT_EQ(RunProgram({"sqlite3", host, sql}).status, 0);
+    const std::string before = RunProgram({"sqlite3", host, ".dump"}).out;
+    {
+      HDBSession session(path.c_str(), nullptr, HDBSession::kReadOnly);
+      ASSERT_TRUE(session.IsOpen()) << path;
+      HPatientDBInit check(&session);
+      EXPECT_EQ(check.CheckReadOnly(), c.usable) << c.version << " " << c.machine;
+      EXPECT_EQ(check.NeedsConversion(), c.converted) << c.version << " " << c.machine;
+      EXPECT_EQ(check.GetConversionPath(), c.converted ? path : std::string()) << c.version;
+    }
+    EXPECT_EQ(RunProgram({"sqlite3", host, ".dump"}).out, before) << c.version;
   }
 }
 

@@ -170,6 +170,37 @@ TEST_F(ExamModelTest, RowsAreReadWhenShownAndKeptUntilARefreshReadsTheArchiveAga
   EXPECT_EQ(Cell(0, 1), "31");
 }
 
+// A read handed to the list: emptied once, a row per exam read in the read's
+// order, each shown as read (its date from the stored count).
+TEST_F(ExamModelTest, AnArchiveReadFillsTheListRowByRowInItsOrderAndShowsTheRowsAsRead) {
+  log->Take();
+  const struct {
+    const char* id;
+    const char* mails;
+    const char* rows;
+    const char* secondDate;
+  } kCases[] = {
+      {"A-1", "103; 96 0+1; 96 1+1", "14", "2012/03/02 09:15:00"},
+      {"B-2", "103; 96 0+1; 96 1+1", "23", "2012/03/05 09:15:00"},
+      {"none", "103", "", "-"},
+  };
+  for (const auto& c : kCases) {
+    HPatientFilter filter;
+    filter.GetExpression()->AddAnd(MakeCharEqual("TAG_PatientID", c.id));
+    HOutputToListView output(manager);
+    output.GetProperties()->AddOrderByAsc("TAG_SeriesDateTime");
+    EXPECT_EQ(access.GetArchives()->QueryInto(&filter, &output, -1), static_cast<int32_t>(std::strlen(c.rows))) << c.id;
+    EXPECT_EQ(log->Take(), c.mails) << c.id;
+    EXPECT_EQ(ViewRows(), c.rows) << c.id;
+    EXPECT_EQ(Cell(1, 2), c.secondDate) << c.id;
+  }
+  HOutputToListView output(manager);
+  output.GetProperties()->AddOrderByAsc("TAG_SeriesDateTime");
+  ASSERT_EQ(access.GetArchives()->QueryInto(nullptr, &output, 1), 1);
+  Sql("UPDATE PatientSeriesInfo SET TAG_ImageNumber = 30;");
+  EXPECT_EQ(Cell(0, 1), "1") << "the read's own row, not read again";
+}
+
 TEST_F(ExamModelTest, ChangesReachTheListeningViewAndItsChosenRowsStayWithTheirExams) {
   // Two chosen: series 2 and 1 (listed by row).
   manager->SelectRow(1, true);

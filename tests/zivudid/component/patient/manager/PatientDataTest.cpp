@@ -11,6 +11,35 @@
 
 namespace {
 
+TEST(PatientData, TheConvertedPicturesInformationLineHoldsWhatItsSwitchesSelect) {
+  HPatientRecord record;
+  record.basic->TAG_PatientsLastName = "Rex";
+  record.basic->TAG_PatientsFirstName = "Max";
+  record.basic->TAG_PatientID = "VET-7";
+  record.basic->TAG_PatientsSex = 3;
+  record.study->TAG_PatientsAgeValue = 5;
+  record.study->TAG_PatientsAgeUnit = 21002;
+  const std::string sex = SexCodeToText(3);
+  const struct {
+    HOverlayInfoSwitches switches;
+    int32_t ageValue, sexCode;
+    std::string line;
+  } kCases[] = {
+      {{}, 5, 3, "Rex Max  VET-7  5M  " + sex},
+      {{false, true, true, false, false}, 5, 3, "VET-7  5"},
+      {{true, false, false, true, true}, 5, 3, "Rex Max  " + sex},
+      {{}, -1, 9, "Rex Max  VET-7"},
+      {{false, false, false, false, false}, 5, 3, ""},
+  };
+  for (const auto& c : kCases) {
+    record.study->TAG_PatientsAgeValue = c.ageValue;
+    record.basic->TAG_PatientsSex = c.sexCode;
+    std::string line = "stale";
+    BuildOverlayInfoLine(record, line, c.switches);
+    EXPECT_EQ(line, c.line);
+  }
+}
+
 int32_t Day(int32_t y, int32_t m, int32_t d) { return PackDate(y, m, d); }
 
 TEST_F(PatientTest, IdsTextsAndLimits) {
