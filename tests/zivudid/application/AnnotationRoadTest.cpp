@@ -1181,6 +1181,14 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
+  // Off, the comments no longer hold the keyboard: what is typed next is
+  // no comment and turns no comment mode on.
+  auto* layer = dynamic_cast<HGraphObject*>(board->GetParent());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_FALSE(layer->IsFocused());
+  Type("Spleen");
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
 }
 
 // The comment libraries take an exam mode's standard library from its

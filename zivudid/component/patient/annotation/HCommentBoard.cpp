@@ -251,13 +251,22 @@ void HCommentBoard::ChangeMode(Mode mode) {
     HideMenu();
     HideSoftKeys();
     HRunMode::Leave();
+    // Typing no longer belongs to the comments: the screen keeps the focus
+    // with no layer under it, until something else takes it.
+    if (HGraphObject* layer = AsGraphObject(GetParent())) layer->ReleaseFocus();
     return;
   }
   RefreshSubscriptions();
   if (!m_shown) ToggleShown();
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
-  if (!turningOn) ApplyPointer();
+  // Switching modes asks for the pointer again; kept from the board by a
+  // stronger holder, the mode ends as a refused start does: off, with
+  // nothing held.
+  if (!turningOn && !ApplyPointer()) {
+    ChangeMode(kOff);
+    return;
+  }
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();

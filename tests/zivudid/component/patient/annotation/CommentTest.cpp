@@ -70,6 +70,18 @@ struct SettableBoard : HCommentBoard {
   bool clearOnChange = false;
 };
 
+// The screen the comment layer lives under: it hands out the focus only
+// while it holds the focus itself.
+struct StandInScreen : HGraphGroup {
+  using HGraphGroup::HGraphGroup;
+  bool IsScreen() const override { return true; }
+  bool CanShow() override { return true; }
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId != GN_WHICH_SCREEN) return HGraphGroup::OnChildNotify(record);
+    record.result = reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(this));
+  }
+};
+
 class Board : public ::testing::Test {
  protected:
   Board() : knobs(nullptr, 11), modes(nullptr), board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11) {}
@@ -120,15 +132,7 @@ TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
 // A run mode, menu, pointer or focus kept by a stronger holder leaves the
 // board off with nothing of it held, not even a claim waiting its turn.
 TEST_F(Board, ARefusedResourceLeavesTheBoardOffHoldingNothing) {
-  struct RefusingScreen : HGraphGroup {
-    using HGraphGroup::HGraphGroup;
-    bool IsScreen() const override { return true; }
-    bool CanShow() override { return true; }
-    void OnChildNotify(HChildMessage& record) override {
-      if (record.mailId != GN_WHICH_SCREEN) return HGraphGroup::OnChildNotify(record);
-      record.result = reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(this));
-    }
-  } screen(nullptr, -1, 0, 0, 1368, 768);
+  StandInScreen screen(nullptr, -1, 0, 0, 1368, 768);
   HGraphGroup layer(&screen, -1, 0, 0, 1368, 768);
   layer.SetFocusable();
   screen.Show();
@@ -160,6 +164,89 @@ TEST_F(Board, ARefusedResourceLeavesTheBoardOffHoldingNothing) {
     EXPECT_EQ(held(), "27 16 13 11 ") << c.resource;
     on.OnMail(key);
   }
+}
+
+// Switching between the comment modes asks for the pointer again; kept
+// from the board then, the mode ends off with nothing held.
+TEST_F(Board, APointerKeptFromAModeSwitchEndsTheBoardOffHoldingNothing) {
+  HMouseResManager pointers(nullptr, nullptr);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HMenuResManager menus(&system);
+  HCommentMenu comments(nullptr);
+  HCommentBoard on(nullptr, 2901, 0, 60, 816, 480, &comments, 11);
+  StrongerClaims stronger;
+  const StrongerClaims::Row pointer = stronger.Rows()[2];
+  auto held = [&] { return StrongerClaims::HeldBy({&modes, &menus, &pointers, &knobs}, &on); };
+  auto mail = [&](int32_t id) {
+    HMessage m(nullptr, 0, id, 0, 0);
+    on.OnMail(m);
+  };
+  struct Case {
+    int32_t first, then;
+    HCommentBoard::Mode switched;
+  };
+  for (const Case& c : {Case{COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, HCommentBoard::kArrow},
+                        Case{COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TEXT_KEY, HCommentBoard::kText},
+                        Case{COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_TRACE_KEY, HCommentBoard::kTextTrace},
+                        Case{COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, HCommentBoard::kArrowTrace}}) {
+    const std::string row = std::to_string(c.first) + " then " + std::to_string(c.then);
+    mail(c.first);
+    ASSERT_TRUE(on.IsOn()) << row;
+    pointer.take();
+    mail(c.then);
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kOff) << row;
+    EXPECT_EQ(held(), "") << row;
+    pointer.give();
+    EXPECT_EQ(held(), "") << row << ": no claim was left to come round";
+    // Given back, the same switch works.
+    mail(c.first);
+    mail(c.then);
+    EXPECT_EQ(on.GetMode(), c.switched) << row;
+    EXPECT_EQ(held(), "27 16 13 11 ") << row;
+    on.TurnOff();
+  }
+}
+
+// Turned off, however it ends, the board gives up the focus: its screen
+// keeps it with no layer under it, so what is typed next is not a comment.
+TEST_F(Board, TurnedOffTheBoardGivesUpTheFocusToItsScreen) {
+  StandInScreen screen(nullptr, -1, 0, 0, 1368, 768);
+  HGraphGroup layer(&screen, -1, 0, 0, 1368, 768);
+  screen.SetFocusable();
+  layer.SetFocusable();
+  screen.Show();
+  layer.Show();
+  screen.TakeFocus(0);
+  HCommentBoard on(&layer, 2901, 0, 60, 816, 480, nullptr, 11);
+  auto mail = [&](int32_t id) {
+    HMessage m(nullptr, 0, id, 0, 0);
+    on.OnMail(m);
+  };
+  struct Case {
+    const char* way;
+    int32_t start, end;
+  };
+  for (const Case& c : {Case{"the comment key again", COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_TEXT_KEY},
+                        Case{"the arrow key again", COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_ARROW_KEY},
+                        Case{"Exit", COMMENT_MAIL_TEXT_KEY, INPUT_MAIL_CLOSE}}) {
+    mail(c.start);
+    ASSERT_TRUE(on.IsOn()) << c.way;
+    EXPECT_TRUE(layer.IsFocused()) << c.way;
+    EXPECT_EQ(screen.GetFocusedChild(), &layer) << c.way;
+    mail(c.end);
+    EXPECT_EQ(on.GetMode(), HCommentBoard::kOff) << c.way;
+    EXPECT_FALSE(layer.IsFocused()) << c.way;
+    EXPECT_TRUE(screen.IsFocused()) << c.way;
+    EXPECT_EQ(screen.GetFocusedChild(), nullptr) << c.way;
+  }
+  // Taken by another mode, the board lets go of the focus too.
+  mail(COMMENT_MAIL_TEXT_KEY);
+  HObject other(nullptr, -1);
+  HModeResApplicant stronger(&other);
+  stronger.Apply(0, RES_DEFAULT_PRIORITY + 1, 1);
+  EXPECT_EQ(on.GetMode(), HCommentBoard::kOff);
+  EXPECT_EQ(screen.GetFocusedChild(), nullptr);
+  stronger.Release(RES_TAG_ANY);
 }
 
 // Typing stops where the text would reach the board's right edge; what was
