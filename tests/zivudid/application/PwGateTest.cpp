@@ -300,9 +300,18 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   for (int32_t step = 0; step < 3; ++step) PressFunctionKey(*app, IMG_FUNC_PWB_FORMAT);
   ASSERT_EQ(Mode(), 0x400D);
   ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_PW) > 3 * static_cast<int32_t>(heart.periodMs / 4); }));
+  // A mark needs two cycle starts in one sweep: one marked past the duplex
+  // strip's width shows the wider strip holds enough lines to mark again.
+  const int32_t duplexColumns = 239;
+  ASSERT_TRUE(Eventually([&] {
+    const HSpecCycleMark live = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);
+    return live.valid && live.endColumn > duplexColumns;
+  })) << "the PW-only strip marked no cycle past the duplex width";
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
-  ASSERT_TRUE(Eventually([&] { return images->GetAutoTraceSegment().valid == 1; }))
+  // The replay runs on the time-line thread, which a loaded machine can
+  // hold back far longer than the live strip needs.
+  ASSERT_TRUE(Eventually([&] { return images->GetAutoTraceSegment().valid == 1; }, 120))
       << "the replayed strip marked no cycle";
   Key(SDLK_c, 4);  // Ctrl+C, the calipers
   auto* manager = dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID));
@@ -321,8 +330,17 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   HUnivMeasData rate;
   ASSERT_TRUE(automatic->GetDataRecord(100144, rate));
   ASSERT_FALSE(rate.values.empty());
+  // The rate is the marked cycle's: its columns at the strip's sweep time;
+  // the phantom's own rate bounds it more loosely, as where the cycle starts
+  // moves with the noise of its quiet diastole.
+  const double msPerColumn = pw->GetParaRec().SweepTime();
+  ASSERT_GT(msPerColumn, 0.0);
+  std::printf("Automatic HR on the frozen strip: %d bpm over %d columns\n", rate.values.front().integer,
+              frozen.sampleCount);
+  EXPECT_NEAR(rate.values.front().integer, 60000.0 / (frozen.sampleCount * msPerColumn), 1.0)
+      << frozen.sampleCount << " columns of " << msPerColumn << " ms";
   const double beats = 60000.0 / heart.periodMs;
-  EXPECT_NEAR(rate.values.front().integer, beats, beats * 0.1) << "the cycle's length, 4 ms a column";
+  EXPECT_NEAR(rate.values.front().integer, beats, beats * 0.2) << "the phantom's rate";
 }
 
 // The phased probe, which can do CW.
