@@ -193,7 +193,7 @@ TEST(SimPhantom, TheNoisePartsOfAnEchoGiveItsNoisyEchoForEveryWordTheyKnow) {
       }
     };
     for (uint64_t p = 0; p < 256; ++p)
-      for (uint64_t w : {p << 56, p << 56 | 0x7FF, p << 56 | (uint64_t{1} << 56) - 1, p << 56 | (uint64_t{1} << 56) - 0x800})
+      for (uint64_t w : {p << 56, p << 56 | 0x7FF, p << 56 | ((uint64_t{1} << 56) - 1), p << 56 | ((uint64_t{1} << 56) - 0x800)})
         for (double a : {c.low, c.high}) check(a, w);
     for (int32_t i = 0; i < 100000; ++i) check(c.low + (c.high - c.low) * words.Uniform(), words.Next());
   }
