@@ -497,10 +497,7 @@ HCursorToolBar::HCursorToolBar(HObject* parent, int32_t id, int32_t x, int32_t y
 
 void HCursorToolBar::OnMail(HMessage& record) {
   if (record.mailId == RES_MAIL_OWNER) {
-    if (record.data)
-      ShowHolder(*reinterpret_cast<const ResUserInfo*>(record.data));
-    else
-      m_activeHolds = false;
+    if (record.data) ShowHolder(*reinterpret_cast<const ResUserInfo*>(record.data));
     return;
   }
   HToolBar::OnMail(record);
@@ -514,7 +511,7 @@ void HCursorToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
 void HCursorToolBar::RemoveButton(intptr_t key) {
   for (size_t i = 0; i < m_buttons.size(); ++i) {
     if (m_buttons[i]->GetKey() != key) continue;
-    if (m_buttons[i] == m_active) m_active = nullptr, m_activeHolds = false;
+    if (m_buttons[i] == m_active) m_active = nullptr;
     DeleteAt(i);
     return;
   }
@@ -522,7 +519,6 @@ void HCursorToolBar::RemoveButton(intptr_t key) {
 
 void HCursorToolBar::RemoveAllButtons() {
   m_active = nullptr;
-  m_activeHolds = false;
   HToolBar::RemoveAllButtons();
 }
 
@@ -532,7 +528,6 @@ void HCursorToolBar::Relayout() {
 }
 
 void HCursorToolBar::ShowHolder(const ResUserInfo& holder) {
-  m_activeHolds = false;
   if (m_active) {
     m_active->SetHighlighted(false);
     m_active->Invalidate();
@@ -543,7 +538,6 @@ void HCursorToolBar::ShowHolder(const ResUserInfo& holder) {
     auto* c = static_cast<HCursorToolButton*>(b);
     if (c->GetApplicant() == holder.applicant) {
       m_active = c;
-      m_activeHolds = true;
       c->SetHighlighted(true);
       c->Invalidate();
       return;
@@ -680,7 +674,13 @@ void HCursorCoolBar::OnMail(HMessage& record) {
       // holder's own tools there: the Set key toggles a box between moving
       // and sizing. A holder without a button there only shares the keys.
       const bool buttonTap = record.mailId == kCursorSelectMail && record.param == IMAGE_BAR_ID;
-      if (!buttonTap && !bar->ActiveHolds()) return;
+      if (!buttonTap) {
+        // Asked of the lit button's own claim: after another holder took over
+        // the bar still points at the older tool.
+        const HCursorToolButton* lit = bar->GetActive();
+        HResourceApplicant* claim = lit ? lit->GetApplicant() : nullptr;
+        if (!claim || claim->Query(static_cast<uint16_t>(lit->GetApplicantValue())) != 2) return;
+      }
       if (record.mailId == kCursorNextMail) {
         bar->SelectNext();
       } else if (record.param == IMAGE_BAR_ID) {

@@ -231,15 +231,12 @@ class HCursorToolBar : public HToolBar {
   void SelectPrevious() { Step(false); }
   void SelectNext() { Step(true); }
   HCursorToolButton* GetActive() const { return m_active; }
-  // The lit button's tool holds the trackball now (not an older one kept unlit).
-  bool ActiveHolds() const { return m_active && m_activeHolds; }
 
  private:
   void Step(bool forward);
   void HandOver(HCursorToolButton* to, HCursorToolButton* from);
 
   HCursorToolButton* m_active = nullptr;
-  bool m_activeHolds = false;
 };
 
 // A row of tool bars side by side; hidden bars take no room.
