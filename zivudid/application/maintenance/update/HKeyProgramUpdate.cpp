@@ -1,6 +1,7 @@
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "pal/HLog.h"
 #include "src/kernel/HObject.h"
@@ -45,7 +46,12 @@ int32_t HKeyProgramUpdate::Finish() {
 
 int32_t HKeyProgramUpdate::ReadPacket(int32_t waitTicks) {
   HPCKeyPhy& port = HPCKeyPhy::Instance();
-  for (int32_t round = 0; round < 2; ++round) {
+  // The whole wait is the budget for one reply: a wake-up can bring only
+  // part of a frame, or come from bytes an earlier read already took, and
+  // giving up at the first one failed a short image's single write poll
+  // on a loaded machine although the panel answered in time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(10 * int64_t{waitTicks});
+  for (;;) {
     uint8_t b = 0;
     while (port.ReceiveRing().Pop(b)) m_replyBytes.push_back(b);
     int32_t offset = 0;
@@ -65,10 +71,11 @@ int32_t HKeyProgramUpdate::ReadPacket(int32_t waitTicks) {
     }
     m_replyBytes.erase(m_replyBytes.begin(), m_replyBytes.begin() + offset);
     if (code >= 0) return code;
-    // Nothing yet: wait for the next chunk from the panel, once.
-    if (round == 0 && port.ReceivedEvent().Wait(waitTicks) != 0) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return -1;
+    const auto ticks = static_cast<int32_t>(std::max<int64_t>(1, (left.count() + 9) / 10));
+    if (port.ReceivedEvent().Wait(ticks) == 1) return -1;
   }
-  return -1;
 }
 
 bool HKeyProgramUpdate::SendKugRequest(uint8_t target, uint32_t length) {
