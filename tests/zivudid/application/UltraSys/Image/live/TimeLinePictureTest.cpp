@@ -1066,7 +1066,7 @@ class AutoCalcAgainstPhantom : public TimeLinePicture, public ::testing::WithPar
     double ps = 0, ed = 0, mean = 0, pi = 0, ri = 0, hr = 0;
   };
   static bool PhantomTruth(const HSimZivudidBeam& b, Truth& t) {
-    const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tools/phantom/doppler_cycle.py";
+    const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/doppler_cycle.py";
     const auto num = [](double v) {
       char text[40];
       std::snprintf(text, sizeof text, "%.9g", v);
