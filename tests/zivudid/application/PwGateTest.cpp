@@ -194,9 +194,11 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
 // A unit with a touch screen: the pad's "Auto Calc" while the spectrum of
 // the vessel runs finds its beats, and the cycle's systolic peak and end
 // diastole are the phantom's own (its heart's peak velocity as a beam down
-// the centre line sees it, at 60 degrees to the flow). The bounds are wide:
-// this shows that the pad reaches the calculation; its accuracy is measured
-// by the live-picture cases.
+// the centre line sees it, at 60 degrees to the flow). This shows that the
+// pad reaches the calculation, live and frozen; its accuracy on every probe
+// is measured by the live-picture cases. The phantom's flow here stops
+// between beats, so its end diastole is noise about the zero line: it is
+// checked to lie on the flow's side and low, not to a share of itself.
 class PwGateOnTouchScreen : public PwGate {
  protected:
   PwGateOnTouchScreen() : PwGate(&WithTouchScreen) {}
@@ -288,7 +290,7 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   const double ps = mark.peak * cmPerBin, ed = mark.endDiastole * cmPerBin;
   std::printf("Auto Calc from the pad: PS %.1f cm/s (phantom %.1f), ED %.1f cm/s (phantom %.1f)\n", ps, truePs, ed,
               trueEd);
-  EXPECT_NEAR(ps, truePs, truePs * 0.3) << "systolic peak";
+  EXPECT_NEAR(ps, truePs, truePs * 0.05) << "systolic peak";
   EXPECT_GE(ed, 0.0);
   EXPECT_LT(ed, trueEd + truePs / 4) << "end diastole";
 
@@ -324,9 +326,24 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   const HPWAutoTraceSegment frozen = images->GetAutoTraceSegment();
   EXPECT_NEAR(frozen.sampleCount, heart.periodMs / 4, heart.periodMs / 16) << "one heart cycle of 4-ms lines";
   ASSERT_FALSE(peak.values.empty());
-  std::printf("Automatic PS on the frozen strip: %g cm/s\n", peak.values.front().number);
   EXPECT_EQ(peak.values.front().unit, 5002) << "cm/s";
-  EXPECT_NEAR(peak.values.front().number, truePs, truePs * 0.3) << "the frozen cycle's systolic peak";
+  // The frozen strip's marked beat is the one the freeze lands on: its peak
+  // differs from beat to beat by the speckle of the flow's echoes. Its end
+  // diastole and lowest velocity lie on the flow's side of the zero line
+  // (within a bin's rounding), not on the other side's noise.
+  HUnivMeasData end, lowest;
+  ASSERT_TRUE(automatic->GetDataRecord(100137, end));
+  ASSERT_TRUE(automatic->GetDataRecord(100138, lowest));
+  ASSERT_FALSE(end.values.empty());
+  ASSERT_FALSE(lowest.values.empty());
+  const double frozenPs = peak.values.front().number, frozenEd = end.values.front().number,
+               frozenMd = lowest.values.front().number;
+  std::printf("Automatic PS, ED, MD on the frozen strip: %g, %g, %g cm/s\n", frozenPs, frozenEd, frozenMd);
+  EXPECT_NEAR(frozenPs, truePs, truePs * 0.12) << "the frozen cycle's systolic peak";
+  EXPECT_GE(frozenEd, -cmPerBin) << "end diastole";
+  EXPECT_LT(frozenEd, trueEd + truePs / 4) << "end diastole";
+  EXPECT_GE(frozenMd, -cmPerBin) << "lowest velocity";
+  EXPECT_LE(frozenMd, frozenEd) << "lowest velocity";
   HUnivMeasData rate;
   ASSERT_TRUE(automatic->GetDataRecord(100144, rate));
   ASSERT_FALSE(rate.values.empty());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
@@ -345,6 +346,25 @@ std::vector<HDAutoCalcDef> HPWAutoCalcEngine::BuildDefinitions(const HPWAutoResu
   return defs;
 }
 
+bool HPWAutoCalcEngine::ReadCycleEnvelope(HMeasImgInterface& image, const HPWAutoTraceSegment& segment,
+                                          const HMeasAreaDesc& region, std::vector<int16_t>& levels) {
+  // The envelope kinds 1 to 3 are the image side's rows 0 to 2.
+  const int32_t first = segment.start.column, last = segment.end.column;
+  if (segment.envelopeKind != 3) return image.ReadEnvelopeColumns(first, last, segment.envelopeKind - 1, levels);
+  std::vector<int16_t> upper, lower;
+  if (!image.ReadEnvelopeColumns(first, last, 0, upper) || !image.ReadEnvelopeColumns(first, last, 1, lower))
+    return false;
+  const bool inverted = region.d.inverted != 0;
+  const int32_t zero = HPWAutoDataReader::ComputeBaselineLevel(inverted, 0, region.height, region.d.baselineRow);
+  int64_t above = 0, below = 0;
+  for (size_t i = 0; i < std::min(upper.size(), lower.size()); ++i) {
+    if (upper[i] >= 0) above += upper[i] - zero;
+    if (lower[i] >= 0) below += zero - lower[i];
+  }
+  levels = above >= below ? std::move(upper) : std::move(lower);
+  return true;
+}
+
 void HPWAutoCalcEngine::LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region) {
   // The strip keeps each column's envelope as a level, 0 at the zero line's
   // far edge; the cycle is measured in the region's own rows, where the
@@ -370,9 +390,7 @@ void HPWAutoCalcEngine::Refresh(bool forced) {
   HPWAutoResult result;
   if (m_segment.valid) {
     std::vector<int16_t> rows;
-    // The envelope kinds 1 to 3 are the image side's rows 0 to 2.
-    if (!image->ReadEnvelopeColumns(m_segment.start.column, m_segment.end.column, m_segment.envelopeKind - 1, rows))
-      return;
+    if (!ReadCycleEnvelope(*image, m_segment, *m_region, rows)) return;
     if (std::adjacent_find(rows.begin(), rows.end(), std::not_equal_to<int16_t>()) == rows.end()) {
       ClearGraphics();
       return;

@@ -125,6 +125,16 @@ class HPWAutoCalcEngine {
   // A handler deleted by its layer takes its drawer with it.
   void OnHandlerGone(HAuotPWMarkHandler* handler);
 
+  // The envelope levels of a cycle's columns (negative where none) of the
+  // kind the segment names. The dominant envelope (kind 3) takes in every
+  // column whichever side holds more flow there, so a quiet column of the
+  // cycle's diastole can give the other side's noise, below the zero line
+  // of flow that runs above it: the cycle is read on the side whose flow
+  // is the larger over all its columns, that side's own envelope, as the
+  // image side's cycle detection chooses its side. False when the image
+  // side cannot read the columns.
+  static bool ReadCycleEnvelope(HMeasImgInterface& image, const HPWAutoTraceSegment& segment,
+                                const HMeasAreaDesc& region, std::vector<int16_t>& levels);
   // The strip's envelope levels (negative where none) as rows of the
   // region, counted from its top.
   static void LevelsToRegionRows(std::vector<int16_t>& levels, const HMeasAreaDesc& region);

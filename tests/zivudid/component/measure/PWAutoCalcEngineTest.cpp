@@ -24,13 +24,14 @@ struct CycleImage : HMeasImgInterface {
     s.start = {columnsOnly ? 0 : 100, columnsOnly ? 0 : 50, 10};
     s.end = {columnsOnly ? 0 : 103, columnsOnly ? 0 : 50, 13};
     s.sampleCount = 4;
-    s.envelopeKind = 1;
+    s.envelopeKind = envelopeKind;
     return s;
   }
   bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
     readKind = kind;
     out.clear();
-    for (int32_t c = first; c <= last; ++c) out.push_back(rows[static_cast<size_t>(c - first) % rows.size()]);
+    const std::vector<int16_t>& from = kind >= 0 && kind < 3 && !byKind[kind].empty() ? byKind[kind] : rows;
+    for (int32_t c = first; c <= last; ++c) out.push_back(from[static_cast<size_t>(c - first) % from.size()]);
     return true;
   }
   bool IsAutoCalcOn() override { return autoOn; }
@@ -46,6 +47,10 @@ struct CycleImage : HMeasImgInterface {
   // Envelope levels, 0 at the region's bottom: rows 200, 150, 182 and 193
   // of a region 300 rows high.
   std::vector<int16_t> rows = {84, 127, 100, 90};
+  // The cycle's envelope kind, and the upper, lower and dominant envelopes
+  // where they differ from rows.
+  int32_t envelopeKind = 1;
+  std::vector<int16_t> byKind[3];
 };
 
 std::vector<std::vector<HDAutoCalcDef>> g_published;
@@ -150,6 +155,48 @@ TEST_F(AutoCalcEngine, AFlatEnvelopeOrACycleWithoutColumnsIsClearedNotCalculated
   engine.SetAutoOn(true);
   EXPECT_TRUE(g_published.empty());
   EXPECT_EQ(g_clears, 1);
+}
+
+// A dominant cycle is read on the side its flow holds over the cycle. The
+// dominant envelope takes in each column the side that reaches further:
+// in a quiet column before the next rise that may be the other side's
+// noise, here further out than the systole, which read as it is would give
+// a peak of the wrong sign and an end diastole across the zero line.
+TEST_F(AutoCalcEngine, ADominantCycleIsReadOnTheSideItsFlowHolds) {
+  // Levels of the region's envelopes; its zero line stands at level 59.
+  constexpr int16_t kZero = 59;
+  struct Case {
+    const char* name;
+    std::vector<int16_t> upper, lower;
+    int32_t flowKind;
+  } cases[] = {{"flow towards the probe", {kZero, 160, 100, 70}, {kZero, kZero, kZero, 0}, 1},
+               {"flow away", {kZero, kZero, kZero, 120}, {kZero, 0, 20, 50}, 2}};
+  const auto published = [&](int32_t kind) {
+    image->envelopeKind = kind;
+    g_published.clear();
+    HPWAutoCalcEngine engine;
+    engine.UpdateRegion(Spectrum(false), false);
+    engine.SetAutoOn(true);
+    std::vector<float> values;
+    if (!g_published.empty())
+      for (const HDAutoCalcDef& d : g_published.back()) values.push_back(d.value);
+    return values;
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int16_t> dominant(c.upper.size());
+    for (size_t i = 0; i < dominant.size(); ++i)
+      dominant[i] = c.upper[i] - kZero >= kZero - c.lower[i] ? c.upper[i] : c.lower[i];
+    image->byKind[0] = c.upper;
+    image->byKind[1] = c.lower;
+    image->byKind[2] = dominant;
+    const std::vector<float> own = published(c.flowKind), read = published(3);
+    ASSERT_EQ(read.size(), 16u);
+    EXPECT_EQ(read, own) << "the dominant cycle's values are its flow side's";
+    const float ps = read[HPWAutoResult::PS], ed = read[HPWAutoResult::ED];
+    EXPECT_GT(c.flowKind == 1 ? ps : -ps, 0.0f) << "the peak has the flow's sign";
+    EXPECT_GE(c.flowKind == 1 ? ed : -ed, 0.0f) << "the end diastole lies on the flow's side";
+  }
 }
 
 TEST(AutoCalcCycle, AWrappedCycleGoesOnAtTheLeftEdgeAndTheRatiosNeedTheirDivisors) {

@@ -67,11 +67,10 @@ double HSimHeart::Phase(double timeMs) const {
 
 double HSimHeart::PeakVelocity(double timeMs) const {
   double phi = Phase(timeMs);
-  double systole = 0.9 * std::exp(-std::pow((phi - 0.15) / 0.06, 2.0));
-  double rise = phi < 0.15 ? phi / 0.15 : 1.0;
-  constexpr double kRunOffStart = 0.25;
-  double runOff =
-      diastolicFloor + (kRunOffStart - diastolicFloor) * rise * std::exp(-std::max(0.0, phi - 0.3) / 0.35);
+  double systole = kSystolicPeakMs * std::exp(-std::pow((phi - kSystolicPhase) / kSystolicWidth, 2.0));
+  double rise = phi < kSystolicPhase ? phi / kSystolicPhase : 1.0;
+  double runOff = diastolicFloor + (kRunOffStartMs - diastolicFloor) * rise *
+                                       std::exp(-std::max(0.0, phi - kRunOffPhase) / kRunOffDecay);
   return std::max(systole, runOff);
 }
 
@@ -164,7 +163,7 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
 
 bool HSimPhantom::SetDiastolicFloor(double ms) {
-  if (!std::isfinite(ms) || ms < 0.0 || ms > 0.25) return false;
+  if (!std::isfinite(ms) || ms < 0.0 || ms > HSimHeart::kRunOffStartMs) return false;
   m_heart.diastolicFloor = ms;
   return true;
 }

@@ -24,7 +24,19 @@ class HSimRandom {
 
 // The cardiac cycle: phase 0 is the R wave.
 struct HSimHeart {
-  double periodMs = 800.0;
+  // The centre velocity's waveform over a beat's phase (0 to 1): a
+  // systolic peak of kSystolicPeakMs, a bell about kSystolicPhase of
+  // kSystolicWidth (its 1/e half-width), over a run-off that rises from the
+  // floor to kRunOffStartMs by kSystolicPhase and falls back towards it
+  // from kRunOffPhase on, e-fold in kRunOffDecay of the beat.
+  static constexpr double kSystolicPeakMs = 0.9;
+  static constexpr double kSystolicPhase = 0.15;
+  static constexpr double kSystolicWidth = 0.06;
+  static constexpr double kRunOffStartMs = 0.25;
+  static constexpr double kRunOffPhase = 0.3;
+  static constexpr double kRunOffDecay = 0.35;
+  static constexpr double kPeriodMs = 800.0;
+  double periodMs = kPeriodMs;
   // The centre velocity (m/s) the diastolic run-off settles towards and
   // stands at on the R wave: 0 lets the flow stop between beats; an artery
   // that keeps flowing (a measurable end diastole) has some.

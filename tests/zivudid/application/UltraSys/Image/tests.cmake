@@ -16,7 +16,8 @@ target_link_libraries(test_scanconvert PRIVATE opencv_core opencv_imgproc)
 # golden picture and the phantom's geometry. Three files, but each case scans
 # live for seconds: in one run it was the test run's last, alone for minutes.
 hal_test(test_livepicture DIR zivudid/application/UltraSys/Image/live
-         LIBS hal_ultrasys hal_ultrasys_image hal_probesim hal_imgmarks hal_imgviews hal_widgets hal_commontool hal_arch hal_graphics LABELS imaging
+         LIBS hal_ultrasys hal_ultrasys_image hal_probesim hal_imgmarks hal_imgviews hal_measure hal_widgets hal_commontool hal_arch
+              hal_graphics LABELS imaging
          SHARDS 4)
 add_dependencies(test_livepicture halcyra_probe_data)
 # The time-line screens draw the views on the widget tests' headless desktop.

@@ -1,7 +1,6 @@
 #include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -287,9 +286,11 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
     m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
     ShowLive(baseLine);
   }
-  const int32_t followed = m_side == 1   ? v[HDTraceRecord::kUpperPeak] - baseLine
-                           : m_side == 2 ? baseLine - v[HDTraceRecord::kLowerPeak]
-                                         : std::abs(v[HDTraceRecord::kDominantPeak] - baseLine);
+  // The dominant side's values are that side's own trace: a quiet line's
+  // dominant peak may lie on the other side's noise, which is no flow of
+  // this cycle.
+  const bool upper = m_side == 1 || (m_side == 3 && m_detector.UpperDominates());
+  const int32_t followed = upper ? v[HDTraceRecord::kUpperPeak] - baseLine : baseLine - v[HDTraceRecord::kLowerPeak];
   m_recent[static_cast<size_t>(m_line % HDCycleDetector::kSamples)] = Sample(followed);
   ++m_line;
   HDCycleDetector::Result found;

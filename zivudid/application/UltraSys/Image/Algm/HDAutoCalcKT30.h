@@ -30,6 +30,10 @@ class HDCycleDetector {
   bool Step(int32_t upper, int32_t lower, int32_t dominant, int32_t baseLine, int32_t side, int64_t line,
             Result& result);
 
+  // Whether the upper trace holds at least as much flow as the lower one
+  // over the samples kept (both about the base line): the side a dominant
+  // cycle lies on.
+  bool UpperDominates() const { return m_sumUpper >= m_sumLower; }
   int32_t Threshold() const { return m_threshold; }
   int32_t CycleLength() const { return m_length; }
   int32_t Count() const { return m_count; }

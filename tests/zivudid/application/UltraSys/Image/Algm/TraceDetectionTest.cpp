@@ -344,12 +344,17 @@ int32_t Beat(int32_t line, int32_t period, int32_t peak, int32_t endDiastole) {
   return peak - (peak - endDiastole) * (t - kRise) / (period - kRise);
 }
 
+// Side 3 follows the dominant side: its beats run on the flow side, and in
+// the quiet lines before each rise the other side's noise reaches further
+// out than the flow, so the dominant peak lies there; the cycle's values
+// are still the flow side's.
 TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
   struct Case {
-    int32_t period, peak, endDiastole, base, side;
+    int32_t period, peak, endDiastole, base, side, flow;
   };
-  for (const Case& c : {Case{100, 110, 20, 128, 1}, Case{60, 90, 30, 100, 1}, Case{100, 110, 20, 128, 2}}) {
-    SCOPED_TRACE(testing::Message() << "period " << c.period << " side " << c.side);
+  for (const Case& c : {Case{100, 110, 20, 128, 1, 1}, Case{60, 90, 30, 100, 1, 1}, Case{100, 110, 20, 128, 2, 2},
+                        Case{100, 110, 20, 128, 3, 1}, Case{100, 110, 20, 128, 3, 2}}) {
+    SCOPED_TRACE(testing::Message() << "period " << c.period << " side " << c.side << " flow " << c.flow);
     HDAutoCalcKT30 calc;
     calc.Initial(8);
     calc.SetEnabled(true);
@@ -360,9 +365,11 @@ TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
     for (int32_t line = 0; line < 8 * c.period; ++line) {
       R r;
       const int32_t v = Beat(line, c.period, c.peak, c.endDiastole);
-      r.value[R::kUpperPeak] = c.side == 1 ? c.base + v : c.base;
-      r.value[R::kLowerPeak] = c.side == 2 ? c.base - v : c.base;
-      r.value[R::kDominantPeak] = c.side == 1 ? r.value[R::kUpperPeak] : r.value[R::kLowerPeak];
+      const int32_t noise = c.side == 3 && line % c.period >= c.period - 8 ? 60 : 0;
+      r.value[R::kUpperPeak] = c.base + (c.flow == 1 ? v : noise);
+      r.value[R::kLowerPeak] = c.base - (c.flow == 2 ? v : noise);
+      const bool above = r.value[R::kUpperPeak] - c.base >= c.base - r.value[R::kLowerPeak];
+      r.value[R::kDominantPeak] = above ? r.value[R::kUpperPeak] : r.value[R::kLowerPeak];
       calc.ProcessPeak(r, c.base, c.side, kWidth, line % kWidth);
     }
     const HDCycleValues& got = calc.Values();

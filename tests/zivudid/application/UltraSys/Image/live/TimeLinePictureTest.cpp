@@ -33,6 +33,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/measure/HPWAutoCalcEngine.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
@@ -1045,10 +1046,13 @@ TEST_F(TimeLinePicture, AmbDrawsTheEditedLineOverTheBPicture) {
 // The automatic calculation on every probe against the phantom's own values:
 // the gate on the vessel's axis along the probe's Zivudid line, a PW scale
 // that holds the systolic shift at the frequency the probe transmits, and
-// the velocities read along the beam (no angle correction). What the vessel
-// really does there comes from the phantom's definition, worked out by a
-// Python tool of its own; the peak, the heart rate and the resistance
-// index lie within 5 %, the rest within the bounds said below.
+// the velocities read along the beam (no angle correction), on the
+// dominant side the program traces by default. What the vessel really does
+// there comes from the phantom's definition, worked out by a Python tool of
+// its own. Both calculations are checked: the imaging side's, live, and the
+// measurement side's, which reads the marked cycle's envelope back from the
+// strip when the spectrum is frozen. The peak, the heart rate and the
+// resistance index lie within 5 %, the rest within the bounds said below.
 struct AutoCalcProbe {
   uint8_t id;
   uint16_t code;
@@ -1066,7 +1070,7 @@ class AutoCalcAgainstPhantom : public TimeLinePicture, public ::testing::WithPar
     double ps = 0, ed = 0, mean = 0, pi = 0, ri = 0, hr = 0;
   };
   static bool PhantomTruth(const HSimZivudidBeam& b, Truth& t) {
-    const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tools/phantom/doppler_cycle.py";
+    const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/doppler_cycle.py";
     const auto num = [](double v) {
       char text[40];
       std::snprintf(text, sizeof text, "%.9g", v);
@@ -1134,23 +1138,80 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, false, side);
   const HSpecCycleMark mark = HRealImgTool::GetInstance()->GetCycleMark(HSpecAutoCalcView::kPwStrip);
   ASSERT_TRUE(mark.measured);
+  ASSERT_TRUE(mark.valid) << "the cycle is marked on the strip";
+  EXPECT_EQ(mark.side, 1);
   const HVelocityPair axis = PwVelocityRange(static_cast<float>(rec.prf), rec.txFreq, 0, 0);
   const double perBin = (axis.top - axis.bottom) / 256.0;
-  const double ps = mark.peak * perBin, ed = mark.endDiastole * perBin, mean = mark.mean * perBin;
-  const double hr = 60000.0 / (mark.lines * mark.linePeriod);
-  EXPECT_NEAR(ps, truth.ps, truth.ps * 0.05);
-  EXPECT_NEAR(hr, truth.hr, truth.hr * 0.05);
+
+  // The measurement side's reading: the strip's envelope of the marked
+  // columns over the strip's scales as the program describes them (the
+  // axis the strip shows, its ends on the first and last rows, the zero
+  // line's row rounded).
+  struct StripEnvelope : HMeasImgInterface {
+    bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
+      out.clear();
+      int16_t trace[3];
+      for (int32_t c = first; c <= last; ++c)
+        out.push_back(HRealImgTool::GetInstance()->ReadColumnTrace(HSpecAutoCalcView::kPwStrip, c, trace)
+                          ? trace[kind]
+                          : int16_t{-1});
+      return true;
+    }
+  } strip;
+  HMeasAreaDesc region;
+  region.type = HMeasAreaDesc::kSpectrum;
+  region.width = kStripRight - kStripLeft;
+  region.height = kStripBottom - kStripTop;
+  const HPwImgQueryProxy* shown = pw.GetQueryProxy();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(shown->IsReversed());
+  region.d.velocityScale = (shown->GetVelocityMax() - shown->GetVelocityMin()) / static_cast<float>(region.height - 1);
+  region.d.baselineRow = static_cast<int32_t>(shown->GetVelocityMax() / region.d.velocityScale + 0.50001f);
+  region.d.timeScale = static_cast<float>(mark.linePeriod);
+  const HPWAutoTraceSegment segment =
+      MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, false);
+  std::vector<int16_t> rows, xs;
+  ASSERT_TRUE(HPWAutoCalcEngine::ReadCycleEnvelope(strip, segment, region, rows));
+  HPWAutoCalcEngine::LevelsToRegionRows(rows, region);
+  for (int32_t c = mark.startColumn; c <= mark.endColumn; ++c) xs.push_back(static_cast<int16_t>(c));
+  const HPWAutoResult frozen = HPWAutoCalcEngine::Calculate(xs, rows, region);
+  ASSERT_EQ(frozen.state, 0);
+  const float* f = frozen.values;
+
   // The trace stands at the fastest blood, not a window's lobe nor the
-  // smoother's tails above it. What is left: the phantom's lowest value
-  // lasts an instant at the R wave (the run-off before it stands 9 % higher),
-  // shorter than the analysis window, and the end diastole is the lowest
-  // line of a trace that speckle moves by a bin (6 % of it).
-  EXPECT_GE(ed, truth.ed * 0.95);
-  EXPECT_LE(ed, truth.ed * 1.12);
-  EXPECT_GE(mean, truth.mean * 0.95);
-  EXPECT_LE(mean, truth.mean * 1.12);
-  EXPECT_NEAR(mark.resistance, truth.ri, truth.ri * 0.05);
-  EXPECT_NEAR(mark.pulsatility, truth.pi, truth.pi * 0.12);
+  // smoother's tails above it. What is left, live: the phantom's lowest
+  // value lasts an instant at the R wave (the run-off before it stands 9 %
+  // higher), shorter than the analysis window, and the end diastole is the
+  // lowest line of a trace that speckle moves by a bin (6 % of it); the
+  // window's time also widens the systolic peak, which lifts the mean.
+  // Frozen, besides: the end diastole is the envelope at the marked cycle's
+  // last column, the lowest line of a short stretch before the next rise
+  // rather than of the whole cycle, and every row above the zero line reads
+  // one row faster (the zero line takes a row of its own on the screen):
+  // the bounds of these three are wider there.
+  struct Reading {
+    const char* name;
+    double ps, ed, mean, ri, pi, hr;
+    double edHigh, meanHigh, piSpread;
+  } const readings[] = {
+      {"live", mark.peak * perBin, mark.endDiastole * perBin, mark.mean * perBin, mark.resistance, mark.pulsatility,
+       60000.0 / (mark.lines * mark.linePeriod), 1.12, 1.12, 0.12},
+      {"frozen", f[HPWAutoResult::PS], f[HPWAutoResult::ED], f[HPWAutoResult::TAMAX], f[HPWAutoResult::RI],
+       f[HPWAutoResult::PI], f[HPWAutoResult::HR], 1.3, 1.2, 0.16}};
+  for (const Reading& got : readings) {
+    SCOPED_TRACE(got.name);
+    std::printf("%s %s: PS %.2f (%.2f) ED %.2f (%.2f) mean %.2f (%.2f) RI %.3f (%.3f) PI %.3f (%.3f) HR %.1f (%.1f)\n",
+                GetParam().name, got.name, got.ps, truth.ps, got.ed, truth.ed, got.mean, truth.mean, got.ri, truth.ri,
+                got.pi, truth.pi, got.hr, truth.hr);
+    EXPECT_NEAR(got.ps, truth.ps, truth.ps * 0.05);
+    EXPECT_NEAR(got.hr, truth.hr, truth.hr * 0.05);
+    EXPECT_NEAR(got.ri, truth.ri, truth.ri * 0.05);
+    EXPECT_GE(got.ed, truth.ed * 0.95);
+    EXPECT_LE(got.ed, truth.ed * got.edHigh);
+    EXPECT_GE(got.mean, truth.mean * 0.95);
+    EXPECT_LE(got.mean, truth.mean * got.meanHigh);
+    EXPECT_NEAR(got.pi, truth.pi, truth.pi * got.piSpread);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, AutoCalcAgainstPhantom,
