@@ -25,8 +25,8 @@ import sys
 
 HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "zivudid", "peripheral", "usb",
                       "simprobe", "HSimPhantom.h")
-NAMES = ("kVesselDepthMm", "kVesselTilt", "kVesselRadiusMm", "kPeriodMs", "kSystolicPeakMs", "kSystolicPhase",
-         "kSystolicWidth", "kRunOffStartMs", "kRunOffPhase", "kRunOffDecay")
+NAMES = ("kVesselDepthMm", "kVesselTilt", "kVesselRadiusMm", "kPeriodMs", "kSystolicPeakMps", "kSystolicPhase",
+         "kSystolicWidth", "kRunOffStartMps", "kRunOffPhase", "kRunOffDecay")
 
 
 def read_constants(path=HEADER):
@@ -50,10 +50,10 @@ AXIS_SIN = C["kVesselTilt"] * AXIS_COS
 def centre_velocity(t_ms, floor):
     """m/s on the vessel's axis at t_ms after an R wave."""
     phi = (t_ms % C["kPeriodMs"]) / C["kPeriodMs"]
-    systole = C["kSystolicPeakMs"] * math.exp(-((phi - C["kSystolicPhase"]) / C["kSystolicWidth"]) ** 2)
+    systole = C["kSystolicPeakMps"] * math.exp(-((phi - C["kSystolicPhase"]) / C["kSystolicWidth"]) ** 2)
     rise = min(phi / C["kSystolicPhase"], 1.0)
     decay = math.exp(-max(0.0, phi - C["kRunOffPhase"]) / C["kRunOffDecay"])
-    run_off = floor + (C["kRunOffStartMs"] - floor) * rise * decay
+    run_off = floor + (C["kRunOffStartMps"] - floor) * rise * decay
     return max(systole, run_off)
 
 

@@ -67,9 +67,9 @@ double HSimHeart::Phase(double timeMs) const {
 
 double HSimHeart::PeakVelocity(double timeMs) const {
   double phi = Phase(timeMs);
-  double systole = kSystolicPeakMs * std::exp(-std::pow((phi - kSystolicPhase) / kSystolicWidth, 2.0));
+  double systole = kSystolicPeakMps * std::exp(-std::pow((phi - kSystolicPhase) / kSystolicWidth, 2.0));
   double rise = phi < kSystolicPhase ? phi / kSystolicPhase : 1.0;
-  double runOff = diastolicFloor + (kRunOffStartMs - diastolicFloor) * rise *
+  double runOff = diastolicFloor + (kRunOffStartMps - diastolicFloor) * rise *
                                        std::exp(-std::max(0.0, phi - kRunOffPhase) / kRunOffDecay);
   return std::max(systole, runOff);
 }
@@ -163,7 +163,7 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
 
 bool HSimPhantom::SetDiastolicFloor(double ms) {
-  if (!std::isfinite(ms) || ms < 0.0 || ms > HSimHeart::kRunOffStartMs) return false;
+  if (!std::isfinite(ms) || ms < 0.0 || ms > HSimHeart::kRunOffStartMps) return false;
   m_heart.diastolicFloor = ms;
   return true;
 }

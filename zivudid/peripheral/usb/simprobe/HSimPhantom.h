@@ -25,14 +25,14 @@ class HSimRandom {
 // The cardiac cycle: phase 0 is the R wave.
 struct HSimHeart {
   // The centre velocity's waveform over a beat's phase (0 to 1): a
-  // systolic peak of kSystolicPeakMs, a bell about kSystolicPhase of
+  // systolic peak of kSystolicPeakMps, a bell about kSystolicPhase of
   // kSystolicWidth (its 1/e half-width), over a run-off that rises from the
-  // floor to kRunOffStartMs by kSystolicPhase and falls back towards it
+  // floor to kRunOffStartMps by kSystolicPhase and falls back towards it
   // from kRunOffPhase on, e-fold in kRunOffDecay of the beat.
-  static constexpr double kSystolicPeakMs = 0.9;
+  static constexpr double kSystolicPeakMps = 0.9;
   static constexpr double kSystolicPhase = 0.15;
   static constexpr double kSystolicWidth = 0.06;
-  static constexpr double kRunOffStartMs = 0.25;
+  static constexpr double kRunOffStartMps = 0.25;
   static constexpr double kRunOffPhase = 0.3;
   static constexpr double kRunOffDecay = 0.35;
   static constexpr double kPeriodMs = 800.0;
