@@ -131,12 +131,25 @@ struct HSendToPrinterSettings {
   int32_t extra[2] = {0, 0};
 };
 
-// The settings of one send: where it goes, the DICOM servers it reaches and
-// the printer it prints on.
+// What a send says of the machine its files come from, as the patient
+// application read it at its start: the hospital, the network address, the
+// maker and model, the DICOM title and host, the software version, three
+// locale settings, whether the exam mode is of the first category, and the
+// structured-report kinds.
+struct HSendToEquipment {
+  std::string institution, machineAddress, manufacturer, modelName, localTitle, localHost, softwareVersion;
+  int32_t setting24065 = 0, setting51 = 0, setting23604 = 0;
+  bool firstCategoryExamMode = false;
+  std::vector<int32_t> reportKinds;
+};
+
+// The settings of one send: where it goes, the DICOM servers it reaches,
+// the printer it prints on and the machine it comes from.
 struct HSendToJobData {
   std::string destination;
   std::vector<std::string> storageServers, printServers;
   HSendToPrinterSettings printer;
+  HSendToEquipment equipment;
 };
 
 // What every task of a send holds: the job's settings.
@@ -420,6 +433,7 @@ class HSendToManagerEx {
   }
   void SetPrinterSettings(const HSendToPrinterSettings& settings) { m_job.printer = settings; }
   const HSendToJobData& GetJobData() const { return m_job; }
+  HSendToJobData& GetJobData() { return m_job; }
 
   // True when a task was queued (or, with nothing to send, after telling
   // the reporter so). The DICOM servers are reached through the DICOM
