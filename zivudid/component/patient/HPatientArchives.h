@@ -436,28 +436,39 @@ class HPatientArchivesManager {
   void CloseLeftBrowsing();
 
   // Each thread reads and writes through archives of its own: one database
-  // session is never stepped by two threads at once. An item is keyed by
-  // the folder's key and the thread that opened it.
-  using ItemKey = std::pair<std::string, std::thread::id>;
-  static ItemKey OwnItem(const std::string& key) { return {key, std::this_thread::get_id()}; }
+  // session is never stepped by two threads at once. An item holds the
+  // folder's key, the thread that opened it and, for archives browsed from
+  // a removable medium, how many hold it now (kNotCounted for the others,
+  // which stay open until the manager ends).
+  static constexpr int32_t kNotCounted = -1;
+  struct PatientArchiveItem {
+    int32_t references = kNotCounted;
+    std::unique_ptr<HPatientArchives> archives;
+    std::thread::id ownerThread;
+    std::string key;
+  };
+  // The calling thread's item of the key; the item of the archives.
+  PatientArchiveItem* FindOwnItem(const std::string& key);
+  PatientArchiveItem* FindItem(const HPatientArchives* archives);
   bool IsOpenElsewhere(const std::string& key) const;
   HPatientArchives* AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives);
-  // Closes the items the test picks, forgetting their holds.
+  // Closes the items the test picks. The list is whole again before any
+  // archives ends, as an ending archives may ask the manager.
   template <typename Match>
   void CloseItems(Match match) {
-    for (auto it = m_open.begin(); it != m_open.end();) {
-      if (!match(it->first)) {
+    std::vector<std::unique_ptr<HPatientArchives>> closing;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+      if (!match(*it)) {
         ++it;
         continue;
       }
-      m_holds.erase(it->second.get());
-      it = m_open.erase(it);
+      closing.push_back(std::move(it->archives));
+      it = m_items.erase(it);
     }
   }
 
   std::recursive_mutex m_lock;
-  std::map<ItemKey, std::unique_ptr<HPatientArchives>> m_open;
-  std::map<HPatientArchives*, int32_t> m_holds;
+  std::vector<PatientArchiveItem> m_items;
   // Keyed by the folder upper-cased: one folder's spellings share its locks.
   HExamLockMng m_locks;
 };
