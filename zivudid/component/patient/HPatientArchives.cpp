@@ -426,30 +426,20 @@ HPatientArchives::~HPatientArchives() {
   for (SetAside& done : m_setAside) PutBack(done);
 }
 
+void HPatientArchivesEventNotify::OnCommit() {
+  if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
+}
+
+void HPatientArchivesEventNotify::OnError(int32_t code, const char* message, const char* sql) {
+  HDBEventNotify::OnError(code, message, sql);
+  if (!m_damage) return;
+  // A corrupt file or no database at once; an I/O or open failure only
+  // when the call after it fails so too.
+  const int32_t last = m_last.exchange(code);
+  if (code == 11 || code == 26 || ((code == 10 || code == 14) && code == last)) m_damage->seen = true;
+}
+
 namespace {
-// Marks the default archive's backup due after each commit, and notes the
-// reports that may mean a damaged file; the check runs after the call.
-class HPatientArchivesEventNotify : public HDBEventNotify {
- public:
-  HPatientArchivesEventNotify(bool isDefault, std::atomic<bool>* damage) : m_default(isDefault), m_damage(damage) {}
-  void OnCommit() override {
-    if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
-  }
-  void OnError(int32_t code, const char* message, const char* sql) override {
-    HDBEventNotify::OnError(code, message, sql);
-    if (!m_damage) return;
-    // A corrupt file or no database at once; an I/O or open failure only
-    // when the call after it fails so too.
-    const int32_t last = m_last.exchange(code);
-    if (code == 11 || code == 26 || ((code == 10 || code == 14) && code == last)) m_damage->store(true);
-  }
-
- private:
-  bool m_default;
-  std::atomic<bool>* m_damage;  // the archive's, which outlives its session
-  std::atomic<int32_t> m_last{0};
-};
-
 constexpr const char* kDamagedUntilRestart =
     "The patient database is damaged. It is repaired from its latest backup when the system starts again.";
 }  // namespace
@@ -472,11 +462,17 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
   }
   // The file is not replaced under a session another thread has open.
   bool mayRestore = IsDefaultArchives() && !seenElsewhere;
+  m_damage.checked = m_damage.mended = false;
   for (;;) {
     // The engine owns its notifier.
-    auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damageSeen : nullptr);
+    auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damage : nullptr);
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), notify);
     if (!m_session->IsOpen()) return false;
+    // A damaged file the check could not replace is not used.
+    if (m_damage.checked && !notify->WasDamageHandled()) {
+      m_session.reset();
+      return false;
+    }
     AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     int32_t code = 0;
@@ -491,9 +487,11 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
     }
     m_session.reset();
     mayRestore = false;
-    // Only a damaged default database is replaced, once. A refused one (too
-    // new, another machine's) stays as it is.
-    RestoreDatabase();
+    // The damage check, after the failing call: only a damaged default
+    // database is replaced, once. A refused one (too new, another
+    // machine's) stays as it is.
+    m_damage.mended = RestoreDatabase();
+    m_damage.checked = true;
   }
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
@@ -589,7 +587,7 @@ bool HPatientArchives::TakeDamageMark() {
 }
 
 bool HPatientArchives::CheckDamage(HInfoHandlerStrategy* reporter) {
-  if (!m_damageSeen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
+  if (!m_damage.seen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
   const std::string path = GetDatabasePath();
   std::string fault;
   if (!IsPatientDatabaseDamaged(path.c_str(), &fault)) {
