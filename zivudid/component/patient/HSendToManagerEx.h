@@ -5,6 +5,7 @@
 // the destination ("<last name><ID>\<exam type><date-time>"), asks about
 // destination files that exist already, then copies or converts file by
 // file, each to a temporary name that takes the final name only when whole.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "zivudid/component/patient/HBurnCDRWModel.h"
+#include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
+#include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HFileConflictPrompt;
@@ -168,6 +171,21 @@ class HSendToTaskObject : public HTaskObject {
 // without one, a send to a printer is not available.
 using HSendToPrintJob = bool (*)(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
 void SetSendToPrintJob(HSendToPrintJob job);
+
+// What the converter is handed for one own image file: four overlay texts,
+// the screen area the file was saved from and the date format. A still's
+// cover is written as it is; the texts and the format go with a clip.
+struct HPictureConversion {
+  std::array<std::string, 4> texts;
+  HRect area;
+  HDateFormat dateFormat;
+};
+// Writes the cover picture of an own still (.SFR) as the target's picture
+// type, the target replaced only once the whole file is written: 0, or 10
+// (the cover cannot be read), 11 (not written), 12 (no own still, or no
+// picture type).
+int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
+                                const HPictureConversion& conversion);
 
 // The texts of the file layer's copy errors and of the converters' codes.
 const char* SendCopyErrorText(int32_t code);

@@ -24,9 +24,67 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
+
+// An own still or cine of a two-pixel cover, as the saver leaves it.
+std::string OwnFileOfTwoPixels(TempRoot& root, const std::string& path, const char* kind) {
+  root.WriteFile(path, std::string(1024, '\0'));
+  HIntIDTag one(1);
+  HGroupElement container(TAG_KIND_INT, &one);
+  uint8_t item[4] = {};
+  AddIntTagValue(item, 4, 1, &container);
+  EXPECT_TRUE(HOwnFile::WriteContainer(path, kind, "MFrame", container));
+  HOwnFileAppData data;
+  data.date = {2026, 12, 31, 9, 30, 0};
+  const uint32_t screen[2] = {0x00A0B0C0, 0x00010203};
+  data.hasCover = true;
+  data.cover = HOwnFileCover::FromScreen(screen, 2, 1);
+  EXPECT_TRUE(HOwnFile::AppendApplicationData(path, data));
+  return path;
+}
+
+// An own still becomes a picture of its cover; the file handler says 9 for
+// a missing source and 11 for one whose area cannot be read, and the
+// converter refuses what is no own still or no picture. A failed
+// conversion leaves the target as it was.
+TEST_F(PatientTest, AnOwnStillConvertsToAPictureOfItsCoverAndTheHandlerSaysWhyNot) {
+  OwnFileOfTwoPixels(root, "D:\\IN\\S.SFR", "SFR");
+  OwnFileOfTwoPixels(root, "D:\\IN\\C.MFR", "MFR");
+  root.WriteFile("D:\\IN\\BROKEN.SFR", std::string(2048, 'x'));
+  root.WriteFile("D:\\OUT\\KEPT.BMP", "kept");
+  HPatientRecord record = Patient("VET-3", "Kit");
+  record.basic->TAG_AnimalHost = "Ann";
+  HPictureOverlayOptions options;
+  const struct {
+    const char *source, *target;
+    int32_t error;
+  } rows[] = {
+      {"D:\\IN\\S.SFR", "D:\\OUT\\S.BMP", 0},     {"D:\\IN\\NONE.SFR", "D:\\OUT\\KEPT.BMP", 9},
+      {"D:\\IN\\BROKEN.SFR", "D:\\OUT\\KEPT.BMP", 11}, {"D:\\IN\\C.MFR", "D:\\OUT\\KEPT.BMP", 12},
+      {"D:\\IN\\S.SFR", "D:\\OUT\\S.AVI", 12},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.source) + " -> " + row.target);
+    int32_t error = -1;
+    EXPECT_EQ(GetPatientFileHandler().ConvertToPicture(record, options, row.source, row.target, &error), row.error == 0);
+    EXPECT_EQ(error, row.error);
+  }
+  EXPECT_EQ(root.ReadFile("D:\\OUT\\KEPT.BMP"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\OUT\\S.AVI")));
+  // What another program reads: a 2 x 1 bitmap of the cover's pixels.
+  const std::string bmp = root.Host("D:\\OUT\\S.BMP");
+  EXPECT_EQ(RunProgram({"python3", "-c",
+                        "import struct,sys; b=open(sys.argv[1],'rb').read(); o=struct.unpack('<I',b[10:14])[0]; "
+                        "print(b[:2].decode(), *struct.unpack('<ii',b[18:26]), struct.unpack('<H',b[28:30])[0], "
+                        "b[o:o+6].hex())",
+                        bmp})
+                .out,
+            "BM 2 1 24 c0b0a0030201\n");
+}
 
 TEST(SendToMedia, AMediumNotBuiltSaysSo) {
   struct Case {
