@@ -19,41 +19,23 @@
 
 #include "PatientTestSupport.h"
 #include "support/MessageBoxes.h"
+#include "support/OwnStillFile.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
-#include "zivudid/component/imaging/cine/HOwnFile.h"
-#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
-
-// An own still or cine of a two-pixel cover, as the saver leaves it.
-std::string OwnFileOfTwoPixels(TempRoot& root, const std::string& path, const char* kind) {
-  root.WriteFile(path, std::string(1024, '\0'));
-  HIntIDTag one(1);
-  HGroupElement container(TAG_KIND_INT, &one);
-  uint8_t item[4] = {};
-  AddIntTagValue(item, 4, 1, &container);
-  EXPECT_TRUE(HOwnFile::WriteContainer(path, kind, "MFrame", container));
-  HOwnFileAppData data;
-  data.date = {2026, 12, 31, 9, 30, 0};
-  const uint32_t screen[2] = {0x00A0B0C0, 0x00010203};
-  data.hasCover = true;
-  data.cover = HOwnFileCover::FromScreen(screen, 2, 1);
-  EXPECT_TRUE(HOwnFile::AppendApplicationData(path, data));
-  return path;
-}
 
 // An own still becomes a picture of its cover; the file handler says 9 for
 // a missing source and 11 for one whose area cannot be read, and the
 // converter refuses what is no own still or no picture. A failed
 // conversion leaves the target as it was.
 TEST_F(PatientTest, AnOwnStillConvertsToAPictureOfItsCoverAndTheHandlerSaysWhyNot) {
-  OwnFileOfTwoPixels(root, "D:\\IN\\S.SFR", "SFR");
-  OwnFileOfTwoPixels(root, "D:\\IN\\C.MFR", "MFR");
+  WriteTwoPixelOwnFile(root, "D:\\IN\\S.SFR", {2026, 12, 31, 9, 30, 0}, "SFR");
+  WriteTwoPixelOwnFile(root, "D:\\IN\\C.MFR", {2026, 12, 31, 9, 30, 0}, "MFR");
   root.WriteFile("D:\\IN\\BROKEN.SFR", std::string(2048, 'x'));
   root.WriteFile("D:\\OUT\\KEPT.BMP", "kept");
   HPatientRecord record = Patient("VET-3", "Kit");
