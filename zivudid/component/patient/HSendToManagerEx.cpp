@@ -336,8 +336,10 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
   const int32_t from = GetFileTypeByExtension(source.c_str());
   const int32_t to = GetFileTypeByExtension(destination.c_str());
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
-    error = SendConvertErrorText(12);
-    return false;
+    // A picture of the exam goes out as another picture type.
+    const int32_t code = ConvertPictureToPicture(source, destination);
+    if (code != 0) error = SendConvertErrorText(code);
+    return code == 0;
   }
   if (from == SEND_TYPE_MFR && to == SEND_TYPE_AVI) {
     // The clip is written under a temporary name and put in place whole.
@@ -369,6 +371,20 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     return true;
   error = SendConvertErrorText(code);
   return false;
+}
+
+int32_t ConvertPictureToPicture(const std::string& source, const std::string& target) {
+  std::unique_ptr<HPhotoFile> reader = PictureWriter(GetFileTypeByExtension(source.c_str()));
+  std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
+  if (!reader || !writer) return 12;
+  if (!reader->Load(source.c_str())) return 10;
+  HDIB picture;
+  reader->GetDib(picture);
+  if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
+    HFsObj().DeleteFile(target.c_str());
+    return 11;
+  }
+  return 0;
 }
 
 int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target, const HPictureConversion&) {

@@ -187,6 +187,10 @@ struct HPictureConversion {
 int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
                                 const HPictureConversion& conversion);
 
+// A BMP, JPEG or TIFF picture written as another of these types: 0, or 10
+// (the source cannot be read), 11 (not written), 12 (no picture types).
+int32_t ConvertPictureToPicture(const std::string& source, const std::string& target);
+
 // The texts of the file layer's copy errors and of the converters' codes.
 const char* SendCopyErrorText(int32_t code);
 const char* SendConvertErrorText(int32_t code);

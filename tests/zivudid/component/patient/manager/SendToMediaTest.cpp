@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PatientTestSupport.h"
+#include "support/BmpFile.h"
 #include "support/MessageBoxes.h"
 #include "support/OwnStillFile.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
@@ -694,6 +695,43 @@ TEST_F(SendToFormats, EachFormatsTaskWritesItsFormatOnlyToAFolderOrAShare) {
   }
   EXPECT_EQ(shares->disconnects, 2);
   HDicomAppInterface::SetInstance(&dicom);
+}
+
+// A bitmap of the exam sent as JPEG pictures goes out as a JPEG that djpeg
+// reads at the bitmap's size; one that cannot be read fails and says so.
+TEST_F(SendToFormats, AnExamsBitmapGoesOutAsAJpegOfItsSize) {
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-2", "Milo"), {"A.BMP"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  const struct {
+    std::string bytes;
+    int32_t state;
+    const char* message;
+    const char* read;  // djpeg's header of the written file, "" for none
+  } kCases[] = {
+      {BmpFile(4, 3), TASK_SUCCESS, "", "P6\n4 3\n255\n"},
+      {"picture A.BMP", TASK_FAILED, "Data corrupted", ""},
+  };
+  int32_t n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.state);
+    root.WriteFile(folder + "\\A.BMP", c.bytes);
+    HSendToExamItem exam = ExamItem(key, "VET-2", 1);
+    exam.destination = "D:\\pictures" + std::to_string(++n);
+    std::unique_ptr<HSendToDiskTaskObject> task(MakeSend<HSendToDiskConvertToPc>(exam, &reporter));
+    task->SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+    task->Run();
+    ASSERT_EQ(task->GetChildCount(), 1);
+    EXPECT_EQ(task->GetChild(0)->GetState(), c.state) << task->GetChild(0)->GetMessageText();
+    EXPECT_NE(std::string(task->GetChild(0)->GetMessageText()).find(c.message), std::string::npos)
+        << task->GetChild(0)->GetMessageText();
+    std::string jpeg;
+    if (std::filesystem::exists(root.Host(exam.destination)))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host(exam.destination)))
+        if (e.is_regular_file()) jpeg = e.path().string();
+    EXPECT_EQ(jpeg.empty() ? "" : RunProgram({"djpeg", "-pnm", jpeg}).out.substr(0, 11), c.read) << jpeg;
+  }
 }
 
 }  // namespace
