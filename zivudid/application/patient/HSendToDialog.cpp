@@ -10,6 +10,7 @@
 #include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -906,6 +907,7 @@ bool HSendRequest::Queue(const std::vector<HExamInfoData>& exams, HInfoHandlerSt
     items.push_back(std::move(item));
   }
   HSendToManagerEx manager(medium);
+  HDicomAppToolkit::GetInstance().FillJobData(manager.GetJobData());
   if (disk) {
     if (medium != SEND_MEDIUM_DISC) manager.SetConflictPrompt(HFileConflictPromptImp::Shared());
     else manager.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);

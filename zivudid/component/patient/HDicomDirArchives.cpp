@@ -469,7 +469,7 @@ HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfo
   // next time; another medium in the drive is another archive.
   const std::string key = root + "|DICOMDIR|" + digest;
   CloseLeftBrowsing();
-  if (auto it = m_open.find(OwnItem(key)); it != m_open.end()) return HandOutBrowsing(it->second.get());
+  if (PatientArchiveItem* item = FindOwnItem(key)) return HandOutBrowsing(item->archives.get());
   auto archives = std::make_unique<HDicomDirArchives>(root);
   if (!archives->Open(reporter)) return nullptr;
   return HandOutBrowsing(AddItem(key, std::move(archives)));

@@ -426,30 +426,20 @@ HPatientArchives::~HPatientArchives() {
   for (SetAside& done : m_setAside) PutBack(done);
 }
 
+void HPatientArchivesEventNotify::OnCommit() {
+  if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
+}
+
+void HPatientArchivesEventNotify::OnError(int32_t code, const char* message, const char* sql) {
+  HDBEventNotify::OnError(code, message, sql);
+  if (!m_damage) return;
+  // A corrupt file or no database at once; an I/O or open failure only
+  // when the call after it fails so too.
+  const int32_t last = m_last.exchange(code);
+  if (code == 11 || code == 26 || ((code == 10 || code == 14) && code == last)) m_damage->seen = true;
+}
+
 namespace {
-// Marks the default archive's backup due after each commit, and notes the
-// reports that may mean a damaged file; the check runs after the call.
-class HPatientArchivesEventNotify : public HDBEventNotify {
- public:
-  HPatientArchivesEventNotify(bool isDefault, std::atomic<bool>* damage) : m_default(isDefault), m_damage(damage) {}
-  void OnCommit() override {
-    if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
-  }
-  void OnError(int32_t code, const char* message, const char* sql) override {
-    HDBEventNotify::OnError(code, message, sql);
-    if (!m_damage) return;
-    // A corrupt file or no database at once; an I/O or open failure only
-    // when the call after it fails so too.
-    const int32_t last = m_last.exchange(code);
-    if (code == 11 || code == 26 || ((code == 10 || code == 14) && code == last)) m_damage->store(true);
-  }
-
- private:
-  bool m_default;
-  std::atomic<bool>* m_damage;  // the archive's, which outlives its session
-  std::atomic<int32_t> m_last{0};
-};
-
 constexpr const char* kDamagedUntilRestart =
     "The patient database is damaged. It is repaired from its latest backup when the system starts again.";
 }  // namespace
@@ -472,11 +462,17 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
   }
   // The file is not replaced under a session another thread has open.
   bool mayRestore = IsDefaultArchives() && !seenElsewhere;
+  m_damage.checked = m_damage.mended = false;
   for (;;) {
     // The engine owns its notifier.
-    auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damageSeen : nullptr);
+    auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damage : nullptr);
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), notify);
     if (!m_session->IsOpen()) return false;
+    // A damaged file the check could not replace is not used.
+    if (m_damage.checked && !notify->WasDamageHandled()) {
+      m_session.reset();
+      return false;
+    }
     AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     int32_t code = 0;
@@ -491,9 +487,11 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly, bool 
     }
     m_session.reset();
     mayRestore = false;
-    // Only a damaged default database is replaced, once. A refused one (too
-    // new, another machine's) stays as it is.
-    RestoreDatabase();
+    // The damage check, after the failing call: only a damaged default
+    // database is replaced, once. A refused one (too new, another
+    // machine's) stays as it is.
+    m_damage.mended = RestoreDatabase();
+    m_damage.checked = true;
   }
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
@@ -589,7 +587,7 @@ bool HPatientArchives::TakeDamageMark() {
 }
 
 bool HPatientArchives::CheckDamage(HInfoHandlerStrategy* reporter) {
-  if (!m_damageSeen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
+  if (!m_damage.seen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
   const std::string path = GetDatabasePath();
   std::string fault;
   if (!IsPatientDatabaseDamaged(path.c_str(), &fault)) {
@@ -1615,25 +1613,38 @@ void HPatientArchivesManager::ReleaseInstance() {
 
 void HPatientArchivesManager::CloseAllArchives() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  m_holds.clear();
-  m_open.clear();
+  CloseItems([](const PatientArchiveItem&) { return true; });
 }
 
 void HPatientArchivesManager::CloseThreadArchives() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::thread::id self = std::this_thread::get_id();
-  CloseItems([&](const ItemKey& item) { return item.second == self; });
+  CloseItems([&](const PatientArchiveItem& item) { return item.ownerThread == self; });
 }
 
 bool HPatientArchivesManager::IsOpenElsewhere(const std::string& key) const {
-  for (const auto& [item, archives] : m_open)
-    if (item.first == key && item.second != std::this_thread::get_id()) return true;
+  for (const PatientArchiveItem& item : m_items)
+    if (item.key == key && item.ownerThread != std::this_thread::get_id()) return true;
   return false;
+}
+
+HPatientArchivesManager::PatientArchiveItem* HPatientArchivesManager::FindOwnItem(const std::string& key) {
+  for (PatientArchiveItem& item : m_items)
+    if (item.key == key && item.ownerThread == std::this_thread::get_id()) return &item;
+  return nullptr;
+}
+
+HPatientArchivesManager::PatientArchiveItem* HPatientArchivesManager::FindItem(const HPatientArchives* archives) {
+  for (PatientArchiveItem& item : m_items)
+    if (item.archives.get() == archives) return &item;
+  return nullptr;
 }
 
 HPatientArchives* HPatientArchivesManager::AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives) {
   CloseArchivesAtThreadEnd();
-  return (m_open[OwnItem(key)] = std::move(archives)).get();
+  HPatientArchives* added = archives.get();
+  m_items.push_back({kNotCounted, std::move(archives), std::this_thread::get_id(), key});
+  return added;
 }
 
 void HPatientArchivesManager::StopArchiveCheck() { HHostPatientArchivesCheck::GetInstance()->Shutdown(); }
@@ -1689,11 +1700,11 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // the stick before stays, as whoever holds it may still read it).
   const std::string key = FolderKey(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   if (readOnly) CloseLeftBrowsing();
-  auto it = m_open.find(OwnItem(key));
-  if (it != m_open.end()) {
-    it->second->CheckDamage(reporter);
-    it->second->TellRepair(reporter);
-    return readOnly ? HandOutBrowsing(it->second.get()) : it->second.get();
+  if (PatientArchiveItem* item = FindOwnItem(key)) {
+    HPatientArchives* archives = item->archives.get();
+    archives->CheckDamage(reporter);
+    archives->TellRepair(reporter);
+    return readOnly ? HandOutBrowsing(archives) : archives;
   }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
   const bool seenElsewhere = IsOpenElsewhere(key);
@@ -1710,24 +1721,17 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
 }
 
 HPatientArchives* HPatientArchivesManager::HandOutBrowsing(HPatientArchives* archives) {
-  ++m_holds[archives];
+  if (PatientArchiveItem* item = FindItem(archives)) item->references = std::max(item->references, 0) + 1;
   return archives;
 }
 
 void HPatientArchivesManager::CloseLeftBrowsing() {
-  for (auto it = m_open.begin(); it != m_open.end();) {
-    HPatientArchives* archives = it->second.get();
-    auto held = m_holds.find(archives);
-    const std::string& folder = archives->GetFolder();
+  // Its converted copy stays in the cache for the medium's next visit.
+  CloseItems([](const PatientArchiveItem& item) {
+    const std::string& folder = item.archives->GetFolder();
     const bool left = folder.size() >= 2 && folder[1] == ':' && !HDrvSymbol::Instance().IsMounted(folder[0]);
-    if (held == m_holds.end() || held->second > 0 || !left) {
-      ++it;
-      continue;
-    }
-    // Its converted copy stays in the cache for the medium's next visit.
-    m_holds.erase(held);
-    it = m_open.erase(it);
-  }
+    return item.references == 0 && left;
+  });
 }
 
 HPatientArchives* HPatientArchivesManager::GetDefaultArchives(HInfoHandlerStrategy* reporter) {
@@ -1773,10 +1777,10 @@ bool IsRemovableFolder(const std::string& folder) {
 void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool flag) {
   // The others stay open until the manager ends.
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto held = m_holds.find(archives);
-  if (held == m_holds.end()) return;
-  if (held->second > 0) --held->second;
-  if (held->second == 0) CloseLeftBrowsing();
+  PatientArchiveItem* item = FindItem(archives);
+  if (!item || item->references == kNotCounted) return;
+  if (item->references > 0) --item->references;
+  if (item->references == 0) CloseLeftBrowsing();
 }
 
 bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {
@@ -1836,9 +1840,9 @@ void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArc
     // not counted is not used while the setting stays.
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const std::string key = FolderKey(destination->GetFolder());
-    for (const auto& [item, archives] : m_open)
-      if (item.first == key && archives.get() != destination)
-        archives->SetCounts(byPatients ? count : 0, byPatients ? 0 : count);
+    for (const PatientArchiveItem& item : m_items)
+      if (item.key == key && item.archives.get() != destination)
+        item.archives->SetCounts(byPatients ? count : 0, byPatients ? 0 : count);
   }
   if ((source && source->IsDefaultArchives()) || (destination && destination->IsDefaultArchives()))
     HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
@@ -1849,14 +1853,14 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   // Every thread's archives of the folder, or none.
   const std::string key = FolderKey(folder);
   bool any = false;
-  for (const auto& [item, archives] : m_open) {
-    if (item.first != key) continue;
-    if (auto held = m_holds.find(archives.get()); held != m_holds.end() && held->second > 0) return false;
+  for (const PatientArchiveItem& item : m_items) {
+    if (item.key != key) continue;
+    if (item.references > 0) return false;
     any = true;
   }
   if (!any) return true;
   if (m_locks.HasExamLocks(key)) return false;
-  CloseItems([&](const ItemKey& item) { return item.first == key; });
+  CloseItems([&](const PatientArchiveItem& item) { return item.key == key; });
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "zivudid/component/patient/HExamLockMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
+#include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 
 class HDBPropertyExp;
@@ -105,6 +106,30 @@ class HExamDataBase {
   HPatientArchives* m_archives;
 };
 
+// Marks the default archive's backup due after each commit and notes the
+// reports that may mean a damaged file. The damage check runs after the
+// failing call (at the opening, or at the next lookup); what it found stays
+// with the archive, beyond the session that owns this notifier.
+class HPatientArchivesEventNotify : public HDBEventNotify {
+ public:
+  struct DamageState {
+    std::atomic<bool> seen{false};
+    // A damage check ran after a failed opening, and whether it mended the file.
+    std::atomic<bool> checked{false}, mended{false};
+  };
+  // Without a state (not the default archive) nothing is noted.
+  HPatientArchivesEventNotify(bool isDefault, DamageState* damage) : m_default(isDefault), m_damage(damage) {}
+  void OnCommit() override;
+  void OnError(int32_t code, const char* message, const char* sql) override;
+  // True when a damage check ran and mended the file; false when none ran.
+  bool WasDamageHandled() const { return m_damage && m_damage->checked && m_damage->mended; }
+
+ private:
+  bool m_default;
+  DamageState* m_damage;
+  std::atomic<int32_t> m_last{0};
+};
+
 class HPatientArchives {
  public:
   static constexpr const char* kDatabaseName = "PATIENTINFO.UDB";
@@ -133,7 +158,7 @@ class HPatientArchives {
   // logical fault (rows without their parents, tables not as defined) is
   // only logged. True when damage was found.
   bool CheckDamage(HInfoHandlerStrategy* reporter);
-  std::atomic<bool>& DamageSeen() { return m_damageSeen; }
+  std::atomic<bool>& DamageSeen() { return m_damage.seen; }
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const {
@@ -342,7 +367,7 @@ class HPatientArchives {
   std::unique_ptr<HExamDataBase> m_exam;
   enum class Repair { None, FromBackup, Empty } m_untoldRepair = Repair::None;
   // Set by the engine's reports, on any thread.
-  std::atomic<bool> m_damageSeen{false};
+  HPatientArchivesEventNotify::DamageState m_damage;
   bool TakeDamageMark();
   // The closed database replaced by its latest sound backup, else by an
   // empty one, the damaged file kept aside; told at the next TellRepair.
@@ -436,28 +461,39 @@ class HPatientArchivesManager {
   void CloseLeftBrowsing();
 
   // Each thread reads and writes through archives of its own: one database
-  // session is never stepped by two threads at once. An item is keyed by
-  // the folder's key and the thread that opened it.
-  using ItemKey = std::pair<std::string, std::thread::id>;
-  static ItemKey OwnItem(const std::string& key) { return {key, std::this_thread::get_id()}; }
+  // session is never stepped by two threads at once. An item holds the
+  // folder's key, the thread that opened it and, for archives browsed from
+  // a removable medium, how many hold it now (kNotCounted for the others,
+  // which stay open until the manager ends).
+  static constexpr int32_t kNotCounted = -1;
+  struct PatientArchiveItem {
+    int32_t references = kNotCounted;
+    std::unique_ptr<HPatientArchives> archives;
+    std::thread::id ownerThread;
+    std::string key;
+  };
+  // The calling thread's item of the key; the item of the archives.
+  PatientArchiveItem* FindOwnItem(const std::string& key);
+  PatientArchiveItem* FindItem(const HPatientArchives* archives);
   bool IsOpenElsewhere(const std::string& key) const;
   HPatientArchives* AddItem(const std::string& key, std::unique_ptr<HPatientArchives> archives);
-  // Closes the items the test picks, forgetting their holds.
+  // Closes the items the test picks. The list is whole again before any
+  // archives ends, as an ending archives may ask the manager.
   template <typename Match>
   void CloseItems(Match match) {
-    for (auto it = m_open.begin(); it != m_open.end();) {
-      if (!match(it->first)) {
+    std::vector<std::unique_ptr<HPatientArchives>> closing;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+      if (!match(*it)) {
         ++it;
         continue;
       }
-      m_holds.erase(it->second.get());
-      it = m_open.erase(it);
+      closing.push_back(std::move(it->archives));
+      it = m_items.erase(it);
     }
   }
 
   std::recursive_mutex m_lock;
-  std::map<ItemKey, std::unique_ptr<HPatientArchives>> m_open;
-  std::map<HPatientArchives*, int32_t> m_holds;
+  std::vector<PatientArchiveItem> m_items;
   // Keyed by the folder upper-cased: one folder's spellings share its locks.
   HExamLockMng m_locks;
 };

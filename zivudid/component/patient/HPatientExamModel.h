@@ -47,6 +47,9 @@ class HPatientExamModel : public HAbstractModel {
   // Lists again through the filter; the cache stays, the views are not told.
   void SetFilter(HPatientFilter* filter);
   HPatientFilter* GetFilter() const { return m_filter; }
+  // Sorts and later listings go through the filter; nothing is listed now
+  // (the rows come by AppendRecord).
+  void UseFilter(HPatientFilter* filter) { m_filter = filter; }
   // A cached copy, read from the archive on a miss; none only when the
   // source gives no record at all.
   const HExamNodeData* GetRecord(int32_t series);

@@ -1,6 +1,10 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HSendToManagerEx.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -32,6 +36,25 @@ bool HDicomAppInterface::SendFileToDefaults(int32_t kind, const HPatientQueryRec
 
 HDicomAppInterface* HDicomAppInterface::GetInstance() { return g_dicom ? g_dicom : &g_defaultDicom; }
 void HDicomAppInterface::SetInstance(HDicomAppInterface* instance) { g_dicom = instance; }
+
+bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record, const HPictureOverlayOptions& options,
+                                                    const char* source, const char* target, int32_t* error) {
+  int32_t code = 0;
+  HPictureConversion conversion;
+  if (!source || !HFsObj().IsFileExist(source)) {
+    code = 9;
+  } else {
+    if (options.showFreeText) conversion.texts[0] = options.freeText;
+    BuildOverlayInfoLine(record, conversion.texts[1], options.info);
+    if (options.showOperator) conversion.texts[2] = record.series->TAG_Operator;
+    conversion.texts[3] = record.basic->TAG_AnimalHost;
+    conversion.dateFormat = options.dateFormat;
+    if (!HSysFileHandler::ReadCoverPictureArea(source, conversion.area)) code = 11;
+    else code = ConvertOwnFileToPicture(source, target ? target : "", conversion);
+  }
+  if (error) *error = code;
+  return code == 0;
+}
 
 HPatientFileHandlerInterface& GetPatientFileHandler() { return g_handler ? *g_handler : g_defaultHandler; }
 void SetPatientFileHandler(HPatientFileHandlerInterface* handler) { g_handler = handler; }

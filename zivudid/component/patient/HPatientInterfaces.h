@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/framework/commontool/HDateFormat.h"
+
 class HDBMeasManage;
 class HInfoHandlerStrategy;
 class HPatientArchives;
@@ -164,6 +167,17 @@ class HDicomAppInterface {
                           bool* noServer);
 };
 
+// What a picture converted from an own image file is given beside its
+// pixels: a free text with its switch, whether the exam's operator goes
+// with it, the information line's switches, and how dates are written.
+struct HPictureOverlayOptions {
+  bool showFreeText = false;
+  std::string freeText;
+  bool showOperator = false;
+  HOverlayInfoSwitches info;
+  HDateFormat dateFormat;
+};
+
 // The writers and viewers of the archive's file types.
 class HPatientFileHandlerInterface {
  public:
@@ -199,6 +213,13 @@ class HPatientFileHandlerInterface {
     return false;
   }
   virtual void DisconnectNetworkDrive(const char* drive) {}
+  // Converts an own image file into the target's picture type. The
+  // converter gets four overlay texts (the free text, the information line
+  // of the record, the exam's operator, the animal's owner), the source's
+  // save area and the date format. Error 9: no source file; 11: its save
+  // area cannot be read; else the converter's code.
+  virtual bool ConvertToPicture(const HPatientRecord& record, const HPictureOverlayOptions& options,
+                                const char* source, const char* target, int32_t* error);
 };
 
 HPatientFileHandlerInterface& GetPatientFileHandler();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientArchivesAccess.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 
@@ -55,7 +57,16 @@ void HPatientStudyListViewMng::FollowArchive() {
 void HPatientStudyListViewMng::SetFilter(HPatientFilter* filter, int32_t seriesToSelect) {
   FollowArchive();
   if (m_view && m_view->GetSelectionModel()) m_view->GetSelectionModel()->Select(HModelIndex(), SelClear);
-  m_model->SetFilter(filter);
+  // The filter's exams, newest first, are handed to the list row by row.
+  m_model->UseFilter(filter);
+  HOutputToListView output(this);
+  output.GetProperties()->AddOrderByDesc("TAG_SeriesDateTime");
+  if (HPatientArchives* archives = m_access ? m_access->GetArchives() : nullptr) {
+    archives->QueryInto(filter, &output, -1);
+  } else {
+    BeginOutput();
+    EndOutput();
+  }
   if (!m_view) return;
   m_view->SetRootIndex(HModelIndex());
   const int32_t row = m_model->RowOfSeries(seriesToSelect);
@@ -212,15 +223,14 @@ void HPatientStudyListViewMng::AppendExams(const std::vector<HExamNodeData>& exa
 
 void HPatientStudyListViewMng::BeginOutput() { ResetModel(); }
 
-void HPatientStudyListViewMng::OutputRecord(const HExamNodeData& record) {
-  if (m_view) m_model->AppendRecord(record);
-}
+void HPatientStudyListViewMng::OutputRecord(const HExamNodeData& record) { m_model->AppendRecord(record); }
 
 void HPatientStudyListViewMng::EndOutput() { Relayout(true); }
 
 HOutputToListView::HOutputToListView(HPatientStudyListViewMng* list)
     : m_list(list), m_reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &m_row) {
   m_reader.SetOwnCursor(true);
+  m_reader.SetCachedSelect(&PatientBrowserKind().select);
 }
 
 void HOutputToListView::AddRow() {

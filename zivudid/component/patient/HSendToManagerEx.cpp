@@ -336,8 +336,10 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
   const int32_t from = GetFileTypeByExtension(source.c_str());
   const int32_t to = GetFileTypeByExtension(destination.c_str());
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
-    error = SendConvertErrorText(12);
-    return false;
+    // A picture of the exam goes out as another picture type.
+    const int32_t code = ConvertPictureToPicture(source, destination);
+    if (code != 0) error = SendConvertErrorText(code);
+    return code == 0;
   }
   if (from == SEND_TYPE_MFR && to == SEND_TYPE_AVI) {
     // The clip is written under a temporary name and put in place whole.
@@ -355,25 +357,49 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     }
     return true;
   }
-  std::unique_ptr<HPhotoFile> writer = PictureWriter(to);
-  if (!writer || from == SEND_TYPE_MFR) {
+  if (!PictureWriter(to) || from == SEND_TYPE_MFR) {
     error = kNotAvailable;
     return false;
   }
+  // Through the file handler, with the exam as the send item knows it.
+  HPatientRecord record;
+  record.basic->TAG_PatientID = m_item.patientId;
+  record.basic->TAG_PatientsLastName = m_item.displayText;
+  int32_t code = 0;
+  if (GetPatientFileHandler().ConvertToPicture(record, HPictureOverlayOptions{}, source.c_str(), destination.c_str(),
+                                               &code))
+    return true;
+  error = SendConvertErrorText(code);
+  return false;
+}
+
+int32_t ConvertPictureToPicture(const std::string& source, const std::string& target) {
+  std::unique_ptr<HPhotoFile> reader = PictureWriter(GetFileTypeByExtension(source.c_str()));
+  std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
+  if (!reader || !writer) return 12;
+  if (!reader->Load(source.c_str())) return 10;
+  HDIB picture;
+  reader->GetDib(picture);
+  if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
+    HFsObj().DeleteFile(target.c_str());
+    return 11;
+  }
+  return 0;
+}
+
+int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target, const HPictureConversion&) {
+  std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
+  if (!writer || GetFileTypeByExtension(source.c_str()) != SEND_TYPE_SFR) return 12;
   // Own pictures go out as their cover picture; the writer replaces the
-  // destination only once the whole file is written.
+  // target only once the whole file is written.
   HDIB picture;
   HDibPixelHolder holder;
-  if (!HSysFileHandler::ReadCoverPicture(source.c_str(), picture, holder, 0)) {
-    error = SendConvertErrorText(10);
-    return false;
+  if (!HSysFileHandler::ReadCoverPicture(source.c_str(), picture, holder, 0)) return 10;
+  if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
+    HFsObj().DeleteFile(target.c_str());
+    return 11;
   }
-  if (!writer->SetDib(picture) || !writer->Save(destination.c_str())) {
-    HFsObj().DeleteFile(destination.c_str());
-    error = SendConvertErrorText(11);
-    return false;
-  }
-  return true;
+  return 0;
 }
 
 bool HSendToDiskImpTaskObject::Execute() {

@@ -5,6 +5,7 @@
 // the destination ("<last name><ID>\<exam type><date-time>"), asks about
 // destination files that exist already, then copies or converts file by
 // file, each to a temporary name that takes the final name only when whole.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "zivudid/component/patient/HBurnCDRWModel.h"
+#include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
+#include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HFileConflictPrompt;
@@ -131,12 +134,25 @@ struct HSendToPrinterSettings {
   int32_t extra[2] = {0, 0};
 };
 
-// The settings of one send: where it goes, the DICOM servers it reaches and
-// the printer it prints on.
+// What a send says of the machine its files come from, as the patient
+// application read it at its start: the hospital, the network address, the
+// maker and model, the DICOM title and host, the software version, three
+// locale settings, whether the exam mode is of the first category, and the
+// structured-report kinds.
+struct HSendToEquipment {
+  std::string institution, machineAddress, manufacturer, modelName, localTitle, localHost, softwareVersion;
+  int32_t setting24065 = 0, setting51 = 0, setting23604 = 0;
+  bool firstCategoryExamMode = false;
+  std::vector<int32_t> reportKinds;
+};
+
+// The settings of one send: where it goes, the DICOM servers it reaches,
+// the printer it prints on and the machine it comes from.
 struct HSendToJobData {
   std::string destination;
   std::vector<std::string> storageServers, printServers;
   HSendToPrinterSettings printer;
+  HSendToEquipment equipment;
 };
 
 // What every task of a send holds: the job's settings.
@@ -155,6 +171,25 @@ class HSendToTaskObject : public HTaskObject {
 // without one, a send to a printer is not available.
 using HSendToPrintJob = bool (*)(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
 void SetSendToPrintJob(HSendToPrintJob job);
+
+// What the converter is handed for one own image file: four overlay texts,
+// the screen area the file was saved from and the date format. A still's
+// cover is written as it is; the texts and the format go with a clip.
+struct HPictureConversion {
+  std::array<std::string, 4> texts;
+  HRect area;
+  HDateFormat dateFormat;
+};
+// Writes the cover picture of an own still (.SFR) as the target's picture
+// type, the target replaced only once the whole file is written: 0, or 10
+// (the cover cannot be read), 11 (not written), 12 (no own still, or no
+// picture type).
+int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
+                                const HPictureConversion& conversion);
+
+// A BMP, JPEG or TIFF picture written as another of these types: 0, or 10
+// (the source cannot be read), 11 (not written), 12 (no picture types).
+int32_t ConvertPictureToPicture(const std::string& source, const std::string& target);
 
 // The texts of the file layer's copy errors and of the converters' codes.
 const char* SendCopyErrorText(int32_t code);
@@ -420,6 +455,7 @@ class HSendToManagerEx {
   }
   void SetPrinterSettings(const HSendToPrinterSettings& settings) { m_job.printer = settings; }
   const HSendToJobData& GetJobData() const { return m_job; }
+  HSendToJobData& GetJobData() { return m_job; }
 
   // True when a task was queued (or, with nothing to send, after telling
   // the reporter so). The DICOM servers are reached through the DICOM

@@ -31,6 +31,10 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
+#include "zivudid/component/patient/HSendToManagerEx.h"
 #include "src/kernel/HLoopMails.h"
 
 namespace {
@@ -411,6 +415,55 @@ TEST(DicomAppToolkitRegions, TheScreensRegionsAreReadAsAFileWouldHoldThem) {
     for (int32_t i = 0; i < row.read; ++i) EXPECT_EQ(regions[i].minX, 100 + i);
     EXPECT_EQ(regions[row.read].minX, 0) << "nothing past what was read";
   }
+  // The patient side's form has room for the most the screen gives.
+  screen.count = 12;
+  HUsRegion all[HDicomAppToolkit::kScreenRegions];
+  EXPECT_EQ(HDicomAppToolkit::GetInstance().GetScreenUltrasoundRegions(all), HDicomAppToolkit::kScreenRegions);
+  EXPECT_EQ(all[7].minX, 107);
+}
+
+// A send-to job says what the patient application read of the machine at
+// its start, and whether the current exam mode is of the first category.
+TEST(DicomAppToolkitJobs, ASendJobsEquipmentComesFromTheSettingsAndTheExamModesCategory) {
+  class ExamLibrary : public HObject {
+   public:
+    ExamLibrary() : HObject(nullptr, EXAM_LIBRARY_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MAIL_EXAM_CURRENT) r.result = 5;
+      if (r.mailId == MAIL_EXAM_APPLICATION && r.param == 24 && r.data == 5) r.result = category;
+    }
+    intptr_t category = 0;
+  } library;
+  PatientAppSettings& settings = PatientAppSettings::Instance();
+  const PatientAppSettings before = settings;
+  settings.localeText23610 = "North Clinic";
+  settings.machineAddressText = "00A0C914C829";
+  settings.maintText570 = "Maker";
+  settings.maintText572 = "Model 9";
+  settings.dicomLocalText1 = "SCANNER";
+  settings.dicomLocalText2 = "10.0.0.7";
+  settings.softwareVersion = "2.4.1";
+  settings.localeSetting24065 = 3;
+  settings.localeSetting51 = 13;
+  settings.localeSetting23604 = 2;
+  settings.srKinds = {0, 2, 4};
+  for (const intptr_t category : {1, 2}) {
+    library.category = category;
+    HSendToJobData job;
+    job.destination = "kept";
+    HDicomAppToolkit::GetInstance().FillJobData(job);
+    const HSendToEquipment& e = job.equipment;
+    EXPECT_EQ(job.destination, "kept");
+    EXPECT_EQ(e.institution, "North Clinic");
+    EXPECT_EQ(e.machineAddress, "00A0C914C829");
+    EXPECT_EQ(e.manufacturer + "/" + e.modelName, "Maker/Model 9");
+    EXPECT_EQ(e.localTitle + "/" + e.localHost, "SCANNER/10.0.0.7");
+    EXPECT_EQ(e.softwareVersion, "2.4.1");
+    EXPECT_EQ(e.setting24065 * 10000 + e.setting51 * 100 + e.setting23604, 31302);
+    EXPECT_EQ(e.firstCategoryExamMode, category == 1) << category;
+    EXPECT_EQ(e.reportKinds, (std::vector<int32_t>{0, 2, 4}));
+  }
+  settings = before;
 }
 
 TEST_F(DicomAppToolkitTest, SaveAreasExamTextsAndTheDeviceRecord) {

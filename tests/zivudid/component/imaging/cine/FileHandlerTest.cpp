@@ -18,6 +18,7 @@
 #include "CineSaveFixture.h"
 #include "support/MemoryCap.h"
 #include "support/MessageBoxes.h"
+#include "support/OwnStillFile.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
@@ -187,20 +188,7 @@ TEST_F(FileHandler, LoadHandsTheDataSetUpAndRestoresTheDate) {
 
 // A file of the layout with a chosen date, kind and product word.
 std::string MakeFile(TempRoot& root, const char* name, HOwnFileDate date, const char* kind = "MFR") {
-  const std::string path = std::string("D:\\Exam\\") + name;
-  root.WriteFile(path, std::string(1024, '\0'));
-  HIntIDTag one(1);
-  HGroupElement container(TAG_KIND_INT, &one);
-  uint8_t item[4] = {};
-  AddIntTagValue(item, 4, 1, &container);
-  EXPECT_TRUE(HOwnFile::WriteContainer(path, kind, "MFrame", container));
-  HOwnFileAppData data;
-  data.date = date;
-  const uint32_t screen[2] = {0x00A0B0C0, 0x00010203};
-  data.hasCover = true;
-  data.cover = HOwnFileCover::FromScreen(screen, 2, 1);
-  EXPECT_TRUE(HOwnFile::AppendApplicationData(path, data));
-  return path;
+  return WriteTwoPixelOwnFile(root, std::string("D:\\Exam\\") + name, date, kind);
 }
 
 // Only a date of the Gregorian calendar with a real day and time goes back

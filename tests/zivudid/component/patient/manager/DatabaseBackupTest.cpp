@@ -182,6 +182,9 @@ TEST_F(DatabaseBackup, ADdDamagedDatabaseIsRestoredFromItsCopyAndTheDamagedFileK
   ASSERT_NE(archives, nullptr);
   EXPECT_GT(archives->FindPatientIndex("VET-1"), 0);
   EXPECT_EQ(archives->FindPatientIndex("VET-2"), 0);
+  const auto* notify = dynamic_cast<HPatientArchivesEventNotify*>(archives->GetSession()->GetEngine()->GetNotify());
+  ASSERT_NE(notify, nullptr);
+  EXPECT_TRUE(notify->WasDamageHandled()) << "the check after the failed opening mended it";
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   EXPECT_EQ(reporter.messages,
             std::vector<std::string>{"The damaged patient database was replaced by its latest backup."});
@@ -291,6 +294,7 @@ TEST_F(DatabaseBackup, OnlyCorruptionOrARepeatedReadOrOpenFailureStartsTheCheck)
     archives->DamageSeen() = false;
     for (int32_t code : c.codes) notify->OnError(code, "report", nullptr);
     EXPECT_EQ(archives->DamageSeen().load(), c.starts);
+    EXPECT_FALSE(static_cast<HPatientArchivesEventNotify*>(notify)->WasDamageHandled()) << "no check ran yet";
   }
   archives->DamageSeen() = false;
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);

@@ -157,11 +157,12 @@ TEST_F(ExamModelTest, RowsAreReadWhenShownAndKeptUntilARefreshReadsTheArchiveAga
   EXPECT_EQ(log->Take(), "100 row 0");
   EXPECT_EQ(Cell(0, 1), "30");
 
-  // A listing through another filter keeps the cache; a reset empties both.
+  // A new listing reads the exams again, handing the list a row per exam
+  // as read; a reset empties both.
   Sql("UPDATE PatientSeriesInfo SET TAG_ImageNumber = 31 WHERE TAG_SeriesIndex = 3;");
   manager->SetFilter(nullptr, 0);
-  EXPECT_EQ(Cell(0, 1), "30");
-  EXPECT_EQ(log->Take(), "") << "a new listing is no model change of its own";
+  EXPECT_EQ(Cell(0, 1), "31");
+  EXPECT_EQ(log->Take(), "103; 96 0+1; 96 1+1; 96 2+1; 96 3+1") << "emptied, then the rows as read";
   manager->ResetModel();
   EXPECT_EQ(log->Take(), "103");
   EXPECT_EQ(view->RowCount(), 0);

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "PatientTestSupport.h"
+#include "support/BmpFile.h"
 #include "support/MessageBoxes.h"
+#include "support/OwnStillFile.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -27,6 +29,45 @@
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
+
+// An own still becomes a picture of its cover; the file handler says 9 for
+// a missing source and 11 for one whose area cannot be read, and the
+// converter refuses what is no own still or no picture. A failed
+// conversion leaves the target as it was.
+TEST_F(PatientTest, AnOwnStillConvertsToAPictureOfItsCoverAndTheHandlerSaysWhyNot) {
+  WriteTwoPixelOwnFile(root, "D:\\IN\\S.SFR", {2026, 12, 31, 9, 30, 0}, "SFR");
+  WriteTwoPixelOwnFile(root, "D:\\IN\\C.MFR", {2026, 12, 31, 9, 30, 0}, "MFR");
+  root.WriteFile("D:\\IN\\BROKEN.SFR", std::string(2048, 'x'));
+  root.WriteFile("D:\\OUT\\KEPT.BMP", "kept");
+  HPatientRecord record = Patient("VET-3", "Kit");
+  record.basic->TAG_AnimalHost = "Ann";
+  HPictureOverlayOptions options;
+  const struct {
+    const char *source, *target;
+    int32_t error;
+  } rows[] = {
+      {"D:\\IN\\S.SFR", "D:\\OUT\\S.BMP", 0},     {"D:\\IN\\NONE.SFR", "D:\\OUT\\KEPT.BMP", 9},
+      {"D:\\IN\\BROKEN.SFR", "D:\\OUT\\KEPT.BMP", 11}, {"D:\\IN\\C.MFR", "D:\\OUT\\KEPT.BMP", 12},
+      {"D:\\IN\\S.SFR", "D:\\OUT\\S.AVI", 12},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.source) + " -> " + row.target);
+    int32_t error = -1;
+    EXPECT_EQ(GetPatientFileHandler().ConvertToPicture(record, options, row.source, row.target, &error), row.error == 0);
+    EXPECT_EQ(error, row.error);
+  }
+  EXPECT_EQ(root.ReadFile("D:\\OUT\\KEPT.BMP"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\OUT\\S.AVI")));
+  // What another program reads: a 2 x 1 bitmap of the cover's pixels.
+  const std::string bmp = root.Host("D:\\OUT\\S.BMP");
+  EXPECT_EQ(RunProgram({"python3", "-c",
+                        "import struct,sys; b=open(sys.argv[1],'rb').read(); o=struct.unpack('<I',b[10:14])[0]; "
+                        "print(b[:2].decode(), *struct.unpack('<ii',b[18:26]), struct.unpack('<H',b[28:30])[0], "
+                        "b[o:o+6].hex())",
+                        bmp})
+                .out,
+            "BM 2 1 24 c0b0a0030201\n");
+}
 
 TEST(SendToMedia, AMediumNotBuiltSaysSo) {
   struct Case {
@@ -654,6 +695,43 @@ TEST_F(SendToFormats, EachFormatsTaskWritesItsFormatOnlyToAFolderOrAShare) {
   }
   EXPECT_EQ(shares->disconnects, 2);
   HDicomAppInterface::SetInstance(&dicom);
+}
+
+// A bitmap of the exam sent as JPEG pictures goes out as a JPEG that djpeg
+// reads at the bitmap's size; one that cannot be read fails and says so.
+TEST_F(SendToFormats, AnExamsBitmapGoesOutAsAJpegOfItsSize) {
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-2", "Milo"), {"A.BMP"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  const struct {
+    std::string bytes;
+    int32_t state;
+    const char* message;
+    const char* read;  // djpeg's header of the written file, "" for none
+  } kCases[] = {
+      {BmpFile(4, 3), TASK_SUCCESS, "", "P6\n4 3\n255\n"},
+      {"picture A.BMP", TASK_FAILED, "Data corrupted", ""},
+  };
+  int32_t n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.state);
+    root.WriteFile(folder + "\\A.BMP", c.bytes);
+    HSendToExamItem exam = ExamItem(key, "VET-2", 1);
+    exam.destination = "D:\\pictures" + std::to_string(++n);
+    std::unique_ptr<HSendToDiskTaskObject> task(MakeSend<HSendToDiskConvertToPc>(exam, &reporter));
+    task->SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+    task->Run();
+    ASSERT_EQ(task->GetChildCount(), 1);
+    EXPECT_EQ(task->GetChild(0)->GetState(), c.state) << task->GetChild(0)->GetMessageText();
+    EXPECT_NE(std::string(task->GetChild(0)->GetMessageText()).find(c.message), std::string::npos)
+        << task->GetChild(0)->GetMessageText();
+    std::string jpeg;
+    if (std::filesystem::exists(root.Host(exam.destination)))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host(exam.destination)))
+        if (e.is_regular_file()) jpeg = e.path().string();
+    EXPECT_EQ(jpeg.empty() ? "" : RunProgram({"djpeg", "-pnm", jpeg}).out.substr(0, 11), c.read) << jpeg;
+  }
 }
 
 }  // namespace

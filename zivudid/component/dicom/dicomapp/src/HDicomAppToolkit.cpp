@@ -7,6 +7,7 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HNetAdapter.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -23,6 +24,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/patient/HPatientAppSettings.h"
@@ -159,6 +161,26 @@ void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
   const PatientAppSettings& settings = PatientAppSettings::Instance();
   if (!settings.machineAddressText.empty()) record.serialNumber = settings.machineAddressText;
   record.softwareVersion = settings.softwareVersion.empty() ? kSystemSoftwareVersion : settings.softwareVersion;
+}
+
+void HDicomAppToolkitInterface::FillJobData(HSendToJobData& job) {
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  HSendToEquipment& e = job.equipment;
+  e.institution = settings.localeText23610;
+  e.machineAddress = settings.machineAddressText;
+  e.manufacturer = settings.maintText570;
+  e.modelName = settings.maintText572;
+  e.localTitle = settings.dicomLocalText1;
+  e.localHost = settings.dicomLocalText2;
+  e.softwareVersion = settings.softwareVersion;
+  e.setting24065 = settings.localeSetting24065;
+  e.setting51 = settings.localeSetting51;
+  e.setting23604 = settings.localeSetting23604;
+  HObject asker;
+  // The current exam mode's category, as the exam-mode library answers it.
+  const intptr_t mode = asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0);
+  e.firstCategoryExamMode = asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, 24, mode) == 1;
+  e.reportKinds = settings.srKinds;
 }
 
 bool HDicomAppToolkit::CheckDisc(char driveLetter) {

@@ -16,6 +16,7 @@
 struct HOwnFileCover;
 struct HDcmSRExamData;
 struct HUsRegion;
+struct HSendToJobData;
 // One calibration region of an image, as the image file records it.
 using UltrasoundRegion = HUsRegion;
 
@@ -70,6 +71,22 @@ class HDicomAppToolkitInterface {
   virtual bool CheckDisc(char driveLetter) = 0;
   // The logged-in user's name; null when nobody is logged in.
   virtual const char* GetSessionText() = 0;
+
+  // The patient side's names for the operations above.
+  bool HasDefaultServers(int32_t serviceType) { return HasDefaultServer(serviceType); }
+  void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
+                        std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) {
+    GetRemoteConfigsByName(names, serviceType, configs);
+  }
+  // Room for kScreenRegions records.
+  int32_t GetScreenUltrasoundRegions(UltrasoundRegion* regions) {
+    return ReadScreenUltrasoundRegions(regions, kScreenRegions);
+  }
+  // The series text the DICOM side keeps is its MPPS instance UID.
+  bool SetSeriesText(int32_t seriesIndex, const char* text) { return SetMppsSopInstanceUid(seriesIndex, text); }
+  // A send-to job's equipment part, from the patient application's
+  // settings and the current exam mode's category.
+  void FillJobData(HSendToJobData& job);
 };
 
 // The save area of a picture of that size saved from the screen (table of

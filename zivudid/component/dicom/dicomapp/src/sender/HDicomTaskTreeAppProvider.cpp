@@ -197,7 +197,7 @@ HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_pro
 
 bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
   // Only with a default MPPS server and the archive open.
-  if (HDicomPresetCache::GetInstance().GetDefaultServices(7).empty()) return false;
+  if (!HDicomAppToolkit::GetInstance().HasDefaultServers(7)) return false;
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
   if (!archives) return false;
@@ -230,8 +230,7 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
 
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
-  for (const DcmFrmDataStruct::DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(kind))
-    servers.push_back(c.service.serviceName);
+  HDicomAppToolkit::GetInstance().GetDefaultServerNames(kind, servers);
   return !servers.empty();
 }
 
@@ -309,7 +308,7 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
 bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const char* archiveFolder) {
   m_lastTask = 0;
   HDicomSendRequest request;
-  request.servers = HDicomPresetCache::GetInstance().GetDefaultServices(kStorage);
+  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
   if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
@@ -330,7 +329,7 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   // Only storage is sent from here; printing has no product yet.
   if (kind != kStorage || files.files.empty()) return false;
   HDicomSendRequest request;
-  request.servers = HDicomPresetCache::GetInstance().GetServicesByName(servers, kind);
+  HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
   if (request.servers.empty()) return false;
   AddFiles(files.files, request);
   if (!PrepareRequest(files, files.archiveFolder, request)) return false;
@@ -342,8 +341,8 @@ bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>
                                           const std::vector<std::string>& storage, const std::vector<std::string>&) {
   m_lastTask = 0;
   // Only storage is sent; printing has no product yet.
-  const std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers =
-      HDicomPresetCache::GetInstance().GetServicesByName(storage, kStorage);
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
+  HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
   if (exams.empty() || servers.empty()) return false;
   return QueueExams(exams, servers);
 }
