@@ -10,8 +10,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -90,6 +93,18 @@ HPAT_TASK_INFO StatusReport(const HDicomSendTask& t) {
                                                     : static_cast<int32_t>(ended * 100 / int32_t(t.leaves.size()));
   if (report.status == HPAT_TASK_INFO::kFailed) report.failure = std::make_unique<std::string>(why);
   return report;
+}
+
+// A task's state, told through the installed factory's notifier (a
+// queued task was registered pending and is told nothing more).
+void ReportTaskResult(const HPAT_TASK_INFO& report) {
+  HDicomTaskNotifyHandle task(report.taskNumber);
+  switch (report.status) {
+    case HPAT_TASK_INFO::kRunning: task.SetProgress(report.progress, report.progressTotal); break;
+    case HPAT_TASK_INFO::kDone: task.SetFinished(); break;
+    case HPAT_TASK_INFO::kFailed: task.SetFailed(report.failure ? report.failure->c_str() : nullptr); break;
+    default: break;
+  }
 }
 
 // The instances of one send, handed to the storage jobs as the worker makes
@@ -188,6 +203,34 @@ std::string MakeJobErrorText(const JobErrorRecord& record) {
   return library.empty() ? UnknownStatusText(record.status) : library;
 }
 
+bool FindConfigByServiceName(const std::string& name, const std::vector<DcmRemoteConfig>& configs,
+                             DcmRemoteConfig& found) {
+  if (name.empty()) return false;
+  for (const DcmRemoteConfig& c : configs)
+    if (std::strncmp(c.service.serviceName, name.c_str(), 255) == 0) {
+      found = c;
+      return true;
+    }
+  return false;
+}
+
+bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
+  for (const DcmRemoteConfig& c : servers)
+    if (c.service.structuredReporting) return true;
+  return false;
+}
+
+bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
+  bool any = false;
+  for (const DcmRemoteConfig& c : request.servers) any = any || c.service.serviceType == DcmFrmDataStruct::PrintSCP;
+  if (!any) {
+    ShowErrorBox(Translate("Please setup a default dicom server and try again."));
+    return false;
+  }
+  // No print product is built yet: nothing is handed on.
+  return false;
+}
+
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
  public:
   explicit Worker(HBackgroundDicomSender& owner) : HTask(1 << 20), m_owner(owner) {}
@@ -245,8 +288,51 @@ bool HBackgroundDicomSender::Stop() {
         }
     m_queue.clear();
   }
-  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
+  for (const HPAT_TASK_INFO& report : reports) ReportTaskResult(report);
   return ended;
+}
+
+int32_t HBackgroundDicomSender::SendExam(HDicomSendRequest request) {
+  request.wholeExam = true;
+  return Queue(std::move(request));
+}
+
+bool HBackgroundDicomSender::PrintExam(const HDicomSendRequest& request) {
+  for (const DcmRemoteConfig& c : request.servers)
+    if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) return PrintImage(request);
+  return false;
+}
+
+void HBackgroundDicomSender::OnTransactionState(const std::string& transactionId, int32_t state) {
+  // Ended: what was kept for the transaction's commitments goes.
+  if (state != 8) return;
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_examNodes.erase(transactionId);
+}
+
+void HBackgroundDicomSender::RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_examNodes.emplace(transactionId, exam);
+}
+
+bool HBackgroundDicomSender::FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto it = m_examNodes.find(transactionId);
+  if (it == m_examNodes.end()) return false;
+  exam = it->second;
+  return true;
+}
+
+bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                                    const DcmRemoteConfig& storage,
+                                                    const std::vector<DcmRemoteConfig>& commitments,
+                                                    const HDicomSendRequest& request) {
+  HPatientQueryRecord query;
+  query.patientIndex = exam.patientIndex;
+  query.studyIndex = exam.studyIndex;
+  query.seriesIndex = exam.seriesIndex;
+  return RequestCommitmentAfterStore(query, exam.archiveFolder, local, storage, commitments,
+                                     request.exam.device.reportKinds, exam.srInstanceUid);
 }
 
 int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
@@ -257,12 +343,12 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
   if (!any) return 0;
   HDicomSendTask task;
   task.name = request.exam.record.basic->TAG_PatientID;
-  for (const auto* list : {&request.servers, &request.commitments})
-    for (const DcmRemoteConfig& server : *list) {
-      HDicomSendLeaf leaf;
-      leaf.server = server.service.serviceName;
-      task.leaves.push_back(leaf);
-    }
+  // A row per server; the commitments asked after a store show none.
+  for (const DcmRemoteConfig& server : request.servers) {
+    HDicomSendLeaf leaf;
+    leaf.server = server.service.serviceName;
+    task.leaves.push_back(leaf);
+  }
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
@@ -345,7 +431,7 @@ void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void
       }
   }
   // Reported outside the lock: the registry's state callback takes it.
-  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
+  for (const HPAT_TASK_INFO& report : reports) ReportTaskResult(report);
   if (!reports.empty()) m_taskChanged.Set();
 }
 
@@ -448,13 +534,25 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const int32_t count = images->Expected();
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
 
-  // One transaction, a storage job per server. The framework holds a
-  // commitment job back until the transaction's storage jobs have ended.
-  std::vector<DcmRemoteConfig> all = request.servers;
-  all.insert(all.end(), request.commitments.begin(), request.commitments.end());
-  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all);
+  // One transaction, a storage job per server; this sender is its
+  // registered receiver.
+  const std::vector<DcmRemoteConfig>& all = request.servers;
+  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all, this);
+  const std::string transactionId = transaction.GetId().c_str();
+  // Kept before the commit: a server may have stored the exam before the
+  // commit has returned.
+  if (request.wholeExam && !request.commitments.empty()) {
+    _DICOM_EXAM_NODE node;
+    node.archiveFolder = request.archiveFolder;
+    node.patientIndex = request.exam.record.basic->TAG_PatientIndex;
+    node.studyIndex = request.exam.record.study->TAG_StudyIndex;
+    node.seriesIndex = request.exam.record.series->TAG_SeriesIndex;
+    if (!reportPath.empty()) node.srInstanceUid = request.structuredReport->identity.sopInstanceUid;
+    RememberExamNode(transactionId, node);
+  }
   const auto release = [&] {
     transaction.Release();
+    OnTransactionState(transactionId, 8);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = !m_running.load();
@@ -536,26 +634,17 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       if (i < 0) continue;
       JobSlot& s = slots[size_t(i)];
       const DcmRemoteConfig& server = all[size_t(i)];
-      const bool commitment = server.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP;
       std::string text;
       int32_t state = HDicomSendLeaf::Running;
-      if (info.jobState == DcmFrmDataStruct::JobSucceeded && commitment) {
-        // Event type 1: every instance committed; 2: some failed.
-        std::unique_ptr<DcmDataset> report = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobReport(info.jobId);
-        uint16_t eventType = 0;
-        if (report && report->FindUint16(0x0000, 0x1002, eventType) && eventType == 1) {
-          state = HDicomSendLeaf::Success;
-          HOperationSystem::HLockGuard hold(m_lock);
-          m_committed.emplace_back(request.archiveFolder, request.seriesIndex);
-        } else {
-          state = HDicomSendLeaf::Failed;
-          text = "Not every instance was committed";
-        }
-      } else if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
+      if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
         state = HDicomSendLeaf::Success;
-      } else if (commitment && info.jobState == DcmFrmDataStruct::JobPaused) {
-        // Parked until the server's report comes.
-        state = HDicomSendLeaf::Running;
+        // The exam is on the server now: its commitment servers are asked
+        // (nothing of it is shown; a commitment marks the series).
+        _DICOM_EXAM_NODE exam;
+        DcmRemoteConfig storage;
+        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
+            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
+          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
       } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
         if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
           ++s.tries;

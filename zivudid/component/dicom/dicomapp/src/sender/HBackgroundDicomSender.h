@@ -71,14 +71,55 @@ struct HDicomSendRequest {
   std::shared_ptr<const HDicomSRRequest> structuredReport;
   DcmFrmDataStruct::DcmLocalConfig local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
-  // Storage commitment servers asked once the storage jobs have ended, and
-  // the archive's series they mark committed.
+  // The commitment servers that name a server of the send. Once a server
+  // has stored the whole exam, those naming it are asked, in a transaction
+  // of their own, to commit it; a commitment marks the archive's series.
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> commitments;
   std::string archiveFolder;
   int32_t seriesIndex = 0;
+  // The exam as a whole, not some chosen files: only then is a commitment
+  // asked (it references every file the archive lists for the series).
+  bool wholeExam = false;
 };
 
-class HBackgroundDicomSender {
+// The exam a storage transaction carries whole, kept until its jobs have
+// ended so that each stored server's commitment finds it.
+struct _DICOM_EXAM_NODE {
+  std::string archiveFolder;
+  int32_t patientIndex = 0;
+  int32_t studyIndex = 0;
+  int32_t seriesIndex = 0;
+  std::string srInstanceUid;  // empty when no report went with the exam
+};
+
+// The first configuration named so (at most 255 characters compared); false
+// for an empty name or none.
+bool FindConfigByServiceName(const std::string& name, const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs,
+                             DcmFrmDataStruct::DcmRemoteConfig& found);
+// Whether a server of the list takes a structured report.
+bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+
+// What every sender of exams, files and images to storage and print
+// servers offers; the framework's job reports reach it as the transactions'
+// registered receiver.
+class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  ~HDicomStoragePrintSender() override = default;
+  // Kept for a sender that needs one more entry; none does.
+  virtual bool ReservedOperation() { return false; }
+  // One saved image to the request's print servers; false when none is
+  // given (after telling the user) or the image was not handed on.
+  virtual bool PrintImage(const HDicomSendRequest& request);
+  // The request's print servers, when it names any; else false.
+  virtual bool PrintExam(const HDicomSendRequest& request) = 0;
+  // Queued; the send's task id, or 0 when nothing was queued.
+  virtual int32_t SendFiles(HDicomSendRequest request) = 0;
+  virtual int32_t SendExam(HDicomSendRequest request) = 0;
+  // A transaction of the sender reached the state (2 stored, 8 ended).
+  virtual void OnTransactionState(const std::string& transactionId, int32_t state) {}
+};
+
+class HBackgroundDicomSender : public HDicomStoragePrintSender {
  public:
   // Task state as the task button shows it.
   enum Overall : int32_t { Idle = 0, Busy = 1, Abnormal = 2 };
@@ -95,6 +136,19 @@ class HBackgroundDicomSender {
   // Queues the send; its task id, or 0 when it was refused (no server, no
   // file of a kind that is sent, or the worker is not running).
   int32_t Queue(HDicomSendRequest request);
+  int32_t SendExam(HDicomSendRequest request) override;
+  int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
+  bool PrintExam(const HDicomSendRequest& request) override;
+  // The framework's reports of the awaited transaction, handed to the
+  // worker (any thread).
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override { m_reports.OnJobInfo(info); }
+  void OnTransactionState(const std::string& transactionId, int32_t state) override;
+  // Asks the commitment servers that name the storage server to commit the
+  // exam; false when none does or the ask was refused.
+  static bool StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                     const DcmFrmDataStruct::DcmRemoteConfig& storage,
+                                     const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
+                                     const HDicomSendRequest& request);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
@@ -125,8 +179,10 @@ class HBackgroundDicomSender {
  private:
   class Worker;
   HBackgroundDicomSender();
-  ~HBackgroundDicomSender();
+  ~HBackgroundDicomSender() override;
   int32_t RunWorker();
+  void RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
+  bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
@@ -146,4 +202,6 @@ class HBackgroundDicomSender {
   HDicomSendToNotify m_reports{m_wake};
   // (archive folder, series index) committed and not yet marked.
   std::vector<std::pair<std::string, int32_t>> m_committed;
+  // By transaction id, under m_lock: the exams sent whole.
+  std::map<std::string, _DICOM_EXAM_NODE> m_examNodes;
 };

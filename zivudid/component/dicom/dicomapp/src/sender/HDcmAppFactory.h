@@ -7,6 +7,7 @@
 #include <memory>
 
 class HBackgroundDicomSender;
+class HDicomTaskNotifyerInterface;
 class HCineFileSender;
 class HFrmFileSender;
 class HPhotoFileSender;
@@ -25,6 +26,8 @@ class HDcmAppFactoryInterface {
   // The process's one background sender; not the caller's.
   virtual HBackgroundDicomSender* GetBackgroundSender() const = 0;
   virtual HCineFileSender* CreateCineAsyncSender() const = 0;
+  // A notifier of task states, the caller's; null when none is made.
+  virtual HDicomTaskNotifyerInterface* CreateTaskNotifyer() const { return nullptr; }
 };
 
 // What runs behind the screens: the background sender. A cine decoded on
@@ -34,6 +37,7 @@ class HDcmAppBackgroundFactory : public HDcmAppFactoryInterface {
  public:
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override { return nullptr; }
+  HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
 };
 
 // The installed factory: the file senders itself, the rest through the
@@ -52,6 +56,7 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
   HCineFileSender* CreateCineSyncSender() const override;
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override;
+  HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
 
  private:
   std::unique_ptr<HDcmAppBackgroundFactory> m_background;

@@ -47,20 +47,21 @@ std::deque<HDicomSendToNotifyMsg> HDicomSendToNotify::Take() {
 
 HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
                                                const DcmFrmDataStruct::DcmLocalConfig& local,
-                                               const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers)
-    : m_ctrl(ctrl), m_notify(notify) {
+                                               const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                                               DcmFrmDataStruct::DcmInfoNotify* receiver)
+    : m_ctrl(ctrl), m_notify(notify), m_receiver(receiver ? receiver : &notify) {
   m_ctrl.CreateTransaction(m_id);
   m_ctrl.SetLocalConfig(m_id, local);
   for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers) m_ctrl.AddRemoteConfig(m_id, server);
   // Waiting before the commit: the first job states come at once.
   m_notify.Reset(m_id.c_str());
-  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, &m_notify);
+  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, m_receiver);
 }
 
 void HDicomSendToTransProxy::Release() {
   if (m_released) return;
   m_released = true;
-  m_ctrl.UnregisterNotify(m_id, &m_notify);
+  m_ctrl.UnregisterNotify(m_id, m_receiver);
   m_notify.Reset(std::string());
   m_ctrl.ReleaseTransaction(m_id);
 }

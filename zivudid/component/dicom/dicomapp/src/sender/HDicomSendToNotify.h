@@ -69,9 +69,12 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
 // released, and the receiver withdrawn first, on every way out of the send.
 class HDicomSendToTransProxy {
  public:
+  // The receiver registered for the jobs hands their reports to notify
+  // (null: notify itself is registered).
   HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
                          const DcmFrmDataStruct::DcmLocalConfig& local,
-                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                         DcmFrmDataStruct::DcmInfoNotify* receiver = nullptr);
   ~HDicomSendToTransProxy() { Release(); }
   HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
   HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
@@ -80,10 +83,12 @@ class HDicomSendToTransProxy {
   bool Commit(DcmShareData* images) { return !m_released && m_ctrl.Commit(m_id, images); }
   // Once; later calls do nothing.
   void Release();
+  const DcmFrmDataStruct::DcmID& GetId() const { return m_id; }
 
  private:
   IDcmTransactionCtrl& m_ctrl;
   HDicomSendToNotify& m_notify;
+  DcmFrmDataStruct::DcmInfoNotify* m_receiver;
   DcmFrmDataStruct::DcmID m_id;
   bool m_released = false;
 };

@@ -43,8 +43,9 @@ bool HDicomSendToTransObject::Execute() {
   // Run again after a retry: the servers whose leaves were reset get the
   // exam once more, in a send of their own.
   HDicomSendRequest again = m_request;
+  // The commitment servers stay: a server that stores the exam now asks
+  // them, as at the first send.
   again.servers.clear();
-  again.commitments.clear();
   for (int32_t i = 0; i < GetChildCount(); ++i) {
     auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
     if (leaf->GetState() != TASK_PENDING) continue;

@@ -297,7 +297,8 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   // Through the installed factory: without it nothing is sent.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-  const int32_t id = sender ? sender->Queue(std::move(request)) : 0;
+  const bool whole = request.wholeExam;
+  const int32_t id = !sender ? 0 : whole ? sender->SendExam(std::move(request)) : sender->SendFiles(std::move(request));
   // The send's rows on the task screen, watched by the common task worker;
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
@@ -310,6 +311,7 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
   m_lastTask = 0;
   HDicomSendRequest request;
   request.servers = HDicomPresetCache::GetInstance().GetDefaultServices(kStorage);
+  request.wholeExam = true;
   if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
@@ -327,8 +329,17 @@ void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, 
 bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
-  // Only storage is sent from here; printing has no product yet.
-  if (kind != kStorage || files.files.empty()) return false;
+  if (files.files.empty()) return false;
+  if (kind == DcmFrmDataStruct::PrintSCP) {
+    // An image to print goes to the print sender, which has no product
+    // to print with yet.
+    HDicomSendRequest print;
+    print.servers = HDicomPresetCache::GetInstance().GetServicesByName(servers, kind);
+    const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+    HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+    return sender && sender->PrintImage(print);
+  }
+  if (kind != kStorage) return false;
   HDicomSendRequest request;
   request.servers = HDicomPresetCache::GetInstance().GetServicesByName(servers, kind);
   if (request.servers.empty()) return false;
@@ -354,6 +365,8 @@ bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord
   for (const HPatientQueryRecord& exam : exams) {
     HDicomSendRequest request;
     request.servers = servers;
+    // Without chosen files the exam goes whole.
+    request.wholeExam = exam.files.empty();
     AddFiles(exam.files, request);
     if (!PrepareRequest(exam, exam.archiveFolder, request)) continue;
     if (request.files.empty()) {
