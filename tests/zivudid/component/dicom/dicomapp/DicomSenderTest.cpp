@@ -795,8 +795,9 @@ TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysTe
 // The framework's reports of the send being waited for reach its worker in
 // order, however many come before the worker reads them: the final states
 // after a thousand progress reports are all there, with the texts cut to
-// what a row keeps. Reports of other sends and of other kinds are not kept,
-// and a new send forgets what was left of the last.
+// what a row keeps, and the server's comment goes after a failure's text
+// (never for a medium). Reports of other sends and of other kinds are not
+// kept, and a new send forgets what was left of the last.
 TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   using namespace DcmFrmDataStruct;
   HOperationSystem::HEvent wake(false, true);
@@ -813,6 +814,7 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
     info.errorText = std::string(300, 'e');
     info.errorNumber = 104;
     info.statusCode = 0xA700;
+    info.errorComment = std::string(100, 'c');
     return info;
   };
   receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
@@ -842,7 +844,20 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   EXPECT_EQ(failed.errorText, std::string(HDicomNotifyMsg::kMaxErrorText, 'e'));
   EXPECT_EQ(failed.systemError, 104);
   EXPECT_EQ(failed.status, 0xA700);
+  std::string text = "Time out";
+  EXPECT_TRUE(failed.AppendServerComment(text));
+  EXPECT_EQ(text, "Time out\nError Comment from the Server : \n" + std::string(HDicomSendToNotifyMsg::kMaxServerComment, 'c'));
+  const HDicomNotifyMsg& plain = failed;
+  text = "Time out";
+  EXPECT_FALSE(plain.HDicomNotifyMsg::AppendServerComment(text));
+  EXPECT_EQ(text, "Time out");
   EXPECT_TRUE(receiver.Take().empty()) << "each report is taken once";
+  HDicomDirInfoNotify media(wake);
+  media.Reset(send.c_str());
+  media.OnJobInfo(report(send, JobFailed, "DICOMDIR", JobInfoState));
+  const std::deque<HDicomSendToNotifyMsg> exported = media.Take();
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_FALSE(exported[0].AppendServerComment(text));
   receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
   receiver.Reset(other.c_str());
   EXPECT_TRUE(receiver.Take().empty()) << "the last send's reports are forgotten";

@@ -67,7 +67,9 @@ std::string UnknownStatusText(uint16_t status) {
 
 std::string FailureText(const HDicomSendToNotifyMsg& info) {
   if (info.jobState == DcmFrmDataStruct::JobCancelled) return "Cancelled";
-  return MakeJobErrorText(JobErrorRecord{info.status, info.systemError, info.errorText});
+  std::string text = MakeJobErrorText(JobErrorRecord{info.status, info.systemError, info.errorText});
+  info.AppendServerComment(text);
+  return text;
 }
 
 // A task as the process's task status registry keeps it: its state, and
@@ -537,7 +539,10 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   // One transaction, a storage job per server; this sender is its
   // registered receiver.
   const std::vector<DcmRemoteConfig>& all = request.servers;
-  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all, this);
+  bool media = !all.empty();
+  for (const DcmRemoteConfig& c : all) media = media && c.service.serviceType == DcmFrmDataStruct::MediaStorageSCP;
+  HDicomSendToNotify& receiver = media ? m_mediaReports : m_reports;
+  HDicomSendToTransProxy transaction(*ctrl, receiver, request.local, all, this);
   const std::string transactionId = transaction.GetId().c_str();
   // Kept before the commit: a server may have stored the exam before the
   // commit has returned.
@@ -628,7 +633,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     return -1;
   };
   while (open() && m_running.load()) {
-    const std::deque<HDicomSendToNotifyMsg> reports = m_reports.Take();
+    const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
     for (const HDicomSendToNotifyMsg& info : reports) {
       const int32_t i = slotOf(info);
       if (i < 0) continue;

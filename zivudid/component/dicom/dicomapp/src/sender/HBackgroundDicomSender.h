@@ -141,7 +141,11 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool PrintExam(const HDicomSendRequest& request) override;
   // The framework's reports of the awaited transaction, handed to the
   // worker (any thread).
-  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override { m_reports.OnJobInfo(info); }
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override {
+    // Only the one that awaits the transaction keeps the report.
+    m_reports.OnJobInfo(info);
+    m_mediaReports.OnJobInfo(info);
+  }
   void OnTransactionState(const std::string& transactionId, int32_t state) override;
   // Asks the commitment servers that name the storage server to commit the
   // exam; false when none does or the ask was refused.
@@ -200,6 +204,8 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   int32_t m_nextId = 1;
   // Job reports of the transaction being waited for; they wake the worker.
   HDicomSendToNotify m_reports{m_wake};
+  // Those of an export to media.
+  HDicomDirInfoNotify m_mediaReports{m_wake};
   // (archive folder, series index) committed and not yet marked.
   std::vector<std::pair<std::string, int32_t>> m_committed;
   // By transaction id, under m_lock: the exams sent whole.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zivudid/framework/commontool/HTranslate.h"
+
 void HDicomNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
   jobState = info.state;
   status = info.statusCode;
@@ -17,6 +19,13 @@ void HDicomSendToNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
   HDicomNotifyMsg::Fill(info);
   serviceType = info.remoteServiceType;
   serviceName.assign(info.serviceName, strnlen(info.serviceName, kMaxServiceName));
+  serverComment = info.errorComment.substr(0, kMaxServerComment);
+}
+
+bool HDicomSendToNotifyMsg::AppendServerComment(std::string& text) const {
+  if (serverComment.empty()) return false;
+  text += std::string("\n") + Translate("Error Comment from the Server") + " : \n" + serverComment;
+  return true;
 }
 
 void HDicomSendToNotify::Reset(const std::string& transactionId) {
@@ -28,7 +37,7 @@ void HDicomSendToNotify::Reset(const std::string& transactionId) {
 void HDicomSendToNotify::OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) {
   if (info.interest != DcmFrmDataStruct::JobInfoState) return;
   HDicomSendToNotifyMsg message;
-  message.Fill(info);
+  Keep(info, message);
   {
     HOperationSystem::HLockGuard hold(m_lock);
     if (m_awaited.empty() || m_awaited != info.transactionId.c_str()) return;

@@ -20,6 +20,9 @@ class HDicomNotifyMsg {
 
   virtual ~HDicomNotifyMsg() = default;
   void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+  // Adds what the server said of the failure to the text; false (text
+  // unchanged) when the report carries nothing of it.
+  virtual bool AppendServerComment(std::string& text) const { return false; }
 
   int32_t jobState = DcmFrmDataStruct::JobIdle;
   uint16_t status = 0;
@@ -35,11 +38,14 @@ class HDicomNotifyMsg {
 class HDicomSendToNotifyMsg : public HDicomNotifyMsg {
  public:
   static constexpr size_t kMaxServiceName = 64;
+  static constexpr size_t kMaxServerComment = 64;
 
   void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+  bool AppendServerComment(std::string& text) const override;
 
   int32_t serviceType = -1;
   std::string serviceName;  // at most kMaxServiceName bytes
+  std::string serverComment;  // the peer's Error Comment, at most kMaxServerComment bytes
 };
 
 class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
@@ -52,6 +58,12 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   void Reset(const std::string& transactionId);
   // The framework's callback (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+
+ protected:
+  // Keeps the report as the worker takes it.
+  virtual void Keep(const DcmFrmDataStruct::DcmJobInfo& info, HDicomSendToNotifyMsg& message) { message.Fill(info); }
+
+ public:
   // The reports kept since the last call, oldest first.
   std::deque<HDicomSendToNotifyMsg> Take();
   // Up to the ticks (10 ms each) for a report; false on time-out.
@@ -62,6 +74,19 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   HOperationSystem::HLock m_lock;
   std::string m_awaited;  // under m_lock
   std::deque<HDicomSendToNotifyMsg> m_messages;  // under m_lock
+};
+
+// The reports of an export to DICOMDIR media: a medium has no server to
+// comment on a failure, so none is kept.
+class HDicomDirInfoNotify : public HDicomSendToNotify {
+ public:
+  using HDicomSendToNotify::HDicomSendToNotify;
+
+ protected:
+  void Keep(const DcmFrmDataStruct::DcmJobInfo& info, HDicomSendToNotifyMsg& message) override {
+    message.Fill(info);
+    message.serverComment.clear();
+  }
 };
 
 // One send's framework transaction: the local node and a remote
