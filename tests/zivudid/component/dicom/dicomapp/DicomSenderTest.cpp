@@ -765,6 +765,55 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
 // charset) and a JPEG of each image; a second export adds its exam to the
 // same set and brings the viewer folder. Nothing stays in the job's
 // temporary folder.
+// Clips (own cines, multi-frame DICOM files) go only where a server takes
+// multi-frame objects; a send of clips alone goes only to those servers,
+// and one no server takes queues nothing.
+TEST(DicomSendFiles, ClipsGoOnlyToServersThatAllowMultiFrameObjects) {
+  const auto server = [](const char* name, bool multiFrame) {
+    DcmFrmDataStruct::DcmRemoteConfig c;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = DcmFrmDataStruct::StorageSCP;
+    c.service.allowMultiFrame = multiFrame;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> types;
+    std::vector<bool> multiFrame;  // per server "A", "B", ...
+    std::vector<int32_t> sent;     // the types left, in order
+    std::string servers;           // the servers left
+    bool queued;
+  } cases[] = {
+      {"mixed, none allows", {1, 2, 17, 0, 14, 16, 28}, {false}, {1, 0, 14, 16}, "A", true},
+      {"mixed, one allows", {1, 2, 17}, {false, true}, {1, 2, 17}, "AB", true},
+      {"clips alone, one allows", {2, 17}, {false, true}, {2, 17}, "B", true},
+      {"clips alone, none allows", {2, 17}, {false, false}, {}, "AB", false},
+      {"nothing sendable", {28}, {true}, {}, "A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDicomSendRequest r;
+    for (size_t i = 0; i < c.types.size(); ++i) {
+      r.files.push_back("F" + std::to_string(i));
+      r.sopUids.push_back("1." + std::to_string(i));
+    }
+    r.types = c.types;
+    for (size_t i = 0; i < c.multiFrame.size(); ++i)
+      r.servers.push_back(server(std::string(1, char('A' + i)).c_str(), c.multiFrame[i]));
+    EXPECT_EQ(HBackgroundDicomSender::SelectFiles(r), c.queued);
+    EXPECT_EQ(r.types, c.sent);
+    ASSERT_EQ(r.files.size(), r.types.size());
+    ASSERT_EQ(r.sopUids.size(), r.types.size());
+    for (size_t i = 0; i < r.types.size(); ++i) {
+      // Each path keeps its own UID.
+      EXPECT_EQ("1." + r.files[i].substr(1), r.sopUids[i]);
+    }
+    std::string names;
+    for (const auto& s : r.servers) names += s.service.serviceName;
+    EXPECT_EQ(names, c.servers);
+  }
+}
+
 // A failed job's row says why in the user's words: the file layer's
 // message for a file failure, the library's text for the others.
 TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysText) {

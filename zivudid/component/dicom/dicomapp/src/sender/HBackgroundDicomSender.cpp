@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,48 @@ bool FindConfigByServiceName(const std::string& name, const std::vector<DcmRemot
   return false;
 }
 
+std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types, const std::vector<DcmRemoteConfig>& servers,
+                                         bool& noStillImage) {
+  static const std::vector<int32_t> kStorageFileTypes{1, 2, 16, 17, 0, 14};
+  static const std::vector<int32_t> kSingleFrameFileTypes{1, 16, 0, 14};
+  bool multiFrame = false;
+  for (const DcmRemoteConfig& c : servers) multiFrame = multiFrame || c.service.allowMultiFrame;
+  const std::vector<int32_t>& accepted = multiFrame ? kStorageFileTypes : kSingleFrameFileTypes;
+  std::vector<size_t> kept;
+  noStillImage = true;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (std::find(accepted.begin(), accepted.end(), types[i]) == accepted.end()) continue;
+    kept.push_back(i);
+    if (types[i] != 2 && types[i] != 17) noStillImage = false;
+  }
+  return kept;
+}
+
+bool HBackgroundDicomSender::SelectFiles(HDicomSendRequest& request) {
+  bool noStill = true;
+  const std::vector<size_t> kept = FilterFilesByServers(request.types, request.servers, noStill);
+  const auto keep = [&](auto& list) {
+    std::remove_reference_t<decltype(list)> chosen;
+    for (size_t i : kept)
+      if (i < list.size()) chosen.push_back(list[i]);
+    list = std::move(chosen);
+  };
+  // The lists run side by side; the shorter ones keep what they have.
+  const size_t files = request.types.size();
+  const bool uids = request.sopUids.size() == files, cines = request.cines.size() == files,
+             paths = request.files.size() == files;
+  keep(request.types);
+  if (paths) keep(request.files);
+  if (uids) keep(request.sopUids);
+  if (cines) keep(request.cines);
+  // Clips alone go only to the servers that take multi-frame objects.
+  if (noStill && !kept.empty())
+    request.servers.erase(std::remove_if(request.servers.begin(), request.servers.end(),
+                                         [](const DcmRemoteConfig& c) { return !c.service.allowMultiFrame; }),
+                          request.servers.end());
+  return !request.servers.empty() && (!kept.empty() || files == 0);
+}
+
 bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
   for (const DcmRemoteConfig& c : servers)
     if (c.service.structuredReporting) return true;
@@ -338,7 +381,7 @@ bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam
 }
 
 int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
-  if (!m_running.load() || request.servers.empty()) return 0;
+  if (!m_running.load() || !SelectFiles(request)) return 0;
   bool any = false;
   for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
   any = any || request.structuredReport != nullptr;

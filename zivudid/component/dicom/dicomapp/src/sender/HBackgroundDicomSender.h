@@ -96,6 +96,12 @@ struct _DICOM_EXAM_NODE {
 // for an empty name or none.
 bool FindConfigByServiceName(const std::string& name, const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs,
                              DcmFrmDataStruct::DcmRemoteConfig& found);
+// The files (by index into the types) the servers are sent: clips (2, 17)
+// only when one of them allows multi-frame objects; noStillImage when no
+// still is among them.
+std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types,
+                                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                                         bool& noStillImage);
 // Whether a server of the list takes a structured report.
 bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
 
@@ -136,6 +142,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // Queues the send; its task id, or 0 when it was refused (no server, no
   // file of a kind that is sent, or the worker is not running).
   int32_t Queue(HDicomSendRequest request);
+  // Leaves in the request the files its servers take (see
+  // FilterFilesByServers) and, for clips alone, the servers that take
+  // them; false when no server is left or none of its files.
+  static bool SelectFiles(HDicomSendRequest& request);
   int32_t SendExam(HDicomSendRequest request) override;
   int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
   bool PrintExam(const HDicomSendRequest& request) override;

@@ -293,6 +293,8 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
 }
 
 int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
+  // The rows are those of the servers the files go to.
+  if (!HBackgroundDicomSender::SelectFiles(request)) return 0;
   HDicomSendRequest kept = request;
   // Through the installed factory: without it nothing is sent.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
