@@ -931,7 +931,7 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     }
     bool AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) override {
       calls.push_back(std::string("remote ") + c.service.serviceName + (id == made ? "" : " elsewhere"));
-      return true;
+      return !refusesRemote;
     }
     bool CommitUnbound(const DcmID&) override { return false; }
     bool Commit(const DcmID& id, DcmShareData* images) override {
@@ -958,6 +958,7 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     }
     DcmID made;
     bool accepts = false;
+    bool refusesRemote = false;
     std::vector<std::string> calls;
   };
   DcmLocalConfig local;
@@ -991,6 +992,18 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     receiver.OnJobInfo(late);
     EXPECT_TRUE(receiver.Take().empty()) << "a released send's reports are not kept";
   }
+  // A server the framework refuses ends the configuration there, and the
+  // transaction is never committed.
+  Recorder refusing;
+  refusing.accepts = true;
+  refusing.refusesRemote = true;
+  {
+    HDicomSendToTransProxy transaction(refusing, receiver, local, servers);
+    EXPECT_FALSE(transaction.IsConfigured());
+    EXPECT_FALSE(transaction.Commit(new DcmFileParameterShareData(std::vector<std::string>())));
+  }
+  EXPECT_EQ(refusing.calls,
+            (std::vector<std::string>{"create", "local HALCYRA", "remote PACS", "register", "unregister", "release"}));
 }
 
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {

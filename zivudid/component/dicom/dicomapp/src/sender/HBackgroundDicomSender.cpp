@@ -15,6 +15,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -604,11 +605,15 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = !m_running.load();
+  const bool configured = transaction.IsConfigured();
   if (count == 0 || cancelled || !transaction.Commit(images)) {
     // A commit takes the instances whether it answers true or not.
     if (count == 0 || cancelled) delete images;
     release();
-    fail(count == 0 ? "Prepare image data fail" : cancelled ? "Cancelled" : "Commit failed");
+    fail(count == 0   ? GetTaskErrorText(7)
+         : cancelled  ? "Cancelled"
+         : !configured ? GetTaskErrorText(5)
+                       : GetTaskErrorText(17));
     return;
   }
 
@@ -636,11 +641,11 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     // In memory: the framework keeps the pixels in a file of its own, and
     // a copy written here first would only be read back.
     if (!images->Add(std::move(instance))) {
-      making = "Prepare image data fail";
+      making = GetTaskErrorText(7);
       break;
     }
   }
-  if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = "Prepare image data fail";
+  if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
   if (!making.empty()) {
     // The jobs waiting for what was not made fail at once.

@@ -54,17 +54,33 @@ std::deque<HDicomSendToNotifyMsg> HDicomSendToNotify::Take() {
   return taken;
 }
 
+bool ConfigureTransaction(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                          const DcmFrmDataStruct::DcmLocalConfig& local,
+                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
+  if (!ctrl.SetLocalConfig(transaction, local) || servers.empty()) return false;
+  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers)
+    if (!ctrl.AddRemoteConfig(transaction, server)) return false;
+  return true;
+}
+
 HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
                                                const DcmFrmDataStruct::DcmLocalConfig& local,
                                                const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
                                                DcmFrmDataStruct::DcmInfoNotify* receiver)
     : m_ctrl(ctrl), m_notify(notify), m_receiver(receiver ? receiver : &notify) {
   m_ctrl.CreateTransaction(m_id);
-  m_ctrl.SetLocalConfig(m_id, local);
-  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers) m_ctrl.AddRemoteConfig(m_id, server);
+  m_configured = ConfigureTransaction(m_ctrl, m_id, local, servers);
   // Waiting before the commit: the first job states come at once.
   m_notify.Reset(m_id.c_str());
   m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, m_receiver);
+}
+
+bool HDicomSendToTransProxy::Commit(DcmShareData* images) {
+  if (m_released || !m_configured) {
+    delete images;
+    return false;
+  }
+  return m_ctrl.Commit(m_id, images);
 }
 
 void HDicomSendToTransProxy::Release() {

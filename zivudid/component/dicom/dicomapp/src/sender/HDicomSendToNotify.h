@@ -89,6 +89,13 @@ class HDicomDirInfoNotify : public HDicomSendToNotify {
   }
 };
 
+// The local node, then each server in order, given to the transaction;
+// false at the first refusal or without a server (the framework makes a
+// job per server).
+bool ConfigureTransaction(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                          const DcmFrmDataStruct::DcmLocalConfig& local,
+                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+
 // One send's framework transaction: the local node and a remote
 // configuration per server, the receiver waiting for its job states. It is
 // released, and the receiver withdrawn first, on every way out of the send.
@@ -104,8 +111,11 @@ class HDicomSendToTransProxy {
   HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
   HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
 
-  // The framework owns the images from here on, also when it refuses them.
-  bool Commit(DcmShareData* images) { return !m_released && m_ctrl.Commit(m_id, images); }
+  // Whether the framework took the local node and every server.
+  bool IsConfigured() const { return m_configured; }
+  // The images are not the caller's any more, also when they are refused
+  // (a transaction released or not configured deletes them here).
+  bool Commit(DcmShareData* images);
   // Once; later calls do nothing.
   void Release();
   const DcmFrmDataStruct::DcmID& GetId() const { return m_id; }
@@ -114,6 +124,7 @@ class HDicomSendToTransProxy {
   IDcmTransactionCtrl& m_ctrl;
   HDicomSendToNotify& m_notify;
   DcmFrmDataStruct::DcmInfoNotify* m_receiver;
+  bool m_configured = false;
   DcmFrmDataStruct::DcmID m_id;
   bool m_released = false;
 };
