@@ -765,6 +765,20 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
 // charset) and a JPEG of each image; a second export adds its exam to the
 // same set and brings the viewer folder. Nothing stays in the job's
 // temporary folder.
+// A running job's percent fills the upper half of its row; a finished
+// transfer shows 0.99 until the job's own end, and no progress changes
+// nothing.
+TEST(DicomSendProgress, AJobsPercentFillsTheUpperHalfOfItsRow) {
+  for (const auto& [percent, shown] : std::vector<std::pair<double, double>>{{0, -1}, {-5, -1}, {50, 0.75}, {100, 0.99}, {1, 0.505}}) {
+    SCOPED_TRACE(percent);
+    HDicomNotifyMsg message;
+    message.progress = percent;
+    double progress = -1;
+    EXPECT_EQ(OnJobProgress(message, progress), shown >= 0);
+    EXPECT_DOUBLE_EQ(progress, shown);
+  }
+}
+
 // Clips (own cines, multi-frame DICOM files) go only where a server takes
 // multi-frame objects; a send of clips alone goes only to those servers,
 // and one no server takes queues nothing.
@@ -878,9 +892,13 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   }
   receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
   receiver.OnJobInfo(report(send, JobFailed, std::string(80, 'S'), JobInfoState));
+  // A running job's progress is kept too.
+  receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoProgress));
   EXPECT_TRUE(receiver.Wait(0));
-  const std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
-  ASSERT_EQ(taken.size(), size_t(kProgress) + 2);
+  std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
+  ASSERT_EQ(taken.size(), size_t(kProgress) + 3);
+  EXPECT_EQ(taken.back().reason, JobInfoProgress);
+  taken.pop_back();
   for (int i = 0; i < kProgress; ++i) ASSERT_EQ(taken[size_t(i)].jobState, JobRunning) << i;
   const HDicomSendToNotifyMsg& done = taken[kProgress];
   EXPECT_EQ(done.jobState, JobSucceeded);
@@ -949,7 +967,8 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
       return true;
     }
     bool RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify*) override {
-      calls.push_back(id == made && interest == JobInfoState ? "register" : "register wrong");
+      // Job states and the progress of running jobs.
+      calls.push_back(id == made && interest == (JobInfoState | JobInfoProgress) ? "register" : "register wrong");
       return true;
     }
     bool UnregisterNotify(const DcmID& id, DcmInfoNotify*) override {

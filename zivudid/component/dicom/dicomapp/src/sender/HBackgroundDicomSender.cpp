@@ -686,6 +686,14 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       const int32_t i = slotOf(info);
       if (i < 0) continue;
       JobSlot& s = slots[size_t(i)];
+      double progress = 0;
+      if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
+        if (OnJobProgress(info, progress))
+          UpdateTask(taskId, [&](HDicomSendTask& t) {
+            if (size_t(i) < t.leaves.size()) t.leaves[size_t(i)].progress = progress;
+          });
+        continue;
+      }
       const DcmRemoteConfig& server = all[size_t(i)];
       std::string text;
       int32_t state = HDicomSendLeaf::Running;
@@ -714,6 +722,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
         t.leaves[size_t(i)].state = state;
         t.leaves[size_t(i)].text = text;
         t.leaves[size_t(i)].tries = s.tries;
+        if (state == HDicomSendLeaf::Success) t.leaves[size_t(i)].progress = 1;
       });
     }
     for (JobSlot& s : slots)

@@ -42,6 +42,7 @@ struct HDicomSendLeaf {
   int32_t state = Waiting;
   std::string text;  // why it failed; empty otherwise
   int32_t tries = 0;
+  double progress = 0;  // the row's share done, 0..1
 };
 
 struct HDicomSendTask {

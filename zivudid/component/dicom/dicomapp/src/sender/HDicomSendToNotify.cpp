@@ -34,8 +34,17 @@ void HDicomSendToNotify::Reset(const std::string& transactionId) {
   m_messages.clear();
 }
 
+bool OnJobProgress(const HDicomNotifyMsg& message, double& progress) {
+  if (!(message.progress > 0)) return false;
+  double shown = message.progress * 0.5 + 50;
+  if (shown > 99.999999 && shown < 100.000001) shown = 99;
+  progress = shown / 100;
+  return true;
+}
+
 void HDicomSendToNotify::OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) {
-  if (info.interest != DcmFrmDataStruct::JobInfoState) return;
+  const bool progress = info.interest == DcmFrmDataStruct::JobInfoProgress && info.state == DcmFrmDataStruct::JobRunning;
+  if (info.interest != DcmFrmDataStruct::JobInfoState && !progress) return;
   HDicomSendToNotifyMsg message;
   Keep(info, message);
   {
@@ -72,7 +81,7 @@ HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicom
   m_configured = ConfigureTransaction(m_ctrl, m_id, local, servers);
   // Waiting before the commit: the first job states come at once.
   m_notify.Reset(m_id.c_str());
-  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, m_receiver);
+  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState | DcmFrmDataStruct::JobInfoProgress, m_receiver);
 }
 
 bool HDicomSendToTransProxy::Commit(DcmShareData* images) {

@@ -34,6 +34,11 @@ class HDicomNotifyMsg {
   int32_t systemError = 0;
 };
 
+// A running job's percent as its row's share: the transfer fills the upper
+// half, and a finished transfer stays at 0.99 until the job's own end.
+// False (progress untouched) for a report without progress.
+bool OnJobProgress(const HDicomNotifyMsg& message, double& progress);
+
 // A send's report: which of its servers the job belongs to.
 class HDicomSendToNotifyMsg : public HDicomNotifyMsg {
  public:
@@ -53,7 +58,8 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   // wake is set on every report kept; it outlives the receiver.
   explicit HDicomSendToNotify(HOperationSystem::HEvent& wake) : m_wake(wake) {}
 
-  // Waits for the transaction's job states from now on (empty: none);
+  // Waits for the transaction's job states, and the progress of its
+  // running jobs, from now on (empty: none);
   // what was kept of another is forgotten.
   void Reset(const std::string& transactionId);
   // The framework's callback (any thread).

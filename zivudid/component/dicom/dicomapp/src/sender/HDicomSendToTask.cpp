@@ -71,6 +71,14 @@ void HDicomSendToTransObject::OnChildrenDone() {
       ended = true;
       break;
     }
+    // Each row follows its server's transfer meanwhile.
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+      auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+      for (const HDicomSendLeaf& l : task.leaves)
+        if (l.server == leaf->GetServer() && l.progress > 0 && l.state <= HDicomSendLeaf::Running &&
+            (leaf->GetState() == TASK_PENDING || leaf->GetState() == TASK_ACTIVE))
+          leaf->SetState(TASK_ACTIVE, nullptr, l.progress, nullptr, false);
+    }
     sender.WaitForTaskChange(kLookTicks);
   }
   for (int32_t i = 0; i < GetChildCount(); ++i) {
