@@ -14,6 +14,11 @@
 #include <thread>
 #include <tuple>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "../dcmnet/NetTestSupport.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -617,6 +622,47 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+}
+
+// A row the user cancels: its server's job is cancelled and its leaf ends
+// "Cancelled" (a peer that takes the connection and never answers would
+// otherwise end it on its time-out); the other server still gets the
+// picture, and an ended send takes no more cancels.
+TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
+  const uint16_t good = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(good)}, good);
+  ASSERT_TRUE(peer.Ready());
+  // Listens and never accepts: the connection is made, no answer comes.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } closeSilent{silent};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HDicomSendRequest r = Request({Server("PACS", good), Server("Silent", ntohs(address.sin_port), 2)});
+  r.files = {Picture("A.BMP", 16, 12)};
+  r.types = {0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
+  ASSERT_NE(id, 0);
+  EXPECT_TRUE(HBackgroundDicomSender::GetInstance().CancelServer(id, "Silent"));
+  const HDicomSendTask task = Ended(id);
+  ASSERT_EQ(task.leaves.size(), 2u);
+  EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(task.leaves[1].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(task.leaves[1].text, "Cancelled");
+  EXPECT_EQ(task.leaves[1].tries, 0) << "a cancelled job is not tried again";
+  EXPECT_EQ(Received(out).size(), 1u);
+  EXPECT_FALSE(HBackgroundDicomSender::GetInstance().CancelServer(id, "PACS")) << "the send has ended";
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
 // The jobs send while the worker still makes the later instances: a

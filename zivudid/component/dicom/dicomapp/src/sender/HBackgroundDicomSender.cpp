@@ -381,6 +381,23 @@ bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam
                                      request.exam.device.reportKinds, exam.srInstanceUid);
 }
 
+bool HBackgroundDicomSender::CancelServer(int32_t taskId, const std::string& server) {
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    const auto t = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const HDicomSendTask& task) { return task.id == taskId; });
+    if (t == m_tasks.end() || (t->state != HDicomSendTask::Queued && t->state != HDicomSendTask::Running)) return false;
+    m_cancels[taskId].insert(server);
+  }
+  m_wake.Set();
+  return true;
+}
+
+std::set<std::string> HBackgroundDicomSender::CancelsOf(int32_t taskId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto it = m_cancels.find(taskId);
+  return it == m_cancels.end() ? std::set<std::string>() : it->second;
+}
+
 int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
   if (!m_running.load() || !SelectFiles(request)) return 0;
   bool any = false;
@@ -660,8 +677,20 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     int32_t state = HDicomSendLeaf::Waiting;
     int32_t tries = 0;
     int32_t retryAtTick = -1;
+    bool cancelled = false;  // the user asked; its job is being cancelled
   };
   std::vector<JobSlot> slots(all.size());
+  // The jobs of the servers the user cancelled: each is asked once it is
+  // known, and again when it reports a failure, until it has ended.
+  const auto tryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs->CancelJob(s.job); };
+  const auto collectCancels = [&] {
+    const std::set<std::string> asked = CancelsOf(taskId);
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
+          slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
+          tryCancel(slots[i]))
+        slots[i].cancelled = true;
+  };
   int32_t tick = 0, quietTicks = 0;
   const auto open = [&] {
     for (const JobSlot& s : slots)
@@ -681,6 +710,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     return -1;
   };
   while (open() && m_running.load()) {
+    collectCancels();
     const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
     for (const HDicomSendToNotifyMsg& info : reports) {
       const int32_t i = slotOf(info);
@@ -706,6 +736,13 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
         if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
             FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
           StartStorageCommitment(exam, request.local, storage, request.commitments, request);
+      } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
+        // A cancelled job that failed first is cancelled again: only its
+        // end says it is gone.
+        if (info.jobState == DcmFrmDataStruct::JobFailed) tryCancel(s);
+      } else if (s.cancelled) {
+        state = HDicomSendLeaf::Failed;
+        text = "Cancelled";
       } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
         if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
           ++s.tries;
@@ -752,6 +789,10 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     });
   }
   release();
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    m_cancels.erase(taskId);
+  }
   bool allOk = true;
   for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,11 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
                                      const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
                                      const HDicomSendRequest& request);
 
+  // The user cancelled the server's row: its job is cancelled and its leaf
+  // ends "Cancelled" (a job that has stored already stays a success).
+  // False when the task has ended or is unknown.
+  bool CancelServer(int32_t taskId, const std::string& server);
+
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
   // Sends queued or running.
@@ -198,6 +204,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   int32_t RunWorker();
   void RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
+  std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
@@ -221,4 +228,6 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   std::vector<std::pair<std::string, int32_t>> m_committed;
   // By transaction id, under m_lock: the exams sent whole.
   std::map<std::string, _DICOM_EXAM_NODE> m_examNodes;
+  // By task id, under m_lock: the servers whose rows the user cancelled.
+  std::map<int32_t, std::set<std::string>> m_cancels;
 };

@@ -17,6 +17,11 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
   SetTaskInfo(info);
 }
 
+bool HDicomSendToTransLeaf::CancelJobIfRequested(int32_t senderTask) {
+  if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
+  return senderTask != 0 && HBackgroundDicomSender::GetInstance().CancelServer(senderTask, m_server);
+}
+
 HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask)
     : HTaskObject(nullptr, nullptr), m_request(request), m_senderTask(senderTask) {
   SetType(kDicomSendJobTaskType);
@@ -29,8 +34,8 @@ HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& reques
     auto* leaf = new HDicomSendToTransLeaf(this, server.service.serviceName, id, name, files);
     AddChild(leaf, static_cast<int32_t>(request.servers.size()), 0.0);
   }
-  // Cancel takes a row away; a send already under way is not stopped by it
-  // (the sender cannot take it back), its row ends cancelled.
+  // Cancel takes a row away: its server's job is cancelled (one that has
+  // stored already stays stored), and the row ends cancelled.
   SetPermissionsAndPropagate(true, false, true);
 }
 
@@ -64,8 +69,12 @@ void HDicomSendToTransObject::OnChildrenDone() {
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   HDicomSendTask task;
   bool ended = false;
+  std::vector<bool> cancelAsked(size_t(GetChildCount()), false);
   // The worker's own wait: a stop of the worker or of the sender ends it.
   while (m_senderTask != 0 && !IsTaskAbortAll() && sender.IsRunning()) {
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+      if (!cancelAsked[size_t(i)])
+        cancelAsked[size_t(i)] = static_cast<HDicomSendToTransLeaf*>(GetChild(i))->CancelJobIfRequested(m_senderTask);
     if (!sender.GetTask(m_senderTask, task)) break;
     if (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed) {
       ended = true;

@@ -21,6 +21,9 @@ class HDicomSendToTransLeaf : public HTaskObject {
   HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server, const std::string& patientId,
                         const std::string& patientName, int32_t files);
   const std::string& GetServer() const { return m_server; }
+  // While the row is cancelling (or the task manager shuts down), asks the
+  // sender to cancel its server's job; whether it was asked.
+  bool CancelJobIfRequested(int32_t senderTask);
 
  private:
   std::string m_server;
