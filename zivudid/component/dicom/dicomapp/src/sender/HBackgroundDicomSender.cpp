@@ -545,6 +545,108 @@ int32_t HBackgroundDicomSender::RunWorker() {
   return 0;
 }
 
+void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
+                                               const std::string& transactionId, HDicomSendToNotify& receiver,
+                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots) {
+  const std::vector<DcmRemoteConfig>& all = request.servers;
+  // The jobs of the servers the user cancelled: each is asked once it is
+  // known, and again when it reports a failure, until it has ended.
+  const auto tryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs.CancelJob(s.job); };
+  const auto collectCancels = [&] {
+    const std::set<std::string> asked = CancelsOf(taskId);
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
+          slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
+          tryCancel(slots[i]))
+        slots[i].cancelled = true;
+  };
+  int32_t tick = 0, quietTicks = 0;
+  const auto open = [&] {
+    for (const JobSlot& s : slots)
+      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
+    return false;
+  };
+  const auto slotOf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
+    // A job seen for the first time takes the first free server of its name.
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
+          all[i].service.serviceType == info.serviceType) {
+        slots[i].job = info.jobId;
+        return static_cast<int32_t>(i);
+      }
+    return -1;
+  };
+  while (open() && m_running.load()) {
+    collectCancels();
+    const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
+    for (const HDicomSendToNotifyMsg& info : reports) {
+      const int32_t i = slotOf(info);
+      if (i < 0) continue;
+      JobSlot& s = slots[size_t(i)];
+      double progress = 0;
+      if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
+        if (OnJobProgress(info, progress))
+          UpdateTask(taskId, [&](HDicomSendTask& t) {
+            if (size_t(i) < t.leaves.size()) t.leaves[size_t(i)].progress = progress;
+          });
+        continue;
+      }
+      const DcmRemoteConfig& server = all[size_t(i)];
+      std::string text;
+      int32_t state = HDicomSendLeaf::Running;
+      if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
+        state = HDicomSendLeaf::Success;
+        // The exam is on the server now: its commitment servers are asked
+        // (nothing of it is shown; a commitment marks the series).
+        _DICOM_EXAM_NODE exam;
+        DcmRemoteConfig storage;
+        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
+            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
+          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
+      } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
+        // A cancelled job that failed first is cancelled again: only its
+        // end says it is gone.
+        if (info.jobState == DcmFrmDataStruct::JobFailed) tryCancel(s);
+      } else if (s.cancelled) {
+        state = HDicomSendLeaf::Failed;
+        text = "Cancelled";
+      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
+        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+          ++s.tries;
+          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
+          state = HDicomSendLeaf::Waiting;
+        } else {
+          state = HDicomSendLeaf::Failed;
+          text = FailureText(info);
+        }
+      }
+      s.state = state;
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (size_t(i) >= t.leaves.size()) return;
+        t.leaves[size_t(i)].state = state;
+        t.leaves[size_t(i)].text = text;
+        t.leaves[size_t(i)].tries = s.tries;
+        if (state == HDicomSendLeaf::Success) t.leaves[size_t(i)].progress = 1;
+      });
+    }
+    for (JobSlot& s : slots)
+      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
+        s.retryAtTick = -1;
+        if (!jobs.RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
+      }
+    if (!open()) break;
+    quietTicks = reports.empty() ? quietTicks + 10 : 0;
+    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
+    // Reports wake the wait; a retry's interval is counted in its steps.
+    if (m_wake.Wait(10) == 0) {
+      // Woken: the tick count is only a rough clock for the intervals.
+    }
+    tick += 10;
+  }
+}
+
 void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request) {
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const auto fail = [&](const std::string& text) {
@@ -672,110 +774,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   }
 
   // Each server's job: its final state, or a retry while tries are left.
-  struct JobSlot {
-    DcmID job;
-    int32_t state = HDicomSendLeaf::Waiting;
-    int32_t tries = 0;
-    int32_t retryAtTick = -1;
-    bool cancelled = false;  // the user asked; its job is being cancelled
-  };
   std::vector<JobSlot> slots(all.size());
-  // The jobs of the servers the user cancelled: each is asked once it is
-  // known, and again when it reports a failure, until it has ended.
-  const auto tryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs->CancelJob(s.job); };
-  const auto collectCancels = [&] {
-    const std::set<std::string> asked = CancelsOf(taskId);
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
-          slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
-          tryCancel(slots[i]))
-        slots[i].cancelled = true;
-  };
-  int32_t tick = 0, quietTicks = 0;
-  const auto open = [&] {
-    for (const JobSlot& s : slots)
-      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
-    return false;
-  };
-  const auto slotOf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
-    // A job seen for the first time takes the first free server of its name.
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
-          all[i].service.serviceType == info.serviceType) {
-        slots[i].job = info.jobId;
-        return static_cast<int32_t>(i);
-      }
-    return -1;
-  };
-  while (open() && m_running.load()) {
-    collectCancels();
-    const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
-    for (const HDicomSendToNotifyMsg& info : reports) {
-      const int32_t i = slotOf(info);
-      if (i < 0) continue;
-      JobSlot& s = slots[size_t(i)];
-      double progress = 0;
-      if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
-        if (OnJobProgress(info, progress))
-          UpdateTask(taskId, [&](HDicomSendTask& t) {
-            if (size_t(i) < t.leaves.size()) t.leaves[size_t(i)].progress = progress;
-          });
-        continue;
-      }
-      const DcmRemoteConfig& server = all[size_t(i)];
-      std::string text;
-      int32_t state = HDicomSendLeaf::Running;
-      if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
-        state = HDicomSendLeaf::Success;
-        // The exam is on the server now: its commitment servers are asked
-        // (nothing of it is shown; a commitment marks the series).
-        _DICOM_EXAM_NODE exam;
-        DcmRemoteConfig storage;
-        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
-            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
-          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
-      } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
-        // A cancelled job that failed first is cancelled again: only its
-        // end says it is gone.
-        if (info.jobState == DcmFrmDataStruct::JobFailed) tryCancel(s);
-      } else if (s.cancelled) {
-        state = HDicomSendLeaf::Failed;
-        text = "Cancelled";
-      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
-        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
-          ++s.tries;
-          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
-          state = HDicomSendLeaf::Waiting;
-        } else {
-          state = HDicomSendLeaf::Failed;
-          text = FailureText(info);
-        }
-      }
-      s.state = state;
-      UpdateTask(taskId, [&](HDicomSendTask& t) {
-        if (size_t(i) >= t.leaves.size()) return;
-        t.leaves[size_t(i)].state = state;
-        t.leaves[size_t(i)].text = text;
-        t.leaves[size_t(i)].tries = s.tries;
-        if (state == HDicomSendLeaf::Success) t.leaves[size_t(i)].progress = 1;
-      });
-    }
-    for (JobSlot& s : slots)
-      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
-        s.retryAtTick = -1;
-        if (!jobs->RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
-      }
-    if (!open()) break;
-    quietTicks = reports.empty() ? quietTicks + 10 : 0;
-    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
-    // Reports wake the wait; a retry's interval is counted in its steps.
-    if (m_wake.Wait(10) == 0) {
-      // Woken: the tick count is only a rough clock for the intervals.
-    }
-    tick += 10;
-  }
+  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots);
 
   // Whatever did not end here is ended: cancelled, and the task says why.
   const bool stopped = !m_running.load();
@@ -785,7 +785,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     slots[i].state = HDicomSendLeaf::Failed;
     UpdateTask(taskId, [&](HDicomSendTask& t) {
       t.leaves[i].state = HDicomSendLeaf::Failed;
-      t.leaves[i].text = stopped ? "Cancelled" : "Time out";
+      t.leaves[i].text = stopped ? "Cancelled" : GetTaskErrorText(15);
     });
   }
   release();

@@ -206,6 +206,19 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
   std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
+  // One server's job as the send waits for it.
+  struct JobSlot {
+    DcmFrmDataStruct::DcmID job;
+    int32_t state = HDicomSendLeaf::Waiting;
+    int32_t tries = 0;
+    int32_t retryAtTick = -1;
+    bool cancelled = false;  // the user asked; its job is being cancelled
+  };
+  // Until every server's job has ended (a failed one tried again while it
+  // has tries left, a cancelled one cancelled), the sender stops or the
+  // jobs stay silent too long; the rows follow each report.
+  void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, const std::string& transactionId,
+                         HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
   void OnOverallState(int32_t state);
