@@ -4,8 +4,13 @@
 
 #include <memory>
 
+#include "src/kernel/HMail.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 
@@ -80,6 +85,38 @@ TEST_F(TaskNotifyer, TheHandleTellsItsOwnTaskAlsoWithoutAFactory) {
   handle.SetFailed("Connection failed");
   EXPECT_TRUE(handle.IsFailed());
   EXPECT_EQ(Stored(other).status, HPAT_TASK_INFO::kPending);
+}
+
+// A server's row that changes with a reason says it on the help bar as
+// well, "DICOM " first and 255 characters in all; a change without one says
+// nothing there.
+TEST(DicomTaskState, AChangeWithAReasonPutsItOnTheHelpBar) {
+  alignas(HMessage) static uint8_t buffer[8 * sizeof(HMessage)];
+  KernelMsgQueue* queue = KernelCreateMsgQueue(buffer, sizeof buffer, sizeof(HMessage));
+  ASSERT_NE(queue, nullptr);
+  SetAppMsgQueue(queue);
+  struct Undo {
+    KernelMsgQueue* queue;
+    ~Undo() {
+      SetAppMsgQueue(nullptr);
+      KernelDeleteMsgQueue(queue);
+    }
+  } undo{queue};
+  const auto published = [&]() -> std::string {
+    HMessage m;
+    uint32_t length = 0;
+    if (KernelReceiveMsg(queue, &m, sizeof m, &length, 0) != 0 || m.mailId != HELP_BAR_MAIL_TRANSIENT || m.param != 1)
+      return "none";
+    return reinterpret_cast<const char*>(m.data);
+  };
+  HDicomSendToTransLeaf leaf(nullptr, "PACS", "VET-1", "Rex", 1);
+  leaf.SetTaskState(TASK_ACTIVE, nullptr, 0.5);
+  EXPECT_EQ(published(), "none");
+  leaf.SetTaskState(TASK_FAILED, "Connection failed", -1.0);
+  EXPECT_EQ(leaf.GetState(), TASK_FAILED);
+  EXPECT_EQ(published(), "DICOM Connection failed");
+  const std::string longText(300, 'x');
+  EXPECT_EQ(HDicomNotifyProcessProxy::HelpBarLine(longText.c_str()), "DICOM " + std::string(249, 'x'));
 }
 
 }  // namespace

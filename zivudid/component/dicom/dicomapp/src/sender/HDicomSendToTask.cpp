@@ -2,12 +2,50 @@
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include <array>
+#include <cstdio>
+#include <mutex>
+
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+
+namespace {
+// The help bar reads a published line when the application thread takes
+// the mail: each line gets a slot of its own, reused only after as many
+// lines again, long after the bar has shown it.
+constexpr size_t kHelpBarLines = 32;
+std::mutex g_linesLock;
+std::array<std::array<char, 256>, kHelpBarLines> g_lines{};
+size_t g_nextLine = 0;
+}  // namespace
+
+std::string HDicomNotifyProcessProxy::HelpBarLine(const char* text) {
+  std::string line = std::string("DICOM ") + (text ? text : "");
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+int32_t HDicomNotifyProcessProxy::SetTaskState(int32_t state, const char* text, double progress) {
+  if (text) {
+    const std::string line = HelpBarLine(text);
+    const char* published = nullptr;
+    {
+      const std::lock_guard<std::mutex> hold(g_linesLock);
+      std::array<char, 256>& slot = g_lines[g_nextLine++ % kHelpBarLines];
+      std::snprintf(slot.data(), slot.size(), "%s", line.c_str());
+      published = slot.data();
+    }
+    // A full queue drops the line; the state changes anyway.
+    PostToAppThread(HELP_BAR_MAIL_TRANSIENT, 1, reinterpret_cast<intptr_t>(published));
+  }
+  return SetState(state, text, progress, nullptr, false);
+}
 
 HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server,
                                              const std::string& patientId, const std::string& patientName,
                                              int32_t files)
-    : HTaskObject(parent, nullptr), m_server(server) {
+    : HDicomNotifyProcessProxy(parent, nullptr), m_server(server) {
   SetType(kDicomStorageTaskType);
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = patientId;
@@ -105,8 +143,13 @@ void HDicomSendToTransObject::OnChildrenDone() {
       leaf->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
       continue;
     }
-    std::string why = result && !result->text.empty() ? result->text : task.text;
+    // A server's own failure is said on the help bar too; one of the send
+    // before any job ran only on the row.
+    const bool own = ended && result && !result->text.empty();
+    std::string why = own ? result->text : task.text;
     if (!ended) why = "The send did not end";
-    leaf->SetState(TASK_FAILED, Translate(why.empty() ? "Failed" : why.c_str()), -1.0, nullptr, false);
+    const char* text = Translate(why.empty() ? "Failed" : why.c_str());
+    if (own) leaf->SetTaskState(TASK_FAILED, text, -1.0);
+    else leaf->SetState(TASK_FAILED, text, -1.0, nullptr, false);
   }
 }
