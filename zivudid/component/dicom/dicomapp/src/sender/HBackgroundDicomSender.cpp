@@ -551,13 +551,13 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
   const std::vector<DcmRemoteConfig>& all = request.servers;
   // The jobs of the servers the user cancelled: each is asked once it is
   // known, and again when it reports a failure, until it has ended.
-  const auto tryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs.CancelJob(s.job); };
-  const auto collectCancels = [&] {
+  const auto TryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs.CancelJob(s.job); };
+  const auto CollectCancels = [&] {
     const std::set<std::string> asked = CancelsOf(taskId);
     for (size_t i = 0; i < slots.size(); ++i)
       if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
           slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
-          tryCancel(slots[i]))
+          TryCancel(slots[i]))
         slots[i].cancelled = true;
   };
   int32_t tick = 0, quietTicks = 0;
@@ -566,7 +566,15 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
       if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
     return false;
   };
-  const auto slotOf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
+  // A running job's progress moves its row (not once the user cancelled it).
+  const auto DeliverProgress = [&](size_t i, const HDicomSendToNotifyMsg& info) {
+    double progress = 0;
+    if (slots[i].cancelled || !OnJobProgress(info, progress)) return;
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      if (i < t.leaves.size()) t.leaves[i].progress = progress;
+    });
+  };
+  const auto FindLeaf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
     for (size_t i = 0; i < slots.size(); ++i)
       if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
     // A job seen for the first time takes the first free server of its name.
@@ -579,18 +587,14 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
     return -1;
   };
   while (open() && m_running.load()) {
-    collectCancels();
+    CollectCancels();
     const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
     for (const HDicomSendToNotifyMsg& info : reports) {
-      const int32_t i = slotOf(info);
+      const int32_t i = FindLeaf(info);
       if (i < 0) continue;
       JobSlot& s = slots[size_t(i)];
-      double progress = 0;
       if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
-        if (OnJobProgress(info, progress))
-          UpdateTask(taskId, [&](HDicomSendTask& t) {
-            if (size_t(i) < t.leaves.size()) t.leaves[size_t(i)].progress = progress;
-          });
+        DeliverProgress(size_t(i), info);
         continue;
       }
       const DcmRemoteConfig& server = all[size_t(i)];
@@ -608,7 +612,7 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
       } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
         // A cancelled job that failed first is cancelled again: only its
         // end says it is gone.
-        if (info.jobState == DcmFrmDataStruct::JobFailed) tryCancel(s);
+        if (info.jobState == DcmFrmDataStruct::JobFailed) TryCancel(s);
       } else if (s.cancelled) {
         state = HDicomSendLeaf::Failed;
         text = "Cancelled";
