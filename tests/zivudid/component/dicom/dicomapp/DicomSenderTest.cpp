@@ -31,6 +31,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
@@ -321,6 +322,18 @@ TEST(DicomAppFactory, EachFileKindHasItsSenderAndWithoutAFactoryNothingIsMade) {
   EXPECT_EQ(typeid(first), typeid(HFrmFileDirectSender));
   EXPECT_EQ(typeid(second), typeid(HFrmFileDirectSender));
   EXPECT_EQ(made.GetBackgroundSender(), &HBackgroundDicomSender::GetInstance());
+  // The task products come from the background factory, through either.
+  for (const HDcmAppFactoryInterface* f : {static_cast<const HDcmAppFactoryInterface*>(&background),
+                                           static_cast<const HDcmAppFactoryInterface*>(&made)}) {
+    EXPECT_EQ(f->CreateReservedSender(), nullptr);
+    const std::unique_ptr<HDcmTaskProcessStrategy> strategy(f->CreateTaskProcessStrategy());
+    const std::unique_ptr<HDicomTaskNotifyerInterface> notifyer(f->CreateTaskNotifyer());
+    ASSERT_TRUE(strategy && notifyer);
+    const HDcmTaskProcessStrategy& s = *strategy;
+    const HDicomTaskNotifyerInterface& n = *notifyer;
+    EXPECT_EQ(typeid(s), typeid(HDcmTaskBGProcessStrategy));
+    EXPECT_EQ(typeid(n), typeid(HDicomTaskBKNotifyer));
+  }
 
   TempRoot root;
   HDicomExamContext c;

@@ -20,6 +20,10 @@ HDicomTaskNotifyerInterface* HDcmAppBackgroundFactory::CreateTaskNotifyer() cons
   return new (std::nothrow) HDicomTaskBKNotifyer;
 }
 
+HDcmTaskProcessStrategy* HDcmAppBackgroundFactory::CreateTaskProcessStrategy() const {
+  return new (std::nothrow) HDcmTaskBGProcessStrategy;
+}
+
 HDcmAppFactory::HDcmAppFactory() : m_background(std::make_unique<HDcmAppBackgroundFactory>()) {}
 HDcmAppFactory::~HDcmAppFactory() = default;
 
@@ -33,6 +37,15 @@ HCineFileSender* HDcmAppFactory::CreateCineSyncSender() const { return new (std:
 HBackgroundDicomSender* HDcmAppFactory::GetBackgroundSender() const { return m_background->GetBackgroundSender(); }
 HCineFileSender* HDcmAppFactory::CreateCineAsyncSender() const { return m_background->CreateCineAsyncSender(); }
 HDicomTaskNotifyerInterface* HDcmAppFactory::CreateTaskNotifyer() const { return m_background->CreateTaskNotifyer(); }
+HDcmTaskProcessStrategy* HDcmAppFactory::CreateTaskProcessStrategy() const {
+  return m_background->CreateTaskProcessStrategy();
+}
+
+void RunTaskStrategy(HTaskObject* task) {
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  const std::unique_ptr<HDcmTaskProcessStrategy> strategy(factory ? factory->CreateTaskProcessStrategy() : nullptr);
+  if (strategy) strategy->Process(task);
+}
 
 std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory) {
   const std::lock_guard<std::mutex> hold(g_lock);

@@ -7,7 +7,25 @@
 #include <memory>
 
 class HBackgroundDicomSender;
+class HDicomStoragePrintSender;
 class HDicomTaskNotifyerInterface;
+class HTaskObject;
+
+// How a DICOM task is processed; the choice only tells the task which kind
+// it is: both strategies leave it as it is.
+class HDcmTaskProcessStrategy {
+ public:
+  virtual ~HDcmTaskProcessStrategy() = default;
+  virtual void Process(HTaskObject* task) = 0;
+};
+class HDcmTaskBGProcessStrategy : public HDcmTaskProcessStrategy {
+ public:
+  void Process(HTaskObject*) override {}
+};
+class HDcmTaskFGProcessStrategy : public HDcmTaskProcessStrategy {
+ public:
+  void Process(HTaskObject*) override {}
+};
 class HCineFileSender;
 class HFrmFileSender;
 class HPhotoFileSender;
@@ -28,6 +46,10 @@ class HDcmAppFactoryInterface {
   virtual HCineFileSender* CreateCineAsyncSender() const = 0;
   // A notifier of task states, the caller's; null when none is made.
   virtual HDicomTaskNotifyerInterface* CreateTaskNotifyer() const { return nullptr; }
+  // Kept for a sender no factory makes: always null.
+  virtual HDicomStoragePrintSender* CreateReservedSender() const { return nullptr; }
+  // The caller's; null when none is made.
+  virtual HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const { return nullptr; }
 };
 
 // What runs behind the screens: the background sender. A cine decoded on
@@ -38,6 +60,7 @@ class HDcmAppBackgroundFactory : public HDcmAppFactoryInterface {
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override { return nullptr; }
   HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
+  HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const override;
 };
 
 // The installed factory: the file senders itself, the rest through the
@@ -57,6 +80,7 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override;
   HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
+  HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const override;
 
  private:
   std::unique_ptr<HDcmAppBackgroundFactory> m_background;
@@ -67,3 +91,6 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
 // replaced while a send uses it lives until that send lets it go.
 std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory);
 std::shared_ptr<const HDcmAppFactoryInterface> GetDicomAppFactory();
+// Hands the task to the installed factory's processing strategy (nothing
+// without a factory).
+void RunTaskStrategy(HTaskObject* task);

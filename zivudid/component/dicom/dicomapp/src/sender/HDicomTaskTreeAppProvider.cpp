@@ -304,8 +304,11 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   // The send's rows on the task screen, watched by the common task worker;
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
-  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled())
-    tasks->AddTask(new HDicomSendToTransObject(kept, id), nullptr);
+  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
+    auto* watched = new HDicomSendToTransObject(kept, id);
+    RunTaskStrategy(watched);
+    tasks->AddTask(watched, nullptr);
+  }
   return id;
 }
 
