@@ -123,7 +123,8 @@ class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
   // Queued; the send's task id, or 0 when nothing was queued.
   virtual int32_t SendFiles(HDicomSendRequest request) = 0;
   virtual int32_t SendExam(HDicomSendRequest request) = 0;
-  // A transaction of the sender reached the state (2 stored, 8 ended).
+  // A transaction of the sender reached the state; 8 (ended) lets go of
+  // what was kept for it.
   virtual void OnTransactionState(const std::string& transactionId, int32_t state) {}
 };
 
