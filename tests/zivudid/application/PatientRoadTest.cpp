@@ -57,6 +57,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -1896,8 +1897,10 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
       << "nothing failed is left";
 }
 
-// Storage commitment at End Exam against Orthanc: the exam stored there and
-// committed marks its series committed (TAG_StoreClientStatus 1); stored
+// Storage commitment at End Exam against Orthanc: once a server has stored
+// the exam, the commitment servers naming it are asked in a transaction of
+// their own (no row of the send's task). Stored on Orthanc and committed,
+// the series is marked committed (TAG_StoreClientStatus 1); stored
 // elsewhere, Orthanc knows none of its instances and the series stays 0.
 TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
   if (!ProgramAvailable("Orthanc") || !ProgramAvailable("storescp")) GTEST_SKIP() << "Orthanc or DCMTK missing";
@@ -1943,12 +1946,9 @@ TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
   struct Case {
     const char* storage;
     const char* status;
-    int32_t commitment;  // the commitment leaf's final state and text
-    const char* text;
   };
   int exam = 0;
-  for (const Case& c : {Case{"Orthanc", "1\n", HDicomSendLeaf::Success, ""},
-                        Case{"Elsewhere", "0\n", HDicomSendLeaf::Failed, "Not every instance was committed"}}) {
+  for (const Case& c : {Case{"Orthanc", "1\n"}, Case{"Elsewhere", "0\n"}}) {
     SCOPED_TRACE(c.storage);
     // The commitment server is Orthanc in both; only the storage differs.
     HDicomPresetCache::GetInstance().SetServiceSettings(
@@ -1970,10 +1970,11 @@ TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
     ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }, 90)) << SendTasks();
     const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
     ASSERT_FALSE(tasks.empty());
-    ASSERT_EQ(tasks.back().leaves.size(), 2u);
+    ASSERT_EQ(tasks.back().leaves.size(), 1u) << "the commitment has no row of the send";
     EXPECT_EQ(tasks.back().leaves[0].state, HDicomSendLeaf::Success) << SendTasks();
-    EXPECT_EQ(tasks.back().leaves[1].state, c.commitment) << SendTasks();
-    EXPECT_EQ(tasks.back().leaves[1].text, c.text);
+    // Asked while the send ran; its answer ends its transaction.
+    EXPECT_TRUE(Eventually([] { return HSCBackgroundSender::GetInstance().PendingCount() == 0; }, 60));
+    EXPECT_TRUE(HSCBackgroundSender::GetInstance().IsWorkerRunning()) << "a commitment was asked";
     // The mark is made on the loop's tick once the report has come.
     const std::string status = "SELECT s.TAG_StoreClientStatus FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING "
                                "(TAG_PatientIndex) WHERE p.TAG_PatientID = '" + id + "';";

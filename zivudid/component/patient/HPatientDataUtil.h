@@ -45,6 +45,8 @@ const char* ObDateKindText(int32_t kind);
 const char* ArchiveErrorKey(int32_t code);
 // The same, translated.
 const char* ArchiveErrorText(int32_t code);
+// What a DICOM task's row says for the code: the translated text above.
+inline const char* GetTaskErrorText(int32_t code) { return ArchiveErrorText(code); }
 // The exam type code of its exact name ("ABD" 4 ... "URO" 5); 8 for none.
 int32_t ExamTypeFromText(const char* text);
 

@@ -14,6 +14,11 @@
 #include <thread>
 #include <tuple>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "../dcmnet/NetTestSupport.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -26,6 +31,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
@@ -316,6 +322,18 @@ TEST(DicomAppFactory, EachFileKindHasItsSenderAndWithoutAFactoryNothingIsMade) {
   EXPECT_EQ(typeid(first), typeid(HFrmFileDirectSender));
   EXPECT_EQ(typeid(second), typeid(HFrmFileDirectSender));
   EXPECT_EQ(made.GetBackgroundSender(), &HBackgroundDicomSender::GetInstance());
+  // The task products come from the background factory, through either.
+  for (const HDcmAppFactoryInterface* f : {static_cast<const HDcmAppFactoryInterface*>(&background),
+                                           static_cast<const HDcmAppFactoryInterface*>(&made)}) {
+    EXPECT_EQ(f->CreateReservedSender(), nullptr);
+    const std::unique_ptr<HDcmTaskProcessStrategy> strategy(f->CreateTaskProcessStrategy());
+    const std::unique_ptr<HDicomTaskNotifyerInterface> notifyer(f->CreateTaskNotifyer());
+    ASSERT_TRUE(strategy && notifyer);
+    const HDcmTaskProcessStrategy& s = *strategy;
+    const HDicomTaskNotifyerInterface& n = *notifyer;
+    EXPECT_EQ(typeid(s), typeid(HDcmTaskBGProcessStrategy));
+    EXPECT_EQ(typeid(n), typeid(HDicomTaskBKNotifyer));
+  }
 
   TempRoot root;
   HDicomExamContext c;
@@ -619,6 +637,47 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
 }
 
+// A row the user cancels: its server's job is cancelled and its leaf ends
+// "Cancelled" (a peer that takes the connection and never answers would
+// otherwise end it on its time-out); the other server still gets the
+// picture, and an ended send takes no more cancels.
+TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
+  const uint16_t good = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(good)}, good);
+  ASSERT_TRUE(peer.Ready());
+  // Listens and never accepts: the connection is made, no answer comes.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } closeSilent{silent};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HDicomSendRequest r = Request({Server("PACS", good), Server("Silent", ntohs(address.sin_port), 2)});
+  r.files = {Picture("A.BMP", 16, 12)};
+  r.types = {0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
+  ASSERT_NE(id, 0);
+  EXPECT_TRUE(HBackgroundDicomSender::GetInstance().CancelServer(id, "Silent"));
+  const HDicomSendTask task = Ended(id);
+  ASSERT_EQ(task.leaves.size(), 2u);
+  EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(task.leaves[1].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(task.leaves[1].text, "Cancelled");
+  EXPECT_EQ(task.leaves[1].tries, 0) << "a cancelled job is not tried again";
+  EXPECT_EQ(Received(out).size(), 1u);
+  EXPECT_FALSE(HBackgroundDicomSender::GetInstance().CancelServer(id, "PACS")) << "the send has ended";
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+}
+
 // The jobs send while the worker still makes the later instances: a
 // picture that cannot be read ends the making, the jobs waiting for it
 // end too, and the task fails with the picture's error; the sender is free
@@ -765,6 +824,69 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
 // charset) and a JPEG of each image; a second export adds its exam to the
 // same set and brings the viewer folder. Nothing stays in the job's
 // temporary folder.
+// A running job's percent fills the upper half of its row; a finished
+// transfer shows 0.99 until the job's own end, and no progress changes
+// nothing.
+TEST(DicomSendProgress, AJobsPercentFillsTheUpperHalfOfItsRow) {
+  for (const auto& [percent, shown] : std::vector<std::pair<double, double>>{{0, -1}, {-5, -1}, {50, 0.75}, {100, 0.99}, {1, 0.505}}) {
+    SCOPED_TRACE(percent);
+    HDicomNotifyMsg message;
+    message.progress = percent;
+    double progress = -1;
+    EXPECT_EQ(OnJobProgress(message, progress), shown >= 0);
+    EXPECT_DOUBLE_EQ(progress, shown);
+  }
+}
+
+// Clips (own cines, multi-frame DICOM files) go only where a server takes
+// multi-frame objects; a send of clips alone goes only to those servers,
+// and one no server takes queues nothing.
+TEST(DicomSendFiles, ClipsGoOnlyToServersThatAllowMultiFrameObjects) {
+  const auto server = [](const char* name, bool multiFrame) {
+    DcmFrmDataStruct::DcmRemoteConfig c;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = DcmFrmDataStruct::StorageSCP;
+    c.service.allowMultiFrame = multiFrame;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> types;
+    std::vector<bool> multiFrame;  // per server "A", "B", ...
+    std::vector<int32_t> sent;     // the types left, in order
+    std::string servers;           // the servers left
+    bool queued;
+  } cases[] = {
+      {"mixed, none allows", {1, 2, 17, 0, 14, 16, 28}, {false}, {1, 0, 14, 16}, "A", true},
+      {"mixed, one allows", {1, 2, 17}, {false, true}, {1, 2, 17}, "AB", true},
+      {"clips alone, one allows", {2, 17}, {false, true}, {2, 17}, "B", true},
+      {"clips alone, none allows", {2, 17}, {false, false}, {}, "AB", false},
+      {"nothing sendable", {28}, {true}, {}, "A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDicomSendRequest r;
+    for (size_t i = 0; i < c.types.size(); ++i) {
+      r.files.push_back("F" + std::to_string(i));
+      r.sopUids.push_back("1." + std::to_string(i));
+    }
+    r.types = c.types;
+    for (size_t i = 0; i < c.multiFrame.size(); ++i)
+      r.servers.push_back(server(std::string(1, char('A' + i)).c_str(), c.multiFrame[i]));
+    EXPECT_EQ(HBackgroundDicomSender::SelectFiles(r), c.queued);
+    EXPECT_EQ(r.types, c.sent);
+    ASSERT_EQ(r.files.size(), r.types.size());
+    ASSERT_EQ(r.sopUids.size(), r.types.size());
+    for (size_t i = 0; i < r.types.size(); ++i) {
+      // Each path keeps its own UID.
+      EXPECT_EQ("1." + r.files[i].substr(1), r.sopUids[i]);
+    }
+    std::string names;
+    for (const auto& s : r.servers) names += s.service.serviceName;
+    EXPECT_EQ(names, c.servers);
+  }
+}
+
 // A failed job's row says why in the user's words: the file layer's
 // message for a file failure, the library's text for the others.
 TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysText) {
@@ -795,8 +917,9 @@ TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysTe
 // The framework's reports of the send being waited for reach its worker in
 // order, however many come before the worker reads them: the final states
 // after a thousand progress reports are all there, with the texts cut to
-// what a row keeps. Reports of other sends and of other kinds are not kept,
-// and a new send forgets what was left of the last.
+// what a row keeps, and the server's comment goes after a failure's text
+// (never for a medium). Reports of other sends and of other kinds are not
+// kept, and a new send forgets what was left of the last.
 TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   using namespace DcmFrmDataStruct;
   HOperationSystem::HEvent wake(false, true);
@@ -813,6 +936,7 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
     info.errorText = std::string(300, 'e');
     info.errorNumber = 104;
     info.statusCode = 0xA700;
+    info.errorComment = std::string(100, 'c');
     return info;
   };
   receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
@@ -827,9 +951,13 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   }
   receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
   receiver.OnJobInfo(report(send, JobFailed, std::string(80, 'S'), JobInfoState));
+  // A running job's progress is kept too.
+  receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoProgress));
   EXPECT_TRUE(receiver.Wait(0));
-  const std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
-  ASSERT_EQ(taken.size(), size_t(kProgress) + 2);
+  std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
+  ASSERT_EQ(taken.size(), size_t(kProgress) + 3);
+  EXPECT_EQ(taken.back().reason, JobInfoProgress);
+  taken.pop_back();
   for (int i = 0; i < kProgress; ++i) ASSERT_EQ(taken[size_t(i)].jobState, JobRunning) << i;
   const HDicomSendToNotifyMsg& done = taken[kProgress];
   EXPECT_EQ(done.jobState, JobSucceeded);
@@ -842,7 +970,20 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   EXPECT_EQ(failed.errorText, std::string(HDicomNotifyMsg::kMaxErrorText, 'e'));
   EXPECT_EQ(failed.systemError, 104);
   EXPECT_EQ(failed.status, 0xA700);
+  std::string text = "Time out";
+  EXPECT_TRUE(failed.AppendServerComment(text));
+  EXPECT_EQ(text, "Time out\nError Comment from the Server : \n" + std::string(HDicomSendToNotifyMsg::kMaxServerComment, 'c'));
+  const HDicomNotifyMsg& plain = failed;
+  text = "Time out";
+  EXPECT_FALSE(plain.HDicomNotifyMsg::AppendServerComment(text));
+  EXPECT_EQ(text, "Time out");
   EXPECT_TRUE(receiver.Take().empty()) << "each report is taken once";
+  HDicomDirInfoNotify media(wake);
+  media.Reset(send.c_str());
+  media.OnJobInfo(report(send, JobFailed, "DICOMDIR", JobInfoState));
+  const std::deque<HDicomSendToNotifyMsg> exported = media.Take();
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_FALSE(exported[0].AppendServerComment(text));
   receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
   receiver.Reset(other.c_str());
   EXPECT_TRUE(receiver.Take().empty()) << "the last send's reports are forgotten";
@@ -867,7 +1008,7 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     }
     bool AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) override {
       calls.push_back(std::string("remote ") + c.service.serviceName + (id == made ? "" : " elsewhere"));
-      return true;
+      return !refusesRemote;
     }
     bool CommitUnbound(const DcmID&) override { return false; }
     bool Commit(const DcmID& id, DcmShareData* images) override {
@@ -885,7 +1026,8 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
       return true;
     }
     bool RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify*) override {
-      calls.push_back(id == made && interest == JobInfoState ? "register" : "register wrong");
+      // Job states and the progress of running jobs.
+      calls.push_back(id == made && interest == (JobInfoState | JobInfoProgress) ? "register" : "register wrong");
       return true;
     }
     bool UnregisterNotify(const DcmID& id, DcmInfoNotify*) override {
@@ -894,6 +1036,7 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     }
     DcmID made;
     bool accepts = false;
+    bool refusesRemote = false;
     std::vector<std::string> calls;
   };
   DcmLocalConfig local;
@@ -927,6 +1070,18 @@ TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
     receiver.OnJobInfo(late);
     EXPECT_TRUE(receiver.Take().empty()) << "a released send's reports are not kept";
   }
+  // A server the framework refuses ends the configuration there, and the
+  // transaction is never committed.
+  Recorder refusing;
+  refusing.accepts = true;
+  refusing.refusesRemote = true;
+  {
+    HDicomSendToTransProxy transaction(refusing, receiver, local, servers);
+    EXPECT_FALSE(transaction.IsConfigured());
+    EXPECT_FALSE(transaction.Commit(new DcmFileParameterShareData(std::vector<std::string>())));
+  }
+  EXPECT_EQ(refusing.calls,
+            (std::vector<std::string>{"create", "local HALCYRA", "remote PACS", "register", "unregister", "release"}));
 }
 
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {

@@ -172,6 +172,19 @@ TEST_F(StorageCommitment, ARequestIsRefusedForARunningOrPausedExamOrOneWithoutFi
   EXPECT_STREQ(chosen[0].service.associatedStorage, "Archive");
   const HPatientQueryRecord ended = Exam("ENDED", 2, {1});
   EXPECT_FALSE(RequestCommitmentAfterStore(ended, kFolder, m_local, storage, {other}, {}, ""));
+  // The background sender finds the stored server by the job's service
+  // name and asks only the commitment servers that name it.
+  DcmFrmDataStruct::DcmRemoteConfig found;
+  EXPECT_FALSE(FindConfigByServiceName("", {storage}, found));
+  EXPECT_FALSE(FindConfigByServiceName("Archiv", {storage}, found));
+  ASSERT_TRUE(FindConfigByServiceName("Commit", {storage, other, named}, found));
+  EXPECT_STREQ(found.service.associatedStorage, "Elsewhere") << "the first of the name";
+  _DICOM_EXAM_NODE node;
+  node.archiveFolder = kFolder;
+  node.patientIndex = ended.patientIndex;
+  node.studyIndex = ended.studyIndex;
+  node.seriesIndex = ended.seriesIndex;
+  EXPECT_FALSE(HBackgroundDicomSender::StartStorageCommitment(node, m_local, storage, {other}, HDicomSendRequest()));
   struct Case {
     const char* id;
     int32_t status;

@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +11,12 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -64,7 +69,9 @@ std::string UnknownStatusText(uint16_t status) {
 
 std::string FailureText(const HDicomSendToNotifyMsg& info) {
   if (info.jobState == DcmFrmDataStruct::JobCancelled) return "Cancelled";
-  return MakeJobErrorText(JobErrorRecord{info.status, info.systemError, info.errorText});
+  std::string text = MakeJobErrorText(JobErrorRecord{info.status, info.systemError, info.errorText});
+  info.AppendServerComment(text);
+  return text;
 }
 
 // A task as the process's task status registry keeps it: its state, and
@@ -90,6 +97,18 @@ HPAT_TASK_INFO StatusReport(const HDicomSendTask& t) {
                                                     : static_cast<int32_t>(ended * 100 / int32_t(t.leaves.size()));
   if (report.status == HPAT_TASK_INFO::kFailed) report.failure = std::make_unique<std::string>(why);
   return report;
+}
+
+// A task's state, told through the installed factory's notifier (a
+// queued task was registered pending and is told nothing more).
+void ReportTaskResult(const HPAT_TASK_INFO& report) {
+  HDicomTaskNotifyHandle task(report.taskNumber);
+  switch (report.status) {
+    case HPAT_TASK_INFO::kRunning: task.SetProgress(report.progress, report.progressTotal); break;
+    case HPAT_TASK_INFO::kDone: task.SetFinished(); break;
+    case HPAT_TASK_INFO::kFailed: task.SetFailed(report.failure ? report.failure->c_str() : nullptr); break;
+    default: break;
+  }
 }
 
 // The instances of one send, handed to the storage jobs as the worker makes
@@ -188,6 +207,76 @@ std::string MakeJobErrorText(const JobErrorRecord& record) {
   return library.empty() ? UnknownStatusText(record.status) : library;
 }
 
+bool FindConfigByServiceName(const std::string& name, const std::vector<DcmRemoteConfig>& configs,
+                             DcmRemoteConfig& found) {
+  if (name.empty()) return false;
+  for (const DcmRemoteConfig& c : configs)
+    if (std::strncmp(c.service.serviceName, name.c_str(), 255) == 0) {
+      found = c;
+      return true;
+    }
+  return false;
+}
+
+std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types, const std::vector<DcmRemoteConfig>& servers,
+                                         bool& noStillImage) {
+  static const std::vector<int32_t> kStorageFileTypes{1, 2, 16, 17, 0, 14};
+  static const std::vector<int32_t> kSingleFrameFileTypes{1, 16, 0, 14};
+  bool multiFrame = false;
+  for (const DcmRemoteConfig& c : servers) multiFrame = multiFrame || c.service.allowMultiFrame;
+  const std::vector<int32_t>& accepted = multiFrame ? kStorageFileTypes : kSingleFrameFileTypes;
+  std::vector<size_t> kept;
+  noStillImage = true;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (std::find(accepted.begin(), accepted.end(), types[i]) == accepted.end()) continue;
+    kept.push_back(i);
+    if (types[i] != 2 && types[i] != 17) noStillImage = false;
+  }
+  return kept;
+}
+
+bool HBackgroundDicomSender::SelectFiles(HDicomSendRequest& request) {
+  bool noStill = true;
+  const std::vector<size_t> kept = FilterFilesByServers(request.types, request.servers, noStill);
+  const auto keep = [&](auto& list) {
+    std::remove_reference_t<decltype(list)> chosen;
+    for (size_t i : kept)
+      if (i < list.size()) chosen.push_back(list[i]);
+    list = std::move(chosen);
+  };
+  // The lists run side by side; the shorter ones keep what they have.
+  const size_t files = request.types.size();
+  const bool uids = request.sopUids.size() == files, cines = request.cines.size() == files,
+             paths = request.files.size() == files;
+  keep(request.types);
+  if (paths) keep(request.files);
+  if (uids) keep(request.sopUids);
+  if (cines) keep(request.cines);
+  // Clips alone go only to the servers that take multi-frame objects.
+  if (noStill && !kept.empty())
+    request.servers.erase(std::remove_if(request.servers.begin(), request.servers.end(),
+                                         [](const DcmRemoteConfig& c) { return !c.service.allowMultiFrame; }),
+                          request.servers.end());
+  return !request.servers.empty() && (!kept.empty() || files == 0);
+}
+
+bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
+  for (const DcmRemoteConfig& c : servers)
+    if (c.service.structuredReporting) return true;
+  return false;
+}
+
+bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
+  bool any = false;
+  for (const DcmRemoteConfig& c : request.servers) any = any || c.service.serviceType == DcmFrmDataStruct::PrintSCP;
+  if (!any) {
+    ShowErrorBox(Translate("Please setup a default dicom server and try again."));
+    return false;
+  }
+  // No print product is built yet: nothing is handed on.
+  return false;
+}
+
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
  public:
   explicit Worker(HBackgroundDicomSender& owner) : HTask(1 << 20), m_owner(owner) {}
@@ -245,24 +334,84 @@ bool HBackgroundDicomSender::Stop() {
         }
     m_queue.clear();
   }
-  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
+  for (const HPAT_TASK_INFO& report : reports) ReportTaskResult(report);
   return ended;
 }
 
+int32_t HBackgroundDicomSender::SendExam(HDicomSendRequest request) {
+  request.wholeExam = true;
+  return Queue(std::move(request));
+}
+
+bool HBackgroundDicomSender::PrintExam(const HDicomSendRequest& request) {
+  for (const DcmRemoteConfig& c : request.servers)
+    if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) return PrintImage(request);
+  return false;
+}
+
+void HBackgroundDicomSender::OnTransactionState(const std::string& transactionId, int32_t state) {
+  // Ended: what was kept for the transaction's commitments goes.
+  if (state != 8) return;
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_examNodes.erase(transactionId);
+}
+
+void HBackgroundDicomSender::RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_examNodes.emplace(transactionId, exam);
+}
+
+bool HBackgroundDicomSender::FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto it = m_examNodes.find(transactionId);
+  if (it == m_examNodes.end()) return false;
+  exam = it->second;
+  return true;
+}
+
+bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                                    const DcmRemoteConfig& storage,
+                                                    const std::vector<DcmRemoteConfig>& commitments,
+                                                    const HDicomSendRequest& request) {
+  HPatientQueryRecord query;
+  query.patientIndex = exam.patientIndex;
+  query.studyIndex = exam.studyIndex;
+  query.seriesIndex = exam.seriesIndex;
+  return RequestCommitmentAfterStore(query, exam.archiveFolder, local, storage, commitments,
+                                     request.exam.device.reportKinds, exam.srInstanceUid);
+}
+
+bool HBackgroundDicomSender::CancelServer(int32_t taskId, const std::string& server) {
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    const auto t = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const HDicomSendTask& task) { return task.id == taskId; });
+    if (t == m_tasks.end() || (t->state != HDicomSendTask::Queued && t->state != HDicomSendTask::Running)) return false;
+    m_cancels[taskId].insert(server);
+  }
+  m_wake.Set();
+  return true;
+}
+
+std::set<std::string> HBackgroundDicomSender::CancelsOf(int32_t taskId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto it = m_cancels.find(taskId);
+  return it == m_cancels.end() ? std::set<std::string>() : it->second;
+}
+
 int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
-  if (!m_running.load() || request.servers.empty()) return 0;
+  if (!m_running.load() || !SelectFiles(request)) return 0;
   bool any = false;
   for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
   any = any || request.structuredReport != nullptr;
   if (!any) return 0;
   HDicomSendTask task;
   task.name = request.exam.record.basic->TAG_PatientID;
-  for (const auto* list : {&request.servers, &request.commitments})
-    for (const DcmRemoteConfig& server : *list) {
-      HDicomSendLeaf leaf;
-      leaf.server = server.service.serviceName;
-      task.leaves.push_back(leaf);
-    }
+  // A row per server; the commitments asked after a store show none.
+  for (const DcmRemoteConfig& server : request.servers) {
+    HDicomSendLeaf leaf;
+    leaf.server = server.service.serviceName;
+    task.leaves.push_back(leaf);
+  }
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
@@ -345,7 +494,7 @@ void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void
       }
   }
   // Reported outside the lock: the registry's state callback takes it.
-  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
+  for (const HPAT_TASK_INFO& report : reports) ReportTaskResult(report);
   if (!reports.empty()) m_taskChanged.Set();
 }
 
@@ -394,6 +543,112 @@ int32_t HBackgroundDicomSender::RunWorker() {
     RunSend(next.first, next.second);
   }
   return 0;
+}
+
+void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
+                                               const std::string& transactionId, HDicomSendToNotify& receiver,
+                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots) {
+  const std::vector<DcmRemoteConfig>& all = request.servers;
+  // The jobs of the servers the user cancelled: each is asked once it is
+  // known, and again when it reports a failure, until it has ended.
+  const auto TryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs.CancelJob(s.job); };
+  const auto CollectCancels = [&] {
+    const std::set<std::string> asked = CancelsOf(taskId);
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
+          slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
+          TryCancel(slots[i]))
+        slots[i].cancelled = true;
+  };
+  int32_t tick = 0, quietTicks = 0;
+  const auto open = [&] {
+    for (const JobSlot& s : slots)
+      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
+    return false;
+  };
+  // A running job's progress moves its row (not once the user cancelled it).
+  const auto DeliverProgress = [&](size_t i, const HDicomSendToNotifyMsg& info) {
+    double progress = 0;
+    if (slots[i].cancelled || !OnJobProgress(info, progress)) return;
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      if (i < t.leaves.size()) t.leaves[i].progress = progress;
+    });
+  };
+  const auto FindLeaf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
+    // A job seen for the first time takes the first free server of its name.
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
+          all[i].service.serviceType == info.serviceType) {
+        slots[i].job = info.jobId;
+        return static_cast<int32_t>(i);
+      }
+    return -1;
+  };
+  while (open() && m_running.load()) {
+    CollectCancels();
+    const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
+    for (const HDicomSendToNotifyMsg& info : reports) {
+      const int32_t i = FindLeaf(info);
+      if (i < 0) continue;
+      JobSlot& s = slots[size_t(i)];
+      if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
+        DeliverProgress(size_t(i), info);
+        continue;
+      }
+      const DcmRemoteConfig& server = all[size_t(i)];
+      std::string text;
+      int32_t state = HDicomSendLeaf::Running;
+      if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
+        state = HDicomSendLeaf::Success;
+        // The exam is on the server now: its commitment servers are asked
+        // (nothing of it is shown; a commitment marks the series).
+        _DICOM_EXAM_NODE exam;
+        DcmRemoteConfig storage;
+        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
+            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
+          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
+      } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
+        // A cancelled job that failed first is cancelled again: only its
+        // end says it is gone.
+        if (info.jobState == DcmFrmDataStruct::JobFailed) TryCancel(s);
+      } else if (s.cancelled) {
+        state = HDicomSendLeaf::Failed;
+        text = "Cancelled";
+      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
+        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+          ++s.tries;
+          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
+          state = HDicomSendLeaf::Waiting;
+        } else {
+          state = HDicomSendLeaf::Failed;
+          text = FailureText(info);
+        }
+      }
+      s.state = state;
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (size_t(i) >= t.leaves.size()) return;
+        t.leaves[size_t(i)].state = state;
+        t.leaves[size_t(i)].text = text;
+        t.leaves[size_t(i)].tries = s.tries;
+        if (state == HDicomSendLeaf::Success) t.leaves[size_t(i)].progress = 1;
+      });
+    }
+    for (JobSlot& s : slots)
+      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
+        s.retryAtTick = -1;
+        if (!jobs.RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
+      }
+    if (!open()) break;
+    quietTicks = reports.empty() ? quietTicks + 10 : 0;
+    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
+    // Reports wake the wait; a retry's interval is counted in its steps.
+    if (m_wake.Wait(10) == 0) {
+      // Woken: the tick count is only a rough clock for the intervals.
+    }
+    tick += 10;
+  }
 }
 
 void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request) {
@@ -448,21 +703,40 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const int32_t count = images->Expected();
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
 
-  // One transaction, a storage job per server. The framework holds a
-  // commitment job back until the transaction's storage jobs have ended.
-  std::vector<DcmRemoteConfig> all = request.servers;
-  all.insert(all.end(), request.commitments.begin(), request.commitments.end());
-  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all);
+  // One transaction, a storage job per server; this sender is its
+  // registered receiver.
+  const std::vector<DcmRemoteConfig>& all = request.servers;
+  bool media = !all.empty();
+  for (const DcmRemoteConfig& c : all) media = media && c.service.serviceType == DcmFrmDataStruct::MediaStorageSCP;
+  HDicomSendToNotify& receiver = media ? m_mediaReports : m_reports;
+  HDicomSendToTransProxy transaction(*ctrl, receiver, request.local, all, this);
+  const std::string transactionId = transaction.GetId().c_str();
+  // Kept before the commit: a server may have stored the exam before the
+  // commit has returned.
+  if (request.wholeExam && !request.commitments.empty()) {
+    _DICOM_EXAM_NODE node;
+    node.archiveFolder = request.archiveFolder;
+    node.patientIndex = request.exam.record.basic->TAG_PatientIndex;
+    node.studyIndex = request.exam.record.study->TAG_StudyIndex;
+    node.seriesIndex = request.exam.record.series->TAG_SeriesIndex;
+    if (!reportPath.empty()) node.srInstanceUid = request.structuredReport->identity.sopInstanceUid;
+    RememberExamNode(transactionId, node);
+  }
   const auto release = [&] {
     transaction.Release();
+    OnTransactionState(transactionId, 8);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = !m_running.load();
+  const bool configured = transaction.IsConfigured();
   if (count == 0 || cancelled || !transaction.Commit(images)) {
     // A commit takes the instances whether it answers true or not.
     if (count == 0 || cancelled) delete images;
     release();
-    fail(count == 0 ? "Prepare image data fail" : cancelled ? "Cancelled" : "Commit failed");
+    fail(count == 0   ? GetTaskErrorText(7)
+         : cancelled  ? "Cancelled"
+         : !configured ? GetTaskErrorText(5)
+                       : GetTaskErrorText(17));
     return;
   }
 
@@ -490,11 +764,11 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     // In memory: the framework keeps the pixels in a file of its own, and
     // a copy written here first would only be read back.
     if (!images->Add(std::move(instance))) {
-      making = "Prepare image data fail";
+      making = GetTaskErrorText(7);
       break;
     }
   }
-  if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = "Prepare image data fail";
+  if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
   if (!making.empty()) {
     // The jobs waiting for what was not made fail at once.
@@ -504,90 +778,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   }
 
   // Each server's job: its final state, or a retry while tries are left.
-  struct JobSlot {
-    DcmID job;
-    int32_t state = HDicomSendLeaf::Waiting;
-    int32_t tries = 0;
-    int32_t retryAtTick = -1;
-  };
   std::vector<JobSlot> slots(all.size());
-  int32_t tick = 0, quietTicks = 0;
-  const auto open = [&] {
-    for (const JobSlot& s : slots)
-      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
-    return false;
-  };
-  const auto slotOf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
-    // A job seen for the first time takes the first free server of its name.
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
-          all[i].service.serviceType == info.serviceType) {
-        slots[i].job = info.jobId;
-        return static_cast<int32_t>(i);
-      }
-    return -1;
-  };
-  while (open() && m_running.load()) {
-    const std::deque<HDicomSendToNotifyMsg> reports = m_reports.Take();
-    for (const HDicomSendToNotifyMsg& info : reports) {
-      const int32_t i = slotOf(info);
-      if (i < 0) continue;
-      JobSlot& s = slots[size_t(i)];
-      const DcmRemoteConfig& server = all[size_t(i)];
-      const bool commitment = server.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP;
-      std::string text;
-      int32_t state = HDicomSendLeaf::Running;
-      if (info.jobState == DcmFrmDataStruct::JobSucceeded && commitment) {
-        // Event type 1: every instance committed; 2: some failed.
-        std::unique_ptr<DcmDataset> report = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobReport(info.jobId);
-        uint16_t eventType = 0;
-        if (report && report->FindUint16(0x0000, 0x1002, eventType) && eventType == 1) {
-          state = HDicomSendLeaf::Success;
-          HOperationSystem::HLockGuard hold(m_lock);
-          m_committed.emplace_back(request.archiveFolder, request.seriesIndex);
-        } else {
-          state = HDicomSendLeaf::Failed;
-          text = "Not every instance was committed";
-        }
-      } else if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
-        state = HDicomSendLeaf::Success;
-      } else if (commitment && info.jobState == DcmFrmDataStruct::JobPaused) {
-        // Parked until the server's report comes.
-        state = HDicomSendLeaf::Running;
-      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
-        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
-          ++s.tries;
-          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
-          state = HDicomSendLeaf::Waiting;
-        } else {
-          state = HDicomSendLeaf::Failed;
-          text = FailureText(info);
-        }
-      }
-      s.state = state;
-      UpdateTask(taskId, [&](HDicomSendTask& t) {
-        if (size_t(i) >= t.leaves.size()) return;
-        t.leaves[size_t(i)].state = state;
-        t.leaves[size_t(i)].text = text;
-        t.leaves[size_t(i)].tries = s.tries;
-      });
-    }
-    for (JobSlot& s : slots)
-      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
-        s.retryAtTick = -1;
-        if (!jobs->RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
-      }
-    if (!open()) break;
-    quietTicks = reports.empty() ? quietTicks + 10 : 0;
-    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
-    // Reports wake the wait; a retry's interval is counted in its steps.
-    if (m_wake.Wait(10) == 0) {
-      // Woken: the tick count is only a rough clock for the intervals.
-    }
-    tick += 10;
-  }
+  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots);
 
   // Whatever did not end here is ended: cancelled, and the task says why.
   const bool stopped = !m_running.load();
@@ -597,10 +789,14 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     slots[i].state = HDicomSendLeaf::Failed;
     UpdateTask(taskId, [&](HDicomSendTask& t) {
       t.leaves[i].state = HDicomSendLeaf::Failed;
-      t.leaves[i].text = stopped ? "Cancelled" : "Time out";
+      t.leaves[i].text = stopped ? "Cancelled" : GetTaskErrorText(15);
     });
   }
   release();
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    m_cancels.erase(taskId);
+  }
   bool allOk = true;
   for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });

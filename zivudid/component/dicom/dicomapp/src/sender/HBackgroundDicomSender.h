@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct HDicomSendLeaf {
   int32_t state = Waiting;
   std::string text;  // why it failed; empty otherwise
   int32_t tries = 0;
+  double progress = 0;  // the row's share done, 0..1
 };
 
 struct HDicomSendTask {
@@ -71,14 +73,62 @@ struct HDicomSendRequest {
   std::shared_ptr<const HDicomSRRequest> structuredReport;
   DcmFrmDataStruct::DcmLocalConfig local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
-  // Storage commitment servers asked once the storage jobs have ended, and
-  // the archive's series they mark committed.
+  // The commitment servers that name a server of the send. Once a server
+  // has stored the whole exam, those naming it are asked, in a transaction
+  // of their own, to commit it; a commitment marks the archive's series.
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> commitments;
   std::string archiveFolder;
   int32_t seriesIndex = 0;
+  // The exam as a whole, not some chosen files: only then is a commitment
+  // asked (it references every file the archive lists for the series).
+  bool wholeExam = false;
 };
 
-class HBackgroundDicomSender {
+// The exam a storage transaction carries whole, kept until its jobs have
+// ended so that each stored server's commitment finds it.
+struct _DICOM_EXAM_NODE {
+  std::string archiveFolder;
+  int32_t patientIndex = 0;
+  int32_t studyIndex = 0;
+  int32_t seriesIndex = 0;
+  std::string srInstanceUid;  // empty when no report went with the exam
+};
+
+// The first configuration named so (at most 255 characters compared); false
+// for an empty name or none.
+bool FindConfigByServiceName(const std::string& name, const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs,
+                             DcmFrmDataStruct::DcmRemoteConfig& found);
+// The files (by index into the types) the servers are sent: clips (2, 17)
+// only when one of them allows multi-frame objects; noStillImage when no
+// still is among them.
+std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types,
+                                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                                         bool& noStillImage);
+// Whether a server of the list takes a structured report.
+bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+
+// What every sender of exams, files and images to storage and print
+// servers offers; the framework's job reports reach it as the transactions'
+// registered receiver.
+class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  ~HDicomStoragePrintSender() override = default;
+  // Kept for a sender that needs one more entry; none does.
+  virtual bool ReservedOperation() { return false; }
+  // One saved image to the request's print servers; false when none is
+  // given (after telling the user) or the image was not handed on.
+  virtual bool PrintImage(const HDicomSendRequest& request);
+  // The request's print servers, when it names any; else false.
+  virtual bool PrintExam(const HDicomSendRequest& request) = 0;
+  // Queued; the send's task id, or 0 when nothing was queued.
+  virtual int32_t SendFiles(HDicomSendRequest request) = 0;
+  virtual int32_t SendExam(HDicomSendRequest request) = 0;
+  // A transaction of the sender reached the state; 8 (ended) lets go of
+  // what was kept for it.
+  virtual void OnTransactionState(const std::string& transactionId, int32_t state) {}
+};
+
+class HBackgroundDicomSender : public HDicomStoragePrintSender {
  public:
   // Task state as the task button shows it.
   enum Overall : int32_t { Idle = 0, Busy = 1, Abnormal = 2 };
@@ -95,6 +145,32 @@ class HBackgroundDicomSender {
   // Queues the send; its task id, or 0 when it was refused (no server, no
   // file of a kind that is sent, or the worker is not running).
   int32_t Queue(HDicomSendRequest request);
+  // Leaves in the request the files its servers take (see
+  // FilterFilesByServers) and, for clips alone, the servers that take
+  // them; false when no server is left or none of its files.
+  static bool SelectFiles(HDicomSendRequest& request);
+  int32_t SendExam(HDicomSendRequest request) override;
+  int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
+  bool PrintExam(const HDicomSendRequest& request) override;
+  // The framework's reports of the awaited transaction, handed to the
+  // worker (any thread).
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override {
+    // Only the one that awaits the transaction keeps the report.
+    m_reports.OnJobInfo(info);
+    m_mediaReports.OnJobInfo(info);
+  }
+  void OnTransactionState(const std::string& transactionId, int32_t state) override;
+  // Asks the commitment servers that name the storage server to commit the
+  // exam; false when none does or the ask was refused.
+  static bool StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                     const DcmFrmDataStruct::DcmRemoteConfig& storage,
+                                     const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
+                                     const HDicomSendRequest& request);
+
+  // The user cancelled the server's row: its job is cancelled and its leaf
+  // ends "Cancelled" (a job that has stored already stays a success).
+  // False when the task has ended or is unknown.
+  bool CancelServer(int32_t taskId, const std::string& server);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
@@ -125,9 +201,25 @@ class HBackgroundDicomSender {
  private:
   class Worker;
   HBackgroundDicomSender();
-  ~HBackgroundDicomSender();
+  ~HBackgroundDicomSender() override;
   int32_t RunWorker();
+  void RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
+  bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
+  std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
+  // One server's job as the send waits for it.
+  struct JobSlot {
+    DcmFrmDataStruct::DcmID job;
+    int32_t state = HDicomSendLeaf::Waiting;
+    int32_t tries = 0;
+    int32_t retryAtTick = -1;
+    bool cancelled = false;  // the user asked; its job is being cancelled
+  };
+  // Until every server's job has ended (a failed one tried again while it
+  // has tries left, a cancelled one cancelled), the sender stops or the
+  // jobs stay silent too long; the rows follow each report.
+  void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, const std::string& transactionId,
+                         HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
   void OnOverallState(int32_t state);
@@ -144,6 +236,12 @@ class HBackgroundDicomSender {
   int32_t m_nextId = 1;
   // Job reports of the transaction being waited for; they wake the worker.
   HDicomSendToNotify m_reports{m_wake};
+  // Those of an export to media.
+  HDicomDirInfoNotify m_mediaReports{m_wake};
   // (archive folder, series index) committed and not yet marked.
   std::vector<std::pair<std::string, int32_t>> m_committed;
+  // By transaction id, under m_lock: the exams sent whole.
+  std::map<std::string, _DICOM_EXAM_NODE> m_examNodes;
+  // By task id, under m_lock: the servers whose rows the user cancelled.
+  std::map<int32_t, std::set<std::string>> m_cancels;
 };

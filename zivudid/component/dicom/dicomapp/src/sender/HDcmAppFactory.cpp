@@ -5,6 +5,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 
 namespace {
 std::mutex g_lock;
@@ -13,6 +14,14 @@ std::shared_ptr<const HDcmAppFactoryInterface> g_factory;
 
 HBackgroundDicomSender* HDcmAppBackgroundFactory::GetBackgroundSender() const {
   return &HBackgroundDicomSender::GetInstance();
+}
+
+HDicomTaskNotifyerInterface* HDcmAppBackgroundFactory::CreateTaskNotifyer() const {
+  return new (std::nothrow) HDicomTaskBKNotifyer;
+}
+
+HDcmTaskProcessStrategy* HDcmAppBackgroundFactory::CreateTaskProcessStrategy() const {
+  return new (std::nothrow) HDcmTaskBGProcessStrategy;
 }
 
 HDcmAppFactory::HDcmAppFactory() : m_background(std::make_unique<HDcmAppBackgroundFactory>()) {}
@@ -27,6 +36,16 @@ HPhotoFileSender* HDcmAppFactory::CreatePhotoFileSender() const { return new (st
 HCineFileSender* HDcmAppFactory::CreateCineSyncSender() const { return new (std::nothrow) HCineFileSyncSender; }
 HBackgroundDicomSender* HDcmAppFactory::GetBackgroundSender() const { return m_background->GetBackgroundSender(); }
 HCineFileSender* HDcmAppFactory::CreateCineAsyncSender() const { return m_background->CreateCineAsyncSender(); }
+HDicomTaskNotifyerInterface* HDcmAppFactory::CreateTaskNotifyer() const { return m_background->CreateTaskNotifyer(); }
+HDcmTaskProcessStrategy* HDcmAppFactory::CreateTaskProcessStrategy() const {
+  return m_background->CreateTaskProcessStrategy();
+}
+
+void RunTaskStrategy(HTaskObject* task) {
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  const std::unique_ptr<HDcmTaskProcessStrategy> strategy(factory ? factory->CreateTaskProcessStrategy() : nullptr);
+  if (strategy) strategy->Process(task);
+}
 
 std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory) {
   const std::lock_guard<std::mutex> hold(g_lock);

@@ -7,6 +7,25 @@
 #include <memory>
 
 class HBackgroundDicomSender;
+class HDicomStoragePrintSender;
+class HDicomTaskNotifyerInterface;
+class HTaskObject;
+
+// How a DICOM task is processed; the choice only tells the task which kind
+// it is: both strategies leave it as it is.
+class HDcmTaskProcessStrategy {
+ public:
+  virtual ~HDcmTaskProcessStrategy() = default;
+  virtual void Process(HTaskObject* task) = 0;
+};
+class HDcmTaskBGProcessStrategy : public HDcmTaskProcessStrategy {
+ public:
+  void Process(HTaskObject*) override {}
+};
+class HDcmTaskFGProcessStrategy : public HDcmTaskProcessStrategy {
+ public:
+  void Process(HTaskObject*) override {}
+};
 class HCineFileSender;
 class HFrmFileSender;
 class HPhotoFileSender;
@@ -25,6 +44,12 @@ class HDcmAppFactoryInterface {
   // The process's one background sender; not the caller's.
   virtual HBackgroundDicomSender* GetBackgroundSender() const = 0;
   virtual HCineFileSender* CreateCineAsyncSender() const = 0;
+  // A notifier of task states, the caller's; null when none is made.
+  virtual HDicomTaskNotifyerInterface* CreateTaskNotifyer() const { return nullptr; }
+  // Kept for a sender no factory makes: always null.
+  virtual HDicomStoragePrintSender* CreateReservedSender() const { return nullptr; }
+  // The caller's; null when none is made.
+  virtual HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const { return nullptr; }
 };
 
 // What runs behind the screens: the background sender. A cine decoded on
@@ -34,6 +59,8 @@ class HDcmAppBackgroundFactory : public HDcmAppFactoryInterface {
  public:
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override { return nullptr; }
+  HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
+  HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const override;
 };
 
 // The installed factory: the file senders itself, the rest through the
@@ -52,6 +79,8 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
   HCineFileSender* CreateCineSyncSender() const override;
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override;
+  HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;
+  HDcmTaskProcessStrategy* CreateTaskProcessStrategy() const override;
 
  private:
   std::unique_ptr<HDcmAppBackgroundFactory> m_background;
@@ -62,3 +91,6 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
 // replaced while a send uses it lives until that send lets it go.
 std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory);
 std::shared_ptr<const HDcmAppFactoryInterface> GetDicomAppFactory();
+// Hands the task to the installed factory's processing strategy (nothing
+// without a factory).
+void RunTaskStrategy(HTaskObject* task);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zivudid/framework/commontool/HTranslate.h"
+
 void HDicomNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
   jobState = info.state;
   status = info.statusCode;
@@ -17,6 +19,13 @@ void HDicomSendToNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
   HDicomNotifyMsg::Fill(info);
   serviceType = info.remoteServiceType;
   serviceName.assign(info.serviceName, strnlen(info.serviceName, kMaxServiceName));
+  serverComment = info.errorComment.substr(0, kMaxServerComment);
+}
+
+bool HDicomSendToNotifyMsg::AppendServerComment(std::string& text) const {
+  if (serverComment.empty()) return false;
+  text += std::string("\n") + Translate("Error Comment from the Server") + " : \n" + serverComment;
+  return true;
 }
 
 void HDicomSendToNotify::Reset(const std::string& transactionId) {
@@ -25,10 +34,19 @@ void HDicomSendToNotify::Reset(const std::string& transactionId) {
   m_messages.clear();
 }
 
+bool OnJobProgress(const HDicomNotifyMsg& message, double& progress) {
+  if (!(message.progress > 0)) return false;
+  double shown = message.progress * 0.5 + 50;
+  if (shown > 99.999999 && shown < 100.000001) shown = 99;
+  progress = shown / 100;
+  return true;
+}
+
 void HDicomSendToNotify::OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) {
-  if (info.interest != DcmFrmDataStruct::JobInfoState) return;
+  const bool progress = info.interest == DcmFrmDataStruct::JobInfoProgress && info.state == DcmFrmDataStruct::JobRunning;
+  if (info.interest != DcmFrmDataStruct::JobInfoState && !progress) return;
   HDicomSendToNotifyMsg message;
-  message.Fill(info);
+  Keep(info, message);
   {
     HOperationSystem::HLockGuard hold(m_lock);
     if (m_awaited.empty() || m_awaited != info.transactionId.c_str()) return;
@@ -45,22 +63,39 @@ std::deque<HDicomSendToNotifyMsg> HDicomSendToNotify::Take() {
   return taken;
 }
 
+bool ConfigureTransaction(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                          const DcmFrmDataStruct::DcmLocalConfig& local,
+                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
+  if (!ctrl.SetLocalConfig(transaction, local) || servers.empty()) return false;
+  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers)
+    if (!ctrl.AddRemoteConfig(transaction, server)) return false;
+  return true;
+}
+
 HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
                                                const DcmFrmDataStruct::DcmLocalConfig& local,
-                                               const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers)
-    : m_ctrl(ctrl), m_notify(notify) {
+                                               const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                                               DcmFrmDataStruct::DcmInfoNotify* receiver)
+    : m_ctrl(ctrl), m_notify(notify), m_receiver(receiver ? receiver : &notify) {
   m_ctrl.CreateTransaction(m_id);
-  m_ctrl.SetLocalConfig(m_id, local);
-  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers) m_ctrl.AddRemoteConfig(m_id, server);
+  m_configured = ConfigureTransaction(m_ctrl, m_id, local, servers);
   // Waiting before the commit: the first job states come at once.
   m_notify.Reset(m_id.c_str());
-  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, &m_notify);
+  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState | DcmFrmDataStruct::JobInfoProgress, m_receiver);
+}
+
+bool HDicomSendToTransProxy::Commit(DcmShareData* images) {
+  if (m_released || !m_configured) {
+    delete images;
+    return false;
+  }
+  return m_ctrl.Commit(m_id, images);
 }
 
 void HDicomSendToTransProxy::Release() {
   if (m_released) return;
   m_released = true;
-  m_ctrl.UnregisterNotify(m_id, &m_notify);
+  m_ctrl.UnregisterNotify(m_id, m_receiver);
   m_notify.Reset(std::string());
   m_ctrl.ReleaseTransaction(m_id);
 }

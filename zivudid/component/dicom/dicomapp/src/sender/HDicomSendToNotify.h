@@ -20,6 +20,9 @@ class HDicomNotifyMsg {
 
   virtual ~HDicomNotifyMsg() = default;
   void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+  // Adds what the server said of the failure to the text; false (text
+  // unchanged) when the report carries nothing of it.
+  virtual bool AppendServerComment(std::string& text) const { return false; }
 
   int32_t jobState = DcmFrmDataStruct::JobIdle;
   uint16_t status = 0;
@@ -31,15 +34,23 @@ class HDicomNotifyMsg {
   int32_t systemError = 0;
 };
 
+// A running job's percent as its row's share: the transfer fills the upper
+// half, and a finished transfer stays at 0.99 until the job's own end.
+// False (progress untouched) for a report without progress.
+bool OnJobProgress(const HDicomNotifyMsg& message, double& progress);
+
 // A send's report: which of its servers the job belongs to.
 class HDicomSendToNotifyMsg : public HDicomNotifyMsg {
  public:
   static constexpr size_t kMaxServiceName = 64;
+  static constexpr size_t kMaxServerComment = 64;
 
   void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+  bool AppendServerComment(std::string& text) const override;
 
   int32_t serviceType = -1;
   std::string serviceName;  // at most kMaxServiceName bytes
+  std::string serverComment;  // the peer's Error Comment, at most kMaxServerComment bytes
 };
 
 class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
@@ -47,11 +58,18 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   // wake is set on every report kept; it outlives the receiver.
   explicit HDicomSendToNotify(HOperationSystem::HEvent& wake) : m_wake(wake) {}
 
-  // Waits for the transaction's job states from now on (empty: none);
+  // Waits for the transaction's job states, and the progress of its
+  // running jobs, from now on (empty: none);
   // what was kept of another is forgotten.
   void Reset(const std::string& transactionId);
   // The framework's callback (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+
+ protected:
+  // Keeps the report as the worker takes it.
+  virtual void Keep(const DcmFrmDataStruct::DcmJobInfo& info, HDicomSendToNotifyMsg& message) { message.Fill(info); }
+
+ public:
   // The reports kept since the last call, oldest first.
   std::deque<HDicomSendToNotifyMsg> Take();
   // Up to the ticks (10 ms each) for a report; false on time-out.
@@ -64,26 +82,55 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   std::deque<HDicomSendToNotifyMsg> m_messages;  // under m_lock
 };
 
+// The reports of an export to DICOMDIR media: a medium has no server to
+// comment on a failure, so none is kept.
+class HDicomDirInfoNotify : public HDicomSendToNotify {
+ public:
+  using HDicomSendToNotify::HDicomSendToNotify;
+
+ protected:
+  void Keep(const DcmFrmDataStruct::DcmJobInfo& info, HDicomSendToNotifyMsg& message) override {
+    message.Fill(info);
+    message.serverComment.clear();
+  }
+};
+
+// The local node, then each server in order, given to the transaction;
+// false at the first refusal or without a server (the framework makes a
+// job per server).
+bool ConfigureTransaction(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                          const DcmFrmDataStruct::DcmLocalConfig& local,
+                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+
 // One send's framework transaction: the local node and a remote
 // configuration per server, the receiver waiting for its job states. It is
 // released, and the receiver withdrawn first, on every way out of the send.
 class HDicomSendToTransProxy {
  public:
+  // The receiver registered for the jobs hands their reports to notify
+  // (null: notify itself is registered).
   HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
                          const DcmFrmDataStruct::DcmLocalConfig& local,
-                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                         DcmFrmDataStruct::DcmInfoNotify* receiver = nullptr);
   ~HDicomSendToTransProxy() { Release(); }
   HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
   HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
 
-  // The framework owns the images from here on, also when it refuses them.
-  bool Commit(DcmShareData* images) { return !m_released && m_ctrl.Commit(m_id, images); }
+  // Whether the framework took the local node and every server.
+  bool IsConfigured() const { return m_configured; }
+  // The images are not the caller's any more, also when they are refused
+  // (a transaction released or not configured deletes them here).
+  bool Commit(DcmShareData* images);
   // Once; later calls do nothing.
   void Release();
+  const DcmFrmDataStruct::DcmID& GetId() const { return m_id; }
 
  private:
   IDcmTransactionCtrl& m_ctrl;
   HDicomSendToNotify& m_notify;
+  DcmFrmDataStruct::DcmInfoNotify* m_receiver;
+  bool m_configured = false;
   DcmFrmDataStruct::DcmID m_id;
   bool m_released = false;
 };

@@ -2,12 +2,50 @@
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include <array>
+#include <cstdio>
+#include <mutex>
+
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+
+namespace {
+// The help bar reads a published line when the application thread takes
+// the mail: each line gets a slot of its own, reused only after as many
+// lines again, long after the bar has shown it.
+constexpr size_t kHelpBarLines = 32;
+std::mutex g_linesLock;
+std::array<std::array<char, 256>, kHelpBarLines> g_lines{};
+size_t g_nextLine = 0;
+}  // namespace
+
+std::string HDicomNotifyProcessProxy::HelpBarLine(const char* text) {
+  std::string line = std::string("DICOM ") + (text ? text : "");
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+int32_t HDicomNotifyProcessProxy::SetTaskState(int32_t state, const char* text, double progress) {
+  if (text) {
+    const std::string line = HelpBarLine(text);
+    const char* published = nullptr;
+    {
+      const std::lock_guard<std::mutex> hold(g_linesLock);
+      std::array<char, 256>& slot = g_lines[g_nextLine++ % kHelpBarLines];
+      std::snprintf(slot.data(), slot.size(), "%s", line.c_str());
+      published = slot.data();
+    }
+    // A full queue drops the line; the state changes anyway.
+    PostToAppThread(HELP_BAR_MAIL_TRANSIENT, 1, reinterpret_cast<intptr_t>(published));
+  }
+  return SetState(state, text, progress, nullptr, false);
+}
 
 HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server,
                                              const std::string& patientId, const std::string& patientName,
                                              int32_t files)
-    : HTaskObject(parent, nullptr), m_server(server) {
+    : HDicomNotifyProcessProxy(parent, nullptr), m_server(server) {
   SetType(kDicomStorageTaskType);
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = patientId;
@@ -15,6 +53,11 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
   info->destination = server;
   info->value = files;
   SetTaskInfo(info);
+}
+
+bool HDicomSendToTransLeaf::CancelJobIfRequested(int32_t senderTask) {
+  if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
+  return senderTask != 0 && HBackgroundDicomSender::GetInstance().CancelServer(senderTask, m_server);
 }
 
 HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask)
@@ -29,8 +72,8 @@ HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& reques
     auto* leaf = new HDicomSendToTransLeaf(this, server.service.serviceName, id, name, files);
     AddChild(leaf, static_cast<int32_t>(request.servers.size()), 0.0);
   }
-  // Cancel takes a row away; a send already under way is not stopped by it
-  // (the sender cannot take it back), its row ends cancelled.
+  // Cancel takes a row away: its server's job is cancelled (one that has
+  // stored already stays stored), and the row ends cancelled.
   SetPermissionsAndPropagate(true, false, true);
 }
 
@@ -43,8 +86,9 @@ bool HDicomSendToTransObject::Execute() {
   // Run again after a retry: the servers whose leaves were reset get the
   // exam once more, in a send of their own.
   HDicomSendRequest again = m_request;
+  // The commitment servers stay: a server that stores the exam now asks
+  // them, as at the first send.
   again.servers.clear();
-  again.commitments.clear();
   for (int32_t i = 0; i < GetChildCount(); ++i) {
     auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
     if (leaf->GetState() != TASK_PENDING) continue;
@@ -63,12 +107,24 @@ void HDicomSendToTransObject::OnChildrenDone() {
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   HDicomSendTask task;
   bool ended = false;
+  std::vector<bool> cancelAsked(size_t(GetChildCount()), false);
   // The worker's own wait: a stop of the worker or of the sender ends it.
   while (m_senderTask != 0 && !IsTaskAbortAll() && sender.IsRunning()) {
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+      if (!cancelAsked[size_t(i)])
+        cancelAsked[size_t(i)] = static_cast<HDicomSendToTransLeaf*>(GetChild(i))->CancelJobIfRequested(m_senderTask);
     if (!sender.GetTask(m_senderTask, task)) break;
     if (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed) {
       ended = true;
       break;
+    }
+    // Each row follows its server's transfer meanwhile.
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+      auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+      for (const HDicomSendLeaf& l : task.leaves)
+        if (l.server == leaf->GetServer() && l.progress > 0 && l.state <= HDicomSendLeaf::Running &&
+            (leaf->GetState() == TASK_PENDING || leaf->GetState() == TASK_ACTIVE))
+          leaf->SetState(TASK_ACTIVE, nullptr, l.progress, nullptr, false);
     }
     sender.WaitForTaskChange(kLookTicks);
   }
@@ -87,8 +143,13 @@ void HDicomSendToTransObject::OnChildrenDone() {
       leaf->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
       continue;
     }
-    std::string why = result && !result->text.empty() ? result->text : task.text;
+    // A server's own failure is said on the help bar too; one of the send
+    // before any job ran only on the row.
+    const bool own = ended && result && !result->text.empty();
+    std::string why = own ? result->text : task.text;
     if (!ended) why = "The send did not end";
-    leaf->SetState(TASK_FAILED, Translate(why.empty() ? "Failed" : why.c_str()), -1.0, nullptr, false);
+    const char* text = Translate(why.empty() ? "Failed" : why.c_str());
+    if (own) leaf->SetTaskState(TASK_FAILED, text, -1.0);
+    else leaf->SetState(TASK_FAILED, text, -1.0, nullptr, false);
   }
 }

@@ -16,11 +16,26 @@
 constexpr int32_t kDicomSendJobTaskType = 12;
 constexpr int32_t kDicomStorageTaskType = 3;
 
-class HDicomSendToTransLeaf : public HTaskObject {
+// A task that stands for one DICOM job: a state change that says why is
+// also put on the help bar, "DICOM " before the text.
+class HDicomNotifyProcessProxy : public HTaskObject {
+ public:
+  using HTaskObject::HTaskObject;
+  // Any thread; progress -1 counts a step (see HTaskObject::SetState).
+  int32_t SetTaskState(int32_t state, const char* text, double progress);
+  // The help bar's line for the text: "DICOM " and the text, at most 255
+  // characters in all.
+  static std::string HelpBarLine(const char* text);
+};
+
+class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
  public:
   HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server, const std::string& patientId,
                         const std::string& patientName, int32_t files);
   const std::string& GetServer() const { return m_server; }
+  // While the row is cancelling (or the task manager shuts down), asks the
+  // sender to cancel its server's job; whether it was asked.
+  bool CancelJobIfRequested(int32_t senderTask);
 
  private:
   std::string m_server;

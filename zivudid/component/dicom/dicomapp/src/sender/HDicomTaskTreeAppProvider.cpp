@@ -292,16 +292,22 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
 }
 
 int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
+  // The rows are those of the servers the files go to.
+  if (!HBackgroundDicomSender::SelectFiles(request)) return 0;
   HDicomSendRequest kept = request;
   // Through the installed factory: without it nothing is sent.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-  const int32_t id = sender ? sender->Queue(std::move(request)) : 0;
+  const bool whole = request.wholeExam;
+  const int32_t id = !sender ? 0 : whole ? sender->SendExam(std::move(request)) : sender->SendFiles(std::move(request));
   // The send's rows on the task screen, watched by the common task worker;
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
-  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled())
-    tasks->AddTask(new HDicomSendToTransObject(kept, id), nullptr);
+  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
+    auto* watched = new HDicomSendToTransObject(kept, id);
+    RunTaskStrategy(watched);
+    tasks->AddTask(watched, nullptr);
+  }
   return id;
 }
 
@@ -309,6 +315,7 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
   m_lastTask = 0;
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
+  request.wholeExam = true;
   if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
@@ -326,8 +333,17 @@ void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, 
 bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
-  // Only storage is sent from here; printing has no product yet.
-  if (kind != kStorage || files.files.empty()) return false;
+  if (files.files.empty()) return false;
+  if (kind == DcmFrmDataStruct::PrintSCP) {
+    // An image to print goes to the print sender, which has no product
+    // to print with yet.
+    HDicomSendRequest print;
+    HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, print.servers);
+    const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+    HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+    return sender && sender->PrintImage(print);
+  }
+  if (kind != kStorage) return false;
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
   if (request.servers.empty()) return false;
@@ -353,6 +369,8 @@ bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord
   for (const HPatientQueryRecord& exam : exams) {
     HDicomSendRequest request;
     request.servers = servers;
+    // Without chosen files the exam goes whole.
+    request.wholeExam = exam.files.empty();
     AddFiles(exam.files, request);
     if (!PrepareRequest(exam, exam.archiveFolder, request)) continue;
     if (request.files.empty()) {
