@@ -79,6 +79,10 @@
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
+// The still's measurements the layer would collect from these rulers.
+std::vector<HMeasGraphicsFile::SavedController> MeasurementsOf(std::initializer_list<const HRuler*> rulers) {
+  return HMeasGraphicsFile::CollectControllers(rulers);
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -1025,10 +1029,10 @@ void MeasGraphics() {
     groups[i].items.push_back(std::move(item));
   }
   HDataSet set(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({line.get(), oval.get(), trace.get()}, groups, &set);
+  HMeasGraphicsFile::Write(MeasurementsOf({line.get(), oval.get(), trace.get()}), groups, &set);
   Put("meas_graphics", "calipers_and_results", DataSetBytes(set));
   HDataSet rulers(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({line.get(), trace.get()}, {}, &rulers);
+  HMeasGraphicsFile::Write(MeasurementsOf({line.get(), trace.get()}), {}, &rulers);
   Put("meas_graphics", "rulers", DataSetBytes(rulers));
   // The spectral rulers: a velocity, a hand-traced envelope, a deceleration
   // slope and a pressure half-time.
@@ -1039,7 +1043,7 @@ void MeasGraphics() {
   auto slope = measured(36, {HPoint(30, 40), HPoint(60, 50)});
   auto halfTime = measured(37, {HPoint(30, 40), HPoint(50, 40)});
   HDataSet spectral(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({velocity.get(), envelope.get(), slope.get(), halfTime.get()}, {}, &spectral);
+  HMeasGraphicsFile::Write(MeasurementsOf({velocity.get(), envelope.get(), slope.get(), halfTime.get()}), {}, &spectral);
   Put("meas_graphics", "spectral_rulers", DataSetBytes(spectral));
   // The heart's and vessels' rulers: a traced ventricle with its discs, a
   // PISA line with its half circle and three wall thicknesses.
@@ -1051,7 +1055,7 @@ void MeasGraphics() {
   auto imt = measured(17, {HPoint(80, 60), HPoint(80, 66), HPoint(85, 65), HPoint(85, 72), HPoint(90, 70),
                            HPoint(90, 78)});
   HDataSet heart(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({ventricle.get(), pisa.get(), imt.get()}, {}, &heart);
+  HMeasGraphicsFile::Write(MeasurementsOf({ventricle.get(), pisa.get(), imt.get()}), {}, &heart);
   Put("meas_graphics", "heart_rulers", DataSetBytes(heart));
   // A spline through an envelope's points, and the M strip's vertical
   // distance and slope.
@@ -1060,12 +1064,12 @@ void MeasGraphics() {
   auto distance = measured(8, {HPoint(60, 30), HPoint(60, 90)});
   auto mSlope = measured(10, {HPoint(40, 20), HPoint(52, 116)});
   HDataSet timeLine(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({spline.get(), distance.get(), mSlope.get()}, {}, &timeLine);
+  HMeasGraphicsFile::Write(MeasurementsOf({spline.get(), distance.get(), mSlope.get()}), {}, &timeLine);
   Put("meas_graphics", "spline_and_m_rulers", DataSetBytes(timeLine));
   // The automatic IMT's region with its two traces, ended beside it.
   auto region = measured(82, {HPoint(100, 75), HPoint(190, 10)});
   HDataSet imtRegion(TAG_KIND_INT);
-  HMeasGraphicsFile::Write({region.get()}, {}, &imtRegion);
+  HMeasGraphicsFile::Write(MeasurementsOf({region.get()}), {}, &imtRegion);
   Put("meas_graphics", "imt_region", DataSetBytes(imtRegion));
 }
 

@@ -21,3 +21,10 @@ add_custom_command(
   COMMENT "Building the factory preset set"
   VERBATIM)
 hal_drive_tree_data(halcyra_presets ${HAL_TREE_STAMPS}/factory_presets.stamp)
+
+# An exam-mode file exported on another scanner, whose user definitions hold
+# the first ids of their kinds: the exam configuration road loads it.
+add_executable(make_exam_mode_file ${CMAKE_SOURCE_DIR}/tools/preset_factory/make_exam_mode_file.cpp)
+target_include_directories(make_exam_mode_file PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(make_exam_mode_file PRIVATE ${HAL_WARNINGS})
+target_link_libraries(make_exam_mode_file PRIVATE hal_preset hal_imgviews)

@@ -3041,6 +3041,16 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_TRUE(chart.starts_with("meas-chart mode=1 number=1 place=1 kind=5 values=")) << chart;
   EXPECT_TRUE(chart.ends_with(" sum=" + std::to_string(static_cast<int64_t>(counted)))) << chart;
   EXPECT_EQ(read.out.find("meas-chart ", chartRow + 1), std::string::npos) << "the empty place keeps no curve";
+  // Of the calipers only the measurement the chart shows, its number and
+  // operation beside its key: the newest of the one number, the rectangle.
+  const size_t controllerRow = read.out.find("meas-controller ");
+  ASSERT_NE(controllerRow, std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(" number=1 operation=" + std::to_string(kBHistOperation) + " rulers=1\n", controllerRow),
+            std::string::npos)
+      << read.out;
+  EXPECT_EQ(read.out.find("meas-controller ", controllerRow + 1), std::string::npos) << read.out;
+  EXPECT_EQ(read.out.find("meas-ruler method=61 "), read.out.find("meas-ruler ")) << read.out;
+  EXPECT_EQ(read.out.find("meas-ruler ", read.out.find("meas-ruler ") + 1), std::string::npos) << read.out;
 
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -3062,9 +3072,17 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_EQ(HMeasStudyState::Current()->Type(), HMeasStudyState::HISTOGRAM);
   std::vector<std::string> calipers;
   for (const HRuler* r : layer->GetFinishedRulers()) calipers.emplace_back(r->GetClassName());
-  EXPECT_EQ(calipers, (std::vector<std::string>{"HRulerHistEllipse", "HRulerProfileLine", "HRulerHistTrace",
-                                                "HRulerHistRectangle"}))
-      << "every caliper the still was saved with";
+  EXPECT_EQ(calipers, std::vector<std::string>{"HRulerHistRectangle"}) << "the caliper the still was saved with";
+  // The runtime made the still's measurement again and holds its caliper:
+  // the one the layer drew back, under the new controller's key.
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 1u);
+  const HRuler* restored = layer->GetFinishedRulers()[0];
+  ASSERT_NE(restored->Controller(), nullptr) << "handed to the measurement made for it";
+  auto* owner = dynamic_cast<HRulerController*>(restored->Controller());
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->GetObjectId(), restored->GetKey());
+  EXPECT_EQ(owner->GetOperationId(), kBHistOperation);
+  EXPECT_NE(dynamic_cast<HFrmController*>(owner->GetParent()), nullptr);
 }
 
 // The vessel's lumen where it crosses the picture's middle column: the

@@ -96,6 +96,9 @@ endif()
 # The program tests start the program itself; whole-application tests with
 # imaging geometry read the generated probe data.
 add_dependencies(test_application halcyra halcyra_probe_data)
+# The exam configuration road loads an exam-mode file another scanner wrote.
+add_dependencies(test_application make_exam_mode_file)
+target_compile_definitions(test_application PRIVATE EXAM_MODE_FILE_TOOL="$<TARGET_FILE:make_exam_mode_file>")
 # The video key's cases start the stand-in playback program.
 add_dependencies(test_application video_player_standin)
 target_compile_definitions(test_application PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")

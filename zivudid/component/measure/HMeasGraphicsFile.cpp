@@ -1,8 +1,10 @@
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 
+#include <algorithm>
 #include <string>
 
 #include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -65,26 +67,32 @@ std::unique_ptr<std::string> ReadText(HElement* group, int32_t tag) {
   return std::make_unique<std::string>(reinterpret_cast<const char*>(p));
 }
 
-bool WriteController(const HRuler& ruler, int32_t index, HElement* controllers) {
-  HGroupElement* c = AddGroup(controllers, index);
-  if (!c) return false;
-  bool ok = AddText(c, 0, "");
-  // The controller's values: B, C, then A, the ruler's key.
-  ok = AddLE32(c, 1, 0) && ok;
-  ok = AddLE32(c, 2, 0) && ok;
-  ok = AddLE32(c, 3, ruler.GetKey()) && ok;
-  HGroupElement* rulers = AddGroup(c, kRulersTag);
-  if (!rulers) return false;
-  ok = AddLE32(rulers, 0, 1) && ok;
-  HGroupElement* r = AddGroup(rulers, 1);
+bool WriteRuler(const HRuler& ruler, int32_t index, HElement* rulers) {
+  HGroupElement* r = AddGroup(rulers, index);
   if (!r) return false;
-  ok = AddLE32(r, 0, 0) && ok;
+  bool ok = AddLE32(r, 0, 0);
   ok = AddLE32(r, 1, ruler.GetMethod()) && ok;
   ok = AddLE32(r, 2, kNoImageArea) && ok;
   const uint8_t none[2] = {0, 0};
   ok = AddIntTagValue(none, 2, 3, r) && ok;
   ok = AddLE32(r, 4, 0) && ok;
   return WriteRulerShapes(ruler, r) && ok;
+}
+
+bool WriteController(const SavedController& controller, int32_t index, HElement* controllers) {
+  HGroupElement* c = AddGroup(controllers, index);
+  if (!c) return false;
+  bool ok = AddText(c, 0, "");
+  // The controller's values: B its number, C its operation, then A its key.
+  ok = AddLE32(c, 1, controller.number) && ok;
+  ok = AddLE32(c, 2, controller.operation) && ok;
+  ok = AddLE32(c, 3, controller.key) && ok;
+  HGroupElement* rulers = AddGroup(c, kRulersTag);
+  if (!rulers) return false;
+  ok = AddLE32(rulers, 0, static_cast<int32_t>(controller.rulers.size())) && ok;
+  for (size_t j = 0; j < controller.rulers.size(); ++j)
+    if (controller.rulers[j]) ok = WriteRuler(*controller.rulers[j], static_cast<int32_t>(j + 1), rulers) && ok;
+  return ok;
 }
 
 bool WriteItem(const HMeasResultItem& item, int32_t tag, HElement* parent) {
@@ -234,19 +242,40 @@ bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::ve
 
 }  // namespace
 
-bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet,
-           int32_t mode, const std::vector<HMeasGraphResultGroup>& assigned) {
+std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers) {
+  std::vector<SavedController> out;
+  for (const HRuler* r : rulers) {
+    if (!r) continue;
+    auto same = std::find_if(out.begin(), out.end(), [r](const SavedController& c) { return c.key == r->GetKey(); });
+    if (same == out.end()) {
+      SavedController c;
+      c.key = r->GetKey();
+      const HBasicControllerInterface* owner = r->Controller();
+      if (!owner || !owner->GetSavedIdentity(c.number, c.operation)) {
+        c.number = r->GetGroup();
+        c.operation = r->GetOperation() > 0 ? r->GetOperation() : -1;
+      }
+      same = out.insert(out.end(), std::move(c));
+    }
+    same->rulers.push_back(r);
+  }
+  return out;
+}
+
+bool Write(const std::vector<SavedController>& measurements, const std::vector<HMeasResultGroup>& groups,
+           HElement* dataSet, int32_t mode, const std::vector<HMeasGraphResultGroup>& assigned) {
   if (!dataSet) return false;
-  if (rulers.empty() && groups.empty()) return true;
+  if (measurements.empty() && groups.empty()) return true;
   HGroupElement* top = AddGroup(dataSet, kGroup);
   if (!top) return false;
   bool ok = AddLE32(top, kVersion, kVersionValue);
   ok = AddLE32(top, kMode, mode) && ok;
   HGroupElement* controllers = AddGroup(top, kControllers);
   if (!controllers) return false;
-  ok = AddLE32(controllers, 0, static_cast<int32_t>(rulers.size())) && ok;
-  for (size_t i = 0; i < rulers.size(); ++i)
-    if (rulers[i]) ok = WriteController(*rulers[i], static_cast<int32_t>(i + 1), controllers) && ok;
+  ok = AddLE32(controllers, 0, static_cast<int32_t>(measurements.size())) && ok;
+  for (size_t i = 0; i < measurements.size(); ++i)
+    if (!measurements[i].rulers.empty())
+      ok = WriteController(measurements[i], static_cast<int32_t>(i + 1), controllers) && ok;
   HGroupElement* results = AddGroup(top, kResultGroups);
   if (!results) return false;
   ok = AddLE32(results, 0, static_cast<int32_t>(groups.size())) && ok;
@@ -288,12 +317,19 @@ bool ReadState(HElement* dataSet, HObject* owner, HRulerView* view, HFrmMeasStat
 void ApplyState(HFrmMeasState& state, Contents& out) {
   Contents applied;
   applied.mode = state.mode;
-  for (HFrmControllerData& controller : state.controllers)
+  for (HFrmControllerData& controller : state.controllers) {
+    RestoredController back;
+    back.key = controller.a;
+    back.number = controller.b;
+    back.operation = controller.c;
     for (HFrmControllerEntry& entry : controller.entries) {
       if (!entry.ruler) continue;
       RestoreRulerFromShapes(*entry.ruler, entry.objects);
+      back.rulers.push_back(entry.ruler.get());
       applied.rulers.push_back(std::move(entry.ruler));
     }
+    if (!back.rulers.empty()) applied.controllers.push_back(std::move(back));
+  }
   if (state.mode == 0)
     for (const HMeasResultItemList& list : state.resultLists) applied.groups.push_back(list);
   if (state.mode == 1 || state.mode == 2)

@@ -47,20 +47,44 @@ constexpr int32_t kMaxText = 1024;
 // Longest measured value a result item may keep.
 constexpr int32_t kMaxValueBytes = 1 << 16;
 
+// One measurement a still keeps, as the file's controller values hold it:
+// A its key, B its number (the one its chart results name), C its
+// operation (-1 none), and its rulers.
+struct SavedController {
+  int32_t key = 0;
+  int32_t number = 0;
+  int32_t operation = -1;
+  std::vector<const HRuler*> rulers;
+};
+// The finished rulers as their measurements: one entry per key, in the
+// rulers' order, with the number and operation its controller tells while
+// it is there, else those the ruler was started with.
+std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers);
+
+// A measurement a still gave back: its three values and its rulers drawn
+// again (they stand among Contents::rulers).
+struct RestoredController {
+  int32_t key = 0;
+  int32_t number = 0;
+  int32_t operation = -1;
+  std::vector<HRuler*> rulers;
+};
+
 // What a still keeps of its measurements.
 struct Contents {
   int32_t mode = 0;
   std::vector<std::unique_ptr<HRuler>> rulers;
+  std::vector<RestoredController> controllers;
   std::vector<HMeasResultGroup> groups;
   std::vector<HMeasGraphResultGroup> assigned;
 };
 
 // Adds the group to the data set under the mode (the study state's kind
 // measured in), with the results assigned to charts; nothing when there is
-// neither a ruler nor a result group. False when a value could not be
-// written (the group is still added with what was written).
-bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet,
-           int32_t mode = 0, const std::vector<HMeasGraphResultGroup>& assigned = {});
+// neither a measurement nor a result group. False when a value could not
+// be written (the group is still added with what was written).
+bool Write(const std::vector<SavedController>& controllers, const std::vector<HMeasResultGroup>& groups,
+           HElement* dataSet, int32_t mode = 0, const std::vector<HMeasGraphResultGroup>& assigned = {});
 
 // Reads the group of the data set (its values in memory) into a saved
 // state: per controller its rulers' values, the shapes read for each and a

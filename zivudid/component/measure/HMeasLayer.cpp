@@ -421,11 +421,27 @@ intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
 bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   std::vector<const HRuler*> rulers;
   for (const HRuler* r : GetFinishedRulers()) rulers.push_back(r);
+  std::vector<HMeasGraphicsFile::SavedController> measurements = HMeasGraphicsFile::CollectControllers(rulers);
   const auto mode = static_cast<int32_t>(SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_STUDY_STATE_TYPE, 0, 0));
   std::vector<HMeasResultGroup> groups;
   std::vector<HMeasGraphResultGroup> assigned;
   if (mode != 0) {
     SendMail(GRAPH_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kTakeAssignedResults, reinterpret_cast<intptr_t>(&assigned));
+    // The charts' state keeps the measurements its charts show: for each
+    // chart's result the newest measurement of its number (the charts'
+    // states measure under one number, so the older ones of it are what
+    // the chart no longer shows); what else stands on the image is not the
+    // still's.
+    std::vector<HMeasGraphicsFile::SavedController> shown;
+    for (auto c = measurements.rbegin(); c != measurements.rend(); ++c) {
+      const bool named = std::any_of(assigned.begin(), assigned.end(), [&c](const HMeasGraphResultGroup& a) {
+        return a.graphType != 0 && a.measurementId == c->number;
+      });
+      const bool newer = std::any_of(shown.begin(), shown.end(),
+                                     [&c](const HMeasGraphicsFile::SavedController& s) { return s.number == c->number; });
+      if (named && !newer) shown.insert(shown.begin(), *c);
+    }
+    measurements = std::move(shown);
   } else {
     SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kTakeResultGroups, reinterpret_cast<intptr_t>(&groups));
     // What a waiting ruler's cursor stands for is no measurement to keep.
@@ -434,7 +450,7 @@ bool HMeasLayer::SaveGraphics(HElement* dataSet) {
              g.items.empty();
     });
   }
-  return HMeasGraphicsFile::Write(rulers, groups, dataSet, mode, assigned);
+  return HMeasGraphicsFile::Write(measurements, groups, dataSet, mode, assigned);
 }
 
 // A still reviewed: its calipers stand finished where they were measured,
@@ -452,6 +468,23 @@ bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
     SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_RESTART_FROM_LAYER, 0, stored.mode);
   ClearRulers();
   for (auto& r : stored.rulers) m_finished.push_back(std::move(r));
+  // Each measurement whose operation the still names comes back to the
+  // runtime, which makes its controllers and takes these rulers over.
+  for (const HMeasGraphicsFile::RestoredController& c : stored.controllers) {
+    if (c.operation <= 0) continue;
+    HFrmControllerRecord record;
+    record.operationId = c.operation;
+    record.number = c.number;
+    for (HRuler* r : c.rulers) {
+      HMeasRulerRecord ruler;
+      ruler.key = c.key;
+      ruler.methodCode = r->GetMethod();
+      ruler.areaId = -1;
+      ruler.restored = r;
+      record.rulers.push_back(ruler);
+    }
+    SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FRAME_MEASUREMENTS, 0, reinterpret_cast<intptr_t>(&record));
+  }
   // The window is the result view's, made with it.
   if (!stored.groups.empty() && EnsureResultView())
     SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, kShowResultGroups,
@@ -991,6 +1024,14 @@ bool HMeasLayer::FocusViewForRequest(int32_t methodCode) {
 
 HRuler* HMeasLayer::RestoreRuler(const HMeasRulerRecord* record) {
   if (!record) return nullptr;
+  if (record->restored) {
+    for (const auto& r : m_finished)
+      if (r.get() == record->restored) {
+        r->TakeController(record->key, record->owner);
+        return r.get();
+      }
+    return nullptr;
+  }
   HMeasView* target = nullptr;
   if (m_joint && record->areaId == -1) {
     target = m_joint;

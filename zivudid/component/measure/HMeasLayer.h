@@ -89,6 +89,9 @@ enum HMeasLayerMail : int32_t {
   // views refreshed, every controller dropped, the result window emptied)
   // in the study state whose kind is the data.
   MEAS_MAIL_RESTART_FROM_LAYER = 26483,
+  // To the measurement runtime: one measurement of a saved still comes back
+  // (data an HFrmControllerRecord; its rulers the layer restored already).
+  MEAS_MAIL_FRAME_MEASUREMENTS = 26484,
   // The finished calipers of the group in the parameter take the colour in
   // the data.
   MEAS_MAIL_GROUP_COLOUR = 26691,

@@ -8,6 +8,7 @@
 // over the two halves of a matching dual layout.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HUiObjectIds.h"
@@ -94,8 +95,21 @@ struct HMeasRulerRecord {
   int32_t pointCount = 0;
   int16_t points[2 * kMaxPoints] = {};
   HBasicControllerInterface* owner = nullptr;
+  // A ruler the layer drew already from a saved still's shapes: the owner
+  // takes it over in place of one drawn from the points.
+  HRuler* restored = nullptr;
 };
 static_assert(sizeof(HMeasRulerRecord::points) == 32, "a record holds 32 bytes of points");
+
+// What a saved frame keeps of one measurement (mail 26484): its prompt,
+// operation, number and measurement id, and each of its rulers.
+struct HFrmControllerRecord {
+  std::string prompt;
+  int32_t operationId = -1;
+  int32_t number = -1;
+  int32_t measurementId = -1;
+  std::vector<HMeasRulerRecord> rulers;
+};
 
 class HMeasView : public HGraphGroup, public HRulerView {
  public:

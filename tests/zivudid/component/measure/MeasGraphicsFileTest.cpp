@@ -83,7 +83,7 @@ TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
                          3001));
 
   HDataSet set(TAG_KIND_INT);
-  ASSERT_TRUE(file::Write({line.get(), oval.get(), trace.get()}, groups, &set));
+  ASSERT_TRUE(file::Write(file::CollectControllers({line.get(), oval.get(), trace.get()}), groups, &set));
   // Layout: one ruler a controller, the controller's key at 3, the ruler's
   // method at 1, no image area and its 16-bit value in two bytes.
   HGroupElement* ruler = Child(&set, {file::kGroup, file::kControllers, 2, 10, 1});
@@ -145,7 +145,7 @@ TEST_F(MeasGraphicsFile, AReopenedStillIsHeldAsAStateThatIsAppliedThenReleased) 
   std::vector<HMeasResultGroup> groups;
   groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
   HDataSet set(TAG_KIND_INT);
-  ASSERT_TRUE(file::Write({line.get(), oval.get()}, groups, &set));
+  ASSERT_TRUE(file::Write(file::CollectControllers({line.get(), oval.get()}), groups, &set));
   line.reset();
   oval.reset();
   HDataSet back(TAG_KIND_INT);
@@ -207,7 +207,7 @@ TEST_F(MeasGraphicsFile, AssignedResultsComeBackForTheChartModesAndResultGroupsF
   charts[0].items[0].kind = HMeasGraphResultGroup::kHistogram;
   auto stillOfMode = [&](int32_t mode, bool counted, HDataSet& back) {
     HDataSet set(TAG_KIND_INT), scratch(TAG_KIND_INT);
-    ASSERT_TRUE(file::Write({line.get()}, groups, &set));
+    ASSERT_TRUE(file::Write(file::CollectControllers({line.get()}), groups, &set));
     ASSERT_TRUE(file::Write({}, charts, &scratch));
     HElement* assigned = Child(&scratch, {file::kGroup})->DetachChild(HIntIDTag(file::kResultGroups));
     ASSERT_NE(assigned, nullptr);
@@ -263,7 +263,7 @@ TEST_F(MeasGraphicsFile, ChartResultsAreWrittenAsGroupsOfOneItemUnderTheirMode) 
   assigned[0].place = 2;
   assigned[0].show = 1;
   HDataSet set(TAG_KIND_INT), back(TAG_KIND_INT);
-  ASSERT_TRUE(file::Write({line.get()}, {}, &set, 2, assigned));
+  ASSERT_TRUE(file::Write(file::CollectControllers({line.get()}), {}, &set, 2, assigned));
   ThroughFile(set, back);
   HGroupElement* charts = Child(&back, {file::kGroup, file::kAssignedResults});
   ASSERT_NE(charts, nullptr);
@@ -291,7 +291,7 @@ TEST_F(MeasGraphicsFile, ChartResultsAreWrittenAsGroupsOfOneItemUnderTheirMode) 
   applied.assigned[0].value->GetFloat(&v);
   EXPECT_EQ(v, 3.25f);
   HDataSet plain(TAG_KIND_INT);
-  ASSERT_TRUE(file::Write({line.get()}, {}, &plain));
+  ASSERT_TRUE(file::Write(file::CollectControllers({line.get()}), {}, &plain));
   EXPECT_EQ(Child(&plain, {file::kGroup, file::kAssignedResults}), nullptr) << "nothing assigned, no group";
 }
 
@@ -336,7 +336,7 @@ TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {
     std::vector<HMeasResultGroup> groups;
     groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
     HDataSet set(TAG_KIND_INT);
-    ASSERT_TRUE(file::Write({line.get(), oval.get()}, groups, &set)) << c.name;
+    ASSERT_TRUE(file::Write(file::CollectControllers({line.get(), oval.get()}), groups, &set)) << c.name;
     HElement* at = Child(FindIntTagGroup(&set, file::kGroup), c.path);
     ASSERT_NE(at, nullptr) << c.name;
     if (c.tag >= 0) replace(at, c.tag, c.bytes);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "WidgetHarness.h"
@@ -17,6 +18,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace measviews {
@@ -54,16 +56,49 @@ class DropListener : public HObject {
   std::vector<int32_t> keys;
 };
 
-// What the measurement manager is told by the layer.
+// A finished measurement of a number and operation, as a ruler's listener.
+class Measurement : public HBasicControllerInterface {
+ public:
+  Measurement(int32_t number, int32_t operation) : number(number), operation(operation) {}
+  void OnRulerValues(const std::vector<float>&) override {}
+  void OnRulerFinished() override {}
+  bool GetSavedIdentity(int32_t& n, int32_t& op) const override {
+    n = number;
+    op = operation;
+    return true;
+  }
+  int32_t number, operation;
+};
+
+// What the measurement manager is told by the layer. A still's measurement
+// coming back (its data the number) is taken over as the runtime does: a
+// controller of its number and operation under a key of its own takes each
+// ruler the layer restored.
 class Manager : public HObject {
  public:
   explicit Manager(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID) {}
   void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_MAIL_FRAME_MEASUREMENTS) {
+      auto& record = *reinterpret_cast<HFrmControllerRecord*>(r.data);
+      mails.emplace_back(r.mailId, record.number);
+      operations.push_back(record.operationId);
+      for (HMeasRulerRecord& ruler : record.rulers) {
+        takers.push_back(std::make_unique<Measurement>(record.number, record.operationId));
+        ruler.key = 700 + static_cast<int32_t>(takers.size());
+        ruler.owner = takers.back().get();
+        taken.push_back(reinterpret_cast<HRuler*>(
+            SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RESTORE_RULER, 0, reinterpret_cast<intptr_t>(&ruler))));
+      }
+      return;
+    }
     mails.emplace_back(r.mailId, r.data);
     if (r.mailId == MEAS_MAIL_STUDY_STATE_TYPE) r.result = stateType;
   }
   std::vector<std::pair<int32_t, intptr_t>> mails;
   int32_t stateType = 0;
+  std::vector<int32_t> operations;
+  std::vector<std::unique_ptr<Measurement>> takers;
+  std::vector<HRuler*> taken;
 };
 
 class MeasViews : public WidgetHarness {
@@ -482,10 +517,12 @@ class PictureGeometry : public HRulerView {
 
 // A distance the trackball draws, started by the layer's request, finished
 // by two points.
-HRuler* DrawnDistance(HMeasLayer& layer, int32_t key, int32_t group, int16_t y) {
+HRuler* DrawnDistance(HMeasLayer& layer, int32_t key, int32_t group, int16_t y,
+                      HBasicControllerInterface* listener = nullptr) {
   HRulerRequest request;
   request.reference = key;
   request.group = group;
+  request.listener = listener;
   request.methodCode = kDistB;
   HMessage start(nullptr, 0, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request));
   layer.OnMail(start);
@@ -861,17 +898,27 @@ class Charts : public HObject {
   std::vector<HMeasGraphResultGroup> shown;
 };
 
+// Each measurement the still keeps (its number and operation beside the
+// key) comes back to the runtime after the mode, and its rulers to the
+// controller made for it; on the charts only the measurement a chart's
+// result names is kept, not one the charts do not show nor a caliper whose
+// measurement has gone.
 TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
   Measuring();
   layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0)}), false);
-  HRuler* ruler = DrawnDistance(*layer, 51, 7, 100);
+  Measurement charted(51, 9001), other(52, 9002);
+  HRuler* ruler = DrawnDistance(*layer, 51, 7, 100, &charted);
   ASSERT_NE(ruler, nullptr);
   ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_NE(DrawnDistance(*layer, 52, 8, 150, &other), nullptr);
+  ASSERT_NE(DrawnDistance(*layer, 53, 9, 200), nullptr);
   const struct {
     int32_t mode;
     int asked;
     size_t shown;
-  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}};
+    int32_t saved;
+    std::vector<int32_t> operations;
+  } cases[] = {{0, 0, 0, 3, {9001, 9002}}, {1, 1, 1, 1, {9001}}, {2, 1, 1, 1, {9001}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     Charts charts(App());
@@ -882,10 +929,27 @@ TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
     HGroupElement* top = FindIntTagGroup(&still, HMeasGraphicsFile::kGroup);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(FindIntTagGroup(top, HMeasGraphicsFile::kAssignedResults) != nullptr, c.asked == 1);
+    uint8_t count[4] = {};
+    ASSERT_TRUE(GetIntTagValue(count, 4, 0, FindIntTagGroup(top, HMeasGraphicsFile::kControllers)));
+    EXPECT_EQ(GetLE32(count), static_cast<uint32_t>(c.saved));
     manager.mails.clear();
+    manager.operations.clear();
+    manager.taken.clear();
     ASSERT_EQ(Ask(MEAS_MAIL_RESTORE_GRAPHICS, reinterpret_cast<intptr_t>(&still)), 1);
     using Sent = std::vector<std::pair<int32_t, intptr_t>>;
-    EXPECT_EQ(manager.mails, (Sent{{MEAS_MAIL_RESTART_FROM_LAYER, c.mode}}));
+    Sent sent{{MEAS_MAIL_RESTART_FROM_LAYER, c.mode}, {MEAS_MAIL_FRAME_MEASUREMENTS, 51}};
+    if (c.mode == 0) sent.emplace_back(MEAS_MAIL_FRAME_MEASUREMENTS, 52);
+    EXPECT_EQ(manager.mails, sent);
+    EXPECT_EQ(manager.operations, c.operations);
+    EXPECT_EQ(layer->GetFinishedRulers().size(), static_cast<size_t>(c.saved));
+    // The layer's own restored rulers, handed over: no second one drawn.
+    ASSERT_EQ(manager.taken.size(), c.operations.size());
+    for (size_t i = 0; i < manager.taken.size(); ++i) {
+      ASSERT_NE(manager.taken[i], nullptr);
+      EXPECT_EQ(manager.taken[i], layer->GetFinishedRulers()[i]);
+      EXPECT_EQ(manager.taken[i]->Controller(), manager.takers[manager.takers.size() - manager.taken.size() + i].get());
+      EXPECT_GE(manager.taken[i]->GetKey(), 700);
+    }
     ASSERT_EQ(charts.shown.size(), c.shown);
     if (c.shown == 0) continue;
     const HMeasGraphResultGroup& back = charts.shown[0];

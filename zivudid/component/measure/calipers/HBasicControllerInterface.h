@@ -61,6 +61,14 @@ class HBasicControllerInterface {
   // showed has no measurement behind it.
   virtual void OnRulerDeletedFinished() {}
   virtual void OnRulerDeletedUnfinished() {}
+  // What a saved still keeps of the measurement beside its rulers: its
+  // number (the one its chart results name) and its operation; false for a
+  // listener that is no measurement, or one not finished.
+  virtual bool GetSavedIdentity(int32_t& number, int32_t& operation) const {
+    (void)number;
+    (void)operation;
+    return false;
+  }
 
  protected:
   // A controller going away cuts the link before it ends its ruler, so the

@@ -575,6 +575,19 @@ void HRuler::OnShapeChanged() {
 
 void HRuler::OnDrawerFinished() {}
 
+void HRuler::TakeController(int32_t key, HBasicControllerInterface* controller) {
+  m_request.reference = key;
+  m_controller = controller;
+  m_controllerLink = controller ? controller->RulerLink() : std::weak_ptr<const void>();
+  // Its number and operation stay with the ruler after the controller goes,
+  // as a drawn ruler's do.
+  int32_t number = 0, operation = 0;
+  if (controller && controller->GetSavedIdentity(number, operation)) {
+    m_request.group = number;
+    m_request.operation = operation;
+  }
+}
+
 bool HRuler::ReloadFromController() {
   HBasicControllerInterface* controller = Controller();
   if (m_started || !controller) return false;

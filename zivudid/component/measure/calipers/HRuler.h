@@ -244,6 +244,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   uint32_t GetMarkColor() const;
   void SetMarkColor(uint32_t colour);
   int32_t GetGroup() const { return m_request.group; }
+  int32_t GetOperation() const { return m_request.operation; }
   // The layout's colours of marks being drawn and finished marks.
   static uint32_t ActiveColour();
   static uint32_t InactiveColour();
@@ -253,6 +254,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // The controller that asked for this ruler while it lasts; none once it
   // has gone (the ruler stays on the image after its controller).
   HBasicControllerInterface* Controller() const { return m_controllerLink.expired() ? nullptr : m_controller; }
+  // A ruler read back from a saved still is handed to the measurement the
+  // runtime made for it: the key becomes that controller's (its number and
+  // operation too, as the controller tells them), and the ruler reaches it
+  // from now on.
+  void TakeController(int32_t key, HBasicControllerInterface* controller);
 
   // IShapeDrawerEventHandler
   void OnDrawerFinished() override;

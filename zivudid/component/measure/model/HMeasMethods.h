@@ -114,6 +114,9 @@ struct HRulerRequest {
   // The operation's own caliper size: the width in mm of an IMT region (0:
   // the caliper's default).
   float rulerParam = 0;
+  // The whole id of the operation measured (operationId keeps 15 bits of
+  // it); 0 for none. A still saved after the controller has gone keeps it.
+  int32_t operation = 0;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

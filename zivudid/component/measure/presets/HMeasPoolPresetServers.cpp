@@ -1082,17 +1082,22 @@ void HMeasExamFreeExportModeDataSvr::CollectStudy(int32_t id) {
 
 int32_t HMeasExamFreeExportModeDataSvr::RemapId(int32_t id, int32_t category) {
   if (auto it = m_idMap.find(id); it != m_idMap.end()) return it->second;
-  auto fresh = [&] { return Pool().Generator()->NextId(category); };
+  // An id something here holds already (of any kind, built in or the
+  // user's, a place holder too), or one this file's reading gave another of
+  // its definitions, is not the file's definition's to take: it comes in
+  // under a fresh id. Kept, its row would be refused as a clash, and what
+  // refers to it would lose it.
+  // The generator's next id may be one of those too (a definition made
+  // under a given id need not tell it): the first free one is taken.
+  const auto taken = [this](int32_t x) {
+    return Manager().FindStudyDef(x) || Pool().FindOpDef(x) || Manager().FindPackDef(x) ||
+           Manager().FindRptStudyDef(x) || Pool().FindItemDef(x) || m_given.count(x) > 0;
+  };
   int32_t target = id;
-  if (const HBaseMeasOpDef* op = Manager().FindStudyDef(id) ? Manager().FindStudyDef(id) : Pool().FindOpDef(id)) {
-    if (op->GetType() & MEAS_KIND_USER) target = fresh();
-  } else if (Manager().FindPackDef(id)) {
-    target = fresh();
-  } else if (const HBaseMeasItemDefEx* item =
-                 Manager().FindRptStudyDef(id) ? Manager().FindRptStudyDef(id) : Pool().FindItemDef(id)) {
-    if (item->GetType() & MEAS_KIND_USER) target = fresh();
-  }
+  constexpr int32_t kMostTries = 1 << 20;
+  for (int32_t i = 0; i < kMostTries && taken(target); ++i) target = Pool().Generator()->NextId(category);
   m_idMap.emplace(id, target);
+  m_given.insert(target);
   return target;
 }
 
@@ -1102,6 +1107,8 @@ int32_t HMeasExamFreeExportModeDataSvr::LookupId(int32_t id) {
 }
 
 int32_t HMeasExamFreeExportModeDataSvr::StudySubOpId(int32_t id) {
+  // One of the file's definitions read already: its id here.
+  if (auto it = m_idMap.find(id); it != m_idMap.end()) return it->second;
   // Built-in sub-operations keep their ids.
   if (const HMeasStudyDefEx* study = Manager().FindStudyDef(id))
     return study->GetType() & MEAS_KIND_USER ? RemapId(id, kMeasIdStudy) : id;

@@ -127,6 +127,8 @@ class HMeasExamFreeExportModeDataSvr : public HMeasExamFreePresetSvr {
   int32_t m_examMode;
   std::set<int32_t> m_packages, m_studies, m_ops, m_items;
   std::map<int32_t, int32_t> m_idMap;
+  // The ids the reading gave the file's definitions.
+  std::set<int32_t> m_given;
 };
 
 // A name that no pool item (kind 0) or operation (kind 1) carries: the name,

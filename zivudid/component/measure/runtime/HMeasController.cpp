@@ -570,6 +570,7 @@ void HRulerController::FillRulerRequest(HRulerRequest& request) {
   request.reference = GetObjectId();
   request.methodCode = m_method;
   request.operationId = static_cast<int16_t>(GetKey() & 0x7FFF);
+  request.operation = GetKey();
   request.listener = this;
   request.group = m_number;
   request.label = MeasNumberLabel(m_number);
@@ -597,6 +598,13 @@ bool HRulerController::Start() {
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   if (m_live) NotifyParent(MEAS_QUERY_RULER_STARTED, 0, 0);
   return m_live;
+}
+
+bool HRulerController::GetSavedIdentity(int32_t& number, int32_t& operation) const {
+  if (!m_complete) return false;
+  number = m_number;
+  operation = GetKey();
+  return true;
 }
 
 void HRulerController::SetNumber(int32_t number, int32_t) {

@@ -374,6 +374,8 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
 
   bool IsLive() const { return m_live; }
   bool IsComplete() const override { return m_complete; }
+  // A finished measurement's number and operation, for a saved still.
+  bool GetSavedIdentity(int32_t& number, int32_t& operation) const override;
   bool BelongsToOperation(int32_t itemId) const override;
   int32_t GetMethod() const { return m_method; }
   int32_t GetOperationId() const { return GetKey(); }

@@ -175,16 +175,6 @@ class HControllerContainer : public HStepController {
   void OnStepsDone() override {}
 };
 
-// What a saved frame keeps of one measurement (mail 26484): its prompt,
-// operation, number and measurement id, and each of its rulers.
-struct HFrmControllerRecord {
-  std::string prompt;
-  int32_t operationId = -1;
-  int32_t number = -1;
-  int32_t measurementId = -1;
-  std::vector<HMeasRulerRecord> rulers;
-};
-
 // The measurement of a saved frame brought back: drawn through, holding a
 // ruler controller per ruler it had (kernel children, not owned here).
 class HFrmController : public HStepController {

@@ -367,11 +367,16 @@ def describe_measurements(group):
     if version != 1:
         raise Bad("measurement group version %d" % version)
     controllers = find(group, 0x560065, True) or []
+    # Each measurement's values (B its number, C its operation, A its key),
+    # listed after every ruler line.
+    measured = []
     for i in range(1, count(controllers, 0, 256) + 1 if controllers else 1):
         c = find(controllers, i, True)
         rulers = find(c, 10, True) if c is not None else None
         if rulers is None:
             continue
+        measured.append("meas-controller key=%d number=%d operation=%d rulers=%d"
+                        % (number(item(c, 3)), number(item(c, 1)), number(item(c, 2)), count(rulers, 0, 256)))
         for j in range(1, count(rulers, 0, 256) + 1):
             r = find(rulers, j, True)
             if r is None:
@@ -394,6 +399,8 @@ def describe_measurements(group):
                         raise Bad("ruler %d.%d: a point is not 4 bytes" % (i, j))
                     shapes.append(points(b"".join(raws)))
             print("meas-ruler method=%d area=%d shapes=%s" % (method, number(item(r, 2)), "|".join(shapes)))
+    for line in measured:
+        print(line)
     results = find(group, 0x56012D, True) or []
     for i in range(1, count(results, 0, 256) + 1 if results else 1):
         g = find(results, i, True)

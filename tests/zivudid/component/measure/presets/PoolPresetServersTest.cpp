@@ -72,6 +72,40 @@ class PoolPresetServers : public ::testing::Test {
     Reset(*custom);
     Reset(*common);
   }
+  // The fixture's definitions, their package offered by the exam mode and
+  // written into its exchange file; then the stores read again on a fresh
+  // second root (it lasts while the caller keeps it), which holds only that
+  // file.
+  struct Exchanged {
+    MeasFixture a;
+    std::unique_ptr<TempRoot> second;
+  };
+  Exchanged ExchangeOntoSecondRoot(int32_t examMode) {
+    Exchanged e{MakeMeasFixture(), nullptr};
+    Manager().AddRow(examMode, Manager().FindPackDef(e.a.package), false);
+    std::string path, bytes;
+    {
+      HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, examMode);
+      EXPECT_TRUE(out.Save());
+      char buffer[kPresetPathBuffer] = {};
+      EXPECT_TRUE(out.GetDataFilePath(buffer, sizeof buffer));
+      path = buffer;
+      bytes = temp.ReadFile(path);
+    }
+    EXPECT_FALSE(bytes.empty());
+    e.second = std::make_unique<TempRoot>();
+    ResetAndReload();
+    e.second->WriteFile(path, bytes);
+    return e;
+  }
+  // The exchange file read under the exam mode: the ids it gave.
+  HMeasIdMap ReadExchange(int32_t examMode) {
+    HMeasIdMap ids;
+    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, examMode);
+    EXPECT_TRUE(in.IsLoaded());
+    in.TakeIdMap(ids);
+    return ids;
+  }
   std::string ReadWithPython(HDataServerBase& s) {
     ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", PathOf(s)},
                                  "", {}, true);
@@ -1226,34 +1260,16 @@ namespace {
 // as they were, and its pool file, as Python reads it, holds both studies.
 TEST_F(PoolPresetServers, AnExchangeFileReadOnAnotherRootWhoseIdsClashIsRenumbered) {
   constexpr int32_t kExamMode = 7;
-  const MeasFixture a = MakeMeasFixture();
-  Manager().AddRow(kExamMode, Manager().FindPackDef(a.package), false);
-  std::string exchange, bytes;
-  {
-    HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
-    ASSERT_TRUE(out.Save());
-    char path[kPresetPathBuffer] = {};
-    ASSERT_TRUE(out.GetDataFilePath(path, sizeof path));
-    exchange = path;
-    bytes = temp.ReadFile(exchange);
-  }
-  ASSERT_FALSE(bytes.empty());
-
-  TempRoot second;
-  ResetAndReload();
+  const Exchanged exchanged = ExchangeOntoSecondRoot(kExamMode);
+  const MeasFixture& a = exchanged.a;
+  const TempRoot& second = *exchanged.second;
   ASSERT_EQ(Pool().FindOpDef(a.op), nullptr) << "the second root starts without the first one's definitions";
   const MeasFixture b = MakeMeasFixture();
   const std::set<int32_t> local = {b.item, b.calcItem, b.op, b.traceSub, b.calcOp, b.pseudo, b.study, b.package};
   // Every user id of the file is taken here, by another definition.
   for (int32_t id : {a.op, a.calcOp, a.pseudo, a.study, a.package}) ASSERT_TRUE(local.count(id)) << id;
   Manager().FindPackDef(b.package)->SetModeStudy(MEAS_MODE_B, Manager().FindStudyDef(b.study));
-  second.WriteFile(exchange, bytes);
-  HMeasIdMap ids;
-  {
-    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, kExamMode);
-    ASSERT_TRUE(in.IsLoaded());
-    in.TakeIdMap(ids);
-  }
+  HMeasIdMap ids = ReadExchange(kExamMode);
   for (int32_t id : {a.package, a.study, a.pseudo}) {
     ASSERT_TRUE(ids.count(id)) << id;
     EXPECT_EQ(local.count(ids[id]), 0u) << id << " -> " << ids[id];
@@ -1295,6 +1311,30 @@ TEST_F(PoolPresetServers, AnExchangeFileReadOnAnotherRootWhoseIdsClashIsRenumber
   EXPECT_NE(imported.find("[" + std::to_string(ids[a.pseudo]) + ":"), std::string::npos) << imported;
   for (int32_t id : {b.op, b.calcOp, b.pseudo}) EXPECT_EQ(imported.find(std::to_string(id) + ":"), std::string::npos) << id << " " << imported;
   EXPECT_FALSE(studyRow(b.study).empty()) << rows;
+}
+
+// Ids the file's stand-in and study carry are held here by place holders,
+// definitions no user made: those come in under new ids too (kept, their
+// rows were refused as clashes and the package came without its study),
+// and the study lists the copy; the place holder the study names is this
+// root's, as it is everywhere.
+TEST_F(PoolPresetServers, AnExchangedStudyWhoseIdsPlaceHoldersHoldHereComesInUnderNewIds) {
+  constexpr int32_t kExamMode = 7;
+  const Exchanged exchanged = ExchangeOntoSecondRoot(kExamMode);
+  const MeasFixture& a = exchanged.a;
+  for (int32_t id : {a.pseudo, a.study, a.placeholder}) ASSERT_TRUE(Pool().AddOpDef(new HPlaceHolderOpDef(id)));
+  HMeasIdMap ids = ReadExchange(kExamMode);
+  for (int32_t id : {a.pseudo, a.study}) {
+    ASSERT_TRUE(ids.count(id)) << id;
+    EXPECT_NE(ids[id], id);
+    EXPECT_TRUE(dynamic_cast<HPlaceHolderOpDef*>(Pool().FindOpDef(id))) << "the place holder stays " << id;
+  }
+  HMeasStudyDefEx* copy = Manager().FindStudyDef(ids[a.study]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->SubOpIds(), (std::vector<int32_t>{ids[a.pseudo], a.placeholder}));
+  ASSERT_NE(dynamic_cast<HMeasPseudoOpDefCustom*>(Pool().FindOpDef(ids[a.pseudo])), nullptr);
+  ASSERT_NE(Manager().FindPackDef(ids[a.package]), nullptr);
+  EXPECT_EQ(FindStudyDefInMap(*Manager().FindPackDef(ids[a.package]), MEAS_MODE_B), copy);
 }
 
 }  // namespace
