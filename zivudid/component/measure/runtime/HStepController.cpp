@@ -97,9 +97,9 @@ bool HStepController::NextStep() {
   OnStepsDone();
   if (m_composite) FlushResultWindows();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
-  CommitMeasResults(m_calc);
+  const std::vector<HMeasControllerResult> computed = CommitMeasResultsWithDependents(*this, m_calc);
   NoteMeasCommits(m_number, m_calc);
-  if (const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_calc); !computed.empty()) {
+  if (!computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_calc;
     shown.insert(shown.end(), computed.begin(), computed.end());
     PublishMeasResults(*this, m_number, m_name, GetKey(), shown);

@@ -934,6 +934,71 @@ TEST_F(Runtime, AStudyMeasuringComputesAnItemTheExamAsksForAgain) {
   g_exam = nullptr;
 }
 
+// A measurement writing its values: the exam's requests (passed on to the
+// measuring study as the manager does) and the items that read the written
+// ones are computed by the study's promptly controllers, each once, kept as
+// the item's one value and handed back for the measurement to show; an item
+// the measurement leaves to its enclosing calculation is not handed back.
+class RecalcToStudy : public HObject {
+ public:
+  explicit RecalcToStudy(HMeasStudy& study) : HObject(nullptr, HObject::AutoId{}), m_study(study) {
+    SubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER);
+  }
+  ~RecalcToStudy() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != MEAS_MAIL_RECALC) return;
+    ++requests;
+    m_study.OnMeasMail(mail);
+  }
+  int requests = 0;
+
+ private:
+  HMeasStudy& m_study;
+};
+
+TEST_F(Runtime, AMeasurementsWriteHasItsStudyComputeEachReaderOnceAsItsOneValue) {
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  PlainMeasuringStudy study(nullptr, 990130, 0);
+  RequestReader* reader = study.Measure();
+  RecalcToStudy manager(study);
+  auto volumes = [&] {
+    std::vector<HMeasRowData> rows;
+    exam.ReadAllRows(rows);
+    std::vector<std::pair<int32_t, float>> found;
+    for (const HMeasRowData& r : rows)
+      if (r.dataId == kUtVol && r.dataItemId == 0 && r.resultNo >= 0) found.emplace_back(r.resultNo, r.number);
+    return found;
+  };
+  // The second length is a second repetition: the volume reads the
+  // lengths' average, the item's selection.
+  const struct {
+    float length, selected;
+  } rounds[] = {{6, 6}, {8, 7}};
+  for (const auto& [length, selected] : rounds) {
+    SCOPED_TRACE(length);
+    std::vector<HMeasControllerResult> lengths = {
+        {kUtL, 15, length, true}, {kUtH, 15, 3, true}, {kUtW, 15, 4, true}};
+    int32_t written = 0;
+    const std::vector<HMeasControllerResult> computed = CommitMeasResultsWithDependents(*reader, lengths, {}, &written);
+    EXPECT_EQ(written, 3);
+    ASSERT_EQ(computed.size(), 1u);
+    EXPECT_EQ(computed[0].itemId, kUtVol);
+    EXPECT_FLOAT_EQ(computed[0].value, 0.523f * selected * 3 * 4);
+    const auto stored = volumes();
+    ASSERT_EQ(stored.size(), 1u) << "one value, however often the inputs are measured";
+    EXPECT_EQ(stored[0].first, 0);
+    EXPECT_FLOAT_EQ(stored[0].second, 0.523f * selected * 3 * 4);
+  }
+  EXPECT_GT(manager.requests, 0) << "the exam asked the study";
+  std::vector<HMeasControllerResult> again = {{kUtL, 15, 5, true}};
+  EXPECT_TRUE(CommitMeasResultsWithDependents(*reader, again, {kUtVol}).empty()) << "left to the calculation";
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
 // The groups shown: their id, operation, whether shown, and their rows' items.
 class ShownGroups : public HObject {
  public:
