@@ -34,6 +34,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -50,6 +52,8 @@
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "src/kernel/HFormulaCalculator.h"
@@ -2473,6 +2477,84 @@ TEST_F(Runtime, TheSpecialStepControllersAddWhatTheirKindsNeed) {
   EXPECT_EQ(hc.LookupValue(HHCController::kOwnIndexItem, ""), index) << "read once";
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
+}
+
+// A head circumference starts its ellipse on the newest BPD caliper drawn
+// for its fetus: from the diameter's first point to its second, that first
+// point kept as a word; without such a caliper, or with one of another
+// fetus, the ruler starts where it is.
+class FindingParent : public NoticeParent {
+ public:
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == MEAS_QUERY_FIND && record.data) {
+      record.result = reinterpret_cast<intptr_t>(Find(*reinterpret_cast<const HFindFunctor*>(record.data)));
+      return;
+    }
+    if (record.mailId == MEAS_QUERY_FETUS_INDEX) {
+      record.result = fetus;
+      return;
+    }
+    NoticeParent::OnChildNotify(record);
+  }
+  int32_t fetus = -1;
+};
+
+class PlainRulerView : public HRulerView {
+ public:
+  HRect GetImageRegion() override { return HRect(0, 0, 200, 150); }
+  float GetMmPerPixel() override { return 0.1f; }
+};
+
+TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) {
+  constexpr int32_t kEllipseVolume = 100479, kBpd = 115910;  // its one step draws an ellipse
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kEllipseVolume));
+  ASSERT_NE(calc, nullptr);
+  ASSERT_NE(MeasOp(kBpd), nullptr);
+  FindingParent parent;
+  {
+    HHCController hc(&parent, *calc, 4);
+    hc.Start();
+    ASSERT_NE(hc.CurrentStep(), nullptr);
+    EXPECT_EQ(hc.CurrentStep()->GetMethod(), 5);
+    EXPECT_EQ(hc.GetCommand(), nullptr) << "no BPD measured";
+    EXPECT_EQ(hc.GetFirstPointWord(), 0);
+  }
+  HFrameDevice frame(7);  // outlives the screen
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* screen = new HAbstractScreen(&owner, SCREEN_OBJECT_ID, 0, 0, 200, 150);
+  screen->AttachDevice(&frame);
+  PlainRulerView view;
+  HRulerController bpd(&parent, *MeasOp(kBpd), 1, 255);
+  HRulerRequest request;
+  request.reference = 77;
+  request.methodCode = 1;
+  request.operationId = static_cast<int16_t>(kBpd & 0x7FFF);
+  std::unique_ptr<HRuler> line(CreateCaliperRuler(screen, &view, request));
+  ASSERT_NE(line, nullptr);
+  for (HPoint p : {HPoint(40, 30), HPoint(100, 110)}) {
+    line->MoveTo(p.x, p.y);
+    line->SetPoint(p.x, p.y);
+  }
+  MeasRulerList().push_back(line.get());
+  HHCController probe(&parent, *calc, 4);
+  const int32_t own = probe.GetFetusIndex();
+  const struct {
+    int32_t fetus;
+    bool placed;
+  } cases[] = {{own + 1, false}, {own, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fetus);
+    parent.fetus = c.fetus;
+    HHCController hc(&parent, *calc, 4);
+    hc.Start();
+    const auto* ellipse = dynamic_cast<const HEllipseLocationCmd*>(hc.GetCommand());
+    ASSERT_EQ(ellipse != nullptr, c.placed);
+    if (!c.placed) continue;
+    EXPECT_EQ(ellipse->GetFirst(), HPoint(40, 30));
+    EXPECT_EQ(ellipse->GetSecond(), HPoint(100, 110));
+    EXPECT_EQ(hc.GetFirstPointWord(), 40 | 30 << 16);
+  }
+  std::erase(MeasRulerList(), line.get());
 }
 
 // A saved frame's measurement comes back under the study drawn through, a
