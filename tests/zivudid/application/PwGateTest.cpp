@@ -22,6 +22,8 @@
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/results/HAssignedResultWindow.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -323,6 +325,13 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   HUnivMeasData peak;
   ASSERT_TRUE(Eventually([&] { return automatic->GetDataRecord(100136, peak); })) << "no automatic PS";
   EXPECT_EQ(automatic->Records().size(), 16u) << "15 values and the region's own";
+  // The result window shows every group; the automatic one keeps its panel
+  // at the top beside the velocity measurement Ctrl+C started, which has
+  // the same group id.
+  auto* window = dynamic_cast<HAssignedResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->GetAllGroups());
+  EXPECT_TRUE(Eventually([&] { return window->HasAutoCalcPanel(); })) << "the automatic group in the result window";
   const HPWAutoTraceSegment frozen = images->GetAutoTraceSegment();
   EXPECT_NEAR(frozen.sampleCount, heart.periodMs / 4, heart.periodMs / 16) << "one heart cycle of 4-ms lines";
   ASSERT_FALSE(peak.values.empty());

@@ -6,6 +6,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -238,6 +239,7 @@ bool HMeasView::StartRuler(const HRulerRequest& request, bool byTrackball) {
   }
   m_current = ruler;
   MeasRulerList().push_back(ruler);
+  if (request.command) request.command->Apply(*ruler);
   return true;
 }
 

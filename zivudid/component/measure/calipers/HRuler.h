@@ -232,6 +232,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   bool IsFinished() const { return m_finished; }
   int32_t GetMethod() const { return m_request.methodCode; }
   int32_t GetKey() const { return m_request.reference; }
+  // The operation the ruler measures for (its low 15 bits).
+  int32_t GetOperationId() const { return m_request.operationId; }
   // What the ruler last handed its listener: one result per meaning, the
   // last value of each standing, with its unit; values that are none are
   // left out.
@@ -274,6 +276,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
   HObject* GetKnobOwner() override { return this; }
   int32_t QueryPointOnImage(HPoint* point) override { return m_view ? m_view->QueryPointOnImage(point) : -1; }
+  // The image the ruler measures on, in screen points; empty without a view.
+  HRect GetImageRegion() const { return m_view ? m_view->GetImageRegion() : HRect(); }
 
  protected:
   // The drawer becomes the current one and starts.

@@ -5,6 +5,7 @@
 // kinds that decide whether a value measured with one method may stand for
 // an item defined with another.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ class HMeasController;
 class HBasicControllerInterface;
 
 // What a controller asks a ruler to measure; the ruler keeps a copy.
+class HRulerCommand;
 struct HRulerRequest {
   HRulerRequest();
   ~HRulerRequest();
@@ -117,6 +119,13 @@ struct HRulerRequest {
   // The whole id of the operation measured (operationId keeps 15 bits of
   // it); 0 for none. A still saved after the controller has gone keeps it.
   int32_t operation = 0;
+  // Where the new ruler's drawing starts (the head circumference's on the
+  // diameter measured before it); none for most. Shared with the controller
+  // that made it, so a request kept for later never points at a gone one.
+  std::shared_ptr<const HRulerCommand> command;
+  // The first word of the earlier ruler's first point (x and y as 16-bit
+  // halves); 0 without one.
+  int32_t firstPointWord = 0;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

@@ -116,7 +116,11 @@ bool HAssignedResultWindow::IsEmpty() const {
 bool HAssignedResultWindow::HasAutoCalcPanel() const { return m_topPanel && m_topGroup && m_topGroup->valid; }
 
 void HAssignedResultWindow::UpdateGroup(const HMeasResultGroup& group) {
-  if (group.id == kAutoCalcGroup && !GetAllGroups())
+  // The automatic calculation's group keeps its top panel with all groups
+  // shown too: in the grid it would take the place of measurement 1, whose
+  // group has the same id, and each would drop the other.
+  const bool automatic = group.id == kAutoCalcGroup && group.word1 == kMeasAutocalcId;
+  if (group.id == kAutoCalcGroup && (!GetAllGroups() || automatic))
     UpdateAutoCalcGroup(group);
   else if (GetAllGroups() && group.count > 0)
     HResultWindow::UpdateGroup(group);

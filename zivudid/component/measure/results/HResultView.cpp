@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HUnivMeasData.h"
 #include "zivudid/framework/simulator/HScreen.h"
 
 namespace {
@@ -186,15 +188,24 @@ HRect ResultWindowBounds(HRect start) {
 }  // namespace
 
 void HResultView::CreateWindows() {
+  bool made = false;
   if (!m_window) {
     HObject* layer = GetSystemLayer();
     m_window = MakeAssignedResultWindow(layer ? layer : this, MEAS_RESULT_WINDOW_ID, m_placement.x, m_placement.y);
     // The measurement screen shows every group in the grid.
     m_window->SetAllGroups(true);
+    made = true;
   }
   m_window->SetBounds(ResultWindowBounds(HRect(0, 55, 800, 600)));
   m_window->SetExpanded(m_external || SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, kResultSwitch, 0) != 0);
   m_window->Show();
+  // The automatic calculation keeps what it found before measuring began
+  // (freezing finds the cycle before the calipers open the window): no new
+  // results ask it to show the kept ones, in the new window too.
+  if (made) {
+    std::vector<HUnivMeasData> none;
+    PublishMail(MEAS_MAIL_AUTO_RESULTS, 1, reinterpret_cast<intptr_t>(&none));
+  }
   if (!m_graphs) {
     m_graphs = new HGraphResultWindow(this, GRAPH_RESULT_WINDOW_ID, 0, 0);
     m_graphs->Show();

@@ -28,6 +28,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -1027,6 +1028,93 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
   return computed;
 }
 
+namespace {
+HDependentResults*& InnermostDependents() {
+  static HDependentResults* innermost = nullptr;
+  return innermost;
+}
+}  // namespace
+
+HDependentResults::HDependentResults(std::vector<int32_t> left)
+    : m_outer(InnermostDependents()), m_left(std::move(left)) {
+  InnermostDependents() = this;
+}
+
+HDependentResults::~HDependentResults() { InnermostDependents() = m_outer; }
+
+void HDependentResults::Note(const HUnivMeasData& record) {
+  if (HDependentResults* collector = InnermostDependents()) collector->Take(record);
+}
+
+void HDependentResults::Take(const HUnivMeasData& record) {
+  if (record.itemId < 0 || std::find(m_left.begin(), m_left.end(), record.itemId) != m_left.end()) return;
+  const auto main = std::find_if(record.values.begin(), record.values.end(),
+                                 [](const HResultDataItem& v) { return v.dataItemId == MEAS_VALUE_KIND_MAIN; });
+  const bool has = record.assigned && main != record.values.end() && IsMeasValue(main->number) &&
+                   !IsNoValue(main->number);
+  const auto same = std::find_if(m_computed.begin(), m_computed.end(),
+                                 [&](const HMeasControllerResult& r) { return r.itemId == record.itemId; });
+  if (!has) {
+    if (same != m_computed.end()) m_computed.erase(same);
+    return;
+  }
+  if (same != m_computed.end()) {
+    same->value = main->number;
+    return;
+  }
+  m_computed.push_back({record.itemId, 0, main->number, true, 0});
+}
+
+bool HDependentResults::Has(int32_t itemId) const {
+  return std::find(m_left.begin(), m_left.end(), itemId) != m_left.end() ||
+         std::any_of(m_computed.begin(), m_computed.end(), [&](const HMeasControllerResult& r) { return r.itemId == itemId; });
+}
+
+namespace {
+HMeasStudy* OwningStudy(HObject* node) {
+  for (; node; node = node->GetParent())
+    if (auto* study = dynamic_cast<HMeasStudy*>(node)) return study;
+  return nullptr;
+}
+}  // namespace
+
+std::vector<HMeasControllerResult> CommitMeasResultsWithDependents(HObject& writer,
+                                                                   std::vector<HMeasControllerResult>& results,
+                                                                   const std::vector<int32_t>& left,
+                                                                   int32_t* written) {
+  HDependentResults dependents(left);
+  const int32_t n = CommitMeasResults(results);
+  if (written) *written = n;
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return dependents.Computed();
+  // The exam asks for the items that name a written one; what reads them in
+  // turn, or reads them from another package, is asked for here, in the
+  // order the items read each other, each once.
+  HMeasStudy* study = OwningStudy(&writer);
+  for (int32_t id : DependentCalcItems(results)) {
+    if (dependents.Has(id)) continue;
+    HMeasRecalcRequest request;
+    request.item = id;
+    request.strategy = database->GetStrategy();
+    if (study) {
+      study->OnIncomingResult(request);
+      continue;
+    }
+    // No study (a controller on its own): the same controller computes it.
+    PromptlyCreateInfo info;
+    info.itemId = id;
+    info.bindingIndex = MEAS_RESULT_NONE;
+    info.dataIndex = 0;
+    info.primary = request.strategy;
+    info.destination = request.strategy;
+    info.compute = 1;
+    HPromptlyController promptly(nullptr, info);
+    promptly.Run();
+    if (HUnivMeasData record; promptly.GetDataRecord(id, record)) HDependentResults::Note(record);
+  }
+  return dependents.Computed();
+}
+
 bool HRulerController::BelongsToOperation(int32_t itemId) const {
   return std::any_of(m_results.begin(), m_results.end(), [&](const Result& r) { return r.itemId == itemId; });
 }
@@ -1035,10 +1123,13 @@ void HRulerController::OnRulerFinished() { OnStepComplete(); }
 
 void HRulerController::OnStepComplete() {
   m_complete = true;
-  m_committed += CommitMeasResults(m_results);
+  // What the new values complete is computed by the study as the exam asks
+  // for it, and shown with them.
+  int32_t written = 0;
+  const std::vector<HMeasControllerResult> computed =
+      CommitMeasResultsWithDependents(*this, m_results, m_leftCalcItems, &written);
+  m_committed += written;
   NoteMeasCommits(m_number, m_results);
-  // What the new values complete is shown with them.
-  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results, m_leftCalcItems);
   if (!computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_results;
     shown.insert(shown.end(), computed.begin(), computed.end());

@@ -77,6 +77,40 @@ int32_t UndoMeasCommits(int32_t number);
 // The calculations in `left` are left out: whoever gave them computes them.
 std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
                                                             const std::vector<int32_t>& left = {});
+// What the exam computed again from the values a measurement writes, while
+// it writes them: the study answers each of the exam's recalculation
+// requests with a promptly controller, which notes the item it computed
+// here. The measurement shows these items with its own values instead of
+// computing them a second time. Collectors nest; the innermost one takes
+// the notes. Application thread only.
+class HDependentResults {
+ public:
+  // The calculations in `left` are not taken: whoever gave them shows them.
+  explicit HDependentResults(std::vector<int32_t> left = {});
+  ~HDependentResults();
+  HDependentResults(const HDependentResults&) = delete;
+  HDependentResults& operator=(const HDependentResults&) = delete;
+  // The items computed, each once, where it was first computed, with its
+  // latest value; an item computed again without a value leaves the list.
+  const std::vector<HMeasControllerResult>& Computed() const { return m_computed; }
+  // Whether the item is left out or was computed already.
+  bool Has(int32_t itemId) const;
+  static void Note(const HUnivMeasData& record);
+
+ private:
+  void Take(const HUnivMeasData& record);
+  HDependentResults* m_outer;
+  std::vector<int32_t> m_left;
+  std::vector<HMeasControllerResult> m_computed;
+};
+// Writes the results into the exam (CommitMeasResults); the calculations
+// that read them, in the order they read each other, are computed by the
+// writer's study as incoming results (by a promptly controller of their own
+// without a study). Answers what was computed, in the order first computed.
+std::vector<HMeasControllerResult> CommitMeasResultsWithDependents(HObject& writer,
+                                                                   std::vector<HMeasControllerResult>& results,
+                                                                   const std::vector<int32_t>& left = {},
+                                                                   int32_t* written = nullptr);
 // The calculation's value computed again from the values the exam holds
 // for its inputs; false (value unchanged) when it is no calculation or
 // gives none. Nothing is written.

@@ -402,14 +402,19 @@ void HMeasStudy::OnIncomingResult(const HMeasRecalcRequest& incoming) {
   PromptlyCreateInfo info;
   info.itemId = incoming.item;
   info.bindingIndex = incoming.resultNo;
-  info.dataIndex = incoming.resultNo;
+  // An item computed once, not per repetition, keeps its one value.
+  info.dataIndex = incoming.resultNo == MEAS_RESULT_NONE ? 0 : incoming.resultNo;
   info.primary = incoming.strategy;
   info.destination = incoming.strategy;
   info.qualifier = incoming.qualifier;
   info.compute = 1;
   HMeasControllerBuilder builder(*this);
   std::unique_ptr<HPromptlyController> promptly(builder.CreatePromptlyController(this, info));
-  if (promptly) promptly->Run();
+  if (!promptly) return;
+  promptly->Run();
+  // The measurement whose write asked for the item shows it with its own
+  // values.
+  if (HUnivMeasData record; promptly->GetDataRecord(incoming.item, record)) HDependentResults::Note(record);
 }
 
 HFrmController* HMeasStudy::RestoreFrameMeasurements(HFrmControllerRecord& record) {

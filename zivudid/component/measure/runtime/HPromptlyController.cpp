@@ -48,6 +48,14 @@ void HPromptlyController::EvaluateCalcItems() {
   if (verifier.Verify(table, variant, m_itemId, *def->GetFormula(), m_bindingIndex, &qualifier, kinds)) {
     valid = true;
     value = HCalculator().Evaluate(def->GetFormulaText(), table);
+  } else if (float exam = 0; ComputeExamCalcItem(m_itemId, exam)) {
+    // Inputs the verifier does not find under the item's own package and
+    // qualifier (a formula of one package reading another's items) are the
+    // values the exam holds, each the one its selection names; the item is
+    // kept beside them, under no qualifier.
+    valid = true;
+    value = exam;
+    qualifier = HMeasQualifier();
   }
   HUnivMeasData record;
   record.property1 = variant;

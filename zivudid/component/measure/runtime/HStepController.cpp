@@ -10,6 +10,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 #include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasFormulaEval.h"
@@ -97,9 +99,9 @@ bool HStepController::NextStep() {
   OnStepsDone();
   if (m_composite) FlushResultWindows();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
-  CommitMeasResults(m_calc);
+  const std::vector<HMeasControllerResult> computed = CommitMeasResultsWithDependents(*this, m_calc);
   NoteMeasCommits(m_number, m_calc);
-  if (const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_calc); !computed.empty()) {
+  if (!computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_calc;
     shown.insert(shown.end(), computed.begin(), computed.end());
     PublishMeasResults(*this, m_number, m_name, GetKey(), shown);
@@ -330,6 +332,49 @@ int32_t HHCController::LookupValue(int32_t itemId, const std::string& qualifier)
   // The BPD's answer, kept under both items: the exam is read once.
   const int32_t index = HStepController::LookupValue(kBpdIndexItem, qualifier);
   return CacheValue(kOwnIndexItem, qualifier, index);
+}
+
+void HHCController::PrepareRulerRequest(HRulerRequest& request) {
+  HStepController::PrepareRulerRequest(request);
+  m_command.reset();
+  if (HRulerController* own = CurrentStep()) {
+    HFindHCFunctor find(kBpdTextId);
+    NotifyParent(MEAS_QUERY_FIND, 0, reinterpret_cast<intptr_t>(&find));
+    // A BPD measurement's ruler is the one of its operation, or of its
+    // current step's; it counts for the fetus this head is measured for.
+    const auto measures = [&](const HRuler& ruler) {
+      for (HBaseMeasController* bpd : find.Found()) {
+        int32_t fetus = -1;
+        int32_t key = bpd->GetKey();
+        if (auto* step = dynamic_cast<HStepController*>(bpd)) {
+          fetus = step->GetFetusIndex();
+          if (step->CurrentStep()) key = step->CurrentStep()->GetKey();
+        } else if (auto* ruler = dynamic_cast<HRulerController*>(bpd)) {
+          fetus = ruler->GetFetusIndex();
+        }
+        if (fetus == GetFetusIndex() && (key & 0x7FFF) == ruler.GetOperationId()) return true;
+      }
+      return false;
+    };
+    const std::vector<HRuler*>& rulers = MeasRulerList();
+    for (auto r = rulers.rbegin(); r != rulers.rend(); ++r) {
+      if (!*r || !measures(**r)) continue;
+      HPoint points[2];
+      const int32_t count = (*r)->DescribePoints(points, 2);
+      if (count < 1) break;
+      // Method 5 draws an ellipse; 6, 16 and 30 start from one point.
+      const int32_t method = own->GetMethod();
+      if (method == 5 && count >= 2)
+        m_command = std::make_shared<HEllipseLocationCmd>(points[0], points[1]);
+      else if (method == 6 || method == 16 || method == 30)
+        m_command = std::make_shared<HPointLocationCmd>(points[0]);
+      m_firstPointWord = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(points[0].x)) |
+                                              static_cast<uint32_t>(static_cast<uint16_t>(points[0].y)) << 16);
+      break;
+    }
+  }
+  request.command = m_command;
+  request.firstPointWord = m_firstPointWord;
 }
 
 bool HFindHCFunctor::Test(HObject* node) const {

@@ -16,6 +16,7 @@
 class HCalcOpDef;
 class HCalcItemDefEx;
 class HResultWindowController;
+class HRulerCommand;
 struct HMeasRecalcRequest;
 
 // The letter a measurement number shows beside its calipers and results.
@@ -62,7 +63,7 @@ class HStepController : public HBaseMeasController {
   void CloseController();
   // Clears what the request's sender may not carry over from another
   // step (its controller and extra word).
-  void PrepareRulerRequest(HRulerRequest& request);
+  virtual void PrepareRulerRequest(HRulerRequest& request);
   bool DropOpenRuler() override;
   bool IsGone() const override;
   bool IsComplete() const override;
@@ -134,7 +135,18 @@ class HHCController : public HStepController {
  public:
   using HStepController::HStepController;
   static constexpr int32_t kOwnIndexItem = 112485, kBpdIndexItem = 110515;
+  static constexpr const char* kBpdTextId = "MOPID.OB.BPD";
   int32_t LookupValue(int32_t itemId, const std::string& qualifier) override;
+  // The new ruler starts on the newest BPD ruler of the same fetus: an
+  // ellipse drawn from its first point to its second, a point tool at its
+  // first point; other tools, or no such ruler, start where they are.
+  void PrepareRulerRequest(HRulerRequest& request) override;
+  const HRulerCommand* GetCommand() const { return m_command.get(); }
+  int32_t GetFirstPointWord() const { return m_firstPointWord; }
+
+ private:
+  std::shared_ptr<const HRulerCommand> m_command;
+  int32_t m_firstPointWord = 0;
 };
 
 // Grey-level histogram or profile: the result is a chart (mail 3433), not

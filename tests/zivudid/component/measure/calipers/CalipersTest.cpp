@@ -22,6 +22,7 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
@@ -231,6 +232,55 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   ruler->MoveTo(120, 120);
   ruler->SetPoint(120, 120);
   EXPECT_EQ(listener.values.size(), reported) << "a finished ruler takes no input";
+}
+
+// A placement starts a new ruler on an earlier one's points: a point tool
+// at the point with the pointer beside it, an ellipse drawn from the first
+// point on to the second; a point off the ruler's image (its right and
+// bottom edges are off) leaves the ruler waiting where it was.
+TEST_F(Calipers, APlacementStartsTheRulerOnItsPointsOnlyOnTheImage) {
+  const struct {
+    int32_t method;
+    std::shared_ptr<HRulerCommand> command;
+    bool started;
+    HPoint anchor, cursor;
+  } cases[] = {
+      {1, std::make_shared<HPointLocationCmd>(HPoint(40, 30)), true, {40, 30}, {45, 35}},
+      {5, std::make_shared<HEllipseLocationCmd>(HPoint(60, 70), HPoint(140, 70)), true, {60, 70}, {140, 70}},
+      {1, std::make_shared<HPointLocationCmd>(HPoint(180, 30)), false, {}, {}},
+      {5, std::make_shared<HEllipseLocationCmd>(HPoint(60, 140), HPoint(140, 70)), false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(c.method)));
+    ASSERT_NE(ruler, nullptr);
+    ruler->MoveTo(100, 100);
+    c.command->Apply(*ruler);
+    EXPECT_EQ(ruler->IsStarted(), c.started);
+    if (!c.started) {
+      EXPECT_EQ(ruler->GetCursor(), HPoint(100, 100)) << "untouched";
+      continue;
+    }
+    EXPECT_EQ(ruler->GetCursor(), c.cursor);
+    if (c.method != 5) {
+      HPoint points[1];
+      ASSERT_EQ(ruler->DescribePoints(points, 1), 1);
+      EXPECT_EQ(points[0], c.anchor);
+      continue;
+    }
+    // Drawn on to its width, the ellipse is the one set by hand from the
+    // same two points.
+    std::unique_ptr<HRuler> byHand(CreateCaliperRuler(screen, &view, Request(5)));
+    for (HPoint p : {HPoint(60, 70), HPoint(140, 70), HPoint(140, 50)}) {
+      byHand->MoveTo(p.x, p.y);
+      byHand->SetPoint(p.x, p.y);
+      if (p == HPoint(60, 70)) continue;
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_EQ(ruler->GetDrawer()->ShapePoints(0), byHand->GetDrawer()->ShapePoints(0));
+  }
 }
 
 // An unlabelled second caliper draws with the diagonal cross: the trackball

@@ -404,10 +404,26 @@ TEST_F(ResultAssignTest, TheTopPanelAndOneToSixGroupsLookAsCommitted) {
   EXPECT_EQ(window->GetSelectedGroupId(), kAutoCalcGroup);
   ExpectGolden("assigned-result-top.png", window->GetRect());
   window->SetAllGroups(true);
+  // With every group shown, measurement 1 (the same group id) goes to the
+  // grid and the automatic group stays in its panel: both are shown, and
+  // either one going leaves the other.
+  Publish(Group(kAutoCalcGroup, kDistanceOp, {FloatItem(kDistanceOp, kDistItem, 4.0f, 3001)}));
+  Publish(Group(kAutoCalcGroup, kMeasAutocalcId, {FloatItem(kMeasAutocalcId, kDistItem, 2.75f, 3001)}));
+  Settle();
+  ASSERT_NE(window->GetTopPanel(), nullptr);
+  ASSERT_EQ(window->Groups().size(), 1u);
+  EXPECT_EQ(window->Groups()[0].word1, kDistanceOp);
   HMeasResultGroup gone = Group(kAutoCalcGroup, kMeasAutocalcId, {});
   gone.valid = 0;
-  window->UpdateAutoCalcGroup(gone);
+  Publish(gone);
+  Settle();
   EXPECT_EQ(window->GetTopPanel(), nullptr);
+  EXPECT_EQ(window->Groups().size(), 1u) << "measurement 1 stays";
+  HMeasResultGroup first = Group(kAutoCalcGroup, kDistanceOp, {});
+  first.valid = 0;
+  Publish(first);
+  Settle();
+  EXPECT_TRUE(window->Groups().empty());
   for (int32_t n = 1; n <= 6; ++n) {
     std::vector<HMeasResultItem> items;
     for (int32_t r = 0; r <= n % 3; ++r) items.push_back(FloatItem(kDistanceOp, kDistItem + r, 1.25f * n + r, 3001));

@@ -34,6 +34,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -50,6 +52,8 @@
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "src/kernel/HFormulaCalculator.h"
@@ -930,6 +934,71 @@ TEST_F(Runtime, AStudyMeasuringComputesAnItemTheExamAsksForAgain) {
   if (!after.empty()) {
     EXPECT_FLOAT_EQ(after.back(), 0.523f * 6 * 3 * 4);
   }
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
+// A measurement writing its values: the exam's requests (passed on to the
+// measuring study as the manager does) and the items that read the written
+// ones are computed by the study's promptly controllers, each once, kept as
+// the item's one value and handed back for the measurement to show; an item
+// the measurement leaves to its enclosing calculation is not handed back.
+class RecalcToStudy : public HObject {
+ public:
+  explicit RecalcToStudy(HMeasStudy& study) : HObject(nullptr, HObject::AutoId{}), m_study(study) {
+    SubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER);
+  }
+  ~RecalcToStudy() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != MEAS_MAIL_RECALC) return;
+    ++requests;
+    m_study.OnMeasMail(mail);
+  }
+  int requests = 0;
+
+ private:
+  HMeasStudy& m_study;
+};
+
+TEST_F(Runtime, AMeasurementsWriteHasItsStudyComputeEachReaderOnceAsItsOneValue) {
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  PlainMeasuringStudy study(nullptr, 990130, 0);
+  RequestReader* reader = study.Measure();
+  RecalcToStudy manager(study);
+  auto volumes = [&] {
+    std::vector<HMeasRowData> rows;
+    exam.ReadAllRows(rows);
+    std::vector<std::pair<int32_t, float>> found;
+    for (const HMeasRowData& r : rows)
+      if (r.dataId == kUtVol && r.dataItemId == 0 && r.resultNo >= 0) found.emplace_back(r.resultNo, r.number);
+    return found;
+  };
+  // The second length is a second repetition: the volume reads the
+  // lengths' average, the item's selection.
+  const struct {
+    float length, selected;
+  } rounds[] = {{6, 6}, {8, 7}};
+  for (const auto& [length, selected] : rounds) {
+    SCOPED_TRACE(length);
+    std::vector<HMeasControllerResult> lengths = {
+        {kUtL, 15, length, true}, {kUtH, 15, 3, true}, {kUtW, 15, 4, true}};
+    int32_t written = 0;
+    const std::vector<HMeasControllerResult> computed = CommitMeasResultsWithDependents(*reader, lengths, {}, &written);
+    EXPECT_EQ(written, 3);
+    ASSERT_EQ(computed.size(), 1u);
+    EXPECT_EQ(computed[0].itemId, kUtVol);
+    EXPECT_FLOAT_EQ(computed[0].value, 0.523f * selected * 3 * 4);
+    const auto stored = volumes();
+    ASSERT_EQ(stored.size(), 1u) << "one value, however often the inputs are measured";
+    EXPECT_EQ(stored[0].first, 0);
+    EXPECT_FLOAT_EQ(stored[0].second, 0.523f * selected * 3 * 4);
+  }
+  EXPECT_GT(manager.requests, 0) << "the exam asked the study";
+  std::vector<HMeasControllerResult> again = {{kUtL, 15, 5, true}};
+  EXPECT_TRUE(CommitMeasResultsWithDependents(*reader, again, {kUtVol}).empty()) << "left to the calculation";
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
 }
@@ -2408,6 +2477,84 @@ TEST_F(Runtime, TheSpecialStepControllersAddWhatTheirKindsNeed) {
   EXPECT_EQ(hc.LookupValue(HHCController::kOwnIndexItem, ""), index) << "read once";
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
+}
+
+// A head circumference starts its ellipse on the newest BPD caliper drawn
+// for its fetus: from the diameter's first point to its second, that first
+// point kept as a word; without such a caliper, or with one of another
+// fetus, the ruler starts where it is.
+class FindingParent : public NoticeParent {
+ public:
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == MEAS_QUERY_FIND && record.data) {
+      record.result = reinterpret_cast<intptr_t>(Find(*reinterpret_cast<const HFindFunctor*>(record.data)));
+      return;
+    }
+    if (record.mailId == MEAS_QUERY_FETUS_INDEX) {
+      record.result = fetus;
+      return;
+    }
+    NoticeParent::OnChildNotify(record);
+  }
+  int32_t fetus = -1;
+};
+
+class PlainRulerView : public HRulerView {
+ public:
+  HRect GetImageRegion() override { return HRect(0, 0, 200, 150); }
+  float GetMmPerPixel() override { return 0.1f; }
+};
+
+TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) {
+  constexpr int32_t kEllipseVolume = 100479, kBpd = 115910;  // its one step draws an ellipse
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kEllipseVolume));
+  ASSERT_NE(calc, nullptr);
+  ASSERT_NE(MeasOp(kBpd), nullptr);
+  FindingParent parent;
+  {
+    HHCController hc(&parent, *calc, 4);
+    hc.Start();
+    ASSERT_NE(hc.CurrentStep(), nullptr);
+    EXPECT_EQ(hc.CurrentStep()->GetMethod(), 5);
+    EXPECT_EQ(hc.GetCommand(), nullptr) << "no BPD measured";
+    EXPECT_EQ(hc.GetFirstPointWord(), 0);
+  }
+  HFrameDevice frame(7);  // outlives the screen
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* screen = new HAbstractScreen(&owner, SCREEN_OBJECT_ID, 0, 0, 200, 150);
+  screen->AttachDevice(&frame);
+  PlainRulerView view;
+  HRulerController bpd(&parent, *MeasOp(kBpd), 1, 255);
+  HRulerRequest request;
+  request.reference = 77;
+  request.methodCode = 1;
+  request.operationId = static_cast<int16_t>(kBpd & 0x7FFF);
+  std::unique_ptr<HRuler> line(CreateCaliperRuler(screen, &view, request));
+  ASSERT_NE(line, nullptr);
+  for (HPoint p : {HPoint(40, 30), HPoint(100, 110)}) {
+    line->MoveTo(p.x, p.y);
+    line->SetPoint(p.x, p.y);
+  }
+  MeasRulerList().push_back(line.get());
+  HHCController probe(&parent, *calc, 4);
+  const int32_t own = probe.GetFetusIndex();
+  const struct {
+    int32_t fetus;
+    bool placed;
+  } cases[] = {{own + 1, false}, {own, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fetus);
+    parent.fetus = c.fetus;
+    HHCController hc(&parent, *calc, 4);
+    hc.Start();
+    const auto* ellipse = dynamic_cast<const HEllipseLocationCmd*>(hc.GetCommand());
+    ASSERT_EQ(ellipse != nullptr, c.placed);
+    if (!c.placed) continue;
+    EXPECT_EQ(ellipse->GetFirst(), HPoint(40, 30));
+    EXPECT_EQ(ellipse->GetSecond(), HPoint(100, 110));
+    EXPECT_EQ(hc.GetFirstPointWord(), 40 | 30 << 16);
+  }
+  std::erase(MeasRulerList(), line.get());
 }
 
 // A saved frame's measurement comes back under the study drawn through, a
