@@ -475,10 +475,17 @@ TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
   DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
   ASSERT_FALSE(m->IsInitialized());
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetToolkit(), nullptr);
   m->SetProcessMode(0);
   m->Init();
   IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
   ASSERT_NE(data, nullptr);
+  // The running framework's toolkit makes UIDs below the root it is given.
+  IDcmToolkit* toolkit = DcmInterfaceFactory::GetInstance().GetToolkit();
+  ASSERT_NE(toolkit, nullptr);
+  char uid[65] = {};
+  ASSERT_TRUE(toolkit->GenerateUid(uid, "1.2.3"));
+  EXPECT_EQ(std::string(uid).rfind("1.2.3.", 0), 0u) << uid;
   DcmFrmDataStruct::DcmID root, patient, stray;
   data->CreateNode(root, 0, DcmFrmDataStruct::DcmID());
   ASSERT_FALSE(root.IsEmpty());
@@ -502,6 +509,7 @@ TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
   EXPECT_FALSE(data->SetString(patient, kName, "Rex^Dog"));
   m->Uninit();
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetToolkit(), nullptr);
 }
 
 // Each typed setter puts one value of its kind on the node, the list forms
