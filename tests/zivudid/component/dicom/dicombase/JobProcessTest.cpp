@@ -320,6 +320,9 @@ TEST_F(JobProcessTest, ATransactionHandsEachJobItMadeToItsPipeAndPassesOnLaterLo
       {StorageSCP, "store", false},
   };
   for (const auto& s : services) t.AddRemoteConfig(RemoteOf(s.type, s.name));
+  // No remote end offers these: the making stops at the first.
+  t.AddRemoteConfig(RemoteOf(IncomingAssociation, "not a remote service"));
+  t.AddRemoteConfig(RemoteOf(VerifySCP, "after it"));
   EXPECT_FALSE(t.Commit(nullptr)) << "no pipe yet";
   EXPECT_FALSE(t.HasJobs());
   DcmAsyPipe pipe;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
@@ -1348,8 +1349,15 @@ std::unique_ptr<DcmJob> DcmTransaction::MakeJob(DcmTransaction* owner, int32_t r
 }
 
 bool DcmTransaction::CreateJobsForRemoteConfigs() {
+  static constexpr int32_t kRemoteServices[] = {VerifySCP, StorageSCP, StorageCommitmentSCP, MPPSSCP,   WorklistSCP,
+                                                PrintSCP,  MediaStorage, 15,                  QuerySCP, RetrieveSCP};
   bool made = false;
   for (const DcmRemoteConfig& r : m_remotes) {
+    // A service no remote end offers ends the making: the jobs made so far
+    // still go.
+    if (std::find(std::begin(kRemoteServices), std::end(kRemoteServices), r.service.serviceType) ==
+        std::end(kRemoteServices))
+      break;
     std::unique_ptr<DcmJob> job = MakeJob(this, r.service.serviceType);
     job->SetConfigParam(MakeRemoteJobConfig(r));
     job->SetMutualParam(std::make_unique<DcmMutualParam>());
