@@ -19,6 +19,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmOtherByteOtherWord.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileParse.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
@@ -576,6 +577,82 @@ TEST_F(FileShareDataTest, ATreeImageWhosePixelsDoNotFillItsFramesIsLeftOut) {
   EXPECT_EQ(uid, "1.2.826.0.1.3680043.2.1125.77.1.1");
   EXPECT_EQ(DcmLastErrorRecord::GetInstance().GetErrorCode(), 2);
   delete images;
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// Adds up what a parser reports.
+class ProgressSum : public IDcmFileParse::ProgressNotify {
+ public:
+  void Progress(int32_t added) override { sum += added; }
+  int32_t sum = 0;
+};
+
+// A parser loads a file into the framework's own data set with its pixels
+// left in the file and read from there, and saves a tree's one image as a
+// file that another reader reads back; each whole run reports 100 percent.
+TEST_F(FileShareDataTest, AParserLoadsAFileLeavingItsPixelsThereAndSavesATreesImageAsAFile) {
+  DcmInterfaceFactory& factory = DcmInterfaceFactory::GetInstance();
+  std::unique_ptr<IDcmFileParse> load(factory.CreateFileParse("D:\\in\\mono.dcm", DcmFileParse::LOAD_FILE));
+  ASSERT_NE(load, nullptr);
+  ProgressSum loading;
+  load->SetProgressNotify(&loading);
+  DcmFrmDataStruct::Dataset* loaded = nullptr;
+  ASSERT_TRUE(load->Load(loaded, 0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loading.sum, 100);
+  auto* columns = dynamic_cast<DcmFrmDataStruct::UShortData*>(loaded->FindData(0x00280011, nullptr));
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(columns->GetFirst(), 64);
+  auto* pixel = dynamic_cast<PixelDataImpl*>(loaded->FindData(DcmFrmDataStruct::kPixelDataTag, nullptr));
+  ASSERT_NE(pixel, nullptr);
+  EXPECT_EQ(pixel->GetStorageKind(), PixelDataImpl::kInFile);
+  std::vector<uint8_t> frame(64 * 48);
+  uint32_t count = 0;
+  ASSERT_TRUE(pixel->GetFrame(0, frame.data(), static_cast<uint32_t>(frame.size()), count));
+  EXPECT_EQ(count, frame.size());
+  EXPECT_EQ(frame, Tail(Fixture("mono.dcm"), 64 * 48));
+  DcmFrmDataStruct::Dataset* again = nullptr;
+  EXPECT_TRUE(load->Load(again, 0));
+  EXPECT_EQ(again, loaded);
+  EXPECT_EQ(loading.sum, 100) << "kept, not read again";
+
+  std::unique_ptr<IDcmFileParse> missing(factory.CreateFileParse("D:\\in\\none.dcm", DcmFileParse::LOAD_FILE));
+  DcmFrmDataStruct::Dataset* none = loaded;
+  EXPECT_FALSE(missing->Load(none, 0));
+  EXPECT_EQ(none, nullptr);
+  std::string text;
+  int32_t code = 0;
+  missing->GetLastError(text, code);
+  EXPECT_EQ(text, "DICOM ERR");
+  EXPECT_EQ(code, 16);
+
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID series = tree->CreateNode(3, tree->CreateNode(2, tree->CreateNode(1, root)));
+  ASSERT_FALSE(AddImageNode(*tree, series, 4, {"\x01\x02\x03\x04\x05\x06"}).IsEmpty());
+  MakeFolders(m_root.Host("D:\\out"));
+  std::unique_ptr<IDcmFileParse> save(factory.CreateFileParse("D:\\out\\saved.dcm", DcmFileParse::SAVE_FILE));
+  ProgressSum saving;
+  save->SetProgressNotify(&saving);
+  ASSERT_TRUE(save->Save(root));
+  EXPECT_EQ(saving.sum, 100);
+  EXPECT_FALSE(tree->IsNodeExist(root)) << "the saved tree left the application data";
+  const std::string saved = m_root.Host("D:\\out\\saved.dcm");
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({"dcmftest", saved}, &out), 0) << out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                "import sys, pydicom\n"
+                                "d = pydicom.dcmread(sys.argv[1])\n"
+                                "print(d.SOPInstanceUID, d.pixel_array.flatten().tolist())\n",
+                                saved},
+                               &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "1.2.826.0.1.3680043.2.1125.77.1.4 [1, 2, 3, 4, 5, 6]\n");
+  // A tree that is not there saves nothing, and a failed save leaves no file.
+  EXPECT_FALSE(save->Save(root));
+  struct stat st;
+  EXPECT_NE(stat(saved.c_str(), &st), 0);
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 

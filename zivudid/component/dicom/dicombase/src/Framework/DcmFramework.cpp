@@ -10,6 +10,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileParse.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
@@ -2101,6 +2102,11 @@ IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() {
   return m ? m->GetJobProxy() : nullptr;
 }
 IDcmTransactionQuery* DcmInterfaceFactory::GetTransactionQuery() { return Running(); }
+
+IDcmFileParse* DcmInterfaceFactory::CreateFileParse(const char* path, int32_t type) {
+  DcmFrameworkManager* m = Running();
+  return m && path ? new DcmFileParse(m->GetAppDataManager(), path, type) : nullptr;
+}
 
 IDcmToolkit* DcmInterfaceFactory::GetToolkit() {
   DcmFrameworkManager* m = Running();

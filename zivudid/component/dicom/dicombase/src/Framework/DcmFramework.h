@@ -698,6 +698,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void* m_proxyContext = nullptr;
 };
 
+class IDcmFileParse;
+
 // The application's way in.
 class DcmInterfaceFactory {
  public:
@@ -711,4 +713,8 @@ class DcmInterfaceFactory {
   IDcmTransactionQuery* GetTransactionQuery();
   // The UID maker and folder tools; null outside Init..Uninit.
   IDcmToolkit* GetToolkit();
+  // A new parser of one file (the caller's to delete): type 1 loads it,
+  // 0 saves a tree of the framework's application data into it. Null
+  // outside Init..Uninit.
+  IDcmFileParse* CreateFileParse(const char* path, int32_t type);
 };
