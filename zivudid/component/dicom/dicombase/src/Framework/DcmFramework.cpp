@@ -766,6 +766,10 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   // this processor as the exchange's progress callback.
   const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, uint8_t* buffer, uint32_t size);
   const DcmStatus& Associate(DcmSCU& scu);
+  // What the serving processor does with a job handed to it: a connect
+  // job's connection is served; the framework parks every other provider
+  // job itself, so none comes here.
+  const DcmStatus& HandleJob(DcmJob& job);
   // Serves the accepted connection a connect job carries, from the
   // association to its release.
   const DcmStatus& ProcessNetReceived(DcmJob& job);
@@ -1127,7 +1131,7 @@ const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   m_current = &job;
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
   if (m_kind == SCP) {
-    s = &ProcessNetReceived(job);
+    s = &HandleJob(job);
   } else if (job.Config().m_RemoteServiceType == MediaStorageSCP) {
     s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
   } else {
@@ -1149,6 +1153,14 @@ const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   }
   m_current = nullptr;
   return *s;
+}
+
+const DcmStatus& DcmServiceJobProcessor::HandleJob(DcmJob& job) {
+  if (job.Config().m_serviceKind != IncomingAssociation) {
+    DCM_ASSERT(false);
+    return DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  return ProcessNetReceived(job);
 }
 
 const DcmStatus& DcmServiceJobProcessor::ProcessNetReceived(DcmJob& job) {
