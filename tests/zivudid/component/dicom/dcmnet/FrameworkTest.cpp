@@ -355,6 +355,8 @@ TEST_P(FrameworkTest, FinishingATransactionCancelsOnlyItsSucceededJobs) {
   ASSERT_TRUE(ctrl->FinishTransaction(t));
   ASSERT_TRUE(own.WaitFinal(1));
   EXPECT_EQ(own.States(0), (std::vector<int32_t>{6, 7}));
+  // The job's own listener is told before its transaction's.
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobCancelled));
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2, 6, 7}));
   // Messages are handled in order: once a later transaction's job has
   // ended, the finish has been handled, and the failed job kept its state.
