@@ -4,6 +4,7 @@
 // parameters and image-area tables, the probe opened and its front end
 // started. Stop undoes it, drive root included.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
@@ -21,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -83,6 +86,20 @@ class SimImaging {
     HFeParamFacade::SetMDynamic(65);
   }
   static constexpr int32_t kDepthGainBlock = 18;
+
+  // What the program does as colour is shown: the box's outline puts the
+  // box where a preset without one of its own does (half the B lines and
+  // half the points, about the middle), and the front end fires the box's
+  // lines. Inside the caller's change of parameters, after the scan mode.
+  static void PlaceColourBox() {
+    const auto lines = static_cast<float>(HFeParamCalc::GetInstance()->CalcBLineCount());
+    const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, 0.5f);
+    HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(HCDispLineRange::FirstOf(box))),
+                                      static_cast<int32_t>(std::lround(HCDispLineRange::LastOf(box))));
+    const HCDispPointRange::Image image{0, HCDDispRange::kDisplayPoints - 1, GetFeParaInfo().DisplayScale, 0.0f};
+    const int32_t points = HCDispPointRange::DefaultBox(image, 0.5f, 0.5f);
+    HFeParamFacade::SetCDispPointRange(points & 0xFFFF, points >> 16 & 0xFFFF);
+  }
 
   std::string previousRoot;
   std::unique_ptr<HSimProbe> sim;

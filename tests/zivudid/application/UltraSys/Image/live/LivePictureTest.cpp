@@ -243,6 +243,7 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   HImagingStarter::Instance().Freeze();
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetScanMode(8);
+  SimImaging::PlaceColourBox();
   HFeParamFacade::EndParaChange();
   HImagingStarter::Instance().Unfreeze();
   // The pictures from before the switch are behind these.
@@ -318,6 +319,7 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     HFeParamFacade::BeginParaChange();
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::SetDepth(level);
+    if (mode == 8) SimImaging::PlaceColourBox();
     HFeParamFacade::EndParaChange();
     starter.Unfreeze();
     EXPECT_FALSE(area.Next(8).empty());
