@@ -89,16 +89,19 @@ class SimImaging {
 
   // What the program does as colour is shown: the box's outline puts the
   // box where a preset without one of its own does (half the B lines and
-  // half the points, about the middle), and the front end fires the box's
-  // lines. Inside the caller's change of parameters, after the scan mode.
-  static void PlaceColourBox() {
-    const auto lines = static_cast<float>(HFeParamCalc::GetInstance()->CalcBLineCount());
-    const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, 0.5f);
-    HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(HCDispLineRange::FirstOf(box))),
-                                      static_cast<int32_t>(std::lround(HCDispLineRange::LastOf(box))));
+  // half the points, about the middle; a case may ask for other fractions),
+  // and the front end fires its lines and samples its depth. Inside the
+  // caller's change of parameters, after the scan mode.
+  static void PlaceColourBox(float height = 0.5f, float width = 0.5f) {
+    // The box's lines are the B image's displayed lines.
+    const auto lines = static_cast<float>(HFeImgParam::GetInstance().m_Bc.BLineCount);
+    const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, width);
+    const float first = HCDispLineRange::FirstOf(box), last = HCDispLineRange::LastOf(box);
+    HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(first)), static_cast<int32_t>(std::lround(last)));
     const HCDispPointRange::Image image{0, HCDDispRange::kDisplayPoints - 1, GetFeParaInfo().DisplayScale, 0.0f};
-    const int32_t points = HCDispPointRange::DefaultBox(image, 0.5f, 0.5f);
-    HFeParamFacade::SetCDispPointRange(points & 0xFFFF, points >> 16 & 0xFFFF);
+    const int32_t points = HCDispPointRange::DefaultBox(image, height, 0.5f);
+    const auto top = static_cast<int16_t>(points & 0xFFFF), bottom = static_cast<int16_t>(points >> 16 & 0xFFFF);
+    HFeParamFacade::SetCDispPointRange(top, bottom);
   }
 
   std::string previousRoot;

@@ -421,7 +421,10 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
       m_cPending = false;
       ++m_colourFramesRead;
       std::memcpy(out, m_cFrame.data(), static_cast<size_t>(std::min(kFrameBytes, length)));
-      if (length >= kFrameBytes) KeepFiredColourLocked(out);
+      if (length >= kFrameBytes) {
+        KeepFiredColourLocked(out);
+        KeepColourDepthLocked(out);
+      }
     }
     return shortRead ? length / 2 : length;
   }
@@ -854,6 +857,30 @@ void HSimProbe::KeepFiredColourLocked(uint8_t* frame) const {
     if (i >= first - reach && i <= last + reach) continue;
     std::memset(line, 0x7F, 256);
     std::memset(line + 256, 1, 256);
+  }
+}
+
+void HSimProbe::KeepColourDepthLocked(uint8_t* frame) const {
+  const uint32_t dots = m_ctrl[kColourDotsWord], box = m_ctrl[kColourBoxDepthWord];
+  const auto firstDot = static_cast<int32_t>(dots & 0xFFFF), lastDot = static_cast<int32_t>(dots >> 16);
+  // No range written yet: the whole line.
+  if (lastDot <= firstDot) return;
+  double blind = 0.0;
+  if (m_phantom.LeadBytes() != 0) {
+    // The box's top and bottom stand as many dots apart as its depth in
+    // 420ths gives; the dots before its top that its depth does not
+    // account for lie in the blind area.
+    const auto top = static_cast<int32_t>(box & 0xFFFF), bottom = static_cast<int32_t>(box >> 16);
+    if (bottom > top) blind = firstDot - top * static_cast<double>(lastDot - firstDot) / (bottom - top);
+  }
+  const double first = (firstDot - blind) / kColourDecimation, last = (lastDot - blind) / kColourDecimation;
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    for (int32_t k = 0; k < 256; ++k) {
+      if (k >= first - 0.5 && k <= last + 0.5) continue;
+      line[k] = 0x7F;
+      line[256 + k] = 1;
+    }
   }
 }
 

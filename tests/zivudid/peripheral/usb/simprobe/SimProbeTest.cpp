@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,9 @@ class SimProbeTest : public ::testing::Test {
   // The targets every 10 mm and the vessel's centre at the samples the
   // sampling gives; the B line's sample 0 at line byte faceByte.
   void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
+  // Flow comes back only from the colour samples between the dots the
+  // front end writes; blind: the dots it counts before the face.
+  void ExpectFlowOnlyBetweenTheColourDots(int32_t blind);
   FakeClock clock;
   HSimProbe probe;
   intptr_t dev;
@@ -748,6 +752,49 @@ TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheLinesTheColourFiringsFire) {
   EXPECT_LE(fired.back(), 136 + 4);
   EXPECT_GT(fired.size(), 30u);
 }
+
+void SimProbeTest::ExpectFlowOnlyBetweenTheColourDots(int32_t blind) {
+  // The first and last colour samples with flow on any line (-1 for none).
+  auto flowSamples = [&] {
+    WriteWord(0x1FC00 + 4 * 1, 8);  // B + colour
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 3, 3);
+    std::vector<uint8_t> b, colour;
+    Read(0x20000, b, 0x20000);
+    Read(0x20000, colour, 0x20000);
+    int32_t first = -1, last = -1;
+    for (int32_t i = 0; i < Phantom::kLines; ++i)
+      for (int32_t k = 0; k < 256; ++k)
+        if (colour[2048 + 512 * static_cast<size_t>(i) + 256 + static_cast<size_t>(k)] > 100) {
+          if (first < 0 || k < first) first = k;
+          last = std::max(last, k);
+        }
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return std::pair{first, last};
+  };
+  const auto [top, bottom] = flowSamples();
+  ASSERT_GT(bottom, top + 10) << "the vessel crosses the colour lines";
+  // The front end's dots: two a colour sample (the path halves them), after
+  // the blind ones; the box's depth in 420ths of a depth of 200 samples, the
+  // whole depth on a probe without a blind area.
+  auto sample = [&](int32_t from, int32_t to) {
+    WriteWord(0x8000 + 4 * 68, static_cast<uint32_t>(2 * to + blind) << 16 | static_cast<uint32_t>(2 * from + blind));
+    WriteWord(0x8000 + 4 * 69, blind > 0 ? static_cast<uint32_t>(to * 420 / 200) << 16 | static_cast<uint32_t>(from * 420 / 200)
+                                         : 420u << 16);
+    return flowSamples();
+  };
+  const int32_t middle = (top + bottom) / 2;
+  const auto [from, to] = sample(middle, bottom + 20);
+  EXPECT_NEAR(from, middle, 1) << "the box's top cuts the vessel";
+  EXPECT_EQ(to, bottom);
+  EXPECT_EQ(sample(bottom + 10, bottom + 60).first, -1) << "a box below the vessel holds no flow";
+}
+
+TEST_F(SimProbeTest, FlowComesOnlyFromTheColourDotsPastTheBlindArea) { ExpectFlowOnlyBetweenTheColourDots(5); }
+
+TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheColourDotsCountedFromTheFace) { ExpectFlowOnlyBetweenTheColourDots(0); }
 
 // CW has no pulses: the probe samples CW at the rate whose period (in 40-MHz
 // ticks) the front end writes where a pulsed mode's Zivudid period goes, and
