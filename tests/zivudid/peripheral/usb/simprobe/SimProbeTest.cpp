@@ -574,6 +574,20 @@ class SimProbeTest : public ::testing::Test {
   // The targets every 10 mm and the vessel's centre at the samples the
   // sampling gives; the B line's sample 0 at line byte faceByte.
   void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
+  // One B + colour frame scanned and read: its colour frame, lines after
+  // the 2048-byte preamble.
+  std::vector<uint8_t> ColourFrame() {
+    WriteWord(0x1FC00 + 4 * 1, 8);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 3, 3);
+    std::vector<uint8_t> b, colour;
+    Read(0x20000, b, 0x20000);
+    Read(0x20000, colour, 0x20000);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return colour;
+  }
   // Flow comes back only from the colour samples between the dots the
   // front end writes; blind: the dots it counts before the face.
   void ExpectFlowOnlyBetweenTheColourDots(int32_t blind);
@@ -722,20 +736,12 @@ TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheLinesTheColourFiringsFire) {
   // The lines with flow in a colour frame: those whose power rises above
   // the noise anywhere.
   auto flowLines = [&] {
-    WriteWord(0x1FC00 + 4 * 1, 8);  // B + colour
-    WriteWord(0x1FC00 + 4 * 15, 5);
-    Status();
-    clock.Advance(10);
-    EXPECT_EQ(Status() & 3, 3);
-    std::vector<uint8_t> b, colour;
-    Read(0x20000, b, 0x20000);
-    Read(0x20000, colour, 0x20000);
+    const std::vector<uint8_t> colour = ColourFrame();
     std::vector<int32_t> lines;
     for (int32_t i = 0; i < Phantom::kLines; ++i) {
       const uint8_t* power = colour.data() + 2048 + 512 * i + 256;
       if (std::any_of(power, power + 256, [](uint8_t v) { return v > 100; })) lines.push_back(i);
     }
-    WriteWord(0x1FC00 + 4 * 15, 4);
     return lines;
   };
   const std::vector<int32_t> all = flowLines();
@@ -756,14 +762,7 @@ TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheLinesTheColourFiringsFire) {
 void SimProbeTest::ExpectFlowOnlyBetweenTheColourDots(int32_t blind) {
   // The first and last colour samples with flow on any line (-1 for none).
   auto flowSamples = [&] {
-    WriteWord(0x1FC00 + 4 * 1, 8);  // B + colour
-    WriteWord(0x1FC00 + 4 * 15, 5);
-    Status();
-    clock.Advance(10);
-    EXPECT_EQ(Status() & 3, 3);
-    std::vector<uint8_t> b, colour;
-    Read(0x20000, b, 0x20000);
-    Read(0x20000, colour, 0x20000);
+    const std::vector<uint8_t> colour = ColourFrame();
     int32_t first = -1, last = -1;
     for (int32_t i = 0; i < Phantom::kLines; ++i)
       for (int32_t k = 0; k < 256; ++k)
@@ -771,7 +770,6 @@ void SimProbeTest::ExpectFlowOnlyBetweenTheColourDots(int32_t blind) {
           if (first < 0 || k < first) first = k;
           last = std::max(last, k);
         }
-    WriteWord(0x1FC00 + 4 * 15, 4);
     return std::pair{first, last};
   };
   const auto [top, bottom] = flowSamples();
