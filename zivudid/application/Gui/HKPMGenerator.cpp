@@ -24,9 +24,9 @@ constexpr uint16_t kGenQuery = 9;
 constexpr uint16_t kGenAnyImage = 10, kGenBImage = 0;
 constexpr uint16_t kGenVolumeAvailable = 24;
 // Image-side objects that answer for an image's probe.
-constexpr int32_t kGenMTransmitter = 3795, kGenCwTransmitter = 3812, kGenAmTransmitter = 3884;
+constexpr int32_t kGenMTransmitter = M_TRANSMITTER_ID, kGenCwTransmitter = CW_TRANSMITTER_ID, kGenAmTransmitter = 3884;
 constexpr int32_t kGenVolumeRenderImage = VolumeRenderMail::kRenderImageId, kGenWideViewImage = 3745;
-constexpr int32_t kGenWideViewCapture = 3838, kGenCapturing = 25084;
+constexpr int32_t kGenWideViewCapture = WIDE_VIEW_CAPTURE_ID, kGenCapturing = WIDE_VIEW_MAIL_CAPTURING;
 constexpr int32_t kGenBiopsyGuide = 25265;
 
 int32_t GenAsk(int32_t receiver, int32_t mail, uint16_t param = 0, intptr_t data = 0) {
