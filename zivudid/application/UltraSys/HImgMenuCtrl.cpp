@@ -603,9 +603,10 @@ bool MenuLinked(HObject& asker, int32_t mail, const HModeImage* image) {
 }
 }  // namespace
 
-// "Freeze#03" (53383) is the imaging root's: it enables the key while
-// live and disables it frozen with every freeze and unfreeze, so the keys
-// here leave it alone.
+// Two keys are left to their owners: "Freeze#03" (53383) is the imaging
+// root's, which enables it while live and disables it frozen with every
+// freeze and unfreeze; 53432 is also the touch pad's 3D/4D, which enters
+// the volume from live B and must stay usable there.
 void HImgMenuCtrl::UpdateLiveKeys(const HDispModeRecord& r) {
   const MenuKeyTerms t = MenuTermsOf(r, *this);
   const int32_t c = MenuColourOf(t.inspected);
@@ -625,7 +626,6 @@ void HImgMenuCtrl::UpdateLiveKeys(const HDispModeRecord& r) {
   SetEnabled(53559, (r.hasAm || (!t.kinds.Any() && !t.ecgTrace)) && !r.hasPw && !r.hasCw && !tvd &&
                         !r.hasVolumePreview);
   SetEnabled(53253, !r.hasAm);
-  SetEnabled(53432, r.modeId == 28674);
   SetEnabled(53437, t.volumeRender);
   SetEnabled(53516, t.roiReset);
   SetEnabled(53762, t.volumeRender);
@@ -672,7 +672,6 @@ void HImgMenuCtrl::UpdateFrozenKeys(const HDispModeRecord& r) {
   SetEnabled(53698, MenuLinked(*this, kMenuEcgLinked, ecgOf) && !t.roiReset && !t.volumeRender);
   SetEnabled(53559, r.hasAm || (amLinked && !reviewKind1 && !t.ecgTrace && !t.compare && !auxMode));
   SetEnabled(53253, !r.hasAm && !(t.compare || (reviewKind1 && r.modeId != 28672)));
-  SetEnabled(53432, false);
   SetEnabled(53437, t.volumeRender);
   SetEnabled(53516, t.roiReset);
   SetEnabled(53762, t.volumeRender);

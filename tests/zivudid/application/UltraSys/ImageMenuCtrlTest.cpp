@@ -271,7 +271,6 @@ TEST_F(ImageMenuCtrlTest, ThePhysioKeyShowsThePhysioMenuOnlyWhileThePhysioDispla
   HECGImgQueryProxy proxy(nullptr, ecgPara, ecgDisp);
   Answerer ecg(DispModeIds::kEcgTransmitter, IMG_MAIL_QUERY_PROXY);
   ecg.answer = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&proxy));
-  Answerer physioCtrl(PHYSIO_CONTROLLER_ID, 0);
   SingleB(4353);
   Start();
   Publish(PHYSIO_FUNC_MONITOR_ID, MAIL_PHYSIO_MODULE_PRESENT, 1);
@@ -319,7 +318,7 @@ TEST_F(ImageMenuCtrlTest, TheKeysAndLampsFollowTheDisplayModeRecord) {
        {{53572, true}, {53279, true}}},
       {"frozen PW with TVD", 16388, true, 0, 1, false, false, {{53616, true}}, {{53572, false}}},
       {"volume render", 28672, true, 0, -1, false, false,
-       {{53437, true}, {53762, true}, {53764, true}, {53432, false}, {53378, true}}, {}},
+       {{53437, true}, {53762, true}, {53764, true}, {53378, true}}, {}},
   };
   Start();
   for (const Case& c : cases) {
