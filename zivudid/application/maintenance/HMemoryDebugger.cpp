@@ -1,6 +1,11 @@
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -88,12 +93,12 @@ class HHelpCommand : public HShellCommand {
  public:
   explicit HHelpCommand(std::string arguments) : m_arguments(std::move(arguments)) {
     m_list = "Support command list as below\n";
-    for (const std::string& name : HShellCommandRegistry::Instance().GetCommandNames()) m_list += name + " ";
+    for (const std::string& name : HShellCommandManager::Instance().GetCommandNames()) m_list += name + " ";
     m_list += "\nMore detailed command help see also\nhelp <command>";
   }
   std::string Execute() override {
     if (m_arguments.empty()) return m_list;
-    const char* usage = HShellCommandRegistry::Instance().GetUsage(m_arguments);
+    const char* usage = HShellCommandManager::Instance().GetUsage(m_arguments);
     return usage ? usage : "Unsupported command.";
   }
 
@@ -199,6 +204,17 @@ class HMemoryFileCommand : public HShellCommand {
   bool m_toFile;
 };
 
+// upload: board memory into a file.
+class HDumpCommand : public HMemoryFileCommand {
+ public:
+  explicit HDumpCommand(const std::string& arguments) : HMemoryFileCommand(arguments, true) {}
+};
+// download: a file into board memory.
+class HUpdateCommand : public HMemoryFileCommand {
+ public:
+  explicit HUpdateCommand(const std::string& arguments) : HMemoryFileCommand(arguments, false) {}
+};
+
 // The I2C commands only check their numbers: no bus is reached.
 class HI2CCommand : public HShellCommand {
  public:
@@ -214,6 +230,16 @@ class HI2CCommand : public HShellCommand {
 
  private:
   std::string m_result;
+};
+
+// iicr takes the base and the offset, iicw the data as well.
+class HI2CReadCommand : public HI2CCommand {
+ public:
+  explicit HI2CReadCommand(const std::string& arguments) : HI2CCommand(arguments, 2) {}
+};
+class HI2CWriteCommand : public HI2CCommand {
+ public:
+  explicit HI2CWriteCommand(const std::string& arguments) : HI2CCommand(arguments, 3) {}
 };
 
 // The multi-function board's configuration flash into a file.
@@ -274,12 +300,114 @@ class HExitCommand : public HShellCommand {
   }
 };
 
+HSystemKeyHook g_systemKeyHook = nullptr;
+
+// syskey and shellapp take exactly "on" or "off", in any case.
+enum class OnOff { On, Off, Invalid };
+OnOff OnOffOf(const std::string& arguments) {
+  if (CompareNoCase(arguments.c_str(), "on") == 0) return OnOff::On;
+  if (CompareNoCase(arguments.c_str(), "off") == 0) return OnOff::Off;
+  return OnOff::Invalid;
+}
+
+// syskey: the window grabs the keyboard, so that the desktop's own key
+// combinations reach the program instead of the desktop ("off" masks them).
+class HDisableSysKeyCommand : public HShellCommand {
+ public:
+  explicit HDisableSysKeyCommand(const std::string& arguments) {
+    const OnOff choice = OnOffOf(arguments);
+    m_invalid = choice == OnOff::Invalid;
+    m_mask = choice == OnOff::Off;
+  }
+  std::string Execute() override {
+    if (m_invalid) return "Invalid paramters.";
+    if (g_systemKeyHook) g_systemKeyHook(m_mask);
+    return m_mask ? "Disable Windows SysKey." : "Enable Windows SysKey.";
+  }
+
+ private:
+  bool m_mask = false, m_invalid = false;
+};
+
+// shellapp: what the desktop session starts at logon. "on" puts an
+// autostart entry for the application monitor ("quorvan" beside this
+// program) or, without it, for this program; "off" takes the entry away and
+// the session starts its own desktop again.
+class HShellAppCommand : public HShellCommand {
+ public:
+  explicit HShellAppCommand(const std::string& arguments) {
+    const OnOff choice = OnOffOf(arguments);
+    m_invalid = choice == OnOff::Invalid;
+    m_on = choice == OnOff::On;
+  }
+  std::string Execute() override {
+    if (m_invalid) return kInvalidParameters;
+    std::error_code error;
+    const std::filesystem::path entry = ShellAppEntryPath();
+    if (entry.empty()) return "Cannot execute.";
+    if (!m_on) {
+      std::filesystem::remove(entry, error);
+      return error ? "Cannot execute." : "It take effect after restarting.";
+    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "Cannot execute.";
+    const std::filesystem::path monitor = self.parent_path() / "quorvan";
+    const std::filesystem::path program = std::filesystem::is_regular_file(monitor, error) ? monitor : self;
+    return WriteEntry(entry, program) ? "It take effect after restarting." : "Cannot execute.";
+  }
+
+ private:
+  // A desktop entry's Exec quotes its program; these characters are escaped
+  // inside the quotes.
+  static std::string Quoted(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\";
+      out += c;
+    }
+    return out + "\"";
+  }
+  static bool WriteEntry(const std::filesystem::path& entry, const std::filesystem::path& program) {
+    std::error_code error;
+    std::filesystem::create_directories(entry.parent_path(), error);
+    if (error) return false;
+    // The entry replaces the old one whole, or the old one stays.
+    const std::filesystem::path staged = entry.string() + ".new";
+    {
+      std::ofstream out(staged, std::ios::trunc);
+      out << "[Desktop Entry]\nType=Application\nName=Halcyra\nExec=" << Quoted(program.string())
+          << "\nX-GNOME-Autostart-enabled=true\n";
+      out.close();
+      if (!out) {
+        std::filesystem::remove(staged, error);
+        return false;
+      }
+    }
+    std::filesystem::rename(staged, entry, error);
+    if (error) std::filesystem::remove(staged, error);
+    return !error;
+  }
+  bool m_on = false, m_invalid = false;
+};
+
 template <typename Command>
 HShellCommandFactory Make() {
   return [](const std::string& arguments) -> HShellCommand* { return new Command(arguments); };
 }
 
 }  // namespace
+
+void SetSystemKeyHook(HSystemKeyHook hook) { g_systemKeyHook = hook; }
+
+std::filesystem::path ShellAppEntryPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (config && *config == '/') folder = config;
+  else if (home && *home == '/') folder = std::filesystem::path(home) / ".config";
+  else return {};
+  return folder / "autostart" / "halcyra-shell.desktop";
+}
 
 std::string ServiceFilePath(const std::string& name) {
   if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos) return {};
@@ -357,7 +485,7 @@ bool HReadBatCommand::Build(std::string& error) {
     error = "EMPTY BATCH FILE";
     return false;
   }
-  for (const std::string& line : lines) m_children.push_back(CreateShellCommand(line.c_str()));
+  for (const std::string& line : lines) m_children.push_back(ParseShellCommand(line.c_str()));
   return true;
 }
 
@@ -366,19 +494,19 @@ bool HReadBatCommand::Build(std::string& error) {
 HMemoryDebugger::HMemoryDebugger(HObject* parent) : HShell(parent, kId) { RegisterCommands(); }
 
 void HMemoryDebugger::RegisterCommands() {
-  HShellCommandRegistry& r = HShellCommandRegistry::Instance();
+  HShellCommandManager& r = HShellCommandManager::Instance();
   r.Clear();
   r.Register("help", Make<HHelpCommand>(), false, "help [<command>]");
   r.Register("read", Make<HReadCommand>(), true, "read {-b | -w | -l} <Hexadecimal Address>");
   r.Register("write", Make<HWriteCommand>(), true, "write {-b | -w | -l} <Hexadecimal Address> <Hexadecimal Data>");
-  r.Register("upload", [](const std::string& a) -> HShellCommand* { return new HMemoryFileCommand(a, true); }, true,
+  r.Register("upload", Make<HDumpCommand>(), true,
              "upload {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
-  r.Register("download", [](const std::string& a) -> HShellCommand* { return new HMemoryFileCommand(a, false); },
-             true, "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
-  r.Register("iicr", [](const std::string& a) -> HShellCommand* { return new HI2CCommand(a, 2); }, false,
-             "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
-  r.Register("iicw", [](const std::string& a) -> HShellCommand* { return new HI2CCommand(a, 3); }, false,
-             "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("download", Make<HUpdateCommand>(), true,
+             "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
+  r.Register("iicr", Make<HI2CReadCommand>(), false, "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("iicw", Make<HI2CWriteCommand>(), false, "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("syskey", Make<HDisableSysKeyCommand>(), true, "syskey {on | off}");
+  r.Register("shellapp", Make<HShellAppCommand>(), true, "shellapp {on | off}");
   r.Register("exit", [](const std::string&) -> HShellCommand* { return new HExitCommand; }, false, "exit");
   r.Register("readbat", [](const std::string& a) -> HShellCommand* { return new HReadBatCommand(a); }, false,
              "readbat <file path>");
@@ -405,20 +533,20 @@ void HMemoryDebugger::OnMail(HMessage& r) {
   m_running = false;
 }
 
-void HMemoryDebugger::Begin() {
+void HMemoryDebugger::OpenConsole() {
   auto* console = new HVirtualConsole(nullptr, (ScreenWidth - 640) / 2, 0, 640, 120);
   m_console = console;
   console->Show();
 }
 
-void HMemoryDebugger::End() {
+void HMemoryDebugger::CloseConsole() {
   delete m_console;
   m_console = nullptr;
 }
 
 HVirtualConsole* HMemoryDebugger::GetConsole() const { return dynamic_cast<HVirtualConsole*>(m_console); }
 
-HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return CreateShellCommand(line); }
+HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return ParseShellCommand(line); }
 
 std::string HMemoryDebugger::GetPrompt() { return Translate("Memory Debugger>"); }
 

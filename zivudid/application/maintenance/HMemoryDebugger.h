@@ -5,6 +5,7 @@
 // flash resolve only then. Files the commands write or read are plain
 // names inside the service folder, never paths the typist chooses.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ class HMemoryDebugger : public HShell {
 
   explicit HMemoryDebugger(HObject* parent);
   void OnMail(HMessage& record) override;
-  void Begin() override;
-  void End() override;
+  void OpenConsole() override;
+  void CloseConsole() override;
   HShellCommand* ParseCommand(const char* line) override;
   std::string GetPrompt() override;
 
@@ -67,6 +68,15 @@ class HReadBatCommand : public HCompositeCommand {
 // The service folder (setting "ServiceDataDir") and a plain name inside
 // it; empty for a name that is not plain.
 std::string ServiceFilePath(const std::string& name);
+
+// syskey's way to the window: true masks the desktop's system keys (the
+// window grabs the keyboard), false gives them back. Main installs the
+// presenter's; without a hook syskey only answers.
+using HSystemKeyHook = void (*)(bool mask);
+void SetSystemKeyHook(HSystemKeyHook hook);
+// The autostart entry shellapp writes ($XDG_CONFIG_HOME, else ~/.config,
+// "autostart/halcyra-shell.desktop"); empty when neither names a folder.
+std::filesystem::path ShellAppEntryPath();
 
 // The key's function item in the catalogue.
 void RegisterDebugShellItem();

@@ -4,7 +4,10 @@
 // commands need.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +34,11 @@ class DebugShell : public ::testing::Test {
   }
   ~DebugShell() override {
     SetServiceShellAllowed(false);
-    HShellCommandRegistry::Instance().Clear();
+    HShellCommandManager::Instance().Clear();
     HEnvironmentConfig::Instance().Reset();
   }
   static std::string Run(const std::string& line) {
-    std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
+    std::unique_ptr<HShellCommand> command(ParseShellCommand(line.c_str()));
     return command->Execute();
   }
   template <size_t N>
@@ -49,7 +52,7 @@ class DebugShell : public ::testing::Test {
 };
 
 TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
-  const std::vector<std::string> names = HShellCommandRegistry::Instance().GetCommandNames();
+  const std::vector<std::string> names = HShellCommandManager::Instance().GetCommandNames();
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[0], "help");
   EXPECT_EQ(names[1], "read");
@@ -70,7 +73,7 @@ TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
   RunCases(cases);
   // A second shell's table replaces the first.
   HMemoryDebugger::RegisterCommands();
-  EXPECT_EQ(HShellCommandRegistry::Instance().GetCommandNames(), names);
+  EXPECT_EQ(HShellCommandManager::Instance().GetCommandNames(), names);
 }
 
 TEST_F(DebugShell, ABatchFileRunsEachUsedLineInEveryLineEndForm) {
@@ -149,6 +152,51 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
   EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
   EXPECT_EQ(Run("upload -l 2000 3 out.bin"), "OK");
   EXPECT_EQ(root.ReadFile("D:\\T7\\Service\\out.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\0\0", 12));
+}
+
+// syskey and shellapp take "on" or "off" whole, in any case. syskey hands
+// the mask to the window; shellapp puts the session's autostart entry for
+// this program (no monitor program beside it) or takes it away.
+TEST_F(DebugShell, SyskeyMasksThroughTheWindowAndShellappChoosesTheLogonProgram) {
+  static std::vector<bool> masks;
+  masks.clear();
+  SetSystemKeyHook([](bool mask) { masks.push_back(mask); });
+  const char* kept = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptValue = kept ? kept : "";
+  const std::filesystem::path config = std::filesystem::path(root.Path()) / "config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::filesystem::path entry = config / "autostart" / "halcyra-shell.desktop";
+  EXPECT_EQ(ShellAppEntryPath(), entry);
+  const LineCase cases[] = {
+      {"syskey OFF", "Disable Windows SysKey."},
+      {"syskey on", "Enable Windows SysKey."},
+      {"syskey off ", "Invalid paramters."},
+      {"syskey", "Invalid paramters."},
+      {"shellapp maybe", "Invalid parameters."},
+      {"shellapp off", "It take effect after restarting."},
+  };
+  RunCases(cases);
+  EXPECT_EQ(masks, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_EQ(Run("shellapp ON"), "It take effect after restarting.");
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_NE(text.find("\nExec=\"" + self + "\"\n"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
+  EXPECT_EQ(Run("shellapp off"), "It take effect after restarting.");
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  // A file where the autostart folder belongs: nothing can be written.
+  std::ofstream(config / "autostart-blocker").close();
+  std::filesystem::remove_all(config / "autostart");
+  std::filesystem::rename(config / "autostart-blocker", config / "autostart");
+  EXPECT_EQ(Run("shellapp on"), "Cannot execute.");
+  if (kept) {
+    setenv("XDG_CONFIG_HOME", keptValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  SetSystemKeyHook(nullptr);
 }
 
 }  // namespace
