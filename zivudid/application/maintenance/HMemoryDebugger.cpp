@@ -13,6 +13,7 @@
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/maintenance/HImagingCommands.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -35,17 +36,6 @@ constexpr int64_t kMaxTransferBytes = 16 * 1024 * 1024;
 // The front-end control block: 256 words written to the probe as one block.
 constexpr uint32_t kControlBlockBytes = 1024, kControlBlockWords = 256, kProbeRegisterBase = 0x10000;
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsWhiteSpace(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 // A hexadecimal number, "0x" allowed; false when the word is none.
 bool ParseHex(const std::string& word, uint32_t& value) {
@@ -109,7 +99,7 @@ class HHelpCommand : public HShellCommand {
 class HReadCommand : public HShellCommand {
  public:
   explicit HReadCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
     if (m_width != Width::Invalid && w.size() > 1) ParseHex(w[1], m_address);
   }
@@ -132,7 +122,7 @@ class HReadCommand : public HShellCommand {
 class HWriteCommand : public HShellCommand {
  public:
   explicit HWriteCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
     if (m_width == Width::Invalid) return;
     if (w.size() > 1) ParseHex(w[1], m_address);
@@ -163,7 +153,7 @@ class HWriteCommand : public HShellCommand {
 class HMemoryFileCommand : public HShellCommand {
  public:
   HMemoryFileCommand(const std::string& arguments, bool toFile) : m_toFile(toFile) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0].substr(0, 2));
     if (w.size() > 1) ParseHex(w[1], m_address);
     if (w.size() > 2) ParseDecimal(w[2], m_count);
@@ -219,7 +209,7 @@ class HUpdateCommand : public HMemoryFileCommand {
 class HI2CCommand : public HShellCommand {
  public:
   HI2CCommand(const std::string& arguments, int32_t numbers) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     uint32_t v[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (int32_t i = 0; i < numbers && i < static_cast<int32_t>(w.size()); ++i)
       if (!ParseHex(w[static_cast<size_t>(i)], v[i])) v[i] = 0xFFFFFFFFu;
@@ -247,7 +237,7 @@ class HReadFp1Command : public HShellCommand {
  public:
   static constexpr const char* kUsage = "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>";
   explicit HReadFp1Command(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
     if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
     if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
@@ -276,7 +266,7 @@ class HReadFp1Command : public HShellCommand {
 class HScriptFileCommand : public HShellCommand {
  public:
   explicit HScriptFileCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_path = w[0].substr(0, 255);
   }
   std::string Execute() override {
@@ -409,6 +399,18 @@ std::filesystem::path ShellAppEntryPath() {
   return folder / "autostart" / "halcyra-shell.desktop";
 }
 
+std::vector<std::string> ShellWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsWhiteSpace(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
 std::string ServiceFilePath(const std::string& name) {
   if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos) return {};
   for (unsigned char c : name)
@@ -496,7 +498,11 @@ HMemoryDebugger::HMemoryDebugger(HObject* parent) : HShell(parent, kId) { Regist
 void HMemoryDebugger::RegisterCommands() {
   HShellCommandManager& r = HShellCommandManager::Instance();
   r.Clear();
+  const auto fixed = [](const char* answer) {
+    return [answer](const std::string&) -> HShellCommand* { return new HFixedAnswerCommand(answer); };
+  };
   r.Register("help", Make<HHelpCommand>(), false, "help [<command>]");
+  r.Register("scan", fixed(kInvalidParameters), true, "scan {go | halt}");
   r.Register("read", Make<HReadCommand>(), true, "read {-b | -w | -l} <Hexadecimal Address>");
   r.Register("write", Make<HWriteCommand>(), true, "write {-b | -w | -l} <Hexadecimal Address> <Hexadecimal Data>");
   r.Register("upload", Make<HDumpCommand>(), true,
@@ -505,13 +511,29 @@ void HMemoryDebugger::RegisterCommands() {
              "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
   r.Register("iicr", Make<HI2CReadCommand>(), false, "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
   r.Register("iicw", Make<HI2CWriteCommand>(), false, "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("savecine", fixed("sorry, do not support this command anymore :("), true,
+             "savecine {-bc | -mc | -pw | -cw} <file name>");
+  r.Register("probehotplug", Make<HProbeHotPlugCommand>(), true,
+             "probehotplug {0 | 1}, 0 is disabled, and 1 is enabled");
+  r.Register("getallparaforfpga", fixed("Get data OK."), true, "getallparaforfpga");
+  r.Register("savefpga", Make<HSaveFpgaCommand>(), true, "savefpga <outdir>");
+  r.Register("podcomp", Make<HPidCompareCommand>(), true, "podcomp <pod dir1> <pod dir2>");
+  r.Register("cinetest", fixed("invalid action"), true, "\"cinetest save\" or \"cine load");
+  r.Register("dsppoddump", fixed("Not Support Command."), true, "dsppoddump <filename>");
+  r.Register("savepara", Make<HSaveParaCommand>(), true, "savepara <outdir>");
   r.Register("syskey", Make<HDisableSysKeyCommand>(), true, "syskey {on | off}");
   r.Register("shellapp", Make<HShellAppCommand>(), true, "shellapp {on | off}");
   r.Register("exit", [](const std::string&) -> HShellCommand* { return new HExitCommand; }, false, "exit");
+  r.Register("powertest", Make<HAPowerTestModeCommand>(), true,
+             "powertest <realtime | fda> <scanmode{B | C | D}>");
   r.Register("readbat", [](const std::string& a) -> HShellCommand* { return new HReadBatCommand(a); }, false,
              "readbat <file path>");
   r.Register("dumpfp1", Make<HReadFp1Command>(), true, HReadFp1Command::kUsage);
+  r.Register("testmode", Make<HTestModeCommand>(), true, "testmode {-on | -off}");
+  r.Register("infoswitch", Make<HSwitchDebugInfoCommand>(), true,
+             "infoswitch {on | off}, on make debug information show, and off make debug information hide");
   r.Register("scriptfile", Make<HScriptFileCommand>(), true, "scriptfile <file name>");
+  r.Register("saveimg", fixed("Command Can't be supported!\n"), true, "saveimg {-on | -off | outdir}");
 }
 
 void HMemoryDebugger::OnMail(HMessage& r) {

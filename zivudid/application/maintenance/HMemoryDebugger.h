@@ -65,6 +65,9 @@ class HReadBatCommand : public HCompositeCommand {
   std::string m_path;
 };
 
+// The words of a command's argument text, split at white space.
+std::vector<std::string> ShellWords(const std::string& text);
+
 // The service folder (setting "ServiceDataDir") and a plain name inside
 // it; empty for a name that is not plain.
 std::string ServiceFilePath(const std::string& name);

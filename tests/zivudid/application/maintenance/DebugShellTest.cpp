@@ -4,6 +4,7 @@
 // commands need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,10 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -54,8 +58,12 @@ class DebugShell : public ::testing::Test {
 TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
   const std::vector<std::string> names = HShellCommandManager::Instance().GetCommandNames();
   ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[0], "help");
-  EXPECT_EQ(names[1], "read");
+  // The table's order: help first, the scan switch, then the registers.
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), (std::vector<std::string>{"help", "scan", "read"}));
+  const size_t syskey = std::find(names.begin(), names.end(), "syskey") - names.begin();
+  ASSERT_LT(syskey + 2, names.size());
+  EXPECT_EQ(names[syskey + 1], "shellapp");
+  EXPECT_EQ(names[syskey + 2], "exit");
   std::string list = "Support command list as below\n";
   for (const std::string& n : names) list += n + " ";
   list += "\nMore detailed command help see also\nhelp <command>";
@@ -152,6 +160,83 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
   EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
   EXPECT_EQ(Run("upload -l 2000 3 out.bin"), "OK");
   EXPECT_EQ(root.ReadFile("D:\\T7\\Service\\out.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\0\0", 12));
+}
+
+// Stands in for the scan-mode parameter: its current code.
+class ScanModeAnswer : public HObject {
+ public:
+  ScanModeAnswer() : HObject(nullptr, SCAN_MODE_PARAMETER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == SCAN_MODE_MAIL && r.param == ParaOp::kQuery) r.result = code;
+  }
+  int32_t code = 0;
+};
+
+// The imaging side's commands: the power test asks the scan mode only for a
+// letter it knows, infoswitch takes its words as typed, the dump folders
+// and the compared folders are plain names of the service folder, and the
+// commands that no longer act say so.
+TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompareProbeData) {
+  ScanModeAnswer scanMode;
+  const struct {
+    int32_t code;
+    const char* line;
+    const char* answer;
+  } powerCases[] = {
+      {9, "powertest fda B", "OK!"},          {2, "powertest fda B", "wrong scan mode!"},
+      {2, "powertest fda X", "OK!"},          {18, "powertest realtime c", "OK!"},
+      {8, "powertest realtime D", "wrong scan mode!"}, {7, "powertest fda d", "OK!"},
+  };
+  for (const auto& c : powerCases) {
+    SCOPED_TRACE(c.line);
+    scanMode.code = c.code;
+    EXPECT_EQ(Run(c.line), c.answer);
+  }
+  root.WriteFile("D:\\T7\\Service\\A\\x.pod", "same");
+  root.WriteFile("D:\\T7\\Service\\A\\y.pod", "ours");
+  root.WriteFile("D:\\T7\\Service\\B\\x.pod", "same");
+  root.WriteFile("D:\\T7\\Service\\B\\y.pod", "them");
+  root.WriteFile("D:\\T7\\Service\\C\\z.pod", "longer");
+  root.WriteFile("D:\\T7\\Service\\D\\z.pod", "short");
+  std::filesystem::create_directories(root.Host("D:\\T7\\Service\\E"));
+  const LineCase cases[] = {
+      {"infoswitch", "Please Put in <infoswitch on> or <infoswitch off> "},
+      {"infoswitch ON", "Parameter is wrong!"},
+      {"infoswitch on", "Debuger Information is on!"},
+      {"infoswitch off", "Debuger Information is off!"},
+      {"savefpga", "Invalid out directory."},
+      {"savefpga ..\\up", "Invalid out directory."},
+      {"savefpga fpgadump\\\\", "Dump failed."},
+      {"savepara C:\\para", "Invalid path.\n"},
+      {"savepara para", "Saved successfully.\n"},
+      {"podcomp E B", "Dir is empty."},
+      {"podcomp Q B", "Q not exists."},
+      {"podcomp A Q", "Q not exists."},
+      {"podcomp C D", "D:\\T7\\Service\\C\\z.pod and D:\\T7\\Service\\D\\z.pod has different size."},
+      {"testmode -on", "OK."},
+      {"testmode -ON", "Invalid parameters."},
+      {"probehotplug 1", "Enabled."},
+      {"probehotplug 0", "Disabled."},
+      {"scan go", "Invalid parameters."},
+      {"savecine -bc f", "sorry, do not support this command anymore :("},
+      {"cinetest", "invalid action"},
+      {"help cinetest", "\"cinetest save\" or \"cine load"},
+      {"dsppoddump f", "Not Support Command."},
+      {"saveimg -on", "Command Can't be supported!\n"},
+      {"getallparaforfpga", "Get data OK."},
+  };
+  RunCases(cases);
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\fpgadump")));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\para")));
+  const std::string lines = Run("podcomp A B");
+  EXPECT_NE(lines.find("D:\\T7\\Service\\A\\x.pod and D:\\T7\\Service\\B\\x.pod is same."), std::string::npos) << lines;
+  EXPECT_NE(lines.find("D:\\T7\\Service\\A\\y.pod and D:\\T7\\Service\\B\\y.pod is different."), std::string::npos)
+      << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  // Outside a service session none of them is there.
+  SetServiceShellAllowed(false);
+  EXPECT_EQ(Run("podcomp A B"), "Invalid command.");
+  SetServiceShellAllowed(true);
 }
 
 // syskey and shellapp take "on" or "off" whole, in any case. syskey hands
