@@ -19,6 +19,7 @@
 #include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
@@ -49,7 +50,7 @@ constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeybo
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
 constexpr int32_t kEnterWindowsMail = 20798;
 // The configuration server applies a product configuration file.
-constexpr int32_t kApplyProductConfigMail = 580;
+constexpr int32_t kApplyProductConfigMail = HMaintConfigServer::MAIL_APPLY_CONFIG;
 constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
@@ -260,13 +261,9 @@ void PowerOffAfterUpdate() {
 
 void HMaintenance::RunUpdateCommand(int32_t command) {
   switch (command) {
-    case 0xF085: {
-      // The battery packs' upgrade program runs outside the program; their
-      // packages never go through the update registry.
-      HBatteryUpdate battery;
-      (void)battery.Start();
+    case 0xF085:
+      RunBatteryUpdate();
       break;
-    }
     case kRemoteBatchUpdate:
       RunRemoteBatchUpdate();
       break;
@@ -277,6 +274,13 @@ void HMaintenance::RunUpdateCommand(int32_t command) {
       UpdateOneComponent(command);
   }
   if (m_rebootPending) PowerOffAfterUpdate();
+}
+
+void HMaintenance::RunBatteryUpdate() {
+  // The battery packs' upgrade program runs outside the program; their
+  // packages never go through the update registry.
+  HBatteryUpdate battery;
+  (void)battery.Start();
 }
 
 void HMaintenance::RunLocalBatchUpdate() {

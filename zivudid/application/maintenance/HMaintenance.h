@@ -51,6 +51,8 @@ class HMaintenance : public HObject {
   // The update mail: a batch update or one component's, then the power-off
   // once any update of this run asked for a restart.
   void RunUpdateCommand(int32_t command);
+  // The battery packs' upgrade: no file dialog, no restart flag.
+  void RunBatteryUpdate();
   void RunLocalBatchUpdate();
   void RunRemoteBatchUpdate();
   // One component's update file, picked in the file dialog and checked
