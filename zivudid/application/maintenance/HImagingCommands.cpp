@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -130,4 +131,23 @@ std::string HPidCompareCommand::Execute() {
 HTestModeCommand::HTestModeCommand(const std::string& arguments) {
   const std::vector<std::string> w = ShellWords(arguments);
   m_valid = !w.empty() && (w[0] == "-on" || w[0] == "-off");
+}
+
+HDataGatherCommand::HDataGatherCommand(const std::string& arguments) {
+  const std::vector<std::string> w = ShellWords(arguments);
+  if (!w.empty() && w[0] == "-on") m_switch = 1;
+  if (!w.empty() && w[0] == "-off") m_switch = 0;
+}
+
+std::string HDataGatherCommand::Execute() {
+  if (m_switch < 0) return "Invalid parameters.";
+  HRealImgCmd& threads = HRealImgCmd::GetInstance();
+  threads.SetGatherRead(static_cast<uint8_t>(m_switch));
+  threads.SetGatherTimeLine(static_cast<uint8_t>(m_switch));
+  return "OK.";
+}
+
+std::string HSaveImgParamCommand::Execute() {
+  HRealImgCmd::GetInstance().DumpImgParams();
+  return "OK.";
 }

@@ -82,6 +82,22 @@ class HTestModeCommand : public HShellCommand {
  private:
   bool m_valid = false;
 };
+// datagather {-on | -off}: the frame-read and time-line threads keep their
+// raw data for the gathering tools.
+class HDataGatherCommand : public HShellCommand {
+ public:
+  explicit HDataGatherCommand(const std::string& arguments);
+  std::string Execute() override;
+
+ private:
+  int32_t m_switch = -1;  // 1 on, 0 off, -1 invalid
+};
+// saveimgparam: the frame-read thread writes every mode's parameters.
+class HSaveImgParamCommand : public HShellCommand {
+ public:
+  explicit HSaveImgParamCommand(const std::string&) {}
+  std::string Execute() override;
+};
 class HProbeHotPlugCommand : public HShellCommand {
  public:
   explicit HProbeHotPlugCommand(const std::string& arguments) : m_enabled(!arguments.empty() && arguments[0] == '1') {}

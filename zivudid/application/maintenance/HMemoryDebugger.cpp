@@ -529,11 +529,13 @@ void HMemoryDebugger::RegisterCommands() {
   r.Register("readbat", [](const std::string& a) -> HShellCommand* { return new HReadBatCommand(a); }, false,
              "readbat <file path>");
   r.Register("dumpfp1", Make<HReadFp1Command>(), true, HReadFp1Command::kUsage);
+  r.Register("datagather", Make<HDataGatherCommand>(), true, "datagather {-on | -off}");
   r.Register("testmode", Make<HTestModeCommand>(), true, "testmode {-on | -off}");
   r.Register("infoswitch", Make<HSwitchDebugInfoCommand>(), true,
              "infoswitch {on | off}, on make debug information show, and off make debug information hide");
   r.Register("scriptfile", Make<HScriptFileCommand>(), true, "scriptfile <file name>");
   r.Register("saveimg", fixed("Command Can't be supported!\n"), true, "saveimg {-on | -off | outdir}");
+  r.Register("saveimgparam", Make<HSaveImgParamCommand>(), true, "saveparam");
 }
 
 void HMemoryDebugger::OnMail(HMessage& r) {
