@@ -18,6 +18,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -263,6 +264,37 @@ class HReadFp1Command : public HShellCommand {
   std::string m_path;
 };
 
+// The DSP board's configuration flash: only a digital board of version 3.0
+// or later carries one.
+class HReadFp2Command : public HShellCommand {
+ public:
+  static constexpr const char* kUsage = "dumpfp2 <Hexadecimal Address> <Decimal Count> <file name>";
+  explicit HReadFp2Command(const std::string& arguments) {
+    const std::vector<std::string> w = ShellWords(arguments);
+    m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
+    if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
+    if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
+    if (w.size() > 2) m_path = ServiceFilePath(w[2]);
+  }
+  std::string Execute() override {
+    if (m_fields < 3) return kUsage;
+    if (m_count <= 0 || m_count > kMaxTransferBytes || m_path.empty()) return kInvalidParameters;
+    if (!HDspPci::Instance().IsOpen()) return "MultiFp1 is not open!";
+    if (DigitalBoardVersion(HVersionItemManager::Instance().GetVersion(kDigitalBoardVersionId)) < 3)
+      return "digital board version is not 3.0";
+    // No flash stands behind the simulated DSP board's SPI core.
+    HLogFormat(HLogLevel::Warning, "The DSP board's flash could not be read.\n");
+    return "Read flash fail.";
+  }
+
+ private:
+  static constexpr int32_t kDigitalBoardVersionId = 0xF003;
+  uint32_t m_address = 0;
+  int32_t m_fields = -1;
+  int64_t m_count = -1;
+  std::string m_path;
+};
+
 class HScriptFileCommand : public HShellCommand {
  public:
   explicit HScriptFileCommand(const std::string& arguments) {
@@ -411,6 +443,18 @@ std::vector<std::string> ShellWords(const std::string& text) {
   return words;
 }
 
+int64_t DigitalBoardVersion(const std::string& text) {
+  if (text == "NULL" || text.size() < 3) return -1;
+  // The digits after the two-character prefix, each weighted by 16 to the
+  // number of digits after it.
+  int64_t value = 0;
+  for (size_t i = 2; i < text.size(); ++i) {
+    if (text.size() - i > 12) return -1;
+    value = value * 16 + (static_cast<unsigned char>(text[i]) - '0');
+  }
+  return value;
+}
+
 std::string ServiceFilePath(const std::string& name) {
   if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos) return {};
   for (unsigned char c : name)
@@ -529,6 +573,7 @@ void HMemoryDebugger::RegisterCommands() {
   r.Register("readbat", [](const std::string& a) -> HShellCommand* { return new HReadBatCommand(a); }, false,
              "readbat <file path>");
   r.Register("dumpfp1", Make<HReadFp1Command>(), true, HReadFp1Command::kUsage);
+  r.Register("dumpfp2", Make<HReadFp2Command>(), true, HReadFp2Command::kUsage);
   r.Register("datagather", Make<HDataGatherCommand>(), true, "datagather {-on | -off}");
   r.Register("testmode", Make<HTestModeCommand>(), true, "testmode {-on | -off}");
   r.Register("infoswitch", Make<HSwitchDebugInfoCommand>(), true,

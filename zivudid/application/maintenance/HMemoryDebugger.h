@@ -68,6 +68,10 @@ class HReadBatCommand : public HCompositeCommand {
 // The words of a command's argument text, split at white space.
 std::vector<std::string> ShellWords(const std::string& text);
 
+// The digital board's version text as dumpfp2 weighs it ("0x3" is 3, "0x30"
+// 48); -1 for "NULL", a text under three characters or one too long.
+int64_t DigitalBoardVersion(const std::string& text);
+
 // The service folder (setting "ServiceDataDir") and a plain name inside
 // it; empty for a name that is not plain.
 std::string ServiceFilePath(const std::string& name);

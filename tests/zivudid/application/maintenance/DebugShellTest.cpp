@@ -16,6 +16,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -155,6 +156,17 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
   };
   RunCases(cases);
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Service\\f.bin")));
+  // The DSP board's flash: the board open and a digital board of 3.0.
+  const std::pair<const char*, int64_t> versions[] = {{"0x3", 3}, {"0x30", 48}, {"0x2", 2}, {"NULL", -1}, {"", -1}};
+  for (const auto& [text, value] : versions) EXPECT_EQ(DigitalBoardVersion(text), value) << text;
+  HDspPci& dsp = HDspPci::Instance();
+  const bool dspWasOpen = dsp.IsOpen();
+  dsp.Close();
+  EXPECT_EQ(Run("dumpfp2 0 16 f.bin"), "MultiFp1 is not open!");
+  EXPECT_EQ(Run("dumpfp2 0 16"), "dumpfp2 <Hexadecimal Address> <Decimal Count> <file name>");
+  ASSERT_TRUE(dsp.Open());
+  EXPECT_EQ(Run("dumpfp2 0 16 f.bin"), "digital board version is not 3.0");
+  if (!dspWasOpen) dsp.Close();
   // Board memory to a file and back: the words go little-endian.
   root.WriteFile("D:\\T7\\Service\\in.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
   EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
