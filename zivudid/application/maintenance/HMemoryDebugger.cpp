@@ -233,20 +233,37 @@ class HI2CWriteCommand : public HI2CCommand {
   explicit HI2CWriteCommand(const std::string& arguments) : HI2CCommand(arguments, 3) {}
 };
 
-// The multi-function board's configuration flash into a file.
-class HReadFp1Command : public HShellCommand {
- public:
-  static constexpr const char* kUsage = "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>";
-  explicit HReadFp1Command(const std::string& arguments) {
+// A board's configuration flash into a file of the service folder: the
+// address, the count and the file name, checked before any board is asked.
+class HFlashDumpCommand : public HShellCommand {
+ protected:
+  HFlashDumpCommand(const std::string& arguments, const char* usage) : m_usage(usage) {
     const std::vector<std::string> w = ShellWords(arguments);
     m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
     if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
     if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
     if (w.size() > 2) m_path = ServiceFilePath(w[2]);
   }
-  std::string Execute() override {
-    if (m_fields < 3) return kUsage;
+  // The answer for arguments that cannot be used; empty when they can.
+  std::string Refusal() const {
+    if (m_fields < 3) return m_usage;
     if (m_count <= 0 || m_count > kMaxTransferBytes || m_path.empty()) return kInvalidParameters;
+    return {};
+  }
+  const char* m_usage;
+  uint32_t m_address = 0;
+  int32_t m_fields = -1;
+  int64_t m_count = -1;
+  std::string m_path;
+};
+
+// The multi-function board's configuration flash.
+class HReadFp1Command : public HFlashDumpCommand {
+ public:
+  static constexpr const char* kUsage = "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>";
+  explicit HReadFp1Command(const std::string& arguments) : HFlashDumpCommand(arguments, kUsage) {}
+  std::string Execute() override {
+    if (std::string refusal = Refusal(); !refusal.empty()) return refusal;
     if (!HMultiFunDev::Instance().IsOpen()) return "MultiFp1 is not open!";
     std::vector<uint8_t> bytes(static_cast<size_t>(m_count));
     if (!HMultiBoardFlash::EnableAccess() || !HMultiBoardFlash::Read(0, static_cast<uint32_t>(m_count), bytes.data())) {
@@ -256,29 +273,16 @@ class HReadFp1Command : public HShellCommand {
     if (!WriteWholeFile(m_path, bytes.data(), m_count)) return "Write file fail.";
     return "Read Data succed!";
   }
-
- private:
-  uint32_t m_address = 0;
-  int32_t m_fields = -1;
-  int64_t m_count = -1;
-  std::string m_path;
 };
 
 // The DSP board's configuration flash: only a digital board of version 3.0
 // or later carries one.
-class HReadFp2Command : public HShellCommand {
+class HReadFp2Command : public HFlashDumpCommand {
  public:
   static constexpr const char* kUsage = "dumpfp2 <Hexadecimal Address> <Decimal Count> <file name>";
-  explicit HReadFp2Command(const std::string& arguments) {
-    const std::vector<std::string> w = ShellWords(arguments);
-    m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
-    if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
-    if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
-    if (w.size() > 2) m_path = ServiceFilePath(w[2]);
-  }
+  explicit HReadFp2Command(const std::string& arguments) : HFlashDumpCommand(arguments, kUsage) {}
   std::string Execute() override {
-    if (m_fields < 3) return kUsage;
-    if (m_count <= 0 || m_count > kMaxTransferBytes || m_path.empty()) return kInvalidParameters;
+    if (std::string refusal = Refusal(); !refusal.empty()) return refusal;
     if (!HDspPci::Instance().IsOpen()) return "MultiFp1 is not open!";
     if (DigitalBoardVersion(HVersionItemManager::Instance().GetVersion(kDigitalBoardVersionId)) < 3)
       return "digital board version is not 3.0";
@@ -289,10 +293,6 @@ class HReadFp2Command : public HShellCommand {
 
  private:
   static constexpr int32_t kDigitalBoardVersionId = 0xF003;
-  uint32_t m_address = 0;
-  int32_t m_fields = -1;
-  int64_t m_count = -1;
-  std::string m_path;
 };
 
 class HScriptFileCommand : public HShellCommand {
