@@ -1137,6 +1137,9 @@ intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_RESTART_FROM_LAYER:
       RestartFromLayer(mail);
       return 0;
+    case MEAS_MAIL_DESCRIBE_MEASUREMENTS:
+      if (mail.data) DescribeMeasurements(*reinterpret_cast<std::vector<HFrmControllerRecord>*>(mail.data));
+      return 0;
     case MEAS_MAIL_ACTIVE_PACKAGE:
       return GetActivePackage() ? GetActivePackage()->GetKey() : 0;
     case MEAS_MAIL_STUDY_STATE_TYPE:
@@ -1156,6 +1159,20 @@ void HMeasControlRootElement::RestartFromLayer(HMessage& mail) {
   if (HMeasPackage* p = GetActivePackage()) p->OnMeasMail(mail);
   RemoveControllers(nullptr);
   SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
+}
+
+void HMeasControlRootElement::DescribeMeasurements(std::vector<HFrmControllerRecord>& out) {
+  HFindAllControllerFunctor all;
+  Travel(this, all);
+  for (HBaseMeasController* c : all.Controllers()) {
+    HFrmControllerRecord record;
+    record.key = c->GetObjectId();
+    record.operationId = c->GetKey();
+    record.number = c->GetNumber();
+    record.measurementId = c->GetMeasurementId();
+    c->CollectRulerInfo(record.rulers);
+    if (!record.rulers.empty()) out.push_back(std::move(record));
+  }
 }
 
 intptr_t HMeasControlRootElement::ReleaseOrFinish() {

@@ -367,6 +367,9 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
   // The layer starts again (26418), the active package hears the mail,
   // every controller goes, and the layer is told (26481).
   void RestartFromLayer(HMessage& mail);
+  // Every controller of the tree that has rulers in the layer, with what
+  // the layer holds of them: what a saved still keeps of the measurements.
+  void DescribeMeasurements(std::vector<HFrmControllerRecord>& out);
   int32_t m_lastPackage = 0;
 };
 

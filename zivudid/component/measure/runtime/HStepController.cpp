@@ -219,6 +219,10 @@ bool HStepController::IsComplete() const {
   return m_state == STATE_DONE;
 }
 
+void HStepController::CollectRulerInfo(std::vector<HMeasRulerRecord>& list) {
+  if (m_step) m_step->CollectRulerInfo(list);
+}
+
 void HStepController::FlushRulerResults() {
   if (m_step) m_step->FlushRulerResults();
 }
@@ -476,7 +480,7 @@ bool HFrmController::IsGone() const {
   return std::all_of(m_rulers.begin(), m_rulers.end(), [](const HRulerController* r) { return r->IsGone(); });
 }
 
-void HFrmController::CollectRulerInfo(std::vector<int32_t>& list) {
+void HFrmController::CollectRulerInfo(std::vector<HMeasRulerRecord>& list) {
   for (HRulerController* r : m_rulers) r->CollectRulerInfo(list);
 }
 

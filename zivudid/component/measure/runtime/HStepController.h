@@ -67,6 +67,8 @@ class HStepController : public HBaseMeasController {
   bool DropOpenRuler() override;
   bool IsGone() const override;
   bool IsComplete() const override;
+  // The step's ruler, as this controller keeps only the current step.
+  void CollectRulerInfo(std::vector<HMeasRulerRecord>& list) override;
   bool CanMeasureInViews() const override { return m_step && m_step->CanMeasureInViews(); }
   void FlushRulerResults() override;
   // A calculation request for an item of this measurement (mail 3430): the
@@ -201,7 +203,7 @@ class HFrmController : public HStepController {
   bool IsFinished() const override { return !m_rulers.empty(); }
   bool IsMeasured() const override { return true; }
   bool IsComplete() const override { return true; }
-  void CollectRulerInfo(std::vector<int32_t>& list) override;
+  void CollectRulerInfo(std::vector<HMeasRulerRecord>& list) override;
   // A ruler gone (26624): the whole measurement goes up once all are; its
   // prompts are nobody's.
   void OnChildNotify(HChildMessage& record) override;

@@ -85,7 +85,16 @@ class LayerStandIn : public HObject {
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
     if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
     if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
+    if (r.mailId == MEAS_LAYER_MAIL_DESCRIBE_RULER && r.data) {
+      auto* record = reinterpret_cast<HMeasRulerRecord*>(r.data);
+      if (std::find(heldKeys.begin(), heldKeys.end(), record->key) == heldKeys.end()) return;
+      record->methodCode = 4;
+      r.result = 1;
+    }
   }
+  // The rulers the layer holds, by key: it describes them (26397) with
+  // method 4.
+  std::vector<int32_t> heldKeys;
   // The answer to a ruler's state (26591): 3 no such ruler.
   intptr_t rulerState = 3;
   // The one method a view on screen takes (26392).
@@ -2588,6 +2597,29 @@ TEST_F(Runtime, ASavedFramesMeasurementReturnsWithItsRulersAndGoesWithThem) {
   EXPECT_TRUE(frame->IsFinished());
   EXPECT_FALSE(frame->IsGone());
   EXPECT_NE(study->OfferedNumber(), 5) << "its number stays used";
+
+  // Saved again, the still keeps the measurement whole: the runtime
+  // describes it under its own key, operation and number, each ruler as
+  // the layer holds it (26397), and nothing the layer does not hold.
+  const auto describe = [this] {
+    std::vector<HFrmControllerRecord> described;
+    Mail(MEAS_MAIL_DESCRIBE_MEASUREMENTS, 0, reinterpret_cast<intptr_t>(&described));
+    return described;
+  };
+  EXPECT_TRUE(describe().empty());
+  layer.heldKeys = {frame->Rulers()[0]->GetObjectId(), frame->Rulers()[1]->GetObjectId()};
+  const std::vector<HFrmControllerRecord> described = describe();
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].key, frame->GetObjectId());
+  EXPECT_EQ(described[0].operationId, 100489);
+  EXPECT_EQ(described[0].number, 5);
+  ASSERT_EQ(described[0].rulers.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(described[0].rulers[i].key, frame->Rulers()[i]->GetObjectId());
+    EXPECT_EQ(described[0].rulers[i].owner, frame->Rulers()[i]);
+    EXPECT_EQ(described[0].rulers[i].methodCode, 4);
+  }
+  layer.heldKeys.clear();
 
   delete frame;
 
