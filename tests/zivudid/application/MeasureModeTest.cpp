@@ -488,6 +488,35 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
   Key(SDLK_RETURN, kMeasKeyCtrl);
   EXPECT_EQ(watcher.rows.size(), 3u);
+
+  // A Volume with its first distance drawn waits while measuring is off:
+  // on again, it goes on at its second distance with the first one kept.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kVolumeOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetController(); }));
+  layer->ScriptLengths({2.0f, 3.0f, 4.0f});
+  const auto openStep = [&](size_t index) {
+    HStepController* steps = Study() ? Study()->GetStepController() : nullptr;
+    HRulerController* step = steps ? Study()->GetController() : nullptr;
+    return steps && steps->GetStepIndex() == index && step && step->IsLive() && !step->IsComplete();
+  };
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(1); }));
+  const int32_t volume = Study()->GetStepController()->GetObjectId();
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(1); }));
+  EXPECT_EQ(Study()->GetStepController()->GetObjectId(), volume) << "the same measurement";
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(2); }));
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  // pi/6 * 2 * 3 * 4 cm
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> shown = ResultWindowRows(-1);
+    return std::find(shown.begin(), shown.end(), "Vol=12.57 cm\x1B") != shown.end();
+  })) << ::testing::PrintToString(ResultWindowRows(-1));
 }
 
 // The result server's client (the service console's program, here the

@@ -230,6 +230,12 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The measurement under way ends: its controller goes, its entry loses
   // the mark, and with forgetCurrent the list forgets its proposal.
   void EndCurrentController(bool forgetCurrent);
+  // Whether the controller is a calculation under way (a step drawn, more
+  // to come).
+  bool HoldsUnderWay() const;
+  // Such a calculation lets its open ruler go and waits; any other
+  // controller is deleted.
+  void PauseOrEndController();
   // The item measured last starts again from its first step.
   void RestartCurrentItem() {
     if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);

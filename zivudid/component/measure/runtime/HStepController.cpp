@@ -73,6 +73,8 @@ bool HStepController::MakeStep() {
 
 bool HStepController::Start() {
   if (m_ops.empty()) return false;
+  // Under way, the measurement goes on with the step it stands at.
+  if (IsUnderWay()) return StartStep();
   m_cursor = 0;
   m_measured.clear();
   m_calc.clear();

@@ -88,6 +88,13 @@ class HStepController : public HBaseMeasController {
   float GetRulerParameter() const { return m_rulerParameter; }
   int32_t GetFetusIndex() const { return m_fetusIndex; }
   size_t GetStepIndex() const { return m_cursor; }
+  // Its first step drawn and more to come: a measurement to go on with,
+  // not to throw away, when measuring pauses.
+  bool IsUnderWay() const { return m_state == STATE_RUNNING && m_cursor > 0; }
+  // The current step's request.
+  void FillRulerRequest(HRulerRequest& request) override {
+    if (m_step) m_step->FillRulerRequest(request);
+  }
   // The values of the drawn steps, and the calculated items once done.
   const std::vector<HMeasControllerResult>& MeasuredResults() const { return m_measured; }
   const std::vector<HMeasControllerResult>& CalcResults() const { return m_calc; }

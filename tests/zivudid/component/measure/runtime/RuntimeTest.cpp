@@ -2047,6 +2047,69 @@ TEST_F(Runtime, EachStudyStateTakesItsChartsItemsAndNumbersFromItsOwnRange) {
   EXPECT_EQ(common.OfferNumber(), 1) << "no controller is left";
 }
 
+// A calculation with a step drawn waits while measuring pauses (Off, or the
+// other kind), its open ruler let go; active again, its study has the layer
+// bring up a view for the step's method and goes on at that step, its
+// first distance kept. A measurement not under way ends as before.
+TEST_F(Runtime, ACalculationUnderWayWaitsWhileMeasuringPausesAndGoesOnAtItsStep) {
+  constexpr int32_t kVolume = 100001;  // three distances
+  layer.grantRulers = true;
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  ASSERT_TRUE(study->SelectItem(kVolume, 0));
+  HStepController* steps = study->GetStepController();
+  ASSERT_NE(steps, nullptr);
+  const auto toTree = [this](int32_t id) {
+    HMessage mail(&sender, 0, id, 0, 0);
+    Root()->OnMeasMail(mail);
+  };
+  const auto pauseAndResume = [&] {
+    toTree(MEAS_MAIL_END_CONTROLLER);
+    Root()->Deactivate();
+    return Root()->SelectMeasureKind(0);
+  };
+  EXPECT_FALSE(study->HoldsUnderWay()) << "nothing drawn yet";
+  study->GetController()->OnRulerValues({2.0f});
+  study->GetController()->OnRulerFinished();
+  for (HMessage m; PopMail(m);) {
+  }
+  toTree(MEAS_MAIL_FINISHED);
+  ASSERT_EQ(study->GetStepController(), steps);
+  ASSERT_EQ(steps->GetStepIndex(), 1u);
+  ASSERT_TRUE(study->HoldsUnderWay());
+  const HRulerController* open = study->GetController();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->IsLive());
+  const int32_t method = open->GetMethod();
+  layer.mails.clear();
+  ASSERT_TRUE(pauseAndResume());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_END_RULER), 1u) << "the open step's ruler went";
+  EXPECT_EQ(DeepestActiveStudy(Root()), study);
+  ASSERT_EQ(study->GetStepController(), steps) << "the same measurement";
+  EXPECT_EQ(steps->GetStepIndex(), 1u) << "at its second distance";
+  EXPECT_EQ(steps->MeasuredResults().size(), 1u) << "the first distance kept";
+  const auto focus = std::find_if(layer.mails.begin(), layer.mails.end(),
+                                  [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_RULER_METHOD; });
+  ASSERT_NE(focus, layer.mails.end());
+  EXPECT_EQ(focus->data, method);
+  const auto start = std::find_if(focus, layer.mails.end(),
+                                  [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; });
+  EXPECT_NE(start, layer.mails.end()) << "the step's ruler comes after the view";
+  ASSERT_NE(study->GetItemList(), nullptr);
+  EXPECT_EQ(study->GetItemList()->selected, study->GetItemList()->FindEntry(kVolume));
+
+  // Not under way: the item ends, and the study starts afresh.
+  ASSERT_TRUE(study->SelectItem(kVolume, 0));
+  ASSERT_FALSE(study->HoldsUnderWay());
+  ASSERT_NE(study->GetStepController(), nullptr);
+  const int32_t fresh = study->GetStepController()->GetObjectId();
+  ASSERT_TRUE(pauseAndResume());
+  const HStepController* now = study->GetStepController();
+  EXPECT_TRUE(!now || now->GetObjectId() != fresh) << "that measurement ended";
+  layer.grantRulers = false;
+}
+
 // [Update] while an item measures: the common state proposes the list's next
 // entry and has the layer bring up a view for that entry's method; a chart
 // state measures its item again.
