@@ -51,6 +51,8 @@
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasGraphicsFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
@@ -486,6 +488,35 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
   Key(SDLK_RETURN, kMeasKeyCtrl);
   EXPECT_EQ(watcher.rows.size(), 3u);
+
+  // A Volume with its first distance drawn waits while measuring is off:
+  // on again, it goes on at its second distance with the first one kept.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kVolumeOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetController(); }));
+  layer->ScriptLengths({2.0f, 3.0f, 4.0f});
+  const auto openStep = [&](size_t index) {
+    HStepController* steps = Study() ? Study()->GetStepController() : nullptr;
+    HRulerController* step = steps ? Study()->GetController() : nullptr;
+    return steps && steps->GetStepIndex() == index && step && step->IsLive() && !step->IsComplete();
+  };
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(1); }));
+  const int32_t volume = Study()->GetStepController()->GetObjectId();
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(1); }));
+  EXPECT_EQ(Study()->GetStepController()->GetObjectId(), volume) << "the same measurement";
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return openStep(2); }));
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  // pi/6 * 2 * 3 * 4 cm
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> shown = ResultWindowRows(-1);
+    return std::find(shown.begin(), shown.end(), "Vol=12.57 cm\x1B") != shown.end();
+  })) << ::testing::PrintToString(ResultWindowRows(-1));
 }
 
 // The result server's client (the service console's program, here the
@@ -3082,7 +3113,25 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   ASSERT_NE(owner, nullptr);
   EXPECT_EQ(owner->GetObjectId(), restored->GetKey());
   EXPECT_EQ(owner->GetOperationId(), kBHistOperation);
-  EXPECT_NE(dynamic_cast<HFrmController*>(owner->GetParent()), nullptr);
+  const auto* frame = dynamic_cast<HFrmController*>(owner->GetParent());
+  ASSERT_NE(frame, nullptr);
+  // Saved again, the still keeps that measurement as the runtime describes
+  // it: the frame's key, its number and operation, its one caliper.
+  HDataSet again(TAG_KIND_INT);
+  HObject saver;
+  ASSERT_EQ(saver.SendMail(MEAS_LAYER_ID, MEAS_MAIL_SAVE_GRAPHICS, 0, reinterpret_cast<intptr_t>(&again)), 1);
+  HElement* measurements = FindIntTagGroup(&again, HMeasGraphicsFile::kGroup);
+  HElement* controllers = measurements ? FindIntTagGroup(measurements, HMeasGraphicsFile::kControllers) : nullptr;
+  HElement* first = controllers ? FindIntTagGroup(controllers, 1) : nullptr;
+  ASSERT_NE(first, nullptr);
+  const auto value = [first](int32_t tag) {
+    int32_t v = 0;
+    return GetIntTagValue(&v, 4, tag, first) ? v : -99;
+  };
+  EXPECT_EQ(value(1), 1) << "its number";
+  EXPECT_EQ(value(2), kBHistOperation);
+  EXPECT_EQ(value(3), frame->GetObjectId()) << "the measurement's key, not its caliper's";
+  EXPECT_EQ(FindIntTagGroup(controllers, 2), nullptr);
 }
 
 // The vessel's lumen where it crosses the picture's middle column: the

@@ -242,16 +242,25 @@ bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::ve
 
 }  // namespace
 
-std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers) {
+std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers,
+                                                const std::vector<HFrmControllerRecord>& described) {
   std::vector<SavedController> out;
   for (const HRuler* r : rulers) {
     if (!r) continue;
-    auto same = std::find_if(out.begin(), out.end(), [r](const SavedController& c) { return c.key == r->GetKey(); });
+    const auto measurement = std::find_if(described.begin(), described.end(), [r](const HFrmControllerRecord& m) {
+      return std::any_of(m.rulers.begin(), m.rulers.end(),
+                         [r](const HMeasRulerRecord& d) { return d.key == r->GetKey(); });
+    });
+    const int32_t key = measurement != described.end() ? measurement->key : r->GetKey();
+    auto same = std::find_if(out.begin(), out.end(), [key](const SavedController& c) { return c.key == key; });
     if (same == out.end()) {
       SavedController c;
-      c.key = r->GetKey();
+      c.key = key;
       const HBasicControllerInterface* owner = r->Controller();
-      if (!owner || !owner->GetSavedIdentity(c.number, c.operation)) {
+      if (measurement != described.end()) {
+        c.number = measurement->number;
+        c.operation = measurement->operationId;
+      } else if (!owner || !owner->GetSavedIdentity(c.number, c.operation)) {
         c.number = r->GetGroup();
         c.operation = r->GetOperation() > 0 ? r->GetOperation() : -1;
       }

@@ -25,6 +25,7 @@
 
 #include "zivudid/component/measure/HFrmMeasState.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HMeasView.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 
 class HElement;
@@ -56,10 +57,13 @@ struct SavedController {
   int32_t operation = -1;
   std::vector<const HRuler*> rulers;
 };
-// The finished rulers as their measurements: one entry per key, in the
-// rulers' order, with the number and operation its controller tells while
-// it is there, else those the ruler was started with.
-std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers);
+// The finished rulers as their measurements: a ruler the runtime described
+// (`described`: its measurements, each with its rulers' keys) goes with its
+// measurement, under the measurement's key, number and operation; any other
+// one entry per key, in the rulers' order, with the number and operation its
+// controller tells while it is there, else those the ruler was started with.
+std::vector<SavedController> CollectControllers(const std::vector<const HRuler*>& rulers,
+                                                const std::vector<HFrmControllerRecord>& described = {});
 
 // A measurement a still gave back: its three values and its rulers drawn
 // again (they stand among Contents::rulers).

@@ -421,7 +421,13 @@ intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
 bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   std::vector<const HRuler*> rulers;
   for (const HRuler* r : GetFinishedRulers()) rulers.push_back(r);
-  std::vector<HMeasGraphicsFile::SavedController> measurements = HMeasGraphicsFile::CollectControllers(rulers);
+  // The runtime tells which measurement each ruler belongs to while its
+  // controllers are there: a still reopened and saved again keeps its
+  // measurements whole.
+  std::vector<HFrmControllerRecord> described;
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_DESCRIBE_MEASUREMENTS, 0, reinterpret_cast<intptr_t>(&described));
+  std::vector<HMeasGraphicsFile::SavedController> measurements =
+      HMeasGraphicsFile::CollectControllers(rulers, described);
   const auto mode = static_cast<int32_t>(SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_STUDY_STATE_TYPE, 0, 0));
   std::vector<HMeasResultGroup> groups;
   std::vector<HMeasGraphResultGroup> assigned;
@@ -1054,6 +1060,12 @@ bool HMeasLayer::DescribeRuler(HMeasRulerRecord* record) {
   }
   for (HMeasView* v : m_views)
     if (v && v->DescribeRuler(*record)) found = true;
+  // A reviewed still's rulers stand in the layer itself, not in a view.
+  for (const auto& r : m_finished)
+    if (r && r->GetKey() == record->key) {
+      DescribeRulerInto(*r, *record);
+      found = true;
+    }
   return found;
 }
 

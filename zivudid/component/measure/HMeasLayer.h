@@ -92,6 +92,10 @@ enum HMeasLayerMail : int32_t {
   // To the measurement runtime: one measurement of a saved still comes back
   // (data an HFrmControllerRecord; its rulers the layer restored already).
   MEAS_MAIL_FRAME_MEASUREMENTS = 26484,
+  // To the measurement runtime: each measurement with rulers the layer
+  // holds, as a record (data a std::vector<HFrmControllerRecord>*, its key
+  // the controller's), its rulers described by the layer (26397).
+  MEAS_MAIL_DESCRIBE_MEASUREMENTS = 26493,
   // The finished calipers of the group in the parameter take the colour in
   // the data.
   MEAS_MAIL_GROUP_COLOUR = 26691,

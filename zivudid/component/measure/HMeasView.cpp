@@ -349,20 +349,25 @@ HRuler* HMeasView::RecreateRuler(const HMeasRulerRecord& record) {
   return ruler;
 }
 
+void DescribeRulerInto(HRuler& ruler, HMeasRulerRecord& record) {
+  record.methodCode = ruler.GetMethod();
+  record.labelIndex = LabelIndexOf(ruler.GetLabel());
+  HPoint points[HMeasRulerRecord::kMaxPoints];
+  record.pointCount = std::clamp(ruler.DescribePoints(points, HMeasRulerRecord::kMaxPoints), 0,
+                                 HMeasRulerRecord::kMaxPoints);
+  for (int32_t i = 0; i < record.pointCount; ++i) {
+    record.points[2 * i] = static_cast<int16_t>(points[i].x);
+    record.points[2 * i + 1] = static_cast<int16_t>(points[i].y);
+  }
+}
+
 bool HMeasView::DescribeRuler(HMeasRulerRecord& record) const {
   bool found = false;
   for (HRuler* r : Rulers()) {
     if (r->GetKey() != record.key) continue;
     found = true;
     record.areaId = m_areaId;
-    record.methodCode = r->GetMethod();
-    record.labelIndex = LabelIndexOf(r->GetLabel());
-    HPoint points[HMeasRulerRecord::kMaxPoints];
-    record.pointCount = r->DescribePoints(points, HMeasRulerRecord::kMaxPoints);
-    for (int32_t i = 0; i < record.pointCount; ++i) {
-      record.points[2 * i] = static_cast<int16_t>(points[i].x);
-      record.points[2 * i + 1] = static_cast<int16_t>(points[i].y);
-    }
+    DescribeRulerInto(*r, record);
   }
   return found;
 }

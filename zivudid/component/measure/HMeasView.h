@@ -101,9 +101,15 @@ struct HMeasRulerRecord {
 };
 static_assert(sizeof(HMeasRulerRecord::points) == 32, "a record holds 32 bytes of points");
 
+// The record takes the ruler's method, letter and points (at most the
+// record's eight).
+void DescribeRulerInto(HRuler& ruler, HMeasRulerRecord& record);
+
 // What a saved frame keeps of one measurement (mail 26484): its prompt,
 // operation, number and measurement id, and each of its rulers.
 struct HFrmControllerRecord {
+  // The measurement's controller, when the runtime describes it.
+  int32_t key = 0;
   std::string prompt;
   int32_t operationId = -1;
   int32_t number = -1;

@@ -135,6 +135,45 @@ TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
   EXPECT_FALSE(file::Read(&none, screen, &view, read));
 }
 
+// Rulers the runtime describes as one measurement's (a reopened still's
+// calculation, saved again) are kept as that measurement, under its key,
+// number and operation; a ruler it does not describe keeps its own.
+TEST_F(MeasGraphicsFile, RulersOfADescribedMeasurementAreSavedAsItsOneController) {
+  auto first = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+  auto other = Measured(1, {HPoint(40, 40), HPoint(90, 60)}, 42);
+  auto third = Measured(1, {HPoint(50, 70), HPoint(120, 80)}, 43);
+  HFrmControllerRecord volume;
+  volume.key = 77;
+  volume.operationId = 100489;
+  volume.number = 3;
+  volume.rulers.resize(2);
+  volume.rulers[0].key = 43;
+  volume.rulers[1].key = 41;
+  const std::vector<file::SavedController> saved =
+      file::CollectControllers({first.get(), other.get(), third.get()}, {volume});
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].key, 77);
+  EXPECT_EQ(saved[0].number, 3);
+  EXPECT_EQ(saved[0].operation, 100489);
+  EXPECT_EQ(saved[0].rulers, (std::vector<const HRuler*>{first.get(), third.get()}));
+  EXPECT_EQ(saved[1].key, 42);
+  EXPECT_EQ(saved[1].rulers, (std::vector<const HRuler*>{other.get()}));
+
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write(saved, {}, &set));
+  HDataSet back(TAG_KIND_INT);
+  ThroughFile(set, back);
+  HFrmMeasState state;
+  ASSERT_TRUE(file::ReadState(&back, screen, &view, state));
+  ASSERT_EQ(state.controllers.size(), 2u);
+  EXPECT_EQ(state.controllers[0].a, 77);
+  EXPECT_EQ(state.controllers[0].b, 3);
+  EXPECT_EQ(state.controllers[0].c, 100489);
+  EXPECT_EQ(state.controllers[0].entries.size(), 2u);
+  EXPECT_EQ(state.controllers[1].entries.size(), 1u);
+  state.Release();
+}
+
 // Reopened, the still's measurements are first held as a saved state: each
 // controller's ruler with its values and the shapes read for it, not drawn
 // yet; applying draws the rulers from those shapes and hands the groups on;

@@ -512,6 +512,14 @@ void HRulerController::RestoreRuler(const HMeasRulerRecord* savedRuler) {
   SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RESTORE_RULER, 0, reinterpret_cast<intptr_t>(savedRuler));
 }
 
+void HRulerController::CollectRulerInfo(std::vector<HMeasRulerRecord>& list) {
+  HMeasRulerRecord record;
+  record.key = GetObjectId();
+  record.owner = this;
+  if (SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_DESCRIBE_RULER, 0, reinterpret_cast<intptr_t>(&record)) != 0)
+    list.push_back(record);
+}
+
 bool HRulerController::DropOpenRuler() {
   if (!m_live || m_complete) return false;
   m_live = false;

@@ -204,7 +204,9 @@ class HBaseMeasController : public HMeasControlBaseElement {
   // controller has no active chain below it.
   bool CanMeasureInViews() const override { return false; }
   virtual void FillRulerRequest(HRulerRequest&) {}
-  virtual void CollectRulerInfo(std::vector<int32_t>&) {}
+  // What the layer holds of each of the measurement's rulers (26397 per
+  // ruler), appended to the list; nothing without a ruler of its own.
+  virtual void CollectRulerInfo(std::vector<HMeasRulerRecord>&) {}
   virtual void SetOption(int32_t) {}
   virtual void SetRulerParameter(int32_t) {}
   virtual void EvaluateCalcItems() {}
@@ -351,6 +353,9 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   void RestoreRuler(const HMeasRulerRecord* savedRuler);
   // The ruler in the layer ends (26584 with the complete flag) once.
   void EndLiveRuler();
+  // The layer describes this controller's ruler (26397); appended only
+  // when the layer holds it.
+  void CollectRulerInfo(std::vector<HMeasRulerRecord>& list) override;
   // The fetus the parent measures for (26665).
   int32_t GetFetusIndex();
   // The open ruler (live, not drawn) ends; false when there is none.

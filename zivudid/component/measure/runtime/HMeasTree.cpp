@@ -366,9 +366,24 @@ void HMeasStudy::SelectNextOrLast(int32_t flag) {
 }
 
 bool HMeasStudy::StartNextItem() {
-  // A study active again goes on with its measurement as the layer still
-  // holds it.
-  if (HasController()) return false;
+  // A study active again goes on with the measurement it held: in a view
+  // that takes its method, its item the list's selection.
+  if (HasController()) {
+    if (!m_controller) return false;
+    HRulerRequest request;
+    m_controller->FillRulerRequest(request);
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_METHOD, 0, request.methodCode);
+    const bool started = m_controller->Start();
+    if (started && m_list) {
+      int32_t item = m_currentItem, param = 0;
+      ResolveModeGroup(item, param);
+      if (const int32_t at = m_list->FindEntry(item); at >= 0) {
+        m_list->selected = at;
+        MarkEntry(at, true);
+      }
+    }
+    return started;
+  }
   if (m_list && m_list->strategy->GetType() == HDefaultMeasStrategy::AUTO && m_list->current >= 0) {
     m_list->selected = m_list->current;
     SelectNextOrLast(1);
@@ -672,6 +687,23 @@ void HMeasStudy::OnMeasureFinished() {
 
 bool HMeasStudy::OnControllerFinished(int32_t, const std::vector<HMeasControllerResult>&) { return false; }
 
+bool HMeasStudy::HoldsUnderWay() const {
+  const HStepController* steps = GetStepController();
+  return steps && steps->IsUnderWay();
+}
+
+void HMeasStudy::PauseOrEndController() {
+  // A calculation with steps drawn waits, its open step's ruler let go, to
+  // go on when the study is active again; anything else ends.
+  if (HoldsUnderWay()) {
+    m_controller->DropOpenRuler();
+    if (m_list && m_list->selected >= 0) MarkEntry(m_list->selected, false);
+    return;
+  }
+  DeleteController();
+  m_currentItem = -1;
+}
+
 void HMeasStudy::EndCurrentController(bool forgetCurrent) {
   DeleteController();
   if (m_list && m_list->selected >= 0) MarkEntry(m_list->selected, false);
@@ -755,8 +787,7 @@ void HMeasStudy::Deactivate() {
   PublishMail(MEAS_MAIL_ENDED, 0, 0);
   if (m_list) m_list->selected = -1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
-  DeleteController();
-  m_currentItem = -1;
+  PauseOrEndController();
 }
 
 bool HMeasStudy::CanMeasureInViews() const {
@@ -888,6 +919,13 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_VIEW_MAIL_START_WAITING:
       return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
+      // Measuring pauses (it ends, or the kind switches): a calculation
+      // under way waits for the study to be active again. A ruler the
+      // layer could not keep (parameter 1) ends it.
+      if (mail.param == 0 && HoldsUnderWay()) {
+        PauseOrEndController();
+        return 0;
+      }
       EndCurrentController(mail.param != 0);
       return 0;
     case MEAS_MAIL_REFRESH_MENU:
@@ -1137,6 +1175,9 @@ intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_RESTART_FROM_LAYER:
       RestartFromLayer(mail);
       return 0;
+    case MEAS_MAIL_DESCRIBE_MEASUREMENTS:
+      if (mail.data) DescribeMeasurements(*reinterpret_cast<std::vector<HFrmControllerRecord>*>(mail.data));
+      return 0;
     case MEAS_MAIL_ACTIVE_PACKAGE:
       return GetActivePackage() ? GetActivePackage()->GetKey() : 0;
     case MEAS_MAIL_STUDY_STATE_TYPE:
@@ -1156,6 +1197,20 @@ void HMeasControlRootElement::RestartFromLayer(HMessage& mail) {
   if (HMeasPackage* p = GetActivePackage()) p->OnMeasMail(mail);
   RemoveControllers(nullptr);
   SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESTARTED, 0, 0);
+}
+
+void HMeasControlRootElement::DescribeMeasurements(std::vector<HFrmControllerRecord>& out) {
+  HFindAllControllerFunctor all;
+  Travel(this, all);
+  for (HBaseMeasController* c : all.Controllers()) {
+    HFrmControllerRecord record;
+    record.key = c->GetObjectId();
+    record.operationId = c->GetKey();
+    record.number = c->GetNumber();
+    record.measurementId = c->GetMeasurementId();
+    c->CollectRulerInfo(record.rulers);
+    if (!record.rulers.empty()) out.push_back(std::move(record));
+  }
 }
 
 intptr_t HMeasControlRootElement::ReleaseOrFinish() {

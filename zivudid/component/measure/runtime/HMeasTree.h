@@ -230,6 +230,12 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The measurement under way ends: its controller goes, its entry loses
   // the mark, and with forgetCurrent the list forgets its proposal.
   void EndCurrentController(bool forgetCurrent);
+  // Whether the controller is a calculation under way (a step drawn, more
+  // to come).
+  bool HoldsUnderWay() const;
+  // Such a calculation lets its open ruler go and waits; any other
+  // controller is deleted.
+  void PauseOrEndController();
   // The item measured last starts again from its first step.
   void RestartCurrentItem() {
     if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
@@ -367,6 +373,9 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
   // The layer starts again (26418), the active package hears the mail,
   // every controller goes, and the layer is told (26481).
   void RestartFromLayer(HMessage& mail);
+  // Every controller of the tree that has rulers in the layer, with what
+  // the layer holds of them: what a saved still keeps of the measurements.
+  void DescribeMeasurements(std::vector<HFrmControllerRecord>& out);
   int32_t m_lastPackage = 0;
 };
 

@@ -73,6 +73,8 @@ bool HStepController::MakeStep() {
 
 bool HStepController::Start() {
   if (m_ops.empty()) return false;
+  // Under way, the measurement goes on with the step it stands at.
+  if (IsUnderWay()) return StartStep();
   m_cursor = 0;
   m_measured.clear();
   m_calc.clear();
@@ -217,6 +219,10 @@ bool HStepController::IsComplete() const {
   if (m_cursor > 0) return true;
   if (m_step) return m_step->IsComplete();
   return m_state == STATE_DONE;
+}
+
+void HStepController::CollectRulerInfo(std::vector<HMeasRulerRecord>& list) {
+  if (m_step) m_step->CollectRulerInfo(list);
 }
 
 void HStepController::FlushRulerResults() {
@@ -476,7 +482,7 @@ bool HFrmController::IsGone() const {
   return std::all_of(m_rulers.begin(), m_rulers.end(), [](const HRulerController* r) { return r->IsGone(); });
 }
 
-void HFrmController::CollectRulerInfo(std::vector<int32_t>& list) {
+void HFrmController::CollectRulerInfo(std::vector<HMeasRulerRecord>& list) {
   for (HRulerController* r : m_rulers) r->CollectRulerInfo(list);
 }
 

@@ -67,6 +67,8 @@ class HStepController : public HBaseMeasController {
   bool DropOpenRuler() override;
   bool IsGone() const override;
   bool IsComplete() const override;
+  // The step's ruler, as this controller keeps only the current step.
+  void CollectRulerInfo(std::vector<HMeasRulerRecord>& list) override;
   bool CanMeasureInViews() const override { return m_step && m_step->CanMeasureInViews(); }
   void FlushRulerResults() override;
   // A calculation request for an item of this measurement (mail 3430): the
@@ -86,6 +88,13 @@ class HStepController : public HBaseMeasController {
   float GetRulerParameter() const { return m_rulerParameter; }
   int32_t GetFetusIndex() const { return m_fetusIndex; }
   size_t GetStepIndex() const { return m_cursor; }
+  // Its first step drawn and more to come: a measurement to go on with,
+  // not to throw away, when measuring pauses.
+  bool IsUnderWay() const { return m_state == STATE_RUNNING && m_cursor > 0; }
+  // The current step's request.
+  void FillRulerRequest(HRulerRequest& request) override {
+    if (m_step) m_step->FillRulerRequest(request);
+  }
   // The values of the drawn steps, and the calculated items once done.
   const std::vector<HMeasControllerResult>& MeasuredResults() const { return m_measured; }
   const std::vector<HMeasControllerResult>& CalcResults() const { return m_calc; }
@@ -201,7 +210,7 @@ class HFrmController : public HStepController {
   bool IsFinished() const override { return !m_rulers.empty(); }
   bool IsMeasured() const override { return true; }
   bool IsComplete() const override { return true; }
-  void CollectRulerInfo(std::vector<int32_t>& list) override;
+  void CollectRulerInfo(std::vector<HMeasRulerRecord>& list) override;
   // A ruler gone (26624): the whole measurement goes up once all are; its
   // prompts are nobody's.
   void OnChildNotify(HChildMessage& record) override;

@@ -85,7 +85,16 @@ class LayerStandIn : public HObject {
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
     if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
     if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
+    if (r.mailId == MEAS_LAYER_MAIL_DESCRIBE_RULER && r.data) {
+      auto* record = reinterpret_cast<HMeasRulerRecord*>(r.data);
+      if (std::find(heldKeys.begin(), heldKeys.end(), record->key) == heldKeys.end()) return;
+      record->methodCode = 4;
+      r.result = 1;
+    }
   }
+  // The rulers the layer holds, by key: it describes them (26397) with
+  // method 4.
+  std::vector<int32_t> heldKeys;
   // The answer to a ruler's state (26591): 3 no such ruler.
   intptr_t rulerState = 3;
   // The one method a view on screen takes (26392).
@@ -2038,6 +2047,69 @@ TEST_F(Runtime, EachStudyStateTakesItsChartsItemsAndNumbersFromItsOwnRange) {
   EXPECT_EQ(common.OfferNumber(), 1) << "no controller is left";
 }
 
+// A calculation with a step drawn waits while measuring pauses (Off, or the
+// other kind), its open ruler let go; active again, its study has the layer
+// bring up a view for the step's method and goes on at that step, its
+// first distance kept. A measurement not under way ends as before.
+TEST_F(Runtime, ACalculationUnderWayWaitsWhileMeasuringPausesAndGoesOnAtItsStep) {
+  constexpr int32_t kVolume = 100001;  // three distances
+  layer.grantRulers = true;
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  ASSERT_TRUE(study->SelectItem(kVolume, 0));
+  HStepController* steps = study->GetStepController();
+  ASSERT_NE(steps, nullptr);
+  const auto toTree = [this](int32_t id) {
+    HMessage mail(&sender, 0, id, 0, 0);
+    Root()->OnMeasMail(mail);
+  };
+  const auto pauseAndResume = [&] {
+    toTree(MEAS_MAIL_END_CONTROLLER);
+    Root()->Deactivate();
+    return Root()->SelectMeasureKind(0);
+  };
+  EXPECT_FALSE(study->HoldsUnderWay()) << "nothing drawn yet";
+  study->GetController()->OnRulerValues({2.0f});
+  study->GetController()->OnRulerFinished();
+  for (HMessage m; PopMail(m);) {
+  }
+  toTree(MEAS_MAIL_FINISHED);
+  ASSERT_EQ(study->GetStepController(), steps);
+  ASSERT_EQ(steps->GetStepIndex(), 1u);
+  ASSERT_TRUE(study->HoldsUnderWay());
+  const HRulerController* open = study->GetController();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->IsLive());
+  const int32_t method = open->GetMethod();
+  layer.mails.clear();
+  ASSERT_TRUE(pauseAndResume());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_END_RULER), 1u) << "the open step's ruler went";
+  EXPECT_EQ(DeepestActiveStudy(Root()), study);
+  ASSERT_EQ(study->GetStepController(), steps) << "the same measurement";
+  EXPECT_EQ(steps->GetStepIndex(), 1u) << "at its second distance";
+  EXPECT_EQ(steps->MeasuredResults().size(), 1u) << "the first distance kept";
+  const auto focus = std::find_if(layer.mails.begin(), layer.mails.end(),
+                                  [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_RULER_METHOD; });
+  ASSERT_NE(focus, layer.mails.end());
+  EXPECT_EQ(focus->data, method);
+  const auto start = std::find_if(focus, layer.mails.end(),
+                                  [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; });
+  EXPECT_NE(start, layer.mails.end()) << "the step's ruler comes after the view";
+  ASSERT_NE(study->GetItemList(), nullptr);
+  EXPECT_EQ(study->GetItemList()->selected, study->GetItemList()->FindEntry(kVolume));
+
+  // Not under way: the item ends, and the study starts afresh.
+  ASSERT_TRUE(study->SelectItem(kVolume, 0));
+  ASSERT_FALSE(study->HoldsUnderWay());
+  ASSERT_NE(study->GetStepController(), nullptr);
+  const int32_t fresh = study->GetStepController()->GetObjectId();
+  ASSERT_TRUE(pauseAndResume());
+  const HStepController* now = study->GetStepController();
+  EXPECT_TRUE(!now || now->GetObjectId() != fresh) << "that measurement ended";
+  layer.grantRulers = false;
+}
+
 // [Update] while an item measures: the common state proposes the list's next
 // entry and has the layer bring up a view for that entry's method; a chart
 // state measures its item again.
@@ -2588,6 +2660,29 @@ TEST_F(Runtime, ASavedFramesMeasurementReturnsWithItsRulersAndGoesWithThem) {
   EXPECT_TRUE(frame->IsFinished());
   EXPECT_FALSE(frame->IsGone());
   EXPECT_NE(study->OfferedNumber(), 5) << "its number stays used";
+
+  // Saved again, the still keeps the measurement whole: the runtime
+  // describes it under its own key, operation and number, each ruler as
+  // the layer holds it (26397), and nothing the layer does not hold.
+  const auto describe = [this] {
+    std::vector<HFrmControllerRecord> described;
+    Mail(MEAS_MAIL_DESCRIBE_MEASUREMENTS, 0, reinterpret_cast<intptr_t>(&described));
+    return described;
+  };
+  EXPECT_TRUE(describe().empty());
+  layer.heldKeys = {frame->Rulers()[0]->GetObjectId(), frame->Rulers()[1]->GetObjectId()};
+  const std::vector<HFrmControllerRecord> described = describe();
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].key, frame->GetObjectId());
+  EXPECT_EQ(described[0].operationId, 100489);
+  EXPECT_EQ(described[0].number, 5);
+  ASSERT_EQ(described[0].rulers.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(described[0].rulers[i].key, frame->Rulers()[i]->GetObjectId());
+    EXPECT_EQ(described[0].rulers[i].owner, frame->Rulers()[i]);
+    EXPECT_EQ(described[0].rulers[i].methodCode, 4);
+  }
+  layer.heldKeys.clear();
 
   delete frame;
 
