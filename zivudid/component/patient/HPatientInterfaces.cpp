@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
@@ -54,6 +55,14 @@ bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record
   }
   if (error) *error = code;
   return code == 0;
+}
+
+HPictureOverlayOptions PictureOverlayOptionsFromSettings() {
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  HPictureOverlayOptions options;
+  options.dateFormat.SetDateOrder(settings.localeSetting51);
+  options.dateFormat.SetTimeFormat(settings.localeSetting23604);
+  return options;
 }
 
 HPatientFileHandlerInterface& GetPatientFileHandler() { return g_handler ? *g_handler : g_defaultHandler; }

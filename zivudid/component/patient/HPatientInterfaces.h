@@ -177,6 +177,11 @@ struct HPictureOverlayOptions {
   HOverlayInfoSwitches info;
   HDateFormat dateFormat;
 };
+// The options Send To converts with: no setting chooses the switches, so
+// the information line goes with all five and the free text and the
+// operator stay off; dates and times are written as the patient settings'
+// locale formats say. Read on the application thread.
+HPictureOverlayOptions PictureOverlayOptionsFromSettings();
 
 // The writers and viewers of the archive's file types.
 class HPatientFileHandlerInterface {
