@@ -3,6 +3,7 @@
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -50,6 +51,7 @@ bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record
     if (options.showOperator) conversion.texts[2] = record.series->TAG_Operator;
     conversion.texts[3] = record.basic->TAG_AnimalHost;
     conversion.dateFormat = options.dateFormat;
+    conversion.font = options.font ? options.font : HPictureOverlayFont::Snapshot();
     if (!HSysFileHandler::ReadCoverPictureArea(source, conversion.area)) code = 11;
     else code = ConvertOwnFileToPicture(source, target ? target : "", conversion);
   }
@@ -62,6 +64,7 @@ HPictureOverlayOptions PictureOverlayOptionsFromSettings() {
   HPictureOverlayOptions options;
   options.dateFormat.SetDateOrder(settings.localeSetting51);
   options.dateFormat.SetTimeFormat(settings.localeSetting23604);
+  options.font = HPictureOverlayFont::Snapshot();
   return options;
 }
 

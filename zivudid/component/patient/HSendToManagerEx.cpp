@@ -413,7 +413,8 @@ int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& ta
   HDateTime saved;
   if (info.hasDate && HDate::IsValidYMD(d.year, d.month, d.day) && HTime::IsValidHMS(d.hour, d.minute, d.second, 0))
     saved = HDateTime(HDate::HDateYMD(d.year, d.month, d.day), HTime::HTimeHMS(d.hour, d.minute, d.second, 0));
-  DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, saved));
+  if (conversion.font)
+    DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, saved), *conversion.font);
   if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
     HFsObj().DeleteFile(target.c_str());
     return 11;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -179,6 +180,7 @@ struct HPictureConversion {
   std::array<std::string, 4> texts;
   HRect area;
   HDateFormat dateFormat;
+  std::shared_ptr<HPictureOverlayFont> font;  // none: no block
 };
 // Writes the cover picture of an own still (.SFR) as the target's picture
 // type, with the overlay block of the texts and the file's saving time in

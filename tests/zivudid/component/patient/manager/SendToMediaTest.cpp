@@ -114,7 +114,7 @@ TEST_F(PatientTest, AConvertedStillCarriesTheOverlayBlockItsSwitchesGive) {
   struct Restore {
     ~Restore() { HWidget::SetDefaultFont(nullptr); }
   } restore;
-  const int32_t pitch = PictureOverlayLinePitch();
+  const int32_t pitch = PictureOverlayLinePitch(*HPictureOverlayFont::Snapshot());
   ASSERT_GT(pitch, kPictureOverlayLineGap);
   const std::vector<uint32_t> screen(180 * 112, 0x00303030);
   WriteOwnFile(root, "D:\\IN\\S.SFR", {2026, 12, 31, 9, 30, 0}, "SFR", screen.data(), 180, 112);
