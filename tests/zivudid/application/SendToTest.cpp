@@ -46,6 +46,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
 #include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
@@ -364,6 +365,18 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
     ASSERT_TRUE(HSysFileHandler::ReadCoverPicture(sources[i].c_str(), cover, holder, 0));
     const std::string header = "P6\n" + std::to_string(cover.GetWidth()) + " " + std::to_string(cover.GetHeight());
     EXPECT_EQ(ppm.out.substr(0, header.size()), header);
+    // The overlay block's first line (the exam's information) is written
+    // into the picture's top-left corner: white where the cover is dark.
+    const size_t pixels = ppm.out.size() - static_cast<size_t>(cover.GetWidth()) * cover.GetHeight() * 3;
+    int32_t written = 0;
+    for (int32_t y = kPictureOverlayMargin; y < kPictureOverlayMargin + 12; ++y)
+      for (int32_t x = kPictureOverlayMargin; x < 300; ++x) {
+        const size_t at = static_cast<size_t>(y) * cover.GetWidth() + x;
+        const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.out.data() + pixels + at * 3);
+        const uint8_t* bgr = cover.GetBits() + at * 3;
+        written += std::min({rgb[0], rgb[1], rgb[2]}) >= 200 && std::max({bgr[0], bgr[1], bgr[2]}) < 100;
+      }
+    EXPECT_GT(written, 20);
   }
   // The choice stays for the next Send To.
   std::string db;

@@ -13,19 +13,22 @@ constexpr double kAspect = 4.0 / 3.0;
 constexpr int32_t kPictureW = 1368, kPictureH = 768, kPictureBits = 24;
 
 void AddPictureGlyph(HParagraphGlyph* row, const std::string& file, int32_t columns, const HPrintPlacement& cell) {
-  NewFilePictureGlyph(PictureKindOfFile(file), row, file, kPictureW, kPictureH, kPictureBits, 100.0 / columns,
-                      cell.left, cell.right, cell.top, cell.bottom);
+  NewFilePictureGlyph(PictureKindOfFile(file), row, file, kPictureW, kPictureH, kPictureBits,
+                      100.0 / PrintGridColumns(columns), cell.left, cell.right, cell.top, cell.bottom);
 }
 }  // namespace
 
+int32_t PrintGridColumns(int32_t columns) { return columns < 1 ? 1 : columns; }
+
 HPrintGeometry PrintGeometryOf(const HSendToPrinterSettings& s) {
-  return HPrintGeometry{s.pageWidth, s.pageHeight, s.rows, s.columns, s.left, s.right, s.top, s.bottom};
+  return HPrintGeometry{s.pageWidth, s.pageHeight, s.rows, PrintGridColumns(s.columns), s.left, s.right, s.top,
+                        s.bottom};
 }
 
 std::vector<HPrintRowPlan> HVerticalAligningStrategy::PlanRows(const HPrintGeometry& g, size_t files) const {
   std::vector<HPrintRowPlan> plan;
   const double w = g.pageWidth - g.left - g.right, h = g.pageHeight - g.top - g.bottom;
-  const int32_t rows = g.rows, columns = g.columns;
+  const int32_t rows = g.rows, columns = PrintGridColumns(g.columns);
   if (w <= 0 || h <= 0 || rows <= 0 || columns <= 0 || files == 0) return plan;
   const double gap = rows == 1 && columns == 1 ? 0.0 : 2.0;
   // Cells narrower than 4:3 leave height spare; wider ones width.
@@ -104,6 +107,7 @@ std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& settings,
 
 bool PrintJobSizes(size_t files, int32_t rows, int32_t columns, std::vector<size_t>& jobs) {
   jobs.clear();
+  columns = PrintGridColumns(columns);
   const int64_t grid = static_cast<int64_t>(rows) * columns;
   if (rows <= 0 || columns <= 0 || grid > HSendToPrinterSettings::kMaxPerJob) return false;
   if (files == 0) return true;

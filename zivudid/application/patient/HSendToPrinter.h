@@ -30,7 +30,10 @@ struct HPrintGeometry {
   int32_t pageWidth = 0, pageHeight = 0, rows = 0, columns = 0;
   int32_t left = 0, right = 0, top = 0, bottom = 0;
 };
+// The settings' page and grid, a grid of fewer than one column taken as
+// one column.
 HPrintGeometry PrintGeometryOf(const HSendToPrinterSettings& settings);
+int32_t PrintGridColumns(int32_t columns);
 
 // Lays the pictures out in rows of 4:3 pictures; the strategies differ in
 // where a page's spare height goes: after the last row (top), half above
@@ -77,7 +80,8 @@ std::unique_ptr<HVerticalAligningStrategy> MakeAligningStrategy(int32_t alignmen
 // The rows of the settings' alignment.
 std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& settings, size_t files);
 // How many files each job holds: whole pages of at most 40 pictures, the
-// rest last. False for a grid of more than 40 pictures (or none).
+// rest last (columns < 1 count as 1). False for a grid of more than 40
+// pictures, or of no rows.
 bool PrintJobSizes(size_t files, int32_t rows, int32_t columns, std::vector<size_t>& jobs);
 // The rows as paragraphs of picture glyphs (by each file's kind).
 void LayoutPrintDocument(HGlyphDocument& document, const HSendToPrinterSettings& settings,

@@ -1,7 +1,9 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -49,11 +51,21 @@ bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record
     if (options.showOperator) conversion.texts[2] = record.series->TAG_Operator;
     conversion.texts[3] = record.basic->TAG_AnimalHost;
     conversion.dateFormat = options.dateFormat;
+    conversion.font = options.font ? options.font : HPictureOverlayFont::Snapshot();
     if (!HSysFileHandler::ReadCoverPictureArea(source, conversion.area)) code = 11;
     else code = ConvertOwnFileToPicture(source, target ? target : "", conversion);
   }
   if (error) *error = code;
   return code == 0;
+}
+
+HPictureOverlayOptions PictureOverlayOptionsFromSettings() {
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  HPictureOverlayOptions options;
+  options.dateFormat.SetDateOrder(settings.localeSetting51);
+  options.dateFormat.SetTimeFormat(settings.localeSetting23604);
+  options.font = HPictureOverlayFont::Snapshot();
+  return options;
 }
 
 HPatientFileHandlerInterface& GetPatientFileHandler() { return g_handler ? *g_handler : g_defaultHandler; }

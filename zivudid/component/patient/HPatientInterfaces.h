@@ -5,11 +5,14 @@
 // at start-up. Until one is installed the defaults below answer: nothing is
 // shown or sent, and the answers are those of a system without screens.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
+
+class HPictureOverlayFont;
 
 class HDBMeasManage;
 class HInfoHandlerStrategy;
@@ -170,13 +173,21 @@ class HDicomAppInterface {
 // What a picture converted from an own image file is given beside its
 // pixels: a free text with its switch, whether the exam's operator goes
 // with it, the information line's switches, and how dates are written.
+// The font is a copy of the default font's glyphs (HPictureOverlay.h);
+// without one the conversion copies them itself, on the application thread.
 struct HPictureOverlayOptions {
   bool showFreeText = false;
   std::string freeText;
   bool showOperator = false;
   HOverlayInfoSwitches info;
   HDateFormat dateFormat;
+  std::shared_ptr<HPictureOverlayFont> font;
 };
+// The options Send To converts with: no setting chooses the switches, so
+// the information line goes with all five and the free text and the
+// operator stay off; dates and times are written as the patient settings'
+// locale formats say. Application thread (it copies the font).
+HPictureOverlayOptions PictureOverlayOptionsFromSettings();
 
 // The writers and viewers of the archive's file types.
 class HPatientFileHandlerInterface {

@@ -8,6 +8,8 @@
 
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/imaging/cine/HCineFileDataSet_DibFace.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
@@ -15,6 +17,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -159,7 +162,7 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HSendToTaskObject(parent, nullptr), m_item(item) {
+    : HSendToTaskObject(parent, nullptr), m_item(item), m_overlay(PictureOverlayOptionsFromSettings()) {
   // The task list's row of the exam.
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = item.patientId;
@@ -361,13 +364,19 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     error = kNotAvailable;
     return false;
   }
-  // Through the file handler, with the exam as the send item knows it.
+  // Through the file handler, with the exam's record as the archive holds
+  // it (or as the send item knows it, when the archive cannot say).
   HPatientRecord record;
-  record.basic->TAG_PatientID = m_item.patientId;
-  record.basic->TAG_PatientsLastName = m_item.displayText;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(m_item.archiveFolder.c_str(), nullptr);
+  const bool loaded = archives && LoadPatientRecord(archives, QueryRecordOf(m_item), record);
+  manager->ReleaseArchives(archives);
+  if (!loaded) {
+    record.basic->TAG_PatientID = m_item.patientId;
+    record.basic->TAG_PatientsLastName = m_item.displayText;
+  }
   int32_t code = 0;
-  if (GetPatientFileHandler().ConvertToPicture(record, HPictureOverlayOptions{}, source.c_str(), destination.c_str(),
-                                               &code))
+  if (GetPatientFileHandler().ConvertToPicture(record, m_overlay, source.c_str(), destination.c_str(), &code))
     return true;
   error = SendConvertErrorText(code);
   return false;
@@ -387,14 +396,25 @@ int32_t ConvertPictureToPicture(const std::string& source, const std::string& ta
   return 0;
 }
 
-int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target, const HPictureConversion&) {
+int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
+                                const HPictureConversion& conversion) {
   std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
   if (!writer || GetFileTypeByExtension(source.c_str()) != SEND_TYPE_SFR) return 12;
-  // Own pictures go out as their cover picture; the writer replaces the
-  // target only once the whole file is written.
+  // Own pictures go out as their cover picture with the overlay block; the
+  // writer replaces the target only once the whole file is written.
+  HOwnFileInfo info;
   HDIB picture;
   HDibPixelHolder holder;
-  if (!HSysFileHandler::ReadCoverPicture(source.c_str(), picture, holder, 0)) return 10;
+  HCineFileDataSet_DibFace face;
+  if (!HOwnFile::Load(source.c_str(), info) || info.kind != HOwnFile::kSingleFrameKind ||
+      !face.FillPicture(info, picture, holder, 0))
+    return 10;
+  const HOwnFileDate& d = info.date;
+  HDateTime saved;
+  if (info.hasDate && HDate::IsValidYMD(d.year, d.month, d.day) && HTime::IsValidHMS(d.hour, d.minute, d.second, 0))
+    saved = HDateTime(HDate::HDateYMD(d.year, d.month, d.day), HTime::HTimeHMS(d.hour, d.minute, d.second, 0));
+  if (conversion.font)
+    DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, saved), *conversion.font);
   if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
     HFsObj().DeleteFile(target.c_str());
     return 11;

@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HBurnCDRWModel.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/framework/simulator/HRegion.h"
@@ -173,17 +175,18 @@ using HSendToPrintJob = bool (*)(const std::vector<std::string>& files, const HS
 void SetSendToPrintJob(HSendToPrintJob job);
 
 // What the converter is handed for one own image file: four overlay texts,
-// the screen area the file was saved from and the date format. A still's
-// cover is written as it is; the texts and the format go with a clip.
+// the screen area the file was saved from and the date format.
 struct HPictureConversion {
   std::array<std::string, 4> texts;
   HRect area;
   HDateFormat dateFormat;
+  std::shared_ptr<HPictureOverlayFont> font;  // none: no block
 };
 // Writes the cover picture of an own still (.SFR) as the target's picture
-// type, the target replaced only once the whole file is written: 0, or 10
-// (the cover cannot be read), 11 (not written), 12 (no own still, or no
-// picture type).
+// type, with the overlay block of the texts and the file's saving time in
+// its top-left corner (HPictureOverlay.h), the target replaced only once
+// the whole file is written: 0, or 10 (the cover cannot be read), 11 (not
+// written), 12 (no own still, or no picture type).
 int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
                                 const HPictureConversion& conversion);
 
@@ -244,6 +247,8 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
   void UnlockExam();
 
   HSendToExamItem m_item;
+  // Taken when the send is made, on the application thread.
+  HPictureOverlayOptions m_overlay;
   HSendToConflictResolver* m_resolver = nullptr;
   HSendToDiscSpaceMonitor* m_spaceMonitor = nullptr;
   int32_t m_singleType = SEND_TYPE_NONE;

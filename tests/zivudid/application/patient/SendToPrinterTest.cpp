@@ -43,11 +43,25 @@ TEST(PrintGrid, JobsAreWholePagesOfAtMostFortyPicturesAndLargerGridsAreRefused) 
       {40, 2, 3, true, {40}},   {41, 2, 3, true, {36, 5}}, {72, 2, 3, true, {36, 36}},
       {0, 2, 3, true, {}},      {81, 1, 1, true, {40, 40, 1}}, {100, 5, 8, true, {40, 40, 20}},
       {3, 6, 7, false, {}},     {3, 0, 2, false, {}},
+      // Fewer than one column count as one.
+      {3, 2, 0, true, {3}},     {41, 2, -1, true, {40, 1}},
   };
   for (const auto& c : cases) {
     std::vector<size_t> jobs{99};
     EXPECT_EQ(PrintJobSizes(c.files, c.rows, c.columns, jobs), c.ok) << c.files << " " << c.rows << "x" << c.columns;
     EXPECT_EQ(jobs, c.jobs) << c.files << " " << c.rows << "x" << c.columns;
+    // And the pages are laid out as a grid of one column.
+    if (c.ok && c.columns < 1) {
+      const auto cells = [](const std::vector<HPrintRowPlan>& plan) {
+        std::vector<std::vector<double>> out;
+        for (const HPrintRowPlan& r : plan)
+          for (const HPrintPlacement& p : r.cells) out.push_back({double(p.file), p.left, p.right, p.top, p.bottom});
+        return out;
+      };
+      EXPECT_EQ(cells(PlanPrintRows(Grid(c.rows, c.columns, HSendToPrinterSettings::kTop), c.files)),
+                cells(PlanPrintRows(Grid(c.rows, 1, HSendToPrinterSettings::kTop), c.files)));
+      EXPECT_EQ(PrintGeometryOf(Grid(c.rows, c.columns, HSendToPrinterSettings::kTop)).columns, 1);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -25,7 +26,12 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
+#include "zivudid/framework/widgets/HWidget.h"
+#include "graphics/src/HFontConfig.h"
+#include "graphics/src/HGridFontManager.h"
+#include "graphics/src/Hfontdesc.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -67,6 +73,92 @@ TEST_F(PatientTest, AnOwnStillConvertsToAPictureOfItsCoverAndTheHandlerSaysWhyNo
                         bmp})
                 .out,
             "BM 2 1 24 c0b0a0030201\n");
+}
+
+// The block's lines: the texts that are there, then the saving's date and
+// time in the chosen orders, separators and clocks; no date stands alone.
+TEST(PictureOverlay, TheBlockListsItsTextsThenTheSavingsDateInTheChosenFormat) {
+  const HDateTime morning(HDate::HDateYMD(2026, 12, 31), HTime::HTimeHMS(9, 30, 0, 0));
+  const HDateTime evening(HDate::HDateYMD(2026, 12, 31), HTime::HTimeHMS(21, 5, 7, 0));
+  const struct {
+    std::array<std::string, 4> texts;
+    int32_t order, separator, clock;
+    HDateTime saved;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {{"", "Kit  VET-3", "", "Ann"}, 0, 0, 0, morning, {"Kit  VET-3", "Ann", "2026/12/31 09:30:00"}},
+      {{"Free", "", "Dr Vo", ""}, 2, 1, 2, morning, {"Free", "Dr Vo", "31-12-2026 09:30:00 AM"}},
+      {{"", "", "", "Ann"}, 4, 2, 0, evening, {"Ann", "12.31.26 21:05:07"}},
+      {{"", "", "", ""}, 0, 0, 0, morning, {}},
+      {{"Free", "", "", ""}, 0, 0, 0, HDateTime(), {"Free"}},
+  };
+  for (const auto& row : rows) {
+    HDateFormat format;
+    format.SetDateOrder(row.order);
+    format.SetSeparator(row.separator);
+    format.SetTimeFormat(row.clock);
+    EXPECT_EQ(PictureOverlayLines(row.texts, format, row.saved), row.lines) << row.order << row.separator << row.clock;
+  }
+}
+
+// A still sent as a picture carries the overlay block in its top-left
+// corner, a line for each text its switches give and one for the date;
+// with every switch off and no owner the picture is its cover unchanged.
+// PIL counts white pixels line by line, and outside the block.
+TEST_F(PatientTest, AConvertedStillCarriesTheOverlayBlockItsSwitchesGive) {
+  HGridFontManager& grid = HGridFontManager::Instance();
+  grid.GetLibrary()[{"GRID_ENGLISH", "", 14, true, false, true}] = "";
+  HFontDescriptor font;
+  ASSERT_TRUE(grid.LoadFont(HFontConfig::NarrowDefault(), &font));
+  HWidget::SetDefaultFont(&font);
+  struct Restore {
+    ~Restore() { HWidget::SetDefaultFont(nullptr); }
+  } restore;
+  const int32_t pitch = PictureOverlayLinePitch(*HPictureOverlayFont::Snapshot());
+  ASSERT_GT(pitch, kPictureOverlayLineGap);
+  const std::vector<uint32_t> screen(180 * 112, 0x00303030);
+  WriteOwnFile(root, "D:\\IN\\S.SFR", {2026, 12, 31, 9, 30, 0}, "SFR", screen.data(), 180, 112);
+  std::filesystem::create_directories(root.Host("D:\\OUT"));
+  HPatientRecord record = Patient("VET-3", "Kit");
+  record.study->TAG_PatientsAgeValue = 4;
+  record.series->TAG_Operator = "Dr Vo";
+  HPictureOverlayOptions all;
+  all.showFreeText = true;
+  all.freeText = "Left kidney";
+  all.showOperator = true;
+  HPictureOverlayOptions none;
+  none.info = {false, false, false, false, false};
+  HPictureOverlayOptions operatorOnly = none;
+  operatorOnly.showOperator = true;
+  const struct {
+    const char* target;
+    const HPictureOverlayOptions& options;
+    const char* host;
+    const char* bands;  // a line of the block in each band of the pitch, then white pixels outside it
+  } rows[] = {
+      {"D:\\OUT\\ALL.BMP", all, "Ann", "1 1 1 1 1 0 0"},
+      {"D:\\OUT\\NONE.BMP", none, "", "0 0 0 0 0 0 0"},
+      {"D:\\OUT\\OWNER.BMP", none, "Ann", "1 1 0 0 0 0 0"},
+      {"D:\\OUT\\OPERATOR.JPG", operatorOnly, "", "1 1 0 0 0 0 0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    record.basic->TAG_AnimalHost = row.host;
+    int32_t error = -1;
+    ASSERT_TRUE(GetPatientFileHandler().ConvertToPicture(record, row.options, "D:\\IN\\S.SFR", row.target, &error))
+        << error;
+    const ProgramResult read = RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys; from PIL import Image\n"
+         "im = Image.open(sys.argv[1]).convert('RGB'); w, h = im.size; px = im.load()\n"
+         "m, p = int(sys.argv[2]), int(sys.argv[3])\n"
+         "white = lambda x0, y0, x1, y1: sum(min(px[x, y]) >= 200 for y in range(y0, min(y1, h)) "
+         "for x in range(x0, min(x1, w)))\n"
+         "bands = [white(m, m + i * p, w, m + (i + 1) * p) for i in range(6)]\n"
+         "print(*[int(b > 0) for b in bands], white(0, 0, w, m) + white(0, m, m, h) + white(m, m + 6 * p, w, h))",
+         root.Host(row.target), std::to_string(kPictureOverlayMargin), std::to_string(pitch)});
+    EXPECT_EQ(read.out, std::string(row.bands) + "\n");
+  }
 }
 
 TEST(SendToMedia, AMediumNotBuiltSaysSo) {

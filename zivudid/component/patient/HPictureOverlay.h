@@ -1,0 +1,70 @@
+#pragma once
+// The block of texts that a picture converted from an own image file
+// carries in its top-left corner: who the exam is of and when the picture
+// was saved, so that the picture still says it once it has left the
+// archive.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/commontool/HDateFormat.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+#include <memory>
+
+#include "zivudid/framework/simulator/HPainter.h"
+
+class HDIB;
+
+// The program's default font as the overlay draws with it: its glyphs of
+// the one-byte characters, copied on the application thread (the fonts and
+// their caches are that thread's), so that a send's worker draws from
+// memory nobody changes. Empty while no font is bound.
+class HPictureOverlayFont : public HPainterFont {
+ public:
+  static std::shared_ptr<HPictureOverlayFont> Snapshot();
+  bool IsEmpty() const { return m_lineHeight == 0; }
+
+  HFontGlyphGrids GetGlyph(const char* p) override;
+  int32_t GetCharWidth(const char* p) override { return GetGlyph(p).advance; }
+  int32_t GetTextWidth(const char* text, int32_t length) override;
+  int32_t GetLineHeight() override { return m_lineHeight; }
+  const char* Next(const char* p) override { return *p ? p + 1 : p; }
+  bool IsSpace(const char* p) override { return *p == ' '; }
+  const char* WordEnd(const char* p) override;
+  bool HasUnderline() override { return false; }
+  int32_t GetUnderlinePosition() override { return 0; }
+  int32_t GetUnderlineThickness() override { return 0; }
+  bool HasStrikeOut() override { return false; }
+  int32_t GetStrikePosition() override { return 0; }
+  int32_t GetStrikeThickness() override { return 0; }
+
+ private:
+  struct Glyph {
+    HFontGlyphGrids grids;
+    std::vector<uint8_t> bitmap;
+  };
+  std::array<Glyph, 256> m_glyphs;
+  int32_t m_lineHeight = 0;
+};
+
+// The block starts this far in from the picture's top and left edges; its
+// lines are the font's line height and this gap apart.
+constexpr int32_t kPictureOverlayMargin = 8;
+constexpr int32_t kPictureOverlayLineGap = 2;
+
+// The block's lines, top to bottom: the texts that are not empty, in their
+// order, then the saving's date and time in the format ("<date> <time>"),
+// which goes only below some text and only when it is valid.
+std::vector<std::string> PictureOverlayLines(const std::array<std::string, 4>& texts, const HDateFormat& format,
+                                             const HDateTime& saved);
+// The distance between the tops of two lines of the block in the font; 0
+// for an empty one.
+int32_t PictureOverlayLinePitch(HPictureOverlayFont& font);
+// Draws the lines onto a picture of 24 or 32 bits (rows top first, blue
+// byte first) in the font: white over a black copy one pixel down and
+// right, readable on dark and light images alike. Lines below the picture
+// are left out. Returns how many lines were drawn: none in an empty font,
+// without pixels, or for another depth. Any thread.
+int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPictureOverlayFont& font);
