@@ -13,8 +13,11 @@ constexpr double kAspect = 4.0 / 3.0;
 constexpr int32_t kPictureW = 1368, kPictureH = 768, kPictureBits = 24;
 
 void AddPictureGlyph(HParagraphGlyph* row, const std::string& file, int32_t columns, const HPrintPlacement& cell) {
+  // The picture's share of the row is whole percent: three columns take
+  // 33 % each, not 33.3 %.
   NewFilePictureGlyph(PictureKindOfFile(file), row, file, kPictureW, kPictureH, kPictureBits,
-                      100.0 / PrintGridColumns(columns), cell.left, cell.right, cell.top, cell.bottom);
+                      static_cast<double>(100 / PrintGridColumns(columns)), cell.left, cell.right, cell.top,
+                      cell.bottom);
 }
 }  // namespace
 
