@@ -113,15 +113,13 @@ class HShorAxisAutoDetectDrawerState3 : public HShapeDrawerState {
 
 }  // namespace
 
-HShortAxisAutoDetectImgInterface::HShortAxisAutoDetectImgInterface(int32_t centre) { InitContour(centre); }
-
-void HShortAxisAutoDetectImgInterface::InitContour(int32_t centre) {
-  m_contour.points.assign(kPoints, HBorderPoint{});
-  m_contour.centreX = m_contour.centreY = centre;
+HShortAxisAutoDetectImgInterface::HShortAxisAutoDetectImgInterface(int32_t centre)
+    : HEndocardiumImgInterface(centre) {
+  InitContour();
 }
 
 bool HShortAxisAutoDetectImgInterface::DetectFromCircle(HPoint a, HPoint b) {
-  InitContour(0);
+  InitContour();
   m_contour.points[0] = {a.x, a.y, 0};
   m_contour.points[1] = {b.x, b.y, 0};
   m_contour.points[2] = {a.x, a.y, 0};
@@ -192,43 +190,17 @@ void HShorAxisAutoDetectDrawer::BuildOutline() {
   PutPoints(0, 0, sink.points);
 }
 
-bool HShorAxisAutoDetectDrawer::IsNearOutline(int32_t x, int32_t y) const {
-  for (const HBorderPoint& p : m_image.Contour().points)
-    if (p.valid && std::hypot(p.x - x, p.y - y) < 5.0) return true;
-  return false;
-}
+bool HShorAxisAutoDetectDrawer::IsNearOutline(int32_t x, int32_t y) const { return m_image.IsNearContour(x, y); }
 
 HPoint HShorAxisAutoDetectDrawer::FindPointByAngle(HPoint q) const {
-  const HBorderContour& c = m_image.Contour();
-  const double aq = std::atan2(q.y - c.centreY, q.x - c.centreX);
-  double best = 0.1047;
   HPoint found(0, 0);
-  for (const HBorderPoint& p : c.points) {
-    if (!p.valid) continue;
-    double turn = std::fabs(std::atan2(p.y - c.centreY, p.x - c.centreX) - aq);
-    if (turn > kPi) turn = 2 * kPi - turn;
-    if (turn < best) best = turn, found = HPoint(p.x, p.y);
-  }
+  m_image.FindPointByAngle(q, found);
   return found;
 }
 
-HPoint HShorAxisAutoDetectDrawer::ProjectOntoRay(HPoint q, HPoint o) const {
-  const HBorderContour& c = m_image.Contour();
-  const double ox = o.x - c.centreX, oy = o.y - c.centreY, length = std::hypot(ox, oy);
-  if (length <= 0) return o;
-  const double r = std::hypot(q.x - c.centreX, q.y - c.centreY);
-  return HPoint(static_cast<int32_t>(std::lround(c.centreX + ox / length * r)),
-                static_cast<int32_t>(std::lround(c.centreY + oy / length * r)));
-}
+HPoint HShorAxisAutoDetectDrawer::ProjectOntoRay(HPoint q, HPoint o) const { return m_image.ProjectOntoRay(q, o); }
 
-void HShorAxisAutoDetectDrawer::ReplaceContourPoint(HPoint from, HPoint to) {
-  for (HBorderPoint& p : m_image.Contour().points)
-    if (p.valid && p.x == from.x && p.y == from.y) {
-      p.x = to.x;
-      p.y = to.y;
-      return;
-    }
-}
+void HShorAxisAutoDetectDrawer::ReplaceContourPoint(HPoint from, HPoint to) { m_image.ReplaceContourPoint(from, to); }
 
 void HShorAxisAutoDetectDrawer::RefreshOutline() {
   ClearShapePattern(0);
@@ -243,24 +215,8 @@ void HShorAxisAutoDetectDrawer::MoveCursorOffOutline() {
 }
 
 void HShorAxisAutoDetectDrawer::DragOutline(int32_t x, int32_t y) {
-  const HBorderContour& c = m_image.Contour();
-  const HPoint at(x, y);
-  std::vector<HPoint> path;
-  if (m_previous.x != 0 && m_previous.y != 0) {
-    double turn = std::fabs(std::atan2(y - c.centreY, x - c.centreX) -
-                            std::atan2(m_previous.y - c.centreY, m_previous.x - c.centreX)) * 180.0 / kPi;
-    if (turn > 180.0) turn = 360.0 - turn;
-    const auto n = static_cast<int32_t>(turn * 0.34);
-    for (int32_t i = 1; i <= n; ++i)
-      path.emplace_back(static_cast<int16_t>(((n + 1 - i) * x + i * m_previous.x) / (n + 1)),
-                        static_cast<int16_t>(((n + 1 - i) * y + i * m_previous.y) / (n + 1)));
-  }
-  path.push_back(at);
-  for (HPoint q : path) {
-    const HPoint o = FindPointByAngle(q);
-    ReplaceContourPoint(o, ProjectOntoRay(q, o));
-  }
-  m_previous = at;
+  DragContourAlong(m_image, HPoint(x, y), m_previous);
+  m_previous = HPoint(x, y);
   RefreshOutline();
 }
 

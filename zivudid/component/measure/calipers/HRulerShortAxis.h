@@ -8,22 +8,16 @@
 
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/commontool/HErose.h"
-#include "zivudid/component/measure/presets/HBorderContour.h"
+#include "zivudid/component/measure/calipers/HEndocardiumImgInterface.h"
 
 // The contour the detection fills: 180 points round the circle's centre.
-class HShortAxisAutoDetectImgInterface {
+class HShortAxisAutoDetectImgInterface : public HEndocardiumImgInterface {
  public:
-  static constexpr int32_t kPoints = 180;
   explicit HShortAxisAutoDetectImgInterface(int32_t centre = 0);
+  void InitContour() override { AllocContour(kPoints); }
   // Seeds the contour with the circle's diameter a-b and asks the imaging
   // side for the border; false when it found none.
   bool DetectFromCircle(HPoint a, HPoint b);
-  const HBorderContour& Contour() const { return m_contour; }
-  HBorderContour& Contour() { return m_contour; }
-
- private:
-  void InitContour(int32_t centre);
-  HBorderContour m_contour;
 };
 
 class HShorAxisAutoDetectDrawer : public HShapeDrawer {
