@@ -631,7 +631,7 @@ void HEndocardiumTraceDrawer::GetLongAxisPixels(std::vector<HPoint>& out) const 
 
 HRulerEndocardiumTrace_tripoints::HRulerEndocardiumTrace_tripoints(HObject* parent, HRulerView* view,
                                                                    const HRulerStartInfo& request, int32_t phase)
-    : HRulerLV(parent, view, request), m_trace(new HEndocardiumTraceDrawer(this, Marks(), phase)) {
+    : HEndocardiumTraceRuler(parent, view, request), m_trace(new HEndocardiumTraceDrawer(this, Marks(), phase)) {
   m_trace->SetDashPattern(8, 7, 1);
   SetNudgeDefault(false);
   SetDrawers(m_trace, m_segment, nullptr, nullptr);

@@ -2,13 +2,14 @@
 // The left ventricle's cavity found from three points: [Set] the two ends
 // of the mitral valve annulus and [Set] the tip of the heart; the imaging
 // side searches the cavity's border from them, the outline it finds runs
-// from one annulus end round the apex to the other, and a last [Set] hands
-// it to the discs of the method of discs.
+// from one annulus end round the apex to the other; it can be dragged and
+// the apex slid along it, and a last [Set] cuts it into the discs of the
+// method of discs.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "zivudid/component/measure/calipers/HRulerLV.h"
+#include "zivudid/component/measure/calipers/HEndocardiumTraceRuler.h"
 #include "zivudid/component/measure/calipers/HEndocardiumImgInterface.h"
 #include "zivudid/framework/commontool/HErose.h"
 
@@ -141,12 +142,13 @@ class HEndocardiumSensorRegistry {
 };
 
 // Phase 0 systole, 1 diastole.
-class HRulerEndocardiumTrace_tripoints : public HRulerLV {
+class HRulerEndocardiumTrace_tripoints : public HEndocardiumTraceRuler {
  public:
   HRulerEndocardiumTrace_tripoints(HObject* parent, HRulerView* view, const HRulerStartInfo& request, int32_t phase);
   const char* GetClassName() const override { return "HRulerEndocardiumTrace_tripoints"; }
   // The drawn pixels of the found outline, in drawing order.
   std::vector<HPoint> GetContourPoints() const override;
+  void GetLongAxis(HLine& line) const override { m_trace->GetLongAxisLine(line); }
   HEndocardiumTraceDrawer* Trace() const { return m_trace; }
 
  private:

@@ -15,6 +15,7 @@
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HDrawerSegment.h"
 #include "zivudid/component/measure/calipers/HEndocardiumImgInterface.h"
+#include "zivudid/component/measure/calipers/HEndocardiumTraceRuler.h"
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
@@ -255,9 +256,10 @@ class TriPointCalipers : public CardiacCalipers {
 
 // [Set] the annulus's two ends, the apex is offered above its middle, [Set]
 // the tip: the border found runs from one end round the apex to the other
-// (none in a flat picture: the apex is asked again), a last [Set] hands it
-// to the discs, whose volume is the half ellipsoid's within 6 %. Codes 75
-// and 76 are the two heart phases of the same ruler.
+// (none in a flat picture: the apex is asked again), a last [Set] cuts it
+// at once into discs down the long axis, whose volume is the half
+// ellipsoid's within 6 %. Codes 75 and 76 are the two heart phases of the
+// same ruler.
 TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   std::unique_ptr<HRuler> systolic(CreateCaliperRuler(screen, &view, Request(76, {64})));
   ASSERT_NE(systolic, nullptr);
@@ -296,11 +298,10 @@ TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   for (HPoint p : outline) EXPECT_LE(p.y, 131) << "nothing below the annulus";
   EXPECT_NEAR(lv->Trace()->Apex().y, 20, 2) << "the apex on the outline";
   ruler->SetPoint(100, 22);
-  ASSERT_EQ(ruler->GetDrawer(), lv->Segment());
-  const HLine axis = lv->Segment()->GetAxis();
-  EXPECT_NEAR(axis.End().y, 20, 2);
-  ruler->SetPoint(axis.End().x, axis.End().y);
-  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_TRUE(ruler->IsFinished()) << "the discs need no input";
+  EXPECT_EQ(lv->Segment()->GetLongAxis().End(), lv->Trace()->Apex());
+  EXPECT_EQ(lv->Segment()->GetLongAxis().Start(), HPoint(100, 130));
+  EXPECT_EQ(lv->Segment()->GetDiscLines().size(), 20u);
   EXPECT_EQ(listener.complete, 1);
   ASSERT_FALSE(listener.byMeaning.empty());
   const float halfEllipsoid = 2.0f / 3.0f * kPi * 4.0f * 4.0f * 11.0f / 1000.0f;  // ml at 0.1 mm a pixel
@@ -319,7 +320,9 @@ TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   EXPECT_EQ(again->Trace()->ShapePoints(0), lv->Trace()->ShapePoints(0));
   EXPECT_EQ(again->Trace()->ShapePoints(1), lv->Trace()->ShapePoints(1)) << "the long axis";
   EXPECT_EQ(again->Trace()->Apex(), lv->Trace()->Apex());
-  EXPECT_EQ(again->Segment()->GetAxis(), lv->Segment()->GetAxis());
+  EXPECT_EQ(again->Segment()->GetLongAxis(), lv->Segment()->GetLongAxis());
+  for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(again->Segment()->ShapePoints(i), lv->Segment()->ShapePoints(i)) << i;
+  EXPECT_TRUE(again->Segment()->GetDiscDiameters().empty()) << "a restored trace reports nothing of its own";
 }
 
 // Reaches the state where the found border stands: the annulus from (60,
@@ -400,7 +403,8 @@ TEST_F(TriPointCalipers, TheFoundBorderIsDraggedAndTheApexSlidesAlongIt) {
   ruler->MoveTo(c.x + 20, c.y);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   ruler->SetPoint(c.x + 20, c.y);
-  EXPECT_EQ(ruler->GetDrawer(), lv->Segment()) << "the trace ends; the discs follow";
+  EXPECT_TRUE(ruler->IsFinished()) << "the trace ends; the discs follow";
+  EXPECT_EQ(lv->Segment()->GetLongAxis().End(), slid) << "down the axis to the slid apex";
 }
 
 // A zone sensed before [Back] and a new detection does not choose the next
@@ -419,7 +423,105 @@ TEST_F(TriPointCalipers, ANewBorderStartsWithNothingSensed) {
   ruler->SetPoint(100, 22);
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   ruler->SetPoint(100, 22);
-  EXPECT_EQ(ruler->GetDrawer(), lv->Segment());
+  EXPECT_TRUE(ruler->IsFinished());
+}
+
+// A trace ruler whose border and long axis are given: the discs alone.
+class GivenTrace : public HEndocardiumTraceRuler {
+ public:
+  GivenTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+      : HEndocardiumTraceRuler(parent, view, request) {}
+  ~GivenTrace() override { delete m_segment; }
+  void GetLongAxis(HLine& line) const override { line = axis; }
+  std::vector<HPoint> GetContourPoints() const override { return border; }
+  HLine axis;
+  std::vector<HPoint> border;
+};
+
+// A circle of radius 50 about (200, 200), a point every half degree.
+std::vector<HPoint> Circle() {
+  std::vector<HPoint> points;
+  for (int32_t k = 0; k <= 720; ++k) {
+    const double t = k * 3.14159265358979323846 / 360.0;
+    points.emplace_back(static_cast<int32_t>(std::lround(200 + 50 * std::cos(t))),
+                        static_cast<int32_t>(std::lround(200 + 50 * std::sin(t))));
+  }
+  return points;
+}
+
+// Twenty levels down the axis from its end point, 5 pixels apart: the first
+// through the end point (no width), the eleventh through the centre (the
+// diameter); reversed, the levels run from the other side; a border of one
+// point gives twenty lines of no length at the axis's end.
+TEST_F(CardiacCalipers, TheSegmentDrawerCutsTheBorderAcrossTheAxisFromItsEnd) {
+  GivenTrace ruler(screen, &view, Request(75, {64}));
+  HEndocardiumSegmentDrawer& discs = *ruler.Segment();
+  const struct {
+    HPoint start, end;
+    int32_t firstRow;
+  } axes[] = {{HPoint(200, 250), HPoint(200, 150), 150}, {HPoint(200, 150), HPoint(200, 250), 250}};
+  ruler.border = Circle();
+  for (const auto& a : axes) {
+    ruler.axis = HLine(a.start, a.end);
+    discs.SetContourPoints(ruler.border);
+    discs.RotateToAxis();
+    discs.ComputeDiscs();
+    ASSERT_EQ(discs.GetDiscLines().size(), 20u);
+    ASSERT_EQ(discs.GetDiscDiameters().size(), 20u);
+    EXPECT_LE(discs.GetDiscDiameters()[0], 15.0f) << "the first level only grazes the circle's flat top row";
+    EXPECT_NEAR(discs.GetDiscLines()[0].Start().y, a.firstRow, 1);
+    EXPECT_NEAR(discs.GetDiscDiameters()[10], 100.0f, 1.0f) << "through the centre";
+    EXPECT_NEAR(discs.GetDiscLines()[10].Start().y, 200, 1);
+    // A chord 5 k pixels from the end: 2 sqrt(50² - (50 - 5k)²).
+    for (int32_t k = 1; k < 20; ++k)
+      EXPECT_NEAR(discs.GetDiscDiameters()[static_cast<size_t>(k)], 2 * std::sqrt(2500.0 - (50.0 - 5 * k) * (50.0 - 5 * k)), 3.0)
+          << k;
+  }
+  // An ellipse 60 across and 100 along its axis: the discs' volume is the
+  // ellipsoid's, pi / 6 L D², within 2 %.
+  ruler.border = Ellipse(200, 200, 30.0f, 50.0f);
+  ruler.axis = HLine(HPoint(200, 250), HPoint(200, 150));
+  discs.SetContourPoints(ruler.border);
+  discs.RotateToAxis();
+  discs.ComputeDiscs();
+  std::vector<HRulerValue> values;
+  HEndocardiumTraceRuler::EndocardiumDiscValues(discs.GetDiscDiameters(), 100.0f, 0.1f, true, values);
+  const float ellipsoid = kPi / 6.0f * 10.0f * 6.0f * 6.0f / 1000.0f;
+  EXPECT_NEAR(Value(values, 64), ellipsoid, 0.02f * ellipsoid) << "ml";
+
+  ruler.border = {HPoint(10, 10)};
+  discs.SetContourPoints(ruler.border);
+  discs.RotateToAxis();
+  discs.ComputeDiscs();
+  for (size_t k = 0; k < 20; ++k) {
+    EXPECT_EQ(discs.GetDiscDiameters()[k], 0.0f);
+    EXPECT_EQ(discs.GetDiscLines()[k], HLine(HPoint(200, 150), HPoint(200, 150)));
+  }
+}
+
+// The method of discs' values: an axis of 200 pixels at 0.2 mm gives discs
+// 2 mm high and 40 mm of axis; twenty discs 50 pixels across give 3.14 ml
+// and 400 mm² of section; only the height and axis before the end.
+TEST(EndocardiumDiscValues, VolumeAreaHeightAndAxisInThatOrder) {
+  std::vector<HRulerValue> set;
+  HEndocardiumTraceRuler::EndocardiumDiscValues(std::vector<float>(20, 50.0f), 200.0f, 0.2f, true, set);
+  ASSERT_EQ(set.size(), 4u);
+  const struct {
+    int32_t meaning, unit;
+    float value;
+  } rows[] = {{64, 18000, 3.1415926f}, {66, 3002, 2.0f}, {67, 3002, 40.0f}, {74, 2003, 400.0f}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(set[i].meaning, rows[i].meaning);
+    EXPECT_EQ(set[i].unit, rows[i].unit);
+    EXPECT_NEAR(set[i].value, rows[i].value, 1e-4f * rows[i].value) << rows[i].meaning;
+  }
+  set.clear();
+  HEndocardiumTraceRuler::EndocardiumDiscValues(std::vector<float>(20, 50.0f), 200.0f, 0.2f, false, set);
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set[0].meaning, 66);
+  set.clear();
+  HEndocardiumTraceRuler::EndocardiumDiscValues({}, 200.0f, 0.2f, true, set);
+  EXPECT_TRUE(set.empty()) << "nothing before the discs are cut";
 }
 
 // The contour's geometry about its centre (100, 100), on a hand-made
