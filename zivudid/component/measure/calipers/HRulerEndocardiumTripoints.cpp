@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
 
 namespace {
