@@ -2914,7 +2914,7 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
 // simulated vessel's dark lumen, [Set] a circle inside it; the border
 // search finds the lumen's walls where the picture's middle column shows
 // them, and the area of the outline it drew is shown and kept (the method
-// offers its first value only).
+// offers its first value only); then the automatic three-point trace.
 // The pictures on the screen's main layer, which needs a display.
 class MeasureModeOnScreen : public MeasureModeWithProbe {
  protected:
@@ -3212,6 +3212,37 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
   EXPECT_NEAR(last["LV SAX Area"], area, 1e-4f * area) << "cm2";
   ExpectStoredValues("sax-copy.db", {{kSaxAreaItem, area}}, 3);
+
+  // The automatic trace in the same lumen: [Set] two points across its
+  // lower half, [Set] the tip offered above them; the border found reaches
+  // the upper wall where the middle column shows it (the wall's soft rise
+  // puts its half-way edge a few pixels outside the darkest run), and a
+  // last [Set] cuts it into discs whose volume is shown.
+  constexpr int32_t kTraceOperation = 115921;
+  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kTraceOperation) < 0; ++page) {
+    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+    app->RunPass();
+  }
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 75)) << ::testing::PrintToString(MenuRows());
+  HRuler* trace = layer->GetCaliper();
+  ASSERT_STREQ(trace->GetClassName(), "HRulerDiaEndocardiumTrace_tripoints");
+  const int32_t r = best / 2;
+  for (HPoint p : {HPoint(centre.x - r / 2, centre.y + r / 2), HPoint(centre.x + r / 2, centre.y + r / 2)}) {
+    CursorTo(*trace, p);
+    Set();
+  }
+  ASSERT_EQ(trace->GetHelpText(), "[Set] The tip of the heart");
+  Set();
+  ASSERT_EQ(trace->GetHelpText(), "[Set] End measurement.");
+  top = INT32_MAX;
+  for (HPoint p : trace->GetDrawer()->ShapePoints(0))
+    if (std::abs(p.x - x) <= 1) top = std::min<int32_t>(top, p.y);
+  EXPECT_NEAR(top, bestEnd - best + 1, 6) << "the upper wall";
+  EXPECT_LT(top, centre.y - r / 2 - 4) << "out from the seed circle's top";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  EXPECT_GT(last["LV AutoTrace EDV"], 0.0f) << "ml";
 }
 
 // The vessels' package's IMT on the frozen B image: the region follows the

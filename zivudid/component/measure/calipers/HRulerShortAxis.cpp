@@ -1,12 +1,15 @@
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 #include <set>
 #include <utility>
 
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ class HShorAxisAutoDetectDrawerState0 : public HShapeDrawerState {
   HShorAxisAutoDetectDrawerState0() { SetHelpText(Translate("[Set] The center of a circle")); }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     const HPoint a(x - 10, y), b(x + 10, y);
-    AxisOf(d).ResetEditing();
+    HShortAxisSensorRegistry::Instance().Reset();
     AxisOf(d).SetCentre(HPoint(x, y));
     AxisOf(d).SetCircle(a, b);
     d.MoveCursorTo(a.x, a.y);
@@ -74,38 +77,6 @@ class HShorAxisAutoDetectDrawerState1 : public HShapeDrawerState {
   }
 };
 
-// The outline stands: near it [Set] starts an edit whose moves pull the
-// outline and whose second [Set] confirms it; away from it [Set] ends the
-// measurement; [Back] sizes the circle again.
-class HShorAxisAutoDetectDrawerState2 : public HShapeDrawerState {
- public:
-  HShorAxisAutoDetectDrawerState2() { SetHelpText(Translate("[Set] End measurement.")); }
-  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
-    if (AxisOf(d).IsEditing())
-      AxisOf(d).DragOutline(x, y);
-    else
-      AxisOf(d).Sense(x, y);
-  }
-  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
-    HShorAxisAutoDetectDrawer& s = AxisOf(d);
-    if (s.IsEditing()) {
-      s.SetEditing(false);
-      s.MoveCursorOffOutline();
-      return;
-    }
-    if (s.SensedType() != 1) {
-      d.GoToState(Next());
-      return;
-    }
-    s.SetEditing(true);
-    d.ShowHelpText(Translate("[Set] Confirm."));
-  }
-  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
-    AxisOf(d).ResetEditing();
-    d.GoBackToState(Previous());
-  }
-};
-
 class HShorAxisAutoDetectDrawerState3 : public HShapeDrawerState {
  public:
   void Enter(HShapeDrawer& d) override { d.DrawLabel(0); }
@@ -113,15 +84,214 @@ class HShorAxisAutoDetectDrawerState3 : public HShapeDrawerState {
 
 }  // namespace
 
-HShortAxisAutoDetectImgInterface::HShortAxisAutoDetectImgInterface(int32_t centre) { InitContour(centre); }
+// The outline stands: near it [Set] starts an edit whose moves pull the
+// outline and whose second [Set] confirms it; away from it [Set] ends the
+// measurement; [Back] sizes the circle again.
+class HShorAxisAutoDetectDrawerState2 : public HShapeDrawerState {
+ public:
+  HShorAxisAutoDetectDrawerState2() { SetHelpText(Translate("[Set] End measurement.")); }
+  ~HShorAxisAutoDetectDrawerState2() override;
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override;
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override;
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    DeleteStrategy();
+    d.SetCursorStrategy(d.CreateCursorStrategy(1));
+    d.GoBackToState(Previous());
+  }
+  void DeleteStrategy();
+  void GoToNext(HShapeDrawer& d) { d.GoToState(Next()); }
 
-void HShortAxisAutoDetectImgInterface::InitContour(int32_t centre) {
-  m_contour.points.assign(kPoints, HBorderPoint{});
-  m_contour.centreX = m_contour.centreY = centre;
+ private:
+  HShortAxisAutoDetectStrategy* m_strategy = nullptr;
+};
+
+class HShortAxisAutoDetectAdjustState;
+
+class HShortAxisAutoDetectStrategy {
+ public:
+  HShortAxisAutoDetectStrategy(HShorAxisAutoDetectDrawerState2& owner, HShorAxisAutoDetectDrawer& drawer)
+      : m_owner(owner), m_drawer(drawer) {}
+  virtual ~HShortAxisAutoDetectStrategy();
+  virtual void OnSet();
+  virtual void OnMove(int32_t x, int32_t y);
+  HShorAxisAutoDetectDrawerState2& Owner() const { return m_owner; }
+  HShorAxisAutoDetectDrawer& Drawer() const { return m_drawer; }
+  void SetCurrent(HShortAxisAutoDetectAdjustState* state) { m_current = state; }
+
+ protected:
+  std::vector<std::unique_ptr<HShortAxisAutoDetectAdjustState>> m_states;
+  HShortAxisAutoDetectAdjustState* m_current = nullptr;
+
+ private:
+  HShorAxisAutoDetectDrawerState2& m_owner;
+  HShorAxisAutoDetectDrawer& m_drawer;
+};
+
+class HShortAxisAutoDetectAdjustState {
+ public:
+  HShortAxisAutoDetectAdjustState(HShortAxisAutoDetectStrategy& strategy, HShortAxisAutoDetectAdjustState* next)
+      : m_strategy(strategy), m_next(next) {}
+  virtual ~HShortAxisAutoDetectAdjustState() = default;
+  virtual void OnSet() = 0;
+  virtual void OnMove(int32_t x, int32_t y) = 0;
+  virtual void OnEnter() = 0;
+
+ protected:
+  HShortAxisAutoDetectStrategy& Strategy() const { return m_strategy; }
+  // The next state current and entered; nothing of this state is touched
+  // afterwards, since entering the last deletes the strategy.
+  void GoToNext(bool confirmPrompt) {
+    if (!m_next) return;
+    m_strategy.SetCurrent(m_next);
+    if (confirmPrompt) m_strategy.Drawer().ShowHelpText(Translate("[Set] Confirm."));
+    m_next->OnEnter();
+  }
+
+ private:
+  HShortAxisAutoDetectStrategy& m_strategy;
+  HShortAxisAutoDetectAdjustState* m_next;
+};
+
+class HAdjustShortAxisTraceTraceState0 : public HShortAxisAutoDetectAdjustState {
+ public:
+  using HShortAxisAutoDetectAdjustState::HShortAxisAutoDetectAdjustState;
+  void OnSet() override { GoToNext(true); }
+  void OnMove(int32_t, int32_t) override {}
+  void OnEnter() override {}
+};
+
+// The outline pulled radially towards the cursor, through the rays swept
+// since the previous cursor point.
+class HAdjustShortAxisTraceTraceState1 : public HShortAxisAutoDetectAdjustState {
+ public:
+  using HShortAxisAutoDetectAdjustState::HShortAxisAutoDetectAdjustState;
+  void OnSet() override { GoToNext(false); }
+  void OnMove(int32_t x, int32_t y) override {
+    DragContourAlong(Strategy().Drawer().Image(), HPoint(x, y), m_previous);
+    m_previous = HPoint(x, y);
+    Strategy().Drawer().RefreshOutline();
+  }
+  void OnEnter() override {}
+
+ private:
+  HPoint m_previous{0, 0};
+};
+
+class HAdjustShortAxisTraceTraceState2 : public HShortAxisAutoDetectAdjustState {
+ public:
+  using HShortAxisAutoDetectAdjustState::HShortAxisAutoDetectAdjustState;
+  void OnSet() override {}
+  void OnMove(int32_t, int32_t) override {}
+  void OnEnter() override {
+    HShorAxisAutoDetectDrawer& drawer = Strategy().Drawer();
+    Strategy().Owner().DeleteStrategy();
+    drawer.MoveCursorOffOutline();
+  }
+};
+
+class HAdjustShortAxisTraceStrategy : public HShortAxisAutoDetectStrategy {
+ public:
+  HAdjustShortAxisTraceStrategy(HShorAxisAutoDetectDrawerState2& owner, HShorAxisAutoDetectDrawer& drawer)
+      : HShortAxisAutoDetectStrategy(owner, drawer) {
+    auto s2 = std::make_unique<HAdjustShortAxisTraceTraceState2>(*this, nullptr);
+    auto s1 = std::make_unique<HAdjustShortAxisTraceTraceState1>(*this, s2.get());
+    auto s0 = std::make_unique<HAdjustShortAxisTraceTraceState0>(*this, s1.get());
+    m_current = s0.get();
+    m_states.push_back(std::move(s0));
+    m_states.push_back(std::move(s1));
+    m_states.push_back(std::move(s2));
+  }
+};
+
+class HFinishShortAxisTraceStrategy : public HShortAxisAutoDetectStrategy {
+ public:
+  using HShortAxisAutoDetectStrategy::HShortAxisAutoDetectStrategy;
+  void OnSet() override { Owner().GoToNext(Drawer()); }
+  void OnMove(int32_t, int32_t) override {}
+};
+
+HShortAxisAutoDetectStrategy::~HShortAxisAutoDetectStrategy() = default;
+
+void HShortAxisAutoDetectStrategy::OnSet() {
+  if (m_current) m_current->OnSet();
+}
+
+void HShortAxisAutoDetectStrategy::OnMove(int32_t x, int32_t y) {
+  if (m_current) m_current->OnMove(x, y);
+}
+
+HShorAxisAutoDetectDrawerState2::~HShorAxisAutoDetectDrawerState2() { delete m_strategy; }
+
+void HShorAxisAutoDetectDrawerState2::DeleteStrategy() {
+  delete m_strategy;
+  m_strategy = nullptr;
+}
+
+void HShorAxisAutoDetectDrawerState2::OnMove(HShapeDrawer& d, int32_t x, int32_t y) {
+  if (m_strategy)
+    m_strategy->OnMove(x, y);
+  else
+    HShortAxisSensorRegistry::Instance().Sense(AxisOf(d), x, y);
+}
+
+void HShorAxisAutoDetectDrawerState2::OnSet(HShapeDrawer& d, int32_t, int32_t) {
+  if (m_strategy) {
+    m_strategy->OnSet();
+    return;
+  }
+  HShortAxisAutoDetectStrategy* made = HShortAxisSensorRegistry::Instance().CreateStrategy(*this, AxisOf(d));
+  if (!made) {
+    GoToNext(d);
+    return;
+  }
+  m_strategy = made;
+  m_strategy->OnSet();
+}
+
+int32_t HShortAxisContourSensor::Activate(HShorAxisAutoDetectDrawer& drawer) {
+  drawer.ShowHelpText(Translate("[Set] Edit boundary"));
+  drawer.HighlightOutline(0xFFFF00);
+  drawer.SetCursorStrategy(new HCursorInternalStrategy(4));
+  return Type();
+}
+
+HShortAxisSensorRegistry& HShortAxisSensorRegistry::Instance() {
+  static HShortAxisSensorRegistry registry;
+  return registry;
+}
+
+int32_t HShortAxisSensorRegistry::Sense(HShorAxisAutoDetectDrawer& drawer, int32_t x, int32_t y) {
+  m_sensed = drawer.IsNearOutline(x, y) ? m_sensor.Type() : -1;
+  if (m_sensed != -1 && m_highlight == -1) {
+    m_sensor.Activate(drawer);
+    m_highlight = 1;
+  }
+  if (m_sensed == -1 && m_highlight != -1) {
+    drawer.RestoreOutline();
+    drawer.SetCursorStrategy(drawer.CreateCursorStrategy(1));
+    m_highlight = -1;
+  }
+  if (m_sensed == -1) {
+    drawer.SetCursorStrategy(drawer.CreateCursorStrategy(1));
+    drawer.ShowHelpText(Translate("[Set] End measurement."));
+  }
+  return m_sensed;
+}
+
+HShortAxisAutoDetectStrategy* HShortAxisSensorRegistry::CreateStrategy(HShapeDrawerState& owner,
+                                                                       HShorAxisAutoDetectDrawer& drawer) {
+  auto& state = static_cast<HShorAxisAutoDetectDrawerState2&>(owner);
+  if (m_sensed == 1) return new HAdjustShortAxisTraceStrategy(state, drawer);
+  return new HFinishShortAxisTraceStrategy(state, drawer);
+}
+
+HShortAxisAutoDetectImgInterface::HShortAxisAutoDetectImgInterface(int32_t centre)
+    : HEndocardiumImgInterface(centre) {
+  InitContour();
 }
 
 bool HShortAxisAutoDetectImgInterface::DetectFromCircle(HPoint a, HPoint b) {
-  InitContour(0);
+  InitContour();
   m_contour.points[0] = {a.x, a.y, 0};
   m_contour.points[1] = {b.x, b.y, 0};
   m_contour.points[2] = {a.x, a.y, 0};
@@ -192,43 +362,17 @@ void HShorAxisAutoDetectDrawer::BuildOutline() {
   PutPoints(0, 0, sink.points);
 }
 
-bool HShorAxisAutoDetectDrawer::IsNearOutline(int32_t x, int32_t y) const {
-  for (const HBorderPoint& p : m_image.Contour().points)
-    if (p.valid && std::hypot(p.x - x, p.y - y) < 5.0) return true;
-  return false;
-}
+bool HShorAxisAutoDetectDrawer::IsNearOutline(int32_t x, int32_t y) const { return m_image.IsNearContour(x, y); }
 
 HPoint HShorAxisAutoDetectDrawer::FindPointByAngle(HPoint q) const {
-  const HBorderContour& c = m_image.Contour();
-  const double aq = std::atan2(q.y - c.centreY, q.x - c.centreX);
-  double best = 0.1047;
   HPoint found(0, 0);
-  for (const HBorderPoint& p : c.points) {
-    if (!p.valid) continue;
-    double turn = std::fabs(std::atan2(p.y - c.centreY, p.x - c.centreX) - aq);
-    if (turn > kPi) turn = 2 * kPi - turn;
-    if (turn < best) best = turn, found = HPoint(p.x, p.y);
-  }
+  m_image.FindPointByAngle(q, found);
   return found;
 }
 
-HPoint HShorAxisAutoDetectDrawer::ProjectOntoRay(HPoint q, HPoint o) const {
-  const HBorderContour& c = m_image.Contour();
-  const double ox = o.x - c.centreX, oy = o.y - c.centreY, length = std::hypot(ox, oy);
-  if (length <= 0) return o;
-  const double r = std::hypot(q.x - c.centreX, q.y - c.centreY);
-  return HPoint(static_cast<int32_t>(std::lround(c.centreX + ox / length * r)),
-                static_cast<int32_t>(std::lround(c.centreY + oy / length * r)));
-}
+HPoint HShorAxisAutoDetectDrawer::ProjectOntoRay(HPoint q, HPoint o) const { return m_image.ProjectOntoRay(q, o); }
 
-void HShorAxisAutoDetectDrawer::ReplaceContourPoint(HPoint from, HPoint to) {
-  for (HBorderPoint& p : m_image.Contour().points)
-    if (p.valid && p.x == from.x && p.y == from.y) {
-      p.x = to.x;
-      p.y = to.y;
-      return;
-    }
-}
+void HShorAxisAutoDetectDrawer::ReplaceContourPoint(HPoint from, HPoint to) { m_image.ReplaceContourPoint(from, to); }
 
 void HShorAxisAutoDetectDrawer::RefreshOutline() {
   ClearShapePattern(0);
@@ -242,39 +386,23 @@ void HShorAxisAutoDetectDrawer::MoveCursorOffOutline() {
   MoveCursorTo(p.x + (p.x >= c.centreX ? 10 : -10), p.y + (p.y >= c.centreY ? 10 : -10));
 }
 
-void HShorAxisAutoDetectDrawer::DragOutline(int32_t x, int32_t y) {
-  const HBorderContour& c = m_image.Contour();
-  const HPoint at(x, y);
-  std::vector<HPoint> path;
-  if (m_previous.x != 0 && m_previous.y != 0) {
-    double turn = std::fabs(std::atan2(y - c.centreY, x - c.centreX) -
-                            std::atan2(m_previous.y - c.centreY, m_previous.x - c.centreX)) * 180.0 / kPi;
-    if (turn > 180.0) turn = 360.0 - turn;
-    const auto n = static_cast<int32_t>(turn * 0.34);
-    for (int32_t i = 1; i <= n; ++i)
-      path.emplace_back(static_cast<int16_t>(((n + 1 - i) * x + i * m_previous.x) / (n + 1)),
-                        static_cast<int16_t>(((n + 1 - i) * y + i * m_previous.y) / (n + 1)));
-  }
-  path.push_back(at);
-  for (HPoint q : path) {
-    const HPoint o = FindPointByAngle(q);
-    ReplaceContourPoint(o, ProjectOntoRay(q, o));
-  }
-  m_previous = at;
-  RefreshOutline();
+void HShorAxisAutoDetectDrawer::HighlightOutline(uint32_t colour) {
+  HInGroupPtn* p = ShapePattern(0);
+  if (!p) return;
+  if (!m_highlighted) m_ownColour = p->GetColor();
+  m_highlighted = true;
+  ClearShapePattern(0);
+  p->ApplyColor(colour);
+  BuildOutline();
 }
 
-int32_t HShorAxisAutoDetectDrawer::Sense(int32_t x, int32_t y) {
-  m_sensed = IsNearOutline(x, y) ? 1 : -1;
-  if (m_sensed == 1 && m_highlighted == -1) {
-    ShowHelpText(Translate("[Set] Edit boundary"));
-    m_highlighted = 1;
-  }
-  if (m_sensed == -1) {
-    m_highlighted = -1;
-    ShowHelpText(Translate("[Set] End measurement."));
-  }
-  return m_sensed;
+void HShorAxisAutoDetectDrawer::RestoreOutline() {
+  HInGroupPtn* p = ShapePattern(0);
+  if (!p || !m_highlighted) return;
+  m_highlighted = false;
+  ClearShapePattern(0);
+  p->ApplyColor(m_ownColour);
+  BuildOutline();
 }
 
 HRulerShortAxisAutoDetection::HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view,

@@ -8,22 +8,16 @@
 
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/commontool/HErose.h"
-#include "zivudid/component/measure/presets/HBorderContour.h"
+#include "zivudid/component/measure/calipers/HEndocardiumImgInterface.h"
 
 // The contour the detection fills: 180 points round the circle's centre.
-class HShortAxisAutoDetectImgInterface {
+class HShortAxisAutoDetectImgInterface : public HEndocardiumImgInterface {
  public:
-  static constexpr int32_t kPoints = 180;
   explicit HShortAxisAutoDetectImgInterface(int32_t centre = 0);
+  void InitContour() override { AllocContour(kPoints); }
   // Seeds the contour with the circle's diameter a-b and asks the imaging
   // side for the border; false when it found none.
   bool DetectFromCircle(HPoint a, HPoint b);
-  const HBorderContour& Contour() const { return m_contour; }
-  HBorderContour& Contour() { return m_contour; }
-
- private:
-  void InitContour(int32_t centre);
-  HBorderContour m_contour;
 };
 
 class HShorAxisAutoDetectDrawer : public HShapeDrawer {
@@ -52,26 +46,14 @@ class HShorAxisAutoDetectDrawer : public HShapeDrawer {
   // On the ray from the centre through o, at q's distance from the centre.
   HPoint ProjectOntoRay(HPoint q, HPoint o) const;
   void ReplaceContourPoint(HPoint from, HPoint to);
+  HShortAxisAutoDetectImgInterface& Image() { return m_image; }
   // The outline drawn again from the contour; the ruler measures anew.
   void RefreshOutline();
+  // The outline in the colour given, and back in its own.
+  void HighlightOutline(uint32_t colour);
+  void RestoreOutline();
   // The cursor 10 pixels further from the centre in x and y.
   void MoveCursorOffOutline();
-  // The outline pulled radially towards the cursor at (x, y), through the
-  // rays between the previous cursor point and this one.
-  void DragOutline(int32_t x, int32_t y);
-  // Near the outline: "[Set] Edit boundary"; away: "[Set] End measurement.".
-  int32_t Sense(int32_t x, int32_t y);
-  bool IsEditing() const { return m_editing; }
-  void SetEditing(bool editing) {
-    m_editing = editing;
-    m_previous = HPoint(0, 0);
-  }
-  int32_t SensedType() const { return m_sensed; }
-  // Nothing sensed, nothing highlighted, no edit: as each measurement starts.
-  void ResetEditing() {
-    m_sensed = m_highlighted = -1;
-    SetEditing(false);
-  }
 
  protected:
   void CreatePatterns() override;
@@ -82,9 +64,34 @@ class HShorAxisAutoDetectDrawer : public HShapeDrawer {
   HErose m_outline;
   HPoint m_centre, m_a, m_b;
   bool m_detected = false;
-  int32_t m_sensed = -1, m_highlighted = -1;
-  bool m_editing = false;
-  HPoint m_previous;
+  uint32_t m_ownColour = 0;
+  bool m_highlighted = false;
+};
+
+// Near the outline the cursor lights it and [Set] starts a drag.
+class HShortAxisContourSensor {
+ public:
+  int32_t Type() const { return 1; }
+  int32_t Activate(HShorAxisAutoDetectDrawer& drawer);
+};
+
+class HShortAxisAutoDetectStrategy;
+
+// One for the program.
+class HShortAxisSensorRegistry {
+ public:
+  static HShortAxisSensorRegistry& Instance();
+  int32_t Sense(HShorAxisAutoDetectDrawer& drawer, int32_t x, int32_t y);
+  // A drag when the outline was sensed last, else the end.
+  HShortAxisAutoDetectStrategy* CreateStrategy(HShapeDrawerState& owner, HShorAxisAutoDetectDrawer& drawer);
+  // Nothing sensed or lit: as a drawer starts.
+  void Reset() { m_sensed = m_highlight = -1; }
+  int32_t SensedType() const { return m_sensed; }
+
+ private:
+  HShortAxisSensorRegistry() = default;
+  int32_t m_sensed = -1, m_highlight = -1;
+  HShortAxisContourSensor m_sensor;
 };
 
 class HRulerShortAxisAutoDetection : public HSingleShapeDrawerRuler {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -95,4 +96,30 @@ bool DetectBorderFromCircle(const HGreyAt& grey, HBorderContour& contour) {
   contour.centreX = static_cast<int32_t>(std::lround(cx));
   contour.centreY = static_cast<int32_t>(std::lround(cy));
   return 2 * std::count(found.begin(), found.end(), 1) >= n;
+}
+
+void SmoothBorderContour(HBorderContour& contour) {
+  const auto n = static_cast<int32_t>(contour.points.size());
+  if (n < 3) return;
+  const std::vector<HBorderPoint> was = contour.points;
+  for (int32_t k = 0; k < n; ++k) {
+    const HBorderPoint &a = was[static_cast<size_t>((k + n - 1) % n)], &b = was[static_cast<size_t>(k)],
+                       &c = was[static_cast<size_t>((k + 1) % n)];
+    HBorderPoint& p = contour.points[static_cast<size_t>(k)];
+    p.x = static_cast<int32_t>(std::lround((a.x + 2.0 * b.x + c.x) / 4.0));
+    p.y = static_cast<int32_t>(std::lround((a.y + 2.0 * b.y + c.y) / 4.0));
+  }
+}
+
+bool OfferApexAboveAnnulus(HBorderContour& contour) {
+  if (contour.points.size() < 3) return false;
+  const HBorderPoint &a = contour.points[0], &b = contour.points[1];
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  if (dx == 0 && dy == 0) return false;
+  // The annulus's normal, turned to point up the picture.
+  int32_t nx = -dy, ny = dx;
+  if (ny > 0 || (ny == 0 && nx > 0)) nx = -nx, ny = -ny;
+  contour.points[2].x = (a.x + b.x) / 2 + nx;
+  contour.points[2].y = (a.y + b.y) / 2 + ny;
+  return true;
 }

@@ -17,6 +17,14 @@ struct HBorderContour {
   int32_t centreX = 0, centreY = 0;
 };
 
+// The front end's settings of the border searches, single floats by index:
+// 0 the contour's point count, 1 a band's height in pixels, 6 the shape
+// mode, 7 the angle limit (0: 90 degrees), 8 the distance limit (0: 500).
+struct HBorderDetectParams {
+  static constexpr int32_t kCount = 16;
+  float values[kCount] = {};
+};
+
 // The grey level (0 to 255) of a screen pixel; -1 off the image.
 using HGreyAt = std::function<int32_t(int32_t x, int32_t y)>;
 
@@ -30,3 +38,12 @@ using HGreyAt = std::function<int32_t(int32_t x, int32_t y)>;
 // untouched for fewer than three entries, a circle under three pixels
 // across or no grey levels.
 bool DetectBorderFromCircle(const HGreyAt& grey, HBorderContour& contour);
+
+// Each entry becomes the weighted mean of itself and its two neighbours
+// round the closed contour (1, 2, 1), rounded; the centre stays.
+void SmoothBorderContour(HBorderContour& contour);
+// Entry 2 becomes the apex offered for the annulus from entry 0 to entry 1:
+// as far from the annulus's middle as the annulus is wide, towards the
+// picture's top. False, the contour untouched, with fewer than three
+// entries or an annulus of no width.
+bool OfferApexAboveAnnulus(HBorderContour& contour);

@@ -258,7 +258,16 @@ class HMeasImgInterface {
     (void)contour;
     return false;
   }
-  // One IMT measurement's border searches lie between these two calls.
+  // The apex offered for the annulus whose ends are the contour's first
+  // two entries, written into its third.
+  virtual bool SearchCardiacApex(HBorderContour& contour) { return OfferApexAboveAnnulus(contour); }
+  // An edited border smoothed in place.
+  virtual void InterpolateCardiacBorder(HBorderContour& contour) { SmoothBorderContour(contour); }
+  // Prepares a search on the area the contour's seeds lie in.
+  virtual void InitBorderDetection(HBorderContour& contour) { (void)contour; }
+  // The front end's block the border searches read their settings from.
+  virtual HBorderDetectParams* GetBorderDetectParams() { return &m_borderParams; }
+  // One measurement's border searches lie between these two calls.
   virtual void BeginBorderDetection() {}
   virtual void EndBorderDetection() {}
   // The borders of the wall in the region the record's seeded traces span;
@@ -281,6 +290,9 @@ class HMeasImgInterface {
     width = height = 0;
     return false;
   }
+
+ private:
+  HBorderDetectParams m_borderParams;
 };
 // The grey level a frame pixel shows (the image's grey map already applied).
 inline int32_t MeasGreyOfPixel(uint32_t p) {

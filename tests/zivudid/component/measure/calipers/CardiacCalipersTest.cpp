@@ -5,13 +5,17 @@
 // an image file's records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HDrawerSegment.h"
+#include "zivudid/component/measure/calipers/HEndocardiumImgInterface.h"
+#include "zivudid/component/measure/calipers/HEndocardiumTraceRuler.h"
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
@@ -252,9 +256,10 @@ class TriPointCalipers : public CardiacCalipers {
 
 // [Set] the annulus's two ends, the apex is offered above its middle, [Set]
 // the tip: the border found runs from one end round the apex to the other
-// (none in a flat picture: the apex is asked again), a last [Set] hands it
-// to the discs, whose volume is the half ellipsoid's within 6 %. Codes 75
-// and 76 are the two heart phases of the same ruler.
+// (none in a flat picture: the apex is asked again), a last [Set] cuts it
+// at once into discs down the long axis, whose volume is the half
+// ellipsoid's within 6 %. Codes 75 and 76 are the two heart phases of the
+// same ruler.
 TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   std::unique_ptr<HRuler> systolic(CreateCaliperRuler(screen, &view, Request(76, {64})));
   ASSERT_NE(systolic, nullptr);
@@ -293,11 +298,10 @@ TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   for (HPoint p : outline) EXPECT_LE(p.y, 131) << "nothing below the annulus";
   EXPECT_NEAR(lv->Trace()->Apex().y, 20, 2) << "the apex on the outline";
   ruler->SetPoint(100, 22);
-  ASSERT_EQ(ruler->GetDrawer(), lv->Segment());
-  const HLine axis = lv->Segment()->GetAxis();
-  EXPECT_NEAR(axis.End().y, 20, 2);
-  ruler->SetPoint(axis.End().x, axis.End().y);
-  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_TRUE(ruler->IsFinished()) << "the discs need no input";
+  EXPECT_EQ(lv->Segment()->GetLongAxis().End(), lv->Trace()->Apex());
+  EXPECT_EQ(lv->Segment()->GetLongAxis().Start(), HPoint(100, 130));
+  EXPECT_EQ(lv->Segment()->GetDiscLines().size(), 20u);
   EXPECT_EQ(listener.complete, 1);
   ASSERT_FALSE(listener.byMeaning.empty());
   const float halfEllipsoid = 2.0f / 3.0f * kPi * 4.0f * 4.0f * 11.0f / 1000.0f;  // ml at 0.1 mm a pixel
@@ -316,7 +320,340 @@ TEST_F(TriPointCalipers, TheThreePointsFindTheCavityWhoseDiscsGiveItsVolume) {
   EXPECT_EQ(again->Trace()->ShapePoints(0), lv->Trace()->ShapePoints(0));
   EXPECT_EQ(again->Trace()->ShapePoints(1), lv->Trace()->ShapePoints(1)) << "the long axis";
   EXPECT_EQ(again->Trace()->Apex(), lv->Trace()->Apex());
-  EXPECT_EQ(again->Segment()->GetAxis(), lv->Segment()->GetAxis());
+  EXPECT_EQ(again->Segment()->GetLongAxis(), lv->Segment()->GetLongAxis());
+  for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(again->Segment()->ShapePoints(i), lv->Segment()->ShapePoints(i)) << i;
+  EXPECT_TRUE(again->Segment()->GetDiscDiameters().empty()) << "a restored trace reports nothing of its own";
+}
+
+// Reaches the state where the found border stands: the annulus from (60,
+// 130) to (140, 130) and the apex offered above it.
+void TraceToBorder(HRuler& ruler) {
+  for (HPoint p : {HPoint(60, 130), HPoint(140, 130), HPoint(100, 22)}) {
+    ruler.MoveTo(p.x, p.y);
+    ruler.SetPoint(p.x, p.y);
+  }
+}
+
+// The outline's farthest pixel to the right on rows y - 1 to y + 1.
+int32_t RightmostX(const std::vector<HPoint>& pixels, int32_t y) {
+  int32_t x = -1;
+  for (HPoint p : pixels)
+    if (std::abs(p.y - y) <= 1) x = std::max<int32_t>(x, p.x);
+  return x;
+}
+
+bool Contains(const std::vector<HPoint>& pixels, HPoint q) {
+  return std::find(pixels.begin(), pixels.end(), q) != pixels.end();
+}
+
+// Near the border the outline lights and [Set] starts a drag that pulls it
+// out to the cursor; the confirming [Set] puts the cursor 10 pixels further
+// from the centre. On the long axis the axis lights, [Set] puts the cursor
+// on the apex, whose moves slide it along the outline. Away from both, [Set]
+// ends the trace and the discs follow.
+TEST_F(TriPointCalipers, TheFoundBorderIsDraggedAndTheApexSlidesAlongIt) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(75, {64})));
+  auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  HEndocardiumTraceDrawer* trace = lv->Trace();
+  TraceToBorder(*ruler);
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  const uint32_t normal = trace->ShapePattern(0)->GetColor();
+  const HPoint c = trace->GetCentre();
+  HPoint east(0, 0);
+  trace->Image().FindPointByAngle(HPoint(c.x + 100, c.y), east);
+  ASSERT_NE(east, HPoint(0, 0)) << "a found point on the ray to the right";
+  const std::vector<HPoint> before = trace->ShapePoints(0);
+
+  ruler->MoveTo(east.x, east.y + 1);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
+  EXPECT_EQ(trace->ShapePattern(0)->GetColor(), HEndocardiumTraceDrawer::kHighlight);
+  ruler->MoveTo(c.x + 20, c.y);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  EXPECT_EQ(trace->ShapePattern(0)->GetColor(), normal) << "back to its colour";
+  ruler->MoveTo(east.x, east.y + 1);
+  ruler->SetPoint(east.x, east.y + 1);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm.");
+  const HPoint pulled(east.x + 16, east.y);
+  ruler->MoveTo(pulled.x, pulled.y);
+  const std::vector<HPoint> after = trace->ShapePoints(0);
+  EXPECT_GE(RightmostX(after, east.y), RightmostX(before, east.y) + 6) << "the outline reaches out towards the cursor";
+  EXPECT_LE(RightmostX(after, east.y), pulled.x);
+  ruler->SetPoint(pulled.x, pulled.y);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(pulled.x + 10, pulled.y <= c.y ? pulled.y - 10 : pulled.y + 10))
+      << "off the border, away from its centre";
+
+  // The long axis runs down x = 100 from the apex to the annulus's middle.
+  const HPoint apex = trace->Apex();
+  ASSERT_TRUE(Contains(trace->ShapePoints(0), apex));
+  ruler->MoveTo(102, 100);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit the tip of the heart");
+  EXPECT_EQ(trace->ShapePattern(1)->GetColor(), HEndocardiumTraceDrawer::kHighlight);
+  ruler->SetPoint(102, 100);
+  EXPECT_EQ(ruler->GetCursor(), apex) << "the cursor onto the apex";
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm.");
+  ruler->MoveTo(apex.x + 12, apex.y + 2);
+  const HPoint slid = trace->Apex();
+  EXPECT_GT(slid.x, apex.x) << "towards the cursor";
+  EXPECT_TRUE(Contains(trace->ShapePoints(0), slid)) << "along the outline";
+  EXPECT_EQ(ruler->GetCursor(), slid);
+  const std::vector<HPoint> axis = trace->ShapePoints(1);
+  EXPECT_TRUE(Contains(axis, slid) && Contains(axis, trace->AnnulusMidpoint())) << "the axis to the new apex";
+  ruler->SetPoint(slid.x, slid.y);
+  ruler->MoveTo(c.x + 20, c.y);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  ruler->SetPoint(c.x + 20, c.y);
+  EXPECT_TRUE(ruler->IsFinished()) << "the trace ends; the discs follow";
+  EXPECT_EQ(lv->Segment()->GetLongAxis().End(), slid) << "down the axis to the slid apex";
+}
+
+// A zone sensed before [Back] and a new detection does not choose the next
+// [Set]: the border found anew starts with nothing sensed, so [Set] ends.
+TEST_F(TriPointCalipers, ANewBorderStartsWithNothingSensed) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(76, {64})));
+  auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
+  TraceToBorder(*ruler);
+  HPoint east(0, 0);
+  const HPoint c = lv->Trace()->GetCentre();
+  lv->Trace()->Image().FindPointByAngle(HPoint(c.x + 100, c.y), east);
+  ruler->MoveTo(east.x, east.y);
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
+  lv->Trace()->OnBack(east.x, east.y);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] The tip of the heart");
+  ruler->SetPoint(100, 22);
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  ruler->SetPoint(100, 22);
+  EXPECT_TRUE(ruler->IsFinished());
+}
+
+// A trace ruler whose border and long axis are given: the discs alone.
+class GivenTrace : public HEndocardiumTraceRuler {
+ public:
+  GivenTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+      : HEndocardiumTraceRuler(parent, view, request) {}
+  ~GivenTrace() override { delete m_segment; }
+  void GetLongAxis(HLine& line) const override { line = axis; }
+  std::vector<HPoint> GetContourPoints() const override { return border; }
+  HLine axis;
+  std::vector<HPoint> border;
+};
+
+// A circle of radius 50 about (200, 200), a point every half degree.
+std::vector<HPoint> Circle() {
+  std::vector<HPoint> points;
+  for (int32_t k = 0; k <= 720; ++k) {
+    const double t = k * 3.14159265358979323846 / 360.0;
+    points.emplace_back(static_cast<int32_t>(std::lround(200 + 50 * std::cos(t))),
+                        static_cast<int32_t>(std::lround(200 + 50 * std::sin(t))));
+  }
+  return points;
+}
+
+// Twenty levels down the axis from its end point, 5 pixels apart: the first
+// through the end point (no width), the eleventh through the centre (the
+// diameter); reversed, the levels run from the other side; a border of one
+// point gives twenty lines of no length at the axis's end.
+TEST_F(CardiacCalipers, TheSegmentDrawerCutsTheBorderAcrossTheAxisFromItsEnd) {
+  GivenTrace ruler(screen, &view, Request(75, {64}));
+  HEndocardiumSegmentDrawer& discs = *ruler.Segment();
+  const struct {
+    HPoint start, end;
+    int32_t firstRow;
+  } axes[] = {{HPoint(200, 250), HPoint(200, 150), 150}, {HPoint(200, 150), HPoint(200, 250), 250}};
+  ruler.border = Circle();
+  for (const auto& a : axes) {
+    ruler.axis = HLine(a.start, a.end);
+    discs.SetContourPoints(ruler.border);
+    discs.RotateToAxis();
+    discs.ComputeDiscs();
+    ASSERT_EQ(discs.GetDiscLines().size(), 20u);
+    ASSERT_EQ(discs.GetDiscDiameters().size(), 20u);
+    EXPECT_LE(discs.GetDiscDiameters()[0], 15.0f) << "the first level only grazes the circle's flat top row";
+    EXPECT_NEAR(discs.GetDiscLines()[0].Start().y, a.firstRow, 1);
+    EXPECT_NEAR(discs.GetDiscDiameters()[10], 100.0f, 1.0f) << "through the centre";
+    EXPECT_NEAR(discs.GetDiscLines()[10].Start().y, 200, 1);
+    // A chord 5 k pixels from the end: 2 sqrt(50² - (50 - 5k)²).
+    for (int32_t k = 1; k < 20; ++k)
+      EXPECT_NEAR(discs.GetDiscDiameters()[static_cast<size_t>(k)], 2 * std::sqrt(2500.0 - (50.0 - 5 * k) * (50.0 - 5 * k)), 3.0)
+          << k;
+  }
+  // An ellipse 60 across and 100 along its axis: the discs' volume is the
+  // ellipsoid's, pi / 6 L D², within 2 %.
+  ruler.border = Ellipse(200, 200, 30.0f, 50.0f);
+  ruler.axis = HLine(HPoint(200, 250), HPoint(200, 150));
+  discs.SetContourPoints(ruler.border);
+  discs.RotateToAxis();
+  discs.ComputeDiscs();
+  std::vector<HRulerValue> values;
+  HEndocardiumTraceRuler::EndocardiumDiscValues(discs.GetDiscDiameters(), 100.0f, 0.1f, true, values);
+  const float ellipsoid = kPi / 6.0f * 10.0f * 6.0f * 6.0f / 1000.0f;
+  EXPECT_NEAR(Value(values, 64), ellipsoid, 0.02f * ellipsoid) << "ml";
+
+  ruler.border = {HPoint(10, 10)};
+  discs.SetContourPoints(ruler.border);
+  discs.RotateToAxis();
+  discs.ComputeDiscs();
+  for (size_t k = 0; k < 20; ++k) {
+    EXPECT_EQ(discs.GetDiscDiameters()[k], 0.0f);
+    EXPECT_EQ(discs.GetDiscLines()[k], HLine(HPoint(200, 150), HPoint(200, 150)));
+  }
+}
+
+// The method of discs' values: an axis of 200 pixels at 0.2 mm gives discs
+// 2 mm high and 40 mm of axis; twenty discs 50 pixels across give 3.14 ml
+// and 400 mm² of section; only the height and axis before the end.
+TEST(EndocardiumDiscValues, VolumeAreaHeightAndAxisInThatOrder) {
+  std::vector<HRulerValue> set;
+  HEndocardiumTraceRuler::EndocardiumDiscValues(std::vector<float>(20, 50.0f), 200.0f, 0.2f, true, set);
+  ASSERT_EQ(set.size(), 4u);
+  const struct {
+    int32_t meaning, unit;
+    float value;
+  } rows[] = {{64, 18000, 3.1415926f}, {66, 3002, 2.0f}, {67, 3002, 40.0f}, {74, 2003, 400.0f}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(set[i].meaning, rows[i].meaning);
+    EXPECT_EQ(set[i].unit, rows[i].unit);
+    EXPECT_NEAR(set[i].value, rows[i].value, 1e-4f * rows[i].value) << rows[i].meaning;
+  }
+  set.clear();
+  HEndocardiumTraceRuler::EndocardiumDiscValues(std::vector<float>(20, 50.0f), 200.0f, 0.2f, false, set);
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set[0].meaning, 66);
+  set.clear();
+  HEndocardiumTraceRuler::EndocardiumDiscValues({}, 200.0f, 0.2f, true, set);
+  EXPECT_TRUE(set.empty()) << "nothing before the discs are cut";
+}
+
+// The contour's geometry about its centre (100, 100), on a hand-made
+// contour: which entries count as found, the rays and the offsets.
+TEST(EndocardiumContour, RaysOffsetsAndFoundEntriesAboutTheCentre) {
+  HEndocardiumTraceImgInterface image(1);
+  ASSERT_EQ(image.Contour().points.size(), 180u);
+  EXPECT_EQ(image.GetCentre(), HPoint(1, 1)) << "the phase seeds the centre";
+  HBorderContour& c = image.Contour();
+  HPoint out(7, 7);
+  image.FindPointByAngle(HPoint(5, 5), out);
+  EXPECT_EQ(out, HPoint(7, 7)) << "nothing found before a detection";
+  EXPECT_FALSE(image.IsNearContour(0, 0));
+  c.centreX = c.centreY = 100;
+  c.points[0] = {150, 100, 1};
+  c.points[1] = {100, 150, 2};   // counts as near, not for the angle
+  c.points[2] = {150, 104, 1};   // 4.6 degrees below the first
+  c.points[3] = {60, 100, 1};
+  c.points[4] = {150, 100, 1};   // the same place again
+  const struct {
+    HPoint from, ray, projected;
+  } rays[] = {{HPoint(130, 100), HPoint(10, 100), HPoint(70, 100)},   // left: 180 degrees
+              {HPoint(130, 100), HPoint(100, 100), HPoint(130, 100)}, // no ray: to the right
+              {HPoint(100, 80), HPoint(100, 160), HPoint(100, 120)},  // straight down
+              {HPoint(100, 120), HPoint(100, 40), HPoint(100, 80)}};  // up, the side from the ray
+  for (const auto& r : rays) EXPECT_EQ(image.ProjectOntoRay(r.from, r.ray), r.projected) << r.ray.x << "," << r.ray.y;
+  const struct {
+    HPoint at, offset;
+  } offsets[] = {{HPoint(100, 100), HPoint(90, 90)},
+                 {HPoint(90, 120), HPoint(80, 130)},
+                 {HPoint(120, 90), HPoint(130, 80)},
+                 {HPoint(120, 120), HPoint(130, 130)}};
+  for (const auto& o : offsets) EXPECT_EQ(image.OffsetFromCentre(o.at.x, o.at.y), o.offset);
+  out = HPoint(0, 0);
+  image.FindPointByAngle(HPoint(200, 107), out);
+  EXPECT_EQ(out, HPoint(150, 104)) << "the smallest turn wins";
+  out = HPoint(0, 0);
+  image.FindPointByAngle(HPoint(100, 300), out);
+  EXPECT_EQ(out, HPoint(0, 0)) << "a flag of 2 is no found point for the angle";
+  EXPECT_TRUE(image.IsNearContour(103, 153)) << "but is one for nearness";
+  EXPECT_FALSE(image.IsNearContour(105, 153));
+  image.ReplaceContourPoint(HPoint(150, 100), HPoint(160, 100));
+  EXPECT_EQ(image.GetContourPoint(0), HPoint(160, 100));
+  EXPECT_EQ(image.GetContourPoint(4), HPoint(150, 100)) << "only the first match";
+  image.ReplaceContourPoint(HPoint(100, 150), HPoint(0, 0));
+  EXPECT_EQ(image.GetContourPoint(1), HPoint(100, 150)) << "only found points are replaced";
+  EXPECT_EQ(image.GetContourPoint(180), HPoint(0, 0));
+  EXPECT_EQ(image.GetContourPoint(-1), HPoint(0, 0));
+  EXPECT_EQ(image.NearestPointIndex(HPoint(62, 101)), 3);
+  EXPECT_EQ(image.NearestPointIndex(HPoint(0, 0)), 5) << "unfound entries at (0, 0) count too";
+  for (HBorderPoint& p : c.points) p = {2000, 2000, 1};
+  EXPECT_EQ(image.NearestPointIndex(HPoint(0, 0)), 0) << "none within 1000 pixels";
+}
+
+// The cursor's way: only the new point on a first move; about a point every
+// three degrees swept between the last and the new direction.
+TEST(EndocardiumContour, TheCursorsWayCoversTheDirectionsSwept) {
+  const HPoint centre(100, 100);
+  EXPECT_EQ(FillCursorPath(HPoint(150, 100), HPoint(0, 0), centre), std::vector<HPoint>{HPoint(150, 100)});
+  EXPECT_EQ(FillCursorPath(HPoint(150, 100), HPoint(0, 120), centre), std::vector<HPoint>{HPoint(150, 100)});
+  const std::vector<HPoint> quarter = FillCursorPath(HPoint(150, 100), HPoint(100, 150), centre);
+  ASSERT_EQ(quarter.size(), 31u) << "90 degrees x 0.34 = 30, then the new point";
+  EXPECT_EQ(quarter[0], HPoint((30 * 150 + 100) / 31, (30 * 100 + 150) / 31));
+  EXPECT_EQ(quarter[29], HPoint((150 + 30 * 100) / 31, (100 + 30 * 150) / 31));
+  EXPECT_EQ(quarter.back(), HPoint(150, 100));
+}
+
+// The other traces' contour by kind, the band a vessel is found in, the
+// seeds and the move; the imaging side's block carries the count and shape.
+TEST(EndocardiumCommunicator, KindsBandSeedsAndMoves) {
+  class Counting : public HMeasImgInterface {
+   public:
+    int begun = 0, ended = 0;
+    void BeginBorderDetection() override { ++begun; }
+    void EndBorderDetection() override { ++ended; }
+  };
+  auto* imaging = new Counting;
+  GetMeasImgInterfaceHolder().Set(imaging);
+  HBorderDetectParams& params = *imaging->GetBorderDetectParams();
+  const struct {
+    int32_t kind, count;
+    float shape;
+  } kinds[] = {{0, 180, 2.0f}, {1, 180, 5.0f}, {2, 280, -1.0f}, {3, 180, 1.0f}, {9, 0, 0.0f}};
+  params.values[1] = 20.0f;
+  for (const auto& k : kinds) {
+    HEndocardiumTraceImgCommunicator contour(1, k.kind);
+    EXPECT_EQ(contour.PointCount(), k.count) << k.kind;
+    EXPECT_EQ(contour.Contour().points.size(), static_cast<size_t>(k.count));
+    EXPECT_EQ(params.values[0], static_cast<float>(k.count));
+    EXPECT_EQ(params.values[6], k.shape);
+    if (k.kind != 2) continue;
+    const HBorderContour& band = contour.Contour();
+    EXPECT_EQ(band.centreX, 500);
+    EXPECT_EQ(HPoint(band.points[0].x, band.points[0].y), HPoint(430, 490)) << "upper line, left end";
+    EXPECT_EQ(HPoint(band.points[139].x, band.points[139].y), HPoint(569, 490));
+    EXPECT_EQ(HPoint(band.points[140].x, band.points[140].y), HPoint(569, 510)) << "lower line, right end";
+    EXPECT_EQ(HPoint(band.points[279].x, band.points[279].y), HPoint(430, 510));
+  }
+  EXPECT_EQ(imaging->ended, 5) << "each contour's working image let go";
+
+  HEndocardiumTraceImgCommunicator seeds(0, 0);
+  EXPECT_EQ(seeds.Contour().centreX, 0);
+  seeds.SetSeedPoint(10, 20, 0);
+  seeds.SetSeedPoint(30, 40, 3);
+  EXPECT_EQ(imaging->begun, 0);
+  seeds.SetSeedPoint(50, 60, 2);
+  EXPECT_EQ(imaging->begun, 1) << "the third seed prepares the working image";
+  for (size_t k = 2; k < 180; ++k) ASSERT_EQ(HPoint(seeds.Contour().points[k].x, seeds.Contour().points[k].y), HPoint(50, 60));
+  HPoint seed(1, 1);
+  seeds.GetSeedPoint(0, seed);
+  EXPECT_EQ(seed, HPoint(10, 20));
+  seeds.GetSeedPoint(3, seed);
+  EXPECT_EQ(seed, HPoint(10, 20)) << "another index leaves it";
+  seeds.MoveContourTo(0, 0);
+  EXPECT_EQ(seeds.Contour().points[0].x, 10) << "to the centre it has: nothing moves";
+  seeds.MoveContourTo(5, -5);
+  EXPECT_EQ(HPoint(seeds.Contour().points[0].x, seeds.Contour().points[0].y), HPoint(15, 15));
+  EXPECT_EQ(HPoint(seeds.Contour().points[179].x, seeds.Contour().points[179].y), HPoint(55, 55));
+  float angle = 0;
+  int32_t distance = 0;
+  seeds.GetDetectionLimits(angle, distance);
+  EXPECT_EQ(angle, 90.0f);
+  EXPECT_EQ(distance, 500);
+  params.values[7] = 45.0f;
+  params.values[8] = 120.7f;
+  seeds.GetDetectionLimits(angle, distance);
+  EXPECT_EQ(angle, 45.0f);
+  EXPECT_EQ(distance, 120);
+  seeds.ResetContour(1);
+  EXPECT_EQ(imaging->ended, 6);
+  EXPECT_EQ(seeds.Contour().points[0].x, 0) << "a fresh contour";
+  GetMeasImgInterfaceHolder().DeleteHeld();
 }
 
 // The discs as an image file keeps them, read back by a ruler of the same

@@ -140,8 +140,14 @@ TEST_F(ShortAxisCalipers, TheOutlineIsPulledOutByAnEdit) {
   ASSERT_FALSE(before.empty());
   const HPoint east = drawer->FindPointByAngle(HPoint(150, 75));
   ASSERT_NE(east, HPoint(0, 0)) << "a contour point on the ray to the right";
+  const uint32_t normal = drawer->ShapePattern(0)->GetColor();
   ruler->MoveTo(east.x, east.y + 1);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
+  EXPECT_EQ(drawer->ShapePattern(0)->GetColor(), 0xFFFF00u) << "the outline lights";
+  ruler->MoveTo(100, 75);
+  EXPECT_EQ(drawer->ShapePattern(0)->GetColor(), normal) << "and goes back to its colour";
+  EXPECT_FALSE(drawer->ShapePoints(0).empty());
+  ruler->MoveTo(east.x, east.y + 1);
   ruler->SetPoint(east.x, east.y + 1);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm.");
   ruler->MoveTo(150, 75);
@@ -155,6 +161,27 @@ TEST_F(ShortAxisCalipers, TheOutlineIsPulledOutByAnEdit) {
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   ruler->SetPoint(100, 75);
   EXPECT_TRUE(ruler->IsFinished());
+}
+
+// The outline sensed in one measurement does not choose the next one's
+// first [Set]: a new circle starts with nothing sensed, so [Set] ends.
+TEST_F(ShortAxisCalipers, ANewCircleStartsWithNothingSensed) {
+  for (bool sensed : {true, false}) {
+    std::unique_ptr<HRuler> ruler = Ruler();
+    auto* drawer = static_cast<HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+    for (HPoint p : {HPoint(100, 75), HPoint(120, 75)}) {
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    if (sensed) {
+      const HPoint east = drawer->FindPointByAngle(HPoint(150, 75));
+      ruler->MoveTo(east.x, east.y);
+      ASSERT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
+      continue;
+    }
+    ruler->SetPoint(120, 75);
+    EXPECT_TRUE(ruler->IsFinished());
+  }
 }
 
 // A flat image has no border: the circle stays, the ruler says so and
