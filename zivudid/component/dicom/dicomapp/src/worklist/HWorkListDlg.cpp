@@ -136,7 +136,7 @@ void HWorkListDlg::Show() {
   m_from->SetToday();
   m_to->SetToday();
   ShowResults();
-  if (m_store.SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
+  if (m_layer->Store().SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
   LoadServers();
 }
 
@@ -184,16 +184,15 @@ void HWorkListDlg::Query() {
 }
 
 void HWorkListDlg::QueryEnded() {
-  if (!m_busy || !m_layer->HasEnded()) return;
-  std::vector<std::unique_ptr<DcmDataset>> answers;
-  const bool ok = m_layer->TakeQueryResult(answers);
+  if (!m_busy) return;
+  // What the server answered replaces the store's entries, also after a
+  // failure.
+  const int32_t state = m_layer->OnJobResult();
+  if (state < 0) return;
   m_busy = false;
   m_queryBox->SetEnabled(true);
-  // What the server answered replaces the store's entries, also after a
-  // failure; no answer leaves them as they were.
-  if (!answers.empty()) m_store.StoreWorklist(answers);
   ShowResults();
-  if (!ok) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
+  if (state == HWorkListDataLayer::kFailed) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
   else if (m_list->GetItemCount() >= kRecordLimit)
     GetInfoHandlerBox().ShowWarning(Translate("The number of Scheduled exam record has reached the upper limit."));
 }
@@ -209,17 +208,17 @@ void HWorkListToListView::AddRow() {
   auto* item = new HListItem(6, texts);
   item->SetUserData(static_cast<intptr_t>(m_row.TAG_PatientIndex));
   m_list->InsertItem(item, -1);
-  m_row = HWorkListPatientRecord();
+  m_row = HWorkListRow();
 }
 
 void HWorkListDlg::ShowResults() {
   m_list->DeleteAllItems();
   // The stored entries the keys match, in the order of their scheduled start.
-  const WorkListQueryKeys keys = ReadKeys();
-  HWorklistPatientFilter filter(&keys);
+  const WorkListSearchConditions conditions = SearchConditionsOf(ReadKeys());
+  HWorklistPatientFilter filter(&conditions);
   HWorkListToListView output(m_list);
   output.GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
-  if (!m_busy) m_store.QueryWorklist(&filter, &output);
+  if (!m_busy) m_layer->QueryStore(&filter, &output);
   m_list->NotifyContentChanged();
   m_status->SetText((std::to_string(m_list->GetItemCount()) + " " + Translate(kListedText)).c_str());
   if (m_list->GetItemCount() > 0) m_list->SetCurSel(0, true);
@@ -247,39 +246,8 @@ int32_t HWorkListDlg::SelectedIndex() const {
   return static_cast<int32_t>(m_list->GetItemData(row));
 }
 
-bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
-  const int32_t index = SelectedIndex();
-  return index > 0 && m_store.LoadWorklistItem(index, record);
-}
-
-bool HWorkListDlg::GetSelectedTrees(HPatientInfoEx& trees) {
-  const int32_t index = SelectedIndex();
-  HWorkListPatientRecord row;
-  HWorkListPatientInfo entry;
-  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, entry)) return false;
-  const auto copy = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
-    if (const char* text = entry.GetString(tag, from, 0)) into.SetString(tag, text, to, 0);
-  };
-  const auto copyCode = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
-    HPersistTreeNode* code = entry.FindNode(tag, from);
-    if (!code) return;
-    HPersistTreeNode* made = into.AddNode(tag, to);
-    for (int64_t value : {0x00080100, 0x00080102, 0x00080103, 0x00080104}) copy(into, made, value, code);
-  };
-  HPersistTree& series = trees.series;
-  copy(series, nullptr, 0x00401001, nullptr);
-  copy(series, nullptr, 0x00321060, nullptr);
-  copyCode(series, nullptr, 0x00321064, nullptr);
-  if (HPersistTreeNode* step = entry.FindNode(0x00400100, nullptr)) {
-    HPersistTreeNode* made = series.AddNode(0x00400100, nullptr);
-    for (int64_t tag : {0x00400009, 0x00400007}) copy(series, made, tag, step);
-    copyCode(series, made, 0x00400008, step);
-  }
-  if (HPersistTreeNode* ref = entry.FindNode(0x00081110, nullptr)) {
-    HPersistTreeNode* made = trees.study.AddNode(0x00081110, nullptr);
-    for (int64_t tag : {0x00081150, 0x00081155}) copy(trees.study, made, tag, ref);
-  }
-  return true;
+bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record, HPatientInfoEx* info) {
+  return m_layer->LoadItem(SelectedIndex(), record, info);
 }
 
 const char* HWorkListDlg::InvalidFieldText(int32_t code) {
@@ -312,21 +280,21 @@ bool HWorkListDlg::AcceptSelected() {
     return false;
   }
   // The images would join another animal's study.
-  if (HWorkListDataLayer::StudyOfOtherAnimal(id, study)) {
+  if (!HWorkListDataLayer::IsStudyNew(id, study)) {
     GetInfoHandlerBox().ShowError(Translate("Study is invalid. "));
     return false;
   }
   // The exam running now must give way; the patient application may refuse.
   if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kPatientOpEndExam, 0) != 1) return false;
-  m_store.Save();
+  m_layer->SaveStore();
   return true;
 }
 
 void HWorkListDlg::ShowDetail() {
   const int32_t index = SelectedIndex();
-  HWorkListPatientRecord row;
+  HWorkListRow row;
   HWorkListPatientInfo attributes;
-  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, attributes)) return;
+  if (index <= 0 || !m_layer->Store().LoadWorklistEntry(index, row, attributes)) return;
   // Centred on the screen; the worklist stays open under it.
   HDicomDetailDialog detail(this, row, attributes, (kScreenWidth - HDicomDetailDialog::kWidth) / 2,
                             (kScreenHeight - HDicomDetailDialog::kHeight) / 2);
@@ -340,7 +308,7 @@ void HWorkListDlg::OnOK() {
 }
 
 void HWorkListDlg::OnCancel() {
-  m_store.Save();
+  m_layer->SaveStore();
   HBaseDialog::OnCancel();
 }
 

@@ -48,7 +48,7 @@ class HWorkListToListView : public HPatientInfoOutput {
 
  private:
   HListView* m_list;
-  HWorkListPatientRecord m_row;
+  HWorkListRow m_row;
   HPersistObject m_reader{WorkListPatientColumns(), kWorkListPatientColumnCount, &m_row};
 };
 
@@ -84,11 +84,10 @@ class HWorkListDlg : public HBaseDialog {
   void OnCancel() override;
 
   // After Transfer or Start Exam: the chosen exam as a new patient record
-  // marked as coming from the worklist; false when no row is chosen.
-  bool GetSelectedPatient(HPatientRecord& record);
-  // What the chosen entry scheduled, as the exam keeps it in its trees:
-  // the requested procedure and its step, codes and referenced study.
-  bool GetSelectedTrees(HPatientInfoEx& trees);
+  // marked as coming from the worklist, and, when info is given, what the
+  // entry scheduled as the exam keeps it in its trees; false when no row is
+  // chosen.
+  bool GetSelectedPatient(HPatientRecord& record, HPatientInfoEx* info = nullptr);
 
   // What the tests and the registration look at.
   HEditText* NameEdit() const { return m_name; }
@@ -127,7 +126,6 @@ class HWorkListDlg : public HBaseDialog {
   int32_t SelectedIndex() const;
 
   std::unique_ptr<HWorkListDataLayer> m_layer;
-  HWorkListArchives m_store;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
   bool m_busy = false;
   HGroupBox* m_queryBox = nullptr;
