@@ -55,9 +55,9 @@ namespace HDicomExamAttributes {
 std::string PersonName(const std::string& family, const std::string& given, const std::string& middle);
 // "%.3d" of the value (0 below 1) and the unit's letter; false when the
 // text would not fit in `capacity` characters.
-bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
+bool FormatAgeString(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
 // One decimal; empty for a negative value.
-std::string FormatDecimal(float value);
+std::string FormatDecimalString(float value);
 // The record's date-time (milliseconds of the program's clock) as DICOM
 // date and time texts; false when the value is no valid date.
 bool FormatDate(int64_t ms, std::string& date, std::string& time);
@@ -68,9 +68,22 @@ std::string StripLineBreaks(const std::string& text);
 // send of one exam names the same study and series.
 void MakeExamUids(HDicomExamContext& context);
 
-bool BuildPatient(DcmDataset& ds, const HDicomExamContext& context);
-bool BuildStudy(DcmDataset& ds, const HDicomExamContext& context);
-bool BuildSeries(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildSeriesAttributes(DcmDataset& ds, const HDicomExamContext& context);
+// What the worklist entry asked of the exam: the recipients of its
+// results as the Physicians of Record (only when the entry named them), its
+// requested procedure's code as the one item of the Procedure Code
+// Sequence, and the scheduled step's protocol code as the Performed
+// Protocol Code Sequence (false without a scheduled step). A sequence
+// without its code is left out: an empty one makes the object invalid.
+void AddPhysiciansOfRecord(DcmItem& ds, const HPatientInfoEx& trees);
+void AddProcedureCodeSequence(DcmItem& ds, const HPatientInfoEx& trees);
+bool AddPerformedProtocolCodeSequence(DcmItem& ds, const HPatientInfoEx& trees);
+// The item's text attribute set to the tree's text of the same tag below a
+// node (the top level for none); empty when the tree has none.
+void CopyTreeValue(DcmItem& item, uint16_t group, uint16_t element, const HPersistTree& tree,
+                   HPersistTreeNode* under);
 // What a worklist entry scheduled for the exam: its Request Attributes
 // (requested procedure, scheduled step and protocol code) when both IDs
 // are there, the referenced study, the birth time and the performed step.
