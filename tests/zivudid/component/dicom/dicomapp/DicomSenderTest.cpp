@@ -101,7 +101,7 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", "").size(), 64u) << "one byte a character";
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
   std::string date, time;
-  EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));
+  EXPECT_FALSE(HDicomExamAttributes::FormatDicomDateTime(0, date, time));
   // The same exam row names the same study on every send.
   HDicomExamContext a, b;
   a.record.study->TAG_StudyDateTime = b.record.study->TAG_StudyDateTime = 123456789;
@@ -269,6 +269,18 @@ TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   EXPECT_EQ(HDicomExamObjects::MakeImageDataset(c, "1.2.840.10008.5.1.4.1.1.7", HDicomInstanceRequest{}, 2, 2, rgb), nullptr)
       << "fewer pixel bytes than rows x columns x 3";
+  // The pixel data takes exactly the frames' bytes, never more or fewer.
+  struct Case {
+    int32_t width, height, frames;
+    bool set;
+  };
+  for (const Case& k : {Case{2, 1, 1, true}, Case{1, 1, 2, true}, Case{1, 1, 1, false}, Case{2, 1, 2, false},
+                        Case{0, 1, 1, false}, Case{2, 1, 0, false}}) {
+    SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height) + "x" + std::to_string(k.frames));
+    DcmDataset ds;
+    EXPECT_EQ(HDicomExamObjects::SetPixelDataFromImage(ds, rgb, k.width, k.height, k.frames), k.set);
+    EXPECT_EQ(ds.FindElement(0x7FE0, 0x0010) != nullptr, k.set);
+  }
 }
 
 // A still is an ultrasound image of the screen area it was saved from; a
@@ -323,7 +335,7 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
                         Case{10, 30, "33.333333", "33", "0.333333"}}) {
     SCOPED_TRACE(c.rate);
     DcmDataset ds;
-    ASSERT_TRUE(HDicomExamObjects::PutCineAttributes(ds, c.frames, c.rate));
+    ASSERT_TRUE(HDicomExamObjects::SetCineAttributes(ds, c.frames, c.rate));
     const auto text = [&](uint16_t g, uint16_t e) {
       std::string v;
       ds.FindString(g, e, v);
@@ -342,7 +354,7 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
   }
   for (auto [frames, rate] : {std::pair(10, 0), std::pair(0, 25), std::pair(10, -5)}) {
     DcmDataset ds;
-    EXPECT_FALSE(HDicomExamObjects::PutCineAttributes(ds, frames, rate)) << frames << " at " << rate;
+    EXPECT_FALSE(HDicomExamObjects::SetCineAttributes(ds, frames, rate)) << frames << " at " << rate;
     std::string v;
     EXPECT_FALSE(ds.FindString(0x0018, 0x1063, v)) << "no timing for an impossible cine";
   }

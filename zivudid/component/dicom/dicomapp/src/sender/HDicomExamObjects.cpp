@@ -62,7 +62,7 @@ std::string FormatDecimalString(float value) {
   return std::strlen(buffer) <= 16 ? buffer : "";
 }
 
-bool FormatDate(int64_t ms, std::string& date, std::string& time) {
+bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time) {
   if (ms <= 0) return false;
   HDateTime dt;
   MsToDateTime(ms, dt);
@@ -138,7 +138,7 @@ bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& c) {
 bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   const HPatientStudyRecord& s = c.record.study.fields;
   std::string date, time;
-  if (!FormatDate(s.TAG_StudyDateTime, date, time)) return false;
+  if (!FormatDicomDateTime(s.TAG_StudyDateTime, date, time)) return false;
   std::string age;
   if (s.TAG_PatientsAgeValue != -1 && !FormatAgeString(s.TAG_PatientsAgeValue, s.TAG_PatientsAgeUnit, age, 4)) return false;
   ds.PutString(0x0008, 0x0020, date.c_str());
@@ -204,7 +204,7 @@ void CopyTreeValue(DcmItem& item, uint16_t group, uint16_t element, const HPersi
 bool BuildSeriesAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   const HPatientSeriesRecord& s = c.record.series.fields;
   std::string date, time;
-  if (!FormatDate(s.TAG_SeriesDateTime > 0 ? s.TAG_SeriesDateTime : c.record.study->TAG_StudyDateTime, date, time))
+  if (!FormatDicomDateTime(s.TAG_SeriesDateTime > 0 ? s.TAG_SeriesDateTime : c.record.study->TAG_StudyDateTime, date, time))
     return false;
   ds.PutString(0x0010, 0x4000, s.TAG_Comment.c_str());
   ds.PutString(0x0020, 0x000E, c.seriesUid.c_str());
@@ -320,7 +320,7 @@ HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
 void SetLiveCineCapture(HDicomCineReplayer capture) { g_liveCapture.store(capture); }
 HDicomCineReplayer GetLiveCineCapture() { return g_liveCapture.load(); }
 
-bool PutCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
+bool SetCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
   if (n < 1 || rate < 1) return false;
   char text[64];
   const auto put = [&](uint16_t g, uint16_t e, const char* format, auto value) {
@@ -392,32 +392,15 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
       !HDicomExamAttributes::BuildSeriesAttributes(*ds, c))
     return nullptr;
   HDicomExamAttributes::BuildWorklistAttributes(*ds, c);
-  char uid[65];
   ds->PutString(0x0008, 0x0016, sopClass);
-  ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
   const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0 || std::strcmp(sopClass, kUltrasoundMultiFrame) == 0;
-  ds->PutString(0x0008, 0x0008, us ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
-  std::string date, time;
-  HDicomExamAttributes::FormatDate(DateTimeToMs(LocalDateTimeNow()), date, time);
-  ds->PutString(0x0008, 0x0012, date.c_str());
-  ds->PutString(0x0008, 0x0013, time.c_str());
-  ds->PutString(0x0008, 0x0023, date.c_str());
-  ds->PutString(0x0008, 0x0033, time.c_str());
-  ds->PutString(0x0020, 0x0013, std::to_string(r.instanceNumber).c_str());
-  ds->PutString(0x0020, 0x0020, "");
-  ds->PutString(0x0020, 0x0060, "");
-  ds->PutString(0x0028, 0x0301, "YES");
-  ds->PutUint16(0x0028, 0x0002, 3);
-  ds->PutString(0x0028, 0x0004, "RGB");
-  ds->PutUint16(0x0028, 0x0006, 0);
-  ds->PutUint16(0x0028, 0x0010, static_cast<uint16_t>(height));
-  ds->PutUint16(0x0028, 0x0011, static_cast<uint16_t>(width));
-  ds->PutUint16(0x0028, 0x0100, 8);
-  ds->PutUint16(0x0028, 0x0101, 8);
-  ds->PutUint16(0x0028, 0x0102, 7);
-  ds->PutUint16(0x0028, 0x0103, 0);
-  if (us) ds->PutUint16(0x0028, 0x0014, 1);
+  FillUltrasoundImageAttributes(*ds, r, width, height, us);
   if (!us) {
+    // A secondary capture names the device that captured it, at the
+    // instance's own creation.
+    std::string date, time;
+    ds->FindString(0x0008, 0x0012, date);
+    ds->FindString(0x0008, 0x0013, time);
     ds->PutString(0x0008, 0x0064, "WSD");
     ds->PutString(0x0018, 0x1010, c.device.modelName.c_str());
     ds->PutString(0x0018, 0x1016, c.device.manufacturer.c_str());
@@ -426,13 +409,48 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
     ds->PutString(0x0018, 0x1012, date.c_str());
     ds->PutString(0x0018, 0x1014, time.c_str());
   }
+  if (!SetPixelDataFromImage(*ds, rgb, width, height, frames)) return nullptr;
+  return ds.release();
+}
+
+void FillUltrasoundImageAttributes(DcmItem& ds, const HDicomInstanceRequest& r, int32_t width, int32_t height,
+                                   bool ultrasound) {
+  char uid[65];
+  ds.PutString(0x0008, 0x0018,
+               DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
+  ds.PutString(0x0008, 0x0008, ultrasound ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
+  std::string date, time;
+  HDicomExamAttributes::FormatDicomDateTime(DateTimeToMs(LocalDateTimeNow()), date, time);
+  ds.PutString(0x0008, 0x0012, date.c_str());
+  ds.PutString(0x0008, 0x0013, time.c_str());
+  ds.PutString(0x0008, 0x0023, date.c_str());
+  ds.PutString(0x0008, 0x0033, time.c_str());
+  ds.PutString(0x0020, 0x0013, std::to_string(r.instanceNumber).c_str());
+  ds.PutString(0x0020, 0x0020, "");
+  ds.PutString(0x0020, 0x0060, "");
+  ds.PutString(0x0028, 0x0301, "YES");
+  ds.PutUint16(0x0028, 0x0002, 3);
+  ds.PutString(0x0028, 0x0004, "RGB");
+  ds.PutUint16(0x0028, 0x0006, 0);
+  ds.PutUint16(0x0028, 0x0010, static_cast<uint16_t>(height));
+  ds.PutUint16(0x0028, 0x0011, static_cast<uint16_t>(width));
+  ds.PutUint16(0x0028, 0x0100, 8);
+  ds.PutUint16(0x0028, 0x0101, 8);
+  ds.PutUint16(0x0028, 0x0102, 7);
+  ds.PutUint16(0x0028, 0x0103, 0);
+  if (ultrasound) ds.PutUint16(0x0028, 0x0014, 1);
+}
+
+bool SetPixelDataFromImage(DcmItem& ds, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                           int32_t frames) {
+  if (width <= 0 || height <= 0 || frames < 1 || rgb.size() != size_t(width) * size_t(height) * 3 * size_t(frames))
+    return false;
   auto* pixels = new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0);
   if (!pixels->PutUint8Array(rgb.data(), static_cast<uint32_t>(rgb.size())).IsGood()) {
     delete pixels;
-    return nullptr;
+    return false;
   }
-  ds->Insert(pixels, true);
-  return ds.release();
+  return ds.Insert(pixels, true).IsGood();
 }
 
 namespace {

@@ -60,7 +60,7 @@ bool FormatAgeString(int32_t value, int32_t unit, std::string& text, size_t capa
 std::string FormatDecimalString(float value);
 // The record's date-time (milliseconds of the program's clock) as DICOM
 // date and time texts; false when the value is no valid date.
-bool FormatDate(int64_t ms, std::string& date, std::string& time);
+bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time);
 // Institution texts lose their line breaks.
 std::string StripLineBreaks(const std::string& text);
 // The study and series UIDs of an exam: the stored series UID when there
@@ -153,7 +153,7 @@ void SetLiveCineCapture(HDicomCineReplayer capture);
 HDicomCineReplayer GetLiveCineCapture();
 // The multi-frame timing attributes of frames frames at rate frames per
 // second; false (nothing written) for a rate or count below 1.
-bool PutCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
+bool SetCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
 // Largest cine sent: its RGB frames stay below 4 GiB.
 bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // The Ultrasound Multi-frame instance of a replayed cine, written as the
@@ -184,6 +184,16 @@ std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,
                              int32_t width, int32_t height, const std::vector<uint8_t>& rgb, int32_t frames = 1);
+// What an image of width x height says of itself: its instance's UID (the
+// archive's, else a new one), kind (an ultrasound image's original one, or
+// a derived capture), number, creation time, and the pixel module of
+// unpadded top-down RGB; an ultrasound image also flags its colour.
+void FillUltrasoundImageAttributes(DcmItem& ds, const HDicomInstanceRequest& request, int32_t width, int32_t height,
+                                   bool ultrasound);
+// The frames (top-down RGB, back to back) as the item's pixel data; false,
+// and nothing set, unless they are exactly width x height x 3 bytes each.
+bool SetPixelDataFromImage(DcmItem& ds, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                           int32_t frames = 1);
 // The sequence of ultrasound regions of a picture of width x height taken
 // from the screen at (originX, originY): each region in the picture's
 // coordinates, cut to it; regions outside it are left out. The number of
