@@ -71,9 +71,6 @@ HWorkListDlg::HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t
   // A wake-up lost at a full application queue: the next idle turn sees
   // the end.
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_layer = std::make_unique<HWorkListDataLayer>(kRecordLimit, [] {
-    PostToAppThread(kQueryEndedMail, kQueryEndedParam, 0);
-  });
 }
 
 HWorkListDlg::~HWorkListDlg() {
@@ -181,6 +178,16 @@ void HWorkListDlg::Build() {
 void HWorkListDlg::Show() {
   SetTitle(Translate("WorkList"));
   HBaseDialog::Show();
+  OnInit();
+}
+
+void HWorkListDlg::OnInit() {
+  // The layer (and with it the stored worklist) lives while the dialog
+  // does; the query's end comes back as a mail to the application thread.
+  if (!m_layer)
+    m_layer = std::make_unique<HWorkListDataLayer>(kRecordLimit, [] {
+      PostToAppThread(kQueryEndedMail, kQueryEndedParam, 0);
+    });
   m_queryPanel->from->SetToday();
   m_queryPanel->to->SetToday();
   ShowResults();
@@ -259,7 +266,7 @@ void HWorkListDlg::ShowResults() {
   HWorklistPatientFilter filter(&conditions);
   HWorkListToListView output(list);
   output.GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
-  if (!m_queryPanel->IsBusy()) m_layer->QueryStore(&filter, &output);
+  if (!m_queryPanel->IsBusy() && m_layer) m_layer->QueryStore(&filter, &output);
   list->NotifyContentChanged();
   m_resultPanel->SetText((std::to_string(list->GetItemCount()) + " " + Translate(kListedText)).c_str());
   if (list->GetItemCount() > 0) list->SetCurSel(0, true);
@@ -272,7 +279,7 @@ void HWorkListDlg::Clear() {
 }
 
 bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record, HPatientInfoEx* info) {
-  return m_layer->LoadItem(SelectedIndex(), record, info);
+  return m_layer && m_layer->LoadItem(SelectedIndex(), record, info);
 }
 
 const char* HWorkListDlg::InvalidFieldText(int32_t code) {
@@ -333,7 +340,7 @@ void HWorkListDlg::OnOK() {
 }
 
 void HWorkListDlg::OnCancel() {
-  m_layer->SaveStore();
+  if (m_layer) m_layer->SaveStore();
   HBaseDialog::OnCancel();
 }
 

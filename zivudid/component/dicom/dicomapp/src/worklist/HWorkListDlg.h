@@ -162,6 +162,9 @@ class HWorkListDlg : public HBaseDialog {
  private:
   static const int32_t kHeardMails[2];
   void Build();
+  // The dialog's start, once it shows: its data layer, today's dates, the
+  // stored entries of today and the servers (the default one asked at once).
+  void OnInit();
   void LoadServers();
   void Query();
   void QueryEnded();
