@@ -599,10 +599,11 @@ void HPatientInfoInputDialog::OnWorkList() {
   m_worklistOpen = false;
   SubscribeMail(kAcceptMail, ANY_SENDER);
   HPatientRecord chosen;
-  if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) || !worklist->GetSelectedPatient(chosen))
-    return;
   auto trees = std::make_unique<HPatientInfoEx>();
-  if (worklist->GetSelectedTrees(*trees)) m_worklistTrees = std::move(trees);
+  if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) ||
+      !worklist->GetSelectedPatient(chosen, trees.get()))
+    return;
+  m_worklistTrees = std::move(trees);
   worklist.reset();
   // Starting at once an exam the archive holds already would file it twice.
   if (result == HWorkListDlg::kStartExamResult && ExamExists(chosen, &GetInfoHandlerBox(), false)) {

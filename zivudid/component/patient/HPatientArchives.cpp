@@ -1009,7 +1009,7 @@ bool HPatientArchives::LoadStudyTree(int32_t patientIndex, int32_t studyIndex, H
   tree.Clear();
   tree.SetTreeId(studyIndex);
   ByIndex byTree("TAG_TreeID", studyIndex);
-  return m_session->LoadTree(&byTree, &tree);
+  return m_session->ReadTree(&byTree, &tree);
 }
 
 bool HPatientArchives::LoadRecordTrees(const HPatientQueryRecord& query, HPatientInfoEx& trees) {
@@ -1018,8 +1018,8 @@ bool HPatientArchives::LoadRecordTrees(const HPatientQueryRecord& query, HPatien
   trees.series.SetTreeId(query.seriesIndex);
   ByIndex byStudy("TAG_TreeID", query.studyIndex);
   ByIndex bySeries("TAG_TreeID", query.seriesIndex);
-  const bool study = query.studyIndex > 0 && m_session->LoadTree(&byStudy, &trees.study);
-  const bool series = query.seriesIndex > 0 && m_session->LoadTree(&bySeries, &trees.series);
+  const bool study = query.studyIndex > 0 && m_session->ReadTree(&byStudy, &trees.study);
+  const bool series = query.seriesIndex > 0 && m_session->ReadTree(&bySeries, &trees.series);
   return study || series;
 }
 

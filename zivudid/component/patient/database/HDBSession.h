@@ -143,7 +143,7 @@ class HDBSession {
   bool QueryObjectBySql(HPersistObject* object, const char* sql);
   // Replaces the tree's nodes by the matching rows and links them; false
   // (tree unchanged) when no row comes.
-  bool LoadTree(HQueryExpression* where, HPersistTree* tree, HDBPropertyExp* tail = nullptr);
+  bool ReadTree(HQueryExpression* where, HPersistTree* tree, HDBPropertyExp* tail = nullptr);
   bool SelectValue(void* variable, int32_t type, const char* table, const char* column, HQueryExpression* where,
                    HDBPropertyExp* tail = nullptr);
   bool SelectValueBySql(void* variable, int32_t type, const char* sql);

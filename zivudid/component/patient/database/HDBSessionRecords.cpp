@@ -326,7 +326,7 @@ void HDBSession::ReadTreeRows(HPersistTree* tree, HDBRecordSet* rows) {
   }
 }
 
-bool HDBSession::LoadTree(HQueryExpression* where, HPersistTree* tree, HDBPropertyExp* tail) {
+bool HDBSession::ReadTree(HQueryExpression* where, HPersistTree* tree, HDBPropertyExp* tail) {
   if (!m_engine || !tree) return false;
   if (where) {
     HSqlText text(tree->TableName());

@@ -362,7 +362,7 @@ const HColumnDescriptor* PatientBrowserColumns() {
 }
 
 const HColumnDescriptor* WorkListPatientColumns() {
-  using R = HWorkListPatientRecord;
+  using R = HWorkListRow;
   const HDBTableDef* t = &WorkListPatientInfo;
   static const HColumnDescriptor columns[] = {
       {t, "TAG_PatientIndex", FieldOffset(&R::TAG_PatientIndex), I, false, false},

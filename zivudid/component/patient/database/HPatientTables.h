@@ -95,7 +95,7 @@ struct HPatientBrowserRow {
   int32_t TAG_IsBackedUp = 0;
 };
 
-struct HWorkListPatientRecord {
+struct HWorkListRow {
   int32_t TAG_PatientIndex = 0;
   std::string TAG_PatientID;
   std::string TAG_PatientsLastName;

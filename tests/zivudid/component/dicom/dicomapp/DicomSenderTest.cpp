@@ -81,13 +81,13 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   for (const Age& a : {Age{5, 21001, "005W"}, Age{0, 21003, "000Y"}, Age{-5, 21003, "000Y"}, Age{1234, 21000, "1234D"},
                        Age{7, 21002, "007M"}, Age{3, 99, "003Y"}}) {
     std::string text;
-    ASSERT_TRUE(HDicomExamAttributes::FormatAge(a.value, a.unit, text)) << a.value;
+    ASSERT_TRUE(HDicomExamAttributes::FormatAgeString(a.value, a.unit, text)) << a.value;
     EXPECT_EQ(text, a.text);
   }
   std::string age;
-  EXPECT_FALSE(HDicomExamAttributes::FormatAge(1234, 21000, age, 4)) << "an Age String holds four characters";
-  EXPECT_EQ(HDicomExamAttributes::FormatDecimal(-1.0f), "");
-  EXPECT_EQ(HDicomExamAttributes::FormatDecimal(12.25f), "12.2");
+  EXPECT_FALSE(HDicomExamAttributes::FormatAgeString(1234, 21000, age, 4)) << "an Age String holds four characters";
+  EXPECT_EQ(HDicomExamAttributes::FormatDecimalString(-1.0f), "");
+  EXPECT_EQ(HDicomExamAttributes::FormatDecimalString(12.25f), "12.2");
   EXPECT_EQ(HDicomExamAttributes::PersonName("", "Rex", ""), "Rex");
   EXPECT_EQ(HDicomExamAttributes::PersonName("Smith", "", "Lee"), "Smith^Lee");
   EXPECT_EQ(HDicomExamAttributes::PersonName(std::string(70, 'a'), "b", "").size(), 64u);
@@ -101,7 +101,7 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", "").size(), 64u) << "one byte a character";
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
   std::string date, time;
-  EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));
+  EXPECT_FALSE(HDicomExamAttributes::FormatDicomDateTime(0, date, time));
   // The same exam row names the same study on every send.
   HDicomExamContext a, b;
   a.record.study->TAG_StudyDateTime = b.record.study->TAG_StudyDateTime = 123456789;
@@ -153,6 +153,64 @@ TEST(DicomExamAttributes, RequestAttributesNeedBothTheProcedureAndTheStep) {
     ASSERT_TRUE(protocol && protocol->Card() == 1u);
     EXPECT_TRUE(protocol->GetItem(0)->FindString(0x0008, 0x0100, value));
     EXPECT_EQ(value, "P5");
+  }
+}
+
+// The study and series of an image say what the worklist entry asked for
+// (its requested procedure's code, the recipients of its results, the
+// scheduled step's protocol) and which performed step made them: the
+// exam's start, and the step the modality reported when there is one.
+// Without a worklist entry the two code sequences are left out (an empty
+// one makes the object invalid).
+TEST(DicomExamAttributes, TheStudyAndSeriesNameTheEntrysCodesAndThePerformedStep) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const auto codeOf = [](DcmItem& ds, uint16_t group, uint16_t element) {
+    auto* sequence = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(group, element));
+    if (!sequence) return std::string("none");
+    std::string value;
+    if (sequence->Card() == 1) sequence->GetItem(0)->FindString(0x0008, 0x0100, value);
+    return std::to_string(sequence->Card()) + ":" + value;
+  };
+  for (const bool fromWorklist : {true, false}) {
+    SCOPED_TRACE(fromWorklist);
+    HDicomExamContext c;
+    c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+    c.record.study->TAG_Discription = "Abdomen";
+    HPersistTree& series = c.trees.series;
+    if (fromWorklist) {
+      c.record.series->TAG_MPPSSOPInstanceUID = "1.2.3.9";
+      series.SetString(0x00401010, "VET^ANNA", nullptr, 0);
+      HPersistTreeNode* procedure = series.AddNode(0x00321064, nullptr);
+      series.SetString(0x00080100, "RPC1", procedure, 0);
+      series.SetString(0x00080102, "LOCAL", procedure, 0);
+      HPersistTreeNode* step = series.AddNode(0x00400100, nullptr);
+      HPersistTreeNode* protocol = series.AddNode(0x00400008, step);
+      series.SetString(0x00080100, "SPC1", protocol, 0);
+      series.SetString(0x00080104, "Scan", protocol, 0);
+    }
+    DcmDataset study, made;
+    ASSERT_TRUE(HDicomExamAttributes::BuildStudyAttributes(study, c));
+    ASSERT_TRUE(HDicomExamAttributes::BuildSeriesAttributes(made, c));
+    std::string date, performedDate, description, physicians;
+    study.FindString(0x0008, 0x0020, date);
+    study.FindString(0x0040, 0x0244, performedDate);
+    study.FindString(0x0040, 0x0254, description);
+    EXPECT_EQ(performedDate, date);
+    EXPECT_EQ(description, "Abdomen");
+    EXPECT_EQ(study.FindString(0x0008, 0x1048, physicians), fromWorklist);
+    EXPECT_EQ(codeOf(study, 0x0008, 0x1032), fromWorklist ? "1:RPC1" : "none");
+    EXPECT_EQ(codeOf(made, 0x0040, 0x0260), fromWorklist ? "1:SPC1" : "none");
+    auto* performed = dynamic_cast<DcmSequenceOfItems*>(made.FindElement(0x0008, 0x1111));
+    if (!fromWorklist) {
+      EXPECT_EQ(performed, nullptr);
+      continue;
+    }
+    EXPECT_EQ(physicians, "VET^ANNA");
+    ASSERT_TRUE(performed && performed->Card() == 1u);
+    std::string cls, instance;
+    performed->GetItem(0)->FindString(0x0008, 0x1150, cls);
+    performed->GetItem(0)->FindString(0x0008, 0x1155, instance);
+    EXPECT_EQ(cls + " " + instance, "1.2.840.10008.3.1.2.3.3 1.2.3.9");
   }
 }
 
@@ -211,6 +269,18 @@ TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   EXPECT_EQ(HDicomExamObjects::MakeImageDataset(c, "1.2.840.10008.5.1.4.1.1.7", HDicomInstanceRequest{}, 2, 2, rgb), nullptr)
       << "fewer pixel bytes than rows x columns x 3";
+  // The pixel data takes exactly the frames' bytes, never more or fewer.
+  struct Case {
+    int32_t width, height, frames;
+    bool set;
+  };
+  for (const Case& k : {Case{2, 1, 1, true}, Case{1, 1, 2, true}, Case{1, 1, 1, false}, Case{2, 1, 2, false},
+                        Case{0, 1, 1, false}, Case{2, 1, 0, false}}) {
+    SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height) + "x" + std::to_string(k.frames));
+    DcmDataset ds;
+    EXPECT_EQ(HDicomExamObjects::SetPixelDataFromImage(ds, rgb, k.width, k.height, k.frames), k.set);
+    EXPECT_EQ(ds.FindElement(0x7FE0, 0x0010) != nullptr, k.set);
+  }
 }
 
 // A still is an ultrasound image of the screen area it was saved from; a
@@ -265,7 +335,7 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
                         Case{10, 30, "33.333333", "33", "0.333333"}}) {
     SCOPED_TRACE(c.rate);
     DcmDataset ds;
-    ASSERT_TRUE(HDicomExamObjects::PutCineAttributes(ds, c.frames, c.rate));
+    ASSERT_TRUE(HDicomExamObjects::SetCineAttributes(ds, c.frames, c.rate));
     const auto text = [&](uint16_t g, uint16_t e) {
       std::string v;
       ds.FindString(g, e, v);
@@ -284,7 +354,7 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
   }
   for (auto [frames, rate] : {std::pair(10, 0), std::pair(0, 25), std::pair(10, -5)}) {
     DcmDataset ds;
-    EXPECT_FALSE(HDicomExamObjects::PutCineAttributes(ds, frames, rate)) << frames << " at " << rate;
+    EXPECT_FALSE(HDicomExamObjects::SetCineAttributes(ds, frames, rate)) << frames << " at " << rate;
     std::string v;
     EXPECT_FALSE(ds.FindString(0x0018, 0x1063, v)) << "no timing for an impossible cine";
   }

@@ -50,7 +50,7 @@ TEST(WorklistQueryKeys, KeysBecomeTheirAttributesAndUnsendableOnesAreRefused) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.keys.patientName + "|" + c.keys.animalId + "|" + c.keys.dateFrom + "|" + c.keys.dateTo);
-    std::unique_ptr<DcmDataset> ds(BuildWorklistQueryKeys(c.keys, "STATION"));
+    std::unique_ptr<DcmDataset> ds(HWorkListDataLayer::BuildQueryKeys(c.keys, "STATION"));
     if (c.refused) {
       EXPECT_EQ(ds, nullptr);
       continue;
@@ -413,7 +413,7 @@ TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys.animalId + "|" + c.keys.patientName + "|" + c.keys.accession + "|" + c.keys.dateFrom + "|" +
                  c.keys.dateTo + "|" + c.keys.searchKeyValue);
-    std::vector<HWorkListPatientRecord> rows;
+    std::vector<HWorkListRow> rows;
     ASSERT_TRUE(store.QueryWorklist(c.keys, rows));
     std::vector<std::string> names;
     for (const auto& r : rows) {
@@ -433,11 +433,11 @@ TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
   EXPECT_FALSE(store.LoadWorklistItem(jane + 100, record));
 }
 
-// The screen's filter makes its expression from the keys as they are at
-// each call: asked again it adds nothing, and an emptied key no longer
-// restricts.
+// The screen's filter makes its expression from the conditions as they are
+// at each call: asked again it adds nothing, an emptied one no longer
+// restricts, and the panel's selection text restricts nothing.
 TEST(WorklistFilter, EachCallMakesTheExpressionFromTheKeysAsTheyAreThen) {
-  WorkListQueryKeys keys{"P1", "JANE", "", "20240101", "", "", ""};
+  WorkListSearchConditions keys{"P1", "JANE", "", "20240101", "", "a chosen row", ""};
   HWorklistPatientFilter filter(&keys);
   const auto parts = [&] {
     HQueryExpression* where = filter.GetExpression();
@@ -447,7 +447,7 @@ TEST(WorklistFilter, EachCallMakesTheExpressionFromTheKeysAsTheyAreThen) {
   };
   EXPECT_EQ(parts(), 3);
   EXPECT_EQ(parts(), 3);
-  keys.animalId.clear();
+  keys.patientId.clear();
   EXPECT_EQ(parts(), 2);
   keys = {};
   EXPECT_EQ(parts(), 0);
@@ -499,7 +499,7 @@ TEST_F(WorklistDataLayerTest, AnUnreadableSavedCopyIsKeptAsideAndAFreshOneSaved)
     HWorkListArchives store(dir);
     ASSERT_TRUE(store.IsOpen());
     EXPECT_TRUE(store.SavedCopySetAside());
-    std::vector<HWorkListPatientRecord> found;
+    std::vector<HWorkListRow> found;
     ASSERT_TRUE(store.QueryWorklist({}, found));
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(FileBytes(file + HWorkListArchives::kSetAsideSuffix), spoilt);
@@ -539,7 +539,7 @@ TEST(WorklistStore, AnOlderSavedCopyIsUpgradedWhereItLies) {
     EXPECT_FALSE(std::filesystem::exists(file + HWorkListArchives::kSetAsideSuffix));
     EXPECT_EQ(RunProgram({"sqlite3", file, stored}).out, made.out);
     EXPECT_EQ(RunProgram({"sqlite3", file, versions}).out, current);
-    std::vector<HWorkListPatientRecord> found;
+    std::vector<HWorkListRow> found;
     ASSERT_TRUE(store.QueryWorklist({}, found));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].TAG_PatientID, "W'101");
@@ -574,7 +574,7 @@ TEST(WorklistStore, DamageMetWhileRunningIsRecoveredFromWhatIsSound) {
     return answers;
   };
   const auto ids = [](HWorkListArchives& store) {
-    std::vector<HWorkListPatientRecord> found;
+    std::vector<HWorkListRow> found;
     std::string out;
     if (!store.QueryWorklist({}, found)) return std::string("failed");
     for (const auto& r : found) out += r.TAG_PatientID + ";";
@@ -676,7 +676,7 @@ TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAr
     std::filesystem::remove(m_root.Host(folder + "\\Worklist.UDB"));
     HWorkListArchives store(folder);
     ASSERT_TRUE(store.StoreWorklist(results));
-    std::vector<HWorkListPatientRecord> rows;
+    std::vector<HWorkListRow> rows;
     ASSERT_TRUE(store.QueryWorklist({"", c.key, "", "", "", "", ""}, rows));
     std::string found;
     for (const auto& r : rows) found += r.TAG_PatientID + ";";
@@ -688,7 +688,7 @@ TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAr
                   .out,
               c.stored);
 
-    std::unique_ptr<DcmDataset> keys(BuildWorklistQueryKeys({"", c.key, "", "", "", "", ""}, "HALSCU"));
+    std::unique_ptr<DcmDataset> keys(HWorkListDataLayer::BuildQueryKeys({"", c.key, "", "", "", "", ""}, "HALSCU"));
     ASSERT_NE(keys, nullptr);
     std::string set;
     EXPECT_TRUE(keys->FindString(0x0008, 0x0005, set));

@@ -68,7 +68,7 @@ TEST(WorklistDetail, TheStoredEntryFillsItsRowsAndWhatItLacksStaysEmpty) {
   answers.push_back(Entry(true));
   answers.push_back(Entry(false));
   ASSERT_TRUE(store.StoreWorklist(answers));
-  std::vector<HWorkListPatientRecord> found;
+  std::vector<HWorkListRow> found;
   ASSERT_TRUE(store.QueryWorklist({}, found));
   ASSERT_EQ(found.size(), 2u);
 
@@ -106,7 +106,7 @@ TEST(WorklistDetail, TheStoredEntryFillsItsRowsAndWhatItLacksStaysEmpty) {
       {58, "Imaging Service Request Comments", "", ""},
   };
   for (size_t e = 0; e < found.size(); ++e) {
-    HWorkListPatientRecord row;
+    HWorkListRow row;
     HSimplePersistTree attributes(&MultiWorklist);
     ASSERT_TRUE(store.LoadWorklistEntry(found[e].TAG_PatientIndex, row, attributes));
     const auto rows = WorklistDetailRows(row, attributes);
@@ -118,7 +118,7 @@ TEST(WorklistDetail, TheStoredEntryFillsItsRowsAndWhatItLacksStaysEmpty) {
       EXPECT_EQ(rows[c.row].second, full ? c.full : c.sparse) << c.name;
     }
   }
-  HWorkListPatientRecord row;
+  HWorkListRow row;
   HSimplePersistTree attributes(&MultiWorklist);
   EXPECT_FALSE(store.LoadWorklistEntry(found[0].TAG_PatientIndex + found[1].TAG_PatientIndex + 1, row, attributes));
 }

@@ -88,14 +88,14 @@ TEST_F(PersistTreeOnDisk, SavesLoadsAndEndsOnDamagedLinks) {
   auto loaded = MakeTree(PatientStudyInfoEx, 0);
   HQueryExpression byId(1);
   byId.AddAnd(MakeIntEqual("TAG_TreeID", 4));
-  ASSERT_TRUE(db.LoadTree(&byId, loaded.get()));
+  ASSERT_TRUE(db.ReadTree(&byId, loaded.get()));
   EXPECT_EQ(loaded->GetTreeId(), 4);
   EXPECT_STREQ(loaded->GetString(0x100000000LL, loaded->FindNode(1, nullptr), 0), "changed");
 
   // No rows: false, and the tree keeps its nodes.
   HQueryExpression none(1);
   none.AddAnd(MakeIntEqual("TAG_TreeID", 99));
-  EXPECT_FALSE(db.LoadTree(&none, loaded.get()));
+  EXPECT_FALSE(db.ReadTree(&none, loaded.get()));
   EXPECT_EQ(loaded->Nodes().size(), 3u);
 
   // Rows whose parent links loop (written by another program) still load.
@@ -103,7 +103,7 @@ TEST_F(PersistTreeOnDisk, SavesLoadsAndEndsOnDamagedLinks) {
          "INSERT INTO PatientStudyInfoEx VALUES (5,5,0,1,'a'),(5,6,5,2,'b'),(5,5,6,3,'c'),(5,9,9,4,'d');");
   HQueryExpression damaged(1);
   damaged.AddAnd(MakeIntEqual("TAG_TreeID", 5));
-  ASSERT_TRUE(db.LoadTree(&damaged, loaded.get()));
+  ASSERT_TRUE(db.ReadTree(&damaged, loaded.get()));
   EXPECT_EQ(loaded->Nodes().size(), 4u);
   EXPECT_NE(loaded->FindNode(3, loaded->FindNode(2, loaded->FindNode(1, nullptr))), nullptr);
   EXPECT_EQ(loaded->FindNode(4, nullptr), nullptr);

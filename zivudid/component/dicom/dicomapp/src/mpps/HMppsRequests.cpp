@@ -18,7 +18,7 @@ struct Stamp {
   std::string date, time;
 };
 
-bool StampOf(int64_t ms, Stamp& out) { return HDicomExamAttributes::FormatDate(ms, out.date, out.time); }
+bool StampOf(int64_t ms, Stamp& out) { return HDicomExamAttributes::FormatDicomDateTime(ms, out.date, out.time); }
 
 using HDicomExamAttributes::AddItem;
 using HDicomExamAttributes::TreeText;

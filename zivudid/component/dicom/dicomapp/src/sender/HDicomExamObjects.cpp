@@ -45,7 +45,7 @@ std::string PersonName(const std::string& family, const std::string& given, cons
   return name;
 }
 
-bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity) {
+bool FormatAgeString(int32_t value, int32_t unit, std::string& text, size_t capacity) {
   const char letter = unit == 21000 ? 'D' : unit == 21001 ? 'W' : unit == 21002 ? 'M' : 'Y';
   char buffer[16];
   std::snprintf(buffer, sizeof(buffer), "%.3d%c", value < 1 ? 0 : value, letter);
@@ -54,7 +54,7 @@ bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity) 
   return true;
 }
 
-std::string FormatDecimal(float value) {
+std::string FormatDecimalString(float value) {
   if (value < 0) return {};
   char buffer[32];
   std::snprintf(buffer, sizeof(buffer), "%.1f", static_cast<double>(value));
@@ -62,7 +62,7 @@ std::string FormatDecimal(float value) {
   return std::strlen(buffer) <= 16 ? buffer : "";
 }
 
-bool FormatDate(int64_t ms, std::string& date, std::string& time) {
+bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time) {
   if (ms <= 0) return false;
   HDateTime dt;
   MsToDateTime(ms, dt);
@@ -108,7 +108,7 @@ void MakeExamUids(HDicomExamContext& c) {
                       : RowUid(72, r.series->TAG_SeriesDateTime, r.series->TAG_SeriesIndex);
 }
 
-bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
+bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   const HPatientBasicRecord& b = c.record.basic.fields;
   std::string birth;
   if (b.TAG_Birth >= 1) {
@@ -135,12 +135,12 @@ bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
   return true;
 }
 
-bool BuildStudy(DcmDataset& ds, const HDicomExamContext& c) {
+bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   const HPatientStudyRecord& s = c.record.study.fields;
   std::string date, time;
-  if (!FormatDate(s.TAG_StudyDateTime, date, time)) return false;
+  if (!FormatDicomDateTime(s.TAG_StudyDateTime, date, time)) return false;
   std::string age;
-  if (s.TAG_PatientsAgeValue != -1 && !FormatAge(s.TAG_PatientsAgeValue, s.TAG_PatientsAgeUnit, age, 4)) return false;
+  if (s.TAG_PatientsAgeValue != -1 && !FormatAgeString(s.TAG_PatientsAgeValue, s.TAG_PatientsAgeUnit, age, 4)) return false;
   ds.PutString(0x0008, 0x0020, date.c_str());
   ds.PutString(0x0008, 0x0030, time.c_str());
   ds.PutString(0x0008, 0x0050, s.TAG_Accession.c_str());
@@ -150,8 +150,8 @@ bool BuildStudy(DcmDataset& ds, const HDicomExamContext& c) {
   if (s.TAG_PatientsAgeValue != -1) ds.PutString(0x0010, 0x1010, age.c_str());
   ds.PutString(0x0008, 0x1030, s.TAG_Discription.c_str());
   // Patient's Size is in metres; the record keeps centimetres (unit 3001).
-  ds.PutString(0x0010, 0x1020, s.TAG_Height < 0 ? "" : FormatDecimal(s.TAG_Height / 100.0f).c_str());
-  ds.PutString(0x0010, 0x1030, FormatDecimal(s.TAG_Weight).c_str());
+  ds.PutString(0x0010, 0x1020, s.TAG_Height < 0 ? "" : FormatDecimalString(s.TAG_Height / 100.0f).c_str());
+  ds.PutString(0x0010, 0x1030, FormatDecimalString(s.TAG_Weight).c_str());
   ds.PutString(0x0008, 0x0090, s.TAG_RefPhy.c_str());
   ds.PutString(0x0008, 0x0070, c.device.manufacturer.c_str());
   ds.PutString(0x0008, 0x0080, StripLineBreaks(c.device.institution).c_str());
@@ -160,13 +160,51 @@ bool BuildStudy(DcmDataset& ds, const HDicomExamContext& c) {
   ds.PutString(0x0018, 0x1020, c.device.softwareVersion.c_str());
   ds.PutString(0x0008, 0x1090, c.device.modelName.c_str());
   ds.PutString(0x0018, 0x1000, c.device.serialNumber.c_str());
+  AddPhysiciansOfRecord(ds, c.trees);
+  AddProcedureCodeSequence(ds, c.trees);
+  // The exam is the one performed step the images come from.
+  ds.PutString(0x0040, 0x0244, date.c_str());
+  ds.PutString(0x0040, 0x0245, time.c_str());
+  ds.PutString(0x0040, 0x0254, s.TAG_Discription.c_str());
   return true;
 }
 
-bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
+void AddPhysiciansOfRecord(DcmItem& ds, const HPatientInfoEx& trees) {
+  if (trees.series.FindNode(0x00401010, nullptr))
+    ds.PutString(0x0008, 0x1048, TreeText(trees.series, 0x00401010, nullptr).c_str());
+}
+
+namespace {
+// A sequence of the one code item copied from the tree node, put only when
+// it has that item: an empty optional sequence makes the object invalid.
+void AddCodeSequence(DcmItem& ds, uint16_t group, uint16_t element, const HPersistTree& tree,
+                     HPersistTreeNode* source) {
+  auto sequence = std::make_unique<DcmSequenceOfItems>(DcmTag(group, element, EVR_SQ), 0);
+  CopyCodeItem(tree, source, sequence.get());
+  if (sequence->Card() > 0) ds.Insert(sequence.release(), true);
+}
+}  // namespace
+
+void AddProcedureCodeSequence(DcmItem& ds, const HPatientInfoEx& trees) {
+  AddCodeSequence(ds, 0x0008, 0x1032, trees.series, trees.series.FindNode(0x00321064, nullptr));
+}
+
+bool AddPerformedProtocolCodeSequence(DcmItem& ds, const HPatientInfoEx& trees) {
+  HPersistTreeNode* step = trees.series.FindNode(0x00400100, nullptr);
+  if (!step) return false;
+  AddCodeSequence(ds, 0x0040, 0x0260, trees.series, trees.series.FindNode(0x00400008, step));
+  return true;
+}
+
+void CopyTreeValue(DcmItem& item, uint16_t group, uint16_t element, const HPersistTree& tree,
+                   HPersistTreeNode* under) {
+  item.PutString(group, element, TreeText(tree, (int64_t(group) << 16) | element, under).c_str());
+}
+
+bool BuildSeriesAttributes(DcmDataset& ds, const HDicomExamContext& c) {
   const HPatientSeriesRecord& s = c.record.series.fields;
   std::string date, time;
-  if (!FormatDate(s.TAG_SeriesDateTime > 0 ? s.TAG_SeriesDateTime : c.record.study->TAG_StudyDateTime, date, time))
+  if (!FormatDicomDateTime(s.TAG_SeriesDateTime > 0 ? s.TAG_SeriesDateTime : c.record.study->TAG_StudyDateTime, date, time))
     return false;
   ds.PutString(0x0010, 0x4000, s.TAG_Comment.c_str());
   ds.PutString(0x0020, 0x000E, c.seriesUid.c_str());
@@ -182,6 +220,13 @@ bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
   ds.PutString(0x0010, 0x21B0, s.TAG_AdditionalPatientsHistorys.c_str());
   if (std::string protocol; HDicomAppToolkit::GetInstance().ExamTypeToText(s.TAG_ExamType, protocol))
     ds.PutString(0x0018, 0x1030, protocol.c_str());
+  AddPerformedProtocolCodeSequence(ds, c.trees);
+  // The performed procedure step the modality reported for the exam.
+  if (!s.TAG_MPPSSOPInstanceUID.empty()) {
+    DcmItem* step = AddItem(AddSequence(ds, 0x0008, 0x1111));
+    step->PutString(0x0008, 0x1150, "1.2.840.10008.3.1.2.3.3");
+    step->PutString(0x0008, 0x1155, s.TAG_MPPSSOPInstanceUID.c_str());
+  }
   return true;
 }
 
@@ -235,9 +280,9 @@ void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& c) {
   const std::string stepId = step ? TreeText(series, 0x00400009, step) : std::string();
   if (!procedure.empty() && !stepId.empty()) {
     DcmItem* request = AddItem(AddSequence(ds, 0x0040, 0x0275));
-    request->PutString(0x0040, 0x1001, procedure.c_str());
-    request->PutString(0x0040, 0x0009, stepId.c_str());
-    request->PutString(0x0040, 0x0007, TreeText(series, 0x00400007, step).c_str());
+    CopyTreeValue(*request, 0x0040, 0x1001, series, nullptr);
+    CopyTreeValue(*request, 0x0040, 0x0009, series, step);
+    CopyTreeValue(*request, 0x0040, 0x0007, series, step);
     CopyCodeItem(series, series.FindNode(0x00400008, step), AddSequence(*request, 0x0040, 0x0008));
   }
   AddReferenceSequence(ds, 0x0008, 0x1110, c.trees.study, 0x00081110, false);
@@ -275,7 +320,7 @@ HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
 void SetLiveCineCapture(HDicomCineReplayer capture) { g_liveCapture.store(capture); }
 HDicomCineReplayer GetLiveCineCapture() { return g_liveCapture.load(); }
 
-bool PutCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
+bool SetCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
   if (n < 1 || rate < 1) return false;
   char text[64];
   const auto put = [&](uint16_t g, uint16_t e, const char* format, auto value) {
@@ -343,36 +388,19 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
   HDicomText::SetSpecificCharacterSet(*ds, c.device.Language());
-  if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
-      !HDicomExamAttributes::BuildSeries(*ds, c))
+  if (!HDicomExamAttributes::BuildPatientAttributes(*ds, c) || !HDicomExamAttributes::BuildStudyAttributes(*ds, c) ||
+      !HDicomExamAttributes::BuildSeriesAttributes(*ds, c))
     return nullptr;
   HDicomExamAttributes::BuildWorklistAttributes(*ds, c);
-  char uid[65];
   ds->PutString(0x0008, 0x0016, sopClass);
-  ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
   const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0 || std::strcmp(sopClass, kUltrasoundMultiFrame) == 0;
-  ds->PutString(0x0008, 0x0008, us ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
-  std::string date, time;
-  HDicomExamAttributes::FormatDate(DateTimeToMs(LocalDateTimeNow()), date, time);
-  ds->PutString(0x0008, 0x0012, date.c_str());
-  ds->PutString(0x0008, 0x0013, time.c_str());
-  ds->PutString(0x0008, 0x0023, date.c_str());
-  ds->PutString(0x0008, 0x0033, time.c_str());
-  ds->PutString(0x0020, 0x0013, std::to_string(r.instanceNumber).c_str());
-  ds->PutString(0x0020, 0x0020, "");
-  ds->PutString(0x0020, 0x0060, "");
-  ds->PutString(0x0028, 0x0301, "YES");
-  ds->PutUint16(0x0028, 0x0002, 3);
-  ds->PutString(0x0028, 0x0004, "RGB");
-  ds->PutUint16(0x0028, 0x0006, 0);
-  ds->PutUint16(0x0028, 0x0010, static_cast<uint16_t>(height));
-  ds->PutUint16(0x0028, 0x0011, static_cast<uint16_t>(width));
-  ds->PutUint16(0x0028, 0x0100, 8);
-  ds->PutUint16(0x0028, 0x0101, 8);
-  ds->PutUint16(0x0028, 0x0102, 7);
-  ds->PutUint16(0x0028, 0x0103, 0);
-  if (us) ds->PutUint16(0x0028, 0x0014, 1);
+  FillUltrasoundImageAttributes(*ds, r, width, height, us);
   if (!us) {
+    // A secondary capture names the device that captured it, at the
+    // instance's own creation.
+    std::string date, time;
+    ds->FindString(0x0008, 0x0012, date);
+    ds->FindString(0x0008, 0x0013, time);
     ds->PutString(0x0008, 0x0064, "WSD");
     ds->PutString(0x0018, 0x1010, c.device.modelName.c_str());
     ds->PutString(0x0018, 0x1016, c.device.manufacturer.c_str());
@@ -381,13 +409,48 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
     ds->PutString(0x0018, 0x1012, date.c_str());
     ds->PutString(0x0018, 0x1014, time.c_str());
   }
+  if (!SetPixelDataFromImage(*ds, rgb, width, height, frames)) return nullptr;
+  return ds.release();
+}
+
+void FillUltrasoundImageAttributes(DcmItem& ds, const HDicomInstanceRequest& r, int32_t width, int32_t height,
+                                   bool ultrasound) {
+  char uid[65];
+  ds.PutString(0x0008, 0x0018,
+               DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
+  ds.PutString(0x0008, 0x0008, ultrasound ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
+  std::string date, time;
+  HDicomExamAttributes::FormatDicomDateTime(DateTimeToMs(LocalDateTimeNow()), date, time);
+  ds.PutString(0x0008, 0x0012, date.c_str());
+  ds.PutString(0x0008, 0x0013, time.c_str());
+  ds.PutString(0x0008, 0x0023, date.c_str());
+  ds.PutString(0x0008, 0x0033, time.c_str());
+  ds.PutString(0x0020, 0x0013, std::to_string(r.instanceNumber).c_str());
+  ds.PutString(0x0020, 0x0020, "");
+  ds.PutString(0x0020, 0x0060, "");
+  ds.PutString(0x0028, 0x0301, "YES");
+  ds.PutUint16(0x0028, 0x0002, 3);
+  ds.PutString(0x0028, 0x0004, "RGB");
+  ds.PutUint16(0x0028, 0x0006, 0);
+  ds.PutUint16(0x0028, 0x0010, static_cast<uint16_t>(height));
+  ds.PutUint16(0x0028, 0x0011, static_cast<uint16_t>(width));
+  ds.PutUint16(0x0028, 0x0100, 8);
+  ds.PutUint16(0x0028, 0x0101, 8);
+  ds.PutUint16(0x0028, 0x0102, 7);
+  ds.PutUint16(0x0028, 0x0103, 0);
+  if (ultrasound) ds.PutUint16(0x0028, 0x0014, 1);
+}
+
+bool SetPixelDataFromImage(DcmItem& ds, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                           int32_t frames) {
+  if (width <= 0 || height <= 0 || frames < 1 || rgb.size() != size_t(width) * size_t(height) * 3 * size_t(frames))
+    return false;
   auto* pixels = new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0);
   if (!pixels->PutUint8Array(rgb.data(), static_cast<uint32_t>(rgb.size())).IsGood()) {
     delete pixels;
-    return nullptr;
+    return false;
   }
-  ds->Insert(pixels, true);
-  return ds.release();
+  return ds.Insert(pixels, true).IsGood();
 }
 
 namespace {

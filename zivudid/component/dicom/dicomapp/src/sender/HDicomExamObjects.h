@@ -55,12 +55,12 @@ namespace HDicomExamAttributes {
 std::string PersonName(const std::string& family, const std::string& given, const std::string& middle);
 // "%.3d" of the value (0 below 1) and the unit's letter; false when the
 // text would not fit in `capacity` characters.
-bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
+bool FormatAgeString(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
 // One decimal; empty for a negative value.
-std::string FormatDecimal(float value);
+std::string FormatDecimalString(float value);
 // The record's date-time (milliseconds of the program's clock) as DICOM
 // date and time texts; false when the value is no valid date.
-bool FormatDate(int64_t ms, std::string& date, std::string& time);
+bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time);
 // Institution texts lose their line breaks.
 std::string StripLineBreaks(const std::string& text);
 // The study and series UIDs of an exam: the stored series UID when there
@@ -68,9 +68,22 @@ std::string StripLineBreaks(const std::string& text);
 // send of one exam names the same study and series.
 void MakeExamUids(HDicomExamContext& context);
 
-bool BuildPatient(DcmDataset& ds, const HDicomExamContext& context);
-bool BuildStudy(DcmDataset& ds, const HDicomExamContext& context);
-bool BuildSeries(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildPatientAttributes(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildStudyAttributes(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildSeriesAttributes(DcmDataset& ds, const HDicomExamContext& context);
+// What the worklist entry asked of the exam: the recipients of its
+// results as the Physicians of Record (only when the entry named them), its
+// requested procedure's code as the one item of the Procedure Code
+// Sequence, and the scheduled step's protocol code as the Performed
+// Protocol Code Sequence (false without a scheduled step). A sequence
+// without its code is left out: an empty one makes the object invalid.
+void AddPhysiciansOfRecord(DcmItem& ds, const HPatientInfoEx& trees);
+void AddProcedureCodeSequence(DcmItem& ds, const HPatientInfoEx& trees);
+bool AddPerformedProtocolCodeSequence(DcmItem& ds, const HPatientInfoEx& trees);
+// The item's text attribute set to the tree's text of the same tag below a
+// node (the top level for none); empty when the tree has none.
+void CopyTreeValue(DcmItem& item, uint16_t group, uint16_t element, const HPersistTree& tree,
+                   HPersistTreeNode* under);
 // What a worklist entry scheduled for the exam: its Request Attributes
 // (requested procedure, scheduled step and protocol code) when both IDs
 // are there, the referenced study, the birth time and the performed step.
@@ -140,7 +153,7 @@ void SetLiveCineCapture(HDicomCineReplayer capture);
 HDicomCineReplayer GetLiveCineCapture();
 // The multi-frame timing attributes of frames frames at rate frames per
 // second; false (nothing written) for a rate or count below 1.
-bool PutCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
+bool SetCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
 // Largest cine sent: its RGB frames stay below 4 GiB.
 bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // The Ultrasound Multi-frame instance of a replayed cine, written as the
@@ -171,6 +184,16 @@ std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,
                              int32_t width, int32_t height, const std::vector<uint8_t>& rgb, int32_t frames = 1);
+// What an image of width x height says of itself: its instance's UID (the
+// archive's, else a new one), kind (an ultrasound image's original one, or
+// a derived capture), number, creation time, and the pixel module of
+// unpadded top-down RGB; an ultrasound image also flags its colour.
+void FillUltrasoundImageAttributes(DcmItem& ds, const HDicomInstanceRequest& request, int32_t width, int32_t height,
+                                   bool ultrasound);
+// The frames (top-down RGB, back to back) as the item's pixel data; false,
+// and nothing set, unless they are exactly width x height x 3 bytes each.
+bool SetPixelDataFromImage(DcmItem& ds, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                           int32_t frames = 1);
 // The sequence of ultrasound regions of a picture of width x height taken
 // from the screen at (originX, originY): each region in the picture's
 // coordinates, cut to it; regions outside it are left out. The number of

@@ -94,7 +94,7 @@ bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceReq
   if (m_frames < 1 || m_added != m_frames) return Fail("Prepare image data fail");
   node.reset(HDicomExamObjects::MakeImageDataset(exam, kUltrasoundMultiFrame, file, m_width, m_height, m_pixels,
                                                  m_frames));
-  if (!node || !HDicomExamObjects::PutCineAttributes(*node, m_frames, m_rate)) {
+  if (!node || !HDicomExamObjects::SetCineAttributes(*node, m_frames, m_rate)) {
     node.reset();
     return Fail("Prepare image data fail");
   }

@@ -345,7 +345,7 @@ bool BuildSRTree(const HDicomExamContext& c, const HDicomSRRequest& r, DcmID& ro
     return false;
   }
   DcmDataset patient, study;
-  if (!HDicomExamAttributes::BuildPatient(patient, c) || !HDicomExamAttributes::BuildStudy(study, c)) {
+  if (!HDicomExamAttributes::BuildPatientAttributes(patient, c) || !HDicomExamAttributes::BuildStudyAttributes(study, c)) {
     error = kPrepareFailed;
     return false;
   }

@@ -133,7 +133,7 @@ std::string BodyValueText(const std::string& text, double scale, int32_t unit) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> WorklistDetailRows(const HWorkListPatientRecord& row,
+std::vector<std::pair<std::string, std::string>> WorklistDetailRows(const HWorkListRow& row,
                                                                     const HPersistTree& attributes) {
   HPersistTreeNode* step = attributes.FindNode(0x00400100, nullptr);
   HPersistTreeNode* items[] = {
@@ -170,7 +170,7 @@ std::vector<std::pair<std::string, std::string>> WorklistDetailRows(const HWorkL
   return rows;
 }
 
-HDicomDetailDialog::HDicomDetailDialog(HObject* parent, const HWorkListPatientRecord& row,
+HDicomDetailDialog::HDicomDetailDialog(HObject* parent, const HWorkListRow& row,
                                        const HPersistTree& attributes, int32_t x, int32_t y)
     : HBaseDialog(parent, kObjectId, x, y, kWidth, kHeight, GetDialogFactory(0)) {
   SetTitle(Translate("WorkList  Information"));

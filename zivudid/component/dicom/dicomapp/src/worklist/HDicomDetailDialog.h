@@ -17,7 +17,7 @@ class HPersistTree;
 // The rows the dialog lists, always the same names in the same order; a
 // value the entry does not have is empty. Sequence items are the first item
 // of the sequence named above them (">" one level down, ">>" two).
-std::vector<std::pair<std::string, std::string>> WorklistDetailRows(const HWorkListPatientRecord& row,
+std::vector<std::pair<std::string, std::string>> WorklistDetailRows(const HWorkListRow& row,
                                                                     const HPersistTree& attributes);
 
 class HDicomDetailDialog : public HBaseDialog {
@@ -28,7 +28,7 @@ class HDicomDetailDialog : public HBaseDialog {
   static constexpr int32_t kRowCount = 59;
 
   // At (x, y), kWidth x kHeight; the caller runs it modally.
-  HDicomDetailDialog(HObject* parent, const HWorkListPatientRecord& row, const HPersistTree& attributes, int32_t x,
+  HDicomDetailDialog(HObject* parent, const HWorkListRow& row, const HPersistTree& attributes, int32_t x,
                      int32_t y);
   const char* GetClassName() const override { return "HDicomDetailDialog"; }
   void OnChildMail(HChildMessage& record) override;

@@ -11,6 +11,7 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
 #include "zivudid/component/patient/database/HDBPropertyExp.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -29,29 +30,24 @@ bool CheckSavedFile(const std::string& file) { return HWorkListMaintenance(file)
 
 int64_t TagNumber(const DcmObject& e) { return static_cast<int64_t>(e.GetGTag()) * 65536 + e.GetETag(); }
 
-// The attributes the row takes are not kept again as nodes.
-bool TakenByRow(int64_t tag) {
-  switch (tag) {
-    case 0x00080050: case 0x00100010: case 0x00100020: case 0x00100030: case 0x00100040: case 0x00400006:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Every element of the item as a node under parent; a sequence of exactly
-// one item is walked into, others stay one node.
-void StoreItem(const DcmItem& item, HSimplePersistTree& tree, HPersistTreeNode* parent) {
+// Every element of the item into the row where it has a column, and as a
+// node under parent unless the row takes it whole; a sequence of exactly
+// one item is walked into, others stay one node (their first item still
+// gives the row what it has a column for).
+bool StoreDataSet(const DcmItem& item, HWorkListRow& row, HSimplePersistTree& tree, HPersistTreeNode* parent) {
   for (uint32_t i = 0; i < item.Card(); ++i) {
     const DcmElement* e = item.GetElement(i);
     if (!e) continue;
-    const int64_t tag = TagNumber(*e);
-    if (!parent && TakenByRow(tag)) continue;
-    HPersistTreeNode* node = tree.AddNode(tag, parent);
+    if (MapKnownElement(item, *e, row, !parent)) continue;
+    HPersistTreeNode* node = tree.AddNode(TagNumber(*e), parent);
     if (!node) continue;
     if (auto* seq = dynamic_cast<const DcmSequenceOfItems*>(e)) {
       node->SetString("", 0);
-      if (seq->Card() == 1 && seq->GetItem(0)) StoreItem(*seq->GetItem(0), tree, node);
+      if (seq->Card() == 1 && seq->GetItem(0)) {
+        if (!StoreDataSet(*seq->GetItem(0), row, tree, node)) return false;
+      } else if (seq->Card() > 1 && seq->GetItem(0)) {
+        MapKnownElements(*seq->GetItem(0), row, false);
+      }
       continue;
     }
     std::string text;
@@ -61,6 +57,7 @@ void StoreItem(const DcmItem& item, HSimplePersistTree& tree, HPersistTreeNode* 
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     node->SetString(text.c_str(), 0);
   }
+  return true;
 }
 
 }  // namespace
@@ -71,8 +68,14 @@ HWorkListArchives::HWorkListArchives(std::string folder, const char* workingPath
   if (OpenWorkingDatabase(workingPath)) Load();
 }
 
+void HWorkListArchivesException::OnError(int32_t code, const char* message, const char* sql) {
+  HDBEventNotify::OnError(code, message, sql);
+  if (m_store && IsDamageCode(code)) m_store->NoteDamage();
+}
+
 bool HWorkListArchives::OpenWorkingDatabase(const char* path) {
-  m_session = std::make_unique<HDBSession>(path);
+  // The session's engine owns its receiver.
+  m_session = std::make_unique<HDBSession>(path, new HWorkListArchivesException(this));
   bool made = m_session->IsOpen();
   for (const HDBTableDef* t : kTables) made = made && m_session->CreateTable(*t);
   if (!made) return false;
@@ -83,10 +86,11 @@ bool HWorkListArchives::OpenWorkingDatabase(const char* path) {
 
 bool HWorkListArchives::WithRecovery(const std::function<bool()>& operation) {
   if (!IsOpen()) return false;
-  // A code left by an earlier call is not this call's.
-  m_session->GetLastError();
+  // Damage noted in an earlier call is not this call's.
+  m_damaged = false;
   const bool ok = operation();
-  if (!IsDamageCode(m_session->GetLastError())) return ok;
+  if (!m_damaged) return ok;
+  m_damaged = false;
   return Recover() && operation();
 }
 
@@ -125,15 +129,16 @@ bool HWorkListArchives::Save() {
 }
 
 bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {
-  HWorkListPatientRecord row = WorklistRowOf(answer);
+  HWorkListRow row;
+  row.TAG_PatientsSex = 4;
+  HWorkListPatientInfo tree;
+  if (!StoreDataSet(answer, row, tree, nullptr)) return false;
   row.TAG_PatientIndex = 0;
   HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
   object.SetStatementSlots(&WorkListPatientKind().insertId, &WorkListPatientKind().updateId);
   if (!m_session->SaveObject(&object, true)) return false;
-  HWorkListPatientInfo tree;
   // The entry's row id names its tree.
   tree.SetTreeId(static_cast<int32_t>(m_session->LastInsertRowId()));
-  StoreItem(answer, tree, nullptr);
   return tree.Nodes().empty() || m_session->SaveObjects(&tree, true);
 }
 
@@ -152,26 +157,61 @@ bool HWorkListArchives::StoreWorklist(const std::vector<std::unique_ptr<DcmDatas
   });
 }
 
-void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where) {
-  if (!keys.animalId.empty()) where.AddAnd(MakeLike("TAG_PatientID", keys.animalId.c_str(), true));
-  if (!keys.patientName.empty()) {
+bool HWorkListArchives::StoreResults(std::vector<std::unique_ptr<DcmDataset>> results) {
+  return results.empty() || StoreWorklist(results);
+}
+
+namespace {
+// The current patient archive for the call, let go afterwards; none: the
+// fallback.
+template <typename F>
+bool WithCurrentArchives(bool fallback, F ask) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager ? manager->GetCurrentArchives(nullptr) : nullptr;
+  if (!archives) return fallback;
+  const bool answer = ask(*archives);
+  manager->ReleaseArchives(archives);
+  return answer;
+}
+}  // namespace
+
+bool HWorkListArchives::IsStudyIdAvailable(const char* patientId, const char* studyId) {
+  if (!studyId || !*studyId) return true;
+  return WithCurrentArchives(true, [&](HPatientArchives& a) { return a.FindStudyOfOtherPatient(patientId, studyId) < 1; });
+}
+
+bool HWorkListArchives::IsSeriesArchived(const char* patientId, const char* studyId, const char* seriesId) {
+  return WithCurrentArchives(false, [&](HPatientArchives& a) {
+    const int32_t patient = a.FindPatientIndex(patientId);
+    const int32_t study = patient > 0 ? a.FindStudyIndex(patient, studyId) : 0;
+    if (study <= 0) return false;
+    return !seriesId || !*seriesId || a.FindSeriesIndex(study, seriesId) > 0;
+  });
+}
+
+WorkListSearchConditions SearchConditionsOf(const WorkListQueryKeys& keys) {
+  return {keys.animalId, keys.patientName, keys.accession, keys.dateFrom, keys.dateTo, {}, keys.searchKeyValue};
+}
+
+void BuildWorklistFilter(const WorkListSearchConditions& c, HQueryExpression& where) {
+  if (!c.patientId.empty()) where.AddAnd(MakeLike("TAG_PatientID", c.patientId.c_str(), true));
+  if (!c.patientName.empty()) {
     HQueryExpression* name = MakeQueryExpression(3);
     for (const char* column : {"TAG_PatientsLastName", "TAG_PatientsFirstName", "TAG_PatientsMiName"})
-      name->AddOr(MakeLike(column, keys.patientName.c_str(), true));
+      name->AddOr(MakeLike(column, c.patientName.c_str(), true));
     where.AddAnd(name);
   }
-  if (!keys.accession.empty()) where.AddAnd(MakeLike("TAG_Accession", keys.accession.c_str(), true));
-  if (!keys.searchKeyValue.empty())
-    where.AddAnd(MakeLike("TAG_RequestedProcedureID", keys.searchKeyValue.c_str(), true));
-  if (!keys.dateFrom.empty())
-    where.AddAnd(MakeCharGreaterEqual("TAG_ScheduledProcedureStepStartDate", keys.dateFrom.c_str()));
-  if (!keys.dateTo.empty())
-    where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", keys.dateTo.c_str()));
+  if (!c.accession.empty()) where.AddAnd(MakeLike("TAG_Accession", c.accession.c_str(), true));
+  if (!c.requestedProcedureId.empty())
+    where.AddAnd(MakeLike("TAG_RequestedProcedureID", c.requestedProcedureId.c_str(), true));
+  if (!c.dateFrom.empty())
+    where.AddAnd(MakeCharGreaterEqual("TAG_ScheduledProcedureStepStartDate", c.dateFrom.c_str()));
+  if (!c.dateTo.empty()) where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", c.dateTo.c_str()));
 }
 
 HQueryExpression* HWorklistPatientFilter::GetExpression() {
   m_expression.Clear();
-  if (m_keys) BuildWorklistFilter(*m_keys, m_expression);
+  if (m_conditions) BuildWorklistFilter(*m_conditions, m_expression);
   return &m_expression;
 }
 
@@ -179,26 +219,27 @@ namespace {
 // The rows as a list of records.
 class HWorkListRowsOutput : public HPatientInfoOutput {
  public:
-  explicit HWorkListRowsOutput(std::vector<HWorkListPatientRecord>& rows) : m_rows(rows) {
+  explicit HWorkListRowsOutput(std::vector<HWorkListRow>& rows) : m_rows(rows) {
     GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
   }
   void BeginRows() override { m_rows.clear(); }
   void AddRow() override {
     m_rows.push_back(m_row);
-    m_row = HWorkListPatientRecord();
+    m_row = HWorkListRow();
   }
   HObjectReader* GetRowReader() override { return &m_reader; }
 
  private:
-  std::vector<HWorkListPatientRecord>& m_rows;
-  HWorkListPatientRecord m_row;
+  std::vector<HWorkListRow>& m_rows;
+  HWorkListRow m_row;
   HPersistObject m_reader{WorkListPatientColumns(), kWorkListPatientColumnCount, &m_row};
 };
 }  // namespace
 
-bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
+bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListRow>& rows) {
   rows.clear();
-  HWorklistPatientFilter filter(&keys);
+  const WorkListSearchConditions conditions = SearchConditionsOf(keys);
+  HWorklistPatientFilter filter(&conditions);
   HWorkListRowsOutput output(rows);
   return QueryWorklist(&filter, &output) >= 0;
 }
@@ -223,10 +264,10 @@ int32_t HWorkListArchives::QueryWorklist(HPatientFilter* filter, HPatientInfoOut
   return ok ? handed : -1;
 }
 
-bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row,
+bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListRow& row,
                                           HSimplePersistTree& attributes) {
   return WithRecovery([&] {
-    HWorkListPatientRecord found;
+    HWorkListRow found;
     HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &found);
     HQueryExpression where(1);
     where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
@@ -235,13 +276,13 @@ bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord&
     attributes.Clear();
     HQueryExpression nodes(1);
     nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
-    m_session->LoadTree(&nodes, &attributes);
+    m_session->ReadTree(&nodes, &attributes);
     return true;
   });
 }
 
 bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
-  HWorkListPatientRecord row;
+  HWorkListRow row;
   HWorkListPatientInfo tree;
   if (!LoadWorklistEntry(index, row, tree)) return false;
   return FillPatientFromWorklistRow(

@@ -11,6 +11,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/component/patient/database/HPersistObject.h"
 
@@ -21,22 +22,55 @@ class HQueryExpression;
 class HSimplePersistTree;
 struct WorkListQueryKeys;
 
-// The keys as the store's search: each non-empty key restricts the rows
-// (ID, a name part, accession and requested procedure containing the text
-// typed, "*" and "?" its wildcards; the start date within the dates); the
-// texts are bound values, never statement text. Joined into where.
-void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where);
+// What the worklist screen searches its stored entries by; an empty text
+// does not restrict. Dates are eight digits (year, month, day). The
+// selection is the text of a chosen row of the screen's panel, which the
+// search does not use.
+struct WorkListSearchConditions {
+  std::string patientId;
+  std::string patientName;
+  std::string accession;
+  std::string dateFrom;
+  std::string dateTo;
+  std::string selection;
+  std::string requestedProcedureId;
+};
+// The screen's query keys as its search (the search value is the
+// requested procedure's).
+WorkListSearchConditions SearchConditionsOf(const WorkListQueryKeys& keys);
+
+// The conditions as the store's search: each non-empty one restricts the
+// rows (ID, a name part, accession and requested procedure containing the
+// text typed, "*" and "?" its wildcards; the start date within the dates);
+// the texts are bound values, never statement text. Joined into where.
+void BuildWorklistFilter(const WorkListSearchConditions& conditions, HQueryExpression& where);
 
 // The worklist screen's search as a filter of the store's query: the
-// expression is made anew from the keys on every call, never added to the
-// one before. The keys must outlive the filter.
+// expression is made anew from the conditions on every call, never added
+// to the one before. The conditions must outlive the filter.
 class HWorklistPatientFilter : public HPatientFilter {
  public:
-  explicit HWorklistPatientFilter(const WorkListQueryKeys* keys) : m_keys(keys) {}
+  explicit HWorklistPatientFilter(const WorkListSearchConditions* conditions) : m_conditions(conditions) {}
   HQueryExpression* GetExpression() override;
 
  private:
-  const WorkListQueryKeys* m_keys;
+  const WorkListSearchConditions* m_conditions;
+};
+
+class HWorkListArchives;
+
+// The working database's receiver of errors: it logs as every database's
+// does, and tells its store of damage (an I/O error, a corrupt file, one
+// that cannot be opened, or no database), so that the store starts over
+// once the failing call has returned, never inside it while its statement
+// still runs. A refused statement is no damage.
+class HWorkListArchivesException : public HDBEventNotify {
+ public:
+  explicit HWorkListArchivesException(HWorkListArchives* store) : m_store(store) {}
+  void OnError(int32_t code, const char* message, const char* sql) override;
+
+ private:
+  HWorkListArchives* m_store;
 };
 
 class HWorkListArchives {
@@ -68,7 +102,7 @@ class HWorkListArchives {
   // All entries replaced by the answers, in their order.
   bool StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers);
   // The rows the keys match, ascending by the scheduled start date.
-  bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows);
+  bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListRow>& rows);
   // The rows the filter selects into the output, in its order, read into
   // its row reader (a reader of the worklist rows); -1 when the read failed.
   int32_t QueryWorklist(HPatientFilter* filter, HPatientInfoOutput* output);
@@ -76,10 +110,21 @@ class HWorkListArchives {
   bool LoadWorklistItem(int32_t index, HPatientRecord& record);
   // The entry of that index as stored: its row and its further attributes
   // (the tree of its MultiWorklist nodes); false when there is none.
-  bool LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row, HSimplePersistTree& attributes);
+  bool LoadWorklistEntry(int32_t index, HWorkListRow& row, HSimplePersistTree& attributes);
+  // What the query answered replaces the entries; no answer leaves them
+  // as they were (a failed or empty query keeps the list to work from).
+  bool StoreResults(std::vector<std::unique_ptr<DcmDataset>> results);
+  // In the current patient archive (none: nothing against an entry): no
+  // exam of another animal is filed under the study ID.
+  static bool IsStudyIdAvailable(const char* patientId, const char* studyId);
+  // The animal has that series of that study; an empty series ID asks for
+  // the study alone (a worklist entry schedules a study, not a series).
+  static bool IsSeriesArchived(const char* patientId, const char* studyId, const char* seriesId);
   std::string FilePath() const;
   // How often damage met while running made the store start over.
   int32_t Recoveries() const { return m_recoveries; }
+  // From the working database's receiver, inside the failing call.
+  void NoteDamage() { m_damaged = true; }
 
  private:
   bool OpenWorkingDatabase(const char* path);
@@ -93,5 +138,6 @@ class HWorkListArchives {
   std::string m_folder;
   bool m_setAside = false;
   bool m_recovering = false;
+  bool m_damaged = false;
   int32_t m_recoveries = 0;
 };

@@ -6,10 +6,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
-#include "zivudid/component/patient/HPatientArchives.h"
-#include "zivudid/component/patient/database/HDBSession.h"
-#include "zivudid/component/patient/database/HPatientTables.h"
-#include "zivudid/component/patient/database/HQueryExpression.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 
 using namespace DcmFrmDataStruct;
 
@@ -32,7 +29,7 @@ bool SendableDate(const std::string& date) {
 
 }  // namespace
 
-DcmDataset* BuildWorklistQueryKeys(const WorkListQueryKeys& keys, const char* scheduledStationAE) {
+DcmDataset* HWorkListDataLayer::BuildQueryKeys(const WorkListQueryKeys& keys, const char* scheduledStationAE) {
   const char* station = scheduledStationAE ? scheduledStationAE : "";
   if (!SendableText(keys.animalId, 64) || !SendableText(keys.patientName, 64) || !SendableText(keys.accession, 16) ||
       !SendableText(keys.searchKeyValue, 16) || !SendableText(station, 16) || !SendableDate(keys.dateFrom) ||
@@ -61,8 +58,11 @@ DcmDataset* BuildWorklistQueryKeys(const WorkListQueryKeys& keys, const char* sc
   return ds.release();
 }
 
-HWorkListDataLayer::HWorkListDataLayer(int32_t limit, std::function<void()> ended)
-    : m_limit(limit), m_ended(std::move(ended)) {}
+HWorkListDataLayer::HWorkListDataLayer(int32_t limit, std::function<void()> ended, std::string storeFolder)
+    : m_limit(limit),
+      m_ended(std::move(ended)),
+      m_store(storeFolder.empty() ? std::make_unique<HWorkListArchives>()
+                                  : std::make_unique<HWorkListArchives>(std::move(storeFolder))) {}
 
 HWorkListDataLayer::~HWorkListDataLayer() {
   EndLatest();
@@ -84,6 +84,7 @@ void HWorkListDataLayer::EndLatest() {
   m_transaction.Clear();
   m_job.Clear();
   m_results.clear();
+  m_end.reset();
   l.unlock();
   fw->UnregisterNotify(transaction, this);
   fw->ReleaseTransaction(transaction);
@@ -95,7 +96,7 @@ bool HWorkListDataLayer::Query(const WorkListQueryKeys& keys, const DcmLocalConf
   if (serverIndex >= m_servers.size()) return false;
   DcmRemoteConfig server = m_servers[serverIndex];
   server.service.serviceType = WorklistSCP;
-  std::unique_ptr<DcmDataset> identifier(BuildWorklistQueryKeys(keys, server.service.scheduledStationAE));
+  std::unique_ptr<DcmDataset> identifier(BuildQueryKeys(keys, server.service.scheduledStationAE));
   if (!identifier) return false;
   EndLatest();
   DcmFrameworkManager* fw = DcmFrameworkManager::GetInstance();
@@ -111,7 +112,9 @@ bool HWorkListDataLayer::Query(const WorkListQueryKeys& keys, const DcmLocalConf
     m_results.clear();
     m_results.reserve(1000);
     m_limitReached = false;
-    m_finalState = kNoFinalState;
+    m_lastState = kNoFinalState;
+    m_queryUid = GenerateDicomUid();
+    m_end.reset();
     m_running = ok;
     m_done = !ok;
   }
@@ -120,7 +123,7 @@ bool HWorkListDataLayer::Query(const WorkListQueryKeys& keys, const DcmLocalConf
     std::lock_guard<std::mutex> l(m_lock);
     m_running = false;
     m_done = true;
-    m_finalState = kFailed;
+    m_lastState = kFailed;
   }
   return ok;
 }
@@ -146,10 +149,11 @@ void HWorkListDataLayer::OnJobInfo(const DcmJobInfo& info) {
         }
       }
     } else if (info.interest == JobInfoState && IsFinalJobState(info.state)) {
-      m_finalState = m_limitReached                  ? kSucceeded
-                     : info.state == JobSucceeded    ? kSucceeded
-                     : info.state == JobFailed       ? kFailed
-                                                     : kNoFinalState;
+      m_lastState = m_limitReached                  ? kSucceeded
+                    : info.state == JobSucceeded    ? kSucceeded
+                    : info.state == JobFailed       ? kFailed
+                                                    : kNoFinalState;
+      PostJobResult(info, m_limitReached ? 1 : 0);
       m_done = true;
       ended = true;
     }
@@ -175,48 +179,87 @@ bool HWorkListDataLayer::WaitEnded(int32_t seconds) {
   return m_changed.wait_for(l, std::chrono::seconds(seconds), [&] { return m_done; });
 }
 
-bool HWorkListDataLayer::TakeQueryResult(std::vector<std::unique_ptr<DcmDataset>>& results, int32_t* finalState) {
-  std::lock_guard<std::mutex> l(m_lock);
-  results.clear();
-  if (finalState) *finalState = m_finalState;
-  if (!m_done) return false;
-  results = std::move(m_results);
+void HWorkListDataLayer::PostJobResult(const DcmJobInfo& info, int32_t limitFlag) {
+  auto end = std::make_unique<WorklistJobResult>();
+  end->results = std::move(m_results);
   m_results.clear();
+  end->queryUid = m_queryUid;
+  end->state = info.state;
+  end->finalState = m_lastState;
+  end->transactionId = info.transactionId;
+  end->jobId = info.jobId;
+  end->limitReached = limitFlag;
+  m_end = std::move(end);
+}
+
+bool HWorkListDataLayer::TakeQueryResult(std::vector<std::unique_ptr<DcmDataset>>& results, int32_t* finalState) {
+  std::unique_ptr<WorklistJobResult> end;
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    results.clear();
+    if (finalState) *finalState = m_lastState;
+    if (!m_done) return false;
+    end = std::move(m_end);
+    // An end of a query replaced since brings nothing.
+    if (!end || end->queryUid != m_queryUid) return m_lastState != kFailed;
+  }
+  results = std::move(end->results);
   // The answers' texts in the program's own bytes, each by the set it names.
   for (const auto& answer : results)
     if (answer) HDicomText::ItemTextsToLocal(*answer);
-  return m_finalState != kFailed;
+  return end->finalState != kFailed;
 }
 
-namespace {
+int32_t HWorkListDataLayer::OnJobResult() {
+  if (!HasEnded()) return -1;
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  int32_t state = kNoFinalState;
+  TakeQueryResult(results, &state);
+  m_store->StoreResults(std::move(results));
+  return state;
+}
 
-// The study rows with that study UID, of that animal or of any other one.
-bool StudyFiled(const std::string& patientId, const std::string& studyUid, bool ofOther) {
-  if (studyUid.empty()) return false;
-  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  HPatientArchives* archives = manager ? manager->GetCurrentArchives(nullptr) : nullptr;
-  if (!archives) return false;
-  bool found = false;
-  if (HDBSession* session = archives->GetSession()) {
-    const int32_t patient = archives->FindPatientIndex(patientId.c_str());
-    if (ofOther || patient > 0) {
-      HQueryExpression where(2);
-      where.AddAnd(MakeCharEqual("TAG_StudyID", studyUid.c_str()));
-      where.AddAnd(ofOther ? MakeIntNotEqual("TAG_PatientIndex", patient) : MakeIntEqual("TAG_PatientIndex", patient));
-      int32_t index = 0;
-      found = session->SelectValue(&index, DB_TYPE_INT, PatientStudyInfo.name, "TAG_StudyIndex", &where) && index > 0;
-    }
+bool HWorkListDataLayer::QueryStore(HPatientFilter* filter, HPatientInfoOutput* output) {
+  return m_store->QueryWorklist(filter, output) >= 0;
+}
+
+bool HWorkListDataLayer::SaveStore() { return m_store->Save(); }
+
+bool HWorkListDataLayer::LoadItem(int32_t index, HPatientRecord& record, HPatientInfoEx* trees) {
+  if (index <= 0 || !m_store->LoadWorklistItem(index, record)) return false;
+  if (!trees) return true;
+  HWorkListRow row;
+  HWorkListPatientInfo entry;
+  if (!m_store->LoadWorklistEntry(index, row, entry)) return false;
+  const auto copy = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
+    if (const char* text = entry.GetString(tag, from, 0)) into.SetString(tag, text, to, 0);
+  };
+  const auto copyCode = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
+    HPersistTreeNode* code = entry.FindNode(tag, from);
+    if (!code) return;
+    HPersistTreeNode* made = into.AddNode(tag, to);
+    for (int64_t value : {0x00080100, 0x00080102, 0x00080103, 0x00080104}) copy(into, made, value, code);
+  };
+  HPersistTree& series = trees->series;
+  copy(series, nullptr, 0x00401001, nullptr);
+  copy(series, nullptr, 0x00321060, nullptr);
+  copyCode(series, nullptr, 0x00321064, nullptr);
+  if (HPersistTreeNode* step = entry.FindNode(0x00400100, nullptr)) {
+    HPersistTreeNode* made = series.AddNode(0x00400100, nullptr);
+    for (int64_t tag : {0x00400009, 0x00400007}) copy(series, made, tag, step);
+    copyCode(series, made, 0x00400008, step);
   }
-  manager->ReleaseArchives(archives);
-  return found;
+  if (HPersistTreeNode* ref = entry.FindNode(0x00081110, nullptr)) {
+    HPersistTreeNode* made = trees->study.AddNode(0x00081110, nullptr);
+    for (int64_t tag : {0x00081150, 0x00081155}) copy(trees->study, made, tag, ref);
+  }
+  return true;
 }
-
-}  // namespace
 
 bool HWorkListDataLayer::ExamExists(const std::string& patientId, const std::string& studyUid) {
-  return StudyFiled(patientId, studyUid, false);
+  return HWorkListArchives::IsSeriesArchived(patientId.c_str(), studyUid.c_str(), "");
 }
 
-bool HWorkListDataLayer::StudyOfOtherAnimal(const std::string& patientId, const std::string& studyUid) {
-  return StudyFiled(patientId, studyUid, true);
+bool HWorkListDataLayer::IsStudyNew(const std::string& patientId, const std::string& studyUid) {
+  return HWorkListArchives::IsStudyIdAvailable(patientId.c_str(), studyUid.c_str());
 }

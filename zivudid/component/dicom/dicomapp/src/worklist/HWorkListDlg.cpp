@@ -71,9 +71,6 @@ HWorkListDlg::HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t
   // A wake-up lost at a full application queue: the next idle turn sees
   // the end.
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_layer = std::make_unique<HWorkListDataLayer>(kRecordLimit, [] {
-    PostToAppThread(kQueryEndedMail, kQueryEndedParam, 0);
-  });
 }
 
 HWorkListDlg::~HWorkListDlg() {
@@ -83,60 +80,118 @@ HWorkListDlg::~HWorkListDlg() {
   m_layer.reset();
 }
 
-void HWorkListDlg::Build() {
-  HCtrlAbstractFactory* f = GetFactory();
-  m_queryBox = f->CreateGroupBox(this, kQueryBoxId, 20, 40, 984, 180);
-  m_queryBox->SetText(Translate("Query"));
-  auto label = [&](int32_t id, const char* text, int32_t x, int32_t y) {
-    HLabel* l = f->CreateLabel(m_queryBox, id, x, y, 140, 23);
+HWorkListQueryPanel::HWorkListQueryPanel(HObject* parent, int32_t panelId, HCtrlAbstractFactory* f)
+    : HPanelCtrl(parent, panelId, kX, kY, kWidth, kHeight) {
+  using Id = HWorkListDlg::Id;
+  box = f->CreateGroupBox(this, Id::kQueryBoxId, 0, 0, kWidth, kHeight);
+  box->SetText(Translate("Query"));
+  auto label = [&](int32_t labelId, const char* text, int32_t x, int32_t y) {
+    HLabel* l = f->CreateLabel(box, labelId, x, y, 140, 23);
     l->SetText(Translate(text));
     return l;
   };
-  label(kNameLabelId, "Patient Name", 20, 28);
-  m_name = f->CreateEditText(m_queryBox, kNameId, 170, 20, 191, 40);
-  m_name->SetMaxLength(64);
-  m_name->SetVerifier(new HQueryPatientNameVerifier);
-  label(kIdLabelId, "Animal ID", 400, 28);
-  m_id = f->CreateEditText(m_queryBox, kIdId, 550, 20, 241, 40);
-  m_id->SetMaxLength(64);
-  m_id->SetVerifier(new HQueryPatientNameVerifier);
-  label(kDateLabelId, "Exam Date", 20, 88);
-  m_from = new HDateEditCtrl(m_queryBox, kDateFromId, 170, 80, 191, 40, 0);
-  label(kToLabelId, "To", 400, 88);
-  m_to = new HDateEditCtrl(m_queryBox, kDateToId, 550, 80, 150, 40, 0);
-  label(kServerLabelId, "WorkList Server", 20, 138);
-  m_server = f->CreateComboBox(m_queryBox, kServerId, 170, 130, 191, 40);
-  m_server->SetEditable(false);
-  m_query = f->CreateButton(m_queryBox, kQueryId, 440, 130, 113, 40);
-  m_query->SetText(Translate("Query"));
-  m_clear = f->CreateButton(m_queryBox, kClearId, 600, 130, 110, 40);
-  m_clear->SetText(Translate("Clear"));
-  m_status = f->CreateLabel(this, kStatusId, 30, 230, 621, 23);
-  m_list = f->CreateListView(this, kListId, 20, 260, 984, 415);
-  m_list->SetSelectionMode(0);
-  m_list->SetSortable(true);
+  label(Id::kNameLabelId, "Patient Name", 20, 28);
+  name = f->CreateEditText(box, Id::kNameId, 170, 20, 191, 40);
+  name->SetMaxLength(64);
+  name->SetVerifier(new HQueryPatientNameVerifier);
+  label(Id::kIdLabelId, "Animal ID", 400, 28);
+  id = f->CreateEditText(box, Id::kIdId, 550, 20, 241, 40);
+  id->SetMaxLength(64);
+  id->SetVerifier(new HQueryPatientNameVerifier);
+  label(Id::kDateLabelId, "Exam Date", 20, 88);
+  from = new HDateEditCtrl(box, Id::kDateFromId, 170, 80, 191, 40, 0);
+  label(Id::kToLabelId, "To", 400, 88);
+  to = new HDateEditCtrl(box, Id::kDateToId, 550, 80, 150, 40, 0);
+  label(Id::kServerLabelId, "WorkList Server", 20, 138);
+  server = f->CreateComboBox(box, Id::kServerId, 170, 130, 191, 40);
+  server->SetEditable(false);
+  query = f->CreateButton(box, Id::kQueryId, 440, 130, 113, 40);
+  query->SetText(Translate("Query"));
+  clear = f->CreateButton(box, Id::kClearId, 600, 130, 110, 40);
+  clear->SetText(Translate("Clear"));
+}
+
+WorkListQueryKeys HWorkListQueryPanel::ReadKeys() const {
+  WorkListQueryKeys keys;
+  keys.animalId = id->GetText();
+  keys.patientName = name->GetText();
+  keys.dateFrom = EightDigitDate(from);
+  keys.dateTo = EightDigitDate(to);
+  return keys;
+}
+
+void HWorkListQueryPanel::Clear() {
+  name->SetText("");
+  id->SetText("");
+  from->SetToday();
+  to->SetToday();
+}
+
+void HWorkListQueryPanel::SetBusy(bool busy) {
+  m_busy = busy;
+  box->SetEnabled(!busy);
+}
+
+HQueryResultPanel::HQueryResultPanel(HObject* parent, int32_t panelId, HCtrlAbstractFactory* f, HLabel* status)
+    : HPanelCtrl(parent, panelId, kX, kY, kWidth, kHeight), m_status(status) {
+  using Id = HWorkListDlg::Id;
+  list = f->CreateListView(this, Id::kListId, 0, 0, kWidth, 415);
+  list->SetSelectionMode(0);
+  list->SetSortable(true);
   const int16_t widths[] = {140, 150, 140, 170, 140, 110};
   const char* titles[] = {Translate("Animal ID"), Translate("Name"),   Translate("Exam Description"),
                           Translate("Exam Date"), Translate("Gender"), Translate("DOB")};
-  m_list->SetHeaderTitles(6, widths, titles);
-  m_startExam = f->CreateButton(this, kStartExamId, 100, 700, 130, 45);
-  m_startExam->SetText(Translate("Start Exam"));
+  list->SetHeaderTitles(6, widths, titles);
+  startExam = f->CreateButton(this, Id::kStartExamId, 80, 440, 130, 45);
+  startExam->SetText(Translate("Start Exam"));
   // Transfer acts as the dialog's OK, Exit as its Cancel.
-  m_transfer = f->CreateButton(this, DIALOG_OK_ID, 330, 700, 130, 45);
-  m_transfer->SetText(Translate("Transfer"));
-  m_showDetail = f->CreateButton(this, kShowDetailId, 560, 700, 130, 45);
-  m_showDetail->SetText(Translate("Show Detail"));
-  m_exit = f->CreateButton(this, DIALOG_CANCEL_ID, 780, 700, 130, 45);
-  m_exit->SetText(Translate("Exit"));
+  transfer = f->CreateButton(this, DIALOG_OK_ID, 310, 440, 130, 45);
+  transfer->SetText(Translate("Transfer"));
+  showDetail = f->CreateButton(this, Id::kShowDetailId, 540, 440, 130, 45);
+  showDetail->SetText(Translate("Show Detail"));
+  exit = f->CreateButton(this, DIALOG_CANCEL_ID, 760, 440, 130, 45);
+  exit->SetText(Translate("Exit"));
+}
+
+void HQueryResultPanel::SetText(const char* text) { m_status->SetText(text); }
+
+int32_t HQueryResultPanel::SelectedIndex() const {
+  const int32_t row = list->GetFirstSelectedIndex();
+  if (row < 0 || row >= list->GetItemCount()) return 0;
+  return static_cast<int32_t>(list->GetItemData(row));
+}
+
+void HQueryResultPanel::UpdateButtons() {
+  const bool chosen = SelectedIndex() > 0;
+  startExam->SetEnabled(chosen);
+  transfer->SetEnabled(chosen);
+  showDetail->SetEnabled(chosen);
+}
+
+void HWorkListDlg::Build() {
+  HCtrlAbstractFactory* f = GetFactory();
+  m_queryPanel = new HWorkListQueryPanel(this, kQueryPanelId, f);
+  m_status = f->CreateLabel(this, kStatusId, 30, 230, 621, 23);
+  m_resultPanel = new HQueryResultPanel(this, kResultPanelId, f, m_status);
 }
 
 void HWorkListDlg::Show() {
   SetTitle(Translate("WorkList"));
   HBaseDialog::Show();
-  m_from->SetToday();
-  m_to->SetToday();
+  OnInit();
+}
+
+void HWorkListDlg::OnInit() {
+  // The layer (and with it the stored worklist) lives while the dialog
+  // does; the query's end comes back as a mail to the application thread.
+  if (!m_layer)
+    m_layer = std::make_unique<HWorkListDataLayer>(kRecordLimit, [] {
+      PostToAppThread(kQueryEndedMail, kQueryEndedParam, 0);
+    });
+  m_queryPanel->from->SetToday();
+  m_queryPanel->to->SetToday();
   ShowResults();
-  if (m_store.SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
+  if (m_layer->Store().SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
   LoadServers();
 }
 
@@ -144,57 +199,48 @@ void HWorkListDlg::LoadServers() {
   HDicomPresetCache& presets = HDicomPresetCache::GetInstance();
   m_servers = presets.GetServicesOfType(kWorklistService);
   m_layer->SetServers(m_servers);
-  m_server->DeleteAllItems();
-  for (const auto& s : m_servers) m_server->InsertItem(s.service.serviceName, -1, 0, nullptr, 0);
+  HComboBox* server = m_queryPanel->server;
+  server->DeleteAllItems();
+  for (const auto& s : m_servers) server->InsertItem(s.service.serviceName, -1, 0, nullptr, 0);
   const auto defaults = presets.GetDefaultServices(kWorklistService);
   int16_t chosen = m_servers.empty() ? -1 : 0;
   for (size_t i = 0; i < m_servers.size() && !defaults.empty(); ++i)
     if (std::string(m_servers[i].service.serviceName) == defaults.front().service.serviceName)
       chosen = static_cast<int16_t>(i);
-  if (chosen >= 0) m_server->SetCurSel(chosen);
-  m_queryBox->SetEnabled(true);
+  if (chosen >= 0) server->SetCurSel(chosen);
+  m_queryPanel->SetBusy(false);
   // The default server is asked at once.
   if (!defaults.empty() && chosen >= 0) Query();
 }
 
-WorkListQueryKeys HWorkListDlg::ReadKeys() const {
-  WorkListQueryKeys keys;
-  keys.animalId = m_id->GetText();
-  keys.patientName = m_name->GetText();
-  keys.dateFrom = EightDigitDate(m_from);
-  keys.dateTo = EightDigitDate(m_to);
-  return keys;
-}
-
 void HWorkListDlg::Query() {
-  const int16_t chosen = m_server->GetCurSel();
-  if (m_busy || chosen < 0 || m_server->GetCount() == 0 || static_cast<size_t>(chosen) >= m_servers.size()) return;
-  m_busy = true;
+  HComboBox* server = m_queryPanel->server;
+  const int16_t chosen = server->GetCurSel();
+  if (m_queryPanel->IsBusy() || chosen < 0 || server->GetCount() == 0 ||
+      static_cast<size_t>(chosen) >= m_servers.size())
+    return;
+  m_queryPanel->SetBusy(true);
   ShowResults();
   m_status->SetText(Translate(kQueryingText));
   const DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-  if (!m_layer->Query(ReadKeys(), local, static_cast<size_t>(chosen))) {
+  if (!m_layer->Query(m_queryPanel->ReadKeys(), local, static_cast<size_t>(chosen))) {
     // Keys that cannot be sent as typed, or no framework to send them.
-    m_busy = false;
+    m_queryPanel->SetBusy(false);
     ShowResults();
     GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
-    return;
   }
-  m_queryBox->SetEnabled(false);
 }
 
 void HWorkListDlg::QueryEnded() {
-  if (!m_busy || !m_layer->HasEnded()) return;
-  std::vector<std::unique_ptr<DcmDataset>> answers;
-  const bool ok = m_layer->TakeQueryResult(answers);
-  m_busy = false;
-  m_queryBox->SetEnabled(true);
+  if (!m_queryPanel->IsBusy()) return;
   // What the server answered replaces the store's entries, also after a
-  // failure; no answer leaves them as they were.
-  if (!answers.empty()) m_store.StoreWorklist(answers);
+  // failure.
+  const int32_t state = m_layer->OnJobResult();
+  if (state < 0) return;
+  m_queryPanel->SetBusy(false);
   ShowResults();
-  if (!ok) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
-  else if (m_list->GetItemCount() >= kRecordLimit)
+  if (state == HWorkListDataLayer::kFailed) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
+  else if (List()->GetItemCount() >= kRecordLimit)
     GetInfoHandlerBox().ShowWarning(Translate("The number of Scheduled exam record has reached the upper limit."));
 }
 
@@ -209,77 +255,31 @@ void HWorkListToListView::AddRow() {
   auto* item = new HListItem(6, texts);
   item->SetUserData(static_cast<intptr_t>(m_row.TAG_PatientIndex));
   m_list->InsertItem(item, -1);
-  m_row = HWorkListPatientRecord();
+  m_row = HWorkListRow();
 }
 
 void HWorkListDlg::ShowResults() {
-  m_list->DeleteAllItems();
+  HListView* list = List();
+  list->DeleteAllItems();
   // The stored entries the keys match, in the order of their scheduled start.
-  const WorkListQueryKeys keys = ReadKeys();
-  HWorklistPatientFilter filter(&keys);
-  HWorkListToListView output(m_list);
+  const WorkListSearchConditions conditions = SearchConditionsOf(m_queryPanel->ReadKeys());
+  HWorklistPatientFilter filter(&conditions);
+  HWorkListToListView output(list);
   output.GetProperties()->AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
-  if (!m_busy) m_store.QueryWorklist(&filter, &output);
-  m_list->NotifyContentChanged();
-  m_status->SetText((std::to_string(m_list->GetItemCount()) + " " + Translate(kListedText)).c_str());
-  if (m_list->GetItemCount() > 0) m_list->SetCurSel(0, true);
-  UpdateButtons();
+  if (!m_queryPanel->IsBusy() && m_layer) m_layer->QueryStore(&filter, &output);
+  list->NotifyContentChanged();
+  m_resultPanel->SetText((std::to_string(list->GetItemCount()) + " " + Translate(kListedText)).c_str());
+  if (list->GetItemCount() > 0) list->SetCurSel(0, true);
+  m_resultPanel->UpdateButtons();
 }
 
 void HWorkListDlg::Clear() {
-  m_name->SetText("");
-  m_id->SetText("");
-  m_from->SetToday();
-  m_to->SetToday();
+  m_queryPanel->Clear();
   ShowResults();
 }
 
-void HWorkListDlg::UpdateButtons() {
-  const bool chosen = SelectedIndex() > 0;
-  m_startExam->SetEnabled(chosen);
-  m_transfer->SetEnabled(chosen);
-  m_showDetail->SetEnabled(chosen);
-}
-
-int32_t HWorkListDlg::SelectedIndex() const {
-  const int32_t row = m_list->GetFirstSelectedIndex();
-  if (row < 0 || row >= m_list->GetItemCount()) return 0;
-  return static_cast<int32_t>(m_list->GetItemData(row));
-}
-
-bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
-  const int32_t index = SelectedIndex();
-  return index > 0 && m_store.LoadWorklistItem(index, record);
-}
-
-bool HWorkListDlg::GetSelectedTrees(HPatientInfoEx& trees) {
-  const int32_t index = SelectedIndex();
-  HWorkListPatientRecord row;
-  HWorkListPatientInfo entry;
-  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, entry)) return false;
-  const auto copy = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
-    if (const char* text = entry.GetString(tag, from, 0)) into.SetString(tag, text, to, 0);
-  };
-  const auto copyCode = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
-    HPersistTreeNode* code = entry.FindNode(tag, from);
-    if (!code) return;
-    HPersistTreeNode* made = into.AddNode(tag, to);
-    for (int64_t value : {0x00080100, 0x00080102, 0x00080103, 0x00080104}) copy(into, made, value, code);
-  };
-  HPersistTree& series = trees.series;
-  copy(series, nullptr, 0x00401001, nullptr);
-  copy(series, nullptr, 0x00321060, nullptr);
-  copyCode(series, nullptr, 0x00321064, nullptr);
-  if (HPersistTreeNode* step = entry.FindNode(0x00400100, nullptr)) {
-    HPersistTreeNode* made = series.AddNode(0x00400100, nullptr);
-    for (int64_t tag : {0x00400009, 0x00400007}) copy(series, made, tag, step);
-    copyCode(series, made, 0x00400008, step);
-  }
-  if (HPersistTreeNode* ref = entry.FindNode(0x00081110, nullptr)) {
-    HPersistTreeNode* made = trees.study.AddNode(0x00081110, nullptr);
-    for (int64_t tag : {0x00081150, 0x00081155}) copy(trees.study, made, tag, ref);
-  }
-  return true;
+bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record, HPatientInfoEx* info) {
+  return m_layer && m_layer->LoadItem(SelectedIndex(), record, info);
 }
 
 const char* HWorkListDlg::InvalidFieldText(int32_t code) {
@@ -312,21 +312,21 @@ bool HWorkListDlg::AcceptSelected() {
     return false;
   }
   // The images would join another animal's study.
-  if (HWorkListDataLayer::StudyOfOtherAnimal(id, study)) {
+  if (!HWorkListDataLayer::IsStudyNew(id, study)) {
     GetInfoHandlerBox().ShowError(Translate("Study is invalid. "));
     return false;
   }
   // The exam running now must give way; the patient application may refuse.
   if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kPatientOpEndExam, 0) != 1) return false;
-  m_store.Save();
+  m_layer->SaveStore();
   return true;
 }
 
 void HWorkListDlg::ShowDetail() {
   const int32_t index = SelectedIndex();
-  HWorkListPatientRecord row;
+  HWorkListRow row;
   HWorkListPatientInfo attributes;
-  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, attributes)) return;
+  if (index <= 0 || !m_layer->Store().LoadWorklistEntry(index, row, attributes)) return;
   // Centred on the screen; the worklist stays open under it.
   HDicomDetailDialog detail(this, row, attributes, (kScreenWidth - HDicomDetailDialog::kWidth) / 2,
                             (kScreenHeight - HDicomDetailDialog::kHeight) / 2);
@@ -340,7 +340,7 @@ void HWorkListDlg::OnOK() {
 }
 
 void HWorkListDlg::OnCancel() {
-  m_store.Save();
+  if (m_layer) m_layer->SaveStore();
   HBaseDialog::OnCancel();
 }
 
@@ -357,7 +357,7 @@ void HWorkListDlg::OnChildMail(HChildMessage& record) {
     }
   }
   if (record.senderId == kListId) {
-    if (record.mailId == LV_MAIL_SELECTION) UpdateButtons();
+    if (record.mailId == LV_MAIL_SELECTION) m_resultPanel->UpdateButtons();
     // A double click takes the row like Transfer.
     if (record.mailId == IV_ACTIVATED && SelectedIndex() > 0) OnOK();
   }

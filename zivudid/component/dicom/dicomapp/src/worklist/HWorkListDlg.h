@@ -15,9 +15,11 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class DcmDataset;
 class HButton;
+class HCtrlAbstractFactory;
 class HComboBox;
 class HDicomDetailDialog;
 class HDateEditCtrl;
@@ -48,8 +50,58 @@ class HWorkListToListView : public HPatientInfoOutput {
 
  private:
   HListView* m_list;
-  HWorkListPatientRecord m_row;
+  HWorkListRow m_row;
   HPersistObject m_reader{WorkListPatientColumns(), kWorkListPatientColumnCount, &m_row};
+};
+
+// The search keys and the server, with Query and Clear, in their group box.
+class HWorkListQueryPanel : public HPanelCtrl {
+ public:
+  static constexpr int32_t kX = 20, kY = 40, kWidth = 984, kHeight = 180;
+  HWorkListQueryPanel(HObject* parent, int32_t id, HCtrlAbstractFactory* factory);
+  const char* GetClassName() const override { return "HWorkListQueryPanel"; }
+  // The keys as typed; a date field without a valid date gives none.
+  WorkListQueryKeys ReadKeys() const;
+  // The texts emptied, both dates today.
+  void Clear();
+  // While a query runs the keys and the server stay as they were.
+  bool IsBusy() const { return m_busy; }
+  void SetBusy(bool busy);
+
+  HGroupBox* box = nullptr;
+  HEditText* name = nullptr;
+  HEditText* id = nullptr;
+  HDateEditCtrl* from = nullptr;
+  HDateEditCtrl* to = nullptr;
+  HComboBox* server = nullptr;
+  HButton* query = nullptr;
+  HButton* clear = nullptr;
+
+ private:
+  bool m_busy = false;
+};
+
+// The scheduled exams and what can be done with the chosen one; its text
+// is the status line above it.
+class HQueryResultPanel : public HPanelCtrl {
+ public:
+  static constexpr int32_t kX = 20, kY = 260, kWidth = 984, kHeight = 500;
+  HQueryResultPanel(HObject* parent, int32_t id, HCtrlAbstractFactory* factory, HLabel* status);
+  const char* GetClassName() const override { return "HQueryResultPanel"; }
+  void SetText(const char* text) override;
+  // The store's index of the chosen row; 0 for none.
+  int32_t SelectedIndex() const;
+  // Start Exam, Transfer and Show Detail only while a row is chosen.
+  void UpdateButtons();
+
+  HListView* list = nullptr;
+  HButton* startExam = nullptr;
+  HButton* transfer = nullptr;
+  HButton* showDetail = nullptr;
+  HButton* exit = nullptr;
+
+ private:
+  HLabel* m_status;
 };
 
 class HWorkListDlg : public HBaseDialog {
@@ -68,6 +120,7 @@ class HWorkListDlg : public HBaseDialog {
   enum Id : int32_t {
     kQueryBoxId = 30560, kNameLabelId, kNameId, kIdLabelId, kIdId, kDateLabelId, kDateFromId, kToLabelId, kDateToId,
     kServerLabelId, kServerId, kQueryId, kClearId, kStatusId, kListId, kStartExamId, kShowDetailId,
+    kQueryPanelId, kResultPanelId,
   };
   static constexpr const char* kListedText = "records are listed";
   static constexpr const char* kQueryingText = "Querying,please wait";
@@ -84,67 +137,53 @@ class HWorkListDlg : public HBaseDialog {
   void OnCancel() override;
 
   // After Transfer or Start Exam: the chosen exam as a new patient record
-  // marked as coming from the worklist; false when no row is chosen.
-  bool GetSelectedPatient(HPatientRecord& record);
-  // What the chosen entry scheduled, as the exam keeps it in its trees:
-  // the requested procedure and its step, codes and referenced study.
-  bool GetSelectedTrees(HPatientInfoEx& trees);
+  // marked as coming from the worklist, and, when info is given, what the
+  // entry scheduled as the exam keeps it in its trees; false when no row is
+  // chosen.
+  bool GetSelectedPatient(HPatientRecord& record, HPatientInfoEx* info = nullptr);
 
   // What the tests and the registration look at.
-  HEditText* NameEdit() const { return m_name; }
-  HEditText* IdEdit() const { return m_id; }
-  HDateEditCtrl* DateFrom() const { return m_from; }
-  HDateEditCtrl* DateTo() const { return m_to; }
-  HComboBox* ServerBox() const { return m_server; }
-  HListView* List() const { return m_list; }
+  HEditText* NameEdit() const { return m_queryPanel->name; }
+  HEditText* IdEdit() const { return m_queryPanel->id; }
+  HDateEditCtrl* DateFrom() const { return m_queryPanel->from; }
+  HDateEditCtrl* DateTo() const { return m_queryPanel->to; }
+  HComboBox* ServerBox() const { return m_queryPanel->server; }
+  HListView* List() const { return m_resultPanel->list; }
   HLabel* Status() const { return m_status; }
-  HButton* QueryButton() const { return m_query; }
-  HButton* TransferButton() const { return m_transfer; }
-  HButton* StartExamButton() const { return m_startExam; }
-  HButton* ShowDetailButton() const { return m_showDetail; }
+  HButton* QueryButton() const { return m_queryPanel->query; }
+  HButton* TransferButton() const { return m_resultPanel->transfer; }
+  HButton* StartExamButton() const { return m_resultPanel->startExam; }
+  HButton* ShowDetailButton() const { return m_resultPanel->showDetail; }
   // The detail dialog while it runs over this one (its id is beyond the
   // fixed ids, so it cannot be found by it).
   HDicomDetailDialog* Detail() const { return m_detail; }
-  bool IsQuerying() const { return m_busy; }
+  bool IsQuerying() const { return m_queryPanel->IsBusy(); }
 
  private:
   static const int32_t kHeardMails[2];
   void Build();
+  // The dialog's start, once it shows: its data layer, today's dates, the
+  // stored entries of today and the servers (the default one asked at once).
+  void OnInit();
   void LoadServers();
   void Query();
   void QueryEnded();
-  WorkListQueryKeys ReadKeys() const;
   void ShowResults();
   void Clear();
-  void UpdateButtons();
   bool AcceptSelected();
   // The field of the entry that the record validation refused, as the
   // user is told it.
   static const char* InvalidFieldText(int32_t code);
   // The chosen entry's attributes, as stored, in their own dialog.
   void ShowDetail();
-  // The store's index of the chosen row; 0 for none.
-  int32_t SelectedIndex() const;
+  int32_t SelectedIndex() const { return m_resultPanel->SelectedIndex(); }
 
   std::unique_ptr<HWorkListDataLayer> m_layer;
-  HWorkListArchives m_store;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
-  bool m_busy = false;
-  HGroupBox* m_queryBox = nullptr;
-  HEditText* m_name = nullptr;
-  HEditText* m_id = nullptr;
-  HDateEditCtrl* m_from = nullptr;
-  HDateEditCtrl* m_to = nullptr;
-  HComboBox* m_server = nullptr;
-  HButton* m_query = nullptr;
-  HButton* m_clear = nullptr;
+  HWorkListQueryPanel* m_queryPanel = nullptr;
+  HQueryResultPanel* m_resultPanel = nullptr;
   HLabel* m_status = nullptr;
-  HListView* m_list = nullptr;
-  HButton* m_startExam = nullptr;
-  HButton* m_transfer = nullptr;
-  HButton* m_showDetail = nullptr;
   HDicomDetailDialog* m_detail = nullptr;
-  HButton* m_exit = nullptr;
   // Standby and the screen saver wait while the dialog is open.
   HPowerSaveHold m_powerSaveHold;
 };

@@ -69,7 +69,7 @@ void SplitWorklistPersonName(const std::string& text, std::string& last, std::st
   }
 }
 
-std::string WorklistDisplayName(const HWorkListPatientRecord& row) {
+std::string WorklistDisplayName(const HWorkListRow& row) {
   // The joiner puts its third part first.
   std::string name = JoinNames(row.TAG_PatientsFirstName.c_str(), row.TAG_PatientsMiName.c_str(),
                                row.TAG_PatientsLastName.c_str(), ' ');
@@ -77,29 +77,59 @@ std::string WorklistDisplayName(const HWorkListPatientRecord& row) {
   return name;
 }
 
-HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer) {
-  HWorkListPatientRecord row;
-  row.TAG_PatientsSex = 4;
-  row.TAG_PatientID = Text(answer, 0x0010, 0x0020, 64);
-  SplitWorklistPersonName(Text(answer, 0x0010, 0x0010, 64), row.TAG_PatientsLastName, row.TAG_PatientsFirstName,
-                          row.TAG_PatientsMiName);
-  row.TAG_PatientsSex = DicomLetterToSex(Text(answer, 0x0010, 0x0040, 16).c_str(),
-                                         Text(answer, 0x0010, 0x2203, 16).c_str());
-  int32_t birth = 0;
-  if (ReadDate(Text(answer, 0x0010, 0x0030, 8), birth)) row.TAG_Birth = birth;
-  row.TAG_Accession = Text(answer, 0x0008, 0x0050, 16);
-  row.TAG_RequestedProcedureID = Text(answer, 0x0040, 0x1001, 16);
-  if (const DcmItem* step = FirstStep(answer)) {
-    const std::string start = Text(*step, 0x0040, 0x0002, 8);
-    int32_t packed = 0;
-    if (ReadDate(start, packed)) row.TAG_ScheduledProcedureStepStartDate = start;
-    row.TAG_ScheduledProcedureStepDescription = Text(*step, 0x0040, 0x0007, 64);
-    row.TAG_ScheduledPerformingPhysicianName = Text(*step, 0x0040, 0x0006, 64);
+bool MapKnownElement(const DcmItem& item, const DcmElement& element, HWorkListRow& row, bool topLevel) {
+  const uint16_t g = element.GetGTag(), e = element.GetETag();
+  const uint32_t tag = (uint32_t(g) << 16) | e;
+  int32_t packed = 0;
+  if (!topLevel) {
+    // The scheduled step's own attributes, read from inside its item.
+    switch (tag) {
+      case 0x00400002: {
+        const std::string start = Text(item, g, e, 8);
+        if (ReadDate(start, packed)) row.TAG_ScheduledProcedureStepStartDate = start;
+        break;
+      }
+      case 0x00400006: row.TAG_ScheduledPerformingPhysicianName = Text(item, g, e, 64); break;
+      case 0x00400007: row.TAG_ScheduledProcedureStepDescription = Text(item, g, e, 64); break;
+      default: break;
+    }
+    return false;
   }
+  switch (tag) {
+    case 0x00080050: row.TAG_Accession = Text(item, g, e, 16); return true;
+    case 0x00100010:
+      SplitWorklistPersonName(Text(item, g, e, 64), row.TAG_PatientsLastName, row.TAG_PatientsFirstName,
+                              row.TAG_PatientsMiName);
+      return true;
+    case 0x00100020: row.TAG_PatientID = Text(item, g, e, 64); return true;
+    case 0x00100030:
+      if (ReadDate(Text(item, g, e, 8), packed)) row.TAG_Birth = packed;
+      return true;
+    case 0x00100040:
+      // A neutered animal's code follows from the (0010,2203) beside it.
+      row.TAG_PatientsSex =
+          DicomLetterToSex(Text(item, g, e, 16).c_str(), Text(item, 0x0010, 0x2203, 16).c_str());
+      return true;
+    case 0x00400006: row.TAG_ScheduledPerformingPhysicianName = Text(item, g, e, 64); return true;
+    case 0x00401001: row.TAG_RequestedProcedureID = Text(item, g, e, 16); return false;
+    default: return false;
+  }
+}
+
+void MapKnownElements(const DcmItem& item, HWorkListRow& row, bool topLevel) {
+  for (uint32_t i = 0; i < item.Card(); ++i)
+    if (const DcmElement* e = item.GetElement(i)) MapKnownElement(item, *e, row, topLevel);
+}
+
+HWorkListRow WorklistRowOf(const DcmDataset& answer) {
+  HWorkListRow row;
+  row.TAG_PatientsSex = 4;
+  MapKnownElements(answer, row, true);
+  if (const DcmItem* step = FirstStep(answer)) MapKnownElements(*step, row, false);
   return row;
 }
 
-bool FillPatientFromWorklistRow(const HWorkListPatientRecord& row, const WorklistTextOf& text, HPatientRecord& record) {
+bool FillPatientFromWorklistRow(const HWorkListRow& row, const WorklistTextOf& text, HPatientRecord& record) {
   if (row.TAG_PatientID.empty() && row.TAG_PatientsLastName.empty() && row.TAG_PatientsFirstName.empty()) return false;
   record.Clear();
   HPatientBasicRecord& basic = record.basic.fields;
