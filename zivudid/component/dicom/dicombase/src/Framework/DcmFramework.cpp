@@ -1726,9 +1726,11 @@ void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
     Retry(job);
   } else if (IsCommitmentJob(job) && msg.type != MSG_NEW_JOB) {
     HandleCommitment(job, msg.type);
-  } else if (msg.type == MSG_NEW_JOB && state == JobCancelled) {
+  } else if (msg.type == MSG_NEW_JOB && (state == JobCancelled || state == JobCancelling)) {
     // A job is listed from its making on, so a cancel can come before its
-    // commit: it stays cancelled and never runs.
+    // commit: it stays cancelled and never runs. One still being cancelled
+    // by its processor ends there too; queueing it would announce it
+    // waiting again between cancelling and cancelled.
   } else if (msg.type == MSG_NEW_JOB && provider) {
     // A provider waits for peers: parked until its transaction goes.
     job->SetState(JobPaused);
