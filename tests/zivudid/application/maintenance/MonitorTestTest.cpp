@@ -14,6 +14,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
 #include "support/BoxTexts.h"
+#include "support/PilPixels.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
@@ -44,37 +45,12 @@ class ColourTest : public WidgetHarness {
     delete viewer;
     HEnvironmentConfig::Instance().Reset();
   }
-  // The picture's pixels as PIL decodes them, 0x00RRGGBB.
-  std::vector<uint32_t> PilPixels(const std::string& systemPath) {
-    const ProgramResult r = RunProgram({"/usr/bin/python3", "-c",
-                                        "import sys\nfrom PIL import Image\n"
-                                        "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())",
-                                        root.Host(systemPath)});
-    std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < r.out.size(); i += 3)
-      pixels.push_back(static_cast<uint32_t>(static_cast<uint8_t>(r.out[i])) << 16 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(r.out[i + 1])) << 8 |
-                       static_cast<uint8_t>(r.out[i + 2]));
-    return pixels;
-  }
   // Pixels of the frame that differ from the picture, outside the skip
-  // rectangle and the pointer (drawn at the title). Black shows as 0x010101
-  // on the screen, where 0 is the layers' see-through colour.
+  // rectangle and the pointer (drawn at the title).
   size_t Differences(const std::string& picture, const HRect& skip = HRect()) {
-    std::vector<uint32_t> want = PilPixels(picture);
-    const std::vector<uint32_t> frame = Capture(kScreen);
-    for (uint32_t& p : want)
-      if (p == 0) p = 0x010101;
     const int32_t px = PointerXNow(), py = PointerYNow();
-    if (want.size() != frame.size()) return want.size() + 1;
-    size_t wrong = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-      const int32_t x = static_cast<int32_t>(i % 1368), y = static_cast<int32_t>(i / 1368);
-      if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
-      if (x >= px - 4 && x < px + 32 && y >= py - 4 && y < py + 32) continue;
-      wrong += (frame[i] & 0xFFFFFF) != want[i];
-    }
-    return wrong;
+    return FrameDifferences(Capture(kScreen), PilRgbPixels(root.Host(picture)), 1368,
+                            {{skip.left, skip.top, skip.right, skip.bottom}, {px - 4, py - 4, px + 32, py + 32}});
   }
   void Tell(int32_t mail) {
     sender.SendMail(HMonitorTestCtrl::kId, mail, 0, 0);
