@@ -23,6 +23,7 @@
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
@@ -44,7 +45,8 @@ constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = HSelfTest::kId, kSelfTestMail = HSelfTest::kRunMail;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
 // The colour test's pictures: full screen, then the title picture's path.
-constexpr int32_t kMonitorTest = 1384, kMonitorTestFullScreen = 20810, kMonitorTestPictures = 23066;
+constexpr int32_t kMonitorTest = HMonitorTestCtrl::kId, kMonitorTestFullScreen = MONITOR_MAIL_FULL_SCREEN;
+constexpr int32_t kMonitorTestPictures = MONITOR_MAIL_START;
 constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeyboardProgramMail = 630;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;

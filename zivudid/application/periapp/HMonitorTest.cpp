@@ -5,6 +5,9 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayList.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -15,8 +18,10 @@
 #include "zivudid/framework/widgets/HButton.h"
 
 namespace {
-constexpr int32_t kExitFunction = 45120, kTrackballLeft = 0x800F, kTrackballRight = 0x800E;
-constexpr int32_t kLocaleStore = 268, kLocaleAsk = 24065, kLocaleValue = 24;
+// The Exit key's function, as the measurement's runtime names it.
+constexpr int32_t kExitFunction = MEAS_EXIT_KEY_ITEM, kTrackballLeft = 0x800F, kTrackballRight = 0x800E;
+constexpr int32_t kLocaleStore = LOCALE_STORE_ID, kLocaleAsk = MAIL_LOCALE_LANGUAGE_FIELD;
+constexpr int32_t kLocaleValue = 24;
 constexpr int32_t kPhotoViewHold = 1320;
 constexpr int32_t kRightArrow = 146, kLeftArrow = 147;
 constexpr int32_t kFullWidth = 1368, kFullHeight = 768, kWindowWidth = 800, kWindowHeight = 600;
