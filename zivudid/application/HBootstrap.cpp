@@ -20,6 +20,7 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/maintenance/HRemoteDesktop.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
@@ -127,6 +128,8 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HUltraPlayer(this);
   new HPhotoView(this);
   new HMonitorTestCtrl(this);
+  // The remote desktop's screen sharing, held for the whole run.
+  new HRemoteDesktopManager(this);
   new HShowcastPlayCtrl(this);
   new HDcmView(this);
   new HAnimationHandler(this);

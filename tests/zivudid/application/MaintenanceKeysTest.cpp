@@ -21,11 +21,14 @@
 #include "UsbStick.h"
 #include "SetupRoad.h"
 #include "support/HostFile.h"
+#include "support/PilPixels.h"
 #include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/periapp/HMonitorTest.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
@@ -625,6 +628,28 @@ TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDi
   for (const char* code : {"IMG", "FPGA", "VIDEO", "GUI", "APP", "EXE"}) source += std::string(code) + "-V2.3.30.1";
   source += "2.3.30.1";
   EXPECT_EQ(lines["System Version"], ReferenceVersionCode(source));
+
+  // The maintenance menu's colour test ("Main Screen") on this machine:
+  // the title picture the shipped configuration names, drawn by the
+  // repository's tool, fills the screen as PIL reads it, under the buttons.
+  EXPECT_EQ(RunProgram({"/usr/bin/python3",
+                        std::string(HALCYRA_SOURCE_DIR) + "/tools/colour_test_pictures/make_colour_test_pictures.py",
+                        root.Host("C:\\T7\\ColorTest")})
+                .status,
+            0);
+  PostUiInput(0xC05E, UI_CLICK, 0);
+  auto* colourTest = dynamic_cast<HMonitorTestCtrl*>(FindObjectById(HMonitorTestCtrl::kId));
+  ASSERT_NE(colourTest, nullptr);
+  ASSERT_TRUE(Eventually([&] { return colourTest->GetPicture() != nullptr; }));
+  Pump();
+  std::vector<uint32_t> frame(size_t(1368) * 768);
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(device, nullptr);
+  device->ReadBlockEx(0, 0, 1368, 768, frame.data(), 1368);
+  const int32_t px = 684, py = 384;  // the pointer, shown at the title
+  EXPECT_EQ(FrameDifferences(frame, PilRgbPixels(root.Host("C:\\T7\\ColorTest\\ColorTest.bmp")), 1368,
+                             {{285, 68, 741, 254}, {px - 40, py - 40, px + 40, py + 40}}),
+            0u);
 }
 
 

@@ -26,11 +26,6 @@ constexpr long kStallSeconds = 300;
 
 std::atomic<uint32_t> g_serial{0};
 
-void InitTransfers() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What the transfer's callbacks share with the worker.
 struct Transfer {
   HDownloadFile* owner;
@@ -90,6 +85,11 @@ int DownloadStatusCallback(void* context, curl_off_t, curl_off_t, curl_off_t, cu
 }
 }  // namespace
 
+void InitCurlTransfers() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 int32_t DownloadStepCount(int64_t s) {
   if (s < kStepBytes) return 1;
   const int64_t q = s / kStepBytes;
@@ -133,7 +133,7 @@ HDownloadFile::~HDownloadFile() {
 }
 
 int32_t HDownloadFile::Start() {
-  InitTransfers();
+  InitCurlTransfers();
   CURL* handle = curl_easy_init();
   if (!handle) return 2;
   m_hConnect = handle;

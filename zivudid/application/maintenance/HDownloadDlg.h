@@ -34,6 +34,8 @@ enum HDownloadCode : uint16_t {
 // certificate must chain to (a PEM file); without it the host's own.
 constexpr const char* kUpdateServerCaSetting = "UpdateServerCA";
 
+// libcurl's one-time set-up, before the first transfer of any kind.
+void InitCurlTransfers();
 // The progress steps of an expected size (at most 17).
 int32_t DownloadStepCount(int64_t expectedSize);
 // True when the received text (up to its first NUL) is one of the update

@@ -23,6 +23,8 @@
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "zivudid/application/maintenance/HRemoteDesktop.h"
+#include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
@@ -42,9 +44,10 @@ namespace {
 constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverOn = POWER_SAVE_MAIL_ENABLE_SAVER;
 constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = HSelfTest::kId, kSelfTestMail = HSelfTest::kRunMail;
-constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
+constexpr int32_t kOperationLogger = 42, kRemoteDesktop = HRemoteDesktopManager::kId;
 // The colour test's pictures: full screen, then the title picture's path.
-constexpr int32_t kMonitorTest = 1384, kMonitorTestFullScreen = 20810, kMonitorTestPictures = 23066;
+constexpr int32_t kMonitorTest = HMonitorTestCtrl::kId, kMonitorTestFullScreen = MONITOR_MAIL_FULL_SCREEN;
+constexpr int32_t kMonitorTestPictures = MONITOR_MAIL_START;
 constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeyboardProgramMail = 630;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
@@ -73,7 +76,7 @@ constexpr MenuItem kItems[] = {
     {0xC0AE, "Enter Windows", HMaintenance::kId, kEnterWindowsMail, 0},
     {0xC033, "BatchUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kLocalBatchUpdate},
     {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
-    {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
+    {0xC0CF, "Remote Desktop", kRemoteDesktop, HRemoteDesktopManager::kToggleMail, 0},
     {0xC05A, "Config", HMaintenance::kId, HMaintenance::MAINT_MAIL_PRODUCT_CONFIG, 0},
     {0xC060, "LOG", HMaintenance::kId, kViewLogMail, 0},
     {0xC05E, "Main Screen", HMaintenance::kId, kColourTestMail, 0},

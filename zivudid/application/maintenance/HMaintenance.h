@@ -44,6 +44,10 @@ class HMaintenance : public HObject {
   // otherwise the user is told the file is not there.
   static bool HandOverProductConfig(const std::string& path);
 
+  // "Main Screen": the colour test pictures full screen (object 1384), or
+  // "No Color Test Data!" without the title picture.
+  static void ShowColourTestPictures();
+
  private:
   void EnterMaintenance();
   void LeaveMaintenance(HMessage& record);
@@ -63,7 +67,6 @@ class HMaintenance : public HObject {
   // What this machine has installed, for the update files' compatibility
   // lists (each time Setup opens).
   static void RefreshCompatibilityTable();
-  static void ShowColourTestPictures();
   // "Config": a product configuration file picked in the file dialog.
   void ChooseProductConfig();
   // "Set Regulation Type": the regime dialog, modally.

@@ -1,23 +1,35 @@
 #include "zivudid/application/maintenance/HOperationLogger.h"
 
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "pal/HLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/application/maintenance/HLogExport.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 constexpr int32_t kSwitchAsk = 24;
@@ -27,6 +39,12 @@ constexpr int32_t kDeletingUserData = HPatientApp::kAppExitMail;
 constexpr int32_t kKeyCode = 0x8003, kTrackballCode = 0x8007, kTgcCode = 53507;
 constexpr int32_t kOnOffKind = 11, kBiopsyLine = 53327;
 constexpr int32_t kHeadRoom = 2048;
+constexpr uint32_t kUploadStack = 16u << 20;
+
+std::string& AdapterFolder() {
+  static std::string folder = "/sys/class/net";
+  return folder;
+}
 
 const char* KindName(int32_t kind) {
   static const char* const kNames[30] = {nullptr,
@@ -172,7 +190,12 @@ HOperationLogger::HOperationLogger(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(kDeletingUserData, ANY_SENDER);
 }
 
-HOperationLogger::~HOperationLogger() { UnsubscribeMail(kDeletingUserData, ANY_SENDER); }
+HOperationLogger::~HOperationLogger() {
+  // A silent upload still running stops at its next transfer step.
+  m_cancelUpload.store(true);
+  JoinUpload();
+  UnsubscribeMail(kDeletingUserData, ANY_SENDER);
+}
 
 std::string HOperationLogger::FormatLine(int32_t kind, const char* text) {
   const char* name = KindName(kind);
@@ -353,12 +376,135 @@ bool HOperationLogger::IsUploadDue() const {
   return ((y - year) * 12 + m - month) * 30 + d - day > 28;
 }
 
-bool HOperationLogger::ConnectLogServer(bool interactive) {
-  // The file transfer to the service server is not built into this program
-  // yet: every upload ends as one to an unreachable server does, and the
-  // logs and "Meta.dat" stay as they are for a later upload.
-  if (interactive) ShowErrorBoxUi(Translate("Could not connect to server"));
+bool HOperationLogger::ReadPasswordFile(const std::string& hostPath, std::string& password) {
+  password.clear();
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Another's file, or one that others may read or change, holds no secret
+  // of ours any more.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    close(fd);
+    HLogLine(HLogLevel::Warning, "The log server's password file is not the owner's alone; it is not used.\n");
+    return false;
+  }
+  char buffer[256];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  if (n <= 0) return false;
+  password.assign(buffer, static_cast<size_t>(n));
+  OPENSSL_cleanse(buffer, sizeof buffer);
+  password.resize(password.find_first_of("\r\n") == std::string::npos ? password.size()
+                                                                      : password.find_first_of("\r\n"));
+  return !password.empty();
+}
+
+void HOperationLogger::SetAdapterFolder(const std::string& folder) { AdapterFolder() = folder; }
+
+bool HOperationLogger::ReadServerSettings(bool interactive, HLogServerSettings& server, std::string& remoteFolder) {
+  const HEnvironmentConfig& config = HEnvironmentConfig::Instance();
+  const char* address = config.GetValue(kAddressSetting);
+  const char* user = config.GetValue(kUserSetting);
+  const char* passwordFile = config.GetValue(kPasswordFileSetting);
+  const char* authority = config.GetValue(kAuthoritySetting);
+  const NetworkAdapterList adapters(AdapterFolder());
+  std::string hostPassword, hostAuthority;
+  const bool ok = !adapters.GetWiredAdapters().empty() && address && user && *user && server.SetAddress(address) &&
+                  passwordFile && HHostPath::ToHost(passwordFile, hostPassword) &&
+                  ReadPasswordFile(hostPassword, server.password) &&
+                  (!authority || !*authority || HHostPath::ToHost(authority, hostAuthority));
+  if (!ok) {
+    if (interactive) ShowErrorBoxUi(Translate("Could not connect to server"));
+    return false;
+  }
+  server.user = user;
+  server.caFile = hostAuthority;
+  remoteFolder = FormatHardwareAddress(adapters.GetWiredAdapters().front(), "-");
+  return true;
+}
+
+bool HOperationLogger::ConnectLogServer(bool interactive, const HLogServerSettings& server,
+                                        const std::string& remoteFolder, HLogFtpSession& session) {
+  if (!session.Open(server)) {
+    if (interactive) ShowErrorBoxUi(Translate("Could not connect to server"));
+    return false;
+  }
+  if (!session.ChangeDir(remoteFolder, true)) {
+    if (interactive) ShowErrorBoxUi(Translate("Server permission denied"));
+    session.Close();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// A local file (system path) to the server under its name.
+bool PutFile(HLogFtpSession& session, const std::string& path, const char* name) {
+  std::string host;
+  return HHostPath::ToHost(path, host) && session.Put(host, HHostPath::ToHostName(name));
+}
+
+bool WriteMeta(const std::string& folder, int32_t year, int32_t month, int32_t day) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%d Year\r\n%d Month\r\n%d Day\r\n", year, month, day);
+  const std::string staged = MetaPath(folder) + ".new";
+  HFile file;
+  if (!file.Open(staged.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  const bool written = file.Write(text, n) == n;
+  file.Close();
+  HFsObj fs;
+  if (written && fs.ReplaceFile(staged.c_str(), MetaPath(folder).c_str())) return true;
+  fs.DeleteFile(staged.c_str());
   return false;
+}
+
+int32_t Steps(uint64_t bytes) { return static_cast<int32_t>(std::min<uint64_t>(bytes / 16, INT32_MAX)); }
+}  // namespace
+
+bool HOperationLogger::RunUpload(const HLogUploadJob& job, const std::atomic<bool>* cancel) {
+  const bool interactive = !job.silent;
+  HLogFtpSession session(cancel);
+  if (!ConnectLogServer(interactive, job.server, job.remoteFolder, session)) return false;
+  if (!session.ChangeDir("Operation", true)) return false;
+  bool ok = false;
+  {
+    std::unique_ptr<HProgressDlgHolder> progress;
+    HFileFind find;
+    HFindRecord r;
+    bool more = find.FindFirst((job.folder + "*.*").c_str(), r);
+    if (more) {
+      if (interactive) progress = std::make_unique<HProgressDlgHolder>("", Steps(job.total), Translate("Uploading"));
+      ok = true;
+    }
+    for (; more && ok; more = find.FindNext(r)) {
+      if ((r.attribute & FILE_ATTR_DIRECTORY) || r.date < job.threshold) continue;
+      ok = PutFile(session, job.folder + r.name, r.name);
+      if (progress) UpdateProgressCounter(*progress, static_cast<int32_t>(r.size / 16 + 1));
+    }
+    if (find.IsSearching()) find.Close();
+  }
+  if (ok) ok = WriteMeta(job.folder, job.year, job.month, job.day);
+  if (interactive) {
+    const char* text = Translate(ok ? "Upload successful" : "Upload failed");
+    ShowMessageBoxUi(text, text);
+  }
+  return ok;
+}
+
+void HOperationLogger::UploadThreadProc(void* self) {
+  auto* logger = static_cast<HOperationLogger*>(self);
+  RunUpload(*logger->m_job, &logger->m_cancelUpload);
+  logger->m_uploadDone.store(true);
+  KernelWakeLoop();
+}
+
+void HOperationLogger::JoinUpload() {
+  if (!m_uploadThread) return;
+  KernelWaitForever(m_uploadThread);
+  KernelCloseHandle(m_uploadThread);
+  m_uploadThread = nullptr;
+  m_uploadDone.store(false);
+  m_job.reset();
 }
 
 void HOperationLogger::UploadOperationLogs(bool interactive) {
@@ -367,13 +513,20 @@ void HOperationLogger::UploadOperationLogs(bool interactive) {
     if (interactive) ShowErrorBoxUi(Translate("Logging is not enabled in preset"));
     return;
   }
+  if (m_uploadThread) {
+    if (!m_uploadDone.load()) {
+      if (interactive) ShowErrorBoxUi(Translate("Uploading"));
+      return;
+    }
+    JoinUpload();
+  }
   const char* root = GetLogRoot();
   const std::string folder = std::string(root ? root : "") + "Operation\\";
   int32_t year = 0, month = 0, day = 0;
   ReadMeta(folder, year, month, day);
-  int32_t y = 0, m = 0, d = 0;
-  CurrentDateTime().date.GetYMD(y, m, d);
-  const uint16_t threshold = FatDate(year, month, day), today = FatDate(y, m, d);
+  auto job = std::make_unique<HLogUploadJob>();
+  CurrentDateTime().date.GetYMD(job->year, job->month, job->day);
+  const uint16_t threshold = FatDate(year, month, day), today = FatDate(job->year, job->month, job->day);
   if (!(threshold < today || (threshold == today && interactive))) return;
   uint64_t total = 0;
   HFileFind find;
@@ -385,10 +538,63 @@ void HOperationLogger::UploadOperationLogs(bool interactive) {
     if (interactive) ShowMessageBoxUi(Translate("All log uploaded already"), Translate("Uploaded"));
     return;
   }
-  ConnectLogServer(interactive);
+  job->silent = !interactive;
+  job->folder = folder;
+  job->total = total;
+  job->threshold = threshold;
+  if (!ReadServerSettings(interactive, job->server, job->remoteFolder)) return;
+  if (interactive) {
+    RunUpload(*job, nullptr);
+    return;
+  }
+  // Lowest priority: the upload gives way to everything the user does.
+  m_job = std::move(job);
+  m_cancelUpload.store(false);
+  m_uploadDone.store(false);
+  m_uploadThread = KernelCreateThreadWithPriority(&HOperationLogger::UploadThreadProc, this, kUploadStack, -2);
+  if (!m_uploadThread) m_job.reset();
 }
 
-void HOperationLogger::UploadRegularLogs() { ConnectLogServer(true); }
+bool HOperationLogger::UploadFolder(HLogFtpSession& session, const std::string& root, const std::string& remoteName,
+                                    HProgressDlgHolder* progress) {
+  if (!session.ChangeDir(remoteName, true)) return false;
+  bool ok = true;
+  HFileFind find;
+  HFindRecord r;
+  for (bool more = find.FindFirst((root + "*.*").c_str(), r); more && ok; more = find.FindNext(r)) {
+    const std::string name = r.name;
+    if (name == "." || name == ".." || name == "Operation") continue;
+    if (r.attribute & FILE_ATTR_DIRECTORY) {
+      ok = UploadFolder(session, root + name + "\\", HHostPath::ToHostName(name), progress);
+    } else {
+      ok = PutFile(session, root + name, r.name);
+      if (progress) UpdateProgressCounter(*progress, static_cast<int32_t>(r.size / 16 + 1));
+    }
+  }
+  if (find.IsSearching()) find.Close();
+  session.ChangeUp();
+  return ok;
+}
+
+void HOperationLogger::UploadRegularLogs() {
+  HLogServerSettings server;
+  std::string remoteFolder;
+  if (!ReadServerSettings(true, server, remoteFolder)) return;
+  HLogFtpSession session;
+  if (!ConnectLogServer(true, server, remoteFolder, session)) return;
+  const std::string root = GetLogRoot() ? GetLogRoot() : "";
+  bool ok = false;
+  const size_t last = root.size() >= 2 ? root.rfind('\\', root.size() - 2) : std::string::npos;
+  if (!root.empty() && root.back() == '\\' && last != std::string::npos && last + 2 < root.size()) {
+    const std::string name = root.substr(last + 1, root.size() - last - 2);
+    const uint64_t all = GetFolderSize32(root.c_str()), operation = GetFolderSize32((root + "Operation\\").c_str());
+    HProgressDlgHolder progress("", Steps(all > operation ? all - operation : 0), Translate("Uploading"));
+    ok = UploadFolder(session, root, HHostPath::ToHostName(name), &progress);
+  }
+  session.Close();
+  const char* text = Translate(ok ? "Upload successful" : "Upload failed");
+  ShowMessageBoxUi(text, text);
+}
 
 void HOperationLogger::OnMail(HMessage& r) {
   switch (r.mailId) {

@@ -2,6 +2,7 @@
 // The peripheral side's managers: control-panel setup, batteries, the power
 // board and the display, power save, USB, serial ports and the monitor test.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/HUsbMng.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
@@ -11,9 +12,6 @@
 
 class HPanelSetup;
 class HLCDMonitor : public HFixedIdObject<337> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HMonitorTestCtrl : public HFixedIdObject<1384> {
   using HFixedIdObject::HFixedIdObject;
 };
 

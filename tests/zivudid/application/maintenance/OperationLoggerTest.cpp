@@ -1,16 +1,30 @@
 // The operation log's lines: runs of ordinary keys and of pointer moves are
 // one line each, key lights only when they change, dialogs under a warning
 // box are not logged twice, on/off keys give their new state; an automatic
-// upload is due after more than 28 days (months counted as 30).
+// upload is due after more than 28 days (months counted as 30). The logs
+// go to a pyftpdlib server (log_ftp_server.py) over explicit TLS whose
+// certificate openssl makes for the test: plain FTP and a server the
+// configured authority did not sign are refused.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
+#include "support/BoxRecorder.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "support/TiedChild.h"
 #include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/arch/HBoxMails.h"
@@ -116,6 +130,179 @@ TEST_F(OperationLogger, AnAutomaticUploadIsDueAfterMoreThan28Days) {
   }
   Tell(HOperationLogger::MAIL_AUTO_UPLOAD_SWITCH, 0, 0);
   EXPECT_EQ(Tell(22575, 0, 0), 0) << "automatic upload off";
+}
+
+// ------------------------------------------------------------- upload
+
+const std::string kFtpServer = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/maintenance/log_ftp_server.py";
+constexpr const char* kScanner = "02-00-5E-10-00-01";
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(missing)");
+}
+
+// Every file below a folder, by its relative path, with its bytes.
+std::vector<std::pair<std::string, std::string>> Tree(const std::filesystem::path& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files.emplace_back(std::filesystem::relative(e.path(), folder).string(), FileText(e.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class LogUpload : public OperationLogger {
+ protected:
+  LogUpload() {
+    root.WriteFile("C:\\T7\\keep", "");
+    auto openssl = [](const std::string& key, const std::string& cert) {
+      return RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                         "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                         "subjectAltName=IP:127.0.0.1"},
+                        "", {}, true)
+          .status;
+    };
+    EXPECT_EQ(openssl(Host("server.key"), root.Host("C:\\T7\\logca.pem")), 0);
+    EXPECT_EQ(openssl(Host("other.key"), root.Host("C:\\T7\\otherca.pem")), 0);
+    std::filesystem::create_directories(Host("ftp"));
+    server = SpawnTied({"/usr/bin/python3", kFtpServer, Host("ftp"), root.Host("C:\\T7\\logca.pem"), Host("server.key"),
+                        "service", "s3cret", Host("ports")},
+                       true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(Host("ports")) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream(Host("ports")) >> tlsPort >> plainPort;
+    EXPECT_GT(plainPort, 0) << "the log server did not start";
+    // One wired adapter and one wireless, as the network class folder lists them.
+    for (const auto& [name, index, address] : {std::tuple{"wlan0", "2", "02:00:5e:10:00:09"},
+                                               std::tuple{"eth7", "3", "02:00:5e:10:00:01"}}) {
+      const std::filesystem::path folder = Host(std::string("net/") + name);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / "type") << "1\n";
+      std::ofstream(folder / "ifindex") << index << "\n";
+      std::ofstream(folder / "address") << address << "\n";
+      if (std::string(name) == "wlan0") std::filesystem::create_directories(folder / "wireless");
+    }
+    HOperationLogger::SetAdapterFolder(Host("net"));
+    root.WriteFile("C:\\T7\\ftp.pwd", "s3cret\n");
+    root.SetMode("C:\\T7\\ftp.pwd", 0600);
+    Configure(tlsPort, "C:\\T7\\logca.pem");
+  }
+  ~LogUpload() override {
+    HOperationLogger::SetAdapterFolder("/sys/class/net");
+    HEnvironmentConfig::Instance().Reset();
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+  std::string Host(const std::string& name) const { return root.Path() + "/" + name; }
+  void Configure(int port, const char* authority) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                   "[CONFIG]\nLOG_FTP_ADDR=127.0.0.1:" + std::to_string(port) +
+                       "\nLOG_FTP_USER_NAME=service\nLOG_FTP_PWD_FILE=C:\\T7\\ftp.pwd\nLOG_FTP_CA=" + authority + "\n");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  std::filesystem::path Received(const std::string& below) const { return Host("ftp/") + kScanner + "/" + below; }
+
+  pid_t server = -1;
+  int tlsPort = 0, plainPort = 0;
+  BoxRecorder boxes;
+};
+
+TEST_F(LogUpload, OperationLogsReachTheScannersFolderOverVerifiedTlsOnly) {
+  Panel(0x8003, 13);
+  const std::string today = std::string(kFolder) + "2026-03-29.txt";
+  const std::string meta = std::string(kFolder) + "Meta.dat";
+  // Refused before anything is sent: a plain server, a certificate the
+  // configured authority did not sign, no wired adapter, a password file
+  // others may read.
+  const struct {
+    const char* what;
+    int port;  // 0: the TLS server
+    const char* authority;
+    const char* adapters;
+    unsigned passwordMode;
+  } refused[] = {
+      {"plain FTP", plainPort, "C:\\T7\\logca.pem", "net", 0600},
+      {"another authority", 0, "C:\\T7\\otherca.pem", "net", 0600},
+      {"no wired adapter", 0, "C:\\T7\\logca.pem", "none", 0600},
+      {"password readable by others", 0, "C:\\T7\\logca.pem", "net", 0644},
+  };
+  for (const auto& c : refused) {
+    Configure(c.port ? c.port : tlsPort, c.authority);
+    HOperationLogger::SetAdapterFolder(Host(c.adapters));
+    root.SetMode("C:\\T7\\ftp.pwd", c.passwordMode);
+    boxes.texts.clear();
+    Tell(22573, 1, 0);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Could not connect to server"}) << c.what;
+    EXPECT_TRUE(Tree(Host("ftp")).empty()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(root.Host(meta))) << c.what;
+  }
+  Configure(tlsPort, "C:\\T7\\logca.pem");
+  HOperationLogger::SetAdapterFolder(Host("net"));
+  root.SetMode("C:\\T7\\ftp.pwd", 0600);
+  boxes.texts.clear();
+  Tell(22573, 1, 0);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Upload successful"});
+  EXPECT_EQ(FileText(Received("Operation/2026-03-29.txt")), root.ReadFile(today));
+  EXPECT_EQ(root.ReadFile(meta), "2026 Year\r\n3 Month\r\n29 Day\r\n");
+
+  // The same day: an automatic request sends nothing, the menu's sends the
+  // day's file again.
+  Tell(HOperationLogger::MAIL_AUTO_UPLOAD_SWITCH, 0, 1);
+  std::filesystem::remove_all(Host("ftp/") + kScanner);
+  Tell(22573, 0, 0);
+  EXPECT_FALSE(logger.IsUploadBusy());
+  Tell(22573, 1, 0);
+  EXPECT_EQ(FileText(Received("Operation/2026-03-29.txt")), root.ReadFile(today));
+
+  // The next day the automatic upload runs on its own thread, silently.
+  std::filesystem::remove_all(Host("ftp/") + kScanner);
+  CurrentDateTime() = HDateTime(HDate::HDateYMD(2026, 3, 30), HTime(0));
+  boxes.texts.clear();
+  Tell(22573, 0, 0);
+  ASSERT_TRUE(logger.IsUploadBusy());
+  logger.JoinUpload();
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(FileText(Received("Operation/2026-03-29.txt")), root.ReadFile(today));
+  EXPECT_EQ(root.ReadFile(meta), "2026 Year\r\n3 Month\r\n30 Day\r\n");
+}
+
+TEST_F(LogUpload, RegularLogsAreTheLogTreeWithoutTheOperationLogs) {
+  Panel(0x8003, 13);
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\SystemStat\\SystemLog.txt", "2026-03-29 09:00:00 System startup\r\n");
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\Dicom\\2026\\net.txt", std::string(70000, 'd'));
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\boot.log", "b");
+  Tell(HOperationLogger::MAIL_UPLOAD_REGULAR, 0, 0);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Upload successful"});
+  auto local = Tree(root.Host("D:\\T7\\USERDATA\\Log"));
+  std::erase_if(local, [](const auto& f) { return f.first.rfind("Operation/", 0) == 0; });
+  ASSERT_EQ(local.size(), 3u);
+  EXPECT_EQ(Tree(Received("Log")), local);
+  EXPECT_FALSE(std::filesystem::exists(Received("Operation")));
+}
+
+TEST(LogServerAddress, HostAndPort) {
+  const struct {
+    const char* text;
+    bool ok;
+    const char* host;
+    int32_t port;
+  } cases[] = {{"logs.example", true, "logs.example", 21}, {"10.0.0.5:2121", true, "10.0.0.5", 2121},
+               {"[::1]:990", true, "[::1]", 990},          {"::1", true, "::1", 21},
+               {"", false, "", 0},                          {"host:", false, "", 0},
+               {"host:70000", false, "", 0},                {"host:21x", false, "", 0}};
+  for (const auto& c : cases) {
+    HLogServerSettings s;
+    ASSERT_EQ(s.SetAddress(c.text), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(s.host, c.host) << c.text;
+    EXPECT_EQ(s.port, c.port) << c.text;
+  }
 }
 
 }  // namespace

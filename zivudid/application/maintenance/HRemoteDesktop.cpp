@@ -1,0 +1,124 @@
+#include "zivudid/application/maintenance/HRemoteDesktop.h"
+
+#include <openssl/crypto.h>
+
+#include <cctype>
+
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/application/maintenance/HRemoteFrameServer.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace {
+constexpr int32_t kIdleMail = LOOP_MAIL_IDLE;
+constexpr size_t kMaxPassword = 8;
+}  // namespace
+
+URemoteDesktopPasswordDlg::URemoteDesktopPasswordDlg()
+    : HBaseDialog(nullptr, 0, 100, 100, 532, 290, GetDialogFactory(0)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Remote Service"));
+  HButton* run = f->CreateButton(this, kRun, 70, 220, 121, 41);
+  run->SetText(Translate("Run Service"));
+  run->Show();
+  HButton* exit = f->CreateButton(this, kExit, 330, 220, 121, 41);
+  exit->SetText(Translate("Exit"));
+  exit->Show();
+  HLabel* label = f->CreateLabel(this, kLabel, 30, 40, 211, 31);
+  label->SetText(Translate("Password( 1~8 characters )"));
+  label->Show();
+  m_edit = f->CreateEditText(this, kPassword, 30, 90, 351, 31);
+  m_edit->SetMaxLength(kMaxPassword);
+  m_edit->SetMaskChar('*');
+  m_edit->Show();
+  m_check = f->CreateCheckBox(this, kRemoteControl, 30, 160, 291, 31);
+  m_check->SetText(Translate("Enable Remote Control"));
+  m_check->SetCheck(true);
+  m_check->Show();
+}
+
+URemoteDesktopPasswordDlg::~URemoteDesktopPasswordDlg() { OPENSSL_cleanse(m_password.data(), m_password.size()); }
+
+const char* URemoteDesktopPasswordDlg::CheckPassword(const std::string& password) {
+  if (password.empty()) return "The minimal length of password is 1.";
+  if (password.size() > kMaxPassword) return "The maximal length of password is 8.";
+  for (unsigned char c : password)
+    if (!std::isalnum(c)) return "Password can only consists of letters of the alphabet and decimal digits.";
+  return nullptr;
+}
+
+void URemoteDesktopPasswordDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && r.senderId == kExit) {
+    OnCancel();
+    return;
+  }
+  if (r.mailId == WN_CLICK && r.senderId == kRun) {
+    const std::string text = m_edit->GetText() ? m_edit->GetText() : "";
+    if (const char* error = CheckPassword(text)) {
+      ShowErrorBoxUi(Translate(error));
+      return;
+    }
+    m_password = text;
+    m_remoteControl = m_check->GetCheck();
+    OnOK();
+    return;
+  }
+  HBaseDialog::OnChildMail(r);
+}
+
+HRemoteDesktopManager::HRemoteDesktopManager(HObject* parent) : HObject(parent, kId) {
+  SubscribeMail(kIdleMail, ANY_SENDER);
+}
+
+HRemoteDesktopManager::~HRemoteDesktopManager() {
+  // The sharing ends with the program: its server lives inside it.
+  m_server.reset();
+  UnsubscribeMail(kIdleMail, ANY_SENDER);
+}
+
+bool HRemoteDesktopManager::IsRunning() const { return m_server && m_server->IsRunning(); }
+int32_t HRemoteDesktopManager::Port() const { return m_server ? m_server->Port() : 0; }
+
+void HRemoteDesktopManager::ToggleService() {
+  if (IsRunning()) {
+    const char* text = m_connected
+                           ? "Remote Desktop Service is running, one client has connected, do you want to end the service?"
+                           : "Remote Desktop Service is running, no client has connected, do you want to end the service?";
+    if (ShowConfirmBoxUi(Translate(text), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) {
+      m_server->Stop();
+      m_connected = false;
+    }
+    return;
+  }
+  URemoteDesktopPasswordDlg dialog;
+  if (dialog.DoModal() != DIALOG_OK) return;
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  HPresenter* presenter = frame && frame->GetDisplayDevice() ? frame->GetDisplayDevice()->GetPresenter() : nullptr;
+  if (presenter) m_server = std::make_unique<HRemoteFrameServer>(*presenter);
+  if (!presenter || !m_server->Start(dialog.GetPassword())) {
+    m_server.reset();
+    ShowErrorBoxUi(Translate("Initialize Remote Desktop Service Failed."));
+  }
+}
+
+void HRemoteDesktopManager::OnMail(HMessage& r) {
+  switch (r.mailId) {
+    case kIdleMail:
+      if (IsRunning()) m_connected = m_server->IsClientConnected();
+      return;
+    case kToggleMail:
+      ToggleService();
+      return;
+    default:
+      HObject::OnMail(r);
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The remote desktop service (object 918): the maintenance menu's and the
+// Setup tree's "Remote Desktop" start it after the password dialog, or,
+// while it runs, ask whether to end it. The screen is shared by the
+// program's own VNC server.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class HCheckBox;
+class HEditText;
+class HRemoteFrameServer;
+
+class URemoteDesktopPasswordDlg : public HBaseDialog {
+ public:
+  enum ControlId : int32_t { kRun = 0x8000, kExit = 0x8001, kLabel = 0x8002, kPassword = 0x8003, kRemoteControl = 0x8004 };
+  URemoteDesktopPasswordDlg();
+  ~URemoteDesktopPasswordDlg() override;
+  const char* GetClassName() const override { return "URemoteDesktopPasswordDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  // The error text for a password, or null when it is acceptable.
+  static const char* CheckPassword(const std::string& password);
+  const std::string& GetPassword() const { return m_password; }
+  bool GetRemoteControl() const { return m_remoteControl; }
+  HEditText* GetPasswordEdit() const { return m_edit; }
+
+ private:
+  HEditText* m_edit;
+  HCheckBox* m_check;
+  std::string m_password;
+  bool m_remoteControl = true;
+};
+
+class HRemoteDesktopManager : public HObject {
+ public:
+  static constexpr int32_t kId = 918;
+  static constexpr int32_t kToggleMail = 22580;
+  explicit HRemoteDesktopManager(HObject* parent);
+  ~HRemoteDesktopManager() override;
+  const char* GetClassName() const override { return "HRemoteDesktopManager"; }
+  void OnMail(HMessage& record) override;
+  bool IsRunning() const;
+  int32_t Port() const;
+
+ private:
+  void ToggleService();
+  std::unique_ptr<HRemoteFrameServer> m_server;
+  bool m_connected = false;
+};
