@@ -29,6 +29,7 @@
 #include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HGridFontManager.h"
