@@ -56,9 +56,33 @@ bool WithReviewedCine(const std::string& path, const std::function<bool(HCinePla
   return ok;
 }
 
+// Hands each frame to the file with the painter's drawing on a copy of it:
+// the captured frame stays as the screen shows it.
+class HPaintedFramesExport : public HStorageExport {
+ public:
+  HPaintedFramesExport(HStorageExport& to, const HClipFramePainter& paint) : m_to(to), m_paint(paint) {}
+  bool Prepare(const int32_t* cineFramesPerSecond) override { return m_to.Prepare(cineFramesPerSecond); }
+  bool Open(int32_t width, int32_t height, int32_t frames, int32_t framesPerSecond, int32_t a, int32_t b,
+            const HFourCC& code) override {
+    return m_to.Open(width, height, frames, framesPerSecond, a, b, code);
+  }
+  bool WriteFrame(const HImage& image) override {
+    if (!m_paint || !image.GetPixels()) return m_to.WriteFrame(image);
+    HImage painted(image);
+    m_paint(painted.GetPixels(), painted.GetWidth(), painted.GetHeight());
+    return m_to.WriteFrame(painted);
+  }
+  bool Finish() override { return m_to.Finish(); }
+  int32_t GetError() const override { return m_to.GetError(); }
+
+ private:
+  HStorageExport& m_to;
+  const HClipFramePainter& m_paint;
+};
+
 // The clip of a saved cine: its save area, frame by frame as the review
 // draws it, through the cine export.
-bool WriteClipOnScreen(const std::string& source, const std::string& target) {
+bool WriteClipOnScreen(const std::string& source, const std::string& target, const HClipFramePainter& paint) {
   HRect area;
   if (!HSysFileHandler::ReadCoverPictureArea(source.c_str(), area) || area.right <= area.left ||
       area.bottom <= area.top)
@@ -66,25 +90,28 @@ bool WriteClipOnScreen(const std::string& source, const std::string& target) {
   return WithReviewedCine(source, [&](HCinePlayer&) {
     HImageCapture capture(nullptr, &area);
     HAviExport avi(target.c_str());
-    return HCineExporter(&capture, &avi).Run(true, 0);
+    HPaintedFramesExport painted(avi, paint);
+    return HCineExporter(&capture, &painted).Run(true, 0);
   });
 }
 
 // The send's worker waits while the application thread writes the clip.
 class HClipWriteRequest : public HTaskMessage {
  public:
-  HClipWriteRequest(const std::string& source, const std::string& target) : m_source(source), m_target(target) {}
-  void Execute() override { written = WriteClipOnScreen(m_source, m_target); }
+  HClipWriteRequest(const std::string& source, const std::string& target, const HClipFramePainter& paint)
+      : m_source(source), m_target(target), m_paint(paint) {}
+  void Execute() override { written = WriteClipOnScreen(m_source, m_target, m_paint); }
   bool written = false;
 
  private:
   const std::string& m_source;
   const std::string& m_target;
+  const HClipFramePainter& m_paint;
 };
 
-bool WriteClipForSend(const std::string& source, const std::string& target) {
-  if (IsApplicationThread()) return WriteClipOnScreen(source, target);
-  HClipWriteRequest request(source, target);
+bool WriteClipForSend(const std::string& source, const std::string& target, const HClipFramePainter& paint) {
+  if (IsApplicationThread()) return WriteClipOnScreen(source, target, paint);
+  HClipWriteRequest request(source, target, paint);
   return HTaskMsgManager::Submit(&request, true) && request.GetOutcome() == HTaskMessage::OUTCOME_DONE &&
          request.written;
 }

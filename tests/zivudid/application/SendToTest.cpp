@@ -341,6 +341,20 @@ class SendTo : public AppFixture {
   HThumbCtrl* thumbs = nullptr;
 };
 
+// White pixels of the overlay block's first line band where the cover is
+// dark: rgb is a picture of the cover's size, RGB rows top first.
+int32_t BlockOverDarkCover(const char* rgbBytes, const HDIB& cover) {
+  int32_t written = 0;
+  for (int32_t y = kPictureOverlayMargin; y < kPictureOverlayMargin + 12; ++y)
+    for (int32_t x = kPictureOverlayMargin; x < std::min(300, cover.GetWidth()); ++x) {
+      const size_t at = static_cast<size_t>(y) * cover.GetWidth() + x;
+      const auto* rgb = reinterpret_cast<const uint8_t*>(rgbBytes + at * 3);
+      const uint8_t* bgr = cover.GetBits() + at * 3;
+      written += std::min({rgb[0], rgb[1], rgb[2]}) >= 200 && std::max({bgr[0], bgr[1], bgr[2]}) < 100;
+    }
+  return written;
+}
+
 TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
   ASSERT_NE(thumbs, nullptr);
   SaveTwoStills();
@@ -368,15 +382,7 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
     // The overlay block's first line (the exam's information) is written
     // into the picture's top-left corner: white where the cover is dark.
     const size_t pixels = ppm.out.size() - static_cast<size_t>(cover.GetWidth()) * cover.GetHeight() * 3;
-    int32_t written = 0;
-    for (int32_t y = kPictureOverlayMargin; y < kPictureOverlayMargin + 12; ++y)
-      for (int32_t x = kPictureOverlayMargin; x < 300; ++x) {
-        const size_t at = static_cast<size_t>(y) * cover.GetWidth() + x;
-        const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.out.data() + pixels + at * 3);
-        const uint8_t* bgr = cover.GetBits() + at * 3;
-        written += std::min({rgb[0], rgb[1], rgb[2]}) >= 200 && std::max({bgr[0], bgr[1], bgr[2]}) < 100;
-      }
-    EXPECT_GT(written, 20);
+    EXPECT_GT(BlockOverDarkCover(ppm.out.data() + pixels, cover), 20);
   }
   // The choice stays for the next Send To.
   std::string db;
@@ -992,6 +998,19 @@ TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
   const ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", files[0], "-f", "null", "-"}, "", {}, true);
   EXPECT_EQ(decode.status, 0);
   EXPECT_EQ(decode.out, "");
+  // The overlay block's first line is on the first and on the last frame:
+  // white where the cine's cover is dark.
+  HDIB cover;
+  HDibPixelHolder holder;
+  ASSERT_TRUE(HSysFileHandler::ReadCoverPicture(source.c_str(), cover, holder, 0));
+  const ProgramResult frames =
+      RunProgram({"ffmpeg", "-v", "error", "-i", files[0], "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  const size_t frameBytes = static_cast<size_t>(cover.GetWidth()) * cover.GetHeight() * 3;
+  ASSERT_EQ(frames.status, 0);
+  ASSERT_GE(frames.out.size(), 2 * frameBytes);
+  ASSERT_EQ(frames.out.size() % frameBytes, 0u);
+  for (size_t first : {size_t{0}, frames.out.size() - frameBytes})
+    EXPECT_GT(BlockOverDarkCover(frames.out.data() + first, cover), 20) << "frame at byte " << first;
 }
 
 // With DICOM as the saved format (the dialog's disk options stay hidden, so

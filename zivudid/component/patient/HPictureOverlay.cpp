@@ -60,18 +60,10 @@ int32_t PictureOverlayLinePitch(HPictureOverlayFont& font) {
   return font.IsEmpty() ? 0 : font.GetLineHeight() + kPictureOverlayLineGap;
 }
 
-int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPictureOverlayFont& font) {
-  const int32_t depth = picture.GetBitCount() / 8, width = picture.GetWidth(), height = picture.GetHeight();
-  uint8_t* bits = picture.GetBits();
-  if (lines.empty() || font.IsEmpty() || !bits || (depth != 3 && depth != 4) || width < 1 || height < 1) return 0;
-  // The painter draws into screen pixels: the picture goes there and back.
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint32_t> pixels(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = bits + i * static_cast<size_t>(depth);
-    pixels[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-  }
-  HGRamDevice device(pixels.data(), width, nullptr);
+int32_t DrawPictureOverlay(uint32_t* pixels, int32_t width, int32_t height, const std::vector<std::string>& lines,
+                           HPictureOverlayFont& font) {
+  if (lines.empty() || font.IsEmpty() || !pixels || width < 1 || height < 1) return 0;
+  HGRamDevice device(pixels, width, nullptr);
   const HRegion clip(HRect(0, 0, width, height));
   HPainter painter(&device, nullptr, &clip, 0, 0);
   painter.SetFont(&font);
@@ -87,6 +79,21 @@ int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines,
     painter.DrawText(kPictureOverlayMargin, top, line.c_str(), length);
     ++drawn;
   }
+  return drawn;
+}
+
+int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPictureOverlayFont& font) {
+  const int32_t depth = picture.GetBitCount() / 8, width = picture.GetWidth(), height = picture.GetHeight();
+  uint8_t* bits = picture.GetBits();
+  if (lines.empty() || font.IsEmpty() || !bits || (depth != 3 && depth != 4) || width < 1 || height < 1) return 0;
+  // The painter draws into screen pixels: the picture goes there and back.
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<uint32_t> pixels(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = bits + i * static_cast<size_t>(depth);
+    pixels[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+  }
+  const int32_t drawn = DrawPictureOverlay(pixels.data(), width, height, lines, font);
   for (size_t i = 0; i < count; ++i) {
     uint8_t* p = bits + i * static_cast<size_t>(depth);
     p[0] = static_cast<uint8_t>(pixels[i]);

@@ -68,3 +68,7 @@ int32_t PictureOverlayLinePitch(HPictureOverlayFont& font);
 // are left out. Returns how many lines were drawn: none in an empty font,
 // without pixels, or for another depth. Any thread.
 int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPictureOverlayFont& font);
+// The same onto screen pixels (0x00RRGGBB, rows top first without gaps), as
+// a clip's frames are: each frame carries the block.
+int32_t DrawPictureOverlay(uint32_t* pixels, int32_t width, int32_t height, const std::vector<std::string>& lines,
+                           HPictureOverlayFont& font);

@@ -344,23 +344,8 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     if (code != 0) error = SendConvertErrorText(code);
     return code == 0;
   }
-  if (from == SEND_TYPE_MFR && to == SEND_TYPE_AVI) {
-    // The clip is written under a temporary name and put in place whole.
-    const HSendToClipWriter clip = g_clipWriter.load();
-    const std::string temporary = destination + ".PART";
-    HFsObj fs;
-    if (!clip) {
-      error = kNotAvailable;
-      return false;
-    }
-    if (!clip(source, temporary) || !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
-      fs.DeleteFile(temporary.c_str());
-      error = SendConvertErrorText(11);
-      return false;
-    }
-    return true;
-  }
-  if (!PictureWriter(to) || from == SEND_TYPE_MFR) {
+  const bool clip = from == SEND_TYPE_MFR && to == SEND_TYPE_AVI;
+  if (clip ? !g_clipWriter.load() : (!PictureWriter(to) || from == SEND_TYPE_MFR)) {
     error = kNotAvailable;
     return false;
   }
@@ -396,10 +381,45 @@ int32_t ConvertPictureToPicture(const std::string& source, const std::string& ta
   return 0;
 }
 
+namespace {
+// When the own file was saved; invalid when it does not say.
+HDateTime SavedAt(const HOwnFileInfo& info) {
+  const HOwnFileDate& d = info.date;
+  if (info.hasDate && HDate::IsValidYMD(d.year, d.month, d.day) && HTime::IsValidHMS(d.hour, d.minute, d.second, 0))
+    return HDateTime(HDate::HDateYMD(d.year, d.month, d.day), HTime::HTimeHMS(d.hour, d.minute, d.second, 0));
+  return HDateTime();
+}
+
+// An own cine as an AVI clip, written under a temporary name and put in
+// place whole, the overlay block on each of its frames.
+int32_t ConvertOwnClipToAvi(const std::string& source, const std::string& target,
+                            const HPictureConversion& conversion) {
+  const HSendToClipWriter clip = g_clipWriter.load();
+  if (!clip) return 12;
+  HOwnFileInfo info;
+  if (!HOwnFile::Load(source.c_str(), info) || info.kind != HOwnFile::kMultiFrameKind) return 10;
+  const std::vector<std::string> lines = PictureOverlayLines(conversion.texts, conversion.dateFormat, SavedAt(info));
+  HPictureOverlayFont* font = conversion.font.get();
+  const HClipFramePainter paint = [&](uint32_t* pixels, int32_t width, int32_t height) {
+    if (font) DrawPictureOverlay(pixels, width, height, lines, *font);
+  };
+  const std::string temporary = target + ".PART";
+  HFsObj fs;
+  if (!clip(source, temporary, paint) || !fs.ReplaceFile(temporary.c_str(), target.c_str())) {
+    fs.DeleteFile(temporary.c_str());
+    return 11;
+  }
+  return 0;
+}
+}  // namespace
+
 int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
                                 const HPictureConversion& conversion) {
+  const int32_t from = GetFileTypeByExtension(source.c_str());
+  if (from == SEND_TYPE_MFR && GetFileTypeByExtension(target.c_str()) == SEND_TYPE_AVI)
+    return ConvertOwnClipToAvi(source, target, conversion);
   std::unique_ptr<HPhotoFile> writer = PictureWriter(GetFileTypeByExtension(target.c_str()));
-  if (!writer || GetFileTypeByExtension(source.c_str()) != SEND_TYPE_SFR) return 12;
+  if (!writer || from != SEND_TYPE_SFR) return 12;
   // Own pictures go out as their cover picture with the overlay block; the
   // writer replaces the target only once the whole file is written.
   HOwnFileInfo info;
@@ -409,12 +429,9 @@ int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& ta
   if (!HOwnFile::Load(source.c_str(), info) || info.kind != HOwnFile::kSingleFrameKind ||
       !face.FillPicture(info, picture, holder, 0))
     return 10;
-  const HOwnFileDate& d = info.date;
-  HDateTime saved;
-  if (info.hasDate && HDate::IsValidYMD(d.year, d.month, d.day) && HTime::IsValidHMS(d.hour, d.minute, d.second, 0))
-    saved = HDateTime(HDate::HDateYMD(d.year, d.month, d.day), HTime::HTimeHMS(d.hour, d.minute, d.second, 0));
   if (conversion.font)
-    DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, saved), *conversion.font);
+    DrawPictureOverlay(picture, PictureOverlayLines(conversion.texts, conversion.dateFormat, SavedAt(info)),
+                       *conversion.font);
   if (!writer->SetDib(picture) || !writer->Save(target.c_str())) {
     HFsObj().DeleteFile(target.c_str());
     return 11;

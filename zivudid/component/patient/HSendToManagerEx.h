@@ -183,10 +183,12 @@ struct HPictureConversion {
   std::shared_ptr<HPictureOverlayFont> font;  // none: no block
 };
 // Writes the cover picture of an own still (.SFR) as the target's picture
-// type, with the overlay block of the texts and the file's saving time in
-// its top-left corner (HPictureOverlay.h), the target replaced only once
-// the whole file is written: 0, or 10 (the cover cannot be read), 11 (not
-// written), 12 (no own still, or no picture type).
+// type, or an own cine (.MFR) as an AVI clip through the installed clip
+// writer, with the overlay block of the texts and the file's saving time in
+// the top-left corner of the picture or of every frame (HPictureOverlay.h),
+// the target replaced only once the whole file is written: 0, or 10 (the
+// file cannot be read), 11 (not written), 12 (no own still or cine, no
+// picture type, or no clip writer).
 int32_t ConvertOwnFileToPicture(const std::string& source, const std::string& target,
                                 const HPictureConversion& conversion);
 
@@ -198,11 +200,15 @@ int32_t ConvertPictureToPicture(const std::string& source, const std::string& ta
 const char* SendCopyErrorText(int32_t code);
 const char* SendConvertErrorText(int32_t code);
 
+// Draws onto one frame of a clip before it is written: screen pixels
+// (0x00RRGGBB), rows top first without gaps.
+using HClipFramePainter = std::function<void(uint32_t* pixels, int32_t width, int32_t height)>;
 // Writes an own multi-frame file as an AVI clip at the target path, as the
-// program shows the cine; false when it cannot. The application installs
-// it (it replays the cine on the screen); without one, clips are not
-// converted. Called on the send's worker thread.
-using HSendToClipWriter = bool (*)(const std::string& source, const std::string& target);
+// program shows the cine, each frame through the painter; false when it
+// cannot. The application installs it (it replays the cine on the screen);
+// without one, clips are not converted. Called on the send's worker thread.
+using HSendToClipWriter = bool (*)(const std::string& source, const std::string& target,
+                                   const HClipFramePainter& paint);
 void SetSendToClipWriter(HSendToClipWriter writer);
 
 // One exam's part of a send to a folder.

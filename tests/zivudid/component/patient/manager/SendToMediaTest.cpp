@@ -28,6 +28,8 @@
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HPictureOverlay.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HGridFontManager.h"
@@ -105,15 +107,22 @@ TEST(PictureOverlay, TheBlockListsItsTextsThenTheSavingsDateInTheChosenFormat) {
 // corner, a line for each text its switches give and one for the date;
 // with every switch off and no owner the picture is its cover unchanged.
 // PIL counts white pixels line by line, and outside the block.
-TEST_F(PatientTest, AConvertedStillCarriesTheOverlayBlockItsSwitchesGive) {
-  HGridFontManager& grid = HGridFontManager::Instance();
-  grid.GetLibrary()[{"GRID_ENGLISH", "", 14, true, false, true}] = "";
+// The grid font bound as the widgets' default while it lives: the overlay
+// block draws with it.
+struct DefaultGridFont {
+  DefaultGridFont() {
+    HGridFontManager& grid = HGridFontManager::Instance();
+    grid.GetLibrary()[{"GRID_ENGLISH", "", 14, true, false, true}] = "";
+    EXPECT_TRUE(grid.LoadFont(HFontConfig::NarrowDefault(), &font));
+    HWidget::SetDefaultFont(&font);
+  }
+  ~DefaultGridFont() { HWidget::SetDefaultFont(nullptr); }
   HFontDescriptor font;
-  ASSERT_TRUE(grid.LoadFont(HFontConfig::NarrowDefault(), &font));
-  HWidget::SetDefaultFont(&font);
-  struct Restore {
-    ~Restore() { HWidget::SetDefaultFont(nullptr); }
-  } restore;
+};
+
+TEST_F(PatientTest, AConvertedStillCarriesTheOverlayBlockItsSwitchesGive) {
+  const DefaultGridFont font;
+  ASSERT_TRUE(font.font.IsBound());
   const int32_t pitch = PictureOverlayLinePitch(*HPictureOverlayFont::Snapshot());
   ASSERT_GT(pitch, kPictureOverlayLineGap);
   const std::vector<uint32_t> screen(180 * 112, 0x00303030);
@@ -158,6 +167,90 @@ TEST_F(PatientTest, AConvertedStillCarriesTheOverlayBlockItsSwitchesGive) {
          "print(*[int(b > 0) for b in bands], white(0, 0, w, m) + white(0, m, m, h) + white(m, m + 6 * p, w, h))",
          root.Host(row.target), std::to_string(kPictureOverlayMargin), std::to_string(pitch)});
     EXPECT_EQ(read.out, std::string(row.bands) + "\n");
+  }
+}
+
+// A clip writer of the test's own: a few dark frames of the cover's size,
+// each through the painter, that ffmpeg writes losslessly as an AVI file.
+bool WriteDarkClip(const std::string& source, const std::string& target, const HClipFramePainter& paint) {
+  constexpr int32_t kFrames = 3;
+  HDIB cover;
+  HDibPixelHolder holder;
+  std::string to;
+  if (!HSysFileHandler::ReadCoverPicture(source.c_str(), cover, holder, 0) || !HHostPath::ToHost(target, to))
+    return false;
+  const int32_t w = cover.GetWidth(), h = cover.GetHeight();
+  std::string raw;
+  for (int32_t f = 0; f < kFrames; ++f) {
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h), 0x00202020u + 0x00101010u * f);
+    paint(frame.data(), w, h);
+    raw.append(reinterpret_cast<const char*>(frame.data()), frame.size() * sizeof(uint32_t));
+  }
+  const std::string rawPath = to + ".raw";
+  std::ofstream(rawPath, std::ios::binary) << raw;
+  const ProgramResult made =
+      RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
+                  std::to_string(w) + "x" + std::to_string(h), "-i", rawPath, "-c:v", "ffv1", "-f", "avi", to});
+  std::filesystem::remove(rawPath);
+  return made.status == 0;
+}
+
+// A cine sent as an AVI clip carries the block on every frame, as a still
+// does, by the same switches; with every switch off and no owner its frames
+// are as the writer made them. ffmpeg reads the first and the last frame.
+TEST_F(PatientTest, AConvertedClipCarriesTheOverlayBlockOnEveryFrame) {
+  if (RunProgram({"ffmpeg", "-version"}).status != 0) GTEST_SKIP() << "no ffmpeg";
+  const DefaultGridFont font;
+  ASSERT_TRUE(font.font.IsBound());
+  constexpr int32_t kWidth = 180, kHeight = 112;
+  const std::vector<uint32_t> screen(kWidth * kHeight, 0x00303030);
+  WriteOwnFile(root, "D:\\IN\\C.MFR", {2026, 12, 31, 9, 30, 0}, "MFR", screen.data(), kWidth, kHeight);
+  std::filesystem::create_directories(root.Host("D:\\OUT"));
+  HPatientRecord record = Patient("VET-3", "Kit");
+  HPictureOverlayOptions all;
+  all.showFreeText = true;
+  all.freeText = "Left kidney";
+  HPictureOverlayOptions none;
+  none.info = {false, false, false, false, false};
+  const struct {
+    const char* target;
+    const HPictureOverlayOptions& options;
+    const char* host;
+    bool block;
+  } rows[] = {{"D:\\OUT\\ALL.AVI", all, "Ann", true}, {"D:\\OUT\\NONE.AVI", none, "", false}};
+  {
+    int32_t error = -1;
+    EXPECT_FALSE(GetPatientFileHandler().ConvertToPicture(record, all, "D:\\IN\\C.MFR", rows[0].target, &error));
+    EXPECT_EQ(error, 12) << "no clip writer installed";
+  }
+  SetSendToClipWriter(&WriteDarkClip);
+  struct Remove {
+    ~Remove() { SetSendToClipWriter(nullptr); }
+  } remove;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    record.basic->TAG_AnimalHost = row.host;
+    int32_t error = -1;
+    ASSERT_TRUE(GetPatientFileHandler().ConvertToPicture(record, row.options, "D:\\IN\\C.MFR", row.target, &error))
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(root.Host(row.target) + ".PART"));
+    const ProgramResult frames = RunProgram(
+        {"ffmpeg", "-v", "error", "-i", root.Host(row.target), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const size_t frameBytes = size_t{kWidth} * kHeight * 3;
+    ASSERT_EQ(frames.out.size(), 3 * frameBytes);
+    for (size_t f : {size_t{0}, size_t{2}}) {
+      // White in the first line's band and in the lines below it.
+      int32_t inBlock = 0, below = 0;
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+          const auto* rgb = reinterpret_cast<const uint8_t*>(frames.out.data() + f * frameBytes +
+                                                              (size_t(y) * kWidth + size_t(x)) * 3);
+          const bool white = std::min({rgb[0], rgb[1], rgb[2]}) >= 200;
+          (y < kPictureOverlayMargin + 14 ? inBlock : below) += white && y >= kPictureOverlayMargin;
+        }
+      EXPECT_EQ(inBlock > 20, row.block) << "frame " << f << ": " << inBlock;
+      EXPECT_EQ(below > 0, row.block) << "frame " << f << ": the other lines";
+    }
   }
 }
 
