@@ -5,14 +5,12 @@
 // archive.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/HDateTime.h"
-
-#include <memory>
-
 #include "zivudid/framework/simulator/HPainter.h"
 
 class HDIB;
