@@ -433,7 +433,7 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       // grey-map and tint keys to its pseudo colour.
       if (HBeGeomTransPara::Takes(query->mailId)) {
         m_geomTrans->OnMail(mail);
-      } else if (HBPseudoColor::Takes(query->mailId)) {
+      } else if (m_pseudoColor->Takes(query->mailId)) {
         HChiefChangeScope batch;
         m_pseudoColor->OnMail(mail);
       }
