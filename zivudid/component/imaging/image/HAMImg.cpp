@@ -10,7 +10,6 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
-#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -510,11 +509,7 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
 
 void HAMImg::ApplyStripMap() {
   const HAMDispParaFields& d = m_dispRec;
-  uint8_t effective[HGrayMapCompute::kEntries];
-  HGrayMapCompute::EffectiveMap(d.grayCurve, d.grayFirst, d.graySecond, effective);
-  uint32_t tint[HGrayMapCompute::kEntries];
-  const bool tinted = d.pseudoColorOn != 0 && m_pseudoColor->TintTable(tint);
-  std::array<uint32_t, HGrayMapCompute::kEntries> map{};
-  for (size_t i = 0; i < map.size(); ++i) map[i] = tinted ? tint[effective[i]] : effective[i] * 0x010101u;
+  const std::array<uint32_t, 256> map =
+      m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
   HDscParamFacade::GetInstance()->SetAmColorMap(map.data());
 }

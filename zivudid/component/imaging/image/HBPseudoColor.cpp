@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 
 // ---------------------------------------------------------------- grey maps
 
@@ -104,6 +105,17 @@ void HPostPseudoColor::ResetToDefault() {
 bool HPostPseudoColor::TintTable(uint32_t* out256) {
   const HSpectrumTints* tints = GetSpectrumTints();
   return m_on && tints && tints->table && tints->table(QueryExamKey(*this), std::max(m_index, 1), out256);
+}
+
+std::array<uint32_t, 256> HPostPseudoColor::DisplayPalette(const uint8_t* curve, int32_t remap, int32_t reject,
+                                                           bool tintOn) {
+  uint8_t effective[HGrayMapCompute::kEntries];
+  HGrayMapCompute::EffectiveMap(curve, remap, reject, effective);
+  uint32_t tint[HGrayMapCompute::kEntries];
+  const bool tinted = tintOn && TintTable(tint);
+  std::array<uint32_t, 256> palette{};
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = tinted ? tint[effective[i]] : effective[i] * 0x010101u;
+  return palette;
 }
 
 void HPostPseudoColor::Report(int32_t note) {

@@ -8,6 +8,7 @@
 // and publish; 4059 to store only), and the image draws its palette from
 // its display record.
 // Application thread only.
+#include <array>
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -68,6 +69,10 @@ class HPostPseudoColor : public HObject {
   void ResetToDefault();
   // The 256 colours of the tint chosen; false when off or there is none.
   bool TintTable(uint32_t* out256);
+  // What each echo level shows: the grey map's curve read through its
+  // remap and reject, then through the tint while the display record has
+  // it on.
+  std::array<uint32_t, 256> DisplayPalette(const uint8_t* curve, int32_t remap, int32_t reject, bool tintOn);
   HPostProcess* GetGrayMaps() const { return m_grayMaps; }
   int32_t GetIndex() const { return m_index; }
   bool IsOn() const { return m_on != 0; }
