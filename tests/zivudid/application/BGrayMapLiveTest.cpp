@@ -3,14 +3,16 @@
 // tissue on the screen brightens with the lifting maps and darkens with the
 // pressing ones; "Colorize Map" tints the picture with the colour-map
 // store's tint maps, and stepped past the last one the picture is grey again;
-// in anatomical M, "Colorize" tints the strip's trace and leaves the B
-// picture beside it grey.
+// the M trace's "Colorize Map" and, in anatomical M, "Colorize" tint their
+// own trace and leave the B picture beside it grey.
 // A click on the gray bar beside the picture steps the map as the key does,
 // the right button back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include <SDL2/SDL_keycode.h>
 
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
@@ -20,6 +22,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -33,7 +36,8 @@ namespace {
 
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
-  static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541;
+  static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541,
+                           kTraceTintFunction = 53362;
   BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -101,6 +105,33 @@ TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
   ASSERT_EQ(Image()->GetDispParaRec().pseudoColorMap, 0);
   const Colour back = Mean();
   EXPECT_DOUBLE_EQ(back.red, back.blue) << "grey again";
+
+  // M/B: the trace's own tint colours the trace as the sweep redraws it,
+  // and round to off it is grey again.
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && HBaseImgParam::GetMCount() > 0; })) << "no M/B";
+  const HImgRect trace = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  const auto traceMean = [&] { return MeanOf(trace.left, trace.top, trace.right, trace.bottom); };
+  ASSERT_TRUE(Eventually([&] { return traceMean().blue > 5.0; })) << "no trace on the screen";
+  auto* m = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  ASSERT_NE(m, nullptr);
+  Press(kTraceTintFunction);
+  ASSERT_EQ(m->GetDispParaRec().pseudoColorOn, 1);
+  Colour warmTrace;
+  EXPECT_TRUE(Eventually([&] {
+    warmTrace = traceMean();
+    return warmTrace.red - warmTrace.blue > 0.3 * warmTrace.red;
+  })) << "trace red " << warmTrace.red << ", blue " << warmTrace.blue;
+  presses = 0;
+  while (m->GetDispParaRec().pseudoColorOn && presses++ < 40) Press(kTraceTintFunction);
+  ASSERT_EQ(m->GetDispParaRec().pseudoColorMap, 0);
+  Colour greyTrace;
+  EXPECT_TRUE(Eventually([&] {
+    greyTrace = traceMean();
+    return greyTrace.red == greyTrace.blue;
+  })) << "trace red " << greyTrace.red << ", blue " << greyTrace.blue;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
 
   // Anatomical M: the strip's own tint colours the trace, swept in anew,
   // and the B picture beside it stays grey.

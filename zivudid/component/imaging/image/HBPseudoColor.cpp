@@ -57,10 +57,10 @@ void HPostProcess::Report(int32_t note) {
 // ---------------------------------------------------------------- tint
 
 HPostPseudoColor::HPostPseudoColor(HObject* image, const HPostProcMode& mode)
-    : HObject(image, mode.tintId), m_mode(mode), m_grayMaps(new HPostProcess(this, mode)) {}
+    : HObject(image, mode.tintId), m_mode(mode), m_grayMaps(mode.blockId ? new HPostProcess(this, mode) : nullptr) {}
 
 bool HPostPseudoColor::Takes(int32_t mailId) const {
-  return mailId == m_mode.indexMail || mailId == m_mode.switchMail || m_grayMaps->Takes(mailId);
+  return mailId == m_mode.indexMail || mailId == m_mode.switchMail || (m_grayMaps && m_grayMaps->Takes(mailId));
 }
 
 int32_t HPostPseudoColor::MaximumIndex() {
@@ -69,7 +69,7 @@ int32_t HPostPseudoColor::MaximumIndex() {
 }
 
 void HPostPseudoColor::OnMail(HMessage& record) {
-  if (m_grayMaps->Takes(record.mailId)) {
+  if (m_grayMaps && m_grayMaps->Takes(record.mailId)) {
     m_grayMaps->OnMail(record);
     return;
   }
@@ -98,7 +98,7 @@ void HPostPseudoColor::ResetToDefault() {
   const intptr_t index = QueryImagePreset(*this, m_mode.indexMail, m_mode.presetKind, found);
   m_index = found ? std::clamp(static_cast<int32_t>(index), 0, MaximumIndex()) : 0;
   m_on = m_index != 0 ? 1 : 0;
-  m_grayMaps->ResetToDefault();
+  if (m_grayMaps) m_grayMaps->ResetToDefault();
   Report(HImgIds::kNoteStoreDispValue);
 }
 

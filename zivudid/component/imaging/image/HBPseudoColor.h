@@ -24,6 +24,9 @@ struct HPostProcMode {
 };
 inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
 inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
+// The M trace's grey maps are its own block (HMGrayMap): its tint has none
+// (block id 0).
+inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
 
 class HPostProcess : public HObject {
  public:
@@ -54,7 +57,7 @@ class HPostProcess : public HObject {
 };
 
 // The tint over an image's grey maps, with the block of those maps below
-// it.
+// it when the image has no block of its own.
 class HPostPseudoColor : public HObject {
  public:
   HPostPseudoColor(HObject* image, const HPostProcMode& mode);
@@ -73,6 +76,7 @@ class HPostPseudoColor : public HObject {
   // remap and reject, then through the tint while the display record has
   // it on.
   std::array<uint32_t, 256> DisplayPalette(const uint8_t* curve, int32_t remap, int32_t reject, bool tintOn);
+  // Null for a tint over its image's own block.
   HPostProcess* GetGrayMaps() const { return m_grayMaps; }
   int32_t GetIndex() const { return m_index; }
   bool IsOn() const { return m_on != 0; }
@@ -93,6 +97,16 @@ class HBPseudoColor : public HPostPseudoColor {
   static constexpr int32_t kSwitchMail = kBPostProcMode.switchMail, kSwitchTarget = kBPostProcMode.switchTarget;
   explicit HBPseudoColor(HObject* image) : HPostPseudoColor(image, kBPostProcMode) {}
   const char* GetClassName() const override { return "HBPseudoColor"; }
+};
+
+// The M trace's tint.
+class HMPseudoColor : public HPostPseudoColor {
+ public:
+  static constexpr int32_t kLocalId = kMPostProcMode.tintId;
+  static constexpr int32_t kIndexMail = kMPostProcMode.indexMail, kIndexTarget = kMPostProcMode.indexTarget;
+  static constexpr int32_t kSwitchMail = kMPostProcMode.switchMail, kSwitchTarget = kMPostProcMode.switchTarget;
+  explicit HMPseudoColor(HObject* image) : HPostPseudoColor(image, kMPostProcMode) {}
+  const char* GetClassName() const override { return "HMPseudoColor"; }
 };
 
 // The anatomical M strip's tint and grey maps. The parameter itself gives

@@ -80,9 +80,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53504, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
-    // The M trace's time marks and grey map, through the M image's link.
+    // The M trace's time marks, grey map and tint, through the M image's
+    // link.
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
+    {53362, "Colorize Map", 3795, 24976, 2245, TOUCH_CELL_CYCLE},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
