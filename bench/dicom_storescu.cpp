@@ -182,7 +182,7 @@ bool SendOurs(uint16_t port) {
   cfg.m_remote.port = port;
   cfg.m_remote.maxPDU = 131072;
   cfg.m_local.maxPDU = 131072;
-  cfg.m_transferSyntaxes = {"1.2.840.10008.1.2.1"};
+  cfg.m_vpLocalTransSyntax = {"1.2.840.10008.1.2.1"};
   cfg.m_defaultTransferSyntax = "1.2.840.10008.1.2.1";
   scu.UseOwnPDUBuffer(131072 + 128);
   scu.SetConfig(&cfg);
@@ -226,7 +226,7 @@ std::string MakeFile() {
     std::snprintf(cfg.m_remote.aeTitle, 17, "%s", "ANY-SCP");
     std::snprintf(cfg.m_local.aeTitle, 17, "%s", "HALSCU");
     cfg.m_remote.port = port;
-    cfg.m_transferSyntaxes = {"1.2.840.10008.1.2.1"};
+    cfg.m_vpLocalTransSyntax = {"1.2.840.10008.1.2.1"};
     scu.UseOwnPDUBuffer(0x4000 + 128);
     scu.SetConfig(&cfg);
     scu.InitAssocParam(&cfg);

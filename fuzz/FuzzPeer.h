@@ -73,7 +73,7 @@ inline void FuzzScuConfig(DcmConfigParam& cfg, std::vector<std::string> syntaxes
   std::snprintf(cfg.m_remote.aeTitle, 17, "%s", "PEER");
   std::snprintf(cfg.m_remote.host, 64, "%s", "127.0.0.1");
   cfg.m_remote.port = 104;
-  cfg.m_transferSyntaxes = std::move(syntaxes);
+  cfg.m_vpLocalTransSyntax = std::move(syntaxes);
   cfg.m_timeout = 1;
   cfg.m_responseWaitSlice = 1;
   cfg.m_local.maxPDU = maxPDU;

@@ -4,6 +4,7 @@
 // parameters and image-area tables, the probe opened and its front end
 // started. Stop undoes it, drive root included.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
@@ -21,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -83,6 +86,23 @@ class SimImaging {
     HFeParamFacade::SetMDynamic(65);
   }
   static constexpr int32_t kDepthGainBlock = 18;
+
+  // What the program does as colour is shown: the box's outline puts the
+  // box where a preset without one of its own does (half the B lines and
+  // half the points, about the middle; a case may ask for other fractions),
+  // and the front end fires its lines and samples its depth. Inside the
+  // caller's change of parameters, after the scan mode.
+  static void PlaceColourBox(float height = 0.5f, float width = 0.5f) {
+    // The box's lines are the B image's displayed lines.
+    const auto lines = static_cast<float>(HFeImgParam::GetInstance().m_Bc.BLineCount);
+    const int32_t box = HCDispLineRange::DefaultBox(0.0f, lines - 1, width);
+    const float first = HCDispLineRange::FirstOf(box), last = HCDispLineRange::LastOf(box);
+    HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(first)), static_cast<int32_t>(std::lround(last)));
+    const HCDispPointRange::Image image{0, HCDDispRange::kDisplayPoints - 1, GetFeParaInfo().DisplayScale, 0.0f};
+    const int32_t points = HCDispPointRange::DefaultBox(image, height, 0.5f);
+    const auto top = static_cast<int16_t>(points & 0xFFFF), bottom = static_cast<int16_t>(points >> 16 & 0xFFFF);
+    HFeParamFacade::SetCDispPointRange(top, bottom);
+  }
 
   std::string previousRoot;
   std::unique_ptr<HSimProbe> sim;

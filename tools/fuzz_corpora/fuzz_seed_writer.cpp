@@ -199,6 +199,7 @@ void Files() {
     Bytes b = ReadHost(folder + "/native" + std::to_string(xfer) + ".dcm");
     Put("dicom_part10", "native" + std::to_string(xfer), b);
     Put("dicom_frames", "native" + std::to_string(xfer), b);
+    Put("dicom_file_parse", "native" + std::to_string(xfer), b);
   }
   const struct {
     const char* name;
@@ -218,6 +219,7 @@ void Files() {
       Bytes b = ReadHost(folder + "/" + name + ".dcm");
       Put("dicom_part10", name, b);
       Put("dicom_frames", name, b);
+      Put("dicom_file_parse", name, b);
     }
 }
 

@@ -118,6 +118,7 @@ def dcmtk_files(out, tmp):
         data = read(path)
         put(out, "dicom_part10", name, data)
         put(out, "dicom_frames", name, data)
+        put(out, "dicom_file_parse", name, data)
     # Data sets without their file header, in the three native syntaxes.
     for name, native, _ in made[:2]:
         for flag in ("+ti", "+te", "+tb"):

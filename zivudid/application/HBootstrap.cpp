@@ -69,7 +69,7 @@ void RegisterSystemDataFiles() {
                                      {kPinYinDictDataId, "CIMDATA_PY_PATH"},
                                      {kWuBiDictDataId, "CIMDATA_WB_PATH"}};
   for (const Entry& e : kFiles)
-    if (const char* path = ConfigValue(e.key)) SystemDataRegistry::Instance().Register(e.id, &CreateFileDataLoader, path);
+    if (const char* path = ConfigValue(e.key)) HSystemDataManager::Instance().Register(e.id, &CreateFileDataLoader, path);
 }
 
 namespace {

@@ -13,7 +13,7 @@
 
 void StartInputMethods(HObject* architecture) {
   if (!FindObjectById(HImeManager::kObjectId)) new HImeManager(architecture);
-  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  HSystemDataManager& registry = HSystemDataManager::Instance();
   SetPinYinDictData(registry.GetData(kPinYinDictDataId), registry.GetSize(kPinYinDictDataId));
   // The edit texts find Chinese words in the same dictionary.
   HVocabularyFinder::SetDictionaryImage(registry.GetData(kPinYinDictDataId), registry.GetSize(kPinYinDictDataId));

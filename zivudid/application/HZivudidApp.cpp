@@ -422,7 +422,7 @@ void HZivudidPlatform::InitPC() {
   RegisterVersionEntries();
   RegisterSystemDataFiles();
   // The System Test rows of the maintenance menu.
-  new HSelfTest(this);
+  new HSelfTestKT30(this);
 }
 
 void HZivudidPlatform::InitUltrasound() {

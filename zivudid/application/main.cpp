@@ -24,6 +24,7 @@
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
@@ -276,6 +277,9 @@ int main(int argc, char** argv) {
   });
   HMaintenance::SetMainWindowHook([](bool visible) {
     if (HPresenter* presenter = g_presenter.load()) presenter->RequestHidden(!visible);
+  });
+  SetSystemKeyHook([](bool mask) {
+    if (HPresenter* presenter = g_presenter.load()) presenter->RequestKeyboardGrab(mask);
   });
 
   if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback)) return StartFailed("InitTimer Failed.");

@@ -267,7 +267,7 @@ class AppFixture : public ::testing::Test {
     // the shipped drive C otherwise stayed for the tests after it.
     HLayoutInfoFile::Instance().Clear();
     HVersionItemManager::Instance().Clear();
-    SystemDataRegistry::Instance().Clear();
+    HSystemDataManager::Instance().Clear();
     InstallCommonTimer(nullptr);
     ResetInputRing();
     ResetInputQueues();

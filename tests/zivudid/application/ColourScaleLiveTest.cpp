@@ -1,6 +1,7 @@
 // B with colour flow in the whole running program on the simulated convex
 // probe: colour starts at the medium-flow state's scale, so that its frames
-// come at a usable rate; the colour bar's end labels are the velocities of
+// come at a usable rate, and the screen shows them at the rate the front end
+// states; the colour bar's end labels are the velocities of
 // the pulse rate and transmit frequency the front end scans colour with (as
 // Python computes them from those two), and follow the scale knob. The
 // power key shows the flow's power through a one-sided map, on the screen
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -254,21 +256,46 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
 TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   EnterColour();
   EXPECT_GT(GetFeParaInfo().C_Scale_Level, 0) << "the scale of the blood-flow state, not the slowest";
-  // The rate the front end scans colour at, from the sequence it was given
-  // (a loaded machine shows fewer pictures than that, so the pictures shown
-  // only have to keep coming).
+  // The rate the front end states is the one its sequence scans at: the
+  // probe's own count of the pulse periods a frame takes.
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
   RunFor(1000);
   const HSimProbe::SequenceTiming timing = probe->Timing();
   ASSERT_GT(timing.FramePeriodUs(), 0.0) << "the sequence completes no frame";
-  EXPECT_GE(1e6 / timing.FramePeriodUs(), 8.0) << timing.FramePeriodUs() << " us a frame";
-  const int64_t before = Rendered();
+  const double stated = GetFeParaInfo().FrameRate;
+  EXPECT_NEAR(stated, 1e6 / timing.FramePeriodUs(), 0.1 * stated) << timing.FramePeriodUs() << " us a frame";
+  // The screen shows every frame the front end makes: the distinct pictures
+  // over the window come at the stated rate, within a tenth (what the box's
+  // width, the pulse rate and the ensemble give, not a fixed figure), and
+  // never fewer than a few a second.
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  auto picture = [&] {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    std::vector<uint32_t> shown;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      shown.insert(shown.end(), layer.begin() + y * width + rect.left, layer.begin() + y * width + rect.right);
+    return shown;
+  };
+  std::vector<uint32_t> last = picture();
+  int64_t distinct = 0;
   const auto start = std::chrono::steady_clock::now();
-  RunFor(5000);
+  for (int64_t seen = Rendered(); std::chrono::steady_clock::now() - start < std::chrono::seconds(5);) {
+    Pump();
+    if (Rendered() == seen) continue;
+    seen = Rendered();
+    std::vector<uint32_t> now = picture();
+    if (now != last) ++distinct, last = std::move(now);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const int64_t frames = Rendered() - before;
-  EXPECT_GE(frames, 5) << frames << " pictures in " << seconds << " s";
+  const double shown = static_cast<double>(distinct) / seconds;
+  EXPECT_GT(shown, 3.0) << distinct << " pictures in " << seconds << " s";
+  EXPECT_NEAR(shown, stated, 0.1 * stated) << distinct << " pictures in " << seconds << " s";
 }
 
 // The colour word the board converts colour data by: bit 4 the power type.

@@ -316,7 +316,7 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
   HVersionItemManager::Instance().Clear();
-  SystemDataRegistry::Instance().Clear();
+  HSystemDataManager::Instance().Clear();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
 
@@ -335,10 +335,10 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   EXPECT_EQ(versions.GetVersion(61686), "?");
   EXPECT_EQ(versions.GetName(61681), nullptr);  // configured empty
   EXPECT_EQ(versions.GetName(61682), nullptr);  // not configured
-  EXPECT_NE(SystemDataRegistry::Instance().GetSize(61466), -1);
-  EXPECT_EQ(SystemDataRegistry::Instance().GetSize(61464), -1);
+  EXPECT_NE(HSystemDataManager::Instance().GetSize(61466), -1);
+  EXPECT_EQ(HSystemDataManager::Instance().GetSize(61464), -1);
   HVersionItemManager::Instance().Clear();
-  SystemDataRegistry::Instance().Clear();
+  HSystemDataManager::Instance().Clear();
   HEnvironmentConfig::Instance().Reset();
 }
 

@@ -360,7 +360,7 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   shellKey();
   ASSERT_TRUE(Eventually([&] { return engineer.done == 4 && !shell->IsRunning(); }, 90));
   EXPECT_EQ(shell->GetConsole(), nullptr);
-  EXPECT_NE(afterHelp.find("help read write"), std::string::npos) << afterHelp;
+  EXPECT_NE(afterHelp.find("help scan read write"), std::string::npos) << afterHelp;
   EXPECT_NE(afterHelp.find("More detailed command help see also\nhelp <command>"), std::string::npos) << afterHelp;
   EXPECT_NE(afterBatch.find("iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>\nInvalid command."),
             std::string::npos)

@@ -24,9 +24,9 @@ constexpr uint16_t kGenQuery = 9;
 constexpr uint16_t kGenAnyImage = 10, kGenBImage = 0;
 constexpr uint16_t kGenVolumeAvailable = 24;
 // Image-side objects that answer for an image's probe.
-constexpr int32_t kGenMTransmitter = 3795, kGenCwTransmitter = 3812, kGenAmTransmitter = 3884;
+constexpr int32_t kGenMTransmitter = M_TRANSMITTER_ID, kGenCwTransmitter = CW_TRANSMITTER_ID, kGenAmTransmitter = 3884;
 constexpr int32_t kGenVolumeRenderImage = VolumeRenderMail::kRenderImageId, kGenWideViewImage = 3745;
-constexpr int32_t kGenWideViewCapture = 3838, kGenCapturing = 25084;
+constexpr int32_t kGenWideViewCapture = WIDE_VIEW_CAPTURE_ID, kGenCapturing = WIDE_VIEW_MAIL_CAPTURING;
 constexpr int32_t kGenBiopsyGuide = 25265;
 
 int32_t GenAsk(int32_t receiver, int32_t mail, uint16_t param = 0, intptr_t data = 0) {
@@ -109,23 +109,20 @@ int32_t HKPMGenerator::GetProbeTypeBits(int32_t page) const {
   }
 }
 
-namespace {
-HItemSet GenStoredLayout(int32_t page, int32_t probeTypeBits, int32_t freezeBit) {
+void HKPMGenerator::LoadLayout(HKPMLayoutEntry& entry, int32_t page) const {
   HContextItemsInfo layout;
   layout.context = page;
   HObject asker;
   asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&layout));
-  const HItemSet* set = layout.GetItemSet(probeTypeBits, freezeBit);
-  return set ? *set : HItemSet{};
-}
-}  // namespace
-
-std::vector<int32_t> HKPMGenerator::LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const {
-  return GenStoredLayout(page, probeTypeBits, freezeBit).softKeyIds;
-}
-
-std::vector<int32_t> HKPMGenerator::LoadMenuIds(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const {
-  return GenStoredLayout(page, probeTypeBits, freezeBit).menuIds;
+  // Plain equality: a stored entry for every probe type answers only a
+  // request for every probe type.
+  const HItemSet* set = layout.GetItemSet(entry.probeTypeBits, entry.freezeBits);
+  if (!set) return;
+  entry.menuIds = set->menuIds;
+  entry.softKeyIds = set->softKeyIds;
+  entry.touchCells.clear();
+  for (const HTouchSlotPreset& slot : set->touchItems)
+    entry.touchCells.push_back({slot.funcId, slot.kind, slot.option, slot.width, slot.height});
 }
 
 int32_t HKPMGenerator::ResolveFuncId(int32_t funcId) const {
@@ -204,11 +201,19 @@ HKPMGenerator::Situation HKPMGenerator::SituationOf(int32_t menuKind) const {
   return s;
 }
 
+HKPMLayoutEntry HKPMGenerator::Layout(const Situation& s) const {
+  HKPMLayoutEntry entry;
+  entry.probeTypeBits = s.probeBits;
+  entry.freezeBits = s.freezeBit;
+  LoadLayout(entry, s.page);
+  return entry;
+}
+
 int32_t HKPMGenerator::Fill(int32_t menuKind, HMultiButtonPackageSpec* package) const {
   const Situation s = SituationOf(menuKind);
   m_lastPage = s.page;
   m_lastProbeBits = s.probeBits;
-  for (int32_t id : LoadSoftKeys(s.page, s.probeBits, s.freezeBit)) AddSoftKey(id, s.page, package);
+  for (int32_t id : Layout(s).softKeyIds) AddSoftKey(id, s.page, package);
   return s.freezeBit;
 }
 
@@ -235,6 +240,6 @@ void HKPMGenerator::AddMenuRow(int32_t funcId, int32_t page, HMenuElemPackageSpe
 int32_t HKPMGenerator::FillMenu(int32_t menuKind, HMenuElemPackageSpec* menu) const {
   const Situation s = SituationOf(menuKind);
   if (s.page < 0) return s.freezeBit;
-  for (int32_t id : LoadMenuIds(s.page, s.probeBits, s.freezeBit)) AddMenuRow(id, s.page, menu);
+  for (int32_t id : Layout(s).menuIds) AddMenuRow(id, s.page, menu);
   return s.freezeBit;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+struct HKPMLayoutEntry;
 class HMenuElemPackageSpec;
 class HMultiButtonPackageSpec;
 
@@ -22,12 +23,10 @@ class HKPMGenerator {
   void MapMenuKind(int32_t menuKind, int32_t& page, int32_t& freezeBit) const;
   // 1, 2 or 4 for probe types 0, 1 and 2 of the page's image; 0 otherwise.
   int32_t GetProbeTypeBits(int32_t page) const;
-  // The soft-key functions the store keeps for the page, probe type and
-  // state; empty where it keeps none.
-  std::vector<int32_t> LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const;
-  // The menu functions the store keeps for the page, probe type and state,
-  // in menu order; empty where it keeps none.
-  std::vector<int32_t> LoadMenuIds(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const;
+  // Fills the entry with the store's layout of the page for the entry's
+  // probe type and state bits; an entry the store keeps none for stays as
+  // it was.
+  void LoadLayout(HKPMLayoutEntry& entry, int32_t page) const;
   // At most one key spec for the function on the page.
   void AddSoftKey(int32_t funcId, int32_t page, HMultiButtonPackageSpec* package) const;
   // The function a variable function stands for now; the empty key for
@@ -50,6 +49,7 @@ class HKPMGenerator {
     int32_t page = -1, probeBits = 0, freezeBit = 0;
   };
   Situation SituationOf(int32_t menuKind) const;
+  HKPMLayoutEntry Layout(const Situation& s) const;
   mutable int32_t m_lastPage = -1;
   mutable int32_t m_lastProbeBits = 0;
 };

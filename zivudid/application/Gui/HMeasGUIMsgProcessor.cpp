@@ -203,7 +203,7 @@ void HMeasGUIMsgProcessor::OnMail(HMessage& record) {
         if (index == record.data) record.result = kind;
       return;
     case MEAS_GUI_MAIL_SYSTEM_DATA:
-      record.result = reinterpret_cast<intptr_t>(SystemDataRegistry::Instance().GetData(MEAS_SYSTEM_DATA_ID));
+      record.result = reinterpret_cast<intptr_t>(HSystemDataManager::Instance().GetData(MEAS_SYSTEM_DATA_ID));
       return;
     case MEAS_GUI_MAIL_THUMB_LIST:
       record.result = reinterpret_cast<intptr_t>(new HDBImageList(false));

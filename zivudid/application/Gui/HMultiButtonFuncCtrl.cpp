@@ -43,7 +43,7 @@ HImgSoftKeyBar* BarMakeBar(HObject* parent) { return new HMultiButtonFuncCtrl(pa
 void InstallImgSoftKeyBar() { SetImgSoftKeyBarMaker(&BarMakeBar); }
 
 HMultiButtonFuncCtrl::HMultiButtonFuncCtrl(HObject* parent)
-    : HObject(parent, kObjectId), m_applicant(std::make_unique<HMultiButtonResApplicant>(this)) {}
+    : HObject(parent, kObjectId), applicant(std::make_unique<HMultiButtonResApplicant>(this)) {}
 
 HMultiButtonFuncCtrl::~HMultiButtonFuncCtrl() = default;
 
@@ -76,9 +76,9 @@ void HMultiButtonFuncCtrl::ShowSoftKeys(int32_t menuKind) {
       std::find_if(std::begin(kBarKinds), std::end(kBarKinds), [menuKind](const BarKindRow& r) { return r.kind == menuKind; });
   if (row == std::end(kBarKinds)) return;
   HMultiButtonPackageSpec package;
-  const int32_t state = HKPMGenerator::GetInstance().Fill(row->generatorKind, &package);
-  m_stateChanged = state != m_state;
-  m_state = state;
+  const int32_t filled = HKPMGenerator::GetInstance().Fill(row->generatorKind, &package);
+  stateChanged = filled != state;
+  state = filled;
   ShowPackage(row->pageSet, package, row->title);
 }
 
@@ -86,16 +86,16 @@ void HMultiButtonFuncCtrl::ShowPackage(int32_t pageSet, const HMultiButtonPackag
   // The page the bar shows now belongs to the layout being left: a freeze
   // keeps the live page of the menu it leaves (the frozen menu may be
   // another), and within one menu the frozen page too.
-  if (m_stateChanged) {
+  if (stateChanged) {
     const auto shown = static_cast<int32_t>(SendMail(SOFTKEY_BAR_ID, SK_MAIL_CURRENT_FUNCTION, 0, 0));
-    if (m_state == FUNC_STATE_FROZEN) {
-      m_livePageSet = m_lastPageSet;
-      m_livePage = shown;
-    } else if (pageSet == m_lastPageSet) {
-      m_frozenPage = shown;
+    if (state == FUNC_STATE_FROZEN) {
+      livePageSet = lastPageSet;
+      livePage = shown;
+    } else if (pageSet == lastPageSet) {
+      frozenPage = shown;
     }
   } else {
-    m_livePage = m_frozenPage = m_livePageSet = -1;
+    livePage = frozenPage = livePageSet = -1;
   }
   int32_t titles[kMaxTitles] = {};
   int32_t index = 0;
@@ -106,31 +106,31 @@ void HMultiButtonFuncCtrl::ShowPackage(int32_t pageSet, const HMultiButtonPackag
   // A list of the current title alone offers no other mode to switch to:
   // the bar names the mode instead and keeps its rows of keys.
   const bool offersModes = n > 1;
-  if (m_applicant->Query(kBarAnyClaim) == 0) {
+  if (applicant->Query(kBarAnyClaim) == 0) {
     if (offersModes)
-      m_applicant->ApplyWithIds(&package, titles, n, index, 0, kBarPriority);
+      applicant->ApplyWithIds(&package, titles, n, index, 0, kBarPriority);
     else
-      m_applicant->Apply(&package, name, 0, kBarPriority);
+      applicant->Apply(&package, name, 0, kBarPriority);
   } else if (offersModes) {
-    m_applicant->UpdateIds(&package, titles, n, index, 0);
+    applicant->UpdateIds(&package, titles, n, index, 0);
   } else {
-    m_applicant->UpdateName(&package, name, 0);
+    applicant->UpdateName(&package, name, 0);
   }
-  if (m_stateChanged) {
+  if (stateChanged) {
     int32_t back = -1;
-    if (m_state == FUNC_STATE_LIVE && pageSet == m_livePageSet) back = m_livePage;
-    if (m_state == FUNC_STATE_FROZEN && pageSet == m_lastPageSet) back = m_frozenPage;
+    if (state == FUNC_STATE_LIVE && pageSet == livePageSet) back = livePage;
+    if (state == FUNC_STATE_FROZEN && pageSet == lastPageSet) back = frozenPage;
     if (back != -1 && back != SOFTKEY_NO_FUNCTION) SendMail(SOFTKEY_BAR_ID, SK_MAIL_SHOW_KEY, 0, back);
   }
-  m_lastPageSet = pageSet;
+  lastPageSet = pageSet;
 }
 
 void HMultiButtonFuncCtrl::ReleaseBar() {
-  if (m_applicant->Query(kBarAnyClaim) != 0) m_applicant->Release(kBarAnyClaim);
+  if (applicant->Query(kBarAnyClaim) != 0) applicant->Release(kBarAnyClaim);
 }
 
 void HMultiButtonFuncCtrl::RefreshBar() {
-  if (m_applicant->Query(kBarAnyClaim) != 0) m_applicant->ResumeClaim(0);
+  if (applicant->Query(kBarAnyClaim) != 0) applicant->ResumeClaim(0);
 }
 
 void HMultiButtonFuncCtrl::AddMenuRows(int32_t menuKind, HMenuElemPackageSpec& menu) {

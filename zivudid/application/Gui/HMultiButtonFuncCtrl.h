@@ -31,21 +31,21 @@ class HMultiButtonFuncCtrl : public HObject, public HImgSoftKeyBar {
   // The mode titles offered with the title's place among them, at most
   // kMaxTitles, the current title always among them.
   static int32_t BuildTitles(int32_t title, int32_t* out, int32_t& index);
-  int32_t GetLastPageSet() const { return m_lastPageSet; }
-  int32_t GetState() const { return m_state; }
-  int32_t GetLivePage() const { return m_livePage; }
-  int32_t GetFrozenPage() const { return m_frozenPage; }
+  int32_t GetLastPageSet() const { return lastPageSet; }
+  int32_t GetState() const { return state; }
+  int32_t GetLivePage() const { return livePage; }
+  int32_t GetFrozenPage() const { return frozenPage; }
 
  private:
   void ShowPackage(int32_t pageSet, const HMultiButtonPackageSpec& package, int32_t title);
 
-  std::unique_ptr<HMultiButtonResApplicant> m_applicant;
-  int32_t m_lastPageSet = -1;
-  int32_t m_state = 0;
-  bool m_stateChanged = false;
-  int32_t m_livePage = -1;
-  int32_t m_frozenPage = -1;
-  int32_t m_livePageSet = -1;  // the menu whose live page m_livePage is
+  std::unique_ptr<HMultiButtonResApplicant> applicant;
+  int32_t lastPageSet = -1;
+  int32_t state = 0;
+  bool stateChanged = false;
+  int32_t livePage = -1;
+  int32_t frozenPage = -1;
+  int32_t livePageSet = -1;  // the menu whose live page livePage is
 };
 
 // Installs the maker of the image menu's soft-key holder.

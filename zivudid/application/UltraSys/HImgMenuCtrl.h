@@ -14,13 +14,15 @@
 // Asked for the menu's kind (mail 25216) it names the scan mode's main
 // image, as the gain keys and the key presets read it: B 1, M 2, PW 3, CW 5,
 // colour 7.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 
-struct HDispModeInfo;
 class HCascadingMenuSpec;
 class HImgSoftKeyBar;
 class HMenuResApplicant;
@@ -30,11 +32,61 @@ class HImgMenuCtrl : public HObject {
   static constexpr int32_t kObjectId = IMG_MENU_CTRL_ID;
   static constexpr int32_t kMenuKindMail = 25019;
   static constexpr int32_t kVolumeKind = 27;
-  // Families of display modes, one strategy each.
+  // Families of display modes, one strategy each, in the order they are made.
   enum Family : int32_t {
     kNull, kB, kM, kPw, kCw, kAm, kWideViewCapture, kWideViewReconstruct, kWideViewBrowse, kContrast,
     kVolumePreview, kVolumeRender, kVolumeResetRoi, kFamilies
   };
+
+  // A family's choice of menu. It holds no menu state of its own: it reads
+  // and writes the controller's, and while it is current the controller
+  // hears the parameter changes that can change its choice.
+  class HCtrlStrategy {
+   public:
+    struct Interest {
+      int32_t mail, sender;
+    };
+    HCtrlStrategy(HImgMenuCtrl* owner, Family family) : owner(owner), family(family) {}
+    virtual ~HCtrlStrategy() = default;
+    HCtrlStrategy(const HCtrlStrategy&) = delete;
+    HCtrlStrategy& operator=(const HCtrlStrategy&) = delete;
+    // Subscribes the controller to the strategy's interests; Leave ends them.
+    virtual void Enter();
+    virtual void Leave();
+    void Refresh(const HDispModeRecord& record);
+    // Whether a change to another mode of the family needs a new choice; a
+    // strategy may change the kind itself and answer false.
+    virtual bool NeedsNewMenu(const HDispModeRecord& /*record*/) { return true; }
+    virtual void ShowLiveMenu(const HDispModeRecord& /*record*/) {}
+    virtual void ShowFrozenMenu(const HDispModeRecord& /*record*/) {}
+    bool IsActive() const { return active; }
+    Family GetFamily() const { return family; }
+
+   protected:
+    virtual std::span<const Interest> Interests() const { return {}; }
+    // The keys' states, then the kind, as each live and frozen choice ends.
+    void ShowLive(const HDispModeRecord& record, int32_t kind);
+    void ShowFrozen(const HDispModeRecord& record, int32_t kind);
+    bool active = false;
+    HImgMenuCtrl* owner;
+
+   private:
+    Family family;
+  };
+  class HCtrlStrategy_Null;
+  class HCtrlStrategy_B;
+  class HCtrlStrategy_M;
+  class HCtrlStrategy_Pw;
+  class HCtrlStrategy_Cw;
+  class HCtrlStrategy_AM;
+  class HCtrlStrategy_WideView_Capture;
+  class HCtrlStrategy_WideView_Reconstruct;
+  class HCtrlStrategy_WideView_FrameBrowse;
+  class HCtrlStrategy_Contrast;
+  class HCtrlStrategy_Volume_Preview;
+  class HCtrlStrategy_Volume_Render;
+  class HCtrlStrategy_Volume_ResetRoi;
+
   explicit HImgMenuCtrl(HObject* parent);
   ~HImgMenuCtrl() override;
   const char* GetClassName() const override { return "HImgMenuCtrl"; }
@@ -43,39 +95,40 @@ class HImgMenuCtrl : public HObject {
   static int32_t KindOfScanMode(int32_t scanMode);
   static Family StrategyForMode(int32_t modeId);
 
-  int32_t GetMenuKind() const { return m_menuKind; }
-  Family GetCurrentFamily() const { return m_current; }
-  void ApplyDispMode(const HDispModeInfo& record);
+  int32_t GetMenuKind() const { return menuKind; }
+  Family GetCurrentFamily() const { return current ? current->GetFamily() : kNull; }
+  bool IsPhysioPresent() const { return physioPresent; }
+  void ApplyDispMode(const HDispModeRecord& record);
   void ShowMenuKind(int32_t kind);
   // Claims the system menu with the spec, or gives it its new rows; none
   // gives the menu back.
   void ApplyMenuSpec(std::unique_ptr<HCascadingMenuSpec> spec);
-  const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
-  void UpdateLiveKeys(const HDispModeInfo& record);
-  void UpdateFrozenKeys(const HDispModeInfo& record);
-  void UpdateModeLamps(const HDispModeInfo& record);
+  const HCascadingMenuSpec* GetMenuSpec() const { return menuSpec.get(); }
+  void UpdateLiveKeys(const HDispModeRecord& record);
+  void UpdateFrozenKeys(const HDispModeRecord& record);
+  void UpdateModeLamps(const HDispModeRecord& record);
+  void UpdateAutoCalcLamp();
 
  private:
-  const HDispModeInfo* Record();
-  void Enter(Family family);
-  void Leave(Family family);
-  void Refresh(const HDispModeInfo& record);
-  bool NeedsNewMenu(const HDispModeInfo& record);
-  void ShowLiveMenu(const HDispModeInfo& record);
-  void ShowFrozenMenu(const HDispModeInfo& record);
-  void SelectStrategy(Family family, const HDispModeInfo& record);
+  bool Record(HDispModeRecord& out);
+  HCtrlStrategy* Strategy(Family family) const { return strategies[family].get(); }
+  void SelectStrategy(HCtrlStrategy* strategy, const HDispModeRecord& record);
   void OnMenuKindKey(int32_t kind);
+  void OnPhysioKey();
   void SetEnabled(int32_t funcId, bool enabled);
   void SetLit(int32_t funcId, bool lit);
   // The menu claim's hold again (mail 41, value 0), held or not.
   void RefreshMenu();
+  std::unique_ptr<HCascadingMenuSpec> EmptySpec() const;
 
-  HImgSoftKeyBar* m_softKeys = nullptr;  // a child, made by the installed maker
-  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
-  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;  // the spec last given to the menu
-  int32_t m_menuKind = 0;
-  int32_t m_lastDispMode = -1;
-  bool m_modeChanging = false;
-  bool m_layoutsChanged = false;
-  Family m_current = kNull;
+  std::unique_ptr<HMenuResApplicant> menuApplicant;
+  std::unique_ptr<HCascadingMenuSpec> menuSpec;  // the spec last given to the menu
+  int32_t menuKind = 0;
+  HImgSoftKeyBar* softKeyCtrl = nullptr;  // a child, made by the installed maker
+  int32_t lastDispMode = -1;
+  bool modeChanging = false;
+  bool physioPresent = false;
+  HCtrlStrategy* current = nullptr;
+  std::array<std::unique_ptr<HCtrlStrategy>, kFamilies> strategies;
+  bool layoutsChanged = false;
 };

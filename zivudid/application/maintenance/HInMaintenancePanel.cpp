@@ -5,6 +5,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/UltraSys/probedata/HPodPackage.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -35,25 +36,27 @@ const char* Answer(int32_t mail, intptr_t data) {
 }
 
 struct Widget {
+  enum Kind { BUTTON, LABEL, MULTI_LINE, LIST } kind;
   int32_t id;
-  bool button, multiLine;
   int32_t x, y, width, height;
   const char* text;
   bool shown;
 };
-constexpr Widget kWidgets[] = {
-    {kUpgradeButtonId, true, false, 220, 560, 131, 41, "Upgrade System", false},
-    {0x8001, false, false, 50, 380, 100, 23, "Attention:", true},
-    {0x8002, false, true, 50, 410, 571, 55,
+constexpr Widget kWidgets[HMaintenancePanelLayout::kWidgets] = {
+    {Widget::BUTTON, kUpgradeButtonId, 220, 560, 131, 41, "Upgrade System", false},
+    {Widget::LABEL, 0x8001, 50, 380, 100, 23, "Attention:", true},
+    {Widget::MULTI_LINE, 0x8002, 50, 410, 571, 55,
      "    Copy the upgrading files to your movable Hard Disk. Make sure the upgrading files are in the disk's root "
      "directory.",
      false},
-    {0x8003, false, true, 50, 470, 571, 28,
+    {Widget::MULTI_LINE, 0x8003, 50, 470, 571, 28,
      "  Then,click the \"Upgrade System\" button to finish upgrading system.", false},
-    {0x8004, false, true, 40, 690, 571, 21, "  If you have any questions ,please contact our technical support.", false},
-    {HInMaintenancePanel::kLoadFactoryId, true, false, 430, 560, 131, 41, "Load Factory", true},
-    {0x8007, false, false, 40, 40, 91, 21, "About", true},
-    {0x8008, false, true, 50, 520, 571, 28, "  You can choose to restore the factory settings if necessary.", true},
+    {Widget::MULTI_LINE, 0x8004, 40, 690, 571, 21, "  If you have any questions ,please contact our technical support.",
+     false},
+    {Widget::LIST, HInMaintenancePanel::kListId, 40, 70, 731, 291, nullptr, true},
+    {Widget::BUTTON, HInMaintenancePanel::kLoadFactoryId, 430, 560, 131, 41, "Load Factory", true},
+    {Widget::LABEL, 0x8007, 40, 40, 91, 21, "About", true},
+    {Widget::MULTI_LINE, 0x8008, 50, 520, 571, 28, "  You can choose to restore the factory settings if necessary.", true},
 };
 }  // namespace
 
@@ -72,24 +75,51 @@ std::string HardwareVersionText() {
   return text;
 }
 
-HInMaintenancePanel::HInMaintenancePanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                         int32_t height)
-    : HPanelCtrl(parent, id, x, y, width, height) {
-  CreateChildMailQueue(32);
-  SetWidth(824);
-  SetHeight(738);
-  AddSetupPageGround(this);
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  for (const Widget& w : kWidgets) {
-    HWidget* widget = w.button      ? static_cast<HWidget*>(f->CreateButton(this, w.id, w.x, w.y, w.width, w.height))
-                      : w.multiLine ? static_cast<HWidget*>(f->CreateMultiText(this, w.id, w.x, w.y, w.width, w.height))
-                                    : static_cast<HWidget*>(f->CreateLabel(this, w.id, w.x, w.y, w.width, w.height));
-    widget->SetText(Translate(w.text));
+HMaintenancePanelLayout::HMaintenancePanelLayout() {
+  for (Builder& b : builders) b = &BuildMaintenancePanelLayout;
+}
+
+void BuildMaintenancePanelLayout(HMaintenancePanelLayout& layout) {
+  HInMaintenancePanel* panel = layout.parent;
+  panel->SetWidth(824);
+  panel->SetHeight(738);
+  HCtrlAbstractFactory* f = layout.factory;
+  for (int32_t i = 0; i < HMaintenancePanelLayout::kWidgets; ++i) {
+    const Widget& w = kWidgets[i];
+    HWidget* widget = nullptr;
+    switch (w.kind) {
+      case Widget::BUTTON:
+        widget = f->CreateButton(panel, w.id, w.x, w.y, w.width, w.height);
+        break;
+      case Widget::LABEL:
+        widget = f->CreateLabel(panel, w.id, w.x, w.y, w.width, w.height);
+        break;
+      case Widget::MULTI_LINE:
+        widget = f->CreateMultiText(panel, w.id, w.x, w.y, w.width, w.height);
+        break;
+      case Widget::LIST:
+        widget = f->CreateListView(panel, w.id, w.x, w.y, w.width, w.height);
+        break;
+    }
+    if (w.text) widget->SetText(Translate(w.text));
     // The upgrade button and its instructions stay hidden in this system.
     widget->SetVisibleFlag(w.shown);
     if (w.shown) widget->Show();
+    layout.widgets[i] = widget;
   }
-  m_list = f->CreateListView(this, kListId, 40, 70, 731, 291);
+}
+
+HInMaintenancePanel::HInMaintenancePanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height)
+    : HPanelCtrl(parent, id, x, y, width, height), m_layout(std::make_unique<HMaintenancePanelLayout>()) {
+  CreateChildMailQueue(32);
+  AddSetupPageGround(this);
+  m_layout->factory = GetDialogFactory(0);
+  m_layout->parent = this;
+  const int32_t variant = LayoutVariant();
+  m_layout->variant = variant >= 0 && variant < HMaintenancePanelLayout::kVariants ? variant : 0;
+  m_layout->builders[m_layout->variant](*m_layout);
+  m_list = static_cast<HListView*>(m_layout->widgets[5]);
   m_list->SetViewMode(LV_MODE_DETAILS);
   const int32_t half = (m_list->GetWidth() - 40) / 2;
   const int16_t widths[] = {static_cast<int16_t>(half - 100), static_cast<int16_t>(half + 100)};
@@ -97,11 +127,17 @@ HInMaintenancePanel::HInMaintenancePanel(HObject* parent, int32_t id, int32_t x,
   m_list->SetColumnWidths(2, widths);
   m_list->SetHeaderTitles(2, widths, titles);
   FillVersionList();
-  for (const _SYS_VER_INFO_DATA& row : m_rows) {
-    const char* cells[] = {Translate(row.title), row.value.c_str()};
-    m_list->InsertItem(new HListItem(2, cells), -1);
-  }
+  for (const _SYS_VER_INFO_DATA& row : m_rows) AddListRow(Translate(row.title), row.value.c_str());
   m_list->Show();
+}
+
+void HInMaintenancePanel::AddVersionRow(const char* title, const std::string& value, int32_t kind) {
+  m_rows.push_back({title, value, kind});
+}
+
+void HInMaintenancePanel::AddListRow(const char* title, const char* value) {
+  const char* cells[] = {title, value};
+  m_list->InsertItem(new HListItem(2, cells), -1);
 }
 
 HInMaintenancePanel::~HInMaintenancePanel() { CloseProgress(); }
@@ -112,10 +148,10 @@ void HInMaintenancePanel::FillVersionList() {
   // Nothing sets a secondary product name here: the model name stands for it.
   std::string product = Answer(HMaintConfigServer::MAIL_PRODUCT_NAME, 1);
   if (product.empty()) product = Answer(HMaintConfigServer::MAIL_PRODUCT_NAME, 0);
-  m_rows.push_back({"Product", Translate(product.c_str()), kSysInfoFixedLine});
-  m_rows.push_back({"System-Version", kSystemSoftwareVersion, kSysInfoFixedLine});
-  m_rows.push_back({"HW Version", HardwareVersionText(), kSysInfoFixedLine});
-  m_rows.push_back({"Manufacturer", Translate(Answer(HMaintConfigServer::MAIL_MANUFACTURER, 0)), kSysInfoFixedLine});
+  AddVersionRow("Product", Translate(product.c_str()), kSysInfoFixedLine);
+  AddVersionRow("System-Version", kSystemSoftwareVersion, kSysInfoFixedLine);
+  AddVersionRow("HW Version", HardwareVersionText(), kSysInfoFixedLine);
+  AddVersionRow("Manufacturer", Translate(Answer(HMaintConfigServer::MAIL_MANUFACTURER, 0)), kSysInfoFixedLine);
   m_filled = true;
 }
 

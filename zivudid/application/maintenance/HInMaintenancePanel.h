@@ -11,9 +11,26 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HButton;
+class HCtrlAbstractFactory;
+class HInMaintenancePanel;
 class HListView;
 class HProgressDlg;
 struct PresetProgressCallback;
+
+// The page's widgets as the screen-layout variants build them: every
+// variant has the same builder, which sizes the page and makes the nine
+// widgets in their order (ids 0x8000 to 0x8008).
+struct HMaintenancePanelLayout {
+  static constexpr int32_t kVariants = 17, kWidgets = 9;
+  using Builder = void (*)(HMaintenancePanelLayout&);
+  HMaintenancePanelLayout();
+  Builder builders[kVariants];
+  HCtrlAbstractFactory* factory = nullptr;
+  HInMaintenancePanel* parent = nullptr;
+  HWidget* widgets[kWidgets] = {};
+  int32_t variant = 0;
+};
+void BuildMaintenancePanelLayout(HMaintenancePanelLayout& layout);
 
 class HInMaintenancePanel : public HPanelCtrl {
  public:
@@ -26,6 +43,7 @@ class HInMaintenancePanel : public HPanelCtrl {
   void OnChildMail(HChildMessage& record) override;
 
   HListView* GetList() const { return m_list; }
+  const HMaintenancePanelLayout& GetLayout() const { return *m_layout; }
   const std::vector<_SYS_VER_INFO_DATA>& Rows() const { return m_rows; }
   // Loads the factory presets under a progress bar; true when they loaded.
   bool RestoreFactorySettings();
@@ -35,9 +53,12 @@ class HInMaintenancePanel : public HPanelCtrl {
 
  private:
   void FillVersionList();
+  void AddVersionRow(const char* title, const std::string& value, int32_t kind);
+  void AddListRow(const char* title, const char* value);
   void CloseProgress();
   static void FactoryLoadProgress(int32_t done, int32_t total, intptr_t user);
 
+  std::unique_ptr<HMaintenancePanelLayout> m_layout;
   std::vector<_SYS_VER_INFO_DATA> m_rows;
   bool m_filled = false;
   HListView* m_list = nullptr;

@@ -9,6 +9,9 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 constexpr HLogoGeometry kGeometry[] = {
@@ -155,7 +158,111 @@ HMaintConfigServer::HMaintConfigServer(HObject* parent) : HObject(parent, kId) {
   if (m_resources.Load(HEnvironmentConfig::Instance().GetValue("CONFIG_SCRIPT_FILE_DIR"))) m_resources.LoadLogos();
 }
 
+namespace {
+// A file name of the set: plain, inside the set's folder.
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  return true;
+}
+}  // namespace
+
+bool HMaintResourceManager::VerifyBitmaps() {
+  m_errors.clear();
+  if (!m_config.loaded) return false;
+  const auto check = [&](const std::string& name, int32_t key, int32_t code) {
+    if (!IsPlainName(name) || !CheckBitmapFile((m_sourceFolder + name).c_str(), key)) m_errors.insert(code);
+  };
+  if (m_config.productLogo) check(m_config.productLogoFile, 4, 3);
+  check(m_config.bootLogoFile, 5, 5);
+  check(m_config.probeFile, 7, 7);
+  check(m_config.contrastFile, 10, 9);
+  check(m_config.tissueFile, 11, 10);
+  // The host starts without a boot picture of ours: there is none to check.
+  if (!m_config.smallHospitalFile.empty()) check(m_config.smallHospitalFile, 14, 13);
+  if (!m_config.largeHospitalFile.empty()) check(m_config.largeHospitalFile, 20, 13);
+  if (!m_config.noProbeFile.empty()) check(m_config.noProbeFile, 15, 14);
+  return m_errors.empty();
+}
+
+bool HMaintResourceManager::Install() {
+  m_errors.clear();
+  if (!m_config.loaded) return false;
+  std::vector<std::string> files;
+  if (m_config.productLogo) files.push_back(m_sourceFolder + m_config.productLogoFile);
+  for (const std::string* name : {&m_config.bootLogoFile, &m_config.probeFile, &m_config.noProbeFile,
+                                  &m_config.contrastFile, &m_config.tissueFile, &m_config.smallHospitalFile,
+                                  &m_config.largeHospitalFile})
+    if (!name->empty()) files.push_back(m_sourceFolder + *name);
+  const char* setting = HEnvironmentConfig::Instance().GetValue("CONFIG_SCRIPT_FILE_DIR");
+  std::string folder = setting ? setting : "";
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  const auto failed = [&] {
+    m_errors.insert(8);
+    return false;
+  };
+  if (folder.size() < 3) return failed();
+  const std::string staged = folder + ".new", old = folder + ".old";
+  HFileUtilInquire replace(true, true);
+  HFsObj fs;
+  HFileUtil::DeleteFolder(staged.c_str(), nullptr, &replace);
+  HFileUtil copier;
+  if (!copier.MakeDirs((staged + "\\").c_str()) || !copier.CopyFilesTo((staged + "\\").c_str(), files, nullptr, &replace)) {
+    HFileUtil::DeleteFolder(staged.c_str(), nullptr, &replace);
+    return failed();
+  }
+  // The old folder steps aside, the staged one takes its name, and only
+  // then does the old one go; a failed swap puts the old one back.
+  HFileUtil::DeleteFolder(old.c_str(), nullptr, &replace);
+  const bool hadOld = fs.IsDirectory(folder.c_str());
+  if (hadOld && !fs.Rename(folder.c_str(), old.c_str())) {
+    HFileUtil::DeleteFolder(staged.c_str(), nullptr, &replace);
+    return failed();
+  }
+  if (!fs.Rename(staged.c_str(), folder.c_str())) {
+    if (hadOld) fs.Rename(old.c_str(), folder.c_str());
+    HFileUtil::DeleteFolder(staged.c_str(), nullptr, &replace);
+    return failed();
+  }
+  if (hadOld) HFileUtil::DeleteFolder(old.c_str(), nullptr, &replace);
+  return true;
+}
+
+void HMaintResourceManager::ReportResult() const {
+  if (m_errors.empty()) {
+    ShowMessageBoxUi(Translate("Operation Success, Configure take effect after system reboot."),
+                     Translate("Config Success."));
+    return;
+  }
+  std::string text;
+  for (int32_t code : m_errors) {
+    if ((code >= 3 && code <= 7) || (code >= 9 && code <= 14)) text += "\n";
+    text += Translate(MaintErrorText(code));
+  }
+  ShowErrorBoxUi(text.c_str());
+}
+
+void HMaintConfigServer::ApplyProductConfig(const char* path) {
+  // The set's pictures sit beside its configuration file.
+  std::string folder = path ? path : "";
+  const size_t slash = folder.rfind('\\');
+  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  if (!path) {
+    ShowErrorBoxUi(Translate(MaintErrorText(1)));
+    return;
+  }
+  HMaintResourceManager set;
+  if (set.Load(folder.c_str()) && set.VerifyBitmaps()) set.Install();
+  set.ReportResult();
+}
+
 void HMaintConfigServer::OnMail(HMessage& r) {
+  if (r.mailId == MAIL_APPLY_CONFIG) {
+    ApplyProductConfig(reinterpret_cast<const char*>(r.data));
+    r.result = 1;
+    return;
+  }
   if (r.param != kQueryParam) {
     HObject::OnMail(r);
     return;

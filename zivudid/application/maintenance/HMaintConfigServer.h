@@ -74,6 +74,15 @@ class HMaintResourceManager {
   const std::string& SmallHospitalPath() const { return m_smallHospitalPath; }
   const std::string& LargeHospitalPath() const { return m_largeHospitalPath; }
   const std::set<int32_t>& Errors() const { return m_errors; }
+  // Every picture of the set in its geometry; the failures' codes are
+  // recorded, all checks running.
+  bool VerifyBitmaps();
+  // The set's pictures replace the configuration folder whole: they are
+  // copied into a staging folder beside it, which then takes its place by
+  // rename; on any failure the old folder stays. Error 8 when it failed.
+  bool Install();
+  // "Operation Success..." or every recorded error's text in one box.
+  void ReportResult() const;
 
  private:
   std::string m_sourceFolder;
@@ -101,11 +110,16 @@ class HMaintConfigServer : public HObject {
     MAIL_PRODUCT_LOGO_ON = 574,
     MAIL_BOOT_LOGO_PATH = 623,
     MAIL_HOSPITAL_LOGO = 652,
+    MAIL_APPLY_CONFIG = 580,
     MAIL_THIRD_FLAG = MAINT_MAIL_MODEL_FLAG,
   };
   explicit HMaintConfigServer(HObject* parent);
   void OnMail(HMessage& record) override;
   HMaintResourceManager& Resources() { return m_resources; }
+  // "Config": a product configuration file's set is checked and installed
+  // by a manager of its own (the pictures in use stay until the restart),
+  // and the result is reported.
+  static void ApplyProductConfig(const char* path);
 
  private:
   HMaintResourceManager m_resources;

@@ -33,7 +33,9 @@ intptr_t AskConfigServer(int32_t mail, intptr_t data = 0) {
 
 const char* TextAnswer(intptr_t answer) { return answer ? reinterpret_cast<const char*>(answer) : ""; }
 
-std::string MacAddressText() {
+}  // namespace
+
+std::string SysInfoMacAddressText() {
   HObject asker;
   const auto* mac =
       reinterpret_cast<const uint8_t*>(asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, kMacAddressParam, 0));
@@ -43,7 +45,7 @@ std::string MacAddressText() {
   return text;
 }
 
-std::string RegulationText() {
+std::string SysInfoRegulationText() {
   HObject asker;
   switch (asker.SendMail(LAW_STORE_ID, MAIL_LAW_QUERY, 0, 0)) {
     case 0:
@@ -56,6 +58,8 @@ std::string RegulationText() {
       return "Unkown";
   }
 }
+
+namespace {
 
 void AppendLines(std::string& out, const std::vector<_SYS_VER_INFO_DATA>& lines) {
   for (const _SYS_VER_INFO_DATA& line : lines) out += std::string(line.title) + ":" + line.value + "\n";
@@ -103,8 +107,8 @@ void HSysAboutPage::BuildLines() {
           kSysInfoFixedLine);
   AddLine(Translate("Product Logo"),
           Translate(AskConfigServer(HMaintConfigServer::MAIL_PRODUCT_LOGO_ON) != 0 ? "On" : "Off"), kSysInfoFixedLine);
-  AddLine(Translate("MAC Address"), MacAddressText(), kSysInfoFixedLine);
-  AddLine(Translate("Regulation Type"), RegulationText(), kSysInfoFixedLine);
+  AddLine(Translate("MAC Address"), SysInfoMacAddressText(), kSysInfoFixedLine);
+  AddLine(Translate("Regulation Type"), SysInfoRegulationText(), kSysInfoFixedLine);
   AddVersionItems(false);
   m_built = true;
 }

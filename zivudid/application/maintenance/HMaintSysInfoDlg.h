@@ -91,6 +91,11 @@ class HMaintSysInfoDlg : public HPanelCtrl {
   std::string m_exportText;
 };
 
+// The installation's address as "AA BB CC DD EE FF" ("NULL" without one).
+std::string SysInfoMacAddressText();
+// The regulation regime's name ("Unkown" for a value without one).
+std::string SysInfoRegulationText();
+
 // Opens the panel as the Setup tree dialog's current page; nothing without
 // the dialog.
 void OpenSystemInfoPanel();

@@ -19,6 +19,7 @@
 #include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
@@ -48,6 +49,8 @@ constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeybo
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
 constexpr int32_t kEnterWindowsMail = 20798;
+// The configuration server applies a product configuration file.
+constexpr int32_t kApplyProductConfigMail = HMaintConfigServer::MAIL_APPLY_CONFIG;
 constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
@@ -71,7 +74,7 @@ constexpr MenuItem kItems[] = {
     {0xC033, "BatchUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kLocalBatchUpdate},
     {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
     {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
-    {0xC05A, "Config", HMaintenance::kId, 576, 0},
+    {0xC05A, "Config", HMaintenance::kId, HMaintenance::MAINT_MAIL_PRODUCT_CONFIG, 0},
     {0xC060, "LOG", HMaintenance::kId, kViewLogMail, 0},
     {0xC05E, "Main Screen", HMaintenance::kId, kColourTestMail, 0},
     {0xC071, "Manufactory Test", kSelfTest, kSelfTestMail, 0},
@@ -258,13 +261,9 @@ void PowerOffAfterUpdate() {
 
 void HMaintenance::RunUpdateCommand(int32_t command) {
   switch (command) {
-    case 0xF085: {
-      // The battery packs' upgrade program runs outside the program; their
-      // packages never go through the update registry.
-      HBatteryUpdate battery;
-      (void)battery.Start();
+    case 0xF085:
+      RunBatteryUpdate();
       break;
-    }
     case kRemoteBatchUpdate:
       RunRemoteBatchUpdate();
       break;
@@ -275,6 +274,13 @@ void HMaintenance::RunUpdateCommand(int32_t command) {
       UpdateOneComponent(command);
   }
   if (m_rebootPending) PowerOffAfterUpdate();
+}
+
+void HMaintenance::RunBatteryUpdate() {
+  // The battery packs' upgrade program runs outside the program; their
+  // packages never go through the update registry.
+  HBatteryUpdate battery;
+  (void)battery.Start();
 }
 
 void HMaintenance::RunLocalBatchUpdate() {
@@ -399,6 +405,31 @@ void HMaintenance::ShowColourTestPictures() {
   sender.SendMail(kMonitorTest, kMonitorTestPictures, 0, reinterpret_cast<intptr_t>(title.c_str()));
 }
 
+bool HMaintenance::HandOverProductConfig(const std::string& path) {
+  if (path.size() > 3 && HFsObj().IsFileExist(path.c_str())) {
+    HObject sender;
+    sender.SendMail(MAINTENANCE_SERVER_ID, kApplyProductConfigMail, 0, reinterpret_cast<intptr_t>(path.c_str()));
+    return true;
+  }
+  ShowErrorBoxUi((path + " " + Translate("isn't existed.")).c_str());
+  return false;
+}
+
+void HMaintenance::ChooseProductConfig() {
+  auto* dlg = new HFileDialog(MODAL_CHOICE_DIALOG_ID, 0, 0, true, "PCF", nullptr, nullptr);
+  const bool confirmed = dlg->DoModal() == DIALOG_OK;
+  const std::string path = confirmed ? dlg->GetFilePathName() : std::string();
+  delete dlg;
+  if (confirmed) HandOverProductConfig(path);
+}
+
+void HMaintenance::ShowRegulationTypeDialog() {
+  HSetLawTypeDlg dialog;
+  dialog.DoModal();
+}
+
+void HMaintenance::ShowSystemInfoPage() { OpenSystemInfoPanel(); }
+
 static bool IsUserDataFolder(const std::string& folder) {
   // "X:\\name...": never a drive's root, nothing that climbs out.
   if (folder.size() < 4 || folder[1] != ':' || folder[2] != '\\') return false;
@@ -460,7 +491,7 @@ void HMaintenance::OnMail(HMessage& r) {
       LeaveMaintenance(r);
       return;
     case MAINT_MAIL_SYSTEM_INFO:
-      OpenSystemInfoPanel();
+      ShowSystemInfoPage();
       return;
     case MAINT_MAIL_MENU:
       ShowMenu();
@@ -477,11 +508,12 @@ void HMaintenance::OnMail(HMessage& r) {
     case kEnterWindowsMail:
       OpenComputerFolder(false);
       return;
-    case kRegulationTypeMail: {
-      HSetLawTypeDlg dialog;
-      dialog.DoModal();
+    case kRegulationTypeMail:
+      ShowRegulationTypeDialog();
       return;
-    }
+    case MAINT_MAIL_PRODUCT_CONFIG:
+      ChooseProductConfig();
+      return;
     default:
       HObject::OnMail(r);
   }

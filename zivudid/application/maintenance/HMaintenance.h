@@ -21,6 +21,7 @@ class HMaintenance : public HObject {
     MAINT_MAIL_UPDATE = MAIL_INSTALL_FACTORY,
     MAINT_MAIL_ENTER = 542,
     MAINT_MAIL_LEAVE = MAIL_LEAVE_MAINTENANCE,
+    MAINT_MAIL_PRODUCT_CONFIG = 576,
     MAINT_MAIL_SYSTEM_INFO = 578,
     MAINT_MAIL_MENU = 620,
   };
@@ -38,6 +39,10 @@ class HMaintenance : public HObject {
   bool IsRebootPending() const { return m_rebootPending; }
   // The keyboard program's fixed file.
   static constexpr const char* kKeyboardProgramFile = "e:\\KEY.KUG";
+  // What the "Config" row's file dialog gave: a path of more than three
+  // characters naming a file goes to the configuration server (true);
+  // otherwise the user is told the file is not there.
+  static bool HandOverProductConfig(const std::string& path);
 
  private:
   void EnterMaintenance();
@@ -46,6 +51,8 @@ class HMaintenance : public HObject {
   // The update mail: a batch update or one component's, then the power-off
   // once any update of this run asked for a restart.
   void RunUpdateCommand(int32_t command);
+  // The battery packs' upgrade: no file dialog, no restart flag.
+  void RunBatteryUpdate();
   void RunLocalBatchUpdate();
   void RunRemoteBatchUpdate();
   // One component's update file, picked in the file dialog and checked
@@ -57,6 +64,12 @@ class HMaintenance : public HObject {
   // lists (each time Setup opens).
   static void RefreshCompatibilityTable();
   static void ShowColourTestPictures();
+  // "Config": a product configuration file picked in the file dialog.
+  void ChooseProductConfig();
+  // "Set Regulation Type": the regime dialog, modally.
+  void ShowRegulationTypeDialog();
+  // "Sys Info": the system information page in Setup, when Setup is open.
+  void ShowSystemInfoPage();
 
  public:
   // The main window stepping aside (false) or coming back (true); main

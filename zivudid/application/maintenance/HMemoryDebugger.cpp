@@ -1,6 +1,11 @@
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -8,10 +13,12 @@
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/maintenance/HImagingCommands.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -30,17 +37,6 @@ constexpr int64_t kMaxTransferBytes = 16 * 1024 * 1024;
 // The front-end control block: 256 words written to the probe as one block.
 constexpr uint32_t kControlBlockBytes = 1024, kControlBlockWords = 256, kProbeRegisterBase = 0x10000;
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsWhiteSpace(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 // A hexadecimal number, "0x" allowed; false when the word is none.
 bool ParseHex(const std::string& word, uint32_t& value) {
@@ -88,12 +84,12 @@ class HHelpCommand : public HShellCommand {
  public:
   explicit HHelpCommand(std::string arguments) : m_arguments(std::move(arguments)) {
     m_list = "Support command list as below\n";
-    for (const std::string& name : HShellCommandRegistry::Instance().GetCommandNames()) m_list += name + " ";
+    for (const std::string& name : HShellCommandManager::Instance().GetCommandNames()) m_list += name + " ";
     m_list += "\nMore detailed command help see also\nhelp <command>";
   }
   std::string Execute() override {
     if (m_arguments.empty()) return m_list;
-    const char* usage = HShellCommandRegistry::Instance().GetUsage(m_arguments);
+    const char* usage = HShellCommandManager::Instance().GetUsage(m_arguments);
     return usage ? usage : "Unsupported command.";
   }
 
@@ -104,7 +100,7 @@ class HHelpCommand : public HShellCommand {
 class HReadCommand : public HShellCommand {
  public:
   explicit HReadCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
     if (m_width != Width::Invalid && w.size() > 1) ParseHex(w[1], m_address);
   }
@@ -127,7 +123,7 @@ class HReadCommand : public HShellCommand {
 class HWriteCommand : public HShellCommand {
  public:
   explicit HWriteCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
     if (m_width == Width::Invalid) return;
     if (w.size() > 1) ParseHex(w[1], m_address);
@@ -158,7 +154,7 @@ class HWriteCommand : public HShellCommand {
 class HMemoryFileCommand : public HShellCommand {
  public:
   HMemoryFileCommand(const std::string& arguments, bool toFile) : m_toFile(toFile) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0].substr(0, 2));
     if (w.size() > 1) ParseHex(w[1], m_address);
     if (w.size() > 2) ParseDecimal(w[2], m_count);
@@ -199,11 +195,22 @@ class HMemoryFileCommand : public HShellCommand {
   bool m_toFile;
 };
 
+// upload: board memory into a file.
+class HDumpCommand : public HMemoryFileCommand {
+ public:
+  explicit HDumpCommand(const std::string& arguments) : HMemoryFileCommand(arguments, true) {}
+};
+// download: a file into board memory.
+class HUpdateCommand : public HMemoryFileCommand {
+ public:
+  explicit HUpdateCommand(const std::string& arguments) : HMemoryFileCommand(arguments, false) {}
+};
+
 // The I2C commands only check their numbers: no bus is reached.
 class HI2CCommand : public HShellCommand {
  public:
   HI2CCommand(const std::string& arguments, int32_t numbers) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     uint32_t v[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (int32_t i = 0; i < numbers && i < static_cast<int32_t>(w.size()); ++i)
       if (!ParseHex(w[static_cast<size_t>(i)], v[i])) v[i] = 0xFFFFFFFFu;
@@ -216,20 +223,47 @@ class HI2CCommand : public HShellCommand {
   std::string m_result;
 };
 
-// The multi-function board's configuration flash into a file.
-class HReadFp1Command : public HShellCommand {
+// iicr takes the base and the offset, iicw the data as well.
+class HI2CReadCommand : public HI2CCommand {
  public:
-  static constexpr const char* kUsage = "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>";
-  explicit HReadFp1Command(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+  explicit HI2CReadCommand(const std::string& arguments) : HI2CCommand(arguments, 2) {}
+};
+class HI2CWriteCommand : public HI2CCommand {
+ public:
+  explicit HI2CWriteCommand(const std::string& arguments) : HI2CCommand(arguments, 3) {}
+};
+
+// A board's configuration flash into a file of the service folder: the
+// address, the count and the file name, checked before any board is asked.
+class HFlashDumpCommand : public HShellCommand {
+ protected:
+  HFlashDumpCommand(const std::string& arguments, const char* usage) : m_usage(usage) {
+    const std::vector<std::string> w = ShellWords(arguments);
     m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
     if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
     if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
     if (w.size() > 2) m_path = ServiceFilePath(w[2]);
   }
-  std::string Execute() override {
-    if (m_fields < 3) return kUsage;
+  // The answer for arguments that cannot be used; empty when they can.
+  std::string Refusal() const {
+    if (m_fields < 3) return m_usage;
     if (m_count <= 0 || m_count > kMaxTransferBytes || m_path.empty()) return kInvalidParameters;
+    return {};
+  }
+  const char* m_usage;
+  uint32_t m_address = 0;
+  int32_t m_fields = -1;
+  int64_t m_count = -1;
+  std::string m_path;
+};
+
+// The multi-function board's configuration flash.
+class HReadFp1Command : public HFlashDumpCommand {
+ public:
+  static constexpr const char* kUsage = "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>";
+  explicit HReadFp1Command(const std::string& arguments) : HFlashDumpCommand(arguments, kUsage) {}
+  std::string Execute() override {
+    if (std::string refusal = Refusal(); !refusal.empty()) return refusal;
     if (!HMultiFunDev::Instance().IsOpen()) return "MultiFp1 is not open!";
     std::vector<uint8_t> bytes(static_cast<size_t>(m_count));
     if (!HMultiBoardFlash::EnableAccess() || !HMultiBoardFlash::Read(0, static_cast<uint32_t>(m_count), bytes.data())) {
@@ -239,18 +273,32 @@ class HReadFp1Command : public HShellCommand {
     if (!WriteWholeFile(m_path, bytes.data(), m_count)) return "Write file fail.";
     return "Read Data succed!";
   }
+};
+
+// The DSP board's configuration flash: only a digital board of version 3.0
+// or later carries one.
+class HReadFp2Command : public HFlashDumpCommand {
+ public:
+  static constexpr const char* kUsage = "dumpfp2 <Hexadecimal Address> <Decimal Count> <file name>";
+  explicit HReadFp2Command(const std::string& arguments) : HFlashDumpCommand(arguments, kUsage) {}
+  std::string Execute() override {
+    if (std::string refusal = Refusal(); !refusal.empty()) return refusal;
+    if (!HDspPci::Instance().IsOpen()) return "MultiFp1 is not open!";
+    if (DigitalBoardVersion(HVersionItemManager::Instance().GetVersion(kDigitalBoardVersionId)) < 3)
+      return "digital board version is not 3.0";
+    // No flash stands behind the simulated DSP board's SPI core.
+    HLogFormat(HLogLevel::Warning, "The DSP board's flash could not be read.\n");
+    return "Read flash fail.";
+  }
 
  private:
-  uint32_t m_address = 0;
-  int32_t m_fields = -1;
-  int64_t m_count = -1;
-  std::string m_path;
+  static constexpr int32_t kDigitalBoardVersionId = 0xF003;
 };
 
 class HScriptFileCommand : public HShellCommand {
  public:
   explicit HScriptFileCommand(const std::string& arguments) {
-    const std::vector<std::string> w = Words(arguments);
+    const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_path = w[0].substr(0, 255);
   }
   std::string Execute() override {
@@ -274,12 +322,138 @@ class HExitCommand : public HShellCommand {
   }
 };
 
+HSystemKeyHook g_systemKeyHook = nullptr;
+
+// syskey and shellapp take exactly "on" or "off", in any case.
+enum class OnOff { On, Off, Invalid };
+OnOff OnOffOf(const std::string& arguments) {
+  if (CompareNoCase(arguments.c_str(), "on") == 0) return OnOff::On;
+  if (CompareNoCase(arguments.c_str(), "off") == 0) return OnOff::Off;
+  return OnOff::Invalid;
+}
+
+// syskey: the window grabs the keyboard, so that the desktop's own key
+// combinations reach the program instead of the desktop ("off" masks them).
+class HDisableSysKeyCommand : public HShellCommand {
+ public:
+  explicit HDisableSysKeyCommand(const std::string& arguments) {
+    const OnOff choice = OnOffOf(arguments);
+    m_invalid = choice == OnOff::Invalid;
+    m_mask = choice == OnOff::Off;
+  }
+  std::string Execute() override {
+    if (m_invalid) return "Invalid paramters.";
+    if (g_systemKeyHook) g_systemKeyHook(m_mask);
+    return m_mask ? "Disable Windows SysKey." : "Enable Windows SysKey.";
+  }
+
+ private:
+  bool m_mask = false, m_invalid = false;
+};
+
+// shellapp: what the desktop session starts at logon. "on" puts an
+// autostart entry for the application monitor ("quorvan" beside this
+// program) or, without it, for this program; "off" takes the entry away and
+// the session starts its own desktop again.
+class HShellAppCommand : public HShellCommand {
+ public:
+  explicit HShellAppCommand(const std::string& arguments) {
+    const OnOff choice = OnOffOf(arguments);
+    m_invalid = choice == OnOff::Invalid;
+    m_on = choice == OnOff::On;
+  }
+  std::string Execute() override {
+    if (m_invalid) return kInvalidParameters;
+    std::error_code error;
+    const std::filesystem::path entry = ShellAppEntryPath();
+    if (entry.empty()) return "Cannot execute.";
+    if (!m_on) {
+      std::filesystem::remove(entry, error);
+      return error ? "Cannot execute." : "It take effect after restarting.";
+    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "Cannot execute.";
+    const std::filesystem::path monitor = self.parent_path() / "quorvan";
+    const std::filesystem::path program = std::filesystem::is_regular_file(monitor, error) ? monitor : self;
+    return WriteEntry(entry, program) ? "It take effect after restarting." : "Cannot execute.";
+  }
+
+ private:
+  // A desktop entry's Exec quotes its program; these characters are escaped
+  // inside the quotes.
+  static std::string Quoted(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\";
+      out += c;
+    }
+    return out + "\"";
+  }
+  static bool WriteEntry(const std::filesystem::path& entry, const std::filesystem::path& program) {
+    std::error_code error;
+    std::filesystem::create_directories(entry.parent_path(), error);
+    if (error) return false;
+    // The entry replaces the old one whole, or the old one stays.
+    const std::filesystem::path staged = entry.string() + ".new";
+    {
+      std::ofstream out(staged, std::ios::trunc);
+      out << "[Desktop Entry]\nType=Application\nName=Halcyra\nExec=" << Quoted(program.string())
+          << "\nX-GNOME-Autostart-enabled=true\n";
+      out.close();
+      if (!out) {
+        std::filesystem::remove(staged, error);
+        return false;
+      }
+    }
+    std::filesystem::rename(staged, entry, error);
+    if (error) std::filesystem::remove(staged, error);
+    return !error;
+  }
+  bool m_on = false, m_invalid = false;
+};
+
 template <typename Command>
 HShellCommandFactory Make() {
   return [](const std::string& arguments) -> HShellCommand* { return new Command(arguments); };
 }
 
 }  // namespace
+
+void SetSystemKeyHook(HSystemKeyHook hook) { g_systemKeyHook = hook; }
+
+std::filesystem::path ShellAppEntryPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (config && *config == '/') folder = config;
+  else if (home && *home == '/') folder = std::filesystem::path(home) / ".config";
+  else return {};
+  return folder / "autostart" / "halcyra-shell.desktop";
+}
+
+std::vector<std::string> ShellWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsWhiteSpace(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+int64_t DigitalBoardVersion(const std::string& text) {
+  if (text == "NULL" || text.size() < 3) return -1;
+  // The digits after the two-character prefix, each weighted by 16 to the
+  // number of digits after it.
+  int64_t value = 0;
+  for (size_t i = 2; i < text.size(); ++i) {
+    if (text.size() - i > 12) return -1;
+    value = value * 16 + (static_cast<unsigned char>(text[i]) - '0');
+  }
+  return value;
+}
 
 std::string ServiceFilePath(const std::string& name) {
   if (name.empty() || name.size() > 255 || name == "." || name.find("..") != std::string::npos) return {};
@@ -357,7 +531,7 @@ bool HReadBatCommand::Build(std::string& error) {
     error = "EMPTY BATCH FILE";
     return false;
   }
-  for (const std::string& line : lines) m_children.push_back(CreateShellCommand(line.c_str()));
+  for (const std::string& line : lines) m_children.push_back(ParseShellCommand(line.c_str()));
   return true;
 }
 
@@ -366,24 +540,47 @@ bool HReadBatCommand::Build(std::string& error) {
 HMemoryDebugger::HMemoryDebugger(HObject* parent) : HShell(parent, kId) { RegisterCommands(); }
 
 void HMemoryDebugger::RegisterCommands() {
-  HShellCommandRegistry& r = HShellCommandRegistry::Instance();
+  HShellCommandManager& r = HShellCommandManager::Instance();
   r.Clear();
+  const auto fixed = [](const char* answer) {
+    return [answer](const std::string&) -> HShellCommand* { return new HFixedAnswerCommand(answer); };
+  };
   r.Register("help", Make<HHelpCommand>(), false, "help [<command>]");
+  r.Register("scan", fixed(kInvalidParameters), true, "scan {go | halt}");
   r.Register("read", Make<HReadCommand>(), true, "read {-b | -w | -l} <Hexadecimal Address>");
   r.Register("write", Make<HWriteCommand>(), true, "write {-b | -w | -l} <Hexadecimal Address> <Hexadecimal Data>");
-  r.Register("upload", [](const std::string& a) -> HShellCommand* { return new HMemoryFileCommand(a, true); }, true,
+  r.Register("upload", Make<HDumpCommand>(), true,
              "upload {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
-  r.Register("download", [](const std::string& a) -> HShellCommand* { return new HMemoryFileCommand(a, false); },
-             true, "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
-  r.Register("iicr", [](const std::string& a) -> HShellCommand* { return new HI2CCommand(a, 2); }, false,
-             "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
-  r.Register("iicw", [](const std::string& a) -> HShellCommand* { return new HI2CCommand(a, 3); }, false,
-             "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("download", Make<HUpdateCommand>(), true,
+             "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
+  r.Register("iicr", Make<HI2CReadCommand>(), false, "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("iicw", Make<HI2CWriteCommand>(), false, "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
+  r.Register("savecine", fixed("sorry, do not support this command anymore :("), true,
+             "savecine {-bc | -mc | -pw | -cw} <file name>");
+  r.Register("probehotplug", Make<HProbeHotPlugCommand>(), true,
+             "probehotplug {0 | 1}, 0 is disabled, and 1 is enabled");
+  r.Register("getallparaforfpga", fixed("Get data OK."), true, "getallparaforfpga");
+  r.Register("savefpga", Make<HSaveFpgaCommand>(), true, "savefpga <outdir>");
+  r.Register("podcomp", Make<HPidCompareCommand>(), true, "podcomp <pod dir1> <pod dir2>");
+  r.Register("cinetest", fixed("invalid action"), true, "\"cinetest save\" or \"cine load");
+  r.Register("dsppoddump", fixed("Not Support Command."), true, "dsppoddump <filename>");
+  r.Register("savepara", Make<HSaveParaCommand>(), true, "savepara <outdir>");
+  r.Register("syskey", Make<HDisableSysKeyCommand>(), true, "syskey {on | off}");
+  r.Register("shellapp", Make<HShellAppCommand>(), true, "shellapp {on | off}");
   r.Register("exit", [](const std::string&) -> HShellCommand* { return new HExitCommand; }, false, "exit");
+  r.Register("powertest", Make<HAPowerTestModeCommand>(), true,
+             "powertest <realtime | fda> <scanmode{B | C | D}>");
   r.Register("readbat", [](const std::string& a) -> HShellCommand* { return new HReadBatCommand(a); }, false,
              "readbat <file path>");
   r.Register("dumpfp1", Make<HReadFp1Command>(), true, HReadFp1Command::kUsage);
+  r.Register("dumpfp2", Make<HReadFp2Command>(), true, HReadFp2Command::kUsage);
+  r.Register("datagather", Make<HDataGatherCommand>(), true, "datagather {-on | -off}");
+  r.Register("testmode", Make<HTestModeCommand>(), true, "testmode {-on | -off}");
+  r.Register("infoswitch", Make<HSwitchDebugInfoCommand>(), true,
+             "infoswitch {on | off}, on make debug information show, and off make debug information hide");
   r.Register("scriptfile", Make<HScriptFileCommand>(), true, "scriptfile <file name>");
+  r.Register("saveimg", fixed("Command Can't be supported!\n"), true, "saveimg {-on | -off | outdir}");
+  r.Register("saveimgparam", Make<HSaveImgParamCommand>(), true, "saveparam");
 }
 
 void HMemoryDebugger::OnMail(HMessage& r) {
@@ -405,20 +602,20 @@ void HMemoryDebugger::OnMail(HMessage& r) {
   m_running = false;
 }
 
-void HMemoryDebugger::Begin() {
+void HMemoryDebugger::OpenConsole() {
   auto* console = new HVirtualConsole(nullptr, (ScreenWidth - 640) / 2, 0, 640, 120);
   m_console = console;
   console->Show();
 }
 
-void HMemoryDebugger::End() {
+void HMemoryDebugger::CloseConsole() {
   delete m_console;
   m_console = nullptr;
 }
 
 HVirtualConsole* HMemoryDebugger::GetConsole() const { return dynamic_cast<HVirtualConsole*>(m_console); }
 
-HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return CreateShellCommand(line); }
+HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return ParseShellCommand(line); }
 
 std::string HMemoryDebugger::GetPrompt() { return Translate("Memory Debugger>"); }
 

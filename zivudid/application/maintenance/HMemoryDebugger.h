@@ -5,6 +5,7 @@
 // flash resolve only then. Files the commands write or read are plain
 // names inside the service folder, never paths the typist chooses.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ class HMemoryDebugger : public HShell {
 
   explicit HMemoryDebugger(HObject* parent);
   void OnMail(HMessage& record) override;
-  void Begin() override;
-  void End() override;
+  void OpenConsole() override;
+  void CloseConsole() override;
   HShellCommand* ParseCommand(const char* line) override;
   std::string GetPrompt() override;
 
@@ -64,9 +65,25 @@ class HReadBatCommand : public HCompositeCommand {
   std::string m_path;
 };
 
+// The words of a command's argument text, split at white space.
+std::vector<std::string> ShellWords(const std::string& text);
+
+// The digital board's version text as dumpfp2 weighs it ("0x3" is 3, "0x30"
+// 48); -1 for "NULL", a text under three characters or one too long.
+int64_t DigitalBoardVersion(const std::string& text);
+
 // The service folder (setting "ServiceDataDir") and a plain name inside
 // it; empty for a name that is not plain.
 std::string ServiceFilePath(const std::string& name);
+
+// syskey's way to the window: true masks the desktop's system keys (the
+// window grabs the keyboard), false gives them back. Main installs the
+// presenter's; without a hook syskey only answers.
+using HSystemKeyHook = void (*)(bool mask);
+void SetSystemKeyHook(HSystemKeyHook hook);
+// The autostart entry shellapp writes ($XDG_CONFIG_HOME, else ~/.config,
+// "autostart/halcyra-shell.desktop"); empty when neither names a folder.
+std::filesystem::path ShellAppEntryPath();
 
 // The key's function item in the catalogue.
 void RegisterDebugShellItem();

@@ -18,18 +18,18 @@ void HSystemDataLoaderFromFile::ReadOnce() {
   if (m_path.empty() || !file.Open(m_path.c_str(), HFile::MODE_READ)) return;
   const int64_t size = file.GetSize();
   // A file too large to be one of ours is held empty: it has no payload.
-  m_file.resize(size > 0 && size <= kMaxDataFile ? static_cast<size_t>(size) : 0);
+  m_pMapFile.resize(size > 0 && size <= kMaxDataFile ? static_cast<size_t>(size) : 0);
   m_held = true;
-  if (m_file.empty()) return;
-  const int32_t got = file.Read(m_file.data(), static_cast<int32_t>(m_file.size()));
-  if (got != static_cast<int32_t>(m_file.size())) std::printf("file error!\n");
-  m_file.resize(static_cast<size_t>(std::max(got, 0)));
-  m_size = static_cast<int32_t>(m_file.size());
+  if (m_pMapFile.empty()) return;
+  const int32_t got = file.Read(m_pMapFile.data(), static_cast<int32_t>(m_pMapFile.size()));
+  if (got != static_cast<int32_t>(m_pMapFile.size())) std::printf("file error!\n");
+  m_pMapFile.resize(static_cast<size_t>(std::max(got, 0)));
+  m_size = static_cast<int32_t>(m_pMapFile.size());
   // The check runs on the image itself, so the payload handed out is the one checked.
   HBufferUpdateFileChecker checker;
-  if (checker.CheckBytes(m_file.data(), m_file.size()) != 0) return;
+  if (checker.CheckBytes(m_pMapFile.data(), m_pMapFile.size()) != 0) return;
   const UpdateItemInfo& info = checker.GetInfo();
-  m_payload = m_file.data() + info.payloadOffset;
+  m_payload = m_pMapFile.data() + info.payloadOffset;
   m_size = static_cast<int32_t>(info.payloadLength);
   m_version = info.version;
   m_name = info.tag3Text;
@@ -41,7 +41,7 @@ bool HSystemDataLoaderFromFile::Load() {
 }
 
 bool HSystemDataLoaderFromFile::Unload() {
-  std::vector<uint8_t>().swap(m_file);
+  std::vector<uint8_t>().swap(m_pMapFile);
   m_held = false;
   m_payload = nullptr;
   m_size = 0;
@@ -68,49 +68,49 @@ int32_t HSystemDataLoaderFromFile::GetSize() {
   return m_size;
 }
 
-SystemDataRegistry& SystemDataRegistry::Instance() {
-  static SystemDataRegistry registry;
+HSystemDataManager& HSystemDataManager::Instance() {
+  static HSystemDataManager registry;
   return registry;
 }
 
-void SystemDataRegistry::Register(int32_t id, HSystemDataLoaderFactory factory, const char* path) {
+void HSystemDataManager::Register(int32_t id, HSystemDataLoaderFactory factory, const char* path) {
   if (!factory) return;
   std::unique_ptr<HSystemDataLoader> loader(factory());
   loader->SetPath(path);
   m_loaders[id] = std::move(loader);
 }
 
-HSystemDataLoader* SystemDataRegistry::Find(int32_t id) {
+HSystemDataLoader* HSystemDataManager::Find(int32_t id) {
   auto it = m_loaders.find(id);
   return it == m_loaders.end() ? nullptr : it->second.get();
 }
 
-const void* SystemDataRegistry::GetData(int32_t id) {
+const void* HSystemDataManager::GetData(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader ? loader->GetData() : nullptr;
 }
 
-int32_t SystemDataRegistry::GetSize(int32_t id) {
+int32_t HSystemDataManager::GetSize(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader ? loader->GetSize() : -1;
 }
 
-const char* SystemDataRegistry::GetName(int32_t id) {
+const char* HSystemDataManager::GetName(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader ? loader->GetName() : nullptr;
 }
 
-std::string SystemDataRegistry::GetVersion(int32_t id) {
+std::string HSystemDataManager::GetVersion(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader ? loader->GetVersion() : std::string("NULL");
 }
 
-bool SystemDataRegistry::Load(int32_t id) {
+bool HSystemDataManager::Load(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader && loader->Load();
 }
 
-bool SystemDataRegistry::Unload(int32_t id) {
+bool HSystemDataManager::Unload(int32_t id) {
   HSystemDataLoader* loader = Find(id);
   return loader && loader->Unload();
 }

@@ -40,7 +40,8 @@ class HSystemDataLoaderFromFile : public HSystemDataLoader {
   // without a payload and is not read again.
   void ReadOnce();
   std::string m_path;
-  std::vector<uint8_t> m_file;
+  // The whole file as read; the payload points into it and never moves.
+  std::vector<uint8_t> m_pMapFile;
   bool m_held = false;
   const uint8_t* m_payload = nullptr;
   int32_t m_size = 0;
@@ -51,9 +52,9 @@ class HSystemDataLoaderFromFile : public HSystemDataLoader {
 using HSystemDataLoaderFactory = HSystemDataLoader* (*)();
 HSystemDataLoader* CreateFileDataLoader();
 
-class SystemDataRegistry {
+class HSystemDataManager {
  public:
-  static SystemDataRegistry& Instance();
+  static HSystemDataManager& Instance();
   // Touches no file: the first request reads it.
   void Register(int32_t id, HSystemDataLoaderFactory factory, const char* path);
   const void* GetData(int32_t id);

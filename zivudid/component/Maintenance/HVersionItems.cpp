@@ -43,7 +43,7 @@ std::string HVersionFromFile::GetVersion(int32_t) {
 
 std::string HVersionFromStaticData::GetVersion(int32_t id) {
   if (!m_loaded) {
-    m_version = SystemDataRegistry::Instance().GetVersion(id);
+    m_version = HSystemDataManager::Instance().GetVersion(id);
     m_loaded = true;
   }
   return m_version;
@@ -59,36 +59,36 @@ void HVersionItemManager::Register(int32_t id, const char* name, HVersionGetFact
   if (!factory) return;
   std::unique_ptr<HVersionGet> getter(factory());
   if (source) getter->SetSource(source);
-  m_items.push_back(Item{id, name, std::move(getter), showMode});
+  m_items.push_back(VersionItemValue{id, name, std::move(getter), showMode});
 }
 
-const HVersionItemManager::Item* HVersionItemManager::Find(int32_t id) const {
-  for (const Item& item : m_items)
+const VersionItemValue* HVersionItemManager::Find(int32_t id) const {
+  for (const VersionItemValue& item : m_items)
     if (item.id == id) return &item;
   return nullptr;
 }
 
 std::string HVersionItemManager::GetVersion(int32_t id) {
-  const Item* item = Find(id);
+  const VersionItemValue* item = Find(id);
   return item ? item->getter->GetVersion(id) : std::string();
 }
 
 const char* HVersionItemManager::GetName(int32_t id) const {
-  const Item* item = Find(id);
+  const VersionItemValue* item = Find(id);
   return item ? item->name : nullptr;
 }
 
 int32_t HVersionItemManager::GetShowMode(int32_t id) const {
-  const Item* item = Find(id);
+  const VersionItemValue* item = Find(id);
   return item ? item->showMode : SHOW_DETAIL;
 }
 
 void HVersionItemManager::ForEach(void (*callback)(int32_t id, void* context), void* context) const {
-  for (const Item& item : m_items) callback(item.id, context);
+  for (const VersionItemValue& item : m_items) callback(item.id, context);
 }
 
 std::vector<int32_t> HVersionItemManager::Ids() const {
   std::vector<int32_t> ids;
-  for (const Item& item : m_items) ids.push_back(item.id);
+  for (const VersionItemValue& item : m_items) ids.push_back(item.id);
   return ids;
 }

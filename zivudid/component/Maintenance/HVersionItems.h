@@ -73,6 +73,14 @@ HVersionGet* CreateVersionSource() {
   return new T;
 }
 
+// One version item: its name is a static text, translated where it is shown.
+struct VersionItemValue {
+  int32_t id;
+  const char* name;
+  std::unique_ptr<HVersionGet> getter;
+  int32_t showMode;
+};
+
 class HVersionItemManager {
  public:
   // Shown on the About page (0 and 2) or on the About Detail page (1).
@@ -93,12 +101,6 @@ class HVersionItemManager {
   void Clear() { m_items.clear(); }
 
  private:
-  struct Item {
-    int32_t id;
-    const char* name;
-    std::unique_ptr<HVersionGet> getter;
-    int32_t showMode;
-  };
-  const Item* Find(int32_t id) const;
-  std::vector<Item> m_items;
+  const VersionItemValue* Find(int32_t id) const;
+  std::vector<VersionItemValue> m_items;
 };

@@ -42,6 +42,10 @@ class HPresenter {
   // Asks the window to step aside for another program, or to come back to
   // the front; from any thread. Nothing to do without a window.
   virtual void RequestHidden(bool) {}
+  // Asks the window to take every key, the desktop's own combinations
+  // among them (true), or to let those go to the desktop again; from any
+  // thread. Nothing to do without a window.
+  virtual void RequestKeyboardGrab(bool) {}
   // Writes the last frame as a PNG file at a host path; false on failure.
   bool SaveFramePng(const std::string& hostPath) const;
 

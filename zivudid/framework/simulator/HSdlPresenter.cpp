@@ -220,6 +220,7 @@ namespace {
 constexpr int32_t kEventFrame = 0;
 constexpr int32_t kEventMinimize = 1;
 constexpr int32_t kEventHide = 2, kEventShow = 3;
+constexpr int32_t kEventGrabKeys = 4, kEventReleaseKeys = 5;
 }  // namespace
 
 void HSdlPresenter::PushOwnEvent(int32_t code) {
@@ -238,6 +239,8 @@ void HSdlPresenter::OnFramePresented() { PushOwnEvent(kEventFrame); }
 void HSdlPresenter::RequestMinimize() { PushOwnEvent(kEventMinimize); }
 
 void HSdlPresenter::RequestHidden(bool hidden) { PushOwnEvent(hidden ? kEventHide : kEventShow); }
+
+void HSdlPresenter::RequestKeyboardGrab(bool grab) { PushOwnEvent(grab ? kEventGrabKeys : kEventReleaseKeys); }
 
 bool HSdlPresenter::IsWindowShown() const {
   return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0;
@@ -338,6 +341,9 @@ bool HSdlPresenter::Pump(int32_t waitMs) {
           SDL_ShowWindow(m_window);
           SDL_RaiseWindow(m_window);
           m_redraw = true;
+        } else if (e.user.code == kEventGrabKeys || e.user.code == kEventReleaseKeys) {
+          // The grab holds while the window has the focus.
+          SDL_SetWindowKeyboardGrab(m_window, e.user.code == kEventGrabKeys ? SDL_TRUE : SDL_FALSE);
         }
       } else {
         if (e.type == SDL_WINDOWEVENT &&

@@ -22,6 +22,7 @@ class HSdlPresenter : public HPresenter {
   bool Pump(int32_t waitMs) override;
   void RequestMinimize() override;
   void RequestHidden(bool hidden) override;
+  void RequestKeyboardGrab(bool grab) override;
   // The frames shown in the window so far.
   uint64_t ShownCount() const { return m_shown; }
   // The minimise requests the window has carried out.

@@ -1,12 +1,17 @@
 // The image menu's rows as the catalogue's menu items make them: a
 // parameter, a command, a list to choose from and an on/off row each get
 // their own row kind; a function the page's menu does not offer, and a
-// variable one that stands for nothing now, give no row.
+// variable one that stands for nothing now, give no row. A page's layout is
+// the store's entry of exactly the asked probe type and state bits.
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
 #include "zivudid/application/Gui/HKPMGenerator.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
@@ -42,6 +47,59 @@ TEST(ImageMenuRows, EachFunctionGivesTheRowItsMenuItemSays) {
       EXPECT_NE(parameter->GetConverter(), nullptr) << c.funcId;
     }
   }
+}
+
+// The key-plus-menu store with two entries of page 0.
+class LayoutStore : public HObject {
+ public:
+  LayoutStore() : HObject(nullptr, IMG_KPM_STORE_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != MAIL_KPM_GET_CONTEXT) return;
+    auto* layout = reinterpret_cast<HContextItemsInfo*>(record.data);
+    if (layout->context != 0) return;
+    HItemSet every;
+    every.probeType = 7;
+    every.state = 2;
+    every.softKeyIds = {53385};
+    HItemSet linear;
+    linear.probeType = 2;
+    linear.state = 1;
+    linear.menuIds = {53296};
+    linear.softKeyIds = {53267, 53282};
+    linear.touchItems.push_back({53267, 1, 0, 2, 1});
+    layout->itemSets = {every, linear};
+  }
+};
+
+TEST(ImageMenuRows, APagesLayoutIsTheStoredEntryOfExactlyTheAskedBits) {
+  LayoutStore store;
+  const struct {
+    int32_t probeBits, freezeBits;
+    std::vector<int32_t> softKeys, menu;
+  } cases[] = {
+      {2, 1, {53267, 53282}, {53296}},
+      {7, 2, {53385}, {}},
+      // Every probe type's entry answers no single probe type.
+      {2, 2, {1}, {}},
+      {4, 1, {1}, {}},
+  };
+  for (const auto& c : cases) {
+    HKPMLayoutEntry entry;
+    entry.probeTypeBits = c.probeBits;
+    entry.freezeBits = c.freezeBits;
+    entry.softKeyIds = {1};  // what the caller had stays where nothing matches
+    HKPMGenerator::GetInstance().LoadLayout(entry, 0);
+    EXPECT_EQ(entry.softKeyIds, c.softKeys) << c.probeBits << "/" << c.freezeBits;
+    EXPECT_EQ(entry.menuIds, c.menu) << c.probeBits << "/" << c.freezeBits;
+    EXPECT_EQ(entry.probeTypeBits, c.probeBits);
+  }
+  HKPMLayoutEntry entry;
+  entry.probeTypeBits = 2;
+  entry.freezeBits = 1;
+  HKPMGenerator::GetInstance().LoadLayout(entry, 0);
+  ASSERT_EQ(entry.touchCells.size(), 1u);
+  EXPECT_EQ(entry.touchCells[0].funcId, 53267);
+  EXPECT_EQ(entry.touchCells[0].columns, 2);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // commands need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +16,11 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -31,11 +39,11 @@ class DebugShell : public ::testing::Test {
   }
   ~DebugShell() override {
     SetServiceShellAllowed(false);
-    HShellCommandRegistry::Instance().Clear();
+    HShellCommandManager::Instance().Clear();
     HEnvironmentConfig::Instance().Reset();
   }
   static std::string Run(const std::string& line) {
-    std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
+    std::unique_ptr<HShellCommand> command(ParseShellCommand(line.c_str()));
     return command->Execute();
   }
   template <size_t N>
@@ -49,10 +57,14 @@ class DebugShell : public ::testing::Test {
 };
 
 TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
-  const std::vector<std::string> names = HShellCommandRegistry::Instance().GetCommandNames();
+  const std::vector<std::string> names = HShellCommandManager::Instance().GetCommandNames();
   ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[0], "help");
-  EXPECT_EQ(names[1], "read");
+  // The table's order: help first, the scan switch, then the registers.
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), (std::vector<std::string>{"help", "scan", "read"}));
+  const size_t syskey = std::find(names.begin(), names.end(), "syskey") - names.begin();
+  ASSERT_LT(syskey + 2, names.size());
+  EXPECT_EQ(names[syskey + 1], "shellapp");
+  EXPECT_EQ(names[syskey + 2], "exit");
   std::string list = "Support command list as below\n";
   for (const std::string& n : names) list += n + " ";
   list += "\nMore detailed command help see also\nhelp <command>";
@@ -70,7 +82,7 @@ TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
   RunCases(cases);
   // A second shell's table replaces the first.
   HMemoryDebugger::RegisterCommands();
-  EXPECT_EQ(HShellCommandRegistry::Instance().GetCommandNames(), names);
+  EXPECT_EQ(HShellCommandManager::Instance().GetCommandNames(), names);
 }
 
 TEST_F(DebugShell, ABatchFileRunsEachUsedLineInEveryLineEndForm) {
@@ -144,11 +156,148 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
   };
   RunCases(cases);
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Service\\f.bin")));
+  // The DSP board's flash: the board open and a digital board of 3.0.
+  const std::pair<const char*, int64_t> versions[] = {{"0x3", 3}, {"0x30", 48}, {"0x2", 2}, {"NULL", -1}, {"", -1}};
+  for (const auto& [text, value] : versions) EXPECT_EQ(DigitalBoardVersion(text), value) << text;
+  HDspPci& dsp = HDspPci::Instance();
+  const bool dspWasOpen = dsp.IsOpen();
+  dsp.Close();
+  EXPECT_EQ(Run("dumpfp2 0 16 f.bin"), "MultiFp1 is not open!");
+  EXPECT_EQ(Run("dumpfp2 0 16"), "dumpfp2 <Hexadecimal Address> <Decimal Count> <file name>");
+  ASSERT_TRUE(dsp.Open());
+  EXPECT_EQ(Run("dumpfp2 0 16 f.bin"), "digital board version is not 3.0");
+  if (!dspWasOpen) dsp.Close();
   // Board memory to a file and back: the words go little-endian.
   root.WriteFile("D:\\T7\\Service\\in.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
   EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
   EXPECT_EQ(Run("upload -l 2000 3 out.bin"), "OK");
   EXPECT_EQ(root.ReadFile("D:\\T7\\Service\\out.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\0\0", 12));
+}
+
+// Stands in for the scan-mode parameter: its current code.
+class ScanModeAnswer : public HObject {
+ public:
+  ScanModeAnswer() : HObject(nullptr, SCAN_MODE_PARAMETER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == SCAN_MODE_MAIL && r.param == ParaOp::kQuery) r.result = code;
+  }
+  int32_t code = 0;
+};
+
+// The imaging side's commands: the power test asks the scan mode only for a
+// letter it knows, infoswitch takes its words as typed, the dump folders
+// and the compared folders are plain names of the service folder, and the
+// commands that no longer act say so.
+TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompareProbeData) {
+  ScanModeAnswer scanMode;
+  const struct {
+    int32_t code;
+    const char* line;
+    const char* answer;
+  } powerCases[] = {
+      {9, "powertest fda B", "OK!"},          {2, "powertest fda B", "wrong scan mode!"},
+      {2, "powertest fda X", "OK!"},          {18, "powertest realtime c", "OK!"},
+      {8, "powertest realtime D", "wrong scan mode!"}, {7, "powertest fda d", "OK!"},
+  };
+  for (const auto& c : powerCases) {
+    SCOPED_TRACE(c.line);
+    scanMode.code = c.code;
+    EXPECT_EQ(Run(c.line), c.answer);
+  }
+  root.WriteFile("D:\\T7\\Service\\A\\x.pod", "same");
+  root.WriteFile("D:\\T7\\Service\\A\\y.pod", "ours");
+  root.WriteFile("D:\\T7\\Service\\B\\x.pod", "same");
+  root.WriteFile("D:\\T7\\Service\\B\\y.pod", "them");
+  root.WriteFile("D:\\T7\\Service\\C\\z.pod", "longer");
+  root.WriteFile("D:\\T7\\Service\\D\\z.pod", "short");
+  std::filesystem::create_directories(root.Host("D:\\T7\\Service\\E"));
+  const LineCase cases[] = {
+      {"infoswitch", "Please Put in <infoswitch on> or <infoswitch off> "},
+      {"infoswitch ON", "Parameter is wrong!"},
+      {"infoswitch on", "Debuger Information is on!"},
+      {"infoswitch off", "Debuger Information is off!"},
+      {"savefpga", "Invalid out directory."},
+      {"savefpga ..\\up", "Invalid out directory."},
+      {"savefpga fpgadump\\\\", "Dump failed."},
+      {"savepara C:\\para", "Invalid path.\n"},
+      {"savepara para", "Saved successfully.\n"},
+      {"podcomp E B", "Dir is empty."},
+      {"podcomp Q B", "Q not exists."},
+      {"podcomp A Q", "Q not exists."},
+      {"podcomp C D", "D:\\T7\\Service\\C\\z.pod and D:\\T7\\Service\\D\\z.pod has different size."},
+      {"testmode -on", "OK."},
+      {"datagather -off", "OK."},
+      {"datagather off", "Invalid parameters."},
+      {"saveimgparam", "OK."},
+      {"help saveimgparam", "saveparam"},
+      {"testmode -ON", "Invalid parameters."},
+      {"probehotplug 1", "Enabled."},
+      {"probehotplug 0", "Disabled."},
+      {"scan go", "Invalid parameters."},
+      {"savecine -bc f", "sorry, do not support this command anymore :("},
+      {"cinetest", "invalid action"},
+      {"help cinetest", "\"cinetest save\" or \"cine load"},
+      {"dsppoddump f", "Not Support Command."},
+      {"saveimg -on", "Command Can't be supported!\n"},
+      {"getallparaforfpga", "Get data OK."},
+  };
+  RunCases(cases);
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\fpgadump")));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\para")));
+  const std::string lines = Run("podcomp A B");
+  EXPECT_NE(lines.find("D:\\T7\\Service\\A\\x.pod and D:\\T7\\Service\\B\\x.pod is same."), std::string::npos) << lines;
+  EXPECT_NE(lines.find("D:\\T7\\Service\\A\\y.pod and D:\\T7\\Service\\B\\y.pod is different."), std::string::npos)
+      << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  // Outside a service session none of them is there.
+  SetServiceShellAllowed(false);
+  EXPECT_EQ(Run("podcomp A B"), "Invalid command.");
+  SetServiceShellAllowed(true);
+}
+
+// syskey and shellapp take "on" or "off" whole, in any case. syskey hands
+// the mask to the window; shellapp puts the session's autostart entry for
+// this program (no monitor program beside it) or takes it away.
+TEST_F(DebugShell, SyskeyMasksThroughTheWindowAndShellappChoosesTheLogonProgram) {
+  static std::vector<bool> masks;
+  masks.clear();
+  SetSystemKeyHook([](bool mask) { masks.push_back(mask); });
+  const char* kept = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptValue = kept ? kept : "";
+  const std::filesystem::path config = std::filesystem::path(root.Path()) / "config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::filesystem::path entry = config / "autostart" / "halcyra-shell.desktop";
+  EXPECT_EQ(ShellAppEntryPath(), entry);
+  const LineCase cases[] = {
+      {"syskey OFF", "Disable Windows SysKey."},
+      {"syskey on", "Enable Windows SysKey."},
+      {"syskey off ", "Invalid paramters."},
+      {"syskey", "Invalid paramters."},
+      {"shellapp maybe", "Invalid parameters."},
+      {"shellapp off", "It take effect after restarting."},
+  };
+  RunCases(cases);
+  EXPECT_EQ(masks, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_EQ(Run("shellapp ON"), "It take effect after restarting.");
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_NE(text.find("\nExec=\"" + self + "\"\n"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
+  EXPECT_EQ(Run("shellapp off"), "It take effect after restarting.");
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  // A file where the autostart folder belongs: nothing can be written.
+  std::ofstream(config / "autostart-blocker").close();
+  std::filesystem::remove_all(config / "autostart");
+  std::filesystem::rename(config / "autostart-blocker", config / "autostart");
+  EXPECT_EQ(Run("shellapp on"), "Cannot execute.");
+  if (kept) {
+    setenv("XDG_CONFIG_HOME", keptValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  SetSystemKeyHook(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // by PIL, bottom-up and top-down).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -70,6 +76,44 @@ TEST_F(MaintConfigServer, AnswersQueriesOfItsOwnParameterWithTheFolderPictures) 
   EXPECT_EQ(Ask(652), 0);
   EXPECT_EQ(Ask(575), 0);
   EXPECT_EQ(Ask(572, 8, 0), 0);
+}
+
+// Config's set: every picture is checked first, and only a whole set
+// replaces the configuration folder, by rename of a staged copy.
+TEST_F(MaintConfigServer, AProductSetReplacesTheConfigurationFolderOnlyWhenEveryPictureFits) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nCONFIG_SCRIPT_FILE_DIR=C:\\cfg\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  root.WriteFile("C:\\cfg\\old.bmp", "the set in use");
+  const struct {
+    const char* name;
+    int32_t width, height;
+  } set[] = {{"logo.bmp", 100, 46},         {"Lumor_main_vet.bmp", 1024, 768}, {"Probe.bmp", 24, 24},
+             {"Non_Probe.bmp", 24, 24},     {"Constrst_Probe.bmp", 24, 24},    {"Tissue_Probe.bmp", 24, 24}};
+  for (const auto& picture : set) ASSERT_TRUE(Bitmap(std::string("E:\\set\\") + picture.name, picture.width, picture.height));
+  root.WriteFile("E:\\set\\product.PCF", "");
+  // A product logo one row too tall: its code alone, and nothing moves.
+  HMaintResourceManager check;
+  ASSERT_TRUE(check.Load("E:\\set\\"));
+  EXPECT_FALSE(check.VerifyBitmaps());
+  EXPECT_EQ(check.Errors(), (std::set<int32_t>{3}));
+  EXPECT_EQ(sender.SendMail(270, HMaintConfigServer::MAIL_APPLY_CONFIG, 0,
+                            reinterpret_cast<intptr_t>("E:\\set\\product.PCF")),
+            0) << "no server yet";
+  HMaintConfigServer server(nullptr);
+  EXPECT_EQ(Ask(HMaintConfigServer::MAIL_APPLY_CONFIG, 0, reinterpret_cast<intptr_t>("E:\\set\\product.PCF")), 1);
+  EXPECT_EQ(root.ReadFile("C:\\cfg\\old.bmp"), "the set in use");
+
+  ASSERT_TRUE(Bitmap("E:\\set\\logo.bmp", 100, 45));
+  EXPECT_EQ(Ask(HMaintConfigServer::MAIL_APPLY_CONFIG, 0, reinterpret_cast<intptr_t>("E:\\set\\product.PCF")), 1);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(root.Host("C:\\cfg"))) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Constrst_Probe.bmp", "Lumor_main_vet.bmp", "Non_Probe.bmp", "Probe.bmp",
+                                             "Tissue_Probe.bmp", "logo.bmp"}));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\cfg.new")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\cfg.old")));
+  EXPECT_TRUE(CheckBitmapFile("C:\\cfg\\logo.bmp", 4));
 }
 
 }  // namespace

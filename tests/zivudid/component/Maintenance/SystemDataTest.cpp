@@ -31,8 +31,8 @@ const std::string kPayload(300, 'p');
 
 class StaticData : public ::testing::Test {
  protected:
-  ~StaticData() override { SystemDataRegistry::Instance().Clear(); }
-  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  ~StaticData() override { HSystemDataManager::Instance().Clear(); }
+  HSystemDataManager& registry = HSystemDataManager::Instance();
   TempRoot root;
 };
 
@@ -78,7 +78,7 @@ class VersionItems : public ::testing::Test {
  protected:
   ~VersionItems() override {
     versions.Clear();
-    SystemDataRegistry::Instance().Clear();
+    HSystemDataManager::Instance().Clear();
   }
   HVersionItemManager& versions = HVersionItemManager::Instance();
   TempRoot root;
@@ -88,7 +88,7 @@ TEST_F(VersionItems, EachSourceReadsItsOwnKindOfFile) {
   root.WriteFile("D:\\pkg\\Version.txt", "1.2.3\r\n");
   root.WriteFile("D:\\up\\pkg.upd", DataFile(kPayload, "U7"));
   root.WriteFile(kPath, DataFile(kPayload, "S9"));
-  SystemDataRegistry::Instance().Register(0xF018, &CreateFileDataLoader, kPath);
+  HSystemDataManager::Instance().Register(0xF018, &CreateFileDataLoader, kPath);
   versions.Register(0xF000, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, "ignored", 1);
   versions.Register(0xF0F0, "Image Data Version", &CreateVersionSource<HVersionFromDirFile>, "D:\\pkg\\", 0);
   versions.Register(0xF0F1, "Missing", &CreateVersionSource<HVersionFromDirFile>, "D:\\none\\", 0);
@@ -102,7 +102,7 @@ TEST_F(VersionItems, EachSourceReadsItsOwnKindOfFile) {
   // The folder's file is read on every request; the static data's version once.
   root.WriteFile("D:\\pkg\\Version.txt", "1.2.4");
   root.WriteFile(kPath, DataFile(kPayload, "S10"));
-  SystemDataRegistry::Instance().Unload(0xF018);
+  HSystemDataManager::Instance().Unload(0xF018);
   EXPECT_EQ(versions.GetVersion(0xF0F0), "1.2.4");
   EXPECT_EQ(versions.GetVersion(0xF018), "S9");
 }

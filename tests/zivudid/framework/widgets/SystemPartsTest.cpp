@@ -168,11 +168,11 @@ class EchoCommand : public HShellCommand {
 };
 
 TEST_F(SystemParts, CommandsAreLookedUpByNameAndServiceCommandsNeedTheLogin) {
-  auto& registry = HShellCommandRegistry::Instance();
+  auto& registry = HShellCommandManager::Instance();
   registry.Register("echo", [](const std::string& a) { return new EchoCommand(a); });
   registry.Register("peek", [](const std::string& a) { return new EchoCommand("memory " + a); }, true);
   auto run = [](const char* line) {
-    std::unique_ptr<HShellCommand> c(CreateShellCommand(line));
+    std::unique_ptr<HShellCommand> c(ParseShellCommand(line));
     return c->Execute();
   };
   EXPECT_EQ(run("   "), "Invalid command.");
@@ -189,12 +189,12 @@ TEST_F(SystemParts, CommandsAreLookedUpByNameAndServiceCommandsNeedTheLogin) {
 class TestShell : public HShell {
  public:
   using HShell::HShell;
-  void Begin() override { m_console = console = new HVirtualConsole(nullptr, 364, 0, 640, 120); }
-  void End() override {
+  void OpenConsole() override { m_console = console = new HVirtualConsole(nullptr, 364, 0, 640, 120); }
+  void CloseConsole() override {
     delete m_console;
     m_console = nullptr;
   }
-  HShellCommand* ParseCommand(const char* line) override { return CreateShellCommand(line); }
+  HShellCommand* ParseCommand(const char* line) override { return ParseShellCommand(line); }
   std::string GetPrompt() override { return ">"; }
   HVirtualConsole* console = nullptr;
   std::string output;
@@ -205,7 +205,7 @@ TEST_F(SystemParts, TheConsoleRunsCommandsKeepsTheirHistoryAndEndsOnCtrlZ) {
   shell.Run();  // no service login: the shell does not start
   EXPECT_EQ(shell.console, nullptr);
   SetServiceShellAllowed(true);
-  HShellCommandRegistry::Instance().Register("echo", [](const std::string& a) { return new EchoCommand(a); });
+  HShellCommandManager::Instance().Register("echo", [](const std::string& a) { return new EchoCommand(a); });
   std::vector<std::string> seen;
   Script({[&] {
             Type("echo one");
@@ -235,7 +235,7 @@ TEST_F(SystemParts, TheConsoleRunsCommandsKeepsTheirHistoryAndEndsOnCtrlZ) {
           }});
   shell.Run();
   SetServiceShellAllowed(false);
-  HShellCommandRegistry::Instance().Unregister("echo");
+  HShellCommandManager::Instance().Unregister("echo");
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[0], "echo one\n[one]");
   EXPECT_EQ(seen[1], "echo one\n[one]\nbad\nInvalid command.");

@@ -316,10 +316,13 @@ void HCDispLineRange::ResetToDefault() {
   if (!HasBounds()) return;
   bool found = false;
   const intptr_t tenths = QueryPresetValue(kWidthPresetMail, found);
-  const float r0 = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
-  const float margin = std::trunc((1.0f - r0) * (m_upper - m_lower + 1)) / 2;
-  m_value = Normalise(Pack(m_lower + margin, m_upper - margin), m_lower, m_upper);
+  m_value = DefaultBox(m_lower, m_upper, found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f);
   Update();
+}
+
+int32_t HCDispLineRange::DefaultBox(float lower, float upper, float width) {
+  const float margin = std::trunc((1.0f - width) * (upper - lower + 1)) / 2;
+  return Normalise(Pack(lower + margin, upper - margin), lower, upper);
 }
 
 void HCDispLineRange::Recalculate() {
@@ -394,12 +397,16 @@ void HCDispPointRange::ResetToDefault() {
   const intptr_t tenths = QueryPresetValue(kHeightPresetMail, found);
   const float r = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
   const intptr_t twentieths = QueryPresetValue(kCentrePresetMail, found);
-  const float f = std::clamp(found ? static_cast<float>(twentieths) / 20.0f : 0.5f, r / 2, 1 - r / 2);
-  const auto c = static_cast<float>(m_image.lastPoint - m_image.firstPoint + 1);
-  const int32_t first = static_cast<int32_t>((f - r / 2) * c) + m_image.firstPoint;
-  const int32_t last = m_image.lastPoint - static_cast<int32_t>((1 - f - r / 2) * c);
-  m_value = Normalise(first, last, m_image);
+  m_value = DefaultBox(m_image, r, found ? static_cast<float>(twentieths) / 20.0f : 0.5f);
   Update();
+}
+
+int32_t HCDispPointRange::DefaultBox(const Image& image, float height, float centre) {
+  const float r = height, f = std::clamp(centre, r / 2, 1 - r / 2);
+  const auto c = static_cast<float>(image.lastPoint - image.firstPoint + 1);
+  const int32_t first = static_cast<int32_t>((f - r / 2) * c) + image.firstPoint;
+  const int32_t last = image.lastPoint - static_cast<int32_t>((1 - f - r / 2) * c);
+  return Normalise(first, last, image);
 }
 
 void HCDispPointRange::Apply() {

@@ -196,6 +196,9 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   static int32_t Normalise(int32_t packed, float lower, float upper);
   // The same for a box in lines, which may lie partly outside the span.
   static int32_t NormaliseLines(float first, float last, float lower, float upper);
+  // The box a preset puts on a span: narrowed about its centre to that
+  // fraction of the span's width.
+  static int32_t DefaultBox(float lower, float upper, float width);
 
  private:
   int32_t StepSixteenths() const;
@@ -232,6 +235,9 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
     float spacingMm, originMm;
   };
   static int32_t Normalise(int32_t first, int32_t last, const Image& image);
+  // The box a preset puts on an image: that fraction of the image's points
+  // high, its centre that fraction of the way down.
+  static int32_t DefaultBox(const Image& image, float height, float centre);
 
  private:
   Image m_image{0, 0, 0, 0};

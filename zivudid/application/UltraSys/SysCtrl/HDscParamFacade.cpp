@@ -173,10 +173,21 @@ void HDscParamFacade::SetCPointRange(int32_t image, int16_t first, int16_t last)
 }
 void HDscParamFacade::FollowColourBox(int32_t image) {
   const HBImageSettings* s = Image(image);
-  if (!s || !(s->cLineRange[1] > s->cLineRange[0]) || s->cPointRange[1] <= s->cPointRange[0]) return;
-  float first = s->cLineRange[0], last = s->cLineRange[1];
-  int32_t nearSample = s->cPointRange[0], farSample = s->cPointRange[1];
-  DisplayBoxToColourScan(image, GetFeParaInfo().DisplayScale, first, last, nearSample, farSample);
+  const FeParaInfo& fe = GetFeParaInfo();
+  float first = 0, last = 0;
+  int32_t nearSample = 0, farSample = 0;
+  if (s && s->cLineRange[1] > s->cLineRange[0] && s->cPointRange[1] > s->cPointRange[0]) {
+    first = s->cLineRange[0], last = s->cLineRange[1];
+    nearSample = s->cPointRange[0], farSample = s->cPointRange[1];
+  } else if (fe.C_DispLineEnd > fe.C_DispLineStart && fe.C_DispPointEnd > fe.C_DispPointStart) {
+    // Until the image gives its box, the box the front end scans colour in
+    // (its edge lines are the box's frame): the flow comes from there only.
+    first = static_cast<float>(fe.C_DispLineStart - 1), last = static_cast<float>(fe.C_DispLineEnd + 1);
+    nearSample = fe.C_DispPointStart, farSample = fe.C_DispPointEnd;
+  } else {
+    return;
+  }
+  DisplayBoxToColourScan(image, fe.DisplayScale, first, last, nearSample, farSample);
   const HColourWindow window{nearSample, farSample, first, last};
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);

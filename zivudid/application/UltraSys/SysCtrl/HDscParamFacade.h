@@ -67,7 +67,8 @@ class HDscParamFacade {
   void SetCPointRange(int32_t image, int16_t first, int16_t last);
   // The engine colours the flow only inside the image's colour box: its
   // window takes the box's lines and points, in the colour scan's lines
-  // and samples of the area as it now stands. An image without a box keeps
+  // and samples of the area as it now stands. An image without a box takes
+  // the box the front end scans colour in; with none there either it keeps
   // the window it has.
   void FollowColourBox(int32_t image);
   void SetBDisplayDepth(int32_t image, float depth);

@@ -34,7 +34,7 @@ std::vector<uint8_t> ParseAddress(const std::string& text) {
 }
 }  // namespace
 
-std::vector<HNetworkAdapterEntry> NetworkAdapterList(const std::string& classFolder) {
+std::vector<HNetworkAdapterEntry> GetAdaptersInfo(const std::string& classFolder) {
   std::vector<HNetworkAdapterEntry> list;
   DIR* d = opendir(classFolder.c_str());
   if (!d) return list;
@@ -47,12 +47,12 @@ std::vector<HNetworkAdapterEntry> NetworkAdapterList(const std::string& classFol
     if (FirstLine(folder + "/type") != "1") continue;
     HNetworkAdapterEntry a;
     a.name = name;
+    a.folder = folder;
     try {
       a.index = std::stoi(FirstLine(folder + "/ifindex"));
     } catch (...) {
       a.index = 0;
     }
-    a.wireless = Exists(folder + "/wireless") || Exists(folder + "/phy80211");
     a.address = ParseAddress(FirstLine(folder + "/address"));
     list.push_back(std::move(a));
   }
@@ -62,14 +62,25 @@ std::vector<HNetworkAdapterEntry> NetworkAdapterList(const std::string& classFol
   return list;
 }
 
-HHardwareAddress FirstWiredAddress(const std::vector<HNetworkAdapterEntry>& adapters) {
-  for (const HNetworkAdapterEntry& a : adapters) {
-    if (a.wireless) continue;
-    HHardwareAddress out{};
-    for (size_t i = 0; i < out.size() && i < a.address.size(); ++i) out[i] = a.address[i];
-    return out;
+NetworkAdapterList::NetworkAdapterList(std::string classFolder) : m_classFolder(std::move(classFolder)) { Load(); }
+
+void NetworkAdapterList::Load() {
+  m_wired.clear();
+  m_wireless.clear();
+  for (const HNetworkAdapterEntry& a : GetAdaptersInfo(m_classFolder)) {
+    HHardwareAddress address{};
+    for (size_t i = 0; i < address.size() && i < a.address.size(); ++i) address[i] = a.address[i];
+    (IsWireless(a) ? m_wireless : m_wired).push_back(address);
   }
-  return {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+}
+
+bool NetworkAdapterList::IsWireless(const HNetworkAdapterEntry& adapter) {
+  return Exists(adapter.folder + "/wireless") || Exists(adapter.folder + "/phy80211");
+}
+
+HHardwareAddress FirstWiredAddress(const NetworkAdapterList& adapters) {
+  const std::vector<HHardwareAddress>& wired = adapters.GetWiredAdapters();
+  return wired.empty() ? HHardwareAddress{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA} : wired.front();
 }
 
 std::string FormatHardwareAddress(const HHardwareAddress& address, const char* separator) {

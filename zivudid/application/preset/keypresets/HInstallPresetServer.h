@@ -23,16 +23,35 @@ using HHardwareAddress = std::array<uint8_t, 6>;
 // One network adapter as the system lists it.
 struct HNetworkAdapterEntry {
   std::string name;
+  std::string folder;  // its folder in the network class folder
   int32_t index = 0;
-  bool wireless = false;
   std::vector<uint8_t> address;  // empty when the system gives none
 };
 // The Ethernet-like adapters under the system's network class folder
 // (/sys/class/net), in the order of their interface index.
-std::vector<HNetworkAdapterEntry> NetworkAdapterList(const std::string& classFolder = "/sys/class/net");
-// The first wired adapter's address; AA x 6 without one, zeros for an
-// adapter that gives no address.
-HHardwareAddress FirstWiredAddress(const std::vector<HNetworkAdapterEntry>& adapters);
+std::vector<HNetworkAdapterEntry> GetAdaptersInfo(const std::string& classFolder = "/sys/class/net");
+
+// The machine's adapters by hardware address, wired and wireless apart, in
+// the order the system lists them. An adapter that gives no address counts
+// with zeros.
+class NetworkAdapterList {
+ public:
+  explicit NetworkAdapterList(std::string classFolder = "/sys/class/net");
+  // Reads the system's adapters again.
+  void Load();
+  const std::vector<HHardwareAddress>& GetWiredAdapters() const { return m_wired; }
+  const std::vector<HHardwareAddress>& GetWirelessAdapters() const { return m_wireless; }
+  // A wireless link has its wireless folder or its phy80211 link; one whose
+  // folder says neither counts as wired.
+  static bool IsWireless(const HNetworkAdapterEntry& adapter);
+
+ private:
+  std::string m_classFolder;
+  std::vector<HHardwareAddress> m_wired, m_wireless;
+};
+
+// The first wired adapter's address; AA x 6 without one.
+HHardwareAddress FirstWiredAddress(const NetworkAdapterList& adapters);
 // "%02X%02X..." (separator empty) or "%02X %02X ...".
 std::string FormatHardwareAddress(const HHardwareAddress& address, const char* separator);
 

@@ -13,7 +13,7 @@
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_keys {
 constexpr uint16_t kQueryOp = 9, kSetOp = 4;
-constexpr int32_t kMImage = 3795;
+constexpr int32_t kMImage = M_TRANSMITTER_ID;
 // Asks for the box shown (data not 0) or hidden.
 constexpr int32_t kShowBoxMail = 25234;
 constexpr int32_t kTissueFunctions[] = {0xD0F5, 0xD0F6};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
@@ -276,7 +277,17 @@ int32_t HDopImgQueryProxy<Image>::GetVelocityScale() const {
   return larger < 2e9 ? static_cast<int32_t>(larger) : 0;
 }
 
+template <class Image>
+bool HDopImgQueryProxy<Image>::GetAutoCalc() const {
+  return BySet<Image, uint8_t>(m_dopImage, Disp(m_dopImage).spectrumAuto, Disp(m_dopImage).tdiSpectrumAuto, 0) != 0;
+}
+
 template class HDopImgQueryProxy<HPwImg>;
 template class HDopImgQueryProxy<HCwImg>;
 
 float HPwImgQueryProxy::GetGateSize() const { return Rec(m_dopImage).gateSize; }
+
+int32_t HECGImgQueryProxy::GetEcgValue1907() const { return m_para.value1907; }
+uint8_t HECGImgQueryProxy::GetEcgFlag1908() const { return m_para.flag1908; }
+uint8_t HECGImgQueryProxy::GetDispFlag() const { return m_disp.display; }
+uint8_t HECGImgQueryProxy::IsPhysioLamp() const { return m_disp.physioLamp; }

@@ -21,6 +21,8 @@ class HImgQueryProxy {
   HImgQueryProxy& operator=(const HImgQueryProxy&) = delete;
 
   virtual bool IsCineEmpty() const;
+  // Nothing to show: the image is not live and its cine holds no frames.
+  virtual bool IsUnavailable() const { return IsCineEmpty(); }
   virtual bool IsLive() const;
   virtual bool IsCurrent() const;
   virtual bool IsShown() const;
@@ -198,12 +200,17 @@ class HDopImgQueryProxy : public HImgQueryProxy {
   float GetVelocityMax() const;
   // The larger end of the range x 1000, whole.
   int32_t GetVelocityScale() const;
+  // The spectrum's automatic calculation is on: the normal set's flag, the
+  // tissue set's under tissue Zivudid, off for any other set.
+  bool GetAutoCalc() const;
 
  protected:
   const Image* m_dopImage;
 };
 
 class HCwImg;
+class HECGImgParaRec;
+class HECGDispParaRec;
 
 class HPwImgQueryProxy : public HDopImgQueryProxy<HPwImg> {
  public:
@@ -214,4 +221,25 @@ class HPwImgQueryProxy : public HDopImgQueryProxy<HPwImg> {
 class HCwImgQueryProxy : public HDopImgQueryProxy<HCwImg> {
  public:
   using HDopImgQueryProxy::HDopImgQueryProxy;
+};
+
+// The ECG image's proxy: it has no probe (id, type and power answer 0) and
+// reads the ECG records' values.
+class HECGImgQueryProxy : public HImgQueryProxy {
+ public:
+  HECGImgQueryProxy(const HImg* image, const HECGImgParaRec& para, const HECGDispParaRec& disp)
+      : HImgQueryProxy(image), m_para(para), m_disp(disp) {}
+  int32_t GetProbeId() const override { return 0; }
+  uint8_t GetProbeType() const override { return 0; }
+  int32_t GetAcousticPower() const override { return 0; }
+  // The front end's ECG value and flag (parameters 1907 and 1908).
+  int32_t GetEcgValue1907() const;
+  uint8_t GetEcgFlag1908() const;
+  // The physio display is on.
+  uint8_t GetDispFlag() const;
+  uint8_t IsPhysioLamp() const;
+
+ private:
+  const HECGImgParaRec& m_para;
+  const HECGDispParaRec& m_disp;
 };

@@ -281,18 +281,21 @@ bool HCDDispRange::SuspendsColourWhileBoxMoves() {
   return HProbeLink::GetInstance().GetLinkType() == kUsbLink && GetFeParaInfo().ProbeCode == kSuspendingProbe;
 }
 
+void HCDDispRange::PlaceBox() {
+  // The scan may have changed since the cursors were first set.
+  HScanGeometry g;
+  if (Geometry(g)) BoundBox(g);
+  if (m_lineRangeParam->GetValue() == 0) m_lineRangeParam->ResetToDefault();
+  if (m_pointRangeParam->GetValue() == 0) m_pointRangeParam->ResetToDefault();
+}
+
 void HCDDispRange::StepBox(bool resize, intptr_t data) {
   const auto lateral = static_cast<int16_t>(data & 0xFFFF);
   const auto depth = static_cast<int16_t>(data >> 16 & 0xFFFF);
   if (lateral == 0 && depth == 0) return;
-  // The scan may have changed since the cursors were first set.
-  HScanGeometry g;
-  if (Geometry(g)) BoundBox(g);
   NoteBoxMoved();
   StartOrProlongAdjust();
-  // A box not placed yet starts where the preset puts it.
-  if (m_lineRangeParam->GetValue() == 0) m_lineRangeParam->ResetToDefault();
-  if (m_pointRangeParam->GetValue() == 0) m_pointRangeParam->ResetToDefault();
+  PlaceBox();
   if (lateral != 0) resize ? m_lineRangeParam->ResizeBy(lateral) : m_lineRangeParam->MoveBy(lateral);
   if (depth != 0) resize ? m_pointRangeParam->ResizeBy(depth) : m_pointRangeParam->MoveBy(depth);
 }
@@ -321,6 +324,13 @@ void HCDDispRange::OnMail(HMessage& record) {
     case kMoveBoxMail:
     case kResizeBoxMail:
       if (record.data != 0 && EnsureSet()) StepBox(record.mailId == kResizeBoxMail, record.data);
+      // No step: the box is shown. Colour fires its lines from the first
+      // picture on, before the trackball moves it.
+      if (record.data == 0 && EnsureSet()) {
+        HFeParamFacade::BeginParaChange();
+        PlaceBox();
+        HFeParamFacade::EndParaChange();
+      }
       return;
     case kAdjustStateMail:
       record.result = m_adjustState;

@@ -92,6 +92,9 @@ class HCDDispRange : public HObject {
   void HoldChildren(bool on);
   void StepLine(uint16_t op, intptr_t count);
   void StepBox(bool resize, intptr_t data);
+  // A colour box not placed yet is placed where the preset puts it, within
+  // the scan as it now stands: the front end fires and keeps its lines.
+  void PlaceBox();
   void BoundBox(const HScanGeometry& g);
   void NoteBoxMoved();
   static bool SuspendsColourWhileBoxMoves();

@@ -138,6 +138,9 @@ void HViewFindingBase::OnMail(HMessage& record) {
   switch (record.mailId) {
     case FINDER_MAIL_ACTIVATE:
       Activate(m_target);
+      // The colour box is placed as it is shown, not at its first move.
+      if (GetObjectId() == COLOR_BOX_FINDER_ID && !m_factors.empty() && m_factors[0].object >= 1)
+        SendMail(m_factors[0].object, m_factors[0].mail, 0, 0);
       return;
     case FINDER_MAIL_DEACTIVATE:
       Deactivate();

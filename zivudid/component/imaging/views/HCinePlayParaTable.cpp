@@ -26,11 +26,11 @@ void Erase(std::vector<T>& list, T value) {
 // The kind sign-extended before the shift, as the keys are made.
 uint32_t KindBits(int16_t kind) { return static_cast<uint32_t>(static_cast<int32_t>(kind)); }
 
-uint32_t Key2D(const HPlayCinePara& p) {
+uint32_t Key2D(const HImgDef::PlayCinePara& p) {
   return static_cast<uint32_t>(p.cineIndex) << 16 | static_cast<uint32_t>(p.imageId);
 }
 
-uint32_t KeyTimeline(int16_t kind, const HPlayCinePara& p) {
+uint32_t KeyTimeline(int16_t kind, const HImgDef::PlayCinePara& p) {
   return (KindBits(kind) << 8 | static_cast<uint32_t>(p.cineIndex)) << 8 | static_cast<uint32_t>(p.imageId);
 }
 
@@ -92,27 +92,27 @@ HCinePlayParaTable::Services& HCinePlayParaTable::Use() {
   return m_services;
 }
 
-void HCinePlayParaTable::AddArea(int32_t areaId) { AddOnce(m_areaIds, areaId); }
+void HCinePlayParaTable::AddArea(int32_t areaId) { AddOnce(areaIds, areaId); }
 
-void HCinePlayParaTable::Add2DImage(int32_t imageId) { AddOnce(m_images2D, imageId); }
+void HCinePlayParaTable::Add2DImage(int32_t imageId) { AddOnce(images2D, imageId); }
 
 void HCinePlayParaTable::AddTimelineImage(int16_t kind, int32_t index) {
-  AddOnce(m_timelineImages, KindBits(kind) << 16 | static_cast<uint32_t>(index));
+  AddOnce(timelineImages, KindBits(kind) << 16 | static_cast<uint32_t>(index));
 }
 
-void HCinePlayParaTable::Set2DPlayPara(const HPlayCinePara& para) { m_replay2D[Key2D(para)] = para; }
+void HCinePlayParaTable::Set2DPlayPara(const HImgDef::PlayCinePara& para) { replay2D[Key2D(para)] = para; }
 
-void HCinePlayParaTable::SetTimelinePlayPara(int16_t kind, const HPlayCinePara& para) {
-  m_replayTimeline[KeyTimeline(kind, para)] = para;
+void HCinePlayParaTable::SetTimelinePlayPara(int16_t kind, const HImgDef::PlayCinePara& para) {
+  replayTimeline[KeyTimeline(kind, para)] = para;
 }
 
 void HCinePlayParaTable::Clear() {
-  m_areaIds.clear();
-  m_images2D.clear();
-  m_timelineImages.clear();
-  m_replay2D.clear();
-  m_replayTimeline.clear();
-  m_restartScan = false;
+  areaIds.clear();
+  images2D.clear();
+  timelineImages.clear();
+  replay2D.clear();
+  replayTimeline.clear();
+  restartScan = false;
 }
 
 bool HCinePlayParaTable::IsTimelineImageValid(int16_t kind, int32_t index) const {
@@ -121,12 +121,12 @@ bool HCinePlayParaTable::IsTimelineImageValid(int16_t kind, int32_t index) const
   return known && services.timelineValid(kind, index);
 }
 
-bool HCinePlayParaTable::CanReplay2D(const HPlayCinePara& para) const {
+bool HCinePlayParaTable::CanReplay2D(const HImgDef::PlayCinePara& para) const {
   auto& services = const_cast<HCinePlayParaTable*>(this)->Use();
   return services.cineFrames(CINE_KIND_2D, para.cineIndex) > 0 && services.imageValid(para.imageId);
 }
 
-bool HCinePlayParaTable::CanReplayTimeline(int16_t kind, const HPlayCinePara& para) const {
+bool HCinePlayParaTable::CanReplayTimeline(int16_t kind, const HImgDef::PlayCinePara& para) const {
   if (!IsTimelineImageValid(kind, para.imageId)) return false;
   // The anatomical M strip is sampled again from the B frames: no cine
   // memory of its own is needed.
@@ -138,8 +138,8 @@ bool HCinePlayParaTable::CanReplayTimeline(int16_t kind, const HPlayCinePara& pa
 void HCinePlayParaTable::DropSuperseded() {
   // A picture with a cine frame to draw again is not also processed again
   // from what it holds now.
-  for (const auto& [key, para] : m_replay2D) Erase(m_images2D, static_cast<int32_t>(key & 0xFFFF));
-  for (const auto& [key, para] : m_replayTimeline) Erase(m_timelineImages, key & ~0xFF00u);
+  for (const auto& [key, para] : replay2D) Erase(images2D, static_cast<int32_t>(key & 0xFFFF));
+  for (const auto& [key, para] : replayTimeline) Erase(timelineImages, key & ~0xFF00u);
 }
 
 void HCinePlayParaTable::Apply() {
@@ -148,12 +148,12 @@ void HCinePlayParaTable::Apply() {
   // Taken out first: a request handled here may ask for more, which then
   // waits for the next batch.
   DropSuperseded();
-  const std::vector<int32_t> areas = std::exchange(m_areaIds, {});
-  const std::vector<int32_t> images = std::exchange(m_images2D, {});
-  const std::vector<uint32_t> timeline = std::exchange(m_timelineImages, {});
-  const std::map<uint32_t, HPlayCinePara> replay2D = std::exchange(m_replay2D, {});
-  const std::map<uint32_t, HPlayCinePara> replayTimeline = std::exchange(m_replayTimeline, {});
-  const bool restart = std::exchange(m_restartScan, false);
+  const std::vector<int32_t> areas = std::exchange(areaIds, {});
+  const std::vector<int32_t> images = std::exchange(images2D, {});
+  const std::vector<uint32_t> timeline = std::exchange(timelineImages, {});
+  const std::map<uint32_t, HImgDef::PlayCinePara> frames2D = std::exchange(replay2D, {});
+  const std::map<uint32_t, HImgDef::PlayCinePara> framesTimeline = std::exchange(replayTimeline, {});
+  const bool restart = std::exchange(restartScan, false);
   Services& s = Use();
   if (restart) {
     // Every active area but the last, which the restart builds itself.
@@ -170,15 +170,15 @@ void HCinePlayParaTable::Apply() {
     const auto index = static_cast<int32_t>(key & 0xFFFF);
     if (IsTimelineImageValid(kind, index)) s.request(true, kProcessAgain, static_cast<uint16_t>(kind), index);
   }
-  for (const auto& [key, para] : replay2D) {
+  for (const auto& [key, para] : frames2D) {
     if (!CanReplay2D(para)) continue;
-    HPlayCinePara copy = para;  // lives until the thread has handled it
+    HImgDef::PlayCinePara copy = para;  // lives until the thread has handled it
     s.request(false, kReplayFrame, k2DKind, reinterpret_cast<intptr_t>(&copy));
   }
-  for (const auto& [key, para] : replayTimeline) {
+  for (const auto& [key, para] : framesTimeline) {
     const auto kind = static_cast<int16_t>(key >> 16);
     if (!CanReplayTimeline(kind, para)) continue;
-    HPlayCinePara copy = para;
+    HImgDef::PlayCinePara copy = para;
     s.request(true, kReplayFrame, static_cast<uint16_t>(kind), reinterpret_cast<intptr_t>(&copy));
   }
   if (restart) s.startScanning();

@@ -12,13 +12,15 @@
 #include <map>
 #include <vector>
 
+namespace HImgDef {
 // A cine frame to draw again: the memory, up to three frame numbers (or one
 // and -1, -1), and the image whose parameters draw it.
-struct HPlayCinePara {
+struct PlayCinePara {
   int32_t cineIndex = 0;
   int32_t frame1 = -1, frame2 = -1, frame3 = -1;
   int32_t imageId = 0;
 };
+}  // namespace HImgDef
 
 class HCinePlayParaTable {
  public:
@@ -57,18 +59,18 @@ class HCinePlayParaTable {
   void AddArea(int32_t areaId);
   void Add2DImage(int32_t imageId);
   void AddTimelineImage(int16_t kind, int32_t index);
-  void Set2DPlayPara(const HPlayCinePara& para);
-  void SetTimelinePlayPara(int16_t kind, const HPlayCinePara& para);
-  void MarkScanRestart() { m_restartScan = true; }
-  void ClearScanRestart() { m_restartScan = false; }
+  void Set2DPlayPara(const HImgDef::PlayCinePara& para);
+  void SetTimelinePlayPara(int16_t kind, const HImgDef::PlayCinePara& para);
+  void MarkScanRestart() { restartScan = true; }
+  void ClearScanRestart() { restartScan = false; }
   // Forgets everything pending without doing any of it.
   void Clear();
   bool IsTimelineImageValid(int16_t kind, int32_t index) const;
-  bool CanReplay2D(const HPlayCinePara& para) const;
-  bool CanReplayTimeline(int16_t kind, const HPlayCinePara& para) const;
+  bool CanReplay2D(const HImgDef::PlayCinePara& para) const;
+  bool CanReplayTimeline(int16_t kind, const HImgDef::PlayCinePara& para) const;
   bool IsEmpty() const {
-    return m_areaIds.empty() && m_images2D.empty() && m_timelineImages.empty() && m_replay2D.empty() &&
-           m_replayTimeline.empty() && !m_restartScan;
+    return areaIds.empty() && images2D.empty() && timelineImages.empty() && replay2D.empty() &&
+           replayTimeline.empty() && !restartScan;
   }
 
   // Where Apply's steps go; the program's own by default (the imaging
@@ -92,11 +94,11 @@ class HCinePlayParaTable {
 
   std::vector<Change> m_changes;
   int32_t m_applyCount = 0;
-  std::vector<int32_t> m_areaIds;
-  std::vector<int32_t> m_images2D;
-  std::vector<uint32_t> m_timelineImages;
-  std::map<uint32_t, HPlayCinePara> m_replay2D;
-  std::map<uint32_t, HPlayCinePara> m_replayTimeline;
-  bool m_restartScan = false;
+  std::vector<int32_t> areaIds;
+  std::vector<int32_t> images2D;
+  std::vector<uint32_t> timelineImages;
+  std::map<uint32_t, HImgDef::PlayCinePara> replay2D;
+  std::map<uint32_t, HImgDef::PlayCinePara> replayTimeline;
+  bool restartScan = false;
   Services m_services;
 };

@@ -308,7 +308,7 @@ const HTouchFuncItem* HMultiFuncLib::FindTouchItem(int32_t funcId, int32_t page)
 const HMultiButtonFuncItem* HMultiFuncLib::FindMButtonItem(int32_t funcId, int32_t page) const {
   const Page* p = PageOf(page);
   if (!p) return nullptr;
-  return funcId == FUNC_ID_NONE ? p->emptyKey.get() : FirstOf(p->softKeys, funcId);
+  return funcId == FUNC_ID_NONE ? p->defaultItem.get() : FirstOf(p->softKeys, funcId);
 }
 
 int32_t HMultiFuncLib::GetTouchPageCount(int32_t page) const {

@@ -174,7 +174,7 @@ class HMultiFuncLib {
     std::vector<std::unique_ptr<HMenuFuncItem>> menu;
     std::vector<std::unique_ptr<HTouchFuncItem>> touch;
     std::vector<std::unique_ptr<HMultiButtonFuncItem>> softKeys;  // the empty key first
-    std::unique_ptr<HMultiButtonFuncItem> emptyKey;
+    std::unique_ptr<HMultiButtonFuncItem> defaultItem;  // the empty key, which keeps a place
     int32_t touchPageCount = 1;
     int32_t probeTypeMask = FUNC_PROBE_ALL;
     int32_t freezeMask = FUNC_STATE_ANY;

@@ -1715,7 +1715,7 @@ void HMultiFuncLib::FillContents() {
                                                     FUNC_RESOLVE_NONE);
     };
     page.softKeys.insert(page.softKeys.begin(), emptyKey());
-    page.emptyKey = emptyKey();
+    page.defaultItem = emptyKey();
   }
   // Page 0's touch panel already holds the imaging core's functions, its
   // group among them: those stay as they are.

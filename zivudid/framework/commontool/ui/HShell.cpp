@@ -20,8 +20,8 @@ constexpr int32_t kExitId = -1, kClearId = -2;
 void SetServiceShellAllowed(bool allowed) { g_serviceShell = allowed; }
 bool IsServiceShellAllowed() { return g_serviceShell; }
 
-HShellCommandRegistry& HShellCommandRegistry::Instance() {
-  static HShellCommandRegistry registry;
+HShellCommandManager& HShellCommandManager::Instance() {
+  static HShellCommandManager registry;
   return registry;
 }
 
@@ -34,33 +34,33 @@ bool SameNameAnyCase(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-void HShellCommandRegistry::Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly,
+void HShellCommandManager::Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly,
                                      const char* usage) {
   m_entries.push_back(Entry{name, std::move(factory), serviceOnly, usage ? usage : ""});
 }
 
-void HShellCommandRegistry::Unregister(const std::string& name) {
+void HShellCommandManager::Unregister(const std::string& name) {
   std::erase_if(m_entries, [&](const Entry& e) { return SameNameAnyCase(e.name, name); });
 }
 
-const HShellCommandRegistry::Entry* HShellCommandRegistry::Find(const std::string& name) const {
+const HShellCommandManager::Entry* HShellCommandManager::Find(const std::string& name) const {
   for (const Entry& e : m_entries)
     if (SameNameAnyCase(e.name, name)) return &e;
   return nullptr;
 }
 
-const char* HShellCommandRegistry::GetUsage(const std::string& name) const {
+const char* HShellCommandManager::GetUsage(const std::string& name) const {
   const Entry* e = Find(name);
   return e ? e->usage : nullptr;
 }
 
-std::vector<std::string> HShellCommandRegistry::GetCommandNames() const {
+std::vector<std::string> HShellCommandManager::GetCommandNames() const {
   std::vector<std::string> names;
   for (const Entry& e : m_entries) names.push_back(e.name);
   return names;
 }
 
-HShellCommand* CreateShellCommand(const char* line) {
+HShellCommand* ParseShellCommand(const char* line) {
   const std::string text = line ? line : "";
   size_t i = 0;
   while (i < text.size() && IsWhiteSpace(text[i])) ++i;
@@ -68,7 +68,7 @@ HShellCommand* CreateShellCommand(const char* line) {
   while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
   const std::string name = text.substr(i, end - i);
   while (end < text.size() && IsWhiteSpace(text[end])) ++end;
-  const HShellCommandRegistry::Entry* entry = name.empty() ? nullptr : HShellCommandRegistry::Instance().Find(name);
+  const HShellCommandManager::Entry* entry = name.empty() ? nullptr : HShellCommandManager::Instance().Find(name);
   if (!entry) return new UInvalidCommand;
   if (entry->serviceOnly && !IsServiceShellAllowed()) return new UInvalidCommand;
   HShellCommand* command = entry->factory ? entry->factory(text.substr(end)) : nullptr;
@@ -199,13 +199,13 @@ HShell::~HShell() { delete m_console; }
 
 void HShell::Run() {
   if (!IsServiceShellAllowed()) return;
-  Begin();
+  OpenConsole();
   if (!m_console) return;
   std::string line;
   while (m_console->ReadCommand(GetPrompt().c_str(), line)) {
     std::unique_ptr<HShellCommand> command(ParseCommand(line.c_str()));
     m_console->Print(command->Execute().c_str());
   }
-  End();
+  CloseConsole();
   m_console = nullptr;
 }

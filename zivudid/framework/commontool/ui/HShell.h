@@ -34,9 +34,9 @@ using HShellCommandFactory = std::function<HShellCommand*(const std::string& arg
 // The command names in registration order; a name is found in any case
 // (the first entry of that name answers), and the same name may be there
 // twice.
-class HShellCommandRegistry {
+class HShellCommandManager {
  public:
-  static HShellCommandRegistry& Instance();
+  static HShellCommandManager& Instance();
   // serviceOnly: the command reaches the machine's memory or registers and
   // resolves only while a service login allows it. The usage text is what
   // help prints for the command (static text).
@@ -50,7 +50,7 @@ class HShellCommandRegistry {
   std::vector<std::string> GetCommandNames() const;
 
  private:
-  friend HShellCommand* CreateShellCommand(const char* line);
+  friend HShellCommand* ParseShellCommand(const char* line);
   struct Entry {
     std::string name;
     HShellCommandFactory factory;
@@ -67,7 +67,7 @@ bool IsServiceShellAllowed();
 
 // A new command for a line; an invalid command for an empty line, an unknown
 // name, a refused argument or a service command without the login.
-HShellCommand* CreateShellCommand(const char* line);
+HShellCommand* ParseShellCommand(const char* line);
 
 class HGUIConsole : public HBaseDialog {
  public:
@@ -110,8 +110,8 @@ class HShell : public HObject {
  public:
   HShell(HObject* parent, int32_t id) : HObject(parent, id) {}
   ~HShell() override;
-  virtual void Begin() = 0;
-  virtual void End() = 0;
+  virtual void OpenConsole() = 0;
+  virtual void CloseConsole() = 0;
   virtual HShellCommand* ParseCommand(const char* line) = 0;
   virtual std::string GetPrompt() = 0;
   // Runs until the console is left; nothing while no service login allows it.

@@ -421,6 +421,10 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
       m_cPending = false;
       ++m_colourFramesRead;
       std::memcpy(out, m_cFrame.data(), static_cast<size_t>(std::min(kFrameBytes, length)));
+      if (length >= kFrameBytes) {
+        KeepFiredColourLocked(out);
+        KeepColourDepthLocked(out);
+      }
     }
     return shortRead ? length / 2 : length;
   }
@@ -821,6 +825,63 @@ double HSimProbe::LineOfGeometryLocked(uint32_t origin, uint32_t direction, doub
       return head.lineAngle > 0 ? centre + Low(origin) * kOriginUnitMm / head.lineAngle : centre;
   }
   return centre;
+}
+
+void HSimProbe::KeepFiredColourLocked(uint8_t* frame) const {
+  // The entries of the colour transmit table the ensemble firings name.
+  const int32_t slots = static_cast<int32_t>(m_ctrl[3] & 0xFFF) + 1;
+  int32_t low = 256, high = -1;
+  for (int32_t i = 6144; i < 8192 && i < 6144 + slots; ++i) {
+    const uint32_t word = m_scanRam[static_cast<size_t>(i)];
+    if ((word >> 4 & 7) != 2) continue;
+    const auto entry = static_cast<int32_t>(word >> 24);
+    if (m_scanRam[kColourDirectionWord + static_cast<size_t>(entry)] == 0) continue;
+    low = std::min(low, entry);
+    high = std::max(high, entry);
+  }
+  // A sequence without colour firings (none written yet) leaves the frame.
+  if (high < 0) return;
+  auto lineOf = [this](int32_t entry) {
+    return LineOfGeometryLocked(m_scanRam[kColourOriginWord + static_cast<size_t>(entry)],
+                                m_scanRam[kColourDirectionWord + static_cast<size_t>(entry)], 0.0);
+  };
+  double first = lineOf(low), last = lineOf(high);
+  if (first > last) std::swap(first, last);
+  // A transmit line's echoes reach half-way to its neighbours.
+  double reach = 0.0;
+  if (high > low) reach = (last - first) / (high - low) / 2.0;
+  else if (low + 1 < 256 && m_scanRam[kColourDirectionWord + static_cast<size_t>(low) + 1] != 0)
+    reach = std::abs(lineOf(low + 1) - first) / 2.0;
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    if (i >= first - reach && i <= last + reach) continue;
+    std::memset(line, 0x7F, 256);
+    std::memset(line + 256, 1, 256);
+  }
+}
+
+void HSimProbe::KeepColourDepthLocked(uint8_t* frame) const {
+  const uint32_t dots = m_ctrl[kColourDotsWord], box = m_ctrl[kColourBoxDepthWord];
+  const auto firstDot = static_cast<int32_t>(dots & 0xFFFF), lastDot = static_cast<int32_t>(dots >> 16);
+  // No range written yet: the whole line.
+  if (lastDot <= firstDot) return;
+  double blind = 0.0;
+  if (m_phantom.LeadBytes() != 0) {
+    // The box's top and bottom stand as many dots apart as its depth in
+    // 420ths gives; the dots before its top that its depth does not
+    // account for lie in the blind area.
+    const auto top = static_cast<int32_t>(box & 0xFFFF), bottom = static_cast<int32_t>(box >> 16);
+    if (bottom > top) blind = firstDot - top * static_cast<double>(lastDot - firstDot) / (bottom - top);
+  }
+  const double first = (firstDot - blind) / kColourDecimation, last = (lastDot - blind) / kColourDecimation;
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    for (int32_t k = 0; k < 256; ++k) {
+      if (k >= first - 0.5 && k <= last + 0.5) continue;
+      line[k] = 0x7F;
+      line[256 + k] = 1;
+    }
+  }
 }
 
 void HSimProbe::AimLocked() {

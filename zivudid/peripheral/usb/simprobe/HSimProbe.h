@@ -265,6 +265,23 @@ class HSimProbe : public HUsbTransport {
   // The B line table: entry k's transmit origin at word k, its direction
   // at word 4096 + k.
   static constexpr size_t kBDirectionWord = 4096;
+  // The colour transmit table: entry k's origin at word 768 + k, its
+  // direction at word 4864 + k.
+  static constexpr size_t kColourOriginWord = 768;
+  static constexpr size_t kColourDirectionWord = 4864;
+  // Flow comes back only from the lines the sequence's colour firings fire:
+  // the other lines of the frame hold none.
+  void KeepFiredColourLocked(uint8_t* frame) const;
+  // The colour path samples the dots the front end gives it (control
+  // 0x8110 the first, 0x8112 the last): samples of the line before the
+  // path's own decimation, counted from the face on a convex probe and
+  // through the blind area before it on the others. The box's depth in
+  // 420ths of the displayed depth (0x8114 the top, 0x8116 the bottom)
+  // tells where the face lies among them. Flow comes back only from the
+  // samples inside.
+  static constexpr size_t kColourDotsWord = 68;
+  static constexpr size_t kColourBoxDepthWord = 69;
+  void KeepColourDepthLocked(uint8_t* frame) const;
   // The picture line (a fraction) a transmit line of that origin and
   // direction runs along, turned by steer.
   double LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const;

@@ -1,12 +1,14 @@
 // The image side's setters of the scan-conversion inputs: a new value is
 // stored and marks the area for its next update, the same value leaves the
 // area alone, and an area whose samples are not measured yet gets an empty
-// table rather than one made from divisions by zero.
+// table rather than one made from divisions by zero. The colour window
+// follows the box.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 
 namespace {
@@ -84,6 +86,36 @@ TEST_F(DscParamFacadeTest, AnAreaWithoutMeasuredSamplesGetsAnEmptyTable) {
     for (int32_t c : Record()->bLineCounts[0]) after += c;
     EXPECT_EQ(after, 0) << "no stale table stays published";
   }
+}
+
+// The engine colours inside the image's box, in the colour scan's lines and
+// samples; until the image gives one, inside the box the front end scans
+// colour in (whose edge lines frame it); with neither the window stays.
+TEST_F(DscParamFacadeTest, TheColourWindowIsTheImagesBoxElseTheFrontEndsBox) {
+  FeParaInfo& fe = GetFeParaInfo();
+  fe.Reset();
+  fe.DisplayScale = 0.25f;  // mm a point
+  Area(0).m_BLineCount = 129;
+  Area(0).m_CLineCount = 65;
+  Area(0).m_CSampleSpacing = 0.5f;
+  const HColourWindow kept{1, 2, 3.0f, 4.0f};
+  Record()->colourWindow = kept;
+  Facade().FollowColourBox(0);
+  EXPECT_EQ(Record()->colourWindow, kept) << "no box anywhere";
+  // What SetCDispLineRange(32, 96) and SetCDispPointRange(120, 360) keep.
+  fe.C_DispLineStart = 33;
+  fe.C_DispLineEnd = 95;
+  fe.C_DispPointStart = 120;
+  fe.C_DispPointEnd = 360;
+  Facade().FollowColourBox(0);
+  EXPECT_EQ(Record()->colourWindow, (HColourWindow{60, 180, 16.0f, 48.0f})) << "the front end's box";
+  const int32_t image = Facade().AllocBImgIndex();
+  ASSERT_EQ(image, 0);
+  Facade().SetCLineRange(0, 64.0f, 128.0f);
+  Facade().SetCPointRange(0, 40, 80);
+  EXPECT_EQ(Record()->colourWindow, (HColourWindow{20, 40, 32.0f, 64.0f})) << "the image's own box";
+  Facade().ReleaseBImgIndex(image);
+  fe.Reset();
 }
 
 }  // namespace

@@ -49,21 +49,29 @@ TEST(InstallFacts, TheAddressIsTheFirstWiredAdapterByIndex) {
     const char* what;
     std::vector<Link> links;
     HHardwareAddress want;
+    size_t wired, wireless;
   } cases[] = {
       {"only wireless", {{"wlan0", 3, "11:22:33:44:55:66", "wireless"}, {"lo", 1, "00:00:00:00:00:00", nullptr, 772}},
-       {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
-      {"nothing", {}, {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+       {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, 0, 1},
+      {"nothing", {}, {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, 0, 0},
       {"two wired, by index not name",
        {{"eth0", 5, "00:1b:18:00:00:05"}, {"enp1s0", 2, "00:1b:18:00:00:02"}, {"wlp2s0", 1, "a0:a1:a2:a3:a4:a5", "phy80211"}},
-       {0x00, 0x1B, 0x18, 0x00, 0x00, 0x02}},
-      {"wired without address", {{"eth0", 2, nullptr}, {"eth1", 3, "12:34:56:78:9a:bc"}}, {0, 0, 0, 0, 0, 0}},
+       {0x00, 0x1B, 0x18, 0x00, 0x00, 0x02}, 2, 1},
+      {"wired without address", {{"eth0", 2, nullptr}, {"eth1", 3, "12:34:56:78:9a:bc"}}, {0, 0, 0, 0, 0, 0}, 2, 0},
       {"loopback and tunnels are no adapters", {{"lo", 1, "00:00:00:00:00:00", nullptr, 772}, {"tun0", 2, nullptr, nullptr, 65534}},
-       {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+       {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, 0, 0},
   };
   for (const auto& c : cases) {
     NetClassFolder folder;
     for (const Link& l : c.links) folder.Add(l);
-    EXPECT_EQ(FirstWiredAddress(NetworkAdapterList(folder.path)), c.want) << c.what;
+    const NetworkAdapterList adapters(folder.path);
+    EXPECT_EQ(FirstWiredAddress(adapters), c.want) << c.what;
+    EXPECT_EQ(adapters.GetWiredAdapters().size(), c.wired) << c.what;
+    EXPECT_EQ(adapters.GetWirelessAdapters().size(), c.wireless) << c.what;
+    // A second look gives the same lists in the same order.
+    const NetworkAdapterList again(folder.path);
+    EXPECT_EQ(again.GetWiredAdapters(), adapters.GetWiredAdapters()) << c.what;
+    EXPECT_EQ(again.GetWirelessAdapters(), adapters.GetWirelessAdapters()) << c.what;
     HInstallPresetServer server(nullptr, 0, folder.path);
     EXPECT_EQ(server.Address(), c.want) << c.what;
   }

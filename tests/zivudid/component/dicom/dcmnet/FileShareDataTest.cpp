@@ -19,7 +19,9 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmOtherByteOtherWord.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileParse.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 
@@ -140,6 +142,27 @@ class FileShareDataTest : public ::testing::Test {
     if (m_framework && m_framework->IsInitialized()) m_framework->Uninit();
   }
   std::string Fixture(const char* name) const { return m_root.Host(std::string("D:\\in\\") + name); }
+  // A 3 x 2 grey 8-bit image node under the series, its pixels added in the
+  // pieces given; empty when a piece is refused.
+  static DcmID AddImageNode(DcmAppDataManager& tree, const DcmID& series, int number,
+                            const std::vector<std::string>& pieces) {
+    const DcmID image = tree.CreateNode(4, series);
+    DcmFrmDataStruct::Item* item = tree.GetNodeItem(image);
+    item->AddString(0x00080016, "1.2.840.10008.5.1.4.1.1.7");
+    item->AddString(0x00080018, ("1.2.826.0.1.3680043.2.1125.77.1." + std::to_string(number)).c_str());
+    for (auto [tag, v] : {std::pair<uint32_t, uint16_t>{0x00280010, 2}, {0x00280011, 3}, {0x00280002, 1},
+                          {0x00280100, 8}, {0x00280101, 8}, {0x00280102, 7}, {0x00280103, 0}})
+      item->AddUShort(tag, v);
+    item->AddString(0x00280004, "MONOCHROME2");
+    for (const std::string& piece : pieces) {
+      auto* pixel = new PixelDataImpl();
+      pixel->SetTag(DcmFrmDataStruct::kPixelDataTag);
+      pixel->SetData(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(piece.size()),
+                     PixelDataImpl::kCopy);
+      if (!tree.AddData(image, pixel)) return DcmID();
+    }
+    return image;
+  }
   std::string TempFolder() const { return m_root.Host(m_framework->GetTempPath()); }
 
   TempRoot m_root;
@@ -494,24 +517,12 @@ TEST_F(FileShareStoreTest, ATreeOfImageNodesIsSentAsItsImagesWithTheLevelsAboveT
   tree->GetNodeItem(series)->AddString(0x0020000E, "1.2.826.0.1.3680043.2.1125.77.1");
   tree->GetNodeItem(series)->AddString(0x00080060, "US");
   for (int i = 0; i < 2; ++i) {
-    const DcmID image = tree->CreateNode(4, series);
-    DcmFrmDataStruct::Item* item = tree->GetNodeItem(image);
-    item->AddString(0x00080016, "1.2.840.10008.5.1.4.1.1.7");
-    item->AddString(0x00080018, ("1.2.826.0.1.3680043.2.1125.77.1." + std::to_string(i + 1)).c_str());
-    // The image's own value of a tag stands before its series'.
-    if (i == 1) item->AddString(0x00080060, "OT");
-    for (auto [tag, v] : {std::pair<uint32_t, uint16_t>{0x00280010, 2}, {0x00280011, 3}, {0x00280002, 1},
-                          {0x00280100, 8}, {0x00280101, 8}, {0x00280102, 7}, {0x00280103, 0}})
-      item->AddUShort(tag, v);
-    item->AddString(0x00280004, "MONOCHROME2");
     // Pixels in two pieces, as a sender adds them: they meet in the node's file.
-    for (const std::string& piece : {std::string("\x01\x02\x03"), std::string(1, char(10 * (i + 1))) + "\x05\x06"}) {
-      auto* pixel = new PixelDataImpl();
-      pixel->SetTag(DcmFrmDataStruct::kPixelDataTag);
-      pixel->SetData(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(piece.size()),
-                     PixelDataImpl::kCopy);
-      ASSERT_TRUE(tree->AddData(image, pixel));
-    }
+    const DcmID image =
+        AddImageNode(*tree, series, i + 1, {std::string("\x01\x02\x03"), std::string(1, char(10 * (i + 1))) + "\x05\x06"});
+    ASSERT_FALSE(image.IsEmpty());
+    // The image's own value of a tag stands before its series'.
+    if (i == 1) tree->GetNodeItem(image)->AddString(0x00080060, "OT");
   }
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   const DcmID id = Open({Remote("NODES", port)});
@@ -544,6 +555,105 @@ TEST_F(FileShareStoreTest, ATreeOfImageNodesIsSentAsItsImagesWithTheLevelsAboveT
   EXPECT_EQ(rows, (std::vector<std::string>{"1 Rex^Dog VET-7 77 US [1, 2, 3, 10, 5, 6]",
                                             "2 Rex^Dog VET-7 77 OT [1, 2, 3, 20, 5, 6]"}));
   EXPECT_TRUE(ListFiles(TempFolder()).empty()) << "the written images and their forms went with the transaction";
+}
+
+// An image node whose pixels do not fill its frames is left out of the
+// images (it would go out without pixels) and the last error says why.
+TEST_F(FileShareDataTest, ATreeImageWhosePixelsDoNotFillItsFramesIsLeftOut) {
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID series = tree->CreateNode(3, tree->CreateNode(2, tree->CreateNode(1, root)));
+  ASSERT_FALSE(AddImageNode(*tree, series, 1, {"\x01\x02\x03\x04\x05\x06"}).IsEmpty());
+  ASSERT_FALSE(AddImageNode(*tree, series, 2, {"\x01\x02\x03\x04\x05"}).IsEmpty());
+  ASSERT_FALSE(AddImageNode(*tree, series, 3, {"\x01\x02\x03\x04\x05\x06\x07\x08"}).IsEmpty());
+  DcmAppTree* detached = tree->DetachTree(root);
+  ASSERT_NE(detached, nullptr);
+  auto* images = new DcmFileShareData(detached);
+  DeleteAppTree(detached);
+  ASSERT_EQ(images->GetImageNum(), 1);
+  std::unique_ptr<DcmDataset> kept(images->GetImageDataset(0));
+  std::string uid;
+  ASSERT_TRUE(kept && kept->FindString(0x0008, 0x0018, uid));
+  EXPECT_EQ(uid, "1.2.826.0.1.3680043.2.1125.77.1.1");
+  EXPECT_EQ(DcmLastErrorRecord::GetInstance().GetErrorCode(), 2);
+  delete images;
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// Adds up what a parser reports.
+class ProgressSum : public IDcmFileParse::ProgressNotify {
+ public:
+  void Progress(int32_t added) override { sum += added; }
+  int32_t sum = 0;
+};
+
+// A parser loads a file into the framework's own data set with its pixels
+// left in the file and read from there, and saves a tree's one image as a
+// file that another reader reads back; each whole run reports 100 percent.
+TEST_F(FileShareDataTest, AParserLoadsAFileLeavingItsPixelsThereAndSavesATreesImageAsAFile) {
+  DcmInterfaceFactory& factory = DcmInterfaceFactory::GetInstance();
+  std::unique_ptr<IDcmFileParse> load(factory.CreateFileParse("D:\\in\\mono.dcm", DcmFileParse::LOAD_FILE));
+  ASSERT_NE(load, nullptr);
+  ProgressSum loading;
+  load->SetProgressNotify(&loading);
+  DcmFrmDataStruct::Dataset* loaded = nullptr;
+  ASSERT_TRUE(load->Load(loaded, 0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loading.sum, 100);
+  auto* columns = dynamic_cast<DcmFrmDataStruct::UShortData*>(loaded->FindData(0x00280011, nullptr));
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(columns->GetFirst(), 64);
+  auto* pixel = dynamic_cast<PixelDataImpl*>(loaded->FindData(DcmFrmDataStruct::kPixelDataTag, nullptr));
+  ASSERT_NE(pixel, nullptr);
+  EXPECT_EQ(pixel->GetStorageKind(), PixelDataImpl::kInFile);
+  std::vector<uint8_t> frame(64 * 48);
+  uint32_t count = 0;
+  ASSERT_TRUE(pixel->GetFrame(0, frame.data(), static_cast<uint32_t>(frame.size()), count));
+  EXPECT_EQ(count, frame.size());
+  EXPECT_EQ(frame, Tail(Fixture("mono.dcm"), 64 * 48));
+  DcmFrmDataStruct::Dataset* again = nullptr;
+  EXPECT_TRUE(load->Load(again, 0));
+  EXPECT_EQ(again, loaded);
+  EXPECT_EQ(loading.sum, 100) << "kept, not read again";
+
+  std::unique_ptr<IDcmFileParse> missing(factory.CreateFileParse("D:\\in\\none.dcm", DcmFileParse::LOAD_FILE));
+  DcmFrmDataStruct::Dataset* none = loaded;
+  EXPECT_FALSE(missing->Load(none, 0));
+  EXPECT_EQ(none, nullptr);
+  std::string text;
+  int32_t code = 0;
+  missing->GetLastError(text, code);
+  EXPECT_EQ(text, "DICOM ERR");
+  EXPECT_EQ(code, 16);
+
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID series = tree->CreateNode(3, tree->CreateNode(2, tree->CreateNode(1, root)));
+  ASSERT_FALSE(AddImageNode(*tree, series, 4, {"\x01\x02\x03\x04\x05\x06"}).IsEmpty());
+  MakeFolders(m_root.Host("D:\\out"));
+  std::unique_ptr<IDcmFileParse> save(factory.CreateFileParse("D:\\out\\saved.dcm", DcmFileParse::SAVE_FILE));
+  ProgressSum saving;
+  save->SetProgressNotify(&saving);
+  ASSERT_TRUE(save->Save(root));
+  EXPECT_EQ(saving.sum, 100);
+  EXPECT_FALSE(tree->IsNodeExist(root)) << "the saved tree left the application data";
+  const std::string saved = m_root.Host("D:\\out\\saved.dcm");
+  std::string out;
+  ASSERT_EQ(dicomtest::RunTool({"dcmftest", saved}, &out), 0) << out;
+  ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                "import sys, pydicom\n"
+                                "d = pydicom.dcmread(sys.argv[1])\n"
+                                "print(d.SOPInstanceUID, d.pixel_array.flatten().tolist())\n",
+                                saved},
+                               &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "1.2.826.0.1.3680043.2.1125.77.1.4 [1, 2, 3, 4, 5, 6]\n");
+  // A tree that is not there saves nothing, and a failed save leaves no file.
+  EXPECT_FALSE(save->Save(root));
+  struct stat st;
+  EXPECT_NE(stat(saved.c_str(), &st), 0);
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
 TEST_F(FileShareDataTest, TheLastReferenceDeletesAndAnEmptySetFillsNothing) {

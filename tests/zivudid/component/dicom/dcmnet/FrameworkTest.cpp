@@ -355,9 +355,8 @@ TEST_P(FrameworkTest, FinishingATransactionCancelsOnlyItsSucceededJobs) {
   ASSERT_TRUE(ctrl->FinishTransaction(t));
   ASSERT_TRUE(own.WaitFinal(1));
   EXPECT_EQ(own.States(0), (std::vector<int32_t>{6, 7}));
-  // The job's own listener and the framework's hear a change one after the
-  // other: the second may not have heard the end yet.
-  ASSERT_TRUE(m_log.WaitState(0, 7));
+  // The job's own listener is told before its transaction's.
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobCancelled));
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2, 6, 7}));
   // Messages are handled in order: once a later transaction's job has
   // ended, the finish has been handled, and the failed job kept its state.
@@ -478,10 +477,17 @@ TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
   DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
   ASSERT_FALSE(m->IsInitialized());
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetToolkit(), nullptr);
   m->SetProcessMode(0);
   m->Init();
   IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
   ASSERT_NE(data, nullptr);
+  // The running framework's toolkit makes UIDs below the root it is given.
+  IDcmToolkit* toolkit = DcmInterfaceFactory::GetInstance().GetToolkit();
+  ASSERT_NE(toolkit, nullptr);
+  char uid[65] = {};
+  ASSERT_TRUE(toolkit->GenerateUid(uid, "1.2.3"));
+  EXPECT_EQ(std::string(uid).rfind("1.2.3.", 0), 0u) << uid;
   DcmFrmDataStruct::DcmID root, patient, stray;
   data->CreateNode(root, 0, DcmFrmDataStruct::DcmID());
   ASSERT_FALSE(root.IsEmpty());
@@ -505,6 +511,7 @@ TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
   EXPECT_FALSE(data->SetString(patient, kName, "Rex^Dog"));
   m->Uninit();
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetToolkit(), nullptr);
 }
 
 // Each typed setter puts one value of its kind on the node, the list forms

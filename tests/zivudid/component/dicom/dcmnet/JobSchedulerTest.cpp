@@ -30,7 +30,8 @@ using nettest::TestImages;
 
 // What a scripted proxy does with a job, chosen by the job's service name:
 // "ok…" succeeds, "fail…" fails, "once…" fails its first run only, "hold…"
-// holds its queue until the test lets it go or the job is cancelled.
+// holds its queue until the test lets it go or the job is cancelled,
+// "handover…" announces a commitment's hand-over and succeeds.
 class Script {
  public:
   static std::unique_ptr<DcmServiceProxy> Make(int32_t type, void* self) {
@@ -69,10 +70,15 @@ class Script {
   class Proxy : public DcmServiceProxy {
    public:
     explicit Proxy(Script& script) : m_script(script) {}
-    const DcmStatus& DcmSCUProc(DcmJob& job) override { return m_script.Run(job); }
+    const DcmStatus& DcmSCUProc(DcmJob& job) override {
+      if (m_change && job.Config().m_serviceName == std::string("handover")) m_change->ChangeJobType(&job);
+      return m_script.Run(job);
+    }
+    void SetJobTypeChangeInterface(DcmJobTypeChangeInterface* change) override { m_change = change; }
 
    private:
     Script& m_script;
+    DcmJobTypeChangeInterface* m_change = nullptr;
   };
 
   static int QueueOf(int32_t type) { return type == DcmFrmDataStruct::StorageSCP ? 1 : 0; }
@@ -86,7 +92,7 @@ class Script {
 
   const DcmStatus& Run(DcmJob& job) {
     const std::string name = job.Config().m_serviceName;
-    const int queue = QueueOf(job.Config().m_serviceType);
+    const int queue = QueueOf(job.Config().m_RemoteServiceType);
     std::unique_lock<std::mutex> l(m_lock);
     m_started.push_back(name);
     m_mostAtOnce = std::max(m_mostAtOnce, ++m_running[queue]);
@@ -249,6 +255,21 @@ TEST_P(JobSchedulerTest, EachServiceRunsInItsQueueOneJobAtATimeInCommitOrder) {
   const auto asked = m_script.AskedTypes();
   EXPECT_EQ(std::count(asked.begin(), asked.end(), 11), 0);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), 7), 0);
+}
+
+// A commitment request waits for its report only when its proxy announced
+// that the server took it; a run that succeeds without that fails.
+TEST_P(JobSchedulerTest, ACommitmentWaitsForItsReportOnlyAfterItsHandOver) {
+  using V = std::vector<int32_t>;
+  Commit(DcmFrmDataStruct::StorageCommitmentSCP, "handover");
+  Commit(DcmFrmDataStruct::StorageCommitmentSCP, "ok-commit");
+  ASSERT_TRUE(m_states.WaitLast("ok-commit", DcmFrmDataStruct::JobFailed));
+  ASSERT_TRUE(m_states.WaitLast("handover", DcmFrmDataStruct::JobPaused));
+  EXPECT_EQ(m_states.Of("handover"), (V{0, 1, 4}));
+  EXPECT_EQ(m_states.Of("ok-commit"), (V{0, 1, 3}));
+  // Cancelled while it waits, the parked job ends at once.
+  ASSERT_TRUE(DcmInterfaceFactory::GetInstance().GetJobCtrl()->CancelJob(JobNamed("handover").jobId));
+  ASSERT_TRUE(m_states.WaitLast("handover", DcmFrmDataStruct::JobCancelled));
 }
 
 // Cancels the second job of a transaction as soon as the first one waits:

@@ -46,11 +46,11 @@ const Syntaxes kUncompressed = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2
 
 TEST(ConfigParam, DefaultsOfferTheUncompressedSyntaxesAndAcceptorsAll) {
   DcmConfigParam c;
-  EXPECT_EQ(c.m_transferSyntaxes, kUncompressed);
+  EXPECT_EQ(c.m_vpLocalTransSyntax, kUncompressed);
   EXPECT_EQ(c.m_defaultTransferSyntax, "1.2.840.10008.1.2");
   EXPECT_EQ(c.m_timeout, 15u);
   EXPECT_EQ(c.m_responseWaitSlice, 30u);
-  EXPECT_EQ(c.m_serviceType, 12);
+  EXPECT_EQ(c.m_RemoteServiceType, 12);
   EXPECT_EQ(c.m_serviceKind, 12);
   EXPECT_EQ(c.m_local.maxPDU, 0x4000u);
   EXPECT_EQ(c.m_remote.maxPDU, 0x4000u);
@@ -60,7 +60,7 @@ TEST(ConfigParam, DefaultsOfferTheUncompressedSyntaxesAndAcceptorsAll) {
   EXPECT_EQ(c.m_abstractSyntaxes.back(), "1.2.840.10008.5.1.4.1.1.88.33");
   c.UseAllTransferSyntaxes();
   c.UseAllTransferSyntaxes();  // replaces, never appends
-  EXPECT_EQ(c.m_transferSyntaxes,
+  EXPECT_EQ(c.m_vpLocalTransSyntax,
             (Syntaxes{"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2", "1.2.840.10008.1.2.4.50",
                       "1.2.840.10008.1.2.5", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.91",
                       "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.57"}));
@@ -80,8 +80,8 @@ TEST(ConfigParam, StorageCompressionChoosesTheSyntaxOffered) {
     SCOPED_TRACE(c.code);
     DcmStorageConfigParam s(c.code);
     EXPECT_EQ(s.m_defaultTransferSyntax, c.syntax);
-    ASSERT_EQ(s.m_transferSyntaxes.size(), c.offered);
-    EXPECT_EQ(s.m_transferSyntaxes.back(), c.offered == 3 ? "1.2.840.10008.1.2.2" : c.syntax);
+    ASSERT_EQ(s.m_vpLocalTransSyntax.size(), c.offered);
+    EXPECT_EQ(s.m_vpLocalTransSyntax.back(), c.offered == 3 ? "1.2.840.10008.1.2.2" : c.syntax);
   }
   DcmStorageConfigParam s;
   EXPECT_EQ(s.m_allowMultiFrame, 1);

@@ -152,7 +152,7 @@ TEST_F(PeerTest, StoreToStorescpInEveryUncompressedSyntax) {
     DcmStorageSCU scu;
     DcmConfigParam cfg;
     FillRemote(cfg, "ARCHIVE", port);
-    cfg.m_transferSyntaxes = {c.ts};
+    cfg.m_vpLocalTransSyntax = {c.ts};
     cfg.m_defaultTransferSyntax = c.ts;
     ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.6.1"));
     TestImages images(2, 101, 67, c.samples, c.bits);  // odd sizes on purpose
@@ -254,7 +254,7 @@ TEST_F(PeerTest, CompressedFramesFollowTheDataSetAsOneEncapsulatedElement) {
   DcmStorageSCU scu;
   DcmStorageConfigParam cfg(1);
   FillRemote(cfg, "ARCHIVE", port);
-  cfg.m_transferSyntaxes = {rle};
+  cfg.m_vpLocalTransSyntax = {rle};
   cfg.m_defaultTransferSyntax = rle;
   ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
   TmpFileShareParam pixel;
@@ -372,7 +372,7 @@ TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
     DcmStorageSCU scu;
     DcmStorageConfigParam cfg(c.compression);
     FillRemote(cfg, "ARCHIVE", port);
-    cfg.m_transferSyntaxes = {c.ts};
+    cfg.m_vpLocalTransSyntax = {c.ts};
     cfg.m_defaultTransferSyntax = c.ts;
     ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
     TmpFileShareParam pixel;

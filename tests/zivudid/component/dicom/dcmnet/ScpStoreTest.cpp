@@ -154,7 +154,7 @@ TEST_F(ScpStoreTest, ParallelStoresOfOneInstanceEachKeepAFile) {
 struct Client {
   explicit Client(uint16_t port) {
     FillRemote(cfg, "HALSCP", port);
-    cfg.m_transferSyntaxes = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.4.51"};
+    cfg.m_vpLocalTransSyntax = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.4.51"};
     ok = nettest::Associate(scu, cfg, kUsImageClass);
   }
   // Sends the command (and data set) on the context and reads what comes back.

@@ -3,14 +3,20 @@
 // and how the manager applies the reports of its processors.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../DicomTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmJobProcess.h"
 
 using namespace DcmFrmDataStruct;
@@ -20,7 +26,7 @@ namespace {
 
 std::unique_ptr<DcmJob> MakeJob(int32_t remote, int32_t local = NoService) {
   auto config = std::make_unique<DcmConfigParam>();
-  config->m_serviceType = remote;
+  config->m_RemoteServiceType = remote;
   config->m_serviceKind = local;
   return std::make_unique<DcmJob>(nullptr, std::move(config));
 }
@@ -167,9 +173,9 @@ TEST_F(JobProcessTest, CancelPauseAndRetryOfJobsNotInAProcessorsHands) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    DcmTransaction owner(DcmFrameworkManager::GetInstance(), 65536);
+    DcmTransaction owner(65536);
     auto config = std::make_unique<DcmConfigParam>();
-    config->m_serviceType = r.remote;
+    config->m_RemoteServiceType = r.remote;
     DcmJob job(&owner, std::move(config));
     job.SetState(r.before);
     States states;
@@ -233,11 +239,11 @@ TEST_F(JobProcessTest, AJobsStateDecidesWhetherItsServiceGoesOn) {
 }
 
 TEST_F(JobProcessTest, AJobTellsEachListenerTheKindsItAskedForAndItsTransaction) {
-  DcmTransaction owner(DcmFrameworkManager::GetInstance(), 65536);
+  DcmTransaction owner(65536);
   Counting transaction;
   owner.RegisterNotify(&transaction, JobInfoAll);
   auto config = std::make_unique<DcmConfigParam>();
-  config->m_serviceType = StorageSCP;
+  config->m_RemoteServiceType = StorageSCP;
   DcmJob job(&owner, std::move(config));
   Counting both, progress, leaving(&job), never;
   job.RegisterNotify(JobInfoState, &both);
@@ -261,7 +267,151 @@ TEST_F(JobProcessTest, AJobTellsEachListenerTheKindsItAskedForAndItsTransaction)
   EXPECT_STREQ(info.GetPatientID(), "P-7");
   EXPECT_EQ(info.GetTransactionID(), owner.GetID());
   EXPECT_EQ(job.GetTransactionID(), owner.GetID());
-  EXPECT_EQ(job.GetConfigParam()->m_serviceType, StorageSCP);
+  EXPECT_EQ(job.GetConfigParam()->m_RemoteServiceType, StorageSCP);
 }
 
 }  // namespace
+
+namespace {
+
+DcmRemoteConfig RemoteOf(int32_t type, const char* name) {
+  DcmRemoteConfig r;
+  r.service.serviceType = type;
+  std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name);
+  std::snprintf(r.associate.aeTitle, sizeof(r.associate.aeTitle), "%s", "PEER");
+  return r;
+}
+
+DcmLocalConfig LocalOf(const char* title, int32_t type) {
+  DcmLocalConfig l;
+  std::snprintf(l.associate.aeTitle, sizeof(l.associate.aeTitle), "%s", title);
+  l.service.serviceType = type;
+  return l;
+}
+
+// Every message the pipe holds, without waiting.
+std::vector<DcmMessage> Drain(DcmAsyPipe& pipe) {
+  pipe.SetTimeout(0);
+  std::vector<DcmMessage> out;
+  DcmMessage m;
+  while (pipe.ReceiveMessage(m)) out.push_back(m);
+  return out;
+}
+
+}  // namespace
+
+// A commit makes one job per remote service, the request services' jobs
+// the kind that outlives its requesting phase, and hands each over through
+// the transaction's pipe in the order of the services; once committed,
+// only a new local configuration's association parameters still reach the
+// jobs.
+TEST_F(JobProcessTest, ATransactionHandsEachJobItMadeToItsPipeAndPassesOnLaterLocalParameters) {
+  DcmTransaction t(65536);
+  EXPECT_FALSE(t.SetPipe(nullptr));
+  t.SetLocalConfig(LocalOf("HALSCU", VerifySCP));
+  const struct {
+    int32_t type;
+    const char* name;
+    bool requestJob;
+  } services[] = {
+      {VerifySCP, "echo", true},
+      {StorageCommitmentSCP, "commit", true},
+      {WorklistSCP, "worklist", true},
+      {StorageSCP, "store", false},
+  };
+  for (const auto& s : services) t.AddRemoteConfig(RemoteOf(s.type, s.name));
+  // No remote end offers these: the making stops at the first.
+  t.AddRemoteConfig(RemoteOf(IncomingAssociation, "not a remote service"));
+  t.AddRemoteConfig(RemoteOf(VerifySCP, "after it"));
+  EXPECT_FALSE(t.Commit(nullptr)) << "no pipe yet";
+  EXPECT_FALSE(t.HasJobs());
+  DcmAsyPipe pipe;
+  ASSERT_TRUE(t.SetPipe(&pipe));
+  ASSERT_TRUE(t.Commit(nullptr));
+  const std::vector<DcmJob*> jobs = t.Jobs();
+  ASSERT_EQ(jobs.size(), std::size(services));
+  const std::vector<DcmMessage> sent = Drain(pipe);
+  ASSERT_EQ(sent.size(), jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(services[i].name);
+    EXPECT_EQ(sent[i].type, MSG_NEW_JOB);
+    EXPECT_EQ(sent[i].payload, jobs[i]);
+    EXPECT_STREQ(jobs[i]->Config().m_serviceName, services[i].name);
+    EXPECT_EQ(dynamic_cast<DcmSCJob*>(jobs[i]) != nullptr, services[i].requestJob);
+    EXPECT_STREQ(jobs[i]->Config().m_local.aeTitle, "HALSCU");
+  }
+  EXPECT_FALSE(t.Commit(nullptr)) << "committed once";
+  EXPECT_TRUE(Drain(pipe).empty());
+
+  DcmLocalConfig later = LocalOf("NEWTITLE", StorageSCP);
+  later.associate.port = 11112;
+  t.SetLocalConfig(later);
+  DcmTransactionInfo info;
+  t.GetTransactionInfo(info);
+  ASSERT_NE(info.GetLocalConfig(), nullptr);
+  EXPECT_EQ(info.GetLocalConfig()->service.serviceType, VerifySCP) << "the first service stays";
+  EXPECT_STREQ(info.GetLocalConfig()->associate.aeTitle, "NEWTITLE");
+  for (DcmJob* j : jobs) {
+    EXPECT_STREQ(j->Config().m_local.aeTitle, "NEWTITLE");
+    EXPECT_EQ(j->Config().m_local.port, 11112);
+  }
+
+  // A job given its records once refuses them again.
+  EXPECT_FALSE(jobs[0]->SetConfigParam(std::make_unique<DcmConfigParam>()));
+  EXPECT_FALSE(jobs[0]->SetMutualParam(nullptr));
+  auto stranger = MakeJob(StorageSCP);
+  t.DeleteJob(stranger.get());
+  EXPECT_EQ(t.Jobs().size(), jobs.size());
+  t.DeleteJob(jobs[3]);
+  EXPECT_EQ(t.Jobs(), (std::vector<DcmJob*>{jobs[0], jobs[1], jobs[2]}));
+  EXPECT_EQ(RecordedAssertions(), (std::vector<std::string>{"0 != pipe", "0 == m_pConfigParam && 0 != config",
+                                                            "0 == m_pMutualParam && 0 != mutual"}));
+}
+
+// A tree is bound once; at commit it becomes the images (none here: a root
+// alone) and goes; the one it refused stays the caller's.
+TEST_F(JobProcessTest, ATransactionBindsOneTreeAndMakesItsImagesAtCommit) {
+  DcmAppDataManager trees;
+  const DcmID first = trees.CreateNode(0, DcmID()), second = trees.CreateNode(0, DcmID());
+  DcmAppTree* a = trees.DetachTree(first);
+  DcmAppTree* b = trees.DetachTree(second);
+  ASSERT_TRUE(a && b);
+  DcmTransaction t(65536);
+  DcmAsyPipe pipe;
+  t.SetPipe(&pipe);
+  t.SetLocalConfig(LocalOf("HALSCU", VerifySCP));
+  t.AddRemoteConfig(RemoteOf(VerifySCP, "echo"));
+  EXPECT_FALSE(t.BindTree(nullptr));
+  EXPECT_TRUE(t.BindTree(a));
+  EXPECT_FALSE(t.BindTree(b));
+  DeleteAppTree(b);
+  // Images given beside a bound tree are refused (and go).
+  EXPECT_FALSE(t.Commit(new DcmFileShareData(true)));
+  ASSERT_TRUE(t.Commit(nullptr));
+  ASSERT_NE(t.GetShareData(), nullptr);
+  EXPECT_EQ(t.GetShareData()->GetImageNum(), 0);
+  EXPECT_EQ(t.Jobs()[0]->GetConfigParam()->m_RemoteServiceType, VerifySCP);
+  EXPECT_EQ(Drain(pipe).size(), 1u);
+  EXPECT_EQ(RecordedAssertions(), std::vector<std::string>{"0 != tree"});
+}
+
+// A request job in its requesting phase is destroyed only once that phase
+// has ended; opening the phase twice is a programming error.
+TEST_F(JobProcessTest, ARequestJobOutlivesItsRequestingPhase) {
+  auto* job = new DcmSCJob(nullptr);
+  EXPECT_TRUE(job->IsSCUDone());
+  job->SetSCUDone(false);
+  job->SetSCUDone(false);
+  EXPECT_EQ(RecordedAssertions(), std::vector<std::string>{"false"});
+  EXPECT_FALSE(job->IsSCUDone());
+  std::atomic<bool> phaseEnded{false}, endedBeforeDestroyed{false};
+  std::thread destroyer([&] {
+    delete job;
+    endedBeforeDestroyed = phaseEnded.load();
+  });
+  // The destroyer cannot get past the destructor before this.
+  phaseEnded = true;
+  job->SetSCUDone(true);
+  destroyer.join();
+  EXPECT_TRUE(endedBeforeDestroyed);
+}

@@ -166,7 +166,7 @@ TEST_F(SerialToolkitTest, StorageAndPrintJobRecordsReadBackAndOtherJobsWriteNoth
   std::strcpy(storageConfig->m_local.aeTitle, "HALCYRA");
   storageConfig->m_remote = sample.associate;
   storageConfig->m_serviceKind = NoService;
-  storageConfig->m_serviceType = StorageSCP;
+  storageConfig->m_RemoteServiceType = StorageSCP;
   storageConfig->m_timeout = 42;
   const std::string lossless = storageConfig->m_defaultTransferSyntax;
   DcmJob storage(nullptr, std::move(storageConfig));
@@ -196,7 +196,7 @@ TEST_F(SerialToolkitTest, StorageAndPrintJobRecordsReadBackAndOtherJobsWriteNoth
   EXPECT_EQ(read->Mutual().GetStatusCode(), 0xA700);
 
   auto printConfig = std::make_unique<DcmPrintConfigParam>();
-  printConfig->m_serviceType = 11;
+  printConfig->m_RemoteServiceType = 11;
   static_cast<DcmPrintServiceParam&>(*printConfig->GetPrintSession()) = sample.service.print;
   DcmJob print(nullptr, std::move(printConfig));
   ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return print.Serialize(s); }));
@@ -217,7 +217,7 @@ TEST_F(SerialToolkitTest, StorageAndPrintJobRecordsReadBackAndOtherJobsWriteNoth
   EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmJob::Deserialize(s, nullptr) != nullptr; }));
   for (int32_t type : {WorklistSCP, VerifySCP}) {
     auto config = std::make_unique<DcmConfigParam>();
-    config->m_serviceType = type;
+    config->m_RemoteServiceType = type;
     DcmJob job(nullptr, std::move(config));
     EXPECT_FALSE(With("wb", [&](DcmSerialToolkit& s) { return job.Serialize(s); })) << type;
     EXPECT_EQ(m_root.ReadFile("D:\\rec.bin"), "") << type;

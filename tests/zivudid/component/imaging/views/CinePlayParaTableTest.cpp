@@ -21,7 +21,7 @@ class CinePlayParaTable : public ::testing::Test {
     s.request = [this](bool timeline, uint32_t message, uintptr_t kind, intptr_t argument) {
       std::string what = (timeline ? "T" : "S") + std::to_string(message) + "/" + std::to_string(kind) + ":";
       if (message == HCinePlayParaTable::kReplayFrame) {
-        const auto* p = reinterpret_cast<const HPlayCinePara*>(argument);
+        const auto* p = reinterpret_cast<const HImgDef::PlayCinePara*>(argument);
         what += std::to_string(p->cineIndex) + "," + std::to_string(p->frame1) + "," + std::to_string(p->imageId);
       } else {
         what += std::to_string(argument);
@@ -40,7 +40,7 @@ class CinePlayParaTable : public ::testing::Test {
     table.Clear();
     table.SetServices({});
   }
-  static HPlayCinePara Para(int32_t cine, int32_t frame, int32_t image) { return {cine, frame, -1, -1, image}; }
+  static HImgDef::PlayCinePara Para(int32_t cine, int32_t frame, int32_t image) { return {cine, frame, -1, -1, image}; }
   HCinePlayParaTable& table = HCinePlayParaTable::Instance();
   std::vector<std::string> log;
   std::set<int32_t> invalid, emptyCine;

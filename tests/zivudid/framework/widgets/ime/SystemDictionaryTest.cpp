@@ -37,7 +37,7 @@ bool OffersAmongFirst(HChineseInput& engine, const char* code, const std::string
 }
 
 struct SystemDictionary : ::testing::Test {
-  ~SystemDictionary() override { SystemDataRegistry::Instance().Clear(); }
+  ~SystemDictionary() override { HSystemDataManager::Instance().Clear(); }
   // A file the build generated, copied into the drive tree; its system
   // path, or empty when the build made none.
   std::string CopyBuilt(const char* name) {
@@ -52,8 +52,8 @@ struct SystemDictionary : ::testing::Test {
   bool RegisterBuilt(const char* name, int32_t id) {
     const std::string path = CopyBuilt(name);
     if (path.empty()) return false;
-    SystemDataRegistry::Instance().Register(id, &CreateFileDataLoader, path.c_str());
-    return SystemDataRegistry::Instance().GetData(id) != nullptr;
+    HSystemDataManager::Instance().Register(id, &CreateFileDataLoader, path.c_str());
+    return HSystemDataManager::Instance().GetData(id) != nullptr;
   }
   // The generated pinyin map, named by the configuration.
   bool UseBuiltMap() {
@@ -89,7 +89,7 @@ TEST_F(SystemDictionary, ContainerGivesItsPayloadOnlyWhenIntact) {
 
   root.WriteFile("C:\\data\\good.dat", good);
   root.WriteFile("C:\\data\\bad.dat", cases[1].bytes);
-  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  HSystemDataManager& registry = HSystemDataManager::Instance();
   registry.Register(kPinYinDictDataId, &CreateFileDataLoader, "C:\\data\\good.dat");
   registry.Register(kWuBiDictDataId, &CreateFileDataLoader, "C:\\data\\bad.dat");
   ASSERT_NE(registry.GetData(kPinYinDictDataId), nullptr);
@@ -102,8 +102,8 @@ TEST_F(SystemDictionary, ContainerGivesItsPayloadOnlyWhenIntact) {
 
 TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
   ASSERT_TRUE(RegisterBuilt("PinYin.dat", kPinYinDictDataId));
-  SetPinYinDictData(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
-                    SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
+  SetPinYinDictData(HSystemDataManager::Instance().GetData(kPinYinDictDataId),
+                    HSystemDataManager::Instance().GetSize(kPinYinDictDataId));
   HPinYinInput engine;
   ASSERT_TRUE(engine.m_bDataReady);
   const struct {
@@ -123,8 +123,8 @@ TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
 
 TEST_F(SystemDictionary, GeneratedWuBiDictionaryOffersCharactersAndWords) {
   ASSERT_TRUE(RegisterBuilt("WuBi.dat", kWuBiDictDataId));
-  SetWuBiDictData(SystemDataRegistry::Instance().GetData(kWuBiDictDataId),
-                  SystemDataRegistry::Instance().GetSize(kWuBiDictDataId));
+  SetWuBiDictData(HSystemDataManager::Instance().GetData(kWuBiDictDataId),
+                  HSystemDataManager::Instance().GetSize(kWuBiDictDataId));
   HWuBiInput engine;
   ASSERT_TRUE(engine.m_bDataReady);
   const struct {
@@ -156,8 +156,8 @@ TEST_F(SystemDictionary, GeneratedDictionaryAndMapCutChineseTextIntoWords) {
   ASSERT_TRUE(UseBuiltMap());
   {
     PinYinMapScope map;
-    HVocabularyFinder::SetDictionaryImage(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
-                                          SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
+    HVocabularyFinder::SetDictionaryImage(HSystemDataManager::Instance().GetData(kPinYinDictDataId),
+                                          HSystemDataManager::Instance().GetSize(kPinYinDictDataId));
     InstallChineseWordFinder();
     // 我们是中国人: the dictionary knows 我们 and 是中国人.
     const char* text = "\xCE\xD2\xC3\xC7\xCA\xC7\xD6\xD0\xB9\xFA\xC8\xCB";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,23 @@ class SimProbeTest : public ::testing::Test {
   // The targets every 10 mm and the vessel's centre at the samples the
   // sampling gives; the B line's sample 0 at line byte faceByte.
   void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
+  // One B + colour frame scanned and read: its colour frame, lines after
+  // the 2048-byte preamble.
+  std::vector<uint8_t> ColourFrame() {
+    WriteWord(0x1FC00 + 4 * 1, 8);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 3, 3);
+    std::vector<uint8_t> b, colour;
+    Read(0x20000, b, 0x20000);
+    Read(0x20000, colour, 0x20000);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return colour;
+  }
+  // Flow comes back only from the colour samples between the dots the
+  // front end writes; blind: the dots it counts before the face.
+  void ExpectFlowOnlyBetweenTheColourDots(int32_t blind);
   FakeClock clock;
   HSimProbe probe;
   intptr_t dev;
@@ -696,6 +714,85 @@ class ConvexSimProbeTest : public SimProbeTest {
 TEST_F(ConvexSimProbeTest, EchoesLieAtTheDepthsItsSampleRateGivesFromTheFace) {
   ExpectEchoesAtTheDepthsTheSampleRateGives(0);
 }
+
+// Flow comes back only along the lines the colour firings fire: the
+// sequence's ensemble words name entries of the colour transmit table,
+// whose directions point along the fan. Before any firing is written the
+// whole frame carries its flow.
+TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheLinesTheColourFiringsFire) {
+  const auto& models = SimulatedProbes();
+  const auto convex = std::find_if(models.begin(), models.end(), [](const HSimProbeModel& m) { return m.id == 33; });
+  ASSERT_NE(convex, models.end());
+  const double lineAngle = ScanHeadOf(&*convex).lineAngle;
+  ASSERT_GT(lineAngle, 0.0);
+  // Colour transmit entry k along picture line 8k (its direction's sine
+  // and cosine in Q14).
+  for (int32_t k = 0; k < 32; ++k) {
+    const double a = (8.0 * k - (Phantom::kLines - 1) / 2.0) * lineAngle;
+    const auto low = static_cast<uint16_t>(static_cast<int16_t>(std::lround(16384 * std::sin(a))));
+    const auto high = static_cast<uint16_t>(static_cast<int16_t>(std::lround(16384 * std::cos(a))));
+    WriteWord(4 * (4864 + k), static_cast<uint32_t>(high) << 16 | low);
+  }
+  // The lines with flow in a colour frame: those whose power rises above
+  // the noise anywhere.
+  auto flowLines = [&] {
+    const std::vector<uint8_t> colour = ColourFrame();
+    std::vector<int32_t> lines;
+    for (int32_t i = 0; i < Phantom::kLines; ++i) {
+      const uint8_t* power = colour.data() + 2048 + 512 * i + 256;
+      if (std::any_of(power, power + 256, [](uint8_t v) { return v > 100; })) lines.push_back(i);
+    }
+    return lines;
+  };
+  const std::vector<int32_t> all = flowLines();
+  ASSERT_GT(all.size(), 150u) << "the vessel crosses the fan";
+  // Ensemble firings of entries 12..17 (lines 96..136), a pre-firing of
+  // entry 30 before them.
+  const std::vector<uint32_t> words = {112u | 30u << 24, 32u | 12u << 24 | 1u << 15, 32u | 13u << 24, 32u | 14u << 24,
+                                       32u | 15u << 24, 32u | 16u << 24, 160u | 17u << 24};
+  for (size_t i = 0; i < words.size(); ++i) WriteWord(static_cast<uint32_t>(4 * (6144 + i)), words[i]);
+  WriteWord(0x8000 + 4 * 3, static_cast<uint32_t>(words.size() - 1));
+  const std::vector<int32_t> fired = flowLines();
+  ASSERT_FALSE(fired.empty()) << "no flow along the lines fired";
+  EXPECT_GE(fired.front(), 96 - 4);
+  EXPECT_LE(fired.back(), 136 + 4);
+  EXPECT_GT(fired.size(), 30u);
+}
+
+void SimProbeTest::ExpectFlowOnlyBetweenTheColourDots(int32_t blind) {
+  // The first and last colour samples with flow on any line (-1 for none).
+  auto flowSamples = [&] {
+    const std::vector<uint8_t> colour = ColourFrame();
+    int32_t first = -1, last = -1;
+    for (int32_t i = 0; i < Phantom::kLines; ++i)
+      for (int32_t k = 0; k < 256; ++k)
+        if (colour[2048 + 512 * static_cast<size_t>(i) + 256 + static_cast<size_t>(k)] > 100) {
+          if (first < 0 || k < first) first = k;
+          last = std::max(last, k);
+        }
+    return std::pair{first, last};
+  };
+  const auto [top, bottom] = flowSamples();
+  ASSERT_GT(bottom, top + 10) << "the vessel crosses the colour lines";
+  // The front end's dots: two a colour sample (the path halves them), after
+  // the blind ones; the box's depth in 420ths of a depth of 200 samples, the
+  // whole depth on a probe without a blind area.
+  auto sample = [&](int32_t from, int32_t to) {
+    WriteWord(0x8000 + 4 * 68, static_cast<uint32_t>(2 * to + blind) << 16 | static_cast<uint32_t>(2 * from + blind));
+    WriteWord(0x8000 + 4 * 69, blind > 0 ? static_cast<uint32_t>(to * 420 / 200) << 16 | static_cast<uint32_t>(from * 420 / 200)
+                                         : 420u << 16);
+    return flowSamples();
+  };
+  const int32_t middle = (top + bottom) / 2;
+  const auto [from, to] = sample(middle, bottom + 20);
+  EXPECT_NEAR(from, middle, 1) << "the box's top cuts the vessel";
+  EXPECT_EQ(to, bottom);
+  EXPECT_EQ(sample(bottom + 10, bottom + 60).first, -1) << "a box below the vessel holds no flow";
+}
+
+TEST_F(SimProbeTest, FlowComesOnlyFromTheColourDotsPastTheBlindArea) { ExpectFlowOnlyBetweenTheColourDots(5); }
+
+TEST_F(ConvexSimProbeTest, FlowComesOnlyFromTheColourDotsCountedFromTheFace) { ExpectFlowOnlyBetweenTheColourDots(0); }
 
 // CW has no pulses: the probe samples CW at the rate whose period (in 40-MHz
 // ticks) the front end writes where a pulsed mode's Zivudid period goes, and

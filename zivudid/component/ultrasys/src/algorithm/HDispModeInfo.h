@@ -41,3 +41,56 @@ struct HDispModeInfo {
   uint8_t amShown = 0, amActive = 0;
   HModeImage* amImg = nullptr;
 };
+
+// The same record as the image menu and its keys read it: the images by
+// the part they play (the B images of the format, the images the controls
+// act on, the M images, each spectrum, the volume and anatomical M images).
+// A copy made for one mail; it never outlives the mode it was read from.
+struct HDispModeRecord {
+  int32_t modeId = 0;
+  bool frozen = false;
+  int32_t activeIndex = 0;
+  int32_t bImageCount = 0;
+  const HModeImage* bImages[4] = {};
+  int32_t ctrlImageCount = 0;
+  const HModeImage* ctrlImages[4] = {};
+  int32_t mImageCount = 0;
+  const HModeImage* mImages[4] = {};
+  bool hasPw = false;
+  const HModeImage* pwImage = nullptr;
+  bool hasCw = false;
+  const HModeImage* cwImage = nullptr;
+  bool hasVolumePreview = false;
+  bool hasVolumeRender = false;
+  const HModeImage* volumeRenderImage = nullptr;
+  bool isContrast = false;
+  bool hasAm = false;
+  const HModeImage* amImage = nullptr;
+
+  static HDispModeRecord Of(const HDispModeInfo& info) {
+    HDispModeRecord r;
+    r.modeId = info.modeId;
+    r.frozen = info.frozen != 0;
+    // The lists hold four: an index outside them is read as the nearest end.
+    r.activeIndex = info.activeShownIndex < 0 ? 0 : info.activeShownIndex > 3 ? 3 : info.activeShownIndex;
+    r.bImageCount = info.shown2DCount;
+    r.ctrlImageCount = info.active2DCount;
+    r.mImageCount = info.shownMCount;
+    for (int32_t i = 0; i < 4; ++i) {
+      r.bImages[i] = info.shown2D[i];
+      r.ctrlImages[i] = info.active2D[i];
+      r.mImages[i] = info.shownM[i];
+    }
+    r.hasPw = info.pwShown != 0;
+    r.pwImage = info.pwImg;
+    r.hasCw = info.cwShown != 0;
+    r.cwImage = info.cwImg;
+    r.hasVolumePreview = info.volumePreviewShown != 0;
+    r.hasVolumeRender = info.volumeRenderShown != 0;
+    r.volumeRenderImage = info.volumeRenderImg;
+    r.isContrast = info.contrastShown != 0;
+    r.hasAm = info.amShown != 0;
+    r.amImage = info.amImg;
+    return r;
+  }
+};

@@ -85,6 +85,8 @@ constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
 constexpr int32_t MODE_MAIL_M_LINE_KEY = 25041;
 constexpr int32_t DISP_MODE_MAIL_RECORD = 25047;
 constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
+// Asked of the wide-view capture: non-zero while it captures.
+constexpr int32_t WIDE_VIEW_MAIL_CAPTURING = 25084;
 // Writes the ultrasound regions of the screen shown into the data set (an
 // HElement*) that an image file's saver gathers; 1 when a list was written.
 constexpr int32_t DISP_MODE_MAIL_US_REGIONS = 25271;

@@ -39,6 +39,13 @@ constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
 constexpr int32_t COLOR_BOX_FINDER_ID = 3846;
 constexpr int32_t ZOOM_BOX_FINDER_ID = 3847;
 constexpr int32_t PW_TRANSMITTER_ID = 3811;
+// The transmitters that reach the current M and CW images.
+constexpr int32_t M_TRANSMITTER_ID = 3795;
+constexpr int32_t CW_TRANSMITTER_ID = 3812;
+// The wide-view capture (answers whether it is capturing) and the physio
+// controller (told whether the physio menu is shown).
+constexpr int32_t WIDE_VIEW_CAPTURE_ID = 3838;
+constexpr int32_t PHYSIO_CONTROLLER_ID = 3913;
 constexpr int32_t BE_EXAM_MODE_ID = 3830;
 // The application-side imaging proxy.
 constexpr int32_t APP_IMG_PROXY_ID = 4230;

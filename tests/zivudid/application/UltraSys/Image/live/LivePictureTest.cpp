@@ -243,6 +243,7 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   HImagingStarter::Instance().Freeze();
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetScanMode(8);
+  SimImaging::PlaceColourBox();
   HFeParamFacade::EndParaChange();
   HImagingStarter::Instance().Unfreeze();
   // The pictures from before the switch are behind these.
@@ -318,6 +319,9 @@ TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
     HFeParamFacade::BeginParaChange();
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::SetDepth(level);
+    // The box over the whole depth, so that the vessel lies in it at every
+    // depth, and narrow about the middle columns looked at.
+    if (mode == 8) SimImaging::PlaceColourBox(1.0f, 0.1f);
     HFeParamFacade::EndParaChange();
     starter.Unfreeze();
     EXPECT_FALSE(area.Next(8).empty());

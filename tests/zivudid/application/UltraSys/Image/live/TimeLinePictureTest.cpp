@@ -880,6 +880,7 @@ TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
   HImagingStarter::Instance().Freeze();
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetScanMode(8);
+  SimImaging::PlaceColourBox();
   HFeParamFacade::EndParaChange();
   EXPECT_TRUE(g_bModeB && g_bModeC) << "scan mode 8 runs B with colour";
   HImagingStarter::Instance().Unfreeze();

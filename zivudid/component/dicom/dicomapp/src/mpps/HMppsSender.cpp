@@ -40,7 +40,7 @@ std::unique_ptr<DcmConfigParam> ConfigFor(const DcmLocalConfig& local, const Dcm
   cfg->m_local.maxPDU = 0x4000;
   cfg->m_remote.maxPDU = 0x4000;
   cfg->m_timeout = static_cast<uint32_t>(remote.service.timeoutSeconds > 0 ? remote.service.timeoutSeconds : 15);
-  cfg->m_serviceType = kMppsKind;
+  cfg->m_RemoteServiceType = kMppsKind;
   return cfg;
 }
 

@@ -139,15 +139,21 @@ void DcmFileParameterShareData::CollectFolder(const std::string& folder, std::ve
   file.f->FindClose(search);
 }
 
-void DcmFileParameterShareData::AddFile(const std::string& path) {
-  DcmMRead reader(path.c_str());
+DcmDataset* DcmFileParameterShareData::ParseFile(DcmMRead& reader) {
   DcmDataset* read = nullptr;
-  if (!(reader.Read(read) == DCM_NORMAL) || !read) return;
+  if (!(reader.Read(read) == DCM_NORMAL) || !read) return nullptr;
   // Only a DICOM file: one with its meta information and transfer syntax.
   DcmMetaInfo* meta = nullptr;
   std::string syntax;
   if (!(reader.GetMetaInfo(meta) == DCM_NORMAL) || !meta || !meta->FindString(0x0002, 0x0010, syntax) || syntax.empty())
-    return;
+    return nullptr;
+  return read;
+}
+
+void DcmFileParameterShareData::AddFile(const std::string& path) {
+  DcmMRead reader(path.c_str());
+  DcmDataset* read = ParseFile(reader);
+  if (!read) return;
   // The icon travels with the attributes: its pixels are read now, while
   // the image's own stay in the file.
   if (auto* icon = dynamic_cast<DcmSequenceOfItems*>(read->FindElement(0x0088, 0x0200))) {
@@ -484,7 +490,7 @@ bool PixelBytes(const PixelDataImpl& pixel, std::vector<uint8_t>& bytes) {
 
 // One image node as a DICOM data set: its own attributes, then those of
 // each level above it that it does not carry itself.
-DcmDataset* ImageDataset(DcmAppTreeNode* node) {
+DcmDataset* ImageDataset(DcmAppTreeNode* node, uint64_t& pixelBytes) {
   auto* ds = new DcmDataset();
   DcmAppDataTransfer transfer;
   for (DcmAppTreeNode* n = node; n; n = n->parent) {
@@ -493,12 +499,32 @@ DcmDataset* ImageDataset(DcmAppTreeNode* node) {
   auto* pixel = dynamic_cast<PixelDataImpl*>(node->record->FindData(DcmFrmDataStruct::kPixelDataTag));
   std::vector<uint8_t> bytes;
   auto* element = dynamic_cast<DcmOtherByteOtherWord*>(ds->FindElement(0x7FE0, 0x0010));
-  if (pixel && element && PixelBytes(*pixel, bytes) && !bytes.empty())
+  pixelBytes = 0;
+  if (pixel && element && PixelBytes(*pixel, bytes) && !bytes.empty()) {
+    pixelBytes = bytes.size();
     element->PutUint8Array(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
   return ds;
 }
 
 }  // namespace
+
+bool DcmFileShareData::CheckPixelLength(DcmDataset& ds, uint64_t length) {
+  if (!ds.FindElement(0x7FE0, 0x0010)) return true;
+  DcmFrameLayout l;
+  ds.FindUint16(0x0028, 0x0010, l.rows);
+  ds.FindUint16(0x0028, 0x0011, l.columns);
+  ds.FindUint16(0x0028, 0x0002, l.samples);
+  ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
+  uint64_t frames = 1;
+  if (std::string n; ds.FindString(0x0028, 0x0008, n)) frames = std::strtoull(n.c_str(), nullptr, 10);
+  const uint64_t want = frames * FrameBytes(l, l.columns, l.rows, l.samples);
+  // An odd count may come with its pad byte.
+  if (length == 0xFFFFFFFFu || length == want || (want % 2 == 1 && length == want + 1)) return true;
+  DcmLastErrorRecord::GetInstance().SetErrorCode(2);
+  DCM_ASSERT(false);
+  return false;
+}
 
 bool WriteDicomFile(DcmDataset* dataset, const std::string& path) {
   DcmFile file;
@@ -520,9 +546,14 @@ DcmFileShareData::DcmFileShareData(DcmAppTree* tree) : DcmFileParameterShareData
   int32_t count = 0;
   for (DcmAppTreeNode* n = root; n; n = DcmAppTree::PreOrderNext(n)) {
     if (!n->record || n->record->GetNodeType() != Image_Node) continue;
+    // An image whose pixels do not fill its frames is not made: it would go
+    // out as an image without pixels.
+    uint64_t pixelBytes = 0;
+    std::unique_ptr<DcmDataset> image(ImageDataset(n, pixelBytes));
+    if (!CheckPixelLength(*image, pixelBytes)) continue;
     const std::string path = m_staging + "\\" + std::to_string(count++) + ".dcm";
     // The file takes the data set; an image that cannot be written is left out.
-    if (WriteDicomFile(ImageDataset(n), path)) m_staged.push_back(path);
+    if (WriteDicomFile(image.release(), path)) m_staged.push_back(path);
   }
   AddPaths(m_staged);
 }

@@ -73,6 +73,9 @@ class DcmFileParameterShareData : public DcmShareData {
   // with their sub-folders), in order.
   static void CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files);
   static void CollectFolder(const std::string& folder, std::vector<std::string>& files);
+  // The data set of a DICOM file (one with its meta information), its
+  // pixel values left in the file; null for anything else.
+  static DcmDataset* ParseFile(DcmMRead& reader);
   void AddFile(const std::string& path);
   // A pixel value the reader left in the file, read into the element.
   static void ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer);
@@ -111,6 +114,9 @@ class DcmFileShareData : public DcmFileParameterShareData {
   // An empty one (the flag is unused).
   explicit DcmFileShareData(bool unused) : DcmFileParameterShareData(std::vector<std::string>()) { (void)unused; }
   ~DcmFileShareData() override;
+  // The length of the image's Pixel Data value, when it has one, is that of
+  // exactly its frames (or undefined); otherwise the last error is 2.
+  static bool CheckPixelLength(DcmDataset& image, uint64_t length);
 
  private:
   std::string m_staging;  // the folder of the written images ("" when none)

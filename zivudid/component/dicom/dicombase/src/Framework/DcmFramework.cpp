@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileParse.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
@@ -168,13 +170,13 @@ void CopyText(char* to, size_t size, const char* from) {
   to[n] = 0;
 }
 
-bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
+bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_RemoteServiceType == StorageCommitmentSCP; }
 
 // A storage job of the transaction that has not ended yet.
 bool StoresPending(const DcmTransaction* t) {
   if (!t) return false;
   for (const DcmJob* j : t->Jobs())
-    if (j->Config().m_serviceType == StorageSCP && j->Config().m_serviceKind != IncomingAssociation &&
+    if (j->Config().m_RemoteServiceType == StorageSCP && j->Config().m_serviceKind != IncomingAssociation &&
         !IsFinalJobState(j->GetState()))
       return true;
   return false;
@@ -309,9 +311,14 @@ void DcmTransactionInfo::Clear() {
 
 // ---------------------------------------------------------------- DcmJob
 
-DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
-    : m_notifyLock(DcmPALFactory()->CreateCriticalSection()), m_jobId(DcmID::New()), m_owner(owner),
-      m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
+DcmJob::DcmJob(DcmTransaction* owner)
+    : m_notifyLock(DcmPALFactory()->CreateCriticalSection()),
+      m_paramLock(DcmPALFactory()->CreateCriticalSection()), m_jobId(DcmID::New()), m_owner(owner) {}
+
+DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config) : DcmJob(owner) {
+  SetConfigParam(std::move(config));
+  SetMutualParam(std::make_unique<DcmMutualParam>());
+}
 
 DcmJob::~DcmJob() {
   if (m_share) m_share->Release();
@@ -320,27 +327,82 @@ DcmJob::~DcmJob() {
     m_listeners.clear();
   }
   DcmPALFactory()->ReleaseCriticalSection(m_notifyLock);
+  DcmPALFactory()->ReleaseCriticalSection(m_paramLock);
+}
+
+bool DcmJob::SetConfigParam(std::unique_ptr<DcmConfigParam> config) {
+  Locked l(m_paramLock);
+  if (m_pConfigParam || !config) {
+    DCM_ASSERT(0 == m_pConfigParam && 0 != config);
+    return false;
+  }
+  m_pConfigParam = std::move(config);
+  return true;
+}
+
+bool DcmJob::SetMutualParam(std::unique_ptr<DcmMutualParam> mutual) {
+  Locked l(m_paramLock);
+  if (m_pMutualParam || !mutual) {
+    DCM_ASSERT(0 == m_pMutualParam && 0 != mutual);
+    return false;
+  }
+  m_pMutualParam = std::move(mutual);
+  return true;
+}
+
+void DcmJob::SetLocalAssociateParam(const DcmLocalConfig& local) {
+  Locked l(m_paramLock);
+  if (!m_pConfigParam) {
+    DCM_ASSERT(0 != m_pConfigParam);
+    return;
+  }
+  m_pConfigParam->m_local = local.associate;
+}
+
+DcmSCJob::DcmSCJob(DcmTransaction* owner) : DcmJob(owner), m_scuDoneEvent(DcmPALFactory()->CreateEvent()) {
+  m_scuDoneEvent->Create(true, false);
+  m_scuDoneEvent->Set();
+}
+
+DcmSCJob::~DcmSCJob() {
+  // A requesting phase still closing its association ends first.
+  m_scuDoneEvent->Wait(0xFFFFFFFFu);
+  m_scuDoneEvent->Close();
+  DcmPALFactory()->ReleaseEvent(m_scuDoneEvent);
+}
+
+void DcmSCJob::SetSCUDone(bool done) {
+  if (done) {
+    if (!m_scuDone.exchange(true)) m_scuDoneEvent->Set();
+    return;
+  }
+  if (!m_scuDone.load()) {
+    DCM_ASSERT(false);
+    return;
+  }
+  m_scuDoneEvent->Reset();
+  m_scuDone.store(false);
 }
 
 DcmID DcmJob::GetTransactionID() const { return m_owner ? m_owner->GetID() : DcmID(); }
 
 void DcmJob::AddProgress(double delta) {
-  m_mutual->AddProgress(delta);
+  m_pMutualParam->AddProgress(delta);
   NotifyJobInfo(JobInfoProgress);
 }
 
 void DcmJob::ResetProgress() {
-  m_mutual->ResetProgress();
+  m_pMutualParam->ResetProgress();
   NotifyJobInfo(JobInfoProgress);
 }
 
-void DcmJob::UpdateStatus(const DcmStatus& status) { m_mutual->MergeStatus(status); }
+void DcmJob::UpdateStatus(const DcmStatus& status) { m_pMutualParam->MergeStatus(status); }
 
-void DcmJob::SetPatientID(const char* text) { m_mutual->SetPatientID(text); }
+void DcmJob::SetPatientID(const char* text) { m_pMutualParam->SetPatientID(text); }
 
-void DcmJob::SetPatientName(const char* text) { m_mutual->SetPatientName(text); }
+void DcmJob::SetPatientName(const char* text) { m_pMutualParam->SetPatientName(text); }
 
-void DcmJob::SetInfoText(const std::string& text) { m_mutual->SetMessage(text); }
+void DcmJob::SetInfoText(const std::string& text) { m_pMutualParam->SetMessage(text); }
 
 void DcmJob::RegisterNotify(int32_t interest, DcmInfoNotify* listener) {
   if (!listener) return;
@@ -368,7 +430,7 @@ void DcmJob::HoldShareData(DcmShareData* images) {
   m_share = images;
 }
 
-int32_t DcmJob::GetState() const { return m_mutual->GetJobState(); }
+int32_t DcmJob::GetState() const { return m_pMutualParam->GetJobState(); }
 
 bool DcmJob::IsCancelRequested() const { return GetState() == JobCancelling; }
 
@@ -379,27 +441,27 @@ void DcmServiceProxy::CheckJobState(const DcmJob& job, const DcmStatus*& status)
 }
 
 void DcmJob::SetState(int32_t state) {
-  m_mutual->SetJobState(state);
+  m_pMutualParam->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
                                         m_jobId.c_str(), state);
   NotifyJobInfo(JobInfoState);
 }
 
 void DcmJob::SetProgress(double progress) {
-  m_mutual->SetProgress(progress);
+  m_pMutualParam->SetProgress(progress);
   NotifyJobInfo(JobInfoProgress);
 }
 
 void DcmJob::ClearResult() {
-  m_mutual->ResetProgress();
-  m_mutual->SetStatusCode(0);
-  m_mutual->SetError(std::string(), 0);
-  m_mutual->SetResults(nullptr);
+  m_pMutualParam->ResetProgress();
+  m_pMutualParam->SetStatusCode(0);
+  m_pMutualParam->SetError(std::string(), 0);
+  m_pMutualParam->SetResults(nullptr);
   m_commitment.pendingFinal = -1;
   m_commitment.reportOutcome = -1;
   m_commitment.report.reset();
   m_commitment.request = DcmCommitmentRequest();
-  m_config->m_serviceKind = NoService;
+  m_pConfigParam->m_serviceKind = NoService;
 }
 
 namespace {
@@ -414,7 +476,7 @@ constexpr int32_t kPrintService = 11;
 bool WriteConfigBase(DcmSerialToolkit& s, const DcmConfigParam& c) {
   return DcmSerialToolkit::WriteAssociateParam(s, c.m_local) && DcmSerialToolkit::WriteAssociateParam(s, c.m_remote) &&
          s.WriteU32(static_cast<uint32_t>(c.m_serviceKind)) && s.WriteString(std::string()) &&
-         s.WriteU32(c.m_timeout) && s.WriteU32(static_cast<uint32_t>(c.m_serviceType));
+         s.WriteU32(c.m_timeout) && s.WriteU32(static_cast<uint32_t>(c.m_RemoteServiceType));
 }
 
 bool ReadConfigBase(DcmSerialToolkit& s, DcmConfigParam& c) {
@@ -424,19 +486,19 @@ bool ReadConfigBase(DcmSerialToolkit& s, DcmConfigParam& c) {
       !s.ReadU32(kind) || !s.ReadFixedString(unused, sizeof(unused)) || !s.ReadU32(c.m_timeout) || !s.ReadU32(type))
     return false;
   c.m_serviceKind = static_cast<int32_t>(kind);
-  c.m_serviceType = static_cast<int32_t>(type);
+  c.m_RemoteServiceType = static_cast<int32_t>(type);
   return true;
 }
 
 }  // namespace
 
 bool DcmJob::Serialize(DcmSerialToolkit& s) const {
-  const int32_t type = m_config ? m_config->m_serviceType : NoService;
-  if (!m_mutual || (type != StorageSCP && type != kPrintService)) return false;
-  if (!s.Write(kJobTag, 4) || !s.WriteU32(static_cast<uint32_t>(type)) || !WriteConfigBase(s, *m_config)) return false;
+  const int32_t type = m_pConfigParam ? m_pConfigParam->m_RemoteServiceType : NoService;
+  if (!m_pMutualParam || (type != StorageSCP && type != kPrintService)) return false;
+  if (!s.Write(kJobTag, 4) || !s.WriteU32(static_cast<uint32_t>(type)) || !WriteConfigBase(s, *m_pConfigParam)) return false;
   if (type == StorageSCP) {
-    const auto& storage = static_cast<const DcmStorageConfigParam&>(*m_config);
-    const auto& offered = storage.m_transferSyntaxes;
+    const auto& storage = static_cast<const DcmStorageConfigParam&>(*m_pConfigParam);
+    const auto& offered = storage.m_vpLocalTransSyntax;
     // The syntax it sends in, when it is one it offers; none otherwise.
     const bool named =
         std::find(offered.begin(), offered.end(), storage.m_defaultTransferSyntax) != offered.end();
@@ -444,12 +506,12 @@ bool DcmJob::Serialize(DcmSerialToolkit& s) const {
         !s.WriteU32(static_cast<uint32_t>(storage.m_compression)))
       return false;
   } else {
-    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(m_config.get());
+    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(m_pConfigParam.get());
     if (!print || !print->GetPrintSession() || !DcmSerialToolkit::WritePrintParam(s, *print->GetPrintSession()))
       return false;
   }
   uint32_t position = s.Tell();
-  return m_mutual->Serialize(s, position);
+  return m_pMutualParam->Serialize(s, position);
 }
 
 std::unique_ptr<DcmJob> DcmJob::Deserialize(DcmSerialToolkit& s, DcmTransaction* owner) {
@@ -463,11 +525,11 @@ std::unique_ptr<DcmJob> DcmJob::Deserialize(DcmSerialToolkit& s, DcmTransaction*
     if (!ReadConfigBase(s, *storage) || !s.ReadString(syntax) || !s.ReadU32(compression)) return nullptr;
     // The syntax must be one the code offers (an unknown code offers none).
     DcmStorageConfigParam coded(static_cast<int32_t>(compression));
-    if (!syntax.empty() && std::find(coded.m_transferSyntaxes.begin(), coded.m_transferSyntaxes.end(), syntax) ==
-                               coded.m_transferSyntaxes.end())
+    if (!syntax.empty() && std::find(coded.m_vpLocalTransSyntax.begin(), coded.m_vpLocalTransSyntax.end(), syntax) ==
+                               coded.m_vpLocalTransSyntax.end())
       return nullptr;
     storage->m_compression = coded.m_compression;
-    storage->m_transferSyntaxes = coded.m_transferSyntaxes;
+    storage->m_vpLocalTransSyntax = coded.m_vpLocalTransSyntax;
     storage->m_defaultTransferSyntax = coded.m_defaultTransferSyntax;
     config = std::move(storage);
   } else if (type == kPrintService) {
@@ -479,26 +541,26 @@ std::unique_ptr<DcmJob> DcmJob::Deserialize(DcmSerialToolkit& s, DcmTransaction*
   }
   // The record's type decides the kind of configuration; its own field
   // must agree with it.
-  if (config->m_serviceType != static_cast<int32_t>(type)) return nullptr;
+  if (config->m_RemoteServiceType != static_cast<int32_t>(type)) return nullptr;
   auto job = std::make_unique<DcmJob>(owner, std::move(config));
   uint32_t position = s.Tell();
-  if (!job->m_mutual->Deserialize(s, position)) return nullptr;
+  if (!job->m_pMutualParam->Deserialize(s, position)) return nullptr;
   return job;
 }
 
 void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.jobId = m_jobId;
   if (m_owner) info.transactionId = m_owner->GetID();
-  CopyText(info.serviceName, sizeof(info.serviceName), m_config->m_serviceName);
-  info.state = m_mutual->GetJobState();
-  CopyText(info.remoteAETitle, sizeof(info.remoteAETitle), m_config->m_remote.aeTitle);
-  info.remoteServiceType = m_config->m_serviceType;
-  info.localServiceType = m_config->m_serviceKind;
-  info.statusCode = m_mutual->GetStatusCode();
-  m_mutual->GetError(info.errorText, info.errorNumber);
-  info.progress = m_mutual->GetProgress();
-  info.SetPatientID(m_mutual->GetPatientID().c_str());
-  info.SetPatientName(m_mutual->GetPatientName().c_str());
+  CopyText(info.serviceName, sizeof(info.serviceName), m_pConfigParam->m_serviceName);
+  info.state = m_pMutualParam->GetJobState();
+  CopyText(info.remoteAETitle, sizeof(info.remoteAETitle), m_pConfigParam->m_remote.aeTitle);
+  info.remoteServiceType = m_pConfigParam->m_RemoteServiceType;
+  info.localServiceType = m_pConfigParam->m_serviceKind;
+  info.statusCode = m_pMutualParam->GetStatusCode();
+  m_pMutualParam->GetError(info.errorText, info.errorNumber);
+  info.progress = m_pMutualParam->GetProgress();
+  info.SetPatientID(m_pMutualParam->GetPatientID().c_str());
+  info.SetPatientName(m_pMutualParam->GetPatientName().c_str());
 }
 
 void DcmJob::AnnounceResult(const DcmDataset& result) { NotifyJobInfo(JobInfoResult, {&result}); }
@@ -563,12 +625,14 @@ class DcmGuardedSocket : public IDcmSocket {
 // A processor with its own worker thread, which reads the processor's own
 // pipe: each job its manager hands it runs there, and its outcome goes into
 // the manager's pipe. The processor never changes a job's state.
-class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgressNotifyInterface {
+class DcmServiceJobProcessor : public DcmJobProcessor,
+                               public DcmServiceProgressNotifyInterface,
+                               public DcmJobTypeChangeInterface {
  public:
   enum Kind { SCU, STORAGE, SCP };
   DcmServiceJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, Kind kind)
       : m_framework(framework), m_pToFrameworkThreadPipe(toManager), m_kind(kind),
-        m_lock(DcmPALFactory()->CreateCriticalSection()) {
+        m_lock(DcmPALFactory()->CreateCriticalSection()), m_pduBuffer(framework->GetPduBufferSize()) {
     IDcmThread* t = DcmPALFactory()->CreateThread();
     m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
     DcmPALFactory()->ReleaseThread(t);
@@ -621,6 +685,15 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
   }
 
   const DcmStatus& Notify(DcmULService* service) override;
+  // Only the worker calls it, inside the job's run; the message goes when
+  // the run has ended (see RunJob).
+  void ChangeJobType(DcmJob* job) override {
+    if (job && job->Config().m_RemoteServiceType == StorageCommitmentSCP && job == m_current) m_typeChanged = job;
+  }
+  // The folder C-STORE requests are written into: every folder up to its
+  // last backslash exists or is made now. Refused when empty, without a
+  // backslash, or when a folder cannot be made.
+  static bool CheckStorageFolder(const std::string& path);
   // The guard of a served connection goes (the protocol layer released it).
   // Puts the association's connection behind a guard, so that Stop can
   // shut it down while the protocol layer may release it.
@@ -651,6 +724,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
       Locked l(m_lock);
       m_running = job;
     }
+    m_typeChanged = nullptr;
     // Cancelled before its run began: it never runs.
     const DcmStatus& s = job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : ProcessJob(*job);
     {
@@ -658,11 +732,17 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
       m_running = nullptr;
       m_socket = nullptr;
     }
+    // One message ends the run, and the job is not touched after it: in
+    // serial mode it is applied at once, and may end the transaction.
     if (job->IsCancelRequested()) {
       m_pToFrameworkThreadPipe->SendMessage(MSG_CANCELLED, job);
-    } else if (s.IsGood() && IsCommitmentJob(job)) {
+    } else if (s.IsGood() && IsCommitmentJob(job) && m_typeChanged == job) {
       // The request was taken; the job now waits for its event report.
       m_pToFrameworkThreadPipe->SendMessage(MSG_CHANGE_TYPE, job);
+    } else if (s.IsGood() && IsCommitmentJob(job)) {
+      // A run that never handed its request over cannot await a report.
+      job->Mutual().SetStatusCode(static_cast<uint16_t>(DCM_ERR_ILLEGAL_PARAMETER.GetCode()));
+      m_pToFrameworkThreadPipe->SendMessage(MSG_FAILED, job);
     } else if (job->GetState() == JobPausing && (s.IsGood() || &s == &DCM_ERR_JOB_STATE_5)) {
       m_pToFrameworkThreadPipe->SendMessage(MSG_PAUSED, job);
     } else if (s.IsGood()) {
@@ -684,9 +764,15 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
   const DcmStatus& ProcessJob(DcmJob& job);
   // The association's set-up: the PDU buffer, the job's configuration,
   // this processor as the exchange's progress callback.
-  const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer);
+  const DcmStatus& PrepareSCU(DcmJob& job, DcmSCU& scu, uint8_t* buffer, uint32_t size);
   const DcmStatus& Associate(DcmSCU& scu);
+  // What the serving processor does with a job handed to it: a connect
+  // job's connection is served; the framework parks every other provider
+  // job itself, so none comes here.
   const DcmStatus& HandleJob(DcmJob& job);
+  // Serves the accepted connection a connect job carries, from the
+  // association to its release.
+  const DcmStatus& ProcessNetReceived(DcmJob& job);
   const DcmStatus& TakeReport(DcmSCP& scp);
 
   DcmFrameworkManager* m_framework;
@@ -699,6 +785,11 @@ class DcmServiceJobProcessor : public DcmJobProcessor, public DcmServiceProgress
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
   DcmJob* m_current = nullptr;  // only the queue's thread reads it
+  // The commitment job of the current run whose request was taken.
+  DcmJob* m_typeChanged = nullptr;
+  // Made once and lent to every association of this queue (the worker's
+  // alone); grown only for a job whose PDU limit needs more.
+  std::vector<uint8_t> m_pduBuffer;
   // The commitment job whose event report the served association carries,
   // and that report; only the queue's thread touches them.
   DcmJob* m_reportJob = nullptr;
@@ -732,21 +823,23 @@ const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
     auto* scp = static_cast<DcmSCP*>(service);
     // C-STORE requests go into the running storage provider's folder; none
     // running, the library refuses them.
-    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001)
-      scp->SetStorePath(m_framework->GetStorageProviderPath().c_str());
+    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001) {
+      const std::string folder = m_framework->GetStorageProviderPath();
+      scp->SetStorePath(CheckStorageFolder(folder) ? folder.c_str() : "");
+    }
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) return TakeReport(*scp);
     if (scp->GetNotifyKind() == 1 && scp->GetReceivedInfo()) m_framework->AnnounceReceived(*scp->GetReceivedInfo());
     return DCM_NORMAL;
   }
   if (m_kind == SCP) return DCM_NORMAL;
   if (m_kind == STORAGE) job->SetProgress(static_cast<DcmStorageSCU*>(service)->GetProgress());
-  if (job->Config().m_serviceType == WorklistSCP) {
+  if (job->Config().m_RemoteServiceType == WorklistSCP) {
     if (const DcmDataset* match = static_cast<DcmWorkListSCU*>(service)->GetResultDataset())
       job->AnnounceResult(*match);
     // A listener may have cancelled the query on this answer.
     if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
   }
-  if (job->Config().m_serviceType == QueryRetrieveSCP) {
+  if (job->Config().m_RemoteServiceType == QueryRetrieveSCP) {
     const DcmDataset* answer = nullptr;
     if (auto* find = dynamic_cast<DcmQuerySCU*>(service)) answer = find->GetResultDataset();
     else if (auto* move = dynamic_cast<DcmRetrieveSCU*>(service)) answer = move->GetResultDataset();
@@ -781,12 +874,23 @@ const DcmStatus& DcmServiceJobProcessor::TakeReport(DcmSCP& scp) {
   return DCM_NORMAL;
 }
 
-const DcmStatus& DcmServiceJobProcessor::PrepareSCU(DcmJob& job, DcmSCU& scu, std::vector<uint8_t>& buffer) {
+const DcmStatus& DcmServiceJobProcessor::PrepareSCU(DcmJob& job, DcmSCU& scu, uint8_t* buffer, uint32_t size) {
   DcmConfigParam& cfg = job.Config();
-  buffer.resize(std::max<uint32_t>(m_framework->GetPduBufferSize(), cfg.m_local.maxPDU + 128));
-  scu.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  // The local parameters may be changed for the job's next association
+  // while this one is set up.
+  Locked params(job.ParamLock());
+  if (!buffer || size < cfg.m_local.maxPDU + 128) {
+    m_pduBuffer.resize(cfg.m_local.maxPDU + 128);
+    buffer = m_pduBuffer.data();
+    size = static_cast<uint32_t>(m_pduBuffer.size());
+  }
+  scu.SetPDUBuffer(buffer, size);
   scu.SetConfig(&cfg);
   return scu.InitAssocParam(&cfg);
+}
+
+bool DcmServiceJobProcessor::CheckStorageFolder(const std::string& path) {
+  return !path.empty() && DcmToolkit::MakeDirectories(path.c_str());
 }
 
 const DcmStatus& DcmServiceJobProcessor::Associate(DcmSCU& scu) {
@@ -804,13 +908,20 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
  public:
   DcmSCUServiceProxy(DcmServiceJobProcessor& processor, const char* name) : m_processor(processor), m_name(name) {}
   const char* GetServiceName() const { return m_name; }
+  // The processor's buffer, lent for one run.
+  void SetPDUBuffer(uint8_t* buffer, uint32_t size) {
+    m_pPDUBuf = buffer;
+    m_pduBufSize = size;
+  }
   const DcmStatus& DcmSCUProc(DcmJob& job) override {
     const DcmStatus* s = &PrepareServiceData(job);
     CheckJobState(job, s);
     if (s->IsError()) return *s;
     std::unique_ptr<DcmSCU> scu = CreateDcmSCU(job);
-    std::vector<uint8_t> buffer;
-    s = &m_processor.PrepareSCU(job, *scu, buffer);
+    s = &m_processor.PrepareSCU(job, *scu, m_pPDUBuf, m_pduBufSize);
+    // The protocol object has it now.
+    m_pPDUBuf = nullptr;
+    m_pduBufSize = 0;
     if (s->IsError()) return *s;
     SetPresentationContexts(*scu);
     s = &m_processor.Associate(*scu);
@@ -845,6 +956,8 @@ class DcmSCUServiceProxy : public DcmServiceProxy {
  private:
   DcmServiceJobProcessor& m_processor;
   const char* m_name;
+  uint8_t* m_pPDUBuf = nullptr;  // not owned
+  uint32_t m_pduBufSize = 0;
 };
 
 namespace {
@@ -935,12 +1048,19 @@ class DcmSCService final : public DcmSCUServiceProxy {
   void SetPresentationContexts(DcmSCU& scu) override {
     scu.AddPresentationContexts(DcmStorageCommitmentSCU::kSOPClass);
   }
-  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob&) override {
-    return static_cast<DcmStorageCommitmentSCU&>(scu).DIMSE_storageCommitUser(m_request);
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    const DcmStatus& s = static_cast<DcmStorageCommitmentSCU&>(scu).DIMSE_storageCommitUser(m_request);
+    // The server has the request: from now on the job waits for its report.
+    if (s.IsGood() && m_pJobTypeChange) m_pJobTypeChange->ChangeJobType(&job);
+    return s;
   }
+
+ public:
+  void SetJobTypeChangeInterface(DcmJobTypeChangeInterface* change) override { m_pJobTypeChange = change; }
 
  private:
   DcmDataset m_request;
+  DcmJobTypeChangeInterface* m_pJobTypeChange = nullptr;
 };
 
 class DcmStorageService final : public DcmSCUServiceProxy {
@@ -968,7 +1088,7 @@ class DcmStorageService final : public DcmSCUServiceProxy {
     scu->SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
     scu->SetEnableStructuredReport(storage.m_enableSR != 0);
     scu->SetResponseTimeout(static_cast<int32_t>(storage.m_responseWaitSlice));
-    storage.m_transferSyntaxes = {m_syntax};
+    storage.m_vpLocalTransSyntax = {m_syntax};
     storage.m_defaultTransferSyntax = m_syntax;
     return scu;
   }
@@ -988,10 +1108,14 @@ class DcmStorageService final : public DcmSCUServiceProxy {
 // The framework's own proxy for a job; null when its service has none here
 // (the job then fails).
 std::unique_ptr<DcmServiceProxy> CreateDcmServiceProxy(DcmServiceJobProcessor& processor, DcmJob& job) {
-  switch (job.Config().m_serviceType) {
+  switch (job.Config().m_RemoteServiceType) {
     case VerifySCP: return std::make_unique<DcmVerifyService>(processor);
     case StorageSCP: return std::make_unique<DcmStorageService>(processor);
-    case StorageCommitmentSCP: return std::make_unique<DcmSCService>(processor);
+    case StorageCommitmentSCP: {
+      auto proxy = std::make_unique<DcmSCService>(processor);
+      proxy->SetJobTypeChangeInterface(&processor);
+      return proxy;
+    }
     case WorklistSCP: return std::make_unique<DcmWorklistService>(processor);
     case QuerySCP: {
       const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
@@ -1008,30 +1132,56 @@ const DcmStatus& DcmServiceJobProcessor::ProcessJob(DcmJob& job) {
   const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
   if (m_kind == SCP) {
     s = &HandleJob(job);
-  } else if (job.Config().m_serviceType == MediaStorageSCP) {
+  } else if (job.Config().m_RemoteServiceType == MediaStorageSCP) {
     s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
   } else {
     std::unique_ptr<DcmServiceProxy> proxy = m_framework->HasServiceProxyMaker()
-                                                 ? m_framework->MakeServiceProxy(job.Config().m_serviceType)
+                                                 ? m_framework->MakeServiceProxy(job.Config().m_RemoteServiceType)
                                                  : CreateDcmServiceProxy(*this, job);
     // No proxy: the job fails as a failed exchange does.
-    if (proxy) s = &proxy->DcmSCUProc(job);
+    if (proxy) {
+      if (auto* own = dynamic_cast<DcmSCUServiceProxy*>(proxy.get()))
+        own->SetPDUBuffer(m_pduBuffer.data(), static_cast<uint32_t>(m_pduBuffer.size()));
+      else proxy->SetJobTypeChangeInterface(this);
+      // A commitment request's job is not destroyed before its requesting
+      // phase (and the association) has ended.
+      auto* sc = IsCommitmentJob(&job) ? dynamic_cast<DcmSCJob*>(&job) : nullptr;
+      if (sc) sc->SetSCUDone(false);
+      s = &proxy->DcmSCUProc(job);
+      if (sc) sc->SetSCUDone(true);
+    }
   }
   m_current = nullptr;
   return *s;
 }
 
 const DcmStatus& DcmServiceJobProcessor::HandleJob(DcmJob& job) {
-  auto& cfg = static_cast<DcmConnectConfigParam&>(job.Config());
+  if (job.Config().m_serviceKind != IncomingAssociation) {
+    DCM_ASSERT(false);
+    return DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  return ProcessNetReceived(job);
+}
+
+const DcmStatus& DcmServiceJobProcessor::ProcessNetReceived(DcmJob& job) {
+  // The association is served on a copy: the job's local parameters may be
+  // changed meanwhile, for its next association.
+  DcmConnectConfigParam cfg;
+  {
+    Locked params(job.ParamLock());
+    auto& own = static_cast<DcmConnectConfigParam&>(job.Config());
+    cfg = own;
+    // From here the protocol layer owns the connection.
+    own.m_socket = nullptr;
+  }
   if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
   IDcmSocket* socket = cfg.m_socket;
-  // From here the protocol layer owns the connection.
   cfg.m_socket = nullptr;
-  std::vector<uint8_t> buffer(cfg.m_local.maxPDU + 128);
+  if (m_pduBuffer.size() < cfg.m_local.maxPDU + 128) m_pduBuffer.resize(cfg.m_local.maxPDU + 128);
   const DcmStatus* s;
   {
     DcmSCP scp;
-    scp.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    scp.SetPDUBuffer(m_pduBuffer.data(), static_cast<uint32_t>(m_pduBuffer.size()));
     scp.SetConfig(&cfg);
     scp.SetSocket(socket);
     Guard(scp);
@@ -1086,36 +1236,91 @@ std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framew
 
 // ---------------------------------------------------------------- DcmTransaction
 
-DcmTransaction::DcmTransaction(DcmFrameworkManager* framework, uint32_t pduSize)
-    : m_id(DcmID::New()), m_framework(framework), m_pduSize(pduSize),
-      m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+DcmTransaction::DcmTransaction(uint32_t pduSize)
+    : m_id(DcmID::New()), m_pduSize(pduSize), m_lock(DcmPALFactory()->CreateCriticalSection()) {}
 
 DcmTransaction::~DcmTransaction() {
-  m_jobs.clear();
-  if (m_images) m_images->Release();
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                        "DcmTransaction::~DcmTransaction, transaction ID: %s\n", m_id.c_str());
+  {
+    Locked l(m_lock);
+    while (!m_jobs.empty()) DeleteJob(m_jobs.back().get());
+    if (m_pShareData) m_pShareData->Release();
+    m_pShareData = nullptr;
+    // A tree never committed goes with its pixel files.
+    DeleteAppTree(m_pTree);
+    m_pTree = nullptr;
+  }
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
 }
 
+bool DcmTransaction::SetPipe(DcmPipe* pipe) {
+  if (!pipe) {
+    DCM_ASSERT(0 != pipe);
+    return false;
+  }
+  m_pToProcessMngPipe = pipe;
+  return true;
+}
+
+DcmAssociateParam DcmTransaction::LocalAssociate() const {
+  DcmAssociateParam a = m_pLocalConfig ? m_pLocalConfig->associate : DcmAssociateParam();
+  a.maxPDU = std::clamp<uint32_t>(a.maxPDU, 0x1000, m_pduSize - 128);
+  return a;
+}
+
+void DcmTransaction::SetLocalConfig(const DcmLocalConfig& local) {
+  Locked l(m_lock);
+  if (!m_pLocalConfig) {
+    m_pLocalConfig = std::make_unique<DcmLocalConfig>(local);
+    return;
+  }
+  m_pLocalConfig->associate = local.associate;
+  DcmLocalConfig forJobs;
+  forJobs.associate = LocalAssociate();
+  for (const auto& j : m_jobs) j->SetLocalAssociateParam(forJobs);
+}
+
+bool DcmTransaction::BindTree(DcmAppTree* tree) {
+  if (!tree) {
+    DCM_ASSERT(0 != tree);
+    return false;
+  }
+  Locked l(m_lock);
+  if (m_pTree) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                          "DcmTransaction::BindTree, transaction ID: %s, apptree is void\n",
+                                          m_id.c_str());
+    return false;
+  }
+  const DcmAppTreeNode* root = tree->Root();
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                        "DcmTransaction::BindTree, transaction ID: %s, node id:%s\n", m_id.c_str(),
+                                        root && root->record ? root->record->GetID().c_str() : "");
+  m_pTree = tree;
+  return true;
+}
+
 std::unique_ptr<DcmConfigParam> DcmTransaction::MakeLocalJobConfig() const {
+  const DcmLocalConfig& local = *m_pLocalConfig;
   std::unique_ptr<DcmConfigParam> cfg;
-  if (m_local.service.serviceType == IncomingAssociation) {
+  if (local.service.serviceType == IncomingAssociation) {
     auto c = std::make_unique<DcmConnectConfigParam>();
-    c->m_socket = m_local.service.connection;
+    c->m_socket = local.service.connection;
     cfg = std::move(c);
     CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), "Incoming Association");
   } else {
     auto c = std::make_unique<DcmStorageConfigParam>();
-    c->m_storePath = m_local.service.storageFolder;
+    c->m_storePath = local.service.storageFolder;
     cfg = std::move(c);
     CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName),
-             m_local.service.serviceType == StorageSCP ? "Storage Provider" : "Verification Provider");
+             local.service.serviceType == StorageSCP ? "Storage Provider" : "Verification Provider");
   }
   cfg->UseAllTransferSyntaxes();
-  cfg->m_local = m_local.associate;
-  cfg->m_local.maxPDU = std::clamp<uint32_t>(m_local.associate.maxPDU, 0x1000, m_pduSize - 128);
+  cfg->m_local = LocalAssociate();
   cfg->m_remote.maxPDU = cfg->m_local.maxPDU;
-  cfg->m_serviceKind = m_local.service.serviceType;
-  cfg->m_serviceType = NoService;
+  cfg->m_serviceKind = local.service.serviceType;
+  cfg->m_RemoteServiceType = NoService;
   // The acceptor keeps the library's checks: the called AE title is ours.
   cfg->m_checkCalledAETitle = true;
   return cfg;
@@ -1139,29 +1344,79 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
   } else {
     cfg = std::make_unique<DcmConfigParam>();
   }
-  cfg->m_local = m_local.associate;
+  cfg->m_local = LocalAssociate();
   cfg->m_remote = remote.associate;
-  const uint32_t limit = m_pduSize - 128;
-  cfg->m_local.maxPDU = std::clamp<uint32_t>(m_local.associate.maxPDU, 0x1000, limit);
-  cfg->m_remote.maxPDU = std::clamp<uint32_t>(remote.associate.maxPDU, 0x1000, limit);
+  cfg->m_remote.maxPDU = std::clamp<uint32_t>(remote.associate.maxPDU, 0x1000, m_pduSize - 128);
   CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), remote.service.serviceName);
-  cfg->m_serviceType = remote.service.serviceType;
+  cfg->m_RemoteServiceType = remote.service.serviceType;
   cfg->m_serviceKind = NoService;
   cfg->m_timeout = static_cast<uint32_t>(std::max(remote.service.timeoutSeconds, 1));
   cfg->m_responseWaitSlice = static_cast<uint32_t>(std::max(remote.service.fourthTiming, 1));
   return cfg;
 }
 
-void DcmTransaction::CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made) {
-  for (const DcmRemoteConfig& r : m_remotes) {
-    m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
-    made.push_back(m_jobs.back().get());
-  }
+std::unique_ptr<DcmJob> DcmTransaction::MakeJob(DcmTransaction* owner, int32_t remoteServiceType) {
+  if (remoteServiceType == VerifySCP || remoteServiceType == StorageCommitmentSCP || remoteServiceType == WorklistSCP)
+    return std::make_unique<DcmSCJob>(owner);
+  return std::make_unique<DcmJob>(owner);
 }
 
-void DcmTransaction::CreateJobForLocalConfig(std::vector<DcmJob*>& made) {
-  m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
-  made.push_back(m_jobs.back().get());
+bool DcmTransaction::CreateJobsForRemoteConfigs() {
+  static constexpr int32_t kRemoteServices[] = {VerifySCP, StorageSCP, StorageCommitmentSCP, MPPSSCP,   WorklistSCP,
+                                                PrintSCP,  MediaStorage, 15,                  QuerySCP, RetrieveSCP};
+  bool made = false;
+  for (const DcmRemoteConfig& r : m_remotes) {
+    // A service no remote end offers ends the making: the jobs made so far
+    // still go.
+    if (std::find(std::begin(kRemoteServices), std::end(kRemoteServices), r.service.serviceType) ==
+        std::end(kRemoteServices))
+      break;
+    std::unique_ptr<DcmJob> job = MakeJob(this, r.service.serviceType);
+    job->SetConfigParam(MakeRemoteJobConfig(r));
+    job->SetMutualParam(std::make_unique<DcmMutualParam>());
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                          "DcmTransaction::CreateJob, transaction ID: %s, create a job ID: %s\n",
+                                          m_id.c_str(), job->GetJobID().c_str());
+    m_jobs.push_back(std::move(job));
+    made = true;
+  }
+  return made;
+}
+
+bool DcmTransaction::CreateJobForLocalConfig() {
+  if (!m_pLocalConfig) return false;
+  auto job = std::make_unique<DcmJob>(this);
+  job->SetConfigParam(MakeLocalJobConfig());
+  job->SetMutualParam(std::make_unique<DcmMutualParam>());
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                        "DcmTransaction::CreateJob, transaction ID: %s, create a job ID: %s\n",
+                                        m_id.c_str(), job->GetJobID().c_str());
+  m_jobs.push_back(std::move(job));
+  return true;
+}
+
+bool DcmTransaction::CreateJob() {
+  Locked l(m_lock);
+  // Remote services need no images to be made: what needs none (an echo, a
+  // query) runs, a store without images fails when it runs.
+  const bool made = !m_remotes.empty() ? CreateJobsForRemoteConfigs() : CreateJobForLocalConfig();
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                        "DcmTransaction::CreateJob, transaction ID: %s, job num: %d\n", m_id.c_str(),
+                                        static_cast<int32_t>(m_jobs.size()));
+  return made;
+}
+
+void DcmTransaction::DeleteJob(DcmJob* job) {
+  DCM_ASSERT(0 != job);
+  Locked l(m_lock);
+  for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it)
+    if (it->get() == job) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                            "DcmTransaction::DeleteJob, transaction ID: %s, job ID: %s\n",
+                                            m_id.c_str(), job->GetJobID().c_str());
+      m_jobs.erase(it);
+      return;
+    }
 }
 
 bool DcmTransaction::HasJobs() const {
@@ -1180,20 +1435,31 @@ bool DcmTransaction::Commit(DcmShareData* images) {
   {
     Locked l(m_lock);
     // Committed once: a second commit would send everything again.
-    if (!m_jobs.empty()) {
+    if (!m_jobs.empty() || !m_pToProcessMngPipe || (images && m_pTree)) {
       delete images;
       return false;
     }
-    if (m_images) m_images->Release();
-    m_images = nullptr;
-    if (images && images->AddRef()) m_images = images;
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmTransaction::Commit, transaction ID: %s\n",
+                                          m_id.c_str());
+    if (m_pTree) {
+      // The files the tree names or its own image nodes; a tree with
+      // neither gives no images.
+      images = DcmShareDataBuilder::GetInstance().CreateShareData(m_pTree);
+      DeleteAppTree(m_pTree);
+      m_pTree = nullptr;
+    }
+    if (m_pShareData) m_pShareData->Release();
+    m_pShareData = nullptr;
+    if (images && images->AddRef()) m_pShareData = images;
     else delete images;
-    if (!m_remotes.empty()) CreateJobsForRemoteConfigs(made);
-    else CreateJobForLocalConfig(made);
-    for (DcmJob* j : made) j->HoldShareData(m_images);
+    if (!CreateJob()) return false;
+    for (const auto& j : m_jobs) {
+      j->HoldShareData(m_pShareData);
+      made.push_back(j.get());
+    }
   }
-  for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);
-  return !made.empty();
+  for (DcmJob* j : made) m_pToProcessMngPipe->SendMessage(MSG_NEW_JOB, j);
+  return true;
 }
 
 bool DcmTransaction::SetQueryKeys(std::unique_ptr<DcmDataset> keys) {
@@ -1228,7 +1494,7 @@ void DcmTransaction::GetTransactionInfo(DcmTransactionInfo& out) const {
   std::vector<DcmID> ids;
   for (const auto& j : m_jobs) ids.push_back(j->GetJobID());
   out.SetJobIDs(ids);
-  out.SetLocalConfig(&m_local);
+  out.SetLocalConfig(m_pLocalConfig.get());
   std::vector<const DcmRemoteConfig*> remotes;
   for (const DcmRemoteConfig& r : m_remotes) remotes.push_back(&r);
   out.SetRemoteConfigs(remotes);
@@ -1369,9 +1635,10 @@ void DcmFrameworkManager::Init() {
   // The one choice that makes the framework parallel or serial: in serial
   // mode this manager takes every message at once, on its writer's thread.
   m_pJobProcessMng = DcmJobProcessMngBuilder::Build(m_mode, this, this);
-  if (m_mode == 0) m_pTransMng = std::make_unique<DcmParallelTransMng>(this, m_lock);
-  else m_pTransMng = std::make_unique<DcmSeriesTransMng>(this, m_lock);
+  if (m_mode == 0) m_pTransMng = std::make_unique<DcmParallelTransMng>(this, m_lock, m_pJobProcessMng->GetPipe());
+  else m_pTransMng = std::make_unique<DcmSeriesTransMng>(this, m_lock, m_pJobProcessMng->GetPipe());
   m_pJobProxy = std::make_unique<DcmJobProxy>(m_pTransMng.get());
+  m_toolkit = std::make_unique<DcmToolkit>();
   if (m_mode == 0) {
     m_threadEnd = DcmPALFactory()->CreateEvent();
     m_threadEnd->Create(true, false);
@@ -1408,6 +1675,7 @@ void DcmFrameworkManager::Uninit() {
   while (!m_pTransMng->Transactions().empty()) DeleteTransaction(m_pTransMng->Transactions().back().get());
   m_pJobProxy.reset();
   m_pTransMng.reset();
+  m_toolkit.reset();
   // Trees still being built go with their temporary pixel files.
   m_transactionData.reset();
   delete m_appData;
@@ -1476,7 +1744,7 @@ void DcmFrameworkManager::ProcessMessage(const DcmMessage& msg) {
     m_pJobProcessMng->ProcessMessage(msg);
   }
   DcmTransaction* t = job->GetTransaction();
-  if (t && IsFinalJobState(job->GetState()) && job->Config().m_serviceType == StorageSCP) QueueCommitmentsAfterStores(t);
+  if (t && IsFinalJobState(job->GetState()) && job->Config().m_RemoteServiceType == StorageSCP) QueueCommitmentsAfterStores(t);
   // An accepted connection's transaction ends with its one job.
   if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
   if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
@@ -1689,17 +1957,29 @@ bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
     query = t->AsksQuestions();
   }
   DcmAppTree* tree = m_appData->DetachTree(rootNode);
-  if (!tree) return false;
+  if (!tree) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                          "DcmTransactionManager::Commit, don't find apptree\n");
+    return false;
+  }
   if (query) {
     DcmDataset* keys = TreeKeys(*tree);
     DeleteAppTree(tree);
     return CommitQuery(id, keys);
   }
-  // The files the tree names or its own image nodes; a tree with neither
-  // has no images: what needs none (an echo) runs, a store of nothing fails.
-  DcmShareData* images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
-  DeleteAppTree(tree);
-  return Commit(id, images);
+  // The tree becomes the images at commit, outside the framework's lock
+  // (its files are read then). One the transaction refuses goes at once,
+  // with its pixel files: nothing else holds it once detached.
+  if (!m_pTransMng->BindTree(id, tree)) {
+    DeleteAppTree(tree);
+    return false;
+  }
+  DcmTransaction* t;
+  {
+    Locked l(m_lock);
+    t = FindTransaction(id);
+  }
+  return t && t->Commit(nullptr);
 }
 
 bool DcmFrameworkManager::CommitQuery(const DcmID& id, DcmDataset* keys) {
@@ -1834,3 +2114,13 @@ IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() {
   return m ? m->GetJobProxy() : nullptr;
 }
 IDcmTransactionQuery* DcmInterfaceFactory::GetTransactionQuery() { return Running(); }
+
+IDcmFileParse* DcmInterfaceFactory::CreateFileParse(const char* path, int32_t type) {
+  DcmFrameworkManager* m = Running();
+  return m && path ? new DcmFileParse(m->GetAppDataManager(), path, type) : nullptr;
+}
+
+IDcmToolkit* DcmInterfaceFactory::GetToolkit() {
+  DcmFrameworkManager* m = Running();
+  return m ? m->GetToolkit() : nullptr;
+}

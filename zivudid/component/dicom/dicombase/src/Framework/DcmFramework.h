@@ -4,6 +4,7 @@
 // that builds and tears it all down. Everything runs on the library's
 // platform objects; a message thread (parallel mode) is the only place where
 // job states change.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -196,14 +197,25 @@ class DcmTransaction;
 // One unit of work for one service and one configuration.
 class DcmJob {
  public:
+  // Its configuration and status record come later, each once.
+  explicit DcmJob(DcmTransaction* owner);
   DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config);
-  ~DcmJob();
+  virtual ~DcmJob();
   DcmJob(const DcmJob&) = delete;
   DcmJob& operator=(const DcmJob&) = delete;
   const DcmFrmDataStruct::DcmID& GetJobID() const { return m_jobId; }
   DcmTransaction* GetTransaction() const { return m_owner; }
-  DcmConfigParam& Config() const { return *m_config; }
-  DcmMutualParam& Mutual() const { return *m_mutual; }
+  DcmConfigParam& Config() const { return *m_pConfigParam; }
+  DcmMutualParam& Mutual() const { return *m_pMutualParam; }
+  // Given once: a job that has one, or a null one, is refused.
+  bool SetConfigParam(std::unique_ptr<DcmConfigParam> config);
+  bool SetMutualParam(std::unique_ptr<DcmMutualParam> mutual);
+  // The local end's association parameters (title, address, port, PDU
+  // limit) replace the configuration's, for the job's next association.
+  // Under the parameter lock, which whoever reads them for an association
+  // takes too.
+  void SetLocalAssociateParam(const DcmFrmDataStruct::DcmLocalConfig& local);
+  IDcmCriticalSection* ParamLock() const { return m_paramLock; }
   int32_t GetState() const;
   // Only the job process manager changes states; every change is announced.
   void SetState(int32_t state);
@@ -213,7 +225,7 @@ class DcmJob {
   // Forgets what an earlier run left: progress, status, error and results.
   void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
-  DcmConfigParam* GetConfigParam() const { return m_config.get(); }
+  DcmConfigParam* GetConfigParam() const { return m_pConfigParam.get(); }
   DcmFrmDataStruct::DcmID GetTransactionID() const;
   void AddProgress(double delta);
   void ResetProgress();
@@ -262,12 +274,31 @@ class DcmJob {
  private:
   Commitment m_commitment;
   IDcmCriticalSection* m_notifyLock;
+  IDcmCriticalSection* m_paramLock;
   std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
-  std::unique_ptr<DcmConfigParam> m_config;
-  std::unique_ptr<DcmMutualParam> m_mutual;
+  std::unique_ptr<DcmConfigParam> m_pConfigParam;
+  std::unique_ptr<DcmMutualParam> m_pMutualParam;
   DcmShareData* m_share = nullptr;
+};
+
+// A verification, storage-commitment or worklist request. A commitment's
+// requesting phase may still be closing its association when the job has
+// already been handed on to wait for its report; the job is never
+// destroyed inside that phase.
+class DcmSCJob final : public DcmJob {
+ public:
+  explicit DcmSCJob(DcmTransaction* owner);
+  ~DcmSCJob() override;
+  // False opens the requesting phase, true ends it; opening it twice is a
+  // programming error.
+  void SetSCUDone(bool done);
+  bool IsSCUDone() const { return m_scuDone.load(); }
+
+ private:
+  IDcmEvent* m_scuDoneEvent;
+  std::atomic<bool> m_scuDone{true};
 };
 
 // A remote service added to a transaction, with the images sent to it.
@@ -282,10 +313,22 @@ class DcmFrameworkManager;
 // that to the framework. The framework's own proxies speak DICOM to the
 // job's server. Another maker may stand in for them (set before the
 // framework starts), so that the queues can be driven without a network.
+class DcmJobTypeChangeInterface {
+ public:
+  virtual ~DcmJobTypeChangeInterface() = default;
+  // A storage-commitment request has been taken by its server: once its
+  // association has ended, the job waits for the event report instead of
+  // ending. Any other job is left as it is.
+  virtual void ChangeJobType(DcmJob* job) = 0;
+};
+
 class DcmServiceProxy {
  public:
   virtual ~DcmServiceProxy() = default;
   virtual const DcmStatus& DcmSCUProc(DcmJob& job) = 0;
+  // Where a commitment's hand-over is announced; a proxy of another service
+  // has no use for it.
+  virtual void SetJobTypeChangeInterface(DcmJobTypeChangeInterface* change) { (void)change; }
   // A pausing job turns the status into "job pausing", a cancelling or
   // cancelled one into "job cancelled"; otherwise it stays. Looked at
   // before, after and inside the exchange, so that either ends it (by an
@@ -296,23 +339,41 @@ class DcmServiceProxy {
 // then fails.
 using DcmServiceProxyMaker = std::unique_ptr<DcmServiceProxy> (*)(int32_t remoteServiceType, void* context);
 
+template <typename T>
+class HMultiTree;
+class DcmAppTreeNodeData;
+
 // What the application builds and commits: a local configuration and the
 // remote configurations its jobs go to.
 class DcmTransaction {
  public:
-  DcmTransaction(DcmFrameworkManager* framework, uint32_t pduSize);
+  explicit DcmTransaction(uint32_t pduSize);
   ~DcmTransaction();
   DcmTransaction(const DcmTransaction&) = delete;
   DcmTransaction& operator=(const DcmTransaction&) = delete;
   const DcmFrmDataStruct::DcmID& GetID() const { return m_id; }
-  void SetLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& local) { m_local = local; }
-  const DcmFrmDataStruct::DcmLocalConfig& GetLocalConfig() const { return m_local; }
+  // Where its jobs are handed over: the job process manager's pipe. A null
+  // pipe is refused; without one nothing is committed.
+  bool SetPipe(DcmPipe* pipe);
+  // The first local configuration is kept whole. A later one changes only
+  // the association parameters (title, address, port, PDU limit): its own
+  // and those of every job made already, for their next association.
+  void SetLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& local);
   void AddRemoteConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) { m_remotes.push_back(remote); }
+  // Takes a detached tree of the application data as its images, made at
+  // commit. False (the tree stays the caller's) for a null tree or when one
+  // is bound already.
+  bool BindTree(HMultiTree<DcmAppTreeNodeData*>* tree);
   // Makes the jobs and hands them to the job process manager: one per remote
   // service (storage jobs send the images), or without remote services one
-  // job for the local service. The transaction and each job hold a
-  // reference to the images.
+  // job for the local service. The images are the ones given or, when a
+  // tree is bound, those made from it (the tree then goes). The transaction
+  // and each job hold a reference to the images.
   bool Commit(DcmShareData* images);
+  // Makes the jobs of the configurations; false when none is made.
+  bool CreateJob();
+  // Deletes one of its jobs (one it does not hold is left alone).
+  void DeleteJob(DcmJob* job);
   std::vector<DcmJob*> Jobs() const;
   bool HasJobs() const;
   bool AllJobsFinal() const;
@@ -326,7 +387,7 @@ class DcmTransaction {
   void ClearNotify();
   bool IsReleased() const { return m_released; }
   void MarkReleased() { m_released = true; }
-  DcmShareData* GetShareData() const { return m_images; }
+  DcmShareData* GetShareData() const { return m_pShareData; }
   // The search keys a query job sends: set once, before the commit, so
   // that no job ever reads keys that change under it.
   bool SetQueryKeys(std::unique_ptr<DcmDataset> keys);
@@ -335,18 +396,24 @@ class DcmTransaction {
   bool AsksQuestions() const;
 
  private:
-  // One job per remote service, or without remote services one for the
-  // local service; the made jobs are appended to the list given.
-  void CreateJobsForRemoteConfigs(std::vector<DcmJob*>& made);
-  void CreateJobForLocalConfig(std::vector<DcmJob*>& made);
+  // One job per remote service, or one for the local service; false when
+  // none was made.
+  bool CreateJobsForRemoteConfigs();
+  bool CreateJobForLocalConfig();
+  // The local association parameters as a job uses them: the PDU limit
+  // within what the framework's buffer takes.
+  DcmFrmDataStruct::DcmAssociateParam LocalAssociate() const;
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
   std::unique_ptr<DcmConfigParam> MakeRemoteJobConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) const;
+  // Verification, commitment and worklist requests get a DcmSCJob.
+  static std::unique_ptr<DcmJob> MakeJob(DcmTransaction* owner, int32_t remoteServiceType);
   DcmFrmDataStruct::DcmID m_id;
-  DcmFrameworkManager* m_framework;
   uint32_t m_pduSize;
-  DcmFrmDataStruct::DcmLocalConfig m_local;
+  DcmPipe* m_pToProcessMngPipe = nullptr;  // not owned
+  std::unique_ptr<DcmFrmDataStruct::DcmLocalConfig> m_pLocalConfig;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_remotes;
-  DcmShareData* m_images = nullptr;  // one reference held
+  HMultiTree<DcmAppTreeNodeData*>* m_pTree = nullptr;  // bound, owned until commit
+  DcmShareData* m_pShareData = nullptr;               // one reference held
   std::unique_ptr<DcmDataset> m_queryKeys;
   std::vector<std::unique_ptr<DcmJob>> m_jobs;
   IDcmCriticalSection* m_lock;
@@ -561,6 +628,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out);
   // Null outside Init..Uninit.
   DcmJobProxy* GetJobProxy() const { return m_pJobProxy.get(); }
+  DcmToolkit* GetToolkit() const { return m_toolkit.get(); }
 
   int32_t GetTransactionCount() override;
   DcmTransJobQuery* CreateTransactionQuery(DcmFrmDataStruct::DcmID* out) override;
@@ -621,6 +689,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void* m_FrmThreadHandle = nullptr;
   std::unique_ptr<DcmTransactionManager> m_pTransMng;
   std::unique_ptr<DcmJobProxy> m_pJobProxy;
+  std::unique_ptr<DcmToolkit> m_toolkit;
   // Owns the pipe the framework's messages go through.
   std::unique_ptr<DcmJobProcessManager> m_pJobProcessMng;
   DcmAppDataManager* m_appData = nullptr;
@@ -628,6 +697,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   DcmServiceProxyMaker m_proxyMaker = nullptr;
   void* m_proxyContext = nullptr;
 };
+
+class IDcmFileParse;
 
 // The application's way in.
 class DcmInterfaceFactory {
@@ -640,4 +711,10 @@ class DcmInterfaceFactory {
   IDcmJobCtrl* GetJobCtrl();
   IDcmJobQuery* GetJobQuery();
   IDcmTransactionQuery* GetTransactionQuery();
+  // The UID maker and folder tools; null outside Init..Uninit.
+  IDcmToolkit* GetToolkit();
+  // A new parser of one file (the caller's to delete): type 1 loads it,
+  // 0 saves a tree of the framework's application data into it. Null
+  // outside Init..Uninit.
+  IDcmFileParse* CreateFileParse(const char* path, int32_t type);
 };

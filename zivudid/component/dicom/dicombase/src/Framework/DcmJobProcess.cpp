@@ -96,7 +96,7 @@ std::unique_ptr<DcmJobChanger> DcmJobChangerFactory::CreateChanger(DcmJob* job) 
   DCM_ASSERT(0 != job);
   if (!job) return nullptr;
   const DcmConfigParam& c = job->Config();
-  if (c.m_serviceType == StorageCommitmentSCP && c.m_serviceKind != StorageCommitmentSCU)
+  if (c.m_RemoteServiceType == StorageCommitmentSCP && c.m_serviceKind != StorageCommitmentSCU)
     return std::make_unique<DcmJobSCChanger>(job);
   return nullptr;
 }
@@ -138,7 +138,7 @@ void DcmJobProcessManager::StopProcessors() {
 
 int32_t DcmJobProcessManager::Route(const DcmJob* job) {
   const DcmConfigParam& c = job->Config();
-  switch (c.m_serviceType) {
+  switch (c.m_RemoteServiceType) {
     case StorageSCP:
     case kStorageLikeService: return kStorageQueue;
     case VerifySCP:
@@ -244,7 +244,7 @@ bool DcmJobProcessManager::ProcessNextJob(DcmJobQueue* queue, DcmJobProcessor* p
   Trace("DcmJobProcessManager::ProcessNextJob, process Job ID: %s\n", job);
   // A storage commitment's requesting processor holds it from here until
   // its association has ended.
-  if (job->Config().m_serviceType == StorageCommitmentSCP) job->CommitmentState().requesting = true;
+  if (job->Config().m_RemoteServiceType == StorageCommitmentSCP) job->CommitmentState().requesting = true;
   job->SetState(JobRunning);
   return processor->Process(job);
 }

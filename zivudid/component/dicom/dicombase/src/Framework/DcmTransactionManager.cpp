@@ -4,6 +4,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
@@ -17,8 +18,8 @@ bool DcmTransJobQuery::Next(DcmID* out) {
   return true;
 }
 
-DcmTransactionManager::DcmTransactionManager(DcmFrameworkManager* framework, IDcmCriticalSection* lock)
-    : m_framework(framework), m_lock(lock) {}
+DcmTransactionManager::DcmTransactionManager(DcmFrameworkManager* framework, IDcmCriticalSection* lock, DcmPipe* pipe)
+    : m_framework(framework), m_lock(lock), m_pipe(pipe) {}
 
 DcmTransactionManager::~DcmTransactionManager() {
   Locked l(m_lock);
@@ -28,7 +29,8 @@ DcmTransactionManager::~DcmTransactionManager() {
 
 DcmID DcmTransactionManager::Create(DcmID& out, uint32_t pduSize) {
   Locked l(m_lock);
-  m_transactions.push_back(std::make_unique<DcmTransaction>(m_framework, pduSize));
+  m_transactions.push_back(std::make_unique<DcmTransaction>(pduSize));
+  m_transactions.back()->SetPipe(m_pipe);
   out = m_transactions.back()->GetID();
   DcmFrameworkLog::Instance().WriteLine(
       DcmFrameworkLog::LEVEL_TRACE, "DcmTransactionManager::Create, create a transaction ID: %s, num of trans is : %d\n",
@@ -80,6 +82,12 @@ bool DcmTransactionManager::AddRemoteConfig(const DcmID& id, const DcmRemoteConf
   if (!t || t->IsReleased()) return false;
   t->AddRemoteConfig(c);
   return true;
+}
+
+bool DcmTransactionManager::BindTree(const DcmID& id, DcmAppTree* tree) {
+  Locked l(m_lock);
+  DcmTransaction* t = Find(id);
+  return t && !t->IsReleased() && !t->HasJobs() && t->BindTree(tree);
 }
 
 bool DcmTransactionManager::Exists(const DcmID& id) {

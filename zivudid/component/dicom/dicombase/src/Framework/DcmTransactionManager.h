@@ -32,7 +32,9 @@ class DcmTransactionManager {
   // The lock is the framework's (not owned): the framework thread applies
   // job messages under it, so application calls and message handling keep
   // one order.
-  DcmTransactionManager(DcmFrameworkManager* framework, IDcmCriticalSection* lock);
+  // Every transaction made hands its jobs over through the pipe (the job
+  // process manager's, not owned).
+  DcmTransactionManager(DcmFrameworkManager* framework, IDcmCriticalSection* lock, DcmPipe* pipe);
   virtual ~DcmTransactionManager();
   DcmTransactionManager(const DcmTransactionManager&) = delete;
   DcmTransactionManager& operator=(const DcmTransactionManager&) = delete;
@@ -43,6 +45,9 @@ class DcmTransactionManager {
   bool SetLocalConfigAll(const DcmFrmDataStruct::DcmLocalConfig& c);
   bool SetLocalConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmLocalConfig& c);
   bool AddRemoteConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmRemoteConfig& c);
+  // Binds a detached tree to a transaction that is held, not released and
+  // not yet committed; false (the tree stays the caller's) otherwise.
+  bool BindTree(const DcmFrmDataStruct::DcmID& id, HMultiTree<DcmAppTreeNodeData*>* tree);
   // Held and not released.
   bool Exists(const DcmFrmDataStruct::DcmID& id);
   int32_t Count();
@@ -80,6 +85,7 @@ class DcmTransactionManager {
  private:
   DcmFrameworkManager* m_framework;
   IDcmCriticalSection* m_lock;
+  DcmPipe* m_pipe;
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmTransJobQuery>> m_queries;
 };

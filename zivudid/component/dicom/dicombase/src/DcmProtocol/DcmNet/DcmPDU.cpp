@@ -375,7 +375,7 @@ const DcmStatus& DcmAssocRQPDU::Negotiate(std::vector<DcmNegotiationResult>& res
       for (uint32_t i = 0; i < c->GetTransferSyntaxCount(); ++i) {
         const char* ts = c->GetTransferSyntax(i);
         r.transferSyntax = ts;
-        if (InList(cfg.m_transferSyntaxes, ts)) {
+        if (InList(cfg.m_vpLocalTransSyntax, ts)) {
           r.result = 0;
           source = 2;
           reason = 1;

@@ -24,11 +24,11 @@ DcmConfigParam::DcmConfigParam() {
       "1.2.840.10008.5.1.4.1.1.6",   "1.2.840.10008.5.1.4.1.1.7",   "1.2.840.10008.5.1.4.1.1.7.4",
       "1.2.840.10008.5.1.4.1.1.3.1", "1.2.840.10008.5.1.4.1.1.3",   "1.2.840.10008.5.1.4.1.1.88.33",
   };
-  m_transferSyntaxes = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2"};
+  m_vpLocalTransSyntax = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2"};
 }
 
 void DcmConfigParam::UseAllTransferSyntaxes() {
-  m_transferSyntaxes.assign(std::begin(kAllTransferSyntaxes), std::end(kAllTransferSyntaxes));
+  m_vpLocalTransSyntax.assign(std::begin(kAllTransferSyntaxes), std::end(kAllTransferSyntaxes));
 }
 
 const char* DcmStorageConfigParam::TransferSyntaxOfCompression(int32_t code) {
@@ -47,7 +47,7 @@ DcmStorageConfigParam::DcmStorageConfigParam(int32_t compression) : m_compressio
   const char* ts = TransferSyntaxOfCompression(compression);
   if (!ts) ts = "1.2.840.10008.1.2";
   m_defaultTransferSyntax = ts;
-  if (compression != 0 && TransferSyntaxOfCompression(compression)) m_transferSyntaxes.push_back(ts);
+  if (compression != 0 && TransferSyntaxOfCompression(compression)) m_vpLocalTransSyntax.push_back(ts);
 }
 
 DcmPrintConfigParam::DcmPrintConfigParam() : m_printSession(new DcmPrintSessionParam()) {}

@@ -31,11 +31,11 @@ class DcmConfigParam {
   uint8_t m_flag = 0;
   std::vector<std::string> m_appContextNames;
   std::vector<std::string> m_abstractSyntaxes;
-  std::vector<std::string> m_transferSyntaxes;
+  std::vector<std::string> m_vpLocalTransSyntax;
   std::string m_defaultTransferSyntax = "1.2.840.10008.1.2";
   uint32_t m_timeout = 15;
   uint32_t m_responseWaitSlice = 30;
-  int32_t m_serviceType = 12;
+  int32_t m_RemoteServiceType = 12;
   void* m_jobData = nullptr;
   // Acceptor only: the calling AE titles allowed to associate (empty: any)
   // and whether the called AE title must equal the local one.

@@ -78,7 +78,7 @@ const DcmStatus& DcmSCU::AddPresentationContexts(const char* abstractSyntax) {
   DcmAssocRQPDU* rq = static_cast<DcmAssocRQPDU*>(GetPDU(1));
   if (!m_assoc.config || !rq || !abstractSyntax) return DCM_ERR_ILLEGAL_CALL;
   m_presContextCounter = m_presContextCounter == 0 ? 1 : static_cast<uint8_t>(m_presContextCounter + 2);
-  for (const std::string& ts : m_assoc.config->m_transferSyntaxes) {
+  for (const std::string& ts : m_assoc.config->m_vpLocalTransSyntax) {
     rq->AddPresContext(m_presContextCounter, abstractSyntax, ts.c_str());
     m_presContextCounter = static_cast<uint8_t>(m_presContextCounter + 2);
   }
