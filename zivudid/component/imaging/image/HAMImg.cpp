@@ -491,7 +491,8 @@ void HAMImg::StoreDispParaValue(HImgParaValue* value) {
 }
 
 void HAMImg::GetParaValue(HImgParaValue* value) {
-  if (!value) return;
+  // The strip's tint and grey maps answer from the record they report to.
+  if (!value || !m_pseudoColor->Takes(value->paraId)) return;
   intptr_t out = 0;
   if (m_dispRec.Query(value->paraId, out)) value->value = out;
 }
