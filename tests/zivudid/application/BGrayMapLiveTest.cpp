@@ -2,7 +2,9 @@
 // the simulated probe: "Gray Map" steps round the eighteen maps and the
 // tissue on the screen brightens with the lifting maps and darkens with the
 // pressing ones; "Colorize Map" tints the picture with the colour-map
-// store's tint maps, and stepped past the last one the picture is grey again.
+// store's tint maps, and stepped past the last one the picture is grey again;
+// the M trace's "Colorize Map" and, in anatomical M, "Colorize" tint their
+// own trace and leave the B picture beside it grey.
 // A click on the gray bar beside the picture steps the map as the key does,
 // the right button back.
 #include <gtest/gtest.h>
@@ -10,14 +12,20 @@
 #include <cstdint>
 #include <vector>
 
+#include <SDL2/SDL_keycode.h>
+
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -28,7 +36,8 @@ namespace {
 
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
-  static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
+  static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541,
+                           kTraceTintFunction = 53362;
   BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -41,12 +50,15 @@ class BGrayMapLive : public LiveDisplayFixture {
   Colour Mean() {
     const int64_t drawn = Rendered();
     EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    return MeanOf(rect.left + rect.Width() / 3, rect.top, rect.left + 2 * rect.Width() / 3, rect.bottom);
+  }
+  static Colour MeanOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
     Colour c;
     int64_t n = 0;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left + rect.Width() / 3; x < rect.left + 2 * rect.Width() / 3; ++x, ++n) {
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x, ++n) {
         const uint32_t p = layer[static_cast<size_t>(y) * width + x];
         c.red += (p >> 16) & 0xFF;
         c.green += (p >> 8) & 0xFF;
@@ -93,6 +105,67 @@ TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
   ASSERT_EQ(Image()->GetDispParaRec().pseudoColorMap, 0);
   const Colour back = Mean();
   EXPECT_DOUBLE_EQ(back.red, back.blue) << "grey again";
+
+  // M/B: the trace's own tint colours the trace as the sweep redraws it,
+  // and round to off it is grey again.
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001 && HBaseImgParam::GetMCount() > 0; })) << "no M/B";
+  const HImgRect trace = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  const auto traceMean = [&] { return MeanOf(trace.left, trace.top, trace.right, trace.bottom); };
+  ASSERT_TRUE(Eventually([&] { return traceMean().blue > 5.0; })) << "no trace on the screen";
+  auto* m = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  ASSERT_NE(m, nullptr);
+  Press(kTraceTintFunction);
+  ASSERT_EQ(m->GetDispParaRec().pseudoColorOn, 1);
+  Colour warmTrace;
+  EXPECT_TRUE(Eventually([&] {
+    warmTrace = traceMean();
+    return warmTrace.red - warmTrace.blue > 0.3 * warmTrace.red;
+  })) << "trace red " << warmTrace.red << ", blue " << warmTrace.blue;
+  presses = 0;
+  while (m->GetDispParaRec().pseudoColorOn && presses++ < 40) Press(kTraceTintFunction);
+  ASSERT_EQ(m->GetDispParaRec().pseudoColorMap, 0);
+  Colour greyTrace;
+  EXPECT_TRUE(Eventually([&] {
+    greyTrace = traceMean();
+    return greyTrace.red == greyTrace.blue;
+  })) << "trace red " << greyTrace.red << ", blue " << greyTrace.blue;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << "not back in B";
+
+  // Anatomical M: the strip's own tint colours the trace, swept in anew,
+  // and the B picture beside it stays grey.
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "no anatomical M";
+  const HImgRect strip = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  const auto stripMean = [&] { return MeanOf(strip.left, strip.top, strip.right, strip.bottom); };
+  ASSERT_TRUE(Eventually([&] { return stripMean().blue > 5.0; })) << "the strip stays dark";
+  const Colour greyStrip = stripMean();
+  EXPECT_DOUBLE_EQ(greyStrip.red, greyStrip.blue) << "the strip starts grey";
+  auto* am = dynamic_cast<HAMImg*>(FindObjectById(HAMImg::kObjectId));
+  ASSERT_NE(am, nullptr);
+  Press(kStripTintFunction);
+  ASSERT_EQ(am->GetDispParaRec().pseudoColorOn, 1);
+  Colour warmStrip;
+  EXPECT_TRUE(Eventually([&] {
+    warmStrip = stripMean();
+    return warmStrip.red - warmStrip.blue > 0.3 * warmStrip.red;
+  })) << "strip red " << warmStrip.red << ", blue " << warmStrip.blue;
+  HViewRect b;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    b = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  const Colour beside = MeanOf(b.left + b.Width() / 3, b.top, b.left + 2 * b.Width() / 3, b.bottom);
+  ASSERT_GT(beside.blue, 5.0) << "no B picture beside the strip";
+  EXPECT_DOUBLE_EQ(beside.red, beside.blue) << "the B picture took the strip's tint";
+  Press(kStripTintFunction);
+  ASSERT_EQ(am->GetDispParaRec().pseudoColorOn, 0);
+  Colour again;
+  EXPECT_TRUE(Eventually([&] {
+    again = stripMean();
+    return again.red == again.blue;
+  })) << "strip red " << again.red << ", blue " << again.blue;
 }
 
 TEST_F(BGrayMapLive, ClicksOnTheGrayBarStepTheMapAndTheBarAndPictureFollow) {

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -360,9 +363,11 @@ HAMImg::HAMImg(HObject* parent, int32_t id)
     : HImg(parent, id),
       m_lines(new HAnatomicMMarkModelPack(this, HAnatomicMMarkModelPack::kObjectId)),
       m_colourMode(new HBeAMColorMode(this)),
+      m_pseudoColor(new HAMPseudoColor(this)),
       m_proxy(std::make_unique<HAMImgQueryProxy>(this)) {
   // The strip's colour kind follows the front end's.
   SubscribeMail(kAmiFrontEndColour, COLOUR_MODE_PARAMETER_ID);
+  m_pseudoColor->ResetToDefault();
 }
 
 HAMImg::~HAMImg() { m_proxy.reset(); }
@@ -403,7 +408,9 @@ void HAMImg::SetLinesListener(const LinesListener& listener) { g_linesListener =
 const HAMImg::LinesListener& HAMImg::GetLinesListener() { return g_linesListener; }
 
 void HAMImg::OnChildNotify(HChildMessage& record) {
-  if (record.mailId != kAmiSetChangedNotify) return HImg::OnChildNotify(record);
+  // The line set tells its change by a code alone; a child's value comes
+  // with its record.
+  if (record.mailId != kAmiSetChangedNotify || record.data != 0) return HImg::OnChildNotify(record);
   const int32_t code = record.param;
   using Pack = HAnatomicMMarkModelPack;
   if ((code < Pack::kSelected || code > Pack::kWholeSet) && code != Pack::kStale) return;
@@ -437,6 +444,7 @@ void HAMImg::ApplyActive(bool active) {
     if (active) PlaceStrip(sn, GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
     HBaseImgParam::SetAmShow(sn, active);
   }
+  if (active) ApplyStripMap();
   HImgCinePartition* cine = GetCineObject();
   if (!cine || !IsLive()) return;
   if (active)
@@ -453,7 +461,56 @@ void HAMImg::Unfreeze() {
 void HAMImg::ResetImage() {
   m_lines->Reset();
   m_colourMode->ResetToDefault();
+  m_pseudoColor->ResetToDefault();
+  if (IsActive()) ApplyStripMap();
   HImg::ResetImage();
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);
+}
+
+namespace {
+bool DrawsTheStrip(int32_t paraId) {
+  return paraId == kAMPostProcMode.switchTarget || paraId == kAMPostProcMode.indexTarget ||
+         paraId == kAMPostProcMode.setTarget;
+}
+constexpr int32_t kAmiQueryOp = 9;
+}  // namespace
+
+void HAMImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  if (DrawsTheStrip(value->paraId) && IsActive()) ApplyStripMap();
+  // What changed is told only while anatomical M is on.
+  if (SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kAmiQueryOp, 0) != 1) return;
+  SendMail(AM_IMAGE_TRANSMITTER_ID, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
+  HImg::PublishParaValue(value);
+}
+
+void HAMImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+void HAMImg::GetParaValue(HImgParaValue* value) {
+  // The strip's tint and grey maps answer from the record they report to.
+  if (!value || !m_pseudoColor->Takes(value->paraId)) return;
+  intptr_t out = 0;
+  if (m_dispRec.Query(value->paraId, out)) value->value = out;
+}
+
+void HAMImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  query->result = 0;
+  if (!m_pseudoColor->Takes(query->mailId)) return;
+  HMessage mail(this, 0, query->mailId, query->param, query->data);
+  // A key's change reaches the views as one change set of its own.
+  HChiefChangeScope batch;
+  m_pseudoColor->OnMail(mail);
+  query->result = mail.result;
+}
+
+void HAMImg::ApplyStripMap() {
+  const HAMDispParaFields& d = m_dispRec;
+  const std::array<uint32_t, 256> map =
+      m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
+  HDscParamFacade::GetInstance()->SetAmColorMap(map.data());
 }

@@ -11,6 +11,7 @@
 
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 struct MarkPoint {
@@ -19,6 +20,7 @@ struct MarkPoint {
 };
 
 class HElement;
+class HAMPseudoColor;
 
 // One sampling line in millimetres of the B image's scan, x from the
 // centre column of the image area (the converter's physical x less its
@@ -189,6 +191,15 @@ class HAMImg : public HImg {
   void Unfreeze() override;
   void ApplyChildParameters() override {}
   void ResetImage() override;
+  // The strip's own display values (its grey maps and tint): stored,
+  // drawn into the strip's display map and published.
+  void SetDispParaValue(HImgParaValue* value) override;
+  void StoreDispParaValue(HImgParaValue* value) override;
+  void GetParaValue(HImgParaValue* value) override;
+  // The tint and grey-map keys reach the strip's pseudo colour.
+  void QueryPara(HImgParaQuery* query) override;
+  const HAMDispParaRec& GetDispParaRec() const { return m_dispRec; }
+  HAMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
 
   const HAnatomicMMarkModelPack& GetLineSet() const { return *m_lines; }
   HBeAMColorMode* GetColourMode() const { return m_colourMode; }
@@ -206,8 +217,14 @@ class HAMImg : public HImg {
   static const LinesListener& GetLinesListener();
 
  private:
+  // The strip's display map from the record: the chosen grey map, through
+  // the tint while it is on. The engine has one strip: the image shown
+  // gives it.
+  void ApplyStripMap();
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
+  HAMPseudoColor* m_pseudoColor;
+  HAMDispParaRec m_dispRec;
   std::unique_ptr<HAMImgQueryProxy> m_proxy;
   float m_heightScale = 1.0f;
 };

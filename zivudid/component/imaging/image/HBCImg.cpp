@@ -17,7 +17,6 @@
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
-#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -433,7 +432,7 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       // grey-map and tint keys to its pseudo colour.
       if (HBeGeomTransPara::Takes(query->mailId)) {
         m_geomTrans->OnMail(mail);
-      } else if (HBPseudoColor::Takes(query->mailId)) {
+      } else if (m_pseudoColor->Takes(query->mailId)) {
         HChiefChangeScope batch;
         m_pseudoColor->OnMail(mail);
       }
@@ -471,12 +470,8 @@ void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.
   if (d.graySelection < 1) return;
-  uint8_t effective[HGrayMapCompute::kEntries];
-  HGrayMapCompute::EffectiveMap(d.grayCurve, d.grayFirst, d.graySecond, effective);
-  uint32_t tint[HGrayMapCompute::kEntries];
-  const bool tinted = d.pseudoColorOn != 0 && m_pseudoColor->TintTable(tint);
-  std::array<uint32_t, HGrayMapCompute::kEntries> palette{};
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = tinted ? tint[effective[i]] : effective[i] * 0x010101u;
+  const std::array<uint32_t, 256> palette =
+      m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
   if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;

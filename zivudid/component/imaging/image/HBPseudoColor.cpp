@@ -7,17 +7,12 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
-
-namespace {
-
-// The B image's kind in the preset's high byte.
-constexpr int32_t kBImageKind = 0;
-
-}  // namespace
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 
 // ---------------------------------------------------------------- grey maps
 
-HPostProcess::HPostProcess(HObject* parent) : HObject(parent, kLocalId) {}
+HPostProcess::HPostProcess(HObject* parent, const HPostProcMode& mode)
+    : HObject(parent, mode.blockId), m_mode(mode) {}
 
 void HPostProcess::OnMail(HMessage& record) {
   if (!Takes(record.mailId)) {
@@ -25,7 +20,7 @@ void HPostProcess::OnMail(HMessage& record) {
     return;
   }
   HParaIntField field;
-  field.Init(kMaps, 1, 1, true, kNumberMail, kNumberTarget);
+  field.Init(kMaps, 1, 1, true, m_mode.numberMail, m_mode.numberTarget);
   const int32_t before = m_set.selection;
   record.result = field.Handle(record, m_set.selection);
   if (m_set.selection != before) Report(HImgIds::kNoteDispValue);
@@ -41,7 +36,7 @@ void HPostProcess::ResetToDefault() {
     e.second = 0;
   }
   int32_t found = 0;
-  const intptr_t preset = QueryImagePreset(*this, kNumberMail, kBImageKind, found);
+  const intptr_t preset = QueryImagePreset(*this, m_mode.numberMail, m_mode.presetKind, found);
   m_set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
   Report(HImgIds::kNoteStoreDispValue);
 }
@@ -55,37 +50,38 @@ void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject)
 }
 
 void HPostProcess::Report(int32_t note) {
-  ReportToImage(*this, note, kSetTarget, reinterpret_cast<intptr_t>(&m_set));
-  ReportToImage(*this, note, kNumberTarget, m_set.selection);
+  ReportToImage(*this, note, m_mode.setTarget, reinterpret_cast<intptr_t>(&m_set));
+  ReportToImage(*this, note, m_mode.numberTarget, m_set.selection);
 }
 
 // ---------------------------------------------------------------- tint
 
-HBPseudoColor::HBPseudoColor(HObject* image) : HObject(image, kLocalId), m_grayMaps(new HPostProcess(this)) {}
+HPostPseudoColor::HPostPseudoColor(HObject* image, const HPostProcMode& mode)
+    : HObject(image, mode.tintId), m_mode(mode), m_grayMaps(mode.blockId ? new HPostProcess(this, mode) : nullptr) {}
 
-bool HBPseudoColor::Takes(int32_t mailId) {
-  return mailId == kIndexMail || mailId == kSwitchMail || HPostProcess::Takes(mailId);
+bool HPostPseudoColor::Takes(int32_t mailId) const {
+  return mailId == m_mode.indexMail || mailId == m_mode.switchMail || (m_grayMaps && m_grayMaps->Takes(mailId));
 }
 
-int32_t HBPseudoColor::MaximumIndex() {
+int32_t HPostPseudoColor::MaximumIndex() {
   const HSpectrumTints* tints = GetSpectrumTints();
   return tints && tints->count ? std::max(tints->count(QueryExamKey(*this)), 0) : 0;
 }
 
-void HBPseudoColor::OnMail(HMessage& record) {
-  if (HPostProcess::Takes(record.mailId)) {
+void HPostPseudoColor::OnMail(HMessage& record) {
+  if (m_grayMaps && m_grayMaps->Takes(record.mailId)) {
     m_grayMaps->OnMail(record);
     return;
   }
   const int32_t index = m_index;
   const uint8_t on = m_on;
-  if (record.mailId == kIndexMail) {
+  if (record.mailId == m_mode.indexMail) {
     HParaIntField field;
-    field.Init(MaximumIndex(), 0, 1, true, kIndexMail, kIndexTarget);
+    field.Init(MaximumIndex(), 0, 1, true, m_mode.indexMail, m_mode.indexTarget);
     record.result = field.Handle(record, m_index);
     if (m_index != index) m_on = m_index != 0 ? 1 : 0;
-  } else if (record.mailId == kSwitchMail) {
-    record.result = HParaSwitchField(kSwitchMail, kSwitchTarget).Handle(record, m_on);
+  } else if (record.mailId == m_mode.switchMail) {
+    record.result = HParaSwitchField(m_mode.switchMail, m_mode.switchTarget).Handle(record, m_on);
     // Without a tint map there is nothing to switch on.
     if (m_on && MaximumIndex() == 0) m_on = 0;
     if (m_on && m_index == 0) m_index = 1;
@@ -97,22 +93,33 @@ void HBPseudoColor::OnMail(HMessage& record) {
   Report(HImgIds::kNoteDispValue);
 }
 
-void HBPseudoColor::ResetToDefault() {
+void HPostPseudoColor::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t index = QueryImagePreset(*this, kIndexMail, kBImageKind, found);
+  const intptr_t index = QueryImagePreset(*this, m_mode.indexMail, m_mode.presetKind, found);
   m_index = found ? std::clamp(static_cast<int32_t>(index), 0, MaximumIndex()) : 0;
   m_on = m_index != 0 ? 1 : 0;
-  m_grayMaps->ResetToDefault();
+  if (m_grayMaps) m_grayMaps->ResetToDefault();
   Report(HImgIds::kNoteStoreDispValue);
 }
 
-bool HBPseudoColor::TintTable(uint32_t* out256) {
+bool HPostPseudoColor::TintTable(uint32_t* out256) {
   const HSpectrumTints* tints = GetSpectrumTints();
   return m_on && tints && tints->table && tints->table(QueryExamKey(*this), std::max(m_index, 1), out256);
 }
 
-void HBPseudoColor::Report(int32_t note) {
+std::array<uint32_t, 256> HPostPseudoColor::DisplayPalette(const uint8_t* curve, int32_t remap, int32_t reject,
+                                                           bool tintOn) {
+  uint8_t effective[HGrayMapCompute::kEntries];
+  HGrayMapCompute::EffectiveMap(curve, remap, reject, effective);
+  uint32_t tint[HGrayMapCompute::kEntries];
+  const bool tinted = tintOn && TintTable(tint);
+  std::array<uint32_t, 256> palette{};
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = tinted ? tint[effective[i]] : effective[i] * 0x010101u;
+  return palette;
+}
+
+void HPostPseudoColor::Report(int32_t note) {
   // The switch last: the image draws its palette once both are stored.
-  ReportToImage(*this, note, kIndexTarget, m_index);
-  ReportToImage(*this, note, kSwitchTarget, m_on);
+  ReportToImage(*this, note, m_mode.indexTarget, m_index);
+  ReportToImage(*this, note, m_mode.switchTarget, m_on);
 }

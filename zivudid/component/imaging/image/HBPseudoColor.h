@@ -1,28 +1,45 @@
 #pragma once
-// The B picture's grey maps and its tint. The grey-map block holds the
-// eighteen maps of the image (each a curve with its remap selector and
-// reject level) and which one is shown; the pseudo colour on top of it may
-// tint the grey levels with one of the colour-map store's tint maps. Both
-// are children of the B image: they report their values to it (child
-// notification 4024 to store, apply and publish; 4059 to store only), and
-// the image draws its picture's palette from its display record.
+// An image's grey maps and its tint (the B picture's, the anatomical M
+// strip's). The grey-map block holds the eighteen maps of the image (each
+// a curve with its remap selector and reject level) and which one is
+// shown; the pseudo colour on top of it may tint the grey levels with one
+// of the colour-map store's tint maps. Both are children of the image:
+// they report their values to it (child notification 4024 to store, apply
+// and publish; 4059 to store only), and the image draws its palette from
+// its display record.
 // Application thread only.
+#include <array>
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 
+// Which image a grey-map block and its tint serve: their child ids, the
+// mails they take and the ids they report their values under.
+struct HPostProcMode {
+  // The image's kind in the preset's high byte.
+  int32_t presetKind;
+  int32_t blockId, numberMail, numberTarget, setTarget;
+  int32_t tintId, indexMail, indexTarget, switchMail, switchTarget;
+};
+inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
+inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
+// The M trace's grey maps are its own block (HMGrayMap): its tint has none
+// (block id 0).
+inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
+
 class HPostProcess : public HObject {
  public:
-  static constexpr int32_t kLocalId = 16402;
-  static constexpr int32_t kNumberMail = 24986, kNumberTarget = 2259;
+  // The B picture's block.
+  static constexpr int32_t kLocalId = kBPostProcMode.blockId;
+  static constexpr int32_t kNumberMail = kBPostProcMode.numberMail, kNumberTarget = kBPostProcMode.numberTarget;
   // The whole set, which the display record takes.
-  static constexpr int32_t kSetTarget = 2257;
+  static constexpr int32_t kSetTarget = kBPostProcMode.setTarget;
   static constexpr int32_t kMaps = HGrayMapValue::kColumns;
 
-  explicit HPostProcess(HObject* parent);
+  HPostProcess(HObject* parent, const HPostProcMode& mode);
   const char* GetClassName() const override { return "HPostProcess"; }
-  static bool Takes(int32_t mailId) { return mailId == kNumberMail; }
+  bool Takes(int32_t mailId) const { return mailId == m_mode.numberMail; }
   // The integer ops of the map-number mail step (round) or set the map.
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
@@ -35,19 +52,18 @@ class HPostProcess : public HObject {
 
  private:
   void Report(int32_t note);
+  const HPostProcMode& m_mode;
   HGrayMapValue m_set;
 };
 
-class HBPseudoColor : public HObject {
+// The tint over an image's grey maps, with the block of those maps below
+// it when the image has no block of its own.
+class HPostPseudoColor : public HObject {
  public:
-  static constexpr int32_t kLocalId = 16403;
-  static constexpr int32_t kIndexMail = 24975, kIndexTarget = 2244;
-  static constexpr int32_t kSwitchMail = 25028, kSwitchTarget = 2302;
-
-  explicit HBPseudoColor(HObject* image);
-  const char* GetClassName() const override { return "HBPseudoColor"; }
+  HPostPseudoColor(HObject* image, const HPostProcMode& mode);
+  const char* GetClassName() const override { return "HPostPseudoColor"; }
   // Its own two mails and those of its grey-map block.
-  static bool Takes(int32_t mailId);
+  bool Takes(int32_t mailId) const;
   // Switched on at index 0 the first tint is chosen; an index of 0 switches
   // the tint off and any other switches it on.
   void OnMail(HMessage& record) override;
@@ -56,6 +72,11 @@ class HBPseudoColor : public HObject {
   void ResetToDefault();
   // The 256 colours of the tint chosen; false when off or there is none.
   bool TintTable(uint32_t* out256);
+  // What each echo level shows: the grey map's curve read through its
+  // remap and reject, then through the tint while the display record has
+  // it on.
+  std::array<uint32_t, 256> DisplayPalette(const uint8_t* curve, int32_t remap, int32_t reject, bool tintOn);
+  // Null for a tint over its image's own block.
   HPostProcess* GetGrayMaps() const { return m_grayMaps; }
   int32_t GetIndex() const { return m_index; }
   bool IsOn() const { return m_on != 0; }
@@ -63,7 +84,39 @@ class HBPseudoColor : public HObject {
  private:
   int32_t MaximumIndex();
   void Report(int32_t note);
+  const HPostProcMode& m_mode;
   HPostProcess* m_grayMaps;
   int32_t m_index = 0;
   uint8_t m_on = 0;
+};
+
+class HBPseudoColor : public HPostPseudoColor {
+ public:
+  static constexpr int32_t kLocalId = kBPostProcMode.tintId;
+  static constexpr int32_t kIndexMail = kBPostProcMode.indexMail, kIndexTarget = kBPostProcMode.indexTarget;
+  static constexpr int32_t kSwitchMail = kBPostProcMode.switchMail, kSwitchTarget = kBPostProcMode.switchTarget;
+  explicit HBPseudoColor(HObject* image) : HPostPseudoColor(image, kBPostProcMode) {}
+  const char* GetClassName() const override { return "HBPseudoColor"; }
+};
+
+// The M trace's tint.
+class HMPseudoColor : public HPostPseudoColor {
+ public:
+  static constexpr int32_t kLocalId = kMPostProcMode.tintId;
+  static constexpr int32_t kIndexMail = kMPostProcMode.indexMail, kIndexTarget = kMPostProcMode.indexTarget;
+  static constexpr int32_t kSwitchMail = kMPostProcMode.switchMail, kSwitchTarget = kMPostProcMode.switchTarget;
+  explicit HMPseudoColor(HObject* image) : HPostPseudoColor(image, kMPostProcMode) {}
+  const char* GetClassName() const override { return "HMPseudoColor"; }
+};
+
+// The anatomical M strip's tint and grey maps. The parameter itself gives
+// the engine nothing: the image draws the strip's display map from the
+// values it reports.
+class HAMPseudoColor : public HPostPseudoColor {
+ public:
+  static constexpr int32_t kLocalId = kAMPostProcMode.tintId;
+  static constexpr int32_t kIndexMail = kAMPostProcMode.indexMail, kIndexTarget = kAMPostProcMode.indexTarget;
+  static constexpr int32_t kSwitchMail = kAMPostProcMode.switchMail, kSwitchTarget = kAMPostProcMode.switchTarget;
+  explicit HAMPseudoColor(HObject* image) : HPostPseudoColor(image, kAMPostProcMode) {}
+  const char* GetClassName() const override { return "HAMPseudoColor"; }
 };

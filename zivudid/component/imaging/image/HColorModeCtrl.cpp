@@ -8,11 +8,14 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_keys {
 constexpr uint16_t kQueryOp = 9, kSetOp = 4;
 constexpr int32_t kMImage = M_TRANSMITTER_ID;
+// Asks for the box shown (data not 0) or hidden.
+constexpr int32_t kShowBoxMail = 25234;
 constexpr int32_t kTissueFunctions[] = {0xD0F5, 0xD0F6};
 enum : size_t { kTissue, kBMode, kPwTissue, kMMode };
 
@@ -168,8 +171,18 @@ void HColorModeCtrl::OnMail(HMessage& record) {
     // Frozen, the trackball reviews the cine; live again, the box takes it
     // back when colour is on.
     case FREEZE_MAIL_ANNOUNCE:
-      if (record.data != 0) HideBox();
-      else DecideBoxFromImage();
+      if (record.data != 0) {
+        HideBox();
+        // The frozen picture shows without the outline at once, not at the
+        // next repaint.
+        SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
+      } else {
+        DecideBoxFromImage();
+      }
+      break;
+    case kShowBoxMail:
+      if (record.data != 0) ShowBox();
+      else HideBox();
       break;
     default: HObject::OnMail(record); break;
   }

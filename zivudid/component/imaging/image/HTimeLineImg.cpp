@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -187,10 +188,12 @@ HMImg::HMImg(HObject* parent, int32_t id)
     : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
       m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)),
       m_grayMap(new HMGrayMap(this)),
+      m_pseudoColor(new HMPseudoColor(this)),
       m_colourMode(new HBeMColorMode(this)) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
   m_timeMark->ResetToDefault();
   m_grayMap->ResetToDefault();
+  m_pseudoColor->ResetToDefault();
   ApplyGrayCurve();
   ApplyColour();
   MakeName();
@@ -211,6 +214,10 @@ void HMImg::OnMail(HMessage& record) {
     m_grayMap->OnMail(record);
     return;
   }
+  if (m_pseudoColor->Takes(record.mailId)) {
+    m_pseudoColor->OnMail(record);
+    return;
+  }
   HTimeLineRecImg::OnMail(record);
 }
 
@@ -224,6 +231,8 @@ void HMImg::QueryPara(HImgParaQuery* query) {
     m_timeMark->OnMail(mail);
   else if (m_grayMap->IsOwnMail(query->mailId))
     m_grayMap->OnMail(mail);
+  else if (m_pseudoColor->Takes(query->mailId))
+    m_pseudoColor->OnMail(mail);
   else
     return;
   query->result = mail.result;
@@ -296,7 +305,9 @@ void HMImg::AfterValue(int32_t paraId) {
     FocusZoneDepths(*this, 1 << m_paraRec.bFocusIndex, depths);
     std::memcpy(&m_paraRec.focusPosition, &depths[0], sizeof m_paraRec.focusPosition);
   }
-  if (paraId == HMGrayMap::kTargetMailId) ApplyGrayCurve();
+  if (paraId == HMGrayMap::kTargetMailId || paraId == HMPseudoColor::kIndexTarget ||
+      paraId == HMPseudoColor::kSwitchTarget)
+    ApplyGrayCurve();
 }
 
 void HMImg::ApplyGrayCurve() {
@@ -307,8 +318,10 @@ void HMImg::ApplyGrayCurve() {
     std::copy_n(m_dispRec.grayCurve, 256, curve);
   else
     HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, curve);
+  uint32_t tint[256];
+  const bool tinted = m_dispRec.pseudoColorOn != 0 && m_pseudoColor->TintTable(tint);
   uint32_t table[256];
-  for (int32_t i = 0; i < 256; ++i) table[i] = curve[i] * 0x010101u;
+  for (int32_t i = 0; i < 256; ++i) table[i] = tinted ? tint[curve[i]] : curve[i] * 0x010101u;
   HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), table);
 }
 

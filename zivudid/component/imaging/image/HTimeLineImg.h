@@ -95,6 +95,7 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 
 class HDTimeMark;
 class HMGrayMap;
+class HMPseudoColor;
 
 // The colour side of an M image (local id 16427): the colour M mode the
 // image shows (0 none, 1 colour flow, 3 tissue velocity), handed to the
@@ -135,6 +136,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   void ApplyDispParaRec(const HMDispParaRec& record);
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
   HMGrayMap* GetGrayMap() const { return m_grayMap; }
+  HMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
   HBeMColorMode* GetColourMode() const { return m_colourMode; }
   bool IsColourSuspended() const { return m_colourSuspended; }
   // The engine's record takes the grey map and the colour again (a record
@@ -143,8 +145,8 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
     ApplyGrayCurve();
     ApplyColour();
   }
-  // The M link's commands (the function keys) reach the time mark and the
-  // grey map; other ids answer 0.
+  // The M link's commands (the function keys) reach the time mark, the
+  // grey map and the tint; other ids answer 0.
   void QueryPara(HImgParaQuery* query) override;
 
  protected:
@@ -158,7 +160,8 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   void AfterValue(int32_t paraId) override;
 
  private:
-  // The display record's grey curve into the engine's record of the trace.
+  // The display record's grey curve, through the tint while it is on, into
+  // the engine's record of the trace.
   void ApplyGrayCurve();
   // The record's colour M mode, colour box and priority into the engine.
   void ApplyColour();
@@ -167,6 +170,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   std::unique_ptr<HMImgQueryProxy> m_proxy;
   HDTimeMark* m_timeMark;
   HMGrayMap* m_grayMap;
+  HMPseudoColor* m_pseudoColor;
   HBeMColorMode* m_colourMode;
   // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
   bool m_colourSuspended = false;

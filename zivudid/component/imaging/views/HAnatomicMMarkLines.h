@@ -7,9 +7,9 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HOverlayConvert.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
-constexpr int32_t AM_IMAGE_TRANSMITTER_ID = 3884;
 constexpr uint32_t AM_LINE_COLOR = 0xFFFFFF;
 
 class HAnatomicMMarkLine : public HObject {

@@ -80,13 +80,19 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53504, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
-    // The M trace's time marks and grey map, through the M image's link.
+    // The M trace's time marks, grey map and tint, through the M image's
+    // link.
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
+    {53362, "Colorize Map", 3795, 24976, 2245, TOUCH_CELL_CYCLE},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
+    // The anatomical M strip's tint, switched and chosen, through the
+    // strip's link.
+    {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
+    {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
     // The B focal zones: the group's depth, and how many zones.

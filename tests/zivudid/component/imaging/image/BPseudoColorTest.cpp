@@ -1,13 +1,15 @@
 // The B picture's grey maps and tint: the map key steps round the eighteen
 // maps, the tint's switch and index follow each other, and the engine's
 // palette of the image's area is the chosen map (remapped and rejected) in
-// grey or through the tint.
+// grey or through the tint. The anatomical M strip's pair draws the strip's
+// display map the same way.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -130,6 +132,77 @@ TEST_F(BPseudoColor, TheTintsSwitchAndIndexFollowEachOther) {
   uint8_t lifted[256];
   HMGrayMap::BuildCurve(1, lifted);
   EXPECT_EQ(Palette()[64], static_cast<uint32_t>(lifted[64]) << 16 | static_cast<uint32_t>(lifted[64]) << 8);
+}
+
+class AMPseudoColor : public ImageFixture {
+ protected:
+  static constexpr int32_t kImage = 3867;
+  // The anatomical M switch: the strip's values are published while it is
+  // on.
+  class AMSwitch : public HObject {
+   public:
+    AMSwitch() : HObject(nullptr, 3898) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 25132) r.result = on ? 1 : 0;
+    }
+    bool on = true;
+  };
+  AMPseudoColor() {
+    SetSpectrumTints(&kBTints);
+    image.SetActive(true);
+    TakeLog();
+  }
+  ~AMPseudoColor() override { SetSpectrumTints(nullptr); }
+  void Ask(int32_t mail, uint16_t op, intptr_t data = 0) {
+    HImgParaQuery query{op, mail, data, 0};
+    HObject asker;
+    asker.SendMail(kImage, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+  }
+  // What the strip's link reads for a value's cell.
+  intptr_t Value(int32_t mail) {
+    HImgParaValue query{mail, 0, -1};
+    HObject asker;
+    asker.SendMail(kImage, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    return query.value;
+  }
+  static uint32_t Strip(int32_t level) { return HBeImgParam::GetAmColorMap(0)[level]; }
+  Log Published() {
+    Log out;
+    for (const std::string& line : TakeLog())
+      if (line.rfind("publish", 0) == 0) out.push_back(line);
+    return out;
+  }
+  AMSwitch amSwitch;
+  HAMImg image{nullptr, kImage};
+  PublicationLog publications{log, {HAMPseudoColor::kIndexTarget, HAMPseudoColor::kSwitchTarget,
+                                    kAMPostProcMode.numberTarget}};
+};
+
+TEST_F(AMPseudoColor, TheStripsMapIsItsGreyMapThroughTheTintWhileItIsOn) {
+  EXPECT_EQ(Strip(200), 200 * 0x010101u) << "the straight grey map to start";
+  Ask(HAMPseudoColor::kSwitchMail, ParaOp::kOn);
+  EXPECT_EQ(Published(), (Log{"publish 2350(65,1)", "publish 2349(65,1)"}));
+  EXPECT_EQ(Value(HAMPseudoColor::kSwitchMail), 1);
+  EXPECT_EQ(Strip(200), 200u << 16 | 200u << 8) << "the first tint";
+  Ask(HAMPseudoColor::kIndexMail, ParaOp::kStepUp);
+  EXPECT_EQ(Value(HAMPseudoColor::kIndexMail), 2);
+  EXPECT_EQ(Strip(200), 200u << 16 | 100u << 8);
+  // The lifting grey map, through the tint.
+  Ask(kAMPostProcMode.numberMail, ParaOp::kSet, 1);
+  uint8_t lifted[256];
+  HMGrayMap::BuildCurve(1, lifted);
+  EXPECT_EQ(Strip(64), static_cast<uint32_t>(lifted[64]) << 16 | static_cast<uint32_t>(lifted[64] / 2) << 8);
+  Ask(HAMPseudoColor::kSwitchMail, ParaOp::kOff);
+  EXPECT_EQ(Strip(64), lifted[64] * 0x010101u) << "grey again, in the map chosen";
+  // The B picture's tint is not the strip's: the strip answers nothing for it.
+  EXPECT_EQ(Value(HBPseudoColor::kSwitchMail), -1);
+  // With anatomical M off, the strip still follows but nothing is told.
+  TakeLog();
+  amSwitch.on = false;
+  Ask(HAMPseudoColor::kSwitchMail, ParaOp::kOn);
+  EXPECT_EQ(Published(), Log{});
+  EXPECT_EQ(Strip(200) & 0xFF, 0u) << "tinted: no blue";
+  EXPECT_GT(Strip(200) >> 16 & 0xFF, 200u) << "through the lifting map";
 }
 
 // Remap and reject as every part that shows a grey map computes them.

@@ -124,9 +124,9 @@ TEST_F(ColorModeCtrlTest, TheBKeyInBTurnsEveryColourKindOffAndKeysWaitForAModeCh
   EXPECT_EQ(colour.values, (Values{0, 1, 0, 0}));
 }
 
-TEST_F(ColorModeCtrlTest, TheBoxTakesTheTrackballWhileColourIsOnAndLive) {
-  std::vector<int32_t> finderMails;
-  ColourKeyPeer finder{3846, &finderMails};
+TEST_F(ColorModeCtrlTest, TheBoxTakesTheTrackballWhileColourIsOnAndLiveOrWhenAsked) {
+  std::vector<int32_t> finderMails, screenMails;
+  ColourKeyPeer finder{3846, &finderMails}, screen{2, &screenMails};
   auto tell = [&](int32_t mail, intptr_t data) {
     HMessage record(nullptr, Ctrl::kObjectId, mail, 0, data);
     ctrl.OnMail(record);
@@ -142,6 +142,15 @@ TEST_F(ColorModeCtrlTest, TheBoxTakesTheTrackballWhileColourIsOnAndLive) {
   tell(kColourKind, 1);
   tell(kColourKind, 0);
   EXPECT_EQ(finderMails, (std::vector<int32_t>{kTake, kGive, kTake, kGive}));
+  // Frozen, the screen repaints at once, without the outline.
+  EXPECT_EQ(screenMails, std::vector<int32_t>{0x4006});
+  // Asked for, the box shows and hides whatever the colour kind.
+  constexpr int32_t kShowBox = 25234;
+  finderMails.clear();
+  tell(kShowBox, 1);
+  tell(kShowBox, 1);
+  tell(kShowBox, 0);
+  EXPECT_EQ(finderMails, (std::vector<int32_t>{kTake, kGive}));
 }
 
 }  // namespace
