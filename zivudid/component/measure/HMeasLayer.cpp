@@ -234,6 +234,11 @@ void HMeasLayer::OnMail(HMessage& record) {
     case MEAS_MAIL_LAYER_ALLOW_RULER:
       m_reselect = record.data != 0;
       return;
+    case MEAS_VIEW_MAIL_WAITS_FOR_RULER:
+      // While the next ruler chooses its view afresh, a new ruler controller
+      // starts at once; otherwise a later step waits to be started.
+      record.result = m_reselect ? 1 : 0;
+      return;
     case MEAS_MAIL_LAYER_RESTART:
       RefreshViews(true);
       EnsureResultView();

@@ -398,12 +398,25 @@ void HMeasView::AskRestart() {
 }
 
 void HMeasView::OnMouseEnter(HMessage& mail) {
-  (void)mail;
+  m_lastPointerX = PointerX(mail);
+  m_lastPointerY = PointerY(mail);
   m_pointerInside = true;
   if (!m_current) {
     SetCursorShape(kCursorMeasure);
     AskRestart();
   }
+}
+
+void HMeasView::OnMouseMove(HMessage& mail) {
+  // The screen's cursor stands at the point by the time the view hears of
+  // it, so a real move is one away from the point the view saw last (a
+  // hover check or a cursor placed into the view repeats that point).
+  const bool moved = PointerX(mail) != m_lastPointerX || PointerY(mail) != m_lastPointerY;
+  m_lastPointerX = PointerX(mail);
+  m_lastPointerY = PointerY(mail);
+  if (!m_current && moved && SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) != 0)
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_START_WAITING, 0, 0);
+  HGraphGroup::OnMouseMove(mail);
 }
 
 void HMeasView::OnTouchEnter(HMessage& mail) {

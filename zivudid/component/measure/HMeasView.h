@@ -127,6 +127,9 @@ class HMeasView : public HGraphGroup, public HRulerView {
   void OnChildNotify(HChildMessage& record) override;
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override { m_pointerInside = false; }
+  // Without a ruler, a pointer that really moved starts the ruler the
+  // current item waits for.
+  void OnMouseMove(HMessage& mail) override;
   void OnTouchEnter(HMessage& mail) override;
   void OnTouchLeave() override { m_pointerInside = false; }
   void OnTouchDown(HMessage& mail) override;
@@ -262,6 +265,7 @@ class HMeasView : public HGraphGroup, public HRulerView {
   bool m_allLive = false;
   int32_t m_kind = MEAS_VIEW_NONE;
   bool m_pointerInside = false;
+  int16_t m_lastPointerX = -1, m_lastPointerY = -1;  // where the pointer last entered or moved
 
  private:
   class SourceGeometry;

@@ -3,6 +3,7 @@
 // the calipers, the methods a view takes, and the touch controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -93,9 +94,16 @@ class Manager : public HObject {
     }
     mails.emplace_back(r.mailId, r.data);
     if (r.mailId == MEAS_MAIL_STUDY_STATE_TYPE) r.result = stateType;
+    if (r.mailId == MEAS_VIEW_MAIL_WAITS_FOR_RULER) r.result = waiting;
+  }
+  size_t Count(int32_t mail) const {
+    return static_cast<size_t>(
+        std::count_if(mails.begin(), mails.end(), [mail](const auto& m) { return m.first == mail; }));
   }
   std::vector<std::pair<int32_t, intptr_t>> mails;
   int32_t stateType = 0;
+  // The answer to whether the current item waits for its ruler (26403).
+  int32_t waiting = 0;
   std::vector<int32_t> operations;
   std::vector<std::unique_ptr<Measurement>> takers;
   std::vector<HRuler*> taken;
@@ -803,6 +811,59 @@ TEST_F(MeasViews, TheFocusedRequestBringsItsViewUpAndTheCursorIntoTheViewOfItsKi
   layer->CenterCursorInView(mView, nullptr);
   EXPECT_TRUE(mView->IsPointerInside());
   layer->CenterCursorInView(nullptr, nullptr);
+}
+
+// A later step of a calculation waits for the user: the trackball moving the
+// pointer over a view without a ruler starts it. The layer tells the
+// controllers whether a new ruler starts at once: while the next request
+// chooses its view afresh.
+TEST_F(MeasViews, APointerMovedOverAViewWithoutARulerStartsTheRulerTheItemWaitsFor) {
+  Measuring();
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 100, 60, 400, 300)}), false);
+  HMeasView* view = layer->GetView(0);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0), 0);
+  Ask(MEAS_MAIL_LAYER_ALLOW_RULER, 1);
+  EXPECT_EQ(Ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0), 1) << "the next ruler chooses its view";
+  HRulerRequest request;
+  request.reference = 41;
+  request.methodCode = kDistB;
+  Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request));
+  EXPECT_EQ(Ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0), 0) << "the request took the choice";
+  HMessage end(nullptr, 0, MEAS_MAIL_END_RULER, 0, 41);
+  layer->OnMail(end);
+  ASSERT_FALSE(view->HasCurrentRuler());
+
+  // The pointer enters at (200, 200), then moves as the table says.
+  HMessage enter = PointerMail(0, 200, 200);
+  view->OnMouseEnter(enter);
+  struct Case {
+    int32_t waiting;
+    int32_t x, y;
+    size_t starts;
+  } cases[] = {
+      {1, 200, 200, 0},  // the entry point again (a hover check): no move
+      {0, 230, 200, 0},  // nothing waits
+      {1, 250, 210, 1},  // a step waits: the move starts it
+      {1, 250, 210, 0},  // the same point again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y);
+    manager.waiting = c.waiting;
+    manager.mails.clear();
+    HMessage move = PointerMail(0, c.x, c.y);
+    view->OnMouseMove(move);
+    Settle();
+    EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), c.starts);
+  }
+  // A ruler being drawn takes the moves itself.
+  ASSERT_NE(Started(view, 42), nullptr);
+  manager.mails.clear();
+  HMessage drawing = PointerMail(0, 300, 220);
+  view->OnMouseMove(drawing);
+  Settle();
+  EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), 0u);
+  EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 0u);
 }
 
 TEST_F(MeasViews, TheUpdateKeyAndTheRulersOwnPauseReachOnlyARulerBeingDrawn) {
