@@ -25,9 +25,11 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "src/kernel/HInputQueues.h"
 
 namespace {
 
@@ -197,9 +199,11 @@ TEST_F(BiopsyGuideLive, BracketAndChannelStepsWrapAndTheControllerPassesOnlyChoi
 
 namespace {
 
-// The single bracket's channel moved sideways and saved to the puncture
-// store: after the machine is switched off and on the guide stands where it
-// was moved to; the factory values come back on asking.
+// Biopsy from the menu's item turns the guide on and holds the biopsy mode;
+// in verifying, the single bracket's channel moved sideways moves the dots
+// by as many pixels as the depth axis gives the distance, and Save keeps it
+// in the puncture store: after the machine is switched off and on the guide
+// stands where it was moved to; the factory values come back on asking.
 TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   const auto shelf = [] { return dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId)); };
   ASSERT_NE(shelf(), nullptr);
@@ -207,6 +211,22 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   const HPunctureShelfSpec::HThimble::HFactor& lateral =
       shelf()->GetCurrent().thimbles[0].factors[HPunctureShelfSpec::HThimble::kLateral];
   const float factory = lateral.value;
+  const auto* puncture = dynamic_cast<const HPuncture*>(FindObjectById(HPuncture::kObjectId));
+  ASSERT_NE(puncture, nullptr);
+  const HPunctureCurrentStatus& status = HPunctureCurrentStatus::Get();
+
+  PostUiInput(MENU_FUNC_BIOPSY, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 1) << "the biopsy mode";
+  EXPECT_TRUE(puncture->IsListeningExitKey());
+  ASSERT_TRUE(shelf()->IsShown()) << "Biopsy shows the guide";
+  ASSERT_NE(Chart(), nullptr);
+  const std::vector<Dot> before = Dots(Chart()->GetLines().begin()->second);
+  ASSERT_FALSE(before.empty());
+  PostUiInput(BIOPSY_FUNC_VERIFY, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 2) << "verifying";
+
   // Four steps of 0.05 cm, towards the side the range leaves room on.
   const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
   const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
@@ -215,9 +235,22 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   Pump();
   EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4);
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
-  EXPECT_EQ(sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
-                            static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kSave) << 8 | 4), 0),
-            1);
+  ASSERT_NE(Chart(), nullptr);
+  const std::vector<Dot> after = Dots(Chart()->GetLines().begin()->second);
+  ASSERT_EQ(after.size(), before.size());
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  const double pixelsPerCm = view->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit;
+  EXPECT_NEAR(after.front().x - before.front().x, (moved - factory) * pixelsPerCm, 1.5) << "the dots moved sideways";
+  EXPECT_NEAR(after.front().y, before.front().y, 1.0);
+  PostUiInput(BIOPSY_FUNC_SAVE, UI_CLICK, 0);
+  PostUiInput(BIOPSY_FUNC_VERIFY_EXIT, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 1) << "back in the biopsy mode";
+  PostUiInput(BIOPSY_FUNC_EXIT, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 0);
+  EXPECT_FALSE(puncture->IsListeningExitKey()) << "the Exit key is the others' again";
 
   Restart();
   ExpectBImaging(rect);

@@ -17,7 +17,9 @@ namespace {
 
 // Addressees of the rows.
 constexpr int32_t kPresetManager = 870;
-constexpr int32_t kBiopsyMail = 2284;
+constexpr int32_t kBiopsyMail = 2284, kBiopsyExitMail = 2285;
+// Verify, then Save, Load Factory and Exit of verifying, in this order.
+constexpr int32_t kBiopsyVerifyMail = 25006;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
@@ -66,6 +68,11 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_REPRISE, kPublish, MEDIA_MAIL_DEMO_START, "Reprise", kCommand),
       Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
       Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, kBiopsyMail, "Biopsy", kCommand),
+      Item(BIOPSY_FUNC_EXIT, UltraImgSysChiefCtrl::kObjectId, kBiopsyExitMail, "Exit", kCommand),
+      Item(BIOPSY_FUNC_VERIFY, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail, "Verify", kCommand),
+      Item(BIOPSY_FUNC_SAVE, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 1, "Save", kCommand),
+      Item(BIOPSY_FUNC_LOAD_FACTORY, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 2, "Load Factory", kCommand),
+      Item(BIOPSY_FUNC_VERIFY_EXIT, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 3, "Exit", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       // The wide view: on, or off again, through the display modes.
