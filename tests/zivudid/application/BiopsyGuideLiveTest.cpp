@@ -17,6 +17,7 @@
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
@@ -162,7 +163,25 @@ TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannels
   ASSERT_EQ(Chart()->GetLines().size(), 1u);
   EXPECT_EQ(Chart()->GetLines().begin()->first, 1);
 
+  // The image's kit list: Off, the single bracket, then the three-channel
+  // one's All, /A, /B, /C. Its /C moves the guide to the third channel, and
+  // the image keeps the choice.
+  const auto* kit = dynamic_cast<const HBePunctureShelfParam*>(
+      const_cast<HBCImg*>(Image())->FindChildById(HBePunctureShelfParam::kLocalId));
+  ASSERT_NE(kit, nullptr);
+  HImgParaQuery choose{4, HBePunctureShelfParam::kOwnMail, 5, -5};
+  sender.SendMail(HBackendControllers::kFirstBImageId, 25018, 0, reinterpret_cast<intptr_t>(&choose));
+  Pump();
+  ASSERT_EQ(kit->GetMaximum(), 5);
+  EXPECT_STREQ(kit->GetItems()[5].name, "CB-3 Multi/C");
+  EXPECT_EQ(Image()->GetDispParaRec().kitSelection, 5);
+  EXPECT_EQ(shelf->GetChannel(), 2);
+  ASSERT_NE(Chart(), nullptr);
+  ASSERT_EQ(Chart()->GetLines().size(), 1u);
+  EXPECT_EQ(Chart()->GetLines().begin()->first, 2);
+
   Key(SDLK_y, kCtrl);
+  EXPECT_EQ(Image()->GetDispParaRec().kitSelection, 0) << "with the guide off the kit reads Off";
   EXPECT_EQ(Image()->GetDispParaRec().guideShown, 0);
   EXPECT_EQ(Chart(), nullptr);
   EXPECT_EQ(GuidePixels(), 0);

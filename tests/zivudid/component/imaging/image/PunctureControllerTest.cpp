@@ -12,6 +12,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
@@ -50,7 +51,10 @@ class Recorder : public HObject {
       return;
     }
     mails.push_back(std::to_string(r.mailId) + ":" + std::to_string(r.param) + ":" + std::to_string(r.data));
+    // As the bracket parameter answers its list of the probe's brackets.
+    if (r.mailId == HPunctureShelf::kListMail) r.result = reinterpret_cast<intptr_t>(table);
   }
+  const std::vector<HPunctureShelfSpec>* table = nullptr;
   std::vector<std::string> Take() {
     std::vector<std::string> out;
     out.swap(mails);
@@ -201,6 +205,49 @@ TEST_F(BiopsyController, TheResetRemindsOnceAtTheFirstIdleMomentWithAGuideShown)
   puncture.Reset();
   EXPECT_EQ(idle(), std::vector<std::string>{reminder});
   EXPECT_TRUE(idle().empty()) << "once";
+}
+
+// The kit list offers every bracket, a bracket of several channels as "All"
+// and each channel; a choice made switches the live guide to it, a step
+// through the list does not.
+TEST_F(BiopsyController, TheKitListNamesEachBracketAndChannelAndAChoiceSwitchesTheGuide) {
+  std::vector<HPunctureShelfSpec> table(2);
+  table[0].name = "CB-1 Single Needle Kit";
+  table[0].thimbles.resize(1);
+  table[1].name = "CB-3";
+  table[1].thimbles.resize(3);
+  shelf.table = &table;
+  auto* kit = static_cast<HBePunctureShelfParam*>(image.FindChildById(HBePunctureShelfParam::kLocalId));
+  ASSERT_NE(kit, nullptr);
+  kit->BuildItems();
+  EXPECT_EQ(kit->GetMaximum(), 0) << "no bracket on the image: Off alone";
+  ShowBracket(1, 0);
+  kit->BuildItems();
+  std::vector<std::string> names;
+  for (const auto& item : kit->GetItems()) names.push_back(item.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Off", "CB-1 Single Needle ", "All", "CB-3/A", "CB-3/B", "CB-3/C"}))
+      << "names held with their end";
+  EXPECT_EQ(kit->GetItems()[2].channel, 3) << "All is the channel count";
+  shelf.Take();
+  // As the image's parameter link hands a kit mail to it.
+  const auto kitMail = [&](uint16_t op, intptr_t data) {
+    HImgParaQuery query{op, HBePunctureShelfParam::kOwnMail, data, -5};
+    HObject sender;
+    sender.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  };
+  kitMail(4, 4);
+  const std::vector<std::string> sent = shelf.Take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2),
+            (std::vector<std::string>{"24540:4:1", "24537:4:1"}));
+  EXPECT_EQ(image.GetDispParaRec().kitSelection, 4) << "the image keeps the choice";
+  shelf.Take();
+  kitMail(0, 0);
+  kitMail(0, 0);
+  EXPECT_EQ(kit->GetValue(), 0) << "past the last entry: Off";
+  EXPECT_TRUE(shelf.Take().empty()) << "a step does not switch the guide";
+  kitMail(4, 0);
+  EXPECT_TRUE(shelf.Take().empty()) << "Off with the guide already off sends nothing";
 }
 
 std::string Text(const HParamToStr& c, intptr_t v) {
