@@ -56,52 +56,80 @@ void Report(HObject& child, int32_t note, int32_t displayId, intptr_t value) {
 void HPuncturePilot::OnMail(HMessage& record) {
   const int32_t op = record.param & 0xFF;
   if (record.mailId == kShownMail) {
-    bool shown = m_shown;
-    switch (op) {
-      case OP_UP: case OP_DOWN: case OP_STEPS_UP: case OP_STEPS_DOWN: case OP_TOGGLE: shown = !shown; break;
-      case OP_SET: shown = record.data != 0; break;
-      case OP_CLEAR: shown = false; break;
-      case OP_SET_FLAG: shown = true; break;
-      case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_shown ? 1 : 0; return;
-      default: return;
-    }
-    shown = shown && GuideFlag();
-    record.result = shown ? 1 : 0;
-    if (shown == m_shown) return;
-    m_shown = shown;
-    m_shownChanged = true;
-    Changed();
+    HandleShownMail(record);
     return;
   }
   if (record.mailId == kStyleMail) {
-    int32_t style = m_style;
-    const int32_t n = static_cast<int32_t>(record.data);
-    switch (op) {
-      case OP_UP: style = m_style + 1; break;
-      case OP_DOWN: style = m_style - 1; break;
-      case OP_STEPS_UP: case OP_STEPS_UP_B: style = m_style + n; break;
-      case OP_STEPS_DOWN: case OP_STEPS_DOWN_B: style = m_style - n; break;
-      case OP_SET: style = n; break;
-      case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_style; return;
-      case OP_MAXIMUM: record.result = 2; return;
-      case OP_MINIMUM: record.result = 0; return;
-      case OP_STEP: record.result = 1; return;
-      default: return;
-    }
-    style = Wrap(style, 2);
-    record.result = style;
-    if (style == m_style) return;
-    m_style = style;
-    m_styleChanged = true;
-    Changed();
+    HandleStyleMail(record);
     return;
   }
   if (record.mailId == kOwnMail && op == OP_INIT) {
-    Refresh();
+    Init();
     return;
   }
   HObject::OnMail(record);
 }
+
+void HPuncturePilot::HandleShownMail(HMessage& record) {
+  bool shown = m_shown;
+  switch (record.param & 0xFF) {
+    case OP_UP: case OP_DOWN: case OP_STEPS_UP: case OP_STEPS_DOWN: case OP_TOGGLE: shown = !shown; break;
+    case OP_SET: shown = record.data != 0; break;
+    case OP_CLEAR: shown = false; break;
+    case OP_SET_FLAG: shown = true; break;
+    case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_shown ? 1 : 0; return;
+    default: return;
+  }
+  shown = shown && GuideFlag();
+  record.result = shown ? 1 : 0;
+  if (shown == m_shown) return;
+  m_shown = shown;
+  m_shownChanged = true;
+  Changed();
+}
+
+void HPuncturePilot::HandleStyleMail(HMessage& record) {
+  int32_t style = m_style;
+  const int32_t n = static_cast<int32_t>(record.data);
+  switch (record.param & 0xFF) {
+    case OP_UP: style = m_style + 1; break;
+    case OP_DOWN: style = m_style - 1; break;
+    case OP_STEPS_UP: case OP_STEPS_UP_B: style = m_style + n; break;
+    case OP_STEPS_DOWN: case OP_STEPS_DOWN_B: style = m_style - n; break;
+    case OP_SET: style = n; break;
+    case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_style; return;
+    case OP_MAXIMUM: record.result = 2; return;
+    case OP_MINIMUM: record.result = 0; return;
+    case OP_STEP: record.result = 1; return;
+    default: return;
+  }
+  style = Wrap(style, 2);
+  record.result = style;
+  if (style == m_style) return;
+  m_style = style;
+  m_styleChanged = true;
+  Changed();
+}
+
+void HPuncturePilot::Init() {
+  HObject asker;
+  m_shown = asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SHOWN, OP_QUERY, 0) != 0;
+  m_style = Wrap(static_cast<int32_t>(asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_LINE_STYLE, OP_QUERY, 0)), 2);
+  const auto* proxy =
+      dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(NotifyParent(IMG_NOTIFY_QUERY_PROXY, 0, 0)));
+  const HPunctureShelfSpec* bracket = proxy ? proxy->GetBracket() : nullptr;
+  if (!bracket || bracket->thimbles.empty()) m_shown = m_shown && GuideFlag();
+  Refresh();
+}
+
+void HPuncturePilot::LoadFromPreset(const HPuncturePresetSpec& preset) {
+  m_shown = preset.guideShown != 0;
+  m_style = preset.lineStyle;
+}
+
+void HPuncturePilot::ClampStyle() { m_style = Wrap(m_style, 2); }
+
+void HPuncturePilot::SetChangeFlags(bool v) { m_shownChanged = m_styleChanged = v; }
 
 void HPuncturePilot::Set(bool shown, int32_t style) {
   m_shown = shown && GuideFlag();
@@ -122,7 +150,7 @@ void HPuncturePilot::RefreshShown() {
   Changed();
 }
 
-void HPuncturePilot::Changed() {
+void HPuncturePilot::SendValues() {
   if (m_shownChanged) Report(*this, HImgIds::kNoteDispValue, kShownDisplayId, m_shown ? 1 : 0);
   if (m_styleChanged) Report(*this, HImgIds::kNoteDispValue, kStyleDisplayId, m_style);
   m_shownChanged = m_styleChanged = false;

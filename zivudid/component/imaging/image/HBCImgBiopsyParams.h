@@ -28,6 +28,14 @@ class HPuncturePilot : public HObject {
   void SetShown(bool shown);
   void RefreshShown();
   void Refresh() { ShowValues(); }
+  // The preset's switch and line style; the switch only with the image's
+  // guide flag when the image's bracket has no channel. Stored, not applied.
+  void Init();
+  void HandleShownMail(HMessage& record);
+  void HandleStyleMail(HMessage& record);
+  void LoadFromPreset(const HPuncturePresetSpec& preset);
+  void ClampStyle();
+  void SetChangeFlags(bool v);
   // Sends both values to the image again, to be applied and published.
   void ApplyAll() {
     m_shownChanged = m_styleChanged = true;
@@ -38,7 +46,9 @@ class HPuncturePilot : public HObject {
 
  private:
   bool GuideFlag() { return NotifyParent(4062, 0, 0) != 0; }
-  void Changed();
+  // Nothing to apply of its own: the values are the image's to apply.
+  void Changed() { SendValues(); }
+  void SendValues();
   void ShowValues();
 
   bool m_shown = false;

@@ -12,6 +12,8 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPuncturePreSubServer.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -248,6 +250,24 @@ TEST_F(BiopsyController, TheKitListNamesEachBracketAndChannelAndAChoiceSwitchesT
   EXPECT_TRUE(shelf.Take().empty()) << "a step does not switch the guide";
   kitMail(4, 0);
   EXPECT_TRUE(shelf.Take().empty()) << "Off with the guide already off sends nothing";
+}
+
+// The pilot takes the preset's switch and line style (wrapped) and, on an
+// image whose bracket has no channel, shows the guide only with the
+// image's guide flag.
+TEST_F(BiopsyController, ThePilotTakesThePresetsSwitchAndStyle) {
+  struct Preset : HObject {
+    Preset() : HObject(nullptr, PUNCTURE_STORE_ID) {}
+    void OnMail(HMessage& r) override { r.result = r.mailId == MAIL_PUNCTURE_SHOWN ? 1 : r.mailId == MAIL_PUNCTURE_LINE_STYLE ? 5 : 0; }
+  } preset;
+  auto* pilot = static_cast<HPuncturePilot*>(image.FindChildById(HPuncturePilot::kLocalId));
+  ASSERT_NE(pilot, nullptr);
+  pilot->Init();
+  EXPECT_EQ(pilot->GetLineStyle(), 0) << "5 wraps past the maximum";
+  EXPECT_FALSE(pilot->IsShown()) << "no bracket and no guide flag";
+  ShowBracket(2, 2);
+  pilot->Init();
+  EXPECT_TRUE(pilot->IsShown());
 }
 
 std::string Text(const HParamToStr& c, intptr_t v) {
