@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "PointerClick.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -21,6 +22,9 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HPunctureDialog.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -240,19 +244,38 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   EXPECT_TRUE(puncture->IsListeningExitKey());
   ASSERT_TRUE(shelf()->IsShown()) << "Biopsy shows the guide";
   ASSERT_NE(Chart(), nullptr);
+  // The dot size item: the thick dots (a plain dot 6 pixels wide).
+  PostUiInput(BIOPSY_FUNC_DOT_SIZE, UI_SET_VALUE, 2);
+  Pump();
+  EXPECT_EQ(Image()->GetDispParaRec().guideStyle, 2);
+  ASSERT_NE(Chart(), nullptr);
   const std::vector<Dot> before = Dots(Chart()->GetLines().begin()->second);
-  ASSERT_FALSE(before.empty());
-  PostUiInput(BIOPSY_FUNC_VERIFY, UI_CLICK, 0);
+  ASSERT_GE(before.size(), 2u);
+  {
+    HObject* dot = Chart()->GetLines().begin()->second->GetFirstChild()->NextSibling();
+    const auto* plain = dynamic_cast<const HPunctureChart::HDot*>(dot);
+    ASSERT_NE(plain, nullptr);
+    if (!dynamic_cast<const HPunctureChart::HTipsDot*>(plain)) EXPECT_EQ(plain->GetRect().Width(), 6);
+  }
+  // The "Biopsy" dialog stands at the left edge with the mounted bracket
+  // chosen; its Verify starts verifying.
+  HPunctureDialog* dialog = HPuncture::FindDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsShown());
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kBracketList)->GetCount(), 2);
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kBracketList)->GetCurSel(), 0);
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kGuideList)->GetCount(), 2) << "A and All";
+  ClickOn(dialog->GetVerify());
   Pump();
   EXPECT_EQ(status.mode, 2) << "verifying";
+  EXPECT_FALSE(dialog->IsOwnEnabled()) << "the biopsy dialog waits while verifying";
 
   // Four steps of 0.05 cm, towards the side the range leaves room on.
   const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
   const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
-  HObject sender;
-  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kPositionMail, op, 4);
+  PostUiInput(BIOPSY_FUNC_POSITION, UI_INC_DEC, op == 2 ? 4 : -4);
   Pump();
-  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4);
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the position item reaches the channel while verifying";
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
   ASSERT_NE(Chart(), nullptr);
   const std::vector<Dot> after = Dots(Chart()->GetLines().begin()->second);
@@ -266,6 +289,7 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   PostUiInput(BIOPSY_FUNC_VERIFY_EXIT, UI_CLICK, 0);
   Pump();
   EXPECT_EQ(status.mode, 1) << "back in the biopsy mode";
+  EXPECT_TRUE(dialog->IsOwnEnabled());
   PostUiInput(BIOPSY_FUNC_EXIT, UI_CLICK, 0);
   Pump();
   EXPECT_EQ(status.mode, 0);
@@ -280,6 +304,7 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4);
   const float start = Chart()->ComputeGuideLine(0).startLateral;
 
+  HObject sender;
   sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
                   static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kLoadFactory) << 8 | 4), 0);
   Pump();

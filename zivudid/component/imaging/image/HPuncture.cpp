@@ -6,6 +6,8 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPuncturePreSubServer.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPunctureDialog.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -162,8 +164,22 @@ void HPuncture::LeaveAnyMode() {
   status.mode = 0;
 }
 
+HPunctureDialog* HPuncture::FindDialog() {
+  // The system layer owns the dialog and may have deleted it with itself.
+  auto* layer = FindObjectById(SYSTEM_LAYER_ID);
+  HObject* first = layer ? layer->GetFirstChild() : nullptr;
+  for (HObject* child = first; child; child = child->NextSibling() == first ? nullptr : child->NextSibling())
+    if (auto* dialog = dynamic_cast<HPunctureDialog*>(child)) return dialog;
+  return nullptr;
+}
+
 void HPuncture::ShowBiopsyDialog() {
-  // The dialog itself is not built yet; a guide shown is what it would list.
+  if (!IsGuideShown()) return;
+  auto* layer = FindObjectById(SYSTEM_LAYER_ID);
+  if (!layer) return;
+  delete FindDialog();
+  auto* dialog = new HPunctureDialog(layer, 0, m_bracketTexts, m_channelTexts, m_dotSizeTexts);
+  dialog->Show();
 }
 
 void HPuncture::ArmReminder() {
@@ -276,9 +292,15 @@ void HPuncture::OnMail(HMessage& record) {
       record.result = m_menu->Query(RES_TAG_ANY) == 2 ? 1 : 0;
       return;
     case kVerifyMail:
+      if (HPunctureDialog* dialog = FindDialog()) dialog->SetEnabled(false);
+      m_calibrate->OnMail(record);
+      return;
+    case kVerifyExitMail:
+      m_calibrate->OnMail(record);
+      if (HPunctureDialog* dialog = FindDialog()) dialog->SetEnabled(true);
+      return;
     case kSaveMail:
     case kFactoryMail:
-    case kVerifyExitMail:
       m_calibrate->OnMail(record);
       return;
     default:
@@ -304,6 +326,8 @@ intptr_t HPuncture::SwitchGuide(HMessage& record) {
     if (IsGuideOnLiveImage()) {
       ShowBiopsyDialog();
       Warn(kVerifyText);
+    } else {
+      delete FindDialog();
     }
     return result;
   }

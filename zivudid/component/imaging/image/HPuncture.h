@@ -5,9 +5,9 @@
 // verify mode (the calibrator, which saves, takes the factory values or
 // restores the stored calibration); switches the guide display (live: the
 // bracket parameter's, frozen: the image's own); reminds once after a probe
-// change or reset to verify the guide; and passes the bracket and channel
-// choices on to the bracket parameter. The biopsy and verify dialogs are not
-// built here yet. Application thread only.
+// change or reset to verify the guide; shows the "Biopsy" dialog while a
+// guide is shown; and passes the bracket and channel choices on to the
+// bracket parameter. Application thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HBCImgQueryProxy;
+class HPunctureDialog;
 class HPuncture;
 
 // The biopsy guide's state, one for the process: mode 0 none, 1 biopsy,
@@ -103,6 +104,8 @@ class HPuncture : public HObject, public HRunMode {
   void RefreshBracketNames();
   void SetBiopsyMode(bool on);
   void ShowBiopsyDialog();
+  // The biopsy dialog on the screen, or none.
+  static HPunctureDialog* FindDialog();
   static bool IsGuideShown();
   static bool IsGuideOnLiveImage();
   static bool IsGuideOnCurrentImage();

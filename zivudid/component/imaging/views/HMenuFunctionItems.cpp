@@ -20,6 +20,9 @@ constexpr int32_t kPresetManager = 870;
 constexpr int32_t kBiopsyMail = 2284, kBiopsyExitMail = 2285;
 // Verify, then Save, Load Factory and Exit of verifying, in this order.
 constexpr int32_t kBiopsyVerifyMail = 25006;
+// The bracket parameter's channel, position (then angle) and bracket; the
+// B image's guide dot size.
+constexpr int32_t kGuidelineMail = 24537, kPositionMail = 24538, kBracketMail = 24540, kDotSizeMail = 25005;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
@@ -73,6 +76,15 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(BIOPSY_FUNC_SAVE, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 1, "Save", kCommand),
       Item(BIOPSY_FUNC_LOAD_FACTORY, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 2, "Load Factory", kCommand),
       Item(BIOPSY_FUNC_VERIFY_EXIT, UltraImgSysChiefCtrl::kObjectId, kBiopsyVerifyMail + 3, "Exit", kCommand),
+      // The biopsy dialog's lists set the bracket, the guide line and the
+      // dot size; verifying steps the position and the angle. Through the
+      // chief controller, so that each change is one batch the images hear.
+      Item(BIOPSY_FUNC_BRACKET, UltraImgSysChiefCtrl::kObjectId, kBracketMail, "Bracket", kCommand),
+      Item(BIOPSY_FUNC_GUIDELINE, UltraImgSysChiefCtrl::kObjectId, kGuidelineMail, "Guideline", kCommand),
+      Item(BIOPSY_FUNC_VERIFY_GUIDELINE, UltraImgSysChiefCtrl::kObjectId, kGuidelineMail, "Guideline", kCommand),
+      Item(BIOPSY_FUNC_POSITION, UltraImgSysChiefCtrl::kObjectId, kPositionMail, "Position", kCommand),
+      Item(BIOPSY_FUNC_ANGLE, UltraImgSysChiefCtrl::kObjectId, kPositionMail + 1, "Angle", kCommand),
+      Item(BIOPSY_FUNC_DOT_SIZE, UltraImgSysChiefCtrl::kObjectId, kDotSizeMail, "Dot Size", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       // The wide view: on, or off again, through the display modes.
