@@ -245,7 +245,7 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   ASSERT_TRUE(shelf()->IsShown()) << "Biopsy shows the guide";
   ASSERT_NE(Chart(), nullptr);
   // The dot size item: the thick dots (a plain dot 6 pixels wide).
-  PostUiInput(BIOPSY_FUNC_DOT_SIZE, UI_SET_VALUE, 2);
+  PostUiInput(HPunctureDialog::kDotSizeItem, UI_SET_VALUE, 2);
   Pump();
   EXPECT_EQ(Image()->GetDispParaRec().guideStyle, 2);
   ASSERT_NE(Chart(), nullptr);
@@ -255,7 +255,9 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
     HObject* dot = Chart()->GetLines().begin()->second->GetFirstChild()->NextSibling();
     const auto* plain = dynamic_cast<const HPunctureChart::HDot*>(dot);
     ASSERT_NE(plain, nullptr);
-    if (!dynamic_cast<const HPunctureChart::HTipsDot*>(plain)) EXPECT_EQ(plain->GetRect().Width(), 6);
+    if (!dynamic_cast<const HPunctureChart::HTipsDot*>(plain)) {
+      EXPECT_EQ(plain->GetRect().Width(), 6);
+    }
   }
   // The "Biopsy" dialog stands at the left edge with the mounted bracket
   // chosen; its Verify starts verifying.

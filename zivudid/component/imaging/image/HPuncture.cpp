@@ -1,6 +1,11 @@
 #include "zivudid/component/imaging/image/HPuncture.h"
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HStateMails.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -19,10 +24,11 @@
 
 namespace {
 
-constexpr int32_t kExitKeyMail = 8;
-constexpr int32_t kBImageProbeChanged = 1977, kSystemSetUp = 1999, kDisplayModeChanged = 2313,
-                  kLiveChanged = 2387, kGuideDisplayChanged = 2281;
-constexpr int32_t kModeManager = 27, kMenuManager = 16, kMenuShowMail = 37;
+// The Exit key is heard as the close broadcast.
+constexpr int32_t kExitKeyMail = INPUT_MAIL_CLOSE;
+constexpr int32_t kBImageProbeChanged = 1977, kSystemSetUp = PROBE_EXAM_MAIL_APPLIED,
+                  kDisplayModeChanged = DISP_MODE_CHANGED_MAIL, kGuideDisplayChanged = 2281;
+constexpr int32_t kModeManager = MODE_MANAGER_ID;
 constexpr int32_t kBiopsyMenu = 2, kVerifyMenu = 4;
 constexpr uint16_t kSaveParam = 772, kFactoryParam = 516, kRestoreParam = 260;
 constexpr const char kVerifyText[] = "Please verify guidelines before biopsy.";
@@ -65,7 +71,7 @@ void HPunctureInfoAlarmee::OnInterrupt() {
 HPuncture::HPuncture(HObject* parent)
     : HObject(parent, kObjectId), m_menu(std::make_unique<HMenuResApplicant>(this)) {
   m_calibrate = new HPunctureCalibrate(this);
-  for (int32_t mail : {kOpenMail, kExitMail, kDisplayModeChanged, kLiveChanged}) SubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : {kOpenMail, kExitMail, kDisplayModeChanged, HImgIds::kLiveChanged}) SubscribeMail(mail, ANY_SENDER);
   for (int32_t mail : {HPunctureShelf::kChannelChanged, HPunctureShelf::kBracketChanged, kBImageProbeChanged,
                        kGuideDisplayChanged})
     SubscribeMail(mail, B_TRANSMITTER_ID);
@@ -148,7 +154,7 @@ void HPuncture::SetBiopsyMode(bool on) {
     return;
   }
   if (!Enter(this, kRunMode)) return;
-  SendMail(kMenuManager, kMenuShowMail, 0, 1);
+  SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 1);
   m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), nullptr, 0, kBiopsyMenu);
   ListenExitKey(true);
   status.mode = 1;
@@ -251,7 +257,7 @@ void HPuncture::OnMail(HMessage& record) {
       return;
     case kSystemSetUp:
     case kDisplayModeChanged:
-    case kLiveChanged:
+    case HImgIds::kLiveChanged:
       UpdateBiopsyItem();
       return;
     case HPunctureShelf::kBracketChanged:

@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t kEscMail = 112, kItemStatesMail = 14;
+// The Esc key is heard as the second close broadcast.
+constexpr int32_t kEscMail = INPUT_MAIL_CLOSE2, kItemStatesMail = UI_MAIL_ITEM_STATES;
 constexpr uint8_t kDlgQuery = 9, kDlgValueList = 37;
 int32_t g_height = 0;
 

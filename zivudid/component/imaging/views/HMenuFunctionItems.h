@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Function ids of the rows.
@@ -13,18 +14,15 @@ enum HMenuFunctionId : int32_t {
   MENU_FUNC_REPRISE = 36877,
   MENU_FUNC_BIOPSY = 53330,
   // The biopsy guide's own items: leave the biopsy mode; verify, and in
-  // verifying save, take the factory values, leave.
+  // verifying save, take the factory values, leave (Verify and the biopsy
+  // dialog's lists are the dialog's own items).
   BIOPSY_FUNC_EXIT = 53329,
-  BIOPSY_FUNC_VERIFY = 53328,
   BIOPSY_FUNC_SAVE = 53334,
   BIOPSY_FUNC_LOAD_FACTORY = 53335,
   BIOPSY_FUNC_VERIFY_EXIT = 53336,
-  BIOPSY_FUNC_BRACKET = 53325,
-  BIOPSY_FUNC_GUIDELINE = 53326,
   BIOPSY_FUNC_VERIFY_GUIDELINE = 53337,
   BIOPSY_FUNC_POSITION = 53332,
   BIOPSY_FUNC_ANGLE = 53333,
-  BIOPSY_FUNC_DOT_SIZE = 53372,
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
   MENU_FUNC_OTHER = 45168,
@@ -44,7 +42,7 @@ enum HMenuFunctionId : int32_t {
 // while it does).
 constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t OTHER_MENU_MAIL_SHOW = 597;
-constexpr int32_t OTHER_MENU_MAIL_SHOWN = 24970;
+constexpr int32_t OTHER_MENU_MAIL_SHOWN = HPuncture::kMenuShownMail;
 
 // The items, in the order they are registered.
 std::vector<HFuncItem> MenuFunctionItems();

@@ -144,7 +144,9 @@ TEST_F(BiopsyController, EveryWayOutOfTheModesStopsHearingTheExitKey) {
           << "the verify mask is given back";
     }
     EXPECT_FALSE(puncture.IsListeningExitKey());
-    if (c.mail != 0) EXPECT_EQ(puncture.Query(), 0) << "the run mode is given back";
+    if (c.mail != 0) {
+      EXPECT_EQ(puncture.Query(), 0) << "the run mode is given back";
+    }
     puncture.Leave();
   }
   // An Exit key another listener already took leaves the mode alone.
