@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPunctureDialog.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -170,18 +171,31 @@ void HPuncture::LeaveAnyMode() {
   status.mode = 0;
 }
 
-HPunctureDialog* HPuncture::FindDialog() {
-  // The system layer owns the dialog and may have deleted it with itself.
-  auto* layer = FindObjectById(SYSTEM_LAYER_ID);
+namespace {
+
+// The system layer owns the panels and may have deleted them with itself:
+// they are looked up there, never kept.
+// The layer the panels stand on; none without the toolkit's controls.
+HObject* PanelLayer() { return GetDialogFactory(0) ? FindObjectById(SYSTEM_LAYER_ID) : nullptr; }
+
+template <class T>
+T* FindOnSystemLayer() {
+  HObject* layer = FindObjectById(SYSTEM_LAYER_ID);
   HObject* first = layer ? layer->GetFirstChild() : nullptr;
   for (HObject* child = first; child; child = child->NextSibling() == first ? nullptr : child->NextSibling())
-    if (auto* dialog = dynamic_cast<HPunctureDialog*>(child)) return dialog;
+    if (auto* panel = dynamic_cast<T*>(child)) return panel;
   return nullptr;
 }
 
+}  // namespace
+
+HPunctureDialog* HPuncture::FindDialog() { return FindOnSystemLayer<HPunctureDialog>(); }
+
+HPunctureCalibrateDialog* HPunctureCalibrate::FindDialog() { return FindOnSystemLayer<HPunctureCalibrateDialog>(); }
+
 void HPuncture::ShowBiopsyDialog() {
   if (!IsGuideShown()) return;
-  auto* layer = FindObjectById(SYSTEM_LAYER_ID);
+  HObject* layer = PanelLayer();
   if (!layer) return;
   delete FindDialog();
   auto* dialog = new HPunctureDialog(layer, 0, m_bracketTexts, m_channelTexts, m_dotSizeTexts);
@@ -254,6 +268,8 @@ void HPuncture::OnMail(HMessage& record) {
       RefreshBracketNames();
       ArmReminder();
       LeaveAnyMode();
+      // Whether biopsy is offered is the probe's matter too.
+      UpdateBiopsyItem();
       return;
     case kSystemSetUp:
     case kDisplayModeChanged:
@@ -393,6 +409,11 @@ void HPunctureCalibrate::EnterVerify() {
   if (bracket && bracket->calibrationLink == 1)
     SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kChannelMail, ParaOp::kSet, 0);
   if (!HPuncture::IsGuideShown()) SendMail(HPuncture::kObjectId, HPuncture::kGuideMail, ParaOp::kSet, 1);
+  if (HObject* layer = PanelLayer()) {
+    delete FindDialog();
+    auto* dialog = new HPunctureCalibrateDialog(layer, 0, m_positionTexts, m_angleTexts, m_channelTexts);
+    dialog->Show();
+  }
   SetVerifyMenu(true);
 }
 

@@ -21,6 +21,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HBCImgQueryProxy;
+class HPunctureCalibrateDialog;
 class HPunctureDialog;
 class HPuncture;
 
@@ -64,6 +65,8 @@ class HPunctureCalibrate : public HObject {
   // keep the other items masked and the biopsy menu out for good.
   void Abandon();
   HMenuResApplicant& Menu() { return *m_menu; }
+  // The verify panel on the screen, or none.
+  static HPunctureCalibrateDialog* FindDialog();
 
  private:
   struct HSavedState {

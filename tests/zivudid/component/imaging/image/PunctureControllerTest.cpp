@@ -97,7 +97,8 @@ class BiopsyController : public ImageFixture {
   Recorder boxes{COMMON_DLG_MANAGER_ID};
   Recorder shelf{HPunctureShelf::kObjectId};
   HModeResManager modes{nullptr};
-  HGraphGroup system{nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768};
+  // Not the system layer itself: no panel is put up without the toolkit.
+  HGraphGroup system{nullptr, 0, 0, 0, 1368, 768};
   HMenuResManager menus{&system};
   UltraImgSysChiefCtrl chief{nullptr};
   HPunctureShelfSpec bracket;
