@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -275,9 +276,17 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   // Four steps of 0.05 cm, towards the side the range leaves room on.
   const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
   const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
-  PostUiInput(BIOPSY_FUNC_POSITION, UI_INC_DEC, op == 2 ? 4 : -4);
-  Pump();
-  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the position item reaches the channel while verifying";
+  // The verify panel below it: four clicks on the position's step.
+  HPunctureCalibrateDialog* verify = HPunctureCalibrate::FindDialog();
+  ASSERT_NE(verify, nullptr);
+  HWidget* step = verify->GetControl(op == 2 ? HPunctureCalibrateDialog::kPositionUp : HPunctureCalibrateDialog::kPositionDown);
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(step->IsOwnEnabled()) << "one channel: its steps are on";
+  for (int32_t i = 0; i < 4; ++i) {
+    ClickOn(step);
+    Pump();
+  }
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the panel's steps reach the channel while verifying";
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
   ASSERT_NE(Chart(), nullptr);
   const std::vector<Dot> after = Dots(Chart()->GetLines().begin()->second);
@@ -287,9 +296,14 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   const double pixelsPerCm = view->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit;
   EXPECT_NEAR(after.front().x - before.front().x, (moved - factory) * pixelsPerCm, 1.5) << "the dots moved sideways";
   EXPECT_NEAR(after.front().y, before.front().y, 1.0);
-  PostUiInput(BIOPSY_FUNC_SAVE, UI_CLICK, 0);
-  PostUiInput(BIOPSY_FUNC_VERIFY_EXIT, UI_CLICK, 0);
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%0.1fmm", moved * 10.0f);
+  EXPECT_EQ(verify->GetControl(HPunctureCalibrateDialog::kPositionLabel)->GetText(), std::string(shown));
+  ClickOn(verify->GetControl(HPunctureCalibrateDialog::kSaveButton));
   Pump();
+  ClickOn(verify->GetControl(HPunctureCalibrateDialog::kExitButton));
+  Pump();
+  EXPECT_FALSE(verify->IsShown()) << "Exit puts the panel away";
   EXPECT_EQ(status.mode, 1) << "back in the biopsy mode";
   EXPECT_TRUE(dialog->IsOwnEnabled());
   PostUiInput(BIOPSY_FUNC_EXIT, UI_CLICK, 0);

@@ -215,13 +215,18 @@ void HPunctureCalibrateDialog::EnableSteps() {
 
 void HPunctureCalibrateDialog::OnMail(HMessage& record) {
   const auto kind = static_cast<uint8_t>(record.param & 0xFF);
+  // The value is asked afresh: the announcement's change record holds the
+  // value's address only in 32 bits, which a 64-bit address does not fit.
   if (record.mailId == kPositionNotice) {
-    if (kind == 'A') ShowValue(kPositionLabel, m_positionTexts, record.data);
+    if (kind == 'A')
+      ShowValue(kPositionLabel, m_positionTexts,
+                SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kPositionMail, kDlgQuery, 0));
     if (kind == 'D') Invalidate();
     return;
   }
   if (record.mailId == kAngleNotice) {
-    if (kind == 'A') ShowValue(kAngleLabel, m_angleTexts, record.data);
+    if (kind == 'A')
+      ShowValue(kAngleLabel, m_angleTexts, SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kAngleMail, kDlgQuery, 0));
     return;
   }
 }
