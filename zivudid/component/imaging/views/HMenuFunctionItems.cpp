@@ -69,17 +69,17 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, HPuncture::kOpenMail, "Biopsy", kCommand),
       Item(BIOPSY_FUNC_EXIT, UltraImgSysChiefCtrl::kObjectId, HPuncture::kExitMail, "Exit", kCommand),
       Item(HPunctureDialog::kVerifyItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kVerifyMail, "Verify", kCommand),
-      Item(BIOPSY_FUNC_SAVE, UltraImgSysChiefCtrl::kObjectId, HPuncture::kSaveMail, "Save", kCommand),
-      Item(BIOPSY_FUNC_LOAD_FACTORY, UltraImgSysChiefCtrl::kObjectId, HPuncture::kFactoryMail, "Load Factory", kCommand),
-      Item(BIOPSY_FUNC_VERIFY_EXIT, UltraImgSysChiefCtrl::kObjectId, HPuncture::kVerifyExitMail, "Exit", kCommand),
+      Item(HPunctureCalibrateDialog::kSaveItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kSaveMail, "Save", kCommand),
+      Item(HPunctureCalibrateDialog::kFactoryItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kFactoryMail, "Load Factory", kCommand),
+      Item(HPunctureCalibrateDialog::kExitItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kVerifyExitMail, "Exit", kCommand),
       // The biopsy dialog's lists set the bracket, the guide line and the
       // dot size; verifying steps the position and the angle. Through the
       // chief controller, so that each change is one batch the images hear.
       Item(HPunctureDialog::kBracketItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kBracketMail, "Bracket", kCommand),
       Item(HPunctureDialog::kGuideItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kChannelMail, "Guideline", kCommand),
-      Item(BIOPSY_FUNC_VERIFY_GUIDELINE, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kChannelMail, "Guideline", kCommand),
-      Item(BIOPSY_FUNC_POSITION, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kPositionMail, "Position", kCommand),
-      Item(BIOPSY_FUNC_ANGLE, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kAngleMail, "Angle", kCommand),
+      Item(HPunctureCalibrateDialog::kGuideItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kChannelMail, "Guideline", kCommand),
+      Item(HPunctureCalibrateDialog::kPositionItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kPositionMail, "Position", kCommand),
+      Item(HPunctureCalibrateDialog::kAngleItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kAngleMail, "Angle", kCommand),
       Item(HPunctureDialog::kDotSizeItem, UltraImgSysChiefCtrl::kObjectId, HPuncturePilot::kStyleMail, "Dot Size", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),

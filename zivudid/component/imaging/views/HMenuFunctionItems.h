@@ -13,16 +13,9 @@
 enum HMenuFunctionId : int32_t {
   MENU_FUNC_REPRISE = 36877,
   MENU_FUNC_BIOPSY = 53330,
-  // The biopsy guide's own items: leave the biopsy mode; verify, and in
-  // verifying save, take the factory values, leave (Verify and the biopsy
-  // dialog's lists are the dialog's own items).
+  // Leaves the biopsy mode (the biopsy and verify panels name their own
+  // items).
   BIOPSY_FUNC_EXIT = 53329,
-  BIOPSY_FUNC_SAVE = 53334,
-  BIOPSY_FUNC_LOAD_FACTORY = 53335,
-  BIOPSY_FUNC_VERIFY_EXIT = 53336,
-  BIOPSY_FUNC_VERIFY_GUIDELINE = 53337,
-  BIOPSY_FUNC_POSITION = 53332,
-  BIOPSY_FUNC_ANGLE = 53333,
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
   MENU_FUNC_OTHER = 45168,
