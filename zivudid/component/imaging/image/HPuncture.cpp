@@ -61,8 +61,7 @@ HPunctureCurrentStatus& HPunctureCurrentStatus::Get() {
   return status;
 }
 
-void HPunctureInfoAlarmee::OnInterrupt() {
-  HChiefChangeScope batch;
+void HPunctureInfoAlarmee::OnTimer() {
   ClearHelpBarText(m_owner);
   Stop();
 }

@@ -15,6 +15,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HPunctureTexts.h"
@@ -39,11 +40,11 @@ class HPunctureCurrentStatus {
 };
 
 // Clears the help bar's notice five seconds after it was put there.
-class HPunctureInfoAlarmee : public HInterrupt {
+class HPunctureInfoAlarmee : public HAsyncTimerForUISC {
  public:
   static constexpr uint32_t kPeriod = 5000000;
   explicit HPunctureInfoAlarmee(HPuncture* owner) : m_owner(owner) {}
-  void OnInterrupt() override;
+  void OnTimer() override;
 
  private:
   HPuncture* m_owner;
