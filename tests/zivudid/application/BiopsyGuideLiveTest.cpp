@@ -9,25 +9,33 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "PointerClick.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HPunctureDialog.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "src/kernel/HInputQueues.h"
 
 namespace {
 
@@ -160,7 +168,25 @@ TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannels
   ASSERT_EQ(Chart()->GetLines().size(), 1u);
   EXPECT_EQ(Chart()->GetLines().begin()->first, 1);
 
+  // The image's kit list: Off, the single bracket, then the three-channel
+  // one's All, /A, /B, /C. Its /C moves the guide to the third channel, and
+  // the image keeps the choice.
+  const auto* kit = dynamic_cast<const HBePunctureShelfParam*>(
+      const_cast<HBCImg*>(Image())->FindChildById(HBePunctureShelfParam::kLocalId));
+  ASSERT_NE(kit, nullptr);
+  HImgParaQuery choose{4, HBePunctureShelfParam::kOwnMail, 5, -5};
+  sender.SendMail(HBackendControllers::kFirstBImageId, 25018, 0, reinterpret_cast<intptr_t>(&choose));
+  Pump();
+  ASSERT_EQ(kit->GetMaximum(), 5);
+  EXPECT_STREQ(kit->GetItems()[5].name, "CB-3 Multi/C");
+  EXPECT_EQ(Image()->GetDispParaRec().kitSelection, 5);
+  EXPECT_EQ(shelf->GetChannel(), 2);
+  ASSERT_NE(Chart(), nullptr);
+  ASSERT_EQ(Chart()->GetLines().size(), 1u);
+  EXPECT_EQ(Chart()->GetLines().begin()->first, 2);
+
   Key(SDLK_y, kCtrl);
+  EXPECT_EQ(Image()->GetDispParaRec().kitSelection, 0) << "with the guide off the kit reads Off";
   EXPECT_EQ(Image()->GetDispParaRec().guideShown, 0);
   EXPECT_EQ(Chart(), nullptr);
   EXPECT_EQ(GuidePixels(), 0);
@@ -197,9 +223,11 @@ TEST_F(BiopsyGuideLive, BracketAndChannelStepsWrapAndTheControllerPassesOnlyChoi
 
 namespace {
 
-// The single bracket's channel moved sideways and saved to the puncture
-// store: after the machine is switched off and on the guide stands where it
-// was moved to; the factory values come back on asking.
+// Biopsy from the menu's item turns the guide on and holds the biopsy mode;
+// in verifying, the single bracket's channel moved sideways moves the dots
+// by as many pixels as the depth axis gives the distance, and Save keeps it
+// in the puncture store: after the machine is switched off and on the guide
+// stands where it was moved to; the factory values come back on asking.
 TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   const auto shelf = [] { return dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId)); };
   ASSERT_NE(shelf(), nullptr);
@@ -207,17 +235,81 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   const HPunctureShelfSpec::HThimble::HFactor& lateral =
       shelf()->GetCurrent().thimbles[0].factors[HPunctureShelfSpec::HThimble::kLateral];
   const float factory = lateral.value;
+  const auto* puncture = dynamic_cast<const HPuncture*>(FindObjectById(HPuncture::kObjectId));
+  ASSERT_NE(puncture, nullptr);
+  const HPunctureCurrentStatus& status = HPunctureCurrentStatus::Get();
+
+  PostUiInput(MENU_FUNC_BIOPSY, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 1) << "the biopsy mode";
+  EXPECT_TRUE(puncture->IsListeningExitKey());
+  ASSERT_TRUE(shelf()->IsShown()) << "Biopsy shows the guide";
+  ASSERT_NE(Chart(), nullptr);
+  // The dot size item: the thick dots (a plain dot 6 pixels wide).
+  PostUiInput(HPunctureDialog::kDotSizeItem, UI_SET_VALUE, 2);
+  Pump();
+  EXPECT_EQ(Image()->GetDispParaRec().guideStyle, 2);
+  ASSERT_NE(Chart(), nullptr);
+  const std::vector<Dot> before = Dots(Chart()->GetLines().begin()->second);
+  ASSERT_GE(before.size(), 2u);
+  {
+    HObject* dot = Chart()->GetLines().begin()->second->GetFirstChild()->NextSibling();
+    const auto* plain = dynamic_cast<const HPunctureChart::HDot*>(dot);
+    ASSERT_NE(plain, nullptr);
+    if (!dynamic_cast<const HPunctureChart::HTipsDot*>(plain)) {
+      EXPECT_EQ(plain->GetRect().Width(), 6);
+    }
+  }
+  // The "Biopsy" dialog stands at the left edge with the mounted bracket
+  // chosen; its Verify starts verifying.
+  HPunctureDialog* dialog = HPuncture::FindDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsShown());
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kBracketList)->GetCount(), 2);
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kBracketList)->GetCurSel(), 0);
+  EXPECT_EQ(dialog->GetList(HPunctureDialog::kGuideList)->GetCount(), 2) << "A and All";
+  ClickOn(dialog->GetVerify());
+  Pump();
+  EXPECT_EQ(status.mode, 2) << "verifying";
+  EXPECT_FALSE(dialog->IsOwnEnabled()) << "the biopsy dialog waits while verifying";
+
   // Four steps of 0.05 cm, towards the side the range leaves room on.
   const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
   const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
-  HObject sender;
-  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kPositionMail, op, 4);
-  Pump();
-  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4);
+  // The verify panel below it: four clicks on the position's step.
+  HPunctureCalibrateDialog* verify = HPunctureCalibrate::FindDialog();
+  ASSERT_NE(verify, nullptr);
+  HWidget* step = verify->GetControl(op == 2 ? HPunctureCalibrateDialog::kPositionUp : HPunctureCalibrateDialog::kPositionDown);
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(step->IsOwnEnabled()) << "one channel: its steps are on";
+  for (int32_t i = 0; i < 4; ++i) {
+    ClickOn(step);
+    Pump();
+  }
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the panel's steps reach the channel while verifying";
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
-  EXPECT_EQ(sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
-                            static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kSave) << 8 | 4), 0),
-            1);
+  ASSERT_NE(Chart(), nullptr);
+  const std::vector<Dot> after = Dots(Chart()->GetLines().begin()->second);
+  ASSERT_EQ(after.size(), before.size());
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  const double pixelsPerCm = view->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit;
+  EXPECT_NEAR(after.front().x - before.front().x, (moved - factory) * pixelsPerCm, 1.5) << "the dots moved sideways";
+  EXPECT_NEAR(after.front().y, before.front().y, 1.0);
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%0.1fmm", moved * 10.0f);
+  EXPECT_EQ(verify->GetControl(HPunctureCalibrateDialog::kPositionLabel)->GetText(), std::string(shown));
+  ClickOn(verify->GetControl(HPunctureCalibrateDialog::kSaveButton));
+  Pump();
+  ClickOn(verify->GetControl(HPunctureCalibrateDialog::kExitButton));
+  Pump();
+  EXPECT_FALSE(verify->IsShown()) << "Exit puts the panel away";
+  EXPECT_EQ(status.mode, 1) << "back in the biopsy mode";
+  EXPECT_TRUE(dialog->IsOwnEnabled());
+  PostUiInput(BIOPSY_FUNC_EXIT, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(status.mode, 0);
+  EXPECT_FALSE(puncture->IsListeningExitKey()) << "the Exit key is the others' again";
 
   Restart();
   ExpectBImaging(rect);
@@ -228,6 +320,7 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4);
   const float start = Chart()->ComputeGuideLine(0).startLateral;
 
+  HObject sender;
   sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
                   static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kLoadFactory) << 8 | 4), 0);
   Pump();

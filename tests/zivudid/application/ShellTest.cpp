@@ -3,6 +3,8 @@
 // input reaching the holders of focus, mouse and knob.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -158,17 +160,23 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   std::vector<HMenuElement*> rows;
   for (HMenuElement* e : menu->Navigation())
     if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
-  ASSERT_EQ(rows.size(), 9u);
+  // "Biopsy" stands among them but cannot be chosen: no probe here takes a
+  // bracket.
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53330));
+  EXPECT_TRUE(std::any_of(menu->Navigation().begin(), menu->Navigation().end(), [](HMenuElement* e) {
+    return e->IsDisabled() && std::string(e->GetText() ? e->GetText() : "") == "Biopsy";
+  }));
   EXPECT_STREQ(rows[1]->GetText(), "Setup");
   // How "Reprise" plays, and what.
-  EXPECT_STREQ(rows[3]->GetText(), "Reprise Setting");
+  EXPECT_STREQ(rows[2]->GetText(), "Reprise Setting");
   // Stored files come in through the file manager's rows, and the frozen
   // cine leaves through it.
-  EXPECT_STREQ(rows[4]->GetText(), "Load BMP");
-  EXPECT_STREQ(rows[6]->GetText(), "Save AVI");
-  EXPECT_STREQ(rows[7]->GetText(), "File Manager");
+  EXPECT_STREQ(rows[3]->GetText(), "Load BMP");
+  EXPECT_STREQ(rows[5]->GetText(), "Save AVI");
+  EXPECT_STREQ(rows[6]->GetText(), "File Manager");
   // The jobs waiting in the printers' queues.
-  EXPECT_STREQ(rows[8]->GetText(), "Print job manage");
+  EXPECT_STREQ(rows[7]->GetText(), "Print job manage");
   // The select key and the knob reach the rows through the strategies that
   // start-up installed.
   auto* setup = dynamic_cast<HMenuItemElem*>(rows[1]);

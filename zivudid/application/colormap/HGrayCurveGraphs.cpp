@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
@@ -71,45 +72,53 @@ bool SampleNaturalSpline(const float* x, const float* y, int32_t n, int32_t samp
 
 // ------------------------------------------------------------ handles
 
-std::vector<uint8_t> HPointGrasp::DiscRecord(uint32_t colour) {
+namespace {
+
+// A handle's pattern record: its points, its colour and its origin offset.
+std::vector<uint8_t> GraspRecord(const std::vector<std::pair<int32_t, int32_t>>& points, uint32_t colour,
+                                 int32_t offset) {
   std::vector<uint8_t> record(kGraspRecordHeader, 0);
-  int32_t n = 0;
-  for (int32_t row = 0; row < 5; ++row) {
-    const int32_t half = row == 0 || row == 4 ? 1 : 2;
-    for (int32_t col = 2 - half; col <= 2 + half; ++col) {
-      PutGraspI16(record, col);
-      PutGraspI16(record, row);
-      ++n;
-    }
+  for (const auto& [col, row] : points) {
+    PutGraspI16(record, col);
+    PutGraspI16(record, row);
   }
-  record[0] = static_cast<uint8_t>(n);
+  record[0] = static_cast<uint8_t>(points.size());
   // The colour as two 16-bit halves, high first.
   record[4] = static_cast<uint8_t>((colour >> 16) & 0xFF);
   record[5] = static_cast<uint8_t>((colour >> 24) & 0xFF);
   record[6] = static_cast<uint8_t>(colour & 0xFF);
   record[7] = static_cast<uint8_t>((colour >> 8) & 0xFF);
-  record[8] = static_cast<uint8_t>(-2 & 0xFF);
-  record[9] = 0xFF;
-  record[10] = static_cast<uint8_t>(-2 & 0xFF);
-  record[11] = 0xFF;
+  for (size_t i : {size_t{8}, size_t{10}}) {
+    record[i] = static_cast<uint8_t>(offset & 0xFF);
+    record[i + 1] = static_cast<uint8_t>((offset >> 8) & 0xFF);
+  }
   return record;
 }
 
-HPointGrasp::HPointGrasp(HObject* parent, int32_t id, int32_t x, int32_t y)
-    : HSinglePtn(parent, id, x, y, 8, 8), m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
+}  // namespace
+
+std::vector<uint8_t> HPointGrasp::DiscRecord(uint32_t colour) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int32_t row = 0; row < 5; ++row) {
+    const int32_t half = row == 0 || row == 4 ? 1 : 2;
+    for (int32_t col = 2 - half; col <= 2 + half; ++col) points.emplace_back(col, row);
+  }
+  return GraspRecord(points, colour, -2);
+}
+
+HGrasp::HGrasp(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HSinglePtn(parent, id, x, y, width, height),
+      m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
   SetMouseTransparent(false);
   SetFocusPolicy(4);
   SetCursorShape(3);
-  SetSelected(false);
 }
 
-HPointGrasp::~HPointGrasp() {
+HGrasp::~HGrasp() {
   if (m_grabbed) m_mouse->Release(RES_TAG_ANY);
 }
 
-void HPointGrasp::SetSelected(bool selected) {
-  const uint32_t colour = selected ? kSelectedColour : kNormalColour;
-  const std::vector<uint8_t> record = DiscRecord(colour);
+void HGrasp::ShowRecord(const std::vector<uint8_t>& record, uint32_t colour) {
   const bool shown = IsShown();
   if (shown) Erase();
   LoadRecord(record.data(), record.size());
@@ -117,7 +126,23 @@ void HPointGrasp::SetSelected(bool selected) {
   if (shown) Show();
 }
 
-void HPointGrasp::Let(bool grabbed) {
+HPointGrasp::HPointGrasp(HObject* parent, int32_t id, int32_t x, int32_t y) : HGrasp(parent, id, x, y, 8, 8) {
+  SetSelected(false);
+}
+
+void HPointGrasp::SetSelected(bool selected) {
+  const uint32_t colour = selected ? kSelectedColour : kNormalColour;
+  ShowRecord(DiscRecord(colour), colour);
+}
+
+HVLineGrasp::HVLineGrasp(HObject* parent, int32_t id, int32_t x, int32_t top, int32_t bottom)
+    : HGrasp(parent, id, x, top, 1, bottom - top + 1) {
+  std::vector<std::pair<int32_t, int32_t>> column;
+  for (int32_t row = 0; row < kPoints; ++row) column.emplace_back(0, row);
+  ShowRecord(GraspRecord(column, HPointGrasp::kSelectedColour, 0), HPointGrasp::kSelectedColour);
+}
+
+void HGrasp::Let(bool grabbed) {
   m_grabbed = grabbed;
   if (grabbed) {
     NotifyParent(GRASP_GRABBED, 0, 0);
@@ -130,9 +155,9 @@ void HPointGrasp::Let(bool grabbed) {
   m_armed = false;
 }
 
-void HPointGrasp::OnLButtonDown(HMessage&) { m_armed = true; }
+void HGrasp::OnLButtonDown(HMessage&) { m_armed = true; }
 
-void HPointGrasp::OnLButtonUp(HMessage& mail) {
+void HGrasp::OnLButtonUp(HMessage& mail) {
   if (!m_armed) {
     HSinglePtn::OnLButtonUp(mail);
     return;
@@ -140,14 +165,14 @@ void HPointGrasp::OnLButtonUp(HMessage& mail) {
   Let(!m_grabbed);
 }
 
-void HPointGrasp::OnRButtonUp(HMessage& mail) {
+void HGrasp::OnRButtonUp(HMessage& mail) {
   NotifyParent(GRASP_CANCELLED, 0, 0);
   if (m_grabbed) m_mouse->Release(RES_TAG_ANY);
   m_armed = m_grabbed = false;
   HSinglePtn::OnRButtonUp(mail);
 }
 
-void HPointGrasp::OnMouseMove(HMessage& mail) {
+void HGrasp::OnMouseMove(HMessage& mail) {
   if (!m_grabbed) {
     HSinglePtn::OnMouseMove(mail);
     return;
@@ -400,4 +425,103 @@ void ComputeGrayHistogram(int32_t x, int32_t y, int32_t width, int32_t height, c
   const float base = std::log10(1.1f);
   for (int32_t& c : counts)
     c = c > 0 ? RoundHalfAway(40.0 * std::log10(static_cast<double>(c)) / static_cast<double>(base)) : 0;
+}
+
+// ------------------------------------------------------------ histogram graph
+
+HHistGraphForCurve::HHistGraphForCurve(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                       int32_t height)
+    : HRectView(parent, id, x, y, width, height),
+      m_sx(static_cast<float>(width) / 257.0f),
+      m_sy(static_cast<float>(height - kAxisGap) / 257.0f) {
+  m_lines[0] = new HVLineGrasp(this, kFirstLineId, 0, 0, height - 15);
+  m_lines[1] = new HVLineGrasp(this, kFirstLineId + 1, width * 255 / 256, 0, height - 15);
+  for (HVLineGrasp* line : m_lines) line->Show();
+}
+
+int32_t HHistGraphForCurve::ColumnLevel(int32_t column) const {
+  return std::min(255, RoundHalfAway(static_cast<float>(column) / m_sx));
+}
+
+void HHistGraphForCurve::SetHistogram(const std::array<int32_t, 256>& counts) {
+  m_largest = *std::max_element(counts.begin(), counts.end());
+  int64_t total = 0;
+  for (int32_t c : counts) total += c;
+  const auto room = static_cast<float>(GetHeight() - kAxisGap);
+  for (size_t i = 0; i < counts.size(); ++i)
+    m_bars[i] = total == 0 || m_largest <= 0 ? 0.0f : static_cast<float>(counts[i]) * room / static_cast<float>(m_largest);
+  Invalidate();
+}
+
+void HHistGraphForCurve::PlaceLine(int32_t i) {
+  HVLineGrasp* line = m_lines[static_cast<size_t>(i)];
+  line->MoveTo(GetWidth() * Level(i) / 256, 0);
+}
+
+void HHistGraphForCurve::SetLevels(int32_t start, int32_t end) {
+  m_start = start;
+  m_end = end;
+  PlaceLine(0);
+  PlaceLine(1);
+  Invalidate();
+}
+
+void HHistGraphForCurve::Paint(HPainter& painter) {
+  const int32_t w = GetWidth(), base = GetHeight() - kAxisGap;
+  painter.SetColor(0);
+  painter.FillRect(0, 0, w - 1, GetHeight() - 1);
+  painter.SetColor(kAxisColour);
+  painter.DrawVLine(0, 0, base);
+  painter.DrawHLine(0, w, base);
+  const int32_t quarter = w / 4;
+  for (int32_t x = quarter; quarter > 0 && x <= w; x += quarter) {
+    painter.DrawVLine(x, base, base + 3);
+    const std::string label = std::to_string(RoundHalfAway(static_cast<float>(x) / m_sx) - 1);
+    painter.DrawTextEllipsis(x, base + 3, 21, label.c_str());
+  }
+  for (int32_t i = 0; i < w; ++i)
+    painter.DrawVLine(i, base - static_cast<int32_t>(m_bars[static_cast<size_t>(ColumnLevel(i))]), base);
+}
+
+void HHistGraphForCurve::OnGraspNotice(int32_t index, int32_t notice, intptr_t data) {
+  int32_t& level = Level(index);
+  switch (notice) {
+    case GRASP_GRABBED:
+      m_saved = level;
+      m_dragging = true;
+      return;
+    case GRASP_RELEASED:
+      m_dragging = false;
+      Invalidate();
+      return;
+    case GRASP_CANCELLED:
+      if (!m_dragging) return;
+      level = m_saved;
+      PlaceLine(index);
+      m_dragging = false;
+      NotifyParent(kLevelNotice, static_cast<uint16_t>(index), level);
+      return;
+    case GRASP_MOVED: {
+      const auto dx = static_cast<int16_t>(data & 0xFFFF);
+      const int32_t before = level;
+      // Start stays within 0..end, end within start..255.
+      if (index == 0 && 0 <= m_start && m_start <= m_end) m_start = std::clamp(m_start + dx, 0, m_end);
+      if (index == 1 && m_start <= m_end && m_end <= 255) m_end = std::clamp(m_end + dx, m_start, 255);
+      if (level == before) return;
+      PlaceLine(index);
+      NotifyParent(kLevelNotice, static_cast<uint16_t>(index), level);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void HHistGraphForCurve::OnChildNotify(HChildMessage& record) {
+  const int32_t index = record.senderId - kFirstLineId;
+  if ((index == 0 || index == 1) && record.mailId >= GRASP_GRABBED && record.mailId <= GRASP_MOVED) {
+    OnGraspNotice(index, record.mailId, record.data);
+    return;
+  }
+  HRectView::OnChildNotify(record);
 }

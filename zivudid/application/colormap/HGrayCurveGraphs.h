@@ -27,29 +27,46 @@ enum HGraspNotice : int32_t {
   GRASP_MOVED = 4099,  // data: dy << 16 | dx (16 bits each)
 };
 
-// A control point: a 5 x 5 disc, gray, green while selected. A left click
-// grabs it (the trackball's movements then come to it alone), a second one
-// lets it go, the right button gives up the move.
-class HPointGrasp : public HSinglePtn {
+// A handle the trackball moves: a left click grabs it (the trackball's
+// movements then come to it alone), a second one lets it go, the right
+// button gives up the move. Its notices go to its graph.
+class HGrasp : public HSinglePtn {
  public:
-  static constexpr uint32_t kNormalColour = 0xB4B4B4;
-  static constexpr uint32_t kSelectedColour = 0xAA00AA00;  // green, the top byte 170 as well
-  HPointGrasp(HObject* parent, int32_t id, int32_t x, int32_t y);
-  ~HPointGrasp() override;
-  const char* GetClassName() const override { return "HPointGrasp"; }
-  void SetSelected(bool selected);
+  HGrasp(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HGrasp() override;
   bool IsGrabbed() const { return m_grabbed; }
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonUp(HMessage& mail) override;
   void OnRButtonUp(HMessage& mail) override;
   void OnMouseMove(HMessage& mail) override;
-  static std::vector<uint8_t> DiscRecord(uint32_t colour);
+
+ protected:
+  void ShowRecord(const std::vector<uint8_t>& record, uint32_t colour);
 
  private:
   void Let(bool grabbed);
   std::unique_ptr<HMouseResApplicant> m_mouse;
   bool m_armed = false;
   bool m_grabbed = false;
+};
+
+// A control point: a 5 x 5 disc, gray, green while selected.
+class HPointGrasp : public HGrasp {
+ public:
+  static constexpr uint32_t kNormalColour = 0xB4B4B4;
+  static constexpr uint32_t kSelectedColour = 0xAA00AA00;  // green, the top byte 170 as well
+  HPointGrasp(HObject* parent, int32_t id, int32_t x, int32_t y);
+  const char* GetClassName() const override { return "HPointGrasp"; }
+  void SetSelected(bool selected);
+  static std::vector<uint8_t> DiscRecord(uint32_t colour);
+};
+
+// A level line: one column of 200 points, green, 1 pixel wide.
+class HVLineGrasp : public HGrasp {
+ public:
+  static constexpr int32_t kPoints = 200;
+  HVLineGrasp(HObject* parent, int32_t id, int32_t x, int32_t top, int32_t bottom);
+  const char* GetClassName() const override { return "HVLineGrasp"; }
 };
 
 // The gray curve: nine points over a grid, the spline through them drawn as
@@ -118,6 +135,45 @@ class HGrayTransGraph : public HRectView {
   float m_savedX = 0, m_savedY = 0;
   bool m_dragging = false;
   bool m_committed = true;
+};
+
+// The gray histogram under the curve: one bar per column (its level the
+// column over the pixels per level), scaled to the largest count, and two
+// level lines, start and end, the trackball moves (start never past end).
+// A line's level is reported to the parent synchronously as 4099
+// (param: 0 start, 1 end; data: the level).
+class HHistGraphForCurve : public HRectView {
+ public:
+  static constexpr int32_t kLevelNotice = 4099;
+  static constexpr int32_t kFirstLineId = 16498;
+  static constexpr int32_t kAxisGap = 18;
+  static constexpr uint32_t kAxisColour = 0xC8C8C8;
+  HHistGraphForCurve(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HHistGraphForCurve"; }
+  void SetHistogram(const std::array<int32_t, 256>& counts);
+  void SetLevels(int32_t start, int32_t end);
+  int32_t GetStart() const { return m_start; }
+  int32_t GetEnd() const { return m_end; }
+  float GetBar(int32_t level) const { return m_bars[static_cast<size_t>(level)]; }
+  // The level a column's bar shows: never beyond the table.
+  int32_t ColumnLevel(int32_t column) const;
+  HVLineGrasp* GetLine(int32_t i) const { return m_lines[static_cast<size_t>(i)]; }
+  void OnGraspNotice(int32_t index, int32_t notice, intptr_t data);
+
+  void Paint(HPainter& painter) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+ private:
+  int32_t& Level(int32_t i) { return i == 0 ? m_start : m_end; }
+  void PlaceLine(int32_t i);
+
+  int32_t m_start = 0, m_end = 255;
+  int32_t m_saved = 0;
+  float m_sx, m_sy;
+  std::array<float, 256> m_bars{};
+  int32_t m_largest = 0;
+  std::array<HVLineGrasp*, 2> m_lines{};
+  bool m_dragging = false;
 };
 
 // The histogram of the picture's gray levels under a level table: the image

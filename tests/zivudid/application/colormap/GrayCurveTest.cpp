@@ -224,3 +224,56 @@ TEST(GrayCurve, TheHistogramIsNumpysBincountOfTheFrameUnderTheLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes the level lines' reports.
+class LevelListener : public HObject {
+ public:
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == HHistGraphForCurve::kLevelNotice) reports.push_back({record.param, static_cast<int32_t>(record.data)});
+  }
+  std::vector<std::pair<int32_t, int32_t>> reports;
+};
+
+intptr_t Move(int16_t dx) { return static_cast<uint16_t>(dx); }
+
+// The histogram graph's bars stand in proportion to the counts, the last
+// column shows level 255 and no further; the level lines move within their
+// bounds (start never past end), report each level and a cancel returns the
+// line to where it was grabbed.
+TEST(GrayHistogramGraph, BarsFollowTheCountsAndTheLevelLinesKeepTheirOrder) {
+  LevelListener parent;
+  HHistGraphForCurve graph(&parent, 16468, 10, 415, 192, 192);
+  const float room = 192 - HHistGraphForCurve::kAxisGap;
+  std::array<int32_t, 256> counts{};
+  graph.SetHistogram(counts);
+  for (int32_t level : {0, 128, 255}) EXPECT_EQ(graph.GetBar(level), 0.0f) << "no counts: an empty graph";
+  counts[10] = 50;
+  counts[200] = 100;
+  graph.SetHistogram(counts);
+  EXPECT_FLOAT_EQ(graph.GetBar(200), room);
+  EXPECT_FLOAT_EQ(graph.GetBar(10), room / 2);
+  EXPECT_EQ(graph.ColumnLevel(191), 255);
+  EXPECT_EQ(graph.ColumnLevel(0), 0);
+
+  graph.SetLevels(100, 120);
+  const auto lineX = [&](int32_t i) { return graph.GetLine(i)->GetRect().left - graph.GetRect().left; };
+  EXPECT_EQ(lineX(0), 192 * 100 / 256);
+  graph.OnGraspNotice(0, GRASP_GRABBED, 0);
+  graph.OnGraspNotice(0, GRASP_MOVED, Move(50));
+  EXPECT_EQ(graph.GetStart(), 120) << "start stops at end";
+  graph.OnGraspNotice(0, GRASP_CANCELLED, 0);
+  EXPECT_EQ(graph.GetStart(), 100) << "a cancel gives the grabbed level back";
+  EXPECT_EQ(lineX(0), 192 * 100 / 256);
+  graph.OnGraspNotice(1, GRASP_GRABBED, 0);
+  graph.OnGraspNotice(1, GRASP_MOVED, Move(500));
+  graph.OnGraspNotice(1, GRASP_RELEASED, 0);
+  EXPECT_EQ(graph.GetEnd(), 255);
+  EXPECT_EQ(lineX(1), 192 * 255 / 256);
+  graph.OnGraspNotice(1, GRASP_MOVED, Move(0));
+  EXPECT_EQ(parent.reports, (std::vector<std::pair<int32_t, int32_t>>{{0, 120}, {0, 100}, {1, 255}}))
+      << "a move that changes nothing reports nothing";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -99,3 +100,14 @@ class UltraImgSysChiefCtrl : public HObject {
 // Opens a batch on the controller, when there is one, for the scope: the
 // batch of the UI architecture, whose steps the controller installs.
 using HChiefChangeScope = HChangeBatchScope;
+
+// A timer of the application thread's list whose work is one change batch,
+// so that what it changes reaches the observers together.
+class HAsyncTimerForUISC : public HInterrupt {
+ public:
+  void OnInterrupt() final {
+    HChiefChangeScope batch;
+    OnTimer();
+  }
+  virtual void OnTimer() = 0;
+};

@@ -36,6 +36,21 @@ const ChiefRouteRow kChiefRouteRows[] = {
     {25301, 0, 3695, 0, 24451, 0},
     {25302, 0, 3695, 0, 24475, 0},
     {25541, 2678, 3790, 3794, 24539, 2043},
+    // The biopsy guide's items, to its controller: Biopsy and its Exit;
+    // Verify, Save, Load Factory and the Exit of verifying.
+    {2284, 0, 3782, 0, 2284, 0},
+    {2285, 0, 3782, 0, 2285, 0},
+    {25006, 0, 3782, 0, 25006, 0},
+    {25007, 0, 3782, 0, 25007, 0},
+    {25008, 0, 3782, 0, 25008, 0},
+    {25009, 0, 3782, 0, 25009, 0},
+    // The biopsy dialogs' values: guide line, position, angle and bracket to
+    // the bracket parameter, the dot size to the B image's transmitter.
+    {24537, 2683, 3790, 3790, 24537, 2041},
+    {24538, 2681, 3790, 3790, 24538, 2042},
+    {24539, 2678, 3790, 3790, 24539, 2043},
+    {24540, 2682, 3790, 3790, 24540, 2040},
+    {25005, 2680, 3794, 3794, 25005, 2282},
 };
 
 const int32_t kChiefRouteRowCount = static_cast<int32_t>(sizeof kChiefRouteRows / sizeof kChiefRouteRows[0]);

@@ -4,6 +4,15 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
+#include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPuncturePreSubServer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -47,52 +56,80 @@ void Report(HObject& child, int32_t note, int32_t displayId, intptr_t value) {
 void HPuncturePilot::OnMail(HMessage& record) {
   const int32_t op = record.param & 0xFF;
   if (record.mailId == kShownMail) {
-    bool shown = m_shown;
-    switch (op) {
-      case OP_UP: case OP_DOWN: case OP_STEPS_UP: case OP_STEPS_DOWN: case OP_TOGGLE: shown = !shown; break;
-      case OP_SET: shown = record.data != 0; break;
-      case OP_CLEAR: shown = false; break;
-      case OP_SET_FLAG: shown = true; break;
-      case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_shown ? 1 : 0; return;
-      default: return;
-    }
-    shown = shown && GuideFlag();
-    record.result = shown ? 1 : 0;
-    if (shown == m_shown) return;
-    m_shown = shown;
-    m_shownChanged = true;
-    Changed();
+    HandleShownMail(record);
     return;
   }
   if (record.mailId == kStyleMail) {
-    int32_t style = m_style;
-    const int32_t n = static_cast<int32_t>(record.data);
-    switch (op) {
-      case OP_UP: style = m_style + 1; break;
-      case OP_DOWN: style = m_style - 1; break;
-      case OP_STEPS_UP: case OP_STEPS_UP_B: style = m_style + n; break;
-      case OP_STEPS_DOWN: case OP_STEPS_DOWN_B: style = m_style - n; break;
-      case OP_SET: style = n; break;
-      case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_style; return;
-      case OP_MAXIMUM: record.result = 2; return;
-      case OP_MINIMUM: record.result = 0; return;
-      case OP_STEP: record.result = 1; return;
-      default: return;
-    }
-    style = Wrap(style, 2);
-    record.result = style;
-    if (style == m_style) return;
-    m_style = style;
-    m_styleChanged = true;
-    Changed();
+    HandleStyleMail(record);
     return;
   }
   if (record.mailId == kOwnMail && op == OP_INIT) {
-    Refresh();
+    Init();
     return;
   }
   HObject::OnMail(record);
 }
+
+void HPuncturePilot::HandleShownMail(HMessage& record) {
+  bool shown = m_shown;
+  switch (record.param & 0xFF) {
+    case OP_UP: case OP_DOWN: case OP_STEPS_UP: case OP_STEPS_DOWN: case OP_TOGGLE: shown = !shown; break;
+    case OP_SET: shown = record.data != 0; break;
+    case OP_CLEAR: shown = false; break;
+    case OP_SET_FLAG: shown = true; break;
+    case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_shown ? 1 : 0; return;
+    default: return;
+  }
+  shown = shown && GuideFlag();
+  record.result = shown ? 1 : 0;
+  if (shown == m_shown) return;
+  m_shown = shown;
+  m_shownChanged = true;
+  Changed();
+}
+
+void HPuncturePilot::HandleStyleMail(HMessage& record) {
+  int32_t style = m_style;
+  const int32_t n = static_cast<int32_t>(record.data);
+  switch (record.param & 0xFF) {
+    case OP_UP: style = m_style + 1; break;
+    case OP_DOWN: style = m_style - 1; break;
+    case OP_STEPS_UP: case OP_STEPS_UP_B: style = m_style + n; break;
+    case OP_STEPS_DOWN: case OP_STEPS_DOWN_B: style = m_style - n; break;
+    case OP_SET: style = n; break;
+    case OP_QUERY: case OP_QUERY_FLOAT: record.result = m_style; return;
+    case OP_MAXIMUM: record.result = 2; return;
+    case OP_MINIMUM: record.result = 0; return;
+    case OP_STEP: record.result = 1; return;
+    default: return;
+  }
+  style = Wrap(style, 2);
+  record.result = style;
+  if (style == m_style) return;
+  m_style = style;
+  m_styleChanged = true;
+  Changed();
+}
+
+void HPuncturePilot::Init() {
+  HObject asker;
+  m_shown = asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SHOWN, OP_QUERY, 0) != 0;
+  m_style = Wrap(static_cast<int32_t>(asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_LINE_STYLE, OP_QUERY, 0)), 2);
+  const auto* proxy =
+      dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(NotifyParent(IMG_NOTIFY_QUERY_PROXY, 0, 0)));
+  const HPunctureShelfSpec* bracket = proxy ? proxy->GetBracket() : nullptr;
+  if (!bracket || bracket->thimbles.empty()) m_shown = m_shown && GuideFlag();
+  Refresh();
+}
+
+void HPuncturePilot::LoadFromPreset(const HPuncturePresetSpec& preset) {
+  m_shown = preset.guideShown != 0;
+  m_style = preset.lineStyle;
+}
+
+void HPuncturePilot::ClampStyle() { m_style = Wrap(m_style, 2); }
+
+void HPuncturePilot::SetChangeFlags(bool v) { m_shownChanged = m_styleChanged = v; }
 
 void HPuncturePilot::Set(bool shown, int32_t style) {
   m_shown = shown && GuideFlag();
@@ -113,7 +150,7 @@ void HPuncturePilot::RefreshShown() {
   Changed();
 }
 
-void HPuncturePilot::Changed() {
+void HPuncturePilot::SendValues() {
   if (m_shownChanged) Report(*this, HImgIds::kNoteDispValue, kShownDisplayId, m_shown ? 1 : 0);
   if (m_styleChanged) Report(*this, HImgIds::kNoteDispValue, kStyleDisplayId, m_style);
   m_shownChanged = m_styleChanged = false;
@@ -126,15 +163,28 @@ void HPuncturePilot::ShowValues() {
 
 // --- kit choice ---
 
-HBePunctureShelfParam::HBePunctureShelfParam(HObject* image)
-    : HObject(image, kLocalId), m_names{"Off"}, m_valueList{1, 0} {}
+namespace {
+
+HBePunctureShelfParam::HItemSpec Entry(int32_t index, int32_t bracket, int32_t channel, const std::string& name) {
+  HBePunctureShelfParam::HItemSpec item{index, bracket, channel, {}};
+  // Bounded with its NUL: a long bracket name loses its end, not memory.
+  std::snprintf(item.name, sizeof item.name, "%s", name.c_str());
+  return item;
+}
+
+}  // namespace
+
+HBePunctureShelfParam::HBePunctureShelfParam(HObject* image) : HObject(image, kLocalId) {
+  m_items.push_back(Entry(0, -1, -1, "Off"));
+  m_valueList = {1, 0};
+}
 
 void HBePunctureShelfParam::OnMail(HMessage& record) {
   const int32_t op = record.param & 0xFF;
   const int32_t maximum = GetMaximum();
   if (record.mailId == kNameMail) {
     const intptr_t i = record.data;
-    record.result = i >= 0 && i <= maximum ? reinterpret_cast<intptr_t>(m_names[static_cast<size_t>(i)].c_str()) : 0;
+    record.result = i >= 0 && i <= maximum ? reinterpret_cast<intptr_t>(m_items[static_cast<size_t>(i)].name) : 0;
     return;
   }
   if (record.mailId == kMaximumMail) {
@@ -146,7 +196,7 @@ void HBePunctureShelfParam::OnMail(HMessage& record) {
     return;
   }
   const int32_t n = static_cast<int32_t>(record.data);
-  int32_t value = m_value;
+  const int32_t old = m_value;
   switch (op) {
     case OP_VALUE_LIST: record.result = reinterpret_cast<intptr_t>(m_valueList.data()); return;
     case OP_LISTED: record.result = 1; return;
@@ -161,40 +211,145 @@ void HBePunctureShelfParam::OnMail(HMessage& record) {
         record.result = m_value;
         return;
       }
-      value = n;
+      m_value = n;
+      ApplySelection(old);
       break;
-    case OP_STEPS_UP: value = m_value + n; break;
-    case OP_STEPS_DOWN: value = m_value - n; break;
-    case OP_UP: value = m_value + 1; break;
-    case OP_DOWN: value = m_value - 1; break;
+    case OP_STEPS_UP:
+    case OP_STEPS_DOWN:
+      m_value = Wrap(op == OP_STEPS_UP ? m_value + n : m_value - n, maximum);
+      ApplySelection(old);
+      break;
+    // Plain steps only move the choice; the guide follows a choice made.
+    case OP_UP:
+    case OP_DOWN:
+      m_value = Wrap(op == OP_UP ? m_value + 1 : m_value - 1, maximum);
+      if (m_value == old) return;
+      break;
     default: return;
   }
-  value = Wrap(value, maximum);
-  const bool forced = op == OP_SET || op == OP_STEPS_UP || op == OP_STEPS_DOWN;
-  if (!forced && value == m_value) return;
-  m_value = value;
+  record.result = m_value;
   Changed();
+}
+
+const HPunctureShelfSpec* HBePunctureShelfParam::ImageBracket() {
+  const auto* proxy =
+      dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(NotifyParent(IMG_NOTIFY_QUERY_PROXY, 0, 0)));
+  return proxy ? proxy->GetBracket() : nullptr;
+}
+
+void HBePunctureShelfParam::BuildItems() {
+  // The probe's brackets as the bracket parameter keeps them, in list order
+  // (the calibrated brackets it stores run parallel to them).
+  HObject asker;
+  const auto* brackets =
+      reinterpret_cast<const std::vector<HPunctureShelfSpec>*>(asker.SendMail(GUIDE_CONTROLLER_ID, HPunctureShelf::kListMail, 0, 0));
+  m_items.clear();
+  m_items.push_back(Entry(0, -1, -1, "Off"));
+  const HPunctureShelfSpec* current = ImageBracket();
+  if (brackets && current && !current->thimbles.empty()) {
+    for (size_t i = 0; i < brackets->size(); ++i) {
+      const HPunctureShelfSpec& b = (*brackets)[i];
+      const auto c = static_cast<int32_t>(b.thimbles.size());
+      const auto index = [&] { return static_cast<int32_t>(m_items.size()); };
+      // A bracket of one channel, or none, is one entry.
+      if (c < 2) {
+        m_items.push_back(Entry(index(), static_cast<int32_t>(i), 0, b.name));
+        continue;
+      }
+      m_items.push_back(Entry(index(), static_cast<int32_t>(i), c, "All"));
+      for (int32_t j = 0; j < c && j < 26; ++j)
+        m_items.push_back(Entry(index(), static_cast<int32_t>(i), j, b.name + "/" + static_cast<char>('A' + j)));
+    }
+  }
+  m_valueList = {static_cast<int32_t>(m_items.size())};
+  for (const HItemSpec& item : m_items) m_valueList.push_back(item.index);
+  if (m_value > GetMaximum()) m_value = 0;
+}
+
+int32_t HBePunctureShelfParam::Find(int32_t bracket, int32_t channel) const {
+  for (const HItemSpec& item : m_items)
+    if (item.bracket == bracket && item.channel == channel) return item.index;
+  return 0;
 }
 
 void HBePunctureShelfParam::Init() {
-  // Without bracket descriptions there is nothing but "Off" to offer.
-  HObject asker;
-  if (asker.SendMail(GUIDE_CONTROLLER_ID, HPunctureShelf::kListMail, 0, 0) == 0) {
-    m_names = {"Off"};
-    m_valueList = {1, 0};
-  }
+  BuildItems();
+  SelectFromPreset();
+}
+
+void HBePunctureShelfParam::SelectFromPreset() {
   m_value = 0;
+  HObject asker;
+  if (asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SHOWN, OP_QUERY, 0) != 0) {
+    const auto probe = static_cast<int32_t>(asker.SendMail(CURRENT_PROBE_PARAM_ID, PROBE_MAIL_CURRENT, OP_QUERY, 0) & 0xFFFF);
+    if (probe == 0) return;
+    auto* store = reinterpret_cast<HPuncturePresetSpec*>(asker.SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0));
+    const HPuncturePresetSpec::HProbeSpec* entry = store ? store->FindProbe(probe) : nullptr;
+    if (entry && entry->selectedShelf >= 0)
+      for (const HItemSpec& item : m_items)
+        if (item.bracket == entry->selectedShelf) {
+          m_value = item.index;
+          break;
+        }
+  }
   Changed();
 }
 
-void HBePunctureShelfParam::SelectForImage(int32_t mode) {
-  if (mode == 0 && m_value != 0) {
-    m_value = 0;
-    Changed();
-  }
+void HBePunctureShelfParam::Rebuild(int32_t flag) {
+  BuildItems();
+  SelectForImage(flag != 0 ? 1 : 0);
+  Changed();
 }
 
-void HBePunctureShelfParam::SelectForSpec() { Changed(); }
+void HBePunctureShelfParam::SelectBracket(const HPunctureShelfSpec* bracket) {
+  if (!bracket) return;
+  m_value = Find(bracket->bracketIndex, bracket->selectedChannel);
+}
+
+void HBePunctureShelfParam::SelectForImage(int32_t mode) {
+  if (mode == 0) {
+    if (m_value == 0) return;
+    m_value = 0;
+    Changed();
+    return;
+  }
+  BuildItems();
+  SelectBracket(ImageBracket());
+  Changed();
+}
+
+void HBePunctureShelfParam::SelectForSpec() {
+  // Only while the guide is on does a channel name an entry.
+  if (m_value == 0) return;
+  BuildItems();
+  SelectBracket(ImageBracket());
+  Changed();
+}
+
+bool HBePunctureShelfParam::HasImageGuide() {
+  const auto* proxy =
+      dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(NotifyParent(IMG_NOTIFY_QUERY_PROXY, 0, 0)));
+  if (!proxy || !proxy->IsLive() || !proxy->IsGuideShown()) return false;
+  const HPunctureShelfSpec* bracket = proxy->GetBracket();
+  return bracket && !bracket->thimbles.empty();
+}
+
+void HBePunctureShelfParam::ApplySelection(int32_t old) {
+  const bool guide = NotifyParent(4062, 0, 0) != 0;
+  HObject sender;
+  if (m_value == 0) {
+    if (guide) sender.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, OP_SET, 0);
+    return;
+  }
+  const HItemSpec& chosen = m_items[static_cast<size_t>(m_value)];
+  if (chosen.bracket < 0) return;
+  const int32_t before = old >= 0 && old <= GetMaximum() ? m_items[static_cast<size_t>(old)].bracket : -1;
+  const bool warn = guide && chosen.bracket != before && HasImageGuide() && HPunctureCurrentStatus::Get().mode == 0;
+  sender.SendMail(GUIDE_CONTROLLER_ID, HPunctureShelf::kBracketMail, OP_SET, chosen.bracket);
+  sender.SendMail(GUIDE_CONTROLLER_ID, HPunctureShelf::kChannelMail, OP_SET, chosen.channel);
+  if (!guide) sender.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, OP_SET, 1);
+  if (warn) ShowMessageBox(Translate("Please verify guidelines before biopsy."), Translate("Warning"));
+}
 
 void HBePunctureShelfParam::Refresh() { Report(*this, HImgIds::kNoteStoreDispValue, kDisplayId, m_value); }
 

@@ -3,13 +3,13 @@
 // and in which line style, and which kit entry (bracket and channel) it
 // shows. Both report their values to the image (child notification 4024 to
 // store, apply and publish; 4059 to store only), so a frozen or reloaded
-// image keeps its choice. So far the kit list holds "Off" only: the
-// bracket parameter's descriptions are not offered as kits yet.
+// image keeps its choice.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HPuncturePilot : public HObject {
@@ -28,6 +28,14 @@ class HPuncturePilot : public HObject {
   void SetShown(bool shown);
   void RefreshShown();
   void Refresh() { ShowValues(); }
+  // The preset's switch and line style; the switch only with the image's
+  // guide flag when the image's bracket has no channel. Stored, not applied.
+  void Init();
+  void HandleShownMail(HMessage& record);
+  void HandleStyleMail(HMessage& record);
+  void LoadFromPreset(const HPuncturePresetSpec& preset);
+  void ClampStyle();
+  void SetChangeFlags(bool v);
   // Sends both values to the image again, to be applied and published.
   void ApplyAll() {
     m_shownChanged = m_styleChanged = true;
@@ -38,7 +46,9 @@ class HPuncturePilot : public HObject {
 
  private:
   bool GuideFlag() { return NotifyParent(4062, 0, 0) != 0; }
-  void Changed();
+  // Nothing to apply of its own: the values are the image's to apply.
+  void Changed() { SendValues(); }
+  void SendValues();
   void ShowValues();
 
   bool m_shown = false;
@@ -47,6 +57,11 @@ class HPuncturePilot : public HObject {
   bool m_styleChanged = false;
 };
 
+// The image's kit choice: "Off", then each bracket of the probe, a bracket
+// of several channels as "All" and one entry per channel ("name/A", ...).
+// Choosing one switches the live guide to that bracket and channel through
+// the biopsy guide controller; the value (the entry's index) is the image's
+// display value 2457, so a frozen or reloaded image shows the same choice.
 class HBePunctureShelfParam : public HObject {
  public:
   static constexpr int32_t kLocalId = 16417;
@@ -54,22 +69,39 @@ class HBePunctureShelfParam : public HObject {
   static constexpr int32_t kNameMail = 25264;
   static constexpr int32_t kMaximumMail = 25265;
   static constexpr int32_t kDisplayId = 2457;
+  struct HItemSpec {
+    int32_t index;
+    int32_t bracket;  // place in the probe's bracket list; -1 for "Off"
+    int32_t channel;  // the channel count for "All"; -1 for "Off"
+    char name[20];
+  };
   explicit HBePunctureShelfParam(HObject* image);
   const char* GetClassName() const override { return "HBePunctureShelfParam"; }
   void OnMail(HMessage& record) override;
 
   void Init();
+  void BuildItems();
+  void Rebuild(int32_t flag);
   void SelectForImage(int32_t mode);
+  // The entry of the image's bracket and its chosen channel.
   void SelectForSpec();
+  void SelectFromPreset();
   void Refresh();
   void ApplyAll() { Changed(); }
   int32_t GetValue() const { return m_value; }
-  int32_t GetMaximum() const { return static_cast<int32_t>(m_names.size()) - 1; }
+  int32_t GetMaximum() const { return static_cast<int32_t>(m_items.size()) - 1; }
+  const std::vector<HItemSpec>& GetItems() const { return m_items; }
 
  private:
   void Changed();
+  void ApplySelection(int32_t old);
+  bool HasImageGuide();
+  // The entry of bracket b and channel c; 0 ("Off") when none.
+  int32_t Find(int32_t bracket, int32_t channel) const;
+  void SelectBracket(const HPunctureShelfSpec* bracket);
+  const HPunctureShelfSpec* ImageBracket();
 
   int32_t m_value = 0;
-  std::vector<std::string> m_names;
+  std::vector<HItemSpec> m_items;
   std::vector<int32_t> m_valueList;
 };

@@ -142,18 +142,27 @@ void HPunctureShelf::Init() {
   if (!GetProbeShelfSpecs(m_table, m_probe)) m_table.clear();
   LoadStoredEntry();
   if (m_table.empty()) {
-    m_current.Clear(HPunctureShelfSpec::kNoProbe);
-  } else {
-    // The bracket last chosen, with its calibration when one was saved.
-    const size_t chosen = m_stored.selectedShelf >= 0 && static_cast<size_t>(m_stored.selectedShelf) < m_table.size()
-                              ? static_cast<size_t>(m_stored.selectedShelf)
-                              : 0;
-    m_current = m_table[chosen];
-    m_current.bracketIndex = static_cast<int16_t>(chosen);
-    if (const HPunctureShelfSpec* saved = m_stored.FindShelf(m_current.name))
-      HPunctureShelfSpec::CopyFactorValues(m_current, *saved);
+    SetBracket(nullptr);
+    return;
+  }
+  // The bracket last chosen, with its calibration when one was saved.
+  const size_t chosen = m_stored.selectedShelf >= 0 && static_cast<size_t>(m_stored.selectedShelf) < m_table.size()
+                            ? static_cast<size_t>(m_stored.selectedShelf)
+                            : 0;
+  HPunctureShelfSpec bracket = m_table[chosen];
+  bracket.bracketIndex = static_cast<int16_t>(chosen);
+  if (const HPunctureShelfSpec* saved = m_stored.FindShelf(bracket.name))
+    HPunctureShelfSpec::CopyFactorValues(bracket, *saved);
+  SetBracket(&bracket);
+}
+
+void HPunctureShelf::SetBracket(const HPunctureShelfSpec* bracket) {
+  if (bracket) {
+    m_current = *bracket;
     const auto channels = static_cast<int32_t>(m_current.thimbles.size());
     m_current.selectedChannel = channels == 1 ? 0 : channels;
+  } else {
+    m_current.Clear(HPunctureShelfSpec::kNoProbe);
   }
   Sync();
   BuildLists();

@@ -30,6 +30,9 @@ class HPunctureShelf : public HObject {
   // The probe's brackets afresh, the first one mounted (a bracket of one
   // channel on it, else "All"), published whole.
   void Init();
+  // The given bracket in force (its one channel, else "All"); none: the
+  // default bracket of no probe.
+  void SetBracket(const HPunctureShelfSpec* bracket);
   const HPunctureShelfSpec& GetCurrent() const { return m_current; }
   const std::vector<HPunctureShelfSpec>& GetTable() const { return m_table; }
   int32_t GetBracket() const { return m_bracket; }

@@ -2,6 +2,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/imaging/image/HPunctureDialog.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -17,7 +19,6 @@ namespace {
 
 // Addressees of the rows.
 constexpr int32_t kPresetManager = 870;
-constexpr int32_t kBiopsyMail = 2284;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
@@ -65,7 +66,21 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_SHOW_FUNCTION, kMenuManagerId, MENU_RES_SHOW, "Menu", kCommand),
       Item(MENU_FUNC_REPRISE, kPublish, MEDIA_MAIL_DEMO_START, "Reprise", kCommand),
       Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
-      Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, kBiopsyMail, "Biopsy", kCommand),
+      Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, HPuncture::kOpenMail, "Biopsy", kCommand),
+      Item(BIOPSY_FUNC_EXIT, UltraImgSysChiefCtrl::kObjectId, HPuncture::kExitMail, "Exit", kCommand),
+      Item(HPunctureDialog::kVerifyItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kVerifyMail, "Verify", kCommand),
+      Item(HPunctureCalibrateDialog::kSaveItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kSaveMail, "Save", kCommand),
+      Item(HPunctureCalibrateDialog::kFactoryItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kFactoryMail, "Load Factory", kCommand),
+      Item(HPunctureCalibrateDialog::kExitItem, UltraImgSysChiefCtrl::kObjectId, HPuncture::kVerifyExitMail, "Exit", kCommand),
+      // The biopsy dialog's lists set the bracket, the guide line and the
+      // dot size; verifying steps the position and the angle. Through the
+      // chief controller, so that each change is one batch the images hear.
+      Item(HPunctureDialog::kBracketItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kBracketMail, "Bracket", kCommand),
+      Item(HPunctureDialog::kGuideItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kChannelMail, "Guideline", kCommand),
+      Item(HPunctureCalibrateDialog::kGuideItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kChannelMail, "Guideline", kCommand),
+      Item(HPunctureCalibrateDialog::kPositionItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kPositionMail, "Position", kCommand),
+      Item(HPunctureCalibrateDialog::kAngleItem, UltraImgSysChiefCtrl::kObjectId, HPunctureShelf::kAngleMail, "Angle", kCommand),
+      Item(HPunctureDialog::kDotSizeItem, UltraImgSysChiefCtrl::kObjectId, HPuncturePilot::kStyleMail, "Dot Size", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       // The wide view: on, or off again, through the display modes.

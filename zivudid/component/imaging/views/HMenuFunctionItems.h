@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Function ids of the rows.
 enum HMenuFunctionId : int32_t {
   MENU_FUNC_REPRISE = 36877,
   MENU_FUNC_BIOPSY = 53330,
+  // Leaves the biopsy mode (the biopsy and verify panels name their own
+  // items).
+  BIOPSY_FUNC_EXIT = 53329,
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
   MENU_FUNC_OTHER = 45168,
@@ -31,7 +35,7 @@ enum HMenuFunctionId : int32_t {
 // while it does).
 constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t OTHER_MENU_MAIL_SHOW = 597;
-constexpr int32_t OTHER_MENU_MAIL_SHOWN = 24970;
+constexpr int32_t OTHER_MENU_MAIL_SHOWN = HPuncture::kMenuShownMail;
 
 // The items, in the order they are registered.
 std::vector<HFuncItem> MenuFunctionItems();
