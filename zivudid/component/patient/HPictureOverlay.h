@@ -31,12 +31,6 @@ class HPictureOverlayFont : public HPainterFont {
   const char* Next(const char* p) override { return *p ? p + 1 : p; }
   bool IsSpace(const char* p) override { return *p == ' '; }
   const char* WordEnd(const char* p) override;
-  bool HasUnderline() override { return false; }
-  int32_t GetUnderlinePosition() override { return 0; }
-  int32_t GetUnderlineThickness() override { return 0; }
-  bool HasStrikeOut() override { return false; }
-  int32_t GetStrikePosition() override { return 0; }
-  int32_t GetStrikeThickness() override { return 0; }
 
  private:
   struct Glyph {

@@ -31,13 +31,14 @@ class HPainterFont {
   virtual const char* Next(const char* p) = 0;
   virtual bool IsSpace(const char* p) = 0;
   virtual const char* WordEnd(const char* p) = 0;
-  // Line decorations, in pixels below the top of the text line.
-  virtual bool HasUnderline() = 0;
-  virtual int32_t GetUnderlinePosition() = 0;
-  virtual int32_t GetUnderlineThickness() = 0;
-  virtual bool HasStrikeOut() = 0;
-  virtual int32_t GetStrikePosition() = 0;
-  virtual int32_t GetStrikeThickness() = 0;
+  // Line decorations, in pixels below the top of the text line; a font
+  // that draws none need not answer for them.
+  virtual bool HasUnderline() { return false; }
+  virtual int32_t GetUnderlinePosition() { return 0; }
+  virtual int32_t GetUnderlineThickness() { return 0; }
+  virtual bool HasStrikeOut() { return false; }
+  virtual int32_t GetStrikePosition() { return 0; }
+  virtual int32_t GetStrikeThickness() { return 0; }
 };
 
 // The eight flags of DrawRoundRect, in order.

@@ -218,12 +218,6 @@ struct DotFont : HPainterFont {
   const char* Next(const char* p) override { return p + 1; }
   bool IsSpace(const char* p) override { return *p == ' '; }
   const char* WordEnd(const char* p) override { return p + 1; }
-  bool HasUnderline() override { return false; }
-  int32_t GetUnderlinePosition() override { return 0; }
-  int32_t GetUnderlineThickness() override { return 0; }
-  bool HasStrikeOut() override { return false; }
-  int32_t GetStrikePosition() override { return 0; }
-  int32_t GetStrikeThickness() override { return 0; }
 };
 }  // namespace
 
