@@ -108,8 +108,9 @@ TEST(PictureOverlay, TheBlockListsItsTextsThenTheSavingsDateInTheChosenFormat) {
 
 // A GBK owner's name in the block is drawn with its own glyphs, as the
 // default font itself draws it, from a snapshot taken with the block's
-// texts; one-byte texts draw the same with or without them. A snapshot
-// taken without the name walks it byte by byte and draws it wrong.
+// texts; one-byte texts (a high byte with no second byte after it is one)
+// draw the same with or without them. A snapshot taken without the name
+// walks it byte by byte and draws it wrong.
 TEST(PictureOverlay, ADoubleByteNameDrawsAsTheDefaultFontDrawsIt) {
   HFreeTypeFontDriver hei("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 14);
   const std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(1);
