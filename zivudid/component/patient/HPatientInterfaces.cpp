@@ -46,12 +46,10 @@ bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record
   if (!source || !HFsObj().IsFileExist(source)) {
     code = 9;
   } else {
-    if (options.showFreeText) conversion.texts[0] = options.freeText;
-    BuildOverlayInfoLine(record, conversion.texts[1], options.info);
-    if (options.showOperator) conversion.texts[2] = record.series->TAG_Operator;
-    conversion.texts[3] = record.basic->TAG_AnimalHost;
+    conversion.texts = PictureOverlayTexts(record, options);
     conversion.dateFormat = options.dateFormat;
-    conversion.font = options.font ? options.font : HPictureOverlayFont::Snapshot();
+    conversion.font = options.font ? options.font
+                                   : HPictureOverlayFont::Snapshot({conversion.texts.begin(), conversion.texts.end()});
     if (!HSysFileHandler::ReadCoverPictureArea(source, conversion.area)) code = 11;
     else code = ConvertOwnFileToPicture(source, target ? target : "", conversion);
   }
@@ -59,12 +57,22 @@ bool HPatientFileHandlerInterface::ConvertToPicture(const HPatientRecord& record
   return code == 0;
 }
 
-HPictureOverlayOptions PictureOverlayOptionsFromSettings() {
+std::array<std::string, 4> PictureOverlayTexts(const HPatientRecord& record, const HPictureOverlayOptions& options) {
+  std::array<std::string, 4> texts;
+  if (options.showFreeText) texts[0] = options.freeText;
+  BuildOverlayInfoLine(record, texts[1], options.info);
+  if (options.showOperator) texts[2] = record.series->TAG_Operator;
+  texts[3] = record.basic->TAG_AnimalHost;
+  return texts;
+}
+
+HPictureOverlayOptions PictureOverlayOptionsFromSettings(const HPatientRecord& record) {
   const PatientAppSettings& settings = PatientAppSettings::Instance();
   HPictureOverlayOptions options;
   options.dateFormat.SetDateOrder(settings.localeSetting51);
   options.dateFormat.SetTimeFormat(settings.localeSetting23604);
-  options.font = HPictureOverlayFont::Snapshot();
+  const std::array<std::string, 4> texts = PictureOverlayTexts(record, options);
+  options.font = HPictureOverlayFont::Snapshot({texts.begin(), texts.end()});
   return options;
 }
 

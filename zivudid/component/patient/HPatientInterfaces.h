@@ -4,6 +4,7 @@
 // application the exam events and sends; each installs its implementation
 // at start-up. Until one is installed the defaults below answer: nothing is
 // shown or sent, and the answers are those of a system without screens.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -183,11 +184,15 @@ struct HPictureOverlayOptions {
   HDateFormat dateFormat;
   std::shared_ptr<HPictureOverlayFont> font;
 };
-// The options Send To converts with: no setting chooses the switches, so
-// the information line goes with all five and the free text and the
-// operator stay off; dates and times are written as the patient settings'
-// locale formats say. Application thread (it copies the font).
-HPictureOverlayOptions PictureOverlayOptionsFromSettings();
+// The block's texts of the exam's record as the switches choose them: the
+// free text, the information line, the operator and the owner.
+std::array<std::string, 4> PictureOverlayTexts(const HPatientRecord& record, const HPictureOverlayOptions& options);
+// The options Send To converts the record's files with: no setting chooses
+// the switches, so the information line goes with all five and the free
+// text and the operator stay off; dates and times are written as the
+// patient settings' locale formats say. Application thread: it copies the
+// font's glyphs, those of the record's texts among them.
+HPictureOverlayOptions PictureOverlayOptionsFromSettings(const HPatientRecord& record);
 
 // The writers and viewers of the archive's file types.
 class HPatientFileHandlerInterface {

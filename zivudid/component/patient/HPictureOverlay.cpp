@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HPictureOverlay.h"
 
+#include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/Hfontdesc.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
@@ -12,35 +13,60 @@ constexpr uint32_t kOverlayTextColour = 0x00FFFFFF;
 constexpr uint32_t kOverlayShadowColour = 0x00000000;
 }  // namespace
 
-std::shared_ptr<HPictureOverlayFont> HPictureOverlayFont::Snapshot() {
+std::shared_ptr<HPictureOverlayFont> HPictureOverlayFont::Snapshot(const std::vector<std::string>& texts) {
   auto font = std::make_shared<HPictureOverlayFont>();
   const HFontDescriptor* descriptor = HWidget::GetDefaultFont();
   if (!descriptor || !descriptor->IsBound()) return font;
   for (int32_t c = 0x20; c < 0x100; ++c) {
     const char text[2] = {static_cast<char>(c), 0};
-    Glyph& glyph = font->m_glyphs[static_cast<size_t>(c)];
-    glyph.grids = descriptor->GetGlyph(text);
-    const HFontGlyphGrids& g = glyph.grids;
-    if (g.bitmap && g.pitch > 0 && g.rows > 0)
-      glyph.bitmap.assign(g.bitmap, g.bitmap + static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows));
-    glyph.grids.bitmap = glyph.bitmap.empty() ? nullptr : glyph.bitmap.data();
+    Copy(font->m_glyphs[static_cast<size_t>(c)], descriptor->GetGlyph(text));
   }
+  // The texts walked as the font's codec walks them, keeping the glyph of
+  // each character of two bytes.
+  const HCharsetCodec* codec = descriptor->GetCodec();
+  for (const std::string& text : texts)
+    for (const char* p = text.c_str(); *p; p = codec->Next(p)) {
+      if (codec->CharLength(p) != 2) continue;
+      Glyph& glyph = font->m_wide[codec->Decode(p)];
+      if (glyph.grids.advance == 0 && glyph.bitmap.empty()) Copy(glyph, descriptor->GetGlyph(p));
+    }
   font->m_lineHeight = descriptor->GetLineHeight();
   return font;
 }
 
+void HPictureOverlayFont::Copy(Glyph& glyph, const HFontGlyphGrids& grids) {
+  glyph.grids = grids;
+  glyph.bitmap.clear();
+  if (grids.bitmap && grids.pitch > 0 && grids.rows > 0)
+    glyph.bitmap.assign(grids.bitmap, grids.bitmap + static_cast<size_t>(grids.pitch) * static_cast<size_t>(grids.rows));
+  glyph.grids.bitmap = glyph.bitmap.empty() ? nullptr : glyph.bitmap.data();
+}
+
+const HPictureOverlayFont::Glyph* HPictureOverlayFont::Wide(const char* p) const {
+  if (!p[0] || !p[1] || m_wide.empty()) return nullptr;
+  const auto code = static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
+  const auto found = m_wide.find(code);
+  return found == m_wide.end() ? nullptr : &found->second;
+}
+
 HFontGlyphGrids HPictureOverlayFont::GetGlyph(const char* p) {
+  if (const Glyph* wide = Wide(p)) return wide->grids;
   return m_glyphs[static_cast<uint8_t>(*p)].grids;
+}
+
+const char* HPictureOverlayFont::Next(const char* p) {
+  if (!*p) return p;
+  return p + (Wide(p) ? 2 : 1);
 }
 
 int32_t HPictureOverlayFont::GetTextWidth(const char* text, int32_t length) {
   int32_t width = 0;
-  for (const char* p = text; *p && (length < 0 || p < text + length); ++p) width += GetGlyph(p).advance;
+  for (const char* p = text; *p && (length < 0 || p < text + length); p = Next(p)) width += GetGlyph(p).advance;
   return width;
 }
 
 const char* HPictureOverlayFont::WordEnd(const char* p) {
-  while (*p && *p != ' ') ++p;
+  while (*p && *p != ' ') p = Next(p);
   return p;
 }
 
@@ -56,13 +82,13 @@ std::vector<std::string> PictureOverlayLines(const std::array<std::string, 4>& t
   return lines;
 }
 
-int32_t PictureOverlayLinePitch(HPictureOverlayFont& font) {
-  return font.IsEmpty() ? 0 : font.GetLineHeight() + kPictureOverlayLineGap;
+int32_t PictureOverlayLinePitch(HPainterFont& font) {
+  return font.GetLineHeight() <= 0 ? 0 : font.GetLineHeight() + kPictureOverlayLineGap;
 }
 
 int32_t DrawPictureOverlay(uint32_t* pixels, int32_t width, int32_t height, const std::vector<std::string>& lines,
-                           HPictureOverlayFont& font) {
-  if (lines.empty() || font.IsEmpty() || !pixels || width < 1 || height < 1) return 0;
+                           HPainterFont& font) {
+  if (lines.empty() || font.GetLineHeight() <= 0 || !pixels || width < 1 || height < 1) return 0;
   HGRamDevice device(pixels, width, nullptr);
   const HRegion clip(HRect(0, 0, width, height));
   HPainter painter(&device, nullptr, &clip, 0, 0);
@@ -82,10 +108,10 @@ int32_t DrawPictureOverlay(uint32_t* pixels, int32_t width, int32_t height, cons
   return drawn;
 }
 
-int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPictureOverlayFont& font) {
+int32_t DrawPictureOverlay(HDIB& picture, const std::vector<std::string>& lines, HPainterFont& font) {
   const int32_t depth = picture.GetBitCount() / 8, width = picture.GetWidth(), height = picture.GetHeight();
   uint8_t* bits = picture.GetBits();
-  if (lines.empty() || font.IsEmpty() || !bits || (depth != 3 && depth != 4) || width < 1 || height < 1) return 0;
+  if (lines.empty() || font.GetLineHeight() <= 0 || !bits || (depth != 3 && depth != 4) || width < 1 || height < 1) return 0;
   // The painter draws into screen pixels: the picture goes there and back.
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   std::vector<uint32_t> pixels(count);

@@ -86,6 +86,21 @@ HPatientQueryRecord QueryRecordOf(const HSendToExamItem& item) {
   return exam;
 }
 
+// The exam's record as the archive holds it, or as the send item knows it
+// when the archive cannot say.
+HPatientRecord SendRecordOf(const HSendToExamItem& item) {
+  HPatientRecord record;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(item.archiveFolder.c_str(), nullptr);
+  const bool loaded = archives && LoadPatientRecord(archives, QueryRecordOf(item), record);
+  manager->ReleaseArchives(archives);
+  if (!loaded) {
+    record.basic->TAG_PatientID = item.patientId;
+    record.basic->TAG_PatientsLastName = item.displayText;
+  }
+  return record;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- conflicts
@@ -162,7 +177,10 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HSendToTaskObject(parent, nullptr), m_item(item), m_overlay(PictureOverlayOptionsFromSettings()) {
+    : HSendToTaskObject(parent, nullptr),
+      m_item(item),
+      m_record(SendRecordOf(item)),
+      m_overlay(PictureOverlayOptionsFromSettings(m_record)) {
   // The task list's row of the exam.
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = item.patientId;
@@ -349,19 +367,9 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     error = kNotAvailable;
     return false;
   }
-  // Through the file handler, with the exam's record as the archive holds
-  // it (or as the send item knows it, when the archive cannot say).
-  HPatientRecord record;
-  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  HPatientArchives* archives = manager->GetArchivesByPath(m_item.archiveFolder.c_str(), nullptr);
-  const bool loaded = archives && LoadPatientRecord(archives, QueryRecordOf(m_item), record);
-  manager->ReleaseArchives(archives);
-  if (!loaded) {
-    record.basic->TAG_PatientID = m_item.patientId;
-    record.basic->TAG_PatientsLastName = m_item.displayText;
-  }
+  // Through the file handler, with the record taken when the send was made.
   int32_t code = 0;
-  if (GetPatientFileHandler().ConvertToPicture(record, m_overlay, source.c_str(), destination.c_str(), &code))
+  if (GetPatientFileHandler().ConvertToPicture(m_record, m_overlay, source.c_str(), destination.c_str(), &code))
     return true;
   error = SendConvertErrorText(code);
   return false;

@@ -253,7 +253,9 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
   void UnlockExam();
 
   HSendToExamItem m_item;
-  // Taken when the send is made, on the application thread.
+  // Taken when the send is made, on the application thread: the exam's
+  // record and the overlay, whose font holds the glyphs of its texts.
+  HPatientRecord m_record;
   HPictureOverlayOptions m_overlay;
   HSendToConflictResolver* m_resolver = nullptr;
   HSendToDiscSpaceMonitor* m_spaceMonitor = nullptr;

@@ -31,8 +31,11 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/HFontConfig.h"
+#include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/HGridFontManager.h"
+#include "graphics/src/HPainterFontAdapter.h"
 #include "graphics/src/Hfontdesc.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -101,6 +104,46 @@ TEST(PictureOverlay, TheBlockListsItsTextsThenTheSavingsDateInTheChosenFormat) {
     format.SetTimeFormat(row.clock);
     EXPECT_EQ(PictureOverlayLines(row.texts, format, row.saved), row.lines) << row.order << row.separator << row.clock;
   }
+}
+
+// A GBK owner's name in the block is drawn with its own glyphs, as the
+// default font itself draws it, from a snapshot taken with the block's
+// texts; one-byte texts (a high byte with no second byte after it is one)
+// draw the same with or without them. A snapshot taken without the name
+// walks it byte by byte and draws it wrong.
+TEST(PictureOverlay, ADoubleByteNameDrawsAsTheDefaultFontDrawsIt) {
+  HFreeTypeFontDriver hei("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 14);
+  const std::unique_ptr<HCharsetCodec> gbk = MakeCodecForLanguage(1);
+  HFontDescriptor font;
+  font.SetNarrowFace(0, &hei);
+  font.SetWideFace(0, &hei);
+  font.SetNarrowUnicode(hei.IsUnicode());
+  font.SetWideUnicode(hei.IsUnicode());
+  font.SetCodec(gbk.get());
+  ASSERT_GT(font.GetLineHeight(), 0);
+  HWidget::SetDefaultFont(&font);
+  constexpr int32_t kWidth = 200, kHeight = 48;
+  const auto draw = [&](const std::vector<std::string>& lines, HPainterFont& with) {
+    std::vector<uint32_t> pixels(kWidth * kHeight, 0x00303030);
+    EXPECT_EQ(DrawPictureOverlay(pixels.data(), kWidth, kHeight, lines, with), static_cast<int32_t>(lines.size()));
+    return pixels;
+  };
+  const struct {
+    std::vector<std::string> lines;
+    bool twoByte;
+  } rows[] = {
+      {{"Kit \xC0\xEE\xC3\xF7  VET-3", "\xD5\xC5\xCE\xB0 Ann"}, true},
+      {{"Kit  VET-3", "Ann 37\xB0"}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lines[0]);
+    HPainterFontAdapter real(&font);
+    const std::vector<uint32_t> expected = draw(row.lines, real);
+    EXPECT_NE(expected, std::vector<uint32_t>(kWidth * kHeight, 0x00303030));
+    EXPECT_EQ(draw(row.lines, *HPictureOverlayFont::Snapshot(row.lines)), expected);
+    EXPECT_EQ(draw(row.lines, *HPictureOverlayFont::Snapshot()) == expected, !row.twoByte);
+  }
+  HWidget::SetDefaultFont(nullptr);
 }
 
 // A still sent as a picture carries the overlay block in its top-left
