@@ -198,6 +198,25 @@ class MeasureMode : public AppFixture {
     return rows;
   }
   static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) { return MeasMenuSlotFor(mail, data, param); }
+  // Turns the menu's pages, as its page key does, until the operation's
+  // row is shown. The menu settles first (a finished measurement moves it
+  // on to the next item a few passes later, back to its first page), and
+  // each turn is waited for: on a loaded machine one pass may not show the
+  // next page yet, and turning on blindly could pass the row by.
+  bool TurnMenuPagesTo(int32_t operation) {
+    Eventually([&] {
+      const std::vector<std::string> rows = MenuRows();
+      Pump();
+      return MenuRows() == rows;
+    }, 10);
+    for (int32_t page = 0; page < 12; ++page) {
+      if (SlotFor(MEAS_MAIL_SELECT_ITEM, operation) >= 0) return true;
+      const std::vector<std::string> before = MenuRows();
+      HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+      if (!Eventually([&] { return MenuRows() != before; }, 10)) return false;
+    }
+    return SlotFor(MEAS_MAIL_SELECT_ITEM, operation) >= 0;
+  }
   // The soft-key bar's first two rows as shown: each key's function id, or
   // 0 for a place without a key or a key not on the screen.
   static std::vector<int32_t> BarRows() {
@@ -2583,10 +2602,7 @@ TEST_F(MeasureModeWithProbe, TheRapTypedOnTheHeartsBImageCompletesTheSystolicPre
   HMeasQualifier none;
   ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), kTrVmaxRvspItem, 250.0f, 5002, none));
   ASSERT_TRUE(MeasureOb(2));
-  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation) < 0; ++page) {
-    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
-    app->RunPass();
-  }
+  ASSERT_TRUE(TurnMenuPagesTo(kRapOperation)) << ::testing::PrintToString(MenuRows());
   const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation);
   ASSERT_GE(slot, 0) << ::testing::PrintToString(MenuRows());
   const std::vector<std::string> rows = MenuRows();
@@ -3170,10 +3186,7 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   ASSERT_NE(layer, nullptr);
   // Its row is on a later page of the heart's 2-D menu: the pages turn as
   // the menu's page key turns them.
-  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kSaxOperation) < 0; ++page) {
-    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
-    app->RunPass();
-  }
+  ASSERT_TRUE(TurnMenuPagesTo(kSaxOperation)) << ::testing::PrintToString(MenuRows());
   ASSERT_TRUE(Choose(*layer, kSaxOperation, 77)) << ::testing::PrintToString(MenuRows());
   HRuler* ruler = layer->GetCaliper();
   ASSERT_STREQ(ruler->GetClassName(), "HRulerShortAxisAutoDetection");
@@ -3219,10 +3232,7 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   // puts its half-way edge a few pixels outside the darkest run), and a
   // last [Set] cuts it into discs whose volume is shown.
   constexpr int32_t kTraceOperation = 115921;
-  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kTraceOperation) < 0; ++page) {
-    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
-    app->RunPass();
-  }
+  ASSERT_TRUE(TurnMenuPagesTo(kTraceOperation)) << ::testing::PrintToString(MenuRows());
   ASSERT_TRUE(Choose(*layer, kTraceOperation, 75)) << ::testing::PrintToString(MenuRows());
   HRuler* trace = layer->GetCaliper();
   ASSERT_STREQ(trace->GetClassName(), "HRulerDiaEndocardiumTrace_tripoints");
