@@ -203,6 +203,12 @@ bool HBImageRulerView::GetReferencePoint(HPoint& point) {
   return true;
 }
 
+int32_t HBImageRulerView::GetScanShape() {
+  HBImageView* view = BView();
+  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
+  return proxy ? proxy->GetScanShape() : -1;
+}
+
 int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   HBImageView* view = BView();
   if (!view || !point) return -1;

@@ -17,6 +17,7 @@ class HBImageRulerView : public HRulerView {
   bool GetColorScaleLimits(float& va, float& vb) override;
   int32_t GetDisplayModeCode() override;
   bool GetReferencePoint(HPoint& point) override;
+  int32_t GetScanShape() override;
 };
 
 // The rulers' view of the spectrum of a spectral display (PW or CW, alone

@@ -48,6 +48,9 @@ class HMeasLayer::Keeper : public HRulerView {
   }
   bool IsInSpectralRegion(int32_t x) override { return View() && View()->IsInSpectralRegion(x); }
   bool IsImageFrozen() override { return !View() || View()->IsImageFrozen(); }
+  bool IsImageFlipped() override { return View() && View()->IsImageFlipped(); }
+  bool IsImageRotated() override { return View() && View()->IsImageRotated(); }
+  int32_t GetScanShape() override { return View() ? View()->GetScanShape() : -1; }
   bool GetColorScaleLimits(float& va, float& vb) override {
     va = vb = 0.0f;
     return View() && View()->GetColorScaleLimits(va, vb);

@@ -43,9 +43,6 @@ enum HMeasLayerMail : int32_t {
   // measurement (its area -1 when the joint view holds it).
   MEAS_LAYER_MAIL_RESTORE_RULER = 26396,
   MEAS_LAYER_MAIL_DESCRIBE_RULER = 26397,
-  // With the joint view in use: the rectangles of the two halves, in the
-  // two rectangles the data points to; result 1.
-  MEAS_LAYER_MAIL_HALF_RECTS = 26398,
   // The views are made afresh over the areas shown, measuring or not.
   MEAS_MAIL_LAYER_RESTART = 26418,
   // The view at the point the data points to (int16 x, y).

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <utility>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -20,6 +24,11 @@ constexpr int32_t kImtMarkerSize = 10;
 constexpr const char* kImtEndPrompt = "[Set] End measurement.";
 constexpr const char* kImtConfirmPrompt = "[Set] Confirm.";
 constexpr const char* kImtStartTracePrompt = "[Set] Start trace.";
+constexpr const char* kImtManualColourKey = "IMT_RULER_MANUAL_ACTIVE_COLOR";
+constexpr const char* kImtFinishedColourKey = "IMT_RULER_FINISHED_COLOR";
+constexpr uint32_t kImtManualColour = 0xffff00, kImtFinishedColour = 0x00ff00, kImtCursorColour = 0xffffff;
+
+uint32_t ImtColour(const char* key, uint32_t fallback) { return HRuler::LayoutColour(key, fallback); }
 
 // Whole millimetres of a pixel count, as the limits count them.
 int32_t ImtWholeMm(int32_t pixels, float pixelSize) {
@@ -283,33 +292,48 @@ class HRefreshTraceState : public HIMTMouseEventState {
 // A full search at the region as it now stands.
 class HRefreshROIState : public HIMTMouseEventState {
  public:
-  HRefreshROIState(HAdjustIMTStrategy& s, const char* prompt) : HIMTMouseEventState(s), m_prompt(prompt) {}
+  using HIMTMouseEventState::HIMTMouseEventState;
   void Activate() override {
     HROIRulerDrawer& d = Drawer();
-    d.ShowHelpText(Translate(m_prompt));
     d.RunDetection(true);
     d.RebuildTraceShapes();
     Owner().EndStrategy();
     d.ParkCursor();
   }
+};
 
- private:
-  const char* m_prompt;
+class HAdjustROIPosRefreshState : public HRefreshROIState {
+ public:
+  using HRefreshROIState::HRefreshROIState;
+  void Activate() override {
+    Drawer().ShowHelpText(Translate("[Set] Move ROI."));
+    HRefreshROIState::Activate();
+  }
+};
+
+class HAdjustROISizeRefreshState : public HRefreshROIState {
+ public:
+  using HRefreshROIState::HRefreshROIState;
+  void Activate() override {
+    Drawer().ShowHelpText(Translate("[Set] Edit ROI size."));
+    HRefreshROIState::Activate();
+  }
+};
+
+class HAdjustROIPosState : public HIMTMouseEventState {
+ public:
+  using HIMTMouseEventState::HIMTMouseEventState;
+  void Activate() override { Drawer().ShowHelpText(Translate(kImtConfirmPrompt)); }
+  void OnMove(int32_t x, int32_t y) override {
+    HROIRulerDrawer& d = Drawer();
+    d.MoveROITo(x - d.Roi().Width() / 2, y - d.Roi().Height() / 2);
+  }
 };
 
 class HAdjustROISizeState : public HIMTMouseEventState {
  public:
   using HIMTMouseEventState::HIMTMouseEventState;
   void Activate() override { Drawer().ShowHelpText(Translate(kImtConfirmPrompt)); }
-};
-
-class HAdjustROIPosState : public HAdjustROISizeState {
- public:
-  using HAdjustROISizeState::HAdjustROISizeState;
-  void OnMove(int32_t x, int32_t y) override {
-    HROIRulerDrawer& d = Drawer();
-    d.MoveROITo(x - d.Roi().Width() / 2, y - d.Roi().Height() / 2);
-  }
 };
 
 class HAdjustROIHeightState : public HAdjustROISizeState {
@@ -340,22 +364,47 @@ class HAdjustROICornerState : public HAdjustROISizeState {
  public:
   HAdjustROICornerState(HAdjustIMTStrategy& s, int32_t vertical, int32_t horizontal)
       : HAdjustROISizeState(s), m_vertical(vertical), m_horizontal(horizontal) {}
-  void OnMove(int32_t x, int32_t y) override {
-    HROIRulerDrawer& d = Drawer();
-    const HLine e = d.GetEdge(m_horizontal);
-    const HPoint p = m_vertical == 4 ? e.Start() : e.End();
-    d.ResizeROIWidth(m_vertical, x - p.x);
-    d.ResizeROIHeight(m_horizontal, y - p.y);
+
+ protected:
+  // The corner follows (x, y) from p, the horizontal edge's end it stands on.
+  void MoveCorner(HPoint p, int32_t x, int32_t y) {
+    Drawer().ResizeROIWidth(m_vertical, x - p.x);
+    Drawer().ResizeROIHeight(m_horizontal, y - p.y);
   }
+  HLine Edge() const { return Drawer().GetEdge(m_horizontal); }
 
  private:
   int32_t m_vertical, m_horizontal;
 };
 
+class HAdjustROILeftSizeState : public HAdjustROICornerState {
+ public:
+  HAdjustROILeftSizeState(HAdjustIMTStrategy& s, int32_t horizontal) : HAdjustROICornerState(s, 4, horizontal) {}
+  void OnMove(int32_t x, int32_t y) override { MoveCorner(Edge().Start(), x, y); }
+};
+
+class HAdjustROIRightSizeState : public HAdjustROICornerState {
+ public:
+  HAdjustROIRightSizeState(HAdjustIMTStrategy& s, int32_t horizontal) : HAdjustROICornerState(s, 2, horizontal) {}
+  void OnMove(int32_t x, int32_t y) override { MoveCorner(Edge().End(), x, y); }
+};
+
+class HAdjustNull : public HAdjustIMTStrategy {
+ public:
+  HAdjustNull(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HAdjustIMTStrategy(owner, drawer) {
+    Add<HNullState>();
+  }
+};
+
 // A trace drag keeps the results as they follow the drag.
 class HAdjustTrace : public HAdjustIMTStrategy {
  public:
-  using HAdjustIMTStrategy::HAdjustIMTStrategy;
+  HAdjustTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer, int32_t trace)
+      : HAdjustIMTStrategy(owner, drawer) {
+    Add<HTraceState>();
+    Add<HAdjustTraceState>(trace);
+    Add<HRefreshTraceState>(trace);
+  }
   void Begin() override {}
   void OnMove(int32_t x, int32_t y) override {
     if (Current()) Current()->OnMove(x, y);
@@ -363,11 +412,64 @@ class HAdjustTrace : public HAdjustIMTStrategy {
   bool IsTraceAdjust() const override { return true; }
 };
 
-std::unique_ptr<HAdjustIMTStrategy> RegionStrategy(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) {
-  auto s = std::make_unique<HAdjustIMTStrategy>(owner, drawer);
-  s->Add<HIMTMouseEventState>();
-  return s;
-}
+class HAdjustTopTrace : public HAdjustTrace {
+ public:
+  HAdjustTopTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HAdjustTrace(owner, drawer, 1) {}
+};
+
+class HAdjustBottomTrace : public HAdjustTrace {
+ public:
+  HAdjustBottomTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HAdjustTrace(owner, drawer, 2) {}
+};
+
+// A region change: a first state that takes the traces off the screen, the
+// change itself, then the search again.
+template <class Change, class Refresh, int32_t... kArgs>
+class HAdjustRegion : public HAdjustIMTStrategy {
+ public:
+  HAdjustRegion(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HAdjustIMTStrategy(owner, drawer) {
+    Add<HIMTMouseEventState>();
+    Add<Change>(kArgs...);
+    Add<Refresh>();
+  }
+};
+
+class HAdjustROIPos : public HAdjustRegion<HAdjustROIPosState, HAdjustROIPosRefreshState> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIWidthRP : public HAdjustRegion<HAdjustROIWidthState, HAdjustROISizeRefreshState, 2> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIWidthLP : public HAdjustRegion<HAdjustROIWidthState, HAdjustROISizeRefreshState, 4> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIHeightTP : public HAdjustRegion<HAdjustROIHeightState, HAdjustROISizeRefreshState, 1> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIHeightBP : public HAdjustRegion<HAdjustROIHeightState, HAdjustROISizeRefreshState, 3> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROITopLeft : public HAdjustRegion<HAdjustROILeftSizeState, HAdjustROISizeRefreshState, 1> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROITopRight : public HAdjustRegion<HAdjustROIRightSizeState, HAdjustROISizeRefreshState, 1> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIBottomLeft : public HAdjustRegion<HAdjustROILeftSizeState, HAdjustROISizeRefreshState, 3> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
+class HAdjustROIBottomRight : public HAdjustRegion<HAdjustROIRightSizeState, HAdjustROISizeRefreshState, 3> {
+ public:
+  using HAdjustRegion::HAdjustRegion;
+};
 
 // ----- drawing a trace by hand
 
@@ -382,7 +484,7 @@ class HTracePen {
   // True when the outline was taken back to nothing.
   bool Extend(int32_t x, int32_t y) {
     if (!m_drawer.Roi().Contains(x, y)) return false;
-    if (IsReversal(x)) return Undo(-1, false);
+    if (IsReversal(x)) return Undo(-1, [](int32_t, int32_t) {});
     HErose& o = Outline();
     std::vector<HPoint>& pixels = m_drawer.TracePixels(m_trace);
     if (o.Count() == 0) {
@@ -408,8 +510,9 @@ class HTracePen {
     m_last = static_cast<int16_t>(x);
     return false;
   }
-  // One point off the end for a backward step: true once nothing is left.
-  bool Undo(int32_t delta, bool moveCursor) {
+  // One point off the end for a backward step, the callback told where the
+  // trace's end now stands: true once nothing is left.
+  bool Undo(int32_t delta, const std::function<void(int32_t, int32_t)>& callback) {
     if (static_cast<int16_t>(delta) >= 0) return false;
     HErose& o = Outline();
     std::vector<HPoint>& pixels = m_drawer.TracePixels(m_trace);
@@ -426,10 +529,15 @@ class HTracePen {
     pixels.resize(pixels.size() > n ? pixels.size() - n : 0);
     m_drawer.ShowTracePixels(m_trace);
     const HPoint p = pixels.empty() ? b : pixels.back();
-    if (moveCursor) m_drawer.MoveCursorTo(p.x, p.y);
-    m_last = p.x;
+    callback(p.x, p.y);
+    m_last = static_cast<int16_t>(p.x);
     return false;
   }
+  // The knob's way back: the cursor follows the trace's end.
+  bool UndoWithCursor(int32_t delta) {
+    return Undo(delta, [this](int32_t x, int32_t y) { MoveCursor(x, y); });
+  }
+  void MoveCursor(int32_t x, int32_t y) { m_drawer.MoveCursorTo(x, y); }
 
  private:
   HROIRulerDrawer& m_drawer;
@@ -440,7 +548,7 @@ class HTracePen {
 class HManualDrawTrace : public HAdjustIMTStrategy {
  public:
   HManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HAdjustIMTStrategy(owner, drawer) {
-    drawer.SetCursorKind(4);
+    drawer.UseCursor(4);
   }
   void OnMove(int32_t x, int32_t y) override {
     if (Current()) Current()->OnMove(x, y);
@@ -459,7 +567,7 @@ class HManualDrawTraceState1 : public HTraceState {
   HManualDrawTraceState1(HAdjustIMTStrategy& s, int32_t trace) : HTraceState(s), m_trace(trace) {}
   void Activate() override {
     m_pen = std::make_unique<HTracePen>(Drawer(), m_trace);
-    Drawer().HighlightTrace(m_trace);
+    Drawer().HighlightTrace(m_trace, ImtColour(kImtManualColourKey, kImtManualColour));
     Drawer().ShowHelpText(Translate("[Set] Confirm boundary."));
   }
   void OnMove(int32_t x, int32_t y) override {
@@ -474,7 +582,7 @@ class HManualDrawTraceState1 : public HTraceState {
     return 0;
   }
   void OnKnob(int32_t delta) override {
-    if (m_pen && m_pen->Undo(delta, true) && alternative) GoTo(alternative, true);
+    if (m_pen && m_pen->UndoWithCursor(delta) && alternative) GoTo(alternative, true);
   }
 
  protected:
@@ -485,6 +593,10 @@ class HManualDrawTraceState1 : public HTraceState {
 class HFullManualDrawTraceState0 : public HManualDrawTraceState0 {
  public:
   using HManualDrawTraceState0::HManualDrawTraceState0;
+  void Activate() override {
+    Drawer().SetTraceColor(HRuler::ActiveColour());
+    HManualDrawTraceState0::Activate();
+  }
   int32_t OnBack() override {
     if (alternative)
       GoTo(alternative, false);
@@ -501,17 +613,34 @@ class HFullManualDrawTraceState1 : public HManualDrawTraceState1 {
   void Reactivate() override { OnBack(); }
 };
 
-class HFullManualDrawTraceState3 : public HIMTMouseEventState {
+// The drawing's end: the drawer's own cursor, the strategy over.
+class HExitManualDrawTraceState : public HTraceState {
  public:
-  using HIMTMouseEventState::HIMTMouseEventState;
+  using HTraceState::HTraceState;
   void Activate() override {
     HROIRulerDrawer& d = Drawer();
-    d.ApplyDrawnTraces();
+    d.UseCursor(HROIRulerDrawer::kDefaultCursor);
     Owner().EndStrategy();
-    d.SetCursorKind(HROIRulerDrawer::kDefaultCursor);
+  }
+
+ protected:
+  // The drawn traces handed over: the strategy ends, the cursor parks and
+  // both traces take the region's colour again.
+  void Finish(HROIRulerDrawer& d) {
+    Owner().EndStrategy();
     d.ParkCursor();
     d.RestoreTraceColor(1);
     d.RestoreTraceColor(2);
+  }
+};
+
+class HFullManualDrawTraceState3 : public HExitManualDrawTraceState {
+ public:
+  using HExitManualDrawTraceState::HExitManualDrawTraceState;
+  void Activate() override {
+    HROIRulerDrawer& d = Drawer();
+    d.ApplyDrawnTraces();
+    Finish(d);
   }
 };
 
@@ -527,132 +656,287 @@ class HSemiManualDrawTraceState0 : public HManualDrawTraceState0 {
   int32_t m_trace;
 };
 
-class HSemiManualDrawTraceState3 : public HIMTMouseEventState {
+class HSemiManualDrawTraceState3 : public HExitManualDrawTraceState {
  public:
-  HSemiManualDrawTraceState3(HAdjustIMTStrategy& s, int32_t trace) : HIMTMouseEventState(s), m_trace(trace) {}
+  HSemiManualDrawTraceState3(HAdjustIMTStrategy& s, int32_t trace) : HExitManualDrawTraceState(s), m_trace(trace) {}
   void Activate() override {
     HROIRulerDrawer& d = Drawer();
-    const int32_t trace = m_trace;
     d.ShowHelpText(Translate("[Set] Edit boundary"));
-    d.ApplyDrawnTrace(trace);
-    Owner().EndStrategy();
-    d.SetCursorKind(HROIRulerDrawer::kDefaultCursor);
-    d.ParkCursor();
-    d.RestoreTraceColor(1);
-    d.RestoreTraceColor(2);
+    d.ApplyDrawnTrace(m_trace);
+    Finish(d);
   }
 
  private:
   int32_t m_trace;
 };
 
+// Both traces again, trace 1 first; each start state the way back from
+// its drawing.
+class HFullManualDrawTrace : public HManualDrawTrace {
+ public:
+  HFullManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) : HManualDrawTrace(owner, drawer) {
+    auto* a = Add<HFullManualDrawTraceState0>();
+    auto* b = Add<HFullManualDrawTraceState1>(1);
+    auto* c = Add<HFullManualDrawTraceState0>();
+    auto* d = Add<HManualDrawTraceState1>(2);
+    Add<HFullManualDrawTraceState3>();
+    b->alternative = a;
+    c->alternative = b;
+    d->alternative = c;
+    a->Activate();
+  }
+};
+
+// One trace again.
+class HSemiManualDrawTrace : public HManualDrawTrace {
+ public:
+  HSemiManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer, int32_t trace)
+      : HManualDrawTrace(owner, drawer) {
+    auto* f = Add<HSemiManualDrawTraceState0>(trace);
+    auto* g = Add<HManualDrawTraceState1>(trace);
+    Add<HSemiManualDrawTraceState3>(trace);
+    g->alternative = f;
+    f->Activate();
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<HAdjustIMTStrategy> CreateIMTStrategy(int32_t kind, HROIRulerDrawerState1& owner,
                                                       HROIRulerDrawer& drawer) {
-  if (kind == 1 || kind == 2) {
-    auto s = std::make_unique<HAdjustTrace>(owner, drawer);
-    s->Add<HTraceState>();
-    s->Add<HAdjustTraceState>(kind);
-    s->Add<HRefreshTraceState>(kind);
-    return s;
-  }
-  if (kind < 3 || kind > 11) {
-    auto s = std::make_unique<HAdjustIMTStrategy>(owner, drawer);
-    s->Add<HNullState>();
-    return s;
-  }
-  auto s = RegionStrategy(owner, drawer);
   switch (kind) {
-    case 3: s->Add<HAdjustROIPosState>(); break;
-    case 4: s->Add<HAdjustROIWidthState>(2); break;
-    case 5: s->Add<HAdjustROIWidthState>(4); break;
-    case 6: s->Add<HAdjustROIHeightState>(1); break;
-    case 7: s->Add<HAdjustROIHeightState>(3); break;
-    case 8: s->Add<HAdjustROICornerState>(4, 1); break;
-    case 9: s->Add<HAdjustROICornerState>(2, 1); break;
-    case 10: s->Add<HAdjustROICornerState>(4, 3); break;
-    default: s->Add<HAdjustROICornerState>(2, 3); break;
+    case 1: return std::make_unique<HAdjustTopTrace>(owner, drawer);
+    case 2: return std::make_unique<HAdjustBottomTrace>(owner, drawer);
+    case 3: return std::make_unique<HAdjustROIPos>(owner, drawer);
+    case 4: return std::make_unique<HAdjustROIWidthRP>(owner, drawer);
+    case 5: return std::make_unique<HAdjustROIWidthLP>(owner, drawer);
+    case 6: return std::make_unique<HAdjustROIHeightTP>(owner, drawer);
+    case 7: return std::make_unique<HAdjustROIHeightBP>(owner, drawer);
+    case 8: return std::make_unique<HAdjustROITopLeft>(owner, drawer);
+    case 9: return std::make_unique<HAdjustROITopRight>(owner, drawer);
+    case 10: return std::make_unique<HAdjustROIBottomLeft>(owner, drawer);
+    case 11: return std::make_unique<HAdjustROIBottomRight>(owner, drawer);
+    default: return std::make_unique<HAdjustNull>(owner, drawer);
   }
-  s->Add<HRefreshROIState>(kind == 3 ? "[Set] Move ROI." : "[Set] Edit ROI size.");
-  return s;
 }
 
 std::unique_ptr<HAdjustIMTStrategy> CreateFullManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) {
-  auto s = std::make_unique<HManualDrawTrace>(owner, drawer);
-  auto* a = s->Add<HFullManualDrawTraceState0>();
-  auto* b = s->Add<HFullManualDrawTraceState1>(1);
-  auto* c = s->Add<HFullManualDrawTraceState0>();
-  auto* d = s->Add<HManualDrawTraceState1>(2);
-  s->Add<HFullManualDrawTraceState3>();
-  b->alternative = a;
-  c->alternative = b;
-  d->alternative = c;
-  a->Activate();
-  return s;
+  return std::make_unique<HFullManualDrawTrace>(owner, drawer);
 }
 
 std::unique_ptr<HAdjustIMTStrategy> CreateSemiManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer,
                                                               int32_t trace) {
-  auto s = std::make_unique<HManualDrawTrace>(owner, drawer);
-  auto* f = s->Add<HSemiManualDrawTraceState0>(trace);
-  auto* g = s->Add<HManualDrawTraceState1>(trace);
-  s->Add<HSemiManualDrawTraceState3>(trace);
-  g->alternative = f;
-  f->Activate();
-  return s;
+  return std::make_unique<HSemiManualDrawTrace>(owner, drawer, trace);
+}
+
+// ----- the cursors of the targets
+
+namespace {
+
+// A double arrow: a shaft of n points from (0, 0) along (sx, sy), a head at
+// each end of two strokes of k points each, back along the shaft and out
+// to either side.
+HCursorShapeRecord ImtArrow(int16_t width, int16_t height, int16_t xOffset, int16_t yOffset,
+                            const std::vector<HPoint>& points) {
+  HCursorShapeRecord r;
+  r.colourHigh = static_cast<uint16_t>(kImtCursorColour >> 16);
+  r.colourLow = static_cast<uint16_t>(kImtCursorColour & 0xFFFF);
+  r.xOffset = xOffset;
+  r.yOffset = yOffset;
+  r.boxWidth = width;
+  r.boxHeight = height;
+  for (HPoint p : points) r.points.push_back(HCursorPoint{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)});
+  return r;
+}
+
+// The horizontal arrow's points (16 x 4): the shaft on row 2, a head of
+// six points at each end.
+std::vector<HPoint> HorizontalArrowPoints() {
+  std::vector<HPoint> pts;
+  for (int32_t x = 0; x < 16; ++x) pts.emplace_back(x, 2);
+  const HPoint head[6] = {{1, 1}, {2, 1}, {2, 0}, {3, 0}, {1, 3}, {2, 3}};
+  for (HPoint p : head) {
+    pts.push_back(p);
+    pts.emplace_back(15 - p.x, p.y);
+  }
+  return pts;
+}
+
+// The diagonal arrow from the top-left to the bottom-right (14 x 14): the
+// diagonal and four points along each edge of both corners.
+std::vector<HPoint> DiagonalArrowPoints(bool mirrored) {
+  std::vector<HPoint> pts;
+  for (int32_t i = 0; i < 14; ++i) pts.emplace_back(i, i);
+  for (int32_t k = 1; k <= 4; ++k) {
+    pts.emplace_back(k, 0);
+    pts.emplace_back(0, k);
+    pts.emplace_back(13 - k, 13);
+    pts.emplace_back(13, 13 - k);
+  }
+  if (mirrored)
+    for (HPoint& p : pts) p.x = 13 - p.x;
+  return pts;
+}
+
+}  // namespace
+
+const HCursorShapeRecord* IMTArrowCursorShape(int32_t cursorKind) {
+  static const HCursorShapeRecord shapes[4] = {
+      ImtArrow(16, 4, -7, -2, HorizontalArrowPoints()),
+      ImtArrow(4, 16, -2, -7,
+               [] {
+                 std::vector<HPoint> pts = HorizontalArrowPoints();
+                 for (HPoint& p : pts) std::swap(p.x, p.y);
+                 return pts;
+               }()),
+      ImtArrow(14, 14, -7, -7, DiagonalArrowPoints(false)),
+      ImtArrow(14, 14, -7, -7, DiagonalArrowPoints(true)),
+  };
+  return cursorKind >= 122 && cursorKind <= 125 ? &shapes[cursorKind - 122] : nullptr;
+}
+
+HCursorStrategy* CreateIMTCursorStrategy(int32_t cursorKind) {
+  if (cursorKind == 3 || cursorKind == 4) return new HCursorInternalStrategy(cursorKind);
+  if (const HCursorShapeRecord* arrow = IMTArrowCursorShape(cursorKind)) {
+    auto* strategy = new HCursorInternalStrategy(nullptr);
+    strategy->SelectRecord(arrow, kImtCursorColour);
+    return strategy;
+  }
+  return nullptr;
 }
 
 // ----- what lies under the cursor
 
+bool HIMTSensor::InArea(int32_t x, int32_t y, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) && y <= std::max(ay, by);
+}
+
+void HIMTSensor::Deactivate(HROIRulerDrawer& drawer) {
+  drawer.UseCursor(HROIRulerDrawer::kDefaultCursor);
+  m_active = false;
+}
+
+int32_t HIMTSensor::Activate(HROIRulerDrawer& drawer) {
+  drawer.UseCursor(m_cursorKind);
+  m_active = true;
+  return m_kind;
+}
+
+int32_t HAdjustROISizeSensor::Activate(HROIRulerDrawer& drawer) {
+  drawer.ShowHelpText(Translate("[Set] Edit ROI size."));
+  return HAdjustSensor::Activate(drawer);
+}
+
+bool HWidthSensor::HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const {
+  const HIMTRoi& r = drawer.Roi();
+  const int32_t column = drawer.GetEdge(Index()).Start().x;
+  return InArea(x, y, column - 3, r.y1 + 5, column + 3, r.y2 - 5);
+}
+
+bool HHeightSensor::HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const {
+  const HIMTRoi& r = drawer.Roi();
+  const int32_t row = drawer.GetEdge(Index()).Start().y;
+  return InArea(x, y, r.x1 + 5, row - 3, r.x2 - 5, row + 3);
+}
+
+bool HCornerSensor::HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const {
+  const HLine e = drawer.GetEdge(Index());
+  const HPoint c = m_end ? e.End() : e.Start();
+  return InArea(x, y, c.x - 4, c.y - 4, c.x + 4, c.y + 4);
+}
+
+int32_t HTraceSensor::Activate(HROIRulerDrawer& drawer) {
+  drawer.ShowHelpText(Translate("[Set] Edit boundary"));
+  drawer.HighlightTrace(Index(), ImtColour(kImtManualColourKey, kImtManualColour));
+  return HAdjustSensor::Activate(drawer);
+}
+
+void HTraceSensor::Deactivate(HROIRulerDrawer& drawer) {
+  drawer.RestoreTraceColor(Index());
+  HAdjustSensor::Deactivate(drawer);
+}
+
+bool HTraceSensor::HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const {
+  HPoint nearest(0, 0);
+  return drawer.HitTrace(Index(), HPoint(x, y), nearest);
+}
+
+int32_t HMoveROIPosSensor::Activate(HROIRulerDrawer& drawer) {
+  drawer.ShowHelpText(Translate("[Set] Move ROI."));
+  return HIMTSensor::Activate(drawer);
+}
+
+bool HMoveROIPosSensor::HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const {
+  const HIMTRoi& r = drawer.Roi();
+  const int32_t w = r.Width() / 4, h = r.Height() / 4;
+  return InArea(x, y, r.x1 + w, r.y1 + h, r.x2 - w, r.y2 - h);
+}
+
 HIMTSensorRegistry& HIMTSensorRegistry::GetInstance() {
   static HIMTSensorRegistry registry;
+  if (!registry.m_created) registry.CreateSensors();
   return registry;
 }
 
+void HIMTSensorRegistry::CreateSensors() {
+  m_sensors.clear();
+  m_sensors.push_back(std::make_unique<HTraceSensor>(1));
+  m_sensors.push_back(std::make_unique<HTraceSensor>(2));
+  m_sensors.push_back(std::make_unique<HWidthSensor>(4, 122, 2));
+  m_sensors.push_back(std::make_unique<HWidthSensor>(5, 122, 4));
+  m_sensors.push_back(std::make_unique<HHeightSensor>(6, 123, 1));
+  m_sensors.push_back(std::make_unique<HHeightSensor>(7, 123, 3));
+  m_sensors.push_back(std::make_unique<HLeftTopSensor>());
+  m_sensors.push_back(std::make_unique<HRightTopSensor>());
+  m_sensors.push_back(std::make_unique<HLeftBottomSensor>());
+  m_sensors.push_back(std::make_unique<HRightBottomSensor>());
+  m_sensors.push_back(std::make_unique<HMoveROIPosSensor>());
+  m_created = true;
+  m_current = 0;
+  m_last = -1;
+}
+
+void HIMTSensorRegistry::Clear() {
+  m_sensors.clear();
+  m_created = false;
+  m_current = 0;
+  m_last = -1;
+}
+
+HIMTSensor* HIMTSensorRegistry::FindSensor(int32_t kind) const {
+  for (const auto& s : m_sensors)
+    if (s->Kind() == kind) return s.get();
+  return nullptr;
+}
+
 int32_t HIMTSensorRegistry::HitTraceAt(const HROIRulerDrawer& drawer, int32_t x, int32_t y) {
-  HPoint nearest(0, 0);
-  if (drawer.HitTrace(1, HPoint(x, y), nearest)) return 1;
-  if (drawer.HitTrace(2, HPoint(x, y), nearest)) return 2;
+  for (int32_t trace : {1, 2})
+    if (HTraceSensor(trace).HitTest(drawer, x, y)) return trace;
   return 0;
 }
 
 int32_t HIMTSensorRegistry::KindAt(const HROIRulerDrawer& drawer, int32_t x, int32_t y) {
-  const int32_t trace = HitTraceAt(drawer, x, y);
-  if (trace != 0) return trace;
-  const HIMTRoi& r = drawer.Roi();
-  auto in = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) && y <= std::max(ay, by);
-  };
-  const int32_t w = r.Width(), h = r.Height();
-  struct Area {
-    int32_t kind, ax, ay, bx, by;
-  };
-  const Area areas[] = {
-      {4, r.x2 - 3, r.y1 + 5, r.x2 + 3, r.y2 - 5},           {5, r.x1 - 3, r.y1 + 5, r.x1 + 3, r.y2 - 5},
-      {6, r.x1 + 5, r.y1 - 3, r.x2 - 5, r.y1 + 3},           {7, r.x1 + 5, r.y2 - 3, r.x2 - 5, r.y2 + 3},
-      {8, r.x1 - 4, r.y1 - 4, r.x1 + 4, r.y1 + 4},           {9, r.x2 - 4, r.y1 - 4, r.x2 + 4, r.y1 + 4},
-      {10, r.x1 - 4, r.y2 - 4, r.x1 + 4, r.y2 + 4},          {11, r.x2 - 4, r.y2 - 4, r.x2 + 4, r.y2 + 4},
-      {3, r.x1 + w / 4, r.y1 + h / 4, r.x2 - w / 4, r.y2 - h / 4},
-  };
-  for (const Area& a : areas)
-    if (in(a.ax, a.ay, a.bx, a.by)) return a.kind;
+  for (const auto& s : GetInstance().m_sensors)
+    if (s->HitTest(drawer, x, y)) return s->Kind();
   return 0;
 }
 
 int32_t HIMTSensorRegistry::Sense(HROIRulerDrawer& drawer, int32_t x, int32_t y) {
-  m_current = KindAt(drawer, x, y);
+  m_current = 0;
+  HIMTSensor* hit = nullptr;
+  for (const auto& s : m_sensors)
+    if (s->HitTest(drawer, x, y)) {
+      hit = s.get();
+      m_current = s->Kind();
+      break;
+    }
   if (m_current != m_last) {
-    if (m_last == 1 || m_last == 2) drawer.RestoreTraceColor(m_last);
-    static constexpr int32_t kCursors[12] = {HROIRulerDrawer::kDefaultCursor, 4, 4, 3, 122, 122, 123, 123, 124, 125, 125, 124};
-    drawer.SetCursorKind(kCursors[m_current]);
-    if (m_current == 0) {
-      drawer.ShowHelpText(Translate(kImtEndPrompt));
-    } else if (m_current <= 2) {
-      drawer.ShowHelpText(Translate("[Set] Edit boundary"));
-      drawer.HighlightTrace(m_current);
+    if (HIMTSensor* old = FindSensor(m_last)) old->Deactivate(drawer);
+    if (hit) {
+      hit->Activate(drawer);
     } else {
-      drawer.ShowHelpText(Translate(m_current == 3 ? "[Set] Move ROI." : "[Set] Edit ROI size."));
+      drawer.UseCursor(HROIRulerDrawer::kDefaultCursor);
+      drawer.ShowHelpText(Translate(kImtEndPrompt));
     }
   }
   m_last = m_current;
@@ -677,6 +961,10 @@ class HROIRulerDrawerState0 : public HROIRulerDrawerState {
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override { ImtRoiOf(d).CentreROIAt(x, y); }
   void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
     HROIRulerDrawer& r = ImtRoiOf(d);
+    if (!r.IsROIAllowed(r.Roi())) {
+      r.SetNudgeCursor(false);
+      return;
+    }
     r.RunDetection(true);
     r.RebuildTraceShapes();
     r.NotifyShapeChanged();
@@ -711,6 +999,7 @@ void HROIRulerDrawerState1::EndStrategy() {
 void HROIRulerDrawerState1::OnSet(HShapeDrawer& d, int32_t x, int32_t y) {
   HROIRulerDrawer& r = ImtRoiOf(d);
   r.SetNudgeCursor(false);
+  if (!r.IsROIAllowed(r.Roi())) return;
   if (!m_strategy) {
     const int32_t kind = HIMTSensorRegistry::GetInstance().Sense(r, x, y);
     if (kind == 0) {
@@ -780,7 +1069,7 @@ void HROIRulerDrawerState1::StartFullManualDraw(HROIRulerDrawer& d, int32_t inde
 
 void HROIRulerDrawerState1::EndManualDraw(HROIRulerDrawer& d) {
   EndStrategy();
-  d.SetCursorKind(3);
+  d.UseCursor(3);
   d.GoBackToState(Previous());
   d.CentreCursor();
 }
@@ -801,8 +1090,14 @@ HROIRulerDrawer::HROIRulerDrawer(HRuler* ruler, HBitPtnGroup* marks, int32_t roi
   m_roi.y1 = cursor.y - roiHeight / 2;
   m_roi.x2 = m_roi.x1 + roiWidth - 1;
   m_roi.y2 = m_roi.y1 + roiHeight - 1;
+  CreateMarker();
   // Each measurement starts with nothing under the cursor reported yet.
   HIMTSensorRegistry::GetInstance().Clear();
+}
+
+void HROIRulerDrawer::CreateMarker() {
+  if (HInGroupPtn* marker = ShapePattern(kMarkerPattern))
+    if (HInGroupPtn* roi = ShapePattern(kRoiPattern)) marker->SetColor(roi->GetColor());
 }
 
 HROIRulerDrawer::~HROIRulerDrawer() { HIMTSensorRegistry::GetInstance().Clear(); }
@@ -897,8 +1192,57 @@ void HROIRulerDrawer::RedrawROI() {
 void HROIRulerDrawer::ParkCursor() {
   const int32_t mid = m_roi.y1 + (m_roi.y2 - m_roi.y1) / 2;
   m_ruler->MoveTo(m_roi.x2 + 8, m_wall == 1 ? mid + 8 : mid - 8);
-  m_cursorKind = kDefaultCursor;
+  UseCursor(kDefaultCursor);
   ShowHelpText(Translate(kImtEndPrompt));
+}
+
+void HROIRulerDrawer::UseCursor(int32_t kind) {
+  m_cursorKind = kind;
+  HCursorStrategy* strategy = kind == kDefaultCursor ? nullptr : CreateIMTCursorStrategy(kind);
+  SetCursorStrategy(strategy ? strategy : CreateCursorStrategy(kDefaultCursor));
+}
+
+const HCursorShapeRecord* HROIRulerDrawer::GetCursorMarkShape() const {
+  if (const HCursorShapeRecord* arrow = IMTArrowCursorShape(m_cursorKind)) return arrow;
+  return HShapeDrawer::GetCursorMarkShape();
+}
+
+HInGroupPtn* HROIRulerDrawer::GetTracePattern(int32_t index) const {
+  return index == 1 ? ShapePattern(kTracePattern1) : index == 2 ? ShapePattern(kTracePattern2) : nullptr;
+}
+
+void HROIRulerDrawer::SetTraceColor(uint32_t colour) {
+  for (int32_t t : {1, 2})
+    if (HInGroupPtn* p = GetTracePattern(t)) p->SetColor(colour);
+}
+
+void HROIRulerDrawer::HighlightTrace(int32_t index, uint32_t colour) {
+  HInGroupPtn* pattern = GetTracePattern(index);
+  if (!pattern) return;
+  ClearTracePattern(index);
+  pattern->SetColor(colour);
+  m_highlighted = index;
+  RebuildTraceShape(index);
+}
+
+void HROIRulerDrawer::RestoreTraceColor(int32_t index) {
+  HInGroupPtn* pattern = GetTracePattern(index);
+  HInGroupPtn* roi = ShapePattern(kRoiPattern);
+  if (!pattern || !roi) return;
+  ClearTracePattern(index);
+  pattern->SetColor(roi->GetColor());
+  if (m_highlighted == index) m_highlighted = 0;
+  RebuildTraceShape(index);
+}
+
+bool HROIRulerDrawer::IsROIAllowed(const HIMTRoi& roi) const {
+  HRect halves[2];
+  if (m_ruler->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_HALF_RECTS, 0, reinterpret_cast<intptr_t>(halves)) == 0)
+    return true;
+  auto inside = [&](const HRect& r) {
+    return roi.x1 >= r.left && roi.y1 >= r.top && roi.x2 + 1 <= r.right && roi.y2 + 1 <= r.bottom;
+  };
+  return inside(halves[0]) || inside(halves[1]);
 }
 
 void HROIRulerDrawer::CentreCursor() { m_ruler->MoveTo(m_roi.x1 + m_roi.Width() / 2, m_roi.y1 + m_roi.Height() / 2); }
@@ -1036,7 +1380,8 @@ HIMTRuler::HIMTRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& r
     : HSingleShapeDrawerRuler(parent, view, request) {
   const int32_t wall = request.wall == 1 ? 1 : 0;
   const float p = GetMmPerPixel();
-  const float w = roiWidthMm > 0 ? roiWidthMm : kDefaultRoiWidthMm;
+  m_roiWidthMm = roiWidthMm > 0 ? roiWidthMm : kDefaultRoiWidthMm;
+  const float w = m_roiWidthMm;
   const auto widthPx = static_cast<uint16_t>(p > 0 ? static_cast<int32_t>(w / p) : static_cast<int32_t>(w));
   const auto heightPx = static_cast<uint16_t>(p > 0 ? static_cast<int32_t>(kRoiHeightMm / p) : 4);
   m_drawer = new HROIRulerDrawer(this, Marks(), widthPx, heightPx, p, GetRegion(), wall, GetCursor());
@@ -1046,11 +1391,31 @@ HIMTRuler::HIMTRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& r
 }
 
 bool HIMTRuler::AcceptsSet() {
-  if (View() && !View()->IsImageFrozen()) {
-    ShowWarningBox(Translate(kFreezeWarning));
+  // Only the first reason is told.
+  const char* refusal = nullptr;
+  if (HRulerView* view = View()) {
+    HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+    if (!view->IsImageFrozen())
+      refusal = kFreezeWarning;
+    else if (view->IsImageFlipped())
+      refusal = kFlipWarning;
+    else if (view->IsImageRotated())
+      refusal = kRotationWarning;
+    else if (image && !image->IsIMTProbeType(view->GetScanShape()))
+      refusal = kProbeWarning;
+  }
+  if (refusal) {
+    ShowWarningBox(Translate(refusal));
     return false;
   }
   return !m_drawer || IsROIOnImage(m_drawer->Roi());
+}
+
+void HIMTRuler::ShowInactive() {
+  HRuler::ShowInactive();
+  const uint32_t colour = ImtColour(kImtFinishedColourKey, kImtFinishedColour);
+  SetMarkColor(colour);
+  if (m_drawer) m_drawer->SetTraceColor(colour);
 }
 
 bool HIMTRuler::IsROIOnImage(const HIMTRoi& roi) {

@@ -170,29 +170,141 @@ std::unique_ptr<HAdjustIMTStrategy> CreateFullManualDrawTrace(HROIRulerDrawerSta
 std::unique_ptr<HAdjustIMTStrategy> CreateSemiManualDrawTrace(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer,
                                                               int32_t trace);
 
+// The cursor a target shows: 3 and 4 the table's shapes, 122 a horizontal
+// and 123 a vertical double arrow, 124 and 125 the two diagonal ones; null
+// for any other kind.
+HCursorStrategy* CreateIMTCursorStrategy(int32_t cursorKind);
+// The arrows' shapes themselves (null for a kind without one).
+const HCursorShapeRecord* IMTArrowCursorShape(int32_t cursorKind);
+
+// One target under the cursor: its hit test, and the cursor and prompt it
+// shows while the cursor stays on it.
+class HIMTSensor {
+ public:
+  HIMTSensor(int32_t kind, int32_t cursorKind) : m_kind(kind), m_cursorKind(cursorKind) {}
+  virtual ~HIMTSensor() = default;
+  // The cursor left the target: the drawer's own cursor again.
+  virtual void Deactivate(HROIRulerDrawer& drawer);
+  // The cursor came onto it: its cursor; answers its kind.
+  virtual int32_t Activate(HROIRulerDrawer& drawer);
+  virtual bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const = 0;
+  int32_t Kind() const { return m_kind; }
+  int32_t CursorKind() const { return m_cursorKind; }
+  bool IsActive() const { return m_active; }
+
+ protected:
+  // Inside the rectangle of the two corners, edges included.
+  static bool InArea(int32_t x, int32_t y, int32_t ax, int32_t ay, int32_t bx, int32_t by);
+
+ private:
+  int32_t m_kind, m_cursorKind;
+  bool m_active = false;
+};
+
+// A target of the region's edges and corners, or a trace: index 1 top, 2
+// right, 3 bottom, 4 left; or the trace 1 or 2.
+class HAdjustSensor : public HIMTSensor {
+ public:
+  HAdjustSensor(int32_t kind, int32_t cursorKind, int32_t index) : HIMTSensor(kind, cursorKind), m_index(index) {}
+  int32_t Index() const { return m_index; }
+
+ private:
+  int32_t m_index;
+};
+
+class HAdjustROISizeSensor : public HAdjustSensor {
+ public:
+  using HAdjustSensor::HAdjustSensor;
+  int32_t Activate(HROIRulerDrawer& drawer) override;
+};
+
+// The right (2) or left (4) edge, 3 pixels either side, 5 short of the corners.
+class HWidthSensor : public HAdjustROISizeSensor {
+ public:
+  using HAdjustROISizeSensor::HAdjustROISizeSensor;
+  bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const override;
+};
+
+// The top (1) or bottom (3) edge.
+class HHeightSensor : public HAdjustROISizeSensor {
+ public:
+  using HAdjustROISizeSensor::HAdjustROISizeSensor;
+  bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const override;
+};
+
+// The corners: 4 pixels round the start or the end of the top (1) or the
+// bottom (3) edge.
+class HCornerSensor : public HAdjustROISizeSensor {
+ public:
+  HCornerSensor(int32_t kind, int32_t cursorKind, int32_t edge, bool end)
+      : HAdjustROISizeSensor(kind, cursorKind, edge), m_end(end) {}
+  bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const override;
+
+ private:
+  bool m_end;
+};
+class HLeftTopSensor : public HCornerSensor {
+ public:
+  HLeftTopSensor() : HCornerSensor(8, 124, 1, false) {}
+};
+class HRightTopSensor : public HCornerSensor {
+ public:
+  HRightTopSensor() : HCornerSensor(9, 125, 1, true) {}
+};
+class HLeftBottomSensor : public HCornerSensor {
+ public:
+  HLeftBottomSensor() : HCornerSensor(10, 125, 3, false) {}
+};
+class HRightBottomSensor : public HCornerSensor {
+ public:
+  HRightBottomSensor() : HCornerSensor(11, 124, 3, true) {}
+};
+
+// A valid point of trace 1 or 2 near the cursor; shown highlighted.
+class HTraceSensor : public HAdjustSensor {
+ public:
+  explicit HTraceSensor(int32_t trace) : HAdjustSensor(trace, 4, trace) {}
+  int32_t Activate(HROIRulerDrawer& drawer) override;
+  void Deactivate(HROIRulerDrawer& drawer) override;
+  bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const override;
+};
+
+// The middle half of the region.
+class HMoveROIPosSensor : public HIMTSensor {
+ public:
+  HMoveROIPosSensor() : HIMTSensor(3, 3) {}
+  int32_t Activate(HROIRulerDrawer& drawer) override;
+  bool HitTest(const HROIRulerDrawer& drawer, int32_t x, int32_t y) const override;
+};
+
 // The targets under the cursor, tested in a fixed order (the traces first,
 // then the edges, the corners, the interior); the first hit wins. One
 // registry for the process; a drawer's end clears it.
 class HIMTSensorRegistry {
  public:
+  // The registry, its sensors made afresh when they do not exist.
   static HIMTSensorRegistry& GetInstance();
-  // The kind under (x, y), 0 for none; a change of kind shows the new
-  // target's prompt and cursor.
+  // The kind under (x, y), 0 for none; a change of kind takes the old
+  // target's cursor and prompt away and shows the new one's.
   int32_t Sense(HROIRulerDrawer& drawer, int32_t x, int32_t y);
   // The kind a hit test finds there, without showing anything.
   static int32_t KindAt(const HROIRulerDrawer& drawer, int32_t x, int32_t y);
   // 1 or 2 for the trace under (x, y), 0 for neither.
   static int32_t HitTraceAt(const HROIRulerDrawer& drawer, int32_t x, int32_t y);
+  HIMTSensor* FindSensor(int32_t kind) const;
   std::unique_ptr<HAdjustIMTStrategy> CreateStrategy(HROIRulerDrawerState1& owner, HROIRulerDrawer& drawer) const {
     return CreateIMTStrategy(m_current, owner, drawer);
   }
-  void Clear() {
-    m_current = 0;
-    m_last = -1;
-  }
+  // The sensors go; the next measurement starts with new ones and nothing
+  // reported.
+  void Clear();
   int32_t LastKind() const { return m_last; }
+  const std::vector<std::unique_ptr<HIMTSensor>>& Sensors() const { return m_sensors; }
 
  private:
+  void CreateSensors();
+  std::vector<std::unique_ptr<HIMTSensor>> m_sensors;
+  bool m_created = false;
   int32_t m_current = 0;
   int32_t m_last = -1;
 };
@@ -286,20 +398,30 @@ class HROIRulerDrawer : public HShapeDrawer {
   }
   bool HitTrace(int32_t index, HPoint p, HPoint& nearest) const { return m_data.HitTest(index, p, nearest); }
   void ReplaceTracePoint(int32_t index, HPoint from, HPoint to);
-  // The cursor shape the target under the cursor shows (3, 4, 122 to 125;
-  // 1 the drawer's own) and the trace shown highlighted (0 none).
-  void SetCursorKind(int32_t kind) { m_cursorKind = kind; }
+  // The cursor the target under the cursor shows (3, 4, 122 to 125; 1 the
+  // drawer's own), its strategy made with it.
+  void UseCursor(int32_t kind);
   int32_t GetCursorKind() const override { return m_cursorKind; }
-  void HighlightTrace(int32_t index) { m_highlighted = index; }
-  void RestoreTraceColor(int32_t index) {
-    if (m_highlighted == index) m_highlighted = 0;
-  }
+  // The arrows are drawn as the ruler's cursor; other kinds as ever.
+  const HCursorShapeRecord* GetCursorMarkShape() const override;
+  // Trace 1 or 2 in the colour given, or again in the region's.
+  void HighlightTrace(int32_t index, uint32_t colour);
+  void RestoreTraceColor(int32_t index);
+  // Both traces in the colour.
+  void SetTraceColor(uint32_t colour);
   int32_t HighlightedTrace() const { return m_highlighted; }
+  // Trace 1 or 2's pattern; null for any other index.
+  HInGroupPtn* GetTracePattern(int32_t index) const;
+  // Whether the region may be measured: on a display of two views it must
+  // lie inside one of them.
+  bool IsROIAllowed(const HIMTRoi& roi) const;
   HRuler& Ruler() const { return *m_ruler; }
 
  protected:
   void CreatePatterns() override;
   void CreateStates() override;
+  // The wall's marker square at its corner.
+  void CreateMarker();
 
  private:
   // One side moved by delta; undone when the size leaves [minMm, maxMm].
@@ -321,6 +443,9 @@ class HROIRulerDrawer : public HShapeDrawer {
 class HIMTRuler : public HSingleShapeDrawerRuler {
  public:
   static constexpr const char* kFreezeWarning = "you should freeze the image";
+  static constexpr const char* kFlipWarning = "Can not measure on filp image";
+  static constexpr const char* kRotationWarning = "Can not measure on rotation image";
+  static constexpr const char* kProbeWarning = "Only linear array supports IMT";
   static constexpr float kDefaultRoiWidthMm = 10.0f;
   static constexpr float kRoiHeightMm = 4.0f;
   HIMTRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request, float roiWidthMm = 0.0f);
@@ -328,12 +453,18 @@ class HIMTRuler : public HSingleShapeDrawerRuler {
   bool AcceptsSet() override;
   bool ReportsByMeaning() const override { return true; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // The finished colour for the region and both traces.
+  void ShowInactive() override;
   HROIRulerDrawer* Drawer() const { return m_drawer; }
+  // The region's width in mm the measurement item asked for (10 when it
+  // asked for none).
+  float GetROIWidth() const { return m_roiWidthMm; }
   // The region lies on the image's scanned part.
   bool IsROIOnImage(const HIMTRoi& roi);
   float WidthRemainder() const { return m_widthRemainder; }
 
  private:
   HROIRulerDrawer* m_drawer = nullptr;
+  float m_roiWidthMm = kDefaultRoiWidthMm;
   float m_widthRemainder = 0.0f;
 };

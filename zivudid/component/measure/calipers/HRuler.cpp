@@ -493,6 +493,7 @@ bool HRuler::Asks(int32_t meaning) const {
 
 // Without the layout's values, those the machine ships with.
 uint32_t HRuler::ActiveColour() { return RulerColour("RULER_ACTIVE_RULER_COLOR", 0x00ff00); }
+uint32_t HRuler::LayoutColour(const char* key, uint32_t fallback) { return RulerColour(key, fallback); }
 uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COLOR", 0xffff00); }
 
 uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }

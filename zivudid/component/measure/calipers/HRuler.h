@@ -24,6 +24,11 @@ class HMouseResApplicant;
 class HMultiEncoderResApplicant;
 class HRuler;
 
+// To the measurement layer: with the joint view in use, the rectangles of
+// the two halves, in the two rectangles the data points to; result 1
+// (otherwise 0, nothing written).
+constexpr int32_t MEAS_LAYER_MAIL_HALF_RECTS = 26398;
+
 // What a ruler asks of the view of the image it measures on.
 class HRulerView {
  public:
@@ -54,6 +59,13 @@ class HRulerView {
   // Whether the image stands still (measurements that need it refuse a
   // running one).
   virtual bool IsImageFrozen() { return true; }
+  // Whether the image is shown turned over or rotated (measurements that
+  // read the image's own columns refuse it).
+  virtual bool IsImageFlipped() { return false; }
+  virtual bool IsImageRotated() { return false; }
+  // The scan's shape: 0 fan, 1 parallelogram, 2 trapezium, -1 unknown.
+  // Without a scan geometry of its own the view is a linear probe's.
+  virtual int32_t GetScanShape() { return 1; }
   // The ultrasound beam through a screen point, from the probe towards
   // the depth: the line a colour velocity is measured along. Without a scan
   // geometry of its own the view gives the vertical of a linear probe.
@@ -249,6 +261,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   int32_t GetOperation() const { return m_request.operation; }
   // The layout's colours of marks being drawn and finished marks.
   static uint32_t ActiveColour();
+  // A colour of the layout file, else the fallback.
+  static uint32_t LayoutColour(const char* key, uint32_t fallback);
   static uint32_t InactiveColour();
   // The values the method asks for, in its order (no value: NaN).
   std::vector<float> MethodValues(const HMeasResultSet& set, std::vector<int32_t>* units = nullptr) const;

@@ -192,7 +192,7 @@ class HShapeDrawer {
   HCursorStrategy* GetCursorStrategy() const { return m_strategy.get(); }
   // The shape the trackball cursor takes now: the current strategy's, when
   // the drawer has a cursor shape set; null without one.
-  const HCursorShapeRecord* GetCursorMarkShape() const;
+  virtual const HCursorShapeRecord* GetCursorMarkShape() const;
   void UpdateNearIndex(HPoint fixed, HPoint cursor, int32_t patternIndex);
   int32_t GetDistanceIndex() const { return m_distanceIndex; }
   void ResetDistanceIndex() { SetCursorShapeIndex(0); }

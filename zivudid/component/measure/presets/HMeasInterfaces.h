@@ -279,6 +279,10 @@ class HMeasImgInterface {
   // The results from the record's traces as they stand (after a search or
   // an edit).
   virtual void InterpolateIMTBorders(HIMTBorderRecord& record) { ComputeIMTResults(record); }
+  // Whether images of a scan shape (the view's answer: 0 fan, 1
+  // parallelogram, 2 trapezium) come from an array the wall search reads:
+  // the linear ones.
+  virtual bool IsIMTProbeType(int32_t scanShape) const { return scanShape == 1 || scanShape == 2; }
   // A working copy of the frozen display frame, the image without the
   // calipers over it: width x height pixels, 0x00RRGGBB, row after row;
   // false when there is none.
