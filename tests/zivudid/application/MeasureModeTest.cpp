@@ -65,6 +65,8 @@
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HIMTROIRuler.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
@@ -3310,6 +3312,7 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   HIMTRoi r = d.Roi();
   CursorTo(*ruler, HPoint(r.x2, r.y1 + r.Height() / 2 + 7));
   ASSERT_EQ(ruler->GetHelpText(), "[Set] Edit ROI size.");
+  EXPECT_EQ(ruler->Drawer()->GetCursorMarkShape(), IMTArrowCursorShape(122)) << "the edge's double arrow";
   Set();
   CursorTo(*ruler, HPoint(r.x1 + static_cast<int32_t>(3.0f / s), ruler->GetCursor().y));
   Set();
@@ -3350,6 +3353,12 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   CursorTo(*ruler, HPoint(r.x2 + 20, r.y1 - 10));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  // The shipped layout's finished colour on the region and its traces,
+  // not the colour other finished rulers take.
+  const auto finished = static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("IMT_RULER_FINISHED_COLOR"));
+  EXPECT_NE(finished, HRuler::InactiveColour());
+  EXPECT_EQ(ruler->GetMarkColor(), finished);
+  EXPECT_EQ(d.GetTracePattern(1)->GetColor(), finished);
   std::map<std::string, float> last;
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
   const float mean = data.GetMean() * s, max = data.GetMax() * s;

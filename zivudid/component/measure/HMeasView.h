@@ -296,7 +296,8 @@ class HBMeasView : public HMeasView {
   // line, by the pixel scale; -9999 without a point, without the image
   // interface, or when the interface cannot place the point.
   float DepthAtPoint(const HPoint* point);
-  int32_t GetScanShape() const { return m_scanShape; }
+  int32_t GetScanShape() override { return m_scanShape; }
+  bool IsImageRotated() override { return m_rotation != 0; }
   float GetOffset() const { return m_offset; }
 
  protected:

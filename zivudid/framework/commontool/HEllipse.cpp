@@ -77,7 +77,7 @@ void HBaseEllipse::SetAxes(HPoint p1, HPoint p2, HPoint q1, HPoint q2) {
   m_sin = m_cos * k;
 }
 
-void HBaseEllipse::SetMajorAxis(const HLine& line, float halfWidth) {
+void HBaseEllipse::SetFixedAxis(const HLine& line, float halfWidth) {
   m_axis1 = line;
   m_axis2 = HLine::PerpendicularThroughMid(m_axis1, std::max(halfWidth, 3.0f));
   SetAxes(m_axis1.Start(), m_axis1.End(), m_axis2.Start(), m_axis2.End());

@@ -34,7 +34,7 @@ class HBaseEllipse : public HShape {
   void SetAxes(HPoint p1, HPoint p2, HPoint q1, HPoint q2);
   void SetAxis1(const HLine& line) { m_axis1 = line; }
   void SetAxis2(const HLine& line) { m_axis2 = line; }
-  void SetMajorAxis(const HLine& line, float halfWidth);
+  void SetFixedAxis(const HLine& line, float halfWidth);
   void ChangeSemiAxis(float delta);
   uint32_t Area() const;
   const HLine& Axis1() const { return m_axis1; }

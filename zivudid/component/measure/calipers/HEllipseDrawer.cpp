@@ -15,7 +15,7 @@ class HEllipseDrawerState0 : public HEllipseDrawerState {
   // Before its first point there is no ellipse.
   const HEllipse* GetShape(const HEllipseDrawer&) const override { return nullptr; }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
-    Of(d).Ellipse().SetMajorAxis(HLine(HPoint(x, y), HPoint(x, y)), 1.0f);
+    Of(d).Ellipse().SetFixedAxis(HLine(HPoint(x, y), HPoint(x, y)), 1.0f);
     d.DrawCursorMark(0, x, y, true);
     d.GoToState(Next());
   }
@@ -30,7 +30,7 @@ class HEllipseDrawerState1 : public HEllipseDrawerState {
   void RebuildFromFixedAxis(HEllipseDrawer& d, HPoint start, HPoint end) const {
     const HLine axis(start, end);
     const float half = hasKeptAxis ? keptAxisLength / 2.0f : axis.Length() / 2.0f;
-    d.Ellipse().SetMajorAxis(axis, half);
+    d.Ellipse().SetFixedAxis(axis, half);
     d.DrawOutline();
     if (d.ShowsAxes()) d.DrawAxis(d.Ellipse().Axis1(), 1);
   }
@@ -54,7 +54,7 @@ class HEllipseDrawerState1 : public HEllipseDrawerState {
     const HLine axis = Of(d).Ellipse().Axis1();
     if (axis.Start() == axis.End()) return;
     const HLine swapped(axis.End(), axis.Start());
-    Of(d).Ellipse().SetMajorAxis(swapped, swapped.Length() / 2.0f);
+    Of(d).Ellipse().SetFixedAxis(swapped, swapped.Length() / 2.0f);
     d.DrawCursorMark(0, swapped.Start().x, swapped.Start().y, true);
     d.MoveCursorTo(swapped.End().x, swapped.End().y);
   }

@@ -1106,6 +1106,7 @@ void HROIRulerDrawer::CreatePatterns() {
   AllocShapePatterns(4);
   AllocCursorPatterns(1);
   AllocTextPatterns(1);
+  for (HSinglePtn*& p : m_tracePatterns) p = m_ruler->CreateOwnPattern();
 }
 
 void HROIRulerDrawer::CreateStates() {
@@ -1207,17 +1208,24 @@ const HCursorShapeRecord* HROIRulerDrawer::GetCursorMarkShape() const {
   return HShapeDrawer::GetCursorMarkShape();
 }
 
-HInGroupPtn* HROIRulerDrawer::GetTracePattern(int32_t index) const {
-  return index == 1 ? ShapePattern(kTracePattern1) : index == 2 ? ShapePattern(kTracePattern2) : nullptr;
+HSinglePtn* HROIRulerDrawer::GetTracePattern(int32_t index) const {
+  return index == 1 || index == 2 ? m_tracePatterns[index - 1] : nullptr;
+}
+
+std::vector<HPoint> HROIRulerDrawer::TracePatternPoints(int32_t index) const {
+  std::vector<HPoint> out;
+  if (const HSinglePtn* p = GetTracePattern(index))
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) out.emplace_back(p->GetPoint(i).x, p->GetPoint(i).y);
+  return out;
 }
 
 void HROIRulerDrawer::SetTraceColor(uint32_t colour) {
-  for (int32_t t : {1, 2})
-    if (HInGroupPtn* p = GetTracePattern(t)) p->SetColor(colour);
+  for (HSinglePtn* p : m_tracePatterns)
+    if (p) p->SetColor(colour);
 }
 
 void HROIRulerDrawer::HighlightTrace(int32_t index, uint32_t colour) {
-  HInGroupPtn* pattern = GetTracePattern(index);
+  HSinglePtn* pattern = GetTracePattern(index);
   if (!pattern) return;
   ClearTracePattern(index);
   pattern->SetColor(colour);
@@ -1226,8 +1234,8 @@ void HROIRulerDrawer::HighlightTrace(int32_t index, uint32_t colour) {
 }
 
 void HROIRulerDrawer::RestoreTraceColor(int32_t index) {
-  HInGroupPtn* pattern = GetTracePattern(index);
-  HInGroupPtn* roi = ShapePattern(kRoiPattern);
+  HSinglePtn* pattern = GetTracePattern(index);
+  const HInGroupPtn* roi = ShapePattern(kRoiPattern);
   if (!pattern || !roi) return;
   ClearTracePattern(index);
   pattern->SetColor(roi->GetColor());
@@ -1300,13 +1308,16 @@ void HROIRulerDrawer::RedrawTrace(int32_t index) {
 }
 
 void HROIRulerDrawer::ShowTracePixels(int32_t index) {
-  PutPoints(0, index == 2 ? kTracePattern2 : kTracePattern1, TracePixels(index));
+  HSinglePtn* p = GetTracePattern(index);
+  if (!p) return;
+  p->ClearPoints();
+  for (HPoint q : TracePixels(index)) p->AppendPoint(q.x, q.y);
 }
 
 void HROIRulerDrawer::ClearTracePattern(int32_t index) {
-  if (index == 1 || index == 2)
-    ClearShapePattern(index == 1 ? kTracePattern1 : kTracePattern2);
-  else
+  if (HSinglePtn* p = GetTracePattern(index))
+    p->ClearPoints();
+  else if (index != 1 && index != 2)
     ClearShapePattern(index);
 }
 

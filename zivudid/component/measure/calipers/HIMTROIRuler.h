@@ -16,6 +16,7 @@
 
 class HROIRulerDrawer;
 class HROIRulerDrawerState1;
+class HSinglePtn;
 
 // The region's two corners and the wall marker's (tag 0), then the two
 // traces as drawn (tags 1 and 2).
@@ -342,7 +343,7 @@ class HROIRulerDrawerState1 : public HROIRulerDrawerState {
 
 class HROIRulerDrawer : public HShapeDrawer {
  public:
-  static constexpr int32_t kRoiPattern = 0, kMarkerPattern = 1, kTracePattern1 = 2, kTracePattern2 = 3;
+  static constexpr int32_t kRoiPattern = 0, kMarkerPattern = 1;
   static constexpr int32_t kDefaultCursor = 1;
   // A roiWidth x roiHeight region centred on the cursor; wall 1 near, 0 far.
   HROIRulerDrawer(HRuler* ruler, HBitPtnGroup* marks, int32_t roiWidth, int32_t roiHeight, float pixelSize,
@@ -410,8 +411,11 @@ class HROIRulerDrawer : public HShapeDrawer {
   // Both traces in the colour.
   void SetTraceColor(uint32_t colour);
   int32_t HighlightedTrace() const { return m_highlighted; }
-  // Trace 1 or 2's pattern; null for any other index.
-  HInGroupPtn* GetTracePattern(int32_t index) const;
+  // Trace 1 or 2's pattern (the ruler's own, so that it takes a colour of
+  // its own); null for any other index.
+  HSinglePtn* GetTracePattern(int32_t index) const;
+  // The pixels trace 1 or 2's pattern shows.
+  std::vector<HPoint> TracePatternPoints(int32_t index) const;
   // Whether the region may be measured: on a display of two views it must
   // lie inside one of them.
   bool IsROIAllowed(const HIMTRoi& roi) const;
@@ -431,6 +435,7 @@ class HROIRulerDrawer : public HShapeDrawer {
   HIMTTraceData m_data;
   HErose m_outline[2];
   std::vector<HPoint> m_pixels[2];
+  HSinglePtn* m_tracePatterns[2] = {nullptr, nullptr};  // the ruler's
   float m_pixelSize;
   HRect m_moveRegion;
   int32_t m_wall;

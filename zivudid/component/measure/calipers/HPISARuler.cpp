@@ -104,10 +104,11 @@ void HPISARulerDrawer::SetArcFromLine(const HLine& line) {
     start = e - 90.0f;
     m_selection = 1;
   }
-  m_arcStart = start / 180.0f * 3.1415925f;
-  m_arcEnd = end / 180.0f * 3.1415925f;
+  m_arc.centre = line.Start();
+  m_arc.start = start / 180.0f * 3.1415925f;
+  m_arc.end = end / 180.0f * 3.1415925f;
   const float length = line.Length();
-  m_arcRadius = length > 0 && length < 65536.0f ? static_cast<uint16_t>(length) : 0;
+  m_arc.radius = length > 0 && length < 32768.0f ? static_cast<int16_t>(length) : 0;
 }
 
 float HPISARulerDrawer::AliasingVelocity(int32_t selection, float va, float vb) {
@@ -120,8 +121,8 @@ void HPISARulerDrawer::DrawLineAndArc() {
   UVectorExport sink;
   HLine line(Line());
   line.Export(&sink, 1);
-  if (m_selection != kNoSide && m_arcRadius > 0) {
-    HArc arc(Line().Start(), static_cast<int16_t>(m_arcRadius), m_arcStart, m_arcEnd);
+  if (m_selection != kNoSide && m_arc.radius > 0) {
+    HArc arc(Line().Start(), m_arc.radius, m_arc.start, m_arc.end);
     arc.Export(&sink, 6);
   }
   PutPoints(0, 0, sink.points);
@@ -134,10 +135,8 @@ void HPISARulerDrawer::RedrawMarks(bool inactive) {
 std::unique_ptr<HShapePersistObject> HPISARulerDrawer::CreatePersistShape() const {
   auto record = std::make_unique<HPersistPISA>();
   record->line = HPersistLine(Line().Start(), Line().End());
+  record->arc = m_arc;
   record->arc.centre = Line().Start();
-  record->arc.radius = static_cast<int16_t>(m_arcRadius);
-  record->arc.start = m_arcStart;
-  record->arc.end = m_arcEnd;
   return record;
 }
 

@@ -3,8 +3,13 @@
 // the orifice, then a point on the aliasing boundary; the half circle of the
 // isovelocity shell faces the second point. The ruler reports the radius and
 // the colour scale's limit on the side the half circle opens to.
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+
+// The half circle as drawn: its centre, radius in pixels and its start and
+// end angles in radians, as a saved frame keeps them.
+class HPISADrawerArc : public HPersistArc {};
 
 class HPISARulerDrawer : public HTwoAnchorDrawer {
  public:
@@ -18,9 +23,9 @@ class HPISARulerDrawer : public HTwoAnchorDrawer {
   // opens upwards on the screen (or level), 1 downwards.
   void SetArcFromLine(const HLine& line);
   int32_t GetVelocitySelection() const { return m_selection; }
-  float ArcStart() const { return m_arcStart; }
-  float ArcEnd() const { return m_arcEnd; }
-  int32_t ArcRadius() const { return m_arcRadius; }
+  float ArcStart() const { return m_arc.start; }
+  float ArcEnd() const { return m_arc.end; }
+  int32_t ArcRadius() const { return m_arc.radius; }
   // The line dashed and the half circle, into the shape pattern.
   void DrawLineAndArc();
   // The aliasing velocity of the colour limits va, vb by the selection.
@@ -32,8 +37,7 @@ class HPISARulerDrawer : public HTwoAnchorDrawer {
 
  private:
   int32_t m_selection = kNoSide;
-  float m_arcStart = 0.0f, m_arcEnd = 0.0f;
-  uint16_t m_arcRadius = 0;
+  HPISADrawerArc m_arc;
 };
 
 class HPISARuler : public HSingleShapeDrawerRuler {

@@ -92,7 +92,20 @@ HRuler::~HRuler() {
   if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
   m_knob.reset();
   m_trackball.reset();
+  for (HSinglePtn* p : m_ownPatterns) delete p;
   delete m_marks;
+}
+
+HSinglePtn* HRuler::CreateOwnPattern() {
+  if (!m_marks) return nullptr;
+  int32_t x = 0, y = 0;
+  m_marks->GetRelativePosition(x, y);
+  const HRect area = m_marks->GetRect();
+  auto* pattern = new HSinglePtn(m_marks->GetParent(), -1, x, y, std::max(area.Width(), 1), std::max(area.Height(), 1));
+  pattern->SetColor(m_marks->GetColor());
+  pattern->Show();
+  m_ownPatterns.push_back(pattern);
+  return pattern;
 }
 
 bool HRuler::AcquireTrackball() {
@@ -400,6 +413,12 @@ void HRuler::MoveToView(HObject* view, HRulerView* geometry) {
     m_marks->SetParent(view);
     m_marks->MoveTo(x + oldX - newX, y + oldY - newY);
   }
+  for (HSinglePtn* p : m_ownPatterns) {
+    int32_t x = 0, y = 0;
+    p->GetRelativePosition(x, y);
+    p->SetParent(view);
+    p->MoveTo(x + oldX - newX, y + oldY - newY);
+  }
 }
 
 void HRuler::SetAtLastPosition() {
@@ -593,6 +612,7 @@ bool HRuler::ReloadFromController() {
   HBasicControllerInterface* controller = Controller();
   if (m_started || !controller) return false;
   m_marks->Hide();
+  for (HSinglePtn* p : m_ownPatterns) p->Hide();
   const bool labelled = !m_label.empty();
   HRulerStartInfo record = m_request;
   controller->RefillStartRecord(record);
@@ -608,6 +628,7 @@ bool HRuler::ReloadFromController() {
   }
   ShowHelpText(m_help);
   m_marks->Show();
+  for (HSinglePtn* p : m_ownPatterns) p->Show();
   return true;
 }
 

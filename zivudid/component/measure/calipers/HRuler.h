@@ -21,6 +21,7 @@
 class HBitPtnGroup;
 class HInGroupPtn;
 class HMouseResApplicant;
+class HSinglePtn;
 class HMultiEncoderResApplicant;
 class HRuler;
 
@@ -260,6 +261,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   int32_t GetGroup() const { return m_request.group; }
   int32_t GetOperation() const { return m_request.operation; }
   // The layout's colours of marks being drawn and finished marks.
+  // A pattern of the ruler's own over its marks' area, drawn in a colour of
+  // its own (the marks share one): it moves, hides and shows with the marks
+  // and goes with the ruler.
+  HSinglePtn* CreateOwnPattern();
   static uint32_t ActiveColour();
   // A colour of the layout file, else the fallback.
   static uint32_t LayoutColour(const char* key, uint32_t fallback);
@@ -339,6 +344,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   std::unique_ptr<HMouseResApplicant> m_trackball;
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   HBitPtnGroup* m_marks = nullptr;  // a child of the parent; owned
+  std::vector<HSinglePtn*> m_ownPatterns;  // beside the marks; owned
   HInGroupPtn* m_cursorMark = nullptr;
   HRect m_region;
   float m_mmPerPixel = 0;

@@ -19,7 +19,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 HShorAxisAutoDetectDrawer& AxisOf(HShapeDrawer& d) { return static_cast<HShorAxisAutoDetectDrawer&>(d); }
 
-class HShorAxisAutoDetectDrawerState0 : public HShapeDrawerState {
+// The common base of the circle's two states; it adds nothing of its own.
+class HShorAxisAutoDetectDrawerState : public HShapeDrawerState {};
+
+class HShorAxisAutoDetectDrawerState0 : public HShorAxisAutoDetectDrawerState {
  public:
   HShorAxisAutoDetectDrawerState0() { SetHelpText(Translate("[Set] The center of a circle")); }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
@@ -32,12 +35,12 @@ class HShorAxisAutoDetectDrawerState0 : public HShapeDrawerState {
   }
 };
 
-class HShorAxisAutoDetectDrawerState1 : public HShapeDrawerState {
+class HShorAxisAutoDetectDrawerState1 : public HShorAxisAutoDetectDrawerState {
  public:
   HShorAxisAutoDetectDrawerState1() { SetHelpText(Translate("[Set] Circle")); }
   // Back from the outline: the circle again, the cursor on its rim.
   void EnterWithUpdate(HShapeDrawer& d) override {
-    HShapeDrawerState::EnterWithUpdate(d);
+    HShorAxisAutoDetectDrawerState::EnterWithUpdate(d);
     HShorAxisAutoDetectDrawer& s = AxisOf(d);
     ClearAll(d);
     s.GetOutline().Clear();

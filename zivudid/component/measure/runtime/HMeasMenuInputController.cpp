@@ -75,12 +75,13 @@ bool HMeasMenuInputController::RunDialog(HBaseDialog* dialog, int32_t& value, bo
   return ok;
 }
 
-void HMeasMenuInputController::Finish(int32_t code, int32_t unit, float value, bool has) {
-  if (has) OnRulerValuesByMeaning({{code, unit, value}});
-  // Cancelled or none: nothing is written, and the study does not ask
-  // again (a typed value is asked for once).
-  OnRulerFinished();
+void HMeasMenuInputController::StoreEnteredValue(int32_t code, int32_t unit, float value) {
+  OnRulerValuesByMeaning({{code, unit, value}});
 }
+
+// Cancelled or none: nothing was written, and the study does not ask again
+// (a typed value is asked for once).
+void HMeasMenuInputController::FinishInput() { OnRulerFinished(); }
 
 void HRAPInputController::RunInput() {
   int32_t value = -1;
@@ -92,16 +93,22 @@ void HRAPInputController::RunInput() {
     SetMeasRAPValue(value);
   }
   // Zero mmHg is a pressure like any other; only -1 means none.
-  Finish(kRapCode, kMmHgUnit, static_cast<float>(value), ok && value >= 0);
+  if (ok && value >= 0) StoreEnteredValue(kRapCode, kMmHgUnit, static_cast<float>(value));
+  FinishInput();
 }
 
-void HHRInputController::RunInput() {
+void HHRIncomingValueController::RunInput() {
   int32_t value = -1;
   bool gone = false;
-  const bool ok = RunDialog(CreateHRInputDialog(this), value, gone);
+  const bool ok = AcquireValue(value, gone);
   if (gone) return;
   if (ok) m_value = value;
-  Finish(kHeartRateCode, kBpmUnit, static_cast<float>(value), ok && value > 0);
+  if (ok && value > 0) StoreEnteredValue(kHeartRateCode, kBpmUnit, static_cast<float>(value));
+  FinishInput();
+}
+
+bool HHRInputController::AcquireValue(int32_t& value, bool& gone) {
+  return RunDialog(CreateHRInputDialog(this), value, gone);
 }
 
 HRulerController* CreateInputController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
@@ -120,9 +127,10 @@ HRulerController* CreateInputController(HMeasControlBaseElement* parent, const H
   }
 }
 
-void HECGHRController::RunInput() {
+bool HECGHRController::AcquireValue(int32_t& value, bool& gone) {
+  gone = false;
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-  const int32_t rate = image ? image->GetPhysioState() : 0;
-  if (image) m_value = rate;
-  Finish(kHeartRateCode, kBpmUnit, static_cast<float>(rate), image && rate > 0);
+  if (!image) return false;
+  value = image->GetPhysioState();
+  return true;
 }

@@ -47,9 +47,10 @@ class HMeasMenuInputController : public HRulerController {
   // Runs the dialog modally and deletes it; true for OK. False also when the
   // controller went while the dialog ran: nothing of it may be touched then.
   bool RunDialog(HBaseDialog* dialog, int32_t& value, bool& gone);
-  // Shows and keeps the value under the result code, or nothing for a
-  // value of none, and lets the study go on.
-  void Finish(int32_t code, int32_t unit, float value, bool has);
+  // Shows and keeps the value under the result code.
+  void StoreEnteredValue(int32_t code, int32_t unit, float value);
+  // Lets the study go on, with or without a value.
+  void FinishInput();
 
   int32_t m_value = -1;
 
@@ -71,25 +72,47 @@ class HRAPInputController : public HMeasMenuInputController {
   void RunInput() override;
 };
 
-// The heart rate typed in its dialog.
-class HHRInputController : public HMeasMenuInputController {
+// A heart rate that comes in from somewhere: the value is acquired, then
+// kept when it is above 0; the study goes on either way.
+class HHRIncomingValueController : public HMeasMenuInputController {
  public:
   using HMeasMenuInputController::HMeasMenuInputController;
-  int32_t ControllerType() const override { return 25; }
+  // The cycles the rate was taken over.
+  int32_t GetCycleCount() const { return m_cycles; }
 
  protected:
   void RunInput() override;
+  // The rate into value: true when one came; gone when the controller went
+  // meanwhile (nothing of it may be touched then). None here.
+  virtual bool AcquireValue(int32_t& value, bool& gone) {
+    (void)value;
+    gone = false;
+    return false;
+  }
+
+ private:
+  int32_t m_cycles = 1;
+};
+
+// The heart rate typed in its dialog.
+class HHRInputController : public HHRIncomingValueController {
+ public:
+  using HHRIncomingValueController::HHRIncomingValueController;
+  int32_t ControllerType() const override { return 25; }
+
+ protected:
+  bool AcquireValue(int32_t& value, bool& gone) override;
 };
 
 // The heart rate the ECG module measures, taken without a dialog from the
 // image side's physiological state; none without an image side.
-class HECGHRController : public HMeasMenuInputController {
+class HECGHRController : public HHRIncomingValueController {
  public:
-  using HMeasMenuInputController::HMeasMenuInputController;
+  using HHRIncomingValueController::HHRIncomingValueController;
   int32_t ControllerType() const override { return 88; }
 
  protected:
-  void RunInput() override;
+  bool AcquireValue(int32_t& value, bool& gone) override;
 };
 
 // A systolic pressure typed in. The factory here makes no dialog for it, so

@@ -56,3 +56,19 @@ bool HReportCalcController::ComputeRequest(const HMeasRecalcRequest& request) {
   ++m_computed;
   return true;
 }
+
+HReportSyncController::HReportSyncController() { SubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER); }
+
+HReportSyncController::~HReportSyncController() { UnsubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER); }
+
+void HReportSyncController::OnMail(HMessage& mail) {
+  if (mail.mailId != MEAS_MAIL_RECALC || !mail.data) return;
+  m_items.push_back(reinterpret_cast<const HMeasRecalcRequest*>(mail.data)->item);
+}
+
+int32_t HReportSyncController::CollectReportItemIds(std::vector<int32_t>& out) {
+  const auto n = static_cast<int32_t>(m_items.size());
+  out.insert(out.end(), m_items.begin(), m_items.end());
+  m_items.clear();
+  return n;
+}

@@ -7,6 +7,7 @@
 // store that asked and writes it there, and takes the request out of the
 // hands of later listeners.
 #include <cstdint>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 
@@ -27,4 +28,22 @@ class HReportCalcController : public HObject {
 
  private:
   int32_t m_computed = 0;
+};
+
+// One edited value written outside any study: while it lives it notes the
+// item of every recalculation the write asks for (mail 3430), in order and
+// without taking the request from later listeners, so that whoever wrote
+// the value recomputes those items itself.
+class HReportSyncController : public HObject {
+ public:
+  HReportSyncController();
+  ~HReportSyncController() override;
+  const char* GetClassName() const override { return "HReportSyncController"; }
+  void OnMail(HMessage& mail) override;
+  // Appends the items noted since the last call to out and forgets them;
+  // answers how many there were.
+  int32_t CollectReportItemIds(std::vector<int32_t>& out);
+
+ private:
+  std::vector<int32_t> m_items;
 };

@@ -10,10 +10,16 @@
 #include <functional>
 #include <vector>
 
+#include "support/BoxRecorder.h"
 #include "support/CaliperScreen.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HIMTROIRuler.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace imt_roi_calipers {
@@ -49,6 +55,19 @@ class WallImage : public HMeasImgInterface {
   bool DetectIMTBorders(HIMTBorderRecord& record) override { return ::DetectIMTBorders(wall, record); }
 };
 
+// A layout value set while it lives, then as it was (the shipped colour
+// when there was none).
+struct LayoutValue {
+  LayoutValue(const char* key, int32_t value)
+      : key(key), had(HLayoutInfoFile::Instance().HasValue(key)), kept(had ? HLayoutInfoFile::Instance().GetValue(key) : 0) {
+    HLayoutInfoFile::Instance().SetValue(key, value);
+  }
+  ~LayoutValue() { HLayoutInfoFile::Instance().SetValue(key, had ? kept : 0x00ff00); }
+  const char* key;
+  bool had;
+  int32_t kept;
+};
+
 class IMTCalipers : public CaliperScreen {
  protected:
   IMTCalipers() {
@@ -73,6 +92,12 @@ class IMTCalipers : public CaliperScreen {
       if (data.GetPoints(index)[i].flag != 0) out.emplace_back(data.GetPoints(index)[i].x, data.GetPoints(index)[i].y);
     return out;
   }
+  uint32_t Pixel(HPoint p) const { return frame->GetPixel(p.x, p.y) & 0xFFFFFF; }
+  // The colour the region's own lines are drawn in.
+  static uint32_t RegionColour(const HROIRulerDrawer& d) {
+    return d.ShapePattern(HROIRulerDrawer::kRoiPattern)->GetColor() & 0xFFFFFF;
+  }
+  static uint32_t ManualColour() { return HRuler::LayoutColour("IMT_RULER_MANUAL_ACTIVE_COLOR", 0xffff00) & 0xFFFFFF; }
   WallImage* image;
   int32_t wall = 2;
 };
@@ -337,10 +362,117 @@ TEST_F(IMTCalipers, TheTargetsUnderTheCursorInTheirOrder) {
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
   EXPECT_EQ(d.HighlightedTrace(), 1);
   EXPECT_EQ(d.GetCursorKind(), 4);
+  // The whole trace in the hand-drawing colour, away from the cursor too.
+  const HPoint farOnTrace(d.TraceData().GetPoints(1)[5].x, d.TraceData().GetPoints(1)[5].y);
+  ASSERT_NE(ManualColour(), RegionColour(d));
+  EXPECT_EQ(Pixel(farOnTrace), ManualColour());
   ruler->MoveTo(r.x1 + 25, image->wall.LumenRow(r.x1 + 25) + 4);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Move ROI.");
   EXPECT_EQ(d.HighlightedTrace(), 0) << "the trace's colour back";
-  ruler->MoveTo(r.x2 + 20, r.y1);
+  EXPECT_EQ(Pixel(farOnTrace), RegionColour(d));
+  // The edges and corners show their double arrows as the ruler's cursor,
+  // every pixel of the arrow drawn round the cursor.
+  const struct {
+    HPoint at;
+    int32_t cursor;
+    size_t points;
+  } arrows[] = {{HPoint(r.x2 + 3, r.y1 + 6), 122, 28},
+                {HPoint(r.x1 + 20, r.y2 + 3), 123, 28},
+                {HPoint(r.x1, r.y1), 124, 30},
+                {HPoint(r.x2 + 3, r.y1 + 2), 125, 30}};
+  for (const auto& a : arrows) {
+    ruler->MoveTo(a.at.x, a.at.y);
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit ROI size.");
+    ASSERT_EQ(d.GetCursorKind(), a.cursor);
+    const HCursorShapeRecord* shape = d.GetCursorMarkShape();
+    ASSERT_EQ(shape, IMTArrowCursorShape(a.cursor));
+    ASSERT_EQ(shape->points.size(), a.points) << a.cursor;
+    size_t lit = 0;
+    for (const HCursorPoint& p : shape->points) {
+      EXPECT_TRUE(p.dx >= 0 && p.dx < shape->boxWidth && p.dy >= 0 && p.dy < shape->boxHeight) << a.cursor;
+      lit += Pixel(HPoint(a.at.x + shape->xOffset + p.dx, a.at.y + shape->yOffset + p.dy)) != 0;
+    }
+    EXPECT_EQ(lit, a.points) << a.cursor;
+  }
+  // The horizontal arrow's right tip, beyond the region, is dark once the
+  // cursor has gone to empty ground; the drawer's own cursor there.
+  const HPoint tip(r.x2 + 3 + 8, r.y1 + 6);
+  ruler->MoveTo(r.x2 + 3, r.y1 + 6);
+  ASSERT_NE(Pixel(tip), 0u);
+  ruler->MoveTo(r.x2 + 20, r.y1 + 30);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  EXPECT_EQ(d.GetCursorKind(), HROIRulerDrawer::kDefaultCursor);
+  EXPECT_NE(d.GetCursorMarkShape(), IMTArrowCursorShape(122));
+  EXPECT_EQ(Pixel(tip), 0u);
+}
+
+// [Set] on an image the wall search cannot read is refused with its first
+// reason only, in this order: not frozen, turned over, rotated, not from a
+// linear array; nothing is searched then.
+TEST_F(IMTCalipers, AnImageTheSearchCannotReadIsRefusedWithItsFirstReason) {
+  struct StateView : CaliperScreenView {
+    bool frozen = true, flipped = false, rotated = false;
+    int32_t shape = 1;
+    bool IsImageFrozen() override { return frozen; }
+    bool IsImageFlipped() override { return flipped; }
+    bool IsImageRotated() override { return rotated; }
+    int32_t GetScanShape() override { return shape; }
+  };
+  const struct {
+    bool frozen, flipped, rotated;
+    int32_t shape;
+    const char* told;
+  } cases[] = {
+      {false, true, true, 0, "you should freeze the image"},
+      {true, true, true, 0, "Can not measure on filp image"},
+      {true, false, true, 0, "Can not measure on rotation image"},
+      {true, false, false, 0, "Only linear array supports IMT"},
+      {true, false, false, -1, "Only linear array supports IMT"},
+      {true, false, false, 2, nullptr},
+      {true, false, false, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    StateView v;
+    v.frozen = c.frozen;
+    v.flipped = c.flipped;
+    v.rotated = c.rotated;
+    v.shape = c.shape;
+    HRulerRequest request;
+    request.methodCode = 82;
+    BoxRecorder boxes;
+    HIMTRuler ruler(screen, &v, request, 5.0f);
+    PlaceAndSet(ruler, 100, 75);
+    if (c.told) {
+      EXPECT_EQ(boxes.texts, std::vector<std::string>{c.told}) << c.shape;
+      EXPECT_FALSE(ruler.Drawer()->TraceData().HasRecord()) << c.told;
+    } else {
+      EXPECT_TRUE(boxes.texts.empty()) << c.shape;
+      EXPECT_TRUE(ruler.Drawer()->TraceData().HasRecord()) << c.shape;
+    }
+  }
+}
+
+// On a display of two views the region must lie inside one of them:
+// across the line between them [Set] searches nothing and the region still
+// follows the cursor; inside the right one it searches.
+TEST_F(IMTCalipers, OnTwoViewsTheRegionMustLieInsideOne) {
+  struct Halves : HObject {
+    Halves() : HObject(nullptr, MEAS_LAYER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != MEAS_LAYER_MAIL_HALF_RECTS || !r.data) return;
+      auto* rects = reinterpret_cast<HRect*>(r.data);
+      rects[0] = HRect(0, 0, 100, 150);
+      rects[1] = HRect(100, 0, 200, 150);
+      r.result = 1;
+    }
+  } halves;
+  std::unique_ptr<HIMTRuler> ruler = Ruler(5.0f);
+  PlaceAndSet(*ruler, 100, 75);
+  EXPECT_FALSE(ruler->Drawer()->TraceData().HasRecord()) << "columns 75 to 124 straddle the line";
+  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  PlaceAndSet(*ruler, 150, 75);
+  EXPECT_EQ(ruler->Drawer()->Roi().x1, 125);
+  EXPECT_TRUE(ruler->Drawer()->TraceData().HasRecord());
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
 }
 
@@ -366,6 +498,9 @@ TEST_F(IMTCalipers, ANewRegionStartsWithNoTargetReported) {
 // moves; [Set] again searches at the new place, and [Set] on empty ground
 // ends the measurement with the results of the last search.
 TEST_F(IMTCalipers, MovingTheRegionSearchesAgainWhereItIsPut) {
+  // A finished colour unlike every other ruler colour.
+  constexpr uint32_t kFinished = 0x3366cc;
+  const LayoutValue finishedColour("IMT_RULER_FINISHED_COLOR", static_cast<int32_t>(kFinished));
   std::unique_ptr<HIMTRuler> ruler = Ruler(5.0f);
   PlaceAndSet(*ruler, 100, 75);
   HROIRulerDrawer& d = *ruler->Drawer();
@@ -375,7 +510,7 @@ TEST_F(IMTCalipers, MovingTheRegionSearchesAgainWhereItIsPut) {
   ruler->SetPoint(middle.x, middle.y);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm.");
   EXPECT_EQ(d.TraceData().GetMean(), kIMTNoValue) << "no value while it moves";
-  EXPECT_TRUE(d.ShapePoints(HROIRulerDrawer::kTracePattern1).empty()) << "the traces off the screen";
+  EXPECT_TRUE(d.TracePatternPoints(1).empty()) << "the traces off the screen";
   ruler->MoveTo(middle.x + 30, middle.y + 6);
   EXPECT_EQ(d.Roi().x1, r.x1 + 30);
   ruler->SetPoint(middle.x + 30, middle.y + 6);
@@ -385,6 +520,11 @@ TEST_F(IMTCalipers, MovingTheRegionSearchesAgainWhereItIsPut) {
   EXPECT_FALSE(ruler->IsFinished());
   ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
   ASSERT_TRUE(ruler->IsFinished());
+  // The finished region and its traces in the finished colour, not the
+  // colour other finished rulers take.
+  const HIMTTracePoint t = d.TraceData().GetPoints(2)[20];
+  EXPECT_EQ(Pixel(HPoint(t.x, t.y)), kFinished) << "a trace";
+  EXPECT_EQ(Pixel(HPoint(d.Roi().x2, d.Roi().y2)), kFinished) << "the region";
   std::vector<HRulerValue> set;
   ruler->FillResults(set);
   ASSERT_EQ(set.size(), 7u);
@@ -461,6 +601,8 @@ TEST_F(IMTCalipers, BothBordersDrawnByHandGiveTheResults) {
   EXPECT_EQ(one.Count(), 2) << "a step back takes the last point away";
   ruler->MoveTo(r.x1 + 45, r.y1 + 5);
   EXPECT_EQ(one.Count(), 3) << "and the outline goes on";
+  const HPoint drawn(r.x1 + 7, r.y1 + 5);
+  EXPECT_EQ(Pixel(drawn), ManualColour()) << "the trace being drawn";
   ruler->SetPoint(r.x1 + 45, r.y1 + 5);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start trace.");
   ruler->SetPoint(r.x1 + 2, r.y1 + 15);
@@ -469,6 +611,7 @@ TEST_F(IMTCalipers, BothBordersDrawnByHandGiveTheResults) {
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   EXPECT_FLOAT_EQ(d.TraceData().GetMean(), 10.0f);
   EXPECT_FLOAT_EQ(d.TraceData().GetMeasureLength(), 44.0f) << "columns 2 to 45";
+  EXPECT_EQ(Pixel(drawn), RegionColour(d)) << "both drawn: the region's colour again";
   // Again, and back out of its start: placing the region.
   ruler->MoveTo(r.x2 + 20, r.y1);
   ruler->Back();
@@ -496,7 +639,7 @@ TEST_F(IMTCalipers, OneBorderRedrawnByHandKeepsTheOther) {
   ruler->MoveTo(r.x1 + 5, r.y2 - 2);
   d.OnKnob(-1);
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start trace.") << "two points and a step back: nothing left";
-  EXPECT_TRUE(d.ShapePoints(HROIRulerDrawer::kTracePattern2).empty());
+  EXPECT_TRUE(d.TracePatternPoints(2).empty());
   ruler->SetPoint(r.x1 + 1, r.y2 - 2);
   for (int32_t x : {1, 10, 30, 49}) ruler->MoveTo(r.x1 + x, r.y2 - 2);
   d.OnKnob(1);
@@ -552,8 +695,8 @@ TEST_F(IMTCalipers, TheRegionAndItsTracesAreKeptAndDrawnAgain) {
   again->RestoreShapes({kept[0].get()});
   EXPECT_EQ(again->Drawer()->Roi().x1, ruler->Drawer()->Roi().x1);
   EXPECT_EQ(again->Drawer()->Roi().Width(), 50);
-  EXPECT_EQ(again->Drawer()->ShapePoints(HROIRulerDrawer::kTracePattern1),
-            ruler->Drawer()->ShapePoints(HROIRulerDrawer::kTracePattern1));
+  EXPECT_EQ(again->Drawer()->TracePatternPoints(1),
+            ruler->Drawer()->TracePatternPoints(1));
   EXPECT_EQ(again->Drawer()->GetTraceShape(2)->Count(), ruler->Drawer()->GetTraceShape(2)->Count());
   EXPECT_TRUE(again->IsFinished());
 }

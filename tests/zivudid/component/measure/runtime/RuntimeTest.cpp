@@ -748,6 +748,40 @@ TEST_F(SubStudies, ARecalculationRequestCarriesTheStudysStrategyOnlyWhileItsCont
   EXPECT_FALSE(calc.ComputeRequest(studys));
 }
 
+// A sync controller notes each recalculation asked for while it lives, an
+// item asked twice twice, and hands them over once; it leaves the request
+// to later listeners. Subscribed after a calc controller, which takes the
+// request, it hears nothing.
+TEST(ReportSyncController, ItNotesTheItemsAskedForOnceAndLeavesTheRequest) {
+  HObject sender;
+  auto ask = [&](int32_t item) {
+    HMeasRecalcRequest request;
+    request.item = item;
+    sender.PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+  };
+  std::vector<int32_t> items{7};
+  {
+    auto sync = std::make_unique<HReportSyncController>();
+    HReportSyncController later;
+    ask(101);
+    ask(102);
+    ask(101);
+    EXPECT_EQ(sync->CollectReportItemIds(items), 3);
+    EXPECT_EQ(items, (std::vector<int32_t>{7, 101, 102, 101})) << "appended in order";
+    EXPECT_EQ(sync->CollectReportItemIds(items), 0);
+    std::vector<int32_t> heard;
+    EXPECT_EQ(later.CollectReportItemIds(heard), 3) << "not taken from the later listener";
+    sync.reset();
+    ask(103);
+    EXPECT_EQ(later.CollectReportItemIds(heard), 1) << "a gone controller hears nothing, the rest do";
+  }
+  HReportCalcController calc;
+  HReportSyncController afterCalc;
+  ask(104);
+  std::vector<int32_t> none;
+  EXPECT_EQ(afterCalc.CollectReportItemIds(none), 0) << "the calc controller took it";
+}
+
 }  // namespace
 
 // A calculation's formula reads the measured values by their items' own
