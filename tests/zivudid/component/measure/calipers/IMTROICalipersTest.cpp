@@ -12,6 +12,7 @@
 
 #include "support/BoxRecorder.h"
 #include "support/CaliperScreen.h"
+#include "support/GoldenFrame.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HIMTROIRuler.h"
@@ -404,6 +405,24 @@ TEST_F(IMTCalipers, TheTargetsUnderTheCursorInTheirOrder) {
   EXPECT_EQ(d.GetCursorKind(), HROIRulerDrawer::kDefaultCursor);
   EXPECT_NE(d.GetCursorMarkShape(), IMTArrowCursorShape(122));
   EXPECT_EQ(Pixel(tip), 0u);
+}
+
+// The screen after the search with the cursor on trace 1: the region, the
+// far wall's marker in its top-left corner, trace 2 in the region's colour
+// and trace 1 highlighted, the cursor's double-headed marks nowhere (the
+// cursor stands on the trace).
+TEST_F(IMTCalipers, TheRegionItsMarkerAndBothTracesOnTheScreen) {
+  std::unique_ptr<HIMTRuler> ruler = Ruler(5.0f);
+  PlaceAndSet(*ruler, 100, 75);
+  HROIRulerDrawer& d = *ruler->Drawer();
+  const HIMTTracePoint p = d.TraceData().GetPoints(1)[40];
+  ruler->MoveTo(p.x, p.y);
+  ASSERT_EQ(d.HighlightedTrace(), 1);
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < 150; ++y)
+    for (int32_t x = 0; x < 200; ++x) pixels.push_back(frame->GetPixel(x, y) & 0xFFFFFF);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/measure/calipers/golden/imt_roi_traces.png",
+                    pixels, 200, 150);
 }
 
 // [Set] on an image the wall search cannot read is refused with its first
