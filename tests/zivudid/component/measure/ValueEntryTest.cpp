@@ -66,7 +66,7 @@ class ValueEntry : public WidgetHarness {
 
 TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
   struct Case {
-    int32_t dialog;  // 0 heart rate, 1 height and weight, 2 PSA
+    int32_t dialog;  // 0 heart rate, 1 height and weight, 2 PSA, 3 a ruler's heart rate, 4 a ruler's RAP
     const char* first;
     const char* second;
     bool accepted;
@@ -75,7 +75,9 @@ TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
       {0, "", "", false},       {0, "8a", "", false},   {1, "170", "30.5", true},   {1, "301", "30", false},
       {1, "19", "30", false},   {1, "170", "150", true}, {1, "170", "151", false},  {1, "170", "", false},
       {2, "100", "", true},     {2, "100.01", "", false}, {2, "0.01", "", true},    {2, "0", "", false},
-      {2, "12.5", "", true},
+      {2, "12.5", "", true},    {3, "180", "", true},   {3, "181", "", false},      {3, "30", "", true},
+      {3, "29", "", false},     {3, "", "", false},     {4, "50", "", true},        {4, "50.01", "", false},
+      {4, "0.01", "", true},    {4, "0", "", false},
   };
   for (const Case& c : cases) {
     std::unique_ptr<HBaseDialog> dialog;
@@ -90,8 +92,16 @@ TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
       first = d->GetHeightEdit();
       second = d->GetWeightEdit();
       dialog.reset(d);
-    } else {
+    } else if (c.dialog == 2) {
       auto* d = new HPSAInputDlg(nullptr, 0);
+      first = d->GetEdit();
+      dialog.reset(d);
+    } else if (c.dialog == 3) {
+      auto* d = new HHRInputDlg(nullptr, 0, 230, 148, 200, 120);
+      first = d->GetEdit();
+      dialog.reset(d);
+    } else {
+      auto* d = new HRAPInputDlg(nullptr, 0, 230, 148, 200, 120);
       first = d->GetEdit();
       dialog.reset(d);
     }
@@ -374,10 +384,14 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
     bool ok;
     std::vector<std::pair<int32_t, int32_t>> meaningsUnits;
     std::vector<float> values;
+    // The edit's text once typed into, when it held one to begin with.
+    const char* shown = nullptr;
   } cases[] = {
       {27, "12.5", true, {{60, 1002}}, {12.5f}},
       {25, "72", true, {{21, 11000}}, {72.0f}},
-      {28, "12", true, {{61, 4002}}, {12.0f}},
+      // The pressure's dialog starts from 10.0; what is typed takes its place.
+      {28, "", true, {{61, 4002}}, {10.0f}, "10.0"},
+      {28, "5", true, {{61, 4002}}, {5.0f}},
       {27, "12.5", false, {}, {}},
   };
   for (const Case& c : cases) {
@@ -401,6 +415,7 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
               typedText = typed->GetDialog()->GetClassName();
               if (auto* d = dynamic_cast<HDecimalInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
               if (auto* d = dynamic_cast<HHRMenuInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
+              if (auto* d = dynamic_cast<HHRInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
               if (auto* d = dynamic_cast<HRAPMenuInputDlg*>(typed->GetDialog()))
                 typedText = d->GetCustom()->GetEdit()->GetText();
               if (c.ok)
@@ -410,7 +425,7 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
             }});
     Settle();
     EXPECT_TRUE(shown) << c.method << ": the dialog ran by itself";
-    EXPECT_EQ(typedText, std::string(c.typed)) << "typed into the edit";
+    EXPECT_EQ(typedText, std::string(c.shown ? c.shown : c.typed)) << "typed into the edit";
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(typed->GetDialog(), nullptr) << "deleted once it ended";
     EXPECT_EQ(typed->IsConfirmed(), c.ok);

@@ -178,6 +178,35 @@ void HHRMenuInputDlg::OnOK() {
   PlacePointer();
 }
 
+HHRInputDlg::HHRInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HMeasMenuInputDlg(parent, id, x, y, width, height) {
+  SetTitle(Translate("HR#01"));
+  m_edit = AddEdit(this, 60, 40, 70, IntRange(kMin, kMax));
+  AddUpDown(this, kEditId, 165, 40);
+  AddButtons(this, 10, height - 40, width - 85, height - 40);
+  for (const auto& [tx, text] : {std::pair{20, Translate("HR#01")}, std::pair{135, Translate("Bpm")}})
+    AddPaintedText(this, tx, 40, TextWidth(GetDefaultFont(), text), text);
+  SetInitialFocus(m_edit);
+}
+
+void HHRInputDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_UP_DOWN && record.senderId == kEditId) {
+    StepEdit(m_edit, record, kMin, kMax);
+    return;
+  }
+  HMeasMenuInputDlg::OnChildMail(record);
+}
+
+void HHRInputDlg::OnOK() {
+  int32_t value = 0;
+  if (m_edit->VerifyText() && m_edit->GetTextAsInt(value)) {
+    m_value = value;
+    HMeasMenuInputDlg::OnOK();
+  } else {
+    RefuseInput();
+  }
+}
+
 // ------------------------------------------------------- height and weight
 
 namespace {
@@ -310,6 +339,13 @@ HPSAInputDlg::HPSAInputDlg(HObject* parent, int32_t id)
 }
 
 // ------------------------------------------------- right atrial pressure
+
+HRAPInputDlg::HRAPInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HDecimalInputDlg(parent, id, x, y, width, height, {"RAP", "mmHg", 0.01f, 50.01f, 22, 156, 185, 15}) {
+  AddButtons(this, width - 190, height - 40, width - 85, height - 40);
+  m_edit->SetText("10.0");
+  ToEnd(m_edit);
+}
 
 void HRAPEditText::OnKey(HMessage& key) {
   if (key.mailId == INPUT_MAIL_KEY && KeyCodeOf(key) == KEY_ENTER) {

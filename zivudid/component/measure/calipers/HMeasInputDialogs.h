@@ -53,6 +53,23 @@ class HHRMenuInputDlg : public HMeasMenuInputDlg {
   int32_t m_value = 0;
 };
 
+// The heart rate a ruler asks for, 30 to 180 bpm, at the layout's place.
+class HHRInputDlg : public HMeasMenuInputDlg {
+ public:
+  static constexpr int32_t kMin = 30, kMax = 180;
+  HHRInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HHRInputDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  void OnOK() override;
+  // The rate confirmed by OK; 0 until then.
+  int32_t GetValue() override { return m_value; }
+  HEditText* GetEdit() const { return m_edit; }
+
+ private:
+  HEditText* m_edit;
+  int32_t m_value = 0;
+};
+
 class HHeightWeightDlg : public HMeasMenuInputDlg {
  public:
   static constexpr int32_t kWeightUpDownId = 0x4002;
@@ -141,6 +158,14 @@ class HPSAInputDlg : public HDecimalInputDlg {
  public:
   HPSAInputDlg(HObject* parent, int32_t id);
   const char* GetClassName() const override { return "HPSAInputDlg"; }
+};
+
+// The right atrial pressure a ruler asks for: 0.01 to 50 mmHg, starting
+// from 10.0 with the caret after it.
+class HRAPInputDlg : public HDecimalInputDlg {
+ public:
+  HRAPInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HRAPInputDlg"; }
 };
 
 // The custom pressure's edit: Enter confirms the dialog it lies in.

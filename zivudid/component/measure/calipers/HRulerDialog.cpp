@@ -85,7 +85,10 @@ void HRulerDialog::FillResults(std::vector<HRulerValue>& set) {
   if (m_confirmed && m_dialog) FillFromDialog(*m_dialog, set);
 }
 
-HBaseDialog* HRulerHR::CreateDialog() { return CreateHRInputDialog(this); }
+HBaseDialog* HRulerHR::CreateDialog() {
+  const HMeasInputDlgPlace p = HMeasInputDlgPlace::ForKind(0);
+  return new HHRInputDlg(this, 0, p.x, p.y, p.width, p.height);
+}
 
 void HRulerHR::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {
   AddTyped(static_cast<float>(static_cast<HMeasMenuInputDlg&>(dialog).GetValue()), MEANING_HEART_RATE, UNIT_BPM, set);
@@ -133,12 +136,11 @@ void HRulerPSA::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& se
   AddTyped(static_cast<HDecimalInputDlg&>(dialog).GetFloat(), MEANING_PSA, UNIT_NG_PER_ML, set);
 }
 
-// A ruler made without the measurement's controller (a saved image's) knows
-// no pressure: the controller opens the dialog on the exam's.
-HBaseDialog* HRulerRAP::CreateDialog() { return CreateRAPInputDialog(this, -1); }
+HBaseDialog* HRulerRAP::CreateDialog() {
+  const HMeasInputDlgPlace p = HMeasInputDlgPlace::ForKind(3);
+  return new HRAPInputDlg(this, 0, p.x, p.y, p.width, p.height);
+}
 
-// Zero mmHg is a pressure like any other; only -1 means none.
 void HRulerRAP::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {
-  const int32_t value = static_cast<HMeasMenuInputDlg&>(dialog).GetValue();
-  if (value >= 0) set.push_back({MEANING_RAP, UNIT_MMHG, static_cast<float>(value)});
+  AddTyped(static_cast<HDecimalInputDlg&>(dialog).GetFloat(), MEANING_RAP, UNIT_MMHG, set);
 }
