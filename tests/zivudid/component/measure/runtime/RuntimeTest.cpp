@@ -750,8 +750,10 @@ TEST_F(SubStudies, ARecalculationRequestCarriesTheStudysStrategyOnlyWhileItsCont
 
 // A sync controller notes each recalculation asked for while it lives, an
 // item asked twice twice, and hands them over once; it leaves the request
-// to later listeners. Subscribed after a calc controller, which takes the
-// request, it hears nothing.
+// to the listeners after it. A calc controller made after it hears the
+// request first (the newest listener does) and takes it: the sync
+// controller then hears nothing; made before it, it leaves the sync
+// controller its turn.
 TEST(ReportSyncController, ItNotesTheItemsAskedForOnceAndLeavesTheRequest) {
   HObject sender;
   auto ask = [&](int32_t item) {
@@ -775,11 +777,18 @@ TEST(ReportSyncController, ItNotesTheItemsAskedForOnceAndLeavesTheRequest) {
     ask(103);
     EXPECT_EQ(later.CollectReportItemIds(heard), 1) << "a gone controller hears nothing, the rest do";
   }
+  std::vector<int32_t> heard;
+  {
+    HReportSyncController beforeCalc;
+    HReportCalcController calc;
+    ask(104);
+    EXPECT_EQ(beforeCalc.CollectReportItemIds(heard), 0) << "the calc controller took it";
+  }
   HReportCalcController calc;
   HReportSyncController afterCalc;
-  ask(104);
-  std::vector<int32_t> none;
-  EXPECT_EQ(afterCalc.CollectReportItemIds(none), 0) << "the calc controller took it";
+  ask(105);
+  EXPECT_EQ(afterCalc.CollectReportItemIds(heard), 1);
+  EXPECT_EQ(heard, std::vector<int32_t>{105});
 }
 
 }  // namespace
