@@ -107,4 +107,13 @@ TEST_F(CustomNewItemDialog, OkTakesOnlyANameThatIsFreeAndCancelChecksNothing) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The dialog as it stands on the screen with a name typed: its title, the
+// name and package rows and both buttons.
+TEST_F(CustomNewItemDialog, TheDialogOnTheScreen) {
+  HKT30CustomNewItemDialog dialog(SystemLayer(), 0, 100, 80, 291, 159, &operation);
+  dialog.NameBox()->SetText("My Own Ratio");
+  dialog.Show();
+  ExpectGolden("custom_new_item_dialog.png", dialog.GetRect());
+}
+
 }  // namespace
