@@ -11,6 +11,8 @@
 #include "src/kernel/HObject.h"
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/HPWAutoCalcEngine.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/calipers/HShapeDrawer.h"
 
 namespace {
 
@@ -361,6 +363,119 @@ TEST_F(AutoCalcDrawing, TheCyclesColumnsEnvelopeAndMarksStandOverTheSpectrum) {
   delete layer;
   EXPECT_EQ(engine.TraceDrawer(), nullptr);
   EXPECT_EQ(engine.MarkDrawer(), nullptr);
+}
+
+// One frozen spectrum on the small screen, its zero line on row 100: a
+// cycle from column 20 to 80 rising to level 230 at column 40 and falling.
+// The image side hands the envelope to the automatic calculation (by strip
+// columns, one a screen column here) and to the automatic trace ruler (by
+// screen columns) alike. (A column without envelope would differ: the
+// ruler puts it on the zero line's level, which comes back a row below the
+// zero line, the calculation at velocity 0.)
+struct OneSpectrum : HMeasImgInterface {
+  static int16_t Level(int32_t column) {
+    if (column < 20 || column > 80) return -1;
+    return static_cast<int16_t>(column <= 40 ? 140 + (column - 20) * 9 / 2 : 230 - (column - 40));
+  }
+  HPWAutoTraceSegment GetAutoTraceSegment() override {
+    HPWAutoTraceSegment s;
+    s.valid = 1;
+    s.start = {20, 50, 20};
+    s.end = {80, 50, 80};
+    s.sampleCount = 61;
+    s.envelopeKind = 1;
+    return s;
+  }
+  HPWAutoTraceSegment GetPeakVelocitySegment() override { return GetAutoTraceSegment(); }
+  bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t, std::vector<int16_t>& out) override {
+    out.clear();
+    for (int32_t c = first; c <= last; ++c) out.push_back(Level(c));
+    return true;
+  }
+  void TraceZivudidEnvelope(int32_t, int32_t source, int32_t count, int16_t* output, int32_t, bool) override {
+    for (int32_t i = 0; i < count; ++i) output[i] = Level(source + i);
+  }
+  bool IsAutoCalcOn() override { return true; }
+};
+
+struct OneSpectrumView : CaliperScreenView {
+  float GetVelocityPerPixel() override { return 1.0f; }
+  int32_t GetBaselineRow() override { return 100; }
+  float GetMsPerPixel() override { return 4.0f; }
+};
+
+class FrozenCycle : public CaliperScreen {
+ protected:
+  FrozenCycle() {
+    GetMeasImgInterfaceHolder().Set(new OneSpectrum);
+    GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterface);
+    SetAutoResultsPublisher(&Capture);
+    g_published.clear();
+  }
+  ~FrozenCycle() override {
+    SetAutoResultsPublisher(nullptr);
+    GetShapeDrawerInterfaceHolder().DeleteHeld();
+    GetMeasImgInterfaceHolder().DeleteHeld();
+  }
+  OneSpectrumView spectrum;
+};
+
+// The frozen cycle's automatic values are those the automatic trace ruler
+// measures when its two columns are set on the same cycle: the velocities,
+// the mean, the gradients, the integral, the times, the ratios and the rate
+// (kept as the whole number the calculation stores it as).
+TEST_F(FrozenCycle, TheAutomaticValuesAreTheAutomaticTracesOfTheSameCycle) {
+  HMeasAreaDesc area;
+  area.type = HMeasAreaDesc::kSpectrum;
+  area.areaId = 5;
+  area.width = 200;
+  area.height = 150;
+  area.d.velocityScale = 1.0f;
+  area.d.timeScale = 4.0f;
+  area.d.baselineRow = 100;
+  HPWAutoCalcEngine engine;
+  engine.UpdateRegion(area, false);
+  engine.SetAutoOn(true);
+  ASSERT_FALSE(g_published.empty());
+  const std::vector<HDAutoCalcDef>& automatic = g_published.back();
+
+  HRulerRequest request;
+  request.methodCode = 34;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &spectrum, request));
+  ASSERT_NE(ruler, nullptr);
+  for (HPoint p : {HPoint(20, 70), HPoint(80, 40)}) {
+    ruler->MoveTo(p.x, p.y);
+    ruler->SetPoint(p.x, p.y);
+  }
+  ASSERT_TRUE(ruler->IsFinished());
+  std::vector<HRulerValue> traced;
+  ruler->FillResults(traced);
+  const auto tracedValue = [&](int32_t meaning) {
+    for (const HRulerValue& v : traced)
+      if (v.meaning == meaning) return v.value;
+    return 1e16f;
+  };
+  const auto automaticValue = [&](int32_t item) {
+    for (const HDAutoCalcDef& d : automatic)
+      if (d.itemId == item && d.state == 0) return d.value;
+    return 1e16f;
+  };
+  // The automatic items by the trace ruler's meanings.
+  const struct {
+    int32_t item, meaning;
+    const char* name;
+  } pairs[] = {{100136, 41, "PS"},    {100137, 42, "ED"},  {100138, 43, "MD"},  {100139, 44, "TAMAX"},
+               {100180, 45, "PPG"},   {100140, 46, "MPG"}, {100141, 47, "VTI"}, {100142, 48, "AT"},
+               {100143, 49, "DT"},    {100183, 50, "S/D"}, {100184, 51, "D/S"}, {100181, 52, "PI"},
+               {100182, 53, "RI"},    {100144, 21, "HR"}};
+  for (const auto& p : pairs) {
+    const float a = automaticValue(p.item), t = tracedValue(p.meaning);
+    ASSERT_NE(t, 1e16f) << p.name << ": the trace ruler measured it";
+    if (p.meaning == 21)
+      EXPECT_EQ(static_cast<float>(static_cast<int32_t>(a)), t) << p.name;
+    else
+      EXPECT_FLOAT_EQ(a, t) << p.name;
+  }
 }
 
 }  // namespace
