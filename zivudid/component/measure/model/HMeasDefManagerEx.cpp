@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -393,4 +395,25 @@ void BuildStandardMeasDefinitions(const std::vector<int32_t>& examModeIds) {
     auto* r = new HMeasRptStudyDefEx(&row);
     if (!m.AddRptStudyDef(r)) delete r;
   }
+}
+
+namespace {
+
+bool UsesInputValuesOnce(const HBaseMeasItemDefEx* item, std::set<int32_t>& walked) {
+  const auto* calc = dynamic_cast<const HCalcItemDefEx*>(item);
+  if (!calc || !walked.insert(calc->GetId()).second) return false;
+  for (const HFormulaRef& ref : calc->FormulaRefs()) {
+    if (ref.itemId >= 1024 && ref.itemId <= 1054) return true;
+    const HBaseMeasItemDefEx* input = HMeasDefManagerEx::Instance().FindItemDef(ref.itemId);
+    if (IsRapItem(input)) return true;
+    if (input && (input->GetType() & MEAS_KIND_CALC) && UsesInputValuesOnce(input, walked)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UsesInputValues(const HBaseMeasItemDefEx* item) {
+  std::set<int32_t> walked;
+  return UsesInputValuesOnce(item, walked);
 }

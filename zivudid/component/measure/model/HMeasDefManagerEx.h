@@ -135,6 +135,11 @@ class PackageOrderIterator {
 
 // Puts the catalogue's items, operations, calculated items and calculations
 // into the pool, each tagged with its package.
+// Whether a calculation reads a value typed in rather than measured: a
+// patient-data variable (items 1024 to 1054), the right atrial pressure, or
+// a calculation that does, however deep (a formula met again on the way is
+// not walked twice). False for an item without a formula.
+bool UsesInputValues(const HBaseMeasItemDefEx* item);
 void LoadBuiltinDefinitions();
 // Refills the manager with the built-in packages (offered to every exam mode,
 // the first the default), studies and report studies.

@@ -164,8 +164,9 @@ TEST_F(CatalogueTest, TheRightHeartsPressuresAreInMmHgAndTheSystolicAddsTheAtria
     const char* key;
     const char* formula;
     std::vector<std::string> vars;
-  } kCases[] = {{"CAR.RVSP", "4*V*V/10000+RAP", {"CAR.TR.VmaxRVSP", "CAR.RAP"}},
-                {"CAR.TR.PGmaxRVSP", "4*V*V/10000", {"CAR.TR.VmaxRVSP"}}};
+    bool typedIn;  // reads a value typed in
+  } kCases[] = {{"CAR.RVSP", "4*V*V/10000+RAP", {"CAR.TR.VmaxRVSP", "CAR.RAP"}, true},
+                {"CAR.TR.PGmaxRVSP", "4*V*V/10000", {"CAR.TR.VmaxRVSP"}, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.key);
     const auto* calc = dynamic_cast<const HCalcItemDefEx*>(pool.FindItemDefByName(c.key));
@@ -179,7 +180,10 @@ TEST_F(CatalogueTest, TheRightHeartsPressuresAreInMmHgAndTheSystolicAddsTheAtria
     for (const HMeasCatalogueFormulaVar& v : row->vars)
       if (const HBaseMeasItemDefEx* item = pool.FindItemDef(v.itemId)) vars.push_back(item->GetIdText());
     EXPECT_EQ(vars, c.vars);
+    EXPECT_EQ(UsesInputValues(calc), c.typedIn);
   }
+  EXPECT_FALSE(UsesInputValues(rap)) << "a measured item has no formula";
+  EXPECT_FALSE(UsesInputValues(nullptr));
 }
 
 TEST_F(CatalogueTest, EveryExamModeGetsEveryPackageWithGeneralAsDefault) {
