@@ -22,7 +22,9 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmMPPSSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
@@ -632,11 +634,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   enum Kind { SCU, STORAGE, SCP };
   DcmServiceJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, Kind kind)
       : m_framework(framework), m_pToFrameworkThreadPipe(toManager), m_kind(kind),
-        m_lock(DcmPALFactory()->CreateCriticalSection()), m_pduBuffer(framework->GetPduBufferSize()) {
-    IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
-    DcmPALFactory()->ReleaseThread(t);
-  }
+        m_lock(DcmPALFactory()->CreateCriticalSection()), m_pduBuffer(framework->GetPduBufferSize()) {}
   ~DcmServiceJobProcessor() override {
     Stop();
     DcmPALFactory()->ReleaseCriticalSection(m_lock);
@@ -678,6 +676,9 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
       if (m_socket) m_socket->Close();
     }
     m_pipe.SendMessage(MSG_END_THREAD, nullptr);
+    // The worker says it has left its loop before its handle is closed.
+    DCM_ASSERT(0 != m_closeEvent);
+    if (m_closeEvent) m_closeEvent->Wait(0xFFFFFFFFu);
     IDcmThread* t = DcmPALFactory()->CreateThread();
     t->Close(m_thread);
     DcmPALFactory()->ReleaseThread(t);
@@ -704,9 +705,32 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
     if (m_socket == socket) m_socket = nullptr;
   }
 
+ protected:
+  // Each kind of processor owns the event its worker sets on leaving its
+  // loop, made before the worker starts; it is released only after Stop.
+  static IDcmEvent* MakeCloseEvent() {
+    IDcmEvent* e = DcmPALFactory()->CreateEvent();
+    e->Create(true, false);
+    return e;
+  }
+  static void ReleaseCloseEvent(IDcmEvent*& e) {
+    if (!e) return;
+    e->Close();
+    DcmPALFactory()->ReleaseEvent(e);
+    e = nullptr;
+  }
+  void Start(IDcmEvent* closeEvent) {
+    m_closeEvent = closeEvent;
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
+    DcmPALFactory()->ReleaseThread(t);
+  }
+
  private:
   static uint32_t JobProcessThread(void* self) {
-    static_cast<DcmServiceJobProcessor*>(self)->Loop();
+    auto* p = static_cast<DcmServiceJobProcessor*>(self);
+    p->Loop();
+    p->m_closeEvent->Set();
     return 0;
   }
   void Loop() {
@@ -781,6 +805,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   IDcmCriticalSection* m_lock;
   DcmAsyPipe m_pipe;  // its own, read by its worker
   void* m_thread = nullptr;
+  IDcmEvent* m_closeEvent = nullptr;  // the subclass's
   bool m_stop = false;
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
@@ -845,6 +870,20 @@ const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
     else if (auto* move = dynamic_cast<DcmRetrieveSCU*>(service)) answer = move->GetResultDataset();
     if (answer) job->AnnounceResult(*answer);
     if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
+  }
+  // A step's and a print's own status goes on: the exchange stops at a
+  // failure the peer answered, and the job fails with it.
+  if (job->Config().m_RemoteServiceType == MPPSSCP) {
+    auto* mpps = static_cast<DcmMPPSSCU*>(service);
+    // After a start, the step's instance UID the peer took.
+    if (const DcmDataset* answer = mpps->GetResultDataset(); answer && answer->Card() > 0) job->AnnounceResult(*answer);
+    return job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : mpps->GetStatus();
+  }
+  if (job->Config().m_RemoteServiceType == PrintSCP) {
+    auto* print = static_cast<DcmPrintSCU*>(service);
+    // Its shares add up to 100 over the run, which is 70 of the job's.
+    job->AddProgress(print->GetProgress() * 70 / 100);
+    return job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : print->GetStatus();
   }
   if (IsCommitmentJob(job)) {
     auto* scu = static_cast<DcmStorageCommitmentSCU*>(service);
@@ -1103,7 +1142,87 @@ class DcmStorageService final : public DcmSCUServiceProxy {
   const char* m_syntax = nullptr;
 };
 
+// A performed procedure step: the images' attributes (the step's record)
+// are one request, a start or an end of the step.
+class DcmMPPSService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmMPPSService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "MPPSService") {}
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmMPPSService::CreateDcmSCU\n");
+    return std::make_unique<DcmMPPSSCU>();
+  }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(DcmMPPSSCU::kSOPClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmShareData* images = Images(job);
+    if (!images) return DCM_ERR_ILLEGAL_PARAMETER;
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmMPPSService ::DIMSE_SCU, Get sharedata.\n");
+    DcmDataset request;
+    images->FillDataset(request);
+    auto& mpps = static_cast<DcmMPPSSCU&>(scu);
+    switch (static_cast<DcmMPPSConfigParam&>(job.Config()).m_mppsValue) {
+      case 0: return mpps.DIMSE_MPPSCreateUser(request);
+      case 1: return mpps.DIMSE_MPPSSetUser(request);
+      default: DCM_ASSERT(false); return DCM_ERR_ILLEGAL_PARAMETER;
+    }
+  }
+};
+
+// A print of every image of the job: its own copy of the configured print
+// settings, film boxes filled from the images, one whole print run.
+class DcmPrintService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmPrintService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "PrintService") {}
+
+  // The print management classes asked for by the image box colour.
+  static std::vector<const char*> PrintClasses(const std::string& photometric) {
+    std::vector<const char*> classes;
+    if (photometric == DcmPrintValueTexts::Text(PHOTOMETRIC_RGB)) classes.push_back(DcmPrintSCU::kColorMetaClass);
+    else if (photometric == DcmPrintValueTexts::Text(PHOTOMETRIC_MONOCHROME2))
+      classes.push_back(DcmPrintSCU::kGrayscaleMetaClass);
+    classes.insert(classes.end(), {"1.2.840.10008.5.1.1.15", DcmPrintSCU::kPrinterClass, "1.2.840.10008.5.1.1.24"});
+    return classes;
+  }
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto scu = std::make_unique<DcmPrintSCU>();
+    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(&job.Config());
+    m_session = print && print->GetPrintSession() ? std::make_unique<DcmPrintSessionParam>(*print->GetPrintSession())
+                                                  : nullptr;
+    scu->SetPrintParam(m_session.get());
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    const DcmPrintSessionParam* session = static_cast<DcmPrintSCU&>(scu).GetPrintParam();
+    const std::string photometric = session ? session->m_ConfigParam.photometricInterpretion : std::string();
+    DCM_ASSERT(!photometric.empty());
+    for (const char* c : PrintClasses(photometric)) scu.AddPresentationContexts(c);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    static constexpr const char* kSyntax = "1.2.840.10008.1.2";
+    DcmShareData* images = Images(job);
+    const int32_t count = images ? images->GetImageNum() : 0;
+    if (images && count == 0) return DCM_ERR_ILLEGAL_PARAMETER;
+    if (!images || !m_session || !BuildFilmBox(m_session.get(), images, count, kSyntax)) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                            "DcmPrintService::DIMSE_SCU, service param error, JobID: %s\n",
+                                            job.GetJobID().c_str());
+      return DCM_ERR_ILLEGAL_PARAMETER;
+    }
+    return static_cast<DcmPrintSCU&>(scu).DIMSE_printUser(kSyntax);
+  }
+
+ private:
+  std::unique_ptr<DcmPrintSessionParam> m_session;
+};
+
 }  // namespace
+
+std::vector<const char*> DcmPrintClassesFor(const std::string& photometric) {
+  return DcmPrintService::PrintClasses(photometric);
+}
 
 // The framework's own proxy for a job; null when its service has none here
 // (the job then fails).
@@ -1117,6 +1236,8 @@ std::unique_ptr<DcmServiceProxy> CreateDcmServiceProxy(DcmServiceJobProcessor& p
       return proxy;
     }
     case WorklistSCP: return std::make_unique<DcmWorklistService>(processor);
+    case MPPSSCP: return std::make_unique<DcmMPPSService>(processor);
+    case PrintSCP: return std::make_unique<DcmPrintService>(processor);
     case QuerySCP: {
       const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
       if (keys && keys->FindElement(0x0000, 0x0600)) return std::make_unique<DcmRetrieveService>(processor);
@@ -1204,14 +1325,37 @@ const DcmStatus& DcmServiceJobProcessor::ProcessNetReceived(DcmJob& job) {
 class DcmSCUJobProcessor final : public DcmServiceJobProcessor {
  public:
   DcmSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, bool storage)
-      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU) {}
+      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU),
+        m_pMyThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pMyThreadCloseEvent);
+  }
+  ~DcmSCUJobProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pMyThreadCloseEvent);
+  }
+  DcmSCUJobProcessor(const DcmSCUJobProcessor&) = delete;
+  DcmSCUJobProcessor& operator=(const DcmSCUJobProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pMyThreadCloseEvent;
 };
 
 // Serves accepted associations, one at a time.
 class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
  public:
   DcmSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
-      : DcmServiceJobProcessor(framework, toManager, SCP) {}
+      : DcmServiceJobProcessor(framework, toManager, SCP), m_pJobProcessThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pJobProcessThreadCloseEvent);
+  }
+  ~DcmSCPJobProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pJobProcessThreadCloseEvent);
+  }
+  DcmSCPJobProcessor(const DcmSCPJobProcessor&) = delete;
+  DcmSCPJobProcessor& operator=(const DcmSCPJobProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pJobProcessThreadCloseEvent;
 };
 
 std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
@@ -1223,7 +1367,18 @@ std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framew
 class DcmJobMediaStorageProcessor final : public DcmServiceJobProcessor {
  public:
   DcmJobMediaStorageProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
-      : DcmServiceJobProcessor(framework, toManager, SCU) {}
+      : DcmServiceJobProcessor(framework, toManager, SCU), m_pMyThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pMyThreadCloseEvent);
+  }
+  ~DcmJobMediaStorageProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pMyThreadCloseEvent);
+  }
+  DcmJobMediaStorageProcessor(const DcmJobMediaStorageProcessor&) = delete;
+  DcmJobMediaStorageProcessor& operator=(const DcmJobMediaStorageProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pMyThreadCloseEvent;
 };
 
 std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
@@ -1341,6 +1496,14 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
     cfg = std::move(c);
   } else if (remote.service.serviceType == MediaStorageSCP) {
     cfg = std::make_unique<DcmMediaStorageConfigParam>(remote.service.media);
+  } else if (remote.service.serviceType == MPPSSCP) {
+    auto c = std::make_unique<DcmMPPSConfigParam>();
+    c->m_mppsValue = remote.service.secondServiceValue;
+    cfg = std::move(c);
+  } else if (remote.service.serviceType == PrintSCP) {
+    auto c = std::make_unique<DcmPrintConfigParam>();
+    static_cast<DcmPrintServiceParam&>(*c->GetPrintSession()) = remote.service.print;
+    cfg = std::move(c);
   } else {
     cfg = std::make_unique<DcmConfigParam>();
   }

@@ -700,6 +700,11 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
 
 class IDcmFileParse;
 
+// The print management classes a print job proposes for its image box
+// colour: the colour or grayscale meta class ("RGB", "MONOCHROME2"; none for
+// any other text), then annotation, printer and presentation LUT.
+std::vector<const char*> DcmPrintClassesFor(const std::string& photometric);
+
 // The application's way in.
 class DcmInterfaceFactory {
  public:
