@@ -479,6 +479,61 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
   EXPECT_TRUE(m->SetRootPath("d:"));
 }
 
+// The transaction store is set by nobody in the program, so there it keeps
+// nothing; set, it keeps each transaction's configurations across a restart
+// (not its jobs). A local configuration has no record layout: that
+// transaction is left out and the save says so.
+TEST(FrameworkSettings, TheTransactionStoreKeepsRemoteConfigurationsAcrossARestart) {
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  m->SetProcessMode(1);
+  m->Init();
+  EXPECT_FALSE(m->SaveTransactions());
+  EXPECT_FALSE(m->RestoreTransactions());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmID store, verify, local;
+  ctrl->CreateTransaction(store);
+  auto print = nettest::Remote(DcmFrmDataStruct::PrintSCP, "PRINTER", 104, "Print");
+  print.service.print.m_filmSizeID = "A4";
+  ctrl->AddRemoteConfig(store, nettest::Remote(3, "ARCHIVE", 11112, "Store A"));
+  ctrl->AddRemoteConfig(store, print);
+  ctrl->CreateTransaction(verify);
+  ctrl->AddRemoteConfig(verify, nettest::Remote(1, "ARCHIVE", 11112, "Verify"));
+  ctrl->CreateTransaction(local);
+  DcmFrmDataStruct::DcmLocalConfig config;
+  ctrl->SetLocalConfig(local, config);
+  m->SetTransactionStore("D:\\DICOM\\Store", "Transactions.dat");
+  EXPECT_FALSE(m->SaveTransactions());
+  m->Uninit();
+
+  m->Init();
+  ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  EXPECT_FALSE(ctrl->Exists(store));
+  EXPECT_TRUE(m->RestoreTransactions());
+  EXPECT_TRUE(ctrl->Exists(store) && ctrl->Exists(verify));
+  EXPECT_FALSE(ctrl->Exists(local));
+  DcmFrmDataStruct::DcmTransactionInfo info;
+  ASSERT_TRUE(DcmInterfaceFactory::GetInstance().GetTransactionQuery()->GetTransactionInfo(store, &info));
+  ASSERT_EQ(info.GetRemoteConfigs().size(), 2u);
+  EXPECT_STREQ(info.GetRemoteConfigs()[0]->service.serviceName, "Store A");
+  EXPECT_EQ(info.GetRemoteConfigs()[0]->associate.port, 11112u);
+  EXPECT_EQ(info.GetRemoteConfigs()[1]->service.print.m_filmSizeID, "A4");
+  EXPECT_EQ(info.GetLocalConfig(), nullptr);
+  // Restored, a transaction runs as one made now: committed, its job is made.
+  EXPECT_TRUE(ctrl->CommitUnbound(verify));
+  // Held already: not made twice.
+  EXPECT_FALSE(m->RestoreTransactions());
+  // Anything else in the store's place is not a store.
+  root.WriteFile("D:\\DICOM\\Store\\Transactions.dat", std::string("DICM00.00.00 2008.03.11 09:13:1") + '\xff');
+  EXPECT_FALSE(m->RestoreTransactions());
+  root.WriteFile("D:\\DICOM\\Store\\Transactions.dat",
+                 std::string("DICM00.00.00 2008.03.11 09:13:17") + std::string("\xff\xff\xff\x7f", 4));
+  EXPECT_FALSE(m->RestoreTransactions());
+  m->SetTransactionStore("", "");
+  m->Uninit();
+}
+
 // Cursors walk the ids there were when they were made; a transaction's
 // snapshot copies its configurations and names its jobs; a transaction is
 // committed once.

@@ -223,6 +223,12 @@ DcmID DcmID::New() {
   return id;
 }
 
+DcmID DcmID::FromText(const char* text) {
+  DcmID id;
+  if (text) std::snprintf(id.m_id, sizeof(id.m_id), "%s", text);
+  return id;
+}
+
 bool DcmID::operator==(const DcmID& o) const { return std::strcmp(m_id, o.m_id) == 0; }
 
 // ---------------------------------------------------------------- snapshots
@@ -1391,8 +1397,41 @@ std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framew
 
 // ---------------------------------------------------------------- DcmTransaction
 
-DcmTransaction::DcmTransaction(uint32_t pduSize)
-    : m_id(DcmID::New()), m_pduSize(pduSize), m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+DcmTransaction::DcmTransaction(uint32_t pduSize) : DcmTransaction(pduSize, DcmID::New()) {}
+
+DcmTransaction::DcmTransaction(uint32_t pduSize, const DcmID& id)
+    : m_id(id), m_pduSize(pduSize), m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+
+bool DcmTransaction::Save(DcmSerialToolkit& s) const {
+  Locked l(m_lock);
+  if (!s.Write("TRNS", 4) || !s.WriteFlag(m_pLocalConfig != nullptr)) return false;
+  if (m_pLocalConfig && !DcmSerialToolkit::WriteLocalConfig(s, *m_pLocalConfig)) return false;
+  if (!s.WriteU32(static_cast<uint32_t>(m_remotes.size()))) return false;
+  for (const DcmRemoteConfig& r : m_remotes)
+    if (!DcmSerialToolkit::WriteRemoteConfig(s, r)) return false;
+  return true;
+}
+
+bool DcmTransaction::Restore(DcmSerialToolkit& s) {
+  // A remote configuration's record is far longer than this.
+  static constexpr uint32_t kMaxRemotes = 1024;
+  Locked l(m_lock);
+  bool local = false;
+  uint32_t remotes = 0;
+  if (!s.ReadTag("TRNS") || !s.ReadFlag(local)) return false;
+  if (local) {
+    DcmLocalConfig c;
+    if (!DcmSerialToolkit::ReadLocalConfig(s, c)) return false;
+    m_pLocalConfig = std::make_unique<DcmLocalConfig>(c);
+  }
+  if (!s.ReadU32(remotes) || remotes > kMaxRemotes) return false;
+  for (uint32_t i = 0; i < remotes; ++i) {
+    DcmRemoteConfig r;
+    if (!DcmSerialToolkit::ReadRemoteConfig(s, r)) return false;
+    m_remotes.push_back(r);
+  }
+  return true;
+}
 
 DcmTransaction::~DcmTransaction() {
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
@@ -1770,6 +1809,46 @@ bool DcmFrameworkManager::SetServiceProxyMaker(DcmServiceProxyMaker maker, void*
 
 std::unique_ptr<DcmServiceProxy> DcmFrameworkManager::MakeServiceProxy(int32_t remoteServiceType) const {
   return m_proxyMaker ? m_proxyMaker(remoteServiceType, m_proxyContext) : nullptr;
+}
+
+namespace {
+// The store's header: its mark and the version of its layout.
+constexpr char kStoreMark[] = "DICM";
+constexpr char kStoreVersion[] = "00.00.00 2008.03.11 09:13:17";
+}  // namespace
+
+bool DcmFrameworkManager::SaveTransactions() {
+  if (!m_initialized || !m_pTransMng || m_storeFolder.empty() || m_storeFile.empty()) return false;
+  if (!DcmToolkit::MakeDirectories((m_storeFolder + "\\").c_str())) return false;
+  const std::string path = m_storeFolder + "\\" + m_storeFile;
+  IDcmFile* file = DcmPALFactory()->CreateFile();
+  void* h = file->Open(path.c_str(), "wb");
+  bool ok = h != nullptr;
+  if (ok) {
+    DcmSerialToolkit s(file, h);
+    ok = s.Write(kStoreMark, 4) && s.Write(kStoreVersion, sizeof(kStoreVersion) - 1) &&
+         m_pTransMng->SaveTransactions(file, h);
+    ok = file->Close(h) && ok;
+  }
+  DcmPALFactory()->ReleaseFile(file);
+  return ok;
+}
+
+bool DcmFrameworkManager::RestoreTransactions() {
+  if (!m_initialized || !m_pTransMng || m_storeFolder.empty() || m_storeFile.empty()) return false;
+  const std::string path = m_storeFolder + "\\" + m_storeFile;
+  IDcmFile* file = DcmPALFactory()->CreateFile();
+  void* h = file->Open(path.c_str(), "rb");
+  bool ok = h != nullptr;
+  if (ok) {
+    DcmSerialToolkit s(file, h);
+    char version[sizeof(kStoreVersion)] = {};
+    ok = s.ReadTag(kStoreMark) && s.Read(version, sizeof(version) - 1) &&
+         std::memcmp(version, kStoreVersion, sizeof(version) - 1) == 0 && m_pTransMng->RestoreTransactions(file, h);
+    file->Close(h);
+  }
+  DcmPALFactory()->ReleaseFile(file);
+  return ok;
 }
 
 bool DcmFrameworkManager::SetUidDeviceType(const char* text) { return text && DcmUID::SetDeviceCode(text); }
