@@ -580,6 +580,52 @@ TEST_F(FileShareDataTest, ATreeImageWhosePixelsDoNotFillItsFramesIsLeftOut) {
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
+// A tree's images are its leaves: an image node sends its own pixel file,
+// taken over from the tree (the tree's end leaves it, the images' end takes
+// it), and a level without children is an image of attributes only.
+TEST_F(FileShareDataTest, ATreesLeavesAreItsImagesAndImageNodesKeepTheirPixelFiles) {
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID patient = tree->CreateNode(1, root);
+  tree->GetNodeItem(patient)->AddString(0x00100010, "Rex^Dog");
+  const DcmID study = tree->CreateNode(2, patient);
+  const DcmID series = tree->CreateNode(3, study);
+  const DcmID image = AddImageNode(*tree, series, 1, {"\x01\x02\x03", "\x04\x05\x06"});
+  ASSERT_FALSE(image.IsEmpty());
+  const DcmID report = tree->CreateNode(3, study);
+  tree->GetNodeItem(report)->AddString(0x00080060, "SR");
+  auto* pixel = dynamic_cast<PixelDataImpl*>(tree->FindData(image, DcmFrmDataStruct::kPixelDataTag));
+  ASSERT_NE(pixel, nullptr);
+  const std::string pixelFile = pixel->GetFilePath();
+  DcmAppTree* detached = tree->DetachTree(root);
+  ASSERT_NE(detached, nullptr);
+  auto* images = new DcmFileShareData(detached);
+  DeleteAppTree(detached);
+  struct stat st;
+  EXPECT_EQ(stat(m_root.Host(pixelFile).c_str(), &st), 0) << "the images hold the node's pixel file";
+
+  ASSERT_EQ(images->GetImageNum(), 2);
+  EXPECT_EQ(images->GetImageFolder(0) + "\\Temp.dcm", pixelFile);
+  uint8_t* frame = nullptr;
+  uint32_t length = 0;
+  ASSERT_TRUE(images->GetImageFrame(0, 0, frame, length, TmpFileShareParam()));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), length), "\x01\x02\x03\x04\x05\x06");
+  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+  mem->Free(frame);
+  DcmPALFactory()->ReleaseMemoryHandle(mem);
+  std::unique_ptr<DcmDataset> first(images->GetImageDataset(0)), second(images->GetImageDataset(1));
+  ASSERT_TRUE(first && second);
+  std::string name, modality;
+  EXPECT_TRUE(first->FindString(0x0010, 0x0010, name) && name == "Rex^Dog") << name;
+  EXPECT_TRUE(second->FindString(0x0010, 0x0010, name) && name == "Rex^Dog") << name;
+  EXPECT_TRUE(second->FindString(0x0008, 0x0060, modality) && modality == "SR") << modality;
+  EXPECT_NE(first->FindElement(0x7FE0, 0x0010), nullptr);
+  EXPECT_EQ(second->FindElement(0x7FE0, 0x0010), nullptr);
+  EXPECT_FALSE(images->GetImageFrame(1, 0, frame, length, TmpFileShareParam()));
+  delete images;
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
 // Adds up what a parser reports.
 class ProgressSum : public IDcmFileParse::ProgressNotify {
  public:
