@@ -702,6 +702,48 @@ TEST_F(FileShareDataTest, AParserLoadsAFileLeavingItsPixelsThereAndSavesATreesIm
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
+// One image of a share data saved as an ultrasound file: a cine as a
+// multi-frame JPEG baseline image, a still in explicit little endian with
+// its pixels as they were; an image that is not there leaves no file.
+TEST_F(FileShareDataTest, AParserSavesOneImageOfAShareDataAsAnUltrasoundFile) {
+  auto* images = new DcmFileParameterShareData({"D:\\in\\cine.dcm", "D:\\in\\mono.dcm"});
+  ASSERT_EQ(images->GetImageNum(), 2);
+  DcmInterfaceFactory& factory = DcmInterfaceFactory::GetInstance();
+  for (int32_t index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    const std::string path = "D:\\out\\" + std::to_string(index) + ".dcm";
+    std::unique_ptr<IDcmFileParse> parse(factory.CreateFileParse(path.c_str(), DcmFileParse::SAVE_FILE));
+    ASSERT_NE(parse, nullptr);
+    const bool saved = static_cast<DcmFileParse&>(*parse).SaveImage(images, index);
+    struct stat st;
+    if (index == 2) {
+      EXPECT_FALSE(saved);
+      EXPECT_NE(stat(m_root.Host(path).c_str(), &st), 0);
+      continue;
+    }
+    ASSERT_TRUE(saved);
+    std::string out;
+    EXPECT_EQ(dicomtest::RunTool({"dcmftest", m_root.Host(path)}, &out), 0) << out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                  "import sys, pydicom\n"
+                                  "d = pydicom.dcmread(sys.argv[1])\n"
+                                  "print(d.file_meta.TransferSyntaxUID, d.SOPClassUID, d.get('NumberOfFrames', 1))\n"
+                                  "if d.file_meta.TransferSyntaxUID.endswith('.1'):\n"
+                                  "    print(d.PixelData == pydicom.dcmread(sys.argv[2]).PixelData)\n",
+                                  m_root.Host(path), Fixture("mono.dcm")},
+                                 &out),
+              0)
+        << out;
+    EXPECT_EQ(out, index == 0 ? "1.2.840.10008.1.2.4.50 1.2.840.10008.5.1.4.1.1.3.1 10\n"
+                              : "1.2.840.10008.1.2.1 1.2.840.10008.5.1.4.1.1.6.1 1\nTrue\n");
+    if (index == 0) {
+      EXPECT_EQ(dicomtest::RunTool({"dcmdjpeg", m_root.Host(path), m_root.Host("D:\\out\\plain.dcm")}, &out), 0)
+          << out;
+    }
+  }
+  delete images;
+}
+
 TEST_F(FileShareDataTest, TheLastReferenceDeletesAndAnEmptySetFillsNothing) {
   auto* images = new DcmFileParameterShareData({});
   EXPECT_FALSE(images->Release());
