@@ -527,6 +527,14 @@ TEST_F(FileShareStoreTest, ATreeOfImageNodesIsSentAsItsImagesWithTheLevelsAboveT
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   const DcmID id = Open({Remote("NODES", port)});
   ASSERT_TRUE(m_framework->CommitTree(id, root));
+  // A second tree for the committed transaction is refused and goes at once
+  // with its pixel file (the folder is found empty at the end).
+  const DcmID again = tree->CreateNode(0, DcmID());
+  ASSERT_FALSE(AddImageNode(*tree, tree->CreateNode(3, tree->CreateNode(2, tree->CreateNode(1, again))), 3,
+                            {"\x01\x02\x03\x04\x05\x06"})
+                   .IsEmpty());
+  EXPECT_FALSE(m_framework->CommitTree(id, again));
+  EXPECT_EQ(tree->DetachTree(again), nullptr);
   ASSERT_TRUE(m_log.WaitEnded(1));
   EXPECT_EQ(m_log.Sequence().back().second, DcmFrmDataStruct::JobSucceeded);
   EXPECT_TRUE(ctrl->ReleaseTransaction(id));

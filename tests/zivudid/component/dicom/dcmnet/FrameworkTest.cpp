@@ -317,7 +317,9 @@ TEST_P(FrameworkTest, APrintAndAProcedureStepRunAsJobsAgainstTheirPeers) {
   EXPECT_EQ(finalState["Step end"], DcmFrmDataStruct::JobFailed);
   EXPECT_EQ(finalState["Step refused"], DcmFrmDataStruct::JobFailed);
   // The store is still in its peer's hands.
-  if (parallel) EXPECT_EQ(finalState["Slow store"], DcmFrmDataStruct::JobRunning);
+  if (parallel) {
+    EXPECT_EQ(finalState["Slow store"], DcmFrmDataStruct::JobRunning);
+  }
 
   // Three images on films of two boxes: two films, each set and printed.
   std::ifstream printLog(printFolder + "/log");
