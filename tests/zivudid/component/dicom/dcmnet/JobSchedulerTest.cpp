@@ -225,6 +225,8 @@ TEST_P(JobSchedulerTest, EachServiceRunsInItsQueueOneJobAtATimeInCommitOrder) {
   // request.
   Commit(11, "print");
   Commit(7, "mpps");
+  // Messages are handled in order: once the last commit is, every one is.
+  ASSERT_TRUE(m_states.WaitLast("mpps", DcmFrmDataStruct::JobWaiting));
   // The print runs beside the held store and the held request.
   ASSERT_TRUE(m_states.WaitLast("print", DcmFrmDataStruct::JobSucceeded));
   // Storage and the other requests run side by side, each queue one job.
