@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as the framework's serial records, each kind from
 // the start of one file: association parameters, a remote configuration
 // (with its service and print records), a service record alone, a print
-// record alone, a job's status record and a whole job record.
+// record alone, a job's status record, a whole job record, a transaction's
+// record and the body of a transaction store (its index and records).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmTransactionManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   FuzzWriteFile("D/rec.bin", data, size);
   IDcmFile* file = DcmPALFactory()->CreateFile();
-  for (int kind = 0; kind < 6; ++kind) {
+  for (int kind = 0; kind < 8; ++kind) {
     void* h = file->Open("D:\\rec.bin", "rb");
     if (!h) break;
     DcmSerialToolkit s(file, h);
@@ -51,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 4: {
         std::unique_ptr<DcmJob> job = DcmJob::Deserialize(s, nullptr);
+        break;
+      }
+      case 6: {
+        DcmTransaction transaction(0x10000);
+        transaction.Restore(s);
+        break;
+      }
+      case 7: {
+        IDcmCriticalSection* lock = DcmPALFactory()->CreateCriticalSection();
+        {
+          DcmTransactionManager store(DcmFrameworkManager::GetInstance(), lock, nullptr);
+          store.RestoreTransactions(file, h);
+        }
+        DcmPALFactory()->ReleaseCriticalSection(lock);
         break;
       }
       default: {

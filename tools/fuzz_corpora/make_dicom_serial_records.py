@@ -74,6 +74,28 @@ def job(kind, tail, local_kind=12, timeout=15):
             u32(timeout) + u32(kind) + tail + status(3, 37.5, 0xA700, 0))
 
 
+
+def trns(remotes, local=False):
+    return b"TRNS" + u32(1 if local else 0) + u32(len(remotes)) + b"".join(remotes)
+
+
+def store(records, ids=None):
+    """A transaction store's body: the count, the index (24-byte id and the
+    record's offset, 0xFFFFFFFF for none), the records on 4-byte boundaries."""
+    ids = ids or ["2026123110000000%d" % i for i in range(len(records))]
+    at = 4 + 28 * len(records)
+    index, body = b"", b""
+    for i, r in zip(ids, records):
+        if r is None:
+            index += i.encode().ljust(24, b"\0") + u32(0xFFFFFFFF)
+            continue
+        pad = (4 - (at + len(body)) % 4) % 4
+        body += b"\0" * pad
+        index += i.encode().ljust(24, b"\0") + u32(at + len(body))
+        body += r
+    return u32(len(records)) + index + body
+
+
 seeds = {
     "assp": assp(),
     "assp_long_host": assp(host="archive.clinic.example.org"),
@@ -88,7 +110,12 @@ seeds = {
     "job_storage_plain": job(3, text("") + u32(0)),
     "job_print": job(11, prnp(size="14INX17IN")),
     "job_worklist": job(9, b""),
+    "trns_two_remotes": trns([recf(), recf(s=serp(kind=1, name="Verify"))]),
+    "store_two_and_one_unwritten": store([trns([recf()]), None, trns([])]),
     # Damaged: the reader refuses each and reads nothing past the file.
+    "trns_local_without_layout": trns([], local=True),
+    "store_count_past_the_file": u32(0x7FFFFFFF) + b"20261231",
+    "store_record_past_the_file": store([trns([recf()])])[:40],
     "assp_wrong_size": framed(b"ASSP", assp()[8:], size=12),
     "assp_ae_too_long": assp(ae="A_TITLE_OF_20_CHARS"),
     "assp_port_too_big": assp(port=70000),

@@ -527,6 +527,14 @@ TEST_F(FileShareStoreTest, ATreeOfImageNodesIsSentAsItsImagesWithTheLevelsAboveT
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   const DcmID id = Open({Remote("NODES", port)});
   ASSERT_TRUE(m_framework->CommitTree(id, root));
+  // A second tree for the committed transaction is refused and goes at once
+  // with its pixel file (the folder is found empty at the end).
+  const DcmID again = tree->CreateNode(0, DcmID());
+  ASSERT_FALSE(AddImageNode(*tree, tree->CreateNode(3, tree->CreateNode(2, tree->CreateNode(1, again))), 3,
+                            {"\x01\x02\x03\x04\x05\x06"})
+                   .IsEmpty());
+  EXPECT_FALSE(m_framework->CommitTree(id, again));
+  EXPECT_EQ(tree->DetachTree(again), nullptr);
   ASSERT_TRUE(m_log.WaitEnded(1));
   EXPECT_EQ(m_log.Sequence().back().second, DcmFrmDataStruct::JobSucceeded);
   EXPECT_TRUE(ctrl->ReleaseTransaction(id));
@@ -576,6 +584,52 @@ TEST_F(FileShareDataTest, ATreeImageWhosePixelsDoNotFillItsFramesIsLeftOut) {
   ASSERT_TRUE(kept && kept->FindString(0x0008, 0x0018, uid));
   EXPECT_EQ(uid, "1.2.826.0.1.3680043.2.1125.77.1.1");
   EXPECT_EQ(DcmLastErrorRecord::GetInstance().GetErrorCode(), 2);
+  delete images;
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// A tree's images are its leaves: an image node sends its own pixel file,
+// taken over from the tree (the tree's end leaves it, the images' end takes
+// it), and a level without children is an image of attributes only.
+TEST_F(FileShareDataTest, ATreesLeavesAreItsImagesAndImageNodesKeepTheirPixelFiles) {
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID patient = tree->CreateNode(1, root);
+  tree->GetNodeItem(patient)->AddString(0x00100010, "Rex^Dog");
+  const DcmID study = tree->CreateNode(2, patient);
+  const DcmID series = tree->CreateNode(3, study);
+  const DcmID image = AddImageNode(*tree, series, 1, {"\x01\x02\x03", "\x04\x05\x06"});
+  ASSERT_FALSE(image.IsEmpty());
+  const DcmID report = tree->CreateNode(3, study);
+  tree->GetNodeItem(report)->AddString(0x00080060, "SR");
+  auto* pixel = dynamic_cast<PixelDataImpl*>(tree->FindData(image, DcmFrmDataStruct::kPixelDataTag));
+  ASSERT_NE(pixel, nullptr);
+  const std::string pixelFile = pixel->GetFilePath();
+  DcmAppTree* detached = tree->DetachTree(root);
+  ASSERT_NE(detached, nullptr);
+  auto* images = new DcmFileShareData(detached);
+  DeleteAppTree(detached);
+  struct stat st;
+  EXPECT_EQ(stat(m_root.Host(pixelFile).c_str(), &st), 0) << "the images hold the node's pixel file";
+
+  ASSERT_EQ(images->GetImageNum(), 2);
+  EXPECT_EQ(images->GetImageFolder(0) + "\\Temp.dcm", pixelFile);
+  uint8_t* frame = nullptr;
+  uint32_t length = 0;
+  ASSERT_TRUE(images->GetImageFrame(0, 0, frame, length, TmpFileShareParam()));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), length), "\x01\x02\x03\x04\x05\x06");
+  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+  mem->Free(frame);
+  DcmPALFactory()->ReleaseMemoryHandle(mem);
+  std::unique_ptr<DcmDataset> first(images->GetImageDataset(0)), second(images->GetImageDataset(1));
+  ASSERT_TRUE(first && second);
+  std::string name, modality;
+  EXPECT_TRUE(first->FindString(0x0010, 0x0010, name) && name == "Rex^Dog") << name;
+  EXPECT_TRUE(second->FindString(0x0010, 0x0010, name) && name == "Rex^Dog") << name;
+  EXPECT_TRUE(second->FindString(0x0008, 0x0060, modality) && modality == "SR") << modality;
+  EXPECT_NE(first->FindElement(0x7FE0, 0x0010), nullptr);
+  EXPECT_EQ(second->FindElement(0x7FE0, 0x0010), nullptr);
+  EXPECT_FALSE(images->GetImageFrame(1, 0, frame, length, TmpFileShareParam()));
   delete images;
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
@@ -654,6 +708,48 @@ TEST_F(FileShareDataTest, AParserLoadsAFileLeavingItsPixelsThereAndSavesATreesIm
   struct stat st;
   EXPECT_NE(stat(saved.c_str(), &st), 0);
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// One image of a share data saved as an ultrasound file: a cine as a
+// multi-frame JPEG baseline image, a still in explicit little endian with
+// its pixels as they were; an image that is not there leaves no file.
+TEST_F(FileShareDataTest, AParserSavesOneImageOfAShareDataAsAnUltrasoundFile) {
+  auto* images = new DcmFileParameterShareData({"D:\\in\\cine.dcm", "D:\\in\\mono.dcm"});
+  ASSERT_EQ(images->GetImageNum(), 2);
+  DcmInterfaceFactory& factory = DcmInterfaceFactory::GetInstance();
+  for (int32_t index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    const std::string path = "D:\\out\\" + std::to_string(index) + ".dcm";
+    std::unique_ptr<IDcmFileParse> parse(factory.CreateFileParse(path.c_str(), DcmFileParse::SAVE_FILE));
+    ASSERT_NE(parse, nullptr);
+    const bool saved = static_cast<DcmFileParse&>(*parse).SaveImage(images, index);
+    struct stat st;
+    if (index == 2) {
+      EXPECT_FALSE(saved);
+      EXPECT_NE(stat(m_root.Host(path).c_str(), &st), 0);
+      continue;
+    }
+    ASSERT_TRUE(saved);
+    std::string out;
+    EXPECT_EQ(dicomtest::RunTool({"dcmftest", m_root.Host(path)}, &out), 0) << out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                  "import sys, pydicom\n"
+                                  "d = pydicom.dcmread(sys.argv[1])\n"
+                                  "print(d.file_meta.TransferSyntaxUID, d.SOPClassUID, d.get('NumberOfFrames', 1))\n"
+                                  "if d.file_meta.TransferSyntaxUID.endswith('.1'):\n"
+                                  "    print(d.PixelData == pydicom.dcmread(sys.argv[2]).PixelData)\n",
+                                  m_root.Host(path), Fixture("mono.dcm")},
+                                 &out),
+              0)
+        << out;
+    EXPECT_EQ(out, index == 0 ? "1.2.840.10008.1.2.4.50 1.2.840.10008.5.1.4.1.1.3.1 10\n"
+                              : "1.2.840.10008.1.2.1 1.2.840.10008.5.1.4.1.1.6.1 1\nTrue\n");
+    if (index == 0) {
+      EXPECT_EQ(dicomtest::RunTool({"dcmdjpeg", m_root.Host(path), m_root.Host("D:\\out\\plain.dcm")}, &out), 0)
+          << out;
+    }
+  }
+  delete images;
 }
 
 TEST_F(FileShareDataTest, TheLastReferenceDeletesAndAnEmptySetFillsNothing) {

@@ -11,7 +11,10 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -253,6 +256,85 @@ TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
   EXPECT_EQ(dicomtest::SettledThreadCount(m_threadsBefore), m_threadsBefore);
 }
 
+// A procedure step's record as the one image of a job's data.
+class StepRecord : public DcmShareData {
+ public:
+  int32_t GetImageNum() override { return 1; }
+  DcmDataset* GetImageDataset(int32_t i) override {
+    if (i != 0) return nullptr;
+    auto* ds = new DcmDataset();
+    ds->PutString(0x0010, 0x0010, "DOE^REX");
+    ds->PutString(0x0040, 0x0252, "IN PROGRESS");
+    return ds;
+  }
+  bool GetImageFrame(int32_t, int32_t, uint8_t*&, uint32_t&, const TmpFileShareParam&) override { return false; }
+};
+
+// Print and performed procedure steps are framework services too: a print
+// runs in a queue of its own, beside a store that is still sending.
+TEST_P(FrameworkTest, APrintAndAProcedureStepRunAsJobsAgainstTheirPeers) {
+#if !defined(HAL_PRINT_PEER) || !defined(HAL_MPPS_PEER)
+  GTEST_SKIP() << "DCMTK's library is not installed";
+#else
+  const bool parallel = GetParam() == 0;
+  const uint16_t printPort = FreePort(), mppsPort = FreePort(), slow = FreePort();
+  const std::string printFolder = Folder("print"), mppsLog = m_root.Path() + "/mpps.log";
+  Peer printer({HAL_PRINT_PEER, std::to_string(printPort), "PRINTER", printFolder, "ok"}, printPort);
+  Peer mpps({HAL_MPPS_PEER, std::to_string(mppsPort), "MPPS", mppsLog}, mppsPort);
+  ASSERT_TRUE(printer.Ready() && mpps.Ready());
+  std::unique_ptr<Peer> store;
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  size_t jobs = 0;
+  if (parallel) {
+    store = std::make_unique<Peer>(
+        std::vector<std::string>{"storescp", "-aet", "SLOW", "--sleep-during", "30", "-od", Folder("s"),
+                                 std::to_string(slow)},
+        slow);
+    ASSERT_TRUE(store->Ready());
+    ASSERT_TRUE(ctrl->Commit(Transaction({Remote(3, "SLOW", slow, "Slow store")}), new TestImages(1, 16, 16)));
+    ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobRunning));
+    ++jobs;
+  }
+  auto print = Remote(DcmFrmDataStruct::PrintSCP, "PRINTER", printPort, "Print");
+  print.service.print.m_imageDisplayFormat = "STANDARD\\1,2";
+  ASSERT_TRUE(ctrl->Commit(Transaction({print}), new TestImages(3, 8, 8)));
+  auto start = Remote(DcmFrmDataStruct::MPPSSCP, "MPPS", mppsPort, "Step start");
+  auto end = Remote(DcmFrmDataStruct::MPPSSCP, "MPPS", mppsPort, "Step end");
+  // An end names the step it ends; this record names none.
+  end.service.secondServiceValue = 1;
+  ASSERT_TRUE(ctrl->Commit(Transaction({start, end}), new StepRecord()));
+  // A step the peer refuses (it has no status) fails its job.
+  ASSERT_TRUE(ctrl->Commit(Transaction({Remote(DcmFrmDataStruct::MPPSSCP, "MPPS", mppsPort, "Step refused")}),
+                           new TestImages(1, 8, 8)));
+  jobs += 4;
+  ASSERT_TRUE(m_log.WaitFinal(jobs - (parallel ? 1 : 0)));
+
+  std::map<std::string, int32_t> finalState;
+  for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
+    finalState[j.serviceName] = j.state;
+  EXPECT_EQ(finalState["Print"], DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(finalState["Step start"], DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(finalState["Step end"], DcmFrmDataStruct::JobFailed);
+  EXPECT_EQ(finalState["Step refused"], DcmFrmDataStruct::JobFailed);
+  // The store is still in its peer's hands.
+  if (parallel) {
+    EXPECT_EQ(finalState["Slow store"], DcmFrmDataStruct::JobRunning);
+  }
+
+  // Three images on films of two boxes: two films, each set and printed.
+  std::ifstream printLog(printFolder + "/log");
+  std::string line, commands;
+  while (std::getline(printLog, line)) commands += (commands.empty() ? "" : " ") + line.substr(0, line.find(' '));
+  EXPECT_EQ(commands,
+            "N-GET N-CREATE N-CREATE N-SET N-SET N-ACTION N-DELETE N-CREATE N-SET N-ACTION N-DELETE N-DELETE");
+  // The start was taken, the status-less step refused; the end never went.
+  std::ifstream stepLog(mppsLog);
+  std::vector<std::string> steps;
+  while (std::getline(stepLog, line)) steps.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(' ')));
+  EXPECT_EQ(steps, (std::vector<std::string>{"N-CREATE 0000", "N-CREATE 0106"}));
+#endif
+}
+
 TEST_P(FrameworkTest, AProviderWaitsParkedAndGoesWithItsTransaction) {
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   m_local.service.serviceType = DcmFrmDataStruct::StorageSCP;
@@ -397,6 +479,61 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
   EXPECT_NE(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
   m->Uninit();
   EXPECT_TRUE(m->SetRootPath("d:"));
+}
+
+// The transaction store is set by nobody in the program, so there it keeps
+// nothing; set, it keeps each transaction's configurations across a restart
+// (not its jobs). A local configuration has no record layout: that
+// transaction is left out and the save says so.
+TEST(FrameworkSettings, TheTransactionStoreKeepsRemoteConfigurationsAcrossARestart) {
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  m->SetProcessMode(1);
+  m->Init();
+  EXPECT_FALSE(m->SaveTransactions());
+  EXPECT_FALSE(m->RestoreTransactions());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmID store, verify, local;
+  ctrl->CreateTransaction(store);
+  auto print = nettest::Remote(DcmFrmDataStruct::PrintSCP, "PRINTER", 104, "Print");
+  print.service.print.m_filmSizeID = "A4";
+  ctrl->AddRemoteConfig(store, nettest::Remote(3, "ARCHIVE", 11112, "Store A"));
+  ctrl->AddRemoteConfig(store, print);
+  ctrl->CreateTransaction(verify);
+  ctrl->AddRemoteConfig(verify, nettest::Remote(1, "ARCHIVE", 11112, "Verify"));
+  ctrl->CreateTransaction(local);
+  DcmFrmDataStruct::DcmLocalConfig config;
+  ctrl->SetLocalConfig(local, config);
+  m->SetTransactionStore("D:\\DICOM\\Store", "Transactions.dat");
+  EXPECT_FALSE(m->SaveTransactions());
+  m->Uninit();
+
+  m->Init();
+  ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  EXPECT_FALSE(ctrl->Exists(store));
+  EXPECT_TRUE(m->RestoreTransactions());
+  EXPECT_TRUE(ctrl->Exists(store) && ctrl->Exists(verify));
+  EXPECT_FALSE(ctrl->Exists(local));
+  DcmFrmDataStruct::DcmTransactionInfo info;
+  ASSERT_TRUE(DcmInterfaceFactory::GetInstance().GetTransactionQuery()->GetTransactionInfo(store, &info));
+  ASSERT_EQ(info.GetRemoteConfigs().size(), 2u);
+  EXPECT_STREQ(info.GetRemoteConfigs()[0]->service.serviceName, "Store A");
+  EXPECT_EQ(info.GetRemoteConfigs()[0]->associate.port, 11112u);
+  EXPECT_EQ(info.GetRemoteConfigs()[1]->service.print.m_filmSizeID, "A4");
+  EXPECT_EQ(info.GetLocalConfig(), nullptr);
+  // Restored, a transaction runs as one made now: committed, its job is made.
+  EXPECT_TRUE(ctrl->CommitUnbound(verify));
+  // Held already: not made twice.
+  EXPECT_FALSE(m->RestoreTransactions());
+  // Anything else in the store's place is not a store.
+  root.WriteFile("D:\\DICOM\\Store\\Transactions.dat", std::string("DICM00.00.00 2008.03.11 09:13:1") + '\xff');
+  EXPECT_FALSE(m->RestoreTransactions());
+  root.WriteFile("D:\\DICOM\\Store\\Transactions.dat",
+                 std::string("DICM00.00.00 2008.03.11 09:13:17") + std::string("\xff\xff\xff\x7f", 4));
+  EXPECT_FALSE(m->RestoreTransactions());
+  m->SetTransactionStore("", "");
+  m->Uninit();
 }
 
 // Cursors walk the ids there were when they were made; a transaction's

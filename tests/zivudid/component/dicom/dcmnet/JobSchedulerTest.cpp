@@ -81,7 +81,9 @@ class Script {
     DcmJobTypeChangeInterface* m_change = nullptr;
   };
 
-  static int QueueOf(int32_t type) { return type == DcmFrmDataStruct::StorageSCP ? 1 : 0; }
+  static int QueueOf(int32_t type) {
+    return type == DcmFrmDataStruct::StorageSCP ? 1 : type == DcmFrmDataStruct::PrintSCP ? 2 : 0;
+  }
   int Runs(const std::string& name) const {
     return static_cast<int>(std::count(m_started.begin(), m_started.end(), name));
   }
@@ -219,18 +221,21 @@ TEST_P(JobSchedulerTest, EachServiceRunsInItsQueueOneJobAtATimeInCommitOrder) {
   Commit(kVerify, "hold-verify");
   Commit(kWorklist, "ok-worklist");
   Commit(kQuery, "query");
-  // Print (11) and MPPS (7) have no queue here: failed at once.
+  // Print (11) has a queue of its own; a procedure step (7) is one more
+  // request.
   Commit(11, "print");
   Commit(7, "mpps");
   // Messages are handled in order: once the last commit is, every one is.
-  ASSERT_TRUE(m_states.WaitLast("mpps", DcmFrmDataStruct::JobFailed));
+  ASSERT_TRUE(m_states.WaitLast("mpps", DcmFrmDataStruct::JobWaiting));
+  // The print runs beside the held store and the held request.
+  ASSERT_TRUE(m_states.WaitLast("print", DcmFrmDataStruct::JobSucceeded));
   // Storage and the other requests run side by side, each queue one job.
   ASSERT_TRUE(m_script.WaitStarted("hold-store"));
   ASSERT_TRUE(m_script.WaitStarted("hold-verify"));
   EXPECT_EQ(m_states.Of("ok-store"), V{0});
   EXPECT_EQ(m_states.Of("ok-worklist"), V{0});
-  EXPECT_EQ(m_states.Of("print"), V{3});
-  EXPECT_EQ(m_states.Of("mpps"), V{3});
+  EXPECT_EQ(m_states.Of("print"), (V{0, 1, 2}));
+  EXPECT_EQ(m_states.Of("mpps"), V{0});
 
   m_script.Release("hold-verify");
   // The query's type has no proxy: its job fails as a failed exchange does.
@@ -241,20 +246,22 @@ TEST_P(JobSchedulerTest, EachServiceRunsInItsQueueOneJobAtATimeInCommitOrder) {
   EXPECT_EQ(JobNamed("query").statusCode, DCM_ERR_ILLEGAL_PARAMETER.GetCode()) << "reported as failed (17)";
   EXPECT_EQ(m_states.Of("ok-store"), V{0}) << "the held store holds its queue";
 
+  ASSERT_TRUE(m_states.WaitLast("mpps", DcmFrmDataStruct::JobSucceeded));
+  EXPECT_EQ(m_states.Of("mpps"), (V{0, 1, 2}));
   m_script.Release("hold-store");
   ASSERT_TRUE(m_states.WaitLast("ok-store", DcmFrmDataStruct::JobSucceeded));
   EXPECT_EQ(m_states.Of("hold-store"), (V{0, 1, 2}));
-  // In commit order within each queue; the two queues' starts interleave.
+  // In commit order within each queue; the queues' starts interleave.
   std::vector<std::string> stores, requests;
   for (const std::string& name : m_script.Started())
-    (name.find("store") != std::string::npos ? stores : requests).push_back(name);
+    if (name != "print") (name.find("store") != std::string::npos ? stores : requests).push_back(name);
   EXPECT_EQ(stores, (std::vector<std::string>{"hold-store", "ok-store"}));
-  EXPECT_EQ(requests, (std::vector<std::string>{"hold-verify", "ok-worklist"}));
+  EXPECT_EQ(requests, (std::vector<std::string>{"hold-verify", "ok-worklist", "mpps"}));
   EXPECT_EQ(m_script.MostAtOnce(), 1);
-  // No proxy was asked for the types without a queue.
+  // One proxy each for the print and the step.
   const auto asked = m_script.AskedTypes();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), 11), 0);
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), 7), 0);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 11), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 7), 1);
 }
 
 // A commitment request waits for its report only when its proxy announced

@@ -86,7 +86,7 @@ TEST_F(JobProcessTest, EachServiceGoesToTheQueueThatServesItOrToNone) {
       {StorageCommitmentSCP, NoService, 'U'}, {StorageCommitmentSCP, StorageCommitmentSCU, 'P'},
       {NoService, IncomingAssociation, 'P'}, {NoService, VerifySCP, 'P'},
       {NoService, StorageSCP, 'P'},         {MediaStorage, NoService, 'M'},
-      {PrintSCP, NoService, '-'},           {MPPSSCP, NoService, '-'},
+      {PrintSCP, NoService, 'R'},           {MPPSSCP, NoService, 'U'},
       {NoService, NoService, '-'},
   };
   std::map<char, std::pair<DcmJobQueue*, DcmJobProcessor*>> seen;
@@ -104,10 +104,10 @@ TEST_F(JobProcessTest, EachServiceGoesToTheQueueThatServesItOrToNone) {
     auto [it, fresh] = seen.emplace(r.queue, std::make_pair(q, p));
     EXPECT_EQ(it->second, std::make_pair(q, p));
   }
-  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen.size(), 5u);
   std::set<DcmJobQueue*> queues;
   for (auto& [k, v] : seen) queues.insert(v.first);
-  EXPECT_EQ(queues.size(), 4u);
+  EXPECT_EQ(queues.size(), 5u);
   EXPECT_EQ(DcmJobProcessMngBuilder::Build(2, DcmFrameworkManager::GetInstance(), nullptr), nullptr);
   EXPECT_EQ(RecordedAssertions(), std::vector<std::string>{"false"});
 }
@@ -143,7 +143,7 @@ TEST_F(JobProcessTest, TheManagerAppliesEachReportByTheJobsStateAndItsRoute) {
       {"success while cancelling", StorageSCP, JobCancelling, MSG_SUCCEEDED, JobSucceeded},
       {"paused", StorageSCP, JobPausing, MSG_PAUSED, JobPaused},
       {"claimed", WorklistSCP, JobPaused, MSG_CLAIMED, JobRunning},
-      {"no route", PrintSCP, JobRunning, MSG_SUCCEEDED, JobFailed},
+      {"no route", NoService, JobRunning, MSG_SUCCEEDED, JobFailed},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -167,9 +167,9 @@ TEST_F(JobProcessTest, CancelPauseAndRetryOfJobsNotInAProcessorsHands) {
       {"cancel waiting", VerifySCP, JobWaiting, MSG_CANCEL, {JobCancelling, JobCancelled}},
       {"cancel finished", StorageSCP, JobSucceeded, MSG_CANCEL, {JobCancelling, JobCancelled}},
       {"cancel cancelled", StorageSCP, JobCancelled, MSG_CANCEL, {}},
-      {"cancel unroutable", PrintSCP, JobFailed, MSG_CANCEL, {JobCancelling, JobFailed}},
+      {"cancel unroutable", NoService, JobFailed, MSG_CANCEL, {JobCancelling, JobFailed}},
       {"retry succeeded", StorageSCP, JobSucceeded, MSG_RETRY, {}},
-      {"retry unroutable", PrintSCP, JobFailed, MSG_RETRY, {JobWaiting, JobFailed}},
+      {"retry unroutable", NoService, JobFailed, MSG_RETRY, {JobWaiting, JobFailed}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

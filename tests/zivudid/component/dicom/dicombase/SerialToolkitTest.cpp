@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "../DicomTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
@@ -264,6 +266,56 @@ TEST_F(SerialToolkitTest, TagsBecomeOneValueAndBack) {
   }
   EXPECT_EQ(DcmPrintValueTexts::ImageDisplayFormat().size(), 52u);
   EXPECT_STREQ(DcmPrintValueTexts::ImageDisplayFormat().back(), "STANDARD\\10,8");
+}
+
+// Each print value names its own text, in its own set; past its set, none.
+TEST_F(SerialToolkitTest, EachPrintValueNamesItsTextAndNoneBeyondItsSet) {
+  using namespace DcmPrintValueTexts;
+  dicomtest::RecordedAssertions().clear();
+  const struct {
+    const char* got;
+    const char* want;
+  } rows[] = {
+      {Text(PRINT_PRIORITY_MED), "MED"},
+      {Text(MEDIUM_BLUE_FILM), "BLUE FILM"},
+      {Text(DESTINATION_BIN_1), "BIN_1"},
+      {Text(ORIENTATION_LANDSCAPE), "LANDSCAPE"},
+      {Text(FILM_8_5INX11IN), "8_5INX11IN"},
+      {Text(FILM_A3), "A3"},
+      {Text(MAGNIFICATION_NONE), "NONE"},
+      {Text(STANDARD_1_2), "STANDARD\\1,2"},
+      {Text(STANDARD_7_10), "STANDARD\\7,10"},
+      {Text(STANDARD_10_8), "STANDARD\\10,8"},
+      {Text(PHOTOMETRIC_RGB), "RGB"},
+      {Text(PHOTOMETRIC_YBR_PARTIAL_422), "YBR_PARTIAL_422"},
+      {Text(TRIM_NO), "NO"},
+  };
+  for (const auto& r : rows) EXPECT_STREQ(r.got, r.want);
+  EXPECT_EQ(Text(PRINT_PRIORITY_COUNT), nullptr);
+  EXPECT_EQ(Text(DISPLAY_FORMAT_COUNT), nullptr);
+  EXPECT_EQ(Text(static_cast<FILM_SIZE_ID_ENUM>(-1)), nullptr);
+  EXPECT_EQ(Text(TRIM_COUNT), nullptr);
+  // Every table holds exactly its set.
+  EXPECT_TRUE(dicomtest::RecordedAssertions().empty());
+}
+
+// A print proposes the meta class its image boxes' colour asks for, then
+// the three optional classes; another colour asks for no meta class.
+TEST_F(SerialToolkitTest, APrintProposesTheMetaClassOfItsImageBoxColour) {
+  const std::vector<const char*> optional = {"1.2.840.10008.5.1.1.15", "1.2.840.10008.5.1.1.16",
+                                             "1.2.840.10008.5.1.1.24"};
+  const struct {
+    const char* photometric;
+    const char* meta;
+  } rows[] = {{"MONOCHROME2", "1.2.840.10008.5.1.1.9"}, {"RGB", "1.2.840.10008.5.1.1.18"}, {"YBR_FULL", nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.photometric);
+    std::vector<std::string> want;
+    if (r.meta) want.push_back(r.meta);
+    want.insert(want.end(), optional.begin(), optional.end());
+    const std::vector<const char*> got = DcmPrintClassesFor(r.photometric);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), want);
+  }
 }
 
 }  // namespace

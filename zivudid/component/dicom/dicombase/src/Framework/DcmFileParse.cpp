@@ -191,3 +191,48 @@ bool DcmFileParse::Save(const DcmFrmDataStruct::DcmID& dataId) {
   if (!saved) DeleteOutputFile();
   return saved;
 }
+
+bool DcmFileParse::SaveImage(DcmShareData* images, int32_t index) {
+  Locked l(m_lock);
+  if (!images || index < 0 || index >= images->GetImageNum()) {
+    DeleteOutputFile();
+    return false;
+  }
+  std::unique_ptr<DcmDataset> ds(images->GetImageDataset(index));
+  if (!ds) {
+    Fail("DICOM ERR", 36);
+    DeleteOutputFile();
+    return false;
+  }
+  m_notify->Progress(5);
+  int32_t frames = 0;
+  if (ds->FindElement(0x7FE0, 0x0010)) DcmToolkit::GetNumberOfFrames(ds.get(), frames);
+  const bool multi = frames > 1;
+  const char* sopClass = multi ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1";
+  const char* syntax = multi ? "1.2.840.10008.1.2.4.50" : "1.2.840.10008.1.2.1";
+  ds->PutString(0x0008, 0x0016, sopClass);
+  DcmToolkit::MakeDirectories(m_path.c_str());
+  DcmMWrite writer(m_path.c_str(), syntax, sopClass);
+  m_notify->Progress(5);
+  const DcmStatus* s = &writer.Write(ds.get());
+  ds.reset();
+  m_notify->Progress(15);
+  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+  for (int32_t k = 0; s->IsGood() && k < frames; ++k) {
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    s = images->GetImageFrame(index, k, frame, length, TmpFileShareParam()) && frame ? &writer.WriteFrame(frame)
+                                                                                      : &DCM_ERR_INVALID_VALUE;
+    if (frame) mem->Free(frame);
+  }
+  DcmPALFactory()->ReleaseMemoryHandle(mem);
+  // The writer deletes a file whose frames did not all arrive.
+  if (s->IsGood()) s = &writer.Close();
+  if (!s->IsGood()) {
+    s->GetText(m_errorText, m_errorCode);
+    DcmLastErrorRecord::GetInstance().SetErrorCode(static_cast<int32_t>(s->GetCode()));
+    DeleteOutputFile();
+    return false;
+  }
+  return true;
+}

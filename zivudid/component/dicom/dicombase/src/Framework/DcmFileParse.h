@@ -46,6 +46,11 @@ class DcmFileParse : public IDcmFileParse {
   bool Save(const DcmFrmDataStruct::DcmID& dataId) override;
   bool Load(DcmFrmDataStruct::Dataset*& out, uint32_t offset) override;
   void GetLastError(std::string& text, int32_t& code) override;
+  // Writes one image of the share data as an ultrasound image file at the
+  // path: more than one frame as a multi-frame image in JPEG baseline, else
+  // as a single image in explicit little endian. A failed save leaves no
+  // file behind; the share data stays the caller's.
+  virtual bool SaveImage(DcmShareData* images, int32_t index);
 
  private:
   class NullObj : public ProgressNotify {

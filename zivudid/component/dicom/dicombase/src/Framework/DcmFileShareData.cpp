@@ -55,12 +55,9 @@ struct PalFile {
 
 // A frame buffer handed to the caller: allocated and released through a
 // platform memory handle.
-uint8_t* Reallocate(uint8_t* old, uint32_t size) {
-  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+uint8_t* Reallocate(IDcmMemoryHandle* mem, uint8_t* old, uint32_t size) {
   if (old) mem->Free(old);
-  auto* fresh = static_cast<uint8_t*>(mem->Alloc(size));
-  DcmPALFactory()->ReleaseMemoryHandle(mem);
-  return fresh;
+  return static_cast<uint8_t*>(mem->Alloc(size));
 }
 
 uint64_t FrameBytes(const DcmFrameLayout& l, uint16_t columns, uint16_t rows, uint16_t samples) {
@@ -77,14 +74,22 @@ bool SameRequest(const TmpFileShareParam& a, const TmpFileShareParam& b) {
 }  // namespace
 
 DcmFileParameterShareData::DcmFileParameterShareData(const std::vector<std::string>& paths)
-    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_pLock(DcmPALFactory()->CreateCriticalSection()) {
+    : m_rootId(DcmFrmDataStruct::DcmID::New()),
+      m_pLock(DcmPALFactory()->CreateCriticalSection()),
+      m_pMemHandle(DcmPALFactory()->CreateMemoryHandle()) {
   AddPaths(paths);
 }
 
 void DcmFileParameterShareData::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
   CollectFiles(paths, files);
+  m_vFilePaths.insert(m_vFilePaths.end(), files.begin(), files.end());
   for (const std::string& f : files) AddFile(f);
+}
+
+IDcmFile* DcmFileParameterShareData::File() {
+  if (!m_pFile) m_pFile = DcmPALFactory()->CreateFile();
+  return m_pFile;
 }
 
 bool DcmFileParameterShareData::KeepTmpFiles(bool unused) {
@@ -95,9 +100,9 @@ bool DcmFileParameterShareData::KeepTmpFiles(bool unused) {
 }
 
 void DcmFileParameterShareData::DeleteTmpFiles(const DcmNodeData& image) {
-  PalFile file;
+  IDcmFile* file = File();
   for (const DcmFileSharePath& s : image.files)
-    if (s.path != image.m_pRGBTmpFilePath && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
+    if (s.path != image.m_pRGBTmpFilePath && file->FileExists(s.path.c_str())) file->DeleteFile(s.path.c_str());
   // The raw file, then its folders as far as they are empty.
   if (!image.m_pRGBTmpFilePath.empty()) DcmDataPathCreator::DeletePath(image.m_pRGBTmpFilePath.c_str());
 }
@@ -108,7 +113,10 @@ DcmFileParameterShareData::~DcmFileParameterShareData() {
     if (m_bDeleteTmpFiles)
       for (const DcmNodeData& image : m_images) DeleteTmpFiles(image);
     m_images.clear();
+    m_vFilePaths.clear();
   }
+  if (m_pFile) DcmPALFactory()->ReleaseFile(m_pFile);
+  DcmPALFactory()->ReleaseMemoryHandle(m_pMemHandle);
   DcmPALFactory()->ReleaseCriticalSection(m_pLock);
 }
 
@@ -169,12 +177,15 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
   image.frames = static_cast<int32_t>(reader.GetFrameCount());
   if (image.frames > 0) {
-    ReadFileImageParam(image);
+    m_pCurFileTempImgParam = std::make_unique<FileTempImgParam>();
+    m_pCurFileTempImgParam->path = path;
+    ReadFileImageParam(image, &reader);
     // An image whose raw file cannot be made has no pixels to send.
     if (!WriteRGBTmpFile(image, reader)) {
       image.m_pRGBTmpFilePath.clear();
       image.frames = 0;
     }
+    m_pCurFileTempImgParam.reset();
   }
   // Under the lock: a subclass may add images while jobs read the others.
   DcmToolkit::ScopedLock l(m_pLock);
@@ -196,7 +207,7 @@ bool DcmFileParameterShareData::CreateRGBTmpFile(DcmNodeData& image, std::string
   return true;
 }
 
-void DcmFileParameterShareData::ReadFileImageParam(DcmNodeData& image) {
+void DcmFileParameterShareData::ReadFileImageParam(DcmNodeData& image, DcmMRead* reader) {
   DcmDataset& ds = *image.dataset;
   DcmFrameLayout& l = image.layout;
   ds.FindUint16(0x0028, 0x0010, l.rows);
@@ -208,6 +219,21 @@ void DcmFileParameterShareData::ReadFileImageParam(DcmNodeData& image) {
   ds.FindString(0x0028, 0x0004, image.photometric);
   l.planar = 0;
   if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+  FileTempImgParam* p = m_pCurFileTempImgParam.get();
+  if (!p || !reader) return;
+  p->columns = l.columns;
+  p->rows = l.rows;
+  p->samples = l.samples;
+  p->frames = static_cast<uint32_t>(std::max(image.frames, 0));
+  p->photometric = image.photometric;
+  p->planar = l.planar;
+  p->bitsAllocated = l.bitsAllocated;
+  DcmDataset* read = nullptr;
+  if (!(reader->Read(read) == DCM_NORMAL) || !read) return;
+  const DcmTransferSyntax ts(read->GetSourceXfer());
+  p->transferSyntax = ts.GetUID() ? ts.GetUID() : "";
+  p->byteOrder = ts.GetByteOrder() == EBO_BigEndian ? 2 : 1;
+  if (DcmElement* pixel = read->FindElement(0x7FE0, 0x0010)) p->pixelVR = pixel->GetVR().GetName();
 }
 
 bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
@@ -249,6 +275,31 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
   return true;
 }
 
+bool DcmFileParameterShareData::AddRawImage(std::unique_ptr<DcmDataset> dataset, const DcmFrmDataStruct::DcmID& id,
+                                            const std::string& raw) {
+  if (!dataset) return false;
+  DcmNodeData image;
+  image.id = id;
+  image.dataset = std::move(dataset);
+  if (!raw.empty()) {
+    ReadFileImageParam(image);
+    const DcmFrameLayout& l = image.layout;
+    image.frames = 1;
+    if (std::string n; image.dataset->FindString(0x0028, 0x0008, n)) image.frames = std::atoi(n.c_str());
+    if (image.frames < 1 || l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
+        (l.bitsAllocated != 8 && l.bitsAllocated != 16))
+      return false;
+    image.m_pRGBTmpFilePath = raw;
+    RegisterRGBTmpFile(image);
+  }
+  // The pixels are the raw file's; the attributes stay, as a file's do.
+  delete image.dataset->Remove(DcmTag(0x7FE0, 0x0010));
+  image.dataset->SetSourceXfer(EXS_LittleEndianExplicit);
+  DcmToolkit::ScopedLock hold(m_pLock);
+  m_images.push_back(std::move(image));
+  return true;
+}
+
 bool DcmFileParameterShareData::WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader) {
   DcmFrameLayout& l = image.layout;
   if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
@@ -259,12 +310,11 @@ bool DcmFileParameterShareData::WriteRGBTmpFile(DcmNodeData& image, DcmMRead& re
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
   if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;
   std::vector<uint8_t> frame(static_cast<size_t>(frameBytes));
-  DcmDataset* ds = nullptr;
-  if (!(reader.Read(ds) == DCM_NORMAL) || !ds) return false;
-  DcmTransferSyntax ts(ds->GetSourceXfer());
-  DcmElement* pixel = ds->FindElement(0x7FE0, 0x0010);
-  const bool swap = ts.GetByteOrder() == EBO_BigEndian && !ts.IsEncapsulated() && pixel &&
-                    pixel->GetVRCode() == EVR_OW;
+  DCM_ASSERT(m_pCurFileTempImgParam);
+  if (!m_pCurFileTempImgParam) return false;
+  const FileTempImgParam& p = *m_pCurFileTempImgParam;
+  const bool swap = p.byteOrder == 2 && !DcmTransferSyntax(p.transferSyntax.c_str()).IsEncapsulated() &&
+                    p.pixelVR == "OW";
   PalFile out;
   if (!out.Open(image.m_pRGBTmpFilePath, "wbx")) return false;
   for (int32_t k = 0; k < image.frames; ++k) {
@@ -456,7 +506,7 @@ bool DcmFileParameterShareData::GetImageFrame(int32_t imageIndex, int32_t frameI
   const int64_t fileLength = file.f->GetLength(file.handle);
   const uint64_t room = std::max<uint64_t>(2 * plain, fileLength > 0 ? uint64_t(fileLength) : 0);
   if (room > 0x7FFFFFFF) return false;
-  frame = Reallocate(frame, static_cast<uint32_t>(room));
+  frame = Reallocate(m_pMemHandle, frame, static_cast<uint32_t>(room));
   if (!frame) return false;
   if (!reader->ReadFrameRawData(frameIndex, static_cast<uint32_t>(room), frame, &length)) {
     DcmLastErrorRecord::GetInstance().SetErrorCode(51);
@@ -465,49 +515,6 @@ bool DcmFileParameterShareData::GetImageFrame(int32_t imageIndex, int32_t frameI
   }
   return true;
 }
-
-// ---------------------------------------------------------------- trees
-
-namespace {
-
-// The bytes of a node's pixel value: in memory, or the whole of its file.
-bool PixelBytes(const PixelDataImpl& pixel, std::vector<uint8_t>& bytes) {
-  if (pixel.GetStorageKind() == PixelDataImpl::kInMemory) {
-    const uint8_t* b = nullptr;
-    uint32_t n = 0;
-    pixel.GetData(b, n);
-    bytes.assign(b, b + n);
-    return true;
-  }
-  if (pixel.GetStorageKind() != PixelDataImpl::kInFile) return false;
-  PalFile file;
-  if (!file.Open(pixel.GetFilePath(), "rb")) return false;
-  const int64_t length = file.f->GetLength(file.handle);
-  if (length < 0 || length > 0x7FFFFFFF) return false;
-  bytes.resize(static_cast<size_t>(length));
-  return bytes.empty() || file.Read(bytes.data(), bytes.size());
-}
-
-// One image node as a DICOM data set: its own attributes, then those of
-// each level above it that it does not carry itself.
-DcmDataset* ImageDataset(DcmAppTreeNode* node, uint64_t& pixelBytes) {
-  auto* ds = new DcmDataset();
-  DcmAppDataTransfer transfer;
-  for (DcmAppTreeNode* n = node; n; n = n->parent) {
-    if (n->record && n->record->GetNodeType() != 0) transfer.AddMissing(*ds, n->record->GetDataset());
-  }
-  auto* pixel = dynamic_cast<PixelDataImpl*>(node->record->FindData(DcmFrmDataStruct::kPixelDataTag));
-  std::vector<uint8_t> bytes;
-  auto* element = dynamic_cast<DcmOtherByteOtherWord*>(ds->FindElement(0x7FE0, 0x0010));
-  pixelBytes = 0;
-  if (pixel && element && PixelBytes(*pixel, bytes) && !bytes.empty()) {
-    pixelBytes = bytes.size();
-    element->PutUint8Array(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  }
-  return ds;
-}
-
-}  // namespace
 
 bool DcmFileShareData::CheckPixelLength(DcmDataset& ds, uint64_t length) {
   if (!ds.FindElement(0x7FE0, 0x0010)) return true;
@@ -537,31 +544,95 @@ bool WriteDicomFile(DcmDataset* dataset, const std::string& path) {
   return stream.Close() && written;
 }
 
+// ---------------------------------------------------------------- trees
+
 DcmFileShareData::DcmFileShareData(DcmAppTree* tree) : DcmFileParameterShareData(std::vector<std::string>()) {
   DcmAppTreeNode* root = tree ? tree->Root() : nullptr;
+  DCM_ASSERT(root);
   if (!root) return;
-  const std::string temp = DcmFrameworkManager::GetInstance()->GetTempPath();
-  if (temp.empty()) return;
-  m_staging = temp + "\\" + DcmFrmDataStruct::DcmID::New().c_str();
-  int32_t count = 0;
-  for (DcmAppTreeNode* n = root; n; n = DcmAppTree::PreOrderNext(n)) {
-    if (!n->record || n->record->GetNodeType() != Image_Node) continue;
-    // An image whose pixels do not fill its frames is not made: it would go
-    // out as an image without pixels.
-    uint64_t pixelBytes = 0;
-    std::unique_ptr<DcmDataset> image(ImageDataset(n, pixelBytes));
-    if (!CheckPixelLength(*image, pixelBytes)) continue;
-    const std::string path = m_staging + "\\" + std::to_string(count++) + ".dcm";
-    // The file takes the data set; an image that cannot be written is left out.
-    if (WriteDicomFile(image.release(), path)) m_staged.push_back(path);
-  }
-  AddPaths(m_staged);
+  m_pRoot = CopyAppNode(root, nullptr);
+  // A tree of a root alone holds no image.
+  if (!m_pRoot->lastChild) return;
+  for (DcmShareTree::Node* n = m_pRoot; n; n = DcmShareTree::PreOrderNext(n))
+    if (!n->lastChild && AddLeaf(n)) ++m_nImgNum;
 }
 
+DcmFileShareData::DcmShareTree::Node* DcmFileShareData::CopyAppNode(DcmAppTreeNode* app, DcmShareTree::Node* parent) {
+  auto* data = new DcmTreeNodeData();
+  auto* copy = new DcmShareTree::Node(data);
+  if (app->record) {
+    data->id = app->record->GetID();
+    data->m_NodeType = app->record->GetNodeType();
+    if (data->m_NodeType != 0) {
+      data->dataset = std::make_unique<DcmDataset>();
+      DcmAppDataTransfer().AddMissing(*data->dataset, app->record->GetDataset());
+      // The element stands for the pixel file; the frames stay there.
+      delete data->dataset->Remove(DcmTag(0x7FE0, 0x0010));
+    }
+    if (data->m_NodeType == Image_Node) {
+      data->pixel = dynamic_cast<PixelDataImpl*>(app->record->FindData(DcmFrmDataStruct::kPixelDataTag));
+      if (data->pixel && data->pixel->GetStorageKind() == PixelDataImpl::kInFile)
+        data->m_pRGBTmpFilePath = data->pixel->GetFilePath();
+    }
+  }
+  if (parent) DcmShareTree::AppendChild(parent, copy);
+  CopyAppChildren(app, copy);
+  return copy;
+}
+
+void DcmFileShareData::CopyAppChildren(DcmAppTreeNode* app, DcmShareTree::Node* copy) {
+  DcmAppTreeNode* first = app->FirstChild();
+  if (!first) return;
+  DcmAppTreeNode* c = first;
+  do {
+    CopyAppNode(c, copy);
+    c = c->nextSibling;
+  } while (c != first);
+}
+
+bool DcmFileShareData::AddLeaf(DcmShareTree::Node* leaf) {
+  DcmTreeNodeData& data = *leaf->record;
+  // The leaf's attributes, then each level's it does not carry.
+  auto ds = std::make_unique<DcmDataset>();
+  for (DcmShareTree::Node* n = leaf; n; n = n->parent) {
+    if (!n->record->dataset) continue;
+    for (uint32_t i = 0; i < n->record->dataset->Card(); ++i) {
+      DcmElement* e = n->record->dataset->GetElement(i);
+      if (!ds->FindElement(e->GetTag().GetGroup(), e->GetTag().GetElement()))
+        ds->Insert(static_cast<DcmElement*>(e->Clone()), false);
+    }
+  }
+  uint64_t length = 0;
+  PixelDataImpl* pixel = data.pixel;
+  data.pixel = nullptr;
+  if (pixel && pixel->GetStorageKind() == PixelDataImpl::kInFile) {
+    PalFile file;
+    const int64_t n = file.Open(data.m_pRGBTmpFilePath, "rb") ? file.f->GetLength(file.handle) : -1;
+    if (n < 0) return false;
+    length = uint64_t(n);
+  }
+  const bool pixels = length > 0;
+  // An image whose pixels do not fill its frames is not made: it would go
+  // out as an image without pixels.
+  if (pixels) {
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
+    const bool filled = CheckPixelLength(*ds, length);
+    if (!filled || !AddRawImage(std::move(ds), data.id, data.m_pRGBTmpFilePath)) return false;
+    // The file is this object's now; the tree no longer deletes it.
+    pixel->TakeFilePath();
+    return true;
+  }
+  return AddRawImage(std::move(ds), data.id, std::string());
+}
+
+// Set once, while the object is made.
+int32_t DcmFileShareData::GetImageNum() { return m_nImgNum; }
+
 DcmFileShareData::~DcmFileShareData() {
-  if (TmpFilesKept() || m_staging.empty()) return;
-  PalFile file;
-  for (const std::string& path : m_staged)
-    if (file.f->FileExists(path.c_str())) file.f->DeleteFile(path.c_str());
-  file.f->RemoveDirectory(m_staging.c_str());
+  // The copy's node data, then its nodes (the files go with the images).
+  for (DcmShareTree::Node* n = m_pRoot; n; n = DcmShareTree::PreOrderNext(n)) {
+    delete n->record;
+    n->record = nullptr;
+  }
+  if (m_pRoot) DcmShareTree::Erase(m_pRoot);
 }

@@ -17,6 +17,8 @@ class DcmDataset;
 class DcmMRead;
 class DcmPixelData;
 class IDcmCriticalSection;
+class IDcmFile;
+class IDcmMemoryHandle;
 
 class DcmFileParameterShareData : public DcmShareData {
  public:
@@ -53,6 +55,11 @@ class DcmFileParameterShareData : public DcmShareData {
   // False, and nothing added, for other pixels or a size that does not
   // match its attributes.
   bool AddDataset(std::unique_ptr<DcmDataset> dataset);
+  // An image whose raw frames (its own layout) are in a file already; the
+  // file becomes its raw file and goes with the object. Without a file, one
+  // of attributes only. False, and nothing taken, for frames this object
+  // cannot read (not 8 or 16 bits, not one or three samples).
+  bool AddRawImage(std::unique_ptr<DcmDataset> dataset, const DcmFrmDataStruct::DcmID& id, const std::string& raw);
   bool TmpFilesKept() const { return !m_bDeleteTmpFiles; }
 
  private:
@@ -69,6 +76,18 @@ class DcmFileParameterShareData : public DcmShareData {
     std::string photometric;
     uint16_t bitsStored = 8;
   };
+  // What the file being added holds, read from its attributes (the reader
+  // keeps where its Pixel Data value lies).
+  struct FileTempImgParam {
+    std::string path;
+    std::string transferSyntax;
+    int32_t byteOrder = 1;  // 1 little endian, 2 big endian
+    std::string pixelVR;
+    uint32_t columns = 0, rows = 0, samples = 0, frames = 0;
+    std::string photometric;
+    uint32_t planar = 0;
+    uint32_t bitsAllocated = 0;
+  };
   // The listed files, and the files below the listed folders (searched
   // with their sub-folders), in order.
   static void CollectFiles(const std::vector<std::string>& paths, std::vector<std::string>& files);
@@ -81,14 +100,17 @@ class DcmFileParameterShareData : public DcmShareData {
   static void ReadValueFromFile(const std::string& path, DcmPixelData& pixel, int32_t xfer);
   bool WriteRGBTmpFile(DcmNodeData& image, DcmMRead& reader);
   bool CreateRGBTmpFile(DcmNodeData& image, std::string& path);
-  // Its pixel layout, from its attributes.
-  static void ReadFileImageParam(DcmNodeData& image);
+  // Its pixel layout, from its attributes; while a file is added, also what
+  // the file holds (m_pCurFileTempImgParam).
+  void ReadFileImageParam(DcmNodeData& image, DcmMRead* reader = nullptr);
   // Color for three samples, else Gray.
   static uint32_t GetNodeColorType(const DcmNodeData& image);
   // The raw file is the request for the image's own colour type.
   static void RegisterRGBTmpFile(DcmNodeData& image);
   // Every file made for the image, then its folders as far as they are empty.
-  static void DeleteTmpFiles(const DcmNodeData& image);
+  void DeleteTmpFiles(const DcmNodeData& image);
+  // Made on first need, for deleting files (under the lock).
+  IDcmFile* File();
   TmpFileShareParam Resolve(const DcmNodeData& image, const TmpFileShareParam& request) const;
   const DcmFileSharePath* Find(const DcmNodeData& image, const TmpFileShareParam& resolved) const;
   const DcmFileSharePath* Prepare(DcmNodeData& image, const TmpFileShareParam& resolved);
@@ -97,6 +119,12 @@ class DcmFileParameterShareData : public DcmShareData {
   DcmFrmDataStruct::DcmID m_rootId;
   std::vector<DcmNodeData> m_images;
   IDcmCriticalSection* m_pLock;
+  IDcmMemoryHandle* m_pMemHandle;  // allocates the frames handed out
+  IDcmFile* m_pFile = nullptr;
+  // Every file collected from the paths given, in order.
+  std::vector<std::string> m_vFilePaths;
+  // Only while a file is being added.
+  std::unique_ptr<FileTempImgParam> m_pCurFileTempImgParam;
   bool m_bDeleteTmpFiles = true;
 };
 
@@ -104,21 +132,44 @@ class DcmFileParameterShareData : public DcmShareData {
 // making the folders on its way; false when the file could not be written.
 bool WriteDicomFile(DcmDataset* dataset, const std::string& path);
 
-// The images of an application tree that names no files: one per image node
-// (level 4), its attributes joined with those of the levels above it (its
-// own first), its pixels from the node's pixel file. Each image is written
-// once as a file below the temporary folder and then shared as such.
+// The images of an application tree that names no files. The tree is
+// copied: each node's identifier, level and attributes (as a DICOM data
+// set). Its leaves, in pre-order, are the images, each with the attributes
+// of the levels above it that it does not carry itself (its own first). An
+// image node's pixel file is taken over from the tree as that image's raw
+// file: nothing is read into memory or written again.
 class DcmFileShareData : public DcmFileParameterShareData {
  public:
   explicit DcmFileShareData(DcmAppTree* tree);
   // An empty one (the flag is unused).
   explicit DcmFileShareData(bool unused) : DcmFileParameterShareData(std::vector<std::string>()) { (void)unused; }
   ~DcmFileShareData() override;
+  DcmFileShareData(const DcmFileShareData&) = delete;
+  DcmFileShareData& operator=(const DcmFileShareData&) = delete;
+  int32_t GetImageNum() override;
   // The length of the image's Pixel Data value, when it has one, is that of
   // exactly its frames (or undefined); otherwise the last error is 2.
   static bool CheckPixelLength(DcmDataset& image, uint64_t length);
 
  private:
-  std::string m_staging;  // the folder of the written images ("" when none)
-  std::vector<std::string> m_staged;
+  // One node of the copy.
+  struct DcmTreeNodeData {
+    DcmFrmDataStruct::DcmID id;
+    int32_t m_NodeType = 5;
+    std::unique_ptr<DcmDataset> dataset;
+    // The application node's pixel file ("" when it has none).
+    std::string m_pRGBTmpFilePath;
+    PixelDataImpl* pixel = nullptr;  // the application's, while copying
+  };
+  using DcmShareTree = HMultiTree<DcmTreeNodeData*>;
+  // The application node as the last child of the copy of its parent (the
+  // root's copy when parent is null), then its children.
+  DcmShareTree::Node* CopyAppNode(DcmAppTreeNode* app, DcmShareTree::Node* parent);
+  void CopyAppChildren(DcmAppTreeNode* app, DcmShareTree::Node* copy);
+  // Makes the leaf an image; false when it is left out. Only a pixel file
+  // counts as pixels (the data manager keeps none in memory).
+  bool AddLeaf(DcmShareTree::Node* leaf);
+
+  DcmShareTree::Node* m_pRoot = nullptr;
+  int32_t m_nImgNum = 0;  // the leaves made images
 };

@@ -22,7 +22,9 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmMPPSSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
@@ -218,6 +220,12 @@ DcmID DcmID::New() {
   const uint16_t n = counter.fetch_add(1);
   std::snprintf(id.m_id, sizeof(id.m_id), "%04d%02d%02d%02d%02d%02d%04d%05d", t.year % 10000, t.month % 100,
                 t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, t.million_second % 10000, n);
+  return id;
+}
+
+DcmID DcmID::FromText(const char* text) {
+  DcmID id;
+  if (text) std::snprintf(id.m_id, sizeof(id.m_id), "%s", text);
   return id;
 }
 
@@ -632,11 +640,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   enum Kind { SCU, STORAGE, SCP };
   DcmServiceJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, Kind kind)
       : m_framework(framework), m_pToFrameworkThreadPipe(toManager), m_kind(kind),
-        m_lock(DcmPALFactory()->CreateCriticalSection()), m_pduBuffer(framework->GetPduBufferSize()) {
-    IDcmThread* t = DcmPALFactory()->CreateThread();
-    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
-    DcmPALFactory()->ReleaseThread(t);
-  }
+        m_lock(DcmPALFactory()->CreateCriticalSection()), m_pduBuffer(framework->GetPduBufferSize()) {}
   ~DcmServiceJobProcessor() override {
     Stop();
     DcmPALFactory()->ReleaseCriticalSection(m_lock);
@@ -678,6 +682,9 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
       if (m_socket) m_socket->Close();
     }
     m_pipe.SendMessage(MSG_END_THREAD, nullptr);
+    // The worker says it has left its loop before its handle is closed.
+    DCM_ASSERT(0 != m_closeEvent);
+    if (m_closeEvent) m_closeEvent->Wait(0xFFFFFFFFu);
     IDcmThread* t = DcmPALFactory()->CreateThread();
     t->Close(m_thread);
     DcmPALFactory()->ReleaseThread(t);
@@ -704,9 +711,32 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
     if (m_socket == socket) m_socket = nullptr;
   }
 
+ protected:
+  // Each kind of processor owns the event its worker sets on leaving its
+  // loop, made before the worker starts; it is released only after Stop.
+  static IDcmEvent* MakeCloseEvent() {
+    IDcmEvent* e = DcmPALFactory()->CreateEvent();
+    e->Create(true, false);
+    return e;
+  }
+  static void ReleaseCloseEvent(IDcmEvent*& e) {
+    if (!e) return;
+    e->Close();
+    DcmPALFactory()->ReleaseEvent(e);
+    e = nullptr;
+  }
+  void Start(IDcmEvent* closeEvent) {
+    m_closeEvent = closeEvent;
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    m_thread = t->Create(&DcmServiceJobProcessor::JobProcessThread, this, nullptr, 0, 0);
+    DcmPALFactory()->ReleaseThread(t);
+  }
+
  private:
   static uint32_t JobProcessThread(void* self) {
-    static_cast<DcmServiceJobProcessor*>(self)->Loop();
+    auto* p = static_cast<DcmServiceJobProcessor*>(self);
+    p->Loop();
+    p->m_closeEvent->Set();
     return 0;
   }
   void Loop() {
@@ -781,6 +811,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   IDcmCriticalSection* m_lock;
   DcmAsyPipe m_pipe;  // its own, read by its worker
   void* m_thread = nullptr;
+  IDcmEvent* m_closeEvent = nullptr;  // the subclass's
   bool m_stop = false;
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
@@ -845,6 +876,20 @@ const DcmStatus& DcmServiceJobProcessor::Notify(DcmULService* service) {
     else if (auto* move = dynamic_cast<DcmRetrieveSCU*>(service)) answer = move->GetResultDataset();
     if (answer) job->AnnounceResult(*answer);
     if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
+  }
+  // A step's and a print's own status goes on: the exchange stops at a
+  // failure the peer answered, and the job fails with it.
+  if (job->Config().m_RemoteServiceType == MPPSSCP) {
+    auto* mpps = static_cast<DcmMPPSSCU*>(service);
+    // After a start, the step's instance UID the peer took.
+    if (const DcmDataset* answer = mpps->GetResultDataset(); answer && answer->Card() > 0) job->AnnounceResult(*answer);
+    return job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : mpps->GetStatus();
+  }
+  if (job->Config().m_RemoteServiceType == PrintSCP) {
+    auto* print = static_cast<DcmPrintSCU*>(service);
+    // Its shares add up to 100 over the run, which is 70 of the job's.
+    job->AddProgress(print->GetProgress() * 70 / 100);
+    return job->IsCancelRequested() ? DCM_ERR_USER_REJECTION : print->GetStatus();
   }
   if (IsCommitmentJob(job)) {
     auto* scu = static_cast<DcmStorageCommitmentSCU*>(service);
@@ -1103,7 +1148,87 @@ class DcmStorageService final : public DcmSCUServiceProxy {
   const char* m_syntax = nullptr;
 };
 
+// A performed procedure step: the images' attributes (the step's record)
+// are one request, a start or an end of the step.
+class DcmMPPSService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmMPPSService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "MPPSService") {}
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob&) override {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmMPPSService::CreateDcmSCU\n");
+    return std::make_unique<DcmMPPSSCU>();
+  }
+  void SetPresentationContexts(DcmSCU& scu) override { scu.AddPresentationContexts(DcmMPPSSCU::kSOPClass); }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    DcmShareData* images = Images(job);
+    if (!images) return DCM_ERR_ILLEGAL_PARAMETER;
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmMPPSService ::DIMSE_SCU, Get sharedata.\n");
+    DcmDataset request;
+    images->FillDataset(request);
+    auto& mpps = static_cast<DcmMPPSSCU&>(scu);
+    switch (static_cast<DcmMPPSConfigParam&>(job.Config()).m_mppsValue) {
+      case 0: return mpps.DIMSE_MPPSCreateUser(request);
+      case 1: return mpps.DIMSE_MPPSSetUser(request);
+      default: DCM_ASSERT(false); return DCM_ERR_ILLEGAL_PARAMETER;
+    }
+  }
+};
+
+// A print of every image of the job: its own copy of the configured print
+// settings, film boxes filled from the images, one whole print run.
+class DcmPrintService final : public DcmSCUServiceProxy {
+ public:
+  explicit DcmPrintService(DcmServiceJobProcessor& p) : DcmSCUServiceProxy(p, "PrintService") {}
+
+  // The print management classes asked for by the image box colour.
+  static std::vector<const char*> PrintClasses(const std::string& photometric) {
+    std::vector<const char*> classes;
+    if (photometric == DcmPrintValueTexts::Text(PHOTOMETRIC_RGB)) classes.push_back(DcmPrintSCU::kColorMetaClass);
+    else if (photometric == DcmPrintValueTexts::Text(PHOTOMETRIC_MONOCHROME2))
+      classes.push_back(DcmPrintSCU::kGrayscaleMetaClass);
+    classes.insert(classes.end(), {"1.2.840.10008.5.1.1.15", DcmPrintSCU::kPrinterClass, "1.2.840.10008.5.1.1.24"});
+    return classes;
+  }
+
+ protected:
+  std::unique_ptr<DcmSCU> CreateDcmSCU(DcmJob& job) override {
+    auto scu = std::make_unique<DcmPrintSCU>();
+    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(&job.Config());
+    m_session = print && print->GetPrintSession() ? std::make_unique<DcmPrintSessionParam>(*print->GetPrintSession())
+                                                  : nullptr;
+    scu->SetPrintParam(m_session.get());
+    return scu;
+  }
+  void SetPresentationContexts(DcmSCU& scu) override {
+    const DcmPrintSessionParam* session = static_cast<DcmPrintSCU&>(scu).GetPrintParam();
+    const std::string photometric = session ? session->m_ConfigParam.photometricInterpretion : std::string();
+    DCM_ASSERT(!photometric.empty());
+    for (const char* c : PrintClasses(photometric)) scu.AddPresentationContexts(c);
+  }
+  const DcmStatus& DIMSE_SCU(DcmSCU& scu, DcmJob& job) override {
+    static constexpr const char* kSyntax = "1.2.840.10008.1.2";
+    DcmShareData* images = Images(job);
+    const int32_t count = images ? images->GetImageNum() : 0;
+    if (images && count == 0) return DCM_ERR_ILLEGAL_PARAMETER;
+    if (!images || !m_session || !BuildFilmBox(m_session.get(), images, count, kSyntax)) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
+                                            "DcmPrintService::DIMSE_SCU, service param error, JobID: %s\n",
+                                            job.GetJobID().c_str());
+      return DCM_ERR_ILLEGAL_PARAMETER;
+    }
+    return static_cast<DcmPrintSCU&>(scu).DIMSE_printUser(kSyntax);
+  }
+
+ private:
+  std::unique_ptr<DcmPrintSessionParam> m_session;
+};
+
 }  // namespace
+
+std::vector<const char*> DcmPrintClassesFor(const std::string& photometric) {
+  return DcmPrintService::PrintClasses(photometric);
+}
 
 // The framework's own proxy for a job; null when its service has none here
 // (the job then fails).
@@ -1117,6 +1242,8 @@ std::unique_ptr<DcmServiceProxy> CreateDcmServiceProxy(DcmServiceJobProcessor& p
       return proxy;
     }
     case WorklistSCP: return std::make_unique<DcmWorklistService>(processor);
+    case MPPSSCP: return std::make_unique<DcmMPPSService>(processor);
+    case PrintSCP: return std::make_unique<DcmPrintService>(processor);
     case QuerySCP: {
       const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
       if (keys && keys->FindElement(0x0000, 0x0600)) return std::make_unique<DcmRetrieveService>(processor);
@@ -1204,14 +1331,37 @@ const DcmStatus& DcmServiceJobProcessor::ProcessNetReceived(DcmJob& job) {
 class DcmSCUJobProcessor final : public DcmServiceJobProcessor {
  public:
   DcmSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager, bool storage)
-      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU) {}
+      : DcmServiceJobProcessor(framework, toManager, storage ? STORAGE : SCU),
+        m_pMyThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pMyThreadCloseEvent);
+  }
+  ~DcmSCUJobProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pMyThreadCloseEvent);
+  }
+  DcmSCUJobProcessor(const DcmSCUJobProcessor&) = delete;
+  DcmSCUJobProcessor& operator=(const DcmSCUJobProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pMyThreadCloseEvent;
 };
 
 // Serves accepted associations, one at a time.
 class DcmSCPJobProcessor final : public DcmServiceJobProcessor {
  public:
   DcmSCPJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
-      : DcmServiceJobProcessor(framework, toManager, SCP) {}
+      : DcmServiceJobProcessor(framework, toManager, SCP), m_pJobProcessThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pJobProcessThreadCloseEvent);
+  }
+  ~DcmSCPJobProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pJobProcessThreadCloseEvent);
+  }
+  DcmSCPJobProcessor(const DcmSCPJobProcessor&) = delete;
+  DcmSCPJobProcessor& operator=(const DcmSCPJobProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pJobProcessThreadCloseEvent;
 };
 
 std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager,
@@ -1223,7 +1373,18 @@ std::unique_ptr<DcmJobProcessor> MakeSCUJobProcessor(DcmFrameworkManager* framew
 class DcmJobMediaStorageProcessor final : public DcmServiceJobProcessor {
  public:
   DcmJobMediaStorageProcessor(DcmFrameworkManager* framework, DcmPipe* toManager)
-      : DcmServiceJobProcessor(framework, toManager, SCU) {}
+      : DcmServiceJobProcessor(framework, toManager, SCU), m_pMyThreadCloseEvent(MakeCloseEvent()) {
+    Start(m_pMyThreadCloseEvent);
+  }
+  ~DcmJobMediaStorageProcessor() override {
+    Stop();
+    ReleaseCloseEvent(m_pMyThreadCloseEvent);
+  }
+  DcmJobMediaStorageProcessor(const DcmJobMediaStorageProcessor&) = delete;
+  DcmJobMediaStorageProcessor& operator=(const DcmJobMediaStorageProcessor&) = delete;
+
+ private:
+  IDcmEvent* m_pMyThreadCloseEvent;
 };
 
 std::unique_ptr<DcmJobProcessor> MakeMediaStorageJobProcessor(DcmFrameworkManager* framework, DcmPipe* toManager) {
@@ -1236,8 +1397,41 @@ std::unique_ptr<DcmJobProcessor> MakeSCPJobProcessor(DcmFrameworkManager* framew
 
 // ---------------------------------------------------------------- DcmTransaction
 
-DcmTransaction::DcmTransaction(uint32_t pduSize)
-    : m_id(DcmID::New()), m_pduSize(pduSize), m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+DcmTransaction::DcmTransaction(uint32_t pduSize) : DcmTransaction(pduSize, DcmID::New()) {}
+
+DcmTransaction::DcmTransaction(uint32_t pduSize, const DcmID& id)
+    : m_id(id), m_pduSize(pduSize), m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+
+bool DcmTransaction::Save(DcmSerialToolkit& s) const {
+  Locked l(m_lock);
+  if (!s.Write("TRNS", 4) || !s.WriteFlag(m_pLocalConfig != nullptr)) return false;
+  if (m_pLocalConfig && !DcmSerialToolkit::WriteLocalConfig(s, *m_pLocalConfig)) return false;
+  if (!s.WriteU32(static_cast<uint32_t>(m_remotes.size()))) return false;
+  for (const DcmRemoteConfig& r : m_remotes)
+    if (!DcmSerialToolkit::WriteRemoteConfig(s, r)) return false;
+  return true;
+}
+
+bool DcmTransaction::Restore(DcmSerialToolkit& s) {
+  // A remote configuration's record is far longer than this.
+  static constexpr uint32_t kMaxRemotes = 1024;
+  Locked l(m_lock);
+  bool local = false;
+  uint32_t remotes = 0;
+  if (!s.ReadTag("TRNS") || !s.ReadFlag(local)) return false;
+  if (local) {
+    DcmLocalConfig c;
+    if (!DcmSerialToolkit::ReadLocalConfig(s, c)) return false;
+    m_pLocalConfig = std::make_unique<DcmLocalConfig>(c);
+  }
+  if (!s.ReadU32(remotes) || remotes > kMaxRemotes) return false;
+  for (uint32_t i = 0; i < remotes; ++i) {
+    DcmRemoteConfig r;
+    if (!DcmSerialToolkit::ReadRemoteConfig(s, r)) return false;
+    m_remotes.push_back(r);
+  }
+  return true;
+}
 
 DcmTransaction::~DcmTransaction() {
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE,
@@ -1341,6 +1535,14 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
     cfg = std::move(c);
   } else if (remote.service.serviceType == MediaStorageSCP) {
     cfg = std::make_unique<DcmMediaStorageConfigParam>(remote.service.media);
+  } else if (remote.service.serviceType == MPPSSCP) {
+    auto c = std::make_unique<DcmMPPSConfigParam>();
+    c->m_mppsValue = remote.service.secondServiceValue;
+    cfg = std::move(c);
+  } else if (remote.service.serviceType == PrintSCP) {
+    auto c = std::make_unique<DcmPrintConfigParam>();
+    static_cast<DcmPrintServiceParam&>(*c->GetPrintSession()) = remote.service.print;
+    cfg = std::move(c);
   } else {
     cfg = std::make_unique<DcmConfigParam>();
   }
@@ -1607,6 +1809,46 @@ bool DcmFrameworkManager::SetServiceProxyMaker(DcmServiceProxyMaker maker, void*
 
 std::unique_ptr<DcmServiceProxy> DcmFrameworkManager::MakeServiceProxy(int32_t remoteServiceType) const {
   return m_proxyMaker ? m_proxyMaker(remoteServiceType, m_proxyContext) : nullptr;
+}
+
+namespace {
+// The store's header: its mark and the version of its layout.
+constexpr char kStoreMark[] = "DICM";
+constexpr char kStoreVersion[] = "00.00.00 2008.03.11 09:13:17";
+}  // namespace
+
+bool DcmFrameworkManager::SaveTransactions() {
+  if (!m_initialized || !m_pTransMng || m_storeFolder.empty() || m_storeFile.empty()) return false;
+  if (!DcmToolkit::MakeDirectories((m_storeFolder + "\\").c_str())) return false;
+  const std::string path = m_storeFolder + "\\" + m_storeFile;
+  IDcmFile* file = DcmPALFactory()->CreateFile();
+  void* h = file->Open(path.c_str(), "wb");
+  bool ok = h != nullptr;
+  if (ok) {
+    DcmSerialToolkit s(file, h);
+    ok = s.Write(kStoreMark, 4) && s.Write(kStoreVersion, sizeof(kStoreVersion) - 1) &&
+         m_pTransMng->SaveTransactions(file, h);
+    ok = file->Close(h) && ok;
+  }
+  DcmPALFactory()->ReleaseFile(file);
+  return ok;
+}
+
+bool DcmFrameworkManager::RestoreTransactions() {
+  if (!m_initialized || !m_pTransMng || m_storeFolder.empty() || m_storeFile.empty()) return false;
+  const std::string path = m_storeFolder + "\\" + m_storeFile;
+  IDcmFile* file = DcmPALFactory()->CreateFile();
+  void* h = file->Open(path.c_str(), "rb");
+  bool ok = h != nullptr;
+  if (ok) {
+    DcmSerialToolkit s(file, h);
+    char version[sizeof(kStoreVersion)] = {};
+    ok = s.ReadTag(kStoreMark) && s.Read(version, sizeof(version) - 1) &&
+         std::memcmp(version, kStoreVersion, sizeof(version) - 1) == 0 && m_pTransMng->RestoreTransactions(file, h);
+    file->Close(h);
+  }
+  DcmPALFactory()->ReleaseFile(file);
+  return ok;
 }
 
 bool DcmFrameworkManager::SetUidDeviceType(const char* text) { return text && DcmUID::SetDeviceCode(text); }

@@ -38,6 +38,8 @@ class DcmID {
  public:
   DcmID() = default;
   static DcmID New();
+  // An id read back from a record; a longer text is cut to the id's size.
+  static DcmID FromText(const char* text);
   bool IsEmpty() const { return m_id[0] == 0; }
   void Clear() { m_id[0] = 0; }
   const char* c_str() const { return m_id; }
@@ -348,6 +350,8 @@ class DcmAppTreeNodeData;
 class DcmTransaction {
  public:
   explicit DcmTransaction(uint32_t pduSize);
+  // One read back from the transaction store keeps its id.
+  DcmTransaction(uint32_t pduSize, const DcmFrmDataStruct::DcmID& id);
   ~DcmTransaction();
   DcmTransaction(const DcmTransaction&) = delete;
   DcmTransaction& operator=(const DcmTransaction&) = delete;
@@ -394,6 +398,12 @@ class DcmTransaction {
   const DcmDataset* GetQueryKeys() const;
   // A query or worklist service is among its remote services.
   bool AsksQuestions() const;
+  // Its record in the transaction store: "TRNS", whether a local
+  // configuration follows (flag) and that configuration, the number of
+  // remote configurations (u32) and each of them. Read back into a
+  // transaction without configurations.
+  bool Save(DcmSerialToolkit& s) const;
+  bool Restore(DcmSerialToolkit& s);
 
  private:
   // One job per remote service, or one for the local service; false when
@@ -512,6 +522,9 @@ class IDcmFrameworkModule {
   virtual const char* GetTempPath() = 0;
   virtual const char* GetWorkPath() = 0;
   virtual const char* GetMediaTempPath() = 0;
+  // The transaction store: false while no store file is set.
+  virtual bool SaveTransactions() = 0;
+  virtual bool RestoreTransactions() = 0;
   virtual const char* GetVersion() = 0;
   virtual bool SetUidDeviceType(const char* text) = 0;
   virtual bool SetUidSerialNumber(const char* text) = 0;
@@ -597,6 +610,20 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   const char* GetTempPath() override { return m_temp.c_str(); }
   const char* GetWorkPath() override { return m_work.c_str(); }
   const char* GetMediaTempPath() override { return m_mediaTemp.c_str(); }
+  // Writes every held transaction's configurations into the store file;
+  // false when the store is not set, cannot be written, or a transaction's
+  // record could not be written (one with a local configuration: that
+  // record has no layout).
+  bool SaveTransactions() override;
+  // Makes the transactions of the store file again (not committed); false
+  // when the store is not set, is not a store, or an entry did not read back.
+  bool RestoreTransactions() override;
+  // Where the store lies (drive-tree paths). The program sets none, so both
+  // operations answer false there.
+  void SetTransactionStore(const std::string& folder, const std::string& file) {
+    m_storeFolder = folder;
+    m_storeFile = file;
+  }
   const char* GetVersion() override { return "1.0"; }
   bool SetUidDeviceType(const char* text) override;
   bool SetUidSerialNumber(const char* text) override;
@@ -684,6 +711,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   int32_t m_mode = 0;
   uint32_t m_pduSize = kMaxPdu;
   std::string m_root = "d:", m_temp, m_work, m_mediaTemp;
+  std::string m_storeFolder, m_storeFile;
   IDcmCriticalSection* m_lock = nullptr;
   IDcmEvent* m_threadEnd = nullptr;
   void* m_FrmThreadHandle = nullptr;
@@ -699,6 +727,11 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
 };
 
 class IDcmFileParse;
+
+// The print management classes a print job proposes for its image box
+// colour: the colour or grayscale meta class ("RGB", "MONOCHROME2"; none for
+// any other text), then annotation, printer and presentation LUT.
+std::vector<const char*> DcmPrintClassesFor(const std::string& photometric);
 
 // The application's way in.
 class DcmInterfaceFactory {

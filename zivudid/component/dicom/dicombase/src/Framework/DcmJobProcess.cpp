@@ -130,6 +130,7 @@ void DcmJobProcessManager::BuildQueues(DcmFrameworkManager* framework) {
   m_processors.push_back(MakeSCUJobProcessor(framework, pipe, false));
   m_processors.push_back(MakeSCPJobProcessor(framework, pipe));
   m_processors.push_back(MakeMediaStorageJobProcessor(framework, pipe));
+  m_processors.push_back(MakeSCUJobProcessor(framework, pipe, false));
 }
 
 void DcmJobProcessManager::StopProcessors() {
@@ -142,15 +143,14 @@ int32_t DcmJobProcessManager::Route(const DcmJob* job) {
     case StorageSCP:
     case kStorageLikeService: return kStorageQueue;
     case VerifySCP:
+    case MPPSSCP:
     case WorklistSCP:
     case QuerySCP:
     case RetrieveSCP: return kScuQueue;
     case StorageCommitmentSCP: return c.m_serviceKind == StorageCommitmentSCU ? kScpQueue : kScuQueue;
     case MediaStorage: return kMediaQueue;
-    // Print and performed procedure steps are sent by their own senders,
-    // not through these queues.
-    case PrintSCP:
-    case MPPSSCP: return -1;
+    // A print run is long: it never holds up a store or an echo.
+    case PrintSCP: return kPrintQueue;
     default: break;
   }
   if (c.m_serviceKind == VerifySCP || c.m_serviceKind == StorageSCP || c.m_serviceKind == IncomingAssociation)

@@ -97,7 +97,14 @@ class DcmJobProcessManager : public DcmPipeSynMsgProcessor {
   void StopProcessors();
 
  protected:
-  enum QueueIndex : int32_t { kStorageQueue = 0, kScuQueue = 1, kScpQueue = 2, kMediaQueue = 3, kQueueCount = 4 };
+  enum QueueIndex : int32_t {
+    kStorageQueue = 0,
+    kScuQueue = 1,
+    kScpQueue = 2,
+    kMediaQueue = 3,
+    kPrintQueue = 4,
+    kQueueCount = 5
+  };
   DcmJobProcessManager() = default;
   // The queues and their processors; the pipe must exist by then.
   void BuildQueues(DcmFrameworkManager* framework);

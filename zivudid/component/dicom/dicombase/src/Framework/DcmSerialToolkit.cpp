@@ -62,6 +62,26 @@ const std::vector<const char*>& Trim() {
   static const std::vector<const char*> t = {"YES", "NO"};
   return t;
 }
+
+namespace {
+// A table one entry short of its values would answer the next set's text.
+const char* At(const std::vector<const char*>& table, int32_t value, int32_t count) {
+  DCM_ASSERT(table.size() == static_cast<size_t>(count));
+  return value >= 0 && value < count && static_cast<size_t>(value) < table.size() ? table[static_cast<size_t>(value)]
+                                                                                   : nullptr;
+}
+}  // namespace
+
+using namespace DcmFrmDataStruct;
+const char* Text(PRINT_PRIORITY_ENUM v) { return At(PrintPriority(), v, PRINT_PRIORITY_COUNT); }
+const char* Text(MEDIUM_TYPE_ENUM v) { return At(MediumType(), v, MEDIUM_TYPE_COUNT); }
+const char* Text(FILM_DESTINATION_ENUM v) { return At(FilmDestination(), v, FILM_DESTINATION_COUNT); }
+const char* Text(FILM_ORIENTATION_ENUM v) { return At(FilmOrientation(), v, FILM_ORIENTATION_COUNT); }
+const char* Text(FILM_SIZE_ID_ENUM v) { return At(FilmSize(), v, FILM_SIZE_ID_COUNT); }
+const char* Text(MAGNIFICATION_TYPE_ENUM v) { return At(Magnification(), v, MAGNIFICATION_TYPE_COUNT); }
+const char* Text(DISPLAY_FORMAT_ENUM v) { return At(ImageDisplayFormat(), v, DISPLAY_FORMAT_COUNT); }
+const char* Text(PHOTOMETRIC_INTERPRETION_ENUM v) { return At(ImageBoxColour(), v, PHOTOMETRIC_INTERPRETION_COUNT); }
+const char* Text(TRIM_ENUM v) { return At(Trim(), v, TRIM_COUNT); }
 }  // namespace DcmPrintValueTexts
 
 const std::vector<const char*>& DcmSerialTransferSyntaxes() {

@@ -27,6 +27,16 @@ const std::vector<const char*>& Magnification();
 const std::vector<const char*>& ImageDisplayFormat();
 const std::vector<const char*>& ImageBoxColour();
 const std::vector<const char*>& Trim();
+// The text of one value; null for a value outside its set.
+const char* Text(DcmFrmDataStruct::PRINT_PRIORITY_ENUM v);
+const char* Text(DcmFrmDataStruct::MEDIUM_TYPE_ENUM v);
+const char* Text(DcmFrmDataStruct::FILM_DESTINATION_ENUM v);
+const char* Text(DcmFrmDataStruct::FILM_ORIENTATION_ENUM v);
+const char* Text(DcmFrmDataStruct::FILM_SIZE_ID_ENUM v);
+const char* Text(DcmFrmDataStruct::MAGNIFICATION_TYPE_ENUM v);
+const char* Text(DcmFrmDataStruct::DISPLAY_FORMAT_ENUM v);
+const char* Text(DcmFrmDataStruct::PHOTOMETRIC_INTERPRETION_ENUM v);
+const char* Text(DcmFrmDataStruct::TRIM_ENUM v);
 }  // namespace DcmPrintValueTexts
 
 // The transfer syntaxes a service parameter record may name.

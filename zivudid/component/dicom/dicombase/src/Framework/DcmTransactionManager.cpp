@@ -1,11 +1,13 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmTransactionManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 using namespace DcmFrmDataStruct;
@@ -306,4 +308,66 @@ bool DcmJobProxy::RegisterNotify(const DcmID& jobId, int32_t interest, DcmInfoNo
 
 bool DcmJobProxy::UnregisterNotify(const DcmID& jobId, DcmInfoNotify* listener) {
   return m_pTransMng->UnsetJobNotify(jobId, listener);
+}
+
+namespace {
+constexpr uint32_t kIdBytes = 24, kNoRecord = 0xFFFFFFFFu;
+}  // namespace
+
+bool DcmTransactionManager::SaveTransactions(IDcmFile* file, void* handle) {
+  Locked l(m_lock);
+  DcmSerialToolkit s(file, handle);
+  const uint32_t count = static_cast<uint32_t>(m_transactions.size());
+  if (!s.WriteU32(count)) return false;
+  const uint32_t index = s.Tell();
+  if (!s.WritePadding(count * (kIdBytes + 4))) return false;
+  std::vector<uint32_t> offsets;
+  bool all = true;
+  for (const auto& t : m_transactions) {
+    // A record that fails lets go of its own serializer only; the next one
+    // starts after whatever it wrote.
+    DcmSerialToolkit record(file, handle);
+    const bool placed = record.Seek(DcmSerialToolkit::kFromEnd, 0) && record.WritePadding((4 - record.Tell() % 4) % 4);
+    const uint32_t at = record.Tell();
+    const bool written = placed && t->Save(record);
+    offsets.push_back(written ? at : kNoRecord);
+    all = all && written;
+  }
+  if (!s.Seek(DcmSerialToolkit::kFromStart, index)) return false;
+  for (size_t i = 0; i < m_transactions.size(); ++i) {
+    char id[kIdBytes] = {};
+    std::snprintf(id, sizeof(id), "%s", m_transactions[i]->GetID().c_str());
+    if (!s.Write(id, kIdBytes) || !s.WriteU32(offsets[i])) return false;
+  }
+  return s.Seek(DcmSerialToolkit::kFromEnd, 0) && all;
+}
+
+bool DcmTransactionManager::RestoreTransactions(IDcmFile* file, void* handle) {
+  Locked l(m_lock);
+  DcmSerialToolkit s(file, handle);
+  uint32_t count = 0;
+  const int64_t length = file->GetLength(handle);
+  if (!s.ReadU32(count) || length < 0) return false;
+  // The index must be there in full before anything is made from it.
+  if (uint64_t(count) * (kIdBytes + 4) > uint64_t(length) - s.Tell()) return false;
+  std::vector<std::pair<DcmID, uint32_t>> entries;
+  for (uint32_t i = 0; i < count; ++i) {
+    char id[kIdBytes + 1] = {};
+    uint32_t offset = 0;
+    if (!s.Read(id, kIdBytes) || !s.ReadU32(offset)) return false;
+    entries.emplace_back(DcmID::FromText(id), offset);
+  }
+  bool all = true;
+  for (const auto& [id, offset] : entries) {
+    if (offset == kNoRecord) continue;
+    DcmSerialToolkit record(file, handle);
+    auto t = std::make_unique<DcmTransaction>(m_framework->GetPduBufferSize(), id);
+    if (id.IsEmpty() || Find(id) || !record.Seek(DcmSerialToolkit::kFromStart, offset) || !t->Restore(record)) {
+      all = false;
+      continue;
+    }
+    t->SetPipe(m_pipe);
+    m_transactions.push_back(std::move(t));
+  }
+  return all;
 }

@@ -9,6 +9,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
 class IDcmCriticalSection;
+class IDcmFile;
 
 // A snapshot of ids taken when the cursor is made, walked in order.
 class DcmTransJobQuery {
@@ -81,6 +82,14 @@ class DcmTransactionManager {
   const std::vector<std::unique_ptr<DcmTransaction>>& Transactions() const { return m_transactions; }
   // Deletes the transaction now (its jobs have left the queues).
   bool DeleteTrans(DcmTransaction* t);
+  // The transaction store's body, from the file's position on: the number
+  // of transactions (u32), an index of one entry each (its id, 24 bytes,
+  // and the offset of its record, u32; 0xFFFFFFFF when the record could not
+  // be written), then the records, each on a 4-byte boundary. False when a
+  // record is missing. The restore makes a transaction of every record
+  // whose id is not held yet; false when one did not read back.
+  bool SaveTransactions(IDcmFile* file, void* handle);
+  bool RestoreTransactions(IDcmFile* file, void* handle);
 
  private:
   DcmFrameworkManager* m_framework;

@@ -73,6 +73,9 @@ class DcmStorageConfigParam : public DcmConfigParam {
 class DcmMPPSConfigParam : public DcmConfigParam {
  public:
   DcmDataset* m_mppsRequest = nullptr;  // the job's step attributes, not owned
+  // What the step's message is: 0 it starts (N-CREATE), 1 it is completed
+  // or discontinued (N-SET).
+  int32_t m_mppsValue = 0;
 };
 
 // Carries the configured print settings; each print job copies them into a
