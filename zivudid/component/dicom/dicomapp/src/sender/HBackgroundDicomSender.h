@@ -171,6 +171,9 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // ends "Cancelled" (a job that has stored already stays a success).
   // False when the task has ended or is unknown.
   bool CancelServer(int32_t taskId, const std::string& server);
+  // Whether the send should stop making and sending: the sender stops, or
+  // the user cancelled the row of every server of the request.
+  bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
