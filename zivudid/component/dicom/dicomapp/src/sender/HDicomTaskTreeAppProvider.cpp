@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -61,30 +63,42 @@ std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& q
   return archives->LoadExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
 }
 
-std::string UpperExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-bool HasNumberOfFrames(const char* path) {
+// The DICOM file's Number of Frames as it reads ("" without it); false when
+// the file is not one the DICOM reader reads. An instance names its SOP
+// class: bytes the reader takes for a data set without one are no DICOM
+// file.
+bool ReadNumberOfFrames(const char* path, std::string& frames, bool* instance = nullptr) {
+  frames.clear();
   if (!path || !*path) return false;
   DcmMRead reader(path);
   DcmDataset* read = nullptr;
   if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
-  std::string frames;
-  return read->FindString(0x0028, 0x0008, frames) && !frames.empty();
+  read->FindString(0x0028, 0x0008, frames);
+  std::string sopClass;
+  if (instance) *instance = read->FindString(0x0008, 0x0016, sopClass) && !sopClass.empty();
+  return true;
 }
 
-// The archive type of a saved file by its name, a DICOM file by its frames.
-int32_t SavedFileType(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  return ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
-       : ext == "DCM" ? (HasNumberOfFrames(path.c_str()) ? 17 : 16) : -1;
+bool HasNumberOfFrames(const char* path) {
+  std::string frames;
+  return ReadNumberOfFrames(path, frames) && !frames.empty();
 }
+
+}  // namespace
+
+// By its name; a DICOM file, or one whose name says nothing, is read: more
+// than one frame makes it a multi-frame object. A file of no known name
+// that is no DICOM file stays unknown, and no server is sent it.
+int32_t SavedFileType(const std::string& path) {
+  const int32_t type = GetFileTypeByExtension(path.c_str());
+  if (type != 16 && type != 28) return type;
+  std::string frames;
+  bool instance = false;
+  if (!ReadNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
+  return std::strtol(frames.c_str(), nullptr, 10) > 1 ? 17 : 16;
+}
+
+namespace {
 
 // One saved file of an exam as the instance a send to a server would carry:
 // the same record, device values, UIDs and number.
@@ -250,10 +264,11 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   for (const std::string& path : request.files)
     request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
   // The structured report, when a server asks for one, is read here with
-  // the exam's measurements and made by the worker.
+  // the exam's measurements and made by the worker. Only a whole exam
+  // carries it: chosen files (a save sent as it is made) go alone.
   bool wantsReport = false;
   for (const DcmFrmDataStruct::DcmRemoteConfig& c : request.servers) wantsReport |= c.service.structuredReporting;
-  if (loaded && wantsReport)
+  if (loaded && wantsReport && request.wholeExam)
     request.structuredReport =
         HDicomStructuredReport::Prepare(*archives, query, request.exam.record, request.types, request.sopUids);
   manager->ReleaseArchives(archives);
@@ -304,7 +319,8 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
   if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
-    auto* watched = new HDicomSendToTransObject(kept, id);
+    HDicomSendToTransObject* watched = whole ? static_cast<HDicomSendToTransObject*>(new HDicomSendExamTransObject(kept, id))
+                                             : new HDicomSendFileTransObject(kept, id);
     RunTaskStrategy(watched);
     tasks->AddTask(watched, nullptr);
   }

@@ -12,6 +12,10 @@
 
 struct HDicomSendRequest;
 
+// The archive's type code of a file chosen to be sent (0 BMP, 1 still, 2
+// cine, 14 JPEG, 16 and 17 single- and multi-frame DICOM, 28 unknown).
+int32_t SavedFileType(const std::string& path);
+
 class HDicomTaskTreeAppProvider : public HDicomAppInterface {
  public:
   // The help bar's text while a cine is replayed for a send.
