@@ -723,7 +723,9 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   ASSERT_GE(silent, 0);
   struct Close {
     int fd;
-    ~Close() { ::close(fd); }
+    ~Close() {
+      if (fd >= 0) ::close(fd);
+    }
   } closeSilent{silent};
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -746,7 +748,45 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   EXPECT_EQ(task.leaves[1].tries, 0) << "a cancelled job is not tried again";
   EXPECT_EQ(Received(out).size(), 1u);
   EXPECT_FALSE(HBackgroundDicomSender::GetInstance().CancelServer(id, "PACS")) << "the send has ended";
-  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+
+  // A send whose every row is cancelled while it waits behind another is
+  // never made: it ends cancelled without an instance.
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  HDicomSendRequest ahead = Request({Server("Silent", ntohs(address.sin_port))});
+  // Held until its server goes, not by its time-out.
+  ahead.servers[0].service.timeoutSeconds = 600;
+  ahead.files = {Picture("B.BMP", 8, 8)};
+  ahead.types = {0};
+  const int32_t first = sender.Queue(std::move(ahead));
+  ASSERT_NE(first, 0);
+  HDicomSendRequest behind = Request({Server("PACS", good), Server("Second", good)});
+  behind.files = {Picture("C.BMP", 8, 8)};
+  behind.types = {0};
+  const int32_t second = sender.Queue(std::move(behind));
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(sender.CancelServer(second, "PACS"));
+  EXPECT_TRUE(sender.CancelServer(second, "Second"));
+  // Its one picture made, the held send's row shows the lower half of its
+  // bar although its server has taken nothing yet.
+  const auto halfShown = [&] {
+    HDicomSendTask t;
+    for (int i = 0; i < 12000; ++i) {
+      if (sender.GetTask(first, t) && !t.leaves.empty() && t.leaves[0].progress >= 0.5) return t.leaves[0].progress;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(halfShown(), 0.5);
+  // The listener goes: the held connection is reset and the send ends.
+  ::close(silent);
+  closeSilent.fd = -1;
+  EXPECT_EQ(Ended(first).state, HDicomSendTask::Failed);
+  const HDicomSendTask skipped = Ended(second);
+  EXPECT_EQ(skipped.instances, 0) << "nothing was made";
+  ASSERT_EQ(skipped.leaves.size(), 2u);
+  for (const HDicomSendLeaf& leaf : skipped.leaves) EXPECT_EQ(leaf.text, "Cancelled") << leaf.server;
+  EXPECT_EQ(Received(out).size(), 1u);
+  sender.ClearEndedTasks();
 }
 
 // The jobs send while the worker still makes the later instances: a

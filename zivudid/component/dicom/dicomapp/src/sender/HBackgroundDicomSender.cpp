@@ -392,6 +392,15 @@ bool HBackgroundDicomSender::CancelServer(int32_t taskId, const std::string& ser
   return true;
 }
 
+void HBackgroundDicomSender::ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total) {
+  if (total <= 0 || done < 0 || done > total) return;
+  const double share = 0.5 * done / total;
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    for (HDicomSendLeaf& leaf : t.leaves)
+      if (leaf.state <= HDicomSendLeaf::Running && leaf.progress < share) leaf.progress = share;
+  });
+}
+
 bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomSendRequest& request) {
   if (!m_running.load()) return true;
   const std::set<std::string> cancelled = CancelsOf(taskId);
@@ -768,6 +777,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   // instances until it is released, which comes after their end.
   std::string making;
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  int32_t made = 0;
   for (size_t i : toMake) {
     // The rest is not made once nobody is sent it.
     if (CheckPauseStop(taskId, request)) {
@@ -792,6 +802,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       making = GetTaskErrorText(7);
       break;
     }
+    ReportPrepareProgress(taskId, ++made, static_cast<int32_t>(toMake.size()));
   }
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
