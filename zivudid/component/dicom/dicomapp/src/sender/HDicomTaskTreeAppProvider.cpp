@@ -20,6 +20,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -208,6 +209,12 @@ void HDicomTaskTreeAppProvider::Uninstall() {
 }
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
+
+std::unique_ptr<HWorkListDataLayer> HDicomTaskTreeAppProvider::CreateWorklistDataLayer(int32_t limit,
+                                                                                    std::function<void()> ended,
+                                                                                    std::string storeFolder) {
+  return std::make_unique<HWorkListDataLayer>(limit, std::move(ended), std::move(storeFolder));
+}
 
 bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
   // Only with a default MPPS server and the archive open.

@@ -4,6 +4,8 @@
 // background sender, and the questions about DICOM files. Installed as
 // the patient manager's DICOM interface while the DICOM manager lives.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
 struct HDicomSendRequest;
+class HWorkListDataLayer;
 
 // The archive's type code of a file chosen to be sent (0 BMP, 1 still, 2
 // cine, 14 JPEG, 16 and 17 single- and multi-frame DICOM, 28 unknown).
@@ -44,6 +47,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
                           std::string& error) override;
   bool IsMultiFrameDicomFile(const char* path) override;
   bool IsAvailable() override { return true; }
+
+  // A new worklist data layer for the worklist dialog, which owns it (see
+  // HWorkListDataLayer for the arguments).
+  std::unique_ptr<HWorkListDataLayer> CreateWorklistDataLayer(int32_t limit, std::function<void()> ended,
+                                                              std::string storeFolder = {});
 
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }
