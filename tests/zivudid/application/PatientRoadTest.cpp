@@ -1442,6 +1442,17 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
   EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
+
+  // Ending the exam to be sent, its images with no default server left:
+  // the user is told, and the exam ends.
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  boxes.errors.clear();
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return CurrentId() != "VET-0090"; }));
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
 }
 
 // A cine saved from the smaller save area (the settings' third choice, off

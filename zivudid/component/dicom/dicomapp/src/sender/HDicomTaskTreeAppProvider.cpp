@@ -249,6 +249,17 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
   return sent;
 }
 
+bool HDicomTaskTreeAppProvider::ExamHasFiles(const HPatientQueryRecord& query, const std::string& archiveFolder) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
+                                                     : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
+  if (!archives) return false;
+  std::vector<std::string> files;
+  archives->GetStudyImageFiles(query, files, nullptr);
+  manager->ReleaseArchives(archives);
+  return !files.empty();
+}
+
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
   HDicomAppToolkit::GetInstance().GetDefaultServerNames(kind, servers);
@@ -339,7 +350,15 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
   request.wholeExam = true;
-  if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
+  const std::string folder = archiveFolder ? archiveFolder : "";
+  if (request.servers.empty()) {
+    // An exam with images to send and nowhere to send them: the user is
+    // told. (A default print server alone has no print product to go to.)
+    if (ExamHasFiles(query, folder) && !HDicomAppToolkit::GetInstance().HasDefaultServers(DcmFrmDataStruct::PrintSCP))
+      ShowErrorBox(Translate(kNoDefaultServer));
+    return false;
+  }
+  if (!PrepareRequest(query, folder, request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
 }

@@ -53,6 +53,9 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   std::unique_ptr<HWorkListDataLayer> CreateWorklistDataLayer(int32_t limit, std::function<void()> ended,
                                                               std::string storeFolder = {});
 
+  // Whether the archive lists an image file of the exam.
+  static bool ExamHasFiles(const HPatientQueryRecord& query, const std::string& archiveFolder);
+
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }
 
