@@ -231,23 +231,23 @@ TEST(DicomSettingsSnapshot, ASendGetsTheValuesOfTheLastRefreshWithinTheirLimits)
   const auto got = [] {
     HDicomDeviceInfo info;
     info.reportKinds = {7, 7, 7};
-    HDicomSettingsSnapshot::Get(info);
+    HDicomSettingsSnapshot::GetSettingsSnapshot(info);
     return info;
   };
   const auto fields = [](const HDicomDeviceInfo& i) {
     return std::tie(i.institution, i.serialNumber, i.manufacturer, i.modelName, i.stationName, i.department,
                     i.softwareVersion, i.flags, i.numbers, i.reportKinds);
   };
-  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   const HDicomDeviceInfo first = got();
   EXPECT_EQ(first.institution, std::string(HDicomSettingsSnapshot::kTextLimit, 'I'));
   EXPECT_EQ(first.reportKinds, (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(first.Language(), 13);
   values.institution.resize(HDicomSettingsSnapshot::kTextLimit);
   EXPECT_TRUE(fields(first) == fields(values));
-  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   EXPECT_TRUE(fields(got()) == fields(first));
-  HDicomSettingsSnapshot::Release();
+  HDicomSettingsSnapshot::ReleaseSettingsSnapshot();
   HDicomSettingsSnapshot::SetSource({});
   const HDicomDeviceInfo empty = got();
   EXPECT_EQ(empty.institution, "");

@@ -134,8 +134,8 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
     error = SendConvertErrorText(12);
     return false;
   }
-  HDicomSettingsSnapshot::Refresh();
-  HDicomSettingsSnapshot::Get(context.device);
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
+  HDicomSettingsSnapshot::GetSettingsSnapshot(context.device);
   HDicomExamAttributes::MakeExamUids(context);
   if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error);
   const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
@@ -205,7 +205,7 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   // any more.
   SetDicomAppFactory(nullptr);
   g_provider.reset();
-  HDicomSettingsSnapshot::Release();
+  HDicomSettingsSnapshot::ReleaseSettingsSnapshot();
 }
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
@@ -309,8 +309,8 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   }
   request.local = HDicomPresetCache::GetInstance().GetLocalConfig();
   // The device and site values as they stand when the send is asked for.
-  HDicomSettingsSnapshot::Refresh();
-  HDicomSettingsSnapshot::Get(request.exam.device);
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
+  HDicomSettingsSnapshot::GetSettingsSnapshot(request.exam.device);
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
   // Each storage server's commitment servers: those that name it, in the
