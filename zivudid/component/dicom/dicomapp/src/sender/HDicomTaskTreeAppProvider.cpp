@@ -198,9 +198,7 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   HBackgroundDicomSender::GetInstance().Stop();
   // The commitment worker ends before the framework it asks: joined, and
   // its queue dropped only then.
-  if (HSCBackgroundSender::GetInstance().StopWorker(500))
-    HSCBackgroundSender::GetInstance().ReleaseWorker();
-  else HSCBackgroundSender::GetInstance().AbortWorker();
+  if (!FinishBackgroundServices()) AbortStorageCommitment();
   // After the senders' threads have ended: none of them makes an instance
   // any more.
   SetDicomAppFactory(nullptr);
@@ -209,6 +207,21 @@ void HDicomTaskTreeAppProvider::Uninstall() {
 }
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
+
+bool HDicomTaskTreeAppProvider::FinishBackgroundServices(int32_t waitTicks) {
+  // Its exchanges end before the library they use.
+  HMppsSender::DestroyInstance();
+  HSCBackgroundSender& commitments = HSCBackgroundSender::GetInstance();
+  if (!commitments.StopWorker(waitTicks)) return false;
+  commitments.ReleaseWorker();
+  return true;
+}
+
+void HDicomTaskTreeAppProvider::AbortStorageCommitment() {
+  HSCBackgroundSender& commitments = HSCBackgroundSender::GetInstance();
+  commitments.AbortWorker();
+  commitments.ReleaseWorker();
+}
 
 std::unique_ptr<HWorkListDataLayer> HDicomTaskTreeAppProvider::CreateWorklistDataLayer(int32_t limit,
                                                                                     std::function<void()> ended,

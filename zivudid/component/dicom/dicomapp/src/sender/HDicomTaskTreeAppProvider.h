@@ -29,6 +29,13 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   static void Install();
   static void Uninstall();
   static HDicomTaskTreeAppProvider* Installed();
+  // The background services end before the framework: the MPPS sender
+  // goes, the commitment worker is asked to stop and joined within the
+  // ticks (10 ms each). False while a commitment still runs (the worker
+  // stays; ask again later, or abort it).
+  static bool FinishBackgroundServices(int32_t waitTicks = 500);
+  // The commitment worker stopped at once: what it still holds is dropped.
+  static void AbortStorageCommitment();
 
   bool ReportExamEvent(const HPatientRecord& record, int32_t event) override;
   bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) override;
