@@ -952,6 +952,8 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   std::vector<std::string> names = {"stale"};
   EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetDefaultServers(3, names));
+  // An exam's event without a default MPPS server goes nowhere, silently.
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->ReportExamEvent(Request({}).exam.record, 0));
   EXPECT_TRUE(names.empty());
   // Send To's exams go only to servers that are configured.
   names = {"stale"};

@@ -201,7 +201,7 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   if (!FinishBackgroundServices()) AbortStorageCommitment();
   // After the senders' threads have ended: none of them makes an instance
   // any more.
-  SetDicomAppFactory(nullptr);
+  ReleaseDicomApp();
   g_provider.reset();
   HDicomSettingsSnapshot::ReleaseSettingsSnapshot();
 }
@@ -230,6 +230,10 @@ std::unique_ptr<HWorkListDataLayer> HDicomTaskTreeAppProvider::CreateWorklistDat
 }
 
 bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
+  return SendMppsToDefaultServers(record, event);
+}
+
+bool HDicomTaskTreeAppProvider::SendMppsToDefaultServers(const HPatientRecord& record, int32_t event) {
   // Only with a default MPPS server and the archive open.
   if (!HDicomAppToolkit::GetInstance().HasDefaultServers(7)) return false;
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();

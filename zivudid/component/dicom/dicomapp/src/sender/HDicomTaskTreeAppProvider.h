@@ -38,6 +38,10 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   static void AbortStorageCommitment();
 
   bool ReportExamEvent(const HPatientRecord& record, int32_t event) override;
+  // The exam's event to the default MPPS servers (a cancelled exam's step
+  // asks why first); false without one, without the archive, or when the
+  // step was not sent. Nothing is shown.
+  static bool SendMppsToDefaultServers(const HPatientRecord& record, int32_t event);
   bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) override;
   bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
   bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
