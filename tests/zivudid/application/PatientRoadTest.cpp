@@ -39,6 +39,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -1441,6 +1442,17 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
   EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
+
+  // Ending the exam to be sent, its images with no default server left:
+  // the user is told, and the exam ends.
+  HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  boxes.errors.clear();
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return CurrentId() != "VET-0090"; }));
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
 }
 
 // A cine saved from the smaller save area (the settings' third choice, off
@@ -1657,8 +1669,11 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     c.service.intervalSeconds = 0;
     return c;
   };
-  HDicomPresetCache::GetInstance().SetServiceSettings(
-      {server("PACS", storagePort, 0), server("Down", nettest::FreePort(), 1)}, {"PACS", "Down"});
+  // The second server takes no multi-frame objects: its row counts the
+  // stills and the picture only.
+  AppDcmRemoteConfig down = server("Down", nettest::FreePort(), 1);
+  down.service.allowMultiFrame = false;
+  HDicomPresetCache::GetInstance().SetServiceSettings({server("PACS", storagePort, 0), down}, {"PACS", "Down"});
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0064");
@@ -1724,6 +1739,18 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     return states;
   };
   EXPECT_TRUE(Eventually([&] { return leafStates() == std::vector<int32_t>{TASK_SUCCESS, TASK_FAILED}; }));
+  // Each row counts the files its server is sent.
+  {
+    std::vector<HTaskObject*> roots;
+    GetTaskMng()->GetAllTasks(roots);
+    std::vector<std::pair<std::string, int32_t>> rows;
+    for (HTaskObject* r : roots)
+      if (r->GetType() == kDicomSendJobTaskType)
+        for (int32_t i = 0; i < r->GetChildCount(); ++i)
+          if (const auto* info = dynamic_cast<const HPatientTaskInfo*>(r->GetChild(i)->GetTaskInfo()))
+            rows.emplace_back(info->destination, info->value);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int32_t>>{{"PACS", 4}, {"Down", 3}}));
+  }
   HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }));

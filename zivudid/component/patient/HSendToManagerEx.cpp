@@ -177,10 +177,7 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HSendToTaskObject(parent, nullptr),
-      m_item(item),
-      m_record(SendRecordOf(item)),
-      m_overlay(PictureOverlayOptionsFromSettings(m_record)) {
+    : HSendToTaskObject(parent, nullptr), m_item(item) {
   // The task list's row of the exam.
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = item.patientId;
@@ -188,6 +185,11 @@ HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HS
   info->destination = DescribeDrive(item.destination);
   info->value = item.imageCount + item.clipCount + static_cast<int32_t>(item.reportFiles.size());
   SetTaskInfo(info);
+}
+
+void HSendToDiskImpTaskObject::PrepareOverlay() {
+  m_record = SendRecordOf(m_item);
+  m_overlay = PictureOverlayOptionsFromSettings(m_record);
 }
 
 void HSendToDiskImpTaskObject::Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType,
@@ -367,7 +369,12 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
     error = kNotAvailable;
     return false;
   }
-  // Through the file handler, with the record taken when the send was made.
+  // Through the file handler, with the record taken when the send was made;
+  // never without it, for the font must not be copied on the worker.
+  if (!IsOverlayPrepared()) {
+    error = kNotAvailable;
+    return false;
+  }
   int32_t code = 0;
   if (GetPatientFileHandler().ConvertToPicture(m_record, m_overlay, source.c_str(), destination.c_str(), &code))
     return true;
@@ -743,6 +750,10 @@ HSendToDiskTaskObject::~HSendToDiskTaskObject() {
 void HSendToDiskTaskObject::SetFileTypes(int32_t singleType, int32_t multiType) {
   m_singleType = singleType;
   m_multiType = multiType;
+  const bool pictures = singleType == SEND_TYPE_BMP || singleType == SEND_TYPE_JPG || singleType == SEND_TYPE_TIF ||
+                        multiType == SEND_TYPE_AVI;
+  for (HSendToDiskImpTaskObject* exam : m_exams)
+    if (pictures && !exam->IsOverlayPrepared()) exam->PrepareOverlay();
 }
 
 bool HSendToDiskTaskObject::Execute() {

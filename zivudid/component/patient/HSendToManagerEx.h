@@ -219,6 +219,11 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
   // take on the disc, for one burn of the whole send.
   void Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType,
                  const std::string& staging = {});
+  // On the application thread, before a send that converts own files to
+  // pictures or clips runs: the exam's record as the archive holds it and
+  // the overlay with the glyphs of its texts.
+  void PrepareOverlay();
+  bool IsOverlayPrepared() const { return m_overlay.font != nullptr; }
   // Of an exam onto a disc: its own answers about existing files, and the
   // room it has there (checked after every file).
   void SetConflictResolver(HSendToConflictResolver* resolver) { m_resolver = resolver; }
@@ -253,8 +258,9 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
   void UnlockExam();
 
   HSendToExamItem m_item;
-  // Taken when the send is made, on the application thread: the exam's
-  // record and the overlay, whose font holds the glyphs of its texts.
+  // Taken on the application thread when the send is made (PrepareOverlay):
+  // the exam's record and the overlay, whose font holds the glyphs of its
+  // texts.
   HPatientRecord m_record;
   HPictureOverlayOptions m_overlay;
   HSendToConflictResolver* m_resolver = nullptr;
@@ -323,6 +329,9 @@ class HSendToDiskTaskObject : public HSendToTaskObject {
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
                         HInfoHandlerStrategy* reporter, ChildMaker maker, bool burnStep = true);
   ~HSendToDiskTaskObject() override;
+  // On the application thread: a send that makes pictures or clips of the
+  // exams' own files reads each exam's record for their overlay here; one
+  // in DICOM or of reports alone does not look the exams up.
   void SetFileTypes(int32_t singleType, int32_t multiType);
   bool Execute() override;
   void OnChildrenDone() override;

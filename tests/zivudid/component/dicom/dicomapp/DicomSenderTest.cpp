@@ -41,6 +41,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -230,23 +231,23 @@ TEST(DicomSettingsSnapshot, ASendGetsTheValuesOfTheLastRefreshWithinTheirLimits)
   const auto got = [] {
     HDicomDeviceInfo info;
     info.reportKinds = {7, 7, 7};
-    HDicomSettingsSnapshot::Get(info);
+    HDicomSettingsSnapshot::GetSettingsSnapshot(info);
     return info;
   };
   const auto fields = [](const HDicomDeviceInfo& i) {
     return std::tie(i.institution, i.serialNumber, i.manufacturer, i.modelName, i.stationName, i.department,
                     i.softwareVersion, i.flags, i.numbers, i.reportKinds);
   };
-  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   const HDicomDeviceInfo first = got();
   EXPECT_EQ(first.institution, std::string(HDicomSettingsSnapshot::kTextLimit, 'I'));
   EXPECT_EQ(first.reportKinds, (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(first.Language(), 13);
   values.institution.resize(HDicomSettingsSnapshot::kTextLimit);
   EXPECT_TRUE(fields(first) == fields(values));
-  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
   EXPECT_TRUE(fields(got()) == fields(first));
-  HDicomSettingsSnapshot::Release();
+  HDicomSettingsSnapshot::ReleaseSettingsSnapshot();
   HDicomSettingsSnapshot::SetSource({});
   const HDicomDeviceInfo empty = got();
   EXPECT_EQ(empty.institution, "");
@@ -722,7 +723,9 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   ASSERT_GE(silent, 0);
   struct Close {
     int fd;
-    ~Close() { ::close(fd); }
+    ~Close() {
+      if (fd >= 0) ::close(fd);
+    }
   } closeSilent{silent};
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -745,7 +748,45 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   EXPECT_EQ(task.leaves[1].tries, 0) << "a cancelled job is not tried again";
   EXPECT_EQ(Received(out).size(), 1u);
   EXPECT_FALSE(HBackgroundDicomSender::GetInstance().CancelServer(id, "PACS")) << "the send has ended";
-  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+
+  // A send whose every row is cancelled while it waits behind another is
+  // never made: it ends cancelled without an instance.
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  HDicomSendRequest ahead = Request({Server("Silent", ntohs(address.sin_port))});
+  // Held until its server goes, not by its time-out.
+  ahead.servers[0].service.timeoutSeconds = 600;
+  ahead.files = {Picture("B.BMP", 8, 8)};
+  ahead.types = {0};
+  const int32_t first = sender.Queue(std::move(ahead));
+  ASSERT_NE(first, 0);
+  HDicomSendRequest behind = Request({Server("PACS", good), Server("Second", good)});
+  behind.files = {Picture("C.BMP", 8, 8)};
+  behind.types = {0};
+  const int32_t second = sender.Queue(std::move(behind));
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(sender.CancelServer(second, "PACS"));
+  EXPECT_TRUE(sender.CancelServer(second, "Second"));
+  // Its one picture made, the held send's row shows the lower half of its
+  // bar although its server has taken nothing yet.
+  const auto halfShown = [&] {
+    HDicomSendTask t;
+    for (int i = 0; i < 12000; ++i) {
+      if (sender.GetTask(first, t) && !t.leaves.empty() && t.leaves[0].progress >= 0.5) return t.leaves[0].progress;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(halfShown(), 0.5);
+  // The listener goes: the held connection is reset and the send ends.
+  ::close(silent);
+  closeSilent.fd = -1;
+  EXPECT_EQ(Ended(first).state, HDicomSendTask::Failed);
+  const HDicomSendTask skipped = Ended(second);
+  EXPECT_EQ(skipped.instances, 0) << "nothing was made";
+  ASSERT_EQ(skipped.leaves.size(), 2u);
+  for (const HDicomSendLeaf& leaf : skipped.leaves) EXPECT_EQ(leaf.text, "Cancelled") << leaf.server;
+  EXPECT_EQ(Received(out).size(), 1u);
+  sender.ClearEndedTasks();
 }
 
 // The jobs send while the worker still makes the later instances: a
@@ -840,7 +881,7 @@ TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
   r.types = {0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(r);
   ASSERT_NE(id, 0);
-  HDicomSendToTransObject rows(r, id);
+  HDicomSendFileTransObject rows(r, id);
   ASSERT_EQ(rows.GetChildCount(), 1);
   HTaskObject* row = rows.GetChild(0);
   rows.Run();
@@ -856,6 +897,40 @@ TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
   EXPECT_EQ(rows.GetState(), TASK_FAILED);
   HBackgroundDicomSender::GetInstance().Start();
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+}
+
+// A chosen file's kind: by its name, except a DICOM file or one whose name
+// says nothing, which is read; more than one frame makes a multi-frame
+// object. A file of no known name that is not DICOM stays unknown.
+TEST_F(DicomSender, AChosenFilesKindIsReadFromItsFramesWhenItsNameDoesNotSay) {
+  const auto dicom = [&](const char* name, const char* frames) {
+    const std::string dump = root.Path() + "/frames.txt";
+    std::ofstream out(dump);
+    out << "(0008,0016) UI =UltrasoundMultiframeImageStorage\n"
+           "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.77.2]\n";
+    if (*frames) out << "(0028,0008) IS [" << frames << "]\n";
+    out.close();
+    const std::string path = std::string("D:\\exam\\") + name;
+    fs::create_directories(root.Host("D:\\exam"));
+    EXPECT_EQ(dicomtest::RunTool({"dump2dcm", "+te", dump, root.Host(path)}), 0);
+    return path;
+  };
+  const auto plain = [&](const char* name) {
+    const std::string path = std::string("D:\\exam\\") + name;
+    fs::create_directories(root.Host("D:\\exam"));
+    std::ofstream(root.Host(path)) << "not a DICOM file";
+    return path;
+  };
+  const std::pair<std::string, int32_t> cases[] = {
+      {dicom("ONE.DCM", "1"), 16},   {dicom("TWO.DCM", "2"), 17},  {dicom("NONE.DCM", ""), 16},
+      {dicom("CLIP.XYZ", "12"), 17}, {dicom("STILL", "1"), 16},    {plain("NOTES.XYZ"), 28},
+      {plain("BROKEN.DCM"), 16},     {plain("A.SFR"), 1},          {plain("B.MFR"), 2},
+      {plain("C.JPG"), 14},          {plain("R.RPT"), 3},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(SavedFileType(path), type) << path;
+  // The archive's question stays whether the attribute is there at all.
+  EXPECT_TRUE(HDicomAppInterface::GetInstance()->IsMultiFrameDicomFile(cases[0].first.c_str()));
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->IsMultiFrameDicomFile(cases[2].first.c_str()));
 }
 
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
@@ -877,6 +952,8 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   std::vector<std::string> names = {"stale"};
   EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetDefaultServers(3, names));
+  // An exam's event without a default MPPS server goes nowhere, silently.
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->ReportExamEvent(Request({}).exam.record, 0));
   EXPECT_TRUE(names.empty());
   // Send To's exams go only to servers that are configured.
   names = {"stale"};
@@ -954,6 +1031,61 @@ TEST(DicomSendFiles, ClipsGoOnlyToServersThatAllowMultiFrameObjects) {
     std::string names;
     for (const auto& s : r.servers) names += s.service.serviceName;
     EXPECT_EQ(names, c.servers);
+  }
+}
+
+// Each server's row counts the files that server is sent: the clips only
+// where it takes multi-frame objects, and a whole exam's report only where
+// it asks for one (chosen files carry none). The rows share the send
+// equally.
+TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
+  const auto server = [](const char* name, bool multiFrame, bool report) {
+    DcmFrmDataStruct::DcmRemoteConfig c;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = DcmFrmDataStruct::StorageSCP;
+    c.service.allowMultiFrame = multiFrame;
+    c.service.structuredReporting = report;
+    return c;
+  };
+  HDicomSendRequest r;
+  r.exam.record.basic->TAG_PatientID = "VET-9";
+  r.exam.record.basic->TAG_PatientsLastName = "Fido";
+  r.exam.record.basic->TAG_PatientsFirstName = "Bo";
+  r.files = {"A.SFR", "B.SFR", "C.BMP", "D.MFR", "E.DCM"};
+  r.types = {1, 1, 0, 2, 17};
+  r.servers = {server("Stills", false, true), server("Clips", true, false), server("All", true, true)};
+  struct Case {
+    const char* what;
+    bool whole, report;
+    std::vector<int32_t> files;  // per server, in order
+  } cases[] = {
+      {"exam with its report", true, true, {4, 5, 6}},
+      {"exam without a report", true, false, {3, 5, 5}},
+      {"chosen files", false, true, {3, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r.structuredReport = c.report ? std::make_shared<HDicomSRRequest>() : nullptr;
+    std::unique_ptr<HDicomSendToTransObject> rows;
+    if (c.whole) rows = std::make_unique<HDicomSendExamTransObject>(r, 0);
+    else rows = std::make_unique<HDicomSendFileTransObject>(r, 0);
+    EXPECT_EQ(rows->GetType(), kDicomSendJobTaskType);
+    ASSERT_EQ(rows->GetChildCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+      auto* leaf = dynamic_cast<HDicomSendToTransLeaf*>(rows->GetChild(i));
+      ASSERT_NE(leaf, nullptr);
+      EXPECT_EQ(c.whole, dynamic_cast<HDicomSendExamStorageTransLeaf*>(leaf) != nullptr);
+      EXPECT_EQ(leaf->GetType(), kDicomStorageTaskType);
+      const auto* info = dynamic_cast<const HPatientTaskInfo*>(leaf->GetTaskInfo());
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(info->destination, r.servers[size_t(i)].service.serviceName);
+      EXPECT_EQ(info->patientId, "VET-9");
+      EXPECT_EQ(info->patientName, "Fido Bo");
+      EXPECT_EQ(info->value, c.files[size_t(i)]);
+    }
+    // A third of the send each: one row done moves the send a third.
+    rows->GetChild(0)->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    EXPECT_NEAR(rows->GetProgress(), 1.0 / 3, 1e-9);
   }
 }
 

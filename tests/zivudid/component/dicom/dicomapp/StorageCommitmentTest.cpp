@@ -20,6 +20,7 @@
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
 namespace {
 
@@ -230,6 +231,11 @@ TEST_F(StorageCommitment, AnUnansweredCommitmentMarksNothingAndEndsItsTransactio
   report.serviceKind = DcmFrmDataStruct::StorageSCP;
   sender.ProcessSCResult(report);
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().ApplyCommitments(), 0);
+  // The DICOM side's end asks the idle worker to stop: it ends, and asking
+  // again finds nothing left to stop.
+  EXPECT_TRUE(HDicomTaskTreeAppProvider::FinishBackgroundServices());
+  EXPECT_FALSE(sender.IsWorkerRunning());
+  EXPECT_TRUE(HDicomTaskTreeAppProvider::FinishBackgroundServices(0));
 }
 
 // Orthanc holds the first exam's instance and commits it: its series is

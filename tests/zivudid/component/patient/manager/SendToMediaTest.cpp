@@ -901,8 +901,13 @@ TEST_F(SendToFormats, EachFormatsTaskWritesItsFormatOnlyToAFolderOrAShare) {
     const int32_t conversions = dicomSide.conversions, connects = shares->connects;
     std::unique_ptr<HSendToDiskTaskObject> task(c.make(exam, &reporter));
     task->SetFileTypes(c.singleType, SEND_TYPE_NONE);
-    task->Run();
     ASSERT_EQ(task->GetChildCount(), 1) << c.what;
+    // Only a send that makes pictures reads the exam's record for their
+    // overlay when it is made; a DICOM send looks nothing up.
+    auto* examTask = dynamic_cast<HSendToDiskImpTaskObject*>(task->GetChild(0));
+    ASSERT_NE(examTask, nullptr) << c.what;
+    EXPECT_EQ(examTask->IsOverlayPrepared(), c.singleType == SEND_TYPE_JPG) << c.what;
+    task->Run();
     EXPECT_EQ(task->GetChild(0)->GetState(), c.state) << c.what << ": " << task->GetChild(0)->GetMessageText();
     EXPECT_EQ(dicomSide.conversions - conversions, c.conversions) << c.what;
     EXPECT_EQ(shares->connects - connects, c.network ? 1 : 0) << c.what;

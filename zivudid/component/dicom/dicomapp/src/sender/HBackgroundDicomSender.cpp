@@ -392,6 +392,24 @@ bool HBackgroundDicomSender::CancelServer(int32_t taskId, const std::string& ser
   return true;
 }
 
+void HBackgroundDicomSender::ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total) {
+  if (total <= 0 || done < 0 || done > total) return;
+  const double share = 0.5 * done / total;
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    for (HDicomSendLeaf& leaf : t.leaves)
+      if (leaf.state <= HDicomSendLeaf::Running && leaf.progress < share) leaf.progress = share;
+  });
+}
+
+bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomSendRequest& request) {
+  if (!m_running.load()) return true;
+  const std::set<std::string> cancelled = CancelsOf(taskId);
+  if (cancelled.empty()) return false;
+  return std::all_of(request.servers.begin(), request.servers.end(), [&](const DcmRemoteConfig& c) {
+    return cancelled.count(c.service.serviceName) != 0;
+  });
+}
+
 std::set<std::string> HBackgroundDicomSender::CancelsOf(int32_t taskId) {
   HOperationSystem::HLockGuard hold(m_lock);
   const auto it = m_cancels.find(taskId);
@@ -664,6 +682,21 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
         }
     });
   };
+  // What the user cancelled of the send is forgotten on every way out.
+  struct ForgetCancels {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    ~ForgetCancels() {
+      HOperationSystem::HLockGuard hold(sender.m_lock);
+      sender.m_cancels.erase(taskId);
+    }
+  } forget{*this, taskId};
+  // Every row cancelled while the send waited in the queue: nothing is
+  // made or sent.
+  if (CheckPauseStop(taskId, request)) {
+    fail("Cancelled");
+    return;
+  }
   IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   IDcmJobCtrl* jobs = DcmInterfaceFactory::GetInstance().GetJobCtrl();
@@ -727,7 +760,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     OnTransactionState(transactionId, 8);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
-  const bool cancelled = !m_running.load();
+  const bool cancelled = CheckPauseStop(taskId, request);
   const bool configured = transaction.IsConfigured();
   if (count == 0 || cancelled || !transaction.Commit(images)) {
     // A commit takes the instances whether it answers true or not.
@@ -744,8 +777,10 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   // instances until it is released, which comes after their end.
   std::string making;
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  int32_t made = 0;
   for (size_t i : toMake) {
-    if (!m_running.load()) {
+    // The rest is not made once nobody is sent it.
+    if (CheckPauseStop(taskId, request)) {
       making = "Cancelled";
       break;
     }
@@ -767,6 +802,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       making = GetTaskErrorText(7);
       break;
     }
+    ReportPrepareProgress(taskId, ++made, static_cast<int32_t>(toMake.size()));
   }
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
@@ -793,10 +829,6 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     });
   }
   release();
-  {
-    HOperationSystem::HLockGuard hold(m_lock);
-    m_cancels.erase(taskId);
-  }
   bool allOk = true;
   for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });

@@ -171,6 +171,13 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // ends "Cancelled" (a job that has stored already stays a success).
   // False when the task has ended or is unknown.
   bool CancelServer(int32_t taskId, const std::string& server);
+  // Whether the send should stop making and sending: the sender stops, or
+  // the user cancelled the row of every server of the request.
+  bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);
+  // done of total instances made: each row still under way shows at least
+  // that share of the lower half of its bar (its job's transfer fills the
+  // upper half).
+  void ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);

@@ -57,3 +57,5 @@ std::shared_ptr<const HDcmAppFactoryInterface> GetDicomAppFactory() {
   const std::lock_guard<std::mutex> hold(g_lock);
   return g_factory;
 }
+
+void ReleaseDicomApp() { SetDicomAppFactory(nullptr); }

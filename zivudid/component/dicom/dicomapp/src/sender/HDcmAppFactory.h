@@ -91,6 +91,9 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
 // replaced while a send uses it lives until that send lets it go.
 std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory);
 std::shared_ptr<const HDcmAppFactoryInterface> GetDicomAppFactory();
+// The factory taken away at the DICOM side's end, once the threads that
+// make instances with it have ended.
+void ReleaseDicomApp();
 // Hands the task to the installed factory's processing strategy (nothing
 // without a factory).
 void RunTaskStrategy(HTaskObject* task);

@@ -55,22 +55,46 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
   SetTaskInfo(info);
 }
 
+namespace {
+std::string PatientNameOf(const HDicomSendRequest& request) {
+  const auto& basic = request.exam.record.basic;
+  std::string name = basic->TAG_PatientsLastName;
+  if (!basic->TAG_PatientsFirstName.empty()) name += " " + basic->TAG_PatientsFirstName;
+  return name;
+}
+}  // namespace
+
+int32_t SendFileSelector::CountForService(const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport) const {
+  int32_t count = 0;
+  for (size_t i = 0; i < m_request.files.size(); ++i) {
+    const int32_t type = i < m_request.types.size() ? m_request.types[i] : -1;
+    const bool clip = type == 2 || type == 17;
+    if (!clip || service.service.allowMultiFrame) ++count;
+  }
+  if (withReport && service.service.structuredReporting && m_request.structuredReport) ++count;
+  return count;
+}
+
+HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+                                             const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport)
+    : HDicomSendToTransLeaf(parent, service.service.serviceName, request.exam.record.basic->TAG_PatientID,
+                            PatientNameOf(request), SendFileSelector(request).CountForService(service, withReport)) {}
+
 bool HDicomSendToTransLeaf::CancelJobIfRequested(int32_t senderTask) {
   if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
   return senderTask != 0 && HBackgroundDicomSender::GetInstance().CancelServer(senderTask, m_server);
 }
 
-HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask)
+HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask,
+                                                 bool wholeExam)
     : HTaskObject(nullptr, nullptr), m_request(request), m_senderTask(senderTask) {
   SetType(kDicomSendJobTaskType);
-  const auto& basic = request.exam.record.basic;
-  const std::string id = basic->TAG_PatientID;
-  std::string name = basic->TAG_PatientsLastName;
-  if (!basic->TAG_PatientsFirstName.empty()) name += " " + basic->TAG_PatientsFirstName;
-  const auto files = static_cast<int32_t>(request.files.size());
+  const auto n = static_cast<int32_t>(request.servers.size());
   for (const auto& server : request.servers) {
-    auto* leaf = new HDicomSendToTransLeaf(this, server.service.serviceName, id, name, files);
-    AddChild(leaf, static_cast<int32_t>(request.servers.size()), 0.0);
+    HDicomSendToTransLeaf* leaf = wholeExam ? static_cast<HDicomSendToTransLeaf*>(
+                                                  new HDicomSendExamStorageTransLeaf(this, request, server))
+                                            : new HDicomSendFileStorageTransLeaf(this, request, server);
+    AddChild(leaf, n, 0.0);
   }
   // Cancel takes a row away: its server's job is cancelled (one that has
   // stored already stays stored), and the row ends cancelled.

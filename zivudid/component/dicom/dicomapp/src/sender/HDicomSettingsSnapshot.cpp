@@ -83,7 +83,7 @@ void SetSource(Source source) {
   SourceSlot() = std::move(source);
 }
 
-void Refresh() {
+void RefreshSettingsSnapshot() {
   HDicomDeviceInfo current;
   Source source;
   {
@@ -102,7 +102,7 @@ void Refresh() {
   s.flags = current.flags;
 }
 
-void Get(HDicomDeviceInfo& info) {
+void GetSettingsSnapshot(HDicomDeviceInfo& info) {
   HOperationSystem::HLockGuard hold(SnapshotLock());
   const Snapshot& s = Values();
   for (int32_t i = 0; i < kTexts; ++i) *TextOf(info, i) = s.texts[i];
@@ -111,7 +111,7 @@ void Get(HDicomDeviceInfo& info) {
   info.numbers = s.numbers;
 }
 
-void Release() {
+void ReleaseSettingsSnapshot() {
   HOperationSystem::HLockGuard hold(SnapshotLock());
   Values() = Snapshot();
 }

@@ -19,10 +19,10 @@ constexpr size_t kTextLimit = 253;
 using Source = std::function<void(HDicomDeviceInfo& values)>;
 void SetSource(Source source);
 // On the application thread (the default source asks the presets).
-void Refresh();
+void RefreshSettingsSnapshot();
 // The snapshot into the caller's record: the texts, the report kinds (the
 // record's own list replaced), the switches and the numbers.
-void Get(HDicomDeviceInfo& info);
+void GetSettingsSnapshot(HDicomDeviceInfo& info);
 // Back to the values of an empty record (the patient application's end).
-void Release();
+void ReleaseSettingsSnapshot();
 }  // namespace HDicomSettingsSnapshot

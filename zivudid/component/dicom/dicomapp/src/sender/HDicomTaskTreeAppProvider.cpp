@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -27,6 +29,7 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -61,30 +64,42 @@ std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& q
   return archives->LoadExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
 }
 
-std::string UpperExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-bool HasNumberOfFrames(const char* path) {
+// The DICOM file's Number of Frames as it reads ("" without it); false when
+// the file is not one the DICOM reader reads. An instance names its SOP
+// class: bytes the reader takes for a data set without one are no DICOM
+// file.
+bool ReadNumberOfFrames(const char* path, std::string& frames, bool* instance = nullptr) {
+  frames.clear();
   if (!path || !*path) return false;
   DcmMRead reader(path);
   DcmDataset* read = nullptr;
   if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
-  std::string frames;
-  return read->FindString(0x0028, 0x0008, frames) && !frames.empty();
+  read->FindString(0x0028, 0x0008, frames);
+  std::string sopClass;
+  if (instance) *instance = read->FindString(0x0008, 0x0016, sopClass) && !sopClass.empty();
+  return true;
 }
 
-// The archive type of a saved file by its name, a DICOM file by its frames.
-int32_t SavedFileType(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  return ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
-       : ext == "DCM" ? (HasNumberOfFrames(path.c_str()) ? 17 : 16) : -1;
+bool HasNumberOfFrames(const char* path) {
+  std::string frames;
+  return ReadNumberOfFrames(path, frames) && !frames.empty();
 }
+
+}  // namespace
+
+// By its name; a DICOM file, or one whose name says nothing, is read: more
+// than one frame makes it a multi-frame object. A file of no known name
+// that is no DICOM file stays unknown, and no server is sent it.
+int32_t SavedFileType(const std::string& path) {
+  const int32_t type = GetFileTypeByExtension(path.c_str());
+  if (type != 16 && type != 28) return type;
+  std::string frames;
+  bool instance = false;
+  if (!ReadNumberOfFrames(path.c_str(), frames, &instance) || !instance) return type == 28 ? 28 : 16;
+  return std::strtol(frames.c_str(), nullptr, 10) > 1 ? 17 : 16;
+}
+
+namespace {
 
 // One saved file of an exam as the instance a send to a server would carry:
 // the same record, device values, UIDs and number.
@@ -119,8 +134,8 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
     error = SendConvertErrorText(12);
     return false;
   }
-  HDicomSettingsSnapshot::Refresh();
-  HDicomSettingsSnapshot::Get(context.device);
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
+  HDicomSettingsSnapshot::GetSettingsSnapshot(context.device);
   HDicomExamAttributes::MakeExamUids(context);
   if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error);
   const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
@@ -183,19 +198,42 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   HBackgroundDicomSender::GetInstance().Stop();
   // The commitment worker ends before the framework it asks: joined, and
   // its queue dropped only then.
-  if (HSCBackgroundSender::GetInstance().StopWorker(500))
-    HSCBackgroundSender::GetInstance().ReleaseWorker();
-  else HSCBackgroundSender::GetInstance().AbortWorker();
+  if (!FinishBackgroundServices()) AbortStorageCommitment();
   // After the senders' threads have ended: none of them makes an instance
   // any more.
-  SetDicomAppFactory(nullptr);
+  ReleaseDicomApp();
   g_provider.reset();
-  HDicomSettingsSnapshot::Release();
+  HDicomSettingsSnapshot::ReleaseSettingsSnapshot();
 }
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
 
+bool HDicomTaskTreeAppProvider::FinishBackgroundServices(int32_t waitTicks) {
+  // Its exchanges end before the library they use.
+  HMppsSender::DestroyInstance();
+  HSCBackgroundSender& commitments = HSCBackgroundSender::GetInstance();
+  if (!commitments.StopWorker(waitTicks)) return false;
+  commitments.ReleaseWorker();
+  return true;
+}
+
+void HDicomTaskTreeAppProvider::AbortStorageCommitment() {
+  HSCBackgroundSender& commitments = HSCBackgroundSender::GetInstance();
+  commitments.AbortWorker();
+  commitments.ReleaseWorker();
+}
+
+std::unique_ptr<HWorkListDataLayer> HDicomTaskTreeAppProvider::CreateWorklistDataLayer(int32_t limit,
+                                                                                    std::function<void()> ended,
+                                                                                    std::string storeFolder) {
+  return std::make_unique<HWorkListDataLayer>(limit, std::move(ended), std::move(storeFolder));
+}
+
 bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
+  return SendMppsToDefaultServers(record, event);
+}
+
+bool HDicomTaskTreeAppProvider::SendMppsToDefaultServers(const HPatientRecord& record, int32_t event) {
   // Only with a default MPPS server and the archive open.
   if (!HDicomAppToolkit::GetInstance().HasDefaultServers(7)) return false;
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
@@ -228,6 +266,17 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
   return sent;
 }
 
+bool HDicomTaskTreeAppProvider::ExamHasFiles(const HPatientQueryRecord& query, const std::string& archiveFolder) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
+                                                     : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
+  if (!archives) return false;
+  std::vector<std::string> files;
+  archives->GetStudyImageFiles(query, files, nullptr);
+  manager->ReleaseArchives(archives);
+  return !files.empty();
+}
+
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
   HDicomAppToolkit::GetInstance().GetDefaultServerNames(kind, servers);
@@ -250,10 +299,11 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   for (const std::string& path : request.files)
     request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
   // The structured report, when a server asks for one, is read here with
-  // the exam's measurements and made by the worker.
+  // the exam's measurements and made by the worker. Only a whole exam
+  // carries it: chosen files (a save sent as it is made) go alone.
   bool wantsReport = false;
   for (const DcmFrmDataStruct::DcmRemoteConfig& c : request.servers) wantsReport |= c.service.structuredReporting;
-  if (loaded && wantsReport)
+  if (loaded && wantsReport && request.wholeExam)
     request.structuredReport =
         HDicomStructuredReport::Prepare(*archives, query, request.exam.record, request.types, request.sopUids);
   manager->ReleaseArchives(archives);
@@ -276,8 +326,8 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   }
   request.local = HDicomPresetCache::GetInstance().GetLocalConfig();
   // The device and site values as they stand when the send is asked for.
-  HDicomSettingsSnapshot::Refresh();
-  HDicomSettingsSnapshot::Get(request.exam.device);
+  HDicomSettingsSnapshot::RefreshSettingsSnapshot();
+  HDicomSettingsSnapshot::GetSettingsSnapshot(request.exam.device);
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
   // Each storage server's commitment servers: those that name it, in the
@@ -304,7 +354,8 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
   if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
-    auto* watched = new HDicomSendToTransObject(kept, id);
+    HDicomSendToTransObject* watched = whole ? static_cast<HDicomSendToTransObject*>(new HDicomSendExamTransObject(kept, id))
+                                             : new HDicomSendFileTransObject(kept, id);
     RunTaskStrategy(watched);
     tasks->AddTask(watched, nullptr);
   }
@@ -316,7 +367,15 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
   request.wholeExam = true;
-  if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
+  const std::string folder = archiveFolder ? archiveFolder : "";
+  if (request.servers.empty()) {
+    // An exam with images to send and nowhere to send them: the user is
+    // told. (A default print server alone has no print product to go to.)
+    if (ExamHasFiles(query, folder) && !HDicomAppToolkit::GetInstance().HasDefaultServers(DcmFrmDataStruct::PrintSCP))
+      ShowErrorBox(Translate(kNoDefaultServer));
+    return false;
+  }
+  if (!PrepareRequest(query, folder, request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
 }

@@ -4,6 +4,8 @@
 // background sender, and the questions about DICOM files. Installed as
 // the patient manager's DICOM interface while the DICOM manager lives.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,11 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
 struct HDicomSendRequest;
+class HWorkListDataLayer;
+
+// The archive's type code of a file chosen to be sent (0 BMP, 1 still, 2
+// cine, 14 JPEG, 16 and 17 single- and multi-frame DICOM, 28 unknown).
+int32_t SavedFileType(const std::string& path);
 
 class HDicomTaskTreeAppProvider : public HDicomAppInterface {
  public:
@@ -22,8 +29,19 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   static void Install();
   static void Uninstall();
   static HDicomTaskTreeAppProvider* Installed();
+  // The background services end before the framework: the MPPS sender
+  // goes, the commitment worker is asked to stop and joined within the
+  // ticks (10 ms each). False while a commitment still runs (the worker
+  // stays; ask again later, or abort it).
+  static bool FinishBackgroundServices(int32_t waitTicks = 500);
+  // The commitment worker stopped at once: what it still holds is dropped.
+  static void AbortStorageCommitment();
 
   bool ReportExamEvent(const HPatientRecord& record, int32_t event) override;
+  // The exam's event to the default MPPS servers (a cancelled exam's step
+  // asks why first); false without one, without the archive, or when the
+  // step was not sent. Nothing is shown.
+  static bool SendMppsToDefaultServers(const HPatientRecord& record, int32_t event);
   bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) override;
   bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
   bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
@@ -40,6 +58,14 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
                           std::string& error) override;
   bool IsMultiFrameDicomFile(const char* path) override;
   bool IsAvailable() override { return true; }
+
+  // A new worklist data layer for the worklist dialog, which owns it (see
+  // HWorkListDataLayer for the arguments).
+  std::unique_ptr<HWorkListDataLayer> CreateWorklistDataLayer(int32_t limit, std::function<void()> ended,
+                                                              std::string storeFolder = {});
+
+  // Whether the archive lists an image file of the exam.
+  static bool ExamHasFiles(const HPatientQueryRecord& query, const std::string& archiveFolder);
 
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }

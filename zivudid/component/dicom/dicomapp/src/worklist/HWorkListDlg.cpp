@@ -1,5 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -184,18 +186,27 @@ void HWorkListDlg::Show() {
 void HWorkListDlg::OnInit() {
   // The layer (and with it the stored worklist) lives while the dialog
   // does; the query's end comes back as a mail to the application thread.
-  if (!m_layer)
-    m_layer = std::make_unique<HWorkListDataLayer>(kRecordLimit, [] {
+  // Made by the DICOM application while it is installed; without it the
+  // worklist is not available.
+  HDicomTaskTreeAppProvider* provider = HDicomTaskTreeAppProvider::Installed();
+  if (!m_layer && provider)
+    m_layer = provider->CreateWorklistDataLayer(kRecordLimit, [] {
       PostToAppThread(kQueryEndedMail, kQueryEndedParam, 0);
     });
   m_queryPanel->from->SetToday();
   m_queryPanel->to->SetToday();
   ShowResults();
+  if (!m_layer) {
+    m_queryPanel->SetBusy(true);
+    m_status->SetText(Translate("not available"));
+    return;
+  }
   if (m_layer->Store().SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
   LoadServers();
 }
 
 void HWorkListDlg::LoadServers() {
+  if (!m_layer) return;
   HDicomPresetCache& presets = HDicomPresetCache::GetInstance();
   m_servers = presets.GetServicesOfType(kWorklistService);
   m_layer->SetServers(m_servers);
@@ -216,7 +227,7 @@ void HWorkListDlg::LoadServers() {
 void HWorkListDlg::Query() {
   HComboBox* server = m_queryPanel->server;
   const int16_t chosen = server->GetCurSel();
-  if (m_queryPanel->IsBusy() || chosen < 0 || server->GetCount() == 0 ||
+  if (!m_layer || m_queryPanel->IsBusy() || chosen < 0 || server->GetCount() == 0 ||
       static_cast<size_t>(chosen) >= m_servers.size())
     return;
   m_queryPanel->SetBusy(true);
@@ -232,7 +243,7 @@ void HWorkListDlg::Query() {
 }
 
 void HWorkListDlg::QueryEnded() {
-  if (!m_queryPanel->IsBusy()) return;
+  if (!m_layer || !m_queryPanel->IsBusy()) return;
   // What the server answered replaces the store's entries, also after a
   // failure.
   const int32_t state = m_layer->OnJobResult();
@@ -326,7 +337,7 @@ void HWorkListDlg::ShowDetail() {
   const int32_t index = SelectedIndex();
   HWorkListRow row;
   HWorkListPatientInfo attributes;
-  if (index <= 0 || !m_layer->Store().LoadWorklistEntry(index, row, attributes)) return;
+  if (index <= 0 || !m_layer || !m_layer->Store().LoadWorklistEntry(index, row, attributes)) return;
   // Centred on the screen; the worklist stays open under it.
   HDicomDetailDialog detail(this, row, attributes, (kScreenWidth - HDicomDetailDialog::kWidth) / 2,
                             (kScreenHeight - HDicomDetailDialog::kHeight) / 2);
