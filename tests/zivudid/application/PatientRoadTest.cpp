@@ -352,9 +352,11 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   }
 }
 
-// DICOM print on save with no DICOM print sender behind it: without a
-// default print server the user is told to set one up, with one the user
-// is told the print cannot be made; the still stays in the exam each time.
+// DICOM print on save that cannot be made: without a default print server
+// the user is told to set one up; with one the print is queued, and its
+// row fails saying why (this road's still cannot be made into an instance
+// before the silent printer would be found); the still stays in the exam
+// each time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
   const DicomServicesKept kept;
@@ -364,9 +366,20 @@ TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
   HDicomPresetCache::GetInstance().SetServiceSettings({FilmPrinter()}, {"FILM"});
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
   boxes.errors.clear();
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(2));
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  ASSERT_TRUE(Eventually([&] { return !sender.GetTasks().empty() && sender.PendingCount() == 0; }, 120))
+      << SendTasks();
+  const std::vector<HDicomSendTask> prints = sender.GetTasks();
+  ASSERT_EQ(prints.size(), 1u);
+  ASSERT_EQ(prints[0].leaves.size(), 1u);
+  EXPECT_EQ(prints[0].leaves[0].server, "FILM");
+  EXPECT_EQ(prints[0].leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_FALSE(prints[0].leaves[0].text.empty());
+  sender.ClearEndedTasks();
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
@@ -1367,7 +1380,7 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
 // says so and saves nothing; with the default storage storescp receives
 // each saved file alone (pydicom reads a still and a cine of several
 // frames), the files stay in the exam, and the print key with a default
-// print server saves and says the print cannot be made.
+// print server saves and prints the still on a film.
 TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
@@ -1431,17 +1444,41 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.6.1 False\n"), std::string::npos) << classes;
   EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.3.1 True\n"), std::string::npos) << classes;
 
+#ifdef HAL_PRINT_PEER
+  // The print key with a default printer: the saved still is printed on a
+  // film of its own, and nothing more is stored.
+  const std::string films = root.Path() + "/films";
+  fs::create_directories(films);
+  AppDcmRemoteConfig film = FilmPrinter();
+  nettest::Peer printer({HAL_PRINT_PEER, std::to_string(film.associate.port), "FILM", films, "ok"},
+                        film.associate.port);
+  ASSERT_TRUE(printer.Ready());
   HDicomServiceList servers = HDicomPresetCache::GetInstance().GetServerList();
-  servers.push_back(FilmPrinter());
+  servers.push_back(film);
   HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
-  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
-  ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
-  EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 3u; }));
+  EXPECT_EQ(NamedFiles()[2].extension(), ".SFR") << "the still stays in the exam";
+  const auto printed = [&] {
+    std::ifstream log(films + "/log");
+    std::string line, commands;
+    while (std::getline(log, line)) commands += (commands.empty() ? "" : " ") + line.substr(0, line.find(' '));
+    return commands;
+  };
+  ASSERT_TRUE(Eventually([&] { return printed().find("N-ACTION") != std::string::npos; }, 120)) << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  EXPECT_EQ(printed(), "N-GET N-CREATE N-CREATE N-SET N-ACTION N-DELETE N-DELETE");
+  const std::vector<HDicomSendTask> prints = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(prints.size(), 1u) << SendTasks();
+  ASSERT_EQ(prints[0].leaves.size(), 1u);
+  EXPECT_EQ(prints[0].leaves[0].server, "FILM");
+  EXPECT_EQ(prints[0].state, HDicomSendTask::Done) << SendTasks();
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
+#endif
 
   // Ending the exam to be sent, its images with no default server left:
   // the user is told, and the exam ends.

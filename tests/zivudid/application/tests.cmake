@@ -111,9 +111,11 @@ endif()
 # were (the scale knob's test and the patient road's share a key constant's
 # name).
 hal_compile_alone(test_application VolumeKeyLiveTest.cpp VolumeRenderDisplayTest.cpp ScaleKeyLiveTest.cpp)
-# The MPPS road runs the test-only MPPS peer (built with the DICOM library's tests).
+# The MPPS and DICOM print roads run the test-only MPPS and print peers
+# (built with the DICOM library's tests).
 find_package(DCMTK CONFIG QUIET)
 if(DCMTK_FOUND)
-  add_dependencies(test_application mpps_peer)
-  target_compile_definitions(test_application PRIVATE HAL_MPPS_PEER="$<TARGET_FILE:mpps_peer>")
+  add_dependencies(test_application mpps_peer print_peer)
+  target_compile_definitions(test_application PRIVATE HAL_MPPS_PEER="$<TARGET_FILE:mpps_peer>"
+                                                      HAL_PRINT_PEER="$<TARGET_FILE:print_peer>")
 endif()

@@ -899,6 +899,70 @@ TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
+// Send To with a printer chosen beside a storage server: the printer is
+// sent the stills in a send of its own (it takes no clip and no report),
+// the store gets everything; one tree shows a row for each, a print row
+// counting the stills, each row's steps its files and one more. Clips
+// alone leave the printer out.
+TEST_F(DicomSender, APrinterChosenBesideAStoreIsSentTheStillsAsFilmsOfTheirOwn) {
+#ifndef HAL_PRINT_PEER
+  GTEST_SKIP() << "DCMTK's library is not installed";
+#else
+  const uint16_t storePort = FreePort(), printPort = FreePort();
+  const std::string out = root.Path() + "/received", films = root.Path() + "/films";
+  fs::create_directories(out);
+  fs::create_directories(films);
+  Peer store({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(storePort)}, storePort);
+  Peer printer({HAL_PRINT_PEER, std::to_string(printPort), "PRINTER", films, "ok"}, printPort);
+  ASSERT_TRUE(store.Ready() && printer.Ready());
+  DcmFrmDataStruct::DcmRemoteConfig film = Server("FILM", printPort);
+  std::snprintf(film.associate.aeTitle, 17, "PRINTER");
+  film.service.serviceType = DcmFrmDataStruct::PrintSCP;
+  film.service.print.m_imageDisplayFormat = "STANDARD\\1,2";
+  HDicomSendRequest r = Request({Server("PACS", storePort), film});
+  r.files = {Picture("A.BMP", 8, 6), "D:\\exam\\C.MFR", Picture("B.BMP", 6, 4)};
+  r.types = {0, 2, 0};
+  r.cines = {nullptr, std::make_shared<HDicomCineFrames>(SmallCine({std::vector<uint8_t>(24, 9)})), nullptr};
+  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(r);
+  ASSERT_EQ(r.servers.size(), 1u);
+  EXPECT_EQ(std::string(r.servers[0].service.serviceName), "PACS");
+  ASSERT_EQ(print.servers.size(), 1u);
+  EXPECT_EQ(print.types, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(print.files, (std::vector<std::string>{r.files[0], r.files[2]}));
+  EXPECT_TRUE(print.commitments.empty() && !print.wholeExam && !print.structuredReport);
+
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  const int32_t stored = sender.Queue(r), printed = sender.Queue(print);
+  ASSERT_TRUE(stored != 0 && printed != 0);
+  HDicomSendExamTransObject rows({{r, stored}, {print, printed}});
+  ASSERT_EQ(rows.GetChildCount(), 2);
+  auto* storeRow = dynamic_cast<HDicomSendExamStorageTransLeaf*>(rows.GetChild(0));
+  auto* printRow = dynamic_cast<HDicomSendExamToPrintTransLeaf*>(rows.GetChild(1));
+  ASSERT_TRUE(storeRow && printRow);
+  EXPECT_EQ(storeRow->GetType(), kDicomStorageTaskType);
+  EXPECT_EQ(printRow->GetType(), kDicomPrintTaskType);
+  EXPECT_EQ(dynamic_cast<const HPatientTaskInfo*>(storeRow->GetTaskInfo())->value, 3);
+  EXPECT_EQ(dynamic_cast<const HPatientTaskInfo*>(printRow->GetTaskInfo())->value, 2);
+  rows.Run();
+  EXPECT_EQ(storeRow->GetState(), TASK_SUCCESS) << storeRow->GetMessageText();
+  EXPECT_EQ(printRow->GetState(), TASK_SUCCESS) << printRow->GetMessageText();
+  EXPECT_EQ(printRow->GetStepsDone(), 3) << "two stills and the send's end";
+  EXPECT_EQ(Received(out).size(), 3u);
+  // Both stills on one film of two boxes, set and printed once.
+  std::ifstream log(films + "/log");
+  std::string line, commands;
+  while (std::getline(log, line)) commands += (commands.empty() ? "" : " ") + line.substr(0, line.find(' '));
+  EXPECT_EQ(commands, "N-GET N-CREATE N-CREATE N-SET N-SET N-ACTION N-DELETE N-DELETE");
+  sender.ClearEndedTasks();
+
+  HDicomSendRequest clips = Request({Server("PACS", storePort), film});
+  clips.files = {"D:\\exam\\C.MFR"};
+  clips.types = {2};
+  EXPECT_TRUE(HBackgroundDicomSender::TakePrintPart(clips).servers.empty()) << "no still to print";
+  EXPECT_EQ(clips.servers.size(), 1u) << "the printer is left out of the store's send too";
+#endif
+}
+
 // A chosen file's kind: by its name, except a DICOM file or one whose name
 // says nothing, which is read; more than one frame makes a multi-frame
 // object. A file of no known name that is not DICOM stays unknown.
@@ -1039,10 +1103,11 @@ TEST(DicomSendFiles, ClipsGoOnlyToServersThatAllowMultiFrameObjects) {
 // it asks for one (chosen files carry none). The rows share the send
 // equally.
 TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
-  const auto server = [](const char* name, bool multiFrame, bool report) {
+  const auto server = [](const char* name, bool multiFrame, bool report,
+                          int32_t type = DcmFrmDataStruct::StorageSCP) {
     DcmFrmDataStruct::DcmRemoteConfig c;
     std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
-    c.service.serviceType = DcmFrmDataStruct::StorageSCP;
+    c.service.serviceType = type;
     c.service.allowMultiFrame = multiFrame;
     c.service.structuredReporting = report;
     return c;
@@ -1053,15 +1118,17 @@ TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
   r.exam.record.basic->TAG_PatientsFirstName = "Bo";
   r.files = {"A.SFR", "B.SFR", "C.BMP", "D.MFR", "E.DCM"};
   r.types = {1, 1, 0, 2, 17};
-  r.servers = {server("Stills", false, true), server("Clips", true, false), server("All", true, true)};
+  // A printer prints the stills alone, whatever its flags say.
+  r.servers = {server("Stills", false, true), server("Clips", true, false), server("All", true, true),
+               server("Film", true, true, DcmFrmDataStruct::PrintSCP)};
   struct Case {
     const char* what;
     bool whole, report;
     std::vector<int32_t> files;  // per server, in order
   } cases[] = {
-      {"exam with its report", true, true, {4, 5, 6}},
-      {"exam without a report", true, false, {3, 5, 5}},
-      {"chosen files", false, true, {3, 5, 5}},
+      {"exam with its report", true, true, {4, 5, 6, 3}},
+      {"exam without a report", true, false, {3, 5, 5, 3}},
+      {"chosen files", false, true, {3, 5, 5, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1070,22 +1137,30 @@ TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
     if (c.whole) rows = std::make_unique<HDicomSendExamTransObject>(r, 0);
     else rows = std::make_unique<HDicomSendFileTransObject>(r, 0);
     EXPECT_EQ(rows->GetType(), kDicomSendJobTaskType);
-    ASSERT_EQ(rows->GetChildCount(), 3);
-    for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(rows->GetChildCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
       auto* leaf = dynamic_cast<HDicomSendToTransLeaf*>(rows->GetChild(i));
       ASSERT_NE(leaf, nullptr);
-      EXPECT_EQ(c.whole, dynamic_cast<HDicomSendExamStorageTransLeaf*>(leaf) != nullptr);
-      EXPECT_EQ(leaf->GetType(), kDicomStorageTaskType);
+      const bool print = i == 3;
+      EXPECT_EQ(c.whole && !print, dynamic_cast<HDicomSendExamStorageTransLeaf*>(leaf) != nullptr);
+      EXPECT_EQ(c.whole && print, dynamic_cast<HDicomSendExamToPrintTransLeaf*>(leaf) != nullptr);
+      EXPECT_EQ(!c.whole && print, dynamic_cast<HDicomSendFileToPrintTransLeaf*>(leaf) != nullptr);
+      EXPECT_EQ(leaf->GetType(), print ? kDicomPrintTaskType : kDicomStorageTaskType);
       const auto* info = dynamic_cast<const HPatientTaskInfo*>(leaf->GetTaskInfo());
       ASSERT_NE(info, nullptr);
       EXPECT_EQ(info->destination, r.servers[size_t(i)].service.serviceName);
       EXPECT_EQ(info->patientId, "VET-9");
       EXPECT_EQ(info->patientName, "Fido Bo");
       EXPECT_EQ(info->value, c.files[size_t(i)]);
+      // A step per file and one for the send's end.
+      leaf->SetState(TASK_ACTIVE, nullptr, -1.0, nullptr, false);
+      EXPECT_NEAR(leaf->GetProgress(), 1.0 / (c.files[size_t(i)] + 1), 1e-9);
     }
-    // A third of the send each: one row done moves the send a third.
+    // A quarter of the send each: one row done moves the send a quarter
+    // beyond the steps the rows have made.
+    const double before = rows->GetProgress();
     rows->GetChild(0)->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
-    EXPECT_NEAR(rows->GetProgress(), 1.0 / 3, 1e-9);
+    EXPECT_NEAR(rows->GetProgress() - before, (1.0 - 1.0 / (c.files[0] + 1)) / 4, 1e-9);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
@@ -273,8 +274,40 @@ bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
     ShowErrorBox(Translate("Please setup a default dicom server and try again."));
     return false;
   }
-  // No print product is built yet: nothing is handed on.
-  return false;
+  HDicomSendRequest rest = request;
+  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(rest);
+  return !print.servers.empty() && SendFiles(std::move(print)) != 0;
+}
+
+HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& request) {
+  HDicomSendRequest print;
+  const auto isPrint = [](const DcmRemoteConfig& c) { return c.service.serviceType == DcmFrmDataStruct::PrintSCP; };
+  for (const DcmRemoteConfig& c : request.servers) {
+    if (!isPrint(c)) continue;
+    print.servers.push_back(c);
+    // A setting the printer's page left unset prints as the print
+    // library's own default: without a colour kind or a layout no film box
+    // can be made.
+    DcmFrmDataStruct::DcmPrintServiceParam& p = print.servers.back().service.print;
+    const DcmFrmDataStruct::DcmPrintServiceParam defaults;
+    if (p.m_ConfigParam.photometricInterpretion.empty())
+      p.m_ConfigParam.photometricInterpretion = defaults.m_ConfigParam.photometricInterpretion;
+    if (p.m_imageDisplayFormat.empty()) p.m_imageDisplayFormat = defaults.m_imageDisplayFormat;
+  }
+  request.servers.erase(std::remove_if(request.servers.begin(), request.servers.end(), isPrint), request.servers.end());
+  if (print.servers.empty()) return print;
+  print.exam = request.exam;
+  print.local = request.local;
+  print.archiveFolder = request.archiveFolder;
+  print.seriesIndex = request.seriesIndex;
+  for (size_t i = 0; i < request.files.size() && i < request.types.size(); ++i) {
+    if (!IsStillImageFileType(request.types[i])) continue;
+    print.files.push_back(request.files[i]);
+    print.types.push_back(request.types[i]);
+    print.sopUids.push_back(i < request.sopUids.size() ? request.sopUids[i] : std::string());
+  }
+  if (print.files.empty()) print.servers.clear();
+  return print;
 }
 
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {

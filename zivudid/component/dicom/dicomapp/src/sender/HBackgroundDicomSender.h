@@ -115,8 +115,9 @@ class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
   ~HDicomStoragePrintSender() override = default;
   // Kept for a sender that needs one more entry; none does.
   virtual bool ReservedOperation() { return false; }
-  // One saved image to the request's print servers; false when none is
-  // given (after telling the user) or the image was not handed on.
+  // The request's stills to its print servers, queued as a send of their
+  // own; false when no print server is given (after telling the user) or
+  // nothing was queued.
   virtual bool PrintImage(const HDicomSendRequest& request);
   // The request's print servers, when it names any; else false.
   virtual bool PrintExam(const HDicomSendRequest& request) = 0;
@@ -149,6 +150,11 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // FilterFilesByServers) and, for clips alone, the servers that take
   // them; false when no server is left or none of its files.
   static bool SelectFiles(HDicomSendRequest& request);
+  // Takes the print servers out of the request: what they are sent, a
+  // request of its own holding the stills alone (a printer takes no clip
+  // and no report, and its films are no commitment's business). No still
+  // to print: the servers are dropped, and the print request is empty.
+  static HDicomSendRequest TakePrintPart(HDicomSendRequest& request);
   int32_t SendExam(HDicomSendRequest request) override;
   int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
   bool PrintExam(const HDicomSendRequest& request) override;

@@ -53,6 +53,8 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
   info->destination = server;
   info->value = files;
   SetTaskInfo(info);
+  // Each file a step, and the send's own end one more.
+  SetStepsTotal(files + 1);
 }
 
 namespace {
@@ -65,13 +67,14 @@ std::string PatientNameOf(const HDicomSendRequest& request) {
 }  // namespace
 
 int32_t SendFileSelector::CountForService(const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport) const {
+  const bool print = service.service.serviceType == DcmFrmDataStruct::PrintSCP;
   int32_t count = 0;
   for (size_t i = 0; i < m_request.files.size(); ++i) {
     const int32_t type = i < m_request.types.size() ? m_request.types[i] : -1;
     const bool clip = type == 2 || type == 17;
-    if (!clip || service.service.allowMultiFrame) ++count;
+    if (!clip || (service.service.allowMultiFrame && !print)) ++count;
   }
-  if (withReport && service.service.structuredReporting && m_request.structuredReport) ++count;
+  if (withReport && !print && service.service.structuredReporting && m_request.structuredReport) ++count;
   return count;
 }
 
@@ -85,17 +88,23 @@ bool HDicomSendToTransLeaf::CancelJobIfRequested(int32_t senderTask) {
   return senderTask != 0 && HBackgroundDicomSender::GetInstance().CancelServer(senderTask, m_server);
 }
 
-HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask,
-                                                 bool wholeExam)
-    : HTaskObject(nullptr, nullptr), m_request(request), m_senderTask(senderTask) {
+HDicomSendToTransObject::HDicomSendToTransObject(std::vector<HDicomSendPart> parts, bool wholeExam)
+    : HTaskObject(nullptr, nullptr), m_parts(std::move(parts)) {
   SetType(kDicomSendJobTaskType);
-  const auto n = static_cast<int32_t>(request.servers.size());
-  for (const auto& server : request.servers) {
-    HDicomSendToTransLeaf* leaf = wholeExam ? static_cast<HDicomSendToTransLeaf*>(
-                                                  new HDicomSendExamStorageTransLeaf(this, request, server))
-                                            : new HDicomSendFileStorageTransLeaf(this, request, server);
-    AddChild(leaf, n, 0.0);
-  }
+  int32_t n = 0;
+  for (const HDicomSendPart& part : m_parts) n += static_cast<int32_t>(part.request.servers.size());
+  for (size_t p = 0; p < m_parts.size(); ++p)
+    for (const auto& server : m_parts[p].request.servers) {
+      const HDicomSendRequest& request = m_parts[p].request;
+      const bool print = server.service.serviceType == DcmFrmDataStruct::PrintSCP;
+      HDicomSendToTransLeaf* leaf = nullptr;
+      if (wholeExam) leaf = print ? static_cast<HDicomSendToTransLeaf*>(new HDicomSendExamToPrintTransLeaf(this, request, server))
+                                  : new HDicomSendExamStorageTransLeaf(this, request, server);
+      else leaf = print ? static_cast<HDicomSendToTransLeaf*>(new HDicomSendFileToPrintTransLeaf(this, request, server))
+                        : new HDicomSendFileStorageTransLeaf(this, request, server);
+      leaf->SetPart(p);
+      AddChild(leaf, n, 0.0);
+    }
   // Cancel takes a row away: its server's job is cancelled (one that has
   // stored already stays stored), and the row ends cancelled.
   SetPermissionsAndPropagate(true, false, true);
@@ -108,48 +117,66 @@ bool HDicomSendToTransObject::Execute() {
     return go;
   }
   // Run again after a retry: the servers whose leaves were reset get the
-  // exam once more, in a send of their own.
-  HDicomSendRequest again = m_request;
-  // The commitment servers stay: a server that stores the exam now asks
-  // them, as at the first send.
-  again.servers.clear();
-  for (int32_t i = 0; i < GetChildCount(); ++i) {
-    auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
-    if (leaf->GetState() != TASK_PENDING) continue;
-    for (const auto& server : m_request.servers)
-      if (server.service.serviceName == leaf->GetServer()) again.servers.push_back(server);
-  }
+  // exam once more, each part in a send of its own.
   // Through the installed factory: once the DICOM application is gone a
   // retry queues nothing.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-  m_senderTask = again.servers.empty() || !sender ? 0 : sender->Queue(std::move(again));
+  for (size_t p = 0; p < m_parts.size(); ++p) {
+    HDicomSendRequest again = m_parts[p].request;
+    // The commitment servers stay: a server that stores the exam now asks
+    // them, as at the first send.
+    again.servers.clear();
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+      auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+      if (leaf->GetPart() != p || leaf->GetState() != TASK_PENDING) continue;
+      for (const auto& server : m_parts[p].request.servers)
+        if (server.service.serviceName == leaf->GetServer()) again.servers.push_back(server);
+    }
+    m_parts[p].senderTask = again.servers.empty() || !sender ? 0 : sender->Queue(std::move(again));
+  }
   return go;
+}
+
+void HDicomSendToTransObject::FollowProgress(const std::vector<Watch>& watches) {
+  // Each row follows its server's transfer meanwhile.
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+    const Watch& w = watches[leaf->GetPart()];
+    if (w.ended) continue;
+    for (const HDicomSendLeaf& l : w.task.leaves)
+      if (l.server == leaf->GetServer() && l.progress > 0 && l.state <= HDicomSendLeaf::Running &&
+          (leaf->GetState() == TASK_PENDING || leaf->GetState() == TASK_ACTIVE))
+        leaf->SetState(TASK_ACTIVE, nullptr, l.progress, nullptr, false);
+  }
 }
 
 void HDicomSendToTransObject::OnChildrenDone() {
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-  HDicomSendTask task;
-  bool ended = false;
+  std::vector<Watch> watches(m_parts.size());
   std::vector<bool> cancelAsked(size_t(GetChildCount()), false);
-  // The worker's own wait: a stop of the worker or of the sender ends it.
-  while (m_senderTask != 0 && !IsTaskAbortAll() && sender.IsRunning()) {
-    for (int32_t i = 0; i < GetChildCount(); ++i)
-      if (!cancelAsked[size_t(i)])
-        cancelAsked[size_t(i)] = static_cast<HDicomSendToTransLeaf*>(GetChild(i))->CancelJobIfRequested(m_senderTask);
-    if (!sender.GetTask(m_senderTask, task)) break;
-    if (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed) {
-      ended = true;
-      break;
-    }
-    // Each row follows its server's transfer meanwhile.
+  const auto open = [&] {
+    for (size_t p = 0; p < m_parts.size(); ++p)
+      if (m_parts[p].senderTask != 0 && !watches[p].ended) return true;
+    return false;
+  };
+  // The worker's own wait: a stop of the worker or of the sender ends it,
+  // and so does a part the sender no longer knows.
+  bool lost = false;
+  while (!lost && open() && !IsTaskAbortAll() && sender.IsRunning()) {
     for (int32_t i = 0; i < GetChildCount(); ++i) {
       auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
-      for (const HDicomSendLeaf& l : task.leaves)
-        if (l.server == leaf->GetServer() && l.progress > 0 && l.state <= HDicomSendLeaf::Running &&
-            (leaf->GetState() == TASK_PENDING || leaf->GetState() == TASK_ACTIVE))
-          leaf->SetState(TASK_ACTIVE, nullptr, l.progress, nullptr, false);
+      if (!cancelAsked[size_t(i)])
+        cancelAsked[size_t(i)] = leaf->CancelJobIfRequested(m_parts[leaf->GetPart()].senderTask);
     }
+    for (size_t p = 0; p < m_parts.size() && !lost; ++p) {
+      Watch& w = watches[p];
+      if (m_parts[p].senderTask == 0 || w.ended) continue;
+      lost = !sender.GetTask(m_parts[p].senderTask, w.task);
+      w.ended = !lost && (w.task.state == HDicomSendTask::Done || w.task.state == HDicomSendTask::Failed);
+    }
+    if (lost || !open()) break;
+    FollowProgress(watches);
     sender.WaitForTaskChange(kLookTicks);
   }
   for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -160,18 +187,19 @@ void HDicomSendToTransObject::OnChildrenDone() {
       continue;
     }
     if (state != TASK_PENDING && state != TASK_ACTIVE) continue;
+    const Watch& w = watches[leaf->GetPart()];
     const HDicomSendLeaf* result = nullptr;
-    for (const HDicomSendLeaf& l : task.leaves)
+    for (const HDicomSendLeaf& l : w.task.leaves)
       if (l.server == leaf->GetServer()) result = &l;
-    if (ended && result && result->state == HDicomSendLeaf::Success) {
+    if (w.ended && result && result->state == HDicomSendLeaf::Success) {
       leaf->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
       continue;
     }
     // A server's own failure is said on the help bar too; one of the send
     // before any job ran only on the row.
-    const bool own = ended && result && !result->text.empty();
-    std::string why = own ? result->text : task.text;
-    if (!ended) why = "The send did not end";
+    const bool own = w.ended && result && !result->text.empty();
+    std::string why = own ? result->text : w.task.text;
+    if (!w.ended) why = "The send did not end";
     const char* text = Translate(why.empty() ? "Failed" : why.c_str());
     if (own) leaf->SetTaskState(TASK_FAILED, text, -1.0);
     else leaf->SetState(TASK_FAILED, text, -1.0, nullptr, false);

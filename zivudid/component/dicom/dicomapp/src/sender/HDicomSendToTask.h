@@ -1,10 +1,12 @@
 #pragma once
 // A DICOM send as the task screen shows it: a root task per send (a whole
-// exam, or chosen files of one) with one leaf per storage server, run on
-// the common task worker. The root's finish
-// step waits for the background sender's outcome and gives each leaf its
-// server's result; a failed leaf that the user retries runs the tree again,
-// which sends the exam once more to the failed servers only.
+// exam, or chosen files of one) with one leaf per storage or print server,
+// run on the common task worker. The root's finish step waits for the
+// background sender's outcome of each of its parts (the storage send, and
+// the print of the stills, which the framework prints as films of their
+// own) and gives each leaf its server's result; a failed leaf that the
+// user retries runs the tree again, which sends the exam once more to the
+// failed servers only.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 // server's row is a storage send ("PtTask Send DCM").
 constexpr int32_t kDicomSendJobTaskType = 12;
 constexpr int32_t kDicomStorageTaskType = 3;
+constexpr int32_t kDicomPrintTaskType = 4;
 
 // A task that stands for one DICOM job: a state change that says why is
 // also put on the help bar, "DICOM " before the text.
@@ -32,7 +35,7 @@ class HDicomNotifyProcessProxy : public HTaskObject {
 // How many files of a send a server's row counts: the stills, the clips
 // when the server takes multi-frame objects, and the exam's report when the
 // server asks for one and the send carries it (the framework's job for the
-// server leaves the others out).
+// server leaves the others out). A printer is sent the stills alone.
 class SendFileSelector {
  public:
   explicit SendFileSelector(const HDicomSendRequest& request) : m_request(request) {}
@@ -51,12 +54,16 @@ class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
   HDicomSendToTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
                         const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport);
   const std::string& GetServer() const { return m_server; }
+  // Which part of the root's send carries the server.
+  size_t GetPart() const { return m_part; }
+  void SetPart(size_t part) { m_part = part; }
   // While the row is cancelling (or the task manager shuts down), asks the
   // sender to cancel its server's job; whether it was asked.
   bool CancelJobIfRequested(int32_t senderTask);
 
  private:
   std::string m_server;
+  size_t m_part = 0;
 };
 
 // A storage server's row of a whole exam: the exam's report counts when
@@ -82,24 +89,54 @@ class HDicomSendFileStorageTransLeaf : public HDicomSendFileTransLeaf {
                                  const DcmFrmDataStruct::DcmRemoteConfig& service)
       : HDicomSendFileTransLeaf(parent, request, service, kDicomStorageTaskType) {}
 };
+// A print server's row: the stills it prints.
+class HDicomSendFileToPrintTransLeaf : public HDicomSendFileTransLeaf {
+ public:
+  HDicomSendFileToPrintTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+                                 const DcmFrmDataStruct::DcmRemoteConfig& service)
+      : HDicomSendFileTransLeaf(parent, request, service, kDicomPrintTaskType) {}
+};
+class HDicomSendExamToPrintTransLeaf : public HDicomSendToTransLeaf {
+ public:
+  HDicomSendExamToPrintTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+                                 const DcmFrmDataStruct::DcmRemoteConfig& service)
+      : HDicomSendToTransLeaf(parent, request, service, false) {
+    SetType(kDicomPrintTaskType);
+  }
+};
+
+// One part of a send: what the background sender was given, and the task
+// it queued for it (0: none).
+struct HDicomSendPart {
+  HDicomSendRequest request;
+  int32_t senderTask = 0;
+};
 
 class HDicomSendToTransObject : public HTaskObject {
  public:
   bool Execute() override;
   void OnChildrenDone() override;
-  int32_t GetSenderTask() const { return m_senderTask; }
+  // The first part's task (0 when it queued none).
+  int32_t GetSenderTask() const { return m_parts.empty() ? 0 : m_parts.front().senderTask; }
+  const std::vector<HDicomSendPart>& GetParts() const { return m_parts; }
 
   // Ticks (10 ms) the finish step waits between looks at the sender.
   static constexpr int32_t kLookTicks = 20;
 
  protected:
-  // The request is kept for a retry; senderTask is the send already queued
-  // for it. A leaf per server: a whole exam's rows, or chosen files'.
-  HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask, bool wholeExam);
+  // The parts' requests are kept for a retry; each part's task is the send
+  // already queued for it. A leaf per server of every part, in order: a
+  // whole exam's rows, or chosen files'.
+  HDicomSendToTransObject(std::vector<HDicomSendPart> parts, bool wholeExam);
 
  private:
-  HDicomSendRequest m_request;
-  int32_t m_senderTask;
+  // The part's task, waited for: ended when it is done or failed.
+  struct Watch {
+    HDicomSendTask task;
+    bool ended = false;
+  };
+  void FollowProgress(const std::vector<Watch>& watches);
+  std::vector<HDicomSendPart> m_parts;
   bool m_ranOnce = false;
 };
 
@@ -107,10 +144,14 @@ class HDicomSendToTransObject : public HTaskObject {
 class HDicomSendExamTransObject : public HDicomSendToTransObject {
  public:
   HDicomSendExamTransObject(const HDicomSendRequest& request, int32_t senderTask)
-      : HDicomSendToTransObject(request, senderTask, true) {}
+      : HDicomSendToTransObject({{request, senderTask}}, true) {}
+  explicit HDicomSendExamTransObject(std::vector<HDicomSendPart> parts)
+      : HDicomSendToTransObject(std::move(parts), true) {}
 };
 class HDicomSendFileTransObject : public HDicomSendToTransObject {
  public:
   HDicomSendFileTransObject(const HDicomSendRequest& request, int32_t senderTask)
-      : HDicomSendToTransObject(request, senderTask, false) {}
+      : HDicomSendToTransObject({{request, senderTask}}, false) {}
+  explicit HDicomSendFileTransObject(std::vector<HDicomSendPart> parts)
+      : HDicomSendToTransObject(std::move(parts), false) {}
 };

@@ -342,37 +342,55 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
 }
 
 int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
-  // The rows are those of the servers the files go to.
-  if (!HBackgroundDicomSender::SelectFiles(request)) return 0;
-  HDicomSendRequest kept = request;
+  // The storage servers are sent the request, the printers its stills in
+  // a send of their own; the rows are those of the servers the files go to.
+  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(request);
   // Through the installed factory: without it nothing is sent.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
   const bool whole = request.wholeExam;
-  const int32_t id = !sender ? 0 : whole ? sender->SendExam(std::move(request)) : sender->SendFiles(std::move(request));
+  std::vector<HDicomSendPart> parts;
+  for (HDicomSendRequest* part : {&request, &print}) {
+    if (!sender || part->servers.empty() || !HBackgroundDicomSender::SelectFiles(*part)) continue;
+    HDicomSendRequest kept = *part;
+    const int32_t id = part == &request && whole ? sender->SendExam(std::move(*part)) : sender->SendFiles(std::move(*part));
+    if (id != 0) parts.push_back({std::move(kept), id});
+  }
+  if (parts.empty()) return 0;
+  const int32_t first = parts.front().senderTask;
   // The send's rows on the task screen, watched by the common task worker;
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();
-  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
-    HDicomSendToTransObject* watched = whole ? static_cast<HDicomSendToTransObject*>(new HDicomSendExamTransObject(kept, id))
-                                             : new HDicomSendFileTransObject(kept, id);
+  if (tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
+    HDicomSendToTransObject* watched =
+        whole ? static_cast<HDicomSendToTransObject*>(new HDicomSendExamTransObject(std::move(parts)))
+              : new HDicomSendFileTransObject(std::move(parts));
     RunTaskStrategy(watched);
     tasks->AddTask(watched, nullptr);
   }
-  return id;
+  return first;
 }
 
 bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const char* archiveFolder) {
+  return SendExamToDefaultServers(query, archiveFolder, true);
+}
+
+bool HDicomTaskTreeAppProvider::PrintExamOnDefaultPrinters(const HPatientQueryRecord& query, const char* archiveFolder) {
+  return SendExamToDefaultServers(query, archiveFolder, false);
+}
+
+bool HDicomTaskTreeAppProvider::SendExamToDefaultServers(const HPatientQueryRecord& query, const char* archiveFolder,
+                                                         bool withStorage) {
   m_lastTask = 0;
   HDicomSendRequest request;
-  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
+  if (withStorage) HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
+  HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(DcmFrmDataStruct::PrintSCP, request.servers);
   request.wholeExam = true;
   const std::string folder = archiveFolder ? archiveFolder : "";
   if (request.servers.empty()) {
     // An exam with images to send and nowhere to send them: the user is
-    // told. (A default print server alone has no print product to go to.)
-    if (ExamHasFiles(query, folder) && !HDicomAppToolkit::GetInstance().HasDefaultServers(DcmFrmDataStruct::PrintSCP))
-      ShowErrorBox(Translate(kNoDefaultServer));
+    // told.
+    if (ExamHasFiles(query, folder)) ShowErrorBox(Translate(kNoDefaultServer));
     return false;
   }
   if (!PrepareRequest(query, folder, request)) return false;
@@ -393,16 +411,8 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
   if (files.files.empty()) return false;
-  if (kind == DcmFrmDataStruct::PrintSCP) {
-    // An image to print goes to the print sender, which has no product
-    // to print with yet.
-    HDicomSendRequest print;
-    HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, print.servers);
-    const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
-    HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-    return sender && sender->PrintImage(print);
-  }
-  if (kind != kStorage) return false;
+  // A printer is sent the stills among the files.
+  if (kind != kStorage && kind != DcmFrmDataStruct::PrintSCP) return false;
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
   if (request.servers.empty()) return false;
@@ -413,11 +423,12 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
 }
 
 bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
-                                          const std::vector<std::string>& storage, const std::vector<std::string>&) {
+                                          const std::vector<std::string>& storage, const std::vector<std::string>& print) {
   m_lastTask = 0;
-  // Only storage is sent; printing has no product yet.
+  // The printers chosen print the stills of each exam.
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
+  HDicomAppToolkit::GetInstance().GetServersByName(print, DcmFrmDataStruct::PrintSCP, servers);
   if (exams.empty() || servers.empty()) return false;
   return QueueExams(exams, servers);
 }

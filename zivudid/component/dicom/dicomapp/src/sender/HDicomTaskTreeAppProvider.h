@@ -42,7 +42,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // asks why first); false without one, without the archive, or when the
   // step was not sent. Nothing is shown.
   static bool SendMppsToDefaultServers(const HPatientRecord& record, int32_t event);
+  // The whole exam to the default storage and print servers.
   bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) override;
+  // The exam's stills to the default print servers alone; without one the
+  // user is told (when the exam has images) and false.
+  bool PrintExamOnDefaultPrinters(const HPatientQueryRecord& query, const char* archiveFolder);
   bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
   bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                           const std::vector<std::string>& servers) override;
@@ -75,6 +79,7 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // thread; false when the exam is not in the archive.
   void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
   bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
+  bool SendExamToDefaultServers(const HPatientQueryRecord& query, const char* archiveFolder, bool withStorage);
   // Exam by exam to the servers; false when none was queued.
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
                   const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
