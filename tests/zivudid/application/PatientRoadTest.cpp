@@ -1872,8 +1872,8 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
 }
 
 // A send to a server that is down is a row of Task Management that failed
-// and why; once the server is up, the dialog's Retry sends the exam there
-// again and the row ends in success.
+// and why; once the server is up, the dialog's Retry restarts the send's
+// failed job and the row ends in success.
 TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const uint16_t port = nettest::FreePort();
@@ -1948,10 +1948,12 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   EXPECT_GT(detail.size(), std::string("Failed\n").size()) << "the reason of the failure: " << detail;
   EXPECT_EQ(retried[5], "Success");
   EXPECT_EQ(retried[3], "100.0%");
-  // The retry was a send of its own, and storescp holds the still.
+  // The retry restarted the failed job of the same send, and storescp
+  // holds the still.
   const std::vector<HDicomSendTask> sends = HBackgroundDicomSender::GetInstance().GetTasks();
-  ASSERT_EQ(sends.size(), 2u) << SendTasks();
-  EXPECT_EQ(sends[1].state, HDicomSendTask::Done);
+  ASSERT_EQ(sends.size(), 1u) << SendTasks();
+  EXPECT_EQ(sends[0].id, first[0].id);
+  EXPECT_EQ(sends[0].state, HDicomSendTask::Done);
   int32_t files = 0;
   for (const auto& e : fs::directory_iterator(received)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);

@@ -963,6 +963,59 @@ TEST_F(DicomSender, APrinterChosenBesideAStoreIsSentTheStillsAsFilmsOfTheirOwn) 
 #endif
 }
 
+// The user's Retry of a row whose job failed restarts that job in the
+// transaction kept for it: the same task goes again and ends done, the
+// server that came up meanwhile holds the picture. A task cleared keeps no
+// transaction, and a send that could not be made has none to restart.
+TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
+  HDicomSendRequest r = Request({Server("Late", port)});
+  r.files = {Picture("A.BMP", 4, 4)};
+  r.types = {0};
+  const int32_t id = sender.Queue(r);
+  ASSERT_NE(id, 0);
+  HDicomSendFileTransObject rows(r, id);
+  HTaskObject* row = rows.GetChild(0);
+  rows.Run();
+  ASSERT_EQ(row->GetState(), TASK_FAILED);
+  EXPECT_EQ(row->GetMessageText(), "Connection failed");
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  ASSERT_TRUE(row->RequestRetry());
+  rows.Run();
+  EXPECT_EQ(row->GetState(), TASK_SUCCESS) << row->GetMessageText();
+  EXPECT_EQ(rows.GetSenderTask(), id) << "the same task";
+  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done);
+  ASSERT_EQ(tasks[0].leaves.size(), 1u);
+  EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(Received(out).size(), 1u);
+  EXPECT_FALSE(sender.RetryServers(id, {"Late"})) << "a job that stored keeps nothing to restart";
+
+  // Failed again, then cleared: nothing is kept to restart.
+  HDicomSendRequest again = Request({Server("Gone", FreePort())});
+  again.files = r.files;
+  again.types = r.types;
+  const int32_t failed = sender.Queue(again);
+  ASSERT_EQ(Ended(failed).state, HDicomSendTask::Failed);
+  sender.ClearEndedTasks();
+  EXPECT_FALSE(sender.RetryServers(failed, {"Gone"}));
+  // A send whose picture could not be made let its transaction go: no job
+  // is left to restart.
+  HDicomSendRequest broken = Request({Server("Late", port)});
+  broken.files = {"D:\\exam\\MISSING.BMP"};
+  broken.types = {0};
+  const int32_t refused = sender.Queue(broken);
+  ASSERT_EQ(Ended(refused).state, HDicomSendTask::Failed);
+  EXPECT_FALSE(sender.RetryServers(refused, {"Late"}));
+  sender.ClearEndedTasks();
+}
+
 // A chosen file's kind: by its name, except a DICOM file or one whose name
 // says nothing, which is read; more than one frame makes a multi-frame
 // object. A file of no known name that is not DICOM stays unknown.

@@ -355,18 +355,28 @@ bool HBackgroundDicomSender::Stop() {
   const bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
   m_worker.reset();
   std::vector<HPAT_TASK_INFO> reports;
+  std::map<int32_t, KeptTransaction> kept;
   {
     HOperationSystem::HLockGuard hold(m_lock);
     // What was still queued is not sent: its tasks say so.
-    for (auto& queued : m_queue)
+    std::vector<int32_t> queuedIds;
+    for (auto& queued : m_queue) queuedIds.push_back(queued.first);
+    for (auto& queued : m_retries) queuedIds.push_back(queued.first);
+    for (const int32_t id : queuedIds)
       for (HDicomSendTask& t : m_tasks)
-        if (t.id == queued.first) {
+        if (t.id == id) {
           t.state = HDicomSendTask::Failed;
           t.text = "Cancelled";
+          for (HDicomSendLeaf& leaf : t.leaves)
+            if (leaf.state != HDicomSendLeaf::Success) leaf.state = HDicomSendLeaf::Failed;
           reports.push_back(StatusReport(t));
         }
     m_queue.clear();
+    m_retries.clear();
+    kept.swap(m_kept);
   }
+  // The kept transactions go before the framework they live in.
+  for (auto& entry : kept) ReleaseKept(entry.second);
   for (const HPAT_TASK_INFO& report : reports) ReportTaskResult(report);
   return ended;
 }
@@ -505,16 +515,25 @@ int32_t HBackgroundDicomSender::PendingCount() {
 
 void HBackgroundDicomSender::ClearEndedTasks() {
   std::vector<int32_t> ended;
+  std::vector<KeptTransaction> released;
   {
     HOperationSystem::HLockGuard hold(m_lock);
     std::vector<HDicomSendTask> kept;
     for (HDicomSendTask& t : m_tasks)
       if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running)
         kept.push_back(std::move(t));
-      else
+      else {
         ended.push_back(t.registryNumber);
+        // Nobody can retry its jobs any more.
+        const auto k = m_kept.find(t.id);
+        if (k != m_kept.end()) {
+          released.push_back(std::move(k->second));
+          m_kept.erase(k);
+        }
+      }
     m_tasks = std::move(kept);
   }
+  for (KeptTransaction& k : released) ReleaseKept(k);
   HPatTaskInfoRegistry::Instance().RemoveTasks(ended, true);
 }
 
@@ -578,14 +597,23 @@ void HBackgroundDicomSender::NoteCommitted(const std::string& archiveFolder, int
 int32_t HBackgroundDicomSender::RunWorker() {
   while (m_running.load()) {
     std::pair<int32_t, HDicomSendRequest> next;
-    bool have = false;
+    std::pair<int32_t, std::set<std::string>> retry;
+    bool have = false, retrying = false;
     {
       HOperationSystem::HLockGuard hold(m_lock);
-      if (!m_queue.empty()) {
+      if (!m_retries.empty()) {
+        retry = std::move(m_retries.front());
+        m_retries.pop_front();
+        retrying = true;
+      } else if (!m_queue.empty()) {
         next = std::move(m_queue.front());
         m_queue.pop_front();
         have = true;
       }
+    }
+    if (retrying) {
+      RunRetry(retry.first, retry.second);
+      continue;
     }
     if (!have) {
       if (m_wake.Wait(kTicksPerSecond) == 1 && !m_running.load()) break;
@@ -775,8 +803,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   bool media = !all.empty();
   for (const DcmRemoteConfig& c : all) media = media && c.service.serviceType == DcmFrmDataStruct::MediaStorageSCP;
   HDicomSendToNotify& receiver = media ? m_mediaReports : m_reports;
-  HDicomSendToTransProxy transaction(*ctrl, receiver, request.local, all, this);
-  const std::string transactionId = transaction.GetId().c_str();
+  auto transaction = std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, this);
+  const std::string transactionId = transaction->GetId().c_str();
   // Kept before the commit: a server may have stored the exam before the
   // commit has returned.
   if (request.wholeExam && !request.commitments.empty()) {
@@ -789,13 +817,13 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     RememberExamNode(transactionId, node);
   }
   const auto release = [&] {
-    transaction.Release();
+    transaction->Release();
     OnTransactionState(transactionId, 8);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = CheckPauseStop(taskId, request);
-  const bool configured = transaction.IsConfigured();
-  if (count == 0 || cancelled || !transaction.Commit(images)) {
+  const bool configured = transaction->IsConfigured();
+  if (count == 0 || cancelled || !transaction->Commit(images)) {
     // A commit takes the instances whether it answers true or not.
     if (count == 0 || cancelled) delete images;
     release();
@@ -850,19 +878,124 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   std::vector<JobSlot> slots(all.size());
   WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots);
 
+  KeptTransaction sent;
+  sent.taskId = taskId;
+  sent.transaction = std::move(transaction);
+  sent.request = std::move(request);
+  sent.slots = std::move(slots);
+  sent.media = media;
+  sent.folder = folder;
+  EndWait(std::move(sent), *jobs);
+}
+
+void HBackgroundDicomSender::ReleaseKept(KeptTransaction& kept) {
+  if (!kept.transaction) return;
+  const std::string id = kept.transaction->GetId().c_str();
+  kept.transaction->Release();
+  kept.transaction.reset();
+  OnTransactionState(id, 8);
+  HFileUtil::DeleteFolder(kept.folder.c_str(), nullptr, nullptr);
+}
+
+void HBackgroundDicomSender::EndWait(KeptTransaction sent, IDcmJobCtrl& jobs) {
+  const int32_t taskId = sent.taskId;
+  std::vector<JobSlot>& slots = sent.slots;
   // Whatever did not end here is ended: cancelled, and the task says why.
   const bool stopped = !m_running.load();
   for (size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].state == HDicomSendLeaf::Success || slots[i].state == HDicomSendLeaf::Failed) continue;
-    if (!slots[i].job.IsEmpty()) jobs->CancelJob(slots[i].job);
+    if (!slots[i].job.IsEmpty()) jobs.CancelJob(slots[i].job);
     slots[i].state = HDicomSendLeaf::Failed;
     UpdateTask(taskId, [&](HDicomSendTask& t) {
       t.leaves[i].state = HDicomSendLeaf::Failed;
       t.leaves[i].text = stopped ? "Cancelled" : GetTaskErrorText(15);
     });
   }
-  release();
-  bool allOk = true;
-  for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
+  bool allOk = true, retriable = false;
+  for (const JobSlot& s : slots) {
+    allOk = allOk && s.state == HDicomSendLeaf::Success;
+    retriable = retriable || (s.state == HDicomSendLeaf::Failed && !s.cancelled && !s.job.IsEmpty());
+  }
+  if (retriable && !stopped) {
+    // Kept before the task says it failed: a retry asked at once finds it.
+    HOperationSystem::HLockGuard hold(m_lock);
+    m_kept[taskId] = std::move(sent);
+  } else {
+    ReleaseKept(sent);
+  }
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });
+}
+
+bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std::string>& servers) {
+  if (!m_running.load() || servers.empty()) return false;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    const auto kept = m_kept.find(taskId);
+    if (kept == m_kept.end()) return false;
+    m_retries.emplace_back(taskId, std::set<std::string>(servers.begin(), servers.end()));
+  }
+  // Queued again at once: whoever watches the task waits for the retry,
+  // not for the outcome it had.
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    t.state = HDicomSendTask::Queued;
+    for (HDicomSendLeaf& leaf : t.leaves)
+      if (leaf.state == HDicomSendLeaf::Failed &&
+          std::find(servers.begin(), servers.end(), leaf.server) != servers.end()) {
+        leaf.state = HDicomSendLeaf::Waiting;
+        leaf.text.clear();
+        leaf.tries = 0;
+        leaf.progress = 0;
+      }
+  });
+  m_wake.Set();
+  return true;
+}
+
+void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers) {
+  KeptTransaction kept;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    const auto it = m_kept.find(taskId);
+    if (it != m_kept.end()) {
+      kept = std::move(it->second);
+      m_kept.erase(it);
+    }
+  }
+  IDcmJobCtrl* jobs = DcmInterfaceFactory::GetInstance().GetJobCtrl();
+  if (!kept.transaction || !jobs) {
+    // Cleared meanwhile: the rows say the retry did not run.
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      t.state = HDicomSendTask::Failed;
+      for (HDicomSendLeaf& leaf : t.leaves)
+        if (leaf.state == HDicomSendLeaf::Waiting) {
+          leaf.state = HDicomSendLeaf::Failed;
+          leaf.text = "Failed";
+        }
+    });
+    if (kept.transaction) ReleaseKept(kept);
+    return;
+  }
+  UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
+  const std::string transactionId = kept.transaction->GetId().c_str();
+  HDicomSendToNotify& receiver = kept.media ? m_mediaReports : m_reports;
+  kept.transaction->Await();
+  const std::vector<DcmRemoteConfig>& all = kept.request.servers;
+  for (size_t i = 0; i < kept.slots.size() && i < all.size(); ++i) {
+    JobSlot& s = kept.slots[i];
+    if (s.state != HDicomSendLeaf::Failed || servers.count(all[i].service.serviceName) == 0) continue;
+    // A retry the user asked for counts its automatic tries from 0 again.
+    s.tries = 0;
+    s.retryAtTick = -1;
+    const bool restarted = !s.job.IsEmpty() && jobs->RetryJob(s.job);
+    s.state = restarted ? HDicomSendLeaf::Waiting : HDicomSendLeaf::Failed;
+    if (!restarted)
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (i < t.leaves.size()) {
+          t.leaves[i].state = HDicomSendLeaf::Failed;
+          t.leaves[i].text = "Failed";
+        }
+      });
+  }
+  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots);
+  EndWait(std::move(kept), *jobs);
 }

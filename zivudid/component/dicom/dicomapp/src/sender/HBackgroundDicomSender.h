@@ -177,6 +177,12 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // ends "Cancelled" (a job that has stored already stays a success).
   // False when the task has ended or is unknown.
   bool CancelServer(int32_t taskId, const std::string& server);
+  // The user retried the servers' rows of an ended send whose framework
+  // jobs failed: those jobs are restarted in the transaction kept for them
+  // (nothing is made again) and the same task waits for them. False when
+  // the task kept no such transaction (a send that failed before its
+  // commit, or one cleared): the caller sends anew.
+  bool RetryServers(int32_t taskId, const std::vector<std::string>& servers);
   // Whether the send should stop making and sending: the sender stops, or
   // the user cancelled the row of every server of the request.
   bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);
@@ -233,6 +239,21 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // jobs stay silent too long; the rows follow each report.
   void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, const std::string& transactionId,
                          HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots);
+  // A committed send's transaction as its wait leaves it: kept while a job
+  // failed that a retry may restart, until the task is cleared.
+  struct KeptTransaction {
+    int32_t taskId = 0;
+    std::unique_ptr<HDicomSendToTransProxy> transaction;
+    HDicomSendRequest request;
+    std::vector<JobSlot> slots;
+    bool media = false;
+    std::string folder;  // the task's work folder
+  };
+  // After a wait: the jobs that did not end are ended, the transaction kept
+  // for a retry or released, and the task's outcome reported.
+  void EndWait(KeptTransaction sent, IDcmJobCtrl& jobs);
+  void RunRetry(int32_t taskId, const std::set<std::string>& servers);
+  void ReleaseKept(KeptTransaction& kept);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
   void OnOverallState(int32_t state);
@@ -255,6 +276,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   std::vector<std::pair<std::string, int32_t>> m_committed;
   // By transaction id, under m_lock: the exams sent whole.
   std::map<std::string, _DICOM_EXAM_NODE> m_examNodes;
+  // By task id, under m_lock: the transactions kept for a retry, and the
+  // retries queued (a task and the servers whose jobs restart).
+  std::map<int32_t, KeptTransaction> m_kept;
+  std::deque<std::pair<int32_t, std::set<std::string>>> m_retries;
   // By task id, under m_lock: the servers whose rows the user cancelled.
   std::map<int32_t, std::set<std::string>> m_cancels;
 };

@@ -34,6 +34,13 @@ void HDicomSendToNotify::Reset(const std::string& transactionId) {
   m_messages.clear();
 }
 
+void HDicomSendToNotify::Withdraw(const std::string& transactionId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  if (m_awaited != transactionId) return;
+  m_awaited.clear();
+  m_messages.clear();
+}
+
 bool OnJobProgress(const HDicomNotifyMsg& message, double& progress) {
   if (!(message.progress > 0)) return false;
   double shown = message.progress * 0.5 + 50;
@@ -96,6 +103,7 @@ void HDicomSendToTransProxy::Release() {
   if (m_released) return;
   m_released = true;
   m_ctrl.UnregisterNotify(m_id, m_receiver);
-  m_notify.Reset(std::string());
+  // A transaction kept for a retry may go while another send is awaited.
+  m_notify.Withdraw(m_id.c_str());
   m_ctrl.ReleaseTransaction(m_id);
 }

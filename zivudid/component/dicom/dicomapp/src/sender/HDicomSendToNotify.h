@@ -62,6 +62,8 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   // running jobs, from now on (empty: none);
   // what was kept of another is forgotten.
   void Reset(const std::string& transactionId);
+  // Stops waiting for the transaction's reports; another awaited stays.
+  void Withdraw(const std::string& transactionId);
   // The framework's callback (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
 
@@ -122,6 +124,9 @@ class HDicomSendToTransProxy {
   // The images are not the caller's any more, also when they are refused
   // (a transaction released or not configured deletes them here).
   bool Commit(DcmShareData* images);
+  // Its receiver waits for the transaction's reports again (a retry of
+  // jobs kept after the send's first wait).
+  void Await() { m_notify.Reset(m_id.c_str()); }
   // Once; later calls do nothing.
   void Release();
   const DcmFrmDataStruct::DcmID& GetId() const { return m_id; }

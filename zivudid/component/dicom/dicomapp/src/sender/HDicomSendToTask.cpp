@@ -117,7 +117,8 @@ bool HDicomSendToTransObject::Execute() {
     return go;
   }
   // Run again after a retry: the servers whose leaves were reset get the
-  // exam once more, each part in a send of its own.
+  // exam once more. Their failed jobs restart in the part's kept
+  // transaction; a part that kept none is sent anew.
   // Through the installed factory: once the DICOM application is gone a
   // retry queues nothing.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
@@ -133,6 +134,10 @@ bool HDicomSendToTransObject::Execute() {
       for (const auto& server : m_parts[p].request.servers)
         if (server.service.serviceName == leaf->GetServer()) again.servers.push_back(server);
     }
+    std::vector<std::string> names;
+    for (const auto& server : again.servers) names.emplace_back(server.service.serviceName);
+    const int32_t kept = m_parts[p].senderTask;
+    if (sender && kept != 0 && sender->RetryServers(kept, names)) continue;
     m_parts[p].senderTask = again.servers.empty() || !sender ? 0 : sender->Queue(std::move(again));
   }
   return go;
