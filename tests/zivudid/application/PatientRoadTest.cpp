@@ -1681,8 +1681,9 @@ TEST_F(DicomRoad, ACineSavedInChineseWithItsSettingOnReachesStorageAtOnce) {
 }
 
 // An exam of every kind of file End Exam sends, ended with Ctrl+N while the
-// second of the two default storage servers is stopped: one task with a
-// leaf per server. The running one receives the two stills as Ultrasound
+// second of the two default storage servers is stopped and a default
+// printer is up: one task tree with a leaf per server (the printer's
+// counting the stills and the picture, each printed on a film). The running one receives the two stills as Ultrasound
 // Images, the cine as an Ultrasound Multi-frame and the picture as a
 // Secondary Capture with its file's pixels, all of one study and series
 // and clean under dciodvfy; the stopped one is tried again as its Maximum Retries
@@ -1710,7 +1711,19 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   // stills and the picture only.
   AppDcmRemoteConfig down = server("Down", nettest::FreePort(), 1);
   down.service.allowMultiFrame = false;
-  HDicomPresetCache::GetInstance().SetServiceSettings({server("PACS", storagePort, 0), down}, {"PACS", "Down"});
+  // The default printer prints the stills and the picture, each on a film.
+  AppDcmRemoteConfig film = FilmPrinter();
+  const std::string films = root.Path() + "/films";
+  fs::create_directories(films);
+  std::unique_ptr<nettest::Peer> printer;
+#ifdef HAL_PRINT_PEER
+  printer = std::make_unique<nettest::Peer>(
+      std::vector<std::string>{HAL_PRINT_PEER, std::to_string(film.associate.port), "FILM", films, "ok"},
+      film.associate.port);
+  ASSERT_TRUE(printer->Ready());
+#endif
+  HDicomPresetCache::GetInstance().SetServiceSettings({server("PACS", storagePort, 0), down, film},
+                                                      {"PACS", "Down", "FILM"});
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0064");
@@ -1755,8 +1768,20 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   ASSERT_EQ(NamedFiles().size(), 4u);
 
   const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0064");
-  ASSERT_EQ(tasks.size(), 1u) << SendTasks();
+  // The store's send and the print's, of the stills and the picture.
+  ASSERT_EQ(tasks.size(), 2u) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 4);
+  EXPECT_EQ(tasks[1].instances, 3);
+  ASSERT_EQ(tasks[1].leaves.size(), 1u);
+  EXPECT_EQ(tasks[1].leaves[0].server, "FILM");
+  if (printer) {
+    EXPECT_EQ(tasks[1].leaves[0].state, HDicomSendLeaf::Success) << SendTasks();
+    std::ifstream log(films + "/log");
+    std::string line;
+    int32_t printed = 0;
+    while (std::getline(log, line)) printed += line.rfind("N-ACTION", 0) == 0;
+    EXPECT_EQ(printed, 3) << "a film for each of three pictures";
+  }
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Failed);
   ASSERT_EQ(tasks[0].leaves.size(), 2u);
   EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
@@ -1775,7 +1800,8 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
         for (int32_t i = 0; i < r->GetChildCount(); ++i) states.push_back(r->GetChild(i)->GetState());
     return states;
   };
-  EXPECT_TRUE(Eventually([&] { return leafStates() == std::vector<int32_t>{TASK_SUCCESS, TASK_FAILED}; }));
+  const int32_t printState = printer ? TASK_SUCCESS : TASK_FAILED;
+  EXPECT_TRUE(Eventually([&] { return leafStates() == std::vector<int32_t>{TASK_SUCCESS, TASK_FAILED, printState}; }));
   // Each row counts the files its server is sent.
   {
     std::vector<HTaskObject*> roots;
@@ -1786,7 +1812,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
         for (int32_t i = 0; i < r->GetChildCount(); ++i)
           if (const auto* info = dynamic_cast<const HPatientTaskInfo*>(r->GetChild(i)->GetTaskInfo()))
             rows.emplace_back(info->destination, info->value);
-    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int32_t>>{{"PACS", 4}, {"Down", 3}}));
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int32_t>>{{"PACS", 4}, {"Down", 3}, {"FILM", 3}}));
   }
   HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
