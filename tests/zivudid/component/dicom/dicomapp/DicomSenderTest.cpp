@@ -1102,6 +1102,36 @@ TEST(DicomSendProgress, AJobsPercentFillsTheUpperHalfOfItsRow) {
   }
 }
 
+// Preparing a send's files fills the first half of its rows: a finished
+// file its share, a file under way the part of its share done; a sink that
+// is cancelling sets the stop flag and gets no report.
+TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
+  struct Sink : HDicomPrepareSink {
+    bool cancelling = false;
+    std::vector<double> shares;
+    bool IsCancelling() override { return cancelling; }
+    void ReportPrepared(double share) override { shares.push_back(share); }
+  } sink;
+  HDicomBackgroundDataPrepareNotify notify(&sink);
+  notify.SetCount(4);
+  notify.SetCurrent(1);
+  notify.Progress(1, 2);
+  notify.Step();
+  notify.SetCurrent(3);
+  notify.Progress(1, 4);
+  notify.Progress(5, 4);  // more done than there is: no report
+  notify.Step();
+  EXPECT_EQ(sink.shares, (std::vector<double>{0.0625, 0.125, 0.28125, 0.375}));
+  EXPECT_FALSE(notify.IsCancelled());
+  sink.cancelling = true;
+  notify.Step();
+  EXPECT_TRUE(notify.IsCancelled());
+  EXPECT_EQ(sink.shares.size(), 4u);
+  HDicomBackgroundDataPrepareNotify none(nullptr);
+  none.Step();
+  EXPECT_FALSE(none.IsCancelled()) << "nobody to ask";
+}
+
 // Clips (own cines, multi-frame DICOM files) go only where a server takes
 // multi-frame objects; a send of clips alone goes only to those servers,
 // and one no server takes queues nothing.

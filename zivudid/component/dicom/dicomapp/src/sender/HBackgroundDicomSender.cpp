@@ -437,11 +437,35 @@ bool HBackgroundDicomSender::CancelServer(int32_t taskId, const std::string& ser
 
 void HBackgroundDicomSender::ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total) {
   if (total <= 0 || done < 0 || done > total) return;
-  const double share = 0.5 * done / total;
+  ReportPreparedShare(taskId, 0.5 * done / total);
+}
+
+void HBackgroundDicomSender::ReportPreparedShare(int32_t taskId, double share) {
   UpdateTask(taskId, [&](HDicomSendTask& t) {
     for (HDicomSendLeaf& leaf : t.leaves)
       if (leaf.state <= HDicomSendLeaf::Running && leaf.progress < share) leaf.progress = share;
   });
+}
+
+void HDicomBackgroundDataPrepareNotify::Report(double share) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  if (!m_sink) return;
+  if (m_sink->IsCancelling()) Cancel();
+  else m_sink->ReportPrepared(share);
+}
+
+void HDicomBackgroundDataPrepareNotify::Progress(int32_t done, int32_t total) {
+  const int32_t count = GetCount(), current = GetCurrent();
+  if (count <= 0 || total <= 0 || done < 0 || done > total) return;
+  double share = 0.5 * done / (double(count) * total);
+  if (current > 1) share += 0.5 * (current - 1) / count;
+  Report(share);
+}
+
+void HDicomBackgroundDataPrepareNotify::Step() {
+  const int32_t count = GetCount(), current = GetCurrent();
+  if (count <= 0 || current < 0 || current > count) return;
+  Report(0.5 * current / count);
 }
 
 bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomSendRequest& request) {
@@ -838,13 +862,25 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   // instances until it is released, which comes after their end.
   std::string making;
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  // Each instance made moves the rows through the first half of their bars.
+  struct Sink : HDicomPrepareSink {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    const HDicomSendRequest& request;
+    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
+    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
+    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
+  } sink(*this, taskId, request);
+  HDicomBackgroundDataPrepareNotify prepared(&sink);
+  prepared.SetCount(static_cast<int32_t>(toMake.size()));
   int32_t made = 0;
   for (size_t i : toMake) {
     // The rest is not made once nobody is sent it.
-    if (CheckPauseStop(taskId, request)) {
+    if (prepared.IsCancelled() || CheckPauseStop(taskId, request)) {
       making = "Cancelled";
       break;
     }
+    prepared.SetCurrent(++made);
     HDicomInstanceRequest r;
     r.sourcePath = request.files[i];
     r.fileType = request.types[i];
@@ -863,7 +899,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       making = GetTaskErrorText(7);
       break;
     }
-    ReportPrepareProgress(taskId, ++made, static_cast<int32_t>(toMake.size()));
+    prepared.Step();
   }
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();

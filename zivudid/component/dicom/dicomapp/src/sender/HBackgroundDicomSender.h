@@ -19,6 +19,7 @@
 #include "pal/HEvent.h"
 #include "pal/HLock.h"
 #include "pal/HTask.h"
+#include "zivudid/framework/commontool/tasks/HFileProgressNotifyer.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
@@ -107,6 +108,30 @@ std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types,
 // Whether a server of the list takes a structured report.
 bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
 
+// Where a send's preparation reports to: whether it is to stop, and the
+// share of the task prepared (0..0.5; sending fills the rest).
+class HDicomPrepareSink {
+ public:
+  virtual ~HDicomPrepareSink() = default;
+  virtual bool IsCancelling() = 0;
+  virtual void ReportPrepared(double share) = 0;
+};
+
+// The preparation of a send's files as the first half of its progress:
+// within the current of count files, done of total parts of it. A sink
+// that is cancelling sets the stop flag instead. Reports are serialised.
+class HDicomBackgroundDataPrepareNotify : public HFileProgressNotifyer {
+ public:
+  explicit HDicomBackgroundDataPrepareNotify(HDicomPrepareSink* sink) : m_sink(sink) {}
+  void Progress(int32_t done, int32_t total) override;
+  void Step() override;
+
+ private:
+  void Report(double share);
+  HOperationSystem::HLock m_lock;
+  HDicomPrepareSink* m_sink;  // not owned
+};
+
 // What every sender of exams, files and images to storage and print
 // servers offers; the framework's job reports reach it as the transactions'
 // registered receiver.
@@ -190,6 +215,8 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // that share of the lower half of its bar (its job's transfer fills the
   // upper half).
   void ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total);
+  // The same as a share of the whole row (0..0.5).
+  void ReportPreparedShare(int32_t taskId, double share);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
