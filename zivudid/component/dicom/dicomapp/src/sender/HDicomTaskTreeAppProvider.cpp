@@ -335,13 +335,23 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   m_lastTask = 0;
   if (files.files.empty()) return false;
   if (kind == DcmFrmDataStruct::PrintSCP) {
-    // An image to print goes to the print sender, which has no product
-    // to print with yet.
+    // The stills go to the print sender, which puts them on films; clips
+    // are left out before anything is replayed.
     HDicomSendRequest print;
     HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, print.servers);
     const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
     HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-    return sender && sender->PrintImage(print);
+    if (!sender) return false;
+    if (print.servers.empty()) return sender->PrintImage(print);
+    HDicomSendRequest all;
+    AddFiles(files.files, all);
+    for (size_t i = 0; i < all.files.size(); ++i)
+      if (IsPrintableFileType(all.types[i])) {
+        print.files.push_back(all.files[i]);
+        print.types.push_back(all.types[i]);
+      }
+    if (print.files.empty() || !PrepareRequest(files, files.archiveFolder, print)) return false;
+    return sender->PrintImage(print);
   }
   if (kind != kStorage) return false;
   HDicomSendRequest request;
