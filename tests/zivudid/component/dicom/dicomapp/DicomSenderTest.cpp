@@ -1356,8 +1356,11 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   EXPECT_EQ(batch.PrintedFilms(), before + 3);
   EXPECT_EQ(Films(), (std::vector<int32_t>{1, 6, 6}));
 
-  // Storage servers alone take no image onto a film.
-  HDicomSendRequest storage = Request({Server("PACS", FreePort())});
+  // Storage servers alone, or a printer whose format lays out no film,
+  // take no image onto a film.
+  DcmFrmDataStruct::DcmRemoteConfig unformatted = Printer();
+  unformatted.service.print.m_imageDisplayFormat.clear();
+  HDicomSendRequest storage = Request({Server("PACS", FreePort()), unformatted});
   storage.files = {Picture("S.BMP", 4, 4)};
   storage.types = {0};
   EXPECT_FALSE(batch.AddImage(storage.exam, HDicomInstanceRequest{storage.files[0], 0, 1, "", "", nullptr},

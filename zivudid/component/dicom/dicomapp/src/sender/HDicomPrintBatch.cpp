@@ -73,7 +73,11 @@ class HFilmImages : public DcmShareData {
   std::vector<const DcmDataset*> m_images;
 };
 
-bool IsPrintService(const DcmRemoteConfig& c) { return c.service.serviceType == PrintSCP; }
+// A print server whose display format lays out a film: one without it
+// could never take a film, and the user is told so at once.
+bool IsPrintService(const DcmRemoteConfig& c) {
+  return c.service.serviceType == PrintSCP && FilmBoxPositions(c.service.print.m_imageDisplayFormat) > 0;
+}
 
 }  // namespace
 

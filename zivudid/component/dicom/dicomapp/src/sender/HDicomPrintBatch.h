@@ -32,9 +32,10 @@ class HDicomPrintBatch {
   // gets a film of its own.
   static int32_t ImagesPerFilm(const std::string& displayFormat);
 
-  // One saved image of the exam for the print servers (the others are
-  // ignored); false, with nothing kept, when none is given or the image
-  // cannot be made. The film is printed once it holds as many images as
+  // One saved image of the exam for the print servers (the others, and
+  // print servers whose display format lays out no film, are ignored);
+  // false, with nothing kept, when none is left or the image cannot be
+  // made. The film is printed once it holds as many images as
   // the first print server's display format has boxes.
   bool AddImage(const HDicomExamContext& exam, const HDicomInstanceRequest& image,
                 const DcmFrmDataStruct::DcmLocalConfig& local,

@@ -1,5 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
+
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
@@ -345,11 +347,16 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
     if (print.servers.empty()) return sender->PrintImage(print);
     HDicomSendRequest all;
     AddFiles(files.files, all);
-    for (size_t i = 0; i < all.files.size(); ++i)
+    int32_t clips = 0;
+    for (size_t i = 0; i < all.files.size(); ++i) {
       if (IsPrintableFileType(all.types[i])) {
         print.files.push_back(all.files[i]);
         print.types.push_back(all.types[i]);
       }
+      if (all.types[i] == 2 || all.types[i] == 17) ++clips;
+    }
+    // A selection with clips asks whether its stills go alone.
+    if (clips > 0 && !ConfirmSingleFramePrint(static_cast<int32_t>(print.files.size()), clips)) return false;
     if (print.files.empty() || !PrepareRequest(files, files.archiveFolder, print)) return false;
     return sender->PrintImage(print);
   }
