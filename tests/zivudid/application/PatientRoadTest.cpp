@@ -351,9 +351,10 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   }
 }
 
-// DICOM print on save with no DICOM print sender behind it: without a
-// default print server the user is told to set one up, with one the user
-// is told the print cannot be made; the still stays in the exam each time.
+// DICOM print on save that cannot be made: without a default print server
+// the user is told to set one up, with one whose settings lay out no film
+// the user is told the print cannot be made; the still stays in the exam
+// each time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
   const DicomServicesKept kept;
@@ -1366,7 +1367,8 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
 // says so and saves nothing; with the default storage storescp receives
 // each saved file alone (pydicom reads a still and a cine of several
 // frames), the files stay in the exam, and the print key with a default
-// print server saves and says the print cannot be made.
+// print server that lays out no film saves and says the print cannot be
+// made; with a film layout dcmprscp receives the still's film.
 TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
@@ -1441,6 +1443,44 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
   EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
+
+  // Once the printer has a film layout, dcmprscp receives the still as a
+  // film of its own (one box) and nothing is said.
+  if (!ProgramAvailable("dcmprscp")) return;
+  const std::string films = root.Path() + "/films";
+  fs::create_directories(films);
+  const uint16_t printPort = nettest::FreePort();
+  const std::string cfg = root.Path() + "/printer.cfg";
+  std::ofstream(cfg) << "[[GENERAL]]\n[DATABASE]\nDirectory = " << films << "\n[[COMMUNICATION]]\n[FILM]\n"
+                     << "Aetitle = FILM\nHostname = localhost\nPort = " << printPort << "\nType = LOCALPRINTER\n"
+                     << "DisplayFormat = 1,1\nFilmSizeID = 8INX10IN\nMagnificationType = REPLICATE\n"
+                     << "MaxDensity = 320\nMinDensity = 20\nMediumType = PAPER\nFilmDestination = MAGAZINE\n"
+                     << "BorderDensity = BLACK\nEmptyImageDensity = BLACK\nMaxPDU = 32768\n"
+                     << "PresentationLUTMatchRequired = false\n";
+  nettest::Peer printer({"dcmprscp", "-c", cfg, "-p", "FILM"}, printPort);
+  ASSERT_TRUE(printer.Ready());
+  AppDcmRemoteConfig film = FilmPrinter();
+  film.associate.port = printPort;
+  film.service.print.m_imageDisplayFormat = "STANDARD\\1,1";
+  film.service.print.m_filmSizeID = "8INX10IN";
+  film.service.print.m_magnificationType = "REPLICATE";
+  servers.back() = film;
+  HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
+  boxes.errors.clear();
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
+  // A hardcopy of the still and the stored print of its film, beside the
+  // printer's own index.
+  const auto filmFiles = [&] {
+    int32_t n = 0;
+    for (const auto& e : fs::directory_iterator(films)) n += e.path().filename() != "index.dat";
+    return n;
+  };
+  ASSERT_TRUE(Eventually([&] { return filmFiles() >= 2; }, 120));
+  EXPECT_EQ(filmFiles(), 2);
+  ASSERT_EQ(NamedFiles().size(), 4u);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 }
 
 // A cine saved from the smaller save area (the settings' third choice, off
