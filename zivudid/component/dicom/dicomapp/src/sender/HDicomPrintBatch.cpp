@@ -120,7 +120,7 @@ HDicomPrintBatch& HDicomPrintBatch::GetPrintBatch() {
   return batch;
 }
 
-HDicomPrintBatch::~HDicomPrintBatch() { WaitForFilms(); }
+HDicomPrintBatch::~HDicomPrintBatch() = default;
 
 int32_t HDicomPrintBatch::ImagesPerFilm(const std::string& format) {
   const size_t slash = format.rfind('\\');
@@ -167,37 +167,18 @@ void HDicomPrintBatch::CommitLocked() {
   std::shared_ptr<Film> film = std::move(m_open);
   m_open.reset();
   m_imagesPerFilm = 0;
-  JoinEnded();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  m_workers.push_back({std::thread(&HDicomPrintBatch::PrintFilm, this, film, done), done});
+  m_printing.Start([this, film] { PrintFilm(*film); });
 }
 
-void HDicomPrintBatch::PrintFilm(std::shared_ptr<Film> film, std::shared_ptr<std::atomic<bool>> done) {
+void HDicomPrintBatch::PrintFilm(const Film& film) {
   std::vector<const DcmDataset*> images;
-  for (const auto& i : film->images) images.push_back(i.get());
+  for (const auto& i : film.images) images.push_back(i.get());
   bool printed = false;
-  for (const DcmRemoteConfig& server : film->servers) printed = PrintImagesOnServer(images, film->local, server) || printed;
+  for (const DcmRemoteConfig& server : film.servers) printed = PrintImagesOnServer(images, film.local, server) || printed;
   if (printed) ++m_printed;
-  *done = true;
-}
-
-void HDicomPrintBatch::JoinEnded() {
-  for (auto it = m_workers.begin(); it != m_workers.end();) {
-    if (*it->done) {
-      it->thread.join();
-      it = m_workers.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void HDicomPrintBatch::WaitForFilms() {
-  std::vector<Worker> workers;
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    workers.swap(m_workers);
-  }
-  for (Worker& w : workers)
-    if (w.thread.joinable()) w.thread.join();
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_printing.JoinAll();
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "zivudid/component/dicom/dicomapp/src/HExchangeThreads.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 
 class DcmDataset;
@@ -56,22 +56,18 @@ class HDicomPrintBatch {
     std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
     std::vector<std::unique_ptr<DcmDataset>> images;
   };
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
   // Hands the open film to a printing thread; called with the lock held.
   void CommitLocked();
-  void PrintFilm(std::shared_ptr<Film> film, std::shared_ptr<std::atomic<bool>> done);
-  void JoinEnded();
+  void PrintFilm(const Film& film);
 
   // One lock for adding and flushing: they come from the sender's thread
   // and from the application thread.
   std::mutex m_lock;
   std::shared_ptr<Film> m_open;
   int32_t m_imagesPerFilm = 0;
-  std::vector<Worker> m_workers;
   std::atomic<int32_t> m_printed{0};
+  // Last, so that the printing threads are joined before the rest goes.
+  HExchangeThreads m_printing;
 };
 
 // Prints the images (single-frame, 8-bit) as films of the server's display

@@ -49,15 +49,7 @@ HDcmPrtTaskErrorDlg::HDcmPrtTaskErrorDlg(int32_t id, int32_t x, int32_t y, int32
 }
 
 void HDcmPrtTaskErrorDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId == WN_CLICK && record.senderId == kOkId) {
-    OnOK();
-    return;
-  }
-  if (record.mailId == WN_CLICK && record.senderId == kCancelId) {
-    OnCancel();
-    return;
-  }
-  HBaseDialog::OnChildMail(record);
+  if (!EndOnButtonClick(record, kOkId, kCancelId)) HBaseDialog::OnChildMail(record);
 }
 
 bool ConfirmSingleFramePrint(int32_t singleFrames, int32_t multiFrames) {
