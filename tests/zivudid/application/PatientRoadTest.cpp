@@ -53,6 +53,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
@@ -1368,7 +1369,8 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
 // each saved file alone (pydicom reads a still and a cine of several
 // frames), the files stay in the exam, and the print key with a default
 // print server that lays out no film saves and says the print cannot be
-// made; with a film layout dcmprscp receives the still's film.
+// made; with a film layout the still waits on its film until the exam
+// ends, and dcmprscp then receives it.
 TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
@@ -1444,8 +1446,9 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
 
-  // Once the printer has a film layout, dcmprscp receives the still as a
-  // film of its own (one box) and nothing is said.
+  // Once the printer has a film layout of four boxes, the still waits on
+  // its film and nothing is said; ending the exam prints that film, which
+  // dcmprscp receives.
   if (!ProgramAvailable("dcmprscp")) return;
   const std::string films = root.Path() + "/films";
   fs::create_directories(films);
@@ -1453,7 +1456,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   const std::string cfg = root.Path() + "/printer.cfg";
   std::ofstream(cfg) << "[[GENERAL]]\n[DATABASE]\nDirectory = " << films << "\n[[COMMUNICATION]]\n[FILM]\n"
                      << "Aetitle = FILM\nHostname = localhost\nPort = " << printPort << "\nType = LOCALPRINTER\n"
-                     << "DisplayFormat = 1,1\nFilmSizeID = 8INX10IN\nMagnificationType = REPLICATE\n"
+                     << "DisplayFormat = 2,2\nFilmSizeID = 8INX10IN\nMagnificationType = REPLICATE\n"
                      << "MaxDensity = 320\nMinDensity = 20\nMediumType = PAPER\nFilmDestination = MAGAZINE\n"
                      << "BorderDensity = BLACK\nEmptyImageDensity = BLACK\nMaxPDU = 32768\n"
                      << "PresentationLUTMatchRequired = false\n";
@@ -1461,7 +1464,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   ASSERT_TRUE(printer.Ready());
   AppDcmRemoteConfig film = FilmPrinter();
   film.associate.port = printPort;
-  film.service.print.m_imageDisplayFormat = "STANDARD\\1,1";
+  film.service.print.m_imageDisplayFormat = "STANDARD\\2,2";
   film.service.print.m_filmSizeID = "8INX10IN";
   film.service.print.m_magnificationType = "REPLICATE";
   servers.back() = film;
@@ -1470,6 +1473,11 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
+  ASSERT_TRUE(Eventually([] { return HDicomPrintBatch::GetPrintBatch().PendingImages() == 1; }));
+  ASSERT_EQ(NamedFiles().size(), 4u);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return CurrentId() != "VET-0090"; }));
   // A hardcopy of the still and the stored print of its film, beside the
   // printer's own index.
   const auto filmFiles = [&] {
@@ -1479,8 +1487,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   };
   ASSERT_TRUE(Eventually([&] { return filmFiles() >= 2; }, 120));
   EXPECT_EQ(filmFiles(), 2);
-  ASSERT_EQ(NamedFiles().size(), 4u);
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  EXPECT_EQ(HDicomPrintBatch::GetPrintBatch().PendingImages(), 0);
 }
 
 // A cine saved from the smaller save area (the settings' third choice, off
