@@ -248,7 +248,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   // What a worklist entry scheduled goes into every image of the exam.
   if (loaded) archives->LoadRecordTrees(query, request.exam.trees);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
-  if (clipsLeftOut) {
+  if (clipsLeftOut && loaded) {
     std::vector<std::string> stills;
     std::vector<int32_t> types;
     for (size_t i = 0; i < request.files.size() && i < request.types.size(); ++i) {
