@@ -11,6 +11,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
@@ -267,15 +268,33 @@ bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
 }
 
 bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
-  bool any = false;
-  for (const DcmRemoteConfig& c : request.servers) any = any || c.service.serviceType == DcmFrmDataStruct::PrintSCP;
-  if (!any) {
+  std::vector<DcmRemoteConfig> printers;
+  for (const DcmRemoteConfig& c : request.servers)
+    if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) printers.push_back(c);
+  if (printers.empty()) {
     ShowErrorBox(Translate("Please setup a default dicom server and try again."));
     return false;
   }
-  // No print product is built yet: nothing is handed on.
-  return false;
+  // Every still goes into the film being filled; a clip has no place on a
+  // film.
+  HDicomExamContext exam = request.exam;
+  HDicomExamAttributes::MakeExamUids(exam);
+  int32_t number = exam.record.series->TAG_MaxImgInstanceNumber;
+  bool added = false;
+  for (size_t i = 0; i < request.files.size(); ++i) {
+    const int32_t type = i < request.types.size() ? request.types[i] : -1;
+    if (!IsPrintableFileType(type)) continue;
+    HDicomInstanceRequest image;
+    image.sourcePath = request.files[i];
+    image.fileType = type;
+    image.instanceNumber = ++number;
+    if (i < request.sopUids.size()) image.sopInstanceUid = request.sopUids[i];
+    added = HDicomPrintBatch::GetPrintBatch().AddImage(exam, image, request.local, printers) || added;
+  }
+  return added;
 }
+
+bool IsPrintableFileType(int32_t type) { return type == 0 || type == 1 || type == 14 || type == 16; }
 
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
  public:

@@ -1,7 +1,9 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
@@ -286,7 +288,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
 bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
-                                               HDicomSendRequest& request) {
+                                               HDicomSendRequest& request, int32_t* clipsLeftOut) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
                                                      : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
@@ -295,6 +297,19 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   // What a worklist entry scheduled goes into every image of the exam.
   if (loaded) archives->LoadRecordTrees(query, request.exam.trees);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
+  if (clipsLeftOut && loaded) {
+    std::vector<std::string> stills;
+    std::vector<int32_t> types;
+    for (size_t i = 0; i < request.files.size() && i < request.types.size(); ++i) {
+      if (IsPrintableFileType(request.types[i])) {
+        stills.push_back(request.files[i]);
+        types.push_back(request.types[i]);
+      }
+      if (request.types[i] == 2 || request.types[i] == 17) ++*clipsLeftOut;
+    }
+    request.files = std::move(stills);
+    request.types = std::move(types);
+  }
   // The instances keep the UIDs the archive gave the files when they were saved.
   for (const std::string& path : request.files)
     request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
@@ -393,15 +408,7 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
   if (files.files.empty()) return false;
-  if (kind == DcmFrmDataStruct::PrintSCP) {
-    // An image to print goes to the print sender, which has no product
-    // to print with yet.
-    HDicomSendRequest print;
-    HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, print.servers);
-    const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
-    HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
-    return sender && sender->PrintImage(print);
-  }
+  if (kind == DcmFrmDataStruct::PrintSCP) return PrintRecords({files}, servers, false);
   if (kind != kStorage) return false;
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
@@ -412,14 +419,49 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   return m_lastTask != 0;
 }
 
+bool HDicomTaskTreeAppProvider::PrintRecords(const std::vector<HPatientQueryRecord>& records,
+                                             const std::vector<std::string>& servers, bool ownFilms) {
+  // The stills go to the print sender, which puts them on films; clips are
+  // left out before anything is replayed.
+  HDicomSendRequest print;
+  HDicomAppToolkit::GetInstance().GetServersByName(servers, DcmFrmDataStruct::PrintSCP, print.servers);
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+  if (!sender) return false;
+  if (print.servers.empty()) return sender->PrintImage(print);
+  std::vector<HDicomSendRequest> requests;
+  int32_t stills = 0, clips = 0;
+  for (const HPatientQueryRecord& record : records) {
+    HDicomSendRequest request;
+    request.servers = print.servers;
+    AddFiles(record.files, request);
+    if (!PrepareRequest(record, record.archiveFolder, request, &clips) || request.files.empty()) continue;
+    stills += static_cast<int32_t>(request.files.size());
+    requests.push_back(std::move(request));
+  }
+  // A selection with clips asks whether its stills go alone.
+  if (clips > 0 && !ConfirmSingleFramePrint(stills, clips)) return false;
+  // Records of a job never share a film: each one's last film prints
+  // before the next begins, and a film the saves were filling prints first.
+  HDicomPrintBatch& batch = HDicomPrintBatch::GetPrintBatch();
+  bool printed = false;
+  for (const HDicomSendRequest& request : requests) {
+    if (ownFilms) batch.Flush();
+    printed = sender->PrintImage(request) || printed;
+  }
+  if (ownFilms) batch.Flush();
+  return printed;
+}
+
 bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
-                                          const std::vector<std::string>& storage, const std::vector<std::string>&) {
+                                          const std::vector<std::string>& storage,
+                                          const std::vector<std::string>& print) {
   m_lastTask = 0;
-  // Only storage is sent; printing has no product yet.
+  const bool printed = !exams.empty() && !print.empty() && PrintRecords(exams, print, true);
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
-  if (exams.empty() || servers.empty()) return false;
-  return QueueExams(exams, servers);
+  if (exams.empty() || servers.empty()) return printed;
+  return QueueExams(exams, servers) || printed;
 }
 
 bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord>& exams,

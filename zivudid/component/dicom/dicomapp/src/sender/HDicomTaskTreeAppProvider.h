@@ -74,7 +74,17 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // The exam's record and the request's local part, read on the asking
   // thread; false when the exam is not in the archive.
   void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
-  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
+  // clipsLeftOut: only the stills a film can take are kept, and the clips
+  // left out are counted there (before any is replayed).
+  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request,
+                      int32_t* clipsLeftOut = nullptr);
+  // The records' stills onto films of the named print servers; a selection
+  // with clips asks first whether its stills go alone. A print job of its
+  // own (ownFilms) prints each record on films of its own, the last one
+  // partly filled if need be; otherwise the stills join the film being
+  // filled. False when no still was taken.
+  bool PrintRecords(const std::vector<HPatientQueryRecord>& records, const std::vector<std::string>& servers,
+                    bool ownFilms);
   // Exam by exam to the servers; false when none was queued.
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
                   const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
