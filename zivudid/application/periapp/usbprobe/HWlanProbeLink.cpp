@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "pal/HMonotonicClock.h"
+#include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
 
 namespace {
@@ -90,7 +91,115 @@ HWlanProbeLink& HWlanProbeLink::GetInstance() {
   return link;
 }
 
-HWlanProbeLink::~HWlanProbeLink() { CloseTcp(); }
+class HWlanProbeLink::ReceiveTask : public HOperationSystem::HTask {
+ public:
+  explicit ReceiveTask(HWlanProbeLink& link) : HTask(256 * 1024), m_link(link) {}
+  int32_t Run() override {
+    m_link.ReceiveDatagrams();
+    return 0;
+  }
+
+ private:
+  HWlanProbeLink& m_link;
+};
+
+HWlanProbeLink::~HWlanProbeLink() {
+  CloseUdp();
+  CloseTcp();
+}
+
+namespace {
+int BindUdp(uint16_t port, uint16_t& bound) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int one = 1, size = 64 * 1024;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  bound = ntohs(a.sin_port);
+  return fd;
+}
+}  // namespace
+
+bool HWlanProbeLink::OpenUdp(const std::string& probeAddress, uint16_t probePort, uint16_t commandPort,
+                             uint16_t dataPort) {
+  CloseUdp();
+  in_addr probe{};
+  if (inet_pton(AF_INET, probeAddress.c_str(), &probe) != 1) return false;
+  uint16_t boundData = 0;
+  m_command = BindUdp(commandPort, m_commandPort);
+  m_data = BindUdp(dataPort, boundData);
+  if (m_command < 0 || m_data < 0) {
+    CloseUdp();
+    return false;
+  }
+  m_probeAddress = probe.s_addr;
+  m_probePort = probePort;
+  m_stopUdp = false;
+  m_receiver = std::make_unique<ReceiveTask>(*this);
+  m_receiver->Resume();
+  return true;
+}
+
+bool HWlanProbeLink::OpenUdp() { return OpenUdp(ProbeAddress(), ProbePort(), kWlanCommandPort, kWlanDataPort); }
+
+void HWlanProbeLink::CloseUdp() {
+  if (m_receiver) {
+    m_stopUdp = true;
+    m_receiver->Terminate();
+    m_receiver.reset();
+  }
+  if (m_command >= 0) ::close(m_command);
+  if (m_data >= 0) ::close(m_data);
+  m_command = m_data = -1;
+  m_commandPort = 0;
+}
+
+void HWlanProbeLink::ReceiveDatagrams() {
+  uint8_t datagram[kWlanDatagramBytes];
+  while (!m_stopUdp) {
+    // A short wait, so that closing never waits long for this thread.
+    if (!WaitFor(m_command, POLLIN, 100)) continue;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(m_command, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n <= 0) continue;
+    // Only the probe speaks on this socket; anything else on the WLAN is
+    // not let into the terminal's queues.
+    if (from.sin_addr.s_addr != m_probeAddress) {
+      ++m_rejected;
+      continue;
+    }
+    OnDatagram(datagram, static_cast<size_t>(n));
+  }
+}
+
+bool HWlanProbeLink::SendCommandPacket(const uint8_t* bytes, int32_t length, bool second) {
+  if (m_command < 0 || !bytes || length <= 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = m_probeAddress;
+  to.sin_port = htons(static_cast<uint16_t>(m_probePort + (second ? 1 : 0)));
+  const ssize_t n = ::sendto(m_command, bytes, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  HOperationSystem::GetMonotonicClock().SleepMs(length / 1024 + 1);
+  return n == length;
+}
+
+void HWlanProbeLink::FlushDataSocket() {
+  uint8_t discard[kWlanDatagramBytes];
+  while (m_data >= 0 && WaitFor(m_data, POLLIN, 100) && ::recv(m_data, discard, sizeof discard, 0) > 0) {
+  }
+}
 
 std::string HWlanProbeLink::ProbeAddress() {
   const char* v = WlanSetting("WLAN_PROBE_ADDRESS");

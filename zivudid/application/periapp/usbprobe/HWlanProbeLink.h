@@ -9,14 +9,18 @@
 // Settings (environment configuration): WLAN_PROBE_ADDRESS, the probe's
 // IPv4 address on its WLAN (default 192.168.1.10); WLAN_PROBE_PORT, its
 // port (default 8081).
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 constexpr uint16_t kWlanProbePort = 8081;
+constexpr uint16_t kWlanCommandPort = 8082;
+constexpr uint16_t kWlanDataPort = 8083;
 constexpr size_t kWlanQueueBytes = 16384;
 constexpr size_t kWlanDatagramBytes = 1440;
 constexpr uint8_t kWlanPacketStart = 0xFE;
@@ -54,6 +58,21 @@ class HWlanProbeLink {
   static std::vector<std::vector<uint8_t>> ButtonPackets(int32_t flags, int32_t temperature, int32_t battery,
                                                          int32_t& lastGroup);
 
+  // The command and data sockets (bound to their ports on every address;
+  // 0: any free port) and the thread that takes the command socket's
+  // datagrams: only those from the probe's address count.
+  bool OpenUdp(const std::string& probeAddress, uint16_t probePort, uint16_t commandPort, uint16_t dataPort);
+  // OpenUdp with the settings and the fixed ports.
+  bool OpenUdp();
+  void CloseUdp();
+  uint16_t CommandPort() const { return m_commandPort; }
+  // One datagram to the probe's port (or the next port up), then a pause
+  // of length / 1024 + 1 ms; false when it did not go.
+  bool SendCommandPacket(const uint8_t* bytes, int32_t length, bool second);
+  // Reads and drops what waits on the data socket.
+  void FlushDataSocket();
+  int32_t RejectedDatagrams() const { return m_rejected; }
+
   // The register port's connection (1000 ms, one retry after 50 ms).
   bool ConnectTcp(const std::string& address, uint16_t port);
   void CloseTcp();
@@ -69,7 +88,9 @@ class HWlanProbeLink {
   static uint16_t ProbePort();
 
  private:
+  class ReceiveTask;
   HWlanProbeLink() = default;
+  void ReceiveDatagrams();
   void Push(std::deque<uint8_t>& queue, std::mutex& lock, const uint8_t* bytes, size_t n);
   size_t Drain(std::deque<uint8_t>& queue, std::mutex& lock, uint8_t* buffer, size_t capacity);
   void Raise();
@@ -78,6 +99,13 @@ class HWlanProbeLink {
   std::deque<uint8_t> m_queueA, m_queueB;
   std::function<void()> m_raise;
   int m_tcp = -1;
+  int m_command = -1, m_data = -1;
+  uint16_t m_commandPort = 0;
+  uint32_t m_probeAddress = 0;  // network order
+  uint16_t m_probePort = kWlanProbePort;
+  std::atomic<bool> m_stopUdp{false};
+  std::atomic<int32_t> m_rejected{0};
+  std::unique_ptr<ReceiveTask> m_receiver;
 };
 
 // The probe's registers over the link's TCP connection (link type 5).

@@ -1,7 +1,14 @@
 // The wireless probe link: the packets its queues carry to the terminal,
 // the packets the vendor-request probe's buttons become, and the register
 // port against the simulated wireless probe on the loopback address.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -73,6 +80,69 @@ TEST(WlanProbeLink, ButtonReadingsBecomeButtonOrStatusPackets) {
     }
     EXPECT_EQ(got, c.packets) << c.flags;
   }
+}
+
+// A UDP socket of the probe's side, bound to a loopback address.
+struct ProbeSocket {
+  explicit ProbeSocket(const char* address) {
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &a.sin_addr);
+    socklen_t len = sizeof a;
+    ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    port = ntohs(a.sin_port);
+  }
+  ~ProbeSocket() { ::close(fd); }
+  void SendTo(uint16_t to, const std::vector<uint8_t>& bytes) const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(to);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  std::vector<uint8_t> Receive() const {
+    pollfd p{fd, POLLIN, 0};
+    std::vector<uint8_t> bytes(2048);
+    if (::poll(&p, 1, 5000) != 1) return {};
+    bytes.resize(static_cast<size_t>(std::max<ssize_t>(0, ::recv(fd, bytes.data(), bytes.size(), 0))));
+    return bytes;
+  }
+  int fd = -1;
+  bool ok = false;
+  uint16_t port = 0;
+};
+
+// Waits for bytes in queue A, at most five seconds.
+std::vector<uint8_t> WaitForQueueA() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<uint8_t> got;
+  while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+    got = DrainA();
+    if (got.empty()) ::poll(nullptr, 0, 1);
+  }
+  return got;
+}
+
+TEST(WlanProbeLink, OnlyTheProbesDatagramsReachTheQueuesAndCommandsReachTheProbe) {
+  ScopedFakeClock clock;
+  clock->SetAutoAdvance(true);
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  ProbeSocket probe("127.0.0.1"), stranger("127.0.0.2");
+  ASSERT_TRUE(probe.ok && stranger.ok);
+  ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
+  DrainA();
+  const int32_t rejectedBefore = link.RejectedDatagrams();
+  stranger.SendTo(link.CommandPort(), {0xC3, 0x00, 0x02, 0x00, '0', '1', '0', '1'});
+  probe.SendTo(link.CommandPort(), {0xC0, 0x00, 0x02, 0x00, '2', '5', '0', '0'});
+  EXPECT_EQ(WaitForQueueA(), (std::vector<uint8_t>{0xFE, 0xC0, 0x00, 0x02, 0x00, '2', '5', '0', '0', 0xFF}))
+      << "the probe's datagram, and only it";
+  EXPECT_EQ(link.RejectedDatagrams(), rejectedBefore + 1);
+  const std::vector<uint8_t> command{0xFE, 0x84, 0x00, 0x01, 0x00, 0x01, 0xFF};
+  EXPECT_TRUE(link.SendCommandPacket(command.data(), static_cast<int32_t>(command.size()), false));
+  EXPECT_EQ(probe.Receive(), command);
+  link.CloseUdp();
 }
 
 class WlanRegisters : public ::testing::Test {
