@@ -136,9 +136,8 @@ bool HWlanProbeLink::OpenUdp(const std::string& probeAddress, uint16_t probePort
   CloseUdp();
   in_addr probe{};
   if (inet_pton(AF_INET, probeAddress.c_str(), &probe) != 1) return false;
-  uint16_t boundData = 0;
   m_command = BindUdp(commandPort, m_commandPort);
-  m_data = BindUdp(dataPort, boundData);
+  m_data = BindUdp(dataPort, m_dataPort);
   if (m_command < 0 || m_data < 0) {
     CloseUdp();
     return false;
@@ -162,7 +161,7 @@ void HWlanProbeLink::CloseUdp() {
   if (m_command >= 0) ::close(m_command);
   if (m_data >= 0) ::close(m_data);
   m_command = m_data = -1;
-  m_commandPort = 0;
+  m_commandPort = m_dataPort = 0;
 }
 
 void HWlanProbeLink::ReceiveDatagrams() {
@@ -193,6 +192,20 @@ bool HWlanProbeLink::SendCommandPacket(const uint8_t* bytes, int32_t length, boo
   const ssize_t n = ::sendto(m_command, bytes, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   HOperationSystem::GetMonotonicClock().SleepMs(length / 1024 + 1);
   return n == length;
+}
+
+int32_t HWlanProbeLink::ReceiveData(uint8_t* buffer, size_t capacity, int32_t timeoutMs) {
+  const int64_t end = HOperationSystem::GetMonotonicClock().NowMs() + timeoutMs;
+  // Datagrams from anyone but the probe are read and dropped.
+  for (int32_t wait = timeoutMs; m_data >= 0 && wait >= 0 && WaitFor(m_data, POLLIN, wait);
+       wait = static_cast<int32_t>(end - HOperationSystem::GetMonotonicClock().NowMs())) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(m_data, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n > 0 && from.sin_addr.s_addr == m_probeAddress) return static_cast<int32_t>(n);
+    if (n > 0) ++m_rejected;
+  }
+  return 0;
 }
 
 void HWlanProbeLink::FlushDataSocket() {

@@ -71,6 +71,10 @@ class HWlanProbeLink {
   bool SendCommandPacket(const uint8_t* bytes, int32_t length, bool second);
   // Reads and drops what waits on the data socket.
   void FlushDataSocket();
+  // One datagram from the probe on the data socket within timeoutMs: its
+  // length, 0 when none came.
+  int32_t ReceiveData(uint8_t* buffer, size_t capacity, int32_t timeoutMs);
+  uint16_t DataPort() const { return m_dataPort; }
   int32_t RejectedDatagrams() const { return m_rejected; }
 
   // The register port's connection (1000 ms, one retry after 50 ms).
@@ -100,7 +104,7 @@ class HWlanProbeLink {
   std::function<void()> m_raise;
   int m_tcp = -1;
   int m_command = -1, m_data = -1;
-  uint16_t m_commandPort = 0;
+  uint16_t m_commandPort = 0, m_dataPort = 0;
   uint32_t m_probeAddress = 0;  // network order
   uint16_t m_probePort = kWlanProbePort;
   std::atomic<bool> m_stopUdp{false};

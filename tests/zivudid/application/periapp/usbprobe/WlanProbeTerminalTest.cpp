@@ -1,0 +1,134 @@
+// The wireless probe terminal: the keep-alive, the probe's buttons, and a
+// file moved to a probe that plays its side on the loopback address.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/FakeClock.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+
+namespace {
+
+// The terminal with its packets counted instead of sent.
+class CountingTerminal : public HWlanProbeTerminal {
+ public:
+  int32_t Transmit(const uint8_t* packet, int32_t length) override {
+    codes.push_back(packet[1]);
+    return length;
+  }
+  std::vector<int32_t> codes;
+};
+
+// Notes the mails of the wireless probe's panel manager.
+class PanelManager : public HObject {
+ public:
+  PanelManager() : HObject(nullptr, 931) {}
+  void OnMail(HMessage& m) override { mails.push_back(m.mailId); }
+  std::vector<int32_t> mails;
+};
+
+TEST(WlanProbeTerminal, TheKeepAliveGoesAfterMoreThanThreeSeconds) {
+  ScopedFakeClock clock(10000);
+  CountingTerminal terminal;
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes, std::vector<int32_t>{3}) << "the first tick";
+  clock->Advance(3000);
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes.size(), 1u) << "not at 3000 ms";
+  clock->Advance(1);
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes, (std::vector<int32_t>{3, 3})) << "at 3001 ms";
+}
+
+TEST(WlanProbeTerminal, TheProbesButtonsReachItsPanels) {
+  CountingTerminal terminal;
+  PanelManager panels;
+  const struct {
+    uint8_t group, action;
+    std::vector<int32_t> mails;
+  } cases[] = {{6, 3, {23925}}, {6, 4, {}}, {6, 1, {}}, {6, 4, {23920}}, {2, 4, {23921}}, {7, 1, {}}};
+  for (const auto& c : cases) {
+    panels.mails.clear();
+    // A button report: code 195, the group and the action in hexadecimal.
+    const uint8_t packet[] = {0xFE, 195, 0, 2, 0, static_cast<uint8_t>('0' + c.group), '0',
+                              static_cast<uint8_t>('0' + c.action), '0', 0xFF};
+    terminal.ParsePackets(packet, sizeof packet);
+    EXPECT_EQ(panels.mails, c.mails) << int(c.group) << "." << int(c.action) << ": 6.3 freezes and holds 6.4 back";
+  }
+}
+
+// The probe's side: every command datagram noted, every raw block answered
+// on the host's data port.
+class LoopbackProbe {
+ public:
+  LoopbackProbe() {
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~LoopbackProbe() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+    ::close(fd);
+  }
+  void AnswerTo(uint16_t dataPort) {
+    thread = std::thread([this, dataPort] {
+      uint8_t packet[2048];
+      while (!stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) != 1) continue;
+        const ssize_t n = ::recv(fd, packet, sizeof packet, 0);
+        if (n < 6 || packet[2] != 3) continue;
+        blocks.push_back({packet[1], packet[3] | packet[4] << 8});
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(dataPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        static const char kOk[] = "recv success";
+        ::sendto(fd, kOk, sizeof kOk - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+    });
+  }
+  int fd = -1;
+  uint16_t port = 0;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  std::vector<std::pair<int, int>> blocks;  // code, length; read after the thread ends
+};
+
+TEST(WlanProbeTerminal, AnUploadSendsTheNameTheSizeAndTheChunks) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\h264data.bin", std::string(2800, 'v'));
+  HWlanProbeTerminal terminal;
+  HProbeLink::GetInstance().SetLinkType(5);
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  LoopbackProbe probe;
+  ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
+  probe.AnswerTo(link.DataPort());
+  HObject sender;
+  EXPECT_EQ(sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 163, 0), 1);
+  probe.stop = true;
+  probe.thread.join();
+  link.CloseUdp();
+  HProbeLink::GetInstance().SetLinkType(0);
+  EXPECT_EQ(probe.blocks, (std::vector<std::pair<int, int>>{{163, 12}, {134, 4}, {132, 1400}, {133, 1400}}));
+}
+
+}  // namespace
