@@ -12,6 +12,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
 
 namespace {
 // Literal ids of objects and mails above this library: the wireless
@@ -70,6 +71,8 @@ void HWlanProbeTerminal::OnMail(HMessage& record) {
         m_probeCode = static_cast<uint8_t>(record.data);
       } else if (code == 163) {
         record.result = UploadFile("C:\\Corbanite\\app\\exe\\h264data.bin", "h264data.bin") ? 1 : 0;
+      } else if (code == 164) {
+        record.result = DownloadFile("h264data.bin", "C:\\Corbanite\\app\\exe\\h264data1.bin") ? 1 : 0;
       } else if (code <= 0xFF) {
         SendParam(record.mailId, static_cast<uint8_t>(code), reinterpret_cast<const uint8_t*>(record.data), nullptr, -1);
       }
@@ -235,4 +238,44 @@ bool HWlanProbeTerminal::UploadFile(const std::string& systemPath, const std::st
     if (!SendBlock(last ? 133 : 132, bytes.data() + c * kBlockChunk, n)) return false;
   }
   return true;
+}
+
+namespace {
+// A name the probe may give or be asked for: letters, digits, '.', '_' and
+// '-', not starting with '.', so never a path or a way out of one.
+bool PlainBaseName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool HWlanProbeTerminal::DownloadFile(const std::string& remote, const std::string& systemPath) {
+  if (!PlainBaseName(remote)) return false;
+  HWlanProbeLink::GetInstance().FlushDataSocket();
+  if (!SendBlock(164, reinterpret_cast<const uint8_t*>(remote.data()), static_cast<int32_t>(remote.size()))) return false;
+  const uint8_t zero[4] = {};
+  std::memset(m_block, 0, sizeof m_block);
+  if (SendParam(WLAN_SEND_RAW, 167, zero, m_block, 4) < 4) return false;
+  const uint32_t size = static_cast<uint32_t>(m_block[0] | m_block[1] << 8 | m_block[2] << 16) | static_cast<uint32_t>(m_block[3]) << 24;
+  // Nothing to take, or more than a probe's file can be: no local file.
+  if (size == 0 || size > kWlanDownloadLimit) return false;
+  HSafeFile file;
+  if (!file.Open(systemPath.c_str())) return false;
+  const uint32_t chunks = (size + kBlockChunk - 1) / kBlockChunk;
+  for (uint32_t c = 0; c < chunks; ++c) {
+    const bool last = c == chunks - 1;
+    const uint32_t want = last ? (size % kBlockChunk ? size % kBlockChunk : kBlockChunk) : kBlockChunk;
+    const uint8_t asked[4] = {static_cast<uint8_t>(want), static_cast<uint8_t>(want >> 8), 0, 0};
+    std::memset(m_block, 0, sizeof m_block);
+    if (SendParam(WLAN_SEND_RAW, last ? 166 : 165, asked, m_block, 4) != static_cast<int32_t>(want) ||
+        !file.WriteAll(m_block, want)) {
+      file.Discard();
+      return false;
+    }
+  }
+  return file.Commit();
 }

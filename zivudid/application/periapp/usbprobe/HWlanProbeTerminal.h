@@ -16,6 +16,7 @@
 // (the key hardware of the PC panel shares it).
 constexpr uint32_t WLAN_PROBE_LINE = 0x2;
 constexpr int64_t kWlanKeepAliveMs = 3000;
+constexpr uint32_t kWlanDownloadLimit = 64u << 20;
 
 class HWlanProbeTerminal : public HWlanProbeObject {
  public:
@@ -33,6 +34,11 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   // its size (134), then chunks of 1400 bytes (132, the last 133), each
   // confirmed "recv success". True when every block was.
   bool UploadFile(const std::string& systemPath, const std::string& name);
+  // The probe's file (remote: a plain base name) into the local file (a
+  // system path): its name (164), its size (167, at most
+  // kWlanDownloadLimit), then chunks of 1400 bytes (165, the last 166),
+  // each exactly as long as asked. The local file appears only whole.
+  bool DownloadFile(const std::string& remote, const std::string& systemPath);
   void KeepAlive();
   uint8_t* ReadReplyBuffer() { return m_readReply; }
 

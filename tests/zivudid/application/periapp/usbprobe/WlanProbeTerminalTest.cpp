@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,21 +92,26 @@ class LoopbackProbe {
     if (thread.joinable()) thread.join();
     ::close(fd);
   }
-  void AnswerTo(uint16_t dataPort) {
-    thread = std::thread([this, dataPort] {
+  // Every raw block answered on the host's data port: "recv success", or
+  // what answer gives for its code and payload.
+  using Answer = std::function<std::string(int code, const std::string& payload)>;
+  void AnswerTo(uint16_t dataPort, Answer answer = nullptr) {
+    thread = std::thread([this, dataPort, answer] {
       uint8_t packet[2048];
       while (!stop) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) != 1) continue;
         const ssize_t n = ::recv(fd, packet, sizeof packet, 0);
         if (n < 6 || packet[2] != 3) continue;
-        blocks.push_back({packet[1], packet[3] | packet[4] << 8});
+        const int length = packet[3] | packet[4] << 8;
+        blocks.push_back({packet[1], length});
+        const std::string payload(reinterpret_cast<char*>(packet + 5), static_cast<size_t>(std::min<ssize_t>(length, n - 6)));
+        const std::string reply = answer ? answer(packet[1], payload) : "recv success";
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(dataPort);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        static const char kOk[] = "recv success";
-        ::sendto(fd, kOk, sizeof kOk - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
       }
     });
   }
@@ -129,6 +138,57 @@ TEST(WlanProbeTerminal, AnUploadSendsTheNameTheSizeAndTheChunks) {
   link.CloseUdp();
   HProbeLink::GetInstance().SetLinkType(0);
   EXPECT_EQ(probe.blocks, (std::vector<std::pair<int, int>>{{163, 12}, {134, 4}, {132, 1400}, {133, 1400}}));
+}
+
+// A probe whose file has size bytes of a counting pattern.
+std::string ProbeFile(size_t size) {
+  std::string bytes(size, 0);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13);
+  return bytes;
+}
+
+TEST(WlanProbeTerminal, ADownloadTakesExactlyWhatItAsksAndANameOrSizeOutOfBoundsTakesNothing) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\h264data.bin", "the program folder");
+  HWlanProbeTerminal terminal;
+  HProbeLink::GetInstance().SetLinkType(5);
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  const char* local = "C:\\Corbanite\\app\\exe\\h264data1.bin";
+  const struct {
+    uint32_t size;
+    const char* remote;
+    bool ok;
+  } cases[] = {{2900, "h264data.bin", true}, {0, "h264data.bin", false}, {kWlanDownloadLimit + 1, "h264data.bin", false},
+               {100, "../etc/passwd", false}};
+  for (const auto& c : cases) {
+    LoopbackProbe probe;
+    ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
+    const std::string file = ProbeFile(c.size < 10000 ? c.size : 0);
+    size_t at = 0;
+    probe.AnswerTo(link.DataPort(), [&](int code, const std::string& payload) -> std::string {
+      if (code == 167) return std::string{static_cast<char>(c.size), static_cast<char>(c.size >> 8), static_cast<char>(c.size >> 16),
+                                          static_cast<char>(c.size >> 24)};
+      if (code == 165 || code == 166) {
+        const size_t want = static_cast<uint8_t>(payload[0]) | static_cast<uint8_t>(payload[1]) << 8;
+        const std::string piece = file.substr(at, want);
+        at += want;
+        return piece;
+      }
+      return "recv success";
+    });
+    EXPECT_EQ(terminal.DownloadFile(c.remote, local), c.ok) << c.size << " " << c.remote;
+    probe.stop = true;
+    probe.thread.join();
+    link.CloseUdp();
+    if (c.ok) {
+      EXPECT_TRUE(root.ReadFile(local) == file) << "the probe's bytes, whole";
+      EXPECT_EQ(probe.blocks, (std::vector<std::pair<int, int>>{{164, 12}, {167, 4}, {165, 4}, {165, 4}, {166, 4}}));
+      std::remove(root.Host(local).c_str());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(root.Host(local))) << c.size << ": no local file";
+    }
+  }
+  HProbeLink::GetInstance().SetLinkType(0);
 }
 
 }  // namespace
