@@ -1,5 +1,11 @@
 #include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +33,24 @@ constexpr char kConfirmed[] = "recv success";
 
 int32_t LinkType() { return HProbeLink::GetInstance().GetLinkType(); }
 }  // namespace
+
+std::string HWlanProbeTerminal::HostAddressText() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return {};
+  std::string text = std::string(name) + ":";
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    char dotted[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+    if (inet_ntop(AF_INET, &in->sin_addr, dotted, sizeof dotted)) text += std::string(dotted) + ";";
+  }
+  ::freeaddrinfo(found);
+  return text;
+}
 
 HWlanProbeTerminal::HWlanProbeTerminal() : HWlanProbeObject(nullptr, WIRELESS_PROBE_ID, 1) {
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
@@ -163,6 +187,11 @@ void HWlanProbeTerminal::OnProbeValue(uint8_t code, const std::vector<uint8_t>& 
       break;
     case 104:
       return;
+    case 103: {
+      const std::string text = HostAddressText();
+      SendParam(WLAN_SEND_VALUE, 103, reinterpret_cast<const uint8_t*>(text.data()), nullptr, static_cast<int32_t>(text.size()));
+      return;
+    }
     default:
       break;
   }

@@ -40,6 +40,9 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   // each exactly as long as asked. The local file appears only whole.
   bool DownloadFile(const std::string& remote, const std::string& systemPath);
   void KeepAlive();
+  // "name:address;address;..." of this host (empty when either look-up
+  // fails): the answer to the probe's question for the host's address.
+  static std::string HostAddressText();
   uint8_t* ReadReplyBuffer() { return m_readReply; }
 
  private:

@@ -29,9 +29,11 @@ class CountingTerminal : public HWlanProbeTerminal {
  public:
   int32_t Transmit(const uint8_t* packet, int32_t length) override {
     codes.push_back(packet[1]);
+    packets.emplace_back(packet, packet + length);
     return length;
   }
   std::vector<int32_t> codes;
+  std::vector<std::vector<uint8_t>> packets;
 };
 
 // Notes the mails of the wireless probe's panel manager.
@@ -54,6 +56,26 @@ TEST(WlanProbeTerminal, TheKeepAliveGoesAfterMoreThanThreeSeconds) {
   clock->Advance(1);
   sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
   EXPECT_EQ(terminal.codes, (std::vector<int32_t>{3, 3})) << "at 3001 ms";
+}
+
+TEST(WlanProbeTerminal, TheProbesQuestionForTheHostsAddressIsAnswered) {
+  CountingTerminal terminal;
+  const uint8_t ask[] = {0xFE, 103, 0, 1, 0, '0', '0', 0xFF};
+  terminal.ParsePackets(ask, sizeof ask);
+  ASSERT_EQ(terminal.packets.size(), 1u);
+  const std::vector<uint8_t>& p = terminal.packets[0];
+  const std::string text = HWlanProbeTerminal::HostAddressText();
+  // A host whose name does not resolve answers with empty text.
+  if (!text.empty()) {
+    EXPECT_NE(text.find(':'), std::string::npos);
+    EXPECT_EQ(text.back(), ';');
+  }
+  ASSERT_EQ(p.size(), 6 + 2 * text.size());
+  EXPECT_EQ(p[1], 103);
+  EXPECT_EQ(static_cast<size_t>(p[3] | p[4] << 8), text.size());
+  std::string sent(text.size(), 0);
+  ASSERT_TRUE(HWlanProbeObject::DecodeHex(p.data() + 5, text.size(), reinterpret_cast<uint8_t*>(sent.data())));
+  EXPECT_EQ(sent, text);
 }
 
 TEST(WlanProbeTerminal, TheProbesButtonsReachItsPanels) {
