@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -54,6 +56,48 @@ TEST(StorageByteArray, BigEndianAccessStaysInsideTheArray) {
   uint8_t out = 0;
   EXPECT_EQ(r.Get(3, out), ST_ERR_INDEX);
   EXPECT_EQ(r.Address(3), nullptr);
+}
+
+// Notes the progress a copy reports and cancels past a given byte.
+struct CopyWatch {
+  uint64_t total = 0, done = 0, cancelAfter = UINT64_MAX;
+  int32_t calls = 0;
+  static int32_t Report(void* context, uint32_t totalLow, uint32_t totalHigh, uint32_t doneLow, uint32_t doneHigh) {
+    auto* w = static_cast<CopyWatch*>(context);
+    w->total = uint64_t{totalHigh} << 32 | totalLow;
+    w->done = uint64_t{doneHigh} << 32 | doneLow;
+    ++w->calls;
+    return w->done > w->cancelAfter ? 1 : 0;
+  }
+};
+
+TEST(StorageFileCopy, CopiesWholeReportsProgressAndLeavesNothingWhenCancelled) {
+  TempRoot root;
+  const std::string from = root.Path() + "/source.bin", to = root.Path() + "/copy.bin";
+  const std::string bytes(200000, 'q');
+  FILE* f = std::fopen(from.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  CopyWatch watch;
+  int32_t error = -1;
+  ASSERT_EQ(CopyFileWithProgress(from.c_str(), to.c_str(), &CopyWatch::Report, &watch, nullptr, 0, &error), 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(watch.total, bytes.size());
+  EXPECT_EQ(watch.done, bytes.size());
+  EXPECT_GT(watch.calls, 1);
+  EXPECT_EQ(CopyFileWithProgress(from.c_str(), to.c_str(), nullptr, nullptr, nullptr, ST_COPY_FAIL_IF_EXISTS, &error), 0);
+  EXPECT_EQ(error, EEXIST);
+  ::unlink(to.c_str());
+  CopyWatch cancel;
+  cancel.cancelAfter = 65536;
+  EXPECT_EQ(CopyFileWithProgress(from.c_str(), to.c_str(), &CopyWatch::Report, &cancel, nullptr, 0, &error), 0);
+  EXPECT_EQ(error, ECANCELED);
+  EXPECT_NE(::access(to.c_str(), F_OK), 0) << "a cancelled copy leaves no file";
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.Path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "nor its temporary";
+  EXPECT_EQ(CopyFileWithProgress((from + ".none").c_str(), to.c_str(), nullptr, nullptr, nullptr, 0, &error), 0);
+  EXPECT_EQ(error, ENOENT);
 }
 
 struct BlockCase {
