@@ -68,6 +68,29 @@ std::string CStVolumeTable::PhysicalDisk(int32_t number) {
   return it == Disks().end() ? std::string() : it->second;
 }
 
+int32_t CStVolumeTable::AddHostDrives(const std::string& spec) {
+  int32_t added = 0;
+  size_t at = 0;
+  while (at < spec.size()) {
+    size_t end = spec.find(',', at);
+    if (end == std::string::npos) end = spec.size();
+    const std::string entry = spec.substr(at, end - at);
+    at = end + 1;
+    const char letter = entry.size() > 2 ? Upper(entry[0]) : 0;
+    const std::string path = entry.size() > 2 ? entry.substr(2) : std::string();
+    if (letter < 'D' || letter > 'Z' || entry[1] != '=' || path.rfind("/dev/", 0) != 0 ||
+        path.find("..") != std::string::npos)
+      continue;
+    int32_t disk = 0;
+    while (disk < 100 && !PhysicalDisk(disk).empty()) ++disk;
+    if (disk == 100) break;
+    SetVolume(letter, {path, true, nullptr});
+    SetPhysicalDisk(disk, path);
+    ++added;
+  }
+  return added;
+}
+
 int32_t CStScsi::WriteSectors(const CStByteArray& data, uint32_t count, uint32_t first, uint32_t sectorSize) {
   CStWrite write(first, static_cast<uint16_t>(count), sectorSize);
   if (write.GetLastError() != 0) return write.GetLastError();

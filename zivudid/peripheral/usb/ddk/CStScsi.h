@@ -34,6 +34,12 @@ class CStVolumeTable {
   static void SetPhysicalDisk(int32_t number, std::string hostPath);
   static void RemovePhysicalDisk(int32_t number);
   static std::string PhysicalDisk(int32_t number);
+  // The host's mass-storage probes as a setting names them,
+  // "E=/dev/sdb,F=/dev/sdc": each letter D to Z a removable volume and the
+  // next free physical disk number on that node. Only device nodes under
+  // /dev are taken (a setting does not steer the layer to other files).
+  // Returns how many were added.
+  static int32_t AddHostDrives(const std::string& spec);
 };
 
 struct CStDiskGeometry {

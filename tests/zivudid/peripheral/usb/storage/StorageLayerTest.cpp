@@ -312,6 +312,23 @@ TEST_F(StandInDrive, SectorTransfersStayWithinTheStagingBuffers) {
   CStVolumeTable::RemoveVolume('R');
 }
 
+TEST(StorageVolumeTable, ASettingAddsOnlyDeviceNodesAfterC) {
+  const int32_t added = CStVolumeTable::AddHostDrives("K=/dev/sdq,C=/dev/sdr,L=/tmp/x.img,M=/dev/../etc/passwd,n=/dev/sds,bad");
+  EXPECT_EQ(added, 2);
+  ASSERT_TRUE(CStVolumeTable::Find('K'));
+  EXPECT_EQ(CStVolumeTable::Find('K')->hostPath, "/dev/sdq");
+  EXPECT_TRUE(CStVolumeTable::Find('N')) << "a lower-case letter is its upper-case drive";
+  for (char l : {'C', 'L', 'M'}) EXPECT_FALSE(CStVolumeTable::Find(l)) << l;
+  int32_t disks = 0;
+  for (int32_t n = 0; n < 100; ++n) {
+    const std::string d = CStVolumeTable::PhysicalDisk(n);
+    if (d == "/dev/sdq" || d == "/dev/sds") ++disks, CStVolumeTable::RemovePhysicalDisk(n);
+  }
+  EXPECT_EQ(disks, 2) << "each node also a physical disk";
+  CStVolumeTable::RemoveVolume('K');
+  CStVolumeTable::RemoveVolume('N');
+}
+
 TEST_F(StandInDrive, OpeningFailsWithTheVolumesOrTheDisksCode) {
   CStScsi_Nt missing('Q');
   EXPECT_EQ(missing.OpenVolume(), ST_ERR_OPEN_VOLUME);
