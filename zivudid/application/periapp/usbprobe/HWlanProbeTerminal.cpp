@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -179,8 +180,49 @@ int32_t HWlanProbeTerminal::ReceiveReply(uint8_t* reply) {
   return HWlanProbeLink::GetInstance().ReceiveData(reply, sizeof m_block, 2000);
 }
 
+namespace {
+// The imaging parameters the probe's reports set directly: object, mail.
+struct ReportTarget {
+  int32_t object, mail;
+};
+constexpr ReportTarget kColourLines{3611, 24375}, kColourPoints{3645, 24410}, kMLineOther{3684, 24366},
+    kGateSize{3589, 24372}, kGatePos{3588, 24371}, kMLine{3684, 24370};
+constexpr uint16_t kOpSet = 4;
+
+uint32_t Le32(const std::vector<uint8_t>& p) {
+  return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+}
+}  // namespace
+
+uint32_t HWlanProbeTerminal::ColourPointsFromProbe(uint32_t v) {
+  const float high = std::trunc(static_cast<float>(v >> 16) * 8.0f / 7.0f);
+  const float low = std::trunc(static_cast<float>(v & 0xFFFF) * 8.0f / 7.0f);
+  return static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xFFFF);
+}
+
 void HWlanProbeTerminal::OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload) {
+  auto set = [this](const ReportTarget& t, intptr_t value) { SendMail(t.object, t.mail, kOpSet, value); };
+  uint32_t word = Le32(payload);
   switch (code) {
+    case 35:
+      set(kColourLines, static_cast<intptr_t>(word));
+      return;
+    case 36:
+      set(kColourPoints, static_cast<intptr_t>(ColourPointsFromProbe(word)));
+      return;
+    case 52:
+      set(kMLineOther, payload[0] * 16);
+      return;
+    case 70:
+      // The gate's value travels by address: a copy of the payload's word.
+      set(kGateSize, reinterpret_cast<intptr_t>(&word));
+      return;
+    case 71:
+      set(kGatePos, reinterpret_cast<intptr_t>(&word));
+      return;
+    case 72:
+      set(kMLine, payload[0] * 16);
+      return;
     case 2:
       if (payload[0] == 0) SendParam(WLAN_SEND_VALUE, 83, payload.data(), nullptr, -1);
       else if (payload[0] == 1 && SendMail(IMAGING_SYSTEM_ID, IsHaltedMail(), 0, 0) == 1) return;

@@ -43,6 +43,9 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   // "name:address;address;..." of this host (empty when either look-up
   // fails): the answer to the probe's question for the host's address.
   static std::string HostAddressText();
+  // The probe's colour point range (two 16-bit halves) in the system's
+  // points: each half times 8/7, truncated.
+  static uint32_t ColourPointsFromProbe(uint32_t value);
   uint8_t* ReadReplyBuffer() { return m_readReply; }
 
  private:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -76,6 +77,47 @@ TEST(WlanProbeTerminal, TheProbesQuestionForTheHostsAddressIsAnswered) {
   std::string sent(text.size(), 0);
   ASSERT_TRUE(HWlanProbeObject::DecodeHex(p.data() + 5, text.size(), reinterpret_cast<uint8_t*>(sent.data())));
   EXPECT_EQ(sent, text);
+}
+
+// Notes the value a parameter object is set to by mail.
+class ParameterNote : public HObject {
+ public:
+  explicit ParameterNote(int32_t id) : HObject(nullptr, id) {}
+  void OnMail(HMessage& m) override {
+    if (m.param != 4) return;
+    uint32_t v = static_cast<uint32_t>(m.data);
+    if (m.mailId == 24371 || m.mailId == 24372) std::memcpy(&v, reinterpret_cast<const void*>(m.data), 4);
+    sets.push_back({m.mailId, v});
+  }
+  std::vector<std::pair<int32_t, uint32_t>> sets;
+};
+
+TEST(WlanProbeTerminal, ReportsSetTheirImagingParameters) {
+  CountingTerminal terminal;
+  ParameterNote colourLines(3611), colourPoints(3645), mLine(3684), gatePos(3588), gateSize(3589);
+  const struct {
+    uint8_t code;
+    std::vector<uint8_t> payload;
+    ParameterNote* target;
+    int32_t mail;
+    uint32_t value;
+  } cases[] = {{35, {0x40, 0, 0xA0, 0}, &colourLines, 24375, 0x00A00040},
+               {36, {7, 0, 7, 0}, &colourPoints, 24410, 0x00080008},
+               {52, {3}, &mLine, 24366, 48},
+               {72, {2}, &mLine, 24370, 32},
+               {70, {0, 0, 0x20, 0x41}, &gateSize, 24372, 0x41200000},
+               {71, {0, 0, 0xA0, 0x40}, &gatePos, 24371, 0x40A00000}};
+  for (const auto& c : cases) {
+    c.target->sets.clear();
+    std::vector<uint8_t> packet{0xFE, c.code, 0, static_cast<uint8_t>(c.payload.size()), 0};
+    std::vector<uint8_t> text(2 * c.payload.size());
+    HWlanProbeObject::EncodeHex(c.payload.data(), c.payload.size(), text.data());
+    packet.insert(packet.end(), text.begin(), text.end());
+    packet.push_back(0xFF);
+    terminal.ParsePackets(packet.data(), packet.size());
+    EXPECT_EQ(c.target->sets, (std::vector<std::pair<int32_t, uint32_t>>{{c.mail, c.value}})) << int(c.code);
+  }
+  EXPECT_EQ(HWlanProbeTerminal::ColourPointsFromProbe(0x00150000), 0x00180000u) << "21 points are 24";
 }
 
 TEST(WlanProbeTerminal, TheProbesButtonsReachItsPanels) {
