@@ -68,13 +68,13 @@ std::string CStVolumeTable::PhysicalDisk(int32_t number) {
   return it == Disks().end() ? std::string() : it->second;
 }
 
-int32_t CStVolumeTable::AddHostDrives(const std::string& spec) {
+int32_t CStVolumeTable::AddHostDrives(const std::string& drives) {
   int32_t added = 0;
   size_t at = 0;
-  while (at < spec.size()) {
-    size_t end = spec.find(',', at);
-    if (end == std::string::npos) end = spec.size();
-    const std::string entry = spec.substr(at, end - at);
+  while (at < drives.size()) {
+    size_t end = drives.find(',', at);
+    if (end == std::string::npos) end = drives.size();
+    const std::string entry = drives.substr(at, end - at);
     at = end + 1;
     const char letter = entry.size() > 2 ? Upper(entry[0]) : 0;
     const std::string path = entry.size() > 2 ? entry.substr(2) : std::string();

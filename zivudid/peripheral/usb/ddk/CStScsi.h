@@ -39,7 +39,7 @@ class CStVolumeTable {
   // next free physical disk number on that node. Only device nodes under
   // /dev are taken (a setting does not steer the layer to other files).
   // Returns how many were added.
-  static int32_t AddHostDrives(const std::string& spec);
+  static int32_t AddHostDrives(const std::string& drives);
 };
 
 struct CStDiskGeometry {
