@@ -518,7 +518,9 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   const auto openStep = [&](size_t index) {
     HStepController* steps = Study() ? Study()->GetStepController() : nullptr;
     HRulerController* step = steps ? Study()->GetController() : nullptr;
-    return steps && steps->GetStepIndex() == index && step && step->IsLive() && !step->IsComplete();
+    // A later step waits for the user; [Change] starts it and goes on.
+    return steps && steps->GetStepIndex() == index && step && !step->IsComplete() &&
+           (step->IsLive() || step->HasPendingAutoStart());
   };
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return openStep(1); }));
@@ -2039,6 +2041,9 @@ TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
     return std::pair<HLine, HLine>(*drawer->GetLine(0), *drawer->GetLine(1));
   };
   const auto [first1, second1] = cross(HPoint(440, 300), HPoint(500, 300), HPoint(460, 314), 4, 1);
+  // The second step waits for the user: the trackball's move brings its calipers.
+  ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); }));
+  Trackball(1, 0, 2);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 16; }));
   const auto [first2, second2] = cross(HPoint(440, 340), HPoint(480, 340), HPoint(450, 350), 2, 2);
   for (const HLine* l : {&first1, &first2}) EXPECT_EQ(l->Start().y, l->End().y) << "the first lines as placed";
@@ -2124,6 +2129,9 @@ TEST_F(MeasureModeWithProbe, TheSplineAreaRatioMeasuresTwoClosedSplines) {
     return drawer->Spline().Curve();
   };
   const std::vector<HPoint> curve1 = spline({{440, 290}, {490, 295}, {495, 330}, {445, 335}}, 1);
+  // The second step waits for the user: the trackball's move brings its calipers.
+  ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); }));
+  Trackball(1, 0, 2);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 30; }));
   const std::vector<HPoint> curve2 = spline({{450, 300}, {480, 300}, {470, 325}}, 2);
   float areas[2] = {};
@@ -2463,8 +2471,17 @@ TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNex
     Key(SDLK_RETURN, kMeasKeyCtrl);
     ASSERT_TRUE(Eventually([&] {
       const HStepController* steps = Study()->GetStepController();
-      return steps && steps->GetStepIndex() == step && Study()->GetController() && layer->GetCaliper();
+      return steps && steps->GetStepIndex() == step && Study()->GetController();
     })) << "step " << step;
+    // A later step waits for the user: the trackball's first move brings
+    // its calipers; untouched, [Change] starts it and leaves it at once.
+    EXPECT_TRUE(Study()->GetController()->HasPendingAutoStart()) << "step " << step;
+    EXPECT_EQ(layer->GetCaliper(), nullptr) << "step " << step;
+    if (step == 1) {
+      Trackball(2, 2, 1);
+      ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; })) << "the move starts the step";
+      EXPECT_FALSE(Study()->GetController()->HasPendingAutoStart());
+    }
   }
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() != kVolumeOperation && Study()->GetController(); }));

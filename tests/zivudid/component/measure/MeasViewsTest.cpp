@@ -864,6 +864,23 @@ TEST_F(MeasViews, APointerMovedOverAViewWithoutARulerStartsTheRulerTheItemWaitsF
   Settle();
   EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), 0u);
   EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 0u);
+  // Finished, its marks (as large as the image) are a drawing: a move the
+  // screen routes passes them to the view, so the next step can start.
+  HRuler* drawn = view->GetCurrentRuler();
+  ASSERT_NE(drawn, nullptr);
+  drawn->SetPointFromPointer(300, 220);
+  drawn->SetPointFromPointer(340, 240);
+  ASSERT_TRUE(drawn->IsFinished());
+  ASSERT_FALSE(view->HasCurrentRuler());
+  layer->Show();
+  manager.waiting = 1;
+  manager.mails.clear();
+  for (int32_t x : {320, 330}) {
+    HMessage routed = PointerMail(INPUT_MAIL_MOVE, x, 230);
+    Screen()->RouteMailA(routed);
+  }
+  Settle();
+  EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), 1u);
 }
 
 TEST_F(MeasViews, TheUpdateKeyAndTheRulersOwnPauseReachOnlyARulerBeingDrawn) {

@@ -80,8 +80,10 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
 }
 
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
-  // An item's own ruler starts at once: the views here start no ruler
-  // from a trackball move, only from a touch, so an armed one would wait.
+  // An item's own ruler starts at once, chosen or begun again after a
+  // measurement, so that [Set] places its first point without a move
+  // first; a calculation's later steps wait for the user (the step
+  // controller arms them).
   if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {

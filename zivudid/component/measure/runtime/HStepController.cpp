@@ -55,26 +55,30 @@ HStepController::~HStepController() {
   m_resultWindows.clear();
 }
 
-bool HStepController::StartStep() {
+bool HStepController::StartStep(bool now) {
   m_retired.clear();
   delete m_step;
   m_step = nullptr;
-  return MakeStep() && m_step->Start();
+  return MakeStep(m_cursor > 0 && !now) && m_step->Start();
 }
 
-bool HStepController::MakeStep() {
+bool HStepController::MakeStep(bool armed) {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(m_ops[m_cursor]));
   if (!op) return false;
-  m_step = new HRulerController(this, *op, m_number, 255,
-                                HMeasControllerBuilder::RulerCodesOf(*op, MeasRulerMethodOf(*op, 255)));
+  std::vector<HRulerCode> codes = HMeasControllerBuilder::RulerCodesOf(*op, MeasRulerMethodOf(*op, 255));
+  if (armed)
+    m_step = new HAutoStartRulerController(this, *op, m_number, 255, std::move(codes));
+  else
+    m_step = new HRulerController(this, *op, m_number, 255, std::move(codes));
   m_step->LeaveCalcItems(m_calcItems);
   return true;
 }
 
 bool HStepController::Start() {
   if (m_ops.empty()) return false;
-  // Under way, the measurement goes on with the step it stands at.
-  if (IsUnderWay()) return StartStep();
+  // Under way, the measurement goes on with the step it stands at: an armed
+  // step's ruler starts now, a dropped one is asked for again.
+  if (IsUnderWay()) return m_step && m_step->HasPendingAutoStart() ? m_step->Start() : StartStep(true);
   m_cursor = 0;
   m_measured.clear();
   m_calc.clear();
@@ -189,7 +193,7 @@ bool HStepController::PreviousStep() {
     // The step asking is still in its own call: it goes once that is over.
     m_retired.emplace_back(m_step);
     m_step = nullptr;
-    if (MakeStep()) m_step->Start();
+    if (MakeStep(false)) m_step->Start();
   } else {
     NotifyParent(MEAS_QUERY_PREVIOUS_STEP, 0, reinterpret_cast<intptr_t>(this));
   }

@@ -33,6 +33,8 @@ class HStepController : public HBaseMeasController {
 
   // Starts the first step; false when there is none or its ruler is refused.
   bool Start() override;
+  // The current step waits for the user to start its ruler.
+  bool HasPendingAutoStart() const override { return m_step && m_step->HasPendingAutoStart(); }
   bool IsStepController() const override { return true; }
   // The calculation's own items; the steps' items are theirs.
   bool BelongsToOperation(int32_t itemId) const override;
@@ -104,10 +106,12 @@ class HStepController : public HBaseMeasController {
   HStepController(HMeasControlBaseElement* parent, int32_t key, int32_t number, std::string name);
 
  private:
-  bool StartStep();
+  // A step past the first is armed (its ruler waits for the user) unless
+  // it is to start at once.
+  bool StartStep(bool now = false);
   // The current step's ruler controller, not started; false without its
-  // operation.
-  bool MakeStep();
+  // operation. An armed one starts on its second Start.
+  bool MakeStep(bool armed);
   void EvaluateCalcItems() override;
   // The calculated items become this controller's records.
   void StoreCalcRecords();

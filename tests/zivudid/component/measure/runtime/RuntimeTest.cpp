@@ -2078,6 +2078,21 @@ TEST_F(Runtime, ACalculationUnderWayWaitsWhileMeasuringPausesAndGoesOnAtItsStep)
   ASSERT_EQ(study->GetStepController(), steps);
   ASSERT_EQ(steps->GetStepIndex(), 1u);
   ASSERT_TRUE(study->HoldsUnderWay());
+  // The second distance waits for the user (26403), whose move starts it
+  // (26404).
+  const auto ask = [this](int32_t id) {
+    HMessage mail(&sender, 0, id, 0, 0);
+    return Root()->OnMeasMail(mail);
+  };
+  ASSERT_NE(study->GetController(), nullptr);
+  EXPECT_FALSE(study->GetController()->IsLive());
+  const size_t asked = layer.Count(MEAS_MAIL_START_RULER);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 1);
+  toTree(MEAS_MAIL_FINISHED);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 1) << "the notice leaves a waiting step waiting";
+  toTree(MEAS_VIEW_MAIL_START_WAITING);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 0);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1) << "the waiting step's ruler, once";
   const HRulerController* open = study->GetController();
   ASSERT_NE(open, nullptr);
   ASSERT_TRUE(open->IsLive());
