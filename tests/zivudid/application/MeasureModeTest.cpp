@@ -3148,6 +3148,8 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_EQ(owner->GetOperationId(), kBHistOperation);
   const auto* frame = dynamic_cast<HFrmController*>(owner->GetParent());
   ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(owner->IsGone()) << "its caliper stands on the still";
+  EXPECT_FALSE(frame->IsGone());
   // Saved again, the still keeps that measurement as the runtime describes
   // it: the frame's key, its number and operation, its one caliper.
   HDataSet again(TAG_KIND_INT);

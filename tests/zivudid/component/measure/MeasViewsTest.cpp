@@ -1027,6 +1027,7 @@ TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
       EXPECT_EQ(manager.taken[i], layer->GetFinishedRulers()[i]);
       EXPECT_EQ(manager.taken[i]->Controller(), manager.takers[manager.takers.size() - manager.taken.size() + i].get());
       EXPECT_GE(manager.taken[i]->GetKey(), 700);
+      EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, manager.taken[i]->GetKey()), 2) << "its controller's ruler stands finished";
     }
     ASSERT_EQ(charts.shown.size(), c.shown);
     if (c.shown == 0) continue;
