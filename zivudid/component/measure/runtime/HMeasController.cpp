@@ -352,6 +352,11 @@ void HBaseMeasController::AnnounceRemoval() {
   PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
 }
 
+int32_t CurrentMeasFetus() {
+  const int32_t fetus = HMeasParamMng::GetInstance()->GetFetus();
+  return fetus >= 1 && fetus <= 15 ? fetus : -1;
+}
+
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
   std::vector<int32_t> tools;
   GetRulerTypesOfMethod(op.GetMethod(), tools);
@@ -588,6 +593,8 @@ void HRulerController::FillRulerRequest(HRulerRequest& request) {
   for (const HRulerCode& c : m_codes) request.meanings.push_back(c.code);
   request.meaningCount = static_cast<int16_t>(std::min<size_t>(request.meanings.size(), INT16_MAX));
   request.wall = HMeasParamMng::GetInstance()->GetWall();
+  // A step's controller gives its own fetus as it prepares the request.
+  request.fetus = CurrentMeasFetus();
   // A region's width the measurement's properties chose; a step's own
   // controller holds it for its steps.
   if (m_method == kImtRoiMethod) {

@@ -161,6 +161,9 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
 HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
                                                             int32_t number, int32_t tool) {
   ++m_rulerCount;
+  // The head circumference draws its ruler as the one step of its own
+  // controller, which starts it on the diameter measured before.
+  if (ItemControllerKindOf(op) == MEAS_CONTROLLER_HC) return new HHCController(parent, op, number, tool);
   const std::vector<HRulerCode> codes = RulerCodesOf(op, MeasRulerMethodOf(op, tool));
   if (IsAutoStartNeeded(*parent)) return new HAutoStartRulerController(parent, op, number, tool, codes);
   return new HRulerController(parent, op, number, tool, codes);

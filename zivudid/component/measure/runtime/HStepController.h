@@ -29,6 +29,9 @@ class HStepController : public HBaseMeasController {
   // The parent is the study. composite: the item's own controller (the
   // builder's top one), which keeps result windows.
   HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite = true);
+  // A measure operation run as its own one step, with the tool chosen for
+  // it: the kinds that add to what its ruler does.
+  HStepController(HMeasControlBaseElement* study, const HMeasOpDef& op, int32_t number, int32_t tool);
   ~HStepController() override;
 
   // Starts the first step; false when there is none or its ruler is refused.
@@ -64,7 +67,8 @@ class HStepController : public HBaseMeasController {
   // group leaves the window (26624), else it stays open (26625).
   void CloseController();
   // Clears what the request's sender may not carry over from another
-  // step (its controller and extra word).
+  // step (its controller and extra word) and gives it this measurement's
+  // fetus.
   virtual void PrepareRulerRequest(HRulerRequest& request);
   bool DropOpenRuler() override;
   bool IsGone() const override;
@@ -129,6 +133,7 @@ class HStepController : public HBaseMeasController {
   bool m_composite = true;
   bool m_finishedOnce = true;
   std::vector<HResultWindowController*> m_resultWindows;  // kernel children
+  int32_t m_stepTool = 255;  // the steps' tool; 255: each operation's own
   float m_rulerParameter = 0;
   int32_t m_fetusIndex = -1;
 };

@@ -2641,6 +2641,38 @@ TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) 
     EXPECT_EQ(ellipse->GetSecond(), HPoint(100, 110));
     EXPECT_EQ(hc.GetFirstPointWord(), 40 | 30 << 16);
   }
+
+  // The head circumference's own operation: the builder runs its ellipse
+  // as the one step of this controller. A finished diameter's controller
+  // has gone; its caliper still names the operation and fetus it measured.
+  constexpr int32_t kHc = 115911;
+  parent.fetus = own + 1;  // the controller left finds nothing
+  request.reference = 78;
+  request.operation = kBpd;
+  for (const int32_t fetus : {own + 1, own}) {
+    SCOPED_TRACE(fetus);
+    request.fetus = fetus;
+    std::unique_ptr<HRuler> kept(CreateCaliperRuler(screen, &view, request));
+    ASSERT_NE(kept, nullptr);
+    for (HPoint p : {HPoint(20, 20), HPoint(60, 40)}) {
+      kept->MoveTo(p.x, p.y);
+      kept->SetPoint(p.x, p.y);
+    }
+    MeasRulerList().push_back(kept.get());
+    HMeasControllerBuilder builder(parent);
+    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, kHc, 255, 1));
+    auto* hc = dynamic_cast<HHCController*>(built.get());
+    ASSERT_NE(hc, nullptr);
+    hc->Start();
+    ASSERT_NE(hc->CurrentStep(), nullptr);
+    EXPECT_EQ(hc->CurrentStep()->GetMethod(), 5);
+    const auto* ellipse = dynamic_cast<const HEllipseLocationCmd*>(hc->GetCommand());
+    std::erase(MeasRulerList(), kept.get());
+    ASSERT_EQ(ellipse != nullptr, fetus == own);
+    if (!ellipse) continue;
+    EXPECT_EQ(ellipse->GetFirst(), HPoint(20, 20));
+    EXPECT_EQ(ellipse->GetSecond(), HPoint(60, 40));
+  }
   std::erase(MeasRulerList(), line.get());
 }
 
