@@ -1100,6 +1100,13 @@ TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   char row[48];
   std::snprintf(row, sizeof row, "OB Fetal HC=%.2f cm", static_cast<double>(circumference));
   EXPECT_TRUE(Eventually([&] { return WindowRows().front() == row; })) << row << ::testing::PrintToString(WindowRows());
+  // Placed on the same BPD, the next head starts at once; left for another
+  // item, what it showed goes with it.
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }));
+  ASSERT_TRUE(Choose(*layer, kBpdOperation, 1));
+  const std::vector<std::string> rows = WindowRows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("OB Fetal HC="); }), 1)
+      << ::testing::PrintToString(rows);
 }
 
 // The trackball moves the caliper's cursor and its left button sets the

@@ -439,8 +439,10 @@ void HRulerController::OnRulerDeletedUnfinished() {
 
 void HRulerController::WithdrawOpenValues() {
   // A calculation's step shares its group with the steps before it, which
-  // stay.
-  if (m_valuesShown && !dynamic_cast<const HStepController*>(GetParent())) {
+  // stay; before any step is kept (its first step, or the head's one) the
+  // group is this step's alone.
+  const auto* steps = dynamic_cast<const HStepController*>(GetParent());
+  if (m_valuesShown && (!steps || (steps->GetStepIndex() == 0 && steps->MeasuredResults().empty()))) {
     HMeasResultGroup gone = MakeGroup(*this, m_number, GetKey());
     gone.valid = 0;
     PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
