@@ -142,10 +142,10 @@ void HMeasLayer::DropFinishedRulers(const std::function<bool(const HRuler&)>& wh
   // A snapshot: deleting a ruler may change the list.
   const std::vector<HRuler*> listed = MeasRulerList();
   for (HRuler* r : listed) {
-    if (!r->IsFinished() || !IsOwnView(r->GetParent()) || !which(*r)) continue;
+    // One that went while an earlier one was deleted is not looked at.
     std::vector<HRuler*>& list = MeasRulerList();
     const auto at = std::find(list.begin(), list.end(), r);
-    if (at == list.end()) continue;
+    if (at == list.end() || !r->IsFinished() || !IsOwnView(r->GetParent()) || !which(*r)) continue;
     list.erase(at);
     delete r;
   }

@@ -247,6 +247,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   int32_t GetKey() const { return m_request.reference; }
   // The operation the ruler measures for (its low 15 bits).
   int32_t GetOperationId() const { return m_request.operationId; }
+  // The fetus the ruler was started for (1 to 15), -1 for none.
+  int32_t GetFetus() const { return m_request.fetus; }
   // What the ruler last handed its listener: one result per meaning, the
   // last value of each standing, with its unit; values that are none are
   // left out.
