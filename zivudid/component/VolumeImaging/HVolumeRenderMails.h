@@ -43,6 +43,8 @@ constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRan
 // The texture's two surface settings the preview shows, and their changes.
 constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;
 constexpr int32_t kSurfaceAChanged = 2185, kSurfaceBChanged = 2186;
+// The texture's pseudo-colour on flag and its colour map.
+constexpr int32_t kPseudoColourOn = 24883, kPseudoColourMap = 24948;
 }  // namespace VolumePreviewMail
 
 // The cut history of the rendered image and the cut function's controller.

@@ -35,10 +35,10 @@ struct TextureSetting {
   int32_t mail, word, change, lo, hi, step;
 };
 // The colour map's top (-1 here) is the number of the palette's 3D maps.
-constexpr int32_t kColourMapMail = 24948, kColourMapKind = 4;
+constexpr int32_t kColourMapMail = kPseudoColourMap, kColourMapKind = 4;
 constexpr TextureSetting kTextureSettings[] = {
     {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 2},
-    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {24883, 3, 2187, 0, 1, 1},
+    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {kPseudoColourOn, 3, 2187, 0, 1, 1},
     {kColourMapMail, 4, 2188, 0, -1, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
     {24882, 7, 2184, 0, 100, 5},  {24889, 8, 2193, 0, 100, 5},
 };

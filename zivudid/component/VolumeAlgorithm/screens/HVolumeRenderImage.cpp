@@ -50,13 +50,18 @@ class HVolumeRenderAdjustingVoi : public HVolumeBoolParameter {
   }
 };
 
+// The shipped spectra of one colour-map kind: 3 colours the sections, 4
+// the 3D view.
 class HShippedSectionPalette : public HSectionPalette {
  public:
-  static constexpr int32_t kKind = 3;
-  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(kKind); }
+  explicit HShippedSectionPalette(int32_t kind) : m_kind(kind) {}
+  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(m_kind); }
   bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
-    return HColorSpectrumStore::Instance().BuildKindTable(kKind, map, on, out);
+    return HColorSpectrumStore::Instance().BuildKindTable(m_kind, map, on, out);
   }
+
+ private:
+  int32_t m_kind;
 };
 
 int32_t Wrap(int64_t v, int32_t lo, int32_t hi) {
@@ -84,8 +89,39 @@ bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32
 }
 
 HSectionPalette& ProgramSectionPalette() {
-  static HShippedSectionPalette palette;
+  static HShippedSectionPalette palette(3);
   return palette;
+}
+
+HSectionPalette& ProgramTexturePalette() {
+  static HShippedSectionPalette palette(4);
+  return palette;
+}
+
+I3DPseudoColor::I3DPseudoColor(HObject* parent, IVolumeRenderInterface& facade, HSectionPalette& palette)
+    : HObject(parent, HObject::AutoId{}), m_facade(facade), m_palette(palette) {}
+
+void I3DPseudoColor::SetSelection(int32_t map, bool on) {
+  m_map = map;
+  m_on = on;
+  Apply();
+}
+
+void I3DPseudoColor::Apply() {
+  static constexpr int32_t kEntries = 256;
+  std::vector<int32_t> base;
+  // Off, or a map the store does not hold, colours with the grey ramp.
+  if (!m_on || !m_palette.BuildTable(m_map, true, base) || base.size() < static_cast<size_t>(kEntries)) {
+    base.resize(kEntries);
+    for (int32_t i = 0; i < kEntries; ++i) base[static_cast<size_t>(i)] = i * 0x010101;
+  }
+  const auto* group = reinterpret_cast<const int32_t*>(NotifyParent(VolumeRenderMail::kCurrentGroupRequest, 0, 0));
+  if (group)
+    m_facade.BuildPseudoColorTable(m_table, base, static_cast<float>(group[0]) / 100.0F,
+                                   static_cast<float>(group[1]) / 100.0F);
+  else
+    m_table.assign(kEntries, 0);
+  m_output.Raise(HPseudoColorOutput{m_table.data(), static_cast<int32_t>(m_table.size())});
 }
 
 void HVolumeTextureRecord::Encode(uint8_t out[kBytes]) const {
@@ -174,13 +210,37 @@ HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& ima
 
 void HVolumeSceneRenderWidesweep::Apply() { m_image.SetSceneSize(Value().width, Value().height); }
 
-HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id)
-    : HObject(&image, id), m_image(image), m_record(DefaultTexture()) {}
+HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette)
+    : HObject(&image, id),
+      m_image(image),
+      m_pseudo(new I3DPseudoColor(this, image.Facade(), palette)),
+      m_record(DefaultTexture()) {
+  m_pseudo->OutputEvent().Subscribe(this, &HVolume3DTexture::OnPseudoColorOutput);
+}
+
+HVolume3DTexture::~HVolume3DTexture() {
+  m_pseudo->OutputEvent().Unsubscribe(this, &HVolume3DTexture::OnPseudoColorOutput);
+  DeleteChildren();
+}
+
+void HVolume3DTexture::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kCurrentGroupRequest) {
+    record.result = reinterpret_cast<intptr_t>(m_record.Group());
+    return;
+  }
+  HObject::OnChildNotify(record);
+}
+
+void HVolume3DTexture::OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output) {
+  if (!output.table || output.count <= 0) return;
+  m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::RenderColourTable,
+                               std::vector<int32_t>(output.table, output.table + output.count));
+}
 
 bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
   switch (mail) {
     case kTextureMode: case kTextureSet: case kTextureValue: case kLevelM: case kLevelA: case kLevelB:
-    case kLevelC: case kTextureRecord:
+    case kLevelC: case kTextureRecord: case kColourWord0: case kColourWord1: case kPseudoOn: case kPseudoMap:
       return true;
     default:
       return false;
@@ -197,6 +257,42 @@ void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_
   m_changed |= flag;
   // A new mode or set hands the whole group over.
   if (flag == kMode || flag == kSet) m_changed = ~0U;
+  KeepColourPair(flag);
+  Changed();
+}
+
+void HVolume3DTexture::ChangeOn(uint8_t op, intptr_t data, intptr_t& result) {
+  int32_t* g = m_record.Group();
+  const bool was = g[3] != 0;
+  bool next = was;
+  switch (op) {
+    case VolumeParaOp::kSet: next = data != 0; break;
+    case VolumeParaOp::kClear: next = false; break;
+    case VolumeParaOp::kSetOn: next = true; break;
+    case VolumeParaOp::kToggle: case VolumeParaOp::kStepUp: case VolumeParaOp::kStepDown: next = !was; break;
+    case VolumeParaOp::kQuery: result = was ? 1 : 0; return;
+    default: return;
+  }
+  result = next ? 1 : 0;
+  if (next == was) return;
+  g[3] = next ? 1 : 0;
+  m_changed |= kOn;
+  KeepColourPair(kOn);
+  Changed();
+}
+
+void HVolume3DTexture::KeepColourPair(uint32_t flag) {
+  int32_t* g = m_record.Group();
+  if (flag == kOn && g[3] != 0 && g[4] == 0) {
+    g[4] = 1;
+    m_changed |= kMap;
+  } else if (flag == kMap && (g[4] != 0) != (g[3] != 0)) {
+    g[3] = g[4] != 0 ? 1 : 0;
+    m_changed |= kOn;
+  }
+}
+
+void HVolume3DTexture::Changed() {
   Apply();
   m_changed = 0;
   HVolumeParaNotice notice{2183, 0, reinterpret_cast<intptr_t>(&m_record)};
@@ -214,6 +310,10 @@ void HVolume3DTexture::OnMail(HMessage& record) {
     case kLevelA: Change(6, g[6], kA, 0, 100, 1, op, record.data, record.result); return;
     case kLevelB: Change(7, g[7], kB, 0, 100, 5, op, record.data, record.result); return;
     case kLevelC: Change(8, g[8], kC, 0, 100, 5, op, record.data, record.result); return;
+    case kColourWord0: Change(0, g[0], kWord0, 0, 100, 2, op, record.data, record.result); return;
+    case kColourWord1: Change(1, g[1], kWord1, 0, 100, 2, op, record.data, record.result); return;
+    case kPseudoMap: Change(4, g[4], kMap, 0, m_pseudo->CountMaps(), 1, op, record.data, record.result); return;
+    case kPseudoOn: ChangeOn(op, record.data, record.result); return;
     case kTextureRecord: {
       HVolumeTextureRecord loaded;
       if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
@@ -227,6 +327,9 @@ void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
   m_record = record;
   m_record.mode &= 3;
   m_record.set &= 1;
+  // A group coloured on with no map takes the first.
+  for (auto& g : m_record.groups)
+    if (g[3] != 0 && g[4] == 0) g[4] = 1;
   Resend();
 }
 
@@ -250,9 +353,12 @@ void HVolume3DTexture::Apply() {
       case 2: vr.SetRayCastWay2(set, value, a); break;
       default: vr.SetRayCastWay3(set, value, a); break;
     }
+    m_pseudo->SetSelection(g[4], g[3] != 0);
   } else {
     using S = HVolumeRenderArgumentSet;
     if (m_changed & kValue) vr.SetArgument(&S::EngineOption, value);
+    if (m_changed & (kOn | kMap)) m_pseudo->SetSelection(g[4], g[3] != 0);
+    else if (m_changed & (kWord0 | kWord1)) m_pseudo->Apply();
     if ((m_changed & kM) && m_record.mode == 1) vr.SetArgument(&S::RenderParam5, m);
     if (m_changed & kA) vr.SetArgument(&S::RenderParam1, a);
     if ((m_changed & kB) && m_record.mode == 0) vr.SetArgument(&S::RenderParam2, b);
@@ -328,12 +434,13 @@ bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, con
 }
 
 HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade,
-                                       HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette)
+                                       HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette,
+                                       HSectionPalette& texturePalette)
     : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs) {
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
-  m_texture = new HVolume3DTexture(*this, -1);
+  m_texture = new HVolume3DTexture(*this, -1, texturePalette);
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
   m_views[0] = new HVolumeImageRender(*this, 0);
@@ -348,6 +455,14 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
   m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
   m_sliceMarkStyle = new HVolumeIntParameter(this, 3497, 24922, 2217, {0, 0, 2, 1, true});
+  using namespace VolumeGeometryMail;
+  m_coords[0] = new H3DCoordinatesSystem(this, kCoordAId, 0, m_sceneAlgm);
+  m_coords[1] = new H3DCoordinatesSystem(this, kCoordBId, 1, m_sceneAlgm);
+  m_coords[2] = new H3DCoordinatesSystem(this, -1, 2, m_sceneAlgm);
+  m_voi = new HVoi(this, m_sceneAlgm);
+  m_camber = new HVoiCamber(this, m_sceneAlgm);
+  m_curver = new HVoiCurver(this);
+  m_voiFrame = new HVoiSectionFrame(this, m_sceneAlgm);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -425,12 +540,74 @@ void HVolumeRenderImage::PushScene(bool quick) {
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
-  HVolumeScene s = m_model.Scene();
   float offset[3];
-  if (!HVolumeSectionFrame::MoveBy(s, section, delta, offset)) return;
-  std::copy(offset, offset + 3, s.sectionOffset);
-  m_model.SetScene(s);
-  PushScene(false);
+  if (!HVolumeSectionFrame::MoveBy(m_model.Scene(), section, delta, offset)) return;
+  // The sections pass through coordinate system C's origin.
+  H3DCoordinateSystem<float> c = m_coords[2]->Value();
+  std::copy(offset, offset + 3, c.v);
+  m_coords[2]->SetValue(c);
+}
+
+template <typename Edit>
+void HVolumeRenderImage::HScene::Change(Edit edit) {
+  HVolumeScene s = m_image.m_model.Scene();
+  edit(s);
+  m_image.m_model.SetScene(s);
+  m_image.PushScene(false);
+}
+
+void HVolumeRenderImage::HScene::RotateVolume(const float increments[3]) {
+  if (!m_image.m_rendering || (increments[0] == 0.0F && increments[1] == 0.0F && increments[2] == 0.0F)) return;
+  m_image.RotateView(increments);
+}
+
+void HVolumeRenderImage::HScene::SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) {
+  Change([&](HVolumeScene& s) {
+    for (int i = 0; i < 3; ++i) s.sectionOffset[i] = std::clamp(value.v[i], -0.5F, 0.5F);
+  });
+}
+
+void HVolumeRenderImage::HScene::SetVoi(const HVolumeVoi& voi) {
+  Change([&](HVolumeScene& s) {
+    for (int32_t k = 0; k < 3; ++k) std::copy_n(voi.Axis(k), 2, s.voiShare + 2 * k);
+  });
+}
+
+void HVolumeRenderImage::HScene::SetVoiCamber(const H3DCoordinate<float>& camber) {
+  // Below the upper face (negative height) bends it down.
+  Change([&](HVolumeScene& s) { s.camberShare = -camber.z; });
+}
+
+void HVolumeRenderImage::HScene::MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) {
+  // The scene's VOI is the image's: the moved box, kept inside the volume
+  // with its size, becomes the VOI's value (which sets it here again).
+  HVolumeVoi b = VoiToSection(section, m_image.m_voi->Value());
+  const float d[3] = {by.x, by.y, by.z};
+  for (int32_t k = 0; k < 3; ++k) {
+    float* axis = b.Axis(k);
+    const float move = std::clamp(d[k], -0.5F - axis[0], 0.5F - axis[1]);
+    axis[0] += move;
+    axis[1] += move;
+  }
+  m_image.m_voi->SetValue(SectionToVoi(section, b));
+}
+
+std::array<float, 3> HVolumeRenderImage::HScene::GetViewUnitSize(int32_t view) const {
+  const float u = HVolumeSectionFrame::ViewUnit(m_image.m_model.Scene(), view);
+  return {u, u, u};
+}
+
+void HVolumeRenderImage::RotateCoordinates(uint16_t param, const float* increments) {
+  const int32_t high = param >> 8, low = param & 0xFF;
+  H3DCoordinatesSystem* to = nullptr;
+  if (high == 0) to = m_coords[0];
+  else if (high == 1 && low == 0) to = m_coords[1];
+  else if ((high == 1 && low == 1) || (high == 2 && low == 0)) to = m_coords[2];
+  if (to && increments) to->Rotate(increments);
+}
+
+void HVolumeRenderImage::RouteVoiSection(HMessage& record) {
+  if (HVoiSection* section = m_voiFrame->SectionOfView((record.param >> 8) & 0xFF)) section->OnMail(record);
 }
 
 void HVolumeRenderImage::RotateView(const float degrees[3]) {
@@ -484,6 +661,9 @@ void HVolumeRenderImage::RefreshParameters() {
   m_texture->Resend();
   m_sectionColour->Apply();
   m_sceneSize->Resend();
+  m_voi->Resend();
+  m_camber->Resend();
+  m_coords[2]->Resend();
   ApplyArrangement(m_layoutting->Value());
   m_facade.EndUpdate();
 }
@@ -519,6 +699,22 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2207: m_rec.adjustingVoi = n.value != 0; break;
     case 2166: m_rec.showSliceMark = n.value != 0; break;
     case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
+    case VolumeGeometryMail::kVoiChanged:
+      std::memcpy(m_rec.voi, reinterpret_cast<const void*>(n.value), sizeof m_rec.voi);
+      break;
+    case VolumeGeometryMail::kCamberChanged:
+    case VolumeGeometryMail::kCurverChanged: {
+      const auto& p = *reinterpret_cast<const H3DCoordinate<float>*>(n.value);
+      float* to = n.publishMail == VolumeGeometryMail::kCamberChanged ? m_rec.camber : m_rec.curver;
+      to[0] = p.x, to[1] = p.y, to[2] = p.z;
+      break;
+    }
+    case VolumeGeometryMail::kCoordAChanged:
+    case VolumeGeometryMail::kCoordBChanged:
+    case VolumeGeometryMail::kCoordCChanged:
+      std::memcpy(m_rec.coordinates[n.publishMail - VolumeGeometryMail::kCoordAChanged],
+                  reinterpret_cast<const void*>(n.value), sizeof m_rec.coordinates[0]);
+      break;
     default: break;
   }
 }
@@ -576,6 +772,12 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case 24905: to = m_adjustingVoi; break;
     case 24946: to = m_showSliceMark; break;
     case 24922: to = m_sliceMarkStyle; break;
+    case VolumeGeometryMail::kCoordA: to = m_coords[0]; break;
+    case VolumeGeometryMail::kCoordB: to = m_coords[1]; break;
+    case VolumeGeometryMail::kCoordC: to = m_coords[2]; break;
+    case VolumeGeometryMail::kVoi: to = m_voi; break;
+    case VolumeGeometryMail::kCamber: to = m_camber; break;
+    case 24873: to = m_curver; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -599,6 +801,22 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       if (which >= 1 && which <= 3 && record.data) MoveSection(which - 1, reinterpret_cast<const int32_t*>(record.data));
       return true;
     }
+    case VolumeGeometryMail::kRotate:
+      m_facade.BeginUpdate();
+      RotateCoordinates(record.param, reinterpret_cast<const float*>(record.data));
+      m_facade.EndUpdate();
+      return true;
+    case VolumeGeometryMail::kAttachVoi:
+      if (record.data) m_voiFrame->AttachVoi(m_voi, m_camber);
+      else m_voiFrame->DetachVoi();
+      return true;
+    case VolumeGeometryMail::kDrag:
+    case VolumeGeometryMail::kSize:
+    case VolumeGeometryMail::kCurve:
+      m_facade.BeginUpdate();
+      RouteVoiSection(record);
+      m_facade.EndUpdate();
+      return true;
     case kRotateView:
       if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
       return true;
@@ -672,6 +890,10 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case kTextureSet: v = m_rec.texture.set; break;
     case kSectionMap: v = m_rec.sectionMap; break;
     case kSectionColourOn: v = m_rec.sectionColourOn ? 1 : 0; break;
+    case kColourWord0: v = m_rec.texture.Group()[0]; break;
+    case kColourWord1: v = m_rec.texture.Group()[1]; break;
+    case kPseudoOn: v = m_rec.texture.Group()[3]; break;
+    case kPseudoMap: v = m_rec.texture.Group()[4]; break;
     case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
     case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
     case 24922: v = m_rec.sliceMarkStyle; break;

@@ -16,6 +16,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -80,6 +81,47 @@ class HSectionPalette {
 };
 // The program's: the section maps of the shipped colour spectra.
 HSectionPalette& ProgramSectionPalette();
+// The program's maps of the 3D view's pseudo colour (the texture's).
+HSectionPalette& ProgramTexturePalette();
+
+namespace VolumeRenderMail {
+// The texture's colour settings of the current group: words 0 and 1 (the
+// colour table's brightness and contrast), the pseudo-colour on flag and its
+// map; and the pseudo colour's request for the current group.
+constexpr int32_t kColourWord0 = VolumePreviewMail::kSurfaceA, kColourWord1 = VolumePreviewMail::kSurfaceB,
+                  kPseudoOn = VolumePreviewMail::kPseudoColourOn, kPseudoMap = VolumePreviewMail::kPseudoColourMap;
+constexpr int32_t kCurrentGroupRequest = 4113;
+}  // namespace VolumeRenderMail
+
+// The 3D view's pseudo colour: the selected map (or the grey ramp while
+// off) made into the 256-entry table through the facade with the current
+// group's words 0 and 1, which its parent gives; the table goes to the
+// subscribers of its output.
+class I3DPseudoColor : public HObject {
+ public:
+  struct HPseudoColorOutput {
+    const int32_t* table;
+    int32_t count;
+  };
+  I3DPseudoColor(HObject* parent, IVolumeRenderInterface& facade, HSectionPalette& palette);
+  const char* GetClassName() const override { return "I3DPseudoColor"; }
+  int32_t Map() const { return m_map; }
+  bool On() const { return m_on; }
+  int32_t CountMaps() { return std::max(m_palette.CountMaps(), 0); }
+  // The texture's choice, then the table built and handed on.
+  void SetSelection(int32_t map, bool on);
+  void Apply();
+  const std::vector<int32_t>& Table() const { return m_table; }
+  HEvent<const HPseudoColorOutput&>& OutputEvent() { return m_output; }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+  HSectionPalette& m_palette;
+  int32_t m_map = 0;
+  bool m_on = false;
+  std::vector<int32_t> m_table;
+  HEvent<const HPseudoColorOutput&> m_output;
+};
 
 // The current value of every render parameter the image owns, and the
 // values a volume image file keeps beside them (those without an owner
@@ -92,7 +134,7 @@ struct HVolumeRenderParaRec {
   int32_t freehandQuality = 2;
   HVolumeRoi roi;
   int32_t unusedWord = 0;
-  float voi[6] = {};
+  float voi[6] = {-0.4F, 0.4F, -0.4F, 0.4F, -0.4F, 0.4F};
   float coordinates[3][6] = {};
   int32_t colourCount = 0;
   uint32_t colourTable[kColourEntries] = {};
@@ -101,7 +143,7 @@ struct HVolumeRenderParaRec {
   bool adjustingVoi = false;
   int32_t sliceMarkStyle = 0;
   bool showSliceMark = false;
-  float camber[3] = {};
+  float camber[3] = {0.0F, 0.4F, 0.0F};
   float curver[3] = {0.0F, 0.5F, 0.0F};
   int32_t zoom = 100;
   int32_t viewDirection = 3;
@@ -174,9 +216,15 @@ class HVolumeSceneRenderWidesweep : public IVolumeSceneRenderWidesweep {
 // group after a mode or set change, else the settings that changed).
 class HVolume3DTexture : public HObject {
  public:
-  HVolume3DTexture(HVolumeRenderImage& image, int32_t id);
+  HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette = ProgramTexturePalette());
+  ~HVolume3DTexture() override;
   const char* GetClassName() const override { return "HVolume3DTexture"; }
   void OnMail(HMessage& record) override;
+  // The pseudo colour asks for the current group.
+  void OnChildNotify(HChildMessage& record) override;
+  I3DPseudoColor& PseudoColor() { return *m_pseudo; }
+  // The pseudo colour's table becomes the 3D view's colours.
+  void OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output);
   bool IsOwnMail(int32_t mail) const;
   const HVolumeTextureRecord& Record() const { return m_record; }
   void Load(const HVolumeTextureRecord& record);
@@ -185,10 +233,21 @@ class HVolume3DTexture : public HObject {
   void Apply();
 
  private:
-  enum Flag : uint32_t { kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64 };
+  enum Flag : uint32_t {
+    kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64, kWord0 = 128, kWord1 = 256, kOn = 512,
+    kMap = 1024
+  };
   void Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step, uint8_t op,
               intptr_t data, intptr_t& result);
+  // The on flag's ops (set, clear, set on, toggle, steps toggle, query).
+  void ChangeOn(uint8_t op, intptr_t data, intptr_t& result);
+  // A switched-on flag takes map 1 for map 0; a map chosen sets the flag to
+  // whether it is a map.
+  void KeepColourPair(uint32_t flag);
+  // Applied and told, the flags cleared.
+  void Changed();
   HVolumeRenderImage& m_image;
+  I3DPseudoColor* m_pseudo;
   HVolumeTextureRecord m_record;
   uint32_t m_changed = 0;
 };
@@ -267,7 +326,8 @@ class HVolumeRenderImage : public HImg {
   static constexpr int32_t kSettleMs = 500;
   // facade and clock: the process-wide ones unless a test gives its own.
   HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade, HOperationSystem::HMonotonicClock& clock,
-                     int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette());
+                     int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette(),
+                     HSectionPalette& texturePalette = ProgramTexturePalette());
   ~HVolumeRenderImage() override;
   const char* GetClassName() const override { return "HVolumeRenderImage"; }
   void OnMail(HMessage& record) override;
@@ -314,6 +374,12 @@ class HVolumeRenderImage : public HImg {
   HVolumeCutHistory& CutHistory() { return *m_cutHistory; }
   const HVolumeCutHistory& CutHistory() const { return *m_cutHistory; }
   HVolumeCutToolkit& CutToolkit() { return *m_cutToolkit; }
+  // Coordinate systems A, B and C (kind 0 to 2).
+  H3DCoordinatesSystem& CoordinateSystem(int32_t kind) { return *m_coords[static_cast<size_t>(kind < 0 || kind > 2 ? 0 : kind)]; }
+  HVoi& Voi() { return *m_voi; }
+  HVoiCamber& Camber() { return *m_camber; }
+  HVoiSectionFrame& VoiFrame() { return *m_voiFrame; }
+  HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 
@@ -323,6 +389,32 @@ class HVolumeRenderImage : public HImg {
   void SetSceneSize(int32_t width, int32_t height);
 
  private:
+  // The scene side of the geometry: what the engine is to show follows the
+  // VOI, its camber and coordinate system C.
+  class HScene : public HVolumeSceneAlgorithm {
+   public:
+    explicit HScene(HVolumeRenderImage& image) : m_image(image) {}
+    void RotateVolume(const float increments[3]) override;
+    void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
+    void SetVoi(const HVolumeVoi& voi) override;
+    void SetVoiCamber(const H3DCoordinate<float>& camber) override;
+    void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
+    void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
+    std::array<float, 3> GetViewUnitSize(int32_t view) const override;
+    int32_t VoiSectionState() const { return m_voiSectionState; }
+
+   private:
+    // The image's scene changed by one edit, then handed to the engine.
+    template <typename Edit>
+    void Change(Edit edit);
+    HVolumeRenderImage& m_image;
+    int32_t m_voiSectionState = 1;
+  };
+  // The rotate mail: the parameter's high byte (and low byte) say which
+  // coordinate system it turns.
+  void RotateCoordinates(uint16_t param, const float* increments);
+  // The VOI section mails: the high byte is the view whose section it is.
+  void RouteVoiSection(HMessage& record);
   void PushScene(bool quick);
   void OnSceneSettled();
   bool Route(HMessage& record);
@@ -333,6 +425,7 @@ class HVolumeRenderImage : public HImg {
 
   IVolumeRenderInterface& m_facade;
   HVolumeSceneModel m_model;
+  HScene m_sceneAlgm{*this};
   HVolumeRenderParaRec m_rec;
   HVolumeRenderImgQueryProxy m_proxy{m_rec};
   H3DZoomScaling* m_zoom;
@@ -344,6 +437,11 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  std::array<H3DCoordinatesSystem*, 3> m_coords{};
+  HVoi* m_voi;
+  HVoiCamber* m_camber;
+  HVoiCurver* m_curver;
+  HVoiSectionFrame* m_voiFrame;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
   HVolumeBoolParameter* m_adjustingVoi;

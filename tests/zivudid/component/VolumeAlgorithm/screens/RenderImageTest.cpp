@@ -17,7 +17,8 @@ namespace {
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
     bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
-    std::vector<int32_t> sectionTable;
+    bool colourSet = false;
+    std::vector<int32_t> sectionTable, colourTable;
     HVolumeScene scene;
     int32_t way = -1;
     float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
@@ -42,6 +43,8 @@ struct TakingVolume : HIdleActiveVolume {
     t.level5 = set.RenderParam5.Value;
     t.sectionSet = set.SectionColourTable.IsSet;
     t.sectionTable = set.SectionColourTable.Value;
+    t.colourSet = set.RenderColourTable.IsSet;
+    t.colourTable = set.RenderColourTable.Value;
     renders.push_back(t);
   }
 };
@@ -58,13 +61,25 @@ struct ThreeMaps : HSectionPalette {
   }
 };
 
+// The 3D view's maps: entry i of map m is m << 8 | i.
+struct TextureMaps : HSectionPalette {
+  int32_t CountMaps() override { return 3; }
+  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
+    if (map > 3) return false;
+    out.resize(256);
+    for (int32_t i = 0; i < 256; ++i) out[size_t(i)] = on ? std::max(map, 1) << 8 | i : i * 0x010101;
+    return true;
+  }
+};
+
 struct RenderImage : ::testing::Test {
   FakeClock clock;
   HVolumeRenderArguments args;
   TakingVolume* engine = new TakingVolume;
   IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(engine), &args};
   ThreeMaps palette;
-  HVolumeRenderImage image{nullptr, vr, clock, HVolumeRenderImage::kRenderImageId, palette};
+  TextureMaps texturePalette;
+  HVolumeRenderImage image{nullptr, vr, clock, HVolumeRenderImage::kRenderImageId, palette, texturePalette};
   HObject sender{nullptr, HObject::AutoId{}};
 
   void SetUp() override {
@@ -358,6 +373,109 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
   ASSERT_EQ(Renders(), before + 1);
   EXPECT_GT(Last().scene.sectionOffset[2], 0.0F);
+  EXPECT_FLOAT_EQ(image.Record().coordinates[2][2], Last().scene.sectionOffset[2]) << "the origin of system C";
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
   EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
+}
+
+// The VOI is what the 3D view shows: its default box reaches the engine on
+// start, sizing, dragging and bending it from a section view re-render once
+// each, and the stored VOI follows a drag kept inside the volume.
+TEST_F(RenderImage, TheVoiSizedDraggedAndBentInTheSectionsIsWhatTheEngineRenders) {
+  using namespace VolumeGeometryMail;
+  const float start[6] = {-0.4F, 0.4F, -0.4F, 0.4F, -0.4F, 0.4F};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(Last().scene.voiShare[i], start[i]) << i;
+  EXPECT_FLOAT_EQ(Last().scene.camberShare, 0.0F);
+  const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+  ASSERT_GT(unit, 0.0F);
+  const int32_t grow[3] = {5, 0, 0};
+  Mail(kSize, 0, reinterpret_cast<intptr_t>(grow), 1);
+  EXPECT_EQ(Renders(), 1U) << "no section before the VOI is attached";
+  Mail(kAttachVoi, 0, 1);
+  EXPECT_EQ(image.VoiFrame().CountSections(), 3);
+  struct Step {
+    const char* what;
+    int32_t mail, view, d[3];
+  } steps[] = {{"sized across in view 1", kSize, 1, {5, 0, 0}},
+               {"dragged past the first face", kDrag, 1, {-1000, 0, 0}},
+               {"bent down in view 2", kCurve, 2, {0, 20, 0}}};
+  for (const Step& s : steps) {
+    const size_t before = Renders();
+    Mail(s.mail, 0, reinterpret_cast<intptr_t>(s.d), static_cast<uint8_t>(s.view));
+    EXPECT_EQ(Renders(), before + 1) << s.what;
+  }
+  const float half = 0.4F + 5 * unit;
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[0], -0.5F) << "kept inside with its width";
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[1], -0.5F + 2 * half);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.5F);
+  EXPECT_FLOAT_EQ(image.Record().voi[1], Last().scene.voiShare[1]);
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[2], -0.4F) << "the depth kept";
+  EXPECT_FLOAT_EQ(Last().scene.camberShare, 20 * unit);
+  EXPECT_FLOAT_EQ(image.Record().camber[2], -20 * unit);
+  // The rotate mail turns the volume only through coordinate system A.
+  const float turn[3] = {2.0F, 3.0F, 0.0F};
+  const float before[3] = {Last().scene.rotationDeg[0], Last().scene.rotationDeg[1], Last().scene.rotationDeg[2]};
+  size_t renders = Renders();
+  Mail(kRotate, 0, reinterpret_cast<intptr_t>(turn), 1);
+  EXPECT_EQ(Renders(), renders) << "system B turned the volume";
+  Mail(kRotate, 0, reinterpret_cast<intptr_t>(turn), 0);
+  ASSERT_EQ(Renders(), renders + 1);
+  EXPECT_TRUE(Last().scene.quick) << "a turn renders the working copy";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[0], before[0] + 2.0F);
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], before[1] + 3.0F);
+  // Detached, the sections are gone and their mails do nothing.
+  Mail(kAttachVoi, 0, 0);
+  renders = Renders();
+  Mail(kSize, 0, reinterpret_cast<intptr_t>(grow), 1);
+  EXPECT_EQ(Renders(), renders);
+}
+
+// The 3D view's colours: the texture's map (or the grey ramp while off) made
+// into the table through the facade with the group's words 0 and 1; choosing
+// a map turns the colour on, map 0 turns it off, switching on with map 0
+// takes map 1; each change is one render with the new table.
+TEST_F(RenderImage, ThePseudoColourMapAndItsOnFlagColourThe3DView) {
+  using namespace VolumeRenderMail;
+  auto expected = [&](int32_t map, float a, float b) {
+    std::vector<int32_t> base(256), out;
+    for (int32_t i = 0; i < 256; ++i) base[size_t(i)] = map > 0 ? map << 8 | i : i * 0x010101;
+    vr.BuildPseudoColorTable(out, base, a, b);
+    return out;
+  };
+  ASSERT_TRUE(Last().colourSet) << "the start colours the 3D view";
+  EXPECT_EQ(Last().colourTable, expected(0, 0.5F, 0.5F)) << "off: the grey ramp";
+  struct Case {
+    const char* what;
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    int32_t on, map;
+    float a, b;
+  } cases[] = {
+      {"map 3 chosen turns the colour on", kPseudoMap, VolumeParaOp::kSet, 3, 1, 3, 0.5F, 0.5F},
+      {"word 0 moves the table", kColourWord0, VolumeParaOp::kSet, 80, 1, 3, 0.8F, 0.5F},
+      {"word 1 steps by 2", kColourWord1, VolumeParaOp::kStepDown, 0, 1, 3, 0.8F, 0.48F},
+      {"map 0 turns it off", kPseudoMap, VolumeParaOp::kSet, 0, 0, 0, 0.8F, 0.48F},
+      {"switched on with map 0 takes map 1", kPseudoOn, VolumeParaOp::kToggle, 0, 1, 1, 0.8F, 0.48F},
+      {"a step down to map 0 turns it off", kPseudoMap, VolumeParaOp::kStepDown, 0, 0, 0, 0.8F, 0.48F},
+      {"below the first the map wraps to the last", kPseudoMap, VolumeParaOp::kStepDown, 0, 1, 3, 0.8F, 0.48F},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(c.mail, c.op, c.data);
+    const int32_t* g = image.Record().texture.Group();
+    EXPECT_EQ(g[3], c.on) << c.what;
+    EXPECT_EQ(g[4], c.map) << c.what;
+    EXPECT_EQ(Renders(), before + 1) << c.what;
+    EXPECT_TRUE(Last().colourSet) << c.what;
+    EXPECT_EQ(Last().colourTable, expected(c.on ? c.map : 0, c.a, c.b)) << c.what;
+  }
+  // A record whose group is coloured on with map 0 comes in with map 1.
+  HVolumeTextureRecord r = image.Texture().Record();
+  r.groups[0][3] = 1;
+  r.groups[0][4] = 0;
+  r.mode = 0, r.set = 0;
+  Mail(kTextureRecord, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r));
+  EXPECT_EQ(image.Texture().Record().groups[0][4], 1);
+  EXPECT_EQ(Last().colourTable, expected(1, r.groups[0][0] / 100.0F, r.groups[0][1] / 100.0F));
 }
