@@ -4,6 +4,7 @@
 // working copy, then the full picture once it rests), and the key again
 // goes back to B with the area given back to the scan.
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -631,11 +632,20 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
+  // The Y rotation key turns the volume 5 degrees a step about its axis.
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  constexpr int32_t kYRotationKey = 53758;
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kYRotationKey).first >= 0; }, 30)) << "no Y Rotation key";
+  const float y = image->Scene().rotationDeg[1];
+  const std::vector<uint32_t> unturned = VolumeRenderDisplay::Area(Frame());
+  press(kYRotationKey);
+  EXPECT_FLOAT_EQ(std::fmod(image->Scene().rotationDeg[1] - y + 360.0F, 360.0F), 5.0F) << "[Y Rotation]";
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != unturned; }, 30))
+      << "[Y Rotation] left the picture as it was";
   // Leaving the render display clears the cuts.
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);
-  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
-  ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
 }

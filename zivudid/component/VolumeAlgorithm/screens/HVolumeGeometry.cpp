@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
 namespace {
 using namespace VolumeGeometryMail;
 constexpr float kLow = -0.5F, kHigh = 0.5F;
@@ -219,4 +221,30 @@ HVoiSection* HVoiSectionFrame::SectionOfView(int32_t view) const {
 
 int32_t HVoiSectionFrame::CountSections() const {
   return static_cast<int32_t>(std::count_if(m_sections.begin(), m_sections.end(), [](const HVoiSection* s) { return s; }));
+}
+
+void HVolumeRotationOnRender::OnMail(HMessage& record) {
+  if (record.mailId < kRotateX || record.mailId > kRotateZ) {
+    HObject::OnMail(record);
+    return;
+  }
+  const auto data = static_cast<int32_t>(record.data);
+  int32_t steps = 0;
+  switch (record.param & 0xFF) {
+    case VolumeParaOp::kStepUp: steps = 1; break;
+    case VolumeParaOp::kStepDown: steps = -1; break;
+    case VolumeParaOp::kStepUpBy: steps = data; break;
+    case VolumeParaOp::kStepDownBy: steps = -data; break;
+    case VolumeParaOp::kQuery: record.result = 0; return;
+    default: break;
+  }
+  float turn[3] = {0.0F, 0.0F, 0.0F};
+  turn[record.mailId - kRotateX] = kDegreesPerStep * static_cast<float>(steps);
+  const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(
+      SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+  const int32_t selection = proxy ? proxy->GetRenderSelect() : 0;
+  const float signs[3] = {selection == 0 ? 1.0F : -1.0F, selection == 0 ? 1.0F : -1.0F, -1.0F};
+  for (int32_t i = 0; i < 3; ++i) turn[i] *= signs[i];
+  SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRotateView,
+           static_cast<uint16_t>((selection & 0xFF) << 8), reinterpret_cast<intptr_t>(turn));
 }

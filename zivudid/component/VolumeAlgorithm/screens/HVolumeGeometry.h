@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace VolumeGeometryMail {
 // The coordinate systems A, B and C (parameter, change) and their rotate
@@ -175,4 +176,19 @@ class HVoiSectionFrame : public HObject {
   int32_t m_frame;
   HVoi* m_voi = nullptr;
   std::array<HVoiSection*, 3> m_sections{};
+};
+
+// The three rotation controls (the X, Y and Z rotation keys): each step
+// turns the rendered volume 5 degrees about its axis, mirrored as the
+// picture being worked on shows it (the 3D view turns Z the other way, the
+// sections all three), through the render image's transmitter.
+class HVolumeRotationOnRender : public HObject {
+ public:
+  static constexpr int32_t kObjectId = VolumeRenderMail::kRotationOnRenderId;
+  static constexpr int32_t kRotateX = VolumeRenderMail::kRotateXMail, kRotateY = VolumeRenderMail::kRotateYMail,
+                           kRotateZ = VolumeRenderMail::kRotateZMail;
+  static constexpr float kDegreesPerStep = 5.0F;
+  explicit HVolumeRotationOnRender(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HVolumeRotationOnRender"; }
+  void OnMail(HMessage& record) override;
 };

@@ -37,19 +37,6 @@ HVolumeTextureRecord DefaultTexture() {
   return r;
 }
 
-// Op 37 answers its two values.
-class HVolumeRenderAdjustingVoi : public HVolumeBoolParameter {
- public:
-  explicit HVolumeRenderAdjustingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
-  void OnMail(HMessage& record) override {
-    static constexpr int32_t kBoth[] = {2, 0, 1};
-    if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
-      record.result = reinterpret_cast<intptr_t>(kBoth);
-    else
-      HVolumeBoolParameter::OnMail(record);
-  }
-};
-
 // The shipped spectra of one colour-map kind: 3 colours the sections, 4
 // the 3D view.
 class HShippedSectionPalette : public HSectionPalette {
@@ -86,6 +73,14 @@ bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32
   next = Wrap(v, lo, hi);
   result = next;
   return true;
+}
+
+void HVolumeRenderAdjutingVoi::OnMail(HMessage& record) {
+  static constexpr int32_t kBoth[] = {2, 0, 1};
+  if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
+    record.result = reinterpret_cast<intptr_t>(kBoth);
+  else
+    HVolumeBoolParameter::OnMail(record);
 }
 
 HSectionPalette& ProgramSectionPalette() {
@@ -440,6 +435,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
+  m_freehandQuality = new HFreehand3DImagingQualityLevel(this, facade);
   m_texture = new HVolume3DTexture(*this, -1, texturePalette);
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
@@ -452,9 +448,9 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   });
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
-  m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
-  m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
-  m_sliceMarkStyle = new HVolumeIntParameter(this, 3497, 24922, 2217, {0, 0, 2, 1, true});
+  m_adjustingVoi = new HVolumeRenderAdjutingVoi(this);
+  m_showSliceMark = new HVolumeRenderShowSliceMark(this);
+  m_sliceMarkStyle = new HVolumeRenderSliceMarkStyle(this);
   using namespace VolumeGeometryMail;
   m_coords[0] = new H3DCoordinatesSystem(this, kCoordAId, 0, m_sceneAlgm);
   m_coords[1] = new H3DCoordinatesSystem(this, kCoordBId, 1, m_sceneAlgm);
@@ -654,6 +650,7 @@ void HVolumeRenderImage::RefreshParameters() {
   m_zoom->Resend();
   m_direction->Resend();
   m_direction->Rotation().Resend();
+  m_layoutting->RenderSelect().Resend();
   for (HVolumeImageRender* v : m_views) {
     v->Valid().Resend();
     v->Rect().Resend();
@@ -685,6 +682,7 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2202: m_rec.viewDirection = static_cast<int32_t>(n.value); break;
     case 2223: m_rec.viewRotation = static_cast<int32_t>(n.value); break;
     case 2176: m_rec.initialRotation = static_cast<int32_t>(n.value); break;
+    case VolumeControls::kFreehandQuality.publishMail: m_rec.freehandQuality = static_cast<int32_t>(n.value); break;
     case 2151: m_rec.valid[view] = n.value != 0; break;
     case 2152: m_rec.rects[view] = *reinterpret_cast<const HRect*>(n.value); break;
     case 2165:
@@ -759,6 +757,7 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeControls::kViewDirection.paraMail: to = m_direction; break;
     case VolumeControls::kViewRotation.paraMail: to = &m_direction->Rotation(); break;
     case VolumeControls::kInitialRotation.paraMail: to = m_views[0]->InitialRotation(); break;
+    case VolumeControls::kFreehandQuality.paraMail: to = m_freehandQuality; break;
     case kViewValid: if (channel < 4) to = &m_views[channel]->Valid(); break;
     case kViewRect: if (channel < 4) to = &m_views[channel]->Rect(); break;
     case 24850: to = m_sceneSize; break;

@@ -161,6 +161,27 @@ struct HVolumeRenderParaRec {
   void SetColourTable(const uint32_t* entries, int32_t count);
 };
 
+// Whether the user is adjusting the VOI (3535); op 37 answers its two
+// values. The slice marks shown (3552) and their style (3497, 0 to 2,
+// wrapping): their readers ask them by mail.
+class HVolumeRenderAdjutingVoi : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderAdjutingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
+  const char* GetClassName() const override { return "HVolumeRenderAdjutingVoi"; }
+  void OnMail(HMessage& record) override;
+};
+class HVolumeRenderShowSliceMark : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderShowSliceMark(HObject* parent) : HVolumeBoolParameter(parent, 3552, 24946, 2166, false) {}
+  const char* GetClassName() const override { return "HVolumeRenderShowSliceMark"; }
+};
+class HVolumeRenderSliceMarkStyle : public HVolumeIntParameter {
+ public:
+  explicit HVolumeRenderSliceMarkStyle(HObject* parent)
+      : HVolumeIntParameter(parent, 3497, 24922, 2217, {0, 0, 2, 1, true}) {}
+  const char* GetClassName() const override { return "HVolumeRenderSliceMarkStyle"; }
+};
+
 class H3DZoomScaling : public I3DZoomScaling {
  public:
   H3DZoomScaling(HVolumeRenderImage& image, int32_t id);
@@ -168,6 +189,22 @@ class H3DZoomScaling : public I3DZoomScaling {
 
  private:
   HVolumeRenderImage& m_image;
+};
+
+// The freehand sweep's imaging quality: kept in the current volume's
+// description, which the next render takes (it asks for none itself).
+class HFreehand3DImagingQualityLevel : public IFreehand3DImagingQuality {
+ public:
+  HFreehand3DImagingQualityLevel(HObject* parent, IVolumeRenderInterface& facade)
+      : IFreehand3DImagingQuality(parent), m_facade(facade) {}
+  const char* GetClassName() const override { return "HFreehand3DImagingQualityLevel"; }
+  void Apply() override {
+    const int32_t level = Value();
+    m_facade.CurrentData().Change([level](HVolumeDescription& d) { d.qualityLevel = level; });
+  }
+
+ private:
+  IVolumeRenderInterface& m_facade;
 };
 
 // Its rotation is a child; the rotation's change notice turns the view.
@@ -430,6 +467,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderImgQueryProxy m_proxy{m_rec};
   H3DZoomScaling* m_zoom;
   HVolumeRenderViewDirection* m_direction;
+  HFreehand3DImagingQualityLevel* m_freehandQuality;
   HVolume3DTexture* m_texture;
   HVolumeSceneRenderWidesweep* m_sceneSize;
   std::array<HVolumeImageRender*, 4> m_views{};
@@ -444,9 +482,9 @@ class HVolumeRenderImage : public HImg {
   HVoiSectionFrame* m_voiFrame;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
-  HVolumeBoolParameter* m_adjustingVoi;
-  HVolumeBoolParameter* m_showSliceMark;
-  HVolumeIntParameter* m_sliceMarkStyle;
+  HVolumeRenderAdjutingVoi* m_adjustingVoi;
+  HVolumeRenderShowSliceMark* m_showSliceMark;
+  HVolumeRenderSliceMarkStyle* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;

@@ -77,8 +77,7 @@ HVolumeRenderLayoutting::HVolumeRenderLayoutting(HObject* parent, IVolumeRenderI
   Build(w, h);
   m_layoutSelect = new HVolumeIntControlParameter(this, VolumeLayoutControls::kLayoutSelect,
                                                   VolumeLayoutControls::kLayoutSelectId);
-  m_renderSelect = new HVolumeIntControlParameter(this, VolumeLayoutControls::kRenderSelect,
-                                                  VolumeLayoutControls::kRenderSelectId);
+  m_renderSelect = new HVolumeRenderSelect(this, facade);
   for (auto& layout : m_layouts) layout->Select(m_renderSelect->Value());
 }
 

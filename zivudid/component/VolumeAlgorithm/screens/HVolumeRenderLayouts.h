@@ -89,6 +89,27 @@ inline constexpr HVolumeIntControl kRenderSelect{24906, 2208, {0, 0, 3, 1, true}
 constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = 2153;
 }  // namespace VolumeLayoutControls
 
+// The render selection: the picture worked on (0 the 3D view, 1 to 3
+// sections A to C), which is also the engine's view option; its list
+// answers the sections first.
+class HVolumeRenderSelect : public HVolumeIntControlParameter {
+ public:
+  HVolumeRenderSelect(HObject* parent, IVolumeRenderInterface& facade)
+      : HVolumeIntControlParameter(parent, VolumeLayoutControls::kRenderSelect, VolumeLayoutControls::kRenderSelectId),
+        m_facade(facade) {}
+  const char* GetClassName() const override { return "HVolumeRenderSelect"; }
+  void Apply() override { m_facade.SetArgument(&HVolumeRenderArgumentSet::ViewOption, Value()); }
+
+ protected:
+  const int32_t* AllowedValues() const override {
+    static constexpr int32_t kSectionsFirst[] = {4, 1, 2, 3, 0};
+    return kSectionsFirst;
+  }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+
 // The arrangement in force. Its two selects are children: a change of the
 // render select moves every layout, a change of the layout select picks
 // which one is published; a burst of them is one facade update.
@@ -110,6 +131,6 @@ class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
   IVolumeRenderInterface& m_facade;
   std::array<std::unique_ptr<HVolumeRenderLayout>, 3> m_layouts;
   HVolumeIntControlParameter* m_layoutSelect;
-  HVolumeIntControlParameter* m_renderSelect;
+  HVolumeRenderSelect* m_renderSelect;
   int32_t m_depth = 0;
 };

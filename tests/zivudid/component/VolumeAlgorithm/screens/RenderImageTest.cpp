@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
     bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
-    bool colourSet = false;
+    bool colourSet = false, viewOptionSet = false;
+    int32_t viewOption = -1;
     std::vector<int32_t> sectionTable, colourTable;
     HVolumeScene scene;
     int32_t way = -1;
@@ -44,6 +46,8 @@ struct TakingVolume : HIdleActiveVolume {
     t.sectionSet = set.SectionColourTable.IsSet;
     t.sectionTable = set.SectionColourTable.Value;
     t.colourSet = set.RenderColourTable.IsSet;
+    t.viewOptionSet = set.ViewOption.IsSet;
+    t.viewOption = set.ViewOption.Value;
     t.colourTable = set.RenderColourTable.Value;
     renders.push_back(t);
   }
@@ -478,4 +482,99 @@ TEST_F(RenderImage, ThePseudoColourMapAndItsOnFlagColourThe3DView) {
   Mail(kTextureRecord, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r));
   EXPECT_EQ(image.Texture().Record().groups[0][4], 1);
   EXPECT_EQ(Last().colourTable, expected(1, r.groups[0][0] / 100.0F, r.groups[0][1] / 100.0F));
+}
+
+// The render selection is the picture the engine's view shows; it wraps
+// over 0 to 3 and lists the sections before the 3D view.
+TEST_F(RenderImage, TheRenderSelectionIsTheEnginesViewOptionAndListsTheSectionsFirst) {
+  ASSERT_TRUE(Last().viewOptionSet) << "the start hands the selection over";
+  EXPECT_EQ(Last().viewOption, 0);
+  struct Case {
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+  } cases[] = {{VolumeParaOp::kSet, 2, 2},
+               {VolumeParaOp::kStepUp, 0, 3},
+               {VolumeParaOp::kStepUp, 0, 0},
+               {VolumeParaOp::kStepDown, 0, 3}};
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(24906, c.op, c.data);
+    EXPECT_EQ(image.Record().renderSelect, c.held);
+    ASSERT_EQ(Renders(), before + 1);
+    EXPECT_TRUE(Last().viewOptionSet);
+    EXPECT_EQ(Last().viewOption, c.held);
+  }
+  const auto* list = reinterpret_cast<const int32_t*>(Mail(24906, VolumeParaOp::kAllowedList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(list, list + 5), (std::vector<int32_t>{4, 1, 2, 3, 0}));
+}
+
+// The freehand quality is kept in the current volume's description for the
+// next render, stopping at its ends, and asks for no render itself.
+TEST_F(RenderImage, TheFreehandQualityGoesIntoTheVolumeDescriptionAndStopsAtItsEnds) {
+  struct Case {
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+  } cases[] = {{VolumeParaOp::kSet, 4, 4}, {VolumeParaOp::kStepUp, 0, 4}, {VolumeParaOp::kSet, 0, 0},
+               {VolumeParaOp::kStepDown, 0, 0}, {VolumeParaOp::kStepUp, 0, 1}};
+  const size_t renders = Renders();
+  for (const Case& c : cases) {
+    Mail(24919, c.op, c.data);
+    EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, c.held);
+    EXPECT_EQ(image.Record().freehandQuality, c.held);
+  }
+  EXPECT_EQ(Renders(), renders) << "a render was asked for";
+}
+
+namespace {
+// The render image's transmitter: keeps what reaches it and hands it on.
+struct KeepingTransmitter : HObject {
+  KeepingTransmitter() : HObject(nullptr, VolumeRenderMail::kRenderTransmitterId) {}
+  std::vector<std::pair<uint16_t, std::array<float, 3>>> turns;
+  void OnMail(HMessage& record) override {
+    const auto* v = reinterpret_cast<const float*>(record.data);
+    if (record.mailId == VolumeRenderMail::kRotateView && v) turns.push_back({record.param, {v[0], v[1], v[2]}});
+    record.result = SendMail(VolumeRenderMail::kRenderImageId, record.mailId, record.param, record.data);
+  }
+};
+}  // namespace
+
+// The X, Y and Z rotation keys turn 5 degrees a step about their axis, as
+// the 3D view shows it (Z mirrored) or as a section does (all mirrored),
+// and the image turns its scene by it.
+TEST_F(RenderImage, TheRotationKeysTurnFiveDegreesAStepMirroredAsThePictureWorkedOnShowsIt) {
+  KeepingTransmitter transmitter;
+  HVolumeRotationOnRender rotation(nullptr);
+  struct Case {
+    int32_t selection, mail;
+    uint8_t op;
+    intptr_t data;
+    std::array<float, 3> turn;
+  } cases[] = {{0, HVolumeRotationOnRender::kRotateY, VolumeParaOp::kStepUpBy, 2, {0, 10, 0}},
+               {1, HVolumeRotationOnRender::kRotateY, VolumeParaOp::kStepUpBy, 2, {0, -10, 0}},
+               {0, HVolumeRotationOnRender::kRotateZ, VolumeParaOp::kStepUp, 0, {0, 0, -5}},
+               {0, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepUpBy, 3, {15, 0, 0}},
+               {2, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepUpBy, 3, {-15, 0, 0}},
+               {3, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepDown, 0, {5, 0, 0}}};
+  for (const Case& c : cases) {
+    Mail(24906, VolumeParaOp::kSet, c.selection);
+    const HVolumeScene before = Last().scene;
+    const size_t renders = Renders();
+    sender.SendMail(HVolumeRotationOnRender::kObjectId, c.mail, c.op, c.data);
+    ASSERT_FALSE(transmitter.turns.empty());
+    EXPECT_EQ(transmitter.turns.back().first, c.selection << 8) << "the selection in the high byte";
+    EXPECT_EQ(transmitter.turns.back().second, c.turn) << c.selection << " " << c.mail;
+    ASSERT_EQ(Renders(), renders + 1);
+    for (int i = 0; i < 3; ++i) {
+      float want = before.rotationDeg[i] + c.turn[static_cast<size_t>(i)];
+      while (want >= 360.0F) want -= 360.0F;
+      while (want < 0.0F) want += 360.0F;
+      EXPECT_FLOAT_EQ(Last().scene.rotationDeg[i], want) << i;
+    }
+  }
+  const size_t sent = transmitter.turns.size();
+  EXPECT_EQ(sender.SendMail(HVolumeRotationOnRender::kObjectId, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kQuery, 0), 0);
+  EXPECT_EQ(transmitter.turns.size(), sent) << "a query turned the volume";
 }
