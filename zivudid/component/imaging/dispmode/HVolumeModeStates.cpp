@@ -26,6 +26,10 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
     case ModeEvent::kLive:
       Reacquire(c);
       return true;
+    // The Dual and Quad keys switch the arrangement to theirs, or back to
+    // the 3D view alone when it is theirs already.
+    case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
+    case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
     default:
       // A second on while rendering changes nothing.
       return event.code == ModeEvent::kVolumeOnOff;
@@ -34,6 +38,11 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
 
 int32_t HVolumeRenderMode::CaptureMode(HDispModeContext& c) {
   return static_cast<int32_t>(c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0));
+}
+
+void HVolumeRenderMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
+  const auto now = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
+  c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kPreviewSetOp, now == layout ? 0 : layout);
 }
 
 void HVolumeRenderMode::Reacquire(HDispModeContext& c) {

@@ -361,6 +361,39 @@ TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
   EXPECT_EQ(peers.capture.starts, 2);
 }
 
+// In the render display the Dual and Quad keys switch the arrangement to
+// theirs, or back to the 3D view alone from theirs, and stay in the display.
+TEST_F(DispModeTest, TheDualAndQuadKeysSwitchTheRenderArrangementOrBackToSingle) {
+  // The rendered image behind its transmitter: it holds the arrangement.
+  struct Arrangement : HObject {
+    Arrangement() : HObject(nullptr, 3472) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        if (q->paraId == 24920) q->value = layout;
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        const auto* c = reinterpret_cast<const HImgParaQuery*>(r.data);
+        if (c->mailId == 24920 && (c->param & 0xFF) == 4) layout = static_cast<int32_t>(c->data);
+      }
+    }
+    int32_t layout = 0;
+  } arrangement;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  struct Case {
+    int32_t key, from, to;
+  } cases[] = {{25038, 0, 1}, {25038, 1, 0}, {25038, 2, 1}, {25039, 0, 2}, {25039, 2, 0}, {25039, 1, 2}};
+  for (const Case& c : cases) {
+    arrangement.layout = c.from;
+    Mail(c.key);
+    EXPECT_EQ(arrangement.layout, c.to) << c.key << " from " << c.from;
+    EXPECT_EQ(Mode(), 0x7000);
+  }
+}
+
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
   struct Case {
     int32_t lines;
