@@ -274,6 +274,10 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
   EXPECT_EQ(ProbeRegister(13), samples[1] << 16 | samples[0]) << "the box's samples";
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 2000; }, 120)) << "no volume shown";
   EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "the box left with the preview";
+  // [Update] again frames the volume anew: the preview with its box.
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7002) << "[Update] in the render display";
+  EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the preview again";
 }
 
 }  // namespace

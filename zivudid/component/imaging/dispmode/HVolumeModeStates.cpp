@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -11,6 +12,8 @@ using namespace VolumeRenderMail;
 constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 constexpr int32_t kFourD = 1;
+// The preview's own back key beside [Update].
+constexpr int32_t kBackToPreviewEvent = 31;
 }  // namespace
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -28,6 +31,12 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
       return true;
     // The Dual and Quad keys switch the arrangement to theirs, or back to
     // the 3D view alone when it is theirs already.
+    // [Update] goes back to frame the volume again, once the cuts may go
+    // (a refusal still counts as handled).
+    case ModeEvent::kRestart:
+    case kBackToPreviewEvent:
+      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
     case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
     default:
@@ -38,6 +47,14 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
 
 int32_t HVolumeRenderMode::CaptureMode(HDispModeContext& c) {
   return static_cast<int32_t>(c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0));
+}
+
+void HVolumeRenderMode::BackToPreview(HDispModeContext& c) {
+  // Frozen, the imaging system unfreezes and restarts in the preview.
+  if (c.IsFrozen())
+    c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HVolumePreviewMode::kId);
+  else
+    c.ChangeMode(HVolumePreviewMode::kId);
 }
 
 void HVolumeRenderMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
@@ -82,6 +99,8 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
 
 void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  // A 4D sweep ends with the display that shows it.
+  if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
   // The cuts belong to this look at the volume.
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);

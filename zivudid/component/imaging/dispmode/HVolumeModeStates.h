@@ -22,6 +22,8 @@ class HVolumeRenderMode : public HDispModeState {
 
  private:
   static int32_t CaptureMode(HDispModeContext& context);
+  // To the preview, through the imaging system when frozen.
+  static void BackToPreview(HDispModeContext& context);
   // The arrangement to the key's layout, or to single from it.
   static void ToggleLayout(HDispModeContext& context, int32_t layout);
   // Unfrozen: 4D sweeps again, a still volume goes back to the preview.

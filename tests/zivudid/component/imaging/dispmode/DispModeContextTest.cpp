@@ -312,9 +312,10 @@ class CaptureBoxAndCapture {
         ++windows;
       }
       if (r.mailId == 24877) ++starts;
+      if (r.mailId == 24878) ++stops;
     }
     float window[4] = {};
-    int32_t windows = 0, starts = 0;
+    int32_t windows = 0, starts = 0, stops = 0;
   };
   Box box;
   Capture capture;
@@ -392,6 +393,43 @@ TEST_F(DispModeTest, TheDualAndQuadKeysSwitchTheRenderArrangementOrBackToSingle)
     EXPECT_EQ(arrangement.layout, c.to) << c.key << " from " << c.from;
     EXPECT_EQ(Mode(), 0x7000);
   }
+}
+
+// [Update] in the render display goes back to frame the volume again once
+// the cuts may go, and a 4D sweep ends with the display; [Update] on the
+// preview captures anew.
+TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayGo) {
+  // The rendered image behind its transmitter answers whether its cuts may go.
+  struct Cuts : HObject {
+    Cuts() : HObject(nullptr, 3472) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_QUERY) return;
+      auto* c = reinterpret_cast<HImgParaQuery*>(r.data);
+      if (c->mailId == 24856) c->result = allow;
+    }
+    intptr_t allow = 0;
+  } cuts;
+  struct FourD : HObject {
+    FourD() : HObject(nullptr, 3526) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24892 && (r.param & 0xFF) == 9) r.result = 1;
+    }
+  } fourD;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000) << "the cuts may not go yet";
+  EXPECT_EQ(peers.capture.stops, 0);
+  cuts.allow = 1;
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(peers.capture.stops, 1) << "the 4D sweep went on under the preview";
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(peers.capture.starts, 2);
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
