@@ -11,6 +11,8 @@ constexpr int32_t kRenderTransmitterId = 3481;
 // Start (after the geometry), stop, fit on start, rotate the render view by
 // the float[3] the data points to (channel: the render selection, 0 to 3).
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
+// The texture's whole settings record (op 9 its address, op 4 loads one).
+constexpr int32_t kTextureRecord = 24890;
 // The render display's arrangement: 0 single, 1 dual, 2 quad.
 constexpr int32_t kLayoutSelectMail = 24920;
 // The X, Y and Z rotation keys' object and mails (a step turns the volume

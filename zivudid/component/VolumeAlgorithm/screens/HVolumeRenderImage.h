@@ -32,7 +32,7 @@ namespace VolumeRenderMail {
 // The texture's settings: mode, set, the texture value and levels M, A, B
 // and C of the current group, the whole record.
 constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
-                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889, kTextureRecord = 24890;
+                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889;
 }  // namespace VolumeRenderMail
 
 // The texture settings: the mode (0 "Surface", 1 "Min", 2 "Max", 3

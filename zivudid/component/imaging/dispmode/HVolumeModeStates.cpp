@@ -3,6 +3,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
@@ -97,8 +98,28 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   c.AnnounceFormat(m_format);
 }
 
+void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
+  if (!FindObjectById(kPreviewTransmitterId)) return;
+  // The volume as captured: its mode, splay angle and scan quality.
+  const struct {
+    int32_t object, mail, preview;
+  } captured[] = {{kCaptureModeId, kCaptureModeMail, VolumePreviewMail::kCaptureMode},
+                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumePreviewMail::kSplayAngle},
+                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, VolumePreviewMail::kScanQuality}};
+  for (const auto& v : captured)
+    if (FindObjectById(v.object))
+      c.SendMail(kPreviewTransmitterId, v.preview, kPreviewSetOp, c.SendMail(v.object, v.mail, kQueryRoiOp, 0));
+  // The look the user gave the rendered volume.
+  for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail,
+                       VolumeControls::kFreehandQuality.paraMail})
+    c.SendMail(kPreviewTransmitterId, mail, kPreviewSetOp, c.SendMail(kRenderTransmitterId, mail, kQueryRoiOp, 0));
+  if (const intptr_t texture = c.SendMail(kRenderTransmitterId, kTextureRecord, kQueryRoiOp, 0))
+    c.SendMail(kPreviewTransmitterId, kTextureRecord, kPreviewSetOp, texture);
+}
+
 void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  CopySettingsBack(c);
   // A 4D sweep ends with the display that shows it.
   if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
   // The cuts belong to this look at the volume.

@@ -4,6 +4,7 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -430,6 +431,70 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(peers.capture.starts, 2);
+}
+
+// Leaving the render display hands the preview the volume as captured and
+// the look the user gave it, so the next capture is framed with them.
+TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
+  struct Values {
+    int32_t splay = 0, quality = 0, direction = 0, rotation = 0, freehand = 0;
+    const void* texture = nullptr;
+  };
+  // The rendered image and the preview behind their transmitters.
+  struct Image : HObject {
+    Image(int32_t id, Values& v) : HObject(nullptr, id), values(v) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        switch (q->paraId) {
+          case 24901: q->value = values.direction; break;
+          case 24924: q->value = values.rotation; break;
+          case 24919: q->value = values.freehand; break;
+          case 24890: q->value = reinterpret_cast<intptr_t>(values.texture); break;
+          default: break;
+        }
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        const auto* c = reinterpret_cast<const HImgParaQuery*>(r.data);
+        if ((c->param & 0xFF) != 4) return;
+        const auto v = static_cast<int32_t>(c->data);
+        switch (c->mailId) {
+          case 24943: values.splay = v; break;
+          case 24944: values.quality = v; break;
+          case 24901: values.direction = v; break;
+          case 24924: values.rotation = v; break;
+          case 24919: values.freehand = v; break;
+          case 24890: values.texture = reinterpret_cast<const void*>(c->data); break;
+          default: break;
+        }
+      }
+    }
+    Values& values;
+  };
+  struct Captured : HObject {
+    Captured(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), mail(mail), value(value) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == mail && (r.param & 0xFF) == 9) r.result = value;
+    }
+    int32_t mail, value;
+  };
+  // The texture record is handed on by its address.
+  const int32_t rendered[74] = {2};
+  Values shown{0, 0, 5, 180, 3, rendered}, preview;
+  Image render(3472, shown), previewImage(3508, preview);
+  Captured splay(3478, 24893, 40), quality(3479, 24894, 2);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  Mail(2230, 0, 0);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(preview.splay, 40) << "the captured splay angle";
+  EXPECT_EQ(preview.quality, 2) << "the captured scan quality";
+  EXPECT_EQ(preview.direction, 5);
+  EXPECT_EQ(preview.rotation, 180);
+  EXPECT_EQ(preview.freehand, 3);
+  EXPECT_EQ(preview.texture, rendered) << "the rendered texture record";
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
