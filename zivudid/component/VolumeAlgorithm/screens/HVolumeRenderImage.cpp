@@ -167,37 +167,19 @@ void HVolumeRenderViewDirection::OnChildNotify(HChildMessage& record) {
   record.result = NotifyParent(record.mailId, record.param, record.data);
 }
 
-namespace {
-// A view's rectangle and valid flag reach the facade's view record.
-class HRenderViewRect : public IVolumeImageRenderRect {
- public:
-  HRenderViewRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
-      : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
-  void Apply() override {
-    const HRect& r = Value();
-    m_facade.SetViewRect(Channel(), r.left, r.top, r.right - r.left, r.bottom - r.top);
-  }
-
- private:
-  IVolumeRenderInterface& m_facade;
-};
-class HViewValid : public IVolumeImageRenderValid {
- public:
-  HViewValid(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
-      : IVolumeImageRenderValid(parent, view), m_facade(facade) {}
-  void Apply() override { m_facade.SetViewValid(Channel(), Value()); }
-
- private:
-  IVolumeRenderInterface& m_facade;
-};
-}  // namespace
+void HVolumeImageRenderRect::Apply() {
+  const HRect& r = Value();
+  m_facade.SetViewRect(Channel(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 HVolumeImageRender::HVolumeImageRender(HVolumeRenderImage& image, int32_t view)
     : HObject(&image, HObject::AutoId{}),
       m_view(view),
-      m_valid(new HViewValid(this, image.Facade(), static_cast<uint8_t>(view))),
-      m_rect(new HRenderViewRect(this, image.Facade(), static_cast<uint8_t>(view))) {
-  if (view == 0) m_initial = new IVolumeInitialRotation(this);
+      m_valid(new HVolumeImageRenderValid(this, image.Facade(), static_cast<uint8_t>(view))),
+      m_rect(new HVolumeImageRenderRect(this, image.Facade(), static_cast<uint8_t>(view))) {}
+
+HVolume3DRender::HVolume3DRender(HVolumeRenderImage& image) : HVolumeImageRender(image, 0) {
+  m_initial = new IVolumeInitialRotation(this);
 }
 
 HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& image, int32_t id)
@@ -438,8 +420,8 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_freehandQuality = new HFreehand3DImagingQualityLevel(this, facade);
   m_texture = new HVolume3DTexture(*this, -1, texturePalette);
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
-  for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
-  m_views[0] = new HVolumeImageRender(*this, 0);
+  for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
+  m_views[0] = new HVolume3DRender(*this);
   m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
   // Regions are drawn over the 3D view.
   m_cutHistory = new HVolumeCutHistory(this, facade, [this] {

@@ -220,8 +220,29 @@ class HVolumeRenderViewDirection : public IVolumeRenderViewDirection {
   IVolumeRenderViewRotation* m_rotation;
 };
 
-// The 3D view's render object: its valid flag, rectangle and initial
-// rotation; views 1 to 3 (the sections) have the first two only.
+// A render view's rectangle and valid flag reach the facade's view record
+// (the channel is the view).
+class HVolumeImageRenderRect : public IVolumeImageRenderRect {
+ public:
+  HVolumeImageRenderRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
+  void Apply() override;
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+class HVolumeImageRenderValid : public IVolumeImageRenderValid {
+ public:
+  HVolumeImageRenderValid(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderValid(parent, view), m_facade(facade) {}
+  void Apply() override { m_facade.SetViewValid(Channel(), Value()); }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+
+// One render view: its valid flag and rectangle. The 3D view (view 0) has
+// an initial rotation as well; the sections are views 1 to 3.
 class HVolumeImageRender : public HObject {
  public:
   HVolumeImageRender(HVolumeRenderImage& image, int32_t view);
@@ -231,11 +252,23 @@ class HVolumeImageRender : public HObject {
   HVolumeBeParameter<HRect>& Rect() { return *m_rect; }
   IVolumeInitialRotation* InitialRotation() { return m_initial; }
 
+ protected:
+  IVolumeInitialRotation* m_initial = nullptr;
+
  private:
   int32_t m_view;
-  HVolumeBoolParameter* m_valid;
-  HVolumeBeParameter<HRect>* m_rect;
-  IVolumeInitialRotation* m_initial = nullptr;
+  HVolumeImageRenderValid* m_valid;
+  HVolumeImageRenderRect* m_rect;
+};
+class HVolume3DRender : public HVolumeImageRender {
+ public:
+  explicit HVolume3DRender(HVolumeRenderImage& image);
+  const char* GetClassName() const override { return "HVolume3DRender"; }
+};
+class HVolumeSectionRender : public HVolumeImageRender {
+ public:
+  HVolumeSectionRender(HVolumeRenderImage& image, int32_t view) : HVolumeImageRender(image, view) {}
+  const char* GetClassName() const override { return "HVolumeSectionRender"; }
 };
 
 // The scene's render size and level: sets the working size of the scene.
