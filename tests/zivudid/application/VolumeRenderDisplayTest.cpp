@@ -647,6 +647,16 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_FLOAT_EQ(std::fmod(image->Scene().rotationDeg[1] - y + 360.0F, 360.0F), 5.0F) << "[Y Rotation]";
   EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != unturned; }, 30))
       << "[Y Rotation] left the picture as it was";
+  // [Adjusting VOI] with section A chosen by [Select Window]: the trackball
+  // drags the VOI across in that section.
+  constexpr int32_t kAdjustVoiKey = 53599, kSelectWindowKey = 53600;
+  press(kAdjustVoiKey);
+  EXPECT_TRUE(image->Record().adjustingVoi) << "[Adjusting VOI]";
+  press(kSelectWindowKey);
+  EXPECT_EQ(image->Record().renderSelect, 1) << "[Select Window]";
+  const float left = image->Record().voi[0];
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, 0));
+  EXPECT_GT(image->Record().voi[0], left) << "the trackball left the VOI where it was";
   // Leaving the render display clears the cuts.
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);

@@ -13,6 +13,10 @@ constexpr int32_t kRenderTransmitterId = 3481;
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
+// Whether the VOI is being adjusted, and the picture worked on (0 the 3D
+// view, 1 to 3 sections A to C), with their changes.
+constexpr int32_t kAdjustingVoiMail = 24905, kAdjustingVoiChanged = 2207;
+constexpr int32_t kRenderSelectMail = 24906, kRenderSelectChanged = 2208;
 // The render display's arrangement: 0 single, 1 dual, 2 quad.
 constexpr int32_t kLayoutSelectMail = 24920;
 // The X, Y and Z rotation keys' object and mails (a step turns the volume

@@ -476,7 +476,32 @@ void HVolumeRenderImage::ApplyActive(bool active) {
 
 bool HVolumeRenderImage::HoldsTrackball() { return m_trackball && m_trackball->Query(0) == 2; }
 
+HVoiSection* HVolumeRenderImage::AdjustedVoiSection() const {
+  if (!m_rendering || !m_rec.adjustingVoi) return nullptr;
+  return m_voiFrame->SectionOfView(m_rec.renderSelect);
+}
+
 intptr_t HVolumeRenderImage::RouteMailA(HMessage& record) {
+  // While the VOI is adjusted in a section view the trackball drags, sizes
+  // or bends it there; its key goes on to the next of the three.
+  if (HVoiSection* section = AdjustedVoiSection()) {
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON) return 1;
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON + 1) {
+      m_voiFactor = (m_voiFactor + 1) % 3;
+      return 1;
+    }
+    if (record.mailId == INPUT_MAIL_MOVE) {
+      using namespace VolumeGeometryMail;
+      static constexpr int32_t kFactorMails[3] = {kDrag, kSize, kCurve};
+      const int32_t d[3] = {StepX(record.data), StepY(record.data), 0};
+      HMessage move(this, section->GetObjectId(), kFactorMails[m_voiFactor], static_cast<uint16_t>(m_rec.renderSelect << 8),
+                    reinterpret_cast<intptr_t>(d));
+      m_facade.BeginUpdate();
+      section->OnMail(move);
+      m_facade.EndUpdate();
+      return 2;
+    }
+  }
   if (record.mailId != INPUT_MAIL_MOVE) return HImg::RouteMailA(record);
   const float turn[3] = {static_cast<float>(StepY(record.data)) * kDegreesPerStep,
                          static_cast<float>(StepX(record.data)) * kDegreesPerStep, 0.0F};
@@ -676,7 +701,18 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
     case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
-    case 2207: m_rec.adjustingVoi = n.value != 0; break;
+    case 2207:
+      m_rec.adjustingVoi = n.value != 0;
+      // The VOI's sections are there to be adjusted while adjusting lasts;
+      // each adjustment starts by dragging.
+      if (!m_voiFrame) break;
+      if (m_rec.adjustingVoi) {
+        m_voiFrame->AttachVoi(m_voi, m_camber);
+      } else {
+        m_voiFrame->DetachVoi();
+        m_voiFactor = 0;
+      }
+      break;
     case 2166: m_rec.showSliceMark = n.value != 0; break;
     case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
     case VolumeGeometryMail::kVoiChanged:

@@ -166,7 +166,9 @@ struct HVolumeRenderParaRec {
 // wrapping): their readers ask them by mail.
 class HVolumeRenderAdjutingVoi : public HVolumeBoolParameter {
  public:
-  explicit HVolumeRenderAdjutingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
+  explicit HVolumeRenderAdjutingVoi(HObject* parent)
+      : HVolumeBoolParameter(parent, 3535, VolumeRenderMail::kAdjustingVoiMail, VolumeRenderMail::kAdjustingVoiChanged,
+                             false) {}
   const char* GetClassName() const override { return "HVolumeRenderAdjutingVoi"; }
   void OnMail(HMessage& record) override;
 };
@@ -483,6 +485,8 @@ class HVolumeRenderImage : public HImg {
   // The rotate mail: the parameter's high byte (and low byte) say which
   // coordinate system it turns.
   void RotateCoordinates(uint16_t param, const float* increments);
+  // The section of the selected view while the VOI is adjusted there.
+  HVoiSection* AdjustedVoiSection() const;
   // The VOI section mails: the high byte is the view whose section it is.
   void RouteVoiSection(HMessage& record);
   void PushScene(bool quick);
@@ -527,6 +531,8 @@ class HVolumeRenderImage : public HImg {
   float m_turn[3] = {0.0F, 0.0F, 0.0F};
   bool m_rendering = false;
   bool m_fitOnStart = false;
+  // What the trackball does to the adjusted VOI: 0 drags, 1 sizes, 2 bends.
+  int32_t m_voiFactor = 0;
   // The fitted scene's scale, which the zoom multiplies: the 3D view's
   // shorter side over the grid's longest (1 until a start fits the scene).
   float m_fitScale = 1.0F;

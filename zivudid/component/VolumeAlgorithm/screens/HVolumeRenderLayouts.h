@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 struct HArrangeEntry {
@@ -85,7 +86,8 @@ namespace VolumeLayoutControls {
 // Layout select: 0 single, 1 dual, 2 quad (first), wrapping; render
 // select: the area to work on, wrapping.
 inline constexpr HVolumeIntControl kLayoutSelect{24920, 2216, {2, 0, 2, 1, true}};
-inline constexpr HVolumeIntControl kRenderSelect{24906, 2208, {0, 0, 3, 1, true}};
+inline constexpr HVolumeIntControl kRenderSelect{VolumeRenderMail::kRenderSelectMail, VolumeRenderMail::kRenderSelectChanged,
+                                                 {0, 0, 3, 1, true}};
 constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = 2153;
 }  // namespace VolumeLayoutControls
 

@@ -9,8 +9,10 @@
 #include <iterator>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 
 namespace {
 
@@ -577,4 +579,52 @@ TEST_F(RenderImage, TheRotationKeysTurnFiveDegreesAStepMirroredAsThePictureWorke
   const size_t sent = transmitter.turns.size();
   EXPECT_EQ(sender.SendMail(HVolumeRotationOnRender::kObjectId, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kQuery, 0), 0);
   EXPECT_EQ(transmitter.turns.size(), sent) << "a query turned the volume";
+}
+
+// While the VOI is adjusted with a section view selected, the trackball
+// drags the VOI there, its key goes on to sizing and bending and back; with
+// the 3D view selected, or not adjusting, the trackball turns the volume.
+TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSelectedSection) {
+  const auto route = [&](int32_t mail, intptr_t data) {
+    HMessage record(&sender, image.GetObjectId(), mail, 0, data);
+    return image.RouteMailA(record);
+  };
+  const auto key = [&] {
+    route(INPUT_MAIL_LEFT_BUTTON, 0);
+    route(INPUT_MAIL_LEFT_BUTTON + 1, 0);
+  };
+  const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+  Mail(24905, VolumeParaOp::kSetOn);
+  ASSERT_EQ(image.VoiFrame().CountSections(), 3) << "adjusting attaches the VOI's sections";
+  Mail(24906, VolumeParaOp::kSet, 1);
+  const float turned = Last().scene.rotationDeg[1];
+  size_t renders = Renders();
+  EXPECT_EQ(route(INPUT_MAIL_MOVE, PackStep(4, 0)), 2);
+  EXPECT_EQ(Renders(), renders + 1);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F + 4 * unit) << "dragged across";
+  EXPECT_FLOAT_EQ(image.Record().voi[1], 0.4F + 4 * unit);
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(0, 2));
+  EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit) << "sized down the depth";
+  EXPECT_FLOAT_EQ(image.Record().voi[3], 0.4F + 2 * unit);
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(0, 3));
+  EXPECT_FLOAT_EQ(image.Record().camber[2], -3 * unit) << "bent down";
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(-4, 0));
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F) << "the key came round to dragging";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], turned) << "the volume turned while the VOI was adjusted";
+  // The 3D view selected: the trackball turns the volume, the VOI stays.
+  Mail(24906, VolumeParaOp::kSet, 0);
+  renders = Renders();
+  route(INPUT_MAIL_MOVE, PackStep(3, 0));
+  EXPECT_EQ(Renders(), renders + 1);
+  EXPECT_NE(Last().scene.rotationDeg[1], turned);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F);
+  // Adjusting ends: the sections go and a section view's trackball turns.
+  Mail(24905, VolumeParaOp::kClear);
+  EXPECT_EQ(image.VoiFrame().CountSections(), 0);
+  Mail(24906, VolumeParaOp::kSet, 2);
+  route(INPUT_MAIL_MOVE, PackStep(0, 5));
+  EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
 }
