@@ -460,6 +460,10 @@ void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int
 }
 
 void HVolumeRenderImage::ApplyActive(bool active) {
+  if (active)
+    m_layoutting->UpdateSingleRenderStatus();
+  else
+    m_layoutting->ClearSingleRenderStatus();
   if (active) {
     if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
     m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
@@ -112,6 +113,24 @@ class HVolumeRenderSelect : public HVolumeIntControlParameter {
   IVolumeRenderInterface& m_facade;
 };
 
+// Entering the single arrangement shows the 3D view; leaving it brings back
+// the picture chosen before. Only while the rendered image is active.
+class HVolumeSingleRenderStatus {
+ public:
+  explicit HVolumeSingleRenderStatus(HVolumeIntParameter& renderSelect) : m_select(renderSelect) {}
+  void Activate(int32_t layout);
+  void Deactivate() { m_active = false; }
+  void OnLayoutChanged(int32_t layout);
+  bool IsActive() const { return m_active; }
+
+ private:
+  void SaveAndSelectRender();
+  void RestoreSelection();
+  HVolumeIntParameter& m_select;
+  std::optional<int32_t> m_saved;
+  bool m_active = false;
+};
+
 // The arrangement in force. Its two selects are children: a change of the
 // render select moves every layout, a change of the layout select picks
 // which one is published; a burst of them is one facade update.
@@ -123,6 +142,9 @@ class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
   // the selections.
   void SetAreaSize(int32_t w, int32_t h);
   void ResetSelections();
+  // The rendered image became active (or stopped being so).
+  void UpdateSingleRenderStatus() { m_single->Activate(m_layoutSelect->Value()); }
+  void ClearSingleRenderStatus() { m_single->Deactivate(); }
   HVolumeRenderLayout& CurrentLayout();
   HVolumeIntControlParameter& LayoutSelect() { return *m_layoutSelect; }
   HVolumeIntControlParameter& RenderSelect() { return *m_renderSelect; }
@@ -134,5 +156,6 @@ class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
   std::array<std::unique_ptr<HVolumeRenderLayout>, 3> m_layouts;
   HVolumeIntControlParameter* m_layoutSelect;
   HVolumeRenderSelect* m_renderSelect;
+  std::unique_ptr<HVolumeSingleRenderStatus> m_single;
   int32_t m_depth = 0;
 };
