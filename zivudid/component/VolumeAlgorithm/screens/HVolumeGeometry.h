@@ -62,6 +62,14 @@ H3DCoordinate<float> ScaleFromVoi(const H3DCoordinate<float>& v, const HVolumeVo
 class HVolumeSceneAlgorithm {
  public:
   virtual ~HVolumeSceneAlgorithm() = default;
+  // The 3D view's controls: the zoom factor (1 is the fitted size), the
+  // direction the volume is looked at from and the turn of that view.
+  virtual void SetZoom(float factor) = 0;
+  virtual void SetViewDirection(int32_t direction, int32_t rotation) = 0;
+  virtual void SetViewRotation(int32_t direction, int32_t rotation) = 0;
+  // Turns the picture the render selection names by the vector (degrees).
+  virtual void RotateRenderView(int32_t selection, const float degrees[3]) = 0;
+  virtual void SetSceneRenderSize(int32_t width, int32_t height) = 0;
   // Turns the rendered volume by the increments (degrees).
   virtual void RotateVolume(const float increments[3]) = 0;
   virtual void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) = 0;

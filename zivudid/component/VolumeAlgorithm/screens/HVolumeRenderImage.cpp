@@ -153,16 +153,16 @@ bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& he
 
 H3DZoomScaling::H3DZoomScaling(HVolumeRenderImage& image, int32_t id) : I3DZoomScaling(&image, id), m_image(image) {}
 
-void H3DZoomScaling::Apply() { m_image.SetZoom(static_cast<float>(Value()) / 100.0F); }
+void H3DZoomScaling::Apply() { m_image.SceneAlgorithm().SetZoom(static_cast<float>(Value()) / 100.0F); }
 
 HVolumeRenderViewDirection::HVolumeRenderViewDirection(HVolumeRenderImage& image, int32_t id)
     : IVolumeRenderViewDirection(&image, id), m_image(image), m_rotation(new IVolumeRenderViewRotation(this)) {}
 
-void HVolumeRenderViewDirection::Apply() { m_image.SetViewDirection(Value(), m_rotation->Value()); }
+void HVolumeRenderViewDirection::Apply() { m_image.SceneAlgorithm().SetViewDirection(Value(), m_rotation->Value()); }
 
 void HVolumeRenderViewDirection::OnChildNotify(HChildMessage& record) {
   if (record.mailId == kVolumeParaPeers.changed && record.senderId == m_rotation->GetObjectId())
-    m_image.SetViewDirection(Value(), m_rotation->Value());
+    m_image.SceneAlgorithm().SetViewRotation(Value(), m_rotation->Value());
   // The notice goes on to the image, which keeps the value.
   record.result = NotifyParent(record.mailId, record.param, record.data);
 }
@@ -185,7 +185,7 @@ HVolume3DRender::HVolume3DRender(HVolumeRenderImage& image) : HVolumeImageRender
 HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& image, int32_t id)
     : IVolumeSceneRenderWidesweep(&image, id), m_image(image) {}
 
-void HVolumeSceneRenderWidesweep::Apply() { m_image.SetSceneSize(Value().width, Value().height); }
+void HVolumeSceneRenderWidesweep::Apply() { m_image.SceneAlgorithm().SetSceneRenderSize(Value().width, Value().height); }
 
 HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette)
     : HObject(&image, id),
@@ -563,6 +563,10 @@ void HVolumeRenderImage::HScene::Change(Edit edit) {
   m_image.PushScene(false);
 }
 
+void HVolumeRenderImage::HScene::RotateRenderView(int32_t selection, const float degrees[3]) {
+  if (selection >= 0 && selection <= 3 && degrees) m_image.RotateView(degrees);
+}
+
 void HVolumeRenderImage::HScene::RotateVolume(const float increments[3]) {
   if (!m_image.m_rendering || (increments[0] == 0.0F && increments[1] == 0.0F && increments[2] == 0.0F)) return;
   m_image.RotateView(increments);
@@ -839,7 +843,7 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       m_facade.EndUpdate();
       return true;
     case kRotateView:
-      if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
+      m_sceneAlgm.RotateRenderView((record.param >> 8) & 0xFF, reinterpret_cast<const float*>(record.data));
       return true;
     // Only the volume's own readers ask for kind 6; an asker of any image's
     // proxy (kind 10) takes the answer for a scan image's and gets none.

@@ -466,6 +466,12 @@ class HVolumeRenderImage : public HImg {
   class HScene : public HVolumeSceneAlgorithm {
    public:
     explicit HScene(HVolumeRenderImage& image) : m_image(image) {}
+    void SetZoom(float factor) override { m_image.SetZoom(factor); }
+    void SetViewDirection(int32_t direction, int32_t rotation) override { m_image.SetViewDirection(direction, rotation); }
+    void SetViewRotation(int32_t direction, int32_t rotation) override { m_image.SetViewDirection(direction, rotation); }
+    // Every picture turns the one volume.
+    void RotateRenderView(int32_t selection, const float degrees[3]) override;
+    void SetSceneRenderSize(int32_t width, int32_t height) override { m_image.SetSceneSize(width, height); }
     void RotateVolume(const float increments[3]) override;
     void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
     void SetVoi(const HVolumeVoi& voi) override;

@@ -21,6 +21,11 @@ struct RecordingGeometryScene : HVolumeSceneAlgorithm {
   std::vector<std::pair<int32_t, H3DCoordinate<float>>> moves;
   std::vector<int32_t> states;
   std::vector<int32_t> unitViews;
+  void SetZoom(float) override {}
+  void SetViewDirection(int32_t, int32_t) override {}
+  void SetViewRotation(int32_t, int32_t) override {}
+  void RotateRenderView(int32_t, const float*) override {}
+  void SetSceneRenderSize(int32_t, int32_t) override {}
   void RotateVolume(const float i[3]) override { turns.push_back({i[0], i[1], i[2]}); }
   void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& v) override { systems.push_back(v); }
   void SetVoi(const HVolumeVoi& v) override { vois.push_back(v); }
