@@ -46,8 +46,10 @@ Box VoiOf(const HVolumeScene& scene, const HVolumeGrid& g) {
     b.lo[k] = whole ? 0 : std::clamp(scene.voi[2 * k], 0, n[k] - 1);
     b.hi[k] = whole ? n[k] - 1 : std::clamp(scene.voi[2 * k + 1], 0, n[k] - 1);
     // The shares cover every voxel whose cell they reach into.
-    const float lo = std::clamp(scene.voiShare[2 * k], -0.5F, 0.5F) + 0.5F;
-    const float hi = std::clamp(scene.voiShare[2 * k + 1], -0.5F, 0.5F) + 0.5F;
+    // A share that is no number leaves its side of the grid whole.
+    const auto share = [](float v, float whole) { return std::isfinite(v) ? std::clamp(v, -0.5F, 0.5F) : whole; };
+    const float lo = share(scene.voiShare[2 * k], -0.5F) + 0.5F;
+    const float hi = share(scene.voiShare[2 * k + 1], 0.5F) + 0.5F;
     b.lo[k] = std::max(b.lo[k], static_cast<int32_t>(std::floor(lo * static_cast<float>(n[k]))));
     b.hi[k] = std::min(b.hi[k], static_cast<int32_t>(std::ceil(hi * static_cast<float>(n[k]))) - 1);
   }

@@ -153,6 +153,8 @@ TEST(RayCaster, AVoiGivenAsSharesCoversTheVoxelsItReachesInto) {
     byShares.voiShare[2 * k + 1] = (static_cast<float>(voi[2 * k + 1]) + 0.5F) / static_cast<float>(n[k]) - 0.5F;
   }
   for (int32_t k = 0; k < 3; ++k) wholeShares.voiShare[2 * k] = -3.0F, wholeShares.voiShare[2 * k + 1] = 3.0F;
+  // A share that is no number keeps its side whole.
+  wholeShares.voiShare[1] = std::nanf("");
   std::vector<uint8_t> a(static_cast<size_t>(nx) * ny), b(a.size()), c(a.size()), d(a.size());
   for (int32_t way = 1; way <= 3; ++way) {
     byVoxels.way = byShares.way = whole.way = wholeShares.way = way;

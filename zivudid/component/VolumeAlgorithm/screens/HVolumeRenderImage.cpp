@@ -1,6 +1,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
@@ -574,7 +575,7 @@ void HVolumeRenderImage::HScene::RotateVolume(const float increments[3]) {
 
 void HVolumeRenderImage::HScene::SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) {
   Change([&](HVolumeScene& s) {
-    for (int i = 0; i < 3; ++i) s.sectionOffset[i] = std::clamp(value.v[i], -0.5F, 0.5F);
+    for (int i = 0; i < 3; ++i) s.sectionOffset[i] = std::isfinite(value.v[i]) ? std::clamp(value.v[i], -0.5F, 0.5F) : 0.0F;
   });
 }
 
@@ -596,7 +597,10 @@ void HVolumeRenderImage::HScene::MoveVoiInSection(int32_t section, const H3DCoor
   const float d[3] = {by.x, by.y, by.z};
   for (int32_t k = 0; k < 3; ++k) {
     float* axis = b.Axis(k);
-    const float move = std::clamp(d[k], -0.5F - axis[0], 0.5F - axis[1]);
+    const float lo = -0.5F - axis[0], hi = 0.5F - axis[1];
+    // A box as wide as the volume (or one that is no box) does not move.
+    if (!(lo <= hi) || !std::isfinite(d[k])) continue;
+    const float move = std::clamp(d[k], lo, hi);
     axis[0] += move;
     axis[1] += move;
   }

@@ -429,6 +429,13 @@ TEST_F(RenderImage, TheVoiSizedDraggedAndBentInTheSectionsIsWhatTheEngineRenders
   EXPECT_TRUE(Last().scene.quick) << "a turn renders the working copy";
   EXPECT_FLOAT_EQ(Last().scene.rotationDeg[0], before[0] + 2.0F);
   EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], before[1] + 3.0F);
+  // A VOI wider than the volume, as a mail may set it, is not dragged.
+  const HVolumeVoi wide{-0.9F, 0.9F, -0.4F, 0.4F, -0.4F, 0.4F};
+  Mail(kVoi, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&wide));
+  const int32_t across[3] = {7, 0, 0};
+  Mail(kDrag, 0, reinterpret_cast<intptr_t>(across), 1);
+  EXPECT_FLOAT_EQ(image.Voi().Value().xMin, -0.9F);
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[0], -0.9F);
   // Detached, the sections are gone and their mails do nothing.
   Mail(kAttachVoi, 0, 0);
   renders = Renders();
