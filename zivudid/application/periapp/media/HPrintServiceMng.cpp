@@ -184,10 +184,9 @@ std::vector<uint8_t> HPrintServiceMng::ReadEntry(int32_t index) {
 }
 
 void HPrintServiceMng::PrintByNumber(intptr_t number) {
-  if (number < 1 || number > kPrintServiceCount + 1) return;
-  // The store fills ten entries; the eleventh number reads as empty.
-  const std::vector<uint8_t> entry =
-      number <= kPrintServiceCount ? ReadEntry(static_cast<int32_t>(number - 1)) : std::vector<uint8_t>(kPrintServiceSize, 0);
+  // Ten services, numbered 1 to 10; any other number names none.
+  if (number < 1 || number > kPrintServiceCount) return;
+  const std::vector<uint8_t> entry = ReadEntry(static_cast<int32_t>(number - 1));
   if (!InUse(entry.data())) return;
   switch (Int(entry.data(), PRINT_ENTRY_TYPE)) {
     case PRINT_SERVICE_DIGITAL: {
