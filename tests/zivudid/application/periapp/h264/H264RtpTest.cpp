@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -96,7 +99,9 @@ TEST(H264Rtp, NalUnitsLeaveAsSinglePacketsUpTo1400BytesAndAsFragmentsBeyondAndCo
     EXPECT_EQ(GetBE32(p.data() + 4), expect[i].stamp);
     EXPECT_EQ(GetBE32(p.data() + 8), expect[i].ssrc);
     EXPECT_EQ(p[12], expect[i].b12);
-    if (i > 0) EXPECT_EQ(p[13], expect[i].b13);
+    if (i > 0) {
+      EXPECT_EQ(p[13], expect[i].b13);
+    }
   }
   EXPECT_EQ(w.endpoint.Packetizer().nalCounter, 2u);
 
@@ -196,7 +201,9 @@ TEST(H264Rtp, TheReceiverRefusesWhatIsNotItsStreamAndNeverWritesPastItsBuffer) {
     Bytes buffer(256);
     int32_t length = -1;
     EXPECT_EQ(w.endpoint.ReceiveFrame(buffer.data(), 256, &length, nullptr, 10), c.result);
-    if (c.result < 0) EXPECT_EQ(length, 0);
+    if (c.result < 0) {
+      EXPECT_EQ(length, 0);
+    }
   }
   // Start code, the rebuilt NAL header (0x65), the three payloads.
   Wire w;
@@ -355,6 +362,68 @@ TEST_F(H264RtpPeers, AnFfmpegStreamArrivesAsTheUnitsItCarriedWhetherFragmentedOr
     EXPECT_EQ(FrameMd5s(received), want);
   }
   EXPECT_EQ(endpoint.SocketTransport(2)->GetDropped(), 0u);
+}
+
+// The units of an Annex B file, each with a 4-byte start code.
+std::vector<Bytes> Units(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 3 <= b.size(); ++i)
+    if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) starts.push_back(i + 3);
+  std::vector<Bytes> units;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    size_t end = k + 1 < starts.size() ? starts[k + 1] - 3 : b.size();
+    while (end > starts[k] && b[end - 1] == 0 && k + 1 < starts.size()) --end;
+    Bytes u = {0, 0, 0, 1};
+    u.insert(u.end(), b.begin() + static_cast<ptrdiff_t>(starts[k]), b.begin() + static_cast<ptrdiff_t>(end));
+    units.push_back(u);
+  }
+  return units;
+}
+
+TEST_F(H264RtpPeers, FfprobeReadsTheSendingSideThroughASessionDescription) {
+  if (!ProgramAvailable("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  const std::string source = root.Path() + "/send.h264";
+  ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-frames:v",
+                        "10", "-c:v", "libx264", "-profile:v", "baseline", "-x264-params", "keyint=5", "-pix_fmt",
+                        "yuv420p", "-f", "h264", source})
+                .status,
+            0);
+  const std::vector<Bytes> units = Units(source);
+  ASSERT_GT(units.size(), 10u);
+  const std::string sdp = root.Path() + "/live.sdp";
+  std::ofstream(sdp) << "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=live\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                        "m=video 5004 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n";
+  ASSERT_TRUE(endpoint.SetPeer("127.0.0.1", 5004));
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  ProgramResult probed;
+  std::thread probe([&] {
+    ProgramResult r = RunProgram({"ffprobe", "-v", "error", "-protocol_whitelist", "file,udp,rtp", "-show_entries",
+                                  "stream=codec_name,profile,width,height", "-of", "csv=p=0", sdp});
+    std::lock_guard<std::mutex> g(lock);
+    probed = r;
+    done = true;
+    ended.notify_all();
+  });
+  // The stream goes round, a frame each 40 ms as a probe sends it, until
+  // ffprobe has seen enough of it (it listens only once it has started).
+  uint32_t stamp = 0;
+  std::unique_lock<std::mutex> lk(lock);
+  while (!done)
+    for (const Bytes& u : units) {
+      EXPECT_EQ(endpoint.SendNal(u.data(), static_cast<int32_t>(u.size()), stamp, 0), 0);
+      const uint8_t type = u[4] & 0x1F;
+      if (type != 1 && type != 5) continue;
+      stamp += 3600;
+      if (ended.wait_for(lk, std::chrono::milliseconds(40), [&] { return done; })) break;
+    }
+  lk.unlock();
+  probe.join();
+  EXPECT_EQ(probed.status, 0);
+  EXPECT_EQ(probed.out, "h264,Constrained Baseline,640,480\n");
 }
 
 TEST_F(H264RtpPeers, OtherSendersAreDroppedAndAWaitingReceiveWakesForARebindAndForAStop) {
