@@ -6,6 +6,8 @@
 # side of the status area passing on disc changes, the disc button and
 # "Disc Option"; the AVI files of
 # Motion-JPEG frames that cines leave as, and their playback.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavutil)
+if(NOT TARGET PkgConfig::LIBAV)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil)
+endif()
 hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_h264rtp PkgConfig::LIBAV hal_preset hal_database hal_periserial hal_brightness hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)

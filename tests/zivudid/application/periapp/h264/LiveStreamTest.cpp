@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
+#include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -151,6 +153,43 @@ TEST_F(LiveStream, AnFfmpegStreamBecomesThePicturesFfmpegDecodesFragmentedOrSlic
   EXPECT_EQ(frames->GetDropped(), 0u);
   // Every thread ends with the service (a socket wait included).
   stream.reset();
+}
+
+TEST_F(LiveStream, TheSimulatedWirelessProbesPicturesArriveDecodedAndOtherAddressesAreNotHeard) {
+  HSimWirelessProbe probe("127.0.0.1");
+  ASSERT_EQ(probe.Open(), CH264Encoder::kOpened);
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes);
+  std::vector<std::string> got;
+  // Picture by picture: each is sent once the one before it was read.
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(probe.SendFrame());
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(stream->ReadPicture(picture.data(), &width, &height, 0), 0);
+    EXPECT_EQ(width, HSimWirelessProbe::kWidth);
+    EXPECT_EQ(height, HSimWirelessProbe::kHeight);
+    got.push_back(Md5BytesHexLower(picture.data(), picture.size()));
+  }
+  const std::string file = root.Path() + "/probe.h264";
+  {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(probe.Encoded().data(), 1, probe.Encoded().size(), out);
+    std::fclose(out);
+  }
+  EXPECT_EQ(got, LumaMd5s(file)) << "ffmpeg decodes what the probe encoded to the pictures the service gave";
+  const ProgramResult profile = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=profile,width,height",
+                                            "-of", "csv=p=0", file});
+  EXPECT_EQ(profile.out, "Constrained Baseline,640,480\n");
+
+  // A probe on another address than the linked one is not heard.
+  HSimWirelessProbe stranger("127.0.0.2");
+  ASSERT_EQ(stranger.Open(), CH264Encoder::kOpened);
+  ASSERT_TRUE(stranger.SendFrame());
+  ASSERT_TRUE(stranger.SendFrame());
+  int32_t width = 0, height = 0;
+  EXPECT_EQ(stream->ReadPicture(picture.data(), &width, &height, 0), -1);
+  EXPECT_GE(frames->GetDropped(), 2u);
 }
 
 TEST_F(LiveStream, ABlockOfTheBlockFramingBecomesATimeLineBlockAndNoPictureComesUnasked) {
