@@ -340,7 +340,7 @@ void HH264LiveStream::DecodeLoop() {
 }
 
 int32_t HH264LiveStream::ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode) {
-  if (!data) return -1;
+  if (!data || !EnsureOpen()) return -1;
   BitstreamFrame_t f;
   {
     std::unique_lock<std::mutex> lk(m_waitLock);
