@@ -200,6 +200,7 @@ uint64_t HH264RtpSockTrans::GetDropped() const {
 
 HH264RtpEndpoint::HH264RtpEndpoint(int32_t mode, int32_t argument, const char* bindAddress)
     : m_ownSockets(true), m_unet(kUnetBuffer) {
+  for (auto& d : m_datagram) d.resize(kDatagramBuffer);
   m_trans[0] = std::make_unique<HH264RtpSockTrans>(mode, argument, H264_PORT_LINE, bindAddress);
   m_trans[1] = std::make_unique<HH264RtpSockTrans>(mode, argument, H264_PORT_FRAME, bindAddress);
   m_trans[2] = std::make_unique<HH264RtpSockTrans>(mode, argument, H264_PORT_UNET, bindAddress);
@@ -208,6 +209,7 @@ HH264RtpEndpoint::HH264RtpEndpoint(int32_t mode, int32_t argument, const char* b
 HH264RtpEndpoint::HH264RtpEndpoint(std::unique_ptr<HH264RtpTrans> line, std::unique_ptr<HH264RtpTrans> frame,
                                    std::unique_ptr<HH264RtpTrans> unet)
     : m_unet(kUnetBuffer) {
+  for (auto& d : m_datagram) d.resize(kDatagramBuffer);
   m_trans[0] = std::move(line);
   m_trans[1] = std::move(frame);
   m_trans[2] = std::move(unet);
@@ -241,22 +243,22 @@ bool HH264RtpEndpoint::SetPeer(const char* address, uint16_t port) {
 
 int32_t HH264RtpEndpoint::ReceiveFrame(uint8_t* buffer, int32_t capacity, int32_t* length, HRtpReceipt* receipt,
                                        int32_t timeoutMs) {
-  return Receive(m_trans[1].get(), buffer, capacity, length, receipt, timeoutMs);
+  return Receive(2, buffer, capacity, length, receipt, timeoutMs);
 }
 
 int32_t HH264RtpEndpoint::ReceiveLineFrame(uint8_t* buffer, int32_t capacity, int32_t* length, HRtpReceipt* receipt,
                                            int32_t timeoutMs) {
-  return Receive(m_trans[0].get(), buffer, capacity, length, receipt, timeoutMs);
+  return Receive(1, buffer, capacity, length, receipt, timeoutMs);
 }
 
-int32_t HH264RtpEndpoint::Receive(HH264RtpTrans* trans, uint8_t* buffer, int32_t capacity, int32_t* length,
+int32_t HH264RtpEndpoint::Receive(int32_t which, uint8_t* buffer, int32_t capacity, int32_t* length,
                                   HRtpReceipt* receipt, int32_t timeoutMs) {
   int32_t dummy = 0;
   int32_t& out = length ? *length : dummy;
   out = 0;
+  HH264RtpTrans* trans = Transport(which);
   if (!trans || !buffer || capacity <= 0) return RTP_RX_NOTHING;
-  std::vector<uint8_t> datagram(kDatagramBuffer);
-  uint8_t* d = datagram.data();
+  uint8_t* d = m_datagram[which - 1].data();
   int32_t used = 0;
   bool inUnit = false;
   bool inBlock = false;
@@ -364,8 +366,7 @@ int32_t HH264RtpEndpoint::ReceiveUnet(uint8_t* buffer, int32_t capacity, int32_t
   if (receipt) receipt->tick = NowTick();
   HH264RtpTrans* trans = m_trans[2].get();
   if (!trans) return -1;
-  std::vector<uint8_t> datagram(kDatagramBuffer);
-  uint8_t* d = datagram.data();
+  uint8_t* d = m_datagram[2].data();
   uint32_t header = 0;
   bool complete = false;
   while (!complete) {

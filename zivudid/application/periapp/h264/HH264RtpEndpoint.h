@@ -187,7 +187,7 @@ class HH264RtpEndpoint {
   HRtpPacketizer& Packetizer() { return m_packetizer; }
 
  private:
-  int32_t Receive(HH264RtpTrans* trans, uint8_t* buffer, int32_t capacity, int32_t* length, HRtpReceipt* receipt,
+  int32_t Receive(int32_t which, uint8_t* buffer, int32_t capacity, int32_t* length, HRtpReceipt* receipt,
                   int32_t timeoutMs);
   int32_t SendPacket(const uint8_t* packet, int32_t length);
 
@@ -195,6 +195,9 @@ class HH264RtpEndpoint {
   bool m_ownSockets = false;
   HRtpPacketizer m_packetizer;
   std::mutex m_sendLock;
+  // One datagram buffer per transport (each is read by one thread), made
+  // once: nothing is allocated per datagram.
+  std::vector<uint8_t> m_datagram[3];
   std::vector<uint8_t> m_unet;  // the piece framing's frame being assembled
   uint32_t m_unetUsed = 0;
   uint32_t m_unetStart = 0;
