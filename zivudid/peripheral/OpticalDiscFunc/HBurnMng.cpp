@@ -146,7 +146,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   ~HBurnWriterTask() override { Terminate(); }
 
   int32_t Run() override {
-    if (m_kind == DISC_JOB_ERASE) return Erase();
+    if (m_kind == DISC_JOB_ERASE) return RunEraseJob();
     if (HSimMmcDrive::Instance().HasMedium()) return RunBurnJob();
     const int32_t count = static_cast<int32_t>(m_list.size());
     for (int32_t i = 0; i < count; ++i) {
@@ -229,7 +229,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   // the application thread's clock moves the progress meanwhile. The
   // presence poller leaves the drive alone, and the blank disc is mounted
   // afresh at the end, so that every screen sees an empty disc.
-  int32_t Erase() {
+  int32_t RunEraseJob() {
     if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
     if (m_mng->m_cancel || IsStopRequested()) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
     HDiscStatusMng& status = HDiscStatusMng::GetInstance();
@@ -251,7 +251,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   // whoever waits for it may start the next job at once.
   int32_t Finish(int32_t result, int32_t error) {
     if (m_deleteSources) DeleteSources();
-    m_mng->JobEnded(m_job, result, error);
+    m_mng->ClearJob(m_job, result, error);
     m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error, m_kind);
     return result;
   }
@@ -307,7 +307,7 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t d
     if (n.source.empty()) return BURN_BAD_LIST;
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   int32_t id = 0;
-  const int32_t taken = BeginJob(DISC_JOB_BURN, &id);
+  const int32_t taken = StartJob(DISC_JOB_BURN, &id);
   if (taken != BURN_ACCEPTED) return taken;
   m_task = new HBurnWriterTask(this, list, id, m_recorder, DISC_JOB_BURN, deleteSources != 0);
   if (jobId) *jobId = id;
@@ -322,7 +322,7 @@ int32_t HBurnMng::StartDiscErase(int32_t* jobId) {
   char letter = 0;
   if (!HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER)) return BURN_NO_DRIVE;
   int32_t id = 0;
-  const int32_t taken = BeginJob(DISC_JOB_ERASE, &id);
+  const int32_t taken = StartJob(DISC_JOB_ERASE, &id);
   if (taken != BURN_ACCEPTED) return taken;
   m_eraseClockSet = false;
   m_task = new HBurnWriterTask(this, {}, id, m_recorder, DISC_JOB_ERASE);
@@ -331,7 +331,7 @@ int32_t HBurnMng::StartDiscErase(int32_t* jobId) {
   return BURN_ACCEPTED;
 }
 
-int32_t HBurnMng::BeginJob(int32_t kind, int32_t* jobId) {
+int32_t HBurnMng::StartJob(int32_t kind, int32_t* jobId) {
   if (m_running) return BURN_BUSY;
   if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
   if (m_task) {
@@ -527,7 +527,7 @@ bool HBurnMng::GetJobResult(int32_t jobId, int32_t& result, int32_t& error) {
   return false;
 }
 
-void HBurnMng::JobEnded(int32_t job, int32_t result, int32_t error) {
+void HBurnMng::ClearJob(int32_t job, int32_t result, int32_t error) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   // A few are kept: whoever waits for a job may read its end a little late.
   constexpr size_t kKept = 8;

@@ -230,11 +230,11 @@ class HBurnMng {
   friend class ProgressNotice;
   HBurnMng();
   // Takes the drive for a job of the kind: 60 with the id, or the refusal.
-  int32_t BeginJob(int32_t kind, int32_t* jobId);
+  int32_t StartJob(int32_t kind, int32_t* jobId);
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind = DISC_JOB_BURN);
   void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
   void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
-  void JobEnded(int32_t job, int32_t result, int32_t error);
+  void ClearJob(int32_t job, int32_t result, int32_t error);
 
   std::recursive_mutex m_stateLock;
   HBurnWriterTask* m_task = nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "pal/HLog.h"
+#include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "pal/HMonotonicClock.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -387,7 +387,7 @@ int32_t HH264RtpEndpoint::ReceiveUnet(uint8_t* buffer, int32_t capacity, int32_t
     m_unetUsed += piece;
     header = h;
     if (position == 3) {
-      HLOG_DEBUG("UNetRecv time = %d \n", static_cast<int>(NowTick() - m_unetStart));
+      DebugOutput("UNetRecv time = %d \n", static_cast<int>(NowTick() - m_unetStart));
       complete = true;
     }
   }

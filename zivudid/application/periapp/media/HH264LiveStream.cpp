@@ -10,11 +10,12 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
+#include "zivudid/application/periapp/h264/HYuvConverter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -27,6 +28,11 @@ constexpr int32_t kRetryMs = 5;
 constexpr int32_t kRoomStepMs = 2;
 // Where the probe sends from when the configuration names no address.
 constexpr char kDefaultPeer[] = "127.0.0.1";
+
+const HYuvConverter& Converter() {
+  static const HYuvConverter converter;
+  return converter;
+}
 
 uint32_t Tick() { return static_cast<uint32_t>(HOperationSystem::GetMonotonicClock().NowMs()); }
 
@@ -208,7 +214,8 @@ void HH264LiveStream::Deliver(const uint8_t* bytes, uint32_t length, uint32_t ty
     std::lock_guard<std::mutex> g(m_waitLock);
     if (!queue.Push(bytes, length, type, flag, stamp)) {
       ++m_droppedFrames;
-      HLOG_DEBUG(timeLine ? "TStreamQueueFull  %d \n" : "SStreamQueueFull  %d \n", static_cast<int>(Tick()));
+      if (timeLine) DebugOutput("TStreamQueueFull  %d \n", static_cast<int>(Tick()));
+      else DebugOutput("SStreamQueueFull  %d \n", static_cast<int>(Tick()));
       return;
     }
   }
@@ -353,8 +360,9 @@ int32_t HH264LiveStream::ReadPicture(uint8_t* data, int32_t* width, int32_t* hei
     const int32_t w = m_width, h = m_height;
     if (width) *width = w;
     if (height) *height = h;
-    const uint32_t grey = static_cast<uint32_t>(std::max(w, 0)) * static_cast<uint32_t>(std::max(h, 0));
-    std::memcpy(data, f.data, mode == 1 ? std::min(grey, f.length) : f.length);
+    // The slot holds the luma plane first, tight: the grey image is its
+    // first width x height bytes.
+    if (mode != 1 || !Converter().ToGrey(f.data, w, w, h, data, f.length)) std::memcpy(data, f.data, f.length);
     if (f.type == 0) return 0;
     BitstreamFrame_t next;
     if (!m_pictures.Pop(next)) return static_cast<int32_t>(f.type);

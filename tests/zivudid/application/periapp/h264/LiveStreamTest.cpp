@@ -22,6 +22,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
+#include "zivudid/application/periapp/h264/HYuvConverter.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -70,6 +71,26 @@ TEST(LiveStreamParts, QueuesHoldTwoAndTheFifthChromaByteMarksAPicture) {
 }
 
 // The digests of the luma planes of ffmpeg's own decoding of the file.
+TEST(LiveStreamParts, TheGreyImageIsTheLumaPlaneAndTheTablesConvertBt601) {
+  HYuvConverter converter;
+  const uint8_t luma[] = {10, 20, 30, 0, 40, 50, 60, 0};  // 3 x 2, rows 4 apart
+  uint8_t grey[6] = {};
+  ASSERT_TRUE(converter.ToGrey(luma, 4, 3, 2, grey, 6));
+  EXPECT_EQ(std::vector<uint8_t>(grey, grey + 6), (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+  EXPECT_FALSE(converter.ToGrey(luma, 4, 3, 2, grey, 5)) << "one byte short";
+  EXPECT_FALSE(converter.ToGrey(luma, 2, 3, 2, grey, 6)) << "rows narrower than the picture";
+  struct Case {
+    uint8_t y, u, v;
+    uint32_t rgb;
+  } cases[] = {{16, 128, 128, 0x000000}, {235, 128, 128, 0xFFFFFF}, {126, 128, 128, 0x808080},
+               {81, 90, 240, 0xFF0000}, {145, 54, 34, 0x00FF00}, {41, 240, 110, 0x0000FF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.y));
+    const uint32_t got = converter.ToRgb(c.y, c.u, c.v);
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.rgb >> shift) & 0xFF), 2);
+  }
+}
+
 std::vector<std::string> LumaMd5s(const std::string& file) {
   const ProgramResult r = RunProgram({"ffmpeg", "-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
   std::vector<std::string> sums;
