@@ -1,5 +1,6 @@
 #include "zivudid/application/periapp/h264/CH264Encoder.h"
 
+#include <cstddef>
 #include <cstring>
 
 extern "C" {

@@ -1,5 +1,6 @@
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
 
+#include <cstddef>
 #include <cstring>
 
 HYuvConverter::HYuvConverter() {
