@@ -53,3 +53,7 @@ target_compile_definitions(test_perivideo PRIVATE VIDEO_STANDIN="$<TARGET_FILE:v
 # The WLAN event-log watcher on a log and a clock of the test's own, the text
 # journal it reads on the host, and the manager's reaction to its mails.
 hal_test(test_wlan DIR zivudid/application/periapp/wlan LIBS hal_wlan)
+# The live stream: its framings against fake transports, an ffmpeg RTP
+# stream received on the frame port, and the service decoding it. One
+# program, one run: its cases bind the stream's fixed ports in turn.
+hal_test(test_h264rtp DIR zivudid/application/periapp/h264 LIBS hal_h264rtp hal_media)
