@@ -257,6 +257,16 @@ void HRuler::ClearAndReport() {
   if (HBasicControllerInterface* controller = Controller()) controller->OnResults(m_results);
 }
 
+HCursorStrategy* HRuler::CreateCursorStrategy() {
+  if (!m_drawer) return nullptr;
+  m_drawer->SetCursorStrategy(m_drawer->CreateCursorStrategy(1));
+  return m_drawer->GetCursorStrategy();
+}
+
+HCursorStrategy* HRuler::CreateCursorStrategyInRegion() {
+  return IsInSpectralRegion(m_cursor.x) ? HRuler::CreateCursorStrategy() : nullptr;
+}
+
 void HRuler::UpdateResultsAtInRegion(HPoint p) {
   const bool inside = IsInSpectralRegion(p.x);
   if (m_view) m_view->OnSpectralRegionState(inside);

@@ -237,6 +237,13 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // stands on the spectrum.
   void UpdateResultsAtInRegion(HPoint p);
   bool IsInProgressInRegion() const { return IsStarted() && IsInSpectralRegion(GetCursor().x); }
+  // The cursor the view shows for the ruler as it starts: the current
+  // drawer's, which the drawer keeps and the ruler draws from then on;
+  // none without a drawer.
+  virtual HCursorStrategy* CreateCursorStrategy();
+  // As CreateCursorStrategy while the cursor stands on the spectrum; beside
+  // it none, and the drawer keeps what it had.
+  HCursorStrategy* CreateCursorStrategyInRegion();
   bool IsCursorInRegion() const { return m_cursorInRegion; }
   // A ruler not started yet takes its controller's next item: the start
   // record filled again, its letter (none stays none), caliper style and
