@@ -104,7 +104,7 @@ void HRemoteDesktopManager::ToggleService() {
   HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
   HPresenter* presenter = frame && frame->GetDisplayDevice() ? frame->GetDisplayDevice()->GetPresenter() : nullptr;
   if (presenter) m_server = std::make_unique<HRemoteFrameServer>(*presenter);
-  if (!presenter || !m_server->Start(dialog.GetPassword())) {
+  if (!presenter || !m_server->Start(dialog.GetPassword(), dialog.GetRemoteControl())) {
     m_server.reset();
     ShowErrorBoxUi(Translate("Initialize Remote Desktop Service Failed."));
   }
