@@ -11,6 +11,7 @@
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
+#include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -90,6 +91,13 @@ TEST_F(BatchUpdatePage, ListsWhatTheScannerIsAndShiftF8ShowsTheMenuOfTheRightsHe
       [&] {
         auto* page = dynamic_cast<HInMaintenancePanel*>(CurrentSetupPage);
         ASSERT_NE(page, nullptr);
+        // The pointer was put on the (hidden) upgrade button's centre.
+        auto* upgrade = dynamic_cast<HGraphObject*>(page->FindChildById(0x8000));
+        ASSERT_NE(upgrade, nullptr);
+        EXPECT_FALSE(upgrade->IsShown());
+        const HRect& r = upgrade->GetRect();
+        EXPECT_EQ(Screen()->GetCursor()->GetX(), (r.left + r.right) / 2);
+        EXPECT_EQ(Screen()->GetCursor()->GetY(), (r.top + r.bottom) / 2);
         for (int32_t i = 0; i < page->GetList()->GetItemCount(); ++i)
           rows.push_back(std::string(page->GetList()->GetCell(0, i)->GetText()) + "|" +
                          page->GetList()->GetCell(1, i)->GetText());
