@@ -30,6 +30,8 @@ extern "C" {
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -275,6 +277,36 @@ TEST_F(RemoteDesktopItem, TheDialogsPasswordStartsTheSharingAndTheNextChoiceEnds
   boxes.answer = DIALOG_OK;
   Toggle({});
   EXPECT_FALSE(manager->IsRunning());
+}
+
+// The service's steps: a password of one to eight characters, then whether
+// the viewer may operate, then the start; one server at a time, and a stop
+// only of one that runs. A viewer of a watch-only service is not heard.
+TEST_F(RemoteDesktopItem, TheServiceStartsWithAPasswordOnceCarriesTheControlChoiceAndStopsOnlyWhatRuns) {
+  HVNCServiceConfig config;
+  EXPECT_FALSE(config.StartService());
+  EXPECT_FALSE(config.SetPassword(""));
+  EXPECT_FALSE(config.SetPassword("Scan4vets"));
+  EXPECT_FALSE(config.StartService());
+  EXPECT_FALSE(config.StopService());
+  ASSERT_TRUE(config.SetPassword("Scan4vet"));
+  ASSERT_TRUE(config.SetInputsEnabled(false));
+  ASSERT_TRUE(config.StartService());
+  EXPECT_FALSE(config.StartService());
+  HPresenter* presenter = GetFrameDeviceRegistry().Get(0)->GetDisplayDevice()->GetPresenter();
+  presenter->TakeRemoteInput();
+  ASSERT_TRUE(OperateAsViewer(config.Port(), "Scan4vet", &TypeAndClick));
+  EXPECT_TRUE(config.StopService());
+  EXPECT_FALSE(config.IsRunning());
+  EXPECT_FALSE(config.StopService());
+  EXPECT_TRUE(presenter->TakeRemoteInput().empty());
+
+  ASSERT_TRUE(config.SetInputsEnabled(true));
+  ASSERT_TRUE(config.StartService());
+  ASSERT_TRUE(OperateAsViewer(config.Port(), "Scan4vet", &TypeAndClick));
+  config.Release();
+  EXPECT_FALSE(config.IsRunning());
+  EXPECT_EQ(presenter->TakeRemoteInput().size(), 5u);  // two keys, two pointer records, the viewer leaving
 }
 
 }  // namespace
