@@ -9,6 +9,7 @@
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -178,6 +179,30 @@ TEST_F(BatchUpdatePage, LoadFactoryCarriesItsProgressFractionsAndSaysHowTheLoadE
     EXPECT_EQ(panel.GetProgress(), nullptr);
     EXPECT_EQ(boxes.boxes.empty() ? std::string() : boxes.boxes.back().text, c.error);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// While the maintenance page is open the file dialogs start from no folder
+// of the user's; leaving gives the folder back. A second entry without a
+// leave sets aside the empty folder, and the first one is gone.
+TEST_F(BatchUpdatePage, TheFileDialogsFolderIsSetAsideWhileTheMaintenancePageIsOpen) {
+  HMaintenance maintenance(App());
+  HFileDlgConfig& dialogs = HFileDlgConfig::Instance();
+  dialogs.SetFileDlgOption("E:\\Pictures");
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "");
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "E:\\Pictures");
+
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "");
+  dialogs.Reset();
 }
 
 }  // namespace
