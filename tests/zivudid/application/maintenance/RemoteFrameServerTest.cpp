@@ -30,6 +30,7 @@ extern "C" {
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/InputRingRecords.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -180,11 +181,8 @@ TEST_F(RemoteFrame, AViewerAllowedToOperateTypesAndClicksOneThatWatchesDoesNot) 
   // Handed on as the window's own input: the key "a", a press and a release.
   HRemoteInputTranslator translator;
   for (const HRemoteInputRecord& r : records) translator.Deliver(r);
-  std::vector<std::string> ring;
-  HInputEvent e;
-  while (PopInputEvent(e)) ring.push_back(std::to_string(e.type) + "," + std::to_string(e.code));
   const std::string at = std::to_string((40 << 16) | 30);
-  EXPECT_EQ(ring, (std::vector<std::string>{"0,97", "8," + at, "9," + at}));
+  EXPECT_EQ(TakeInputRingRecords(), (std::vector<std::string>{"0,97,0", "8," + at + ",0", "9," + at + ",0"}));
   ResetInputCaptureGlobals();
 }
 

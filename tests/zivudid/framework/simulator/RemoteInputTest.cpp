@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
+#include "support/InputRingRecords.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-std::vector<std::string> Drain() {
-  std::vector<std::string> out;
-  HInputEvent e;
-  while (PopInputEvent(e))
-    out.push_back(std::to_string(e.type) + "," + std::to_string(e.code) + "," + std::to_string(e.value));
-  return out;
-}
+std::vector<std::string> Drain() { return TakeInputRingRecords(); }
 
 constexpr uint32_t kShiftL = 0xFFE1, kControlL = 0xFFE3, kAltL = 0xFFE9;
 
