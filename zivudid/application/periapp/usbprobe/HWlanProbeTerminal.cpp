@@ -17,6 +17,8 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
@@ -33,6 +35,11 @@ constexpr int32_t kBlockChunk = 1400;
 constexpr char kConfirmed[] = "recv success";
 
 int32_t LinkType() { return HProbeLink::GetInstance().GetLinkType(); }
+// A block transfer's outcome is told only by a box: its text is its caption.
+void TellOutcome(const char* text) {
+  const char* shown = Translate(text);
+  ShowMessageBoxUi(shown, shown);
+}
 }  // namespace
 
 std::string HWlanProbeTerminal::HostAddressText() {
@@ -96,8 +103,10 @@ void HWlanProbeTerminal::OnMail(HMessage& record) {
         m_probeCode = static_cast<uint8_t>(record.data);
       } else if (code == 163) {
         record.result = UploadFile("C:\\Corbanite\\app\\exe\\h264data.bin", "h264data.bin") ? 1 : 0;
+        TellOutcome(record.result ? "Upload successful" : "Upload failed");
       } else if (code == 164) {
         record.result = DownloadFile("h264data.bin", "C:\\Corbanite\\app\\exe\\h264data1.bin") ? 1 : 0;
+        TellOutcome(record.result ? "Download successful" : "Download failed");
       } else if (code <= 0xFF) {
         SendParam(record.mailId, static_cast<uint8_t>(code), reinterpret_cast<const uint8_t*>(record.data), nullptr, -1);
       }
