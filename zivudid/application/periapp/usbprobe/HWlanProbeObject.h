@@ -51,6 +51,8 @@ class HWlanProbeObject : public HObject {
   // 0 when none (never reading past count).
   int32_t ExtractReply(const uint8_t* request, const uint8_t* bytes, size_t count, uint8_t* reply, size_t capacity);
   void ForwardProbeValue(uint8_t code, const std::vector<uint8_t>& payload);
+  // After a probe-code or two-head report.
+  void IdentifyProbe();
   uint8_t ProbeCodeToId(uint16_t code);
   float ProbeTemperatureFromRaw(uint16_t raw) const;
   int32_t ProbeBatteryPercent(uint16_t raw) const;
