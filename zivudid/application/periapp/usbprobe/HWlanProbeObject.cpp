@@ -301,14 +301,13 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
 
 void HWlanProbeObject::IdentifyProbe() {
   // A wireless link just set up waits for its probe: once the probe has
-  // said who it is, live imaging halts and the probe and patient choice
-  // opens (unless it is already open).
+  // said who it is, live imaging is halted and Freeze pressed, so that the
+  // imaging starts anew with this probe (unless a probe dialog is open).
   HProbeLink& link = HProbeLink::GetInstance();
   if (link.GetState() != 2 || m_probeCode == 0 || link.IsDialogOpen()) return;
-  constexpr int32_t kIsHaltedMail = 24973;
-  if (SendMail(IMAGING_SYSTEM_ID, kIsHaltedMail, 0, 0) == 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
-  constexpr int32_t kProbeChoiceItem = 53256, kPress = 2;
-  PostUiInput(kProbeChoiceItem, kPress, 0);
+  if (SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) == 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
+  constexpr int32_t kPress = 2;
+  PostUiInput(WlanFreezeKey(), kPress, 0);
   link.SetState(1);
 }
 

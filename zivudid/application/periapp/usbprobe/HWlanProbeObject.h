@@ -25,6 +25,12 @@ struct HWlanParamRow {
   int32_t item;     // function item a value report drives; 0: none
 };
 
+// Literal ids of a mail and a function above this library: the imaging
+// system's "is live imaging halted?" (answers non-zero when it is) and the
+// Freeze key.
+constexpr int32_t WlanIsHaltedMail() { return 24973; }
+constexpr int32_t WlanFreezeKey() { return 53256; }
+
 class HWlanProbeObject : public HObject {
  public:
   HWlanProbeObject(HObject* parent, int32_t id, int32_t terminal);

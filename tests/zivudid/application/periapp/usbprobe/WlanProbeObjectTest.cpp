@@ -1,5 +1,5 @@
 // The wireless probe's parameter protocol: packets built and parsed, the
-// reports it acts on, the probe choice a just linked probe opens, and its
+// reports it acts on, the restart a just linked probe asks for, and its
 // conversions of the probe's raw readings.
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ class ImagingSystem : public HObject {
   int32_t halts = 0;
 };
 
-TEST_F(WlanProbeObject, AJustLinkedProbeThatSaysWhoItIsHaltsTheImagingAndOpensTheProbeChoice) {
+TEST_F(WlanProbeObject, AJustLinkedProbeThatSaysWhoItIsHaltsTheImagingAndPressesFreeze) {
   const struct {
     const char* name;
     int32_t state;
@@ -174,7 +174,7 @@ TEST_F(WlanProbeObject, AJustLinkedProbeThatSaysWhoItIsHaltsTheImagingAndOpensTh
     const bool posted = PopUiInput(ui);
     EXPECT_EQ(posted, c.opens);
     if (posted) {
-      EXPECT_EQ(ui.itemId, 53256);
+      EXPECT_EQ(ui.itemId, 53256) << "Freeze";
       EXPECT_EQ(ui.action, 2) << "a press";
       EXPECT_EQ(link.GetState(), 1) << "the probe is there";
     } else {
