@@ -18,7 +18,8 @@ hal_test(test_videoprint DIR zivudid/application/periapp/driver LIBS hal_periapp
 # A turn of the depth knob from the panel's bytes to the probe's register
 # image and the views' change fan-out, on the whole imaging tree.
 hal_test(test_paneldepth DIR zivudid/application/periapp/depth LIBS hal_application hal_probesim LABELS imaging)
-# The standby dialog run modally on the widget tests' headless desktop.
+# The standby dialog and the wireless network's connection dialog run
+# modally on the widget tests' headless desktop.
 hal_test(test_standby DIR zivudid/application/periapp/standby LIBS hal_application)
 target_sources(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)

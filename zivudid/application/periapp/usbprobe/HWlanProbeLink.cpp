@@ -8,12 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "pal/HEvent.h"
+#include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -103,9 +106,76 @@ class HWlanProbeLink::ReceiveTask : public HOperationSystem::HTask {
   HWlanProbeLink& m_link;
 };
 
+// One of the USB threads: its pass, then its pause, until stopped.
+class HWlanProbeLink::UsbTask : public HOperationSystem::HTask {
+ public:
+  explicit UsbTask(std::function<int32_t()> pass) : HTask(256 * 1024), m_pass(std::move(pass)) {}
+  int32_t Run() override {
+    constexpr int32_t kFirstPauseMs = 1000;
+    if (m_stop.Wait(kFirstPauseMs / 10) == 0) return 0;
+    for (;;) {
+      const int32_t pauseMs = m_pass();
+      if (pauseMs > 0 && m_stop.Wait(pauseMs / 10) == 0) return 0;
+      if (IsStopRequested()) return 0;
+    }
+  }
+  void OnStopRequested() override { m_stop.Set(); }
+
+ private:
+  std::function<int32_t()> m_pass;
+  HOperationSystem::HEvent m_stop{false, false};
+};
+
 HWlanProbeLink::~HWlanProbeLink() {
+  StopUsb();
   CloseUdp();
   CloseTcp();
+}
+
+bool HWlanProbeLink::PollUsbReply(HWlanUsbSource& source) {
+  if (source.LinkType() != 3) return false;
+  uint8_t reply[2048];
+  const int32_t n = source.ReadReply(reply, sizeof reply);
+  if (n <= 0) return false;
+  const size_t count = std::min(static_cast<size_t>(n), sizeof reply);
+  HLogFormat(HLogLevel::Debug, "ReadWlanProbeData  %dB", n);
+  PushQueueA(reply, count);
+  if (count > 2 && reply[2] == 2) PushQueueB(reply, count);
+  return true;
+}
+
+void HWlanProbeLink::PollUsbButtons(HWlanUsbSource& source) {
+  if (source.LinkType() != 4) return;
+  const int32_t flags = source.ReadProbeInfo(1);
+  if (flags <= 0) return;
+  const int32_t set = __builtin_popcount(static_cast<uint32_t>(flags) & 0x3Fu);
+  const bool status = set == 0 || set == 6;
+  const int32_t temperature = status ? source.ReadProbeInfo(2) : 0;
+  const int32_t battery = status ? source.ReadProbeInfo(3) : 0;
+  const auto packets = ButtonPackets(flags, temperature, battery, m_lastGroup);
+  for (const auto& p : packets) PushQueueA(p.data(), p.size());
+  if (packets.size() == 1) source.ButtonTaken();
+}
+
+void HWlanProbeLink::StartUsb(HWlanUsbSource* source) {
+  StopUsb();
+  if (!source) return;
+  constexpr int32_t kReplyPauseMs = 100, kButtonPauseMs = 200;
+  m_usbReply = std::make_unique<UsbTask>([this, source] { return PollUsbReply(*source) ? 0 : kReplyPauseMs; });
+  m_usbButtons = std::make_unique<UsbTask>([this, source] {
+    PollUsbButtons(*source);
+    return kButtonPauseMs;
+  });
+  m_usbReply->Resume();
+  m_usbButtons->Resume();
+}
+
+void HWlanProbeLink::StopUsb() {
+  for (auto* task : {&m_usbReply, &m_usbButtons}) {
+    if (!*task) continue;
+    (*task)->Terminate();
+    task->reset();
+  }
 }
 
 namespace {

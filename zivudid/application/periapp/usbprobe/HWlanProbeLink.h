@@ -32,6 +32,19 @@ constexpr uint8_t kWlanCodeSetAddress = 147;
 constexpr uint8_t kWlanCodeMemory = 148;
 constexpr int32_t kWlanRegisterChunk = 1400;
 
+// Where the USB probes' side of the link reads from: the current probe
+// link type, the mass-storage probe's replies, the vendor-request probe's
+// button and status readings, and the board's acknowledgement of a button
+// reading (its control register 18 := 1).
+class HWlanUsbSource {
+ public:
+  virtual ~HWlanUsbSource() = default;
+  virtual int32_t LinkType() = 0;
+  virtual int32_t ReadReply(uint8_t* buffer, int32_t capacity) = 0;
+  virtual int32_t ReadProbeInfo(int32_t index) = 0;
+  virtual void ButtonTaken() = 0;
+};
+
 class HWlanProbeLink {
  public:
   static HWlanProbeLink& GetInstance();
@@ -88,11 +101,28 @@ class HWlanProbeLink {
   // One frame out without a reply (200 ms); false when it did not go.
   bool TcpSend(const uint8_t* payload, int32_t length, int32_t timeoutMs);
 
+  // One pass of the USB reply thread: with link type 3 the mass-storage
+  // probe's reply (its packets carry their markers) into queue A, and into
+  // queue B when it is a reply (byte 2 is 2). True when bytes came.
+  bool PollUsbReply(HWlanUsbSource& source);
+  // One pass of the USB button thread: with link type 4 the vendor-request
+  // probe's reading as packets into queue A; a button event is
+  // acknowledged to the board. The status values are read only when the
+  // reading asks for them.
+  void PollUsbButtons(HWlanUsbSource& source);
+  // The two threads over source (not owned; it outlives StopUsb): each
+  // waits 1000 ms first, then the reply thread 100 ms after a pass that
+  // brought nothing, the button thread 200 ms after every pass. StopUsb
+  // wakes and joins them.
+  void StartUsb(HWlanUsbSource* source);
+  void StopUsb();
+
   static std::string ProbeAddress();
   static uint16_t ProbePort();
 
  private:
   class ReceiveTask;
+  class UsbTask;
   HWlanProbeLink() = default;
   void ReceiveDatagrams();
   void Push(std::deque<uint8_t>& queue, std::mutex& lock, const uint8_t* bytes, size_t n);
@@ -110,6 +140,8 @@ class HWlanProbeLink {
   std::atomic<bool> m_stopUdp{false};
   std::atomic<int32_t> m_rejected{0};
   std::unique_ptr<ReceiveTask> m_receiver;
+  int32_t m_lastGroup = 0;  // the button thread's only
+  std::unique_ptr<UsbTask> m_usbReply, m_usbButtons;
 };
 
 // The probe's registers over the link's TCP connection (link type 5).

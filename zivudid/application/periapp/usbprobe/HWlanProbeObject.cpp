@@ -5,6 +5,8 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
@@ -275,6 +277,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
           v = v * 10 + (p[static_cast<size_t>(i)] - '0');
         m_probeCode = static_cast<uint8_t>(v);
       }
+      IdentifyProbe();
       return;
     }
     case 195:
@@ -289,10 +292,23 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       m_head2 = p[1] & 0x7F;
       m_activeHead = p[2];
       m_probeCode = static_cast<uint8_t>(m_activeHead ? m_head2 : m_head1);
+      IdentifyProbe();
       return;
     default:
       ForwardProbeValue(code, p);
   }
+}
+
+void HWlanProbeObject::IdentifyProbe() {
+  // A wireless link just set up waits for its probe: once the probe has
+  // said who it is, live imaging is halted and Freeze pressed, so that the
+  // imaging starts anew with this probe (unless a probe dialog is open).
+  HProbeLink& link = HProbeLink::GetInstance();
+  if (link.GetState() != 2 || m_probeCode == 0 || link.IsDialogOpen()) return;
+  if (SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) == 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
+  constexpr int32_t kPress = 2;
+  PostUiInput(WlanFreezeKey(), kPress, 0);
+  link.SetState(1);
 }
 
 void HWlanProbeObject::ForwardProbeValue(uint8_t code, const std::vector<uint8_t>& payload) {

@@ -25,6 +25,12 @@ struct HWlanParamRow {
   int32_t item;     // function item a value report drives; 0: none
 };
 
+// Literal ids of a mail and a function above this library: the imaging
+// system's "is live imaging halted?" (answers non-zero when it is) and the
+// Freeze key.
+constexpr int32_t WlanIsHaltedMail() { return 24973; }
+constexpr int32_t WlanFreezeKey() { return 53256; }
+
 class HWlanProbeObject : public HObject {
  public:
   HWlanProbeObject(HObject* parent, int32_t id, int32_t terminal);
@@ -51,6 +57,8 @@ class HWlanProbeObject : public HObject {
   // 0 when none (never reading past count).
   int32_t ExtractReply(const uint8_t* request, const uint8_t* bytes, size_t count, uint8_t* reply, size_t capacity);
   void ForwardProbeValue(uint8_t code, const std::vector<uint8_t>& payload);
+  // After a probe-code or two-head report.
+  void IdentifyProbe();
   uint8_t ProbeCodeToId(uint16_t code);
   float ProbeTemperatureFromRaw(uint16_t raw) const;
   int32_t ProbeBatteryPercent(uint16_t raw) const;

@@ -17,22 +17,26 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
 
 namespace {
-// Literal ids of objects and mails above this library: the wireless
-// probe's panel manager, and the imaging system's "is live imaging
-// halted?" question.
+// The wireless probe's panel manager (an object above this library).
 constexpr int32_t UiManager() { return 931; }
-constexpr int32_t IsHaltedMail() { return 24973; }
 // Mail 117 sets a probe parameter as 660 does.
 constexpr int32_t SetOtherMail() { return 117; }
 constexpr int32_t kBlockChunk = 1400;
 constexpr char kConfirmed[] = "recv success";
 
 int32_t LinkType() { return HProbeLink::GetInstance().GetLinkType(); }
+// A block transfer's outcome is told only by a box: its text is its caption.
+void TellOutcome(const char* text) {
+  const char* shown = Translate(text);
+  ShowMessageBoxUi(shown, shown);
+}
 }  // namespace
 
 std::string HWlanProbeTerminal::HostAddressText() {
@@ -71,7 +75,7 @@ void HWlanProbeTerminal::KeepAlive() {
   const int64_t now = HOperationSystem::GetMonotonicClock().NowMs();
   if (now - m_lastKeepAlive <= kWlanKeepAliveMs) return;
   const int32_t link = LinkType();
-  const bool halted = (link == 4 || link == 5) && SendMail(IMAGING_SYSTEM_ID, IsHaltedMail(), 0, 0) != 0;
+  const bool halted = (link == 4 || link == 5) && SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) != 0;
   if (!halted) {
     const uint8_t zero = 0;
     SendParam(WLAN_SEND_VALUE, 3, &zero, nullptr, -1);
@@ -96,8 +100,10 @@ void HWlanProbeTerminal::OnMail(HMessage& record) {
         m_probeCode = static_cast<uint8_t>(record.data);
       } else if (code == 163) {
         record.result = UploadFile("C:\\Corbanite\\app\\exe\\h264data.bin", "h264data.bin") ? 1 : 0;
+        TellOutcome(record.result ? "Upload successful" : "Upload failed");
       } else if (code == 164) {
         record.result = DownloadFile("h264data.bin", "C:\\Corbanite\\app\\exe\\h264data1.bin") ? 1 : 0;
+        TellOutcome(record.result ? "Download successful" : "Download failed");
       } else if (code <= 0xFF) {
         SendParam(record.mailId, static_cast<uint8_t>(code), reinterpret_cast<const uint8_t*>(record.data), nullptr, -1);
       }
@@ -225,7 +231,7 @@ void HWlanProbeTerminal::OnProbeValue(uint8_t code, const std::vector<uint8_t>& 
       return;
     case 2:
       if (payload[0] == 0) SendParam(WLAN_SEND_VALUE, 83, payload.data(), nullptr, -1);
-      else if (payload[0] == 1 && SendMail(IMAGING_SYSTEM_ID, IsHaltedMail(), 0, 0) == 1) return;
+      else if (payload[0] == 1 && SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) == 1) return;
       break;
     case 104:
       return;
@@ -245,7 +251,7 @@ void HWlanProbeTerminal::OnButton(int32_t group, int32_t action) {
   auto ui = [this](int32_t mail) { SendMail(UiManager(), mail, 1, 0); };
   switch (group * 10 + action) {
     case 11:
-      if (link == 4 || link == 5) PostUiInput(53256, UI_CLICK, 0);
+      if (link == 4 || link == 5) PostUiInput(WlanFreezeKey(), UI_CLICK, 0);
       return;
     case 21:
       if (link == 4) ui(23921);
@@ -270,7 +276,7 @@ void HWlanProbeTerminal::OnButton(int32_t group, int32_t action) {
       if (link == 4) ui(23920);
       return;
     case 64:
-      if (SendMail(IMAGING_SYSTEM_ID, IsHaltedMail(), 0, 0) != 0) PostUiInput(49163, UI_CLICK, 0);
+      if (SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) != 0) PostUiInput(49163, UI_CLICK, 0);
       else if (!m_buttonLatch) ui(23920);
       return;
     case 63:

@@ -1,5 +1,6 @@
 // The wireless probe link: the packets its queues carry to the terminal,
-// the packets the vendor-request probe's buttons become, and the register
+// the packets the vendor-request probe's buttons become, the USB probes'
+// replies and readings that its USB threads take, and the register
 // port against the simulated wireless probe on the loopback address.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/FakeClock.h"
@@ -80,6 +84,97 @@ TEST(WlanProbeLink, ButtonReadingsBecomeButtonOrStatusPackets) {
     }
     EXPECT_EQ(got, c.packets) << c.flags;
   }
+}
+
+// The USB probes as the link's USB side reads them: what each index was
+// asked, replies and readings handed out in turn.
+class FakeUsb : public HWlanUsbSource {
+ public:
+  int32_t LinkType() override { return link.load(); }
+  int32_t ReadReply(uint8_t* buffer, int32_t capacity) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (replies.empty()) return 0;
+    const std::vector<uint8_t> r = replies.front();
+    replies.erase(replies.begin());
+    const int32_t n = std::min(capacity, static_cast<int32_t>(r.size()));
+    std::copy_n(r.begin(), n, buffer);
+    return n;
+  }
+  int32_t ReadProbeInfo(int32_t index) override {
+    std::lock_guard<std::mutex> g(lock);
+    asked.push_back(index);
+    if (index == 2) return 0x1234;
+    if (index == 3) return 0x0064;
+    if (readings.empty()) return 0;
+    const int32_t r = readings.front();
+    readings.erase(readings.begin());
+    return r;
+  }
+  void ButtonTaken() override { ++taken; }
+  std::atomic<int32_t> link{0}, taken{0};
+  std::mutex lock;
+  std::vector<std::vector<uint8_t>> replies;
+  std::vector<int32_t> readings, asked;
+};
+
+TEST(WlanProbeLink, TheUsbProbesRepliesAndReadingsReachTheQueuesOnlyOnTheirLink) {
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  DrainA(), DrainB();
+  FakeUsb usb;
+  const std::vector<uint8_t> value = {0xFE, 4, 0, 1, 0, '3', '0', 0xFF}, reply = {0xFE, 56, 2, 1, 0, '1', '0', 0xFF};
+  usb.replies = {value, reply};
+  usb.link = 4;
+  EXPECT_FALSE(link.PollUsbReply(usb)) << "not the mass-storage probe's link";
+  usb.link = 3;
+  EXPECT_TRUE(link.PollUsbReply(usb));
+  EXPECT_EQ(DrainA(), value);
+  EXPECT_TRUE(DrainB().empty()) << "a value is no reply";
+  EXPECT_TRUE(link.PollUsbReply(usb));
+  EXPECT_EQ(DrainA(), reply);
+  EXPECT_EQ(DrainB(), reply);
+  EXPECT_FALSE(link.PollUsbReply(usb)) << "nothing came";
+
+  // Readings -> what is asked, what reaches queue A (code:payload), acks.
+  const struct {
+    int32_t link, reading;
+    std::vector<int32_t> asked;
+    std::vector<std::string> packets;
+    int32_t taken;
+  } cases[] = {{4, 0x02 | 0x80, {1}, {"195:0203"}, 1},
+               {4, 0x03, {1}, {}, 0},
+               {4, 0x100, {1, 2, 3}, {"192:3412", "193:6400"}, 0},
+               {4, 0, {1}, {}, 0},
+               {3, 0x01, {}, {}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reading);
+    usb.link = c.link;
+    usb.readings = {c.reading};
+    usb.asked.clear();
+    usb.taken = 0;
+    link.PollUsbButtons(usb);
+    EXPECT_EQ(usb.asked, c.asked) << "the status values only when the reading asks";
+    std::vector<std::string> got;
+    const std::vector<uint8_t> a = DrainA();
+    for (size_t at = 0; at + 10 <= a.size(); at += 10) got.push_back(std::to_string(a[at + 1]) + ":" + std::string(a.begin() + at + 5, a.begin() + at + 9));
+    EXPECT_EQ(got, c.packets);
+    EXPECT_EQ(usb.taken, c.taken);
+  }
+
+  // The threads: a press comes through on its own; StopUsb wakes and
+  // joins them (the fake goes after them).
+  usb.link = 4;
+  usb.readings = {0x01};
+  link.StartUsb(&usb);
+  std::vector<uint8_t> got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+    got = DrainA();
+    if (got.empty()) std::this_thread::yield();
+  }
+  link.StopUsb();
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[1], kWlanCodeButton);
+  EXPECT_EQ(usb.taken, 1);
 }
 
 // A UDP socket of the probe's side, bound to a loopback address.

@@ -1,5 +1,6 @@
 // The wireless probe's parameter protocol: packets built and parsed, the
-// reports it acts on, and its conversions of the probe's raw readings.
+// reports it acts on, the restart a just linked probe asks for, and its
+// conversions of the probe's raw readings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
@@ -126,6 +129,61 @@ TEST_F(WlanProbeObject, ReportsSetTheHeadsTheTemperatureAndTheBattery) {
   EXPECT_NEAR(probe.Temperature(), 25.0f, 1e-3);
   EXPECT_TRUE(HWlanProbeObject::IsWlanFunctionItem(53280));
   EXPECT_FALSE(HWlanProbeObject::IsWlanFunctionItem(12345));
+}
+
+// The imaging system: whether live imaging is halted, and its halts.
+class ImagingSystem : public HObject {
+ public:
+  ImagingSystem() : HObject(nullptr, IMAGING_SYSTEM_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 24973) r.result = halted;
+    if (r.mailId == IMAGING_MAIL_FREEZE && r.param == 1) ++halts;
+  }
+  intptr_t halted = 0;
+  int32_t halts = 0;
+};
+
+TEST_F(WlanProbeObject, AJustLinkedProbeThatSaysWhoItIsHaltsTheImagingAndPressesFreeze) {
+  const struct {
+    const char* name;
+    int32_t state;
+    bool dialogOpen;
+    intptr_t halted;
+    std::vector<uint8_t> report;
+    int32_t halts;
+    bool opens;
+  } cases[] = {
+      {"probe code, live", 2, false, 0, Packet(194, 0, {0x40, 0x01}), 1, true},
+      {"two heads, already halted", 2, false, 1, Packet(200, 0, {5, 0x87, 0}), 0, true},
+      {"a probe dialog is open", 2, true, 0, Packet(194, 0, {0x40, 0x01}), 0, false},
+      {"the link waits for no probe", 1, false, 0, Packet(194, 0, {0x40, 0x01}), 0, false},
+      {"a code of no probe", 2, false, 0, Packet(194, 0, {100, 0}), 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe fresh;
+    ImagingSystem imaging;
+    imaging.halted = c.halted;
+    HProbeLink& link = HProbeLink::GetInstance();
+    link.SetLinkType(5);
+    link.SetState(c.state);
+    link.SetDialogOpen(c.dialogOpen);
+    fresh.ParsePackets(c.report.data(), c.report.size());
+    EXPECT_EQ(imaging.halts, c.halts);
+    HStandardUi ui;
+    const bool posted = PopUiInput(ui);
+    EXPECT_EQ(posted, c.opens);
+    if (posted) {
+      EXPECT_EQ(ui.itemId, 53256) << "Freeze";
+      EXPECT_EQ(ui.action, 2) << "a press";
+      EXPECT_EQ(link.GetState(), 1) << "the probe is there";
+    } else {
+      EXPECT_EQ(link.GetState(), c.state);
+    }
+    link.SetDialogOpen(false);
+    link.SetLinkType(0);
+    ClearUiInputs();
+  }
 }
 
 }  // namespace

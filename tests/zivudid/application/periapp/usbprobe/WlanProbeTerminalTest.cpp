@@ -1,5 +1,6 @@
 // The wireless probe terminal: the keep-alive, the probe's buttons, and a
-// file moved to a probe that plays its side on the loopback address.
+// file moved to a probe that plays its side on the loopback address, its
+// outcome told by a box.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +24,21 @@
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 
 namespace {
+
+// The boxes the terminal shows, as "caption/text".
+class BoxRecorder : public HObject {
+ public:
+  BoxRecorder() : HObject(nullptr, COMMON_DLG_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != COMMON_DLG_MAIL_WARNING) return;
+    std::unique_ptr<MUFBoxInfo> box(reinterpret_cast<MUFBoxInfo*>(r.data));
+    shown.push_back(std::string(box->GetCaption()) + "/" + box->GetText());
+  }
+  std::vector<std::string> shown;
+};
 
 // The terminal with its packets counted instead of sent.
 class CountingTerminal : public HWlanProbeTerminal {
@@ -195,13 +210,19 @@ TEST(WlanProbeTerminal, AnUploadSendsTheNameTheSizeAndTheChunks) {
   LoopbackProbe probe;
   ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
   probe.AnswerTo(link.DataPort());
+  BoxRecorder boxes;
   HObject sender;
   EXPECT_EQ(sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 163, 0), 1);
+  // This probe answers every block alike, so its file's size reads as the
+  // text's first four bytes, beyond what a download takes.
+  EXPECT_EQ(sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 164, 0), 0);
   probe.stop = true;
   probe.thread.join();
   link.CloseUdp();
   HProbeLink::GetInstance().SetLinkType(0);
-  EXPECT_EQ(probe.blocks, (std::vector<std::pair<int, int>>{{163, 12}, {134, 4}, {132, 1400}, {133, 1400}}));
+  EXPECT_EQ(probe.blocks,
+            (std::vector<std::pair<int, int>>{{163, 12}, {134, 4}, {132, 1400}, {133, 1400}, {164, 12}, {167, 4}}));
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Upload successful/Upload successful", "Download failed/Download failed"}));
 }
 
 // A probe whose file has size bytes of a counting pattern.
