@@ -17,6 +17,7 @@ extern "C" {
 #include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -173,6 +174,11 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   // Without a decoder nothing runs: every read finds nothing.
   if (!m_endpoint || !decoder->Open()) return;
   m_decoder = std::move(decoder);
+  // A wireless probe's frame of 64 KiB or more is a raw frame: it goes to
+  // the USB probe manager's frame buffer, not to the decoder.
+  m_endpoint->SetRawFrameSink([](const uint8_t* bytes, uint32_t length) {
+    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->StoreFrame(bytes, static_cast<int32_t>(length));
+  });
   auto wakeAll = [this] {
     std::lock_guard<std::mutex> g(m_waitLock);
     m_pictureQueued.notify_all();

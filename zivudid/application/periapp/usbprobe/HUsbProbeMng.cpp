@@ -252,7 +252,7 @@ void HUsbProbeMng::GetFrame(uint8_t* destination, int32_t length) {
   std::memcpy(destination, m_frame.get(), static_cast<size_t>(std::min(length, kFrameBufferBytes)));
 }
 
-void HUsbProbeMng::PutFrame(const uint8_t* source, int32_t length) {
+void HUsbProbeMng::StoreFrame(const uint8_t* source, int32_t length) {
   std::lock_guard<std::mutex> guard(m_frameLock);
   // The frame is the new bytes and zeros after them; past what was ever
   // written the buffer is zero already, so only the rest is cleared.

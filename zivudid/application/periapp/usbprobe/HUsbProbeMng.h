@@ -56,7 +56,7 @@ class HUsbProbeMng {
   int32_t SendCommand(const uint8_t* packet, int32_t length);
   int32_t ReadReply(uint8_t* buffer, int32_t capacity);
   void GetFrame(uint8_t* destination, int32_t length);
-  void PutFrame(const uint8_t* source, int32_t length);
+  void StoreFrame(const uint8_t* source, int32_t length);
   int32_t BuildProbeList();
   const std::vector<HUsbAvailableData>& GetProbeList() const { return m_list; }
   bool IsEntryOpen(int32_t row) const;
