@@ -296,8 +296,9 @@ TEST_F(LiveStream, TheProbesPiecesBecomeStampedRecordsAndARawFrameGoesToTheProbe
           << "record " << r;
     }
     EXPECT_EQ(block[count * record], 0xEE) << "nothing past the records";
+    // The short block came first: had it been queued, it would have been read above.
     std::vector<uint8_t> none(16 * 520);
-    EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 50), -1) << "the short block was dropped";
+    EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 1), -1) << "the short block was dropped";
   }
   link.SetLinkType(before);
 
@@ -317,7 +318,7 @@ TEST_F(LiveStream, TheProbesPiecesBecomeStampedRecordsAndARawFrameGoesToTheProbe
   EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(raw.size())), raw);
   EXPECT_EQ(stored[raw.size()], 0) << "the buffer was cleared behind the frame";
   std::vector<uint8_t> none(16 * 520);
-  EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 50), -1) << "no queue took it";
+  EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 1), -1) << "no queue took it";
   close(fd);
   stream.reset();
   HUsbProbeMng::DestroyInstance();
