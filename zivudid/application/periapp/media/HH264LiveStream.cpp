@@ -177,7 +177,7 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   // A wireless probe's frame of 64 KiB or more is a raw frame: it goes to
   // the USB probe manager's frame buffer, not to the decoder.
   m_endpoint->SetRawFrameSink([](const uint8_t* bytes, uint32_t length) {
-    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->StoreFrame(bytes, static_cast<int32_t>(length));
+    HUsbProbeMng::StoreFrameIfExisting(bytes, static_cast<int32_t>(length));
   });
   auto wakeAll = [this] {
     std::lock_guard<std::mutex> g(m_waitLock);

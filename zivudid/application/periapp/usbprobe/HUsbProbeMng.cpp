@@ -64,6 +64,15 @@ HUsbProbeMng* HUsbProbeMng::Instance() {
 
 HUsbProbeMng* HUsbProbeMng::Existing() { return g_instance.load(); }
 
+bool HUsbProbeMng::StoreFrameIfExisting(const uint8_t* source, int32_t length) {
+  // Under the instance lock: the manager cannot be destroyed while another
+  // thread's frame goes into it.
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  if (m) m->StoreFrame(source, length);
+  return m != nullptr;
+}
+
 void HUsbProbeMng::DestroyInstance() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   delete g_instance.exchange(nullptr);

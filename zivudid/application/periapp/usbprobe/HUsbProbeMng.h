@@ -46,6 +46,9 @@ class HUsbProbeMng {
   static void DestroyInstance();
   // The manager if it exists, without making one.
   static HUsbProbeMng* Existing();
+  // StoreFrame on the manager when there is one, for threads that do not
+  // own it (a destruction waits for the store); false without a manager.
+  static bool StoreFrameIfExisting(const uint8_t* source, int32_t length);
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.
