@@ -73,6 +73,12 @@ bool HUsbProbeMng::StoreFrameIfExisting(const uint8_t* source, int32_t length) {
   return m != nullptr;
 }
 
+int32_t HUsbProbeMng::ExistingDeviceKind() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  return m ? m->GetProbeKind() : 0;
+}
+
 void HUsbProbeMng::DestroyInstance() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   delete g_instance.exchange(nullptr);

@@ -49,6 +49,9 @@ class HUsbProbeMng {
   // StoreFrame on the manager when there is one, for threads that do not
   // own it (a destruction waits for the store); false without a manager.
   static bool StoreFrameIfExisting(const uint8_t* source, int32_t length);
+  // The current probe device's kind (5: a wireless probe behind the USB
+  // link), 0 without a manager or device; safe from any thread likewise.
+  static int32_t ExistingDeviceKind();
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.

@@ -22,11 +22,13 @@
 #include "src/kernel/HMd5.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/periapp/h264/CH264Encoder.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -101,6 +103,25 @@ std::vector<std::string> LumaMd5s(const std::string& file) {
   for (size_t at = 0; at + HH264LiveStream::kSlotBytes <= r.out.size(); at += HH264LiveStream::kSlotBytes)
     sums.push_back(Md5BytesHexLower(r.out.data() + at, HH264LiveStream::kPictureBytes));
   return sums;
+}
+
+// A frame to the piece port as a wireless probe sends it: pieces of at most
+// 1,400 bytes (first ... last), each behind its header word.
+void SendUnetFrame(int fd, const std::vector<uint8_t>& frame, uint32_t type, uint32_t flag = 0) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(H264_PORT_UNET);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  const size_t pieces = (frame.size() + 1399) / 1400;
+  for (size_t i = 0; i < pieces; ++i) {
+    const size_t n = std::min<size_t>(1400, frame.size() - i * 1400);
+    const uint32_t position = i + 1 == pieces ? 3 : i == 0 ? 1 : 2;
+    std::vector<uint8_t> d(4 + n);
+    PutLE32(d.data(), static_cast<uint32_t>(n) << 16 | position << 8 | flag << 3 | type);
+    std::memcpy(d.data() + 4, frame.data() + i * 1400, n);
+    ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(d.size()));
+  }
 }
 
 class LiveStream : public ::testing::Test {
@@ -252,23 +273,7 @@ TEST_F(LiveStream, ABlockOfTheBlockFramingBecomesATimeLineBlockAndNoPictureComes
 TEST_F(LiveStream, TheProbesPiecesBecomeStampedRecordsAndARawFrameGoesToTheProbeManager) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(H264_PORT_UNET);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  // The frame in pieces of at most 1,400 bytes, first ... last.
-  auto sendFrame = [&](const std::vector<uint8_t>& frame, uint32_t type) {
-    const size_t pieces = (frame.size() + 1399) / 1400;
-    for (size_t i = 0; i < pieces; ++i) {
-      const size_t n = std::min<size_t>(1400, frame.size() - i * 1400);
-      const uint32_t position = i + 1 == pieces ? 3 : i == 0 ? 1 : 2;
-      std::vector<uint8_t> d(4 + n);
-      PutLE32(d.data(), static_cast<uint32_t>(n) << 16 | position << 8 | type);
-      std::memcpy(d.data() + 4, frame.data() + i * 1400, n);
-      ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-                static_cast<ssize_t>(d.size()));
-    }
-  };
+  auto sendFrame = [&](const std::vector<uint8_t>& frame, uint32_t type) { SendUnetFrame(fd, frame, type); };
   std::vector<uint8_t> lines(16 * 512);
   for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<uint8_t>(i * 13 + 5);
   HProbeLink& link = HProbeLink::GetInstance();
@@ -322,6 +327,62 @@ TEST_F(LiveStream, TheProbesPiecesBecomeStampedRecordsAndARawFrameGoesToTheProbe
   close(fd);
   stream.reset();
   HUsbProbeMng::DestroyInstance();
+}
+
+// Colour flow on a wireless link: a picture waits for its flow picture and
+// the two leave as one (the flow picture behind the picture's luma); with
+// colour off each leaves on its own, the first carrying its flag.
+TEST_F(LiveStream, WhileColourFlowScansOnAWirelessLinkAPictureWaitsForItsFlowPicture) {
+  constexpr int32_t kW = 320, kH = 240;
+  CH264Encoder encoder;
+  CH264EncoderConfig config;
+  config.width = kW;
+  config.height = kH;
+  config.gop = 10;
+  config.baselineOneSlice = true;
+  ASSERT_EQ(encoder.Open(config), CH264Encoder::kOpened);
+  std::vector<std::vector<uint8_t>> units;
+  for (int32_t i = 0; i < 2; ++i) {
+    std::vector<uint8_t> yuv(size_t(kW) * kH * 3 / 2, 128);
+    for (size_t p = 0; p < size_t(kW) * kH; ++p) yuv[p] = static_cast<uint8_t>(40 + (p / kW) % 100 + i * 90);
+    std::vector<uint8_t> unit;
+    ASSERT_TRUE(encoder.Encode(yuv.data(), static_cast<uint32_t>(yuv.size()), i == 0, unit));
+    ASSERT_FALSE(unit.empty());
+    units.push_back(unit);
+  }
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t linkBefore = link.GetLinkType();
+  const bool colourBefore = g_bModeC.load();
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes), alone(HH264LiveStream::kPictureBytes),
+      paired(HH264LiveStream::kPictureBytes);
+  int32_t width = 0, height = 0;
+  constexpr size_t kLuma = size_t(kW) * kH;
+
+  link.SetLinkType(5);
+  g_bModeC = false;
+  SendUnetFrame(fd, units[0], 0, 1);
+  SendUnetFrame(fd, units[1], 2);
+  ASSERT_EQ(stream->ReadPicture(alone.data(), &width, &height, 0), 0);
+  EXPECT_EQ(alone[0], 1) << "the picture's flag in its first byte";
+  ASSERT_EQ(stream->ReadPicture(paired.data(), &width, &height, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(paired.begin(), paired.begin() + kLuma), std::vector<uint8_t>(alone.begin(), alone.begin() + kLuma));
+  EXPECT_NE(std::vector<uint8_t>(paired.begin() + kLuma, paired.begin() + 2 * kLuma),
+            std::vector<uint8_t>(alone.begin() + kLuma, alone.begin() + 2 * kLuma))
+      << "the flow picture stands behind the luma";
+
+  g_bModeC = true;
+  SendUnetFrame(fd, units[0], 0, 1);
+  SendUnetFrame(fd, units[1], 2);
+  ASSERT_EQ(stream->ReadPicture(picture.data(), &width, &height, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(picture.begin() + 1, picture.begin() + 2 * kLuma),
+            std::vector<uint8_t>(paired.begin() + 1, paired.begin() + 2 * kLuma))
+      << "the first picture read holds both";
+  EXPECT_NE(picture[0], 1) << "no flag over a picture that waited";
+  g_bModeC = colourBefore;
+  link.SetLinkType(linkBefore);
+  close(fd);
 }
 
 }  // namespace
