@@ -8,6 +8,8 @@
 
 #include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "pal/HMonotonicClock.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -398,11 +400,25 @@ int32_t HH264RtpEndpoint::ReceiveUnet(uint8_t* buffer, int32_t capacity, int32_t
     if (m_rawSink) m_rawSink(m_unet.data(), size);
     return -1;
   }
-  if (!buffer || size > static_cast<uint32_t>(capacity)) return -1;
+  const int32_t type = static_cast<int32_t>(header & 7);
+  if (!buffer) return -1;
+  if (type == 1 || type == 3) {
+    // Time-line lines and samples leave as stamped records; a block shorter
+    // than its lines, or records that would not fit, are dropped.
+    const int32_t lines = FeLinesPerBlock(HProbeLink::GetInstance().GetLinkType());
+    const int32_t need = type == 1 ? lines * kFeLineRecordBytes : kFeSampleRecordsBytes;
+    if (capacity < need) return -1;
+    const int32_t packed = type == 1 ? PackLineRecords(m_unet.data(), size, buffer)
+                                     : PackSampleRecords(m_unet.data(), size, buffer);
+    if (packed <= 0) return -1;
+    out = packed;
+    return type;
+  }
+  if (size > static_cast<uint32_t>(capacity)) return -1;
   std::memcpy(buffer, m_unet.data(), size);
   out = static_cast<int32_t>(size);
   if (flag) *flag = static_cast<int32_t>((header >> 3) & 3);
-  return static_cast<int32_t>(header & 7);
+  return type;
 }
 
 int32_t HH264RtpEndpoint::SendPacket(const uint8_t* packet, int32_t length) {

@@ -17,6 +17,9 @@ extern "C" {
 #include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -173,6 +176,11 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   // Without a decoder nothing runs: every read finds nothing.
   if (!m_endpoint || !decoder->Open()) return;
   m_decoder = std::move(decoder);
+  // A wireless probe's frame of 64 KiB or more is a raw frame: it goes to
+  // the USB probe manager's frame buffer, not to the decoder.
+  m_endpoint->SetRawFrameSink([](const uint8_t* bytes, uint32_t length) {
+    HUsbProbeMng::StoreFrameIfExisting(bytes, static_cast<int32_t>(length));
+  });
   auto wakeAll = [this] {
     std::lock_guard<std::mutex> g(m_waitLock);
     m_pictureQueued.notify_all();
@@ -286,6 +294,12 @@ void HH264LiveStream::ReceiveUnet() {
   }
 }
 
+bool WaitsForColourPartner() {
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  const bool wireless = link == 5 || (link == 4 && HUsbProbeMng::ExistingDeviceKind() == 5);
+  return wireless && g_bModeC.load();
+}
+
 void HH264LiveStream::DecodeLoop() {
   int32_t remembered = 0;
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
@@ -318,6 +332,11 @@ void HH264LiveStream::DecodeLoop() {
         copied = CopyPicturePlanes(m_picture.data(), kPictureBuffer, planes, lines, frame->width, frame->height, marker);
         if (copied) {
           remembered = marker;
+          if (WaitsForColourPartner()) {
+            // The flow picture of the pair follows; the two leave together.
+            av_frame_unref(d.frame);
+            continue;
+          }
           if (f.flag <= 2) m_picture[0] = static_cast<uint8_t>(f.flag);
         }
       } else if (planar420 && f.type == 2) {

@@ -132,6 +132,11 @@ class HH264LiveStream {
   std::atomic<uint64_t> m_decodeErrors{0};
 };
 
+// On a wireless link while colour flow scans, a picture (type 0) waits in
+// the picture buffer for its flow picture (type 2) and the two are queued
+// as one.
+bool WaitsForColourPartner();
+
 // The picture's planes into a tight buffer (Y, then U and V at half size);
 // 4 when the fifth byte of the U plane lies in 1..119 (the probe's mark),
 // else 0. False when they would not fit the capacity.

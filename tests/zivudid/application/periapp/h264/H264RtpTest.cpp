@@ -235,17 +235,19 @@ TEST(H264Rtp, TheWirelessProbesPiecesMakeFramesAndRawFramesGoToTheProbesBuffer) 
   std::vector<uint32_t> raw;
   w.endpoint.SetRawFrameSink([&](const uint8_t*, uint32_t size) { raw.push_back(size); });
   const Bytes a(1400, 'a'), b(1400, 'b'), c(200, 'c');
-  w.unet.push_back(UnetPiece(2, 1, 2, Bytes(50, 'x')));  // before any first piece: appended, then restarted
-  w.unet.push_back(UnetPiece(1, 1, 2, a));
-  w.unet.push_back(UnetPiece(2, 1, 2, Bytes(10, 'z'), 0));   // empty claim ignored below
-  w.unet.push_back(UnetPiece(2, 1, 2, b, 1401));            // claims more than allowed
-  w.unet.push_back(UnetPiece(2, 1, 2, Bytes(10, 'y'), 11));  // claims more than arrived
-  w.unet.push_back(UnetPiece(2, 1, 2, b));
-  w.unet.push_back(UnetPiece(3, 1, 2, c));
-  w.unet[2] = UnetPiece(2, 1, 2, {}, 0);
+  w.unet.push_back(UnetPiece(2, 0, 2, Bytes(50, 'x')));  // before any first piece: appended, then restarted
+  w.unet.push_back(UnetPiece(1, 0, 2, a));
+  w.unet.push_back(UnetPiece(2, 0, 2, Bytes(10, 'z'), 0));   // empty claim ignored below
+  w.unet.push_back(UnetPiece(2, 0, 2, b, 1401));            // claims more than allowed
+  w.unet.push_back(UnetPiece(2, 0, 2, Bytes(10, 'y'), 11));  // claims more than arrived
+  w.unet.push_back(UnetPiece(2, 0, 2, b));
+  w.unet.push_back(UnetPiece(3, 0, 2, c));
+  w.unet[2] = UnetPiece(2, 0, 2, {}, 0);
   Bytes frame(4000);
   int32_t length = 0, flag = 0;
-  ASSERT_EQ(w.endpoint.ReceiveUnet(frame.data(), 4000, &length, nullptr, &flag, 10), 1);
+  // A picture (type 0) comes as it was assembled; time-line types leave
+  // as stamped records (the live stream's cases).
+  ASSERT_EQ(w.endpoint.ReceiveUnet(frame.data(), 4000, &length, nullptr, &flag, 10), 0);
   EXPECT_EQ(flag, 2);
   Bytes expected = a;
   expected.insert(expected.end(), b.begin(), b.end());

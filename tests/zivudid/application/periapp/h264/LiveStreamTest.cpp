@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,10 +22,14 @@
 #include "src/kernel/HMd5.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/periapp/h264/CH264Encoder.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -97,6 +103,25 @@ std::vector<std::string> LumaMd5s(const std::string& file) {
   for (size_t at = 0; at + HH264LiveStream::kSlotBytes <= r.out.size(); at += HH264LiveStream::kSlotBytes)
     sums.push_back(Md5BytesHexLower(r.out.data() + at, HH264LiveStream::kPictureBytes));
   return sums;
+}
+
+// A frame to the piece port as a wireless probe sends it: pieces of at most
+// 1,400 bytes (first ... last), each behind its header word.
+void SendUnetFrame(int fd, const std::vector<uint8_t>& frame, uint32_t type, uint32_t flag = 0) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(H264_PORT_UNET);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  const size_t pieces = (frame.size() + 1399) / 1400;
+  for (size_t i = 0; i < pieces; ++i) {
+    const size_t n = std::min<size_t>(1400, frame.size() - i * 1400);
+    const uint32_t position = i + 1 == pieces ? 3 : i == 0 ? 1 : 2;
+    std::vector<uint8_t> d(4 + n);
+    PutLE32(d.data(), static_cast<uint32_t>(n) << 16 | position << 8 | flag << 3 | type);
+    std::memcpy(d.data() + 4, frame.data() + i * 1400, n);
+    ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(d.size()));
+  }
 }
 
 class LiveStream : public ::testing::Test {
@@ -239,6 +264,125 @@ TEST_F(LiveStream, ABlockOfTheBlockFramingBecomesATimeLineBlockAndNoPictureComes
   std::vector<uint8_t> untouched(4096, 0xEE);
   EXPECT_EQ(stream->ReadTimeLine(untouched.data(), 1), 3) << "the second block, taken out";
   EXPECT_EQ(untouched[0], 0xEE);
+}
+
+// A wireless probe's pieces on the piece port: lines and samples come out as
+// the stamped records the time line reads (as many lines as the link's
+// probe sends, a block short of them dropped), and a frame of 64 KiB or
+// more lands in the USB probe manager's frame buffer instead of a queue.
+TEST_F(LiveStream, TheProbesPiecesBecomeStampedRecordsAndARawFrameGoesToTheProbeManager) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  auto sendFrame = [&](const std::vector<uint8_t>& frame, uint32_t type) { SendUnetFrame(fd, frame, type); };
+  std::vector<uint8_t> lines(16 * 512);
+  for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<uint8_t>(i * 13 + 5);
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t before = link.GetLinkType();
+  struct Case {
+    int32_t link;
+    uint32_t type;
+    size_t sent;
+    int32_t lines;  // records of 520 bytes; 0: 256 sample records
+  };
+  for (Case c : {Case{5, 1, 16 * 512, 16}, Case{0, 1, 4 * 512, 4}, Case{5, 3, 2048, 0}}) {
+    SCOPED_TRACE(c.link * 10 + static_cast<int32_t>(c.type));
+    link.SetLinkType(c.link);
+    // A block one byte short of its lines goes nowhere; the whole one after it arrives.
+    sendFrame(std::vector<uint8_t>(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(c.sent - 1)), c.type);
+    sendFrame(std::vector<uint8_t>(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(c.sent)), c.type);
+    std::vector<uint8_t> block(16 * 520 + 1, 0xEE);
+    ASSERT_EQ(stream->ReadTimeLine(block.data(), static_cast<int32_t>(block.size()), 300), static_cast<int32_t>(c.type));
+    const size_t record = c.lines ? 520 : 16, count = c.lines ? static_cast<size_t>(c.lines) : 256;
+    for (size_t r = 0; r < count; ++r) {
+      const uint8_t* h = block.data() + r * record;
+      ASSERT_EQ(std::vector<uint8_t>(h, h + 2), std::vector<uint8_t>(2, 0)) << "record " << r;
+      ASSERT_EQ(std::vector<uint8_t>(h + 8, h + record), std::vector<uint8_t>(lines.begin() + static_cast<ptrdiff_t>(r * (record - 8)),
+                                                                             lines.begin() + static_cast<ptrdiff_t>((r + 1) * (record - 8))))
+          << "record " << r;
+    }
+    EXPECT_EQ(block[count * record], 0xEE) << "nothing past the records";
+    // The short block came first: had it been queued, it would have been read above.
+    std::vector<uint8_t> none(16 * 520);
+    EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 1), -1) << "the short block was dropped";
+  }
+  link.SetLinkType(before);
+
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  std::vector<uint8_t> raw(70000);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i % 251 + 1);
+  sendFrame(raw, 0);
+  // The receive thread hands it on in its own time: looked at until it is
+  // there or a deadline passes.
+  std::vector<uint8_t> stored(raw.size() + 1, 0xEE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    mng->GetFrame(stored.data(), static_cast<int32_t>(stored.size()));
+    if (stored[raw.size() - 1] == raw.back()) break;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(raw.size())), raw);
+  EXPECT_EQ(stored[raw.size()], 0) << "the buffer was cleared behind the frame";
+  std::vector<uint8_t> none(16 * 520);
+  EXPECT_EQ(stream->ReadTimeLine(none.data(), static_cast<int32_t>(none.size()), 1), -1) << "no queue took it";
+  close(fd);
+  stream.reset();
+  HUsbProbeMng::DestroyInstance();
+}
+
+// Colour flow on a wireless link: a picture waits for its flow picture and
+// the two leave as one (the flow picture behind the picture's luma); with
+// colour off each leaves on its own, the first carrying its flag.
+TEST_F(LiveStream, WhileColourFlowScansOnAWirelessLinkAPictureWaitsForItsFlowPicture) {
+  constexpr int32_t kW = 320, kH = 240;
+  CH264Encoder encoder;
+  CH264EncoderConfig config;
+  config.width = kW;
+  config.height = kH;
+  config.gop = 10;
+  config.baselineOneSlice = true;
+  ASSERT_EQ(encoder.Open(config), CH264Encoder::kOpened);
+  std::vector<std::vector<uint8_t>> units;
+  for (int32_t i = 0; i < 2; ++i) {
+    std::vector<uint8_t> yuv(size_t(kW) * kH * 3 / 2, 128);
+    for (size_t p = 0; p < size_t(kW) * kH; ++p) yuv[p] = static_cast<uint8_t>(40 + (p / kW) % 100 + i * 90);
+    std::vector<uint8_t> unit;
+    ASSERT_TRUE(encoder.Encode(yuv.data(), static_cast<uint32_t>(yuv.size()), i == 0, unit));
+    ASSERT_FALSE(unit.empty());
+    units.push_back(unit);
+  }
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t linkBefore = link.GetLinkType();
+  const bool colourBefore = g_bModeC.load();
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes), alone(HH264LiveStream::kPictureBytes),
+      paired(HH264LiveStream::kPictureBytes);
+  int32_t width = 0, height = 0;
+  constexpr size_t kLuma = size_t(kW) * kH;
+
+  link.SetLinkType(5);
+  g_bModeC = false;
+  SendUnetFrame(fd, units[0], 0, 1);
+  SendUnetFrame(fd, units[1], 2);
+  ASSERT_EQ(stream->ReadPicture(alone.data(), &width, &height, 0), 0);
+  EXPECT_EQ(alone[0], 1) << "the picture's flag in its first byte";
+  ASSERT_EQ(stream->ReadPicture(paired.data(), &width, &height, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(paired.begin(), paired.begin() + kLuma), std::vector<uint8_t>(alone.begin(), alone.begin() + kLuma));
+  EXPECT_NE(std::vector<uint8_t>(paired.begin() + kLuma, paired.begin() + 2 * kLuma),
+            std::vector<uint8_t>(alone.begin() + kLuma, alone.begin() + 2 * kLuma))
+      << "the flow picture stands behind the luma";
+
+  g_bModeC = true;
+  SendUnetFrame(fd, units[0], 0, 1);
+  SendUnetFrame(fd, units[1], 2);
+  ASSERT_EQ(stream->ReadPicture(picture.data(), &width, &height, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(picture.begin() + 1, picture.begin() + 2 * kLuma),
+            std::vector<uint8_t>(paired.begin() + 1, paired.begin() + 2 * kLuma))
+      << "the first picture read holds both";
+  EXPECT_NE(picture[0], 1) << "no flag over a picture that waited";
+  g_bModeC = colourBefore;
+  link.SetLinkType(linkBefore);
+  close(fd);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/periapp/usbprobe/HFeStamp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
@@ -473,15 +473,15 @@ TEST(StorageProbes, OpeningTellsTheWlanMonitorAlone) {
 TEST(UsbProbeFrame, AShorterFrameLeavesZerosWhereALongerOneWas) {
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
   std::vector<uint8_t> longFrame(4096, 0xAB), shortFrame(100, 0x11), out(8192, 0xEE);
-  mng->PutFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
+  mng->StoreFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[4095], 0xAB);
   EXPECT_EQ(out[4096], 0);
-  mng->PutFrame(shortFrame.data(), static_cast<int32_t>(shortFrame.size()));
+  mng->StoreFrame(shortFrame.data(), static_cast<int32_t>(shortFrame.size()));
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[99], 0x11);
   for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
-  mng->PutFrame(nullptr, 0);
+  mng->StoreFrame(nullptr, 0);
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[0], 0);
   HUsbProbeMng::DestroyInstance();
