@@ -20,6 +20,11 @@ enum HDeviceMail : int32_t {
 // terminal turns it into a packet for its probe. Code 3 with one byte 0x80
 // asks it to reopen a mass-storage probe.
 constexpr int32_t MAIL_PROBE_PARAMETER = 660;
+// Received bytes wait for the terminal (the interrupt of their line
+// delivers it); and the terminal's read of a probe parameter: the
+// parameter is the code, the data where the value goes.
+constexpr int32_t MAIL_PROBE_RECEIVED = 659;
+constexpr int32_t MAIL_PROBE_READ = 661;
 
 // The status area's "USB" tool button: the parameter layer shows it while
 // USB storage is there, and its click asks the USB manager for "Remove USB

@@ -6,6 +6,8 @@ scipy, one value per line:
                                             per-element time of flight to an on-axis
                                             focus of a linear array, in 160-MHz clocks
   q15 <angle>...                            sine and cosine in Q15
+  groupgains <reference> <signal>           the 32 channel-group gains of two raw
+                                            captures (files of 240 lines of 512 bytes)
 """
 import sys
 
@@ -13,6 +15,26 @@ import numpy as np
 from scipy import signal
 
 WINDOWS = {0: "hann", 1: "hamming", 2: "blackman"}
+
+
+def group_gains(reference, signal_):
+    raw = np.ones(32)
+    for c in range(32):
+        ref = reference[:, 16 * c:16 * c + 16].astype(np.float64).ravel()
+        sig = signal_[:, 16 * c:16 * c + 16].astype(np.float64).ravel()
+        m_r = max(ref.mean(), 1.0)
+        m_s = float(np.floor(sig.mean()))
+        s = max(np.sqrt(np.mean((sig - m_s) ** 2)), 1.0)
+        if m_s / m_r < 1.7 or m_r > m_s:
+            g = 1.0
+        elif m_s / s < 1:
+            g = 255.0 / sig.max()
+        else:
+            g = 100.0 / m_s
+        raw[c] = min(max(g, 0.5), 1.5)
+    out = raw.copy()
+    out[1:31] = 0.25 * raw[0:30] + 0.5 * raw[1:31] + 0.25 * raw[2:32]
+    return out
 
 
 def main(argv):
@@ -38,6 +60,8 @@ def main(argv):
             v = np.where(s > 0, s * np.float32(32768) + np.float32(0.5), s * np.float32(32768) - np.float32(0.5))
             out.append(np.minimum(np.trunc(v), 32767))
         values = np.column_stack(out).ravel()
+    elif case == "groupgains":
+        values = group_gains(*(np.fromfile(f, dtype=np.uint8).reshape(240, 512) for f in argv[2:4]))
     else:
         raise SystemExit("unknown case " + case)
     for v in values:

@@ -58,6 +58,8 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/peripheral/usb/ddk/CStDdiApi.h"
+#include "zivudid/peripheral/usb/simprobe/HSimStorageDrive.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 #include "zivudid/framework/commontool/pictures/HDBImageList.h"
@@ -1214,6 +1216,34 @@ void QueryAnswers() {
   }
 }
 
+// The stand-in drive's answers to the commands of the storage answers
+// target, in its order: status, sense length, then the sense or the answer.
+void StorageAnswers() {
+  HSimStorageDrive drive(g_root + "/probe.img", 'S', 90, 4096, 9);
+  std::vector<std::unique_ptr<CStDdiApi>> commands;
+  commands.push_back(std::make_unique<CStScsiInquiry>());
+  commands.push_back(std::make_unique<CStReadCapacity>());
+  commands.push_back(std::make_unique<CStGetStatus>());
+  commands.push_back(std::make_unique<CStGetLogicalMediaInfo>(1, 0));
+  commands.push_back(std::make_unique<CStGetLogicalDriveInfo>(1, 11, 64));
+  commands.push_back(std::make_unique<CStGetLogicalTable>(3));
+  commands.push_back(std::make_unique<CStRead>(1, 1, 512));
+  Bytes answers;
+  for (auto& c : commands) {
+    c->Prepare();
+    CStPassThrough request;
+    request.cdbLength = c->BlockLength();
+    std::memcpy(request.cdb, c->CommandArray().Data(), c->BlockLength());
+    request.data.assign(c->ResponseLength(), 0);
+    drive.Answer(request);
+    answers.push_back(request.status);
+    answers.push_back(request.senseLength);
+    if (request.status) answers.insert(answers.end(), request.sense, request.sense + request.senseLength);
+    else answers.insert(answers.end(), request.data.begin(), request.data.end());
+  }
+  Put("storage_answers", "stand_in", answers);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
@@ -1250,6 +1280,7 @@ int main(int argc, char** argv) {
   VolumeRawData();
   AviFiles();
   QueryAnswers();
+  StorageAnswers();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

@@ -312,6 +312,7 @@ def main():
                                ("deliver_reports", "make_deliver_reports.py"),
                                ("panel_frames", "make_panel_frames.py"),
                                ("power_board_frames", "make_power_board_frames.py"),
+                               ("live_stream_datagrams", "make_live_stream_datagrams.py"),
                                ("recorder_frames", "make_recorder_frames.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),

@@ -1,4 +1,5 @@
 #pragma once
+#include "src/kernel/HDeviceMails.h"
 // The key hardware of the system set-up: the panel application's handle on
 // the physical key port.
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -7,7 +8,7 @@ class HPCKeyHal : public HKeyHalInterface {
  public:
   static constexpr uint32_t kKeyHardwareLine = 0x2;
   static constexpr int32_t kKeyHardwareObject = 930;
-  static constexpr int32_t kKeyHardwareMail = 659;
+  static constexpr int32_t kKeyHardwareMail = MAIL_PROBE_RECEIVED;
 
   bool Open() override;
   bool Close() override { return true; }

@@ -7,6 +7,8 @@
 
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeRawCapture.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
@@ -22,6 +24,26 @@
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+// The simulated probe's channel groups as the board's raw captures for the
+// channel-group gain calibration.
+class HSimProbeRawCapture : public HFeRawCapture {
+ public:
+  explicit HSimProbeRawCapture(HSimRawChannels& raw) : m_raw(raw) {}
+  void StopAcquisition() override { m_raw.SetAcquisition(false); }
+  void StartAcquisition() override { m_raw.SetAcquisition(true); }
+  bool Capture(Kind kind, uint8_t* out, size_t bytes) override { return m_raw.Capture(kind == kSignal, out, bytes); }
+
+ private:
+  HSimRawChannels& m_raw;
+};
+
+std::unique_ptr<HSimProbeRawCapture>& RawCapture() {
+  static std::unique_ptr<HSimProbeRawCapture> capture;
+  return capture;
+}
+}  // namespace
 
 std::unique_ptr<HUsbTransport> MakeProbeTransport() {
   const char* choice = std::getenv("HALCYRA_PROBE");
@@ -87,6 +109,11 @@ void HZivudidImage::InitUltrasound() {
   // Register reads that fail close the probes only on this thread.
   HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
   m_transport = MakeProbeTransport();
+  if (auto* sim = dynamic_cast<HSimProbe*>(m_transport.get())) {
+    // Lent to the calculator while the transport lives (ExitUltrasound).
+    RawCapture() = std::make_unique<HSimProbeRawCapture>(sim->RawChannels());
+    HFeParamCalc::SetRawCapture(RawCapture().get());
+  }
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
   if (m_tree) return;
@@ -150,5 +177,7 @@ void HZivudidImage::ExitUltrasound() {
   for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   m_tree.reset();
   HImagingStarter::Instance().Stop();
+  HFeParamCalc::SetRawCapture(nullptr);
+  RawCapture().reset();
   m_transport.reset();
 }

@@ -31,6 +31,7 @@
 #include "SetupRoad.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
+#include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
@@ -191,8 +192,7 @@ class MeasPresetRoad : public AppFixture {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
       if (!e.is_regular_file() || e.path().string().find("/USERDATA/Log/Operation/") != std::string::npos) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+      files[e.path().string()] = ReadHostFile(e.path().string());
     }
     return files;
   }

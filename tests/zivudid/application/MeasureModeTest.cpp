@@ -120,6 +120,7 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/calipers/HRulerCommand.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -520,7 +521,9 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   const auto openStep = [&](size_t index) {
     HStepController* steps = Study() ? Study()->GetStepController() : nullptr;
     HRulerController* step = steps ? Study()->GetController() : nullptr;
-    return steps && steps->GetStepIndex() == index && step && step->IsLive() && !step->IsComplete();
+    // A later step waits for the user; [Change] starts it and goes on.
+    return steps && steps->GetStepIndex() == index && step && !step->IsComplete() &&
+           (step->IsLive() || step->HasPendingAutoStart());
   };
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return openStep(1); }));
@@ -818,56 +821,6 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
-// The test OB package's fetal items on a frozen image, one distance each
-// from its menu: once BPD, APTD, TTD and FL are in, the estimated fetal
-// weight by the presets' author (Tokyo) stands in the result window, read
-// in grams and in pounds and ounces as the user chose, the numbers as
-// Python works them out; the exam holds the weight in grams.
-TEST_F(MeasureMode, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
-  constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
-  // The package's items are the "other" animals'.
-  ASSERT_NO_FATAL_FAILURE(NewObExam(SPECIES_OTHER));
-  ASSERT_TRUE(MeasureOb(kTestObPackage));
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  ASSERT_NE(presets, nullptr);
-  presets->SetFetalWeightUnit(2);
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  const struct {
-    int32_t op, item;
-    float length;
-  } steps[] = {{115910, 115900, 9.0f}, {115914, 115904, 9.5f}, {115915, 115905, 9.0f}, {115913, 115903, 7.0f}};
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.op);
-    const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, step.op);
-    ASSERT_GE(slot, 0) << "the menu offers it";
-    PostUiInput(slot, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == step.op && Study()->GetController(); }));
-    layer->ScriptLengths({step.length});
-    HObject trackball;
-    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
-    ASSERT_TRUE(Eventually([&] {
-      float value = 0;
-      int32_t unit = 0;
-      return ReadExamItemValue(step.item, value, unit) && value == step.length;
-    }));
-  }
-  const ProgramResult python = RunProgram(
-      {"/usr/bin/python3", "-c",
-       "w=1.07*9**3+3.42*9.5*9*7;oz=int(w/28.349523125+0.5);print('%dg (%d lbs %d oz)'%(int(w+0.5),oz//16,oz%16))"});
-  ASSERT_EQ(python.status, 0) << python.out;
-  const std::string want = "EFW=" + python.out.substr(0, python.out.find('\n'));
-  EXPECT_TRUE(Eventually([&] {
-    const std::vector<std::string> rows = WindowRows();
-    return std::find(rows.begin(), rows.end(), want) != rows.end();
-  })) << want << " in " << ::testing::PrintToString(WindowRows());
-  float grams = 0;
-  int32_t unit = 0;
-  ASSERT_TRUE(ReadExamItemValue(kEfwItem, grams, unit));
-  EXPECT_EQ(unit, 8001);
-  EXPECT_NEAR(grams, 1.07 * 9 * 9 * 9 + 3.42 * 9.5 * 9 * 7, 0.1);
-}
-
 // A second fetus registered for the exam (the patient side posts the count
 // to the manager): the results shown so far are the first fetus's, and an
 // item measured per fetus (as a user's preset makes the dog's HD) says so.
@@ -1059,6 +1012,104 @@ class MeasureModeWithProbe : public MeasureMode {
  private:
   HObject m_panel;
 };
+
+// The test OB package's fetal items on a frozen image, one distance each
+// from its menu: once BPD, APTD, TTD and FL are in, the estimated fetal
+// weight by the presets' author (Tokyo) stands in the result window, read
+// in grams and in pounds and ounces as the user chose, the numbers as
+// Python works them out; the exam holds the weight in grams. Then a head
+// circumference after a BPD drawn with the calipers starts on the BPD.
+TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
+  constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
+  // The package's items are the "other" animals'.
+  ASSERT_NO_FATAL_FAILURE(NewObExam(SPECIES_OTHER));
+  ASSERT_TRUE(MeasureOb(kTestObPackage));
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(presets, nullptr);
+  presets->SetFetalWeightUnit(2);
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    int32_t op, item;
+    float length;
+  } steps[] = {{115910, 115900, 9.0f}, {115914, 115904, 9.5f}, {115915, 115905, 9.0f}, {115913, 115903, 7.0f}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.op);
+    const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, step.op);
+    ASSERT_GE(slot, 0) << "the menu offers it";
+    PostUiInput(slot, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == step.op && Study()->GetController(); }));
+    layer->ScriptLengths({step.length});
+    HObject trackball;
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+    ASSERT_TRUE(Eventually([&] {
+      float value = 0;
+      int32_t unit = 0;
+      return ReadExamItemValue(step.item, value, unit) && value == step.length;
+    }));
+  }
+  const ProgramResult python = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "w=1.07*9**3+3.42*9.5*9*7;oz=int(w/28.349523125+0.5);print('%dg (%d lbs %d oz)'%(int(w+0.5),oz//16,oz%16))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  const std::string want = "EFW=" + python.out.substr(0, python.out.find('\n'));
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), want) != rows.end();
+  })) << want << " in " << ::testing::PrintToString(WindowRows());
+  float grams = 0;
+  int32_t unit = 0;
+  ASSERT_TRUE(ReadExamItemValue(kEfwItem, grams, unit));
+  EXPECT_EQ(unit, 8001);
+  EXPECT_NEAR(grams, 1.07 * 9 * 9 * 9 + 3.42 * 9.5 * 9 * 7, 0.1);
+
+  // BPD drawn with the calipers, then HC: the head's ellipse starts on the
+  // diameter's ends, its first axis from one to the other, under the head
+  // circumference's own controller.
+  constexpr int32_t kBpdOperation = 115910, kHcOperation = 115911;
+  ASSERT_TRUE(Choose(*layer, kBpdOperation, 1)) << layer->GetLastRequestedMethod();
+  HRuler* bpd = layer->GetCaliper();
+  const HPoint ends[2] = {HPoint(430, 300), HPoint(500, 320)};
+  for (HPoint p : ends) {
+    CursorTo(*bpd, p);
+    Set();
+  }
+  ASSERT_TRUE(Eventually([&] { return bpd->IsFinished(); }));
+  ASSERT_TRUE(Choose(*layer, kHcOperation, 5)) << layer->GetLastRequestedMethod();
+  auto* hc = dynamic_cast<HHCController*>(Study()->GetStepController());
+  ASSERT_NE(hc, nullptr);
+  const auto* placed = dynamic_cast<const HEllipseLocationCmd*>(hc->GetCommand());
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->GetFirst(), ends[0]);
+  EXPECT_EQ(placed->GetSecond(), ends[1]);
+  HRuler* head = layer->GetCaliper();
+  ASSERT_STREQ(head->GetClassName(), "HRulerEllipse");
+  EXPECT_TRUE(head->IsStarted()) << "drawn from the diameter's first end";
+  EXPECT_EQ(head->GetCursor(), ends[1]);
+  // [Set] keeps that axis, the trackball widens the other, [Set] ends it:
+  // an ellipse's circumference lies between two and pi times its long
+  // axis, here the diameter.
+  Set();
+  Trackball(0, 3, 4);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return head->IsFinished(); }));
+  const float diameter = static_cast<float>(std::hypot(70.0, 20.0)) * HBImageRulerView().GetMmPerPixel() / 10;
+  float circumference = 0;
+  ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(115901, circumference, unit) && circumference != 0; }));
+  EXPECT_EQ(unit, 3001) << "cm";
+  EXPECT_GT(circumference, 2 * diameter);
+  EXPECT_LE(circumference, 3.1416f * diameter);
+  char row[48];
+  std::snprintf(row, sizeof row, "OB Fetal HC=%.2f cm", static_cast<double>(circumference));
+  EXPECT_TRUE(Eventually([&] { return WindowRows().front() == row; })) << row << ::testing::PrintToString(WindowRows());
+  // Placed on the same BPD, the next head starts at once; left for another
+  // item, what it showed goes with it.
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }));
+  ASSERT_TRUE(Choose(*layer, kBpdOperation, 1));
+  const std::vector<std::string> rows = WindowRows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("OB Fetal HC="); }), 1)
+      << ::testing::PrintToString(rows);
+}
 
 // The trackball moves the caliper's cursor and its left button sets the
 // points: the distance is the line's length by the B image's pixel spacing,
@@ -2041,6 +2092,9 @@ TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
     return std::pair<HLine, HLine>(*drawer->GetLine(0), *drawer->GetLine(1));
   };
   const auto [first1, second1] = cross(HPoint(440, 300), HPoint(500, 300), HPoint(460, 314), 4, 1);
+  // The second step waits for the user: the trackball's move brings its calipers.
+  ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); }));
+  Trackball(1, 0, 2);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 16; }));
   const auto [first2, second2] = cross(HPoint(440, 340), HPoint(480, 340), HPoint(450, 350), 2, 2);
   for (const HLine* l : {&first1, &first2}) EXPECT_EQ(l->Start().y, l->End().y) << "the first lines as placed";
@@ -2126,6 +2180,9 @@ TEST_F(MeasureModeWithProbe, TheSplineAreaRatioMeasuresTwoClosedSplines) {
     return drawer->Spline().Curve();
   };
   const std::vector<HPoint> curve1 = spline({{440, 290}, {490, 295}, {495, 330}, {445, 335}}, 1);
+  // The second step waits for the user: the trackball's move brings its calipers.
+  ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); }));
+  Trackball(1, 0, 2);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 30; }));
   const std::vector<HPoint> curve2 = spline({{450, 300}, {480, 300}, {470, 325}}, 2);
   float areas[2] = {};
@@ -2465,8 +2522,17 @@ TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNex
     Key(SDLK_RETURN, kMeasKeyCtrl);
     ASSERT_TRUE(Eventually([&] {
       const HStepController* steps = Study()->GetStepController();
-      return steps && steps->GetStepIndex() == step && Study()->GetController() && layer->GetCaliper();
+      return steps && steps->GetStepIndex() == step && Study()->GetController();
     })) << "step " << step;
+    // A later step waits for the user: the trackball's first move brings
+    // its calipers; untouched, [Change] starts it and leaves it at once.
+    EXPECT_TRUE(Study()->GetController()->HasPendingAutoStart()) << "step " << step;
+    EXPECT_EQ(layer->GetCaliper(), nullptr) << "step " << step;
+    if (step == 1) {
+      Trackball(2, 2, 1);
+      ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; })) << "the move starts the step";
+      EXPECT_FALSE(Study()->GetController()->HasPendingAutoStart());
+    }
   }
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() != kVolumeOperation && Study()->GetController(); }));
@@ -3133,6 +3199,8 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_EQ(owner->GetOperationId(), kBHistOperation);
   const auto* frame = dynamic_cast<HFrmController*>(owner->GetParent());
   ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(owner->IsGone()) << "its caliper stands on the still";
+  EXPECT_FALSE(frame->IsGone());
   // Saved again, the still keeps that measurement as the runtime describes
   // it: the frame's key, its number and operation, its one caliper.
   HDataSet again(TAG_KIND_INT);

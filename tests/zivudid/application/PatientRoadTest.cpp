@@ -54,6 +54,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
@@ -353,9 +354,8 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
 }
 
 // DICOM print on save that cannot be made: without a default print server
-// the user is told to set one up; with one the print is queued, and its
-// row fails saying why (this road's still cannot be made into an instance
-// before the silent printer would be found); the still stays in the exam
+// the user is told to set one up, with one whose settings lay out no film
+// the user is told the print cannot be made; the still stays in the exam
 // each time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
@@ -366,20 +366,9 @@ TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
   HDicomPresetCache::GetInstance().SetServiceSettings({FilmPrinter()}, {"FILM"});
-  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-  sender.ClearEndedTasks();
   boxes.errors.clear();
   ASSERT_NO_FATAL_FAILURE(SaveWithF10(2));
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
-  ASSERT_TRUE(Eventually([&] { return !sender.GetTasks().empty() && sender.PendingCount() == 0; }, 120))
-      << SendTasks();
-  const std::vector<HDicomSendTask> prints = sender.GetTasks();
-  ASSERT_EQ(prints.size(), 1u);
-  ASSERT_EQ(prints[0].leaves.size(), 1u);
-  EXPECT_EQ(prints[0].leaves[0].server, "FILM");
-  EXPECT_EQ(prints[0].leaves[0].state, HDicomSendLeaf::Failed);
-  EXPECT_FALSE(prints[0].leaves[0].text.empty());
-  sender.ClearEndedTasks();
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
@@ -1380,7 +1369,9 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
 // says so and saves nothing; with the default storage storescp receives
 // each saved file alone (pydicom reads a still and a cine of several
 // frames), the files stay in the exam, and the print key with a default
-// print server saves and prints the still on a film.
+// print server that lays out no film saves and says the print cannot be
+// made; with a film layout the still waits on its film until the exam
+// ends, and dcmprscp then receives it.
 TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
@@ -1444,50 +1435,72 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.6.1 False\n"), std::string::npos) << classes;
   EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.3.1 True\n"), std::string::npos) << classes;
 
-#ifdef HAL_PRINT_PEER
-  // The print key with a default printer: the saved still is printed on a
-  // film of its own, and nothing more is stored.
-  const std::string films = root.Path() + "/films";
-  fs::create_directories(films);
-  AppDcmRemoteConfig film = FilmPrinter();
-  nettest::Peer printer({HAL_PRINT_PEER, std::to_string(film.associate.port), "FILM", films, "ok"},
-                        film.associate.port);
-  ASSERT_TRUE(printer.Ready());
   HDicomServiceList servers = HDicomPresetCache::GetInstance().GetServerList();
-  servers.push_back(film);
+  servers.push_back(FilmPrinter());
   HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
-  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
-  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 3u; }));
-  EXPECT_EQ(NamedFiles()[2].extension(), ".SFR") << "the still stays in the exam";
-  const auto printed = [&] {
-    std::ifstream log(films + "/log");
-    std::string line, commands;
-    while (std::getline(log, line)) commands += (commands.empty() ? "" : " ") + line.substr(0, line.find(' '));
-    return commands;
-  };
-  ASSERT_TRUE(Eventually([&] { return printed().find("N-ACTION") != std::string::npos; }, 120)) << SendTasks();
-  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
-  EXPECT_EQ(printed(), "N-GET N-CREATE N-CREATE N-SET N-ACTION N-DELETE N-DELETE");
-  const std::vector<HDicomSendTask> prints = HBackgroundDicomSender::GetInstance().GetTasks();
-  ASSERT_EQ(prints.size(), 1u) << SendTasks();
-  ASSERT_EQ(prints[0].leaves.size(), 1u);
-  EXPECT_EQ(prints[0].leaves[0].server, "FILM");
-  EXPECT_EQ(prints[0].state, HDicomSendTask::Done) << SendTasks();
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
+  EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
-#endif
 
-  // Ending the exam to be sent, its images with no default server left:
+  // Once the printer has a film layout of four boxes, the still waits on
+  // its film and nothing is said; ending the exam prints that film, which
+  // dcmprscp receives.
+  if (ProgramAvailable("dcmprscp")) {
+    const std::string films = root.Path() + "/films";
+    fs::create_directories(films);
+    const uint16_t printPort = nettest::FreePort();
+    const std::string cfg = root.Path() + "/printer.cfg";
+    std::ofstream(cfg) << "[[GENERAL]]\n[DATABASE]\nDirectory = " << films << "\n[[COMMUNICATION]]\n[FILM]\n"
+                       << "Aetitle = FILM\nHostname = localhost\nPort = " << printPort << "\nType = LOCALPRINTER\n"
+                       << "DisplayFormat = 2,2\nFilmSizeID = 8INX10IN\nMagnificationType = REPLICATE\n"
+                       << "MaxDensity = 320\nMinDensity = 20\nMediumType = PAPER\nFilmDestination = MAGAZINE\n"
+                       << "BorderDensity = BLACK\nEmptyImageDensity = BLACK\nMaxPDU = 32768\n"
+                       << "PresentationLUTMatchRequired = false\n";
+    nettest::Peer printer({"dcmprscp", "-c", cfg, "-p", "FILM"}, printPort);
+    ASSERT_TRUE(printer.Ready());
+    AppDcmRemoteConfig film = FilmPrinter();
+    film.associate.port = printPort;
+    film.service.print.m_imageDisplayFormat = "STANDARD\\2,2";
+    film.service.print.m_filmSizeID = "8INX10IN";
+    film.service.print.m_magnificationType = "REPLICATE";
+    servers.back() = film;
+    HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
+    boxes.errors.clear();
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
+    ASSERT_TRUE(Eventually([] { return HDicomPrintBatch::GetPrintBatch().PendingImages() == 1; }));
+    ASSERT_EQ(NamedFiles().size(), 4u);
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != "VET-0090"; }));
+    // A hardcopy of the still and the stored print of its film, beside the
+    // printer's own index.
+    const auto filmFiles = [&] {
+      int32_t n = 0;
+      for (const auto& e : fs::directory_iterator(films)) n += e.path().filename() != "index.dat";
+      return n;
+    };
+    ASSERT_TRUE(Eventually([&] { return filmFiles() >= 2; }, 120));
+    EXPECT_EQ(filmFiles(), 2);
+    EXPECT_EQ(HDicomPrintBatch::GetPrintBatch().PendingImages(), 0);
+  }
+
+  // Ending an exam to be sent whose images have no default server left:
   // the user is told, and the exam ends.
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(NamedFiles().size() + 1));
+  const std::string ending = CurrentId();
   HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   HObject asker;
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   boxes.errors.clear();
   Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return CurrentId() != "VET-0090"; }));
+  ASSERT_TRUE(Eventually([&] { return CurrentId() != ending; }));
   ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
 }

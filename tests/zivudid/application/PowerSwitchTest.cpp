@@ -2,6 +2,7 @@
 
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 
 #include "src/kernel/HAppMonitor.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -127,16 +128,20 @@ TEST_F(PowerSwitchTest, ADiscScreenHoldsThePowerOffAndThenNoDiscJobStarts) {
   new HOpticalDiscUI(&root);
   HBurnMng* burner = HBurnMng::Instance();
   ASSERT_TRUE(burner->AddBurnQueryUser(&screen));
+  burner->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().StoreDiscPresent(true);
   HObject sender;
   sender.SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
   Pass(POWER_MIN_DELAY_US);
   Pass(POWER_POLL_US);
   EXPECT_FALSE(IsShuttingDown());
+  EXPECT_TRUE(HDiscStatusMng::GetInstance().IsDiscPresent()) << "the disc stays while the screen objects";
   const HBurnList list{{"D:\\a.bin", "\\a.bin"}};
   int32_t job = 0;
   screen.ready = true;
   Pass(POWER_POLL_US);
   EXPECT_TRUE(IsShuttingDown());
+  EXPECT_FALSE(HDiscStatusMng::GetInstance().IsDiscPresent()) << "the disc is let go once the machine goes off";
   EXPECT_EQ(burner->StartDiscBurn(list, &job, 0), BURN_NO_MANAGER);
   burner->ResetPowerState();
 }

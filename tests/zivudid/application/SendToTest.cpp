@@ -395,7 +395,10 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
 // The strip's Send To onto a DICOM server: both stills chosen, Send To,
 // the DICOM row, the storage server's row, OK.
 // storescp receives an Ultrasound Image of each still, clean under
-// dciodvfy, whose pixels (pydicom) are its saved file's picture.
+// dciodvfy, whose pixels (pydicom) are its saved file's picture. With the
+// film printer's row chosen too, the stills go in a print send of their
+// own beside the store, and dcmprscp gets both on one film of four boxes
+// at once.
 TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   for (const char* tool : {"storescp", "dciodvfy"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -410,12 +413,37 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
   HDicomPresetCache::GetInstance().SetLocalConfig(local);
-  HDicomServiceList servers(1);
+  HDicomServiceList servers(2);
   std::snprintf(servers[0].associate.aeTitle, 17, "ARCHIVE");
   std::snprintf(servers[0].associate.host, 64, "127.0.0.1");
   servers[0].associate.port = port;
   std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
   servers[0].service.serviceType = 3;
+  const bool films = ProgramAvailable("dcmprscp");
+  const std::string filmFolder = root.Path() + "/films";
+  fs::create_directories(filmFolder);
+  const uint16_t printPort = nettest::FreePort();
+  const std::string printerCfg = root.Path() + "/printer.cfg";
+  std::ofstream(printerCfg) << "[[GENERAL]]\n[DATABASE]\nDirectory = " << filmFolder << "\n[[COMMUNICATION]]\n"
+                            << "[FILM]\nAetitle = FILM\nHostname = localhost\nPort = " << printPort << "\n"
+                            << "Type = LOCALPRINTER\nDisplayFormat = 2,2\nFilmSizeID = 8INX10IN\n"
+                            << "MagnificationType = REPLICATE\nMaxDensity = 320\nMinDensity = 20\n"
+                            << "MediumType = PAPER\nFilmDestination = MAGAZINE\nBorderDensity = BLACK\n"
+                            << "EmptyImageDensity = BLACK\nMaxPDU = 32768\nPresentationLUTMatchRequired = false\n";
+  std::unique_ptr<nettest::Peer> printer;
+  if (films) {
+    printer = std::make_unique<nettest::Peer>(std::vector<std::string>{"dcmprscp", "-c", printerCfg, "-p", "FILM"},
+                                              printPort);
+    ASSERT_TRUE(printer->Ready());
+  }
+  std::snprintf(servers[1].associate.aeTitle, 17, "FILM");
+  std::snprintf(servers[1].associate.host, 64, "127.0.0.1");
+  servers[1].associate.port = printPort;
+  std::snprintf(servers[1].service.serviceName, sizeof(servers[1].service.serviceName), "FILM");
+  servers[1].service.serviceType = 11;
+  servers[1].service.print.m_imageDisplayFormat = "STANDARD\\2,2";
+  servers[1].service.print.m_filmSizeID = "8INX10IN";
+  servers[1].service.print.m_magnificationType = "REPLICATE";
   HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
   SaveTwoStills();
   // Each still's picture as top-down RGB rows.
@@ -439,6 +467,8 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
     HListView* storage = send->GetStorageList();
     ASSERT_EQ(storage->GetItemCount(), 1) << "the configured storage server";
     storage->SetItemSelected(0, true);
+    ASSERT_EQ(send->GetPrintList()->GetItemCount(), 1) << "the configured print server";
+    if (films) send->GetPrintList()->SetItemSelected(0, true);
     ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
     Click(d, DIALOG_OK_ID);
   });
@@ -455,11 +485,19 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
       << ", OK: " << (dialog() && dialog()->GetOkButton()->IsOwnEnabled());
   EXPECT_EQ(dialogs.unexpected, 0);
   ASSERT_TRUE(Eventually([&] { return !sender.GetTasks().empty() && sender.PendingCount() == 0; }));
+  // The store and, with the printer chosen, the print of the stills: a
+  // send each, both done.
   const std::vector<HDicomSendTask> tasks = sender.GetTasks();
-  ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << tasks[0].text;
-  ASSERT_EQ(tasks[0].leaves.size(), 1u);
-  EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
+  ASSERT_EQ(tasks.size(), films ? 2u : 1u);
+  std::vector<std::string> rows;
+  for (const HDicomSendTask& t : tasks) {
+    EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
+    ASSERT_EQ(t.leaves.size(), 1u);
+    rows.push_back(t.leaves[0].server);
+  }
+  std::sort(rows.begin(), rows.end());
+  const std::vector<std::string> expected = films ? std::vector<std::string>{"FILM", "PACS"} : std::vector<std::string>{"PACS"};
+  EXPECT_EQ(rows, expected);
   std::vector<std::vector<uint8_t>> arrived;
   for (const auto& e : fs::directory_iterator(received)) {
     SCOPED_TRACE(e.path().string());
@@ -480,6 +518,16 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   std::sort(arrived.begin(), arrived.end());
   std::sort(covers.begin(), covers.end());
   EXPECT_TRUE(arrived == covers) << arrived.size() << " instances";
+  if (!films) return;
+  // Two hardcopies and the stored print of their one film, beside the
+  // printer's own index.
+  const auto filmFiles = [&] {
+    int32_t n = 0;
+    for (const auto& e : fs::directory_iterator(filmFolder)) n += e.path().filename() != "index.dat";
+    return n;
+  };
+  ASSERT_TRUE(Eventually([&] { return filmFiles() >= 3; }, 120));
+  EXPECT_EQ(filmFiles(), 3);
 }
 
 // Onto a blank CD-R in the recorder the two stills become JPEG pictures

@@ -1,6 +1,7 @@
 // The B tissue equalisation in the whole running program: the Optimize key
 // switches it on in B, which puts the dynamic range the user moved back at
-// its default; switched off again, the values stay as they are.
+// its default and calibrates the probe's channel groups once from two raw
+// captures; switched off again, the values stay as they are.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ TEST_F(TeqLive, TheOptimizeKeyInBPutsTheDynamicRangeBackAtItsDefault) {
   PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(TeqOn)) << "the key does not switch equalisation on";
   EXPECT_TRUE(Eventually([&] { return Dynamic() == preset; })) << "the dynamic range stays at " << Dynamic();
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->RawChannels().Captures(), 2) << "the reference and the signal capture";
+  EXPECT_TRUE(probe->RawChannels().Acquiring()) << "acquisition runs again";
 
   PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
   ASSERT_TRUE(Eventually([&] { return Dynamic() != preset; }));
@@ -46,6 +52,7 @@ TEST_F(TeqLive, TheOptimizeKeyInBPutsTheDynamicRangeBackAtItsDefault) {
   ASSERT_TRUE(Eventually([] { return !TeqOn(); })) << "the key does not switch equalisation off";
   Pump();
   EXPECT_EQ(Dynamic(), again) << "switching off put a value back";
+  EXPECT_EQ(probe->RawChannels().Captures(), 2) << "switching off calibrates nothing";
 }
 
 }  // namespace

@@ -102,6 +102,12 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   EXPECT_EQ(app->SendMail(HUsbMng::kId, USB_MAIL_REMOVE, 0, reinterpret_cast<intptr_t>(&none)), 0);
   EXPECT_TRUE(eject.folders.empty());
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Failed to remove USB device"});
+
+  // The imaging parameters' request for the USB probe's patient dialog
+  // reaches the probe slots through the USB manager: they halt the imaging.
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  app->SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 0, 0);
+  EXPECT_TRUE(Eventually([] { return Frozen(); }));
 }
 
 // The user's road: the stick's arrival brings the "USB" button; a click on

@@ -4,6 +4,7 @@
 // working copy, then the full picture once it rests), and the key again
 // goes back to B with the area given back to the scan.
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -273,6 +274,10 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
   EXPECT_EQ(ProbeRegister(13), samples[1] << 16 | samples[0]) << "the box's samples";
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 2000; }, 120)) << "no volume shown";
   EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "the box left with the preview";
+  // [Update] again frames the volume anew: the preview with its box.
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7002) << "[Update] in the render display";
+  EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the preview again";
 }
 
 }  // namespace
@@ -631,11 +636,30 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
+  // The Y rotation key turns the volume 5 degrees a step about its axis.
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  constexpr int32_t kYRotationKey = 53758;
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kYRotationKey).first >= 0; }, 30)) << "no Y Rotation key";
+  const float y = image->Scene().rotationDeg[1];
+  const std::vector<uint32_t> unturned = VolumeRenderDisplay::Area(Frame());
+  press(kYRotationKey);
+  EXPECT_FLOAT_EQ(std::fmod(image->Scene().rotationDeg[1] - y + 360.0F, 360.0F), 5.0F) << "[Y Rotation]";
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != unturned; }, 30))
+      << "[Y Rotation] left the picture as it was";
+  // [Adjusting VOI] with section A chosen by [Select Window]: the trackball
+  // drags the VOI across in that section.
+  constexpr int32_t kAdjustVoiKey = 53599, kSelectWindowKey = 53600;
+  press(kAdjustVoiKey);
+  EXPECT_TRUE(image->Record().adjustingVoi) << "[Adjusting VOI]";
+  press(kSelectWindowKey);
+  EXPECT_EQ(image->Record().renderSelect, 1) << "[Select Window]";
+  const float left = image->Record().voi[0];
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, 0));
+  EXPECT_GT(image->Record().voi[0], left) << "the trackball left the VOI where it was";
   // Leaving the render display clears the cuts.
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);
-  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
-  ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
 }

@@ -202,6 +202,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
   // Which function the render display serves, and so which keys it shows.
   new HVolumeRenderFuncSelectionCtrl(this);
+  // The X, Y and Z rotation keys turn the rendered volume.
+  new HVolumeRotationOnRender(this);
   // The preview holds how a volume will be captured and first rendered,
   // with the capture box it frames the sweep with.
   m_volumePreview = new HVolumePreviewImage(this);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/probedata/HPodPackage.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
@@ -129,6 +130,12 @@ HInMaintenancePanel::HInMaintenancePanel(HObject* parent, int32_t id, int32_t x,
   FillVersionList();
   for (const _SYS_VER_INFO_DATA& row : m_rows) AddListRow(Translate(row.title), row.value.c_str());
   m_list->Show();
+  // The pointer starts where the upgrade button sits, asked of the mouse's
+  // arbiter by an applicant made for this one request.
+  const HRect& upgrade = m_layout->widgets[0]->GetRect();
+  HMouseResApplicant mouse(this);
+  mouse.SetCursorPosition(static_cast<int16_t>((upgrade.left + upgrade.right) / 2),
+                          static_cast<int16_t>((upgrade.top + upgrade.bottom) / 2), 0);
 }
 
 void HInMaintenancePanel::AddVersionRow(const char* title, const std::string& value, int32_t kind) {

@@ -1,5 +1,6 @@
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -20,6 +21,10 @@ constexpr HLogoGeometry kGeometry[] = {
     {15, 24, 24, 24},   {17, 24, 24, 24},   {18, 24, 24, 24},   {19, 24, 24, 24}, {20, 400, 400, 24},
 };
 constexpr const char* kScreenSaverFile = "C:\\T7\\app\\config\\screenSave.bmp";
+// A pack's header: width, height and bit count.
+constexpr size_t kPackHeader = 12;
+// No logo or screen picture is wider or higher than this.
+constexpr uint32_t kMaxPackSide = 8192;
 // The secondary product name: nothing in this system sets one.
 const char* const kSecondaryProductName = "";
 
@@ -113,14 +118,30 @@ bool HMaintResourceManager::LoadBitmap(const std::string& path, HLogoPack& out, 
   if (picture.GetWidth() != g->width || picture.GetHeight() != g->height || picture.GetBitCount() != g->bits ||
       !picture.GetBits())
     return false;
-  const size_t size = static_cast<size_t>(picture.ImageSize());
-  out.block.assign(size + 12, 0);
-  PutLE32(out.block.data(), static_cast<uint32_t>(g->width));
-  PutLE32(out.block.data() + 4, static_cast<uint32_t>(g->height));
-  PutLE32(out.block.data() + 8, static_cast<uint32_t>(g->bits));
-  std::memcpy(out.block.data() + 12, picture.GetBits(), size);
-  out.dib = std::make_unique<HDIB>(g->height, g->width, g->bits, out.block.data() + 12);
-  return true;
+  PackDib(picture, out.block);
+  out.dib = MakeDibFromPack(out.block);
+  return out.dib != nullptr;
+}
+
+void PackDib(const HDIB& picture, std::vector<uint8_t>& pack) {
+  const size_t size = picture.GetBits() ? static_cast<size_t>(std::max<int64_t>(picture.ImageSize(), 0)) : 0;
+  std::vector<uint8_t>().swap(pack);
+  pack.assign(size + kPackHeader, 0);
+  PutLE32(pack.data(), static_cast<uint32_t>(picture.GetWidth()));
+  PutLE32(pack.data() + 4, static_cast<uint32_t>(picture.GetHeight()));
+  PutLE32(pack.data() + 8, static_cast<uint32_t>(picture.GetBitCount()));
+  if (size) std::memcpy(pack.data() + kPackHeader, picture.GetBits(), size);
+}
+
+std::unique_ptr<HDIB> MakeDibFromPack(std::vector<uint8_t>& pack) {
+  if (pack.size() < kPackHeader) return nullptr;
+  const uint32_t width = GetLE32(pack.data()), height = GetLE32(pack.data() + 4), bits = GetLE32(pack.data() + 8);
+  if (width == 0 || height == 0 || width > kMaxPackSide || height > kMaxPackSide ||
+      (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    return nullptr;
+  if (uint64_t{bits} * width * height / 8 > pack.size() - kPackHeader) return nullptr;
+  return std::make_unique<HDIB>(static_cast<int32_t>(height), static_cast<int32_t>(width), static_cast<int32_t>(bits),
+                                pack.data() + kPackHeader);
 }
 
 bool HMaintResourceManager::LoadProbeIcons() {

@@ -57,6 +57,13 @@ struct HLogoPack {
   std::unique_ptr<HDIB> dib;
 };
 
+// Packs a decoded picture: its width, height and bit count (32-bit
+// little-endian words), then its pixels; the pack's old block goes.
+void PackDib(const HDIB& picture, std::vector<uint8_t>& pack);
+// A picture over a pack's pixels, which stay the pack's; null when the pack
+// is shorter than its header says or its geometry is not a picture's.
+std::unique_ptr<HDIB> MakeDibFromPack(std::vector<uint8_t>& pack);
+
 class HMaintResourceManager {
  public:
   enum ProbeIcon : int32_t { ICON_ACTIVE = 0, ICON_TISSUE = 1, ICON_CONTRAST = 2, ICON_INACTIVE = 3 };

@@ -27,6 +27,7 @@
 #include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
@@ -186,6 +187,13 @@ void HMaintenance::EnterMaintenance() {
   SendMail(POWER_SAVE_CONTROLLER_ID, kScreenSaverOff, 0, 0);
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kSessionManageItem);
   SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kMenuKey));
+  // A second entry without a leave keeps the (empty) folder of the first.
+  m_savedDialogPath.reset();
+  HFileDlgConfig& dialogs = HFileDlgConfig::Instance();
+  if (!dialogs.GetCurrentFolder().empty()) {
+    m_savedDialogPath = dialogs.GetCurrentFolder();
+    dialogs.SetCurrentFolder("");
+  }
 }
 
 void HMaintenance::LeaveMaintenance(HMessage& r) {
@@ -193,6 +201,10 @@ void HMaintenance::LeaveMaintenance(HMessage& r) {
     SendMail(PANEL_OBJECT_ID, PANEL_MAIL_REMOVE_KEY_MAP, 1, reinterpret_cast<intptr_t>(kMenuKey));
     SendMail(POWER_SAVE_CONTROLLER_ID, kScreenSaverOn, 0, 0);
     MarkHandled(r);
+    if (m_savedDialogPath) {
+      HFileDlgConfig::Instance().SetCurrentFolder(m_savedDialogPath->c_str());
+      m_savedDialogPath.reset();
+    }
   }
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kSessionManageItem);
 }

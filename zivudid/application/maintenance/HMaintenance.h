@@ -4,6 +4,7 @@
 // the system information page and the batch update of the menu.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ class HMaintenance : public HObject {
   bool m_rebootPending = false;
   std::unique_ptr<HMenuResApplicant> m_menu;
   std::unique_ptr<HCascadingMenuSpec> m_spec;
+  // The file dialogs' folder set aside while the maintenance page is open
+  // (its dialogs start from none), given back when it closes.
+  std::optional<std::string> m_savedDialogPath;
 };
 
 // Before an update's power-off the multi-function board's register 57 is

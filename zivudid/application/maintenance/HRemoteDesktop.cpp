@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int32_t kIdleMail = LOOP_MAIL_IDLE;
-constexpr size_t kMaxPassword = 8;
+constexpr size_t kMaxPassword = HVNCServiceConfig::kMaxPassword;
 }  // namespace
 
 URemoteDesktopPasswordDlg::URemoteDesktopPasswordDlg()
@@ -75,45 +75,87 @@ void URemoteDesktopPasswordDlg::OnChildMail(HChildMessage& r) {
   HBaseDialog::OnChildMail(r);
 }
 
+HVNCServiceConfig::HVNCServiceConfig() = default;
+
+HVNCServiceConfig::~HVNCServiceConfig() {
+  Release();
+  OPENSSL_cleanse(m_password.data(), m_password.size());
+}
+
+bool HVNCServiceConfig::SetPassword(const std::string& password) {
+  if (password.empty() || password.size() > kMaxPassword) return false;
+  OPENSSL_cleanse(m_password.data(), m_password.size());
+  m_password = password;
+  return true;
+}
+
+bool HVNCServiceConfig::SetInputsEnabled(bool allowed) {
+  m_inputsEnabled = allowed;
+  return true;
+}
+
+bool HVNCServiceConfig::StartService() {
+  if (IsRunning() || m_password.empty()) return false;
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  HPresenter* presenter = frame && frame->GetDisplayDevice() ? frame->GetDisplayDevice()->GetPresenter() : nullptr;
+  if (!presenter) return false;
+  m_server = std::make_unique<HRemoteFrameServer>(*presenter);
+  if (m_server->Start(m_password, m_inputsEnabled)) return true;
+  m_server.reset();
+  return false;
+}
+
+bool HVNCServiceConfig::StopService() {
+  if (!IsRunning()) return false;
+  m_server.reset();
+  return true;
+}
+
+void HVNCServiceConfig::Release() { m_server.reset(); }
+
+bool HVNCServiceConfig::IsRunning() const { return m_server && m_server->IsRunning(); }
+bool HVNCServiceConfig::IsClientConnected() const { return m_server && m_server->IsClientConnected(); }
+int32_t HVNCServiceConfig::Port() const { return m_server ? m_server->Port() : 0; }
+
 HRemoteDesktopManager::HRemoteDesktopManager(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(kIdleMail, ANY_SENDER);
 }
 
 HRemoteDesktopManager::~HRemoteDesktopManager() {
   // The sharing ends with the program: its server lives inside it.
-  m_server.reset();
+  m_config.Release();
   UnsubscribeMail(kIdleMail, ANY_SENDER);
 }
 
-bool HRemoteDesktopManager::IsRunning() const { return m_server && m_server->IsRunning(); }
-int32_t HRemoteDesktopManager::Port() const { return m_server ? m_server->Port() : 0; }
+bool HRemoteDesktopManager::IsRunning() const { return m_config.IsRunning(); }
+int32_t HRemoteDesktopManager::Port() const { return m_config.Port(); }
+
+void HRemoteDesktopManager::UpdateConnectionState() {
+  if (m_config.IsRunning()) m_connected = m_config.IsClientConnected();
+}
 
 void HRemoteDesktopManager::ToggleService() {
-  if (IsRunning()) {
+  if (m_config.IsRunning()) {
     const char* text = m_connected
                            ? "Remote Desktop Service is running, one client has connected, do you want to end the service?"
                            : "Remote Desktop Service is running, no client has connected, do you want to end the service?";
     if (ShowConfirmBoxUi(Translate(text), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) {
-      m_server->Stop();
+      m_config.StopService();
       m_connected = false;
     }
     return;
   }
   URemoteDesktopPasswordDlg dialog;
   if (dialog.DoModal() != DIALOG_OK) return;
-  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
-  HPresenter* presenter = frame && frame->GetDisplayDevice() ? frame->GetDisplayDevice()->GetPresenter() : nullptr;
-  if (presenter) m_server = std::make_unique<HRemoteFrameServer>(*presenter);
-  if (!presenter || !m_server->Start(dialog.GetPassword())) {
-    m_server.reset();
+  if (!m_config.SetPassword(dialog.GetPassword()) || !m_config.SetInputsEnabled(dialog.GetRemoteControl()) ||
+      !m_config.StartService())
     ShowErrorBoxUi(Translate("Initialize Remote Desktop Service Failed."));
-  }
 }
 
 void HRemoteDesktopManager::OnMail(HMessage& r) {
   switch (r.mailId) {
     case kIdleMail:
-      if (IsRunning()) m_connected = m_server->IsClientConnected();
+      UpdateConnectionState();
       return;
     case kToggleMail:
       ToggleService();

@@ -34,6 +34,37 @@ class URemoteDesktopPasswordDlg : public HBaseDialog {
   bool m_remoteControl = true;
 };
 
+// The service's settings and its server: the password and whether the
+// viewer may operate are kept in memory (never in a settings file) until
+// the service starts; the server runs inside the program and serves the
+// frame its presenter last showed.
+class HVNCServiceConfig {
+ public:
+  static constexpr size_t kMaxPassword = 8;
+  HVNCServiceConfig();
+  ~HVNCServiceConfig();
+  HVNCServiceConfig(const HVNCServiceConfig&) = delete;
+  HVNCServiceConfig& operator=(const HVNCServiceConfig&) = delete;
+  // False for an empty password or one longer than 8 characters.
+  bool SetPassword(const std::string& password);
+  bool SetInputsEnabled(bool allowed);
+  // False when it runs already, no password is set, no presenter shows the
+  // frame, or the server cannot listen.
+  bool StartService();
+  // False when nothing ran.
+  bool StopService();
+  // At the end of the run: the server lives in the program and ends with it.
+  void Release();
+  bool IsRunning() const;
+  bool IsClientConnected() const;
+  int32_t Port() const;
+
+ private:
+  std::unique_ptr<HRemoteFrameServer> m_server;
+  std::string m_password;
+  bool m_inputsEnabled = true;
+};
+
 class HRemoteDesktopManager : public HObject {
  public:
   static constexpr int32_t kId = 918;
@@ -47,6 +78,7 @@ class HRemoteDesktopManager : public HObject {
 
  private:
   void ToggleService();
-  std::unique_ptr<HRemoteFrameServer> m_server;
+  void UpdateConnectionState();
+  HVNCServiceConfig m_config;
   bool m_connected = false;
 };

@@ -7,6 +7,7 @@
 #include <rfb/rfb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -37,22 +38,64 @@ int32_t FreePort(const in_addr& address) {
   return port;
 }
 
+HRemoteFrameServer::Shared& SharedOf(rfbClientPtr client) {
+  return *static_cast<HRemoteFrameServer::Shared*>(client->screen->screenData);
+}
+
+uint32_t SteadyMs() {
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void Hand(HRemoteFrameServer::Shared& shared, const HRemoteInputRecord& record) {
+  if (shared.inputs.load()) shared.presenter->PostRemoteInput(record);
+}
+
+// A viewer's record of its own: whether it handed any input on.
+void MarkOperating(rfbClientPtr client) { client->clientData = client; }
+
 void OnClientGone(rfbClientPtr client) {
-  auto* clients = static_cast<std::atomic<int32_t>*>(client->screen->screenData);
-  clients->fetch_sub(1);
+  HRemoteFrameServer::Shared& shared = SharedOf(client);
+  shared.clients.fetch_sub(1);
+  // What the viewer still held down must not stay held; a viewer that sent
+  // nothing (one refused at the password) lets go of nobody's keys.
+  if (!client->clientData) return;
+  HRemoteInputRecord r;
+  r.kind = HRemoteInputRecord::RELEASE_ALL;
+  Hand(shared, r);
 }
 
 rfbNewClientAction OnNewClient(rfbClientPtr client) {
-  auto* clients = static_cast<std::atomic<int32_t>*>(client->screen->screenData);
-  clients->fetch_add(1);
+  SharedOf(client).clients.fetch_add(1);
   client->clientGoneHook = &OnClientGone;
   return RFB_CLIENT_ACCEPT;
+}
+
+void OnKey(rfbBool down, rfbKeySym keysym, rfbClientPtr client) {
+  HRemoteInputRecord r;
+  r.kind = HRemoteInputRecord::KEY;
+  r.down = down != 0;
+  r.keysym = keysym;
+  r.ms = SteadyMs();
+  MarkOperating(client);
+  Hand(SharedOf(client), r);
+}
+
+void OnPointer(int buttons, int x, int y, rfbClientPtr client) {
+  HRemoteInputRecord r;
+  r.kind = HRemoteInputRecord::POINTER;
+  r.buttons = buttons;
+  r.x = x;
+  r.y = y;
+  r.ms = SteadyMs();
+  MarkOperating(client);
+  Hand(SharedOf(client), r);
 }
 }  // namespace
 
 HRemoteFrameServer::~HRemoteFrameServer() { Stop(); }
 
-bool HRemoteFrameServer::Start(const std::string& password) {
+bool HRemoteFrameServer::Start(const std::string& password, bool inputsEnabled) {
   if (m_thread || password.empty()) return false;
   const HEnvironmentConfig& config = HEnvironmentConfig::Instance();
   const char* address = config.GetValue(kAddressSetting);
@@ -83,11 +126,13 @@ bool HRemoteFrameServer::Start(const std::string& password) {
   m_passwords[0] = strdup(password.c_str());
   screen->authPasswdData = m_passwords;
   screen->passwordCheck = &rfbCheckPasswordByList;
-  screen->screenData = &m_clients;
+  m_shared.inputs.store(inputsEnabled);
+  screen->screenData = &m_shared;
   screen->newClientHook = &OnNewClient;
-  // A viewer watches: its keys and pointer are not handed to the program.
-  screen->kbdAddEvent = [](rfbBool, rfbKeySym, rfbClientPtr) {};
-  screen->ptrAddEvent = [](int, int, int, rfbClientPtr) {};
+  // Only a viewer allowed to operate hands its keys and pointer on; one
+  // that watches is heard but changes nothing.
+  screen->kbdAddEvent = &OnKey;
+  screen->ptrAddEvent = &OnPointer;
   rfbInitServer(screen);
   if (screen->listenSock == RFB_INVALID_SOCKET) {
     std::free(screen->frameBuffer);
@@ -148,6 +193,7 @@ void HRemoteFrameServer::Stop() {
     std::free(m_passwords[0]);
     m_passwords[0] = nullptr;
   }
-  m_clients.store(0);
+  m_shared.clients.store(0);
+  m_shared.inputs.store(false);
   m_port = 0;
 }

@@ -51,13 +51,5 @@ void HUpdateConfirmDlg::OnMail(HMessage& record) {
 }
 
 void HUpdateConfirmDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId == WN_CLICK && record.senderId == kOkId) {
-    OnOK();
-    return;
-  }
-  if (record.mailId == WN_CLICK && record.senderId == kCancelId) {
-    OnCancel();
-    return;
-  }
-  HBaseDialog::OnChildMail(record);
+  if (!EndOnButtonClick(record, kOkId, kCancelId)) HBaseDialog::OnChildMail(record);
 }

@@ -22,6 +22,7 @@
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -1088,7 +1089,11 @@ bool HPatientApp::EndExamWithSettings(int32_t operation) {
   // The send-at-end setting as it is now: Setup may have changed it since
   // the last exam ended.
   GetExamSettings().sendAtEnd = Setting(kEndExamDicomSendMail);
-  return HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), operation);
+  if (!HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), operation)) return false;
+  // A film still being filled holds this exam's stills: it prints now, so
+  // that the next exam's images never share it.
+  HDicomPrintBatch::GetPrintBatch().Flush();
+  return true;
 }
 
 HPatientQueryRecord HPatientApp::FillExamData() {

@@ -121,6 +121,7 @@ class HSendToDialog : public HBaseDialog {
   HFileTreeView* GetTree() const { return m_tree; }
   HButton* GetOkButton() const { return m_ok; }
   HListView* GetStorageList() const { return m_storage; }
+  HListView* GetPrintList() const { return m_print; }
   // The print services offered on the printer page.
   HComboBox* GetPrinterCombo() const { return m_printerCombo; }
   // The network storage services offered, and the page's format radios.

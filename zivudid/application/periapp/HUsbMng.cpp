@@ -87,6 +87,14 @@ void HUsbMng::OnMail(HMessage& record) {
     record.result = RemoveDrive(*reinterpret_cast<const UsbRemoveChoice*>(record.data)) ? 1 : 0;
     return;
   }
+  if (record.mailId == USB_MAIL_PROBE_PATIENT) {
+    SendMail(PROBE_SLOTS_ID, PROBE_MAIL_KEY_EVENT, 0, 255);
+    if (HProbeLink::GetInstance().GetLinkType() == 3) {
+      const uint8_t wake = 128;
+      SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&wake));
+    }
+    return;
+  }
   if (record.mailId == USB_MAIL_REMOVE_DIALOG) {
     // With no USB drive there is nothing to remove and no dialog.
     char usb = 0;

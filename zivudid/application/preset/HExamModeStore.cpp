@@ -165,6 +165,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   }
   HPWAutoTraceSegment GetAutoTraceSegment() override { return SegmentOfShownStrip(false); }
   HPWAutoTraceSegment GetPeakVelocitySegment() override { return SegmentOfShownStrip(true); }
+  void RedrawSpectrum() override { HRealImgCmd::GetInstance().RedrawTimeLine(4, 0); }
   void* GetAutoTraceParams() override { return &HFeImgParam::GetInstance().m_AutoTrace; }
   // The cycle the PW strip's calculation marked, else the CW strip's.
   static HPWAutoTraceSegment SegmentOfShownStrip(bool peakVelocity) {

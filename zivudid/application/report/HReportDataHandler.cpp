@@ -24,6 +24,7 @@
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/database/HDBSession.h"
@@ -411,7 +412,11 @@ bool HReportDataHandler::WriteTypedValue(int32_t item, int32_t kind, HMeasQualif
   entry.unit = typed.unit;
   entry.state = typed.state;
   HDBFloatData value = typed;
+  // The calculations the write makes stale are asked for while it runs;
+  // the entry keeps their items.
+  HReportSyncController sync;
   if (!source->SetFloatDataEx(&value, item, resultNo, q, true, entry.scanMode)) return false;
+  sync.CollectReportItemIds(entry.touched);
   source->ClearRowCache();
   return true;
 }
@@ -482,7 +487,9 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
   // transaction: only the running exam's own store is the one they read.
   if (manager->GetDataStore() && manager->GetDataStore() == MeasExamDatabase() && !manager->GetHistoryStore()) {
     const std::vector<HMeasControllerResult> written = {{item, 0, value.value, entry.hasValue}};
-    for (const HMeasControllerResult& r : UpdateDependentCalcItems(written)) entry.touched.push_back(r.itemId);
+    for (const HMeasControllerResult& r : UpdateDependentCalcItems(written))
+      if (std::find(entry.touched.begin(), entry.touched.end(), r.itemId) == entry.touched.end())
+        entry.touched.push_back(r.itemId);
     source->ClearRowCache();
   }
   MergeEditLog(entry);

@@ -45,6 +45,13 @@ Box VoiOf(const HVolumeScene& scene, const HVolumeGrid& g) {
   for (int k = 0; k < 3; ++k) {
     b.lo[k] = whole ? 0 : std::clamp(scene.voi[2 * k], 0, n[k] - 1);
     b.hi[k] = whole ? n[k] - 1 : std::clamp(scene.voi[2 * k + 1], 0, n[k] - 1);
+    // The shares cover every voxel whose cell they reach into.
+    // A share that is no number leaves its side of the grid whole.
+    const auto share = [](float v, float whole) { return std::isfinite(v) ? std::clamp(v, -0.5F, 0.5F) : whole; };
+    const float lo = share(scene.voiShare[2 * k], -0.5F) + 0.5F;
+    const float hi = share(scene.voiShare[2 * k + 1], 0.5F) + 0.5F;
+    b.lo[k] = std::max(b.lo[k], static_cast<int32_t>(std::floor(lo * static_cast<float>(n[k]))));
+    b.hi[k] = std::min(b.hi[k], static_cast<int32_t>(std::ceil(hi * static_cast<float>(n[k]))) - 1);
   }
   return b;
 }
@@ -206,7 +213,7 @@ void HVolumeRayCaster::RenderRows(const HVolumeScene& scene, int32_t port, uint8
   double d[3];
   r.Apply(view, d);
   const Box box = VoiOf(scene, g);
-  const Gate gate{g, m_mask, box, scene.camber, (box.lo[0] + box.hi[0] + 1) * 0.5, (box.hi[0] + 1 - box.lo[0]) * 0.5};
+  const Gate gate{g, m_mask, box, scene.camber + scene.camberShare * static_cast<float>(g.ny), (box.lo[0] + box.hi[0] + 1) * 0.5, (box.hi[0] + 1 - box.lo[0]) * 0.5};
   // Samples lie at t = base + k, on voxel centres when the view is
   // straight down the z axis.
   const double base = 0.5 - g.nz * 0.5;

@@ -29,6 +29,13 @@ struct HVolumeScene {
   // The VOI's upper face bends down by this many voxels in its middle
   // (negative: up), as a parabola across x.
   float camber = 0.0F;
+  // The VOI again, as shares of each side from the grid's middle (-0.5 the
+  // first face, 0.5 the last; x, y, z pairs): what the screens set. A ray
+  // samples where both this and the voxel ranges above allow.
+  float voiShare[6] = {-0.5F, 0.5F, -0.5F, 0.5F, -0.5F, 0.5F};
+  // The upper face's further bend in its middle, as a share of the grid's
+  // depth (positive: down), on top of camber.
+  float camberShare = 0.0F;
   int32_t way = kSurface;
   // Surface: level A is the threshold, B the opacity of a sample above it
   // (percent), C the share of the shading (percent).

@@ -11,6 +11,17 @@ constexpr int32_t kRenderTransmitterId = 3481;
 // Start (after the geometry), stop, fit on start, rotate the render view by
 // the float[3] the data points to (channel: the render selection, 0 to 3).
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
+// The texture's whole settings record (op 9 its address, op 4 loads one).
+constexpr int32_t kTextureRecord = 24890;
+// Whether the VOI is being adjusted, and the picture worked on (0 the 3D
+// view, 1 to 3 sections A to C), with their changes.
+constexpr int32_t kAdjustingVoiMail = 24905, kAdjustingVoiChanged = 2207;
+constexpr int32_t kRenderSelectMail = 24906, kRenderSelectChanged = 2208;
+// The render display's arrangement: 0 single, 1 dual, 2 quad.
+constexpr int32_t kLayoutSelectMail = 24920;
+// The X, Y and Z rotation keys' object and mails (a step turns the volume
+// about that axis).
+constexpr int32_t kRotationOnRenderId = 3501, kRotateXMail = 24895, kRotateYMail = 24896, kRotateZMail = 24897;
 // A view's valid flag and rectangle (channel: the view, 0 the 3D view, 1 to
 // 3 the sections).
 constexpr int32_t kViewValid = 24898, kViewRect = 24899;
@@ -43,6 +54,8 @@ constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRan
 // The texture's two surface settings the preview shows, and their changes.
 constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;
 constexpr int32_t kSurfaceAChanged = 2185, kSurfaceBChanged = 2186;
+// The texture's pseudo-colour on flag and its colour map.
+constexpr int32_t kPseudoColourOn = 24883, kPseudoColourMap = 24948;
 }  // namespace VolumePreviewMail
 
 // The cut history of the rendered image and the cut function's controller.

@@ -142,10 +142,10 @@ void HMeasLayer::DropFinishedRulers(const std::function<bool(const HRuler&)>& wh
   // A snapshot: deleting a ruler may change the list.
   const std::vector<HRuler*> listed = MeasRulerList();
   for (HRuler* r : listed) {
-    if (!r->IsFinished() || !IsOwnView(r->GetParent()) || !which(*r)) continue;
+    // One that went while an earlier one was deleted is not looked at.
     std::vector<HRuler*>& list = MeasRulerList();
     const auto at = std::find(list.begin(), list.end(), r);
-    if (at == list.end()) continue;
+    if (at == list.end() || !r->IsFinished() || !IsOwnView(r->GetParent()) || !which(*r)) continue;
     list.erase(at);
     delete r;
   }
@@ -1125,7 +1125,7 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
   SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
-                       APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED})
+                       APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED})
     SubscribeMail(mail, ANY_SENDER);
 }
 
@@ -1177,6 +1177,11 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_IMAGE_RELOADED:
       m_engine.OnImageReloaded(record.data);
+      return;
+    case MEAS_MAIL_REGION_SETTLED:
+      // The draw timer's word that the changed region came to rest.
+      if (m_subject && record.param == MEAS_REGION_SETTLED_BY_TIMER && record.data)
+        m_engine.UpdateRegion(*reinterpret_cast<const HMeasAreaDesc*>(record.data), false);
       return;
     case MEAS_MAIL_PARAMETER_SOURCE:
       m_engine.SetParameterSource(static_cast<int32_t>(record.data));

@@ -83,6 +83,18 @@ bool ReadPatientRAP(int32_t, int32_t& value, int32_t& unit, HDBInterface* databa
   return true;
 }
 
+void SetReportValueFromPatientData(HReportValueRecord& record, int32_t itemId) {
+  int32_t value = -1, unit = 0;
+  if (!ReadPatientRAP(itemId, value, unit, nullptr)) value = -1;
+  if (value == -1) {
+    record.valid = 0;
+    return;
+  }
+  if (!record.value) return;
+  if (record.value->type == MEAS_VALUE_FLOAT) record.value->SetFloat(static_cast<float>(value));
+  if (record.value->type == MEAS_VALUE_INT) record.value->SetInt(value);
+}
+
 bool StorePatientRAP(int32_t, int32_t value, HDBInterface* database) {
   MeasResultDesc record;
   if (!ReadPatientRecordFrom(database, record)) return false;

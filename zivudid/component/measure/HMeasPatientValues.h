@@ -5,9 +5,11 @@
 // current exam that the installed patient accessor names.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/HPatientData.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
@@ -39,6 +41,20 @@ bool ReadPatientRAP(int32_t item, int32_t& value, int32_t& unit, HDBInterface* d
 // Sets the pressure (its unit stays) where it was read from, and in the
 // current exam's own record when that is another.
 bool StorePatientRAP(int32_t item, int32_t value, HDBInterface* database);
+
+// A value of a report cell as the report and result screens keep it:
+// whether it counts, the qualifier's (slot type, value) pairs it was read
+// under, its value and the repetition its inputs are read at.
+struct HReportValueRecord {
+  uint8_t valid = 1;
+  std::vector<std::pair<int32_t, int32_t>> qualifierSlots;
+  std::unique_ptr<HMeasValue> value;
+  int32_t bindingIndex = 0;
+};
+// A report cell whose item is the pressure the current exam's patient data
+// keep: a float or integer value takes it; none kept (-1, or no exam) and
+// the cell does not count. Values of other types stay as they are.
+void SetReportValueFromPatientData(HReportValueRecord& record, int32_t itemId);
 
 // Each pair's value becomes the stored integer of its item (the value an
 // entry keeps last), for that fetus when fetus is not 0; 0 when none is

@@ -238,6 +238,9 @@ bool HMeasView::StartRuler(const HRulerRequest& request, bool byTrackball) {
     return false;
   }
   m_current = ruler;
+  // The ruler's cursor as it starts (a spectrum's ruler beside the spectrum
+  // keeps none of its own).
+  ruler->CreateCursorStrategy();
   MeasRulerList().push_back(ruler);
   if (request.command) request.command->Apply(*ruler);
   return true;

@@ -197,13 +197,40 @@ void HPWAutoCalcEngine::SetRegionFromList(const HMeasAreaList& list) {
 }
 
 void HPWAutoCalcEngine::UpdateRegion(const HMeasAreaDesc& region, bool startTimer) {
-  (void)startTimer;
   m_region = region;
   if (!m_autoOn) return;
   ReadShownValues();
   // The drawers follow the region's place and zero line.
   if (m_traceDrawer) RebuildDrawers();
+  // A region still moving is drawn once it has come to rest (without
+  // drawers there is nothing to hold back).
+  if (startTimer && m_traceDrawer) {
+    m_drawTimer.Start(region);
+    return;
+  }
   Refresh();
+}
+
+void HAutoDrawTimer::Start(const HMeasAreaDesc& region) {
+  m_region = region;
+  StopIfRunning();
+  HInterrupt::Start(kPeriodMs * 1000, true);
+  m_running = true;
+  m_idle = false;
+}
+
+void HAutoDrawTimer::StopIfRunning() {
+  if (m_running) HInterrupt::Stop();
+  m_running = false;
+  m_idle = true;
+}
+
+void HAutoDrawTimer::OnTimer() {
+  StopIfRunning();
+  if (HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get()) image->RedrawSpectrum();
+  if (!m_region) return;
+  HObject sender;
+  sender.PublishMail(MEAS_MAIL_REGION_SETTLED, MEAS_REGION_SETTLED_BY_TIMER, reinterpret_cast<intptr_t>(&*m_region));
 }
 
 void HPWAutoCalcEngine::SetLive(bool live) {
@@ -387,12 +414,14 @@ void HPWAutoCalcEngine::Refresh(bool forced) {
     ClearGraphics();
     return;
   }
+  // While the draw timer holds the drawing back nothing is drawn or erased.
+  const bool idle = m_drawTimer.IsIdle();
   HPWAutoResult result;
   if (m_segment.valid) {
     std::vector<int16_t> rows;
     if (!ReadCycleEnvelope(*image, m_segment, *m_region, rows)) return;
     if (std::adjacent_find(rows.begin(), rows.end(), std::not_equal_to<int16_t>()) == rows.end()) {
-      ClearGraphics();
+      if (idle) ClearGraphics();
       return;
     }
     // An image side that names only the cycle's strip columns (no screen
@@ -405,13 +434,15 @@ void HPWAutoCalcEngine::Refresh(bool forced) {
     else
       xs = CycleColumns(m_segment.start.x, m_segment.end.x, *m_region);
     // Strip columns are no screen places: such a cycle is measured, not drawn.
-    if (columnsOnly)
+    if (!idle) {
+    } else if (columnsOnly) {
       EraseDrawers();
-    else if (m_segment.drawCurve || forced)
+    } else if (m_segment.drawCurve || forced) {
       Draw(xs, rows);
+    }
     LevelsToRegionRows(rows, *m_region);
     result = Calculate(xs, rows, *m_region);
-  } else {
+  } else if (idle) {
     EraseDrawers();
   }
   Publish(result);

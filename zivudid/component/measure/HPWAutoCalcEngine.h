@@ -19,10 +19,38 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
 class HObject;
 class HPWAutoCalcEngine;
+
+// Published when a spectrum's region changed and settled: parameter 2, the
+// region (an HMeasAreaDesc) as data. The image-to-layer processor has the
+// engine calculate and draw it then.
+constexpr int32_t MEAS_MAIL_REGION_SETTLED = 2898;
+constexpr uint16_t MEAS_REGION_SETTLED_BY_TIMER = 2;
+
+// Holds the drawing back while a spectrum's region keeps changing: each
+// change starts it anew, and one second after the last one the spectrum's
+// display is drawn again and the region is published as settled, so the
+// cycle is drawn once where the region came to rest.
+class HAutoDrawTimer : public HAsyncTimerForUISC {
+ public:
+  static constexpr uint32_t kPeriodMs = 1000;
+  HAutoDrawTimer() = default;
+  // Keeps the region and (re)starts the second.
+  void Start(const HMeasAreaDesc& region);
+  void StopIfRunning();
+  // Not counting down: the engine draws and erases as it calculates.
+  bool IsIdle() const { return m_idle; }
+  void OnTimer() override;
+
+ private:
+  bool m_running = false;
+  bool m_idle = true;
+  std::optional<HMeasAreaDesc> m_region;
+};
 
 // The pattern group over the spectrum that one of the engine's drawers
 // draws into and reports to. The layer owns it like any child; when the
@@ -91,9 +119,11 @@ class HPWAutoCalcEngine {
   // The first spectrum of the list becomes the region (none: the results
   // are cleared); with auto on it is calculated at once.
   void SetRegionFromList(const HMeasAreaList& list);
-  // The region changes; with auto on it is calculated again (the drawing a
-  // timer would delay is not done here, so both refresh at once).
+  // The region changes; with auto on it is calculated again at once, or,
+  // with startTimer, drawn and calculated when the region has stood still
+  // for a second (the draw timer publishes it as settled).
   void UpdateRegion(const HMeasAreaDesc& region, bool startTimer);
+  const HAutoDrawTimer& DrawTimer() const { return m_drawTimer; }
   void SetLive(bool live);
   // The region's image among the frozen ones stops being live and is
   // calculated once more; 0 without a region.
@@ -174,4 +204,5 @@ class HPWAutoCalcEngine {
   HAuotPWMarkHandler* m_markHandler = nullptr;
   std::unique_ptr<HAutoCalcDrawer> m_traceDrawer;
   std::unique_ptr<HAutoPWLabelMarker> m_markDrawer;
+  HAutoDrawTimer m_drawTimer;
 };

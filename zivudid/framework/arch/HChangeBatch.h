@@ -3,6 +3,7 @@
 // imaging system brackets a hand-over of what drives it so). The owner of
 // the batches installs its two steps; without an owner a batch does nothing.
 // Application thread only.
+#include "src/kernel/HInterrupt.h"
 
 using HChangeBatchStep = void (*)();
 void SetChangeBatchSteps(HChangeBatchStep begin, HChangeBatchStep end);
@@ -16,4 +17,15 @@ class HChangeBatchScope {
 
  private:
   HChangeBatchStep m_end = nullptr;
+};
+
+// A timer of the application thread's list whose work is one change batch,
+// so that what it changes reaches the observers together.
+class HAsyncTimerForUISC : public HInterrupt {
+ public:
+  void OnInterrupt() final {
+    HChangeBatchScope batch;
+    OnTimer();
+  }
+  virtual void OnTimer() = 0;
 };

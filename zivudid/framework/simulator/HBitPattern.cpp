@@ -557,6 +557,10 @@ void HBitPtnGroup::ChildExtentChanged(HGraphObject* child) {
 
 HInGroupPtn::HInGroupPtn(HBitPtnGroup* group, int32_t id, int32_t dx, int32_t dy)
     : HBitPattern(group, id, 0, 0, dx, dy), m_group(group) {
+  // A member covers the whole group's rectangle: of a group that lets the
+  // pointer through, it must let it through too, or it would take every
+  // move and press over what lies below.
+  m_mouseTransparent = group->IsMouseTransparent();
   m_rect = group->GetRect();
   m_map = group->GetCoverageMap();
   m_mapRect = const_cast<HRect*>(group->GetMapRect());

@@ -104,6 +104,12 @@ uint64_t HPresenter::FrameCount() const {
   return m_frames;
 }
 
+bool HPresenter::PostRemoteInput(const HRemoteInputRecord& record) {
+  if (!m_remoteInput.Post(record)) return false;
+  OnRemoteInput();
+  return true;
+}
+
 bool HPresenter::SaveFramePng(const std::string& hostPath) const {
   std::vector<uint32_t> frame;
   int32_t w = 0, h = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/simulator/HRemoteInput.h"
 #include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HPresenter {
@@ -48,11 +49,19 @@ class HPresenter {
   virtual void RequestKeyboardGrab(bool) {}
   // Writes the last frame as a PNG file at a host path; false on failure.
   bool SaveFramePng(const std::string& hostPath) const;
+  // A remote viewer's key or pointer, from any thread: the main window's
+  // pump takes it (TakeRemoteInput) and hands it on as the window's own
+  // input. False when the queue is full and the record was dropped.
+  bool PostRemoteInput(const HRemoteInputRecord& record);
+  std::vector<HRemoteInputRecord> TakeRemoteInput() { return m_remoteInput.Take(); }
 
  protected:
   // After a present that changed what is shown (not after one that only
   // repeated the last frame).
   virtual void OnFramePresented() {}
+  // After a remote viewer's record was queued: a window that waits for its
+  // events wakes to take it.
+  virtual void OnRemoteInput() {}
   // The part of the frame (in frame coordinates) changed by the presents
   // since the last call, which forgets it; under m_mutex.
   HRect TakeChanged();
@@ -77,6 +86,7 @@ class HPresenter {
   const uint32_t* m_lastFirst = nullptr;
   int32_t m_lastPitch = 0;
   HRect m_lastSource;
+  HRemoteInputQueue m_remoteInput;
 };
 
 class HHeadlessPresenter : public HPresenter {

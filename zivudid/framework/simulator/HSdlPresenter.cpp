@@ -65,6 +65,8 @@ void FollowMouseMode(bool captured) {
 }
 }  // namespace
 
+uint8_t TypedModifiers(uint8_t held) { return (held & 2) ? (held & 1) : (held & 5); }
+
 bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
   HInputCapture& capture = WindowInputCapture();
   switch (e.type) {
@@ -132,8 +134,7 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
       // Ctrl, whose keys are panel keys and type nothing (the host still
       // sends text for some of them, Ctrl+comma for one). Ctrl with Alt may
       // be a layout's third level and types.
-      const uint8_t held = ModifierBitsFromSdl(SDL_GetModState());
-      const uint8_t mods = (held & 2) ? (held & 1) : (held & 5);
+      const uint8_t mods = TypedModifiers(ModifierBitsFromSdl(SDL_GetModState()));
       const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
       for (size_t i = 0; i < sizeof e.text.text && s[i];) {
         uint32_t cp = s[i];
@@ -221,6 +222,8 @@ constexpr int32_t kEventFrame = 0;
 constexpr int32_t kEventMinimize = 1;
 constexpr int32_t kEventHide = 2, kEventShow = 3;
 constexpr int32_t kEventGrabKeys = 4, kEventReleaseKeys = 5;
+// Only wakes the pump: a remote viewer's input waits in the queue.
+constexpr int32_t kEventRemoteInput = 6;
 }  // namespace
 
 void HSdlPresenter::PushOwnEvent(int32_t code) {
@@ -233,6 +236,8 @@ void HSdlPresenter::PushOwnEvent(int32_t code) {
 }
 
 void HSdlPresenter::OnFramePresented() { PushOwnEvent(kEventFrame); }
+
+void HSdlPresenter::OnRemoteInput() { PushOwnEvent(kEventRemoteInput); }
 
 // SDL's window calls belong to the main thread: the request travels there as
 // an event and Pump minimises.

@@ -38,6 +38,7 @@ class HSdlPresenter : public HPresenter {
 
  protected:
   void OnFramePresented() override;
+  void OnRemoteInput() override;
 
  private:
   void ShowLatest();
@@ -64,3 +65,7 @@ class HSdlPresenter : public HPresenter {
 bool TranslateSdlEvent(const SDL_Event& event, int32_t frameWidth, int32_t frameHeight);
 // Bit 0 Shift, bit 1 Alt, bit 2 Ctrl from SDL modifier flags.
 uint8_t ModifierBitsFromSdl(uint32_t sdlMod);
+// The modifier bits typed text carries, from those held: Shift alone says
+// anything about composed text, and Ctrl (whose keys type nothing here)
+// unless Alt is held with it, a layout's third level.
+uint8_t TypedModifiers(uint8_t held);

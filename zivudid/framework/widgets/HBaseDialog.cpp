@@ -155,6 +155,14 @@ intptr_t HBaseDialog::EndDialog(intptr_t code) {
 void HBaseDialog::OnOK() { EndDialog(DIALOG_OK); }
 void HBaseDialog::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
+bool HBaseDialog::EndOnButtonClick(const HChildMessage& record, int32_t okId, int32_t cancelId) {
+  if (record.mailId != WN_CLICK) return false;
+  if (record.senderId == okId) OnOK();
+  else if (record.senderId == cancelId) OnCancel();
+  else return false;
+  return true;
+}
+
 void HBaseDialog::AddOwnFuncItems() {
   m_ownItemIds.clear();
   for (const HFuncItem& item : m_ownItems) {

@@ -85,6 +85,9 @@ class HBaseDialog : public HWidget {
 
   virtual void OnOK();
   virtual void OnCancel();
+  // A click on the dialog's own OK or Cancel button ends it so; false for
+  // any other mail.
+  bool EndOnButtonClick(const HChildMessage& record, int32_t okId, int32_t cancelId);
   virtual bool PreTranslateMail(HMessage& record);
   virtual bool IsModalLoopDone() { return (m_modalFlags & 1) == 0; }
   virtual void OnModalLoopQuit() { OnCancel(); }

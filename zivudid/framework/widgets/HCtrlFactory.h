@@ -180,3 +180,6 @@ HCtrlAbstractFactory* GetTouchCtrlFactory();
 // so that code running without the shell still gets its controls.
 HCtrlAbstractFactory* GetDialogFactory(int32_t kind);
 void RegisterDialogFactory(int32_t kind, HCtrlAbstractFactory* factory);
+// The same registry asked by style: flag 0 the default style of the
+// dialogs, any other flag the alternative style of the imaging screen.
+inline HCtrlAbstractFactory* GetControlFactory(int32_t flag) { return GetDialogFactory(flag); }

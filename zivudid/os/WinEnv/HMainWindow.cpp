@@ -135,6 +135,9 @@ bool HMainWindow::Pump(int32_t waitMs) {
     OnClose();
     return false;
   }
+  // A remote viewer's keys and pointer go where the window's own go.
+  if (m_presenter)
+    for (const HRemoteInputRecord& r : m_presenter->TakeRemoteInput()) m_remoteInput.Deliver(r);
   if (m_paintPending.exchange(false)) OnPaint();
   return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "zivudid/framework/simulator/HRemoteInput.h"
+
 class HPresenter;
 union SDL_Event;
 
@@ -71,6 +73,7 @@ class HMainWindow {
  private:
   static int WatchEvents(void* self, SDL_Event* event);
   std::unique_ptr<HPresenter> m_presenter;
+  HRemoteInputTranslator m_remoteInput;
   TickSource m_ticks;
   uint32_t m_lastFreeDeactivation = 0;
   bool m_created = false;

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
+#include "pal/HLog.h"
 #include "pal/HTask.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBackupTools.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
@@ -18,6 +21,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -29,9 +33,14 @@ namespace {
 constexpr size_t kMaxUiNotices = 256;
 
 // Where a target of the job lands on the simulated disc: its drive part is
-// replaced by the recorder's. Targets that climb out of the disc ("..") or
-// name nothing are refused.
+// replaced by the recorder's; an empty target stays empty (the disc's root).
+// Targets that climb out of the disc ("..") or name only a folder are
+// refused.
 bool DiscPath(char recorder, const std::string& target, std::string& out) {
+  if (target.empty()) {
+    out.clear();
+    return true;
+  }
   std::string rest = target;
   if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') rest.erase(0, 2);
   while (!rest.empty() && rest[0] == '\\') rest.erase(0, 1);
@@ -46,25 +55,6 @@ bool DiscPath(char recorder, const std::string& target, std::string& out) {
   }
   out = std::string(1, recorder) + ":\\" + rest;
   return true;
-}
-
-// Copies one file to a path of any drive through the file layer, straight
-// into its place (a disc volume keeps no temporary copies).
-int32_t CopyOntoDrive(const std::string& source, const std::string& target) {
-  HFile in;
-  if (!in.Open(source.c_str(), HFile::MODE_READ)) return in.GetError();
-  HFile out;
-  if (!out.Open(target.c_str(), HFile::MODE_CREATE_TRUNCATE)) return out.GetError();
-  std::vector<uint8_t> buffer(1 << 18);
-  int32_t error = FILE_ERR_NONE;
-  while (error == FILE_ERR_NONE) {
-    const int32_t n = in.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (n < 0) error = in.GetError();
-    if (n <= 0) break;
-    if (out.Write(buffer.data(), n) != n) error = out.GetError();
-  }
-  if (!out.Close() && error == FILE_ERR_NONE) error = out.GetError();
-  return error;
 }
 
 // Writes one file onto the simulated disc. The disc keeps names as the disc
@@ -107,26 +97,65 @@ int32_t CopyToDisc(const std::string& source, const std::string& target) {
   return FlushHostFolder(host.substr(0, host.rfind('/')));
 }
 
+// The job's name: its start time, local.
+std::string JobName() {
+  char name[256];
+  const PeriPal& pal = IsPeriPalInstalled() ? GetPeriPal() : HostPeriPal();
+  const int64_t now = pal.Time(nullptr);
+  struct tm t {};
+  if (!pal.LocalTime(&now, &t)) {
+    t = {};
+    t.tm_mday = 1;
+  }
+  std::snprintf(name, sizeof(name), "%04d%02d%02d_%02d%02d%02d", (t.tm_year + 1900) % 10000, (t.tm_mon + 1) % 100,
+                t.tm_mday % 100, t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
+  return name;
+}
+
+// The writer of the disc format, or none for a format the disc cannot take.
+std::unique_ptr<HBackupTools> MakeBackupTools(int32_t format, char letter, BurnProgressNotice* sink) {
+  if (format == BURN_FORMAT_ISO) return std::make_unique<HISOTools>(letter, sink);
+  if (format == BURN_FORMAT_UDF) return std::make_unique<HUDFTools>(letter, sink);
+  return nullptr;
+}
+
 }  // namespace
+
+bool ProgressNotice::Step(int32_t percent) {
+  if (m_mng->m_cancel) return false;
+  m_done = std::clamp(m_done + percent, 0, 100);
+  m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, m_done, FILE_ERR_NONE);
+  // A held writer (a slow drive) goes on after each step only when let.
+  if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
+  return !m_mng->m_cancel;
+}
 
 // The simulated disc writer: one thread per job.
 class HBurnWriterTask : public HOperationSystem::HTask {
  public:
-  HBurnWriterTask(HBurnMng* mng, HBurnList list, int32_t job, char recorder, int32_t kind = DISC_JOB_BURN)
-      : m_mng(mng), m_list(std::move(list)), m_job(job), m_recorder(recorder), m_kind(kind) {}
+  HBurnWriterTask(HBurnMng* mng, HBurnList list, int32_t job, char recorder, int32_t kind = DISC_JOB_BURN,
+                  bool deleteSources = false)
+      : m_mng(mng),
+        m_list(std::move(list)),
+        m_job(job),
+        m_recorder(recorder),
+        m_kind(kind),
+        m_format(mng->m_format),
+        m_name(JobName()),
+        m_deleteSources(deleteSources) {}
   ~HBurnWriterTask() override { Terminate(); }
 
   int32_t Run() override {
-    if (m_kind == DISC_JOB_ERASE) return Erase();
-    if (HSimMmcDrive::Instance().HasMedium()) return BurnSession();
+    if (m_kind == DISC_JOB_ERASE) return RunEraseJob();
+    if (HSimMmcDrive::Instance().HasMedium()) return RunBurnJob();
     const int32_t count = static_cast<int32_t>(m_list.size());
     for (int32_t i = 0; i < count; ++i) {
       if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
       if (m_mng->m_cancel || IsStopRequested()) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+      const HBurnNode& node = m_list[static_cast<size_t>(i)];
       std::string target;
-      if (!DiscPath(m_recorder, m_list[static_cast<size_t>(i)].target, target))
-        return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
-      int32_t error = CopyToDisc(m_list[static_cast<size_t>(i)].source, target);
+      if (!DiscPath(m_recorder, node.target, target)) return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
+      const int32_t error = target.empty() ? CopyToDiscRoot(node.source) : CopyToDisc(node.source, target);
       if (error != FILE_ERR_NONE) return Finish(BURN_RESULT_FAILED, error);
       m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, (i + 1) * 100 / count, FILE_ERR_NONE);
     }
@@ -134,98 +163,73 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   }
 
  private:
-  // The job's progress in percent: the session's writers report steps, the
-  // manager completes to 100 on success. A cancel stops them at their next step.
-  class Progress : public BurnProgressNotice {
-   public:
-    Progress(HBurnMng* mng, int32_t job) : m_mng(mng), m_job(job) {}
-    bool Step(int32_t percent) override {
-      if (m_mng->m_cancel) return false;
-      m_done = std::min(99, m_done + percent);
-      m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, m_done, FILE_ERR_NONE);
-      // A held writer (a slow drive) goes on after each step only when let.
-      if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
-      return !m_mng->m_cancel;
+  // A source without a target: a file lands in the disc's root under its
+  // name, a folder there with its whole tree.
+  int32_t CopyToDiscRoot(const std::string& source) {
+    const std::string root = std::string(1, m_recorder) + ":\\";
+    const size_t cut = source.find_last_of('\\');
+    const std::string parent = cut == std::string::npos ? std::string() : source.substr(0, cut + 1);
+    if (!HFsObj().IsDirectory(source.c_str()))
+      return CopyToDisc(source, root + (cut == std::string::npos ? source : source.substr(cut + 1)));
+    HFileUtil util;
+    std::vector<FilePath> tree;
+    uint64_t total = 0;
+    if (!util.CollectTree(source.c_str(), tree, total)) return util.GetError();
+    for (const FilePath& entry : tree) {
+      if (entry.folder) continue;
+      const int32_t error = CopyToDisc(parent + entry.name, root + entry.name);
+      if (error != FILE_ERR_NONE) return error;
     }
+    return FILE_ERR_NONE;
+  }
 
-   private:
-    HBurnMng* m_mng;
-    int32_t m_job;
-    int32_t m_done = 0;
-  };
-
-  // A disc in the writer: the job becomes one new ISO session, appended to
-  // what the disc holds already.
-  int32_t BurnSession() {
+  // A disc in the writer: the job is written by the tools of the disc
+  // format, a disc that carries the other file system refused, and the disc
+  // mounted afresh afterwards, so that the drive table sees what it holds.
+  int32_t RunBurnJob() {
+    char letter = 0;
+    if (!HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER))
+      return Finish(BURN_RESULT_FAILED, FILE_ERR_NO_RECORDERS);
     std::vector<BurnSource> sources;
     for (const HBurnNode& n : m_list) {
       std::string target;
-      if (!DiscPath(m_recorder, n.target, target)) return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
+      if (!DiscPath(letter, n.target, target)) return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
       sources.push_back({n.source, target});
     }
     HDiscStatusMng& status = HDiscStatusMng::GetInstance();
-    // The poller leaves the drive alone for the whole burn.
+    const int32_t onDisc = status.GetFSType(letter);
+    if (onDisc != DISC_FS_NONE && onDisc != m_format) return Finish(BURN_RESULT_FAILED, FILE_ERR_OTHER_DISC_FS);
+    std::string label;
+    if (!status.GetVolumeLabel(letter, label) || label.empty()) label = m_name;
+    ProgressNotice progress(m_mng, m_job);
+    std::unique_ptr<HBackupTools> tools = MakeBackupTools(m_format, letter, &progress);
+    if (!tools) return Finish(BURN_RESULT_FAILED, FILE_ERR_GENERAL);
+
+    // The job owns the drive; the poller leaves it alone for the whole burn.
+    status.SetExclusiveAccess(true);
     DiscPresencePoller& poller = DiscPresencePoller::Instance();
     poller.Pause();
     poller.SetBusy(true);
-    status.SetExclusiveAccess(true);
-    status.LockTray(m_recorder, true);
-    char label[32] = "CDROM";
-    const int64_t now = GetPeriPal().Time(nullptr);
-    struct tm t {};
-    if (GetPeriPal().LocalTime(&now, &t))
-      std::snprintf(label, sizeof(label), "%04d%02d%02d_%02d%02d%02d", (t.tm_year + 1900) % 10000, (t.tm_mon + 1) % 100,
-                    t.tm_mday % 100, t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
-    Progress progress(m_mng, m_job);
-    HCDRWRecorder recorder(m_recorder);
-    int32_t udfError = FILE_ERR_NONE;
-    const bool ok = m_mng->m_format == BURN_FORMAT_UDF ? (udfError = CopyOntoUdf(sources, &progress, label)) == FILE_ERR_NONE
-                                                       : recorder.BurnImage(sources, &progress, label, true);
-    status.LockTray(m_recorder, false);
-    status.SetExclusiveAccess(false);
+    status.LockTray(letter, true);
+    const bool ok = tools->Burn(sources, 1, label.c_str());
+    HLOG_DEBUG("BurnDisc backUp ret:%d, drv_list:%c\n", ok ? 1 : 0, letter);
+    status.SetDiscPresent(letter, false);
+    status.SetDiscPresent(letter, true);
+    status.LockTray(letter, false);
     poller.SetBusy(false);
     poller.Resume();
-    status.SetDiscPresent(m_recorder, true);
-    if (ok) {
-      m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, 100, FILE_ERR_NONE);
-      return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
-    }
-    const int32_t error = m_mng->m_format == BURN_FORMAT_UDF ? udfError : recorder.GetError();
+    status.SetExclusiveAccess(false);
+    if (ok) return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
+    const int32_t error = tools->GetError();
     if (m_mng->m_cancel || error == FILE_ERR_CANCELLED) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
-    return Finish(BURN_RESULT_FAILED, error);
-  }
-
-  // A UDF disc: the disc gets a UDF volume when it has none, the job's
-  // files and folders are copied onto it as onto any drive, and the volume
-  // is written back, so that the disc holds the job when the job ends.
-  int32_t CopyOntoUdf(const std::vector<BurnSource>& sources, BurnProgressNotice* progress, const char* label) {
-    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
-    progress->Step(1);
-    const bool mounted = HDrvSymbol::Instance().GetFsType(m_recorder) == Fs_UDF;
-    if (mounted) status.PrepareDisc(m_recorder);
-    else if (!status.MakeUdfFileSystem(m_recorder, label)) return status.GetError();
-    progress->Step(2);
-    const int32_t share = sources.empty() ? 0 : 90 / static_cast<int32_t>(sources.size());
-    for (const BurnSource& s : sources) {
-      if (m_mng->m_cancel) return FILE_ERR_CANCELLED;
-      // Every target names a file of the disc (the job's paths are checked
-      // so); its folders are made first.
-      HFileUtil util;
-      const std::string parent = s.target.substr(0, s.target.rfind('\\'));
-      if (parent.size() > 2 && !util.MakeDirs(parent.c_str())) return util.GetError();
-      const int32_t error = CopyOntoDrive(s.source, s.target);
-      if (error != FILE_ERR_NONE) return error;
-      if (!progress->Step(share)) return FILE_ERR_CANCELLED;
-    }
-    if (!HUDFFile::UnmountVolume(m_recorder)) return HUDFFile::LastVolumeError();
-    return FILE_ERR_NONE;
+    return Finish(BURN_RESULT_FAILED, error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error);
   }
 
   // Erasing a rewritable disc. The drive tells nothing while it erases;
   // the application thread's clock moves the progress meanwhile. The
   // presence poller leaves the drive alone, and the blank disc is mounted
   // afresh at the end, so that every screen sees an empty disc.
-  int32_t Erase() {
+  int32_t RunEraseJob() {
     if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
     if (m_mng->m_cancel || IsStopRequested()) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
     HDiscStatusMng& status = HDiscStatusMng::GetInstance();
@@ -246,9 +250,20 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   // The manager takes new jobs before the finished notice goes out, so that
   // whoever waits for it may start the next job at once.
   int32_t Finish(int32_t result, int32_t error) {
-    m_mng->JobEnded(m_job, result, error);
+    if (m_deleteSources) DeleteSources();
+    m_mng->ClearJob(m_job, result, error);
     m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error, m_kind);
     return result;
+  }
+
+  // The copies the caller staged for the job go, whatever its outcome;
+  // what cannot be deleted stays (nothing else to do about it here).
+  void DeleteSources() {
+    std::vector<std::string> paths;
+    for (const HBurnNode& n : m_list)
+      if (!n.source.empty()) paths.push_back(n.source);
+    HFileUtilInquire inquiry(true, true);
+    HFileUtil().DeleteFiles(paths, nullptr, &inquiry);
   }
 
   HBurnMng* m_mng;
@@ -256,6 +271,9 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   int32_t m_job;
   char m_recorder;
   int32_t m_kind;
+  int32_t m_format;  // the disc format when the job started
+  std::string m_name;
+  bool m_deleteSources;
 };
 
 HBurnMng* HBurnMng::Instance() {
@@ -283,15 +301,15 @@ char HBurnMng::GetRecorderDrive() {
   return m_recorder;
 }
 
-int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) {
+int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t deleteSources) {
   if (list.empty()) return BURN_BAD_LIST;
   for (const HBurnNode& n : list)
-    if (n.source.empty() || n.target.empty()) return BURN_BAD_LIST;
+    if (n.source.empty()) return BURN_BAD_LIST;
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   int32_t id = 0;
-  const int32_t taken = BeginJob(DISC_JOB_BURN, &id);
+  const int32_t taken = StartJob(DISC_JOB_BURN, &id);
   if (taken != BURN_ACCEPTED) return taken;
-  m_task = new HBurnWriterTask(this, list, id, m_recorder);
+  m_task = new HBurnWriterTask(this, list, id, m_recorder, DISC_JOB_BURN, deleteSources != 0);
   if (jobId) *jobId = id;
   m_task->Resume();
   return BURN_ACCEPTED;
@@ -304,7 +322,7 @@ int32_t HBurnMng::StartDiscErase(int32_t* jobId) {
   char letter = 0;
   if (!HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER)) return BURN_NO_DRIVE;
   int32_t id = 0;
-  const int32_t taken = BeginJob(DISC_JOB_ERASE, &id);
+  const int32_t taken = StartJob(DISC_JOB_ERASE, &id);
   if (taken != BURN_ACCEPTED) return taken;
   m_eraseClockSet = false;
   m_task = new HBurnWriterTask(this, {}, id, m_recorder, DISC_JOB_ERASE);
@@ -313,7 +331,7 @@ int32_t HBurnMng::StartDiscErase(int32_t* jobId) {
   return BURN_ACCEPTED;
 }
 
-int32_t HBurnMng::BeginJob(int32_t kind, int32_t* jobId) {
+int32_t HBurnMng::StartJob(int32_t kind, int32_t* jobId) {
   if (m_running) return BURN_BUSY;
   if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
   if (m_task) {
@@ -509,7 +527,7 @@ bool HBurnMng::GetJobResult(int32_t jobId, int32_t& result, int32_t& error) {
   return false;
 }
 
-void HBurnMng::JobEnded(int32_t job, int32_t result, int32_t error) {
+void HBurnMng::ClearJob(int32_t job, int32_t result, int32_t error) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   // A few are kept: whoever waits for a job may read its end a little late.
   constexpr size_t kKept = 8;
@@ -525,6 +543,22 @@ bool HBurnMng::AddBurnCallback(HBurnNoticeCallback callback) {
   std::lock_guard<std::mutex> g(m_noticeLock);
   if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end()) return false;
   m_callbacks.push_back(callback);
+  return true;
+}
+
+bool HBurnMng::AddBurnNoticeListener(BM_NoticeListener listener) {
+  if (!listener) return false;
+  std::lock_guard<std::mutex> g(m_noticeLock);
+  if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end()) return false;
+  m_listeners.push_back(listener);
+  return true;
+}
+
+bool HBurnMng::RemoveBurnNoticeListener(BM_NoticeListener listener) {
+  std::lock_guard<std::mutex> g(m_noticeLock);
+  auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+  if (it == m_listeners.end()) return false;
+  m_listeners.erase(it);
   return true;
 }
 
@@ -604,4 +638,27 @@ void HBurnMng::CallListeners(int32_t kind, int32_t job, int32_t value, int32_t e
   // Held while calling, so that an unregistered callback is never running.
   std::lock_guard<std::mutex> g(m_noticeLock);
   for (HBurnNoticeCallback cb : m_callbacks) cb(kind, values);
+  if (m_listeners.empty()) {
+    if (kind == BURN_NOTICE_FINISHED) m_listenerProgress = 0;
+    return;
+  }
+  // The named form tells increments, as the published notices do: a job
+  // that succeeds adds up to 100 before its end.
+  auto progress = [&](int32_t to) {
+    BM_Notice n{};
+    n.progress = {job, jobKind, to - m_listenerProgress, 0};
+    m_listenerProgress = to;
+    for (BM_NoticeListener l : m_listeners) l(BM_NOTICE_PROGRESS, n);
+  };
+  if (kind == BURN_NOTICE_PROGRESS) {
+    const int32_t to = std::clamp(value, 0, 100);
+    if (to > m_listenerProgress) progress(to);
+    return;
+  }
+  if (value == BURN_RESULT_DONE && m_listenerProgress < 100) progress(100);
+  BM_Notice n{};
+  const int32_t status = value == BURN_RESULT_DONE ? 0 : value == BURN_RESULT_CANCELLED ? 1 : 2;
+  n.finished = {job, jobKind, status, value == BURN_RESULT_DONE ? BURN_JOB_RESULT_NONE : error};
+  m_listenerProgress = 0;
+  for (BM_NoticeListener l : m_listeners) l(BM_NOTICE_FINISHED, n);
 }

@@ -3,9 +3,11 @@
 // backup job at a time on its own writer thread and reports progress and the
 // end of the job to the registered notice callbacks (on the writer thread).
 //
-// No disc hardware is driven yet: the writer behind the manager is simulated
-// and copies each file of the job into the folder of the recorder drive of
-// the drive tree (a drive letter of kind DRIVE_RECORDER, E: unless set).
+// With a disc in the (simulated) writer a job is written by the burn tools
+// of the disc format: a new ISO 9660 session, or a copy onto the disc's UDF
+// volume. Without one, the job's files are copied into the folder of the
+// recorder drive of the drive tree (a drive letter of kind DRIVE_RECORDER,
+// E: unless set).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "pal/HSemaphore.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
 
 struct HBurnNode {
   std::string source;
@@ -45,6 +48,21 @@ constexpr int BURN_VALUE_ERROR = 3;     // file-layer code; 60 none, 59 cancelle
 constexpr int BURN_VALUE_COUNT = 4;
 
 using HBurnNoticeCallback = void (*)(int32_t kind, const int32_t* values);
+
+// The notices as listeners of the named form receive them: a progress
+// notice (job id, job kind, the percent the progress grew by) or a finished
+// one (job id, job kind, status 0 done / 1 cancelled / 2 failed, the
+// file-layer result, 60 for success).
+enum BM_Notice_Type : int32_t { BM_NOTICE_PROGRESS = 0, BM_NOTICE_FINISHED = 1 };
+union BM_Notice {
+  struct {
+    int32_t jobId, jobKind, increment, unused;
+  } progress;
+  struct {
+    int32_t jobId, jobKind, status, result;
+  } finished;
+};
+using BM_NoticeListener = void (*)(BM_Notice_Type type, BM_Notice& notice);
 
 // The notices as the application thread publishes them: progress (data: the
 // four values of the notice, the progress grown by in percent) and the job's
@@ -94,6 +112,21 @@ struct HBurnUiNotice {
 };
 
 class HBurnWriterTask;
+class HBurnMng;
+
+// The progress sink of a job's writers: each step the writers take (in
+// percent) moves the job's progress; once the job is cancelled it answers
+// false, and the writers stop at their step.
+class ProgressNotice : public BurnProgressNotice {
+ public:
+  ProgressNotice(HBurnMng* mng, int32_t job) : m_mng(mng), m_job(job) {}
+  bool Step(int32_t percent) override;
+
+ private:
+  HBurnMng* m_mng;
+  int32_t m_job;
+  int32_t m_done = 0;
+};
 
 // A screen that runs disc work of its own and may object to the machine
 // going off or into standby while it does.
@@ -109,13 +142,18 @@ class HBurnMng {
   static HBurnMng* Instance();
 
   // Starts a backup job of the list; 60 with the job id written, 61 while a
-  // job runs, 46 for an empty list or a node without a path.
-  int32_t StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t reserved);
+  // job runs, 37 once powering off or in standby, 46 for an empty list or a
+  // node without a source. A node without a target lands in the disc's root
+  // (a folder with its whole tree). With deleteSources set, the sources
+  // (copies the caller staged for the burn) are deleted when the job ends,
+  // whatever its outcome.
+  int32_t StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t deleteSources);
   // Asks the running job to stop; it then finishes with BURN_RESULT_CANCELLED.
   bool CancelDiscBurn();
   // The same for the job of that id only: false when another job, or none,
   // runs, so that a late cancel never stops the next job.
   bool StopDiscBurn(int32_t jobId);
+  bool CancelDiscJob(int32_t jobId) { return StopDiscBurn(jobId); }
   bool IsBusy();
 
   // Starts erasing the rewritable disc in the optical drive: 60 with the
@@ -159,6 +197,10 @@ class HBurnMng {
   bool AddBurnCallback(HBurnNoticeCallback callback);
   // Once this answers, the callback is not running and will not be called.
   bool RemoveBurnCallback(HBurnNoticeCallback callback);
+  // The same for listeners of the named notice form; false when already
+  // registered, or (remove) when not registered.
+  bool AddBurnNoticeListener(BM_NoticeListener listener);
+  bool RemoveBurnNoticeListener(BM_NoticeListener listener);
 
   // How a disc in the writer takes the jobs: a new ISO 9660 session each, or
   // copied onto the disc's UDF volume.
@@ -185,13 +227,14 @@ class HBurnMng {
 
  private:
   friend class HBurnWriterTask;
+  friend class ProgressNotice;
   HBurnMng();
   // Takes the drive for a job of the kind: 60 with the id, or the refusal.
-  int32_t BeginJob(int32_t kind, int32_t* jobId);
+  int32_t StartJob(int32_t kind, int32_t* jobId);
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind = DISC_JOB_BURN);
   void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
   void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
-  void JobEnded(int32_t job, int32_t result, int32_t error);
+  void ClearJob(int32_t job, int32_t result, int32_t error);
 
   std::recursive_mutex m_stateLock;
   HBurnWriterTask* m_task = nullptr;
@@ -216,6 +259,8 @@ class HBurnMng {
 
   std::mutex m_noticeLock;
   std::vector<HBurnNoticeCallback> m_callbacks;
+  std::vector<BM_NoticeListener> m_listeners;
+  int32_t m_listenerProgress = 0;  // percent told to the named listeners
   std::mutex m_uiLock;
   std::vector<HBurnUiNotice> m_ui;
   int32_t m_uiProgress = 0;  // percent the published notices reached for the job

@@ -366,6 +366,8 @@ bool HDiscStatusMng::Eject(char letter) {
   return true;
 }
 
+void HDiscStatusMng::ReleaseIsoCaches() { HISOFile::ReleaseAll(); }
+
 bool HDiscStatusMng::LockTray(char letter, bool lock) {
   const ScsiAddress a = DriveAddress(letter);
   return scsiPreventAllow(&a, lock ? 1 : 0) != 0;

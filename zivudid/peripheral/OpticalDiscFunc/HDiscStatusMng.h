@@ -45,6 +45,9 @@ class HDiscStatusMng {
   bool SetDiscPresent(char letter, bool present);
   bool Eject(char letter);
   bool LockTray(char letter, bool lock);
+  // Drops every cache of the disc reader (no lock, no check: the callers
+  // hold the lock or the machine is going off).
+  void ReleaseIsoCaches();
   int32_t GetError() const { return m_error; }
   bool IsDiscPresent() const { return m_present; }
   // The presence poller's answer; mounts nothing.

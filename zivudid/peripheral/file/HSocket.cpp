@@ -68,7 +68,7 @@ void HSocket::SetSystemError(int e) {
   m_error = MapSocketErrno(e);
 }
 
-bool HSocket::Create(bool udp, int32_t, uint16_t port, const char* bindAddress) {
+bool HSocket::Create(bool udp, int32_t, uint16_t port, const char* bindAddress, bool reuseAddress) {
   m_accepted = 0;
   if (m_handle >= 0) {
     m_error = SOCK_ALREADY_CREATED;
@@ -97,7 +97,7 @@ bool HSocket::Create(bool udp, int32_t, uint16_t port, const char* bindAddress) 
   m_error = recvOk ? SOCK_OK : SOCK_OPTION_FAILED;
   if (udp) {
     int on = 1;
-    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) m_error = SOCK_OPTION_FAILED;
+    if (reuseAddress && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) m_error = SOCK_OPTION_FAILED;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -449,11 +449,18 @@ bool HUdpSocket::Receive(void* buffer, uint32_t size, uint32_t& received, int32_
   ssize_t n = recvfrom(m_handle, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &len);
   if (n <= 0) return true;
   // Only the configured peer is heard; datagrams from anyone else are dropped.
-  if (!m_hasPeer || from.sin_addr.s_addr != m_peerA.sin_addr.s_addr) return true;
+  if (!m_hasPeer || from.sin_addr.s_addr != m_peerA.sin_addr.s_addr) {
+    ++m_dropped;
+    return true;
+  }
   m_lastSender = from;
   m_peerB.sin_addr = from.sin_addr;
   received = static_cast<uint32_t>(n);
   return true;
+}
+
+void HUdpSocket::WakeReceiver() {
+  if (m_handle >= 0) shutdown(m_handle, SHUT_RDWR);
 }
 
 int32_t HUdpSocket::JoinGroup(const char* address) {

@@ -3,6 +3,7 @@
 // operation answers success as a bool and leaves the reason in GetError().
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 
 enum HSocketError : int32_t {
@@ -65,7 +66,10 @@ class HSocket {
   virtual bool Connect(const char* address, uint16_t port, int32_t timeout, int32_t useTimeout) { return true; }
 
   // bindAddress: dotted IPv4 text; null binds to the loopback address only.
-  bool Create(bool udp, int32_t bufferSizeHint, uint16_t port, const char* bindAddress = nullptr);
+  // reuseAddress off keeps a UDP port to this socket alone (a unicast
+  // receiver: nobody else may bind beside it and read its datagrams).
+  bool Create(bool udp, int32_t bufferSizeHint, uint16_t port, const char* bindAddress = nullptr,
+              bool reuseAddress = true);
   int32_t Close();
   bool ConnectTo(const char* hostAndPort, int32_t timeout, int32_t useTimeout);
   bool WaitReadable(int32_t seconds);
@@ -121,8 +125,13 @@ class HUdpSocket : public HSocket {
   bool SetPeer(uint32_t address, uint16_t port) override;
   int32_t JoinGroup(const char* address) override;
   int32_t LeaveGroup() override;
+  // Datagrams dropped because they came from someone other than the peer.
+  uint64_t GetDropped() const { return m_dropped.load(); }
+  // Wakes a receive waiting on the socket; it answers nothing received.
+  void WakeReceiver();
 
  private:
+  std::atomic<uint64_t> m_dropped{0};
   sockaddr_in m_peerA{};
   sockaddr_in m_lastSender{};
   sockaddr_in m_peerB{};

@@ -9,8 +9,10 @@
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
+#include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -90,6 +92,13 @@ TEST_F(BatchUpdatePage, ListsWhatTheScannerIsAndShiftF8ShowsTheMenuOfTheRightsHe
       [&] {
         auto* page = dynamic_cast<HInMaintenancePanel*>(CurrentSetupPage);
         ASSERT_NE(page, nullptr);
+        // The pointer was put on the (hidden) upgrade button's centre.
+        auto* upgrade = dynamic_cast<HGraphObject*>(page->FindChildById(0x8000));
+        ASSERT_NE(upgrade, nullptr);
+        EXPECT_FALSE(upgrade->IsShown());
+        const HRect& r = upgrade->GetRect();
+        EXPECT_EQ(Screen()->GetCursor()->GetX(), (r.left + r.right) / 2);
+        EXPECT_EQ(Screen()->GetCursor()->GetY(), (r.top + r.bottom) / 2);
         for (int32_t i = 0; i < page->GetList()->GetItemCount(); ++i)
           rows.push_back(std::string(page->GetList()->GetCell(0, i)->GetText()) + "|" +
                          page->GetList()->GetCell(1, i)->GetText());
@@ -170,6 +179,30 @@ TEST_F(BatchUpdatePage, LoadFactoryCarriesItsProgressFractionsAndSaysHowTheLoadE
     EXPECT_EQ(panel.GetProgress(), nullptr);
     EXPECT_EQ(boxes.boxes.empty() ? std::string() : boxes.boxes.back().text, c.error);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// While the maintenance page is open the file dialogs start from no folder
+// of the user's; leaving gives the folder back. A second entry without a
+// leave sets aside the empty folder, and the first one is gone.
+TEST_F(BatchUpdatePage, TheFileDialogsFolderIsSetAsideWhileTheMaintenancePageIsOpen) {
+  HMaintenance maintenance(App());
+  HFileDlgConfig& dialogs = HFileDlgConfig::Instance();
+  dialogs.SetFileDlgOption("E:\\Pictures");
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "");
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "E:\\Pictures");
+
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  EXPECT_EQ(dialogs.GetCurrentFolder(), "");
+  dialogs.Reset();
 }
 
 }  // namespace

@@ -78,6 +78,41 @@ TEST_F(MaintConfigServer, AnswersQueriesOfItsOwnParameterWithTheFolderPictures) 
   EXPECT_EQ(Ask(572, 8, 0), 0);
 }
 
+// A pack holds the picture's geometry before its pixels; the picture made
+// from it shows the pack's own pixels. A pack shorter than its header says,
+// or of no picture's geometry, gives none.
+TEST(LogoPack, APackedPictureComesBackOverThePacksPixelsAndAShortPackGivesNone) {
+  std::vector<uint8_t> pixels(size_t(3) * 2 * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 1);
+  const HDIB picture(2, 3, 24, pixels.data());
+  std::vector<uint8_t> pack(5, 0xEE);
+  PackDib(picture, pack);
+  ASSERT_EQ(pack.size(), 12 + pixels.size());
+  EXPECT_EQ(std::vector<uint8_t>(pack.begin(), pack.begin() + 12),
+            (std::vector<uint8_t>{3, 0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0}));
+  std::unique_ptr<HDIB> back = MakeDibFromPack(pack);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetWidth(), 3);
+  EXPECT_EQ(back->GetHeight(), 2);
+  EXPECT_EQ(back->GetBitCount(), 24);
+  EXPECT_EQ(back->GetBits(), pack.data() + 12);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), back->GetBits()));
+
+  std::vector<uint8_t> shorter(pack.begin(), pack.end() - 1);
+  EXPECT_EQ(MakeDibFromPack(shorter), nullptr);
+  std::vector<uint8_t> odd = pack;
+  odd[8] = 23;  // no picture has 23 bits a pixel
+  EXPECT_EQ(MakeDibFromPack(odd), nullptr);
+  std::vector<uint8_t> taller = pack;
+  taller[4] = 100;  // 100 rows the bytes do not hold
+  EXPECT_EQ(MakeDibFromPack(taller), nullptr);
+  std::vector<uint8_t> huge = pack;
+  huge[3] = 0x40;  // a width of a billion pixels
+  EXPECT_EQ(MakeDibFromPack(huge), nullptr);
+  std::vector<uint8_t> header(pack.begin(), pack.begin() + 11);
+  EXPECT_EQ(MakeDibFromPack(header), nullptr);
+}
+
 // Config's set: every picture is checked first, and only a whole set
 // replaces the configuration folder, by rename of a staged copy.
 TEST_F(MaintConfigServer, AProductSetReplacesTheConfigurationFolderOnlyWhenEveryPictureFits) {

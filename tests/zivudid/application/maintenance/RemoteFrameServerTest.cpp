@@ -3,12 +3,17 @@
 // by PIL, within its loss); with a wrong one it gets nothing. The server
 // listens on the configured address only. The Remote Desktop item runs the
 // password dialog, starts the sharing, and the next time asks to end it.
+// A viewer of the VNC library's own client operates the program when the
+// user allowed remote control, and only watches otherwise.
 #include <gtest/gtest.h>
 extern "C" {
+#include <rfb/rfbclient.h>
 #include <rfb/rfbproto.h>
 }
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -24,7 +29,14 @@ extern "C" {
 #include "zivudid/application/maintenance/HRemoteFrameServer.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
+#include "src/kernel/HInputQueues.h"
+#include "support/InputRingRecords.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/simulator/HRemoteInput.h"
 
 namespace {
 
@@ -37,6 +49,55 @@ int ViewerSnapshot(const TempRoot& root, const char* password, int32_t port, con
   return RunProgram({"vncsnapshot", "-quiet", "-passwd", file, "-quality", "100", "127.0.0.1::" + std::to_string(port), out},
                     "", {}, true)
       .status;
+}
+
+void QuietClientLog(const char*, ...) {}
+
+// A viewer of the library's client: it connects with the password, waits
+// for its first picture, sends what `send` sends and asks for the whole
+// picture again, and returns once that picture came, when the server has
+// read everything sent before the request. False when it was refused or
+// no picture came before the deadline.
+bool OperateAsViewer(int32_t port, const char* password, const std::function<void(rfbClient*)>& send) {
+  rfbClientLog = rfbClientErr = &QuietClientLog;
+  static int tag;
+  static std::string secret;
+  secret = password;
+  rfbClient* client = rfbGetClient(8, 3, 4);
+  client->GetPassword = [](rfbClient*) { return strdup(secret.c_str()); };
+  client->FinishedFrameBufferUpdate = [](rfbClient* c) { ++*static_cast<int*>(rfbClientGetClientData(c, &tag)); };
+  int pictures = 0;
+  rfbClientSetClientData(client, &tag, &pictures);
+  std::free(client->serverHost);
+  client->serverHost = strdup("127.0.0.1");
+  client->serverPort = port;
+  if (!rfbInitClient(client, nullptr, nullptr)) return false;  // frees the client
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto waitFor = [&](int count) {
+    while (pictures < count && std::chrono::steady_clock::now() < deadline) {
+      const int ready = WaitForMessage(client, 100000);
+      if (ready < 0 || (ready > 0 && !HandleRFBServerMessage(client))) return false;
+    }
+    return pictures >= count;
+  };
+  bool ok = waitFor(1);
+  if (ok) {
+    send(client);
+    ok = SendFramebufferUpdateRequest(client, 0, 0, 1368, 768, FALSE) && waitFor(2);
+  }
+  // The picture's memory is the caller's to free.
+  std::free(client->frameBuffer);
+  client->frameBuffer = nullptr;
+  rfbClientCleanup(client);
+  return ok;
+}
+
+// The viewer types "a" and clicks at (30, 40).
+void TypeAndClick(rfbClient* client) {
+  SendKeyEvent(client, 'a', TRUE);
+  SendKeyEvent(client, 'a', FALSE);
+  SendPointerEvent(client, 30, 40, 1);
+  SendPointerEvent(client, 30, 40, 0);
 }
 
 class RemoteFrame : public ::testing::Test {
@@ -92,6 +153,37 @@ TEST_F(RemoteFrame, AViewerWithThePasswordSeesThePresentedFrame) {
   EXPECT_FALSE(std::filesystem::exists(refused));
   server.Stop();
   EXPECT_FALSE(server.IsRunning());
+}
+
+TEST_F(RemoteFrame, AViewerAllowedToOperateTypesAndClicksOneThatWatchesDoesNot) {
+  ResetInputRing();
+  ClearUiInputs();
+  ResetInputCaptureGlobals();
+  ASSERT_TRUE(server.Start("Scan4vet", false));
+  ASSERT_TRUE(OperateAsViewer(server.Port(), "Scan4vet", &TypeAndClick));
+  server.Stop();
+  EXPECT_TRUE(presenter.TakeRemoteInput().empty());
+
+  ASSERT_TRUE(server.Start("Scan4vet", true));
+  ASSERT_TRUE(OperateAsViewer(server.Port(), "Scan4vet", &TypeAndClick));
+  // A viewer with a wrong password is not heard at all, not even leaving.
+  EXPECT_FALSE(OperateAsViewer(server.Port(), "Scan4vex", &TypeAndClick));
+  server.Stop();
+  std::vector<HRemoteInputRecord> records = presenter.TakeRemoteInput();
+  std::vector<std::string> seen;
+  for (const HRemoteInputRecord& r : records)
+    seen.push_back(r.kind == HRemoteInputRecord::KEY       ? "key " + std::to_string(r.keysym) + (r.down ? " down" : " up")
+                   : r.kind == HRemoteInputRecord::POINTER ? "pointer " + std::to_string(r.x) + "," +
+                                                                 std::to_string(r.y) + " " + std::to_string(r.buttons)
+                                                           : std::string("left"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"key 97 down", "key 97 up", "pointer 30,40 1", "pointer 30,40 0", "left"}));
+
+  // Handed on as the window's own input: the key "a", a press and a release.
+  HRemoteInputTranslator translator;
+  for (const HRemoteInputRecord& r : records) translator.Deliver(r);
+  const std::string at = std::to_string((40 << 16) | 30);
+  EXPECT_EQ(TakeInputRingRecords(), (std::vector<std::string>{"0,97,0", "8," + at + ",0", "9," + at + ",0"}));
+  ResetInputCaptureGlobals();
 }
 
 TEST_F(RemoteFrame, TheServerTakesOnlyAnIpv4AddressAndAPassword) {
@@ -183,6 +275,36 @@ TEST_F(RemoteDesktopItem, TheDialogsPasswordStartsTheSharingAndTheNextChoiceEnds
   boxes.answer = DIALOG_OK;
   Toggle({});
   EXPECT_FALSE(manager->IsRunning());
+}
+
+// The service's steps: a password of one to eight characters, then whether
+// the viewer may operate, then the start; one server at a time, and a stop
+// only of one that runs. A viewer of a watch-only service is not heard.
+TEST_F(RemoteDesktopItem, TheServiceStartsWithAPasswordOnceCarriesTheControlChoiceAndStopsOnlyWhatRuns) {
+  HVNCServiceConfig config;
+  EXPECT_FALSE(config.StartService());
+  EXPECT_FALSE(config.SetPassword(""));
+  EXPECT_FALSE(config.SetPassword("Scan4vets"));
+  EXPECT_FALSE(config.StartService());
+  EXPECT_FALSE(config.StopService());
+  ASSERT_TRUE(config.SetPassword("Scan4vet"));
+  ASSERT_TRUE(config.SetInputsEnabled(false));
+  ASSERT_TRUE(config.StartService());
+  EXPECT_FALSE(config.StartService());
+  HPresenter* presenter = GetFrameDeviceRegistry().Get(0)->GetDisplayDevice()->GetPresenter();
+  presenter->TakeRemoteInput();
+  ASSERT_TRUE(OperateAsViewer(config.Port(), "Scan4vet", &TypeAndClick));
+  EXPECT_TRUE(config.StopService());
+  EXPECT_FALSE(config.IsRunning());
+  EXPECT_FALSE(config.StopService());
+  EXPECT_TRUE(presenter->TakeRemoteInput().empty());
+
+  ASSERT_TRUE(config.SetInputsEnabled(true));
+  ASSERT_TRUE(config.StartService());
+  ASSERT_TRUE(OperateAsViewer(config.Port(), "Scan4vet", &TypeAndClick));
+  config.Release();
+  EXPECT_FALSE(config.IsRunning());
+  EXPECT_EQ(presenter->TakeRemoteInput().size(), 5u);  // two keys, two pointer records, the viewer leaving
 }
 
 }  // namespace

@@ -5,6 +5,10 @@ hal_test(test_maintscreens DIR zivudid/application/maintenance LIBS hal_applicat
 target_sources(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/application/preset/setup)
+# The remote desktop's viewer that operates the program is the VNC
+# library's own client.
+find_library(VNCCLIENT_LIBRARY vncclient REQUIRED)
+target_link_libraries(test_maintscreens PRIVATE ${VNCCLIENT_LIBRARY})
 # The folder-window cases start the stand-in file manager.
 add_dependencies(test_maintscreens folder_window)
 target_compile_definitions(test_maintscreens PRIVATE HAL_FOLDER_WINDOW="$<TARGET_FILE:folder_window>")

@@ -18,7 +18,8 @@ hal_test(test_videoprint DIR zivudid/application/periapp/driver LIBS hal_periapp
 # A turn of the depth knob from the panel's bytes to the probe's register
 # image and the views' change fan-out, on the whole imaging tree.
 hal_test(test_paneldepth DIR zivudid/application/periapp/depth LIBS hal_application hal_probesim LABELS imaging)
-# The standby dialog run modally on the widget tests' headless desktop.
+# The standby dialog and the wireless network's connection dialog run
+# modally on the widget tests' headless desktop.
 hal_test(test_standby DIR zivudid/application/periapp/standby LIBS hal_application)
 target_sources(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
@@ -53,3 +54,7 @@ target_compile_definitions(test_perivideo PRIVATE VIDEO_STANDIN="$<TARGET_FILE:v
 # The WLAN event-log watcher on a log and a clock of the test's own, the text
 # journal it reads on the host, and the manager's reaction to its mails.
 hal_test(test_wlan DIR zivudid/application/periapp/wlan LIBS hal_wlan)
+# The live stream: its framings against fake transports, an ffmpeg RTP
+# stream received on the frame port, and the service decoding it. One
+# program, one run: its cases bind the stream's fixed ports in turn.
+hal_test(test_h264rtp DIR zivudid/application/periapp/h264 LIBS hal_h264rtp hal_media)

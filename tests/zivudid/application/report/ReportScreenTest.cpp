@@ -1138,8 +1138,8 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
 // Export onto a blank CD-R in the recorder behind E:: the report goes to a
 // copy of its own on the hard disk, which a burn job writes under the name
 // chosen in the file dialog; isoinfo lists it and unrtf reads it from the
-// disc. The second export takes the next name, is added in a session of its
-// own beside the first, and its copy takes the place of the first one's.
+// disc. The second export takes the next name and is added in a session of
+// its own beside the first; each burn's copy goes once the burn is done.
 TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
   if (!ProgramAvailable("isoinfo") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "isoinfo or unrtf missing";
   root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_EXPORT_DIR=E:\\\n");
@@ -1160,6 +1160,7 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
   HDiscStatusMng::GetInstance().SetPollPause(0);
   HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
   std::vector<std::string> copies;
+  bool firstSession = true;
   for (const char* name : {"REX-7.rtf", "REX-7_1.rtf"}) {
     SCOPED_TRACE(name);
     driver->OnNextDialog([&] {
@@ -1174,7 +1175,8 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
     EXPECT_EQ(report.GetExportPath(), std::string("E:\\") + name);
     ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
     // isoinfo reads the disc's first session.
-    if (copies.empty()) {
+    if (firstSession) {
+      firstSession = false;
       const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", image});
       EXPECT_NE(listed.find(name), std::string::npos) << listed;
     }
@@ -1191,7 +1193,7 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
     for (const auto& e : std::filesystem::directory_iterator(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")))
       copies.push_back(e.path().filename().string());
   }
-  EXPECT_EQ(copies.size(), 1u) << "the first copy went once its burn was done";
+  EXPECT_EQ(copies, std::vector<std::string>{}) << "each copy went once its burn was done";
   EXPECT_GE(HSimMmcDrive::Instance().Tracks().size(), 3u) << "two closed sessions and the open one";
   EXPECT_TRUE(HFsObj().IsFileExist("E:\\REX-7.rtf"));
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
@@ -132,6 +135,37 @@ TEST(RayCaster, AxisAlignedPicturesMatchNumpyOverTheVoi) {
       {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/volume_reference.py", dir}, "", {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "ok\n");
+}
+
+// The VOI as shares of each side covers every voxel its cell reaches into:
+// the same pictures as the voxel ranges 3-35, 2-27, 4-21 of a 40 x 30 x 24
+// grid; the whole share range is the whole grid.
+TEST(RayCaster, AVoiGivenAsSharesCoversTheVoxelsItReachesInto) {
+  constexpr int32_t nx = 40, ny = 30, nz = 24;
+  HVolumeRayCaster caster;
+  caster.SetGrid(Noisy(nx, ny, nz));
+  HVolumeScene byVoxels, byShares, whole, wholeShares;
+  const int32_t voi[6] = {3, 35, 2, 27, 4, 21};
+  std::copy(voi, voi + 6, byVoxels.voi);
+  const int32_t n[3] = {nx, ny, nz};
+  for (int32_t k = 0; k < 3; ++k) {
+    byShares.voiShare[2 * k] = (static_cast<float>(voi[2 * k]) + 0.5F) / static_cast<float>(n[k]) - 0.5F;
+    byShares.voiShare[2 * k + 1] = (static_cast<float>(voi[2 * k + 1]) + 0.5F) / static_cast<float>(n[k]) - 0.5F;
+  }
+  for (int32_t k = 0; k < 3; ++k) wholeShares.voiShare[2 * k] = -3.0F, wholeShares.voiShare[2 * k + 1] = 3.0F;
+  // A share that is no number keeps its side whole.
+  wholeShares.voiShare[1] = std::nanf("");
+  std::vector<uint8_t> a(static_cast<size_t>(nx) * ny), b(a.size()), c(a.size()), d(a.size());
+  for (int32_t way = 1; way <= 3; ++way) {
+    byVoxels.way = byShares.way = whole.way = wholeShares.way = way;
+    ASSERT_TRUE(caster.RenderPort(byVoxels, 0, a.data(), nx, ny));
+    ASSERT_TRUE(caster.RenderPort(byShares, 0, b.data(), nx, ny));
+    EXPECT_EQ(a, b) << "way " << way;
+    ASSERT_TRUE(caster.RenderPort(whole, 0, c.data(), nx, ny));
+    ASSERT_TRUE(caster.RenderPort(wholeShares, 0, d.data(), nx, ny));
+    EXPECT_EQ(c, d) << "shares beyond the faces are the whole grid, way " << way;
+    EXPECT_NE(a, c) << "the VOI left the picture as it was, way " << way;
+  }
 }
 
 struct SurfaceScene {

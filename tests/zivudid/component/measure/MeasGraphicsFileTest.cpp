@@ -363,7 +363,7 @@ TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {
       {"a controller without its A", {file::kControllers, 1}, 3, "", true, 1, 1},
       {"a ruler count past the limit", {file::kControllers, 1, 10}, 0, le32(100000), true, 1, 1},
       {"a ruler without its 16-bit value", {file::kControllers, 2, 10, 1}, 3, "", true, 1, 1},
-      {"a method without a ruler", {file::kControllers, 2, 10, 1}, 1, le32(71), true, 1, 1},
+      {"a method without a ruler", {file::kControllers, 2, 10, 1}, 1, le32(38), true, 1, 1},
       {"a line's end cut short", {file::kControllers, 1, 10, 1, 10}, 1, std::string("\x01\x00", 2), true, 1, 1},
       {"an item without its value", {file::kResultGroups, 1, 11}, 8, "", true, 2, 0},
       {"an item whose size is not its bytes", {file::kResultGroups, 1, 11}, 7, le32(8), true, 2, 0},

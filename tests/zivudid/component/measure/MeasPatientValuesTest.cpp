@@ -61,9 +61,32 @@ TEST_F(MeasPatientValues, ThePressureGoesWhereItWasReadAndIntoTheCurrentExam) {
   EXPECT_EQ(current.GetPatientInfo().raPress, 8);
   EXPECT_EQ(current.GetPatientInfo().raPressUnit, kMmHg);  // the unit stays
 
+  // A report cell of the pressure takes it as its value's type allows.
+  const auto cell = [](HMeasValue* value) {
+    HReportValueRecord record;
+    record.value.reset(value);
+    SetReportValueFromPatientData(record, 0);
+    return record;
+  };
+  float f = 0;
+  HReportValueRecord asFloat = cell(new HFloatMeasValue(1.5f));
+  asFloat.value->GetFloat(&f);
+  EXPECT_EQ(f, 8.0f);
+  EXPECT_EQ(asFloat.valid, 1);
+  int32_t i = 0;
+  cell(new HIntMeasValue(3)).value->GetInt(&i);
+  EXPECT_EQ(i, 8);
+  const HDate day = HDate::HDateYMD(2026, 12, 31);
+  HDate kept;
+  cell(new HDateMeasValue(day)).value->GetDate(&kept);
+  EXPECT_EQ(kept, day) << "another type stays";
+  ASSERT_TRUE(StorePatientRAP(0, -1, nullptr));
+  EXPECT_EQ(cell(new HFloatMeasValue(1.5f)).valid, 0) << "no pressure kept";
+
   ReleaseMeasDataSourceHolder();
   EXPECT_EQ(GetMeasDataSourceHolder().Get(), nullptr);
   EXPECT_EQ(GetMeasDataStore(), nullptr);
+  EXPECT_EQ(cell(new HFloatMeasValue(1.5f)).valid, 0) << "no exam";
 }
 
 TEST_F(MeasPatientValues, IntegerValuesAreReadForTheFetusAskedForOrWithoutOne) {

@@ -864,6 +864,65 @@ TEST_F(MeasViews, APointerMovedOverAViewWithoutARulerStartsTheRulerTheItemWaitsF
   Settle();
   EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), 0u);
   EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 0u);
+  // Finished, its marks (as large as the image) are a drawing: a move the
+  // screen routes passes them to the view, so the next step can start.
+  HRuler* drawn = view->GetCurrentRuler();
+  ASSERT_NE(drawn, nullptr);
+  drawn->SetPointFromPointer(300, 220);
+  drawn->SetPointFromPointer(340, 240);
+  ASSERT_TRUE(drawn->IsFinished());
+  ASSERT_FALSE(view->HasCurrentRuler());
+  layer->Show();
+  manager.waiting = 1;
+  manager.mails.clear();
+  for (int32_t x : {320, 330}) {
+    HMessage routed = PointerMail(INPUT_MAIL_MOVE, x, 230);
+    Screen()->RouteMailA(routed);
+  }
+  Settle();
+  EXPECT_EQ(manager.Count(MEAS_VIEW_MAIL_START_WAITING), 1u);
+}
+
+// Clear takes a measurement's calipers back together, walking a copy of
+// the list: a caliper whose measurement, told its first one went, takes it
+// along first is not met again.
+TEST_F(MeasViews, ClearSurvivesAMeasurementTakingItsOtherCaliperAlong) {
+  Measuring();
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0)}), false);
+  HMeasView* view = layer->GetView(0);
+  ASSERT_NE(view, nullptr);
+  struct TakesOther : Measurement {
+    using Measurement::Measurement;
+    void OnRulerDeletedFinished() override {
+      if (HMeasView* v = std::exchange(view, nullptr)) v->RemoveRuler(other, true);
+    }
+    HMeasView* view = nullptr;
+    int32_t other = 0;
+  } first(4, 9001), second(4, 9001);
+  const auto drawn = [&](int32_t key, HBasicControllerInterface* listener) {
+    HRulerRequest request;
+    request.reference = key;
+    request.group = 4;
+    request.methodCode = kDistB;
+    request.listener = listener;
+    view->SetHoverFlag(true);
+    EXPECT_TRUE(view->StartRuler(request));
+    view->SetHoverFlag(false);
+    HRuler* r = view->GetCurrentRuler();
+    if (r) {
+      r->SetPointFromPointer(100, static_cast<int16_t>(key));
+      r->SetPointFromPointer(180, static_cast<int16_t>(key));
+    }
+    return r;
+  };
+  ASSERT_NE(drawn(61, &first), nullptr);
+  ASSERT_NE(drawn(62, &second), nullptr);
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  first.view = view;
+  first.other = 62;
+  EXPECT_TRUE(layer->UndoLastResult());
+  EXPECT_TRUE(layer->GetFinishedRulers().empty());
+  EXPECT_EQ(first.view, nullptr) << "the first caliper went first";
 }
 
 TEST_F(MeasViews, TheUpdateKeyAndTheRulersOwnPauseReachOnlyARulerBeingDrawn) {
@@ -1010,6 +1069,7 @@ TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
       EXPECT_EQ(manager.taken[i], layer->GetFinishedRulers()[i]);
       EXPECT_EQ(manager.taken[i]->Controller(), manager.takers[manager.takers.size() - manager.taken.size() + i].get());
       EXPECT_GE(manager.taken[i]->GetKey(), 700);
+      EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, manager.taken[i]->GetKey()), 2) << "its controller's ruler stands finished";
     }
     ASSERT_EQ(charts.shown.size(), c.shown);
     if (c.shown == 0) continue;

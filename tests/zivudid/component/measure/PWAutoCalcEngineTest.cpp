@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/HPWAutoCalcEngine.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HShapeDrawer.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ struct CycleImage : HMeasImgInterface {
     s.end = {columnsOnly ? 0 : 103, columnsOnly ? 0 : 50, 13};
     s.sampleCount = 4;
     s.envelopeKind = envelopeKind;
+    s.drawCurve = drawCurve ? 1 : 0;
     return s;
   }
   bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
@@ -37,6 +40,10 @@ struct CycleImage : HMeasImgInterface {
     return true;
   }
   bool IsAutoCalcOn() override { return autoOn; }
+  void RedrawSpectrum() override { ++redrawn; }
+  int32_t redrawn = 0;
+  // Whether the image side asks for the cycle's curve.
+  bool drawCurve = false;
   // The peak-velocity cycle is the same one here.
   HPWAutoTraceSegment GetPeakVelocitySegment() override { return GetAutoTraceSegment(); }
   int32_t GetExamModeId() override { return examMode; }
@@ -363,6 +370,84 @@ TEST_F(AutoCalcDrawing, TheCyclesColumnsEnvelopeAndMarksStandOverTheSpectrum) {
   delete layer;
   EXPECT_EQ(engine.TraceDrawer(), nullptr);
   EXPECT_EQ(engine.MarkDrawer(), nullptr);
+}
+
+// Hears the settled region as the image-to-layer processor does and has
+// the engine draw it there.
+class SettledRegionRelay : public HObject {
+ public:
+  explicit SettledRegionRelay(HPWAutoCalcEngine& engine) : m_engine(engine) {
+    SubscribeMail(MEAS_MAIL_REGION_SETTLED, ANY_SENDER);
+  }
+  ~SettledRegionRelay() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& record) override {
+    if (record.mailId != MEAS_MAIL_REGION_SETTLED) return;
+    params.push_back(record.param);
+    const auto& region = *reinterpret_cast<const HMeasAreaDesc*>(record.data);
+    xs.push_back(region.x);
+    m_engine.UpdateRegion(region, false);
+  }
+  std::vector<int32_t> params, xs;
+
+ private:
+  HPWAutoCalcEngine& m_engine;
+};
+
+// A region that keeps changing is drawn once, a second after its last
+// change, where it came to rest: till then the cycle is still calculated
+// (a live one every 50 ticks) but nothing is drawn or erased.
+TEST_F(AutoCalcDrawing, AMovingRegionIsDrawnOnceASecondAfterItsLastChange) {
+  HManualCommonTimerImp clock;
+  InstallCommonTimer(&clock);
+  InitTimers();
+  image->drawCurve = true;
+  image->rows = {84, 127, 90, 100};
+  Show([](HPWParameterValues& v) { v.PS = v.MD = v.ED = 1; });
+  {
+    HPWAutoCalcEngine engine;
+    SettledRegionRelay relay(engine);
+    engine.SetLayer(screen);
+    engine.UpdateRegion(region, false);
+    engine.SetAutoOn(true);
+    ASSERT_FALSE(engine.TraceDrawer()->ShapePoints(0).empty());
+    const auto pass = [&](uint64_t ms) {
+      clock.Advance(ms * 1000);
+      ServiceTimers();
+    };
+    const auto drawn = [&] { return !engine.TraceDrawer()->ShapePoints(0).empty(); };
+    g_published.clear();
+    HMeasAreaDesc moved = region;
+    moved.live = true;
+    moved.x = 92;
+    engine.UpdateRegion(moved, true);
+    EXPECT_FALSE(drawn()) << "the old place's curve goes at once";
+    EXPECT_TRUE(g_published.empty()) << "calculated when it settles";
+    pass(500);
+    moved.x = 94;
+    engine.UpdateRegion(moved, true);
+    engine.OnTick(HPWAutoCalcEngine::kTicksPerRefresh);
+    EXPECT_EQ(g_published.size(), 1u) << "the live cycle is still calculated";
+    EXPECT_FALSE(drawn()) << "but not drawn while the region may move on";
+    pass(999);
+    EXPECT_TRUE(relay.params.empty()) << "a second counts from the last change";
+    EXPECT_EQ(image->redrawn, 0);
+    pass(1);
+    EXPECT_EQ(relay.params, std::vector<int32_t>{MEAS_REGION_SETTLED_BY_TIMER});
+    EXPECT_EQ(relay.xs, std::vector<int32_t>{94});
+    EXPECT_EQ(image->redrawn, 1) << "the spectrum's display is drawn again";
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(g_published.size(), 2u);
+    EXPECT_TRUE(engine.DrawTimer().IsIdle());
+    pass(5000);
+    EXPECT_EQ(relay.params.size(), 1u) << "once";
+    // A change announced while a second runs, then the engine gone: the
+    // timer goes with it and never fires.
+    engine.UpdateRegion(moved, true);
+  }
+  clock.Advance(2000000);
+  EXPECT_FALSE(ServiceTimers());
+  StopAllTimers();
+  InstallCommonTimer(nullptr);
 }
 
 // One frozen spectrum on the small screen, its zero line on row 100: a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
+#include "support/InputRingRecords.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
@@ -14,14 +15,7 @@ namespace {
 
 constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
 
-// The ring's records as "type,code,value" words.
-std::vector<std::string> Drain() {
-  std::vector<std::string> out;
-  HInputEvent e;
-  while (PopInputEvent(e))
-    out.push_back(std::to_string(e.type) + "," + std::to_string(e.code) + "," + std::to_string(e.value));
-  return out;
-}
+std::vector<std::string> Drain() { return TakeInputRingRecords(); }
 
 class InputCaptureTest : public ::testing::Test {
  protected:

@@ -13,6 +13,8 @@
 #include "pal/HPALFactory.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/os/WinEnv/HMainApp.h"
@@ -228,6 +230,33 @@ TEST(MainWindow, CloseRunsOnceAndGivesTheMouseBack) {
   EXPECT_EQ(w.closes, 1);
   EXPECT_EQ(w.releases, 1);
   EXPECT_EQ(w.Scripted()->pumps, 2);  // a closed window is not pumped again
+}
+
+// A remote viewer's keys, posted by its server's thread, are the window's
+// own input once the main thread pumps.
+TEST(MainWindow, ARemoteViewersKeysFromAnotherThreadArriveWithThePump) {
+  ResetInputRing();
+  ResetInputCaptureGlobals();
+  TestWindow w;
+  ASSERT_TRUE(w.Create(0, 0, 32, 32, "Zivudid"));
+  std::thread viewer([&] {
+    for (bool down : {true, false}) {
+      HRemoteInputRecord r;
+      r.kind = HRemoteInputRecord::KEY;
+      r.keysym = 'k';
+      r.down = down;
+      w.GetPresenter()->PostRemoteInput(r);
+    }
+  });
+  viewer.join();
+  EXPECT_EQ(InputEventCount(), 0);
+  EXPECT_TRUE(w.Pump(0));
+  HInputEvent e;
+  ASSERT_TRUE(PopInputEvent(e));
+  EXPECT_EQ(e.type, INPUT_KEY);
+  EXPECT_EQ(e.code, 'k');
+  EXPECT_FALSE(PopInputEvent(e));
+  EXPECT_TRUE(w.GetPresenter()->TakeRemoteInput().empty());
 }
 
 // ------------------------------------------------------------ application

@@ -6,28 +6,7 @@
 // value: such inputs give the neutral result named at each function.
 #include <cstdint>
 
-// Half milliseconds since the first call, never decreasing: a value below
-// the last one (a wrapped or stepped clock) gives the last one + 20.
-class HFeStampClock {
- public:
-  uint32_t Now();
-
- private:
-  bool m_started = false;
-  int64_t m_originMs = 0;
-  uint32_t m_last = 0;
-};
-
-// The process's front-end timestamp, its two 16-bit halves exchanged.
-uint32_t FeTimestamp();
-
-// 256 records of a fresh 8-byte header and 8 source bytes; answers 4096.
-int32_t PackRecords(const uint8_t* source, uint8_t* out);
-int32_t PackRecords(const uint8_t* source, uint8_t* out, HFeStampClock& clock);
-// 16 blocks (USB or wireless probe link) or 4 of a fresh header and 512
-// source bytes; answers the bytes written.
-int32_t PackBlocks(const uint8_t* source, uint8_t* out);
-int32_t PackBlocks(const uint8_t* source, uint8_t* out, HFeStampClock& clock, int32_t linkType);
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
 
 // The receive-line window of a line range for an aperture and a line step
 // (both 0..255). A step of 0 leaves the end of the window unaligned.

@@ -207,9 +207,3 @@ bool CaptureImageData(HConsoleDataBlock& block) {
   block.bytes = std::move(bytes);
   return true;
 }
-
-void ClearAllCineMemories() {
-  HCineInterface& cines = HCineInterface::GetInstance();
-  for (int32_t family = 0; family < kCineFamilies; ++family)
-    for (int32_t index = 0; index < kCineFamilyChannels; ++index) cines.ClearCine(static_cast<HCineFamily>(family), index);
-}

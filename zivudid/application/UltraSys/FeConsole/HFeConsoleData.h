@@ -56,5 +56,3 @@ bool WriteFilePacket(const uint8_t* packet, uint32_t size);
 // last one-dimensional scan frame); false when nothing was captured.
 bool CaptureImageData(HConsoleDataBlock& block);
 
-// Every cine channel emptied: a changed front end makes old frames lie.
-void ClearAllCineMemories();

@@ -139,12 +139,12 @@ void IPidDriver::Apply(const HPod& block) {
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
   calc->BeginParaChange();
   HObject notifier;
-  notifier.SendMail(HolderMail::kManagerId, HolderMail::kBatchOpened, 0, 0);
+  NotifyParaBatchBegin(notifier);
   ScriptSleep(kSettleMs);
   for (const Step& step : it->second) {
     (calc->*step.fn)();
     m_lastRun.emplace_back(step.name);
   }
-  notifier.SendMail(HolderMail::kManagerId, HolderMail::kBatchClosed, 0, 0);
+  NotifyParaBatchEnd(notifier);
   calc->EndParaChange();
 }

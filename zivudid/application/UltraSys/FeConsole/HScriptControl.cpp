@@ -1,6 +1,7 @@
 // The control commands of the test scripts: waits, the network exchange's
 // options, the two brackets of the front end and the scan.
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
@@ -36,7 +37,7 @@ void ParaChangeStart(const ScriptArgs&) { HFeParamFacade::BeginDeferredUpdates()
 void ParaChangeEnd(const ScriptArgs&) { HFeParamFacade::EndDeferredUpdates(); }
 
 void StartScan(const ScriptArgs&) {
-  ClearAllCineMemories();
+  HCineInterface::GetInstance().ClearAllMemories();
   HFeParamFacade::EndParaChange();
 }
 

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
@@ -240,37 +241,49 @@ void UpLoadNetFile(const ScriptArgs& a) {
 
 // --- transmit supply ---
 
-// The supply-voltage adjuster's settings as the console sets them.
-struct VoltSettings {
-  float volts[4] = {};
-  bool automatic = false;
-  bool debugDisplay = false;
-};
+// The supply-voltage adjuster as the console sets it: a value outside its
+// range keeps the current one; CW (scan mode 4) takes 2 to 5 for all four,
+// the others 13 to 80 for the first two and 5 to 80 for the last two.
+class HVoltAdjuster {
+ public:
+  static HVoltAdjuster& GetInstance() {
+    static HVoltAdjuster adjuster;
+    return adjuster;
+  }
+  // The four values applied where they are in range; out: the values now.
+  void SetVolts(const float in[4], bool cw, float out[4]) {
+    for (int i = 0; i < 4; ++i) {
+      const float low = cw ? 2.0f : (i < 2 ? 13.0f : 5.0f), high = cw ? 5.0f : 80.0f;
+      if (in[i] >= low && in[i] <= high) m_volts[i] = in[i];
+      out[i] = m_volts[i];
+    }
+  }
+  void SetAutomatic(bool on) { m_automatic = on; }
+  void SetDebugDisplay(bool on) { m_debugDisplay = on; }
 
-VoltSettings& Volts() {
-  static VoltSettings settings;
-  return settings;
-}
+ private:
+  float m_volts[4] = {};
+  bool m_automatic = false;
+  bool m_debugDisplay = false;
+};
 
 void SetPowerVolt(const ScriptArgs& a) {
   uint8_t reply[16] = {};
   if (a.size() >= 4) {
-    const bool cw = GetFeParaInfo().CurScanMode == 4;
-    VoltSettings& s = Volts();
+    float in[4], out[4];
+    for (int i = 0; i < 4; ++i) in[i] = ScriptReal(a[i]);
+    HVoltAdjuster::GetInstance().SetVolts(in, GetFeParaInfo().CurScanMode == 4, out);
     for (int i = 0; i < 4; ++i) {
-      float v = ScriptReal(a[i]);
-      float low = cw ? 2.0f : (i < 2 ? 13.0f : 5.0f), high = cw ? 5.0f : 80.0f;
-      if (v >= low && v <= high) s.volts[i] = v;
       uint32_t bits;
-      std::memcpy(&bits, &s.volts[i], 4);
+      std::memcpy(&bits, &out[i], 4);
       PutLE32(reply + 4 * i, bits);
     }
   }
   HFeNetServer::GetInstance().Queue(reply, sizeof reply, FE_NET_VOLTS);
 }
 
-void SetAutoVoltAjust(const ScriptArgs& a) { Volts().automatic = ScriptInteger(a[0]) > 0; }
-void SetVoltDebugDisp(const ScriptArgs& a) { Volts().debugDisplay = ScriptInteger(a[0]) > 0; }
+void SetAutoVoltAjust(const ScriptArgs& a) { HVoltAdjuster::GetInstance().SetAutomatic(ScriptInteger(a[0]) > 0); }
+void SetVoltDebugDisp(const ScriptArgs& a) { HVoltAdjuster::GetInstance().SetDebugDisplay(ScriptInteger(a[0]) > 0); }
 
 void GetVoltAjustInfo(const ScriptArgs&) {
   // Nothing fills the block: it goes out as zeros, never as stale memory.
@@ -284,7 +297,7 @@ void PowerTest(const ScriptArgs& a) {
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
   calc->UpdateBTxWave();
   calc->UpdateCDTxWave();
-  ClearAllCineMemories();
+  HCineInterface::GetInstance().ClearAllMemories();
   HFeParamFacade::EndParaChange();
 }
 

@@ -220,8 +220,7 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
     r = -1;
     --m_discard;
   }
-  if (r >= 0)
-    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->PutFrame(m_read.get(), kHalf);
+  if (r >= 0) HUsbProbeMng::StoreFrameIfExisting(m_read.get(), kHalf);
   if (r == 4) DumpWirelessFrame();
   if (r == -1 || received < kHalf || capacity - PACKAGE_HEADER_BYTES < kHalf) return false;
   std::memcpy(payload, m_read.get(), kHalf);

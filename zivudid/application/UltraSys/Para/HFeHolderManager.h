@@ -37,6 +37,11 @@ constexpr int32_t kRelayNotice = 4090;
 constexpr int32_t kZivudidDirect = 25026;
 }  // namespace HolderMail
 
+// A parameter batch's start and end, told to the holder manager (which
+// holds the holders' output meanwhile).
+inline void NotifyParaBatchBegin(HObject& sender) { sender.SendMail(HolderMail::kManagerId, HolderMail::kBatchOpened, 0, 0); }
+inline void NotifyParaBatchEnd(HObject& sender) { sender.SendMail(HolderMail::kManagerId, HolderMail::kBatchClosed, 0, 0); }
+
 // One collected change.
 struct HFeChangeEntry {
   int32_t mailId = 0;

@@ -148,7 +148,7 @@ void HParaCtrl::BeginParaBatch(int32_t id) {
   SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpen, 0, 0);
   HFeParamFacade::BeginDeferredUpdates();
   HFeParamFacade::BeginParaChange();
-  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpened, 0, 0);
+  NotifyParaBatchBegin(*this);
 }
 
 void HParaCtrl::EndParaBatch(int32_t id) {
@@ -156,7 +156,7 @@ void HParaCtrl::EndParaBatch(int32_t id) {
   if (--m_batchDepth > 0) return;
   HFeParamFacade::EndDeferredUpdates();
   SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClose, 0, 0);
-  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClosed, 0, 0);
+  NotifyParaBatchEnd(*this);
   HFeParamFacade::EndParaChange();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->EndChange();
 }

@@ -283,6 +283,11 @@ void HCineInterface::ClearCine(HCineFamily family, int32_t index, bool keepNewes
     cine->Reset();
 }
 
+void HCineInterface::ClearAllMemories() {
+  for (int32_t family = 0; family < kCineFamilies; ++family)
+    for (int32_t index = 0; index < kCineFamilyChannels; ++index) ClearCine(static_cast<HCineFamily>(family), index);
+}
+
 bool HCineInterface::CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const {
   const HFrozenRange& range = GetFrozenRange(HCineFamily::Bc, index);
   if (position < 1 || position > range.count) return false;

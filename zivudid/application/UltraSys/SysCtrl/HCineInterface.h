@@ -93,6 +93,8 @@ class HCineInterface {
   // Empties the engine channel and the frozen range; with keepNewest the
   // channel keeps its newest frame (the picture a held image stands on).
   void ClearCine(HCineFamily family, int32_t index, bool keepNewest = false);
+  // Every channel emptied: a changed front end makes old frames lie.
+  void ClearAllMemories();
   // Reads the frame at `position` of a frozen B/colour range whole; false
   // outside the range or when the engine no longer holds it.
   bool CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const;

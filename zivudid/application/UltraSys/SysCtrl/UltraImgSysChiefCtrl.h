@@ -101,13 +101,3 @@ class UltraImgSysChiefCtrl : public HObject {
 // batch of the UI architecture, whose steps the controller installs.
 using HChiefChangeScope = HChangeBatchScope;
 
-// A timer of the application thread's list whose work is one change batch,
-// so that what it changes reaches the observers together.
-class HAsyncTimerForUISC : public HInterrupt {
- public:
-  void OnInterrupt() final {
-    HChiefChangeScope batch;
-    OnTimer();
-  }
-  virtual void OnTimer() = 0;
-};

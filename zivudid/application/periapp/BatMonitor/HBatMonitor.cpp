@@ -1,5 +1,7 @@
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 
+#include "src/kernel/HDeviceMails.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,7 @@ namespace {
 
 constexpr int32_t kOperationLogMail = 22581;
 constexpr int32_t kAdapterStateMail = 20833;
-constexpr int32_t kProbeTerminalMail = 661;
+constexpr int32_t kProbeTerminalMail = MAIL_PROBE_READ;
 constexpr uint32_t kLowBatteryValue = 10;
 constexpr uint32_t kShutdownAlertValue = 60;
 constexpr int32_t kVoltRereadMs = 100;

@@ -1,31 +1,144 @@
 #pragma once
 // The bitstream frame service: frames of probes that stream instead of
-// going through the USB probe manager (wireless probes). This build has no
-// receiving side yet, so its reads find nothing queued and say so after
-// their wait.
+// going through the USB probe manager (wireless probes). Receive threads
+// take frames from the stream's transports (RTP on 8090 and 8080, the
+// wireless probe's pieces on 8084) into two short queues — pictures (the
+// NAL units of one RTP picture, up to its marker bit), which the decode
+// thread turns from H.264 into planar YUV 4:2:0, and time-line blocks,
+// passed on as they came. Every queue holds at most two frames, so
+// that the reader always gets the newest; all buffers are made once.
+//
+// The network side (transports, decoder, threads) opens with the first
+// read, which comes only on a bitstream link: a program running another
+// probe binds no port and runs no thread for it.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
-#include "pal/HEvent.h"
+class HH264RtpEndpoint;
+struct HH264Decoder;
+namespace HOperationSystem {
+class HTask;
+}
+
+// One queued frame: where its bytes are and what they are.
+struct BitstreamFrame_t {
+  uint32_t stamp = 0;
+  uint8_t* data = nullptr;
+  uint32_t length = 0;
+  uint32_t type = 0;
+  uint32_t flag = 255;
+};
+
+// A ring of three slot records over one slot area; at most two wait.
+class HBitstreamQueue {
+ public:
+  static constexpr uint32_t kSlots = 3;
+  explicit HBitstreamQueue(uint32_t slotBytes);
+  // Copies the bytes into the next slot and queues it; false (nothing
+  // changes) when two wait already or the bytes do not fit a slot.
+  bool Push(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp);
+  bool Pop(BitstreamFrame_t& frame);
+  bool IsFull();
+  void Clear();
+
+ private:
+  std::mutex m_lock;
+  std::vector<uint8_t> m_area;
+  uint32_t m_slotBytes;
+  BitstreamFrame_t m_ring[kSlots];
+  uint32_t m_head = 0, m_count = 0, m_next = 0;
+};
 
 class HH264LiveStream {
  public:
+  static constexpr int32_t kWidth = 640;
+  static constexpr int32_t kHeight = 480;
+  static constexpr uint32_t kSlotBytes = 460800;    // 640 x 480 x 1.5
+  static constexpr uint32_t kPictureBytes = 307200;  // what a reader gets
+  static constexpr uint32_t kPictureBuffer = 614400;
+  static constexpr int32_t kReadWaitMs = 500;
+
   static HH264LiveStream* GetInstance();
   static void DestroyInstance();
+  static void Release() { DestroyInstance(); }
+
+  // A service over the caller's endpoint, opened at once (tests, and the
+  // instance's first read).
+  explicit HH264LiveStream(std::unique_ptr<HH264RtpEndpoint> endpoint);
+  // Stops every thread (the transports are shut down, the waits woken) and
+  // waits for each.
+  ~HH264LiveStream();
+  HH264LiveStream(const HH264LiveStream&) = delete;
+  HH264LiveStream& operator=(const HH264LiveStream&) = delete;
 
   void Start() { m_started = true; }
   void SetRunning() { m_started = true; }
+  // Not started any more; the picture and time-line queues are emptied.
   void Stop();
   bool IsStarted() const { return m_started.load(); }
-  // A frame (the result codes of the USB probe manager's read, 4 for a
-  // wireless B frame) within 500 ms, or -1.
+
+  // The newest decoded picture within 500 ms: 0, or 4 for one the probe
+  // marked; -1 when none came. mode 0 copies the 307,200 bytes as they are,
+  // mode 1 the luma plane as a tight grey image.
+  int32_t ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode);
+  // The next time-line block (1 lines, 3 samples), waiting for one; -1 on
+  // a failed wait or when the service stops. peekOnly drops it uncopied.
+  int32_t ReadTimeLine(uint8_t* data, int32_t peekOnly);
+  // The frame source's forms: a picture into a buffer of the given size
+  // (a and b: its width and height), and a block within timeoutTicks.
   int32_t ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* a, int32_t* b, int32_t mode);
-  // A time-line block (1 M, 3 Zivudid) within timeoutTicks, or -1.
   int32_t ReadTimeLine(uint8_t* buffer, int32_t capacity, int32_t timeoutTicks);
+
+  // Frames dropped because their queue was full, and packets the decoder
+  // refused.
+  uint64_t GetDroppedFrames() const { return m_droppedFrames.load(); }
+  uint64_t GetDecodeErrors() const { return m_decodeErrors.load(); }
+  bool IsOpen() const { return m_open; }
 
  private:
   HH264LiveStream() = default;
+  // The instance's network side, once.
+  bool EnsureOpen();
+  void Open(std::unique_ptr<HH264RtpEndpoint> endpoint);
+  void ReceiveRtp(int32_t transport);
+  void ReceiveUnet();
+  void DecodeLoop();
+  // Ends a received frame: T frames to the time-line queue, others to the
+  // raw-picture queue.
+  void Deliver(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp);
+  bool Stopping() const { return m_stopping.load(); }
+
   std::atomic<bool> m_started{false};
-  HOperationSystem::HEvent m_frameQueued{false, true};
-  HOperationSystem::HEvent m_blockQueued{false, true};
+  std::atomic<bool> m_stopping{false};
+  bool m_open = false;
+  std::mutex m_openLock;
+  std::unique_ptr<HH264RtpEndpoint> m_endpoint;
+  std::unique_ptr<HH264Decoder> m_decoder;
+  HBitstreamQueue m_pictures{kPictureBytes};
+  HBitstreamQueue m_raw{kSlotBytes};
+  HBitstreamQueue m_timeLine{kSlotBytes};
+  std::mutex m_raiseLock;  // one receive path delivers at a time
+  std::vector<uint8_t> m_picture = std::vector<uint8_t>(kPictureBuffer);
+  std::atomic<int32_t> m_width{0}, m_height{0};
+  // Signalled when a queue gets a frame (and when the service stops).
+  std::mutex m_waitLock;
+  std::condition_variable m_pictureQueued, m_rawQueued, m_blockQueued;
+  std::vector<std::unique_ptr<HOperationSystem::HTask>> m_threads;
+  std::atomic<uint64_t> m_droppedFrames{0};
+  std::atomic<uint64_t> m_decodeErrors{0};
 };
+
+// On a wireless link while colour flow scans, a picture (type 0) waits in
+// the picture buffer for its flow picture (type 2) and the two are queued
+// as one.
+bool WaitsForColourPartner();
+
+// The picture's planes into a tight buffer (Y, then U and V at half size);
+// 4 when the fifth byte of the U plane lies in 1..119 (the probe's mark),
+// else 0. False when they would not fit the capacity.
+bool CopyPicturePlanes(uint8_t* destination, uint32_t capacity, const uint8_t* const planes[3],
+                       const int32_t lineSizes[3], int32_t width, int32_t height, int32_t& marker);

@@ -12,6 +12,7 @@
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
@@ -195,6 +196,19 @@ bool HOpticalDiscUI::ReleaseDiscDriver() {
   return true;
 }
 
+void HOpticalDiscUI::OnPowerOffQuery(HMessage& record) {
+  if (!HBurnMng::Instance()->QueryPowerOff()) {
+    record.result = 1;
+    return;
+  }
+  char letter = 0;
+  if (HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER)) {
+    HDiscStatusMng::GetInstance().SetDiscPresent(letter, false);
+    HDiscStatusMng::GetInstance().ReleaseIsoCaches();
+  }
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+}
+
 void HOpticalDiscUI::OnMail(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_IDLE:
@@ -211,8 +225,7 @@ void HOpticalDiscUI::OnMail(HMessage& record) {
     case POWER_MAIL_OFF:
       // Only the power switch's own question means the machine goes off; a
       // query user of the burn manager may still say "not yet".
-      if (record.sender && record.sender->GetObjectId() == POWER_SWITCH_ID && !HBurnMng::Instance()->QueryPowerOff())
-        record.result = 1;
+      if (record.sender && record.sender->GetObjectId() == POWER_SWITCH_ID) OnPowerOffQuery(record);
       return;
     case DISC_MAIL_OPEN_OPTION:
       OpenDiscOptionDialog();

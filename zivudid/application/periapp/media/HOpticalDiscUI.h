@@ -77,6 +77,11 @@ class HOpticalDiscUI : public HObject {
   void AddButton();
   void OpenDiscOptionDialog();
   bool ReleaseDiscDriver();
+  // The power switch's question (mail 77): a query user of the burn
+  // manager may veto; once the machine goes off the disc's file system is
+  // let go (a UDF volume written back) and the disc reader's caches
+  // dropped, and no later question is answered.
+  void OnPowerOffQuery(HMessage& record);
 
   int32_t m_iconState = DISC_ICON_NONE;
   HDiscOptionDlg* m_dialog = nullptr;

@@ -184,10 +184,9 @@ std::vector<uint8_t> HPrintServiceMng::ReadEntry(int32_t index) {
 }
 
 void HPrintServiceMng::PrintByNumber(intptr_t number) {
-  if (number < 1 || number > kPrintServiceCount + 1) return;
-  // The store fills ten entries; the eleventh number reads as empty.
-  const std::vector<uint8_t> entry =
-      number <= kPrintServiceCount ? ReadEntry(static_cast<int32_t>(number - 1)) : std::vector<uint8_t>(kPrintServiceSize, 0);
+  // Ten services, numbered 1 to 10; any other number names none.
+  if (number < 1 || number > kPrintServiceCount) return;
+  const std::vector<uint8_t> entry = ReadEntry(static_cast<int32_t>(number - 1));
   if (!InUse(entry.data())) return;
   switch (Int(entry.data(), PRINT_ENTRY_TYPE)) {
     case PRINT_SERVICE_DIGITAL: {
@@ -204,54 +203,62 @@ void HPrintServiceMng::PrintByNumber(intptr_t number) {
   }
 }
 
+void HPrintServiceMng::MapServiceKeys(const std::vector<uint8_t>& table, std::map<std::string, int32_t>* keys) {
+  for (int32_t i = 1; keys && i < kPrintServiceCount; ++i)
+    if (InUse(Entry(table, i))) (*keys)[EntryName(Entry(table, i))] = PRINT_KEY_FIRST_FUNC + i;
+}
+
+void HPrintServiceMng::SyncChangedServices(const std::vector<uint8_t>& table) {
+  std::vector<int32_t> changed;
+  for (int32_t i = 1; i < kPrintServiceCount; ++i)
+    if (Entry(table, i)[PRINT_ENTRY_CHANGED] == 1) changed.push_back(PRINT_KEY_FIRST_FUNC + i);
+  // The keys of renamed or removed services lose them.
+  if (!changed.empty()) SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_UNBIND, 0, reinterpret_cast<intptr_t>(&changed));
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kClearChanged, 0);
+}
+
+void HPrintServiceMng::ListDigitalServices(const std::vector<uint8_t>& table, std::vector<std::string>* names) {
+  for (int32_t i = 1; names && i < kPrintServiceCount; ++i)
+    if (InUse(Entry(table, i)) && Int(Entry(table, i), PRINT_ENTRY_TYPE) == PRINT_SERVICE_DIGITAL)
+      names->push_back(EntryName(Entry(table, i)));
+}
+
+intptr_t HPrintServiceMng::FindService(const std::vector<uint8_t>& table, PrintServiceInfo* info) {
+  if (!info) return 0;
+  const std::string wanted(info->name, strnlen(info->name, sizeof info->name));
+  for (int32_t i = 1; i < kPrintServiceCount; ++i)
+    if (InUse(Entry(table, i)) && EntryName(Entry(table, i)) == wanted) return FillForPrinting(Entry(table, i), *info);
+  return 0;
+}
+
+intptr_t HPrintServiceMng::GetReportService(PrintServiceInfo* info) {
+  const std::vector<uint8_t> entry = ReadEntry(0);
+  return info && InUse(entry.data()) && FillForPrinting(entry.data(), *info) ? 1 : 0;
+}
+
+intptr_t HPrintServiceMng::GetDefaultService(PrintServiceInfo* info) {
+  const intptr_t index = SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kGetDefault, 0);
+  if (index < 0 || index >= kPrintServiceCount) return -1;
+  PrintServiceInfo found;
+  if (!FillForPrinting(ReadEntry(static_cast<int32_t>(index)).data(), found)) return -1;
+  if (info) *info = found;
+  return 1;
+}
+
 intptr_t HPrintServiceMng::Query(uint16_t query, intptr_t data) {
   std::vector<uint8_t> table;
   if (query <= PRINT_QUERY_FIND) ReadTable(table);
   switch (query) {
-    case PRINT_QUERY_MAP_KEYS: {
-      auto* keys = reinterpret_cast<std::map<std::string, int32_t>*>(data);
-      for (int32_t i = 1; keys && i < kPrintServiceCount; ++i)
-        if (InUse(Entry(table, i))) (*keys)[EntryName(Entry(table, i))] = PRINT_KEY_FIRST_FUNC + i;
+    case PRINT_QUERY_MAP_KEYS:
+      MapServiceKeys(table, reinterpret_cast<std::map<std::string, int32_t>*>(data));
       return 0;
-    }
-    case PRINT_QUERY_SYNC_CHANGED: {
-      std::vector<int32_t> changed;
-      for (int32_t i = 1; i < kPrintServiceCount; ++i)
-        if (Entry(table, i)[PRINT_ENTRY_CHANGED] == 1) changed.push_back(PRINT_KEY_FIRST_FUNC + i);
-      // The keys of renamed or removed services lose them.
-      if (!changed.empty()) SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_UNBIND, 0, reinterpret_cast<intptr_t>(&changed));
-      SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kClearChanged, 0);
+    case PRINT_QUERY_SYNC_CHANGED: SyncChangedServices(table); return 0;
+    case PRINT_QUERY_LIST_DIGITAL:
+      ListDigitalServices(table, reinterpret_cast<std::vector<std::string>*>(data));
       return 0;
-    }
-    case PRINT_QUERY_LIST_DIGITAL: {
-      auto* names = reinterpret_cast<std::vector<std::string>*>(data);
-      for (int32_t i = 1; names && i < kPrintServiceCount; ++i)
-        if (InUse(Entry(table, i)) && Int(Entry(table, i), PRINT_ENTRY_TYPE) == PRINT_SERVICE_DIGITAL)
-          names->push_back(EntryName(Entry(table, i)));
-      return 0;
-    }
-    case PRINT_QUERY_FIND: {
-      auto* info = reinterpret_cast<PrintServiceInfo*>(data);
-      if (!info) return 0;
-      const std::string wanted(info->name, strnlen(info->name, sizeof info->name));
-      for (int32_t i = 1; i < kPrintServiceCount; ++i)
-        if (InUse(Entry(table, i)) && EntryName(Entry(table, i)) == wanted) return FillForPrinting(Entry(table, i), *info);
-      return 0;
-    }
-    case PRINT_QUERY_REPORT_PRINTER: {
-      auto* info = reinterpret_cast<PrintServiceInfo*>(data);
-      const std::vector<uint8_t> entry = ReadEntry(0);
-      return info && InUse(entry.data()) && FillForPrinting(entry.data(), *info) ? 1 : 0;
-    }
-    case PRINT_QUERY_DEFAULT_SERVICE: {
-      auto* info = reinterpret_cast<PrintServiceInfo*>(data);
-      const intptr_t index = SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kGetDefault, 0);
-      if (index < 0 || index >= kPrintServiceCount) return -1;
-      PrintServiceInfo found;
-      if (!FillForPrinting(ReadEntry(static_cast<int32_t>(index)).data(), found)) return -1;
-      if (info) *info = found;
-      return 1;
-    }
+    case PRINT_QUERY_FIND: return FindService(table, reinterpret_cast<PrintServiceInfo*>(data));
+    case PRINT_QUERY_REPORT_PRINTER: return GetReportService(reinterpret_cast<PrintServiceInfo*>(data));
+    case PRINT_QUERY_DEFAULT_SERVICE: return GetDefaultService(reinterpret_cast<PrintServiceInfo*>(data));
     case PRINT_QUERY_CLASSIFY: return ClassifyPrinterName(reinterpret_cast<const char*>(data));
     default: return 0;
   }

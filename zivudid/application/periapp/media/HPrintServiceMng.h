@@ -131,6 +131,14 @@ class HPrintServiceMng : public HObject {
   void ManageJobs();
   void PrintByNumber(intptr_t number);
   intptr_t Query(uint16_t query, intptr_t data);
+  // The queries (mail 20815): user services are entries 1 to 9 of the
+  // table; the report service, entry 0, only through GetReportService.
+  void MapServiceKeys(const std::vector<uint8_t>& table, std::map<std::string, int32_t>* keys);
+  void SyncChangedServices(const std::vector<uint8_t>& table);
+  void ListDigitalServices(const std::vector<uint8_t>& table, std::vector<std::string>* names);
+  intptr_t FindService(const std::vector<uint8_t>& table, PrintServiceInfo* info);
+  intptr_t GetReportService(PrintServiceInfo* info);
+  intptr_t GetDefaultService(PrintServiceInfo* info);
   // The whole table (count word first) from the store; false when no store
   // answers.
   bool ReadTable(std::vector<uint8_t>& table);

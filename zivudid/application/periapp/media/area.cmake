@@ -1,9 +1,13 @@
-# Media output. So far the live-stream service only as the bitstream frame
-# service of the imaging frame source: it is made at start and delivers
-# nothing until the live stream is built; the print service manager over
+# Media output: the live-stream service (bitstream frames of streaming
+# probes, decoded from H.264 with libavcodec) for the imaging frame source;
+# the print service manager over
 # the services of the peripheral preset store, with its "Print job manage"
 # dialog and the editing of its service table; the disc
 # side of the status area passing on disc changes, the disc button and
 # "Disc Option"; the AVI files of
 # Motion-JPEG frames that cines leave as, and their playback.
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_preset hal_database hal_periserial hal_brightness hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)
+if(NOT TARGET PkgConfig::LIBAV)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil)
+endif()
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_h264rtp hal_usbprobe PkgConfig::LIBAV hal_preset hal_database hal_periserial hal_brightness hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)

@@ -265,8 +265,9 @@ bool HFileOperator::BurnList(const std::vector<std::string>& rows) {
     for (const FilePath& f : files)
       if (!f.folder) list.push_back({parent + "\\" + f.name, f.name});
   }
+  // The rows are the user's own files: the job must leave them in place.
   int32_t job = 0;
-  const int32_t answer = HBurnMng::Instance() ? HBurnMng::Instance()->StartDiscBurn(list, &job, 1) : BURN_NO_MANAGER;
+  const int32_t answer = HBurnMng::Instance() ? HBurnMng::Instance()->StartDiscBurn(list, &job, 0) : BURN_NO_MANAGER;
   if (answer == BURN_ACCEPTED) return true;
   ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(answer)));
   return false;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/periapp/usbprobe/HFeStamp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
 #include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -204,9 +204,9 @@ int32_t HSUsbProbe::PollStatus() {
         int32_t n = ReadMem(0x60000, m_rawTimeLine.get(), want);
         if (n >= want + kPreamble) {
           if (g_bModeM) {
-            m_timeLine.length = PackBlocks(m_rawTimeLine.get(), m_timeLine.buffer.get());
+            m_timeLine.length = PackLineRecords(m_rawTimeLine.get(), static_cast<uint32_t>(want), m_timeLine.buffer.get());
           } else if (g_bModePw) {
-            m_timeLine.length = PackRecords(m_rawTimeLine.get(), m_timeLine.buffer.get());
+            m_timeLine.length = PackSampleRecords(m_rawTimeLine.get(), static_cast<uint32_t>(want), m_timeLine.buffer.get());
           } else {
             // CW records are the probe's 8-byte samples as they came.
             std::memcpy(m_timeLine.buffer.get(), m_rawTimeLine.get(), static_cast<size_t>(want));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pal/HMonotonicClock.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
@@ -25,6 +26,13 @@ bool IsVendor(const HUsbProbe& p) { return p.GetKind() == PROBE_KIND_VENDOR || p
 }  // namespace
 
 HUsbProbeDevice::HUsbProbeDevice() {
+  // The host's mass-storage probes, when a setting names their nodes; the
+  // layer itself never goes looking through the host's drives.
+  static const bool added = [] {
+    const char* drives = HEnvironmentConfig::Instance().GetValue("STORAGE_PROBE_DRIVES");
+    return drives && *drives && CStVolumeTable::AddHostDrives(drives) > 0;
+  }();
+  (void)added;
   for (int32_t i = 0; i < 3; ++i) {
     m_images[i] = AllocateZeroedBytes(kImageBytes);
     if (!m_images[i]) throw std::bad_alloc();

@@ -64,6 +64,21 @@ HUsbProbeMng* HUsbProbeMng::Instance() {
 
 HUsbProbeMng* HUsbProbeMng::Existing() { return g_instance.load(); }
 
+bool HUsbProbeMng::StoreFrameIfExisting(const uint8_t* source, int32_t length) {
+  // Under the instance lock: the manager cannot be destroyed while another
+  // thread's frame goes into it.
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  if (m) m->StoreFrame(source, length);
+  return m != nullptr;
+}
+
+int32_t HUsbProbeMng::ExistingDeviceKind() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  return m ? m->GetProbeKind() : 0;
+}
+
 void HUsbProbeMng::DestroyInstance() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   delete g_instance.exchange(nullptr);
@@ -252,7 +267,7 @@ void HUsbProbeMng::GetFrame(uint8_t* destination, int32_t length) {
   std::memcpy(destination, m_frame.get(), static_cast<size_t>(std::min(length, kFrameBufferBytes)));
 }
 
-void HUsbProbeMng::PutFrame(const uint8_t* source, int32_t length) {
+void HUsbProbeMng::StoreFrame(const uint8_t* source, int32_t length) {
   std::lock_guard<std::mutex> guard(m_frameLock);
   // The frame is the new bytes and zeros after them; past what was ever
   // written the buffer is zero already, so only the rest is cleared.

@@ -46,6 +46,12 @@ class HUsbProbeMng {
   static void DestroyInstance();
   // The manager if it exists, without making one.
   static HUsbProbeMng* Existing();
+  // StoreFrame on the manager when there is one, for threads that do not
+  // own it (a destruction waits for the store); false without a manager.
+  static bool StoreFrameIfExisting(const uint8_t* source, int32_t length);
+  // The current probe device's kind (5: a wireless probe behind the USB
+  // link), 0 without a manager or device; safe from any thread likewise.
+  static int32_t ExistingDeviceKind();
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.
@@ -56,7 +62,7 @@ class HUsbProbeMng {
   int32_t SendCommand(const uint8_t* packet, int32_t length);
   int32_t ReadReply(uint8_t* buffer, int32_t capacity);
   void GetFrame(uint8_t* destination, int32_t length);
-  void PutFrame(const uint8_t* source, int32_t length);
+  void StoreFrame(const uint8_t* source, int32_t length);
   int32_t BuildProbeList();
   const std::vector<HUsbAvailableData>& GetProbeList() const { return m_list; }
   bool IsEntryOpen(int32_t row) const;

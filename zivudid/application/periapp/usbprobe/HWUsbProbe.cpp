@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
@@ -33,6 +34,16 @@ HWUsbProbe::HWUsbProbe(char driveLetter)
 
 HWUsbProbe::~HWUsbProbe() { CloseDevice(); }
 
+bool HWUsbProbe::OpenDevice() {
+  // The storage layer throws for a drive it cannot make a transport for;
+  // here that is a probe that does not open.
+  try {
+    return m_device->Open() >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void HWUsbProbe::CloseDevice() {
   if (!m_closed) m_device->Close();
   m_closed = true;
@@ -60,7 +71,7 @@ void HWUsbProbe::DisconnectWireless() {
 
 void HWUsbProbe::SetOpen(bool open) {
   if (open) {
-    if (m_closed && m_device->Open() == 0) m_closed = false;
+    if (m_closed && OpenDevice()) m_closed = false;
     HProbeLink::GetInstance().SetLinkType(3);
     // A probe command that comes back to this probe through SendCommand.
     static uint8_t command = 0x81;
@@ -83,7 +94,7 @@ int32_t HWUsbProbe::GetProbeId(bool refresh) {
 }
 
 bool HWUsbProbe::ReadStatusBlock(uint8_t* block) {
-  if (m_device->ReadSector(kStatus, block) != 0) return false;
+  if (m_device->ReadSector(kStatus, block) < 0) return false;
   m_status.firstAvailable = block[0] != 0;
   m_status.secondAvailable = block[1] != 0;
   m_status.firstLength = GetLE32(block + 4);
@@ -130,7 +141,7 @@ int32_t HWUsbProbe::ReadData(uint32_t sector, uint8_t* destination) {
   if (length == 0 || length > room) return 0;
   uint32_t n = (length + 511) / 512;
   if (n < 1 || n > 255) return 0;
-  return m_device->ReadSectors(sector, n, destination) == 0 ? static_cast<int32_t>(length) : 0;
+  return m_device->ReadSectors(sector, n, destination) >= 0 ? static_cast<int32_t>(length) : 0;
 }
 
 int32_t HWUsbProbe::TakeStorageFrame(uint8_t* destination, int32_t capacity) {
@@ -160,7 +171,7 @@ int32_t HWUsbProbe::SendCommand(const uint8_t* data, int32_t length) {
     sector[0] = 1;
     PutLE16(sector + 4, static_cast<uint16_t>(n));
     std::memcpy(sector + 12, data + b * kPiece, static_cast<size_t>(n));
-    if (m_device->WriteSector(kCommand, sector) != 0) return 0;
+    if (m_device->WriteSector(kCommand, sector) < 0) return 0;
   }
   return length;
 }
@@ -171,7 +182,7 @@ int32_t HWUsbProbe::ReadReply(uint8_t* destination, int32_t capacity) {
   int32_t gathered = 0;
   for (int32_t i = 0; i < 16; ++i) {
     uint8_t sector[ST_SECTOR_BYTES];
-    if (m_device->ReadSector(kCommand, sector) != 0) break;
+    if (m_device->ReadSector(kCommand, sector) < 0) break;
     int32_t n = std::min<int32_t>(GetLE16(sector + 4), ST_SECTOR_BYTES - 12);
     // Never past the caller's buffer, whatever the probe announces.
     n = std::min(n, capacity - gathered);
@@ -188,7 +199,7 @@ HRTLUsbProbe::HRTLUsbProbe(char driveLetter) : HWUsbProbe(driveLetter) { m_kind 
 
 void HRTLUsbProbe::SetOpen(bool open) {
   if (open) {
-    if (Closed() && m_device->Open() == 0) m_closed = false;
+    if (Closed() && OpenDevice()) m_closed = false;
     HProbeLink::GetInstance().SetLinkType(4);
     DisconnectWireless();
   } else {
@@ -242,7 +253,7 @@ int32_t HRTLUsbProbe::ReadData(uint32_t sector, uint8_t* destination) {
   clock.SleepMs(2);
   for (uint32_t done = 0; done < n; done += kGroup) {
     uint32_t count = std::min<uint32_t>(kGroup, n - done);
-    if (m_device->ReadSectors(kFirstData, count, destination + done * ST_SECTOR_BYTES) != 0) return 0;
+    if (m_device->ReadSectorsDirect(kFirstData, count, destination + done * ST_SECTOR_BYTES) < 0) return 0;
     clock.SleepMs(2);
   }
   ProbeTrace("RTL USB ReadImgData blk num=%u,t =%lld ms \n", n, static_cast<long long>(clock.NowMs() - start));
@@ -257,7 +268,7 @@ bool HRTLUsbProbe::SendPacket(uint16_t operation, uint16_t length, uint32_t addr
   PutLE16(sector + 3, length);
   PutLE32(sector + 5, address);
   if (data && dataLength > 0) std::memcpy(sector + 9, data, static_cast<size_t>(std::min(dataLength, kPiece)));
-  return m_device->WriteSector(kCommand, sector) == 0;
+  return m_device->WriteSector(kCommand, sector) >= 0;
 }
 
 int32_t HRTLUsbProbe::ReadMem(uint32_t address, uint8_t* destination, int32_t length) {
@@ -266,7 +277,7 @@ int32_t HRTLUsbProbe::ReadMem(uint32_t address, uint8_t* destination, int32_t le
   if (!SendPacket(0x0193, static_cast<uint16_t>(length), address, nullptr, 0)) return -1;
   for (int32_t off = 0; off < length; off += kPiece) {
     uint8_t sector[ST_SECTOR_BYTES];
-    if (m_device->ReadSector(kCommand, sector) != 0) return -1;
+    if (m_device->ReadSector(kCommand, sector) < 0) return -1;
     std::memcpy(destination + off, sector, static_cast<size_t>(std::min(kPiece, length - off)));
   }
   return length;
@@ -291,7 +302,7 @@ int32_t HRTLUsbProbe::SendCommand(const uint8_t* packet, int32_t length) {
   sector[1] = packet[0];
   PutLE16(sector + 3, static_cast<uint16_t>(length));
   std::memcpy(sector + 9, packet + 1, static_cast<size_t>(std::min(length - 1, ST_SECTOR_BYTES - 9)));
-  if (m_device->WriteSector(kCommand, sector) != 0) return -1;
+  if (m_device->WriteSector(kCommand, sector) < 0) return -1;
   if (packet[0] == 0xA9 && m_twoHeads && length >= 2) {
     m_activeHead = packet[1] == 1 ? 1 : 0;
     m_probeId = m_activeHead ? m_head2 : m_head1;

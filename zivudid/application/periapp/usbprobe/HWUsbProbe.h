@@ -54,6 +54,7 @@ class HWUsbProbe : public HUsbProbe {
   };
   bool ReadStatusBlock(uint8_t* block);
   void CloseDevice();
+  bool OpenDevice();
   bool Closed() const { return m_closed; }
 
   uint8_t m_open = 0;

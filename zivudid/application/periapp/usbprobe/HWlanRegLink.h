@@ -1,9 +1,11 @@
 #pragma once
-// The wireless probe's register channel. The wireless link is not built yet:
-// with no connection, reads leave their buffer as it is and writes go
+// The wireless probe's register channel, for the board device while the
+// probe link type is 5: the register port over the link's TCP connection.
+// Without a connection, reads leave their buffer as it is and writes go
 // nowhere, and both say so.
 #include <cstdint>
-#include <mutex>
+
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 
 class HWlanRegLink {
  public:
@@ -13,15 +15,12 @@ class HWlanRegLink {
   }
   // The bytes moved; -1 without a connection.
   int32_t ReadMem(uint32_t address, void* buffer, int32_t bytes) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return -1;
+    return HWlanRegisterPort::GetInstance().ReadRegs(address, static_cast<uint8_t*>(buffer), bytes);
   }
   int32_t WriteMem(uint32_t address, const void* buffer, int32_t bytes) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return -1;
+    return HWlanRegisterPort::GetInstance().WriteRegs(address, static_cast<const uint8_t*>(buffer), bytes);
   }
 
  private:
   HWlanRegLink() = default;
-  std::mutex m_lock;
 };

@@ -717,9 +717,8 @@ int32_t HWlanManager::ConnectWithProfile(uint32_t index, const std::u16string& p
     return 0;
   }
   g.unlock();
-  // Waiting: the connection thread reports by mail 658; the caller's
-  // connection dialog watches mail 666 (the screens that wait are not part
-  // of this build, so the call returns once the thread is started).
+  // Waiting: the connection thread reports by mail 658; the wait screen
+  // watches mail 666.
   Shared& s = *m_shared;
   s.waiting = true;
   auto cancel = std::make_shared<HEvent>(false, true);
@@ -731,6 +730,13 @@ int32_t HWlanManager::ConnectWithProfile(uint32_t index, const std::u16string& p
   if (!StartWorker(std::make_unique<Worker>(body))) {
     s.waiting = false;
     return -2;
+  }
+  constexpr intptr_t kGivenUp = 0x4002;
+  if (m_waitScreen && m_waitScreen(*this) == kGivenUp) {
+    cancel->Set();
+    JoinWorkers();
+    (void)Disconnect(index);
+    return -3;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 // application thread and tells everybody the state as mail 666.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -164,6 +165,11 @@ class HWlanManager : public HObject {
   // Waits for every worker thread started so far to end (tests; the
   // destructor does it too).
   void JoinWorkers();
+  // What a waiting join shows while its thread runs: a modal screen whose
+  // answer 0x4002 gives the attempt up (its thread is stopped and the
+  // interface disconnected). None: the join returns once its thread runs.
+  using WaitScreen = std::function<intptr_t(HWlanManager&)>;
+  void SetWaitScreen(WaitScreen screen) { m_waitScreen = std::move(screen); }
 
   // The worker threads and the address wait, and their shared state.
   struct Shared;
@@ -198,6 +204,7 @@ class HWlanManager : public HObject {
   std::mutex m_workersLock;
   std::vector<std::unique_ptr<Worker>> m_workers;
   std::string m_lastJoinedSsid;
+  WaitScreen m_waitScreen;
   std::string m_defaultKey;
   std::unique_ptr<HWlanLogWatcher> m_watcher;
 };

@@ -21,6 +21,22 @@ class HVolumeCutFullDepth : public HVolumeBoolParameter {
   }
 };
 
+// The cut function's switch, and how deep a cut reaches (percent of the
+// volume from the viewer's side).
+class HVolumeCutSwitch : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeCutSwitch(HObject* parent)
+      : HVolumeBoolParameter(parent, HVolumeCutToolkit::kSwitchId, HVolumeCutToolkit::kSwitchMail, 2212, false) {}
+  const char* GetClassName() const override { return "HVolumeCutSwitch"; }
+};
+class HVolumeCutDepth : public HVolumeIntParameter {
+ public:
+  explicit HVolumeCutDepth(HObject* parent)
+      : HVolumeIntParameter(parent, HVolumeCutToolkit::kDepthId, HVolumeCutToolkit::kDepthMail, kDepthChanged,
+                            {100, 0, 100, 5, false}) {}
+  const char* GetClassName() const override { return "HVolumeCutDepth"; }
+};
+
 // Op 37 answers the eight tools.
 class HVolumeCutToolSelect : public HVolumeIntParameter {
  public:
@@ -37,9 +53,9 @@ class HVolumeCutToolSelect : public HVolumeIntParameter {
 
 HVolumeCutToolkit::HVolumeCutToolkit(HObject* parent, IVolumeRenderInterface& facade)
     : HObject(parent, AutoId{}), m_facade(facade) {
-  m_switch = new HVolumeBoolParameter(this, kSwitchId, kSwitchMail, 2212, false);
+  m_switch = new HVolumeCutSwitch(this);
   m_tool = new HVolumeCutToolSelect(this);
-  m_depth = new HVolumeIntParameter(this, kDepthId, kDepthMail, kDepthChanged, {100, 0, 100, 5, false});
+  m_depth = new HVolumeCutDepth(this);
   m_fullDepth = new HVolumeCutFullDepth(this);
   m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
 }

@@ -13,32 +13,16 @@
 namespace {
 using namespace VolumePreviewMail;
 
-// {object, value mail, change id, range} of the plain int parameters.
-struct PreviewInt {
-  int32_t object, mail, change;
-  HVolumeIntRange range;
-};
-constexpr PreviewInt kSplay{3527, kSplayAngle, kSplayChanged, {45, 10, 70, 5, false}};
-constexpr PreviewInt kQuality{3528, kScanQuality, kQualityChanged, {2, 0, 4, 1, true}};
-constexpr PreviewInt kSwingTypeInt{3532, kSwingType, kSwingTypeChanged, VolumeSwingControls::kType};
-constexpr PreviewInt kSwingAngleInt{3533, kSwingAngle, kSwingAngleChanged, VolumeSwingControls::kAngle};
-constexpr PreviewInt kSwingRangeInt{3534, kSwingRange, kSwingRangeChanged, VolumeSwingControls::kRange};
-
-HVolumeIntParameter* MakeInt(HObject* parent, const PreviewInt& p) {
-  // The image publishes its children's changes through its transmitter.
-  return new HVolumeIntParameter(parent, p.object, p.mail, p.change, p.range, false);
-}
-
 // The texture's settings by mail: the word of the current group (-1 the
 // mode, -2 the set), the change id, the bounds and the step.
 struct TextureSetting {
   int32_t mail, word, change, lo, hi, step;
 };
 // The colour map's top (-1 here) is the number of the palette's 3D maps.
-constexpr int32_t kColourMapMail = 24948, kColourMapKind = 4;
+constexpr int32_t kColourMapMail = kPseudoColourMap, kColourMapKind = 4;
 constexpr TextureSetting kTextureSettings[] = {
     {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 2},
-    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {24883, 3, 2187, 0, 1, 1},
+    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {kPseudoColourOn, 3, 2187, 0, 1, 1},
     {kColourMapMail, 4, 2188, 0, -1, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
     {24882, 7, 2184, 0, 100, 5},  {24889, 8, 2193, 0, 100, 5},
 };
@@ -215,15 +199,15 @@ bool HVolumePreviewImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const
 HVolumePreviewImage::HVolumePreviewImage(HObject* parent, int32_t id) : HImg(parent, id) {
   m_package = new HVolumeRenderSettingPackageSelect(this);
   m_captureMode = new HVolumePreviewCaptureMode(this);
-  m_splay = MakeInt(this, kSplay);
-  m_quality = MakeInt(this, kQuality);
+  m_splay = new HVolumePreviewSplayAngle(this);
+  m_quality = new HVolumePreviewScanQuility(this);
   m_direction = new IVolumeRenderViewDirection(this, 3541);
   m_rotation = new IVolumeRenderViewRotation(this, 3557);
   m_texture = new HVolumePreviewTexture(this);
   m_roi = new HRoiAdjuster(this);
-  m_swingType = MakeInt(this, kSwingTypeInt);
-  m_swingAngle = MakeInt(this, kSwingAngleInt);
-  m_swingRange = MakeInt(this, kSwingRangeInt);
+  m_swingType = new IVolumeFreehandSwingType(this);
+  m_swingAngle = new IVolumeFreehandSwingAngle(this);
+  m_swingRange = new IVolumeFreehandSwingRange(this);
   m_freehandQuality = new IFreehand3DImagingQuality(this, 3551);
   m_proxy = std::make_unique<HVolumePreviewImgQueryProxy>(*this, m_volume, m_rec);
 }

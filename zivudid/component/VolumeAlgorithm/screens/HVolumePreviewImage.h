@@ -13,6 +13,7 @@
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -88,6 +89,42 @@ class HVolumePreviewCaptureMode : public HVolumeIntParameter {
   // The program's one preview lives as long as the program: its first
   // reset is the first after start.
   bool m_firstReset = true;
+};
+
+// The preview's plain values: the splay angle (degrees) and the scan
+// quality the motor sweeps with, and the freehand sweep's type, angle and
+// range. The image publishes their changes through its transmitter.
+class HVolumePreviewSplayAngle : public HVolumeIntParameter {
+ public:
+  explicit HVolumePreviewSplayAngle(HObject* parent)
+      : HVolumeIntParameter(parent, 3527, VolumePreviewMail::kSplayAngle, VolumePreviewMail::kSplayChanged,
+                            {45, 10, 70, 5, false}, false) {}
+  const char* GetClassName() const override { return "HVolumePreviewSplayAngle"; }
+};
+class HVolumePreviewScanQuility : public HVolumeIntParameter {
+ public:
+  explicit HVolumePreviewScanQuility(HObject* parent)
+      : HVolumeIntParameter(parent, 3528, VolumePreviewMail::kScanQuality, VolumePreviewMail::kQualityChanged,
+                            {2, 0, 4, 1, true}, false) {}
+  const char* GetClassName() const override { return "HVolumePreviewScanQuility"; }
+};
+class IVolumeFreehandSwingType : public HVolumeIntParameter {
+ public:
+  explicit IVolumeFreehandSwingType(HObject* parent, int32_t id = 3532)
+      : HVolumeIntParameter(parent, id, VolumePreviewMail::kSwingType, VolumePreviewMail::kSwingTypeChanged,
+                            VolumeSwingControls::kType, false) {}
+};
+class IVolumeFreehandSwingAngle : public HVolumeIntParameter {
+ public:
+  explicit IVolumeFreehandSwingAngle(HObject* parent, int32_t id = 3533)
+      : HVolumeIntParameter(parent, id, VolumePreviewMail::kSwingAngle, VolumePreviewMail::kSwingAngleChanged,
+                            VolumeSwingControls::kAngle, false) {}
+};
+class IVolumeFreehandSwingRange : public HVolumeIntParameter {
+ public:
+  explicit IVolumeFreehandSwingRange(HObject* parent, int32_t id = 3534)
+      : HVolumeIntParameter(parent, id, VolumePreviewMail::kSwingRange, VolumePreviewMail::kSwingRangeChanged,
+                            VolumeSwingControls::kRange, false) {}
 };
 
 // The ordinal of the render setting package among the present ones.

@@ -1,6 +1,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
@@ -37,26 +38,18 @@ HVolumeTextureRecord DefaultTexture() {
   return r;
 }
 
-// Op 37 answers its two values.
-class HVolumeRenderAdjustingVoi : public HVolumeBoolParameter {
- public:
-  explicit HVolumeRenderAdjustingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
-  void OnMail(HMessage& record) override {
-    static constexpr int32_t kBoth[] = {2, 0, 1};
-    if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
-      record.result = reinterpret_cast<intptr_t>(kBoth);
-    else
-      HVolumeBoolParameter::OnMail(record);
-  }
-};
-
+// The shipped spectra of one colour-map kind: 3 colours the sections, 4
+// the 3D view.
 class HShippedSectionPalette : public HSectionPalette {
  public:
-  static constexpr int32_t kKind = 3;
-  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(kKind); }
+  explicit HShippedSectionPalette(int32_t kind) : m_kind(kind) {}
+  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(m_kind); }
   bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
-    return HColorSpectrumStore::Instance().BuildKindTable(kKind, map, on, out);
+    return HColorSpectrumStore::Instance().BuildKindTable(m_kind, map, on, out);
   }
+
+ private:
+  int32_t m_kind;
 };
 
 int32_t Wrap(int64_t v, int32_t lo, int32_t hi) {
@@ -83,9 +76,48 @@ bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32
   return true;
 }
 
+void HVolumeRenderAdjutingVoi::OnMail(HMessage& record) {
+  static constexpr int32_t kBoth[] = {2, 0, 1};
+  if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
+    record.result = reinterpret_cast<intptr_t>(kBoth);
+  else
+    HVolumeBoolParameter::OnMail(record);
+}
+
 HSectionPalette& ProgramSectionPalette() {
-  static HShippedSectionPalette palette;
+  static HShippedSectionPalette palette(3);
   return palette;
+}
+
+HSectionPalette& ProgramTexturePalette() {
+  static HShippedSectionPalette palette(4);
+  return palette;
+}
+
+I3DPseudoColor::I3DPseudoColor(HObject* parent, IVolumeRenderInterface& facade, HSectionPalette& palette)
+    : HObject(parent, HObject::AutoId{}), m_facade(facade), m_palette(palette) {}
+
+void I3DPseudoColor::SetSelection(int32_t map, bool on) {
+  m_map = map;
+  m_on = on;
+  Apply();
+}
+
+void I3DPseudoColor::Apply() {
+  static constexpr int32_t kEntries = 256;
+  std::vector<int32_t> base;
+  // Off, or a map the store does not hold, colours with the grey ramp.
+  if (!m_on || !m_palette.BuildTable(m_map, true, base) || base.size() < static_cast<size_t>(kEntries)) {
+    base.resize(kEntries);
+    for (int32_t i = 0; i < kEntries; ++i) base[static_cast<size_t>(i)] = i * 0x010101;
+  }
+  const auto* group = reinterpret_cast<const int32_t*>(NotifyParent(VolumeRenderMail::kCurrentGroupRequest, 0, 0));
+  if (group)
+    m_facade.BuildPseudoColorTable(m_table, base, static_cast<float>(group[0]) / 100.0F,
+                                   static_cast<float>(group[1]) / 100.0F);
+  else
+    m_table.assign(kEntries, 0);
+  m_output.Raise(HPseudoColorOutput{m_table.data(), static_cast<int32_t>(m_table.size())});
 }
 
 void HVolumeTextureRecord::Encode(uint8_t out[kBytes]) const {
@@ -122,65 +154,71 @@ bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& he
 
 H3DZoomScaling::H3DZoomScaling(HVolumeRenderImage& image, int32_t id) : I3DZoomScaling(&image, id), m_image(image) {}
 
-void H3DZoomScaling::Apply() { m_image.SetZoom(static_cast<float>(Value()) / 100.0F); }
+void H3DZoomScaling::Apply() { m_image.SceneAlgorithm().SetZoom(static_cast<float>(Value()) / 100.0F); }
 
 HVolumeRenderViewDirection::HVolumeRenderViewDirection(HVolumeRenderImage& image, int32_t id)
     : IVolumeRenderViewDirection(&image, id), m_image(image), m_rotation(new IVolumeRenderViewRotation(this)) {}
 
-void HVolumeRenderViewDirection::Apply() { m_image.SetViewDirection(Value(), m_rotation->Value()); }
+void HVolumeRenderViewDirection::Apply() { m_image.SceneAlgorithm().SetViewDirection(Value(), m_rotation->Value()); }
 
 void HVolumeRenderViewDirection::OnChildNotify(HChildMessage& record) {
   if (record.mailId == kVolumeParaPeers.changed && record.senderId == m_rotation->GetObjectId())
-    m_image.SetViewDirection(Value(), m_rotation->Value());
+    m_image.SceneAlgorithm().SetViewRotation(Value(), m_rotation->Value());
   // The notice goes on to the image, which keeps the value.
   record.result = NotifyParent(record.mailId, record.param, record.data);
 }
 
-namespace {
-// A view's rectangle and valid flag reach the facade's view record.
-class HRenderViewRect : public IVolumeImageRenderRect {
- public:
-  HRenderViewRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
-      : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
-  void Apply() override {
-    const HRect& r = Value();
-    m_facade.SetViewRect(Channel(), r.left, r.top, r.right - r.left, r.bottom - r.top);
-  }
-
- private:
-  IVolumeRenderInterface& m_facade;
-};
-class HViewValid : public IVolumeImageRenderValid {
- public:
-  HViewValid(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
-      : IVolumeImageRenderValid(parent, view), m_facade(facade) {}
-  void Apply() override { m_facade.SetViewValid(Channel(), Value()); }
-
- private:
-  IVolumeRenderInterface& m_facade;
-};
-}  // namespace
+void HVolumeImageRenderRect::Apply() {
+  const HRect& r = Value();
+  m_facade.SetViewRect(Channel(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 HVolumeImageRender::HVolumeImageRender(HVolumeRenderImage& image, int32_t view)
     : HObject(&image, HObject::AutoId{}),
       m_view(view),
-      m_valid(new HViewValid(this, image.Facade(), static_cast<uint8_t>(view))),
-      m_rect(new HRenderViewRect(this, image.Facade(), static_cast<uint8_t>(view))) {
-  if (view == 0) m_initial = new IVolumeInitialRotation(this);
+      m_valid(new HVolumeImageRenderValid(this, image.Facade(), static_cast<uint8_t>(view))),
+      m_rect(new HVolumeImageRenderRect(this, image.Facade(), static_cast<uint8_t>(view))) {}
+
+HVolume3DRender::HVolume3DRender(HVolumeRenderImage& image) : HVolumeImageRender(image, 0) {
+  m_initial = new IVolumeInitialRotation(this);
 }
 
 HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& image, int32_t id)
     : IVolumeSceneRenderWidesweep(&image, id), m_image(image) {}
 
-void HVolumeSceneRenderWidesweep::Apply() { m_image.SetSceneSize(Value().width, Value().height); }
+void HVolumeSceneRenderWidesweep::Apply() { m_image.SceneAlgorithm().SetSceneRenderSize(Value().width, Value().height); }
 
-HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id)
-    : HObject(&image, id), m_image(image), m_record(DefaultTexture()) {}
+HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette)
+    : HObject(&image, id),
+      m_image(image),
+      m_pseudo(new I3DPseudoColor(this, image.Facade(), palette)),
+      m_record(DefaultTexture()) {
+  m_pseudo->OutputEvent().Subscribe(this, &HVolume3DTexture::OnPseudoColorOutput);
+}
+
+HVolume3DTexture::~HVolume3DTexture() {
+  m_pseudo->OutputEvent().Unsubscribe(this, &HVolume3DTexture::OnPseudoColorOutput);
+  DeleteChildren();
+}
+
+void HVolume3DTexture::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kCurrentGroupRequest) {
+    record.result = reinterpret_cast<intptr_t>(m_record.Group());
+    return;
+  }
+  HObject::OnChildNotify(record);
+}
+
+void HVolume3DTexture::OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output) {
+  if (!output.table || output.count <= 0) return;
+  m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::RenderColourTable,
+                               std::vector<int32_t>(output.table, output.table + output.count));
+}
 
 bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
   switch (mail) {
     case kTextureMode: case kTextureSet: case kTextureValue: case kLevelM: case kLevelA: case kLevelB:
-    case kLevelC: case kTextureRecord:
+    case kLevelC: case kTextureRecord: case kColourWord0: case kColourWord1: case kPseudoOn: case kPseudoMap:
       return true;
     default:
       return false;
@@ -197,6 +235,42 @@ void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_
   m_changed |= flag;
   // A new mode or set hands the whole group over.
   if (flag == kMode || flag == kSet) m_changed = ~0U;
+  KeepColourPair(flag);
+  Changed();
+}
+
+void HVolume3DTexture::ChangeOn(uint8_t op, intptr_t data, intptr_t& result) {
+  int32_t* g = m_record.Group();
+  const bool was = g[3] != 0;
+  bool next = was;
+  switch (op) {
+    case VolumeParaOp::kSet: next = data != 0; break;
+    case VolumeParaOp::kClear: next = false; break;
+    case VolumeParaOp::kSetOn: next = true; break;
+    case VolumeParaOp::kToggle: case VolumeParaOp::kStepUp: case VolumeParaOp::kStepDown: next = !was; break;
+    case VolumeParaOp::kQuery: result = was ? 1 : 0; return;
+    default: return;
+  }
+  result = next ? 1 : 0;
+  if (next == was) return;
+  g[3] = next ? 1 : 0;
+  m_changed |= kOn;
+  KeepColourPair(kOn);
+  Changed();
+}
+
+void HVolume3DTexture::KeepColourPair(uint32_t flag) {
+  int32_t* g = m_record.Group();
+  if (flag == kOn && g[3] != 0 && g[4] == 0) {
+    g[4] = 1;
+    m_changed |= kMap;
+  } else if (flag == kMap && (g[4] != 0) != (g[3] != 0)) {
+    g[3] = g[4] != 0 ? 1 : 0;
+    m_changed |= kOn;
+  }
+}
+
+void HVolume3DTexture::Changed() {
   Apply();
   m_changed = 0;
   HVolumeParaNotice notice{2183, 0, reinterpret_cast<intptr_t>(&m_record)};
@@ -214,6 +288,10 @@ void HVolume3DTexture::OnMail(HMessage& record) {
     case kLevelA: Change(6, g[6], kA, 0, 100, 1, op, record.data, record.result); return;
     case kLevelB: Change(7, g[7], kB, 0, 100, 5, op, record.data, record.result); return;
     case kLevelC: Change(8, g[8], kC, 0, 100, 5, op, record.data, record.result); return;
+    case kColourWord0: Change(0, g[0], kWord0, 0, 100, 2, op, record.data, record.result); return;
+    case kColourWord1: Change(1, g[1], kWord1, 0, 100, 2, op, record.data, record.result); return;
+    case kPseudoMap: Change(4, g[4], kMap, 0, m_pseudo->CountMaps(), 1, op, record.data, record.result); return;
+    case kPseudoOn: ChangeOn(op, record.data, record.result); return;
     case kTextureRecord: {
       HVolumeTextureRecord loaded;
       if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
@@ -227,6 +305,9 @@ void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
   m_record = record;
   m_record.mode &= 3;
   m_record.set &= 1;
+  // A group coloured on with no map takes the first.
+  for (auto& g : m_record.groups)
+    if (g[3] != 0 && g[4] == 0) g[4] = 1;
   Resend();
 }
 
@@ -250,9 +331,12 @@ void HVolume3DTexture::Apply() {
       case 2: vr.SetRayCastWay2(set, value, a); break;
       default: vr.SetRayCastWay3(set, value, a); break;
     }
+    m_pseudo->SetSelection(g[4], g[3] != 0);
   } else {
     using S = HVolumeRenderArgumentSet;
     if (m_changed & kValue) vr.SetArgument(&S::EngineOption, value);
+    if (m_changed & (kOn | kMap)) m_pseudo->SetSelection(g[4], g[3] != 0);
+    else if (m_changed & (kWord0 | kWord1)) m_pseudo->Apply();
     if ((m_changed & kM) && m_record.mode == 1) vr.SetArgument(&S::RenderParam5, m);
     if (m_changed & kA) vr.SetArgument(&S::RenderParam1, a);
     if ((m_changed & kB) && m_record.mode == 0) vr.SetArgument(&S::RenderParam2, b);
@@ -328,15 +412,17 @@ bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, con
 }
 
 HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade,
-                                       HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette)
+                                       HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette,
+                                       HSectionPalette& texturePalette)
     : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs) {
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
-  m_texture = new HVolume3DTexture(*this, -1);
+  m_freehandQuality = new HFreehand3DImagingQualityLevel(this, facade);
+  m_texture = new HVolume3DTexture(*this, -1, texturePalette);
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
-  for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
-  m_views[0] = new HVolumeImageRender(*this, 0);
+  for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
+  m_views[0] = new HVolume3DRender(*this);
   m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
   // Regions are drawn over the 3D view.
   m_cutHistory = new HVolumeCutHistory(this, facade, [this] {
@@ -345,9 +431,17 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   });
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
-  m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
-  m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
-  m_sliceMarkStyle = new HVolumeIntParameter(this, 3497, 24922, 2217, {0, 0, 2, 1, true});
+  m_adjustingVoi = new HVolumeRenderAdjutingVoi(this);
+  m_showSliceMark = new HVolumeRenderShowSliceMark(this);
+  m_sliceMarkStyle = new HVolumeRenderSliceMarkStyle(this);
+  using namespace VolumeGeometryMail;
+  m_coords[0] = new H3DCoordinatesSystem(this, kCoordAId, 0, m_sceneAlgm);
+  m_coords[1] = new H3DCoordinatesSystem(this, kCoordBId, 1, m_sceneAlgm);
+  m_coords[2] = new H3DCoordinatesSystem(this, -1, 2, m_sceneAlgm);
+  m_voi = new HVoi(this, m_sceneAlgm);
+  m_camber = new HVoiCamber(this, m_sceneAlgm);
+  m_curver = new HVoiCurver(this);
+  m_voiFrame = new HVoiSectionFrame(this, m_sceneAlgm);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -367,6 +461,10 @@ void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int
 }
 
 void HVolumeRenderImage::ApplyActive(bool active) {
+  if (active)
+    m_layoutting->UpdateSingleRenderStatus();
+  else
+    m_layoutting->ClearSingleRenderStatus();
   if (active) {
     if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
     m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
@@ -383,7 +481,32 @@ void HVolumeRenderImage::ApplyActive(bool active) {
 
 bool HVolumeRenderImage::HoldsTrackball() { return m_trackball && m_trackball->Query(0) == 2; }
 
+HVoiSection* HVolumeRenderImage::AdjustedVoiSection() const {
+  if (!m_rendering || !m_rec.adjustingVoi) return nullptr;
+  return m_voiFrame->SectionOfView(m_rec.renderSelect);
+}
+
 intptr_t HVolumeRenderImage::RouteMailA(HMessage& record) {
+  // While the VOI is adjusted in a section view the trackball drags, sizes
+  // or bends it there; its key goes on to the next of the three.
+  if (HVoiSection* section = AdjustedVoiSection()) {
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON) return 1;
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON + 1) {
+      m_voiFactor = (m_voiFactor + 1) % 3;
+      return 1;
+    }
+    if (record.mailId == INPUT_MAIL_MOVE) {
+      using namespace VolumeGeometryMail;
+      static constexpr int32_t kFactorMails[3] = {kDrag, kSize, kCurve};
+      const int32_t d[3] = {StepX(record.data), StepY(record.data), 0};
+      HMessage move(this, section->GetObjectId(), kFactorMails[m_voiFactor], static_cast<uint16_t>(m_rec.renderSelect << 8),
+                    reinterpret_cast<intptr_t>(d));
+      m_facade.BeginUpdate();
+      section->OnMail(move);
+      m_facade.EndUpdate();
+      return 2;
+    }
+  }
   if (record.mailId != INPUT_MAIL_MOVE) return HImg::RouteMailA(record);
   const float turn[3] = {static_cast<float>(StepY(record.data)) * kDegreesPerStep,
                          static_cast<float>(StepX(record.data)) * kDegreesPerStep, 0.0F};
@@ -425,12 +548,81 @@ void HVolumeRenderImage::PushScene(bool quick) {
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
-  HVolumeScene s = m_model.Scene();
   float offset[3];
-  if (!HVolumeSectionFrame::MoveBy(s, section, delta, offset)) return;
-  std::copy(offset, offset + 3, s.sectionOffset);
-  m_model.SetScene(s);
-  PushScene(false);
+  if (!HVolumeSectionFrame::MoveBy(m_model.Scene(), section, delta, offset)) return;
+  // The sections pass through coordinate system C's origin.
+  H3DCoordinateSystem<float> c = m_coords[2]->Value();
+  std::copy(offset, offset + 3, c.v);
+  m_coords[2]->SetValue(c);
+}
+
+template <typename Edit>
+void HVolumeRenderImage::HScene::Change(Edit edit) {
+  HVolumeScene s = m_image.m_model.Scene();
+  edit(s);
+  m_image.m_model.SetScene(s);
+  m_image.PushScene(false);
+}
+
+void HVolumeRenderImage::HScene::RotateRenderView(int32_t selection, const float degrees[3]) {
+  if (selection >= 0 && selection <= 3 && degrees) m_image.RotateView(degrees);
+}
+
+void HVolumeRenderImage::HScene::RotateVolume(const float increments[3]) {
+  if (!m_image.m_rendering || (increments[0] == 0.0F && increments[1] == 0.0F && increments[2] == 0.0F)) return;
+  m_image.RotateView(increments);
+}
+
+void HVolumeRenderImage::HScene::SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) {
+  Change([&](HVolumeScene& s) {
+    for (int i = 0; i < 3; ++i) s.sectionOffset[i] = std::isfinite(value.v[i]) ? std::clamp(value.v[i], -0.5F, 0.5F) : 0.0F;
+  });
+}
+
+void HVolumeRenderImage::HScene::SetVoi(const HVolumeVoi& voi) {
+  Change([&](HVolumeScene& s) {
+    for (int32_t k = 0; k < 3; ++k) std::copy_n(voi.Axis(k), 2, s.voiShare + 2 * k);
+  });
+}
+
+void HVolumeRenderImage::HScene::SetVoiCamber(const H3DCoordinate<float>& camber) {
+  // Below the upper face (negative height) bends it down.
+  Change([&](HVolumeScene& s) { s.camberShare = -camber.z; });
+}
+
+void HVolumeRenderImage::HScene::MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) {
+  // The scene's VOI is the image's: the moved box, kept inside the volume
+  // with its size, becomes the VOI's value (which sets it here again).
+  HVolumeVoi b = VoiToSection(section, m_image.m_voi->Value());
+  const float d[3] = {by.x, by.y, by.z};
+  for (int32_t k = 0; k < 3; ++k) {
+    float* axis = b.Axis(k);
+    const float lo = -0.5F - axis[0], hi = 0.5F - axis[1];
+    // A box as wide as the volume (or one that is no box) does not move.
+    if (!(lo <= hi) || !std::isfinite(d[k])) continue;
+    const float move = std::clamp(d[k], lo, hi);
+    axis[0] += move;
+    axis[1] += move;
+  }
+  m_image.m_voi->SetValue(SectionToVoi(section, b));
+}
+
+std::array<float, 3> HVolumeRenderImage::HScene::GetViewUnitSize(int32_t view) const {
+  const float u = HVolumeSectionFrame::ViewUnit(m_image.m_model.Scene(), view);
+  return {u, u, u};
+}
+
+void HVolumeRenderImage::RotateCoordinates(uint16_t param, const float* increments) {
+  const int32_t high = param >> 8, low = param & 0xFF;
+  H3DCoordinatesSystem* to = nullptr;
+  if (high == 0) to = m_coords[0];
+  else if (high == 1 && low == 0) to = m_coords[1];
+  else if ((high == 1 && low == 1) || (high == 2 && low == 0)) to = m_coords[2];
+  if (to && increments) to->Rotate(increments);
+}
+
+void HVolumeRenderImage::RouteVoiSection(HMessage& record) {
+  if (HVoiSection* section = m_voiFrame->SectionOfView((record.param >> 8) & 0xFF)) section->OnMail(record);
 }
 
 void HVolumeRenderImage::RotateView(const float degrees[3]) {
@@ -477,6 +669,7 @@ void HVolumeRenderImage::RefreshParameters() {
   m_zoom->Resend();
   m_direction->Resend();
   m_direction->Rotation().Resend();
+  m_layoutting->RenderSelect().Resend();
   for (HVolumeImageRender* v : m_views) {
     v->Valid().Resend();
     v->Rect().Resend();
@@ -484,6 +677,9 @@ void HVolumeRenderImage::RefreshParameters() {
   m_texture->Resend();
   m_sectionColour->Apply();
   m_sceneSize->Resend();
+  m_voi->Resend();
+  m_camber->Resend();
+  m_coords[2]->Resend();
   ApplyArrangement(m_layoutting->Value());
   m_facade.EndUpdate();
 }
@@ -505,6 +701,7 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2202: m_rec.viewDirection = static_cast<int32_t>(n.value); break;
     case 2223: m_rec.viewRotation = static_cast<int32_t>(n.value); break;
     case 2176: m_rec.initialRotation = static_cast<int32_t>(n.value); break;
+    case VolumeControls::kFreehandQuality.publishMail: m_rec.freehandQuality = static_cast<int32_t>(n.value); break;
     case 2151: m_rec.valid[view] = n.value != 0; break;
     case 2152: m_rec.rects[view] = *reinterpret_cast<const HRect*>(n.value); break;
     case 2165:
@@ -516,9 +713,36 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
     case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
-    case 2207: m_rec.adjustingVoi = n.value != 0; break;
+    case 2207:
+      m_rec.adjustingVoi = n.value != 0;
+      // The VOI's sections are there to be adjusted while adjusting lasts;
+      // each adjustment starts by dragging.
+      if (!m_voiFrame) break;
+      if (m_rec.adjustingVoi) {
+        m_voiFrame->AttachVoi(m_voi, m_camber);
+      } else {
+        m_voiFrame->DetachVoi();
+        m_voiFactor = 0;
+      }
+      break;
     case 2166: m_rec.showSliceMark = n.value != 0; break;
     case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
+    case VolumeGeometryMail::kVoiChanged:
+      std::memcpy(m_rec.voi, reinterpret_cast<const void*>(n.value), sizeof m_rec.voi);
+      break;
+    case VolumeGeometryMail::kCamberChanged:
+    case VolumeGeometryMail::kCurverChanged: {
+      const auto& p = *reinterpret_cast<const H3DCoordinate<float>*>(n.value);
+      float* to = n.publishMail == VolumeGeometryMail::kCamberChanged ? m_rec.camber : m_rec.curver;
+      to[0] = p.x, to[1] = p.y, to[2] = p.z;
+      break;
+    }
+    case VolumeGeometryMail::kCoordAChanged:
+    case VolumeGeometryMail::kCoordBChanged:
+    case VolumeGeometryMail::kCoordCChanged:
+      std::memcpy(m_rec.coordinates[n.publishMail - VolumeGeometryMail::kCoordAChanged],
+                  reinterpret_cast<const void*>(n.value), sizeof m_rec.coordinates[0]);
+      break;
     default: break;
   }
 }
@@ -563,6 +787,7 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeControls::kViewDirection.paraMail: to = m_direction; break;
     case VolumeControls::kViewRotation.paraMail: to = &m_direction->Rotation(); break;
     case VolumeControls::kInitialRotation.paraMail: to = m_views[0]->InitialRotation(); break;
+    case VolumeControls::kFreehandQuality.paraMail: to = m_freehandQuality; break;
     case kViewValid: if (channel < 4) to = &m_views[channel]->Valid(); break;
     case kViewRect: if (channel < 4) to = &m_views[channel]->Rect(); break;
     case 24850: to = m_sceneSize; break;
@@ -576,6 +801,12 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case 24905: to = m_adjustingVoi; break;
     case 24946: to = m_showSliceMark; break;
     case 24922: to = m_sliceMarkStyle; break;
+    case VolumeGeometryMail::kCoordA: to = m_coords[0]; break;
+    case VolumeGeometryMail::kCoordB: to = m_coords[1]; break;
+    case VolumeGeometryMail::kCoordC: to = m_coords[2]; break;
+    case VolumeGeometryMail::kVoi: to = m_voi; break;
+    case VolumeGeometryMail::kCamber: to = m_camber; break;
+    case 24873: to = m_curver; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -599,8 +830,24 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       if (which >= 1 && which <= 3 && record.data) MoveSection(which - 1, reinterpret_cast<const int32_t*>(record.data));
       return true;
     }
+    case VolumeGeometryMail::kRotate:
+      m_facade.BeginUpdate();
+      RotateCoordinates(record.param, reinterpret_cast<const float*>(record.data));
+      m_facade.EndUpdate();
+      return true;
+    case VolumeGeometryMail::kAttachVoi:
+      if (record.data) m_voiFrame->AttachVoi(m_voi, m_camber);
+      else m_voiFrame->DetachVoi();
+      return true;
+    case VolumeGeometryMail::kDrag:
+    case VolumeGeometryMail::kSize:
+    case VolumeGeometryMail::kCurve:
+      m_facade.BeginUpdate();
+      RouteVoiSection(record);
+      m_facade.EndUpdate();
+      return true;
     case kRotateView:
-      if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
+      m_sceneAlgm.RotateRenderView((record.param >> 8) & 0xFF, reinterpret_cast<const float*>(record.data));
       return true;
     // Only the volume's own readers ask for kind 6; an asker of any image's
     // proxy (kind 10) takes the answer for a scan image's and gets none.
@@ -672,6 +919,10 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case kTextureSet: v = m_rec.texture.set; break;
     case kSectionMap: v = m_rec.sectionMap; break;
     case kSectionColourOn: v = m_rec.sectionColourOn ? 1 : 0; break;
+    case kColourWord0: v = m_rec.texture.Group()[0]; break;
+    case kColourWord1: v = m_rec.texture.Group()[1]; break;
+    case kPseudoOn: v = m_rec.texture.Group()[3]; break;
+    case kPseudoMap: v = m_rec.texture.Group()[4]; break;
     case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
     case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
     case 24922: v = m_rec.sliceMarkStyle; break;

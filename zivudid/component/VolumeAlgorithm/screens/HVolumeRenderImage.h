@@ -16,6 +16,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -31,7 +32,7 @@ namespace VolumeRenderMail {
 // The texture's settings: mode, set, the texture value and levels M, A, B
 // and C of the current group, the whole record.
 constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
-                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889, kTextureRecord = 24890;
+                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889;
 }  // namespace VolumeRenderMail
 
 // The texture settings: the mode (0 "Surface", 1 "Min", 2 "Max", 3
@@ -80,6 +81,47 @@ class HSectionPalette {
 };
 // The program's: the section maps of the shipped colour spectra.
 HSectionPalette& ProgramSectionPalette();
+// The program's maps of the 3D view's pseudo colour (the texture's).
+HSectionPalette& ProgramTexturePalette();
+
+namespace VolumeRenderMail {
+// The texture's colour settings of the current group: words 0 and 1 (the
+// colour table's brightness and contrast), the pseudo-colour on flag and its
+// map; and the pseudo colour's request for the current group.
+constexpr int32_t kColourWord0 = VolumePreviewMail::kSurfaceA, kColourWord1 = VolumePreviewMail::kSurfaceB,
+                  kPseudoOn = VolumePreviewMail::kPseudoColourOn, kPseudoMap = VolumePreviewMail::kPseudoColourMap;
+constexpr int32_t kCurrentGroupRequest = 4113;
+}  // namespace VolumeRenderMail
+
+// The 3D view's pseudo colour: the selected map (or the grey ramp while
+// off) made into the 256-entry table through the facade with the current
+// group's words 0 and 1, which its parent gives; the table goes to the
+// subscribers of its output.
+class I3DPseudoColor : public HObject {
+ public:
+  struct HPseudoColorOutput {
+    const int32_t* table;
+    int32_t count;
+  };
+  I3DPseudoColor(HObject* parent, IVolumeRenderInterface& facade, HSectionPalette& palette);
+  const char* GetClassName() const override { return "I3DPseudoColor"; }
+  int32_t Map() const { return m_map; }
+  bool On() const { return m_on; }
+  int32_t CountMaps() { return std::max(m_palette.CountMaps(), 0); }
+  // The texture's choice, then the table built and handed on.
+  void SetSelection(int32_t map, bool on);
+  void Apply();
+  const std::vector<int32_t>& Table() const { return m_table; }
+  HEvent<const HPseudoColorOutput&>& OutputEvent() { return m_output; }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+  HSectionPalette& m_palette;
+  int32_t m_map = 0;
+  bool m_on = false;
+  std::vector<int32_t> m_table;
+  HEvent<const HPseudoColorOutput&> m_output;
+};
 
 // The current value of every render parameter the image owns, and the
 // values a volume image file keeps beside them (those without an owner
@@ -92,7 +134,7 @@ struct HVolumeRenderParaRec {
   int32_t freehandQuality = 2;
   HVolumeRoi roi;
   int32_t unusedWord = 0;
-  float voi[6] = {};
+  float voi[6] = {-0.4F, 0.4F, -0.4F, 0.4F, -0.4F, 0.4F};
   float coordinates[3][6] = {};
   int32_t colourCount = 0;
   uint32_t colourTable[kColourEntries] = {};
@@ -101,7 +143,7 @@ struct HVolumeRenderParaRec {
   bool adjustingVoi = false;
   int32_t sliceMarkStyle = 0;
   bool showSliceMark = false;
-  float camber[3] = {};
+  float camber[3] = {0.0F, 0.4F, 0.0F};
   float curver[3] = {0.0F, 0.5F, 0.0F};
   int32_t zoom = 100;
   int32_t viewDirection = 3;
@@ -119,6 +161,29 @@ struct HVolumeRenderParaRec {
   void SetColourTable(const uint32_t* entries, int32_t count);
 };
 
+// Whether the user is adjusting the VOI (3535); op 37 answers its two
+// values. The slice marks shown (3552) and their style (3497, 0 to 2,
+// wrapping): their readers ask them by mail.
+class HVolumeRenderAdjutingVoi : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderAdjutingVoi(HObject* parent)
+      : HVolumeBoolParameter(parent, 3535, VolumeRenderMail::kAdjustingVoiMail, VolumeRenderMail::kAdjustingVoiChanged,
+                             false) {}
+  const char* GetClassName() const override { return "HVolumeRenderAdjutingVoi"; }
+  void OnMail(HMessage& record) override;
+};
+class HVolumeRenderShowSliceMark : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderShowSliceMark(HObject* parent) : HVolumeBoolParameter(parent, 3552, 24946, 2166, false) {}
+  const char* GetClassName() const override { return "HVolumeRenderShowSliceMark"; }
+};
+class HVolumeRenderSliceMarkStyle : public HVolumeIntParameter {
+ public:
+  explicit HVolumeRenderSliceMarkStyle(HObject* parent)
+      : HVolumeIntParameter(parent, 3497, 24922, 2217, {0, 0, 2, 1, true}) {}
+  const char* GetClassName() const override { return "HVolumeRenderSliceMarkStyle"; }
+};
+
 class H3DZoomScaling : public I3DZoomScaling {
  public:
   H3DZoomScaling(HVolumeRenderImage& image, int32_t id);
@@ -126,6 +191,22 @@ class H3DZoomScaling : public I3DZoomScaling {
 
  private:
   HVolumeRenderImage& m_image;
+};
+
+// The freehand sweep's imaging quality: kept in the current volume's
+// description, which the next render takes (it asks for none itself).
+class HFreehand3DImagingQualityLevel : public IFreehand3DImagingQuality {
+ public:
+  HFreehand3DImagingQualityLevel(HObject* parent, IVolumeRenderInterface& facade)
+      : IFreehand3DImagingQuality(parent), m_facade(facade) {}
+  const char* GetClassName() const override { return "HFreehand3DImagingQualityLevel"; }
+  void Apply() override {
+    const int32_t level = Value();
+    m_facade.CurrentData().Change([level](HVolumeDescription& d) { d.qualityLevel = level; });
+  }
+
+ private:
+  IVolumeRenderInterface& m_facade;
 };
 
 // Its rotation is a child; the rotation's change notice turns the view.
@@ -141,8 +222,29 @@ class HVolumeRenderViewDirection : public IVolumeRenderViewDirection {
   IVolumeRenderViewRotation* m_rotation;
 };
 
-// The 3D view's render object: its valid flag, rectangle and initial
-// rotation; views 1 to 3 (the sections) have the first two only.
+// A render view's rectangle and valid flag reach the facade's view record
+// (the channel is the view).
+class HVolumeImageRenderRect : public IVolumeImageRenderRect {
+ public:
+  HVolumeImageRenderRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
+  void Apply() override;
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+class HVolumeImageRenderValid : public IVolumeImageRenderValid {
+ public:
+  HVolumeImageRenderValid(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderValid(parent, view), m_facade(facade) {}
+  void Apply() override { m_facade.SetViewValid(Channel(), Value()); }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+
+// One render view: its valid flag and rectangle. The 3D view (view 0) has
+// an initial rotation as well; the sections are views 1 to 3.
 class HVolumeImageRender : public HObject {
  public:
   HVolumeImageRender(HVolumeRenderImage& image, int32_t view);
@@ -152,11 +254,23 @@ class HVolumeImageRender : public HObject {
   HVolumeBeParameter<HRect>& Rect() { return *m_rect; }
   IVolumeInitialRotation* InitialRotation() { return m_initial; }
 
+ protected:
+  IVolumeInitialRotation* m_initial = nullptr;
+
  private:
   int32_t m_view;
-  HVolumeBoolParameter* m_valid;
-  HVolumeBeParameter<HRect>* m_rect;
-  IVolumeInitialRotation* m_initial = nullptr;
+  HVolumeImageRenderValid* m_valid;
+  HVolumeImageRenderRect* m_rect;
+};
+class HVolume3DRender : public HVolumeImageRender {
+ public:
+  explicit HVolume3DRender(HVolumeRenderImage& image);
+  const char* GetClassName() const override { return "HVolume3DRender"; }
+};
+class HVolumeSectionRender : public HVolumeImageRender {
+ public:
+  HVolumeSectionRender(HVolumeRenderImage& image, int32_t view) : HVolumeImageRender(image, view) {}
+  const char* GetClassName() const override { return "HVolumeSectionRender"; }
 };
 
 // The scene's render size and level: sets the working size of the scene.
@@ -174,9 +288,15 @@ class HVolumeSceneRenderWidesweep : public IVolumeSceneRenderWidesweep {
 // group after a mode or set change, else the settings that changed).
 class HVolume3DTexture : public HObject {
  public:
-  HVolume3DTexture(HVolumeRenderImage& image, int32_t id);
+  HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette = ProgramTexturePalette());
+  ~HVolume3DTexture() override;
   const char* GetClassName() const override { return "HVolume3DTexture"; }
   void OnMail(HMessage& record) override;
+  // The pseudo colour asks for the current group.
+  void OnChildNotify(HChildMessage& record) override;
+  I3DPseudoColor& PseudoColor() { return *m_pseudo; }
+  // The pseudo colour's table becomes the 3D view's colours.
+  void OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output);
   bool IsOwnMail(int32_t mail) const;
   const HVolumeTextureRecord& Record() const { return m_record; }
   void Load(const HVolumeTextureRecord& record);
@@ -185,10 +305,21 @@ class HVolume3DTexture : public HObject {
   void Apply();
 
  private:
-  enum Flag : uint32_t { kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64 };
+  enum Flag : uint32_t {
+    kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64, kWord0 = 128, kWord1 = 256, kOn = 512,
+    kMap = 1024
+  };
   void Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step, uint8_t op,
               intptr_t data, intptr_t& result);
+  // The on flag's ops (set, clear, set on, toggle, steps toggle, query).
+  void ChangeOn(uint8_t op, intptr_t data, intptr_t& result);
+  // A switched-on flag takes map 1 for map 0; a map chosen sets the flag to
+  // whether it is a map.
+  void KeepColourPair(uint32_t flag);
+  // Applied and told, the flags cleared.
+  void Changed();
   HVolumeRenderImage& m_image;
+  I3DPseudoColor* m_pseudo;
   HVolumeTextureRecord m_record;
   uint32_t m_changed = 0;
 };
@@ -267,7 +398,8 @@ class HVolumeRenderImage : public HImg {
   static constexpr int32_t kSettleMs = 500;
   // facade and clock: the process-wide ones unless a test gives its own.
   HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade, HOperationSystem::HMonotonicClock& clock,
-                     int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette());
+                     int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette(),
+                     HSectionPalette& texturePalette = ProgramTexturePalette());
   ~HVolumeRenderImage() override;
   const char* GetClassName() const override { return "HVolumeRenderImage"; }
   void OnMail(HMessage& record) override;
@@ -314,6 +446,12 @@ class HVolumeRenderImage : public HImg {
   HVolumeCutHistory& CutHistory() { return *m_cutHistory; }
   const HVolumeCutHistory& CutHistory() const { return *m_cutHistory; }
   HVolumeCutToolkit& CutToolkit() { return *m_cutToolkit; }
+  // Coordinate systems A, B and C (kind 0 to 2).
+  H3DCoordinatesSystem& CoordinateSystem(int32_t kind) { return *m_coords[static_cast<size_t>(kind < 0 || kind > 2 ? 0 : kind)]; }
+  HVoi& Voi() { return *m_voi; }
+  HVoiCamber& Camber() { return *m_camber; }
+  HVoiSectionFrame& VoiFrame() { return *m_voiFrame; }
+  HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 
@@ -323,6 +461,40 @@ class HVolumeRenderImage : public HImg {
   void SetSceneSize(int32_t width, int32_t height);
 
  private:
+  // The scene side of the geometry: what the engine is to show follows the
+  // VOI, its camber and coordinate system C.
+  class HScene : public HVolumeSceneAlgorithm {
+   public:
+    explicit HScene(HVolumeRenderImage& image) : m_image(image) {}
+    void SetZoom(float factor) override { m_image.SetZoom(factor); }
+    void SetViewDirection(int32_t direction, int32_t rotation) override { m_image.SetViewDirection(direction, rotation); }
+    void SetViewRotation(int32_t direction, int32_t rotation) override { m_image.SetViewDirection(direction, rotation); }
+    // Every picture turns the one volume.
+    void RotateRenderView(int32_t selection, const float degrees[3]) override;
+    void SetSceneRenderSize(int32_t width, int32_t height) override { m_image.SetSceneSize(width, height); }
+    void RotateVolume(const float increments[3]) override;
+    void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) override;
+    void SetVoi(const HVolumeVoi& voi) override;
+    void SetVoiCamber(const H3DCoordinate<float>& camber) override;
+    void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
+    void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
+    std::array<float, 3> GetViewUnitSize(int32_t view) const override;
+    int32_t VoiSectionState() const { return m_voiSectionState; }
+
+   private:
+    // The image's scene changed by one edit, then handed to the engine.
+    template <typename Edit>
+    void Change(Edit edit);
+    HVolumeRenderImage& m_image;
+    int32_t m_voiSectionState = 1;
+  };
+  // The rotate mail: the parameter's high byte (and low byte) say which
+  // coordinate system it turns.
+  void RotateCoordinates(uint16_t param, const float* increments);
+  // The section of the selected view while the VOI is adjusted there.
+  HVoiSection* AdjustedVoiSection() const;
+  // The VOI section mails: the high byte is the view whose section it is.
+  void RouteVoiSection(HMessage& record);
   void PushScene(bool quick);
   void OnSceneSettled();
   bool Route(HMessage& record);
@@ -333,10 +505,12 @@ class HVolumeRenderImage : public HImg {
 
   IVolumeRenderInterface& m_facade;
   HVolumeSceneModel m_model;
+  HScene m_sceneAlgm{*this};
   HVolumeRenderParaRec m_rec;
   HVolumeRenderImgQueryProxy m_proxy{m_rec};
   H3DZoomScaling* m_zoom;
   HVolumeRenderViewDirection* m_direction;
+  HFreehand3DImagingQualityLevel* m_freehandQuality;
   HVolume3DTexture* m_texture;
   HVolumeSceneRenderWidesweep* m_sceneSize;
   std::array<HVolumeImageRender*, 4> m_views{};
@@ -344,11 +518,16 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  std::array<H3DCoordinatesSystem*, 3> m_coords{};
+  HVoi* m_voi;
+  HVoiCamber* m_camber;
+  HVoiCurver* m_curver;
+  HVoiSectionFrame* m_voiFrame;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
-  HVolumeBoolParameter* m_adjustingVoi;
-  HVolumeBoolParameter* m_showSliceMark;
-  HVolumeIntParameter* m_sliceMarkStyle;
+  HVolumeRenderAdjutingVoi* m_adjustingVoi;
+  HVolumeRenderShowSliceMark* m_showSliceMark;
+  HVolumeRenderSliceMarkStyle* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;
@@ -358,6 +537,8 @@ class HVolumeRenderImage : public HImg {
   float m_turn[3] = {0.0F, 0.0F, 0.0F};
   bool m_rendering = false;
   bool m_fitOnStart = false;
+  // What the trackball does to the adjusted VOI: 0 drags, 1 sizes, 2 bends.
+  int32_t m_voiFactor = 0;
   // The fitted scene's scale, which the zoom multiplies: the 3D view's
   // shorter side over the grid's longest (1 until a start fits the scene).
   float m_fitScale = 1.0F;

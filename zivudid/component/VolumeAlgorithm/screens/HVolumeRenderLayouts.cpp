@@ -77,8 +77,8 @@ HVolumeRenderLayoutting::HVolumeRenderLayoutting(HObject* parent, IVolumeRenderI
   Build(w, h);
   m_layoutSelect = new HVolumeIntControlParameter(this, VolumeLayoutControls::kLayoutSelect,
                                                   VolumeLayoutControls::kLayoutSelectId);
-  m_renderSelect = new HVolumeIntControlParameter(this, VolumeLayoutControls::kRenderSelect,
-                                                  VolumeLayoutControls::kRenderSelectId);
+  m_renderSelect = new HVolumeRenderSelect(this, facade);
+  m_single = std::make_unique<HVolumeSingleRenderStatus>(*m_renderSelect);
   for (auto& layout : m_layouts) layout->Select(m_renderSelect->Value());
 }
 
@@ -118,9 +118,37 @@ void HVolumeRenderLayoutting::OnChildNotify(HChildMessage& record) {
   if (const auto* n = reinterpret_cast<const HVolumeParaNotice*>(record.data)) {
     if (n->publishMail == VolumeLayoutControls::kRenderSelect.publishMail)
       for (auto& layout : m_layouts) layout->Select(static_cast<int32_t>(n->value));
+    if (n->publishMail == VolumeLayoutControls::kLayoutSelect.publishMail && record.mailId == kVolumeParaPeers.changed)
+      m_single->OnLayoutChanged(static_cast<int32_t>(n->value));
   }
   if (--m_depth == 0) {
     Publish();
     m_facade.EndUpdate();
   }
+}
+
+void HVolumeSingleRenderStatus::Activate(int32_t layout) {
+  if (layout != 0)
+    m_saved.reset();
+  else
+    SaveAndSelectRender();
+  m_active = true;
+}
+
+void HVolumeSingleRenderStatus::OnLayoutChanged(int32_t layout) {
+  if (!m_active) return;
+  if (layout != 0 && m_saved)
+    RestoreSelection();
+  else if (layout == 0)
+    SaveAndSelectRender();
+}
+
+void HVolumeSingleRenderStatus::SaveAndSelectRender() {
+  m_saved = m_select.Value();
+  m_select.Set(0);
+}
+
+void HVolumeSingleRenderStatus::RestoreSelection() {
+  if (m_saved) m_select.Set(*m_saved);
+  m_saved.reset();
 }

@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 struct HArrangeEntry {
@@ -85,9 +87,49 @@ namespace VolumeLayoutControls {
 // Layout select: 0 single, 1 dual, 2 quad (first), wrapping; render
 // select: the area to work on, wrapping.
 inline constexpr HVolumeIntControl kLayoutSelect{24920, 2216, {2, 0, 2, 1, true}};
-inline constexpr HVolumeIntControl kRenderSelect{24906, 2208, {0, 0, 3, 1, true}};
+inline constexpr HVolumeIntControl kRenderSelect{VolumeRenderMail::kRenderSelectMail, VolumeRenderMail::kRenderSelectChanged,
+                                                 {0, 0, 3, 1, true}};
 constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = 2153;
 }  // namespace VolumeLayoutControls
+
+// The render selection: the picture worked on (0 the 3D view, 1 to 3
+// sections A to C), which is also the engine's view option; its list
+// answers the sections first.
+class HVolumeRenderSelect : public HVolumeIntControlParameter {
+ public:
+  HVolumeRenderSelect(HObject* parent, IVolumeRenderInterface& facade)
+      : HVolumeIntControlParameter(parent, VolumeLayoutControls::kRenderSelect, VolumeLayoutControls::kRenderSelectId),
+        m_facade(facade) {}
+  const char* GetClassName() const override { return "HVolumeRenderSelect"; }
+  void Apply() override { m_facade.SetArgument(&HVolumeRenderArgumentSet::ViewOption, Value()); }
+
+ protected:
+  const int32_t* AllowedValues() const override {
+    static constexpr int32_t kSectionsFirst[] = {4, 1, 2, 3, 0};
+    return kSectionsFirst;
+  }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+
+// Entering the single arrangement shows the 3D view; leaving it brings back
+// the picture chosen before. Only while the rendered image is active.
+class HVolumeSingleRenderStatus {
+ public:
+  explicit HVolumeSingleRenderStatus(HVolumeIntParameter& renderSelect) : m_select(renderSelect) {}
+  void Activate(int32_t layout);
+  void Deactivate() { m_active = false; }
+  void OnLayoutChanged(int32_t layout);
+  bool IsActive() const { return m_active; }
+
+ private:
+  void SaveAndSelectRender();
+  void RestoreSelection();
+  HVolumeIntParameter& m_select;
+  std::optional<int32_t> m_saved;
+  bool m_active = false;
+};
 
 // The arrangement in force. Its two selects are children: a change of the
 // render select moves every layout, a change of the layout select picks
@@ -100,6 +142,9 @@ class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
   // the selections.
   void SetAreaSize(int32_t w, int32_t h);
   void ResetSelections();
+  // The rendered image became active (or stopped being so).
+  void UpdateSingleRenderStatus() { m_single->Activate(m_layoutSelect->Value()); }
+  void ClearSingleRenderStatus() { m_single->Deactivate(); }
   HVolumeRenderLayout& CurrentLayout();
   HVolumeIntControlParameter& LayoutSelect() { return *m_layoutSelect; }
   HVolumeIntControlParameter& RenderSelect() { return *m_renderSelect; }
@@ -110,6 +155,7 @@ class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
   IVolumeRenderInterface& m_facade;
   std::array<std::unique_ptr<HVolumeRenderLayout>, 3> m_layouts;
   HVolumeIntControlParameter* m_layoutSelect;
-  HVolumeIntControlParameter* m_renderSelect;
+  HVolumeRenderSelect* m_renderSelect;
+  std::unique_ptr<HVolumeSingleRenderStatus> m_single;
   int32_t m_depth = 0;
 };

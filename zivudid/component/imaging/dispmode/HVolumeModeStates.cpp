@@ -1,7 +1,9 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
@@ -11,6 +13,8 @@ using namespace VolumeRenderMail;
 constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 constexpr int32_t kFourD = 1;
+// The preview's own back key beside [Update].
+constexpr int32_t kBackToPreviewEvent = 31;
 }  // namespace
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -26,6 +30,16 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
     case ModeEvent::kLive:
       Reacquire(c);
       return true;
+    // The Dual and Quad keys switch the arrangement to theirs, or back to
+    // the 3D view alone when it is theirs already.
+    // [Update] goes back to frame the volume again, once the cuts may go
+    // (a refusal still counts as handled).
+    case ModeEvent::kRestart:
+    case kBackToPreviewEvent:
+      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      return true;
+    case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
+    case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
     default:
       // A second on while rendering changes nothing.
       return event.code == ModeEvent::kVolumeOnOff;
@@ -34,6 +48,19 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
 
 int32_t HVolumeRenderMode::CaptureMode(HDispModeContext& c) {
   return static_cast<int32_t>(c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0));
+}
+
+void HVolumeRenderMode::BackToPreview(HDispModeContext& c) {
+  // Frozen, the imaging system unfreezes and restarts in the preview.
+  if (c.IsFrozen())
+    c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HVolumePreviewMode::kId);
+  else
+    c.ChangeMode(HVolumePreviewMode::kId);
+}
+
+void HVolumeRenderMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
+  const auto now = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
+  c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kPreviewSetOp, now == layout ? 0 : layout);
 }
 
 void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
@@ -71,8 +98,30 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   c.AnnounceFormat(m_format);
 }
 
+void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
+  if (!FindObjectById(kPreviewTransmitterId)) return;
+  // The volume as captured: its mode, splay angle and scan quality.
+  const struct {
+    int32_t object, mail, preview;
+  } captured[] = {{kCaptureModeId, kCaptureModeMail, VolumePreviewMail::kCaptureMode},
+                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumePreviewMail::kSplayAngle},
+                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, VolumePreviewMail::kScanQuality}};
+  for (const auto& v : captured)
+    if (FindObjectById(v.object))
+      c.SendMail(kPreviewTransmitterId, v.preview, kPreviewSetOp, c.SendMail(v.object, v.mail, kQueryRoiOp, 0));
+  // The look the user gave the rendered volume.
+  for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail,
+                       VolumeControls::kFreehandQuality.paraMail})
+    c.SendMail(kPreviewTransmitterId, mail, kPreviewSetOp, c.SendMail(kRenderTransmitterId, mail, kQueryRoiOp, 0));
+  if (const intptr_t texture = c.SendMail(kRenderTransmitterId, kTextureRecord, kQueryRoiOp, 0))
+    c.SendMail(kPreviewTransmitterId, kTextureRecord, kPreviewSetOp, texture);
+}
+
 void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  CopySettingsBack(c);
+  // A 4D sweep ends with the display that shows it.
+  if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
   // The cuts belong to this look at the volume.
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);

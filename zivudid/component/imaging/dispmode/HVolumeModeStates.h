@@ -22,6 +22,13 @@ class HVolumeRenderMode : public HDispModeState {
 
  private:
   static int32_t CaptureMode(HDispModeContext& context);
+  // The captured values and the rendered volume's look to the preview, which
+  // frames the next capture with them.
+  static void CopySettingsBack(HDispModeContext& context);
+  // To the preview, through the imaging system when frozen.
+  static void BackToPreview(HDispModeContext& context);
+  // The arrangement to the key's layout, or to single from it.
+  static void ToggleLayout(HDispModeContext& context, int32_t layout);
   // Unfrozen: 4D sweeps again, a still volume goes back to the preview.
   void Reacquire(HDispModeContext& context);
   // The volume's own screen: the rendered image with its grey scale, no

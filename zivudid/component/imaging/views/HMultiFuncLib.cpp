@@ -68,6 +68,19 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The VOI's first curve again, and the trackball on the curve.
     {IMG_FUNC_VOLUME_RESET_CURVE, "Reset Curve", VolumeRenderMail::kCaptureBoxId,
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
+    // The render display's VOI adjustment and the picture it works on
+    // (the 3D view, sections A to C, stepping round).
+    {53599, "Adjusting VOI", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kAdjustingVoiMail,
+     VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
+    {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
+     VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
+    // The render display's rotation keys: each step turns the volume.
+    {53757, "X Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateXMail, 0,
+     TOUCH_CELL_BOTH_SIDES},
+    {53758, "Y Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateYMail, 0,
+     TOUCH_CELL_BOTH_SIDES},
+    {53759, "Z Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateZMail, 0,
+     TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_SWING_RANGE, "Range", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSwingRange,
      VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
     // The render display's cut tool, its depth and full depth.

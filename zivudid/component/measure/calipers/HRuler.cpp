@@ -70,6 +70,9 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request
   }
   m_marks = new HBitPtnGroup(parent, -1, m_region.left - originX, m_region.top - originY, std::max(m_region.Width(), 1),
                              std::max(m_region.Height(), 1));
+  // The marks are a drawing: the pointer passes through them to the view,
+  // which starts the next ruler from a move once this one is finished.
+  m_marks->SetMouseTransparent(true);
   m_marks->SetColor(ActiveColour());
   m_cursorMark = m_marks->CreateMember(-1, 0, 0);
   m_marks->Show();
@@ -252,6 +255,16 @@ void HRuler::ClearAndReport() {
   m_results.ClearResults();
   m_results.hasResults = 0;
   if (HBasicControllerInterface* controller = Controller()) controller->OnResults(m_results);
+}
+
+HCursorStrategy* HRuler::CreateCursorStrategy() {
+  if (!m_drawer) return nullptr;
+  m_drawer->SetCursorStrategy(m_drawer->CreateCursorStrategy(1));
+  return m_drawer->GetCursorStrategy();
+}
+
+HCursorStrategy* HRuler::CreateCursorStrategyInRegion() {
+  return IsInSpectralRegion(m_cursor.x) ? HRuler::CreateCursorStrategy() : nullptr;
 }
 
 void HRuler::UpdateResultsAtInRegion(HPoint p) {

@@ -237,6 +237,13 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // stands on the spectrum.
   void UpdateResultsAtInRegion(HPoint p);
   bool IsInProgressInRegion() const { return IsStarted() && IsInSpectralRegion(GetCursor().x); }
+  // The cursor the view shows for the ruler as it starts: the current
+  // drawer's, which the drawer keeps and the ruler draws from then on;
+  // none without a drawer.
+  virtual HCursorStrategy* CreateCursorStrategy();
+  // As CreateCursorStrategy while the cursor stands on the spectrum; beside
+  // it none, and the drawer keeps what it had.
+  HCursorStrategy* CreateCursorStrategyInRegion();
   bool IsCursorInRegion() const { return m_cursorInRegion; }
   // A ruler not started yet takes its controller's next item: the start
   // record filled again, its letter (none stays none), caliper style and
@@ -247,6 +254,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   int32_t GetKey() const { return m_request.reference; }
   // The operation the ruler measures for (its low 15 bits).
   int32_t GetOperationId() const { return m_request.operationId; }
+  // The fetus the ruler was started for (1 to 15), -1 for none.
+  int32_t GetFetus() const { return m_request.fetus; }
   // What the ruler last handed its listener: one result per meaning, the
   // last value of each standing, with its unit; values that are none are
   // left out.

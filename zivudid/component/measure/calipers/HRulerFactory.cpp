@@ -54,6 +54,8 @@ enum RulerKind : int32_t {
   RULER_SHORT_AXIS,
   RULER_DIA_VAS_TRACE,
   RULER_SY_VAS_TRACE,
+  RULER_DIA_ENDO_TRACE,
+  RULER_SY_ENDO_TRACE,
   RULER_DIA_ENDO_TRIPOINTS,
   RULER_SY_ENDO_TRIPOINTS,
   RULER_HIST_ELLIPSE,
@@ -125,6 +127,8 @@ constexpr RulerRow kRulers[] = {
     {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
     {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
     {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
+    {71, RULER_DIA_ENDO_TRACE, "HRulerDiaEndocardiumTrace"},  // Auto Trace
+    {72, RULER_SY_ENDO_TRACE, "HRulerSyEndocardiumTrace"},    // Auto Trace
     {75, RULER_DIA_ENDO_TRIPOINTS, "HRulerDiaEndocardiumTrace_tripoints"},  // TriPoint Auto Trace
     {76, RULER_SY_ENDO_TRIPOINTS, "HRulerSyEndocardiumTrace_tripoints"},    // TriPoint Auto Trace
     {59, RULER_HIST_ELLIPSE, "HRulerHistEllipse"},    // Ellipse (B-Hist)
@@ -232,6 +236,10 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartI
       return new (std::nothrow) HRulerDiaVasTrace(parent, view, request);
     case RULER_SY_VAS_TRACE:
       return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
+    case RULER_DIA_ENDO_TRACE:
+      return new (std::nothrow) HRulerDiaEndocardiumTrace(parent, view, request);
+    case RULER_SY_ENDO_TRACE:
+      return new (std::nothrow) HRulerSyEndocardiumTrace(parent, view, request);
     case RULER_DIA_ENDO_TRIPOINTS:
       return new (std::nothrow) HRulerDiaEndocardiumTrace_tripoints(parent, view, request);
     case RULER_SY_ENDO_TRIPOINTS:

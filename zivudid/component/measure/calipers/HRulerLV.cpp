@@ -53,25 +53,26 @@ void HRulerLV::OnDrawerFinished() {
 
 HRulerEndocardiumTrace::HRulerEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request,
                                                int32_t)
-    : HRulerLV(parent, view, request) {}
+    : HRulerLV(parent, view, request), m_trace(InstallHandTrace()) {}
 
-// With no drawer list the disc drawer is not the list's to delete.
-HRulerEndocardiumTrace::~HRulerEndocardiumTrace() { delete m_segment; }
-
-std::vector<HPoint> HRulerEndocardiumTrace::GetContourPoints() const {
-  return m_traceDrawer ? m_traceDrawer->ShapePoints(0) : std::vector<HPoint>();
-}
+std::vector<HPoint> HRulerEndocardiumTrace::GetContourPoints() const { return TracedOutline(*m_trace); }
 
 HRulerLVSimpsonTrace::HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
-    : HRulerLV(parent, view, request), m_trace(new HDrawerTrace(this, Marks())) {
-  m_trace->SetLineStep(0);
+    : HRulerLV(parent, view, request), m_trace(InstallHandTrace()) {}
+
+std::vector<HPoint> HRulerLVSimpsonTrace::GetContourPoints() const { return TracedOutline(*m_trace); }
+
+HDrawerTrace* HRulerLV::InstallHandTrace() {
+  auto* trace = new HDrawerTrace(this, Marks());
+  trace->SetLineStep(0);
   SetNudgeDefault(false);
-  SetDrawers(m_trace, m_segment, nullptr, nullptr);
+  SetDrawers(trace, m_segment, nullptr, nullptr);
+  return trace;
 }
 
-std::vector<HPoint> HRulerLVSimpsonTrace::GetContourPoints() const {
+std::vector<HPoint> HRulerLV::TracedOutline(const HDrawerTrace& trace) {
   // Every pixel of the outline, without the gaps a dashed drawing leaves.
-  HErose copy(m_trace->Trace());
+  HErose copy(trace.Trace());
   UVectorExport sink;
   copy.Export(&sink, 0);
   // A segment's raster may stop one pixel short of its end: the outline

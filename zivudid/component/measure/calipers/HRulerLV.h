@@ -30,6 +30,11 @@ class HRulerLV : public HMultipleShapeDrawerRuler {
                          std::vector<HRulerValue>& out);
 
  protected:
+  // A hand trace drawn solid, the cursor staying where each point is set,
+  // installed before the discs: the outline they cut.
+  HDrawerTrace* InstallHandTrace();
+  // Every pixel of a traced outline, in drawing order.
+  static std::vector<HPoint> TracedOutline(const HDrawerTrace& trace);
   // Made by the constructor; the subclass installs it after its outline's drawer.
   HDrawerSegment* m_segment;
 
@@ -38,19 +43,17 @@ class HRulerLV : public HMultipleShapeDrawerRuler {
 };
 
 // The automatic trace's cavity ruler of one heart phase (0 systole, 1
-// diastole). No drawer of its own is given to it yet: it takes no input,
-// has no outline and measures nothing; the factory makes none.
+// diastole): the cavity's outline is traced by hand, as the hand trace's,
+// and cut into discs; the phase is kept with the request, not used.
 class HRulerEndocardiumTrace : public HRulerLV {
  public:
   HRulerEndocardiumTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request, int32_t phase);
-  ~HRulerEndocardiumTrace() override;
   const char* GetClassName() const override { return "HRulerEndocardiumTrace"; }
-  // Every pixel of the trace drawer's outline; none without a drawer.
+  // Every pixel of the traced outline.
   std::vector<HPoint> GetContourPoints() const override;
 
  private:
-  // Whose outline pattern the discs would cut; none so far.
-  HShapeDrawer* m_traceDrawer = nullptr;
+  HDrawerTrace* m_trace;
 };
 
 class HRulerSyEndocardiumTrace : public HRulerEndocardiumTrace {

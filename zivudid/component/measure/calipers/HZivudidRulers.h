@@ -26,6 +26,8 @@ class HZivudidRuler : public HSingleShapeDrawerRuler {
   // Beside the spectrum the cursor stands for no value at all; the view
   // hears on which side of the region's edge it stands.
   void UpdateResultsAt(HPoint p) override;
+  // Beside the spectrum the ruler starts without a cursor of its own.
+  HCursorStrategy* CreateCursorStrategy() override { return CreateCursorStrategyInRegion(); }
 
  protected:
   void OnCursorMoved() override { UpdateSpectralRegionFlag(); }
@@ -147,6 +149,8 @@ class HRulerMVDct : public HZivudidRuler {
   HRulerMVDct(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerMVDct"; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // The slope is drawn from either side of the spectrum's edge.
+  HCursorStrategy* CreateCursorStrategy() override { return HRuler::CreateCursorStrategy(); }
 };
 
 // The mitral pressure half-time: from the peak to half its pressure.
@@ -188,6 +192,9 @@ class HRulerTime : public HZivudidRuler {
   // The spectral region counts only on a spectrum; on an M strip the
   // ruler is an ordinary one.
   void UpdateResultsAt(HPoint p) override;
+  HCursorStrategy* CreateCursorStrategy() override {
+    return OnSpectrum() ? CreateCursorStrategyInRegion() : HRuler::CreateCursorStrategy();
+  }
   bool IsInProgress() const;
   // The heart cycles the time spans, as the measurement options set it
   // (one without them).

@@ -126,6 +126,9 @@ struct HRulerRequest {
   // The first word of the earlier ruler's first point (x and y as 16-bit
   // halves); 0 without one.
   int32_t firstPointWord = 0;
+  // The fetus measured (1 to 15), -1 for none: a head circumference finds
+  // the diameter of its own fetus by it once that measurement has gone.
+  int32_t fetus = -1;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

@@ -233,6 +233,8 @@ class HMeasImgInterface {
   // was found.
   virtual HPWAutoTraceSegment GetAutoTraceSegment() { return HPWAutoTraceSegment(); }
   virtual HPWAutoTraceSegment GetPeakVelocitySegment() { return HPWAutoTraceSegment(); }
+  // The spectrum's time-line display drawn again (after its region moved).
+  virtual void RedrawSpectrum() {}
   // The front end's record of the automatic border tools' angles, sizes and
   // factors, which they read and write in place; null without a front end.
   virtual void* GetAutoTraceParams() { return nullptr; }

@@ -39,7 +39,8 @@ void HKT30CustomNewItemDialog::Layout() {
   SetWidth(kWidth);
   SetHeight(kHeight);
   SetTitle(Translate("Dialog"));
-  HCtrlAbstractFactory* f = GetFactory();
+  // The controls take the process's default style, as the shell chose it.
+  HCtrlAbstractFactory* f = GetControlFactory(0);
   const struct {
     int32_t id, x, focus;
     const char* text;

@@ -5,6 +5,7 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 
 namespace {
@@ -52,4 +53,19 @@ void WithdrawRecords(HObject& sender, const std::vector<HUnivMeasData>& records)
     const HUnivMeasData copy = record;
     MatchRulerControllers(copy, 0);
   }
+}
+
+int32_t WithdrawRulerRecords(HObject& sender, const HRuler& ruler) {
+  // A ruler's measurement keeps the records its values were written as.
+  const auto* controller = dynamic_cast<const HRulerController*>(ruler.Controller());
+  if (!controller) return 0;
+  int32_t count = 0;
+  for (const HUnivMeasData& record : controller->Records()) {
+    if (record.entry < 0) continue;
+    HUnivMeasData copy = record;
+    MatchRulerControllers(copy, 1);
+    sender.SendMail(MEAS_RESULT_WINDOW_ID, RESULT_MAIL_FIND_ITEM, 0, reinterpret_cast<intptr_t>(&copy));
+    ++count;
+  }
+  return count;
 }

@@ -352,6 +352,11 @@ void HBaseMeasController::AnnounceRemoval() {
   PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
 }
 
+int32_t CurrentMeasFetus() {
+  const int32_t fetus = HMeasParamMng::GetInstance()->GetFetus();
+  return fetus >= 1 && fetus <= 15 ? fetus : -1;
+}
+
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
   std::vector<int32_t> tools;
   GetRulerTypesOfMethod(op.GetMethod(), tools);
@@ -434,8 +439,10 @@ void HRulerController::OnRulerDeletedUnfinished() {
 
 void HRulerController::WithdrawOpenValues() {
   // A calculation's step shares its group with the steps before it, which
-  // stay.
-  if (m_valuesShown && !dynamic_cast<const HStepController*>(GetParent())) {
+  // stay; before any step is kept (its first step, or the head's one) the
+  // group is this step's alone.
+  const auto* steps = dynamic_cast<const HStepController*>(GetParent());
+  if (m_valuesShown && (!steps || (steps->GetStepIndex() == 0 && steps->MeasuredResults().empty()))) {
     HMeasResultGroup gone = MakeGroup(*this, m_number, GetKey());
     gone.valid = 0;
     PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
@@ -588,6 +595,8 @@ void HRulerController::FillRulerRequest(HRulerRequest& request) {
   for (const HRulerCode& c : m_codes) request.meanings.push_back(c.code);
   request.meaningCount = static_cast<int16_t>(std::min<size_t>(request.meanings.size(), INT16_MAX));
   request.wall = HMeasParamMng::GetInstance()->GetWall();
+  // A step's controller gives its own fetus as it prepares the request.
+  request.fetus = CurrentMeasFetus();
   // A region's width the measurement's properties chose; a step's own
   // controller holds it for its steps.
   if (m_method == kImtRoiMethod) {

@@ -135,6 +135,8 @@ std::string MakeRulerPrompt(const char* text);
 // when it is one of the family's; else the operation's own tool, its
 // preferred one or the family's first.
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen);
+// The fetus being measured (1 to 15), -1 when the exam names none.
+int32_t CurrentMeasFetus();
 
 class HDataStrategy;
 class HMeasControllerDataHandler;

@@ -80,8 +80,10 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
 }
 
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
-  // An item's own ruler starts at once: the views here start no ruler
-  // from a trackball move, only from a touch, so an armed one would wait.
+  // An item's own ruler starts at once, chosen or begun again after a
+  // measurement, so that [Set] places its first point without a move
+  // first; a calculation's later steps wait for the user (the step
+  // controller arms them).
   if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
@@ -159,6 +161,9 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
 HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
                                                             int32_t number, int32_t tool) {
   ++m_rulerCount;
+  // The head circumference draws its ruler as the one step of its own
+  // controller, which starts it on the diameter measured before.
+  if (ItemControllerKindOf(op) == MEAS_CONTROLLER_HC) return new HHCController(parent, op, number, tool);
   const std::vector<HRulerCode> codes = RulerCodesOf(op, MeasRulerMethodOf(op, tool));
   if (IsAutoStartNeeded(*parent)) return new HAutoStartRulerController(parent, op, number, tool, codes);
   return new HRulerController(parent, op, number, tool, codes);

@@ -265,6 +265,13 @@ intptr_t HMeasStateDoing::OnMail(HMessage& mail) {
       return 0;
     case WN_LEFT_RELEASE:
       if (IsHandled(mail)) return 0;
+      // A step waiting for the user starts with the key, which then goes on
+      // to its new ruler: pressed without moving first, it acts as on a
+      // step that started by itself.
+      if (HMessage waits(m_manager, 0, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0); m_manager->ForwardToTree(waits) != 0) {
+        HMessage start(m_manager, 0, MEAS_VIEW_MAIL_START_WAITING, 0, 0);
+        m_manager->ForwardToTree(start);
+      }
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_CONFIRM, 0, 0);
       m_manager->SendMail(HMeasManager::kObjectId, MEAS_MAIL_SKIP_STEP, 0, 0);
       return 0;

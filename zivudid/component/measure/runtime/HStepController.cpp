@@ -36,9 +36,7 @@ float EvaluateMeasFormula(const char* formula, const std::vector<HMeasController
 
 HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite)
     : HBaseMeasController(study, op.GetId(), number), m_name(op.GetName() ? op.GetName() : ""),
-      m_composite(composite) {
-  const int32_t fetus = HMeasParamMng::GetInstance()->GetFetus();
-  m_fetusIndex = fetus >= 1 && fetus <= 15 ? fetus : -1;
+      m_composite(composite), m_fetusIndex(CurrentMeasFetus()) {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (int32_t id : op.SubOpIds()) {
     const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id));
@@ -48,6 +46,10 @@ HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDe
   if (m_calcItems.empty() && op.GetItemId() > 0) m_calcItems.push_back(op.GetItemId());
 }
 
+HStepController::HStepController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, int32_t tool)
+    : HBaseMeasController(parent, op.GetId(), number), m_ops{op.GetId()}, m_name(op.GetName() ? op.GetName() : ""),
+      m_stepTool(tool), m_fetusIndex(CurrentMeasFetus()) {}
+
 HStepController::~HStepController() {
   delete m_step;
   // The windows are kernel children and go with the controller.
@@ -55,26 +57,30 @@ HStepController::~HStepController() {
   m_resultWindows.clear();
 }
 
-bool HStepController::StartStep() {
+bool HStepController::StartStep(bool now) {
   m_retired.clear();
   delete m_step;
   m_step = nullptr;
-  return MakeStep() && m_step->Start();
+  return MakeStep(m_cursor > 0 && !now) && m_step->Start();
 }
 
-bool HStepController::MakeStep() {
+bool HStepController::MakeStep(bool armed) {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(m_ops[m_cursor]));
   if (!op) return false;
-  m_step = new HRulerController(this, *op, m_number, 255,
-                                HMeasControllerBuilder::RulerCodesOf(*op, MeasRulerMethodOf(*op, 255)));
+  std::vector<HRulerCode> codes = HMeasControllerBuilder::RulerCodesOf(*op, MeasRulerMethodOf(*op, m_stepTool));
+  if (armed)
+    m_step = new HAutoStartRulerController(this, *op, m_number, m_stepTool, std::move(codes));
+  else
+    m_step = new HRulerController(this, *op, m_number, m_stepTool, std::move(codes));
   m_step->LeaveCalcItems(m_calcItems);
   return true;
 }
 
 bool HStepController::Start() {
   if (m_ops.empty()) return false;
-  // Under way, the measurement goes on with the step it stands at.
-  if (IsUnderWay()) return StartStep();
+  // Under way, the measurement goes on with the step it stands at: an armed
+  // step's ruler starts now, a dropped one is asked for again.
+  if (IsUnderWay()) return m_step && m_step->HasPendingAutoStart() ? m_step->Start() : StartStep(true);
   m_cursor = 0;
   m_measured.clear();
   m_calc.clear();
@@ -189,7 +195,7 @@ bool HStepController::PreviousStep() {
     // The step asking is still in its own call: it goes once that is over.
     m_retired.emplace_back(m_step);
     m_step = nullptr;
-    if (MakeStep()) m_step->Start();
+    if (MakeStep(false)) m_step->Start();
   } else {
     NotifyParent(MEAS_QUERY_PREVIOUS_STEP, 0, reinterpret_cast<intptr_t>(this));
   }
@@ -242,6 +248,7 @@ void HStepController::CloseController() {
 void HStepController::PrepareRulerRequest(HRulerRequest& request) {
   request.controller = nullptr;
   request.auxWord = 0;
+  request.fetus = m_fetusIndex;
 }
 
 void HStepController::AddResultWindow(const HMeasRecalcRequest& request) {
@@ -348,7 +355,15 @@ void HHCController::PrepareRulerRequest(HRulerRequest& request) {
     NotifyParent(MEAS_QUERY_FIND, 0, reinterpret_cast<intptr_t>(&find));
     // A BPD measurement's ruler is the one of its operation, or of its
     // current step's; it counts for the fetus this head is measured for.
+    // A finished measurement's controller has gone (its study keeps only
+    // the one being measured): its ruler still names the operation and the
+    // fetus it measured.
+    const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     const auto measures = [&](const HRuler& ruler) {
+      const HBaseMeasOpDef* drawn = ruler.GetOperation() > 0 ? defs.FindDef(ruler.GetOperation()) : nullptr;
+      if (drawn && drawn->GetIdText() && strcasecmp(drawn->GetIdText(), kBpdTextId) == 0 &&
+          ruler.GetFetus() == GetFetusIndex())
+        return true;
       for (HBaseMeasController* bpd : find.Found()) {
         int32_t fetus = -1;
         int32_t key = bpd->GetKey();

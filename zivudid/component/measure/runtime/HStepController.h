@@ -29,10 +29,15 @@ class HStepController : public HBaseMeasController {
   // The parent is the study. composite: the item's own controller (the
   // builder's top one), which keeps result windows.
   HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number, bool composite = true);
+  // A measure operation run as its own one step, with the tool chosen for
+  // it: the kinds that add to what its ruler does.
+  HStepController(HMeasControlBaseElement* study, const HMeasOpDef& op, int32_t number, int32_t tool);
   ~HStepController() override;
 
   // Starts the first step; false when there is none or its ruler is refused.
   bool Start() override;
+  // The current step waits for the user to start its ruler.
+  bool HasPendingAutoStart() const override { return m_step && m_step->HasPendingAutoStart(); }
   bool IsStepController() const override { return true; }
   // The calculation's own items; the steps' items are theirs.
   bool BelongsToOperation(int32_t itemId) const override;
@@ -62,7 +67,8 @@ class HStepController : public HBaseMeasController {
   // group leaves the window (26624), else it stays open (26625).
   void CloseController();
   // Clears what the request's sender may not carry over from another
-  // step (its controller and extra word).
+  // step (its controller and extra word) and gives it this measurement's
+  // fetus.
   virtual void PrepareRulerRequest(HRulerRequest& request);
   bool DropOpenRuler() override;
   bool IsGone() const override;
@@ -104,10 +110,12 @@ class HStepController : public HBaseMeasController {
   HStepController(HMeasControlBaseElement* parent, int32_t key, int32_t number, std::string name);
 
  private:
-  bool StartStep();
+  // A step past the first is armed (its ruler waits for the user) unless
+  // it is to start at once.
+  bool StartStep(bool now = false);
   // The current step's ruler controller, not started; false without its
-  // operation.
-  bool MakeStep();
+  // operation. An armed one starts on its second Start.
+  bool MakeStep(bool armed);
   void EvaluateCalcItems() override;
   // The calculated items become this controller's records.
   void StoreCalcRecords();
@@ -125,6 +133,7 @@ class HStepController : public HBaseMeasController {
   bool m_composite = true;
   bool m_finishedOnce = true;
   std::vector<HResultWindowController*> m_resultWindows;  // kernel children
+  int32_t m_stepTool = 255;  // the steps' tool; 255: each operation's own
   float m_rulerParameter = 0;
   int32_t m_fetusIndex = -1;
 };

@@ -275,6 +275,17 @@ bool HUDFFile::Rename(const char* oldPath, const char* newPath) {
   UDF_PATH_CALL(udfRename(v, inner, to));
 }
 
+bool HUDFFile::Replace(const char* fromPath, const char* toPath) {
+  if (!fromPath || !toPath) return Result(3);
+  std::lock_guard<std::recursive_mutex> g(UdfLock());
+  if (Test(toPath, true)) {
+    m_error = FILE_ERR_EXISTS;
+    return false;
+  }
+  if (Test(toPath, false) && !DeleteFile(toPath)) return false;
+  return Rename(fromPath, toPath);
+}
+
 bool HUDFFile::IsFileExist(const char* path) { return Test(path, false); }
 bool HUDFFile::IsDirectory(const char* path) { return Test(path, true); }
 

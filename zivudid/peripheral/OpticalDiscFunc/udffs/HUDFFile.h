@@ -29,6 +29,9 @@ class HUDFFile : public HMediumFile {
   bool Open(const char* path, uint32_t mode) override;
   bool Close() override;
   bool Rename(const char* oldPath, const char* newPath) override;
+  // The volume reaches the disc only when it is written back, and both
+  // steps run under the volume's lock, so nobody sees the target missing.
+  bool Replace(const char* fromPath, const char* toPath) override;
   bool DeleteFile(const char* path) override;
   bool Remove(const char* path) override;
   int64_t GetSize() override;

@@ -1,5 +1,7 @@
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 
+#include "zivudid/peripheral/usb/libusb/HLibUsb.h"
+
 #include <usb.h>
 
 #include <cerrno>
@@ -83,16 +85,8 @@ intptr_t HLibUsbTransport::Open(int32_t index) {
   if (!chosen) return 0;
   usb_dev_handle* h = usb_open(chosen);
   if (!h) return 0;
-  if (usb_set_configuration(h, 1) < 0) {
-    std::fprintf(stderr, "error setting config #1: %s\n", usb_strerror());
-    usb_close(h);
-    return 0;
-  }
-  if (usb_claim_interface(h, 0) < 0) {
-    std::fprintf(stderr, "error claiming interface #0:\n%s\n", usb_strerror());
-    usb_close(h);
-    return 0;
-  }
+  // Both close the handle when they fail.
+  if (HLibUsb::SetConfiguration(h, 1) < 0 || HLibUsb::ClaimInterface(h, 0) < 0) return 0;
   return reinterpret_cast<intptr_t>(new Link{h});
 }
 

@@ -19,6 +19,7 @@
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimRawChannels.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 struct HSimProbeConfig {
@@ -188,6 +189,9 @@ class HSimProbe : public HUsbTransport {
   uint32_t VolumeSlicesRead();
   bool IsSweeping();
   int32_t SweepSlices();
+
+  // The channel groups' raw receive data (the gain calibration's captures).
+  HSimRawChannels& RawChannels() { return m_raw; }
 
   // --- switches (any thread) ---
   void SetPlugged(bool plugged) { m_plugged = plugged; }
@@ -379,6 +383,7 @@ class HSimProbe : public HUsbTransport {
   bool m_volumePending = false;
 
   std::atomic<bool> m_plugged{true};
+  HSimRawChannels m_raw{m_config.seed};
   std::atomic<bool> m_lost{false};
   std::atomic<int32_t> m_ffFrames{0};
   std::atomic<bool> m_ffWhole{false};

@@ -41,7 +41,9 @@ TEST(FeTimestamp, PackedDataCarriesAFreshHeaderBeforeEachPiece) {
     stamps.Now();
     clock->Advance(0x12345);
     std::vector<uint8_t> out(8320 + 1, 0xEE);
-    ASSERT_EQ(PackBlocks(source.data(), out.data(), stamps, c.linkType), c.bytes) << c.linkType;
+    ASSERT_EQ(PackLineRecords(source.data(), static_cast<uint32_t>(c.bytes / 520 * 512), out.data(), stamps, c.linkType),
+              c.bytes)
+        << c.linkType;
     EXPECT_EQ(out[static_cast<size_t>(c.bytes)], 0xEE) << "nothing past the blocks";
     for (int32_t b = 0; b * 520 < c.bytes; ++b) {
       const uint8_t* h = out.data() + b * 520;
@@ -53,9 +55,17 @@ TEST(FeTimestamp, PackedDataCarriesAFreshHeaderBeforeEachPiece) {
   }
   HFeStampClock stamps;
   std::vector<uint8_t> out(4096);
-  EXPECT_EQ(PackRecords(source.data(), out.data(), stamps), 4096);
+  EXPECT_EQ(PackSampleRecords(source.data(), 2048, out.data(), stamps), 4096);
   EXPECT_EQ(out[4096 - 16 + 8], source[255 * 8]);
   EXPECT_EQ(out[4095], source[255 * 8 + 7]);
+
+  // A block shorter than its lines or samples is no block: nothing is
+  // written, nothing past what came is read.
+  std::vector<uint8_t> untouched(8320, 0xEE);
+  EXPECT_EQ(PackLineRecords(source.data(), 16 * 512 - 1, untouched.data(), stamps, 5), 0);
+  EXPECT_EQ(PackLineRecords(source.data(), 4 * 512 - 1, untouched.data(), stamps, 0), 0);
+  EXPECT_EQ(PackSampleRecords(source.data(), 2047, untouched.data(), stamps), 0);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(8320, 0xEE));
 }
 
 TEST(FeConvert, LineWindows) {

@@ -3,6 +3,7 @@
 // persistence coefficient, the enhancement record, the tables they fill,
 // and the frame every computation shares inside and outside a batch.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/TempRoot.h"
+#include "zivudid/peripheral/usb/simprobe/HSimRawChannels.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -2102,6 +2105,67 @@ TEST_F(FeUpdateBTest, SwitchingEqualisationOnSavesTheSlidersAndCalibratesTheChan
   const PanelSliders panel;
   calc->SetTeqOn(false);
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(info.DTGCLevel[i], 11 + i);
+}
+
+namespace {
+// The simulated probe's raw channel data as the board's captures; it
+// captures only while acquisition is stopped. Keeps what it handed over and
+// the weights it found when acquisition stopped.
+class SimCaptures : public HFeRawCapture {
+ public:
+  explicit SimCaptures(HSimRawChannels& raw) : m_raw(raw) {}
+  void StopAcquisition() override {
+    m_raw.SetAcquisition(false);
+    const uint32_t* words = GetFeRegImage().GetBlock(18).source;
+    for (int32_t i = 0; i < 256; ++i) before[i] = static_cast<uint16_t>(words[i]);
+  }
+  void StartAcquisition() override { m_raw.SetAcquisition(true); }
+  bool Capture(Kind kind, uint8_t* out, size_t bytes) override {
+    const bool ok = m_raw.Capture(kind == kSignal, out, bytes);
+    if (ok) (kind == kSignal ? signal : reference).assign(out, out + bytes);
+    return ok;
+  }
+  std::vector<uint8_t> reference, signal;
+  uint16_t before[256] = {};
+
+ private:
+  HSimRawChannels& m_raw;
+};
+}  // namespace
+
+// Against numpy: the gains of the simulated probe's channel groups from its
+// two captures, and the weights they scale.
+TEST_F(FeUpdateBTest, TheSimulatedChannelGroupsTakeTheGainsNumpyComputesFromTheirCaptures) {
+  Select(5);
+  TeqCalls teq;
+  const Lent lent(&teq);
+  HSimRawChannels raw(7);
+  SimCaptures board(raw);
+  const LentCapture lentCapture(&board);
+  calc->SetTeqOn(true);
+  calc->SetTeqOn(true);
+  ASSERT_EQ(raw.Captures(), 2) << "switched on twice, calibrated once";
+  EXPECT_TRUE(raw.Acquiring()) << "acquisition runs again afterwards";
+  ASSERT_EQ(board.reference.size(), FeKernel::kRawCaptureBytes);
+  ASSERT_EQ(board.signal.size(), FeKernel::kRawCaptureBytes);
+  TempRoot root;
+  const std::string ref = root.Path() + "/reference.raw", sig = root.Path() + "/signal.raw";
+  std::ofstream(ref, std::ios::binary).write(reinterpret_cast<const char*>(board.reference.data()), FeKernel::kRawCaptureBytes);
+  std::ofstream(sig, std::ios::binary).write(reinterpret_cast<const char*>(board.signal.data()), FeKernel::kRawCaptureBytes);
+  const std::vector<double> expected = FeReference({"groupgains", ref, sig});
+  ASSERT_EQ(expected.size(), 32u);
+  float gains[FeKernel::kChannelGroups];
+  FeKernel::ChannelGroupGains(board.reference.data(), board.signal.data(), gains);
+  for (int32_t c = 0; c < 32; ++c) {
+    EXPECT_NEAR(gains[c], expected[static_cast<size_t>(c)], 1e-4) << c;
+    if (c > 0 && c < 31) continue;
+    // The outer groups keep their own gain, which undoes their receivers'.
+    EXPECT_NEAR(gains[c] * raw.GroupGain(c), 1.0, 0.02) << c;
+  }
+  const uint32_t* words = image.GetBlock(18).source;
+  EXPECT_GT(board.before[100], 0);
+  for (int32_t j = 0; j < 256; ++j)
+    EXPECT_NEAR(static_cast<double>(words[j] & 0xFFFFu), std::min(65535.0, std::trunc(board.before[j] * expected[static_cast<size_t>(j / 8)])), 1.0) << j;
 }
 
 TEST_F(FeUpdateBTest, ANewProfileBecomesTheReceiveWeightsKeepingTheMGainHalves) {

@@ -104,6 +104,36 @@ TEST_F(Hardware, RepliesAreQueuedForThePc) {
   EXPECT_EQ(q[2].payload, std::vector<uint8_t>(264, 0));
 }
 
+TEST_F(Hardware, SupplyVoltagesOutsideTheirModesRangeKeepTheCurrentOnes) {
+  FeParaInfo& info = GetFeParaInfo();
+  const FeParaInfo saved = info;
+  // In turn: scan mode, the command's values, the four values reported back.
+  const struct {
+    int32_t mode;
+    const char* values;
+    float applied[4];
+  } steps[] = {{8, "40 40 20 20", {40, 40, 20, 20}},
+               {8, "12 81 4.5 30", {40, 40, 20, 30}},
+               {8, "13 80 5 80", {13, 80, 5, 80}},
+               {4, "3 5 2 6", {3, 5, 2, 80}},
+               {4, "1.5 40 5 2", {3, 5, 5, 2}}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.values);
+    info.CurScanMode = st.mode;
+    Run(std::string("#SetPowerVolt ") + st.values);
+    const std::vector<QueuedMessage> q = Queued();
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_EQ(q[0].payload.size(), 16u);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t bits = GetLE32(q[0].payload.data() + 4 * i);
+      float v;
+      std::memcpy(&v, &bits, 4);
+      EXPECT_EQ(v, st.applied[i]) << i;
+    }
+  }
+  info = saved;
+}
+
 TEST_F(Hardware, FilesGoToThePcAsPackets) {
   m_root.WriteFile("D:\\SERVICE\\log\\run.txt", "abc");
   Run("#UpLoadNetFile log\\run.txt a\n#UpLoadNetFile none.txt b");

@@ -11,7 +11,7 @@
 #include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/periapp/usbprobe/HFeStamp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
@@ -322,39 +322,54 @@ TEST_F(ProbeDeviceTest, RescanKeepsAProbeThatStaysAndDropsOneThatWent) {
   EXPECT_EQ(device.PollStatus(), -1);
 }
 
-// A removable drive in memory, as a mass-storage probe presents it.
-class MemoryDrive : public HProbeDrive, public HProbeDriveSource {
+// A removable drive in memory, as a mass-storage probe presents it: the
+// volume table gives its letter a transport whose sectors are these bytes.
+class MemoryDrive {
  public:
-  MemoryDrive() : sectors(64 * 1024) {}
-  bool Open() override { return true; }
-  void Close() override {}
-  bool Read(uint32_t s, uint32_t n, uint8_t* b) override {
-    reads.push_back({s, n});
-    if ((s + n) * 512 > sectors.size()) return false;
-    std::memcpy(b, &sectors[s * 512], n * 512);
-    return !failReads;
+  MemoryDrive() : sectors(64 * 1024 * 512) {
+    CStVolumeTable::SetVolume('E', {"", true, [this](char l) { return std::make_unique<Transport>(l, *this); }});
   }
-  bool Write(uint32_t s, const uint8_t* b) override {
-    writes.emplace_back(b, b + 512);
-    return s < 128;
-  }
-  int32_t ListRemovableDrives(std::vector<char>& letters) override {
-    letters = {'E'};
-    return 1;
-  }
-  HProbeDrive* Drive(char letter) override { return letter == 'E' ? this : nullptr; }
+  ~MemoryDrive() { CStVolumeTable::RemoveVolume('E'); }
   uint8_t* Sector(uint32_t s) { return &sectors[s * 512]; }
   std::vector<uint8_t> sectors;
   std::vector<std::pair<uint32_t, uint32_t>> reads;
   std::vector<std::vector<uint8_t>> writes;
   bool failReads = false;
+
+ private:
+  class Transport : public CStScsi_Nt {
+   public:
+    Transport(char letter, MemoryDrive& drive) : CStScsi_Nt(letter), m_drive(drive) {}
+    int32_t OpenVolume() override { return 0; }
+    int32_t OpenPhysicalDisk() override { return 0; }
+    int32_t Lock(int32_t) override { return 0; }
+    int32_t Unlock(int32_t) override { return 0; }
+    int32_t Dismount(int32_t) override { return 0; }
+    int32_t GetDriveGeometry(CStDiskGeometry& g) override {
+      g.cylinders = 64, g.tracksPerCylinder = 16, g.sectorsPerTrack = 64, g.bytesPerSector = 512;
+      return 0;
+    }
+    int32_t DeviceRead(uint64_t offset, uint8_t* b, size_t length) override {
+      const uint32_t s = static_cast<uint32_t>(offset / 512), n = static_cast<uint32_t>(length / 512);
+      m_drive.reads.push_back({s, n});
+      if (offset + length > m_drive.sectors.size()) return ST_ERR_READ;
+      std::memcpy(b, &m_drive.sectors[offset], length);
+      return m_drive.failReads ? ST_ERR_READ : 0;
+    }
+    int32_t DeviceWrite(uint64_t offset, const uint8_t* b, size_t length) override {
+      for (size_t i = 0; i < length; i += 512) m_drive.writes.emplace_back(b + i, b + i + 512);
+      return offset / 512 < 128 ? 0 : ST_ERR_WRITE;
+    }
+
+   private:
+    MemoryDrive& m_drive;
+  };
 };
 
 TEST(StorageProbes, SectorProtocolOfBothFamilies) {
   ScopedFakeClock clock;
   clock->SetAutoAdvance(true);
   MemoryDrive drive;
-  InstallProbeDriveSource(&drive);
   std::memcpy(drive.Sector(1), "URM OK", 7);
   drive.Sector(1)[7] = 9;
   EXPECT_EQ(HUsbProbeDevice::IdentifyStorageProbe('E'), 9);
@@ -401,7 +416,6 @@ TEST(StorageProbes, SectorProtocolOfBothFamilies) {
   EXPECT_EQ(drive.writes[1][1] | drive.writes[1][2] << 8, 0x0094);
   drive.failReads = true;
   EXPECT_EQ(r.ReadMem(0x1234, data, 1000), -1) << "a failed sector read is reported";
-  InstallProbeDriveSource(nullptr);
 }
 
 // Notes the mail 77 that reaches it: by its id, or as a subscriber (an open
@@ -429,7 +443,6 @@ TEST(StorageProbes, OpeningTellsTheWlanMonitorAlone) {
   ScopedFakeClock clock;
   clock->SetAutoAdvance(true);
   MemoryDrive drive;
-  InstallProbeDriveSource(&drive);
   RecordApplicationThread();
   AppMailQueue published;
   {
@@ -450,7 +463,6 @@ TEST(StorageProbes, OpeningTellsTheWlanMonitorAlone) {
     EXPECT_EQ(published.Count(POWER_MAIL_OFF), 0);
   }
   SetApplicationThreadId(0);
-  InstallProbeDriveSource(nullptr);
   ResetObjectIds();
 }
 
@@ -461,15 +473,15 @@ TEST(StorageProbes, OpeningTellsTheWlanMonitorAlone) {
 TEST(UsbProbeFrame, AShorterFrameLeavesZerosWhereALongerOneWas) {
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
   std::vector<uint8_t> longFrame(4096, 0xAB), shortFrame(100, 0x11), out(8192, 0xEE);
-  mng->PutFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
+  mng->StoreFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[4095], 0xAB);
   EXPECT_EQ(out[4096], 0);
-  mng->PutFrame(shortFrame.data(), static_cast<int32_t>(shortFrame.size()));
+  mng->StoreFrame(shortFrame.data(), static_cast<int32_t>(shortFrame.size()));
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[99], 0x11);
   for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
-  mng->PutFrame(nullptr, 0);
+  mng->StoreFrame(nullptr, 0);
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[0], 0);
   HUsbProbeMng::DestroyInstance();

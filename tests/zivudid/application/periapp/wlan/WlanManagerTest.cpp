@@ -107,6 +107,38 @@ TEST_F(WlanOverSim, JoiningAnOpenNetworkWritesItsProfileAndTheLogEventLeavesIt) 
   EXPECT_FALSE(GetConnectedNetwork(nullptr));
 }
 
+TEST_F(WlanOverSim, AJoinGivenUpOnItsWaitScreenEndsDisconnected) {
+  const struct {
+    intptr_t answer;
+    int32_t result;
+    const char* joined;
+  } cases[] = {{0x4001, 0, "Open-1"}, {0x4002, -3, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    int32_t shown = 0;
+    manager->SetWaitScreen([&](HWlanManager&) {
+      ++shown;
+      return c.answer;
+    });
+    EXPECT_EQ(manager->Connect("Open-1", 0, true), c.result);
+    EXPECT_EQ(shown, 1);
+    if (c.result == 0) {
+      EXPECT_TRUE(PumpUntil(WLAN_STATUS_CONNECTED));
+    }
+    manager->JoinWorkers();
+    EXPECT_EQ(sim->ConnectedSsid(), c.joined);
+    (void)sim->Disconnect(manager->Interface(0)->Guid());
+    while (queue.Drain().size() > 0) {
+    }
+  }
+  // Not waiting: no screen.
+  int32_t shown = 0;
+  manager->SetWaitScreen([&](HWlanManager&) { return ++shown, intptr_t{0x4002}; });
+  ASSERT_EQ(manager->Connect("Open-1", 0, false), 0);
+  EXPECT_EQ(shown, 0);
+  manager->JoinWorkers();
+}
+
 TEST_F(WlanOverSim, EitherLogEventLeavesTheNetworkAndOtherCodesDoNot) {
   const struct {
     intptr_t code;

@@ -273,7 +273,7 @@ TEST_F(BodyMarkPresetPage, TheCustomEditorExportsOntoADiscThroughABurnJob) {
   const char* stage = HEnvironmentConfig::Instance().GetValue("PresetDataBackupDir");
   ASSERT_NE(stage, nullptr);
   ASSERT_NE(std::string(stage).back(), '\\') << "the setting lacks the separator the staging adds";
-  EXPECT_TRUE(HFsObj().IsFileExist((std::string(stage) + "\\temp.dat").c_str())) << "staged, and left for the job";
+  EXPECT_FALSE(HFsObj().IsFileExist((std::string(stage) + "\\temp.dat").c_str())) << "the job deletes its staged copy";
   HFile onDisc;
   ASSERT_TRUE(onDisc.Open("E:\\marks.bin", HFile::MODE_READ));
   std::string bytes(static_cast<size_t>(onDisc.GetSize()), '\0');

@@ -26,6 +26,7 @@
 #include "zivudid/component/measure/results/HReportFindings.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/HTrendData.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
@@ -551,6 +552,16 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
     return text;
   };
   EXPECT_EQ(cell(), "2.50");
+  // The calculations each write asks the exam to make again.
+  struct RecalcAsked : HObject {
+    RecalcAsked() { SubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER); }
+    ~RecalcAsked() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& mail) override {
+      if (mail.mailId == MEAS_MAIL_RECALC && mail.data)
+        items.push_back(reinterpret_cast<const HMeasRecalcRequest*>(mail.data)->item);
+    }
+    std::vector<int32_t> items;
+  } asked;
   const struct {
     const char* typed;
     bool accepted;
@@ -559,6 +570,7 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
                {"4.0 cm", false, "2.75"}, {"1.5", true, "1.50"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
+    asked.items.clear();
     handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
     EXPECT_EQ(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, c.typed), c.accepted);
     EXPECT_EQ(cell(), c.shown);
@@ -596,6 +608,10 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
   EXPECT_FLOAT_EQ(log[0].value, 1.5f);
   EXPECT_EQ(log[0].scanMode, 1) << "the measured row's scan mode";
   EXPECT_EQ(log[0].state, 2) << "inside the item's limits";
+  // The entry names what the last write made stale.
+  ASSERT_FALSE(asked.items.empty());
+  for (int32_t item : asked.items)
+    EXPECT_NE(std::find(log[0].touched.begin(), log[0].touched.end(), item), log[0].touched.end()) << item;
   ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, " "));
   EXPECT_EQ(cell(), "");
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ namespace {
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
     bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
-    std::vector<int32_t> sectionTable;
+    bool colourSet = false, viewOptionSet = false;
+    int32_t viewOption = -1;
+    std::vector<int32_t> sectionTable, colourTable;
     HVolumeScene scene;
     int32_t way = -1;
     float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
@@ -42,6 +47,10 @@ struct TakingVolume : HIdleActiveVolume {
     t.level5 = set.RenderParam5.Value;
     t.sectionSet = set.SectionColourTable.IsSet;
     t.sectionTable = set.SectionColourTable.Value;
+    t.colourSet = set.RenderColourTable.IsSet;
+    t.viewOptionSet = set.ViewOption.IsSet;
+    t.viewOption = set.ViewOption.Value;
+    t.colourTable = set.RenderColourTable.Value;
     renders.push_back(t);
   }
 };
@@ -58,13 +67,25 @@ struct ThreeMaps : HSectionPalette {
   }
 };
 
+// The 3D view's maps: entry i of map m is m << 8 | i.
+struct TextureMaps : HSectionPalette {
+  int32_t CountMaps() override { return 3; }
+  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
+    if (map > 3) return false;
+    out.resize(256);
+    for (int32_t i = 0; i < 256; ++i) out[size_t(i)] = on ? std::max(map, 1) << 8 | i : i * 0x010101;
+    return true;
+  }
+};
+
 struct RenderImage : ::testing::Test {
   FakeClock clock;
   HVolumeRenderArguments args;
   TakingVolume* engine = new TakingVolume;
   IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(engine), &args};
   ThreeMaps palette;
-  HVolumeRenderImage image{nullptr, vr, clock, HVolumeRenderImage::kRenderImageId, palette};
+  TextureMaps texturePalette;
+  HVolumeRenderImage image{nullptr, vr, clock, HVolumeRenderImage::kRenderImageId, palette, texturePalette};
   HObject sender{nullptr, HObject::AutoId{}};
 
   void SetUp() override {
@@ -358,6 +379,259 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
   ASSERT_EQ(Renders(), before + 1);
   EXPECT_GT(Last().scene.sectionOffset[2], 0.0F);
+  EXPECT_FLOAT_EQ(image.Record().coordinates[2][2], Last().scene.sectionOffset[2]) << "the origin of system C";
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
   EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
+}
+
+// The VOI is what the 3D view shows: its default box reaches the engine on
+// start, sizing, dragging and bending it from a section view re-render once
+// each, and the stored VOI follows a drag kept inside the volume.
+TEST_F(RenderImage, TheVoiSizedDraggedAndBentInTheSectionsIsWhatTheEngineRenders) {
+  using namespace VolumeGeometryMail;
+  const float start[6] = {-0.4F, 0.4F, -0.4F, 0.4F, -0.4F, 0.4F};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(Last().scene.voiShare[i], start[i]) << i;
+  EXPECT_FLOAT_EQ(Last().scene.camberShare, 0.0F);
+  const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+  ASSERT_GT(unit, 0.0F);
+  const int32_t grow[3] = {5, 0, 0};
+  Mail(kSize, 0, reinterpret_cast<intptr_t>(grow), 1);
+  EXPECT_EQ(Renders(), 1U) << "no section before the VOI is attached";
+  Mail(kAttachVoi, 0, 1);
+  EXPECT_EQ(image.VoiFrame().CountSections(), 3);
+  struct Step {
+    const char* what;
+    int32_t mail, view, d[3];
+  } steps[] = {{"sized across in view 1", kSize, 1, {5, 0, 0}},
+               {"dragged past the first face", kDrag, 1, {-1000, 0, 0}},
+               {"bent down in view 2", kCurve, 2, {0, 20, 0}}};
+  for (const Step& s : steps) {
+    const size_t before = Renders();
+    Mail(s.mail, 0, reinterpret_cast<intptr_t>(s.d), static_cast<uint8_t>(s.view));
+    EXPECT_EQ(Renders(), before + 1) << s.what;
+  }
+  const float half = 0.4F + 5 * unit;
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[0], -0.5F) << "kept inside with its width";
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[1], -0.5F + 2 * half);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.5F);
+  EXPECT_FLOAT_EQ(image.Record().voi[1], Last().scene.voiShare[1]);
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[2], -0.4F) << "the depth kept";
+  EXPECT_FLOAT_EQ(Last().scene.camberShare, 20 * unit);
+  EXPECT_FLOAT_EQ(image.Record().camber[2], -20 * unit);
+  // The rotate mail turns the volume only through coordinate system A.
+  const float turn[3] = {2.0F, 3.0F, 0.0F};
+  const float before[3] = {Last().scene.rotationDeg[0], Last().scene.rotationDeg[1], Last().scene.rotationDeg[2]};
+  size_t renders = Renders();
+  Mail(kRotate, 0, reinterpret_cast<intptr_t>(turn), 1);
+  EXPECT_EQ(Renders(), renders) << "system B turned the volume";
+  Mail(kRotate, 0, reinterpret_cast<intptr_t>(turn), 0);
+  ASSERT_EQ(Renders(), renders + 1);
+  EXPECT_TRUE(Last().scene.quick) << "a turn renders the working copy";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[0], before[0] + 2.0F);
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], before[1] + 3.0F);
+  // A VOI wider than the volume, as a mail may set it, is not dragged.
+  const HVolumeVoi wide{-0.9F, 0.9F, -0.4F, 0.4F, -0.4F, 0.4F};
+  Mail(kVoi, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&wide));
+  const int32_t across[3] = {7, 0, 0};
+  Mail(kDrag, 0, reinterpret_cast<intptr_t>(across), 1);
+  EXPECT_FLOAT_EQ(image.Voi().Value().xMin, -0.9F);
+  EXPECT_FLOAT_EQ(Last().scene.voiShare[0], -0.9F);
+  // Detached, the sections are gone and their mails do nothing.
+  Mail(kAttachVoi, 0, 0);
+  renders = Renders();
+  Mail(kSize, 0, reinterpret_cast<intptr_t>(grow), 1);
+  EXPECT_EQ(Renders(), renders);
+}
+
+// The 3D view's colours: the texture's map (or the grey ramp while off) made
+// into the table through the facade with the group's words 0 and 1; choosing
+// a map turns the colour on, map 0 turns it off, switching on with map 0
+// takes map 1; each change is one render with the new table.
+TEST_F(RenderImage, ThePseudoColourMapAndItsOnFlagColourThe3DView) {
+  using namespace VolumeRenderMail;
+  auto expected = [&](int32_t map, float a, float b) {
+    std::vector<int32_t> base(256), out;
+    for (int32_t i = 0; i < 256; ++i) base[size_t(i)] = map > 0 ? map << 8 | i : i * 0x010101;
+    vr.BuildPseudoColorTable(out, base, a, b);
+    return out;
+  };
+  ASSERT_TRUE(Last().colourSet) << "the start colours the 3D view";
+  EXPECT_EQ(Last().colourTable, expected(0, 0.5F, 0.5F)) << "off: the grey ramp";
+  struct Case {
+    const char* what;
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    int32_t on, map;
+    float a, b;
+  } cases[] = {
+      {"map 3 chosen turns the colour on", kPseudoMap, VolumeParaOp::kSet, 3, 1, 3, 0.5F, 0.5F},
+      {"word 0 moves the table", kColourWord0, VolumeParaOp::kSet, 80, 1, 3, 0.8F, 0.5F},
+      {"word 1 steps by 2", kColourWord1, VolumeParaOp::kStepDown, 0, 1, 3, 0.8F, 0.48F},
+      {"map 0 turns it off", kPseudoMap, VolumeParaOp::kSet, 0, 0, 0, 0.8F, 0.48F},
+      {"switched on with map 0 takes map 1", kPseudoOn, VolumeParaOp::kToggle, 0, 1, 1, 0.8F, 0.48F},
+      {"a step down to map 0 turns it off", kPseudoMap, VolumeParaOp::kStepDown, 0, 0, 0, 0.8F, 0.48F},
+      {"below the first the map wraps to the last", kPseudoMap, VolumeParaOp::kStepDown, 0, 1, 3, 0.8F, 0.48F},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(c.mail, c.op, c.data);
+    const int32_t* g = image.Record().texture.Group();
+    EXPECT_EQ(g[3], c.on) << c.what;
+    EXPECT_EQ(g[4], c.map) << c.what;
+    EXPECT_EQ(Renders(), before + 1) << c.what;
+    EXPECT_TRUE(Last().colourSet) << c.what;
+    EXPECT_EQ(Last().colourTable, expected(c.on ? c.map : 0, c.a, c.b)) << c.what;
+  }
+  // A record whose group is coloured on with map 0 comes in with map 1.
+  HVolumeTextureRecord r = image.Texture().Record();
+  r.groups[0][3] = 1;
+  r.groups[0][4] = 0;
+  r.mode = 0, r.set = 0;
+  Mail(kTextureRecord, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r));
+  EXPECT_EQ(image.Texture().Record().groups[0][4], 1);
+  EXPECT_EQ(Last().colourTable, expected(1, r.groups[0][0] / 100.0F, r.groups[0][1] / 100.0F));
+}
+
+// The render selection is the picture the engine's view shows; it wraps
+// over 0 to 3 and lists the sections before the 3D view.
+TEST_F(RenderImage, TheRenderSelectionIsTheEnginesViewOptionAndListsTheSectionsFirst) {
+  ASSERT_TRUE(Last().viewOptionSet) << "the start hands the selection over";
+  EXPECT_EQ(Last().viewOption, 0);
+  struct Case {
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+  } cases[] = {{VolumeParaOp::kSet, 2, 2},
+               {VolumeParaOp::kStepUp, 0, 3},
+               {VolumeParaOp::kStepUp, 0, 0},
+               {VolumeParaOp::kStepDown, 0, 3}};
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(24906, c.op, c.data);
+    EXPECT_EQ(image.Record().renderSelect, c.held);
+    ASSERT_EQ(Renders(), before + 1);
+    EXPECT_TRUE(Last().viewOptionSet);
+    EXPECT_EQ(Last().viewOption, c.held);
+  }
+  const auto* list = reinterpret_cast<const int32_t*>(Mail(24906, VolumeParaOp::kAllowedList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(list, list + 5), (std::vector<int32_t>{4, 1, 2, 3, 0}));
+}
+
+// The freehand quality is kept in the current volume's description for the
+// next render, stopping at its ends, and asks for no render itself.
+TEST_F(RenderImage, TheFreehandQualityGoesIntoTheVolumeDescriptionAndStopsAtItsEnds) {
+  struct Case {
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+  } cases[] = {{VolumeParaOp::kSet, 4, 4}, {VolumeParaOp::kStepUp, 0, 4}, {VolumeParaOp::kSet, 0, 0},
+               {VolumeParaOp::kStepDown, 0, 0}, {VolumeParaOp::kStepUp, 0, 1}};
+  const size_t renders = Renders();
+  for (const Case& c : cases) {
+    Mail(24919, c.op, c.data);
+    EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, c.held);
+    EXPECT_EQ(image.Record().freehandQuality, c.held);
+  }
+  EXPECT_EQ(Renders(), renders) << "a render was asked for";
+}
+
+namespace {
+// The render image's transmitter: keeps what reaches it and hands it on.
+struct KeepingTransmitter : HObject {
+  KeepingTransmitter() : HObject(nullptr, VolumeRenderMail::kRenderTransmitterId) {}
+  std::vector<std::pair<uint16_t, std::array<float, 3>>> turns;
+  void OnMail(HMessage& record) override {
+    const auto* v = reinterpret_cast<const float*>(record.data);
+    if (record.mailId == VolumeRenderMail::kRotateView && v) turns.push_back({record.param, {v[0], v[1], v[2]}});
+    record.result = SendMail(VolumeRenderMail::kRenderImageId, record.mailId, record.param, record.data);
+  }
+};
+}  // namespace
+
+// The X, Y and Z rotation keys turn 5 degrees a step about their axis, as
+// the 3D view shows it (Z mirrored) or as a section does (all mirrored),
+// and the image turns its scene by it.
+TEST_F(RenderImage, TheRotationKeysTurnFiveDegreesAStepMirroredAsThePictureWorkedOnShowsIt) {
+  KeepingTransmitter transmitter;
+  HVolumeRotationOnRender rotation(nullptr);
+  struct Case {
+    int32_t selection, mail;
+    uint8_t op;
+    intptr_t data;
+    std::array<float, 3> turn;
+  } cases[] = {{0, HVolumeRotationOnRender::kRotateY, VolumeParaOp::kStepUpBy, 2, {0, 10, 0}},
+               {1, HVolumeRotationOnRender::kRotateY, VolumeParaOp::kStepUpBy, 2, {0, -10, 0}},
+               {0, HVolumeRotationOnRender::kRotateZ, VolumeParaOp::kStepUp, 0, {0, 0, -5}},
+               {0, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepUpBy, 3, {15, 0, 0}},
+               {2, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepUpBy, 3, {-15, 0, 0}},
+               {3, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kStepDown, 0, {5, 0, 0}}};
+  for (const Case& c : cases) {
+    Mail(24906, VolumeParaOp::kSet, c.selection);
+    const HVolumeScene before = Last().scene;
+    const size_t renders = Renders();
+    sender.SendMail(HVolumeRotationOnRender::kObjectId, c.mail, c.op, c.data);
+    ASSERT_FALSE(transmitter.turns.empty());
+    EXPECT_EQ(transmitter.turns.back().first, c.selection << 8) << "the selection in the high byte";
+    EXPECT_EQ(transmitter.turns.back().second, c.turn) << c.selection << " " << c.mail;
+    ASSERT_EQ(Renders(), renders + 1);
+    for (int i = 0; i < 3; ++i) {
+      float want = before.rotationDeg[i] + c.turn[static_cast<size_t>(i)];
+      while (want >= 360.0F) want -= 360.0F;
+      while (want < 0.0F) want += 360.0F;
+      EXPECT_FLOAT_EQ(Last().scene.rotationDeg[i], want) << i;
+    }
+  }
+  const size_t sent = transmitter.turns.size();
+  EXPECT_EQ(sender.SendMail(HVolumeRotationOnRender::kObjectId, HVolumeRotationOnRender::kRotateX, VolumeParaOp::kQuery, 0), 0);
+  EXPECT_EQ(transmitter.turns.size(), sent) << "a query turned the volume";
+}
+
+// While the VOI is adjusted with a section view selected, the trackball
+// drags the VOI there, its key goes on to sizing and bending and back; with
+// the 3D view selected, or not adjusting, the trackball turns the volume.
+TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSelectedSection) {
+  const auto route = [&](int32_t mail, intptr_t data) {
+    HMessage record(&sender, image.GetObjectId(), mail, 0, data);
+    return image.RouteMailA(record);
+  };
+  const auto key = [&] {
+    route(INPUT_MAIL_LEFT_BUTTON, 0);
+    route(INPUT_MAIL_LEFT_BUTTON + 1, 0);
+  };
+  const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+  Mail(24905, VolumeParaOp::kSetOn);
+  ASSERT_EQ(image.VoiFrame().CountSections(), 3) << "adjusting attaches the VOI's sections";
+  Mail(24906, VolumeParaOp::kSet, 1);
+  const float turned = Last().scene.rotationDeg[1];
+  size_t renders = Renders();
+  EXPECT_EQ(route(INPUT_MAIL_MOVE, PackStep(4, 0)), 2);
+  EXPECT_EQ(Renders(), renders + 1);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F + 4 * unit) << "dragged across";
+  EXPECT_FLOAT_EQ(image.Record().voi[1], 0.4F + 4 * unit);
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(0, 2));
+  EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit) << "sized down the depth";
+  EXPECT_FLOAT_EQ(image.Record().voi[3], 0.4F + 2 * unit);
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(0, 3));
+  EXPECT_FLOAT_EQ(image.Record().camber[2], -3 * unit) << "bent down";
+  key();
+  route(INPUT_MAIL_MOVE, PackStep(-4, 0));
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F) << "the key came round to dragging";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], turned) << "the volume turned while the VOI was adjusted";
+  // The 3D view selected: the trackball turns the volume, the VOI stays.
+  Mail(24906, VolumeParaOp::kSet, 0);
+  renders = Renders();
+  route(INPUT_MAIL_MOVE, PackStep(3, 0));
+  EXPECT_EQ(Renders(), renders + 1);
+  EXPECT_NE(Last().scene.rotationDeg[1], turned);
+  EXPECT_FLOAT_EQ(image.Record().voi[0], -0.4F);
+  // Adjusting ends: the sections go and a section view's trackball turns.
+  Mail(24905, VolumeParaOp::kClear);
+  EXPECT_EQ(image.VoiFrame().CountSections(), 0);
+  Mail(24906, VolumeParaOp::kSet, 2);
+  route(INPUT_MAIL_MOVE, PackStep(0, 5));
+  EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
 }

@@ -120,3 +120,29 @@ TEST(RenderLayout, TheLayoutSelectWrapsAndOnlyAChangedArrangementIsPublished) {
 }
 
 }  // namespace
+
+// While the rendered image is active, entering the single arrangement shows
+// the 3D view and leaving it brings back the picture chosen before; while it
+// is not, the single arrangement shows what is chosen.
+TEST(RenderLayout, TheSingleArrangementShowsThe3DViewAndLeavingItBringsBackTheChoice) {
+  HVolumeRenderArguments args;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(new CountingVolume), &args};
+  Owner owner;
+  HVolumeRenderLayoutting layouts(&owner, vr, 801, 601);
+  layouts.RenderSelect().Set(2);
+  layouts.UpdateSingleRenderStatus();
+  EXPECT_EQ(layouts.RenderSelect().Value(), 2) << "quad keeps the choice";
+  layouts.LayoutSelect().Set(0);
+  EXPECT_EQ(layouts.RenderSelect().Value(), 0);
+  EXPECT_TRUE(owner.last.entries[0].shown) << "single shows the 3D view";
+  EXPECT_FALSE(owner.last.entries[2].shown);
+  layouts.LayoutSelect().Set(1);
+  EXPECT_EQ(layouts.RenderSelect().Value(), 2) << "dual brings back section B";
+  EXPECT_TRUE(owner.last.entries[2].shown);
+  layouts.ClearSingleRenderStatus();
+  layouts.LayoutSelect().Set(0);
+  EXPECT_EQ(layouts.RenderSelect().Value(), 2) << "not active: the choice stays";
+  EXPECT_TRUE(owner.last.entries[2].shown) << "single shows the chosen section";
+  layouts.UpdateSingleRenderStatus();
+  EXPECT_EQ(layouts.RenderSelect().Value(), 0) << "becoming active in single shows the 3D view";
+}

@@ -6,6 +6,7 @@
 // times more; and the task state follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -27,6 +28,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
@@ -1540,3 +1542,118 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
 }
 
 }  // namespace
+
+// The boxes of a film come from the digits after the last backslash and
+// the last comma; a format naming no count still gives every image a film.
+TEST(DicomPrintBatch, AFilmHoldsTheBoxesItsDisplayFormatNames) {
+  const std::vector<std::pair<const char*, int32_t>> cases = {
+      {"STANDARD\\2,3", 6},  {"STANDARD\\1,1", 1}, {"STANDARD\\3,4", 12}, {"ROW\\2\\4,5", 20},
+      {"STANDARD\\10,10", 100}, {"", 1},          {"STANDARD", 1},       {"STANDARD\\0,3", 1},
+      {"STANDARD\\2", 1},    {"STANDARD\\a,b", 1}, {"2,3\\4", 1},        {"STANDARD\\99999,2", 1},
+  };
+  for (const auto& [format, boxes] : cases) EXPECT_EQ(HDicomPrintBatch::ImagesPerFilm(format), boxes) << format;
+}
+
+// Stills printed one by one on dcmprscp fill films of its display format:
+// thirteen stills of "STANDARD\2,3" make a film after the sixth and the
+// twelfth, and the thirteenth waits until it is flushed. A clip among them
+// has no place on a film; a flush with nothing waiting prints nothing.
+class DicomPrintBatchRun : public DicomSender {
+ protected:
+  void SetUp() override {
+    DicomSender::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!dicomtest::ToolAvailable("dcmprscp") || !dicomtest::ToolAvailable("dcmdump"))
+      GTEST_SKIP() << "DCMTK's print tools are not installed";
+    m_db = root.Path() + "/prdb";
+    fs::create_directories(m_db);
+    m_port = FreePort();
+    const std::string cfg = root.Path() + "/printer.cfg";
+    std::ofstream out(cfg);
+    out << "[[GENERAL]]\n[DATABASE]\nDirectory = " << m_db << "\n"
+        << "[[COMMUNICATION]]\n[PRINTSCP]\nAetitle = PRINTSCP\nDescription = test printer\n"
+        << "Hostname = localhost\nPort = " << m_port << "\nType = LOCALPRINTER\n"
+        << "DisplayFormat = 1,1\\2,3\nFilmSizeID = 8INX10IN\nMagnificationType = REPLICATE\\NONE\n"
+        << "MaxDensity = 320\nMinDensity = 20\nMediumType = PAPER\nFilmDestination = MAGAZINE\n"
+        << "BorderDensity = BLACK\nEmptyImageDensity = BLACK\nMaxPDU = 32768\nSupports12Bit = true\n"
+        << "PresentationLUTMatchRequired = false\n";
+    out.close();
+    m_peer = std::make_unique<Peer>(std::vector<std::string>{"dcmprscp", "-c", cfg, "-p", "PRINTSCP"}, m_port);
+    ASSERT_TRUE(m_peer->Ready());
+  }
+  void TearDown() override {
+    HDicomPrintBatch::GetPrintBatch().Flush();
+    HDicomPrintBatch::GetPrintBatch().WaitForFilms();
+    DicomSender::TearDown();
+  }
+  DcmFrmDataStruct::DcmRemoteConfig Printer() const {
+    DcmFrmDataStruct::DcmRemoteConfig c = Server("FILMS", m_port);
+    std::snprintf(c.associate.aeTitle, 17, "PRINTSCP");
+    c.service.serviceType = DcmFrmDataStruct::PrintSCP;
+    c.service.print.m_imageDisplayFormat = "STANDARD\\2,3";
+    c.service.print.m_filmSizeID = "8INX10IN";
+    c.service.print.m_magnificationType = "REPLICATE";
+    c.service.print.m_mediumType = "PAPER";
+    c.service.print.m_numberOfCopies = 1;
+    return c;
+  }
+  // The image boxes of each film dcmprscp stored, sorted.
+  std::vector<int32_t> Films() {
+    std::vector<int32_t> films;
+    for (const fs::path& f : Received(m_db)) {
+      std::string dump;
+      if (dicomtest::RunTool({"dcmdump", "-Un", f.string()}, &dump) != 0) continue;
+      if (dump.find("=1.2.840.10008.5.1.1.27") == std::string::npos &&
+          dump.find("[1.2.840.10008.5.1.1.27]") == std::string::npos)
+        continue;
+      int32_t boxes = 0;
+      for (size_t at = dump.find("(2020,0010)"); at != std::string::npos; at = dump.find("(2020,0010)", at + 1)) ++boxes;
+      films.push_back(boxes);
+    }
+    std::sort(films.begin(), films.end());
+    return films;
+  }
+  std::string m_db;
+  uint16_t m_port = 0;
+  std::unique_ptr<Peer> m_peer;
+};
+
+TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSixAndOne) {
+  HDicomPrintBatch& batch = HDicomPrintBatch::GetPrintBatch();
+  const int32_t before = batch.PrintedFilms();
+  batch.Flush();
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before) << "nothing waited, nothing printed";
+
+  HDicomSendRequest r = Request({Printer()});
+  for (int i = 0; i < 13; ++i) {
+    r.files.push_back(Picture(("P" + std::to_string(i) + ".BMP").c_str(), 6 + i, 4));
+    r.types.push_back(0);
+    if (i == 6) {
+      // A clip in the selection is left out.
+      r.files.push_back("D:\\exam\\CLIP.MFR");
+      r.types.push_back(2);
+    }
+  }
+  ASSERT_TRUE(HBackgroundDicomSender::GetInstance().PrintImage(r));
+  EXPECT_EQ(batch.PendingImages(), 1);
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 2);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{6, 6}));
+  batch.Flush();
+  EXPECT_EQ(batch.PendingImages(), 0);
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 3);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{1, 6, 6}));
+
+  // Storage servers alone, or a printer whose format lays out no film,
+  // take no image onto a film.
+  DcmFrmDataStruct::DcmRemoteConfig unformatted = Printer();
+  unformatted.service.print.m_imageDisplayFormat.clear();
+  HDicomSendRequest storage = Request({Server("PACS", FreePort()), unformatted});
+  storage.files = {Picture("S.BMP", 4, 4)};
+  storage.types = {0};
+  EXPECT_FALSE(batch.AddImage(storage.exam, HDicomInstanceRequest{storage.files[0], 0, 1, "", "", nullptr},
+                              storage.local, storage.servers));
+  EXPECT_EQ(batch.PendingImages(), 0);
+}

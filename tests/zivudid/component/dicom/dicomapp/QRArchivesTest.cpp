@@ -112,4 +112,37 @@ TEST_F(QRArchivesTest, ADamagedSavedFileIsSetAsideAndTheStoreStartsEmpty) {
   EXPECT_TRUE(aside.good());
 }
 
+// A statement the working database refuses (here a table another program
+// dropped) is no damage: the store keeps what it holds. Damage met while
+// running (the working file overwritten) makes it start over from the
+// saved copy, in memory, and answer the same call from there.
+TEST_F(QRArchivesTest, OnlyDamageMetWhileRunningStartsTheStoreOverFromTheSavedCopy) {
+  const std::string working = root.Path() + "/working.db";
+  HQRArchives store(kFolder, working.c_str());
+  ASSERT_TRUE(store.IsOpen());
+  Fill(store);
+  ASSERT_TRUE(store.SaveToFile());
+  DcmAppStruct::QueryResult unsaved;
+  unsaved.studyInstanceUid = "1.2.10";
+  ASSERT_TRUE(store.SaveStudyRow(unsaved));
+
+  ASSERT_EQ(RunProgram({"sqlite3", working, "DROP TABLE Img_QRTableName;"}).status, 0);
+  std::vector<DcmAppStruct::ImgRecord> images;
+  store.GetImageList("1.2.9.1", images);
+  EXPECT_TRUE(images.empty());
+  EXPECT_EQ(store.Recoveries(), 0);
+  EXPECT_NE(store.GetStudyIndex("1.2.10"), 0) << "a refused statement empties nothing";
+
+  ASSERT_EQ(RunProgram({"dd", "if=/dev/urandom", "of=" + working, "bs=512", "count=2", "conv=notrunc", "status=none"})
+                .status,
+            0);
+  EXPECT_EQ(store.GetStudyIndex("1.2.10"), 0) << "what was never saved is gone";
+  EXPECT_EQ(store.Recoveries(), 1);
+  EXPECT_NE(store.GetStudyIndex("1.2.9"), 0);
+  store.GetImageList("1.2.9.1", images);
+  EXPECT_EQ(images.size(), 2u) << "the saved copy's images are back";
+  EXPECT_EQ(store.Recoveries(), 1);
+  EXPECT_FALSE(store.SavedCopySetAside());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -312,9 +313,10 @@ class CaptureBoxAndCapture {
         ++windows;
       }
       if (r.mailId == 24877) ++starts;
+      if (r.mailId == 24878) ++stops;
     }
     float window[4] = {};
-    int32_t windows = 0, starts = 0;
+    int32_t windows = 0, starts = 0, stops = 0;
   };
   Box box;
   Capture capture;
@@ -359,6 +361,140 @@ TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(peers.capture.windows, 1);
   EXPECT_EQ(peers.capture.starts, 2);
+}
+
+// In the render display the Dual and Quad keys switch the arrangement to
+// theirs, or back to the 3D view alone from theirs, and stay in the display.
+TEST_F(DispModeTest, TheDualAndQuadKeysSwitchTheRenderArrangementOrBackToSingle) {
+  // The rendered image behind its transmitter: it holds the arrangement.
+  struct Arrangement : HObject {
+    Arrangement() : HObject(nullptr, 3472) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        if (q->paraId == 24920) q->value = layout;
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        const auto* c = reinterpret_cast<const HImgParaQuery*>(r.data);
+        if (c->mailId == 24920 && (c->param & 0xFF) == 4) layout = static_cast<int32_t>(c->data);
+      }
+    }
+    int32_t layout = 0;
+  } arrangement;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  struct Case {
+    int32_t key, from, to;
+  } cases[] = {{25038, 0, 1}, {25038, 1, 0}, {25038, 2, 1}, {25039, 0, 2}, {25039, 2, 0}, {25039, 1, 2}};
+  for (const Case& c : cases) {
+    arrangement.layout = c.from;
+    Mail(c.key);
+    EXPECT_EQ(arrangement.layout, c.to) << c.key << " from " << c.from;
+    EXPECT_EQ(Mode(), 0x7000);
+  }
+}
+
+// [Update] in the render display goes back to frame the volume again once
+// the cuts may go, and a 4D sweep ends with the display; [Update] on the
+// preview captures anew.
+TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayGo) {
+  // The rendered image behind its transmitter answers whether its cuts may go.
+  struct Cuts : HObject {
+    Cuts() : HObject(nullptr, 3472) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_QUERY) return;
+      auto* c = reinterpret_cast<HImgParaQuery*>(r.data);
+      if (c->mailId == 24856) c->result = allow;
+    }
+    intptr_t allow = 0;
+  } cuts;
+  struct FourD : HObject {
+    FourD() : HObject(nullptr, 3526) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24892 && (r.param & 0xFF) == 9) r.result = 1;
+    }
+  } fourD;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000) << "the cuts may not go yet";
+  EXPECT_EQ(peers.capture.stops, 0);
+  cuts.allow = 1;
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(peers.capture.stops, 1) << "the 4D sweep went on under the preview";
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(peers.capture.starts, 2);
+}
+
+// Leaving the render display hands the preview the volume as captured and
+// the look the user gave it, so the next capture is framed with them.
+TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
+  struct Values {
+    int32_t splay = 0, quality = 0, direction = 0, rotation = 0, freehand = 0;
+    const void* texture = nullptr;
+  };
+  // The rendered image and the preview behind their transmitters.
+  struct Image : HObject {
+    Image(int32_t id, Values& v) : HObject(nullptr, id), values(v) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        switch (q->paraId) {
+          case 24901: q->value = values.direction; break;
+          case 24924: q->value = values.rotation; break;
+          case 24919: q->value = values.freehand; break;
+          case 24890: q->value = reinterpret_cast<intptr_t>(values.texture); break;
+          default: break;
+        }
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        const auto* c = reinterpret_cast<const HImgParaQuery*>(r.data);
+        if ((c->param & 0xFF) != 4) return;
+        const auto v = static_cast<int32_t>(c->data);
+        switch (c->mailId) {
+          case 24943: values.splay = v; break;
+          case 24944: values.quality = v; break;
+          case 24901: values.direction = v; break;
+          case 24924: values.rotation = v; break;
+          case 24919: values.freehand = v; break;
+          case 24890: values.texture = reinterpret_cast<const void*>(c->data); break;
+          default: break;
+        }
+      }
+    }
+    Values& values;
+  };
+  struct Captured : HObject {
+    Captured(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), mail(mail), value(value) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == mail && (r.param & 0xFF) == 9) r.result = value;
+    }
+    int32_t mail, value;
+  };
+  // The texture record is handed on by its address.
+  const int32_t rendered[74] = {2};
+  Values shown{0, 0, 5, 180, 3, rendered}, preview;
+  Image render(3472, shown), previewImage(3508, preview);
+  Captured splay(3478, 24893, 40), quality(3479, 24894, 2);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  Mail(2230, 0, 0);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(preview.splay, 40) << "the captured splay angle";
+  EXPECT_EQ(preview.quality, 2) << "the captured scan quality";
+  EXPECT_EQ(preview.direction, 5);
+  EXPECT_EQ(preview.rotation, 180);
+  EXPECT_EQ(preview.freehand, 3);
+  EXPECT_EQ(preview.texture, rendered) << "the rendered texture record";
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {

@@ -1442,6 +1442,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 77                          ? "HRulerShortAxisAutoDetection"
                            : code == 73                          ? "HRulerDiaVasTrace"
                            : code == 74                          ? "HRulerSyVasTrace"
+                           : code == 71                          ? "HRulerDiaEndocardiumTrace"
+                           : code == 72                          ? "HRulerSyEndocardiumTrace"
                            : code == 75                          ? "HRulerDiaEndocardiumTrace_tripoints"
                            : code == 76                          ? "HRulerSyEndocardiumTrace_tripoints"
                            : code == 59                          ? "HRulerHistEllipse"

@@ -92,41 +92,52 @@ class CardiacCalipers : public CaliperScreen {
 
 // The ellipse of 170 by 100 pixels traced round: it closes by itself, the
 // axis runs from its start to its far end and the discs give the volume of
-// the ellipsoid it outlines, pi/6 L D^2, within 2 %.
+// the ellipsoid it outlines, pi/6 L D^2, within 2 %. The automatic trace's
+// cavity rulers of both heart phases are traced by hand the same way.
 TEST_F(CardiacCalipers, TheDiscsOfATracedEllipseGiveTheEllipsoidsVolume) {
-  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(39, {64, 66, 67, 74})));
-  ASSERT_NE(ruler, nullptr);
-  auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
-  ASSERT_NE(lv, nullptr);
-  const std::vector<HPoint> outline = Ellipse(100, 75, 85.0f, 50.0f);
-  ruler->MoveTo(outline[0].x, outline[0].y);
-  ruler->SetPoint(outline[0].x, outline[0].y);
-  for (size_t i = 1; i < outline.size() && lv->Segment() != ruler->GetDrawer(); ++i)
-    ruler->MoveTo(outline[i].x, outline[i].y);
-  ASSERT_EQ(ruler->GetDrawer(), lv->Segment()) << "the outline closed near its start and the axis follows";
-  const HLine axis = lv->Segment()->GetAxis();
-  EXPECT_EQ(axis.Start(), HPoint(15, 75)) << "the base line of a closed outline is its start";
-  EXPECT_EQ(axis.End().x, 185) << "the apex is the farthest point, at the far end";
-  EXPECT_EQ(ruler->GetCursor(), axis.End());
-  EXPECT_TRUE(lv->Segment()->GetDiscDiameters().empty());
-  ruler->SetPoint(axis.End().x, axis.End().y);
-  EXPECT_TRUE(ruler->IsFinished());
-  ASSERT_EQ(listener.complete, 1);
-  const std::vector<float>& diameters = lv->Segment()->GetDiscDiameters();
-  ASSERT_EQ(diameters.size(), 20u);
-  EXPECT_LT(diameters[0], 2.0f) << "the first level lies on the apex";
-  EXPECT_NEAR(diameters[10], 100.0f, 1.0f) << "the middle level crosses the short axis";
-  ASSERT_FALSE(listener.byMeaning.empty());
-  const std::vector<HRulerValue>& last = listener.byMeaning.back();
-  ASSERT_EQ(last.size(), 4u);
-  const float s = 0.1f, length = axis.Length() * s, width = 100.0f * s;
-  const float ellipsoid = kPi / 6.0f * length * width * width / 1000.0f;
-  EXPECT_NEAR(Value(last, 64), ellipsoid, 0.02f * ellipsoid) << "ml";
-  EXPECT_FLOAT_EQ(Value(last, 66), length / 20.0f);
-  EXPECT_FLOAT_EQ(Value(last, 67), length);
-  EXPECT_NEAR(Value(last, 74), kPi / 4.0f * length * width, 0.02f * kPi / 4.0f * length * width) << "the section's area";
-  for (int32_t i = 0; i < 20; ++i) {
-    EXPECT_FALSE(lv->Segment()->ShapePoints(i).empty()) << "chord " << i << " is drawn";
+  const struct {
+    int32_t code;
+    const char* name;
+  } rows[] = {{39, "HRulerLVSimpsonTrace"}, {72, "HRulerSyEndocardiumTrace"}, {71, "HRulerDiaEndocardiumTrace"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.code);
+    listener.byMeaning.clear();
+    listener.complete = 0;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(r.code, {64, 66, 67, 74})));
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_STREQ(ruler->GetClassName(), r.name);
+    auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
+    ASSERT_NE(lv, nullptr);
+    const std::vector<HPoint> outline = Ellipse(100, 75, 85.0f, 50.0f);
+    ruler->MoveTo(outline[0].x, outline[0].y);
+    ruler->SetPoint(outline[0].x, outline[0].y);
+    for (size_t i = 1; i < outline.size() && lv->Segment() != ruler->GetDrawer(); ++i)
+      ruler->MoveTo(outline[i].x, outline[i].y);
+    ASSERT_EQ(ruler->GetDrawer(), lv->Segment()) << "the outline closed near its start and the axis follows";
+    const HLine axis = lv->Segment()->GetAxis();
+    EXPECT_EQ(axis.Start(), HPoint(15, 75)) << "the base line of a closed outline is its start";
+    EXPECT_EQ(axis.End().x, 185) << "the apex is the farthest point, at the far end";
+    EXPECT_EQ(ruler->GetCursor(), axis.End());
+    EXPECT_TRUE(lv->Segment()->GetDiscDiameters().empty());
+    ruler->SetPoint(axis.End().x, axis.End().y);
+    EXPECT_TRUE(ruler->IsFinished());
+    ASSERT_EQ(listener.complete, 1);
+    const std::vector<float>& diameters = lv->Segment()->GetDiscDiameters();
+    ASSERT_EQ(diameters.size(), 20u);
+    EXPECT_LT(diameters[0], 2.0f) << "the first level lies on the apex";
+    EXPECT_NEAR(diameters[10], 100.0f, 1.0f) << "the middle level crosses the short axis";
+    ASSERT_FALSE(listener.byMeaning.empty());
+    const std::vector<HRulerValue>& last = listener.byMeaning.back();
+    ASSERT_EQ(last.size(), 4u);
+    const float s = 0.1f, length = axis.Length() * s, width = 100.0f * s;
+    const float ellipsoid = kPi / 6.0f * length * width * width / 1000.0f;
+    EXPECT_NEAR(Value(last, 64), ellipsoid, 0.02f * ellipsoid) << "ml";
+    EXPECT_FLOAT_EQ(Value(last, 66), length / 20.0f);
+    EXPECT_FLOAT_EQ(Value(last, 67), length);
+    EXPECT_NEAR(Value(last, 74), kPi / 4.0f * length * width, 0.02f * kPi / 4.0f * length * width) << "the section's area";
+    for (int32_t i = 0; i < 20; ++i) {
+      EXPECT_FALSE(lv->Segment()->ShapePoints(i).empty()) << "chord " << i << " is drawn";
+    }
   }
 }
 
@@ -749,37 +760,6 @@ TEST(PISAArc, TheHalfCircleFacesTheBoundaryPoint) {
   EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(1, 40.0f, -38.5f), 40.0f);
   EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(0, 40.0f, -38.5f), 38.5f);
   EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(2, 40.0f, -38.5f), 39.25f);
-}
-
-// The automatic trace's cavity rulers of both heart phases have no drawer
-// yet: trackball and [Set] move nothing, there is no outline to cut and no
-// value, and the factory makes neither for its code.
-TEST_F(CardiacCalipers, TheAutomaticTracesCavityRulersWithoutADrawerTakeNoInputAndMeasureNothing) {
-  const struct {
-    int32_t code;
-    const char* name;
-  } rows[] = {{72, "HRulerSyEndocardiumTrace"}, {71, "HRulerDiaEndocardiumTrace"}};
-  for (const auto& r : rows) {
-    const HRulerRequest request = Request(r.code, {64, 65, 66, 67, 74});
-    EXPECT_EQ(std::unique_ptr<HRuler>(CreateCaliperRuler(screen, &view, request)), nullptr) << r.code;
-    std::unique_ptr<HRulerEndocardiumTrace> ruler;
-    if (r.code == 72) ruler = std::make_unique<HRulerSyEndocardiumTrace>(screen, &view, request);
-    else ruler = std::make_unique<HRulerDiaEndocardiumTrace>(screen, &view, request);
-    EXPECT_STREQ(ruler->GetClassName(), r.name);
-    EXPECT_EQ(ruler->GetDrawer(), nullptr) << r.name;
-    ruler->MoveTo(60, 60);
-    ruler->SetPoint(60, 60);
-    ruler->MoveTo(90, 80);
-    ruler->SetPoint(90, 80);
-    EXPECT_FALSE(ruler->IsFinished()) << r.name;
-    EXPECT_TRUE(ruler->GetContourPoints().empty()) << r.name;
-    std::vector<HRulerValue> set;
-    ruler->FillResults(set);
-    ruler->FillFinalResults(set);
-    EXPECT_TRUE(set.empty()) << r.name;
-  }
-  EXPECT_TRUE(listener.byMeaning.empty());
-  EXPECT_EQ(listener.complete, 0);
 }
 
 class ColourView : public CaliperScreenView {

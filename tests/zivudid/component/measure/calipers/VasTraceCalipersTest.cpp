@@ -33,7 +33,8 @@ class VasTraceCalipers : public CaliperScreen {
   }
 };
 
-// Walls 50 pixels apart at 0.1 mm a pixel: 5 mm smallest, largest and mean.
+// Walls 50 pixels apart at 0.1 mm a pixel: 5 mm smallest, largest and mean;
+// a single entry measures nothing.
 TEST_F(VasTraceCalipers, StraightWallsGiveTheirDistance) {
   std::unique_ptr<HRuler> ruler = Ruler(74);
   ASSERT_STREQ(ruler->GetClassName(), "HRulerSyVasTrace");
@@ -47,6 +48,10 @@ TEST_F(VasTraceCalipers, StraightWallsGiveTheirDistance) {
   EXPECT_FLOAT_EQ(Value(set, 0), 5.0f);
   EXPECT_FLOAT_EQ(Value(set, 1), 5.0f);
   EXPECT_FLOAT_EQ(Value(set, 15), 5.0f);
+  // A contour of fewer than two entries has no first wall: no distance, no
+  // mean to divide by.
+  points.resize(1);
+  EXPECT_TRUE(Results(*ruler).empty());
 }
 
 // The band (rows 40 pixels apart) follows the cursor; [Set] puts it down;

@@ -1259,8 +1259,20 @@ TEST_F(ZivudidCalipers, BesideTheSpectrumTheHelpBarAsksForItAndTheViewHearsTheSi
     if (m.inside) {
       EXPECT_EQ(ruler->GetResultSet().imageMode, 4) << "the spectrum's kind";
     }
+    // The cursor the view would start the ruler with: none beside the
+    // spectrum, and the drawer keeps the one it had.
+    const HCursorStrategy* had = ruler->GetDrawer()->GetCursorStrategy();
+    const HCursorStrategy* made = ruler->CreateCursorStrategy();
+    EXPECT_EQ(made != nullptr, m.inside);
+    EXPECT_EQ(ruler->GetDrawer()->GetCursorStrategy(), m.inside ? made : had);
   }
   ruler.reset();
+  // The mitral deceleration's slope starts from either side.
+  std::unique_ptr<HRuler> slope = Started(36);
+  ASSERT_STREQ(slope->GetClassName(), "HRulerMVDct");
+  slope->MoveTo(10, 20);
+  EXPECT_NE(slope->CreateCursorStrategy(), nullptr);
+  slope.reset();
 
   TimeStripView strip;
   HRulerRequest r;
@@ -1273,6 +1285,7 @@ TEST_F(ZivudidCalipers, BesideTheSpectrumTheHelpBarAsksForItAndTheViewHearsTheSi
   EXPECT_TRUE(strip.regionStates.empty());
   EXPECT_TRUE(time->IsCursorInRegion());
   EXPECT_EQ(bar(), time->GetHelpText());
+  EXPECT_NE(time->CreateCursorStrategy(), nullptr) << "no region to stand beside";
   time->SetPoint(10, 40);
   EXPECT_TRUE(static_cast<HRulerTime*>(time.get())->IsInProgress()) << "started on the strip's first columns";
   EXPECT_EQ(time->GetResultSet().imageMode, 1) << "an M strip's";

@@ -13,8 +13,10 @@
 #include "zivudid/component/measure/results/HCustomNewItemDialog.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/simulator/HRectView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -65,6 +67,23 @@ TEST_F(CustomNewItemDialog, ThePackagesComeInOrderWithoutTheGeneralOneAndTheExam
     const bool offered = std::count(ids.begin(), ids.end(), examPackage) > 0;
     EXPECT_EQ(dialog.GetAppRegion(), withImage && offered ? examPackage : ids.front());
     EXPECT_EQ(dialog.GetWidth(), HKT30CustomNewItemDialog::kWidth);
+  }
+}
+
+// The controls come from the factory the shell registered for the default
+// style, not from one the dialog picks for itself.
+TEST_F(CustomNewItemDialog, ItsControlsTakeTheRegisteredDefaultStyle) {
+  for (HCtrlAbstractFactory* registered : {GetDlgCtrlFactory(), GetImgCtrlFactory()}) {
+    SCOPED_TRACE(registered->GetStyle());
+    RegisterDialogFactory(0, registered);
+    HKT30CustomNewItemDialog dialog(SystemLayer(), 0, 0, 0, 291, 159, &operation);
+    RegisterDialogFactory(0, nullptr);
+    for (int32_t id : {HKT30CustomNewItemDialog::kOkId, HKT30CustomNewItemDialog::kNameLabelId,
+                       HKT30CustomNewItemDialog::kNameId, HKT30CustomNewItemDialog::kPackageId}) {
+      auto* control = dynamic_cast<HRectView*>(dialog.FindChildById(id));
+      ASSERT_NE(control, nullptr) << id;
+      EXPECT_EQ(control->GetStyle(), registered->GetStyle()) << id;
+    }
   }
 }
 

@@ -27,10 +27,14 @@
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultGroupPanel.h"
+#include "zivudid/component/measure/results/HRecordWithdrawal.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -318,6 +322,43 @@ TEST_F(ResultWindowTest, AppliedRecordsTakeTheirNewestMatchingRowOut) {
   }
   HMessage none{};
   window->ApplyResults(none);
+}
+
+// A ruler's measurement withdraws what it wrote: each record kept at a
+// repetition reaches the window, whose older row of the same value stops
+// counting as that repetition; a record kept at none, and a ruler whose
+// measurement has gone, send nothing.
+TEST_F(ResultWindowTest, ARulersRecordsLeaveTheWindowsOlderRowsOfTheirRepetition) {
+  HMeasResultGroup older;
+  older.id = 1;
+  older.valid = 1;
+  older.items.push_back(FloatItem(101, 1000, 7.5f));
+  older.items.back().entry = 0;
+  HMeasResultGroup newer = older;
+  newer.id = 2;
+  Publish(older);
+  Publish(newer);
+  Settle();
+  HMeasOpDefCustom op(990101, "Own", 8, -1);
+  op.SetMethod(1);
+  auto controller = std::make_unique<HRulerController>(nullptr, op, 1);
+  HUnivMeasData kept;
+  kept.itemId = 1000;
+  kept.entry = 0;
+  HUnivMeasData none = kept;
+  none.entry = MEAS_RESULT_NEXT;
+  controller->GetDataRecords()->assign({none, kept});
+  HRulerRequest request;
+  request.methodCode = 1;
+  request.listener = controller.get();
+  HRuler ruler(SystemLayer(), nullptr, request);
+  HObject sender;
+  EXPECT_EQ(WithdrawRulerRecords(sender, ruler), 1);
+  ASSERT_EQ(window->Groups().size(), 2u);
+  EXPECT_EQ(window->Groups()[0].items[0].entry, -1) << "the older row";
+  EXPECT_EQ(window->Groups()[1].items[0].entry, 0) << "the newest stays";
+  controller.reset();
+  EXPECT_EQ(WithdrawRulerRecords(sender, ruler), 0);
 }
 
 TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {

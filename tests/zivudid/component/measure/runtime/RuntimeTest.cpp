@@ -2121,6 +2121,21 @@ TEST_F(Runtime, ACalculationUnderWayWaitsWhileMeasuringPausesAndGoesOnAtItsStep)
   ASSERT_EQ(study->GetStepController(), steps);
   ASSERT_EQ(steps->GetStepIndex(), 1u);
   ASSERT_TRUE(study->HoldsUnderWay());
+  // The second distance waits for the user (26403), whose move starts it
+  // (26404).
+  const auto ask = [this](int32_t id) {
+    HMessage mail(&sender, 0, id, 0, 0);
+    return Root()->OnMeasMail(mail);
+  };
+  ASSERT_NE(study->GetController(), nullptr);
+  EXPECT_FALSE(study->GetController()->IsLive());
+  const size_t asked = layer.Count(MEAS_MAIL_START_RULER);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 1);
+  toTree(MEAS_MAIL_FINISHED);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 1) << "the notice leaves a waiting step waiting";
+  toTree(MEAS_VIEW_MAIL_START_WAITING);
+  EXPECT_EQ(ask(MEAS_VIEW_MAIL_WAITS_FOR_RULER), 0);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1) << "the waiting step's ruler, once";
   const HRulerController* open = study->GetController();
   ASSERT_NE(open, nullptr);
   ASSERT_TRUE(open->IsLive());
@@ -2668,6 +2683,38 @@ TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) 
     EXPECT_EQ(ellipse->GetFirst(), HPoint(40, 30));
     EXPECT_EQ(ellipse->GetSecond(), HPoint(100, 110));
     EXPECT_EQ(hc.GetFirstPointWord(), 40 | 30 << 16);
+  }
+
+  // The head circumference's own operation: the builder runs its ellipse
+  // as the one step of this controller. A finished diameter's controller
+  // has gone; its caliper still names the operation and fetus it measured.
+  constexpr int32_t kHc = 115911;
+  parent.fetus = own + 1;  // the controller left finds nothing
+  request.reference = 78;
+  request.operation = kBpd;
+  for (const int32_t fetus : {own + 1, own}) {
+    SCOPED_TRACE(fetus);
+    request.fetus = fetus;
+    std::unique_ptr<HRuler> kept(CreateCaliperRuler(screen, &view, request));
+    ASSERT_NE(kept, nullptr);
+    for (HPoint p : {HPoint(20, 20), HPoint(60, 40)}) {
+      kept->MoveTo(p.x, p.y);
+      kept->SetPoint(p.x, p.y);
+    }
+    MeasRulerList().push_back(kept.get());
+    HMeasControllerBuilder builder(parent);
+    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, kHc, 255, 1));
+    auto* hc = dynamic_cast<HHCController*>(built.get());
+    ASSERT_NE(hc, nullptr);
+    hc->Start();
+    ASSERT_NE(hc->CurrentStep(), nullptr);
+    EXPECT_EQ(hc->CurrentStep()->GetMethod(), 5);
+    const auto* ellipse = dynamic_cast<const HEllipseLocationCmd*>(hc->GetCommand());
+    std::erase(MeasRulerList(), kept.get());
+    ASSERT_EQ(ellipse != nullptr, fetus == own);
+    if (!ellipse) continue;
+    EXPECT_EQ(ellipse->GetFirst(), HPoint(20, 20));
+    EXPECT_EQ(ellipse->GetSecond(), HPoint(60, 40));
   }
   std::erase(MeasRulerList(), line.get());
 }

@@ -48,6 +48,7 @@
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -1670,8 +1671,7 @@ TEST_F(CustomMeasureTransfer, ADiscExportIsStagedAndBurnt) {
   ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
   const std::string stored = Bytes(StoreFile());
   ASSERT_FALSE(stored.empty());
-  const std::string staged = root.ReadFile(staging);
-  EXPECT_TRUE(staged == stored) << "the staging file is not the store's: " << staged.size() << " bytes";
+  EXPECT_FALSE(HFsObj().IsFileExist(staging.c_str())) << "the job deletes the copy staged for it";
   EXPECT_TRUE(RunPeer({"isoinfo", "-i", root.Host("D:\\disc.img"), "-x", "/CUSTOM.PSD;1"}) == stored)
       << "isoinfo reads other bytes";
   HISOFile::ReleaseAll();

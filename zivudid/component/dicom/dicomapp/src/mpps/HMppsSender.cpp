@@ -65,22 +65,7 @@ HMppsSender::~HMppsSender() {
   WaitForExchanges();
 }
 
-void HMppsSender::WaitForExchanges() {
-  for (Worker& w : m_workers)
-    if (w.thread.joinable()) w.thread.join();
-  m_workers.clear();
-}
-
-void HMppsSender::JoinEnded() {
-  for (auto it = m_workers.begin(); it != m_workers.end();) {
-    if (*it->done) {
-      it->thread.join();
-      it = m_workers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void HMppsSender::WaitForExchanges() { m_exchanges.JoinAll(); }
 
 bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32_t event,
                        const std::vector<HMppsImage>* images) {
@@ -122,15 +107,12 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
       return false;
     data->PutString(0x0000, 0x1001, job.uid.c_str());
   }
-  JoinEnded();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  m_workers.push_back({std::thread(&HMppsSender::Exchange, this, servers, local, data, job, done), done});
+  m_exchanges.Start([this, servers, local, data, job] { Exchange(servers, local, *data, job); });
   return true;
 }
 
-void HMppsSender::Exchange(std::vector<DcmRemoteConfig> servers, DcmLocalConfig local,
-                           std::shared_ptr<DcmDataset> data, HMppsJobResult job,
-                           std::shared_ptr<std::atomic<bool>> done) {
+void HMppsSender::Exchange(const std::vector<DcmRemoteConfig>& servers, const DcmLocalConfig& local,
+                           const DcmDataset& data, HMppsJobResult job) {
   bool succeeded = false;
   for (const DcmRemoteConfig& server : servers) {
     std::unique_ptr<DcmConfigParam> cfg = ConfigFor(local, server);
@@ -141,7 +123,7 @@ void HMppsSender::Exchange(std::vector<DcmRemoteConfig> servers, DcmLocalConfig 
     scu.AddPresentationContexts(DcmMPPSSCU::kSOPClass);
     if (!(scu.Associate() == DCM_NORMAL)) continue;
     // Each server gets the request as it was built.
-    DcmDataset request(*data);
+    DcmDataset request(data);
     const DcmStatus& s = job.create ? scu.DIMSE_MPPSCreateUser(request) : scu.DIMSE_MPPSSetUser(request);
     if (s == DCM_NORMAL) {
       succeeded = true;
@@ -155,7 +137,6 @@ void HMppsSender::Exchange(std::vector<DcmRemoteConfig> servers, DcmLocalConfig 
   job.succeeded = succeeded;
   auto* result = new HMppsJobResult(job);
   if (!PostToAppThread(DCM_MAIL_MPPS_RESULT, kMppsKind, reinterpret_cast<intptr_t>(result))) delete result;
-  *done = true;
 }
 
 void HMppsSender::OnMail(HMessage& record) {

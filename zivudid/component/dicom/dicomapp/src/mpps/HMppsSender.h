@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/dicom/dicomapp/src/HExchangeThreads.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 
 class DcmDataset;
@@ -61,15 +62,11 @@ class HMppsSender : public HObject {
 
  private:
   HMppsSender();
-  void Exchange(std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers, DcmFrmDataStruct::DcmLocalConfig local,
-                std::shared_ptr<DcmDataset> data, HMppsJobResult job, std::shared_ptr<std::atomic<bool>> done);
-  void JoinEnded();
+  void Exchange(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                const DcmFrmDataStruct::DcmLocalConfig& local, const DcmDataset& data, HMppsJobResult job);
 
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::vector<Worker> m_workers;
   int32_t m_mode = 0;
   UidStore m_store;
+  // Last, so that the exchanges are joined before the rest goes.
+  HExchangeThreads m_exchanges;
 };

@@ -38,12 +38,33 @@ std::vector<Record> RowsWhere(HDBSession& db, const HColumnDescriptor* columns, 
 
 HQRArchives::HQRArchives() : HQRArchives(PatientDataSettings::Instance().temporaryFolder) {}
 
-HQRArchives::HQRArchives(std::string folder)
-    : m_session(std::make_unique<HDBSession>(":memory:")), m_folder(std::move(folder)) {
-  if (!IsOpen() || !CreateQRTables(*m_session)) return;
+HQRArchives::HQRArchives(std::string folder, const char* workingPath) : m_folder(std::move(folder)) {
+  if (OpenWorkingDatabase(workingPath)) Load();
+}
+
+bool HQRArchives::OpenWorkingDatabase(const char* path) {
+  // The session's engine owns its receiver.
+  m_session = std::make_unique<HDBSession>(path, new HQRArchivesException(&m_recovery));
+  return IsOpen() && CreateQRTables(*m_session);
+}
+
+void HQRArchives::Load() {
   HSavedTables copy(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema);
   copy.Load(FilePath());
   m_setAside = copy.SetAside();
+}
+
+bool HQRArchives::WithRecovery(const std::function<bool()>& operation) {
+  if (!IsOpen()) return false;
+  // The failing call has returned: an empty working database in memory,
+  // refilled from the saved copy when that is sound (a damaged one is set
+  // aside by the load). A refused statement is no damage, so it never
+  // empties the store.
+  return m_recovery.Run(operation, [this] {
+    const bool open = OpenWorkingDatabase(kInMemory);
+    if (open) Load();
+    return open;
+  });
 }
 
 HQRArchives::~HQRArchives() { SaveToFile(); }
@@ -58,93 +79,115 @@ bool HQRArchives::SaveToFile() {
 }
 
 bool HQRArchives::ClearAll() {
-  if (!IsOpen()) return false;
-  for (const HDBTableDef* t : {&QRTableName, &MultiQR, &Series_QRTableName, &Series_MultiQR, &Img_QRTableName,
-                               &Img_MultiQR})
-    if (!m_session->DeleteRecords(t->name, nullptr)) return false;
-  return true;
+  return WithRecovery([this] {
+    for (const HDBTableDef* t : {&QRTableName, &MultiQR, &Series_QRTableName, &Series_MultiQR, &Img_QRTableName,
+                                 &Img_MultiQR})
+      if (!m_session->DeleteRecords(t->name, nullptr)) return false;
+    return true;
+  });
 }
 
 bool HQRArchives::SaveStudyRow(QueryResult& row) {
-  HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
-  return IsOpen() && m_session->SaveObject(&object, true);
+  return WithRecovery([&] {
+    HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
+    return m_session->SaveObject(&object, true);
+  });
 }
 
 bool HQRArchives::SaveSeriesRow(SeriesRecord& row) {
-  HPersistObject object(QRSeriesColumns(), Series_QRTableName.columnCount, &row);
-  return IsOpen() && m_session->SaveObject(&object, true);
+  return WithRecovery([&] {
+    HPersistObject object(QRSeriesColumns(), Series_QRTableName.columnCount, &row);
+    return m_session->SaveObject(&object, true);
+  });
 }
 
 bool HQRArchives::SaveImageRow(ImgRecord& row) {
-  HPersistObject object(QRImageColumns(), Img_QRTableName.columnCount, &row);
-  return IsOpen() && m_session->SaveObject(&object, true);
+  return WithRecovery([&] {
+    HPersistObject object(QRImageColumns(), Img_QRTableName.columnCount, &row);
+    return m_session->SaveObject(&object, true);
+  });
 }
 
 bool HQRArchives::SaveStudyResults(const std::vector<const DcmDataset*>* answers) {
-  return IsOpen() && HStudyDataSetParse(*m_session).Parse(answers);
+  return WithRecovery([&] { return HStudyDataSetParse(*m_session).Parse(answers); });
 }
 
 bool HQRArchives::SaveSeriesResults(const std::vector<const DcmDataset*>* answers, const std::string& studyUid) {
-  return IsOpen() && HSeriesDataSetParse(*m_session, studyUid).Parse(answers);
+  return WithRecovery([&] { return HSeriesDataSetParse(*m_session, studyUid).Parse(answers); });
 }
 
 bool HQRArchives::SaveImageResults(const std::vector<const DcmDataset*>* answers, const std::string& seriesUid,
                                    const std::string& studyUid) {
-  return IsOpen() && HImgDataSetParse(*m_session, seriesUid, studyUid).Parse(answers);
+  return WithRecovery([&] { return HImgDataSetParse(*m_session, seriesUid, studyUid).Parse(answers); });
 }
 
 void HQRArchives::QueryStudies(const SearchKeyWords& keys, std::vector<QueryResult>& out, int32_t retrieved) {
-  out.clear();
-  if (!IsOpen()) return;
-  HQRPatientFilter filter(keys, retrieved);
-  QueryResult row;
-  HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
-  HDBPropertyExp order(5);
-  order.AddOrderByAsc("TAG_ExamDate");
-  for (bool more = m_session->Query(filter.GetExpression(), &object, &order); more;
-       more = m_session->Query(nullptr, &object))
-    if (!row.studyInstanceUid.empty()) out.push_back(row);
+  WithRecovery([&] {
+    out.clear();
+    HQRPatientFilter filter(keys, retrieved);
+    QueryResult row;
+    HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
+    HDBPropertyExp order(5);
+    order.AddOrderByAsc("TAG_ExamDate");
+    for (bool more = m_session->Query(filter.GetExpression(), &object, &order); more;
+         more = m_session->Query(nullptr, &object))
+      if (!row.studyInstanceUid.empty()) out.push_back(row);
+    return true;
+  });
 }
 
 void HQRArchives::GetSeriesList(const std::string& studyUid, std::vector<SeriesRecord>& out) {
   out.clear();
-  if (!IsOpen()) return;
-  for (const SeriesRecord& s : RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
-                                                          "TAG_StudyInstanceUID", studyUid))
-    if (!s.seriesInstanceUid.empty()) out.push_back(s);
+  WithRecovery([&] {
+    out.clear();
+    for (const SeriesRecord& s : RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
+                                                            "TAG_StudyInstanceUID", studyUid))
+      if (!s.seriesInstanceUid.empty()) out.push_back(s);
+    return true;
+  });
 }
 
 void HQRArchives::GetImageList(const std::string& seriesUid, std::vector<ImgRecord>& out) {
   out.clear();
-  if (!IsOpen()) return;
-  for (const ImgRecord& i : RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
-                                                      "TAG_Img_SeriesInstanceUID ", seriesUid))
-    if (!i.sopInstanceUid.empty()) out.push_back(i);
+  WithRecovery([&] {
+    out.clear();
+    for (const ImgRecord& i : RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
+                                                        "TAG_Img_SeriesInstanceUID ", seriesUid))
+      if (!i.sopInstanceUid.empty()) out.push_back(i);
+    return true;
+  });
 }
 
 void HQRArchives::GetStudy(const std::string& studyUid, QueryResult& out) {
   out = QueryResult();
   out.sex = QR_SEX_UNKNOWN;
-  if (!IsOpen()) return;
-  const std::vector<QueryResult> rows = RowsWhere<QueryResult>(*m_session, QRStudyColumns(), QRTableName,
-                                                                  "TAG_StudyInstanceUID", studyUid);
-  if (!rows.empty()) out = rows.front();
+  WithRecovery([&] {
+    const std::vector<QueryResult> rows = RowsWhere<QueryResult>(*m_session, QRStudyColumns(), QRTableName,
+                                                                    "TAG_StudyInstanceUID", studyUid);
+    if (!rows.empty()) out = rows.front();
+    return true;
+  });
 }
 
 void HQRArchives::GetSeries(const std::string& seriesUid, SeriesRecord& out) {
   out = SeriesRecord();
-  if (!IsOpen()) return;
-  const std::vector<SeriesRecord> rows = RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
-                                                                    "TAG_SeriesInstanceUID", seriesUid);
-  if (!rows.empty()) out = rows.front();
+  WithRecovery([&] {
+    const std::vector<SeriesRecord> rows = RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(),
+                                                                      Series_QRTableName, "TAG_SeriesInstanceUID",
+                                                                      seriesUid);
+    if (!rows.empty()) out = rows.front();
+    return true;
+  });
 }
 
 void HQRArchives::GetImage(const std::string& sopUid, ImgRecord& out) {
   out = ImgRecord();
-  if (!IsOpen()) return;
-  const std::vector<ImgRecord> rows = RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
-                                                                "TAG_Img_SOPInstanceUID", sopUid);
-  if (!rows.empty()) out = rows.front();
+  WithRecovery([&] {
+    const std::vector<ImgRecord> rows = RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
+                                                                  "TAG_Img_SOPInstanceUID", sopUid);
+    if (!rows.empty()) out = rows.front();
+    return true;
+  });
 }
 
 int32_t HQRArchives::GetStudyIndex(const std::string& studyUid) {
@@ -165,40 +208,47 @@ bool HQRArchives::DeleteLevel(const HDBTableDef& level, const char* uidColumn, c
 }
 
 bool HQRArchives::DeleteImage(const ImgRecord& image) {
-  return IsOpen() && DeleteLevel(Img_QRTableName, "TAG_Img_SOPInstanceUID", image.sopInstanceUid, Img_MultiQR,
-                                 image.key);
+  return WithRecovery([&] {
+    return DeleteLevel(Img_QRTableName, "TAG_Img_SOPInstanceUID", image.sopInstanceUid, Img_MultiQR, image.key);
+  });
 }
 
 bool HQRArchives::DeleteSeries(const SeriesRecord& series) {
-  return IsOpen() && DeleteLevel(Series_QRTableName, "TAG_SeriesInstanceUID", series.seriesInstanceUid,
-                                 Series_MultiQR, series.key);
+  return WithRecovery([&] {
+    return DeleteLevel(Series_QRTableName, "TAG_SeriesInstanceUID", series.seriesInstanceUid, Series_MultiQR,
+                       series.key);
+  });
 }
 
 bool HQRArchives::DeleteStudyContents(const QueryResult& study) {
-  if (!IsOpen() || !m_session->BeginTransaction()) {
-    if (IsOpen()) m_session->Rollback();
+  return WithRecovery([&] {
+    if (!m_session->BeginTransaction()) {
+      m_session->Rollback();
+      return false;
+    }
+    bool ok = true;
+    std::vector<SeriesRecord> series;
+    GetSeriesList(study.studyInstanceUid, series);
+    for (const SeriesRecord& s : series) {
+      std::vector<ImgRecord> images;
+      GetImageList(s.seriesInstanceUid, images);
+      ok = DeleteSeries(s) && ok;
+      for (const ImgRecord& i : images) ok = DeleteImage(i) && ok;
+    }
+    if (ok && m_session->Commit()) return true;
+    m_session->Rollback();
     return false;
-  }
-  bool ok = true;
-  std::vector<SeriesRecord> series;
-  GetSeriesList(study.studyInstanceUid, series);
-  for (const SeriesRecord& s : series) {
-    std::vector<ImgRecord> images;
-    GetImageList(s.seriesInstanceUid, images);
-    ok = DeleteSeries(s) && ok;
-    for (const ImgRecord& i : images) ok = DeleteImage(i) && ok;
-  }
-  if (ok && m_session->Commit()) return true;
-  m_session->Rollback();
-  return false;
+  });
 }
 
 bool HQRArchives::IncreaseRetrieveStatus(const std::string& studyUid) {
-  if (!IsOpen() || !m_session->BeginTransaction()) return false;
-  const HDBColumnValue value("TAG_RetrieveStatus", "TAG_RetrieveStatus+1", true);
-  HQueryExpression where(1);
-  where.AddAnd(MakeCharEqual("TAG_StudyInstanceUID", studyUid.c_str()));
-  if (m_session->UpdateRecords(QRTableName.name, &value, 1, &where) && m_session->Commit()) return true;
-  m_session->Rollback();
-  return false;
+  return WithRecovery([&] {
+    if (!m_session->BeginTransaction()) return false;
+    const HDBColumnValue value("TAG_RetrieveStatus", "TAG_RetrieveStatus+1", true);
+    HQueryExpression where(1);
+    where.AddAnd(MakeCharEqual("TAG_StudyInstanceUID", studyUid.c_str()));
+    if (m_session->UpdateRecords(QRTableName.name, &value, 1, &where) && m_session->Commit()) return true;
+    m_session->Rollback();
+    return false;
+  });
 }

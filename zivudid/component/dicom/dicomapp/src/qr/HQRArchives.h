@@ -4,12 +4,16 @@
 // dialog lists, filters and drills down without asking again. The tables
 // are saved in "DicomCheck.pid" in the temporary patient folder when the
 // store ends and read back when it starts, so the answers follow a restart;
-// a damaged saved copy is set aside and the store starts empty.
+// a damaged saved copy is set aside and the store starts empty. Damage
+// met while running (never a refused statement) makes the store start over
+// from the saved copy.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicomapp/src/HStoreRecovery.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRTables.h"
 
@@ -18,13 +22,22 @@ class HDBSession;
 class HPatientRecord;
 struct HExamFileRecord;
 
+// The working database's receiver of errors.
+class HQRArchivesException : public HStoreDamageNotify {
+ public:
+  using HStoreDamageNotify::HStoreDamageNotify;
+};
+
 class HQRArchives {
  public:
   static constexpr const char* kFileName = "DicomCheck.pid";
+  static constexpr const char* kInMemory = ":memory:";
 
   // In the patient side's temporary folder.
   HQRArchives();
-  explicit HQRArchives(std::string folder);
+  // The working database in memory unless a path is given (tests look at
+  // a working file); after damage it is always in memory.
+  explicit HQRArchives(std::string folder, const char* workingPath = kInMemory);
   ~HQRArchives();
   HQRArchives(const HQRArchives&) = delete;
   HQRArchives& operator=(const HQRArchives&) = delete;
@@ -33,6 +46,8 @@ class HQRArchives {
   std::string FilePath() const;
   bool SaveToFile();
   bool SavedCopySetAside() const { return m_setAside; }
+  // How often damage met while running made the store start over.
+  int32_t Recoveries() const { return m_recovery.Recoveries(); }
 
   bool ClearAll();
   // One answer row each; the row's key is filled in.
@@ -83,7 +98,14 @@ class HQRArchives {
   std::vector<HQRTreeRecord> TopLevelTree(const HDBTableDef& tree, int32_t key);
   bool DeleteLevel(const HDBTableDef& level, const char* uidColumn, const std::string& uid, const HDBTableDef& tree,
                    int32_t key);
+  bool OpenWorkingDatabase(const char* path);
+  void Load();
+  // The operation on the working database, once more after a start-over
+  // when it met damage; false without a database.
+  bool WithRecovery(const std::function<bool()>& operation);
 
+  // Before the session, whose receiver notes damage with it.
+  HStoreRecovery m_recovery;
   std::unique_ptr<HDBSession> m_session;
   std::string m_folder;
   bool m_setAside = false;

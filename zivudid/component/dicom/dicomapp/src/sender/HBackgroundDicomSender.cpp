@@ -11,6 +11,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HStorageCommitment.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
@@ -268,15 +269,30 @@ bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
 }
 
 bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
-  bool any = false;
-  for (const DcmRemoteConfig& c : request.servers) any = any || c.service.serviceType == DcmFrmDataStruct::PrintSCP;
-  if (!any) {
+  std::vector<DcmRemoteConfig> printers;
+  for (const DcmRemoteConfig& c : request.servers)
+    if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) printers.push_back(c);
+  if (printers.empty()) {
     ShowErrorBox(Translate("Please setup a default dicom server and try again."));
     return false;
   }
-  HDicomSendRequest rest = request;
-  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(rest);
-  return !print.servers.empty() && SendFiles(std::move(print)) != 0;
+  // Every still goes into the film being filled; a clip has no place on a
+  // film.
+  HDicomExamContext exam = request.exam;
+  HDicomExamAttributes::MakeExamUids(exam);
+  int32_t number = exam.record.series->TAG_MaxImgInstanceNumber;
+  bool added = false;
+  for (size_t i = 0; i < request.files.size(); ++i) {
+    const int32_t type = i < request.types.size() ? request.types[i] : -1;
+    if (!IsPrintableFileType(type)) continue;
+    HDicomInstanceRequest image;
+    image.sourcePath = request.files[i];
+    image.fileType = type;
+    image.instanceNumber = ++number;
+    if (i < request.sopUids.size()) image.sopInstanceUid = request.sopUids[i];
+    added = HDicomPrintBatch::GetPrintBatch().AddImage(exam, image, request.local, printers) || added;
+  }
+  return added;
 }
 
 HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& request) {
@@ -285,14 +301,11 @@ HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& reque
   for (const DcmRemoteConfig& c : request.servers) {
     if (!isPrint(c)) continue;
     print.servers.push_back(c);
-    // A setting the printer's page left unset prints as the print
-    // library's own default: without a colour kind or a layout no film box
-    // can be made.
+    // A page left without a colour kind or a layout prints as the print
+    // library's own default: without them no film box can be made.
     DcmFrmDataStruct::DcmPrintServiceParam& p = print.servers.back().service.print;
-    const DcmFrmDataStruct::DcmPrintServiceParam defaults;
-    if (p.m_ConfigParam.photometricInterpretion.empty())
-      p.m_ConfigParam.photometricInterpretion = defaults.m_ConfigParam.photometricInterpretion;
-    if (p.m_imageDisplayFormat.empty()) p.m_imageDisplayFormat = defaults.m_imageDisplayFormat;
+    FillUnsetPrintColour(p);
+    if (p.m_imageDisplayFormat.empty()) p.m_imageDisplayFormat = DcmFrmDataStruct::DcmPrintServiceParam().m_imageDisplayFormat;
   }
   request.servers.erase(std::remove_if(request.servers.begin(), request.servers.end(), isPrint), request.servers.end());
   if (print.servers.empty()) return print;
@@ -301,7 +314,7 @@ HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& reque
   print.archiveFolder = request.archiveFolder;
   print.seriesIndex = request.seriesIndex;
   for (size_t i = 0; i < request.files.size() && i < request.types.size(); ++i) {
-    if (!IsStillImageFileType(request.types[i])) continue;
+    if (!IsPrintableFileType(request.types[i])) continue;
     print.files.push_back(request.files[i]);
     print.types.push_back(request.types[i]);
     print.sopUids.push_back(i < request.sopUids.size() ? request.sopUids[i] : std::string());
@@ -309,6 +322,8 @@ HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& reque
   if (print.files.empty()) print.servers.clear();
   return print;
 }
+
+bool IsPrintableFileType(int32_t type) { return type == 0 || type == 1 || type == 14 || type == 16; }
 
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
  public:

@@ -105,6 +105,9 @@ bool FindConfigByServiceName(const std::string& name, const std::vector<DcmFrmDa
 std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types,
                                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
                                          bool& noStillImage);
+// Whether a saved file of the archive type is a still that can go on a
+// film (BMP, own single frame, JPEG, single-frame DICOM).
+bool IsPrintableFileType(int32_t type);
 // Whether a server of the list takes a structured report.
 bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
 
@@ -140,9 +143,9 @@ class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
   ~HDicomStoragePrintSender() override = default;
   // Kept for a sender that needs one more entry; none does.
   virtual bool ReservedOperation() { return false; }
-  // The request's stills to its print servers, queued as a send of their
-  // own; false when no print server is given (after telling the user) or
-  // nothing was queued.
+  // The request's stills into the film being filled for its print
+  // servers; false when none is given (after telling the user) or no
+  // still was taken.
   virtual bool PrintImage(const HDicomSendRequest& request);
   // The request's print servers, when it names any; else false.
   virtual bool PrintExam(const HDicomSendRequest& request) = 0;

@@ -2,6 +2,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
@@ -286,7 +287,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
 bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
-                                               HDicomSendRequest& request) {
+                                               HDicomSendRequest& request, int32_t* clipsLeftOut) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
                                                      : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
@@ -295,6 +296,19 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   // What a worklist entry scheduled goes into every image of the exam.
   if (loaded) archives->LoadRecordTrees(query, request.exam.trees);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
+  if (clipsLeftOut && loaded) {
+    std::vector<std::string> stills;
+    std::vector<int32_t> types;
+    for (size_t i = 0; i < request.files.size() && i < request.types.size(); ++i) {
+      if (IsPrintableFileType(request.types[i])) {
+        stills.push_back(request.files[i]);
+        types.push_back(request.types[i]);
+      }
+      if (request.types[i] == 2 || request.types[i] == 17) ++*clipsLeftOut;
+    }
+    request.files = std::move(stills);
+    request.types = std::move(types);
+  }
   // The instances keep the UIDs the archive gave the files when they were saved.
   for (const std::string& path : request.files)
     request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
@@ -411,8 +425,8 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
   if (files.files.empty()) return false;
-  // A printer is sent the stills among the files.
-  if (kind != kStorage && kind != DcmFrmDataStruct::PrintSCP) return false;
+  if (kind == DcmFrmDataStruct::PrintSCP) return PrintRecord(files, servers);
+  if (kind != kStorage) return false;
   HDicomSendRequest request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
   if (request.servers.empty()) return false;
@@ -420,6 +434,23 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   if (!PrepareRequest(files, files.archiveFolder, request)) return false;
   m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
+}
+
+bool HDicomTaskTreeAppProvider::PrintRecord(const HPatientQueryRecord& record, const std::vector<std::string>& servers) {
+  // The stills go to the print sender, which puts them on the film being
+  // filled; clips are left out before anything is replayed.
+  HDicomSendRequest request;
+  HDicomAppToolkit::GetInstance().GetServersByName(servers, DcmFrmDataStruct::PrintSCP, request.servers);
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+  if (!sender) return false;
+  if (request.servers.empty()) return sender->PrintImage(request);
+  int32_t clips = 0;
+  AddFiles(record.files, request);
+  if (!PrepareRequest(record, record.archiveFolder, request, &clips) || request.files.empty()) return false;
+  // A selection with clips asks whether its stills go alone.
+  if (clips > 0 && !ConfirmSingleFramePrint(static_cast<int32_t>(request.files.size()), clips)) return false;
+  return sender->PrintImage(request);
 }
 
 bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,

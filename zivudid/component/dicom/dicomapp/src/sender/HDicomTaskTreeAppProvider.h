@@ -78,8 +78,15 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // The exam's record and the request's local part, read on the asking
   // thread; false when the exam is not in the archive.
   void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
-  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
+  // clipsLeftOut: only the stills a film can take are kept, and the clips
+  // left out are counted there (before any is replayed).
+  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request,
+                      int32_t* clipsLeftOut = nullptr);
   bool SendExamToDefaultServers(const HPatientQueryRecord& query, const char* archiveFolder, bool withStorage);
+  // The record's stills into the film being filled for the named print
+  // servers; a selection with clips asks first whether its stills go
+  // alone. False when no still was taken.
+  bool PrintRecord(const HPatientQueryRecord& record, const std::vector<std::string>& servers);
   // Exam by exam to the servers; false when none was queued.
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
                   const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);

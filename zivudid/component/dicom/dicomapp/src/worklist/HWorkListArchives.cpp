@@ -22,10 +22,6 @@ namespace {
 constexpr const char* kSchema = "Worklist";
 const HDBTableDef* const kTables[] = {&WorkListPatientInfo, &MultiWorklist};
 
-// An I/O error, a corrupt file, one that cannot be opened, or no database:
-// damage, unlike a refused statement.
-bool IsDamageCode(int32_t code) { return code == 10 || code == 11 || code == 14 || code == 26; }
-
 bool CheckSavedFile(const std::string& file) { return HWorkListMaintenance(file).Check(); }
 
 int64_t TagNumber(const DcmObject& e) { return static_cast<int64_t>(e.GetGTag()) * 65536 + e.GetETag(); }
@@ -68,14 +64,9 @@ HWorkListArchives::HWorkListArchives(std::string folder, const char* workingPath
   if (OpenWorkingDatabase(workingPath)) Load();
 }
 
-void HWorkListArchivesException::OnError(int32_t code, const char* message, const char* sql) {
-  HDBEventNotify::OnError(code, message, sql);
-  if (m_store && IsDamageCode(code)) m_store->NoteDamage();
-}
-
 bool HWorkListArchives::OpenWorkingDatabase(const char* path) {
   // The session's engine owns its receiver.
-  m_session = std::make_unique<HDBSession>(path, new HWorkListArchivesException(this));
+  m_session = std::make_unique<HDBSession>(path, new HWorkListArchivesException(&m_recovery));
   bool made = m_session->IsOpen();
   for (const HDBTableDef* t : kTables) made = made && m_session->CreateTable(*t);
   if (!made) return false;
@@ -86,25 +77,14 @@ bool HWorkListArchives::OpenWorkingDatabase(const char* path) {
 
 bool HWorkListArchives::WithRecovery(const std::function<bool()>& operation) {
   if (!IsOpen()) return false;
-  // Damage noted in an earlier call is not this call's.
-  m_damaged = false;
-  const bool ok = operation();
-  if (!m_damaged) return ok;
-  m_damaged = false;
-  return Recover() && operation();
-}
-
-// The failing call has returned, so its session can go: an empty working
-// database in memory, refilled from the saved copy when that is sound (a
-// damaged one is set aside by the load).
-bool HWorkListArchives::Recover() {
-  if (m_recovering) return false;
-  m_recovering = true;
-  ++m_recoveries;
-  const bool open = OpenWorkingDatabase(kInMemory);
-  if (open) Load();
-  m_recovering = false;
-  return open;
+  // The failing call has returned, so its session can go: an empty working
+  // database in memory, refilled from the saved copy when that is sound (a
+  // damaged one is set aside by the load).
+  return m_recovery.Run(operation, [this] {
+    const bool open = OpenWorkingDatabase(kInMemory);
+    if (open) Load();
+    return open;
+  });
 }
 
 HWorkListArchives::~HWorkListArchives() = default;

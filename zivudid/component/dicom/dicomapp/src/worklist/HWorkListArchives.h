@@ -11,7 +11,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
 #include "zivudid/component/patient/HExamListSource.h"
-#include "zivudid/component/patient/database/HDBEventNotify.h"
+#include "zivudid/component/dicom/dicomapp/src/HStoreRecovery.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/component/patient/database/HPersistObject.h"
 
@@ -59,18 +59,12 @@ class HWorklistPatientFilter : public HPatientFilter {
 
 class HWorkListArchives;
 
-// The working database's receiver of errors: it logs as every database's
-// does, and tells its store of damage (an I/O error, a corrupt file, one
-// that cannot be opened, or no database), so that the store starts over
-// once the failing call has returned, never inside it while its statement
-// still runs. A refused statement is no damage.
-class HWorkListArchivesException : public HDBEventNotify {
+// The working database's receiver of errors: damage it notes makes the
+// store start over once the failing call has returned, never inside it
+// while its statement still runs.
+class HWorkListArchivesException : public HStoreDamageNotify {
  public:
-  explicit HWorkListArchivesException(HWorkListArchives* store) : m_store(store) {}
-  void OnError(int32_t code, const char* message, const char* sql) override;
-
- private:
-  HWorkListArchives* m_store;
+  using HStoreDamageNotify::HStoreDamageNotify;
 };
 
 class HWorkListArchives {
@@ -122,9 +116,7 @@ class HWorkListArchives {
   static bool IsSeriesArchived(const char* patientId, const char* studyId, const char* seriesId);
   std::string FilePath() const;
   // How often damage met while running made the store start over.
-  int32_t Recoveries() const { return m_recoveries; }
-  // From the working database's receiver, inside the failing call.
-  void NoteDamage() { m_damaged = true; }
+  int32_t Recoveries() const { return m_recovery.Recoveries(); }
 
  private:
   bool OpenWorkingDatabase(const char* path);
@@ -132,12 +124,10 @@ class HWorkListArchives {
   // (an I/O error, a corrupt or unreadable file), the store starts over
   // once the call has returned and the operation runs once more.
   bool WithRecovery(const std::function<bool()>& operation);
-  bool Recover();
   bool StoreAnswer(const DcmDataset& answer);
+  // Before the session, whose receiver notes damage with it.
+  HStoreRecovery m_recovery;
   std::unique_ptr<HDBSession> m_session;
   std::string m_folder;
   bool m_setAside = false;
-  bool m_recovering = false;
-  bool m_damaged = false;
-  int32_t m_recoveries = 0;
 };

@@ -1,0 +1,85 @@
+// A mass-storage probe's drive read whole in runs of 1024 sectors through
+// the block device (the staging copy and the direct read), beside dd
+// reading the same bytes in the same blocks from the stand-in's image. All
+// read a 64 MiB image from the page cache.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "BenchSpawn.h"
+#include "zivudid/peripheral/usb/ddk/CStBlockDevice.h"
+#include "zivudid/peripheral/usb/simprobe/HSimStorageDrive.h"
+
+namespace {
+
+constexpr uint32_t kSectors = 131072;
+constexpr uint32_t kRun = 1024;
+
+struct Drive {
+  std::string folder;
+  std::unique_ptr<HSimStorageDrive> drive;
+  Drive() {
+    char name[] = "/tmp/storage-read-XXXXXX";
+    if (!mkdtemp(name)) return;
+    folder = name;
+    drive = std::make_unique<HSimStorageDrive>(folder + "/probe.img", 'E', 0, kSectors, 9);
+    // Bytes that are not a sparse file's zeros.
+    std::vector<uint8_t> block(kRun * 512);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    FILE* f = std::fopen(drive->ImagePath().c_str(), "r+b");
+    if (!f) return;
+    for (uint32_t s = 0; s < kSectors; s += kRun) std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+  }
+  ~Drive() {
+    drive.reset();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+template <bool kDirect>
+void ReadWhole(benchmark::State& state) {
+  Drive d;
+  if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
+  CStDriveLetter letter('E');
+  CStNTScsiBlockDevice device(letter);
+  if (device.Open() < 0) return state.SkipWithError("the block device did not open");
+  std::vector<uint8_t> memory(kRun * 512);
+  for (auto _ : state) {
+    for (uint32_t s = 0; s < kSectors; s += kRun) {
+      const int32_t r = kDirect ? device.ReadSectorsDirect(s, kRun, memory.data()) : device.ReadSectors(s, kRun, memory.data());
+      if (r < 0) return state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(memory.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSectors} * 512);
+}
+
+void BM_BlockDeviceRead(benchmark::State& state) { ReadWhole<false>(state); }
+BENCHMARK(BM_BlockDeviceRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlockDeviceReadDirect(benchmark::State& state) { ReadWhole<true>(state); }
+BENCHMARK(BM_BlockDeviceReadDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Dd(benchmark::State& state) {
+  Drive d;
+  if (!d.drive || !d.drive->Ready()) return state.SkipWithError("no stand-in drive");
+  const std::string count = "count=" + std::to_string(kSectors / kRun);
+  for (auto _ : state) {
+    if (benchspawn::Run({"/bin/dd", "if=" + d.drive->ImagePath(), "of=/dev/null", "bs=512K", count, "status=none"}) != 0)
+      state.SkipWithError("dd failed");
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSectors} * 512);
+}
+BENCHMARK(BM_Dd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

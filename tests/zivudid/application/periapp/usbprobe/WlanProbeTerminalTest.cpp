@@ -1,0 +1,279 @@
+// The wireless probe terminal: the keep-alive, the probe's buttons, and a
+// file moved to a probe that plays its side on the loopback address, its
+// outcome told by a box.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/FakeClock.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HBoxMails.h"
+
+namespace {
+
+// The boxes the terminal shows, as "caption/text".
+class BoxRecorder : public HObject {
+ public:
+  BoxRecorder() : HObject(nullptr, COMMON_DLG_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != COMMON_DLG_MAIL_WARNING) return;
+    std::unique_ptr<MUFBoxInfo> box(reinterpret_cast<MUFBoxInfo*>(r.data));
+    shown.push_back(std::string(box->GetCaption()) + "/" + box->GetText());
+  }
+  std::vector<std::string> shown;
+};
+
+// The terminal with its packets counted instead of sent.
+class CountingTerminal : public HWlanProbeTerminal {
+ public:
+  int32_t Transmit(const uint8_t* packet, int32_t length) override {
+    codes.push_back(packet[1]);
+    packets.emplace_back(packet, packet + length);
+    return length;
+  }
+  std::vector<int32_t> codes;
+  std::vector<std::vector<uint8_t>> packets;
+};
+
+// Notes the mails of the wireless probe's panel manager.
+class PanelManager : public HObject {
+ public:
+  PanelManager() : HObject(nullptr, 931) {}
+  void OnMail(HMessage& m) override { mails.push_back(m.mailId); }
+  std::vector<int32_t> mails;
+};
+
+TEST(WlanProbeTerminal, TheKeepAliveGoesAfterMoreThanThreeSeconds) {
+  ScopedFakeClock clock(10000);
+  CountingTerminal terminal;
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes, std::vector<int32_t>{3}) << "the first tick";
+  clock->Advance(3000);
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes.size(), 1u) << "not at 3000 ms";
+  clock->Advance(1);
+  sender.SendMail(WIRELESS_PROBE_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  EXPECT_EQ(terminal.codes, (std::vector<int32_t>{3, 3})) << "at 3001 ms";
+}
+
+TEST(WlanProbeTerminal, TheProbesQuestionForTheHostsAddressIsAnswered) {
+  CountingTerminal terminal;
+  const uint8_t ask[] = {0xFE, 103, 0, 1, 0, '0', '0', 0xFF};
+  terminal.ParsePackets(ask, sizeof ask);
+  ASSERT_EQ(terminal.packets.size(), 1u);
+  const std::vector<uint8_t>& p = terminal.packets[0];
+  const std::string text = HWlanProbeTerminal::HostAddressText();
+  // A host whose name does not resolve answers with empty text.
+  if (!text.empty()) {
+    EXPECT_NE(text.find(':'), std::string::npos);
+    EXPECT_EQ(text.back(), ';');
+  }
+  ASSERT_EQ(p.size(), 6 + 2 * text.size());
+  EXPECT_EQ(p[1], 103);
+  EXPECT_EQ(static_cast<size_t>(p[3] | p[4] << 8), text.size());
+  std::string sent(text.size(), 0);
+  ASSERT_TRUE(HWlanProbeObject::DecodeHex(p.data() + 5, text.size(), reinterpret_cast<uint8_t*>(sent.data())));
+  EXPECT_EQ(sent, text);
+}
+
+// Notes the value a parameter object is set to by mail.
+class ParameterNote : public HObject {
+ public:
+  explicit ParameterNote(int32_t id) : HObject(nullptr, id) {}
+  void OnMail(HMessage& m) override {
+    if (m.param != 4) return;
+    uint32_t v = static_cast<uint32_t>(m.data);
+    if (m.mailId == 24371 || m.mailId == 24372) std::memcpy(&v, reinterpret_cast<const void*>(m.data), 4);
+    sets.push_back({m.mailId, v});
+  }
+  std::vector<std::pair<int32_t, uint32_t>> sets;
+};
+
+TEST(WlanProbeTerminal, ReportsSetTheirImagingParameters) {
+  CountingTerminal terminal;
+  ParameterNote colourLines(3611), colourPoints(3645), mLine(3684), gatePos(3588), gateSize(3589);
+  const struct {
+    uint8_t code;
+    std::vector<uint8_t> payload;
+    ParameterNote* target;
+    int32_t mail;
+    uint32_t value;
+  } cases[] = {{35, {0x40, 0, 0xA0, 0}, &colourLines, 24375, 0x00A00040},
+               {36, {7, 0, 7, 0}, &colourPoints, 24410, 0x00080008},
+               {52, {3}, &mLine, 24366, 48},
+               {72, {2}, &mLine, 24370, 32},
+               {70, {0, 0, 0x20, 0x41}, &gateSize, 24372, 0x41200000},
+               {71, {0, 0, 0xA0, 0x40}, &gatePos, 24371, 0x40A00000}};
+  for (const auto& c : cases) {
+    c.target->sets.clear();
+    std::vector<uint8_t> packet{0xFE, c.code, 0, static_cast<uint8_t>(c.payload.size()), 0};
+    std::vector<uint8_t> text(2 * c.payload.size());
+    HWlanProbeObject::EncodeHex(c.payload.data(), c.payload.size(), text.data());
+    packet.insert(packet.end(), text.begin(), text.end());
+    packet.push_back(0xFF);
+    terminal.ParsePackets(packet.data(), packet.size());
+    EXPECT_EQ(c.target->sets, (std::vector<std::pair<int32_t, uint32_t>>{{c.mail, c.value}})) << int(c.code);
+  }
+  EXPECT_EQ(HWlanProbeTerminal::ColourPointsFromProbe(0x00150000), 0x00180000u) << "21 points are 24";
+}
+
+TEST(WlanProbeTerminal, TheProbesButtonsReachItsPanels) {
+  CountingTerminal terminal;
+  PanelManager panels;
+  const struct {
+    uint8_t group, action;
+    std::vector<int32_t> mails;
+  } cases[] = {{6, 3, {23925}}, {6, 4, {}}, {6, 1, {}}, {6, 4, {23920}}, {2, 4, {23921}}, {7, 1, {}}};
+  for (const auto& c : cases) {
+    panels.mails.clear();
+    // A button report: code 195, the group and the action in hexadecimal.
+    const uint8_t packet[] = {0xFE, 195, 0, 2, 0, static_cast<uint8_t>('0' + c.group), '0',
+                              static_cast<uint8_t>('0' + c.action), '0', 0xFF};
+    terminal.ParsePackets(packet, sizeof packet);
+    EXPECT_EQ(panels.mails, c.mails) << int(c.group) << "." << int(c.action) << ": 6.3 freezes and holds 6.4 back";
+  }
+}
+
+// The probe's side: every command datagram noted, every raw block answered
+// on the host's data port.
+class LoopbackProbe {
+ public:
+  LoopbackProbe() {
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~LoopbackProbe() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+    ::close(fd);
+  }
+  // Every raw block answered on the host's data port: "recv success", or
+  // what answer gives for its code and payload.
+  using Answer = std::function<std::string(int code, const std::string& payload)>;
+  void AnswerTo(uint16_t dataPort, Answer answer = nullptr) {
+    thread = std::thread([this, dataPort, answer] {
+      uint8_t packet[2048];
+      while (!stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) != 1) continue;
+        const ssize_t n = ::recv(fd, packet, sizeof packet, 0);
+        if (n < 6 || packet[2] != 3) continue;
+        const int length = packet[3] | packet[4] << 8;
+        blocks.push_back({packet[1], length});
+        const std::string payload(reinterpret_cast<char*>(packet + 5), static_cast<size_t>(std::min<ssize_t>(length, n - 6)));
+        const std::string reply = answer ? answer(packet[1], payload) : "recv success";
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(dataPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+    });
+  }
+  int fd = -1;
+  uint16_t port = 0;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  std::vector<std::pair<int, int>> blocks;  // code, length; read after the thread ends
+};
+
+TEST(WlanProbeTerminal, AnUploadSendsTheNameTheSizeAndTheChunks) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\h264data.bin", std::string(2800, 'v'));
+  HWlanProbeTerminal terminal;
+  HProbeLink::GetInstance().SetLinkType(5);
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  LoopbackProbe probe;
+  ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
+  probe.AnswerTo(link.DataPort());
+  BoxRecorder boxes;
+  HObject sender;
+  EXPECT_EQ(sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 163, 0), 1);
+  // This probe answers every block alike, so its file's size reads as the
+  // text's first four bytes, beyond what a download takes.
+  EXPECT_EQ(sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 164, 0), 0);
+  probe.stop = true;
+  probe.thread.join();
+  link.CloseUdp();
+  HProbeLink::GetInstance().SetLinkType(0);
+  EXPECT_EQ(probe.blocks,
+            (std::vector<std::pair<int, int>>{{163, 12}, {134, 4}, {132, 1400}, {133, 1400}, {164, 12}, {167, 4}}));
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Upload successful/Upload successful", "Download failed/Download failed"}));
+}
+
+// A probe whose file has size bytes of a counting pattern.
+std::string ProbeFile(size_t size) {
+  std::string bytes(size, 0);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13);
+  return bytes;
+}
+
+TEST(WlanProbeTerminal, ADownloadTakesExactlyWhatItAsksAndANameOrSizeOutOfBoundsTakesNothing) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\h264data.bin", "the program folder");
+  HWlanProbeTerminal terminal;
+  HProbeLink::GetInstance().SetLinkType(5);
+  HWlanProbeLink& link = HWlanProbeLink::GetInstance();
+  const char* local = "C:\\Corbanite\\app\\exe\\h264data1.bin";
+  const struct {
+    uint32_t size;
+    const char* remote;
+    bool ok;
+  } cases[] = {{2900, "h264data.bin", true}, {0, "h264data.bin", false}, {kWlanDownloadLimit + 1, "h264data.bin", false},
+               {100, "../etc/passwd", false}};
+  for (const auto& c : cases) {
+    LoopbackProbe probe;
+    ASSERT_TRUE(link.OpenUdp("127.0.0.1", probe.port, 0, 0));
+    const std::string file = ProbeFile(c.size < 10000 ? c.size : 0);
+    size_t at = 0;
+    probe.AnswerTo(link.DataPort(), [&](int code, const std::string& payload) -> std::string {
+      if (code == 167) return std::string{static_cast<char>(c.size), static_cast<char>(c.size >> 8), static_cast<char>(c.size >> 16),
+                                          static_cast<char>(c.size >> 24)};
+      if (code == 165 || code == 166) {
+        const size_t want = static_cast<uint8_t>(payload[0]) | static_cast<uint8_t>(payload[1]) << 8;
+        const std::string piece = file.substr(at, want);
+        at += want;
+        return piece;
+      }
+      return "recv success";
+    });
+    EXPECT_EQ(terminal.DownloadFile(c.remote, local), c.ok) << c.size << " " << c.remote;
+    probe.stop = true;
+    probe.thread.join();
+    link.CloseUdp();
+    if (c.ok) {
+      EXPECT_TRUE(root.ReadFile(local) == file) << "the probe's bytes, whole";
+      EXPECT_EQ(probe.blocks, (std::vector<std::pair<int, int>>{{164, 12}, {167, 4}, {165, 4}, {165, 4}, {166, 4}}));
+      std::remove(root.Host(local).c_str());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(root.Host(local))) << c.size << ": no local file";
+    }
+  }
+  HProbeLink::GetInstance().SetLinkType(0);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<HH264RtpTrans> SenderTransport(const char* from, const char* to, uint16_t port) {
+  // Port 0: the system picks a free one on the probe's address.
+  auto trans = std::make_unique<HH264RtpSockTrans>(H264_TRANS_UDP, 0, 0, from);
+  trans->SetPeer(to, port);
+  return trans;
+}
+
+}  // namespace
+
+HSimWirelessProbe::HSimWirelessProbe(const char* fromAddress, const char* toAddress, uint16_t port)
+    : m_endpoint(SenderTransport(fromAddress, toAddress, port), nullptr, nullptr) {}
+
+int32_t HSimWirelessProbe::Open() {
+  CH264EncoderConfig config;
+  config.width = kWidth;
+  config.height = kHeight;
+  config.gop = kKeyFrameEvery;
+  config.baselineOneSlice = true;
+  return m_encoder.Open(config);
+}
+
+void HSimWirelessProbe::Paint() {
+  // A bright band sweeping down over a diagonal gradient; grey chroma.
+  const int32_t band = (m_frame * 8) % kHeight;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const bool lit = y >= band && y < band + 24;
+      m_picture[static_cast<size_t>(y * kWidth + x)] = lit ? 235 : static_cast<uint8_t>(16 + (x + y) % 200);
+    }
+  std::memset(m_picture.data() + kWidth * kHeight, 128, static_cast<size_t>(kWidth * kHeight / 2));
+}
+
+bool HSimWirelessProbe::SendFrame() {
+  if (!m_encoder.IsOpen()) return false;
+  Paint();
+  if (!m_encoder.Encode(m_picture.data(), static_cast<uint32_t>(m_picture.size()), m_frame % kKeyFrameEvery == 0,
+                        m_unit))
+    return false;
+  ++m_frame;
+  if (m_unit.empty()) return true;
+  // The unit goes with a 4-byte start code in front.
+  if (m_unit.size() >= 3 && m_unit[0] == 0 && m_unit[1] == 0 && m_unit[2] == 1) m_unit.insert(m_unit.begin(), 0);
+  m_encoded.insert(m_encoded.end(), m_unit.begin(), m_unit.end());
+  // The whole picture is one unit on the wire: 90 kHz stamps, 25 a second.
+  const uint32_t stamp = static_cast<uint32_t>(m_frame) * 3600u;
+  return m_endpoint.SendNal(m_unit.data(), static_cast<int32_t>(m_unit.size()), stamp, 0) == 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A simulated wireless probe's picture side: phantom pictures (a sweep over
+// a gradient), encoded as a probe does (H.264 constrained baseline, one
+// slice, 640 x 480) and sent as RTP, each picture one unit, from the
+// probe's own address to the scanner's frame port.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/periapp/h264/CH264Encoder.h"
+#include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
+
+class HSimWirelessProbe {
+ public:
+  static constexpr int32_t kWidth = 640;
+  static constexpr int32_t kHeight = 480;
+  static constexpr int32_t kKeyFrameEvery = 10;
+
+  // fromAddress: the probe's address (any free port on it).
+  explicit HSimWirelessProbe(const char* fromAddress, const char* toAddress = "127.0.0.1",
+                             uint16_t port = H264_PORT_FRAME);
+  // The encoder's answer (CH264Encoder::kOpened when it opened).
+  int32_t Open();
+  // Encodes the next phantom picture and sends it; false when it could not.
+  bool SendFrame();
+  // What was encoded so far, as one Annex B stream.
+  const std::vector<uint8_t>& Encoded() const { return m_encoded; }
+  int32_t FramesSent() const { return m_frame; }
+
+ private:
+  void Paint();
+
+  CH264Encoder m_encoder;
+  HH264RtpEndpoint m_endpoint;
+  std::vector<uint8_t> m_picture = std::vector<uint8_t>(kWidth * kHeight * 3 / 2);
+  std::vector<uint8_t> m_unit;
+  std::vector<uint8_t> m_encoded;
+  int32_t m_frame = 0;
+};

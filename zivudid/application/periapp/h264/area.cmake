@@ -1,0 +1,9 @@
+# The wire side of the live stream: the UDP transports on their fixed ports,
+# the block, RTP/H.264 and wireless-probe piece framings, the packet state
+# both directions share, the H.264 encoder of the sending side and the
+# simulated wireless probe's picture stream.
+if(NOT TARGET PkgConfig::LIBAV)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil)
+endif()
+hal_library(hal_h264rtp DIRS zivudid/application/periapp/h264 DEPS hal_imgcore hal_file hal_pal PkgConfig::LIBAV)

@@ -1,0 +1,58 @@
+#pragma once
+// The one object through which the system exchanges parameters with a
+// probe that speaks the wireless probe protocol (object WIRELESS_PROBE_ID):
+// mail 660 (or 117) sets a probe parameter, 661 reads one, 659 says that
+// received bytes wait, and the idle tick (mail 2) keeps the link alive.
+// Packets go out over the wireless link or the USB probe by the probe link
+// type; files move to the probe in raw blocks.
+#include <cstdint>
+#include <string>
+
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeObject.h"
+
+// The line whose interrupt delivers MAIL_PROBE_RECEIVED to the terminal
+// (the key hardware of the PC panel shares it).
+constexpr uint32_t WLAN_PROBE_LINE = 0x2;
+constexpr int64_t kWlanKeepAliveMs = 3000;
+constexpr uint32_t kWlanDownloadLimit = 64u << 20;
+
+class HWlanProbeTerminal : public HWlanProbeObject {
+ public:
+  HWlanProbeTerminal();
+  ~HWlanProbeTerminal() override;
+  void OnMail(HMessage& record) override;
+
+  int32_t Transmit(const uint8_t* packet, int32_t length) override;
+  int32_t WaitForReply(const uint8_t* header, uint8_t* reply, int32_t length) override;
+  int32_t ReceiveReply(uint8_t* reply) override;
+  void OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload) override;
+  void OnButton(int32_t group, int32_t action) override;
+
+  // The file (a system path) to the probe in raw blocks: its name (163),
+  // its size (134), then chunks of 1400 bytes (132, the last 133), each
+  // confirmed "recv success". True when every block was.
+  bool UploadFile(const std::string& systemPath, const std::string& name);
+  // The probe's file (remote: a plain base name) into the local file (a
+  // system path): its name (164), its size (167, at most
+  // kWlanDownloadLimit), then chunks of 1400 bytes (165, the last 166),
+  // each exactly as long as asked. The local file appears only whole.
+  bool DownloadFile(const std::string& remote, const std::string& systemPath);
+  void KeepAlive();
+  // "name:address;address;..." of this host (empty when either look-up
+  // fails): the answer to the probe's question for the host's address.
+  static std::string HostAddressText();
+  // The probe's colour point range (two 16-bit halves) in the system's
+  // points: each half times 8/7, truncated.
+  static uint32_t ColourPointsFromProbe(uint32_t value);
+  uint8_t* ReadReplyBuffer() { return m_readReply; }
+
+ private:
+  bool SendBlock(uint8_t code, const uint8_t* data, int32_t length);
+  int64_t m_lastKeepAlive = 0;
+  uint8_t m_buttonLatch = 0;
+  uint8_t m_block[1440] = {};
+  uint8_t m_parse[4096] = {};
+  uint8_t m_readReply[2048] = {};
+};

@@ -1,0 +1,202 @@
+#pragma once
+// The geometry of the rendered volume: the three coordinate systems, the
+// VOI with its camber and curve points, and the VOI section frame whose
+// sections turn trackball moves in the section views into changes of the
+// VOI. Geometry is held in normalised volume coordinates, -0.5 to 0.5 on
+// every axis; what it means on the screen is the scene side's business
+// (HVolumeSceneAlgorithm), which the render image provides.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+
+namespace VolumeGeometryMail {
+// The coordinate systems A, B and C (parameter, change) and their rotate
+// mail; the VOI, the camber point, the VOI section frame's attach (data
+// not zero) and detach (zero), and the sections' drag, size and curve.
+constexpr int32_t kCoordA = 24840, kCoordB = 24841, kCoordC = 24842, kRotate = 24843;
+constexpr int32_t kCoordAChanged = 2148, kCoordBChanged = 2149, kCoordCChanged = 2150;
+constexpr int32_t kCoordAId = 3530, kCoordBId = 3529;
+constexpr int32_t kVoi = 24835, kVoiChanged = 2199, kCamber = 24874, kCamberChanged = 2179;
+constexpr int32_t kCurverChanged = 2178;
+constexpr int32_t kAttachVoi = 24851, kDrag = 24836, kSize = 24837, kCurve = 24871;
+}  // namespace VolumeGeometryMail
+
+// The VOI box: minimum and maximum on each axis, in this order.
+struct HVolumeVoi {
+  float xMin = -0.4F, xMax = 0.4F, yMin = -0.4F, yMax = 0.4F, zMin = -0.4F, zMax = 0.4F;
+  float* Axis(int32_t k) { return &xMin + 2 * k; }
+  const float* Axis(int32_t k) const { return &xMin + 2 * k; }
+  // Equal when no field differs.
+  bool operator==(const HVolumeVoi& o) const {
+    for (int32_t k = 0; k < 3; ++k)
+      if (Axis(k)[0] < o.Axis(k)[0] || Axis(k)[0] > o.Axis(k)[0] || Axis(k)[1] < o.Axis(k)[1] ||
+          Axis(k)[1] > o.Axis(k)[1])
+        return false;
+    return true;
+  }
+};
+static_assert(sizeof(HVolumeVoi) == 6 * sizeof(float));
+
+// Six numbers only the scene side reads: here the first three are the
+// origin through which the sections pass.
+template <typename T>
+struct H3DCoordinateSystem {
+  T v[6] = {};
+  bool operator==(const H3DCoordinateSystem& o) const {
+    for (int32_t i = 0; i < 6; ++i)
+      if (v[i] < o.v[i] || v[i] > o.v[i]) return false;
+    return true;
+  }
+};
+
+// A vector in the VOI's units and back.
+H3DCoordinate<float> ScaleToVoi(const H3DCoordinate<float>& v, const HVolumeVoi& voi);
+H3DCoordinate<float> ScaleFromVoi(const H3DCoordinate<float>& v, const HVolumeVoi& voi);
+
+// The scene side of the geometry. Section s is shown in render view s + 1;
+// its axes are the view's across, down and depth. The conversions are the
+// scene's own (they take no state); the render image implements the rest
+// over its scene.
+class HVolumeSceneAlgorithm {
+ public:
+  virtual ~HVolumeSceneAlgorithm() = default;
+  // The 3D view's controls: the zoom factor (1 is the fitted size), the
+  // direction the volume is looked at from and the turn of that view.
+  virtual void SetZoom(float factor) = 0;
+  virtual void SetViewDirection(int32_t direction, int32_t rotation) = 0;
+  virtual void SetViewRotation(int32_t direction, int32_t rotation) = 0;
+  // Turns the picture the render selection names by the vector (degrees).
+  virtual void RotateRenderView(int32_t selection, const float degrees[3]) = 0;
+  virtual void SetSceneRenderSize(int32_t width, int32_t height) = 0;
+  // Turns the rendered volume by the increments (degrees).
+  virtual void RotateVolume(const float increments[3]) = 0;
+  virtual void SetSectionCoordinateSystem(const H3DCoordinateSystem<float>& value) = 0;
+  virtual void SetVoi(const HVolumeVoi& voi) = 0;
+  virtual void SetVoiCamber(const H3DCoordinate<float>& camber) = 0;
+  // Moves the scene's VOI within section s by a vector in its axes.
+  virtual void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) = 0;
+  // 0: the VOI's sections are attached; 1: they are not.
+  virtual void SetVoiSectionState(int32_t state) = 0;
+  // Share of the volume one screen count moves along the view's across,
+  // down and depth axes (zero for a view the scene does not show).
+  virtual std::array<float, 3> GetViewUnitSize(int32_t view) const = 0;
+
+  // The VOI in section s's axes (across, down, depth), and back.
+  static HVolumeVoi VoiToSection(int32_t section, const HVolumeVoi& voi);
+  static HVolumeVoi SectionToVoi(int32_t section, const HVolumeVoi& box);
+  // The camber point's coordinates: x across the lines, y across the
+  // sweep, z the height above the VOI's upper face. VoiToVolume gives the
+  // VOI box in them.
+  static HVolumeVoi VoiToVolume(const HVolumeVoi& voi);
+  static std::array<float, 2> CamberToSection(int32_t section, const H3DCoordinate<float>& camber);
+  static void SectionToCamber(int32_t section, H3DCoordinate<float>& camber, const std::array<float, 2>& at);
+  // Section s's position along its depth axis given coordinate system C,
+  // and the origin that puts it there.
+  static std::array<float, 3> CoordinateSystemToSection(int32_t section, const H3DCoordinateSystem<float>& value);
+  static std::array<float, 3> SectionToCoordinateSystem(int32_t section, const std::array<float, 3>& position);
+};
+
+// Coordinate systems A (kind 0, turns the rendered volume), B (kind 1,
+// kept and published) and C (kind 2, the sections' origin).
+class H3DCoordinatesSystem : public HVolumeBeParameter<H3DCoordinateSystem<float>> {
+ public:
+  H3DCoordinatesSystem(HObject* parent, int32_t id, int32_t kind, HVolumeSceneAlgorithm& scene);
+  const char* GetClassName() const override { return "H3DCoordinatesSystem"; }
+  int32_t Kind() const { return m_kind; }
+  void Apply() override;
+  // The rotate mail: kind 0 turns the volume by the increments, the others
+  // hand zero increments on.
+  void Rotate(const float increments[3]);
+
+ private:
+  int32_t m_kind;
+  HVolumeSceneAlgorithm& m_scene;
+};
+
+class HVoi : public HVolumeBeParameter<HVolumeVoi> {
+ public:
+  HVoi(HObject* parent, HVolumeSceneAlgorithm& scene);
+  const char* GetClassName() const override { return "HVoi"; }
+  void Apply() override { m_scene.SetVoi(Value()); }
+
+ private:
+  HVolumeSceneAlgorithm& m_scene;
+};
+
+// The control point through which the curve bends the VOI's upper face.
+class HVoiCamber : public HVolumeBeParameter<H3DCoordinate<float>> {
+ public:
+  HVoiCamber(HObject* parent, HVolumeSceneAlgorithm& scene);
+  const char* GetClassName() const override { return "HVoiCamber"; }
+  void Apply() override { m_scene.SetVoiCamber(Value()); }
+
+ private:
+  HVolumeSceneAlgorithm& m_scene;
+};
+
+// The curve point: stored and published, nothing more.
+class HVoiCurver : public IVoiCurver {
+ public:
+  explicit HVoiCurver(HObject* parent) : IVoiCurver(parent) {}
+  const char* GetClassName() const override { return "HVoiCurver"; }
+};
+
+// One section of the VOI: its drag, size and curve mails (data: three
+// 32-bit screen counts).
+class HVoiSection : public HObject {
+ public:
+  HVoiSection(HObject* parent, int32_t section, int32_t frame, HVoi& voi, HVoiCamber* camber,
+              HVolumeSceneAlgorithm& scene);
+  const char* GetClassName() const override { return "HVoiSection"; }
+  int32_t Section() const { return m_section; }
+  int32_t ViewIndex() const { return m_frame * 3 + m_section + 1; }
+  void OnMail(HMessage& record) override;
+  void Drag(const int32_t d[3]);
+  void Size(const int32_t d[3]);
+  void Curve(const int32_t d[3]);
+
+ private:
+  int32_t m_section;
+  int32_t m_frame;
+  HVoi& m_voi;
+  HVoiCamber* m_camber;
+  HVolumeSceneAlgorithm& m_scene;
+};
+
+// The three sections of the attached VOI (none while detached).
+class HVoiSectionFrame : public HObject {
+ public:
+  HVoiSectionFrame(HObject* parent, HVolumeSceneAlgorithm& scene, int32_t frame = 0);
+  ~HVoiSectionFrame() override;
+  const char* GetClassName() const override { return "HVoiSectionFrame"; }
+  void AttachVoi(HVoi* voi, HVoiCamber* camber);
+  void DetachVoi();
+  HVoi* Voi() const { return m_voi; }
+  // The section shown in the view (frame x 3 + 1 to + 3); null when none.
+  HVoiSection* SectionOfView(int32_t view) const;
+  int32_t CountSections() const;
+
+ private:
+  void ReleaseSections();
+  HVolumeSceneAlgorithm& m_scene;
+  int32_t m_frame;
+  HVoi* m_voi = nullptr;
+  std::array<HVoiSection*, 3> m_sections{};
+};
+
+// The three rotation controls (the X, Y and Z rotation keys): each step
+// turns the rendered volume 5 degrees about its axis, mirrored as the
+// picture being worked on shows it (the 3D view turns Z the other way, the
+// sections all three), through the render image's transmitter.
+class HVolumeRotationOnRender : public HObject {
+ public:
+  static constexpr int32_t kObjectId = VolumeRenderMail::kRotationOnRenderId;
+  static constexpr int32_t kRotateX = VolumeRenderMail::kRotateXMail, kRotateY = VolumeRenderMail::kRotateYMail,
+                           kRotateZ = VolumeRenderMail::kRotateZMail;
+  static constexpr float kDegreesPerStep = 5.0F;
+  explicit HVolumeRotationOnRender(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HVolumeRotationOnRender"; }
+  void OnMail(HMessage& record) override;
+};
