@@ -308,7 +308,9 @@ void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
   // A group coloured on with no map takes the first.
   for (auto& g : m_record.groups)
     if (g[3] != 0 && g[4] == 0) g[4] = 1;
-  Resend();
+  // The owner's record holds what is loaded, as after any change.
+  m_changed = ~0U;
+  Changed();
 }
 
 void HVolume3DTexture::Resend() {
@@ -379,6 +381,14 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   }
   Apply();
   NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
+  m_map = std::clamp(map, 0, std::max(m_palette.CountMaps(), 0));
+  m_on = on;
+  Apply();
+  const HVolumeParaNotice notices[2] = {{kSectionMapChanged, 0, m_map}, {kSectionColourOnChanged, 0, m_on}};
+  for (const HVolumeParaNotice& n : notices) NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&n));
 }
 
 void HVolumeSectionPseudoColor::Apply() {
@@ -681,6 +691,42 @@ void HVolumeRenderImage::RefreshParameters() {
   m_camber->Resend();
   m_coords[2]->Resend();
   ApplyArrangement(m_layoutting->Value());
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
+  m_facade.BeginUpdate();
+  // The sweep and its region have no owner here: the record keeps them.
+  m_rec.roi = record.roi;
+  m_rec.sweepType = record.sweepType;
+  m_rec.sweepAngle = record.sweepAngle;
+  m_rec.sweepRange = record.sweepRange;
+  m_freehandQuality->Set(record.freehandQuality);
+  HVolumeVoi voi;
+  std::memcpy(static_cast<void*>(&voi), record.voi, sizeof voi);
+  m_voi->SetValue(voi);
+  m_zoom->Set(record.zoom);
+  m_direction->Set(record.viewDirection);
+  m_direction->Rotation().Set(record.viewRotation);
+  m_camber->SetValue({record.camber[0], record.camber[1], record.camber[2]});
+  m_curver->SetValue({record.curver[0], record.curver[1], record.curver[2]});
+  for (size_t i = 0; i < m_views.size(); ++i) {
+    m_views[i]->Valid().Set(record.valid[i]);
+    m_views[i]->Rect().SetValue(record.rects[i]);
+  }
+  m_texture->Load(record.texture);
+  for (size_t k = 0; k < m_coords.size(); ++k) {
+    H3DCoordinateSystem<float> c;
+    std::copy(std::begin(record.coordinates[k]), std::end(record.coordinates[k]), c.v);
+    m_coords[k]->SetValue(c);
+  }
+  m_rec.SetColourTable(record.colourTable, record.colourCount);
+  m_sectionColour->Load(record.sectionMap, record.sectionColourOn);
+  m_adjustingVoi->Set(record.adjustingVoi);
+  m_layoutting->LayoutSelect().Set(record.layoutSelect);
+  m_layoutting->RenderSelect().Set(record.renderSelect);
+  m_sliceMarkStyle->Set(record.sliceMarkStyle);
+  m_showSliceMark->Set(record.showSliceMark);
   m_facade.EndUpdate();
 }
 

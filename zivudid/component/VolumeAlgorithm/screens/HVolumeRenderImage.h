@@ -336,6 +336,8 @@ class HVolumeSectionPseudoColor : public HObject {
   bool On() const { return m_on; }
   // The table to the engine again.
   void Apply();
+  // A kept map (within the maps there are) and on flag, applied and told.
+  void Load(int32_t map, bool on);
 
  private:
   HVolumeRenderImage& m_image;
@@ -426,6 +428,9 @@ class HVolumeRenderImage : public HImg {
   void RefreshParameters();
   // Every parameter to its default.
   void ResetParameters();
+  // A kept record (the 4D cine's, or one read from a file) set through
+  // each parameter, so that the engine renders it and readers see it.
+  void LoadRenderRecord(const HVolumeRenderParaRec& record);
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
   void RotateView(const float degrees[3]);

@@ -11,8 +11,10 @@
 
 #include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -634,4 +636,81 @@ TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSel
   Mail(24906, VolumeParaOp::kSet, 2);
   route(INPUT_MAIL_MOVE, PackStep(0, 5));
   EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
+}
+
+// A kept record, read back from its tagged data set, is set through every
+// parameter: the engine renders it in one burst and the readers see it.
+TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndTheProxyAnswers) {
+  HVolumeRenderParaRec kept;
+  kept.sweepType = 1, kept.sweepAngle = 35, kept.sweepRange = 120, kept.freehandQuality = 4;
+  kept.roi.box = {0.25F, 0.125F, 0.75F, 0.875F};
+  for (int32_t i = 0; i < 6; ++i) kept.voi[i] = (i % 2 ? 0.3F : -0.3F) + 0.01F * static_cast<float>(i);
+  kept.zoom = 150, kept.viewDirection = 4, kept.viewRotation = 90;
+  kept.camber[1] = 0.25F, kept.curver[1] = 0.75F;
+  kept.texture.mode = 2, kept.texture.set = 1;
+  for (int32_t w = 0; w < HVolumeTextureRecord::kWords; ++w) kept.texture.groups[6][w] = 60 + w;
+  kept.texture.groups[6][3] = 0;
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t i = 0; i < 6; ++i) kept.coordinates[c][i] = 0.05F * static_cast<float>(c + i);
+  const uint32_t colours[2] = {0x00102030, 0x00A0B0C0};
+  kept.SetColourTable(colours, 2);
+  kept.sectionMap = 3, kept.sectionColourOn = false;
+  kept.adjustingVoi = true, kept.layoutSelect = 1, kept.renderSelect = 3;
+  kept.sliceMarkStyle = 2, kept.showSliceMark = true;
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRenderParaRec(kept, &set, 40));
+  HVolumeRenderParaRec read;
+  ASSERT_TRUE(ReadRenderParaRec(read, &set, 40));
+
+  const size_t before = Renders();
+  image.LoadRenderRecord(read);
+  ASSERT_EQ(Renders(), before + 1) << "the whole record is one burst";
+  const TakingVolume::Taken& r = Last();
+  EXPECT_FLOAT_EQ(r.scene.zoom, 1.5F);
+  EXPECT_EQ(r.way, 2);
+  EXPECT_TRUE(r.p1) << "level A alone";
+  EXPECT_FALSE(r.p2 || r.p3 || r.p5);
+  EXPECT_FLOAT_EQ(r.level1, 0.66F);
+  ASSERT_TRUE(r.sectionSet);
+  EXPECT_EQ(r.sectionTable[7], 0x070707) << "map 3 switched off colours grey";
+  EXPECT_EQ(r.viewOption, 3);
+  EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, 4);
+
+  const HVolumeRenderParaRec& now = image.Record();
+  EXPECT_EQ(now.sweepType, 1);
+  EXPECT_EQ(now.sweepAngle, 35);
+  EXPECT_EQ(now.sweepRange, 120);
+  EXPECT_EQ(now.roi.box.bottom, 0.875F);
+  EXPECT_EQ(std::vector<float>(std::begin(now.voi), std::end(now.voi)),
+            std::vector<float>(std::begin(kept.voi), std::end(kept.voi)));
+  EXPECT_EQ(now.camber[1], 0.25F);
+  EXPECT_EQ(now.curver[1], 0.75F);
+  EXPECT_EQ(now.texture, kept.texture);
+  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(now.coordinates[c][5], 0.05F * static_cast<float>(c + 5)) << c;
+  EXPECT_EQ(now.colourCount, 2);
+  EXPECT_EQ(now.lastColour[0], 0xB0C0);
+  EXPECT_EQ(now.lastColour[1], 0x00A0);
+  EXPECT_EQ(now.sectionMap, 3);
+  EXPECT_FALSE(now.sectionColourOn);
+  EXPECT_TRUE(now.adjustingVoi);
+  EXPECT_EQ(now.sliceMarkStyle, 2);
+  EXPECT_TRUE(now.showSliceMark);
+  EXPECT_EQ(image.Proxy().GetZoom(), 150);
+  EXPECT_EQ(image.Proxy().GetViewDirection(), 4);
+  EXPECT_EQ(image.Proxy().GetViewRotation(), 90);
+  EXPECT_EQ(image.Proxy().GetLayoutSelect(), 1);
+  EXPECT_EQ(image.Proxy().GetRenderSelect(), 3);
+  EXPECT_EQ(Mail(24891, VolumeParaOp::kQuery), 150) << "the zoom parameter holds it, not only the record";
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 3);
+
+  // Values from a file beyond what this program has: the map and the
+  // colour count stay within the maps and the table.
+  HVolumeRenderParaRec odd = read;
+  odd.sectionMap = 7, odd.sectionColourOn = true, odd.colourCount = 1000;
+  odd.zoom = 5000;
+  image.LoadRenderRecord(odd);
+  EXPECT_EQ(image.Record().sectionMap, 3);
+  EXPECT_EQ(Last().sectionTable[7], 3 << 16 | 7);
+  EXPECT_EQ(image.Record().colourCount, HVolumeRenderParaRec::kColourEntries);
+  EXPECT_EQ(image.Record().zoom, 400);
 }
