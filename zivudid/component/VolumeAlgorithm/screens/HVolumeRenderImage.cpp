@@ -476,6 +476,11 @@ void HVolumeRenderImage::ApplyActive(bool active) {
   else
     m_layoutting->ClearSingleRenderStatus();
   if (active) {
+    // The display opens on the capture just made: its values are the
+    // capture parameters' now.
+    HVolumeImgParaRec captured = m_image;
+    FillFromSystem(captured);
+    ApplyImageParaSet(captured);
     if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
     m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
     return;
@@ -730,6 +735,37 @@ void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
   m_facade.EndUpdate();
 }
 
+void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) { m_image = set; }
+
+void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
+  constexpr uint16_t kQuery = VolumeParaOp::kQuery;
+  const struct {
+    int32_t object, mail;
+    int32_t* to;
+  } captured[] = {{VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, &out.dataCaptureMode},
+                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, &out.capturedSplay},
+                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, &out.capturedQuality}};
+  for (const auto& v : captured)
+    if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
+}
+
+void HVolumeRenderImage::ResetImage() {
+  HImg::ResetImage();
+  HVolumeImgParaRec live;
+  FillFromSystem(live);
+  ApplyImageParaSet(live);
+  ResetParameters();
+}
+
+void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
+    return;
+  }
+  m_image.Store(value->paraId, value->value);
+}
+
 void HVolumeRenderImage::ResetParameters() {
   m_facade.BeginUpdate();
   m_zoom->Set(VolumeControls::kZoom.range.initial);
@@ -954,6 +990,12 @@ bool HVolumeRenderImgQueryProxy::GetRenderRect(int32_t view, int32_t (&out)[4]) 
 bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
   int32_t v = 0;
   bool known = true;
+  // The capture's numbers (its rate is a float, answered by address
+  // elsewhere).
+  if (intptr_t captured = 0; mailId != VolumeRenderMail::kCaptureRateMail && m_image.Query(mailId, captured)) {
+    if (out) *out = static_cast<int32_t>(captured);
+    return true;
+  }
   switch (mailId) {
     case VolumeControls::kZoom.paraMail: v = m_rec.zoom; break;
     case VolumeControls::kViewDirection.paraMail: v = m_rec.viewDirection; break;

@@ -714,3 +714,71 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   EXPECT_EQ(image.Record().colourCount, HVolumeRenderParaRec::kColourEntries);
   EXPECT_EQ(image.Record().zoom, 400);
 }
+
+namespace {
+// A capture parameter: answers its query mail with its value.
+struct CaptureValue : HObject {
+  CaptureValue(int32_t id, int32_t mail, int32_t v) : HObject(nullptr, id), mail(mail), value(v) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == mail && (record.param & 0xFF) == VolumeParaOp::kQuery) record.result = value;
+  }
+  int32_t mail, value;
+};
+}  // namespace
+
+// The rendered volume answers for the capture it came from: taken from the
+// capture parameters when it is shown, one value or a whole set handed in,
+// and taken anew from them on reset.
+TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedSet) {
+  const HVolumeRenderImgQueryProxy& proxy = image.Proxy();
+  CaptureValue mode(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 1);
+  CaptureValue splay(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 45);
+  CaptureValue quality(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 3);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 0) << "nothing is taken before the volume is shown";
+  image.ApplyActive(true);
+  image.ApplyActive(false);
+  EXPECT_EQ(proxy.GetCaptureMode(), 1);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 45);
+  EXPECT_EQ(proxy.GetCapturedScanQuality(), 3);
+  int32_t out = -1;
+  EXPECT_TRUE(proxy.QueryValue(VolumeCaptureMail::kSplayMail, &out));
+  EXPECT_EQ(out, 45);
+
+  // One value at a time, by id: a freehand capture keeps no swept quality.
+  struct Case {
+    int32_t id;
+    intptr_t value;
+    int32_t mode, splay, quality;
+  } cases[] = {{2197, 60, 1, 60, 3}, {2198, 4, 1, 60, 4}, {2196, 2, 2, 60, 4}, {2198, 1, 2, 60, 4}, {12345, 9, 2, 60, 4}};
+  for (const Case& c : cases) {
+    HImgParaValue v{c.id, 0, c.value};
+    image.SetParaValue(&v);
+    EXPECT_EQ(proxy.GetCaptureMode(), c.mode) << c.id;
+    EXPECT_EQ(proxy.GetCapturedSplayAngle(), c.splay) << c.id;
+    EXPECT_EQ(proxy.GetCapturedScanQuality(), c.quality) << c.id;
+  }
+
+  HVolumeImgParaRec set;
+  set.dataCaptureMode = 0, set.capturedSplay = 30, set.capturedQuality = 2, set.value2164 = 12.5F;
+  set.arrays[2][7] = 0x5A;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  EXPECT_EQ(image.ImageRecord(), set);
+  EXPECT_EQ(image.ImageRecord().arrays[2][7], 0x5A) << "the whole set, what only files keep too";
+  EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 12.5F);
+  EXPECT_FALSE(proxy.QueryValue(VolumeRenderMail::kCaptureRateMail, &out)) << "a float is no int answer";
+  HImgParaValue none{HImgIds::kWholeRecord, 0, 0};
+  image.SetParaValue(&none);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 30) << "no set leaves the held one";
+
+  // A reset takes the live values again and drops what only the set held;
+  // the look goes back to its defaults.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  splay.value = 20;
+  image.ResetImage();
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 20);
+  EXPECT_EQ(proxy.GetCaptureMode(), 1);
+  EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 0.0F);
+  EXPECT_EQ(image.ImageRecord().arrays[2][7], 0);
+  EXPECT_EQ(proxy.GetZoom(), 100);
+}
