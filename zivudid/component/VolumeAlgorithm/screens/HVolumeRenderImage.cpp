@@ -388,7 +388,8 @@ void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
   m_on = on;
   Apply();
   const HVolumeParaNotice notices[2] = {{kSectionMapChanged, 0, m_map}, {kSectionColourOnChanged, 0, m_on}};
-  for (const HVolumeParaNotice& n : notices) NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&n));
+  for (const HVolumeParaNotice& n : notices)
+    NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&n));
 }
 
 void HVolumeSectionPseudoColor::Apply() {
@@ -984,6 +985,22 @@ bool HVolumeRenderImgQueryProxy::GetRenderRect(int32_t view, int32_t (&out)[4]) 
   }
   const HRect& r = m_rec.rects[static_cast<size_t>(view)];
   out[0] = r.left, out[1] = r.top, out[2] = r.right, out[3] = r.bottom;
+  return true;
+}
+
+bool HVolumeRenderImgQueryProxy::QueryChannelValue(int32_t channel, int32_t mailId, intptr_t* out) const {
+  if (channel < 0 || channel >= 4) return false;
+  const auto view = static_cast<size_t>(channel);
+  intptr_t v = 0;
+  switch (mailId) {
+    case 24898: v = m_rec.valid[view] ? 1 : 0; break;
+    case 24899: v = reinterpret_cast<intptr_t>(&m_rec.rects[view]); break;
+    case VolumeGeometryMail::kCoordC: v = reinterpret_cast<intptr_t>(m_rec.coordinates[2]); break;
+    case VolumeGeometryMail::kCoordA:
+    case VolumeGeometryMail::kCoordB: return true;
+    default: return false;
+  }
+  if (out) *out = v;
   return true;
 }
 

@@ -404,6 +404,11 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   bool IsRenderValid(int32_t view) const override;
   bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
   bool QueryValue(int32_t mailId, int32_t* out) const override;
+  // The per-view values: 24898 the view's valid flag, 24899 its rectangle's
+  // address, 24842 the address of coordinate system C (one for every view);
+  // 24840 and 24841 are known without an answer. False (out untouched) for
+  // another mail or a view outside 0 to 3.
+  bool QueryChannelValue(int32_t channel, int32_t mailId, intptr_t* out) const;
   const HVolumeTextureRecord* GetTextureSettings() const { return &m_rec.texture; }
   bool IsAdjustingVoi() const { return m_rec.adjustingVoi; }
   int32_t GetSweepType() const { return m_rec.sweepType; }

@@ -170,6 +170,32 @@ TEST_F(RenderImage, TheQueryProxyAnswersWhatTheParametersHold) {
   EXPECT_FALSE(query->GetRenderRect(4, rect));
   EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0) << "an out-of-range view left the caller's values";
   EXPECT_FALSE(query->IsRenderValid(-1));
+
+  // Per view: the valid flag and the rectangle the arrangement gave, the
+  // sections' origin; the other two systems are known but say nothing.
+  Mail(24920, VolumeParaOp::kSet, 2);
+  const float origin[6] = {0.25F, -0.125F, 0.0F, 0.0F, 0.0F, 0.0F};
+  Mail(24842, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(origin));
+  for (int32_t view = 0; view < 4; ++view) {
+    intptr_t v = -1;
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24898, &v));
+    EXPECT_EQ(v, query->IsRenderValid(view) ? 1 : 0) << view;
+    EXPECT_EQ(v, 1) << view << ": the quad arrangement shows every view";
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24899, &v));
+    ASSERT_NE(v, 0);
+    const HRect& r = *reinterpret_cast<const HRect*>(v);
+    ASSERT_TRUE(query->GetRenderRect(view, rect));
+    EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}),
+              (std::array<int32_t, 4>{rect[0], rect[1], rect[2], rect[3]}));
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24842, &v));
+    EXPECT_EQ(reinterpret_cast<const float*>(v)[1], -0.125F);
+  }
+  intptr_t untouched = 7;
+  EXPECT_TRUE(image.Proxy().QueryChannelValue(1, 24840, &untouched));
+  EXPECT_TRUE(image.Proxy().QueryChannelValue(1, 24841, &untouched));
+  EXPECT_FALSE(image.Proxy().QueryChannelValue(4, 24898, &untouched));
+  EXPECT_FALSE(image.Proxy().QueryChannelValue(0, 24891, &untouched));
+  EXPECT_EQ(untouched, 7);
 }
 
 TEST_F(RenderImage, DirectionAndRotationWrapAndTurnTheRenderedVolume) {
@@ -749,7 +775,8 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
     int32_t id;
     intptr_t value;
     int32_t mode, splay, quality;
-  } cases[] = {{2197, 60, 1, 60, 3}, {2198, 4, 1, 60, 4}, {2196, 2, 2, 60, 4}, {2198, 1, 2, 60, 4}, {12345, 9, 2, 60, 4}};
+  } cases[] = {{2197, 60, 1, 60, 3}, {2198, 4, 1, 60, 4}, {2196, 2, 2, 60, 4}, {2198, 1, 2, 60, 4},
+               {12345, 9, 2, 60, 4}};
   for (const Case& c : cases) {
     HImgParaValue v{c.id, 0, c.value};
     image.SetParaValue(&v);
