@@ -1463,6 +1463,13 @@ class DicomPrintBatchRun : public DicomSender {
 TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSixAndOne) {
   HDicomPrintBatch& batch = HDicomPrintBatch::GetPrintBatch();
   const int32_t before = batch.PrintedFilms();
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  // The film tasks that came after those already there.
+  const size_t earlier = sender.GetTasks().size();
+  auto filmTasks = [&] {
+    std::vector<HDicomSendTask> all = sender.GetTasks();
+    return std::vector<HDicomSendTask>(all.begin() + std::ptrdiff_t(std::min(earlier, all.size())), all.end());
+  };
   batch.Flush();
   batch.WaitForFilms();
   EXPECT_EQ(batch.PrintedFilms(), before) << "nothing waited, nothing printed";
@@ -1487,6 +1494,46 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   batch.WaitForFilms();
   EXPECT_EQ(batch.PrintedFilms(), before + 3);
   EXPECT_EQ(Films(), (std::vector<int32_t>{1, 6, 6}));
+  // Each film is a task of the patient with the printer's row, ended well.
+  std::vector<HDicomSendTask> films = filmTasks();
+  ASSERT_EQ(films.size(), 3u);
+  for (const HDicomSendTask& t : films) {
+    EXPECT_EQ(t.state, HDicomSendTask::Done);
+    ASSERT_EQ(t.leaves.size(), 1u);
+    EXPECT_EQ(t.leaves[0].server, "FILMS");
+    EXPECT_EQ(t.leaves[0].state, HDicomSendLeaf::Success);
+  }
+
+  // A film the printer cannot take is not lost in silence: its task fails
+  // and its row says why; a second printer that takes it still prints it.
+  DcmFrmDataStruct::DcmRemoteConfig closed = Printer();
+  closed.associate.port = FreePort();
+  std::snprintf(closed.service.serviceName, sizeof(closed.service.serviceName), "CLOSED");
+  closed.service.print.m_imageDisplayFormat = "STANDARD\\1,1";
+  HDicomSendRequest refused = Request({closed});
+  refused.files = {Picture("R.BMP", 5, 4)};
+  refused.types = {0};
+  ASSERT_TRUE(sender.PrintImage(refused));
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 3);
+  films = filmTasks();
+  ASSERT_EQ(films.size(), 4u);
+  EXPECT_EQ(films.back().state, HDicomSendTask::Failed);
+  ASSERT_EQ(films.back().leaves.size(), 1u);
+  EXPECT_EQ(films.back().leaves[0].server, "CLOSED");
+  EXPECT_EQ(films.back().leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(films.back().leaves[0].text, "Connection failed");
+  refused.servers = {closed, Printer()};
+  ASSERT_TRUE(sender.PrintImage(refused));
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 4);
+  films = filmTasks();
+  ASSERT_EQ(films.size(), 5u);
+  EXPECT_EQ(films.back().state, HDicomSendTask::Failed);
+  ASSERT_EQ(films.back().leaves.size(), 2u);
+  EXPECT_EQ(films.back().leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(films.back().leaves[1].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 6, 6}));
 
   // Storage servers alone, or a printer whose format lays out no film,
   // take no image onto a film.

@@ -35,6 +35,10 @@ struct JobErrorRecord {
 // The text a failed job's row shows: for a file failure the file layer's
 // message, else the library's text for the status.
 std::string MakeJobErrorText(const JobErrorRecord& record);
+// The library's text for the code of a failure it met (a refused
+// connection, an aborted association, ...); empty for a code it gives no
+// text of.
+std::string LibraryStatusText(uint16_t status);
 
 // One server's part of a task.
 struct HDicomSendLeaf {
@@ -182,6 +186,14 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // that share of the lower half of its bar (its job's transfer fills the
   // upper half).
   void ReportPrepareProgress(int32_t taskId, int32_t done, int32_t total);
+
+  // A film printed beside the queue (by the print batch): a running task
+  // of its own with a row per printer, so that the task screen shows it
+  // and a refused film leaves it failed. Its id.
+  int32_t AddPrintTask(const std::string& name, const std::vector<std::string>& printers);
+  // Ends the task's row; the task ends with its last row, failed when any
+  // printer did not take the film.
+  void EndPrintRow(int32_t taskId, size_t row, bool printed, const std::string& why);
 
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
