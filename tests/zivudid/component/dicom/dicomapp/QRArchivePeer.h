@@ -58,9 +58,9 @@ class ArchivePeer {
            << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
            << " \"DicomPort\" : " << m_port << ", \"DicomAlwaysAllowFind\" : true, \"DicomAlwaysAllowMove\" : true,"
            << " \"DicomModalities\" : {";
-      int n = 0;
-      for (const auto& [title, port] : destinations)
-        json << (n ? ", " : " ") << "\"dest" << n++ << "\" : [ \"" << title << "\", \"127.0.0.1\", " << port << " ]";
+      for (size_t n = 0; n < destinations.size(); ++n)
+        json << (n ? ", " : " ") << "\"dest" << n << "\" : [ \"" << destinations[n].first << "\", \"127.0.0.1\", "
+             << destinations[n].second << " ]";
       json << " } }\n";
       json.close();
       m_peer = std::make_unique<nettest::Peer>(std::vector<std::string>{"Orthanc", m_folder + "/orthanc.json"}, m_port,
