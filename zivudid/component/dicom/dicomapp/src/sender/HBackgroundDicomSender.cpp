@@ -450,10 +450,18 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
     leaf.server = server.service.serviceName;
     task.leaves.push_back(leaf);
   }
+  const std::vector<std::string> files = request.files;
+  const int32_t id = AddTask(std::move(task), files, &request);
+  m_wake.Set();
+  return id;
+}
+
+int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<std::string>& files,
+                                        HDicomSendRequest* queued) {
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
-  record->files = request.files;
+  record->files = files;
   const HPAT_TASK_INFO report = StatusReport(task);
   HPatTaskInfoRegistry::Instance().AddTask(std::move(record));
   int32_t id;
@@ -461,10 +469,9 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
     HOperationSystem::HLockGuard hold(m_lock);
     id = task.id = m_nextId++;
     m_tasks.push_back(std::move(task));
-    m_queue.emplace_back(id, std::move(request));
+    if (queued) m_queue.emplace_back(id, std::move(*queued));
   }
   HPatTaskInfoRegistry::Instance().UpdateTask(report);
-  m_wake.Set();
   return id;
 }
 
@@ -478,20 +485,9 @@ int32_t HBackgroundDicomSender::AddPrintTask(const std::string& name, const std:
     leaf.state = HDicomSendLeaf::Running;
     task.leaves.push_back(leaf);
   }
-  auto record = std::make_unique<HPAT_TASK_INFO>();
-  record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
-  record->text = task.name;
-  const HPAT_TASK_INFO report = StatusReport(task);
-  HPatTaskInfoRegistry::Instance().AddTask(std::move(record));
-  int32_t id;
-  {
-    HOperationSystem::HLockGuard hold(m_lock);
-    id = task.id = m_nextId++;
-    m_tasks.push_back(std::move(task));
-  }
-  HPatTaskInfoRegistry::Instance().UpdateTask(report);
-  ReportTaskResult(report);
-  m_taskChanged.Set();
+  const int32_t id = AddTask(std::move(task), {}, nullptr);
+  // Running from the start: told as the rows of a send under way are.
+  UpdateTask(id, [](HDicomSendTask&) {});
   return id;
 }
 

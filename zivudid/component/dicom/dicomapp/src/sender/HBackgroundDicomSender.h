@@ -230,6 +230,9 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
   std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
+  // Keeps the task and registers it for the task screens (its files with
+  // it); a request given is queued under the task's id. The id.
+  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomSendRequest* queued);
   // One server's job as the send waits for it.
   struct JobSlot {
     DcmFrmDataStruct::DcmID job;
