@@ -2971,6 +2971,7 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
   HMeasLayer* layer = nullptr;
   auto* ruler = dynamic_cast<HRulerJoint*>(MeasureWith(kOrthopaedicPackage, kHipOperation, 14, layer));
   ASSERT_NE(ruler, nullptr);
+  EXPECT_NE(dynamic_cast<HHipController*>(Study()->GetStepController()), nullptr) << "the hip's own controller";
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
   ResultWatcher watcher;
   Knob(-10);
@@ -3123,6 +3124,11 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 61; }));
   HRuler* rect = layer->GetCaliper();
   EXPECT_STREQ(rect->GetClassName(), "HRulerHistRectangle");
+  // The histogram runs in its own controller, the rectangle its one step.
+  auto* histogram = dynamic_cast<HHistProfileController*>(Study()->GetStepController());
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->GetGraphKind(), HMeasGraphResultGroup::kHistogram);
+  EXPECT_EQ(histogram->CurrentStep()->GetMethod(), 61);
   Set();
   Trackball(-6, 4);
   Set();

@@ -161,9 +161,16 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
 HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
                                                             int32_t number, int32_t tool) {
   ++m_rulerCount;
-  // The head circumference draws its ruler as the one step of its own
-  // controller, which starts it on the diameter measured before.
-  if (ItemControllerKindOf(op) == MEAS_CONTROLLER_HC) return new HHCController(parent, op, number, tool);
+  // The kinds that add to what their ruler does draw it as the one step of
+  // their own controller: the head circumference starts it on the diameter
+  // measured before, a histogram or profile keeps its chart as its result,
+  // the hip is measured in the hip mode.
+  switch (ItemControllerKindOf(op)) {
+    case MEAS_CONTROLLER_HC: return new HHCController(parent, op, number, tool);
+    case MEAS_CONTROLLER_HIST_PROFILE: return new HHistProfileController(parent, op, number, tool);
+    case MEAS_CONTROLLER_HIP: return new HHipController(parent, op, number, tool);
+    default: break;
+  }
   const std::vector<HRulerCode> codes = RulerCodesOf(op, MeasRulerMethodOf(op, tool));
   if (IsAutoStartNeeded(*parent)) return new HAutoStartRulerController(parent, op, number, tool, codes);
   return new HRulerController(parent, op, number, tool, codes);
