@@ -80,12 +80,12 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
 }
 
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
-  // An item's own ruler starts at once, chosen or begun again after a
-  // measurement, so that [Set] places its first point without a move
-  // first; a calculation's later steps wait for the user (the step
-  // controller arms them).
-  if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
+  // Unless the next ruler chooses its view afresh (an item just chosen),
+  // a new ruler waits for the user to move or press [Set] in a view (the
+  // manager starts it on [Set], so the point still lands at once); a
+  // calculation's later steps wait too (the step controller arms them).
   if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
+  if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
     if (IsMeasNodeOfClass(node->GetParent(), "MeasStudy")) return false;
     if (!node->IsFirstChild()) return true;
