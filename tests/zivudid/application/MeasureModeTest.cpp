@@ -484,8 +484,8 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
     // one whose step is still open.
     ASSERT_TRUE(Eventually([&] {
       HRulerController* next = Study()->GetController();
-      return watcher.rows.size() == step + 1 && next && next->IsLive() && !next->IsComplete();
-    })) << "the next Distance starts by itself";
+      return watcher.rows.size() == step + 1 && next && next->HasPendingAutoStart() && !next->IsComplete();
+    })) << "the next Distance waits for the user";
   }
   ASSERT_EQ(watcher.rows.size(), 3u);
   EXPECT_EQ(watcher.rows[0].label, "Dist");
@@ -557,7 +557,7 @@ TEST_F(MeasureMode, TheResultServersClientGetsTheDistancesTheResultWindowShows) 
     Key(SDLK_RETURN, kMeasKeyCtrl);
     ASSERT_TRUE(Eventually([&] {
       HRulerController* next = Study()->GetController();
-      return ResultWindowRows(-1).size() == step && next && next->IsLive() && !next->IsComplete();
+      return ResultWindowRows(-1).size() == step && next && next->HasPendingAutoStart() && !next->IsComplete();
     })) << ::testing::PrintToString(ResultWindowRows(-1));
   }
   const std::vector<std::string> shown = ResultWindowRows(-1);
@@ -1273,8 +1273,13 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, inactive) << "the start mark";
   // The dotted line need not end on a dot: the mark's arm, beside its centre.
   EXPECT_EQ(frame->GetPixel(end.x - 3, end.y) & 0xFFFFFF, inactive) << "the end mark";
+  // The next distance waits for the user: the trackball's first move
+  // starts it.
+  ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); }))
+      << "the next distance waits";
+  Trackball(1, 1);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
-      << "the next distance starts by itself";
+      << "the trackball starts the next distance";
 
   EXPECT_EQ(barText(), "[Set] Start point") << "the next distance's first step";
 
@@ -1299,11 +1304,15 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
     Set();
   };
   distance();
-  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && layer->GetCaliper(); }));
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   ASSERT_FALSE(watcher.rows.empty());
-  HRulerController* open = Study()->GetController();
-  ASSERT_TRUE(open && open->IsLive() && !open->IsComplete());
+  HRulerController* open = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    open = Study()->GetController();
+    return open && open->HasPendingAutoStart() && !open->IsComplete();
+  })) << "the next distance waits for the user";
   Trackball(-3, -3);
+  ASSERT_TRUE(Eventually([&] { return open->IsLive() && layer->GetCaliper(); })) << "the trackball starts it";
   Set();
   ASSERT_TRUE(layer->GetCaliper()->IsStarted()) << "the second distance half drawn";
 
@@ -1493,19 +1502,20 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   // A distance from the cursor moved by (dx, dy), 8 pixels long to the right.
   const auto place = [&](int32_t dx, int32_t dy) {
     Placed p{};
-    HRuler* ruler = layer->GetCaliper();
-    if (!ruler) return p;
     const size_t before = layer->GetFinishedRulers().size();
+    // The first distance starts with its item, a later one on the move.
     Trackball(dx, dy, 1);
+    HRuler* ruler = nullptr;
+    if (!Eventually([&] { return (ruler = layer->GetCaliper()) != nullptr; })) return p;
     p.start = ruler->GetCursor();
     Set();
     Trackball(8, 0, 1);
     p.end = ruler->GetCursor();
     Set();
     EXPECT_TRUE(Eventually([&] {
-      return layer->GetFinishedRulers().size() == before + 1 && layer->GetCaliper() &&
-             !layer->GetCaliper()->IsStarted();
-    })) << "finished, and the next distance waits for its first point";
+      return layer->GetFinishedRulers().size() == before + 1 && Study()->GetController() &&
+             Study()->GetController()->HasPendingAutoStart();
+    })) << "finished, and the next distance waits for the user";
     return p;
   };
   const Placed first = place(-40, -30);
@@ -1541,24 +1551,25 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   EXPECT_EQ(stored.out, "3\n");
   stored = distanceRows("after-clear.db");
   EXPECT_EQ(stored.out, "2\n");
-  EXPECT_NE(layer->GetCaliper(), nullptr) << "measuring goes on";
+  EXPECT_TRUE(Study()->GetController() && Study()->GetController()->HasPendingAutoStart())
+      << "measuring goes on: the next distance waits for the user";
   EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
 
   // A distance being drawn: Clear All takes it alone and it starts again.
+  const auto waiting = [] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); };
   Trackball(10, 10, 1);
   Set();
-  ASSERT_TRUE(layer->GetCaliper() && layer->GetCaliper()->IsStarted());
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper()->IsStarted(); }));
   PostUiInput(45129, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return UiInputCount(1) == 0; }));
-  EXPECT_TRUE(Eventually([&] { return layer->GetCaliper() && !layer->GetCaliper()->IsStarted(); }))
-      << "the distance starts again";
+  EXPECT_TRUE(Eventually(waiting)) << "the distance starts again and waits for the user";
   EXPECT_EQ(layer->GetFinishedRulers().size(), 1u);
 
   PostUiInput(45129, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); })) << "then every measurement";
   EXPECT_TRUE(Eventually([&] { return WindowRows().empty(); })) << ::testing::PrintToString(WindowRows());
   EXPECT_FALSE(markAt(first.end));
-  EXPECT_NE(layer->GetCaliper(), nullptr) << "the next distance still waits";
+  EXPECT_TRUE(waiting()) << "the next distance still waits";
   stored = distanceRows("after-clear-all.db");
   EXPECT_EQ(stored.out, "0\n") << "the exam keeps none of the distances taken back";
 
@@ -1567,7 +1578,7 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   PostUiInput(45129, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return UiInputCount(1) == 0; }));
   EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
-  EXPECT_NE(layer->GetCaliper(), nullptr);
+  EXPECT_TRUE(waiting());
 }
 
 // The Area item measures with its tool, the ellipse: the fixed axis's two
@@ -2971,6 +2982,7 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
   HMeasLayer* layer = nullptr;
   auto* ruler = dynamic_cast<HRulerJoint*>(MeasureWith(kOrthopaedicPackage, kHipOperation, 14, layer));
   ASSERT_NE(ruler, nullptr);
+  EXPECT_NE(dynamic_cast<HHipController*>(Study()->GetStepController()), nullptr) << "the hip's own controller";
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
   ResultWatcher watcher;
   Knob(-10);
@@ -3123,6 +3135,11 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 61; }));
   HRuler* rect = layer->GetCaliper();
   EXPECT_STREQ(rect->GetClassName(), "HRulerHistRectangle");
+  // The histogram runs in its own controller, the rectangle its one step.
+  auto* histogram = dynamic_cast<HHistProfileController*>(Study()->GetStepController());
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->GetGraphKind(), HMeasGraphResultGroup::kHistogram);
+  EXPECT_EQ(histogram->CurrentStep()->GetMethod(), 61);
   Set();
   Trackball(-6, 4);
   Set();

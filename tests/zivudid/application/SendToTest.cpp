@@ -34,6 +34,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPrtTaskErrorDlg.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -98,7 +99,7 @@ class DialogQueue : public HObject {
   }
   void OnMail(HMessage& r) override {
     if (r.mailId != LOOP_MAIL_IDLE) return;
-    for (int32_t id : {HSendToDialog::kObjectId, HFileConflictDialog::kObjectId}) {
+    for (int32_t id : {HSendToDialog::kObjectId, HFileConflictDialog::kObjectId, HDcmPrtTaskErrorDlg::kObjectId}) {
       auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(id));
       if (!d || !d->IsRunning()) continue;
       if (m_steps.empty() || m_steps.front().dialog != id || ::testing::Test::HasFailure()) {
@@ -485,19 +486,21 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
       << ", OK: " << (dialog() && dialog()->GetOkButton()->IsOwnEnabled());
   EXPECT_EQ(dialogs.unexpected, 0);
   ASSERT_TRUE(Eventually([&] { return !sender.GetTasks().empty() && sender.PendingCount() == 0; }));
-  // The store and, with the printer chosen, the print of the stills: a
-  // send each, both done.
-  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
-  ASSERT_EQ(tasks.size(), films ? 2u : 1u);
-  std::vector<std::string> rows;
-  for (const HDicomSendTask& t : tasks) {
-    EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
-    ASSERT_EQ(t.leaves.size(), 1u);
-    rows.push_back(t.leaves[0].server);
-  }
-  std::sort(rows.begin(), rows.end());
-  const std::vector<std::string> expected = films ? std::vector<std::string>{"FILM", "PACS"} : std::vector<std::string>{"PACS"};
-  EXPECT_EQ(rows, expected);
+  std::vector<HDicomSendTask> tasks = sender.GetTasks();
+  // The film, when printed, is a task of its own with the printer's row.
+  const auto printerRows = [](const std::vector<HDicomSendTask>& all) {
+    std::vector<HDicomSendTask> films;
+    for (const HDicomSendTask& t : all)
+      if (t.leaves.size() == 1 && t.leaves[0].server == "FILM") films.push_back(t);
+    return films;
+  };
+  tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                             [](const HDicomSendTask& t) { return t.leaves.size() == 1 && t.leaves[0].server == "FILM"; }),
+              tasks.end());
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << tasks[0].text;
+  ASSERT_EQ(tasks[0].leaves.size(), 1u);
+  EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
   std::vector<std::vector<uint8_t>> arrived;
   for (const auto& e : fs::directory_iterator(received)) {
     SCOPED_TRACE(e.path().string());
@@ -528,6 +531,51 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
   };
   ASSERT_TRUE(Eventually([&] { return filmFiles() >= 3; }, 120));
   EXPECT_EQ(filmFiles(), 3);
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
+  std::vector<HDicomSendTask> filmTasks = printerRows(sender.GetTasks());
+  ASSERT_EQ(filmTasks.size(), 1u);
+  EXPECT_EQ(filmTasks[0].state, HDicomSendTask::Done);
+
+  // A clip among the chosen files: the print asks whether the stills go
+  // alone, with both counts; OK prints the two stills on a film of their own.
+  HObject keys;
+  ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 3; }));
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    send->GetStorageList()->SetItemSelected(0, false);
+    send->GetPrintList()->SetItemSelected(0, true);
+    Click(d, DIALOG_OK_ID);
+  });
+  std::string stillCount, clipCount;
+  dialogs.Then(HDcmPrtTaskErrorDlg::kObjectId, [&](HBaseDialog* d) {
+    const auto text = [d](int32_t id) {
+      for (HObject* c = d->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling()) {
+        auto* w = dynamic_cast<HWidget*>(c);
+        if (c->GetObjectId() == id && w && w->GetText()) return std::string(w->GetText());
+      }
+      return std::string("<none>");
+    };
+    stillCount = text(HDcmPrtTaskErrorDlg::kSingleCountId);
+    clipCount = text(HDcmPrtTaskErrorDlg::kMultiCountId);
+    Click(d, HDcmPrtTaskErrorDlg::kOkId);
+  });
+  thumbs->SelectRows({0, 1, 2}, true);
+  strip->UpdateButtons();
+  strip->OnChildMail(press);
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && !dialog(); }));
+  EXPECT_EQ(dialogs.unexpected, 0);
+  EXPECT_EQ(stillCount, "2");
+  EXPECT_EQ(clipCount, "1");
+  ASSERT_TRUE(Eventually([&] { return filmFiles() >= 6; }, 120));
+  EXPECT_EQ(filmFiles(), 6) << "two more hardcopies and their stored print";
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
+  filmTasks = printerRows(sender.GetTasks());
+  ASSERT_EQ(filmTasks.size(), 2u);
+  EXPECT_EQ(filmTasks[1].state, HDicomSendTask::Done);
 }
 
 // Onto a blank CD-R in the recorder the two stills become JPEG pictures

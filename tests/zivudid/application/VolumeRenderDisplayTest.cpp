@@ -34,6 +34,8 @@
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -181,6 +183,22 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";
   EXPECT_GT(Lit(volume), 5000) << "the phantom's echoes";
   HObject asker;
+  {
+    // The help bar says how to go back, and the rendered volume answers for
+    // the capture it came from.
+    auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+    ASSERT_NE(help, nullptr);
+    HHelpBar* bar = help->GetHelpBar();
+    EXPECT_STREQ(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "", "Volume Update To Return");
+    const auto* proxy = dynamic_cast<const HVolumeRenderImgQueryProxy*>(reinterpret_cast<const IVolumeRenderQuery*>(
+        asker.SendMail(VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, 6, 0)));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetCaptureMode(), 1) << "a 4D sweep";
+    EXPECT_EQ(proxy->GetCapturedSplayAngle(),
+              asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 9, 0));
+    EXPECT_EQ(proxy->GetCapturedScanQuality(),
+              asker.SendMail(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 9, 0));
+  }
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(40, 0));
   std::vector<uint32_t> turned;
   ASSERT_TRUE(Eventually([&] { turned = Area(Frame()); return turned != volume; }, 60)) << "the trackball turned nothing";

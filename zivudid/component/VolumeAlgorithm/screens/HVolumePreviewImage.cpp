@@ -75,7 +75,7 @@ bool HVolumeImgParaRec::Query(int32_t mailId, intptr_t& out) const {
     case 24892: out = dataCaptureMode; return true;
     case 24893: out = capturedSplay; return true;
     case 24894: out = capturedQuality; return true;
-    case 24916: out = reinterpret_cast<intptr_t>(&value2164); return true;
+    case VolumeRenderMail::kCaptureRateMail: out = reinterpret_cast<intptr_t>(&value2164); return true;
     // Both halves as they were given.
     case 1967: out = Pack16(sampleRange); return true;
     case 2001: out = Pack16(pair2001); return true;

@@ -41,33 +41,6 @@ struct HVolumePreviewParaRec {
   int32_t captureMode = 0;
 };
 
-// The captured image's values a volume keeps beside its B record.
-struct HVolumeImgParaRec {
-  float frontEndVolume = 20.84F;
-  int32_t capturedSplay = 0, capturedQuality = 0, dataCaptureMode = 0;
-  int32_t value2155 = 0, value2156 = 0;
-  float value2164 = 0.0F;
-  // 2001's two halves, and the first and last sample 1967 gave.
-  int32_t pair2001[2] = {0, 0};
-  int32_t sampleRange[2] = {0, 0};
-  // What an image file keeps of the capture beside them: seven 120-byte
-  // arrays, two floats of the capture mode and a 32-byte block.
-  static constexpr int32_t kArrays = 7, kArrayBytes = 120, kBlockBytes = 32;
-  uint8_t arrays[kArrays][kArrayBytes] = {};
-  float modeFloats[2] = {0.0F, 0.0F};
-  uint8_t block[kBlockBytes] = {};
-  // The captured values alike; the arrays, floats and block are not looked at.
-  bool operator==(const HVolumeImgParaRec& o) const {
-    return capturedSplay == o.capturedSplay && capturedQuality == o.capturedQuality &&
-           dataCaptureMode == o.dataCaptureMode && value2155 == o.value2155 && value2156 == o.value2156 &&
-           pair2001[0] == o.pair2001[0] && pair2001[1] == o.pair2001[1] && sampleRange[0] == o.sampleRange[0] &&
-           sampleRange[1] == o.sampleRange[1];
-  }
-  // True when the id is one of the record's own.
-  bool Store(int32_t id, intptr_t value);
-  bool Query(int32_t mailId, intptr_t& out) const;
-};
-
 class HVolumePreviewImage;
 
 // 0 and 1 sweep with the probe's motor, 2 is freehand; which are offered

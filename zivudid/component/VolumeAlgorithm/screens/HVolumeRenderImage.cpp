@@ -308,7 +308,9 @@ void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
   // A group coloured on with no map takes the first.
   for (auto& g : m_record.groups)
     if (g[3] != 0 && g[4] == 0) g[4] = 1;
-  Resend();
+  // The owner's record holds what is loaded, as after any change.
+  m_changed = ~0U;
+  Changed();
 }
 
 void HVolume3DTexture::Resend() {
@@ -379,6 +381,15 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   }
   Apply();
   NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
+  m_map = std::clamp(map, 0, std::max(m_palette.CountMaps(), 0));
+  m_on = on;
+  Apply();
+  const HVolumeParaNotice notices[2] = {{kSectionMapChanged, 0, m_map}, {kSectionColourOnChanged, 0, m_on}};
+  for (const HVolumeParaNotice& n : notices)
+    NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&n));
 }
 
 void HVolumeSectionPseudoColor::Apply() {
@@ -466,6 +477,11 @@ void HVolumeRenderImage::ApplyActive(bool active) {
   else
     m_layoutting->ClearSingleRenderStatus();
   if (active) {
+    // The display opens on the capture just made: its values are the
+    // capture parameters' now.
+    HVolumeImgParaRec captured = m_image;
+    FillFromSystem(captured);
+    ApplyImageParaSet(captured);
     if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
     m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
     return;
@@ -682,6 +698,73 @@ void HVolumeRenderImage::RefreshParameters() {
   m_coords[2]->Resend();
   ApplyArrangement(m_layoutting->Value());
   m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
+  m_facade.BeginUpdate();
+  // The sweep and its region have no owner here: the record keeps them.
+  m_rec.roi = record.roi;
+  m_rec.sweepType = record.sweepType;
+  m_rec.sweepAngle = record.sweepAngle;
+  m_rec.sweepRange = record.sweepRange;
+  m_freehandQuality->Set(record.freehandQuality);
+  HVolumeVoi voi;
+  std::memcpy(static_cast<void*>(&voi), record.voi, sizeof voi);
+  m_voi->SetValue(voi);
+  m_zoom->Set(record.zoom);
+  m_direction->Set(record.viewDirection);
+  m_direction->Rotation().Set(record.viewRotation);
+  m_camber->SetValue({record.camber[0], record.camber[1], record.camber[2]});
+  m_curver->SetValue({record.curver[0], record.curver[1], record.curver[2]});
+  for (size_t i = 0; i < m_views.size(); ++i) {
+    m_views[i]->Valid().Set(record.valid[i]);
+    m_views[i]->Rect().SetValue(record.rects[i]);
+  }
+  m_texture->Load(record.texture);
+  for (size_t k = 0; k < m_coords.size(); ++k) {
+    H3DCoordinateSystem<float> c;
+    std::copy(std::begin(record.coordinates[k]), std::end(record.coordinates[k]), c.v);
+    m_coords[k]->SetValue(c);
+  }
+  m_rec.SetColourTable(record.colourTable, record.colourCount);
+  m_sectionColour->Load(record.sectionMap, record.sectionColourOn);
+  m_adjustingVoi->Set(record.adjustingVoi);
+  m_layoutting->LayoutSelect().Set(record.layoutSelect);
+  m_layoutting->RenderSelect().Set(record.renderSelect);
+  m_sliceMarkStyle->Set(record.sliceMarkStyle);
+  m_showSliceMark->Set(record.showSliceMark);
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) { m_image = set; }
+
+void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
+  constexpr uint16_t kQuery = VolumeParaOp::kQuery;
+  const struct {
+    int32_t object, mail;
+    int32_t* to;
+  } captured[] = {{VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, &out.dataCaptureMode},
+                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, &out.capturedSplay},
+                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, &out.capturedQuality}};
+  for (const auto& v : captured)
+    if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
+}
+
+void HVolumeRenderImage::ResetImage() {
+  HImg::ResetImage();
+  HVolumeImgParaRec live;
+  FillFromSystem(live);
+  ApplyImageParaSet(live);
+  ResetParameters();
+}
+
+void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
+    return;
+  }
+  m_image.Store(value->paraId, value->value);
 }
 
 void HVolumeRenderImage::ResetParameters() {
@@ -905,9 +988,31 @@ bool HVolumeRenderImgQueryProxy::GetRenderRect(int32_t view, int32_t (&out)[4]) 
   return true;
 }
 
+bool HVolumeRenderImgQueryProxy::QueryChannelValue(int32_t channel, int32_t mailId, intptr_t* out) const {
+  if (channel < 0 || channel >= 4) return false;
+  const auto view = static_cast<size_t>(channel);
+  intptr_t v = 0;
+  switch (mailId) {
+    case 24898: v = m_rec.valid[view] ? 1 : 0; break;
+    case 24899: v = reinterpret_cast<intptr_t>(&m_rec.rects[view]); break;
+    case VolumeGeometryMail::kCoordC: v = reinterpret_cast<intptr_t>(m_rec.coordinates[2]); break;
+    case VolumeGeometryMail::kCoordA:
+    case VolumeGeometryMail::kCoordB: return true;
+    default: return false;
+  }
+  if (out) *out = v;
+  return true;
+}
+
 bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
   int32_t v = 0;
   bool known = true;
+  // The capture's numbers (its rate is a float, answered by address
+  // elsewhere).
+  if (intptr_t captured = 0; mailId != VolumeRenderMail::kCaptureRateMail && m_image.Query(mailId, captured)) {
+    if (out) *out = static_cast<int32_t>(captured);
+    return true;
+  }
   switch (mailId) {
     case VolumeControls::kZoom.paraMail: v = m_rec.zoom; break;
     case VolumeControls::kViewDirection.paraMail: v = m_rec.viewDirection; break;

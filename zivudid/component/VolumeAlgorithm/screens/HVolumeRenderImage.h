@@ -33,6 +33,8 @@ namespace VolumeRenderMail {
 // and C of the current group, the whole record.
 constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
                   kLevelA = 24887, kLevelB = 24882, kLevelC = 24889;
+// The captured volume's rate (a float, answered by its address).
+constexpr int32_t kCaptureRateMail = 24916;
 }  // namespace VolumeRenderMail
 
 // The texture settings: the mode (0 "Surface", 1 "Min", 2 "Max", 3
@@ -121,6 +123,33 @@ class I3DPseudoColor : public HObject {
   bool m_on = false;
   std::vector<int32_t> m_table;
   HEvent<const HPseudoColorOutput&> m_output;
+};
+
+// The captured image's values a volume keeps beside its B record.
+struct HVolumeImgParaRec {
+  float frontEndVolume = 20.84F;
+  int32_t capturedSplay = 0, capturedQuality = 0, dataCaptureMode = 0;
+  int32_t value2155 = 0, value2156 = 0;
+  float value2164 = 0.0F;
+  // 2001's two halves, and the first and last sample 1967 gave.
+  int32_t pair2001[2] = {0, 0};
+  int32_t sampleRange[2] = {0, 0};
+  // What an image file keeps of the capture beside them: seven 120-byte
+  // arrays, two floats of the capture mode and a 32-byte block.
+  static constexpr int32_t kArrays = 7, kArrayBytes = 120, kBlockBytes = 32;
+  uint8_t arrays[kArrays][kArrayBytes] = {};
+  float modeFloats[2] = {0.0F, 0.0F};
+  uint8_t block[kBlockBytes] = {};
+  // The captured values alike; the arrays, floats and block are not looked at.
+  bool operator==(const HVolumeImgParaRec& o) const {
+    return capturedSplay == o.capturedSplay && capturedQuality == o.capturedQuality &&
+           dataCaptureMode == o.dataCaptureMode && value2155 == o.value2155 && value2156 == o.value2156 &&
+           pair2001[0] == o.pair2001[0] && pair2001[1] == o.pair2001[1] && sampleRange[0] == o.sampleRange[0] &&
+           sampleRange[1] == o.sampleRange[1];
+  }
+  // True when the id is one of the record's own.
+  bool Store(int32_t id, intptr_t value);
+  bool Query(int32_t mailId, intptr_t& out) const;
 };
 
 // The current value of every render parameter the image owns, and the
@@ -336,6 +365,8 @@ class HVolumeSectionPseudoColor : public HObject {
   bool On() const { return m_on; }
   // The table to the engine again.
   void Apply();
+  // A kept map (within the maps there are) and on flag, applied and told.
+  void Load(int32_t map, bool on);
 
  private:
   HVolumeRenderImage& m_image;
@@ -362,7 +393,8 @@ class HVolumeRenderImage;
 // What the readers of the rendered image ask it, answered from its record.
 class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
  public:
-  explicit HVolumeRenderImgQueryProxy(const HVolumeRenderParaRec& record) : m_rec(record) {}
+  HVolumeRenderImgQueryProxy(const HVolumeRenderParaRec& record, const HVolumeImgParaRec& image)
+      : m_rec(record), m_image(image) {}
   void GetTextureWords(int32_t (&words)[kTextureWords]) const override;
   int32_t GetRenderSelect() const override { return m_rec.renderSelect; }
   int32_t GetLayoutSelect() const override { return m_rec.layoutSelect; }
@@ -372,6 +404,11 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   bool IsRenderValid(int32_t view) const override;
   bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
   bool QueryValue(int32_t mailId, int32_t* out) const override;
+  // The per-view values: 24898 the view's valid flag, 24899 its rectangle's
+  // address, 24842 the address of coordinate system C (one for every view);
+  // 24840 and 24841 are known without an answer. False (out untouched) for
+  // another mail or a view outside 0 to 3.
+  bool QueryChannelValue(int32_t channel, int32_t mailId, intptr_t* out) const;
   const HVolumeTextureRecord* GetTextureSettings() const { return &m_rec.texture; }
   bool IsAdjustingVoi() const { return m_rec.adjustingVoi; }
   int32_t GetSweepType() const { return m_rec.sweepType; }
@@ -381,12 +418,18 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   void GetVoi(float (&out)[6]) const { std::copy(std::begin(m_rec.voi), std::end(m_rec.voi), out); }
   void GetCurverPoint(float (&out)[3]) const { std::copy(std::begin(m_rec.curver), std::end(m_rec.curver), out); }
   const uint32_t* GetSectionColorTable() const { return m_rec.colourTable; }
+  // The volume as it was captured.
+  int32_t GetCaptureMode() const { return m_image.dataCaptureMode; }
+  int32_t GetCapturedScanQuality() const { return m_image.capturedQuality; }
+  int32_t GetCapturedSplayAngle() const { return m_image.capturedSplay; }
+  float GetCaptureRate() const { return m_image.value2164; }
   // The cut history's value; false (out untouched) before the image has one.
   bool GetCutState(HVolumeCutHistoryMark& out) const;
   void SetCutHistory(const HVolumeCutHistory* history) { m_cut = history; }
 
  private:
   const HVolumeRenderParaRec& m_rec;
+  const HVolumeImgParaRec& m_image;
   const HVolumeCutHistory* m_cut = nullptr;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
@@ -418,6 +461,11 @@ class HVolumeRenderImage : public HImg {
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
   void ApplyChildParameters() override { RefreshParameters(); }
+  // The captured values taken from the live system anew, then every
+  // parameter to its default.
+  void ResetImage() override;
+  // A captured value by its id; id 2300 hands a whole set.
+  void SetParaValue(HImgParaValue* value) override;
 
   void StartRendering();
   void StopRendering();
@@ -426,6 +474,15 @@ class HVolumeRenderImage : public HImg {
   void RefreshParameters();
   // Every parameter to its default.
   void ResetParameters();
+  // A kept record (the 4D cine's, or one read from a file) set through
+  // each parameter, so that the engine renders it and readers see it.
+  void LoadRenderRecord(const HVolumeRenderParaRec& record);
+  // The values of the capture this volume came from: a whole set kept, and
+  // the live capture parameters' values read into one (what is not there
+  // stays as it was).
+  void ApplyImageParaSet(const HVolumeImgParaRec& set);
+  void FillFromSystem(HVolumeImgParaRec& out);
+  const HVolumeImgParaRec& ImageRecord() const { return m_image; }
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
   void RotateView(const float degrees[3]);
@@ -507,7 +564,8 @@ class HVolumeRenderImage : public HImg {
   HVolumeSceneModel m_model;
   HScene m_sceneAlgm{*this};
   HVolumeRenderParaRec m_rec;
-  HVolumeRenderImgQueryProxy m_proxy{m_rec};
+  HVolumeImgParaRec m_image;
+  HVolumeRenderImgQueryProxy m_proxy{m_rec, m_image};
   H3DZoomScaling* m_zoom;
   HVolumeRenderViewDirection* m_direction;
   HFreehand3DImagingQualityLevel* m_freehandQuality;

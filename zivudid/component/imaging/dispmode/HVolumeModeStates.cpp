@@ -7,6 +7,9 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 using namespace VolumeRenderMail;
@@ -15,6 +18,8 @@ constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 constexpr int32_t kFourD = 1;
 // The preview's own back key beside [Update].
 constexpr int32_t kBackToPreviewEvent = 31;
+// What brings the user back to frame the next volume.
+constexpr const char* kReturnHelp = "Volume Update To Return";
 }  // namespace
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -96,6 +101,7 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   m_format.slots[0] = 9;
   m_format.slots[1] = volume->GetObjectId();
   c.AnnounceFormat(m_format);
+  if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
 }
 
 void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
@@ -126,6 +132,7 @@ void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
+  if (!GetReviewFileState().IsReviewing()) ClearHelpBarText(&c);
 }
 
 bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

@@ -80,12 +80,12 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
 }
 
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
-  // An item's own ruler starts at once, chosen or begun again after a
-  // measurement, so that [Set] places its first point without a move
-  // first; a calculation's later steps wait for the user (the step
-  // controller arms them).
-  if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
+  // Unless the next ruler chooses its view afresh (an item just chosen),
+  // a new ruler waits for the user to move or press [Set] in a view (the
+  // manager starts it on [Set], so the point still lands at once); a
+  // calculation's later steps wait too (the step controller arms them).
   if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
+  if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
     if (IsMeasNodeOfClass(node->GetParent(), "MeasStudy")) return false;
     if (!node->IsFirstChild()) return true;
@@ -161,9 +161,16 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
 HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
                                                             int32_t number, int32_t tool) {
   ++m_rulerCount;
-  // The head circumference draws its ruler as the one step of its own
-  // controller, which starts it on the diameter measured before.
-  if (ItemControllerKindOf(op) == MEAS_CONTROLLER_HC) return new HHCController(parent, op, number, tool);
+  // The kinds that add to what their ruler does draw it as the one step of
+  // their own controller: the head circumference starts it on the diameter
+  // measured before, a histogram or profile keeps its chart as its result,
+  // the hip is measured in the hip mode.
+  switch (ItemControllerKindOf(op)) {
+    case MEAS_CONTROLLER_HC: return new HHCController(parent, op, number, tool);
+    case MEAS_CONTROLLER_HIST_PROFILE: return new HHistProfileController(parent, op, number, tool);
+    case MEAS_CONTROLLER_HIP: return new HHipController(parent, op, number, tool);
+    default: break;
+  }
   const std::vector<HRulerCode> codes = RulerCodesOf(op, MeasRulerMethodOf(op, tool));
   if (IsAutoStartNeeded(*parent)) return new HAutoStartRulerController(parent, op, number, tool, codes);
   return new HRulerController(parent, op, number, tool, codes);

@@ -417,8 +417,10 @@ int32_t HHistProfileController::GetGraphKind() const {
     for (int32_t id : calc->SubOpIds())
       if (const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id)); sub && (sub->GetType() & MEAS_KIND_MEASURE))
         return GraphTypeOfMethod(sub->GetMethod());
+  // A measure operation of its own: the tool its ruler draws with.
+  if (CurrentStep()) return GraphTypeOfMethod(CurrentStep()->GetMethod());
   const auto* op = dynamic_cast<const HMeasOpDef*>(def);
-  return GraphTypeOfMethod(op ? op->GetMethod() : -1);
+  return GraphTypeOfMethod(op ? MeasRulerMethodOf(*op, 255) : -1);
 }
 
 void HHistProfileController::PublishResults() {
@@ -433,8 +435,15 @@ void HHistProfileController::PublishResults() {
       break;
     }
   }
+  // A measure operation's own ruler shows its curve itself while it is
+  // drawn; with no record holding one, that chart stands.
+  if (!curve && DrawsItsOwnCurve()) return;
   // No rows for the result window: the chart is the result.
   PublishGraphResult(*this, GetNumber(), GetGraphKind(), std::move(curve), valid);
+}
+
+bool HHistProfileController::DrawsItsOwnCurve() const {
+  return dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())) != nullptr;
 }
 
 void HHistProfileController::AnnounceRemoval() {
@@ -455,6 +464,10 @@ constexpr int32_t kKeepChartsOption = 8;
 HHistProfileController::~HHistProfileController() {
   const bool keepCharts = GetMeasPresetInfoAccessorHolder().Get() &&
                           GetMeasPresetInfoAccessorHolder().Get()->IsMeasOptionSet(kKeepChartsOption);
+  // A measure operation's own ruler takes away the chart it drew, unless
+  // drawn through; this controller adds nothing to that (an item begun
+  // again under the same number would take the finished one's chart away).
+  if (DrawsItsOwnCurve()) return;
   if (!IsComplete() || keepCharts) AnnounceRemoval();
 }
 

@@ -183,6 +183,11 @@ class HHistProfileController : public HStepController {
   void AnnounceRemoval() override;
   // The chart windows' call: the items become those of the operation.
   void ResetItemIds(int32_t operationId);
+
+ private:
+  // A measure operation run as its own one step: its ruler shows and takes
+  // away the chart.
+  bool DrawsItsOwnCurve() const;
 };
 
 class HHipController : public HStepController {

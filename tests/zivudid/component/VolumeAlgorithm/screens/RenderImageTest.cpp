@@ -11,8 +11,10 @@
 
 #include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -168,6 +170,32 @@ TEST_F(RenderImage, TheQueryProxyAnswersWhatTheParametersHold) {
   EXPECT_FALSE(query->GetRenderRect(4, rect));
   EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0) << "an out-of-range view left the caller's values";
   EXPECT_FALSE(query->IsRenderValid(-1));
+
+  // Per view: the valid flag and the rectangle the arrangement gave, the
+  // sections' origin; the other two systems are known but say nothing.
+  Mail(24920, VolumeParaOp::kSet, 2);
+  const float origin[6] = {0.25F, -0.125F, 0.0F, 0.0F, 0.0F, 0.0F};
+  Mail(24842, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(origin));
+  for (int32_t view = 0; view < 4; ++view) {
+    intptr_t v = -1;
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24898, &v));
+    EXPECT_EQ(v, query->IsRenderValid(view) ? 1 : 0) << view;
+    EXPECT_EQ(v, 1) << view << ": the quad arrangement shows every view";
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24899, &v));
+    ASSERT_NE(v, 0);
+    const HRect& r = *reinterpret_cast<const HRect*>(v);
+    ASSERT_TRUE(query->GetRenderRect(view, rect));
+    EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}),
+              (std::array<int32_t, 4>{rect[0], rect[1], rect[2], rect[3]}));
+    ASSERT_TRUE(image.Proxy().QueryChannelValue(view, 24842, &v));
+    EXPECT_EQ(reinterpret_cast<const float*>(v)[1], -0.125F);
+  }
+  intptr_t untouched = 7;
+  EXPECT_TRUE(image.Proxy().QueryChannelValue(1, 24840, &untouched));
+  EXPECT_TRUE(image.Proxy().QueryChannelValue(1, 24841, &untouched));
+  EXPECT_FALSE(image.Proxy().QueryChannelValue(4, 24898, &untouched));
+  EXPECT_FALSE(image.Proxy().QueryChannelValue(0, 24891, &untouched));
+  EXPECT_EQ(untouched, 7);
 }
 
 TEST_F(RenderImage, DirectionAndRotationWrapAndTurnTheRenderedVolume) {
@@ -634,4 +662,150 @@ TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSel
   Mail(24906, VolumeParaOp::kSet, 2);
   route(INPUT_MAIL_MOVE, PackStep(0, 5));
   EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
+}
+
+// A kept record, read back from its tagged data set, is set through every
+// parameter: the engine renders it in one burst and the readers see it.
+TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndTheProxyAnswers) {
+  HVolumeRenderParaRec kept;
+  kept.sweepType = 1, kept.sweepAngle = 35, kept.sweepRange = 120, kept.freehandQuality = 4;
+  kept.roi.box = {0.25F, 0.125F, 0.75F, 0.875F};
+  for (int32_t i = 0; i < 6; ++i) kept.voi[i] = (i % 2 ? 0.3F : -0.3F) + 0.01F * static_cast<float>(i);
+  kept.zoom = 150, kept.viewDirection = 4, kept.viewRotation = 90;
+  kept.camber[1] = 0.25F, kept.curver[1] = 0.75F;
+  kept.texture.mode = 2, kept.texture.set = 1;
+  for (int32_t w = 0; w < HVolumeTextureRecord::kWords; ++w) kept.texture.groups[6][w] = 60 + w;
+  kept.texture.groups[6][3] = 0;
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t i = 0; i < 6; ++i) kept.coordinates[c][i] = 0.05F * static_cast<float>(c + i);
+  const uint32_t colours[2] = {0x00102030, 0x00A0B0C0};
+  kept.SetColourTable(colours, 2);
+  kept.sectionMap = 3, kept.sectionColourOn = false;
+  kept.adjustingVoi = true, kept.layoutSelect = 1, kept.renderSelect = 3;
+  kept.sliceMarkStyle = 2, kept.showSliceMark = true;
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRenderParaRec(kept, &set, 40));
+  HVolumeRenderParaRec read;
+  ASSERT_TRUE(ReadRenderParaRec(read, &set, 40));
+
+  const size_t before = Renders();
+  image.LoadRenderRecord(read);
+  ASSERT_EQ(Renders(), before + 1) << "the whole record is one burst";
+  const TakingVolume::Taken& r = Last();
+  EXPECT_FLOAT_EQ(r.scene.zoom, 1.5F);
+  EXPECT_EQ(r.way, 2);
+  EXPECT_TRUE(r.p1) << "level A alone";
+  EXPECT_FALSE(r.p2 || r.p3 || r.p5);
+  EXPECT_FLOAT_EQ(r.level1, 0.66F);
+  ASSERT_TRUE(r.sectionSet);
+  EXPECT_EQ(r.sectionTable[7], 0x070707) << "map 3 switched off colours grey";
+  EXPECT_EQ(r.viewOption, 3);
+  EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, 4);
+
+  const HVolumeRenderParaRec& now = image.Record();
+  EXPECT_EQ(now.sweepType, 1);
+  EXPECT_EQ(now.sweepAngle, 35);
+  EXPECT_EQ(now.sweepRange, 120);
+  EXPECT_EQ(now.roi.box.bottom, 0.875F);
+  EXPECT_EQ(std::vector<float>(std::begin(now.voi), std::end(now.voi)),
+            std::vector<float>(std::begin(kept.voi), std::end(kept.voi)));
+  EXPECT_EQ(now.camber[1], 0.25F);
+  EXPECT_EQ(now.curver[1], 0.75F);
+  EXPECT_EQ(now.texture, kept.texture);
+  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(now.coordinates[c][5], 0.05F * static_cast<float>(c + 5)) << c;
+  EXPECT_EQ(now.colourCount, 2);
+  EXPECT_EQ(now.lastColour[0], 0xB0C0);
+  EXPECT_EQ(now.lastColour[1], 0x00A0);
+  EXPECT_EQ(now.sectionMap, 3);
+  EXPECT_FALSE(now.sectionColourOn);
+  EXPECT_TRUE(now.adjustingVoi);
+  EXPECT_EQ(now.sliceMarkStyle, 2);
+  EXPECT_TRUE(now.showSliceMark);
+  EXPECT_EQ(image.Proxy().GetZoom(), 150);
+  EXPECT_EQ(image.Proxy().GetViewDirection(), 4);
+  EXPECT_EQ(image.Proxy().GetViewRotation(), 90);
+  EXPECT_EQ(image.Proxy().GetLayoutSelect(), 1);
+  EXPECT_EQ(image.Proxy().GetRenderSelect(), 3);
+  EXPECT_EQ(Mail(24891, VolumeParaOp::kQuery), 150) << "the zoom parameter holds it, not only the record";
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 3);
+
+  // Values from a file beyond what this program has: the map and the
+  // colour count stay within the maps and the table.
+  HVolumeRenderParaRec odd = read;
+  odd.sectionMap = 7, odd.sectionColourOn = true, odd.colourCount = 1000;
+  odd.zoom = 5000;
+  image.LoadRenderRecord(odd);
+  EXPECT_EQ(image.Record().sectionMap, 3);
+  EXPECT_EQ(Last().sectionTable[7], 3 << 16 | 7);
+  EXPECT_EQ(image.Record().colourCount, HVolumeRenderParaRec::kColourEntries);
+  EXPECT_EQ(image.Record().zoom, 400);
+}
+
+namespace {
+// A capture parameter: answers its query mail with its value.
+struct CaptureValue : HObject {
+  CaptureValue(int32_t id, int32_t mail, int32_t v) : HObject(nullptr, id), mail(mail), value(v) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == mail && (record.param & 0xFF) == VolumeParaOp::kQuery) record.result = value;
+  }
+  int32_t mail, value;
+};
+}  // namespace
+
+// The rendered volume answers for the capture it came from: taken from the
+// capture parameters when it is shown, one value or a whole set handed in,
+// and taken anew from them on reset.
+TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedSet) {
+  const HVolumeRenderImgQueryProxy& proxy = image.Proxy();
+  CaptureValue mode(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 1);
+  CaptureValue splay(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 45);
+  CaptureValue quality(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 3);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 0) << "nothing is taken before the volume is shown";
+  image.ApplyActive(true);
+  image.ApplyActive(false);
+  EXPECT_EQ(proxy.GetCaptureMode(), 1);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 45);
+  EXPECT_EQ(proxy.GetCapturedScanQuality(), 3);
+  int32_t out = -1;
+  EXPECT_TRUE(proxy.QueryValue(VolumeCaptureMail::kSplayMail, &out));
+  EXPECT_EQ(out, 45);
+
+  // One value at a time, by id: a freehand capture keeps no swept quality.
+  struct Case {
+    int32_t id;
+    intptr_t value;
+    int32_t mode, splay, quality;
+  } cases[] = {{2197, 60, 1, 60, 3}, {2198, 4, 1, 60, 4}, {2196, 2, 2, 60, 4}, {2198, 1, 2, 60, 4},
+               {12345, 9, 2, 60, 4}};
+  for (const Case& c : cases) {
+    HImgParaValue v{c.id, 0, c.value};
+    image.SetParaValue(&v);
+    EXPECT_EQ(proxy.GetCaptureMode(), c.mode) << c.id;
+    EXPECT_EQ(proxy.GetCapturedSplayAngle(), c.splay) << c.id;
+    EXPECT_EQ(proxy.GetCapturedScanQuality(), c.quality) << c.id;
+  }
+
+  HVolumeImgParaRec set;
+  set.dataCaptureMode = 0, set.capturedSplay = 30, set.capturedQuality = 2, set.value2164 = 12.5F;
+  set.arrays[2][7] = 0x5A;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  EXPECT_EQ(image.ImageRecord(), set);
+  EXPECT_EQ(image.ImageRecord().arrays[2][7], 0x5A) << "the whole set, what only files keep too";
+  EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 12.5F);
+  EXPECT_FALSE(proxy.QueryValue(VolumeRenderMail::kCaptureRateMail, &out)) << "a float is no int answer";
+  HImgParaValue none{HImgIds::kWholeRecord, 0, 0};
+  image.SetParaValue(&none);
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 30) << "no set leaves the held one";
+
+  // A reset takes the live values again and drops what only the set held;
+  // the look goes back to its defaults.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  splay.value = 20;
+  image.ResetImage();
+  EXPECT_EQ(proxy.GetCapturedSplayAngle(), 20);
+  EXPECT_EQ(proxy.GetCaptureMode(), 1);
+  EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 0.0F);
+  EXPECT_EQ(image.ImageRecord().arrays[2][7], 0);
+  EXPECT_EQ(proxy.GetZoom(), 100);
 }

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../DicomTestSupport.h"
+#include "../UltrasoundSample.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
@@ -118,6 +122,89 @@ TEST_F(DicomPictures, EverySyntaxOurCodersReadGivesTheFirstFrame) {
   EXPECT_EQ(thumb->GetWidth(), 20);
   EXPECT_EQ(thumb->GetHeight(), 15);
   list.ReleaseImage(thumb);
+}
+
+// 16-bit grey of twelve stored bits, as other makers' scanners write it:
+// the viewer shows it as 24-bit pictures, the top eight stored bits in each
+// of the three bytes; a file that does not say what it stores, or 16-bit
+// samples of another kind, is not opened.
+TEST_F(DicomPictures, SixteenBitGreyOpensAsTwentyFourBitPictures) {
+  if (!ProgramAvailable("dcmodify")) GTEST_SKIP() << "dcmodify is not installed";
+  dicomtest::InstallPlatform();
+  struct Case {
+    const char* name;
+    uint16_t samples, bits;
+    const char* photometric;
+    bool storedNamed;
+    int32_t wantBits;  // 0: not opened
+  } cases[] = {{"m2.dcm", 1, 16, "MONOCHROME2", true, 24},  {"m1.dcm", 1, 16, "MONOCHROME1", true, 24},
+               {"g8.dcm", 1, 8, "MONOCHROME2", true, 8},    {"unnamed.dcm", 1, 16, "MONOCHROME2", false, 0},
+               {"pal.dcm", 1, 16, "PALETTE COLOR", true, 0}, {"rgb16.dcm", 3, 16, "RGB", true, 0}};
+  constexpr int32_t kFrames = 2;
+  auto sample = [](size_t i, int32_t frame) { return static_cast<uint16_t>((i * 37 + frame * 900) & 0x0FFF); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("D:\\Dcm\\") + c.name;
+    const size_t count = size_t(kW) * kH, frameBytes = count * c.samples * c.bits / 8;
+    {
+      DcmToolkit::MakeDirectories(path.c_str());
+      DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1", "1.2.840.10008.5.1.4.1.1.3.1");
+      std::unique_ptr<DcmDataset> ds(dicomtest::MakeUltrasoundImage(kH, kW, kFrames, false));
+      ds->PutUint16(0x0028, 0x0002, c.samples);
+      ds->PutString(0x0028, 0x0004, c.photometric);
+      if (c.samples == 1) delete ds->Remove(DcmTag(0x0028, 0x0006));
+      ds->PutUint16(0x0028, 0x0100, c.bits);
+      const uint16_t stored = c.bits == 16 ? 12 : 8;
+      ds->PutUint16(0x0028, 0x0101, stored);
+      ds->PutUint16(0x0028, 0x0102, static_cast<uint16_t>(stored - 1));
+      ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, c.bits > 8 ? EVR_OW : EVR_OB),
+                                  static_cast<uint32_t>(frameBytes * kFrames)),
+                 true);
+      ASSERT_EQ(writer.Write(ds.get()), DCM_NORMAL);
+      for (int32_t f = 0; f < kFrames; ++f) {
+        std::vector<uint8_t> frame(frameBytes);
+        for (size_t i = 0; i < frameBytes / (c.bits / 8); ++i) {
+          const uint16_t v = sample(i, f);
+          if (c.bits == 8) {
+            frame[i] = static_cast<uint8_t>(v >> 4);
+          } else {
+            frame[2 * i] = static_cast<uint8_t>(v), frame[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+          }
+        }
+        ASSERT_EQ(writer.WriteFrame(frame.data()), DCM_NORMAL);
+      }
+      ASSERT_EQ(writer.Close(), DCM_NORMAL);
+    }
+    if (!c.storedNamed) {
+      // The file as written, but without Bits Stored and High Bit.
+      ASSERT_EQ(RunProgram({"dcmodify", "-nb", "-ea", "(0028,0101)", "-ea", "(0028,0102)", root.Host(path)}).status, 0);
+    }
+    HDcmFile file;
+    if (c.wantBits == 0) {
+      EXPECT_FALSE(file.Read(path.c_str()));
+      continue;
+    }
+    ASSERT_TRUE(file.Read(path.c_str()));
+    ASSERT_EQ(file.GetBitCount(), c.wantBits);
+    ASSERT_EQ(file.GetFrameSize(), count * size_t(c.wantBits / 8));
+    EXPECT_TRUE(file.IsCine());
+    std::vector<uint8_t> picture(file.GetFrameSize());
+    ASSERT_TRUE(file.ReadFrame(1, picture.data(), picture.size()));
+    const bool inverted = std::string(c.photometric) == "MONOCHROME1";
+    const size_t spread = size_t(c.wantBits / 8);
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t want = static_cast<uint8_t>(inverted ? 255 - (sample(i, 1) >> 4) : sample(i, 1) >> 4);
+      for (size_t b = 0; b < spread; ++b) wrong += picture[i * spread + b] != want;
+    }
+    EXPECT_EQ(wrong, 0u);
+    // The thumbnails take the picture as the file gives it.
+    HDIB still;
+    HLargeBuffer pixels;
+    ASSERT_TRUE(LoadImage(path.c_str(), still, pixels));
+    EXPECT_EQ(still.GetBitCount(), c.wantBits);
+    FreeBuffer(pixels);
+  }
 }
 
 }  // namespace

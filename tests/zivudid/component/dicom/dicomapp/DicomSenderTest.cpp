@@ -36,8 +36,10 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "../UltrasoundSample.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -678,6 +680,107 @@ TEST_F(DicomSender, AReplayedCineArrivesAsACleanMultiFrameWithEveryFrame) {
   std::string text;
   ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, files[0].string()}, &text), 0) << text;
   EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.3.1 3 40.000000 (0018, 1063) 25 True\n");
+}
+
+// DICOM files kept among the exam's files go out again with every frame
+// (a clip of three RGB frames, a 16-bit grey still, each as the file holds
+// it), and the same files become instances of the exam for a film or a
+// new send: the clip with its three frames, the still as 24-bit grey. A
+// file whose frames are cut short is refused, not sent half made.
+TEST_F(DicomSender, DicomFilesOfTheExamAreSentAgainWithTheirFrames) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  constexpr uint16_t kCols = 6, kRows = 4;
+  const auto write = [](const std::string& path, uint32_t frames, bool grey) {
+    DcmToolkit::MakeDirectories(path.c_str());
+    DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1", "1.2.840.10008.5.1.4.1.1.3.1");
+    std::unique_ptr<DcmDataset> ds(dicomtest::MakeUltrasoundImage(kRows, kCols, frames, false));
+    const uint32_t frameBytes = grey ? kCols * kRows * 2u : kCols * kRows * 3u;
+    if (grey) {
+      ds->PutUint16(0x0028, 0x0002, 1);
+      ds->PutString(0x0028, 0x0004, "MONOCHROME2");
+      delete ds->Remove(DcmTag(0x0028, 0x0006));
+      ds->PutUint16(0x0028, 0x0100, 16);
+      ds->PutUint16(0x0028, 0x0101, 12);
+      ds->PutUint16(0x0028, 0x0102, 11);
+    }
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, grey ? EVR_OW : EVR_OB), frameBytes * frames), true);
+    ASSERT_EQ(writer.Write(ds.get()), DCM_NORMAL);
+    for (uint32_t f = 0; f < frames; ++f) {
+      std::vector<uint8_t> frame(frameBytes);
+      for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(grey ? (i % 2 ? i / 8 : 0) : i * 7 + f * 50);
+      ASSERT_EQ(writer.WriteFrame(frame.data()), DCM_NORMAL);
+    }
+    ASSERT_EQ(writer.Close(), DCM_NORMAL);
+  };
+  ASSERT_NO_FATAL_FAILURE(write("D:\\exam\\CLIP.DCM", 3, false));
+  ASSERT_NO_FATAL_FAILURE(write("D:\\exam\\GREY.DCM", 1, true));
+  HDicomSendRequest r = Request({Server("PACS", port)});
+  r.files = {"D:\\exam\\CLIP.DCM", "D:\\exam\\GREY.DCM"};
+  r.types = {17, 16};
+  HDicomSendTask task = Ended(HBackgroundDicomSender::GetInstance().Queue(r));
+  ASSERT_EQ(task.leaves.size(), 1u);
+  EXPECT_EQ(task.state, HDicomSendTask::Done) << task.text << task.leaves[0].text;
+  const std::vector<fs::path> files = Received(out);
+  ASSERT_EQ(files.size(), 2u);
+  const char* script =
+      "import sys, pydicom, numpy\n"
+      "for name in sorted(sys.argv[1:], key=lambda n: pydicom.dcmread(n).SOPClassUID):\n"
+      "  d = pydicom.dcmread(name)\n"
+      "  frames = int(getattr(d, 'NumberOfFrames', 1))\n"
+      "  if frames > 1:\n"
+      "    i = numpy.arange(6 * 4 * 3)\n"
+      "    want = numpy.stack([((i * 7 + f * 50) % 256).astype(numpy.uint8).reshape(4, 6, 3) for f in range(3)])\n"
+      "  else:\n"
+      "    want = (((numpy.arange(6 * 4) * 2 + 1) // 8).astype(numpy.uint16) << 8).reshape(4, 6)\n"
+      "  p = d.pixel_array\n"
+      "  print(d.SOPClassUID, frames, p.shape == want.shape and bool((p == want).all()))\n";
+  std::vector<std::string> args = {"/usr/bin/python3", "-c", script};
+  for (const fs::path& f : files) args.push_back(f.string());
+  std::string text;
+  ASSERT_EQ(dicomtest::RunTool(args, &text), 0) << text;
+  EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.3.1 3 True\n1.2.840.10008.5.1.4.1.1.6.1 1 True\n");
+
+  {
+    const InstalledFactory factory;
+    HDicomInstanceRequest clipImage{"D:\\exam\\CLIP.DCM", 17, 1, "", "", nullptr};
+    HDicomInstanceRequest stillImage{"D:\\exam\\GREY.DCM", 16, 2, "", "", nullptr};
+    std::string error;
+    const std::unique_ptr<DcmDataset> made = HDicomExamObjects::MakeInstance(r.exam, clipImage, error);
+    ASSERT_NE(made, nullptr) << error;
+    std::string frames;
+    made->FindString(0x0028, 0x0008, frames);
+    EXPECT_EQ(frames, "3");
+    auto* pixels = dynamic_cast<DcmElement*>(made->FindElement(0x7FE0, 0x0010));
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_GE(pixels->GetLengthField(), uint32_t(kCols) * kRows * 3 * 3);
+    EXPECT_EQ(pixels->GetRawValue()[uint32_t(kCols) * kRows * 3 * 2 + 1], uint8_t(1 * 7 + 2 * 50)) << "frame 3";
+    const std::unique_ptr<DcmDataset> still = HDicomExamObjects::MakeInstance(r.exam, stillImage, error);
+    ASSERT_NE(still, nullptr) << error;
+    uint16_t samples = 0, bits = 0;
+    still->FindUint16(0x0028, 0x0002, samples);
+    still->FindUint16(0x0028, 0x0100, bits);
+    EXPECT_EQ(samples, 3);
+    EXPECT_EQ(bits, 8);
+    pixels = dynamic_cast<DcmElement*>(still->FindElement(0x7FE0, 0x0010));
+    ASSERT_NE(pixels, nullptr);
+    // Pixel 23: its 16-bit value 5 << 8 of twelve stored bits is 80 in each colour.
+    const uint8_t* rgb = pixels->GetRawValue() + 23 * 3;
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{80, 80, 80}));
+    const std::string clip = root.ReadFile("D:\\exam\\CLIP.DCM");
+    root.WriteFile("D:\\exam\\CUT.DCM", clip.substr(0, clip.size() - 40));
+    clipImage.sourcePath = "D:\\exam\\CUT.DCM";
+    EXPECT_EQ(HDicomExamObjects::MakeInstance(r.exam, clipImage, error), nullptr);
+  }
+
+  r.files = {"D:\\exam\\CUT.DCM"};
+  r.types = {17};
+  task = Ended(HBackgroundDicomSender::GetInstance().Queue(r));
+  EXPECT_EQ(task.state, HDicomSendTask::Failed);
+  EXPECT_EQ(Received(out).size(), 2u) << "nothing half made arrives";
 }
 
 TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
@@ -1621,6 +1724,13 @@ class DicomPrintBatchRun : public DicomSender {
 TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSixAndOne) {
   HDicomPrintBatch& batch = HDicomPrintBatch::GetPrintBatch();
   const int32_t before = batch.PrintedFilms();
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  // The film tasks that came after those already there.
+  const size_t earlier = sender.GetTasks().size();
+  auto filmTasks = [&] {
+    std::vector<HDicomSendTask> all = sender.GetTasks();
+    return std::vector<HDicomSendTask>(all.begin() + std::ptrdiff_t(std::min(earlier, all.size())), all.end());
+  };
   batch.Flush();
   batch.WaitForFilms();
   EXPECT_EQ(batch.PrintedFilms(), before) << "nothing waited, nothing printed";
@@ -1645,6 +1755,46 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   batch.WaitForFilms();
   EXPECT_EQ(batch.PrintedFilms(), before + 3);
   EXPECT_EQ(Films(), (std::vector<int32_t>{1, 6, 6}));
+  // Each film is a task of the patient with the printer's row, ended well.
+  std::vector<HDicomSendTask> films = filmTasks();
+  ASSERT_EQ(films.size(), 3u);
+  for (const HDicomSendTask& t : films) {
+    EXPECT_EQ(t.state, HDicomSendTask::Done);
+    ASSERT_EQ(t.leaves.size(), 1u);
+    EXPECT_EQ(t.leaves[0].server, "FILMS");
+    EXPECT_EQ(t.leaves[0].state, HDicomSendLeaf::Success);
+  }
+
+  // A film the printer cannot take is not lost in silence: its task fails
+  // and its row says why; a second printer that takes it still prints it.
+  DcmFrmDataStruct::DcmRemoteConfig closed = Printer();
+  closed.associate.port = FreePort();
+  std::snprintf(closed.service.serviceName, sizeof(closed.service.serviceName), "CLOSED");
+  closed.service.print.m_imageDisplayFormat = "STANDARD\\1,1";
+  HDicomSendRequest refused = Request({closed});
+  refused.files = {Picture("R.BMP", 5, 4)};
+  refused.types = {0};
+  ASSERT_TRUE(sender.PrintImage(refused));
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 3);
+  films = filmTasks();
+  ASSERT_EQ(films.size(), 4u);
+  EXPECT_EQ(films.back().state, HDicomSendTask::Failed);
+  ASSERT_EQ(films.back().leaves.size(), 1u);
+  EXPECT_EQ(films.back().leaves[0].server, "CLOSED");
+  EXPECT_EQ(films.back().leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(films.back().leaves[0].text, "Connection failed");
+  refused.servers = {closed, Printer()};
+  ASSERT_TRUE(sender.PrintImage(refused));
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 4);
+  films = filmTasks();
+  ASSERT_EQ(films.size(), 5u);
+  EXPECT_EQ(films.back().state, HDicomSendTask::Failed);
+  ASSERT_EQ(films.back().leaves.size(), 2u);
+  EXPECT_EQ(films.back().leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(films.back().leaves[1].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 6, 6}));
 
   // Storage servers alone, or a printer whose format lays out no film,
   // take no image onto a film.

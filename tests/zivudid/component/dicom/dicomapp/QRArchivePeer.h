@@ -44,11 +44,29 @@ inline DcmAppStruct::SearchKeyWords K(const char* id = "", const char* name = ""
 class ArchivePeer {
  public:
   // destinations: "TITLE port" pairs the archive may move to (on loopback).
-  ArchivePeer(const std::string& folder, const std::vector<std::pair<std::string, uint16_t>>& destinations)
+  // orthanc: the archive is Orthanc rather than DCMTK's dcmqrscp.
+  ArchivePeer(const std::string& folder, const std::vector<std::pair<std::string, uint16_t>>& destinations,
+              bool orthanc = false)
       : m_folder(folder) {
     mkdir(m_folder.c_str(), 0755);
     mkdir((m_folder + "/db").c_str(), 0755);
     m_port = nettest::FreePort();
+    if (orthanc) {
+      std::ofstream json(m_folder + "/orthanc.json");
+      json << "{ \"Name\" : \"archive\", \"StorageDirectory\" : \"" << m_folder << "/db\", \"IndexDirectory\" : \""
+           << m_folder << "/db\", \"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
+           << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
+           << " \"DicomPort\" : " << m_port << ", \"DicomAlwaysAllowFind\" : true, \"DicomAlwaysAllowMove\" : true,"
+           << " \"DicomModalities\" : {";
+      for (size_t n = 0; n < destinations.size(); ++n)
+        json << (n ? ", " : " ") << "\"dest" << n << "\" : [ \"" << destinations[n].first << "\", \"127.0.0.1\", "
+             << destinations[n].second << " ]";
+      json << " } }\n";
+      json.close();
+      m_peer = std::make_unique<nettest::Peer>(std::vector<std::string>{"Orthanc", m_folder + "/orthanc.json"}, m_port,
+                                               6000);
+      return;
+    }
     std::ofstream cfg(m_folder + "/qr.cfg");
     cfg << "NetworkTCPPort = " << m_port << "\nMaxPDUSize = 16384\nMaxAssociations = 16\nHostTable BEGIN\n";
     int n = 0;

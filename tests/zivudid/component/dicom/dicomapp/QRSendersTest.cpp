@@ -120,18 +120,21 @@ class QRSendersTest : public ::testing::Test {
     m_archive = std::make_unique<qrtest::ArchivePeer>(m_root.Path() + "/archive",
                                                       std::vector<std::pair<std::string, uint16_t>>{});
     ASSERT_TRUE(m_archive->Ready());
-    // Two studies of one animal and one of another; the first has an
-    // ultrasound series of two images and a second series.
-    ASSERT_TRUE(m_archive->Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.1", "US", "20240103"}));
-    ASSERT_TRUE(m_archive->Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.2", "US", "20240103"}));
-    ASSERT_TRUE(m_archive->Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.2", "1.2.1.2.1", "OT", "20240103"}));
-    ASSERT_TRUE(m_archive->Store({"P1", "Rex^Bello", "1.2.2", "1.2.2.1", "1.2.2.1.1", "US", "20240110"}));
-    ASSERT_TRUE(m_archive->Store({"P2", "Fido^Max", "1.2.3", "1.2.3.1", "1.2.3.1.1", "US", "20240101", "M"}));
+    ASSERT_NO_FATAL_FAILURE(Fill(*m_archive));
     m_framework = DcmFrameworkManager::GetInstance();
     m_framework->Init();
     ASSERT_TRUE(m_framework->IsInitialized());
     std::snprintf(m_local.associate.aeTitle, 17, "%s", "HALSCU");
     m_store = std::make_unique<HQRArchives>("D:\\T7\\temporary\\PatientInfo");
+  }
+  // Two studies of one animal and one of another; the first has an
+  // ultrasound series of two images and a second series.
+  static void Fill(qrtest::ArchivePeer& archive) {
+    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.1", "US", "20240103"}));
+    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.2", "US", "20240103"}));
+    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.2", "1.2.1.2.1", "OT", "20240103"}));
+    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.2", "1.2.2.1", "1.2.2.1.1", "US", "20240110"}));
+    ASSERT_TRUE(archive.Store({"P2", "Fido^Max", "1.2.3", "1.2.3.1", "1.2.3.1.1", "US", "20240101", "M"}));
   }
   void TearDown() override {
     m_store.reset();
@@ -189,13 +192,26 @@ TEST_F(QRSendersTest, AStudyQueryReplacesTheStoreWithTheArchivesAnswers) {
       {K("", "", "", "", "", "Gender", SexCodeToText(0)), "P2/1.2.3 "},
   };
   size_t ends = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.patientId + "|" + c.keys.patientName + "|" + c.keys.dateFrom);
-    ASSERT_TRUE(sender.StartQuery(c.keys, m_local, Archive(m_archive->Port())));
-    ASSERT_TRUE(PollUntil(sender, [&] { return seen.events.size() > ends; }));
-    ++ends;
-    EXPECT_EQ(seen.events.back(), QRNotify::kEnded);
-    EXPECT_EQ(Ids({}), c.listed);
+  // DCMTK's archive, then Orthanc with the same studies (when installed):
+  // the two answer the same keys alike.
+  std::unique_ptr<qrtest::ArchivePeer> orthanc;
+  if (dicomtest::ToolAvailable("Orthanc")) {
+    orthanc = std::make_unique<qrtest::ArchivePeer>(m_root.Path() + "/orthanc",
+                                                    std::vector<std::pair<std::string, uint16_t>>{}, true);
+    ASSERT_TRUE(orthanc->Ready());
+    ASSERT_NO_FATAL_FAILURE(Fill(*orthanc));
+  }
+  for (qrtest::ArchivePeer* archive : {orthanc.get(), m_archive.get()}) {
+    if (!archive) continue;
+    SCOPED_TRACE(archive == orthanc.get() ? "Orthanc" : "dcmqrscp");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.keys.patientId + "|" + c.keys.patientName + "|" + c.keys.dateFrom);
+      ASSERT_TRUE(sender.StartQuery(c.keys, m_local, Archive(archive->Port())));
+      ASSERT_TRUE(PollUntil(sender, [&] { return seen.events.size() > ends; }));
+      ++ends;
+      EXPECT_EQ(seen.events.back(), QRNotify::kEnded);
+      EXPECT_EQ(Ids({}), c.listed);
+    }
   }
   // The last query's one answer as the store keeps it.
   QueryResult study;

@@ -1,9 +1,12 @@
 // The context's mail table, its mode changes and the state tree.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
@@ -416,17 +419,29 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
       if (r.mailId == 24892 && (r.param & 0xFF) == 9) r.result = 1;
     }
   } fourD;
+  // The help bar tells the way back while the rendered volume is shown.
+  struct HelpBar : HObject {
+    HelpBar() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == RES_MAIL_APPLY) text = reinterpret_cast<const char*>(r.data), owner = r.sender;
+      if (r.mailId == RES_MAIL_RELEASE && r.sender == owner) text.clear();
+    }
+    std::string text;
+    const HObject* owner = nullptr;
+  } help;
   StartLive();
   CaptureBoxAndCapture peers;
   Mail(2230, 0, 1);
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(help.text, "Volume Update To Return");
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7000) << "the cuts may not go yet";
   EXPECT_EQ(peers.capture.stops, 0);
   cuts.allow = 1;
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(help.text, "") << "the preview has no way back to tell";
   EXPECT_EQ(peers.capture.stops, 1) << "the 4D sweep went on under the preview";
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7000);

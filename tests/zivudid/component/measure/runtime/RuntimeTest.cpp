@@ -85,6 +85,7 @@ class LayerStandIn : public HObject {
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
     if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
     if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
+    if (r.mailId == MEAS_VIEW_MAIL_WAITS_FOR_RULER) r.result = reselect;
     if (r.mailId == MEAS_LAYER_MAIL_DESCRIBE_RULER && r.data) {
       auto* record = reinterpret_cast<HMeasRulerRecord*>(r.data);
       if (std::find(heldKeys.begin(), heldKeys.end(), record->key) == heldKeys.end()) return;
@@ -97,6 +98,9 @@ class LayerStandIn : public HObject {
   std::vector<int32_t> heldKeys;
   // The answer to a ruler's state (26591): 3 no such ruler.
   intptr_t rulerState = 3;
+  // Whether the next ruler chooses its view afresh (26403), as after the
+  // user's choice of an item; 0: a new ruler waits for the user.
+  intptr_t reselect = 1;
   // The one method a view on screen takes (26392).
   intptr_t viewMethod = 1;
   // Whether ruler requests are granted.
@@ -2717,6 +2721,74 @@ TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) 
     EXPECT_EQ(ellipse->GetSecond(), HPoint(60, 40));
   }
   std::erase(MeasRulerList(), line.get());
+}
+
+// A plain item's ruler starts at once only while the next ruler chooses its
+// view afresh (the user has just chosen the item); begun again after a
+// measurement it waits for the user, and the study's start (26404) starts it.
+TEST_F(Runtime, APlainItemsRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
+  constexpr int32_t kDistance = 100010;
+  NoticeParent parent;
+  layer.grantRulers = true;
+  for (const intptr_t reselect : {1, 0}) {
+    SCOPED_TRACE(reselect);
+    layer.reselect = reselect;
+    HMeasControllerBuilder builder(parent);
+    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, kDistance, 255, 1));
+    ASSERT_NE(built, nullptr);
+    auto* ruler = dynamic_cast<HRulerController*>(built.get());
+    ASSERT_NE(ruler, nullptr);
+    layer.mails.clear();
+    EXPECT_EQ(built->Start(), reselect == 1);
+    EXPECT_EQ(built->HasPendingAutoStart(), reselect == 0) << "it waits";
+    if (reselect == 1) continue;
+    EXPECT_FALSE(ruler->IsLive());
+    EXPECT_TRUE(std::none_of(layer.mails.begin(), layer.mails.end(),
+                             [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }))
+        << "no ruler asked for";
+    EXPECT_TRUE(built->Start());
+    EXPECT_FALSE(built->HasPendingAutoStart()) << "started";
+    EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
+                            [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
+  }
+  layer.grantRulers = false;
+}
+
+// The chart operations and the hip draw their ruler as the one step of
+// their own controller.
+TEST_F(Runtime, TheChartOperationsAndTheHipDrawTheirRulerAsTheOneStepOfTheirOwnController) {
+  constexpr int32_t kHist = 100397, kProfile = 100395, kHip = 108935;
+  NoticeParent parent;
+  ShownCharts charts;
+  const struct {
+    int32_t op;
+    int32_t chart;  // the chart kind, 0 for the hip
+  } kinds[] = {{kHist, HMeasGraphResultGroup::kHistogram}, {kProfile, HMeasGraphResultGroup::kProfile}, {kHip, 0}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.op);
+    HMeasControllerBuilder builder(parent);
+    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, k.op, 255, 1));
+    ASSERT_NE(built, nullptr);
+    auto* steps = dynamic_cast<HStepController*>(built.get());
+    ASSERT_NE(steps, nullptr);
+    if (k.chart) {
+      auto* chart = dynamic_cast<HHistProfileController*>(built.get());
+      ASSERT_NE(chart, nullptr);
+      EXPECT_EQ(chart->GetGraphKind(), k.chart);
+    } else {
+      EXPECT_NE(dynamic_cast<HHipController*>(built.get()), nullptr);
+    }
+    EXPECT_EQ(builder.GetRulerCount(), 1);
+    steps->Start();
+    ASSERT_NE(steps->CurrentStep(), nullptr);
+    EXPECT_EQ(steps->CurrentStep()->GetKey(), k.op) << "its own operation is its step";
+    if (!k.chart) continue;
+    // Drawn through without a curve kept as a record, the ruler's own
+    // chart stands: publishing shows or hides nothing.
+    charts.charts.clear();
+    steps->PublishResults();
+    EXPECT_TRUE(charts.charts.empty());
+  }
 }
 
 // A saved frame's measurement comes back under the study drawn through, a

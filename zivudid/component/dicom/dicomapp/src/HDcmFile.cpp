@@ -67,8 +67,14 @@ bool HDcmFile::Read(const char* path) {
       !ds->FindUint16(0x0028, 0x0002, samples) || !ds->FindUint16(0x0028, 0x0100, bits) ||
       !ds->FindString(0x0028, 0x0004, m_photometric))
     return false;
-  if (!ds->FindUint16(0x0028, 0x0101, stored)) stored = bits;
-  const bool grey = samples == 1 && (bits == 8 || bits == 16);
+  uint16_t highBit = 0;
+  const bool storedNamed = ds->FindUint16(0x0028, 0x0101, stored) && ds->FindUint16(0x0028, 0x0102, highBit);
+  if (!storedNamed) stored = bits;
+  const std::string photometric = Trimmed(m_photometric);
+  // 16-bit samples are cut to eight by what the file says it stores; a file
+  // that does not say is not guessed at.
+  const bool grey = samples == 1 && (bits == 8 || (bits == 16 && storedNamed && stored > 0 &&
+                                                   (photometric == "MONOCHROME1" || photometric == "MONOCHROME2")));
   const bool colour = samples == 3 && bits == 8;
   if (rows == 0 || columns == 0 || (!grey && !colour) || uint64_t(rows) * columns > kMaxPixels) return false;
   // Every frame must fit the bytes of the file before anything is allocated
@@ -109,11 +115,12 @@ bool HDcmFile::ReadFrame(int32_t index, uint8_t* out, size_t size) {
     if (!inverted && photometric != "MONOCHROME2") return false;
     const uint32_t shift =
         m_bitsAllocated == 16 && m_bitsStored > 8 ? std::min<uint32_t>(m_bitsStored, 16) - 8 : 0;
+    const size_t spread = size_t(GetBitCount() / 8);
     for (size_t i = 0; i < count; ++i) {
       uint32_t v =
           m_bitsAllocated == 8 ? frame[i] : (uint32_t(frame[2 * i]) | uint32_t(frame[2 * i + 1]) << 8) >> shift;
       v = std::min<uint32_t>(v, 255);
-      out[i] = static_cast<uint8_t>(inverted ? 255 - v : v);
+      std::memset(out + spread * i, inverted ? 255 - int(v) : int(v), spread);
     }
     return true;
   }

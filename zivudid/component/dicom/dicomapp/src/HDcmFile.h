@@ -1,9 +1,11 @@
 #pragma once
 // A DICOM Part 10 file opened for viewing: its frames as pictures, 8-bit
-// grey (MONOCHROME1 turned round, 16-bit samples cut to their top eight
-// stored bits) or 24-bit blue-green-red, rows top first without gaps. The
-// library's coders decode compressed frames. Nothing larger than the file
-// could hold, and no kind of picture this program cannot show, is opened.
+// grey (MONOCHROME1 turned round) or 24-bit blue-green-red, rows top first
+// without gaps. 16-bit grey comes as 24-bit pictures, each sample cut to its
+// top eight stored bits in all three bytes, and only when the file says how
+// many bits it stores and where the high one is. The library's coders
+// decode compressed frames. Nothing larger than the file could hold, and no
+// kind of picture this program cannot show, is opened.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +27,7 @@ class HDcmFile {
   int32_t GetWidth() const { return static_cast<int32_t>(m_columns); }
   int32_t GetHeight() const { return static_cast<int32_t>(m_rows); }
   // Of the pictures ReadFrame gives: 8 or 24.
-  int32_t GetBitCount() const { return m_samples == 1 ? 8 : 24; }
+  int32_t GetBitCount() const { return m_samples == 1 && m_bitsAllocated == 8 ? 8 : 24; }
   // Bytes of one picture as ReadFrame gives it.
   size_t GetFrameSize() const { return size_t(m_rows) * m_columns * size_t(GetBitCount() / 8); }
   // More than one frame: a clip to play.

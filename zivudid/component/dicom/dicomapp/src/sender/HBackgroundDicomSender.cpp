@@ -41,27 +41,6 @@ constexpr int32_t kTicksPerSecond = 100;
 // neither answers nor closes, and the framework's own time-outs have passed.
 constexpr int32_t kSilentLimitSeconds = 300;
 
-// The job's status code is the DICOM library's code of its last failure
-// (not a DIMSE status): a refused connection is not a refused image. Empty
-// for a code the table does not know.
-std::string LibraryText(uint16_t status) {
-  if (status == 0) return "Connection failed or association aborted";
-  const struct {
-    const DcmStatus& status;
-    const char* text;
-  } kTexts[] = {
-      {DCM_ERR_CONNECT, "Connection failed"},
-      {DCM_ERR_SOCKET_CREATE, "Connection failed"},
-      {DCM_ERR_ASSOCIATION_ABORTED, "Association aborted"},
-      {DCM_ERR_SOCKET_IO, "Association aborted"},
-      {DCM_ERR_ASSOCIATION_REJECTED, "Association rejected"},
-      {DCM_ERR_NO_PRESENTATION_CONTEXT, "Association rejected"},
-      {DCM_ERR_TIMEOUT, "Time out"},
-  };
-  for (const auto& t : kTexts)
-    if (t.status.GetCode() == status) return t.text;
-  return {};
-}
 
 std::string UnknownStatusText(uint16_t status) {
   char text[64];
@@ -193,8 +172,30 @@ class HStagedInstances : public DcmFileParameterShareData {
 
 }  // namespace
 
+// The job's status code is the DICOM library's code of its last failure
+// (not a DIMSE status): a refused connection is not a refused image. Empty
+// for a code the table does not know.
+std::string LibraryStatusText(uint16_t status) {
+  if (status == 0) return "Connection failed or association aborted";
+  const struct {
+    const DcmStatus& status;
+    const char* text;
+  } kTexts[] = {
+      {DCM_ERR_CONNECT, "Connection failed"},
+      {DCM_ERR_SOCKET_CREATE, "Connection failed"},
+      {DCM_ERR_ASSOCIATION_ABORTED, "Association aborted"},
+      {DCM_ERR_SOCKET_IO, "Association aborted"},
+      {DCM_ERR_ASSOCIATION_REJECTED, "Association rejected"},
+      {DCM_ERR_NO_PRESENTATION_CONTEXT, "Association rejected"},
+      {DCM_ERR_TIMEOUT, "Time out"},
+  };
+  for (const auto& t : kTexts)
+    if (t.status.GetCode() == status) return t.text;
+  return {};
+}
+
 std::string MakeJobErrorText(const JobErrorRecord& record) {
-  const std::string library = LibraryText(record.status);
+  const std::string library = LibraryStatusText(record.status);
   if (record.errorText == "PAL_FILE_ERROR") {
     // The file layer's message for the platform's number first; the
     // library's text only when the file layer has none.
@@ -512,10 +513,18 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
     leaf.server = server.service.serviceName;
     task.leaves.push_back(leaf);
   }
+  const std::vector<std::string> files = request.files;
+  const int32_t id = AddTask(std::move(task), files, &request);
+  m_wake.Set();
+  return id;
+}
+
+int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<std::string>& files,
+                                        HDicomSendRequest* queued) {
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
-  record->files = request.files;
+  record->files = files;
   const HPAT_TASK_INFO report = StatusReport(task);
   HPatTaskInfoRegistry::Instance().AddTask(std::move(record));
   int32_t id;
@@ -523,11 +532,41 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
     HOperationSystem::HLockGuard hold(m_lock);
     id = task.id = m_nextId++;
     m_tasks.push_back(std::move(task));
-    m_queue.emplace_back(id, std::move(request));
+    if (queued) m_queue.emplace_back(id, std::move(*queued));
   }
   HPatTaskInfoRegistry::Instance().UpdateTask(report);
-  m_wake.Set();
   return id;
+}
+
+int32_t HBackgroundDicomSender::AddPrintTask(const std::string& name, const std::vector<std::string>& printers) {
+  HDicomSendTask task;
+  task.name = name;
+  task.state = HDicomSendTask::Running;
+  for (const std::string& printer : printers) {
+    HDicomSendLeaf leaf;
+    leaf.server = printer;
+    leaf.state = HDicomSendLeaf::Running;
+    task.leaves.push_back(leaf);
+  }
+  const int32_t id = AddTask(std::move(task), {}, nullptr);
+  // Running from the start: told as the rows of a send under way are.
+  UpdateTask(id, [](HDicomSendTask&) {});
+  return id;
+}
+
+void HBackgroundDicomSender::EndPrintRow(int32_t taskId, size_t row, bool printed, const std::string& why) {
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    if (row >= t.leaves.size()) return;
+    t.leaves[row].state = printed ? HDicomSendLeaf::Success : HDicomSendLeaf::Failed;
+    t.leaves[row].text = printed ? std::string() : why;
+    t.leaves[row].progress = 1;
+    bool ended = true, allOk = true;
+    for (const HDicomSendLeaf& leaf : t.leaves) {
+      ended = ended && (leaf.state == HDicomSendLeaf::Success || leaf.state == HDicomSendLeaf::Failed);
+      allOk = allOk && leaf.state == HDicomSendLeaf::Success;
+    }
+    if (ended) t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed;
+  });
 }
 
 std::vector<HDicomSendTask> HBackgroundDicomSender::GetTasks() {

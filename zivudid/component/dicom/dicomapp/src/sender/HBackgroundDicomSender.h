@@ -36,6 +36,10 @@ struct JobErrorRecord {
 // The text a failed job's row shows: for a file failure the file layer's
 // message, else the library's text for the status.
 std::string MakeJobErrorText(const JobErrorRecord& record);
+// The library's text for the code of a failure it met (a refused
+// connection, an aborted association, ...); empty for a code it gives no
+// text of.
+std::string LibraryStatusText(uint16_t status);
 
 // One server's part of a task.
 struct HDicomSendLeaf {
@@ -221,6 +225,14 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // The same as a share of the whole row (0..0.5).
   void ReportPreparedShare(int32_t taskId, double share);
 
+  // A film printed beside the queue (by the print batch): a running task
+  // of its own with a row per printer, so that the task screen shows it
+  // and a refused film leaves it failed. Its id.
+  int32_t AddPrintTask(const std::string& name, const std::vector<std::string>& printers);
+  // Ends the task's row; the task ends with its last row, failed when any
+  // printer did not take the film.
+  void EndPrintRow(int32_t taskId, size_t row, bool printed, const std::string& why);
+
   std::vector<HDicomSendTask> GetTasks();
   bool GetTask(int32_t id, HDicomSendTask& task);
   // Sends queued or running.
@@ -256,6 +268,9 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
   std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request);
+  // Keeps the task and registers it for the task screens (its files with
+  // it); a request given is queued under the task's id. The id.
+  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomSendRequest* queued);
   // One server's job as the send waits for it.
   struct JobSlot {
     DcmFrmDataStruct::DcmID job;

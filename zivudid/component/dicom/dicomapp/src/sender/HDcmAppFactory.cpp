@@ -34,6 +34,9 @@ HFrmFileSender* HDcmAppFactory::CreateFrameFileDirectSender() const {
 }
 HPhotoFileSender* HDcmAppFactory::CreatePhotoFileSender() const { return new (std::nothrow) HPhotoFileSender; }
 HCineFileSender* HDcmAppFactory::CreateCineSyncSender() const { return new (std::nothrow) HCineFileSyncSender; }
+HCineFileSender* HDcmAppFactory::CreateDicomFileSender() const {
+  return new (std::nothrow) HDcmFileBackgroundSender;
+}
 HBackgroundDicomSender* HDcmAppFactory::GetBackgroundSender() const { return m_background->GetBackgroundSender(); }
 HCineFileSender* HDcmAppFactory::CreateCineAsyncSender() const { return m_background->CreateCineAsyncSender(); }
 HDicomTaskNotifyerInterface* HDcmAppFactory::CreateTaskNotifyer() const { return m_background->CreateTaskNotifyer(); }

@@ -41,6 +41,8 @@ class HDcmAppFactoryInterface {
   virtual HPhotoFileSender* CreatePhotoFileSender() const { return nullptr; }
   // A saved cine replayed by the program before the send.
   virtual HCineFileSender* CreateCineSyncSender() const { return nullptr; }
+  // A DICOM file of the exam sent again (file types 16, 17).
+  virtual HCineFileSender* CreateDicomFileSender() const { return nullptr; }
   // The process's one background sender; not the caller's.
   virtual HBackgroundDicomSender* GetBackgroundSender() const = 0;
   virtual HCineFileSender* CreateCineAsyncSender() const = 0;
@@ -77,6 +79,7 @@ class HDcmAppFactory : public HDcmAppFactoryInterface {
   HFrmFileSender* CreateFrameFileDirectSender() const override;
   HPhotoFileSender* CreatePhotoFileSender() const override;
   HCineFileSender* CreateCineSyncSender() const override;
+  HCineFileSender* CreateDicomFileSender() const override;
   HBackgroundDicomSender* GetBackgroundSender() const override;
   HCineFileSender* CreateCineAsyncSender() const override;
   HDicomTaskNotifyerInterface* CreateTaskNotifyer() const override;

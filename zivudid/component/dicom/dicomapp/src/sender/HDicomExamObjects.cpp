@@ -530,6 +530,10 @@ std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDico
                                                                           : factory->CreateCineSyncSender());
     created = sender != nullptr;
     made = sender && sender->Send(c, r, node, error);
+  } else if (r.fileType == 16 || r.fileType == 17) {
+    const std::unique_ptr<HCineFileSender> sender(factory->CreateDicomFileSender());
+    created = sender != nullptr;
+    made = sender && sender->Send(c, r, node, error);
   } else {
     error = "File type not supported";
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -101,6 +102,46 @@ bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceReq
   HUsRegion regions[kMaxUsRegions];
   const int32_t count = HDicomAppToolkit::GetInstance().ReadUltrasoundRegions(file.sourcePath, regions, kMaxUsRegions);
   if (count > 0) HDicomExamObjects::PutUltrasoundRegions(*node, regions, count, originX, originY, m_width, m_height);
+  return true;
+}
+
+bool HDcmFileBackgroundSender::Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                                    std::unique_ptr<DcmDataset>& node, std::string& error) {
+  const auto refuse = [&](const char* text) {
+    Fail(text);
+    error = GetErrorText();
+    node.reset();
+    return false;
+  };
+  if (file.fileType != 16 && file.fileType != 17) return refuse("File type not supported");
+  HDcmFile source;
+  if (!source.Read(file.sourcePath.c_str()) || source.GetFrameCount() < 1) return refuse("File read error");
+  const int32_t width = source.GetWidth(), height = source.GetHeight(), frames = source.GetFrameCount();
+  std::vector<uint8_t> picture(source.GetFrameSize()), rgb;
+  // Grey samples spread into the three colours, as the other pictures come.
+  const auto toRgb = [&] {
+    if (source.GetBitCount() == 24)
+      return HDicomExamObjects::ToRgb(picture.data(), picture.size(), width, height, 3, rgb);
+    rgb.resize(picture.size() * 3);
+    for (size_t i = 0; i < picture.size(); ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = picture[i];
+    return true;
+  };
+  if (frames == 1) {
+    if (!source.ReadFrame(0, picture.data(), picture.size()) || !toRgb()) return refuse("Prepare image data fail");
+    node.reset(HDicomExamObjects::MakeImageDataset(exam, kUltrasoundImage, file, width, height, rgb));
+    return node ? true : refuse("Prepare image data fail");
+  }
+  if (!SetFrameRate(source.GetFrameRate() > 0 ? source.GetFrameRate() : 25) || !Begin(frames, width, height)) {
+    error = GetErrorText();
+    return false;
+  }
+  for (int32_t i = 0; i < frames; ++i)
+    if (!source.ReadFrame(i, picture.data(), picture.size()) || !toRgb() || !AddFrame(rgb))
+      return refuse("Prepare image data fail");
+  if (!End(exam, file, 0, 0, node)) {
+    error = GetErrorText();
+    return false;
+  }
   return true;
 }
 

@@ -94,6 +94,17 @@ class HCineFileSender {
   std::vector<uint8_t> m_pixels;
 };
 
+// A DICOM file of the exam (file type 16 one frame, 17 several) sent again
+// as a new instance of the exam: every frame decoded into RGB, one frame as
+// an ultrasound still, more as a clip at the file's rate (25 a second when
+// it names none). A file that cannot be read, names no frame or has a
+// frame that cannot be decoded is refused: nothing half made is sent.
+class HDcmFileBackgroundSender : public HCineFileSender {
+ public:
+  bool Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
+            std::string& error) override;
+};
+
 // A saved cine, replayed by the program (on the application thread) into
 // the request's frames before the send; the sender feeds them through the
 // frame export as the replay hands them over.

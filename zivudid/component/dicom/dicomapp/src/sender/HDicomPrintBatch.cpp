@@ -1,6 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomPrintBatch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -12,7 +13,9 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 using namespace DcmFrmDataStruct;
 
@@ -87,7 +90,10 @@ void FillUnsetPrintColour(DcmPrintServiceParam& page) {
 }
 
 bool PrintImagesOnServer(const std::vector<const DcmDataset*>& images, const DcmLocalConfig& local,
-                         const DcmRemoteConfig& server) {
+                         const DcmRemoteConfig& server, std::string* why) {
+  std::string unused;
+  std::string& text = why ? *why : unused;
+  text = Translate("Failed");
   if (images.empty()) return false;
   DcmPrintSessionParam session;
   static_cast<DcmPrintServiceParam&>(session) = server.service.print;
@@ -111,13 +117,28 @@ bool PrintImagesOnServer(const std::vector<const DcmDataset*>& images, const Dcm
   scu.AddPresentationContexts(colour ? DcmPrintSCU::kColorMetaClass : DcmPrintSCU::kGrayscaleMetaClass);
   scu.AddPresentationContexts(DcmPrintSCU::kPrinterClass);
   scu.AddPresentationContexts(kPrintLutClass);
-  if (!(scu.Associate() == DCM_NORMAL)) return false;
+  const DcmStatus& associated = scu.Associate();
+  if (!(associated == DCM_NORMAL)) {
+    text = MakeJobErrorText(JobErrorRecord{associated.GetCode(), 0, ""});
+    return false;
+  }
   scu.SetPrintParam(&session);
   const DcmStatus& s = scu.DIMSE_printUser(kPrintTransferSyntax);
   const bool taken = s.IsGood() || s.IsWarning();
-  if (taken) scu.Release();
-  else scu.Abort();
-  return taken;
+  if (taken) {
+    scu.Release();
+    text.clear();
+    return true;
+  }
+  // The printer answered and refused a step of the film.
+  text = LibraryStatusText(s.GetCode());
+  if (text.empty()) {
+    char refused[64];
+    std::snprintf(refused, sizeof(refused), "Print failed (DICOM error %u)", static_cast<unsigned>(s.GetCode()));
+    text = refused;
+  }
+  scu.Abort();
+  return false;
 }
 
 HDicomPrintBatch& HDicomPrintBatch::GetPrintBatch() {
@@ -178,8 +199,19 @@ void HDicomPrintBatch::CommitLocked() {
 void HDicomPrintBatch::PrintFilm(const Film& film) {
   std::vector<const DcmDataset*> images;
   for (const auto& i : film.images) images.push_back(i.get());
+  std::string patient;
+  if (!images.empty()) images.front()->FindString(0x0010, 0x0020, patient);
+  std::vector<std::string> printers;
+  for (const DcmRemoteConfig& server : film.servers) printers.push_back(server.service.serviceName);
+  HBackgroundDicomSender& tasks = HBackgroundDicomSender::GetInstance();
+  const int32_t task = tasks.AddPrintTask(patient, printers);
   bool printed = false;
-  for (const DcmRemoteConfig& server : film.servers) printed = PrintImagesOnServer(images, film.local, server) || printed;
+  for (size_t i = 0; i < film.servers.size(); ++i) {
+    std::string why;
+    const bool taken = PrintImagesOnServer(images, film.local, film.servers[i], &why);
+    tasks.EndPrintRow(task, i, taken, why);
+    printed = taken || printed;
+  }
   if (printed) ++m_printed;
 }
 

@@ -3,7 +3,9 @@
 // servers until a film is full, so that one film carries as many images as
 // its display format has boxes. A full film (or a partly filled one that is
 // flushed) is printed on every print server of the first image, on a thread
-// of its own; the batch starts collecting the next film at once.
+// of its own, as a task of the background sender with a row per server
+// (the task screen shows a refused film); the batch starts collecting the
+// next film at once.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -75,6 +77,7 @@ class HDicomPrintBatch {
 void FillUnsetPrintColour(DcmFrmDataStruct::DcmPrintServiceParam& page);
 
 // Prints the images (single-frame, 8-bit) as films of the server's display
-// format on one print server; true when the printer took every film.
+// format on one print server; true when the printer took every film, else
+// why (when given) says what failed, as a task's row shows it.
 bool PrintImagesOnServer(const std::vector<const DcmDataset*>& images, const DcmFrmDataStruct::DcmLocalConfig& local,
-                         const DcmFrmDataStruct::DcmRemoteConfig& server);
+                         const DcmFrmDataStruct::DcmRemoteConfig& server, std::string* why = nullptr);

@@ -39,6 +39,9 @@ namespace {
 
 constexpr int32_t kStorage = 3;
 
+// A clip has no place on a film: it is left out of a print.
+bool IsClipOffFilm(int32_t type) { return type == 2 || type == 17; }
+
 std::unique_ptr<HDicomTaskTreeAppProvider> g_provider;
 
 // The help bar says a cine is being made into DICOM while the replay holds
@@ -304,7 +307,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
         stills.push_back(request.files[i]);
         types.push_back(request.types[i]);
       }
-      if (request.types[i] == 2 || request.types[i] == 17) ++*clipsLeftOut;
+      if (IsClipOffFilm(request.types[i])) ++*clipsLeftOut;
     }
     request.files = std::move(stills);
     request.types = std::move(types);
@@ -456,10 +459,20 @@ bool HDicomTaskTreeAppProvider::PrintRecord(const HPatientQueryRecord& record, c
 bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
                                           const std::vector<std::string>& storage, const std::vector<std::string>& print) {
   m_lastTask = 0;
-  // The printers chosen print the stills of each exam.
+  // The printers chosen print the stills of each exam; chosen files with
+  // clips among them ask first whether the stills go alone (Cancel leaves
+  // the printers out).
+  int32_t stills = 0, clips = 0;
+  for (const HPatientQueryRecord& exam : exams)
+    for (const std::string& file : exam.files) {
+      const int32_t type = SavedFileType(file);
+      stills += IsPrintableFileType(type);
+      clips += IsClipOffFilm(type);
+    }
+  const bool printing = !print.empty() && (clips == 0 || ConfirmSingleFramePrint(stills, clips));
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
-  HDicomAppToolkit::GetInstance().GetServersByName(print, DcmFrmDataStruct::PrintSCP, servers);
+  if (printing) HDicomAppToolkit::GetInstance().GetServersByName(print, DcmFrmDataStruct::PrintSCP, servers);
   if (exams.empty() || servers.empty()) return false;
   return QueueExams(exams, servers);
 }

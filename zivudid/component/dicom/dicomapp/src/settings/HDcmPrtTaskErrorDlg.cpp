@@ -54,7 +54,7 @@ void HDcmPrtTaskErrorDlg::OnChildMail(HChildMessage& record) {
 
 bool ConfirmSingleFramePrint(int32_t singleFrames, int32_t multiFrames) {
   // Centred at the size its layout gives it.
-  HDcmPrtTaskErrorDlg dialog(0, (kScreenWidth - HDcmPrtTaskErrorDlg::kWidth) / 2,
+  HDcmPrtTaskErrorDlg dialog(HDcmPrtTaskErrorDlg::kObjectId, (kScreenWidth - HDcmPrtTaskErrorDlg::kWidth) / 2,
                              (kScreenHeight - HDcmPrtTaskErrorDlg::kHeight) / 2, 529, 206, singleFrames, multiFrames);
   return dialog.DoModal() != DIALOG_CANCEL;
 }

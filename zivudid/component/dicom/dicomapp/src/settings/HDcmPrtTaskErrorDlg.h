@@ -14,6 +14,8 @@ class HDcmPrtTaskErrorDlg : public HBaseDialog {
     kMultiTextId = 0x8004, kQuestionId = 0x8005, kOkId = 0x8006, kCancelId = 0x8007,
   };
   static constexpr int32_t kWidth = 380, kHeight = 285;
+  // The question's own object, as the application finds it while it asks.
+  static constexpr int32_t kObjectId = 954;
 
   HDcmPrtTaskErrorDlg(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, int32_t singleFrames,
                       int32_t multiFrames);
