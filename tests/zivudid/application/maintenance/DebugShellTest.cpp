@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "support/HostFile.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -280,8 +281,7 @@ TEST_F(DebugShell, SyskeyMasksThroughTheWindowAndShellappChoosesTheLogonProgram)
   EXPECT_EQ(masks, (std::vector<bool>{true, false}));
   EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_EQ(Run("shellapp ON"), "It take effect after restarting.");
-  std::ifstream in(entry);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadHostFile(entry.string());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_NE(text.find("\nExec=\"" + self + "\"\n"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;

@@ -22,6 +22,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/BoxRecorder.h"
+#include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "support/TiedChild.h"
@@ -138,8 +139,7 @@ const std::string kFtpServer = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid
 constexpr const char* kScanner = "02-00-5E-10-00-01";
 
 std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(missing)");
+  return std::filesystem::exists(path) ? ReadHostFile(path.string()) : std::string("(missing)");
 }
 
 // Every file below a folder, by its relative path, with its bytes.
