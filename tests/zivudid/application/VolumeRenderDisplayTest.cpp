@@ -10,17 +10,20 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -35,6 +38,7 @@
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -586,6 +590,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  // A live volume has no retrospective cine to save.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD135)) << "Save Cine(Retrospective) offered live";
   // The rendered picture (its sections coloured, where the scan was grey)
   // once it stands still.
   const auto coloured = [](const std::vector<uint32_t>& area) {
@@ -675,6 +681,49 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   const float left = image->Record().voi[0];
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, 0));
   EXPECT_GT(image->Record().voi[0], left) << "the trackball left the VOI where it was";
+  // [Volume Auto Rotation]: [Set As Start Position], the trackball turns the
+  // volume 10 degrees across, [Set As End Position]; turned on, it records a
+  // frame each 2 degrees (the first back at the start) and then plays them.
+  constexpr int32_t kAutoRotationKey = 53736, kSetStartKey = 53738, kSetEndKey = 53739, kRunKey = 53745,
+                    kRotationExitKey = 53747;
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kAutoRotationKey).first >= 0; }, 30)) << "no auto rotation key";
+  press(kAutoRotationKey);
+  ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 5);
+  const auto* rotation = dynamic_cast<const H3DAutoRotationCtrl*>(FindObjectById(H3DAutoRotationCtrl::kObjectId));
+  ASSERT_NE(rotation, nullptr);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetStartKey).first >= 0; }, 30)) << "no auto rotation keys";
+  press(kSetStartKey);
+  EXPECT_EQ(rotation->StateNumber(), H3DAutoRotationCtrl::kLREnd) << "[Set As Start Position]";
+  const float across = image->Scene().rotationDeg[1];
+  const auto turned = [&] { return std::fmod(image->Scene().rotationDeg[1] - across + 360.0F, 360.0F); };
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(80, 0));
+  const float range = rotation->RangeAngle();
+  EXPECT_GE(range, 4.0F) << "the trackball set no range";
+  EXPECT_FLOAT_EQ(turned(), range);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetEndKey).first >= 0; }, 30)) << "no end to set";
+  press(kSetEndKey);
+  ASSERT_EQ(rotation->StateNumber(), H3DAutoRotationCtrl::kReady) << "[Set As End Position]";
+  press(kRunKey);
+  // The frames are taken on the loop's ticks, which move with the test.
+  const auto ticking = [&](const std::function<bool()>& done) {
+    return Eventually([&] {
+      KernelTickIncrement();
+      KernelTickIncrement();
+      return done();
+    }, 60);
+  };
+  ASSERT_TRUE(ticking([&] { return rotation->StateNumber() == H3DAutoRotationCtrl::kRotating; }))
+      << "the frames were not recorded: state " << rotation->StateNumber() << ", frame " << rotation->FrameIndex();
+  EXPECT_EQ(rotation->FrameCount(), static_cast<int32_t>(range / 2.0F) + 2);
+  // Back to the start, then a step a frame: a range that is no multiple of
+  // the step ends one step past it.
+  EXPECT_NEAR(turned(), 2.0F * static_cast<float>(rotation->FrameCount() - 1), 1e-3F)
+      << "the recording did not step from the start";
+  const std::vector<uint32_t> played = VolumeRenderDisplay::Area(Frame());
+  EXPECT_TRUE(ticking([&] { return VolumeRenderDisplay::Area(Frame()) != played; })) << "the playback stood still";
+  press(kRotationExitKey);
+  EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
+  EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
   // Leaving the render display clears the cuts.
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);

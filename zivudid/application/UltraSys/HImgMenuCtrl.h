@@ -30,7 +30,7 @@ class HMenuResApplicant;
 class HImgMenuCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = IMG_MENU_CTRL_ID;
-  static constexpr int32_t kMenuKindMail = 25019;
+  static constexpr int32_t kMenuKindMail = MAIL_IMG_MENU_KIND;
   static constexpr int32_t kVolumeKind = 27;
   // Families of display modes, one strategy each, in the order they are made.
   enum Family : int32_t {

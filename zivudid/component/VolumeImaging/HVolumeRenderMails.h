@@ -11,6 +11,9 @@ constexpr int32_t kRenderTransmitterId = 3481;
 // Start (after the geometry), stop, fit on start, rotate the render view by
 // the float[3] the data points to (channel: the render selection, 0 to 3).
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
+// The scene is driven from outside (data 1: each turn renders in full, no
+// working copy), sent to the image itself.
+constexpr int32_t kExternalScene = 24879;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
 // Whether the VOI is being adjusted, and the picture worked on (0 the 3D
@@ -99,3 +102,27 @@ class IVolumeRenderQuery {
   // it does not answer.
   virtual bool QueryValue(int32_t mailId, int32_t* out) const = 0;
 };
+
+// The auto rotation of the rendered volume: its controller, the values and
+// commands of its menu, and what it reports of them.
+namespace AutoRotationMail {
+constexpr int32_t kControllerId = 3500;
+constexpr int32_t kAxisMail = 24925, kSetMail = 24926, kFinishMail = 24927, kBackAndForthMail = 24928,
+                  kLeftRightMail = 24929, kUpDownMail = 24930, kStepMail = 24931, kSpeedMail = 24932,
+                  kRunningMail = 24933, kPassToCineMail = 24934;
+constexpr int32_t kAxisChanged = 2224, kBackAndForthChanged = 2225, kStepChanged = 2226, kSpeedChanged = 2227,
+                  kRunningChanged = 2170, kLeftRightChanged = 2171, kUpDownChanged = 2172;
+// The view finds' auto-rotation switch (op 4, 1 while the controller lives).
+constexpr int32_t kSwitchId = 3556, kSwitchMail = 24853;
+// To the render display mode's object: parameter 1 with {frames, rate} makes
+// the player over the recorded frames the cinema's; parameter 0 drops it.
+constexpr int32_t kRenderModeId = 3519, kFakeCineMail = 2173;
+struct HFakeCineRecord {
+  int32_t frames;
+  float rate;
+};
+// The auto-rotation menu's kind among the image menus.
+constexpr int32_t kRotationMenu = 36;
+// The child query that saves the cine (answered at the imaging root).
+constexpr int32_t kSaveCineQuery = 4112;
+}  // namespace AutoRotationMail

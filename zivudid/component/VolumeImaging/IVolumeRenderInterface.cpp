@@ -105,6 +105,28 @@ void IVolumeRenderInterface::ResetVolume() {
 
 void IVolumeRenderInterface::FlushVolume() { m_imaging->Flush(); }
 
+void IVolumeRenderInterface::BeginRotationRecording(bool* ok) {
+  if (ok) *ok = false;
+  if (IActiveVolume* v = Volume()) v->BeginRotationRecording(ok);
+}
+
+void IVolumeRenderInterface::EndRotationRecording(int32_t* frameCount) {
+  if (frameCount) *frameCount = 0;
+  if (IActiveVolume* v = Volume()) v->EndRotationRecording(frameCount);
+}
+
+void IVolumeRenderInterface::OpenRotationPlayback() {
+  if (IActiveVolume* v = Volume()) v->OpenRotationPlayback();
+}
+
+void IVolumeRenderInterface::CloseRotationPlayback() {
+  if (IActiveVolume* v = Volume()) v->CloseRotationPlayback();
+}
+
+void IVolumeRenderInterface::ShowRotationFrame(int32_t frame) {
+  if (IActiveVolume* v = Volume()) v->ShowRotationFrame(frame);
+}
+
 void IVolumeRenderInterface::SetFrameStatus(const HVolumeFrameStatus& status) {
   {
     std::lock_guard<HVolumeImaging> guard(*m_imaging);

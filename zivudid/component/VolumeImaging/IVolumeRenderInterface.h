@@ -50,6 +50,15 @@ class IVolumeRenderInterface {
   void ResetVolume();
   void FlushVolume();
   int32_t UpdateDepth();
+  // The auto rotation's clip: the active volume records every frame it
+  // renders between begin and end, and shows a recorded frame (1-based)
+  // while playback is open. Without a volume nothing is recorded (ok false,
+  // no frames).
+  void BeginRotationRecording(bool* ok);
+  void EndRotationRecording(int32_t* frameCount);
+  void OpenRotationPlayback();
+  void CloseRotationPlayback();
+  void ShowRotationFrame(int32_t frame);
 
   void SetFrameStatus(const HVolumeFrameStatus& status);
   bool SetFrameStatusAndWait(const HVolumeFrameStatus& status);

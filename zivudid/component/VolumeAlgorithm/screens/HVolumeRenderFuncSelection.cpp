@@ -1,5 +1,6 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 
+#include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
@@ -30,8 +31,19 @@ void HVolumeRenderFuncSelectionCtrl::TakeFunction(int32_t function) {
     delete m_cut;
     m_cut = nullptr;
   }
+  // Off its record before it goes (its destruction can ask back); auto
+  // rotation asked for again while it runs only ends the rotation.
+  if (H3DAutoRotationCtrl* rotation = m_rotation) {
+    m_rotation = nullptr;
+    delete rotation;
+    if (function == kAutoRotation) {
+      m_selected = function;
+      return;
+    }
+  }
   m_selected = function;
   if (function == kCut && !m_cut) m_cut = new HVolumeCutCtrl(this, m_facade);
+  if (function == kAutoRotation && !m_rotation) m_rotation = new H3DAutoRotationCtrl(this, &m_facade);
 }
 
 bool HVolumeRenderFuncSelectionCtrl::IsAvailable(int32_t function) const {

@@ -649,8 +649,11 @@ void HVolumeRenderImage::RotateView(const float degrees[3]) {
     while (t < 0.0F) t += 360.0F;
     m_turn[i] = t;
   }
-  PushScene(true);
+  // A scene driven from outside (the auto rotation records each turn as a
+  // frame) is rendered in full at once.
+  PushScene(!m_externalScene);
   m_facade.EndUpdate();
+  if (m_externalScene) return;
   if (m_settle.IsRunning())
     m_settle.Touch();
   else
@@ -907,6 +910,11 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kStartRendering: StartRendering(); return true;
     case kStopRendering: StopRendering(); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kExternalScene:
+      m_externalScene = record.data != 0;
+      if (m_externalScene) m_settle.Stop();
+      record.result = m_externalScene ? 1 : 0;
+      return true;
     case kSectionMove: {
       // Sections 1 to 3 of this frame; the VOI's own sections are not here.
       const int32_t which = (record.param >> 8) & 0xFF;

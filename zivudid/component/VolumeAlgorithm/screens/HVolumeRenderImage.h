@@ -595,6 +595,8 @@ class HVolumeRenderImage : public HImg {
   float m_turn[3] = {0.0F, 0.0F, 0.0F};
   bool m_rendering = false;
   bool m_fitOnStart = false;
+  // Set while the auto rotation drives the scene: every turn renders in full.
+  bool m_externalScene = false;
   // What the trackball does to the adjusted VOI: 0 drags, 1 sizes, 2 bends.
   int32_t m_voiFactor = 0;
   // The fitted scene's scale, which the zoom multiplies: the 3D view's

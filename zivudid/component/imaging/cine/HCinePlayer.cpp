@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 
 HCinePlayer::HCinePlayer(HObject* parent) : HObject(parent, AutoId{}) {}
@@ -157,6 +158,38 @@ void HCinePlayer::SetRangeEnd(int32_t f) {
   if (f < m_rangeStart) return;
   m_rangeEnd = f;
   Notify(2);
+}
+
+// --- the auto rotation's frames ---
+
+H3DFakeCinePlayer::H3DFakeCinePlayer(HObject* parent, int32_t frames, float rate, IVolumeRenderInterface* facade)
+    : HCinePlayer(parent),
+      m_facade(facade ? *facade : IVolumeRenderInterface::GetInstance()),
+      m_frames(std::max(frames, 0)),
+      m_rate(rate) {
+  m_first = 1;
+  m_last = m_stored = GetFrameCount();
+  m_rangeStart = 1;
+  m_rangeEnd = m_last;
+  // The first frame is the one the playback stands on.
+  m_current = m_shown = 1;
+}
+
+void H3DFakeCinePlayer::SetCurrent(int32_t f) {
+  if (f == m_current) return;
+  m_current = f;
+  ShowCurrent();
+}
+
+void H3DFakeCinePlayer::ShowCurrent() {
+  if (m_frames <= 0 || m_current == m_shown || m_current < 1 || m_current > GetLast()) return;
+  m_facade.ShowRotationFrame(RecordedFrame(m_current));
+  m_shown = m_current;
+  Notify(0);
+}
+
+float H3DFakeCinePlayer::GetTotalTime() const {
+  return m_rate > 0.0F ? static_cast<float>(GetFrameCount()) / m_rate * 1000.0F : 0.0F;
 }
 
 // --- ECG trace ---

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 
 class HCinePartition;
+class IVolumeRenderInterface;
 
 // An image drives its player through the image model's player interface.
 class HCinePlayer : public HObject, public HImgCinePlayer {
@@ -122,6 +123,35 @@ class H4DCinePlayer : public HCinePlayer {
  public:
   using HCinePlayer::HCinePlayer;
   const char* GetClassName() const override { return "H4DCinePlayer"; }
+};
+
+// The auto rotation's recorded frames as a cine of 2N - 1 frames: the
+// second half plays the recorded ones backwards, so that a loop shows
+// 1 ... N ... 2. The active volume shows a recorded frame; rate is frames a
+// second.
+class H3DFakeCinePlayer : public HCinePlayer {
+ public:
+  // facade: the process-wide one unless a test gives its own.
+  H3DFakeCinePlayer(HObject* parent, int32_t frames, float rate, IVolumeRenderInterface* facade = nullptr);
+  const char* GetClassName() const override { return "H3DFakeCinePlayer"; }
+  bool HasCine() const override { return m_frames > 0; }
+  int32_t GetFrameCount() const override { return m_frames > 0 ? 2 * m_frames - 1 : 0; }
+  int32_t GetFirst() const override { return 1; }
+  int32_t GetLast() const override { return GetFrameCount(); }
+  void SetCurrent(int32_t f) override;
+  void ShowCurrent() override;
+  float GetFramePeriod() const override { return m_rate > 0.0F ? 1000.0F / m_rate : 0.0F; }
+  float GetTotalTime() const override;
+  float GetCurrentTime() const override { return GetFramePeriod() * static_cast<float>(m_current - 1); }
+  // The recorded frame that cine frame f shows.
+  int32_t RecordedFrame(int32_t f) const { return f <= m_frames ? f : 2 * m_frames - f; }
+  int32_t RecordedFrames() const { return m_frames; }
+  float Rate() const { return m_rate; }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+  int32_t m_frames;
+  float m_rate;
 };
 
 // The ECG trace's window: which stretch of the frozen ECG range is drawn

@@ -834,9 +834,9 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 24968: DispatchModeEvent(33, p, d); return;
     case 24969: DispatchModeEvent(21, 0, d); return;
     case 24979:
-      // The cine key: the review of the volume render state is its own; the
-      // key always goes on to the cine control as well (no result).
-      if (m_modeInfo.modeId != 0x7000) DispatchModeEvent(ModeEvent::kCineKey, 0, 0);
+      // The cine key; it always goes on to the cine control as well (no
+      // result).
+      DispatchModeEvent(ModeEvent::kCineKey, 0, 0);
       return;
     case 25038: DispatchModeEvent(2, 0, 0); return;
     case 25039: DispatchModeEvent(3, 0, 0); return;

@@ -7,7 +7,14 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 
@@ -20,7 +27,92 @@ constexpr int32_t kFourD = 1;
 constexpr int32_t kBackToPreviewEvent = 31;
 // What brings the user back to frame the next volume.
 constexpr const char* kReturnHelp = "Volume Update To Return";
+// The rendered image's cine change: its cine plays (1) or stops (0).
+constexpr int32_t kCineChange = 2247;
+// The cine key's event, which takes the 4D freeze function in 4D.
+constexpr int32_t kStartCineEvent = 25, kStopCineEvent = 26;
+
+void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, available ? 0 : 1, function);
+}
 }  // namespace
+
+// The mode's own object: the auto rotation's fake cine and the close key.
+class HVolumeRenderMode::HEndpoint : public HObject {
+ public:
+  HEndpoint(HObject* parent, HVolumeRenderMode& mode) : HObject(parent, kObjectId), m_mode(mode) {}
+  const char* GetClassName() const override { return "HVolumeRenderDisplayMode"; }
+  void OnMail(HMessage& record) override { m_mode.OnMail(record); }
+  void ProcessMail(HMessage& record) override { m_mode.OnMail(record); }
+
+ private:
+  HVolumeRenderMode& m_mode;
+};
+
+HVolumeRenderMode::HVolumeRenderMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HDispModeState(parent, kId, context, res), m_endpoint(new HEndpoint(&context, *this)) {}
+
+HVolumeRenderMode::~HVolumeRenderMode() {
+  m_fakePlayer.reset();
+  delete m_endpoint;
+}
+
+bool HVolumeRenderMode::IsCurrent() { return Context().GetCurrentModeId() == kId; }
+
+void HVolumeRenderMode::OnMail(HMessage& record) {
+  if (!IsCurrent()) return;
+  HDispModeContext& c = Context();
+  switch (record.mailId) {
+    case INPUT_MAIL_CLOSE:
+      if (IsHandled(record)) return;
+      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
+      MarkHandled(record);
+      return;
+    case AutoRotationMail::kFakeCineMail:
+      if ((record.param & 0xFFFF) == 1) {
+        if (const auto* r = reinterpret_cast<const AutoRotationMail::HFakeCineRecord*>(record.data)) {
+          m_fakePlayer = std::make_unique<H3DFakeCinePlayer>(m_endpoint, r->frames, r->rate);
+          m_fakeModePlayer = std::make_unique<HModeCinePlayer>(nullptr, "FakeCine", false);
+          m_fakeModePlayer->BindPlayer(m_fakePlayer.get());
+        }
+        Res().GetCinePlayerCtrl()->SetPlayer(m_fakePlayer ? m_fakeModePlayer.get() : nullptr);
+      } else {
+        Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
+        m_fakeModePlayer.reset();
+        m_fakePlayer.reset();
+        HookUpCinePlayer();
+      }
+      StopCine();
+      return;
+    default: return;
+  }
+}
+
+void HVolumeRenderMode::RecordCineChange(int32_t param) {
+  HChangeCollector::Record(HIdentifiableVariant(Res().GetVolumeRenderImg()->GetObjectId(), kCineChange,
+                                                static_cast<uint16_t>(param), 0));
+}
+
+void HVolumeRenderMode::StartCine(bool play) {
+  RecordCineChange(CaptureMode(Context()) == kFourD ? 1 : 0);
+  Res().GetCinePlayerCtrl()->EnterManual(play);
+}
+
+void HVolumeRenderMode::StopCine() {
+  RecordCineChange(0);
+  Res().GetCinePlayerCtrl()->EnterOff(false);
+}
+
+void HVolumeRenderMode::HookUpCinePlayer() {
+  HModeImage* volume = Res().GetVolumeRenderImg();
+  if (CaptureMode(Context()) == kFourD) {
+    Res().GetCinePlayerCtrl()->SetPlayer(&volume->GetCinePlayer());
+    if (!GetReviewFileState().IsReviewing()) StartCine(true);
+  } else {
+    Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
+    StopCine();
+  }
+}
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   if (event.code == ModeEvent::kVolumeOnOff && event.data == 0) {
@@ -45,6 +137,13 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
       return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
     case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
+    case kStartCineEvent: StartCine(false); return true;
+    case kStopCineEvent: StopCine(); return true;
+    // The cine key on a 4D volume takes the 4D freeze function.
+    case ModeEvent::kCineKey:
+      if (c.SendMail(kFunctionSelectionId, kFunctionSelectMail, kQueryRoiOp, 0) != 3 && CaptureMode(c) == kFourD)
+        c.SendMail(kFunctionSelectionId, kFunctionSelectMail, kPreviewSetOp, 3);
+      return true;
     default:
       // A second on while rendering changes nothing.
       return event.code == ModeEvent::kVolumeOnOff;
@@ -86,6 +185,7 @@ void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
 
 void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  SetFunctionAvailable(c, kRenderFunction, true);
   c.DeactivateAllImages();
   // The scan's images leave the screen with their parameter areas and
   // axes; the rendered volume is the one image shown.
@@ -101,7 +201,11 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   m_format.slots[0] = 9;
   m_format.slots[1] = volume->GetObjectId();
   c.AnnounceFormat(m_format);
+  HookUpCinePlayer();
+  // The retrospective cine save has frames to save only frozen.
+  SetFunctionAvailable(c, kSaveCineFunction, c.IsFrozen());
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
 }
 
 void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
@@ -125,7 +229,10 @@ void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
 
 void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   CopySettingsBack(c);
+  SetFunctionAvailable(c, kRenderFunction, false);
   // A 4D sweep ends with the display that shows it.
   if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
   // The cuts belong to this look at the volume.
@@ -133,6 +240,11 @@ void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
   if (!GetReviewFileState().IsReviewing()) ClearHelpBarText(&c);
+  // The cinema lets go of what it reviewed here.
+  Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
+  m_fakeModePlayer.reset();
+  m_fakePlayer.reset();
+  SetFunctionAvailable(c, kSaveCineFunction, true);
 }
 
 bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

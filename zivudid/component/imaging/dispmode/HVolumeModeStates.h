@@ -6,21 +6,42 @@
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+
+#include <memory>
+
+class H3DFakeCinePlayer;
+class HModeCinePlayer;
 
 class HVolumeRenderMode : public HDispModeState {
  public:
   static constexpr int32_t kId = 0x7000;
-  HVolumeRenderMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HDispModeState(parent, kId, context, res) {}
+  static constexpr int32_t kObjectId = AutoRotationMail::kRenderModeId;
+  // Offered only here, and the retrospective cine save, offered frozen.
+  static constexpr int32_t kRenderFunction = 0xD0BD, kSaveCineFunction = 0xD135;
+  HVolumeRenderMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HVolumeRenderMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
   // Whether the last re-acquisition found the volume data ready (false:
   // it gave up waiting).
   bool LastWaitFoundData() const { return m_dataReady; }
+  // The player over the auto rotation's recorded frames, while the rotation
+  // hands it to the cinema (null otherwise).
+  H3DFakeCinePlayer* FakeCinePlayer() const { return m_fakePlayer.get(); }
+  // The mails of the mode's object, while the mode is current.
+  void OnMail(HMessage& record);
 
  private:
+  class HEndpoint;
+  bool IsCurrent();
+  // The rendered image's cine player to the cinema in 4D, none otherwise.
+  void HookUpCinePlayer();
+  void StartCine(bool play);
+  void StopCine();
+  void RecordCineChange(int32_t param);
   static int32_t CaptureMode(HDispModeContext& context);
   // The captured values and the rendered volume's look to the preview, which
   // frames the next capture with them.
@@ -35,6 +56,10 @@ class HVolumeRenderMode : public HDispModeState {
   // scan parameters or depth axis.
   HDispFormatInfo m_format;
   bool m_dataReady = true;
+  HEndpoint* m_endpoint;
+  std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;
+  // What the cinema reviews of the fake player.
+  std::unique_ptr<HModeCinePlayer> m_fakeModePlayer;
 };
 
 // The preview of the volume (state 0x7002): the live B image alone, on

@@ -19,6 +19,8 @@ constexpr int32_t CD_DISP_RANGE_ID = 3646;
 constexpr int32_t IMG_MENU_CTRL_ID = 3796;
 // The image menu's kind (1 to 36); 0 when no image menu answers.
 constexpr int32_t MAIL_IMG_MENU_STATE = 25216;
+// Shows the image menu of the kind the data names.
+constexpr int32_t MAIL_IMG_MENU_KIND = 25019;
 constexpr int32_t MARK_QUERY_IS_ACTIVE_MAIL = 25068;  // param kind, data B image id
 constexpr int32_t MARK_QUERY_KIND_MAIL = 25089;
 constexpr int32_t MARK_QUERY_ACTIVATED_MAIL = 25090;

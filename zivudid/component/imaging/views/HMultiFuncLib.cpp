@@ -81,6 +81,22 @@ constexpr ParamFunction kKnobFunctions[] = {
      TOUCH_CELL_BOTH_SIDES},
     {53759, "Z Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateZMail, 0,
      TOUCH_CELL_BOTH_SIDES},
+    // The auto rotation's values: its axis, repeat mode, the two ranges,
+    // step, speed and whether it runs.
+    {53737, "Direction", AutoRotationMail::kControllerId, AutoRotationMail::kAxisMail, AutoRotationMail::kAxisChanged,
+     TOUCH_CELL_CYCLE},
+    {53740, "Repeat Mode", AutoRotationMail::kControllerId, AutoRotationMail::kBackAndForthMail,
+     AutoRotationMail::kBackAndForthChanged, TOUCH_CELL_CYCLE},
+    {53741, "Left Right Rotating Range", AutoRotationMail::kControllerId, AutoRotationMail::kLeftRightMail,
+     AutoRotationMail::kLeftRightChanged, TOUCH_CELL_BOTH_SIDES},
+    {53742, "Up Down Rotating Range", AutoRotationMail::kControllerId, AutoRotationMail::kUpDownMail,
+     AutoRotationMail::kUpDownChanged, TOUCH_CELL_BOTH_SIDES},
+    {53743, "Step", AutoRotationMail::kControllerId, AutoRotationMail::kStepMail, AutoRotationMail::kStepChanged,
+     TOUCH_CELL_BOTH_SIDES},
+    {53744, "Rotating Speed", AutoRotationMail::kControllerId, AutoRotationMail::kSpeedMail,
+     AutoRotationMail::kSpeedChanged, TOUCH_CELL_BOTH_SIDES},
+    {53745, "Volume Auto Rotation", AutoRotationMail::kControllerId, AutoRotationMail::kRunningMail,
+     AutoRotationMail::kRunningChanged, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_VOLUME_SWING_RANGE, "Range", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSwingRange,
      VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
     // The render display's cut tool, its depth and full depth.
@@ -156,6 +172,14 @@ constexpr CommandFunction kVolumeCutCommands[] = {
     {VolumeCutMail::kUndoAllItem, "Undo ALL", VolumeCutMail::kControllerId, VolumeCutMail::kUndoAll, 0, 0},
     {VolumeCutMail::kAcceptItem, "Accept Volume Cut Preview", VolumeCutMail::kControllerId, VolumeCutMail::kAccept, 0,
      0},
+    // The auto rotation: chosen from the render keys, left by its "Exit";
+    // the positions and the hand-over to the cine go to its controller.
+    {53736, "Volume Auto Rotation", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 5,
+     kCommandSetOp},
+    {53747, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
+    {53738, "Set As Start Position", AutoRotationMail::kControllerId, AutoRotationMail::kSetMail, 0, 0},
+    {53739, "Set As End Position", AutoRotationMail::kControllerId, AutoRotationMail::kFinishMail, 0, 0},
+    {53746, "Save as AVI", AutoRotationMail::kControllerId, AutoRotationMail::kPassToCineMail, 0, 0},
 };
 constexpr int32_t kCommandItemKind = 6;
 

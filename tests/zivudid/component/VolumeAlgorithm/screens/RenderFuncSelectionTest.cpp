@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
@@ -64,7 +65,16 @@ TEST_F(RenderFuncSelection, TheRenderDisplayStartsWithTheRenderFunctionAndRefuse
   EXPECT_NE(FindObjectById(VolumeCutMail::kControllerId), nullptr);
   ASSERT_EQ(Ask(4, 1), 1);
   EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr);
+  // The auto rotation's controller too; asked for again while it runs it
+  // goes and the selection stays.
+  ASSERT_EQ(Ask(4, 5), 1);
+  EXPECT_NE(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr);
+  ASSERT_EQ(Ask(4, 5), 1);
+  EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr);
+  EXPECT_EQ(Ask(9), 5);
+  ASSERT_EQ(Ask(4, 5), 1);
   ASSERT_EQ(Ask(4, 2), 1);
+  EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr);
   Enter(0x1101);
   EXPECT_EQ(Ask(9), 7) << "leaving kept a function";
   EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "leaving kept the cut controller";
