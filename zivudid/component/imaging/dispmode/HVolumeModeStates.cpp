@@ -121,8 +121,11 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
   }
   switch (event.code) {
     case ModeEvent::kFrozen:
-      // A frozen 4D volume stops sweeping; the last volume stays.
+      // A frozen 4D volume stops sweeping; the last volume stays, and its
+      // cine may be reviewed and saved.
       if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+      HookUpCinePlayer();
+      SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
     case ModeEvent::kLive:
       Reacquire(c);
@@ -181,6 +184,7 @@ void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
   m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
+  SetFunctionAvailable(c, kSaveCineFunction, false);
 }
 
 void HVolumeRenderMode::OnEnter(HNestedStateContext&) {

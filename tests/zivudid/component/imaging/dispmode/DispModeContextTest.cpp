@@ -5,6 +5,9 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -510,6 +513,43 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   EXPECT_EQ(preview.rotation, 180);
   EXPECT_EQ(preview.freehand, 3);
   EXPECT_EQ(preview.texture, rendered) << "the rendered texture record";
+}
+
+// The render display offers its own function and, live, greys the
+// retrospective cine save; the auto rotation's recorded frames reach the
+// cinema through the display's object while the display is current.
+TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToTheCinema) {
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
+  const auto told = [&](int32_t param, int32_t function) {
+    return Contains(trace, "mail 9 16419 p" + std::to_string(param) + " d" + std::to_string(function));
+  };
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(told(0, HVolumeRenderMode::kRenderFunction));
+  EXPECT_TRUE(told(1, HVolumeRenderMode::kSaveCineFunction)) << "the save offered live";
+  auto* mode = dynamic_cast<HVolumeRenderMode*>(context->GetRoot()->FindState(0x7000));
+  ASSERT_NE(mode, nullptr);
+  HObject rotation;
+  AutoRotationMail::HFakeCineRecord frames{3, 16.0F};
+  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
+  ASSERT_NE(mode->FakeCinePlayer(), nullptr);
+  EXPECT_EQ(mode->FakeCinePlayer()->GetFrameCount(), 5);
+  ASSERT_NE(res->GetCinePlayerCtrl()->GetPlayer(), nullptr);
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer()->GetBound(), mode->FakeCinePlayer()) << "the cinema has it";
+  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 0, 0);
+  EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
+  trace.clear();
+  Mail(2230, 0, 0);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(told(1, HVolumeRenderMode::kRenderFunction));
+  EXPECT_TRUE(told(0, HVolumeRenderMode::kSaveCineFunction));
+  // Another display's: the display's object does nothing.
+  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
+  EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
