@@ -406,6 +406,24 @@ float HVolumeSectionFrame::ViewUnit(const HVolumeScene& scene, int32_t view) {
   return 1.0F / (scene.zoom * static_cast<float>(HVolumeGrid::kMaxSide));
 }
 
+HVolumeSectionFrame::HVolumeSectionFrame(HObject* parent, H3DCoordinatesSystem& coordinates,
+                                         const HVolumeSceneModel& model)
+    : HObject(parent, HObject::AutoId{}) {
+  for (int32_t i = 0; i < 3; ++i) m_sections[static_cast<size_t>(i)] = new HVolumeSection(this, i, coordinates, model);
+}
+
+HVolumeSection* HVolumeSectionFrame::Section(int32_t index) const {
+  return index >= 0 && index < 3 ? m_sections[static_cast<size_t>(index)] : nullptr;
+}
+
+void HVolumeSection::MoveBy(const int32_t delta[3]) {
+  float offset[3];
+  if (!HVolumeSectionFrame::MoveBy(m_model.Scene(), m_index, delta, offset)) return;
+  H3DCoordinateSystem<float> c = m_coordinates.Value();
+  std::copy(offset, offset + 3, c.v);
+  m_coordinates.SetValue(c);
+}
+
 bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3],
                                  float offset[3]) {
   if (section < 0 || section > 2) return false;
@@ -453,6 +471,8 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_camber = new HVoiCamber(this, m_sceneAlgm);
   m_curver = new HVoiCurver(this);
   m_voiFrame = new HVoiSectionFrame(this, m_sceneAlgm);
+  m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model);
+  m_proxy.SetSceneModel(&m_model);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -564,12 +584,7 @@ void HVolumeRenderImage::PushScene(bool quick) {
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
-  float offset[3];
-  if (!HVolumeSectionFrame::MoveBy(m_model.Scene(), section, delta, offset)) return;
-  // The sections pass through coordinate system C's origin.
-  H3DCoordinateSystem<float> c = m_coords[2]->Value();
-  std::copy(offset, offset + 3, c.v);
-  m_coords[2]->SetValue(c);
+  if (HVolumeSection* s = m_sectionFrame->Section(section)) s->MoveBy(delta);
 }
 
 template <typename Edit>

@@ -375,10 +375,31 @@ class HVolumeSectionPseudoColor : public HObject {
   bool m_on = true;
 };
 
-// The three sections A, B and C: a move shifts one section through the
-// volume, its pixel deltas scaled by the unit of the view that shows it.
-class HVolumeSectionFrame {
+// One of the sections A, B and C: a move shifts it through the volume, its
+// pixel deltas scaled by the unit of the view that shows it. Its position
+// is the origin of coordinate system C (the sections cross there).
+class HVolumeSection : public HObject {
  public:
+  HVolumeSection(HObject* parent, int32_t index, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model)
+      : HObject(parent, HObject::AutoId{}), m_index(index), m_coordinates(coordinates), m_model(model) {}
+  const char* GetClassName() const override { return "HVolumeSection"; }
+  int32_t Index() const { return m_index; }
+  // An unchanged position sets nothing.
+  void MoveBy(const int32_t delta[3]);
+
+ private:
+  int32_t m_index;
+  H3DCoordinatesSystem& m_coordinates;
+  const HVolumeSceneModel& m_model;
+};
+
+// The three sections of the render image.
+class HVolumeSectionFrame : public HObject {
+ public:
+  HVolumeSectionFrame(HObject* parent, H3DCoordinatesSystem& coordinates, const HVolumeSceneModel& model);
+  const char* GetClassName() const override { return "HVolumeSectionFrame"; }
+  // Null outside 0 to 2.
+  HVolumeSection* Section(int32_t index) const;
   // Section index 0 to 2 is shown in render view index + 1.
   static int32_t ViewOf(int32_t section) { return section + 1; }
   // Share of the volume one pixel of the view moves (0 for a view outside
@@ -387,6 +408,9 @@ class HVolumeSectionFrame {
   // The offsets moved by the deltas, each kept in [-0.5, 0.5]; false when
   // nothing changed.
   static bool MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3], float offset[3]);
+
+ private:
+  std::array<HVolumeSection*, 3> m_sections{};
 };
 
 class HVolumeRenderImage;
@@ -426,11 +450,16 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   // The cut history's value; false (out untouched) before the image has one.
   bool GetCutState(HVolumeCutHistoryMark& out) const;
   void SetCutHistory(const HVolumeCutHistory* history) { m_cut = history; }
+  // The image's scene model (the 4D cine, the VOI finders and the cut model
+  // read the scene from it); null before the image gives it.
+  const HVolumeSceneModel* GetSceneModel() const { return m_model; }
+  void SetSceneModel(const HVolumeSceneModel* model) { m_model = model; }
 
  private:
   const HVolumeRenderParaRec& m_rec;
   const HVolumeImgParaRec& m_image;
   const HVolumeCutHistory* m_cut = nullptr;
+  const HVolumeSceneModel* m_model = nullptr;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 
@@ -508,6 +537,7 @@ class HVolumeRenderImage : public HImg {
   HVoi& Voi() { return *m_voi; }
   HVoiCamber& Camber() { return *m_camber; }
   HVoiSectionFrame& VoiFrame() { return *m_voiFrame; }
+  HVolumeSectionFrame& SectionFrame() { return *m_sectionFrame; }
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
@@ -581,6 +611,7 @@ class HVolumeRenderImage : public HImg {
   HVoiCamber* m_camber;
   HVoiCurver* m_curver;
   HVoiSectionFrame* m_voiFrame;
+  HVolumeSectionFrame* m_sectionFrame;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
   HVolumeRenderAdjutingVoi* m_adjustingVoi;

@@ -408,6 +408,9 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
   ASSERT_EQ(Renders(), before + 1);
   EXPECT_GT(Last().scene.sectionOffset[2], 0.0F);
   EXPECT_FLOAT_EQ(image.Record().coordinates[2][2], Last().scene.sectionOffset[2]) << "the origin of system C";
+  ASSERT_NE(image.Proxy().GetSceneModel(), nullptr);
+  EXPECT_FLOAT_EQ(image.Proxy().GetSceneModel()->Scene().sectionOffset[2], Last().scene.sectionOffset[2])
+      << "the readers' scene";
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
   EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
 }
