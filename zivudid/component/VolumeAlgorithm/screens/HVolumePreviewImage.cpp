@@ -15,24 +15,10 @@ using namespace VolumePreviewMail;
 
 // The texture's settings by mail: the word of the current group (-1 the
 // mode, -2 the set), the change id, the bounds and the step.
-struct TextureSetting {
-  int32_t mail, word, change, lo, hi, step;
-};
-// The colour map's top (-1 here) is the number of the palette's 3D maps.
-constexpr int32_t kColourMapMail = kPseudoColourMap, kColourMapKind = 4;
-constexpr TextureSetting kTextureSettings[] = {
-    {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 2},
-    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {kPseudoColourOn, 3, 2187, 0, 1, 1},
-    {kColourMapMail, 4, 2188, 0, -1, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
-    {24882, 7, 2184, 0, 100, 5},  {24889, 8, 2193, 0, 100, 5},
-};
-constexpr int32_t kTextureRecordMail = VolumeRenderMail::kTextureRecord, kTextureRecordChanged = 2194;
-
-bool IsTextureChange(int32_t id) {
-  if (id == kTextureRecordChanged) return true;
-  return std::any_of(std::begin(kTextureSettings), std::end(kTextureSettings),
-                     [id](const TextureSetting& t) { return t.change == id; });
-}
+// The colour maps of the 3D view are the palette's maps of this kind.
+constexpr int32_t kColourMapKind = 4;
+constexpr int32_t kTextureRecordMail = VolumeRenderMail::kTextureRecord;
+constexpr int32_t kTextureRecordChanged = IVolume3DTexture::kRecordChanged;
 
 int32_t Low16(intptr_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 int32_t High16(intptr_t v) { return static_cast<int32_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
@@ -133,33 +119,22 @@ std::string HVolumeRenderSettingPackageSelect::ToStr(int32_t value) { return HVo
 
 // ---------------------------------------------------------------- texture
 
-HVolumePreviewTexture::HVolumePreviewTexture(HObject* parent) : HObject(parent, kObjectId) {}
-
-bool HVolumePreviewTexture::IsOwnMail(int32_t mail) {
-  if (mail == kTextureRecordMail) return true;
-  return std::any_of(std::begin(kTextureSettings), std::end(kTextureSettings),
-                     [mail](const TextureSetting& t) { return t.mail == mail; });
-}
-
 void HVolumePreviewTexture::Tell(int32_t changeId, intptr_t value, bool publish) {
   HVolumeParaNotice notice{changeId, 0, value};
   NotifyParent(publish ? kVolumeParaPeers.changed : kVolumeParaPeers.stored, 0, reinterpret_cast<intptr_t>(&notice));
 }
 
 void HVolumePreviewTexture::Load(const HVolumeTextureRecord& record) {
-  HVolumeTextureRecord next = record;
-  next.mode &= 3;
-  next.set &= 1;
+  const HVolumeTextureRecord next = Normalised(record);
   if (next == m_record) return;
   const HVolumeTextureRecord before = m_record;
   m_record = next;
   Tell(kTextureRecordChanged, reinterpret_cast<intptr_t>(&m_record), false);
   // Each setting of the shown group that differs is told as its own change.
-  const auto word = [](const HVolumeTextureRecord& r, int32_t w) {
-    return w == -1 ? r.mode : w == -2 ? r.set : r.Group()[w];
-  };
-  for (const TextureSetting& t : kTextureSettings)
-    if (word(before, t.word) != word(m_record, t.word)) Tell(t.change, word(m_record, t.word), true);
+  size_t count = 0;
+  const HSetting* settings = Settings(count);
+  for (size_t i = 0; i < count; ++i)
+    if (WordOf(before, settings[i]) != Word(settings[i])) Tell(settings[i].publishMail, Word(settings[i]), true);
 }
 
 void HVolumePreviewTexture::Resend() { Tell(kTextureRecordChanged, reinterpret_cast<intptr_t>(&m_record), false); }
@@ -171,16 +146,14 @@ void HVolumePreviewTexture::OnMail(HMessage& record) {
     if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
     return;
   }
-  for (const TextureSetting& t : kTextureSettings) {
-    if (t.mail != record.mailId) continue;
-    int32_t& word = t.word == -1 ? m_record.mode : t.word == -2 ? m_record.set : m_record.Group()[t.word];
-    int32_t next = word;
-    const int32_t hi = t.hi >= 0 ? t.hi : std::max(HColorSpectrumStore::Instance().CountOfKind(kColourMapKind), 0);
-    if (!VolumeStepValue(op, record.data, word, t.lo, hi, t.step, record.result, next) || next == word) return;
-    word = next;
-    Tell(t.change, next, true);
-    return;
-  }
+  const HSetting* t = FindSetting(record.mailId);
+  if (!t) return;
+  int32_t& word = Word(*t);
+  int32_t next = word;
+  const int32_t hi = t->hi >= 0 ? t->hi : std::max(HColorSpectrumStore::Instance().CountOfKind(kColourMapKind), 0);
+  if (!VolumeStepValue(op, record.data, word, t->lo, hi, t->step, record.result, next) || next == word) return;
+  word = next;
+  Tell(t->publishMail, next, true);
 }
 
 // ------------------------------------------------------------------ proxy
@@ -325,7 +298,7 @@ void HVolumePreviewImage::Store(const HVolumeParaNotice& n) {
       if (n.value) m_rec.roi = *reinterpret_cast<const HVolumeRoi*>(n.value);
       break;
     default:
-      if (IsTextureChange(static_cast<int32_t>(n.publishMail))) m_rec.texture = m_texture->Record();
+      if (IVolume3DTexture::IsOwnChange(static_cast<int32_t>(n.publishMail))) m_rec.texture = m_texture->Record();
       break;
   }
 }
@@ -405,11 +378,10 @@ bool HVolumePreviewImage::QueryBePara(int32_t mailId, intptr_t& out) const {
     case kScanQuality: out = m_rec.scanQuality; return true;
     default: break;
   }
-  for (const TextureSetting& t : kTextureSettings)
-    if (t.mail == mailId && t.word >= 0) {
-      out = g[t.word];
-      return true;
-    }
+  if (const IVolume3DTexture::HSetting* t = IVolume3DTexture::FindSetting(mailId); t && t->word >= 0) {
+    out = g[t->word];
+    return true;
+  }
   return false;
 }
 

@@ -118,20 +118,17 @@ class HVolumeRenderSettingPackageSelect : public HVolumeIntParameter {
 
 // The texture settings the preview will render with: the record, its mode,
 // set and settings by mail, each change told to the image.
-class HVolumePreviewTexture : public HObject {
+class HVolumePreviewTexture : public IVolume3DTexture {
  public:
   static constexpr int32_t kObjectId = 3553;
-  explicit HVolumePreviewTexture(HObject* parent);
+  explicit HVolumePreviewTexture(HObject* parent) : IVolume3DTexture(parent, kObjectId) {}
   const char* GetClassName() const override { return "HVolumePreviewTexture"; }
   void OnMail(HMessage& record) override;
-  static bool IsOwnMail(int32_t mail);
-  const HVolumeTextureRecord& Record() const { return m_record; }
   void Load(const HVolumeTextureRecord& record);
   void Resend();
 
  private:
   void Tell(int32_t changeId, intptr_t value, bool publish);
-  HVolumeTextureRecord m_record;
 };
 
 // What the volume screens read of the preview.

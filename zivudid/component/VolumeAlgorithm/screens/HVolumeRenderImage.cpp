@@ -152,6 +152,56 @@ bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& he
   return true;
 }
 
+namespace {
+constexpr IVolume3DTexture::HSetting kTextureSettings[] = {
+    {VolumeRenderMail::kTextureMode, -1, 2183, 0, 3, 1},
+    {VolumeRenderMail::kTextureSet, -2, 2236, 0, 1, 1},
+    {VolumePreviewMail::kSurfaceA, 0, VolumePreviewMail::kSurfaceAChanged, 0, 100, 2},
+    {VolumePreviewMail::kSurfaceB, 1, VolumePreviewMail::kSurfaceBChanged, 0, 100, 2},
+    {VolumeRenderMail::kTextureValue, 2, 2192, 0, 20, 1},
+    {VolumePreviewMail::kPseudoColourOn, 3, 2187, 0, 1, 1},
+    {VolumePreviewMail::kPseudoColourMap, 4, 2188, 0, -1, 1},
+    {VolumeRenderMail::kLevelM, 5, 2190, 0, 100, 1},
+    {VolumeRenderMail::kLevelA, 6, 2191, 0, 100, 1},
+    {VolumeRenderMail::kLevelB, 7, 2184, 0, 100, 5},
+    {VolumeRenderMail::kLevelC, 8, 2193, 0, 100, 5},
+};
+}  // namespace
+
+const IVolume3DTexture::HSetting* IVolume3DTexture::Settings(size_t& count) {
+  count = std::size(kTextureSettings);
+  return kTextureSettings;
+}
+
+const IVolume3DTexture::HSetting* IVolume3DTexture::FindSetting(int32_t mail) {
+  for (const HSetting& t : kTextureSettings)
+    if (t.mail == mail) return &t;
+  return nullptr;
+}
+
+bool IVolume3DTexture::IsOwnMail(int32_t mail) { return mail == VolumeRenderMail::kTextureRecord || FindSetting(mail); }
+
+bool IVolume3DTexture::IsOwnChange(int32_t publishMail) {
+  return publishMail == kRecordChanged ||
+         std::any_of(std::begin(kTextureSettings), std::end(kTextureSettings),
+                     [publishMail](const HSetting& t) { return t.publishMail == publishMail; });
+}
+
+int32_t& IVolume3DTexture::Word(const HSetting& t) {
+  return t.word == -1 ? m_record.mode : t.word == -2 ? m_record.set : m_record.Group()[t.word];
+}
+
+int32_t IVolume3DTexture::WordOf(const HVolumeTextureRecord& r, const HSetting& t) {
+  return t.word == -1 ? r.mode : t.word == -2 ? r.set : r.Group()[t.word];
+}
+
+HVolumeTextureRecord IVolume3DTexture::Normalised(const HVolumeTextureRecord& record) {
+  HVolumeTextureRecord next = record;
+  next.mode &= 3;
+  next.set &= 1;
+  return next;
+}
+
 H3DZoomScaling::H3DZoomScaling(HVolumeRenderImage& image, int32_t id) : I3DZoomScaling(&image, id), m_image(image) {}
 
 void H3DZoomScaling::Apply() { m_image.SceneAlgorithm().SetZoom(static_cast<float>(Value()) / 100.0F); }
@@ -189,10 +239,9 @@ HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& ima
 void HVolumeSceneRenderWidesweep::Apply() { m_image.SceneAlgorithm().SetSceneRenderSize(Value().width, Value().height); }
 
 HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette)
-    : HObject(&image, id),
+    : IVolume3DTexture(&image, id, DefaultTexture()),
       m_image(image),
-      m_pseudo(new I3DPseudoColor(this, image.Facade(), palette)),
-      m_record(DefaultTexture()) {
+      m_pseudo(new I3DPseudoColor(this, image.Facade(), palette)) {
   m_pseudo->OutputEvent().Subscribe(this, &HVolume3DTexture::OnPseudoColorOutput);
 }
 
@@ -215,23 +264,17 @@ void HVolume3DTexture::OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOut
                                std::vector<int32_t>(output.table, output.table + output.count));
 }
 
-bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
-  switch (mail) {
-    case kTextureMode: case kTextureSet: case kTextureValue: case kLevelM: case kLevelA: case kLevelB:
-    case kLevelC: case kTextureRecord: case kColourWord0: case kColourWord1: case kPseudoOn: case kPseudoMap:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step,
-                              uint8_t op, intptr_t data, intptr_t& result) {
+void HVolume3DTexture::Change(const HSetting& t, uint8_t op, intptr_t data, intptr_t& result) {
+  // The engine's flag of each setting: the mode, the set, then the group's
+  // words in order.
+  static constexpr uint32_t kWordFlags[HVolumeTextureRecord::kWords] = {kWord0, kWord1, kValue, kOn, kMap,
+                                                                        kM,     kA,     kB,     kC};
+  const uint32_t flag = t.word == -1 ? kMode : t.word == -2 ? kSet : kWordFlags[t.word];
+  const int32_t hi = t.hi >= 0 ? t.hi : m_pseudo->CountMaps();
+  int32_t& value = Word(t);
   int32_t v = value;
-  if (!VolumeStepValue(op, data, value, lo, hi, step, result, v) || v == value) return;
-  if (word == -1) m_record.mode = v;
-  else if (word == -2) m_record.set = v;
-  else m_record.Group()[word] = v;
+  if (!VolumeStepValue(op, data, value, t.lo, hi, t.step, result, v) || v == value) return;
+  value = v;
   m_changed |= flag;
   // A new mode or set hands the whole group over.
   if (flag == kMode || flag == kSet) m_changed = ~0U;
@@ -279,32 +322,21 @@ void HVolume3DTexture::Changed() {
 
 void HVolume3DTexture::OnMail(HMessage& record) {
   const auto op = static_cast<uint8_t>(record.param & 0xFF);
-  int32_t* g = m_record.Group();
-  switch (record.mailId) {
-    case kTextureMode: Change(-1, m_record.mode, kMode, 0, 3, 1, op, record.data, record.result); return;
-    case kTextureSet: Change(-2, m_record.set, kSet, 0, 1, 1, op, record.data, record.result); return;
-    case kTextureValue: Change(2, g[2], kValue, 0, 20, 1, op, record.data, record.result); return;
-    case kLevelM: Change(5, g[5], kM, 0, 100, 1, op, record.data, record.result); return;
-    case kLevelA: Change(6, g[6], kA, 0, 100, 1, op, record.data, record.result); return;
-    case kLevelB: Change(7, g[7], kB, 0, 100, 5, op, record.data, record.result); return;
-    case kLevelC: Change(8, g[8], kC, 0, 100, 5, op, record.data, record.result); return;
-    case kColourWord0: Change(0, g[0], kWord0, 0, 100, 2, op, record.data, record.result); return;
-    case kColourWord1: Change(1, g[1], kWord1, 0, 100, 2, op, record.data, record.result); return;
-    case kPseudoMap: Change(4, g[4], kMap, 0, m_pseudo->CountMaps(), 1, op, record.data, record.result); return;
-    case kPseudoOn: ChangeOn(op, record.data, record.result); return;
-    case kTextureRecord: {
-      HVolumeTextureRecord loaded;
-      if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
-      return;
-    }
-    default: return;
+  if (record.mailId == kTextureRecord) {
+    HVolumeTextureRecord loaded;
+    if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
+    return;
   }
+  // The on flag takes the switch's ops as well as the steps.
+  if (record.mailId == kPseudoOn) {
+    ChangeOn(op, record.data, record.result);
+    return;
+  }
+  if (const HSetting* t = FindSetting(record.mailId)) Change(*t, op, record.data, record.result);
 }
 
 void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
-  m_record = record;
-  m_record.mode &= 3;
-  m_record.set &= 1;
+  m_record = Normalised(record);
   // A group coloured on with no map takes the first.
   for (auto& g : m_record.groups)
     if (g[3] != 0 && g[4] == 0) g[4] = 1;

@@ -58,6 +58,41 @@ static_assert(HVolumeTextureRecord::kBytes == 296);
 bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& held, intptr_t& result,
                        HVolumeTextureRecord& loaded);
 
+// The 3D texture's settings as one parameter: the record, and the mails of
+// its eleven single settings (the mode, the set and the nine words of the
+// current group) and of the whole record. The render image's texture hands
+// them to the engine; the preview keeps them for the capture to come.
+class IVolume3DTexture : public HObject {
+ public:
+  struct HSetting {
+    int32_t mail;
+    // -1 the mode, -2 the set, else the word of the current group.
+    int32_t word;
+    int32_t publishMail;
+    // A top of -1 is the number of the 3D view's colour maps.
+    int32_t lo, hi, step;
+  };
+  static constexpr int32_t kRecordChanged = 2194;
+  IVolume3DTexture(HObject* parent, int32_t id, const HVolumeTextureRecord& record = {})
+      : HObject(parent, id), m_record(record) {}
+  const HVolumeTextureRecord& Record() const { return m_record; }
+  static const HSetting* Settings(size_t& count);
+  // Null for a mail that is none of the single settings.
+  static const HSetting* FindSetting(int32_t mail);
+  // A single setting's mail or the whole record's.
+  static bool IsOwnMail(int32_t mail);
+  // A single setting's change or the whole record's.
+  static bool IsOwnChange(int32_t publishMail);
+  // The setting's word of a record (of its current group).
+  static int32_t WordOf(const HVolumeTextureRecord& record, const HSetting& setting);
+
+ protected:
+  int32_t& Word(const HSetting& setting);
+  // The mode within its four, the set within its two.
+  static HVolumeTextureRecord Normalised(const HVolumeTextureRecord& record);
+  HVolumeTextureRecord m_record;
+};
+
 // A stepping or setting op on a wrapping value: the result answers the
 // sender; true with next when the op was one that sets (a query answers
 // the value and sets nothing).
@@ -315,7 +350,7 @@ class HVolumeSceneRenderWidesweep : public IVolumeSceneRenderWidesweep {
 // The 3D texture: the settings record with a changed flag per setting;
 // Apply hands the current group to the facade by texture mode (a whole
 // group after a mode or set change, else the settings that changed).
-class HVolume3DTexture : public HObject {
+class HVolume3DTexture : public IVolume3DTexture {
  public:
   HVolume3DTexture(HVolumeRenderImage& image, int32_t id, HSectionPalette& palette = ProgramTexturePalette());
   ~HVolume3DTexture() override;
@@ -326,8 +361,6 @@ class HVolume3DTexture : public HObject {
   I3DPseudoColor& PseudoColor() { return *m_pseudo; }
   // The pseudo colour's table becomes the 3D view's colours.
   void OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOutput& output);
-  bool IsOwnMail(int32_t mail) const;
-  const HVolumeTextureRecord& Record() const { return m_record; }
   void Load(const HVolumeTextureRecord& record);
   // Every setting changed, applied, the flags cleared.
   void Resend();
@@ -338,8 +371,7 @@ class HVolume3DTexture : public HObject {
     kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64, kWord0 = 128, kWord1 = 256, kOn = 512,
     kMap = 1024
   };
-  void Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step, uint8_t op,
-              intptr_t data, intptr_t& result);
+  void Change(const HSetting& setting, uint8_t op, intptr_t data, intptr_t& result);
   // The on flag's ops (set, clear, set on, toggle, steps toggle, query).
   void ChangeOn(uint8_t op, intptr_t data, intptr_t& result);
   // A switched-on flag takes map 1 for map 0; a map chosen sets the flag to
@@ -349,7 +381,6 @@ class HVolume3DTexture : public HObject {
   void Changed();
   HVolumeRenderImage& m_image;
   I3DPseudoColor* m_pseudo;
-  HVolumeTextureRecord m_record;
   uint32_t m_changed = 0;
 };
 
