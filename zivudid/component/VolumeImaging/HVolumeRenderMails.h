@@ -14,6 +14,9 @@ constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart =
 // The scene is driven from outside (data 1: each turn renders in full, no
 // working copy), sent to the image itself.
 constexpr int32_t kExternalScene = 24879;
+// The scene kept around a 4D cine review: taken, and put back (data 1: and
+// the kept one dropped, so that the next puts back the scene of the start).
+constexpr int32_t kSnapshotScene = 24868, kRestoreScene = 24869;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
 // Whether the VOI is being adjusted, and the picture worked on (0 the 3D

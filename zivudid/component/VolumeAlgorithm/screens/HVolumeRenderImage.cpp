@@ -707,6 +707,52 @@ void HVolumeRenderImage::RotateView(const float degrees[3]) {
     m_settle.Start();
 }
 
+HVolumeRenderImage::HSceneSnapshot HVolumeRenderImage::TakeSnapshot() const {
+  HSceneSnapshot s;
+  s.scene = m_model.Scene();
+  std::copy(std::begin(m_turn), std::end(m_turn), s.turn.begin());
+  s.zoom = static_cast<float>(m_zoom->Value()) / 100.0F;
+  s.viewDirection = m_direction->Value();
+  s.viewRotation = m_direction->Rotation().Value();
+  return s;
+}
+
+void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
+  m_facade.BeginUpdate();
+  m_zoom->Set(static_cast<int32_t>(s.zoom * 100.0F));
+  // A direction is a fresh look from there: the kept turn goes on top.
+  m_direction->Set(s.viewDirection);
+  m_direction->Rotation().Set(s.viewRotation);
+  m_model.SetScene(s.scene);
+  std::copy(s.turn.begin(), s.turn.end(), m_turn);
+  PushScene(false);
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::SnapshotScene() { m_cineScene = std::make_unique<HSceneSnapshot>(TakeSnapshot()); }
+
+void HVolumeRenderImage::RestoreScene(bool drop) {
+  if (m_cineScene) {
+    ApplySnapshot(*m_cineScene);
+    if (drop) m_cineScene.reset();
+  } else if (m_savedScene) {
+    ApplySnapshot(*m_savedScene);
+  }
+}
+
+void HVolumeRenderImage::SetCineScene(const HSceneSnapshot* snapshot) {
+  if (snapshot)
+    m_cineScene = std::make_unique<HSceneSnapshot>(*snapshot);
+  else
+    m_cineScene.reset();
+}
+
+bool HVolumeRenderImage::GetCineScene(HSceneSnapshot& out) const {
+  if (!m_cineScene) return false;
+  out = *m_cineScene;
+  return true;
+}
+
 void HVolumeRenderImage::OnSceneSettled() {
   if (m_rendering) PushScene(false);
 }
@@ -721,11 +767,13 @@ void HVolumeRenderImage::StartRendering() {
   ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
+  m_savedScene = std::make_unique<HSceneSnapshot>(TakeSnapshot());
 }
 
 void HVolumeRenderImage::StopRendering() {
   if (!m_rendering) return;
   m_rendering = false;
+  m_savedScene.reset();
   m_settle.Stop();
   m_facade.StopVolume();
 }
@@ -956,6 +1004,8 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
     case kStartRendering: StartRendering(); return true;
     case kStopRendering: StopRendering(); return true;
+    case kSnapshotScene: SnapshotScene(); return true;
+    case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
     case kExternalScene:
       m_externalScene = record.data != 0;

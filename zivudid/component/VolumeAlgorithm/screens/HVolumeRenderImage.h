@@ -546,6 +546,21 @@ class HVolumeRenderImage : public HImg {
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
   void RotateView(const float degrees[3]);
+  // A look at the volume: the scene with the user's turn, the zoom as a
+  // fraction, the view direction and its rotation.
+  struct HSceneSnapshot {
+    HVolumeScene scene;
+    std::array<float, 3> turn{};
+    float zoom = 1.0F;
+    int32_t viewDirection = 3, viewRotation = 0;
+  };
+  // The look kept for a 4D cine review (the cine hands one in, or takes it):
+  // put back in one render; without one, the look the rendering started
+  // with; without either, nothing. drop: the kept one goes.
+  void SnapshotScene();
+  void RestoreScene(bool drop);
+  void SetCineScene(const HSceneSnapshot* snapshot);
+  bool GetCineScene(HSceneSnapshot& out) const;
   // The application's idle notice (mail 62).
   void OnIdle();
 
@@ -659,6 +674,12 @@ class HVolumeRenderImage : public HImg {
   bool m_fitOnStart = false;
   // Set while the auto rotation drives the scene: every turn renders in full.
   bool m_externalScene = false;
+  std::unique_ptr<HSceneSnapshot> m_cineScene;
+  // The look the rendering started with.
+  std::unique_ptr<HSceneSnapshot> m_savedScene;
+  HSceneSnapshot TakeSnapshot() const;
+  // The whole look in one render.
+  void ApplySnapshot(const HSceneSnapshot& snapshot);
   // What the trackball does to the adjusted VOI: 0 drags, 1 sizes, 2 bends.
   int32_t m_voiFactor = 0;
   // The fitted scene's scale, which the zoom multiplies: the 3D view's

@@ -139,6 +139,43 @@ TEST_F(RenderImage, TheZoomReachesTheEngineAsAFactorAndStopsAtItsEnds) {
   }
 }
 
+// The look kept around a 4D cine review comes back in one render; dropped,
+// the next restore brings back the look the rendering started with; after
+// the rendering stops there is nothing to bring back.
+TEST_F(RenderImage, AKeptLookComesBackInOneRenderAndThenTheStartingOne) {
+  const HVolumeScene start = image.Scene();
+  const auto look = [&](int32_t zoom, int32_t direction, float turn) {
+    Mail(24891, VolumeParaOp::kSet, zoom);
+    Mail(24901, VolumeParaOp::kSet, direction);
+    const float by[3] = {0.0F, turn, 0.0F};
+    image.RotateView(by);
+    Idle(600);
+  };
+  look(150, 1, 30.0F);
+  const HVolumeScene kept = image.Scene();
+  Mail(VolumeRenderMail::kSnapshotScene, 0);
+  HVolumeRenderImage::HSceneSnapshot held;
+  ASSERT_TRUE(image.GetCineScene(held));
+  EXPECT_FLOAT_EQ(held.zoom, 1.5F);
+  EXPECT_EQ(held.viewDirection, 1);
+  look(300, 4, -50.0F);
+  size_t before = Renders();
+  Mail(VolumeRenderMail::kRestoreScene, 0, 1);
+  EXPECT_EQ(Renders(), before + 1) << "one render for the whole look";
+  EXPECT_FLOAT_EQ(Last().scene.zoom, kept.zoom);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Last().scene.rotationDeg[i], kept.rotationDeg[i]) << i;
+  EXPECT_EQ(image.Zoom().Value(), 150);
+  EXPECT_FALSE(image.GetCineScene(held)) << "dropped";
+  // Without the kept look: the start.
+  Mail(VolumeRenderMail::kRestoreScene, 0, 0);
+  EXPECT_FLOAT_EQ(Last().scene.zoom, start.zoom);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Last().scene.rotationDeg[i], start.rotationDeg[i]) << i;
+  image.StopRendering();
+  before = Renders();
+  Mail(VolumeRenderMail::kRestoreScene, 0, 0);
+  EXPECT_EQ(Renders(), before) << "nothing to bring back";
+}
+
 // The read side: the volume's readers (kind 6) get the proxy, an asker of
 // any image's proxy none; it answers what the parameters hold.
 TEST_F(RenderImage, TheQueryProxyAnswersWhatTheParametersHold) {
