@@ -692,6 +692,13 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   const auto* rotation = dynamic_cast<const H3DAutoRotationCtrl*>(FindObjectById(H3DAutoRotationCtrl::kObjectId));
   ASSERT_NE(rotation, nullptr);
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetStartKey).first >= 0; }, 30)) << "no auto rotation keys";
+  // The help bar says which position is being set.
+  const auto helpText = [] {
+    auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+    HHelpBar* bar = help ? help->GetHelpBar() : nullptr;
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  };
+  EXPECT_EQ(helpText(), "Setting Start Position of Left-Right Auto Rotating");
   press(kSetStartKey);
   EXPECT_EQ(rotation->StateNumber(), H3DAutoRotationCtrl::kLREnd) << "[Set As Start Position]";
   const float across = image->Scene().rotationDeg[1];
@@ -703,6 +710,7 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetEndKey).first >= 0; }, 30)) << "no end to set";
   press(kSetEndKey);
   ASSERT_EQ(rotation->StateNumber(), H3DAutoRotationCtrl::kReady) << "[Set As End Position]";
+  EXPECT_EQ(helpText(), "Ready for Auto Rotating");
   press(kRunKey);
   // The frames are taken on the loop's ticks, which move with the test.
   const auto ticking = [&](const std::function<bool()>& done) {

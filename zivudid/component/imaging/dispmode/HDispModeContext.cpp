@@ -817,7 +817,7 @@ void HDispModeContext::OnMail(HMessage& record) {
       // A volume capture is framed on the preview first; the freehand
       // sweep goes on over the B scan, and a frozen system stays as it is.
       if (d != 0 && !IsFrozen() && IsModeBuilt(HVolumePreviewMode::kId) &&
-          m_modeInfo.modeId != HVolumeRenderMode::kId && m_modeInfo.modeId != HVolumePreviewMode::kId &&
+          m_modeInfo.modeId != HVolumeRenderDisplayMode::kId && m_modeInfo.modeId != HVolumePreviewMode::kId &&
           SendMail(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, kQueryOp, 0) !=
               VolumeRenderMail::kFreehandCapture)
         ChangeMode(HVolumePreviewMode::kId);

@@ -38,28 +38,28 @@ void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
 }  // namespace
 
 // The mode's own object: the auto rotation's fake cine and the close key.
-class HVolumeRenderMode::HEndpoint : public HObject {
+class HVolumeRenderDisplayMode::HEndpoint : public HObject {
  public:
-  HEndpoint(HObject* parent, HVolumeRenderMode& mode) : HObject(parent, kObjectId), m_mode(mode) {}
+  HEndpoint(HObject* parent, HVolumeRenderDisplayMode& mode) : HObject(parent, kObjectId), m_mode(mode) {}
   const char* GetClassName() const override { return "HVolumeRenderDisplayMode"; }
   void OnMail(HMessage& record) override { m_mode.OnMail(record); }
   void ProcessMail(HMessage& record) override { m_mode.OnMail(record); }
 
  private:
-  HVolumeRenderMode& m_mode;
+  HVolumeRenderDisplayMode& m_mode;
 };
 
-HVolumeRenderMode::HVolumeRenderMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+HVolumeRenderDisplayMode::HVolumeRenderDisplayMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
     : HDispModeState(parent, kId, context, res), m_endpoint(new HEndpoint(&context, *this)) {}
 
-HVolumeRenderMode::~HVolumeRenderMode() {
+HVolumeRenderDisplayMode::~HVolumeRenderDisplayMode() {
   m_fakePlayer.reset();
   delete m_endpoint;
 }
 
-bool HVolumeRenderMode::IsCurrent() { return Context().GetCurrentModeId() == kId; }
+bool HVolumeRenderDisplayMode::IsCurrent() { return Context().GetCurrentModeId() == kId; }
 
-void HVolumeRenderMode::OnMail(HMessage& record) {
+void HVolumeRenderDisplayMode::OnMail(HMessage& record) {
   if (!IsCurrent()) return;
   HDispModeContext& c = Context();
   switch (record.mailId) {
@@ -88,22 +88,22 @@ void HVolumeRenderMode::OnMail(HMessage& record) {
   }
 }
 
-void HVolumeRenderMode::RecordCineChange(int32_t param) {
+void HVolumeRenderDisplayMode::RecordCineChange(int32_t param) {
   HChangeCollector::Record(HIdentifiableVariant(Res().GetVolumeRenderImg()->GetObjectId(), kCineChange,
                                                 static_cast<uint16_t>(param), 0));
 }
 
-void HVolumeRenderMode::StartCine(bool play) {
+void HVolumeRenderDisplayMode::StartCine(bool play) {
   RecordCineChange(CaptureMode(Context()) == kFourD ? 1 : 0);
   Res().GetCinePlayerCtrl()->EnterManual(play);
 }
 
-void HVolumeRenderMode::StopCine() {
+void HVolumeRenderDisplayMode::StopCine() {
   RecordCineChange(0);
   Res().GetCinePlayerCtrl()->EnterOff(false);
 }
 
-void HVolumeRenderMode::HookUpCinePlayer() {
+void HVolumeRenderDisplayMode::HookUpCinePlayer() {
   HModeImage* volume = Res().GetVolumeRenderImg();
   if (CaptureMode(Context()) == kFourD) {
     Res().GetCinePlayerCtrl()->SetPlayer(&volume->GetCinePlayer());
@@ -114,7 +114,7 @@ void HVolumeRenderMode::HookUpCinePlayer() {
   }
 }
 
-bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   if (event.code == ModeEvent::kVolumeOnOff && event.data == 0) {
     c.ChangeMode(HDispModeContext::kB1);
     return true;
@@ -153,11 +153,11 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
   }
 }
 
-int32_t HVolumeRenderMode::CaptureMode(HDispModeContext& c) {
+int32_t HVolumeRenderDisplayMode::CaptureMode(HDispModeContext& c) {
   return static_cast<int32_t>(c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0));
 }
 
-void HVolumeRenderMode::BackToPreview(HDispModeContext& c) {
+void HVolumeRenderDisplayMode::BackToPreview(HDispModeContext& c) {
   // Frozen, the imaging system unfreezes and restarts in the preview.
   if (c.IsFrozen())
     c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HVolumePreviewMode::kId);
@@ -165,12 +165,12 @@ void HVolumeRenderMode::BackToPreview(HDispModeContext& c) {
     c.ChangeMode(HVolumePreviewMode::kId);
 }
 
-void HVolumeRenderMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
+void HVolumeRenderDisplayMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
   const auto now = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
   c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kPreviewSetOp, now == layout ? 0 : layout);
 }
 
-void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
+void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   // A still volume is framed again on the preview.
   if (CaptureMode(c) != kFourD) {
     c.ChangeMode(HVolumePreviewMode::kId);
@@ -187,7 +187,7 @@ void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
   SetFunctionAvailable(c, kSaveCineFunction, false);
 }
 
-void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
+void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   SetFunctionAvailable(c, kRenderFunction, true);
   c.DeactivateAllImages();
@@ -212,7 +212,7 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
 }
 
-void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
+void HVolumeRenderDisplayMode::CopySettingsBack(HDispModeContext& c) {
   if (!FindObjectById(kPreviewTransmitterId)) return;
   // The volume as captured: its mode, splay angle and scan quality.
   const struct {
@@ -231,7 +231,7 @@ void HVolumeRenderMode::CopySettingsBack(HDispModeContext& c) {
     c.SendMail(kPreviewTransmitterId, kTextureRecord, kPreviewSetOp, texture);
 }
 
-void HVolumeRenderMode::OnExit(HNestedStateContext&) {
+void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
@@ -319,7 +319,7 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
         c.SendMail(v.object, v.mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, v.preview, kQueryRoiOp, 0));
   }
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
-  c.ChangeMode(HVolumeRenderMode::kId);
+  c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }
 
 void HVolumePreviewMode::CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]) {

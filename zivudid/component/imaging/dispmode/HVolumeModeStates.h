@@ -14,14 +14,14 @@
 class H3DFakeCinePlayer;
 class HModeCinePlayer;
 
-class HVolumeRenderMode : public HDispModeState {
+class HVolumeRenderDisplayMode : public HDispModeState {
  public:
   static constexpr int32_t kId = 0x7000;
   static constexpr int32_t kObjectId = AutoRotationMail::kRenderModeId;
   // Offered only here, and the retrospective cine save, offered frozen.
   static constexpr int32_t kRenderFunction = 0xD0BD, kSaveCineFunction = 0xD135;
-  HVolumeRenderMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
-  ~HVolumeRenderMode() override;
+  HVolumeRenderDisplayMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HVolumeRenderDisplayMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;

@@ -529,26 +529,26 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   trace.clear();
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
-  EXPECT_TRUE(told(0, HVolumeRenderMode::kRenderFunction));
-  EXPECT_TRUE(told(1, HVolumeRenderMode::kSaveCineFunction)) << "the save offered live";
-  auto* mode = dynamic_cast<HVolumeRenderMode*>(context->GetRoot()->FindState(0x7000));
+  EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kRenderFunction));
+  EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kSaveCineFunction)) << "the save offered live";
+  auto* mode = dynamic_cast<HVolumeRenderDisplayMode*>(context->GetRoot()->FindState(0x7000));
   ASSERT_NE(mode, nullptr);
   HObject rotation;
   AutoRotationMail::HFakeCineRecord frames{3, 16.0F};
-  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
+  rotation.SendMail(HVolumeRenderDisplayMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
   ASSERT_NE(mode->FakeCinePlayer(), nullptr);
   EXPECT_EQ(mode->FakeCinePlayer()->GetFrameCount(), 5);
   ASSERT_NE(res->GetCinePlayerCtrl()->GetPlayer(), nullptr);
   EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer()->GetBound(), mode->FakeCinePlayer()) << "the cinema has it";
-  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 0, 0);
+  rotation.SendMail(HVolumeRenderDisplayMode::kObjectId, AutoRotationMail::kFakeCineMail, 0, 0);
   EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
   trace.clear();
   Mail(2230, 0, 0);
   ASSERT_EQ(Mode(), 0x1101);
-  EXPECT_TRUE(told(1, HVolumeRenderMode::kRenderFunction));
-  EXPECT_TRUE(told(0, HVolumeRenderMode::kSaveCineFunction));
+  EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kRenderFunction));
+  EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kSaveCineFunction));
   // Another display's: the display's object does nothing.
-  rotation.SendMail(HVolumeRenderMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
+  rotation.SendMail(HVolumeRenderDisplayMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
   EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
 }
 
