@@ -1007,11 +1007,19 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
-    case kExternalScene:
+    case kExternalScene: {
+      const bool was = m_externalScene;
       m_externalScene = record.data != 0;
       if (m_externalScene) m_settle.Stop();
+      // The recorded frames shown give way to the scene as it stands.
+      if (was && !m_externalScene && m_rendering) {
+        m_facade.BeginUpdate();
+        PushScene(false);
+        m_facade.EndUpdate();
+      }
       record.result = m_externalScene ? 1 : 0;
       return true;
+    }
     case kSectionMove: {
       // Sections 1 to 3 of this frame; the VOI's own sections are not here.
       const int32_t which = (record.param >> 8) & 0xFF;

@@ -331,6 +331,18 @@ TEST_F(RenderImage, TrackballStepsRenderAQuickCopyThenTheFullSceneOnceAfter500Ms
   EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], 5.0F) << "turns wrap at 360";
   sender.SendMail(HVolumeRenderImage::kRenderImageId, 24870, 4 * 256, reinterpret_cast<intptr_t>(step));
   EXPECT_EQ(Renders(), before + 5) << "a selection past 3 turns nothing";
+  // Driven from outside (the auto rotation records each turn), every turn
+  // renders in full at once; given back, the scene as it stands renders.
+  Mail(VolumeRenderMail::kExternalScene, 0, 1);
+  sender.SendMail(HVolumeRenderImage::kRenderImageId, 24870, 0, reinterpret_cast<intptr_t>(step));
+  ASSERT_EQ(Renders(), before + 6);
+  EXPECT_FALSE(Last().scene.quick);
+  EXPECT_FALSE(image.IsSettling());
+  Mail(VolumeRenderMail::kExternalScene, 0, 0);
+  ASSERT_EQ(Renders(), before + 7);
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], 10.0F);
+  Idle(1000);
+  EXPECT_EQ(Renders(), before + 7) << "nothing left to settle";
 }
 
 TEST_F(RenderImage, ViewRectanglesAndValidFlagsReachThePortLayout) {
