@@ -138,6 +138,15 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
     case kBackToPreviewEvent:
       if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) != 0) BackToPreview(c);
       return true;
+    // The B key and the volume key leave for B once the cuts may go.
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kVolumeSwitch:
+      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (c.IsFrozen())
+        c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
+      else
+        c.ChangeMode(HDispModeContext::kB1);
+      return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
     case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
     case kStartCineEvent: StartCine(false); return true;

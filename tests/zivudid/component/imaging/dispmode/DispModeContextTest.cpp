@@ -449,6 +449,13 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(peers.capture.starts, 2);
+  // The B key leaves for B, once the cuts may go.
+  cuts.allow = 0;
+  EXPECT_EQ(Mail(2455), 0);
+  EXPECT_EQ(Mode(), 0x7000) << "the cuts may not go yet";
+  cuts.allow = 1;
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1101);
 }
 
 // Leaving the render display hands the preview the volume as captured and
