@@ -52,11 +52,14 @@ bool HDcmView::Open(const char* path) {
   auto file = std::make_unique<HDcmFile>();
   if (!file->Read(path) || file->GetFrameCount() < 1) return false;
   m_file = std::move(file);
+  // A save of a DICOM file from the review writes this one.
+  SendMail(HDcmMng::kObjectId, DCM_MAIL_VIEWED_FILE, 0, reinterpret_cast<intptr_t>(path));
   return true;
 }
 
 void HDcmView::Close() {
   m_player.reset();
+  if (m_file) SendMail(HDcmMng::kObjectId, DCM_MAIL_VIEWED_FILE, 0, 0);
   m_file.reset();
 }
 

@@ -3,7 +3,8 @@
 // 4496) shows there, a clip of several frames played by the animation
 // player on the loop's tick, a single frame as a still picture; the review's
 // end closes it. Saving a DICOM file (mail 31057, save) goes on to the DICOM
-// manager.
+// manager, which the viewer tells of the file it shows: that file is what
+// a save writes.
 #include <cstdint>
 #include <memory>
 
