@@ -31,6 +31,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -391,10 +392,20 @@ TEST_F(DicomViewTest, AClipPlaysInTheReviewAndAStillShowsItsFrame) {
   // "Save DCM File" with a name chosen: the file manager hands it to the
   // DICOM manager, which writes the still shown.
   ASSERT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\stillcopy.dcm"), 1);
-  app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
-  // Nothing shown, nothing to save: the user is told and no file is made.
+  // Once the review shows a picture of another kind, and once it has ended,
+  // no DICOM file is shown: the user is told and no file is made.
+  {
+    const std::vector<uint8_t> grey(size_t(8) * 8, 90);
+    HBmpFile picture;
+    ASSERT_TRUE(picture.SetPixels(8, 8, 8, grey.data()) && picture.Save("D:\\picture.bmp"));
+  }
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\picture.bmp")), 1);
   EXPECT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\none.dcm"), 0);
   EXPECT_EQ(boxes.errors.back(), "File save failed.");
+  app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
+  boxes.errors.clear();
+  EXPECT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\none.dcm"), 0);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\none.dcm")));
   // The copies as DCMTK and pydicom read them: the clip a multi-frame
   // ultrasound image in JPEG baseline, its frames (decoded by dcmdjpeg) on

@@ -7,6 +7,7 @@
 // a save writes.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/periapp/media/HAnimationPlayer.h"
 #include "src/kernel/HObject.h"
@@ -67,6 +68,7 @@ class HDcmView : public HObject {
   bool ShowStill(int32_t requester);
 
   std::unique_ptr<HDcmFile> m_file;
+  std::string m_path;  // of the open file
   std::unique_ptr<HAnimationPlayer> m_player;
   std::unique_ptr<HImage> m_still;
 };
