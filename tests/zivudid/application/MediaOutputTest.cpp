@@ -31,6 +31,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -288,6 +289,11 @@ def base(sop, rows, cols):
     ds.SOPClassUID = sop
     ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
     ds.Modality = 'US'
+    ds.PatientName, ds.PatientID, ds.PatientBirthDate, ds.PatientSex = 'REX', 'P1', '', 'M'
+    ds.StudyInstanceUID, ds.SeriesInstanceUID = generate_uid(), generate_uid()
+    ds.StudyDate, ds.StudyTime, ds.StudyID, ds.AccessionNumber = '20260101', '101010', '1', ''
+    ds.ReferringPhysicianName, ds.SeriesNumber, ds.InstanceNumber, ds.Laterality = '', 1, 1, ''
+    ds.Manufacturer, ds.PatientOrientation, ds.ImageType = '', '', ['ORIGINAL', 'PRIMARY']
     ds.Rows, ds.Columns = rows, cols
     ds.PixelRepresentation = 0
     return ds
@@ -297,6 +303,7 @@ clip.BitsAllocated = clip.BitsStored = 8
 clip.HighBit = 7
 clip.NumberOfFrames = 3
 clip.FrameTime = '100'
+clip.FrameIncrementPointer = 0x00181063
 y, x = np.mgrid[0:48, 0:64]
 frames = np.stack([np.stack([(x * 4 + f * 60) % 256, y * 5, np.full_like(x, 40 + f * 90)], -1) for f in range(3)])
 clip.PixelData = frames.astype(np.uint8).tobytes()
@@ -367,6 +374,14 @@ TEST_F(DicomViewTest, AClipPlaysInTheReviewAndAStillShowsItsFrame) {
     if (shownIsSaved()) seen.insert(player->GetSource()->GetPosition());
     return seen.size() >= 2;
   })) << "the clip moves on, each frame as saved";
+  // Saved from the viewer as a DICOM file; an extension other than DCM is
+  // refused there.
+  const auto save = [&](int32_t to, int32_t mail, uint16_t param, const char* path) {
+    return app->SendMail(to, mail, param, reinterpret_cast<intptr_t>(path));
+  };
+  EXPECT_EQ(save(HDcmView::kId, FILE_MAIL_HAND_OVER, 0, "D:\\CLIPCOPY.DCMX"), 0);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Operation failed. The path of the file or directory is illegal."});
+  ASSERT_EQ(save(HDcmView::kId, FILE_MAIL_HAND_OVER, 0, "D:\\CLIPCOPY.DCM"), 1);
 
   // A still replaces the clip in the review.
   ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\still.dcm")), 1);
@@ -374,7 +389,56 @@ TEST_F(DicomViewTest, AClipPlaysInTheReviewAndAStillShowsItsFrame) {
   ASSERT_NE(viewer->GetStill(), nullptr);
   EXPECT_EQ(viewer->GetStill()->GetWidth(), 40);
   EXPECT_EQ(Pixels(viewer->GetStill()), frames[3]);
+  // "Save DCM File" with a name chosen: the file manager hands it to the
+  // DICOM manager, which writes the still shown.
+  ASSERT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\stillcopy.dcm"), 1);
+  // Once the review shows a picture of another kind, and once it has ended,
+  // no DICOM file is shown: the user is told and no file is made.
+  {
+    const std::vector<uint8_t> grey(size_t(8) * 8, 90);
+    HBmpFile picture;
+    ASSERT_TRUE(picture.SetPixels(8, 8, 8, grey.data()) && picture.Save("D:\\picture.bmp"));
+  }
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\picture.bmp")), 1);
+  EXPECT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\none.dcm"), 0);
+  EXPECT_EQ(boxes.errors.back(), "File save failed.");
   app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
+  boxes.errors.clear();
+  EXPECT_EQ(save(HFileManager::kId, FILE_MAIL_SAVE, 16, "D:\\none.dcm"), 0);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\none.dcm")));
+  // The copies as DCMTK and pydicom read them: the clip a multi-frame
+  // ultrasound image in JPEG baseline, its frames (decoded by dcmdjpeg) on
+  // average within a few levels of the shown ones; the still an ultrasound
+  // image in explicit little endian with its pixels as they were. dciodvfy
+  // finds no fault in a copy that its file did not have: none in the clip's,
+  // only the still's 16-bit samples, which no ultrasound image holds.
+  const std::string clipCopy = root.Host("D:\\CLIPCOPY.DCM"), stillCopy = root.Host("D:\\stillcopy.dcm");
+  ASSERT_EQ(RunProgram({"dcmdjpeg", clipCopy, clipCopy + ".plain"}).status, 0);
+  const ProgramResult read = RunProgram({"/usr/bin/python3", "-c", R"(
+import sys, pydicom, numpy
+c, plain, s = (pydicom.dcmread(p) for p in sys.argv[1:4])
+clip, still = (pydicom.dcmread(p) for p in sys.argv[4:6])
+p, want = plain.pixel_array, clip.pixel_array
+near = p.shape == want.shape and numpy.abs(p.astype(int) - want).mean() < 4
+print(c.file_meta.TransferSyntaxUID, c.SOPClassUID, c.NumberOfFrames, near)
+print(s.file_meta.TransferSyntaxUID, s.SOPClassUID, (s.pixel_array == still.pixel_array).all())
+)",
+                                        clipCopy, clipCopy + ".plain", stillCopy, root.Host("D:\\clip.dcm"),
+                                        root.Host("D:\\still.dcm")});
+  EXPECT_EQ(read.out, "1.2.840.10008.1.2.4.50 1.2.840.10008.5.1.4.1.1.3.1 3 True\n"
+                      "1.2.840.10008.1.2.1 1.2.840.10008.5.1.4.1.1.6.1 True\n");
+  const auto faults = [](const std::string& path) {
+    std::set<std::string> found;
+    const std::string out = RunProgram({"dciodvfy", path}, "", {}, true).out;
+    for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+      if (out.compare(at, 5, "Error") == 0) found.insert(out.substr(at, nl - at));
+    return found;
+  };
+  for (const auto& [copy, source] : {std::pair{clipCopy, "D:\\clip.dcm"}, std::pair{stillCopy, "D:\\still.dcm"}}) {
+    const std::set<std::string> had = faults(root.Host(source));
+    for (const std::string& fault : faults(copy)) EXPECT_EQ(had.count(fault), 1u) << copy << ": " << fault;
+  }
 
   root.WriteFile("D:\\not.dcm", "no DICOM file");
   EXPECT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\not.dcm")), 0);

@@ -38,10 +38,14 @@ bool HDcmSource::ReadFrame(HDIB& dib) {
   return true;
 }
 
-HDcmView::HDcmView(HObject* parent) : HObject(parent, kId) { SubscribeMail(HUltraPlayer::kReviewEnded, ANY_SENDER); }
+HDcmView::HDcmView(HObject* parent) : HObject(parent, kId) {
+  SubscribeMail(HUltraPlayer::kReviewEnded, ANY_SENDER);
+  SubscribeMail(HUltraPlayer::kReviewStarted, ANY_SENDER);
+}
 
 HDcmView::~HDcmView() {
   UnsubscribeMail(HUltraPlayer::kReviewEnded, ANY_SENDER);
+  UnsubscribeMail(HUltraPlayer::kReviewStarted, ANY_SENDER);
   // The player's source reads the file: the player goes first.
   m_player.reset();
 }
@@ -52,12 +56,17 @@ bool HDcmView::Open(const char* path) {
   auto file = std::make_unique<HDcmFile>();
   if (!file->Read(path) || file->GetFrameCount() < 1) return false;
   m_file = std::move(file);
+  m_path = path;
+  // A save of a DICOM file from the review writes this one.
+  SendMail(HDcmMng::kObjectId, DCM_MAIL_VIEWED_FILE, 0, reinterpret_cast<intptr_t>(path));
   return true;
 }
 
 void HDcmView::Close() {
   m_player.reset();
+  if (m_file) SendMail(HDcmMng::kObjectId, DCM_MAIL_VIEWED_FILE, 0, 0);
   m_file.reset();
+  m_path.clear();
 }
 
 bool HDcmView::Show(int32_t requester) {
@@ -119,6 +128,13 @@ void HDcmView::OnMail(HMessage& record) {
   }
   if (record.mailId == HUltraPlayer::kReviewEnded) {
     Close();
+    return;
+  }
+  if (record.mailId == HUltraPlayer::kReviewStarted) {
+    // The review replaces a file without closing it: once it shows
+    // another, this one is no longer what a save would write.
+    const auto* review = dynamic_cast<const HUltraPlayer*>(record.sender);
+    if (m_file && review && review->GetPath() != m_path) Close();
     return;
   }
   if (record.mailId == FILE_MAIL_HAND_OVER) {

@@ -3,9 +3,11 @@
 // 4496) shows there, a clip of several frames played by the animation
 // player on the loop's tick, a single frame as a still picture; the review's
 // end closes it. Saving a DICOM file (mail 31057, save) goes on to the DICOM
-// manager.
+// manager, which the viewer tells of the file it shows: that file is what
+// a save writes.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/periapp/media/HAnimationPlayer.h"
 #include "src/kernel/HObject.h"
@@ -66,6 +68,7 @@ class HDcmView : public HObject {
   bool ShowStill(int32_t requester);
 
   std::unique_ptr<HDcmFile> m_file;
+  std::string m_path;  // of the open file
   std::unique_ptr<HAnimationPlayer> m_player;
   std::unique_ptr<HImage> m_still;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HFileMails.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -27,8 +28,6 @@ enum HFileManagerMail : int32_t {
   FILE_MAIL_BROWSE = 4498,
   FILE_MAIL_IMPORT_2 = 4499,
   FILE_MAIL_IMPORT_1 = 4500,
-  FILE_MAIL_HAND_OVER = 31057,
-  FILE_MAIL_IMPORT = 31059,
 };
 
 class HFileManager : public HObject {

@@ -15,6 +15,8 @@
 // Error codes set by the picture files themselves (others are the file layer's).
 enum HPhotoFileError : int32_t {
   PHOTO_ERR_NO_LOAD_PATH = 1,
+  // A file that holds no picture of a kind the reader shows.
+  PHOTO_ERR_NOT_SUPPORTED = 4,
   PHOTO_ERR_NO_SAVE_PATH = 18,
   PHOTO_ERR_NO_SPACE = 22,
 };

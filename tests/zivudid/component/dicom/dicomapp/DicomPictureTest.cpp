@@ -19,6 +19,7 @@
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
 
 namespace {
 
@@ -102,16 +103,30 @@ TEST_F(DicomPictures, EverySyntaxOurCodersReadGivesTheFirstFrame) {
   }
 
   // What is not a DICOM file (or claims more pixels than it holds) is no
-  // picture, and its thumbnail is the error picture.
+  // picture, and its thumbnail is the error picture; the file says why as
+  // the picture files do (4: no picture of a kind shown; the file layer's
+  // code for a file that is not there; 1: no path).
   root.WriteFile("D:\\Dcm\\junk.dcm", "DICM? not really");
   std::string cut = root.ReadFile("D:\\Dcm\\c.dcm");
   root.WriteFile("D:\\Dcm\\cut.dcm", cut.substr(0, cut.size() - 100));
-  for (const char* name : {"junk.dcm", "cut.dcm", "missing.dcm"}) {
+  for (const auto& [name, code] : {std::pair{"junk.dcm", 4}, {"cut.dcm", 4}, {"missing.dcm", int(FILE_ERR_NOT_FOUND)}}) {
     HDIB picture;
     HLargeBuffer pixels;
     EXPECT_FALSE(LoadImage(("D:\\Dcm\\" + std::string(name)).c_str(), picture, pixels)) << name;
     FreeBuffer(pixels);
+    HDcmFile file;
+    EXPECT_FALSE(file.Load(("D:\\Dcm\\" + std::string(name)).c_str()));
+    EXPECT_EQ(file.GetErrorCode(), code) << name;
   }
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    HDcmFile file;
+    EXPECT_FALSE(file.Load(path));
+    EXPECT_EQ(file.GetErrorCode(), PHOTO_ERR_NO_LOAD_PATH);
+  }
+  HDcmFile saver;
+  ASSERT_TRUE(saver.Load("D:\\Dcm\\c.dcm"));
+  EXPECT_EQ(saver.GetErrorCode(), 0);
+  EXPECT_FALSE(saver.Save("D:\\Dcm\\again.dcm")) << "it only reads";
 
   // A thumbnail of a DICOM file is its picture, zoomed.
   HDBImageList list;
@@ -182,6 +197,7 @@ TEST_F(DicomPictures, SixteenBitGreyOpensAsTwentyFourBitPictures) {
     HDcmFile file;
     if (c.wantBits == 0) {
       EXPECT_FALSE(file.Read(path.c_str()));
+      EXPECT_EQ(file.GetErrorCode(), PHOTO_ERR_NOT_SUPPORTED);
       continue;
     }
     ASSERT_TRUE(file.Read(path.c_str()));

@@ -699,6 +699,26 @@ TEST_F(DicomSender, DicomFilesOfTheExamAreSentAgainWithTheirFrames) {
     DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1", "1.2.840.10008.5.1.4.1.1.3.1");
     std::unique_ptr<DcmDataset> ds(dicomtest::MakeUltrasoundImage(kRows, kCols, frames, false));
     const uint32_t frameBytes = grey ? kCols * kRows * 2u : kCols * kRows * 3u;
+    // What the file says of itself: the clip its calibration and number, the
+    // still that it is a capture of another kind, and a patient position
+    // that is not this exam's.
+    if (!grey) {
+      auto* regions = new DcmSequenceOfItems(DcmTag(0x0018, 0x6011, EVR_SQ), 0);
+      auto* region = new DcmItem();
+      for (const auto& [element, value] : {std::pair<uint16_t, uint32_t>{0x6018, 1}, {0x601A, 0}, {0x601C, 5}, {0x601E, 3}})
+        region->PutUint32(0x0018, element, value);
+      auto* delta = new DcmFloatingPointDouble(DcmTag(0x0018, 0x602C, EVR_FD), 0);
+      delta->PutFloat64(0.025);
+      region->Insert(delta);
+      region->PutUint16(0x0018, 0x6024, 3);
+      regions->Append(region);
+      ds->Insert(regions, true);
+      ds->PutString(0x0020, 0x0013, "7");
+    } else {
+      ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.7");
+      ds->PutString(0x0008, 0x0064, "DV");
+      ds->PutString(0x0018, 0x5100, "HFS");
+    }
     if (grey) {
       ds->PutUint16(0x0028, 0x0002, 1);
       ds->PutString(0x0028, 0x0004, "MONOCHROME2");
@@ -742,7 +762,7 @@ TEST_F(DicomSender, DicomFilesOfTheExamAreSentAgainWithTheirFrames) {
   for (const fs::path& f : files) args.push_back(f.string());
   std::string text;
   ASSERT_EQ(dicomtest::RunTool(args, &text), 0) << text;
-  EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.3.1 3 True\n1.2.840.10008.5.1.4.1.1.6.1 1 True\n");
+  EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.3.1 3 True\n1.2.840.10008.5.1.4.1.1.7 1 True\n");
 
   {
     const InstalledFactory factory;
@@ -770,6 +790,26 @@ TEST_F(DicomSender, DicomFilesOfTheExamAreSentAgainWithTheirFrames) {
     // Pixel 23: its 16-bit value 5 << 8 of twelve stored bits is 80 in each colour.
     const uint8_t* rgb = pixels->GetRawValue() + 23 * 3;
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{80, 80, 80}));
+    // What each file says of itself stays with its new instance, as pydicom
+    // reads it: the clip's calibration, number, times, image type and frame
+    // time; the still a capture still, of its conversion type, with no
+    // patient position of its own.
+    ASSERT_TRUE(HDicomExamObjects::WriteFile(static_cast<DcmDataset*>(made->Clone()), "D:\\made\\CLIP.DCM"));
+    ASSERT_TRUE(HDicomExamObjects::WriteFile(static_cast<DcmDataset*>(still->Clone()), "D:\\made\\STILL.DCM"));
+    const std::string madeClip = root.Host("D:\\made\\CLIP.DCM"), madeStill = root.Host("D:\\made\\STILL.DCM");
+    ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c",
+                                  "import sys, pydicom\n"
+                                  "d, s = pydicom.dcmread(sys.argv[1]), pydicom.dcmread(sys.argv[2])\n"
+                                  "r = d.SequenceOfUltrasoundRegions[0]\n"
+                                  "print(d.InstanceNumber, d.ContentDate, d.ContentTime, d.ImageType[2], d.FrameTime,\n"
+                                  "      r.RegionLocationMinX0, r.RegionLocationMaxX1, r.RegionLocationMaxY1,\n"
+                                  "      r.PhysicalDeltaX, r.PhysicalUnitsXDirection, len(r))\n"
+                                  "print(s.SOPClassUID, s.ConversionType, repr(s.PatientPosition), s.SamplesPerPixel)\n",
+                                  madeClip, madeStill},
+                                 &text),
+              0)
+        << text;
+    EXPECT_EQ(text, "7 20240101 102031 ABDOMINAL 33.3 1 5 3 0.025 3 6\n1.2.840.10008.5.1.4.1.1.7 DV '' 3\n");
     const std::string clip = root.ReadFile("D:\\exam\\CLIP.DCM");
     root.WriteFile("D:\\exam\\CUT.DCM", clip.substr(0, clip.size() - 40));
     clipImage.sourcePath = "D:\\exam\\CUT.DCM";

@@ -13,6 +13,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
 
 namespace {
 
@@ -46,22 +47,43 @@ int32_t RateOf(const std::string& text, bool milliseconds) {
 HDcmFile::HDcmFile() = default;
 HDcmFile::~HDcmFile() = default;
 
-bool HDcmFile::Read(const char* path) {
+bool HDcmFile::ReadFile(const char* path, HPhotoBuffer&) {
   m_reader.reset();
+  m_read.reset();
   m_frames = 0;
-  if (!path || !*path) return false;
+  m_errorCode = 0;
+  if (!path || !*path) {
+    m_errorCode = PHOTO_ERR_NO_LOAD_PATH;
+    return false;
+  }
   // The DICOM library's platform and its dictionary, as its services take them.
   if (!IDcmPALFactory::m_spPALFactory) MyDcmPALFactory::Install();
   if (!DcmDict::Instance().IsLoaded()) DcmDict::Instance().Load(true);
-  int64_t fileSize = 0;
   {
     HFile file;
-    if (!file.Open(path, HFile::MODE_READ)) return false;
-    fileSize = file.GetSize();
+    if (!file.Open(path, HFile::MODE_READ)) {
+      m_errorCode = file.GetError() != FILE_ERR_NONE ? file.GetError() : FILE_ERR_GENERAL;
+      return false;
+    }
+    m_fileSize = file.GetSize();
   }
   auto reader = std::make_unique<DcmMRead>(path);
   DcmDataset* ds = nullptr;
-  if (reader->Read(ds) != DCM_NORMAL || !ds || reader->GetFrameCount() == 0) return false;
+  if (reader->Read(ds) != DCM_NORMAL || !ds) {
+    m_errorCode = PHOTO_ERR_NOT_SUPPORTED;
+    return false;
+  }
+  m_read = std::move(reader);
+  m_readSet = ds;
+  return true;
+}
+
+bool HDcmFile::Decode(HPhotoBuffer&) {
+  std::unique_ptr<DcmMRead> reader = std::move(m_read);
+  DcmDataset* ds = m_readSet;
+  m_readSet = nullptr;
+  m_errorCode = PHOTO_ERR_NOT_SUPPORTED;
+  if (!reader || !ds || reader->GetFrameCount() == 0) return false;
   uint16_t rows = 0, columns = 0, samples = 0, bits = 0, stored = 0;
   if (!ds->FindUint16(0x0028, 0x0010, rows) || !ds->FindUint16(0x0028, 0x0011, columns) ||
       !ds->FindUint16(0x0028, 0x0002, samples) || !ds->FindUint16(0x0028, 0x0100, bits) ||
@@ -82,7 +104,7 @@ bool HDcmFile::Read(const char* path) {
   const uint64_t frameBytes = uint64_t(rows) * columns * samples * bits / 8;
   const uint64_t frames = reader->GetFrameCount();
   const bool coded = DcmTransferSyntax(ds->GetSourceXfer()).IsEncapsulated();
-  if (fileSize <= 0 || frameBytes * frames > uint64_t(fileSize) * (coded ? kMaxCodingRatio : 1)) return false;
+  if (m_fileSize <= 0 || frameBytes * frames > uint64_t(m_fileSize) * (coded ? kMaxCodingRatio : 1)) return false;
   std::string time;
   m_rate = 0;
   if (ds->FindString(0x0018, 0x1063, time)) m_rate = RateOf(time, true);
@@ -93,6 +115,8 @@ bool HDcmFile::Read(const char* path) {
   m_frame.assign(static_cast<size_t>(frameBytes), 0);
   m_frames = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
   m_reader = std::move(reader);
+  m_dataset = ds;
+  m_errorCode = 0;
   return true;
 }
 

@@ -6,23 +6,34 @@
 // many bits it stores and where the high one is. The library's coders
 // decode compressed frames. Nothing larger than the file could hold, and no
 // kind of picture this program cannot show, is opened.
+// A picture file like the others, it only reads: Load is the read, Save
+// always fails. A failed read leaves the picture files' error code: 1 for
+// no path, the file layer's code for a file that cannot be opened, 4 for
+// one that is no picture of a kind shown here (no DICOM file, a pixel
+// attribute missing, a layout not shown, frames beyond the file's bytes).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+
+class DcmDataset;
 class DcmMRead;
 
-class HDcmFile {
+class HDcmFile : public HPhotoFile {
  public:
   HDcmFile();
-  ~HDcmFile();
-  HDcmFile(const HDcmFile&) = delete;
-  HDcmFile& operator=(const HDcmFile&) = delete;
+  ~HDcmFile() override;
 
   // Reads the file's data set; false for anything that is not a picture
   // of at least one frame this program can show.
-  bool Read(const char* path);
+  bool Read(const char* path) { return Load(path); }
+  // The picture files' steps: the data set read, then its geometry taken.
+  bool ReadFile(const char* path, HPhotoBuffer& buffer) override;
+  bool Decode(HPhotoBuffer& buffer) override;
+  bool Encode(HPhotoBuffer&) override { return false; }
+  bool WriteFile(const char*, HPhotoBuffer&) override { return false; }
   int32_t GetFrameCount() const { return m_frames; }
   int32_t GetWidth() const { return static_cast<int32_t>(m_columns); }
   int32_t GetHeight() const { return static_cast<int32_t>(m_rows); }
@@ -37,9 +48,17 @@ class HDcmFile {
   int32_t GetFrameRate() const { return m_rate; }
   // Frame index (from 0) into out, which holds GetFrameSize() bytes.
   bool ReadFrame(int32_t index, uint8_t* out, size_t size);
+  // The file's attributes, its pixel values left in the file; null until a
+  // read succeeded. The file's own, valid while it lives.
+  const DcmDataset* GetDataset() const { return m_reader ? m_dataset : nullptr; }
 
  private:
+  // Read, its geometry not yet taken.
+  std::unique_ptr<DcmMRead> m_read;
+  DcmDataset* m_readSet = nullptr;  // m_read's
+  int64_t m_fileSize = 0;
   std::unique_ptr<DcmMRead> m_reader;
+  const DcmDataset* m_dataset = nullptr;  // m_reader's
   uint32_t m_rows = 0, m_columns = 0, m_samples = 0, m_bitsAllocated = 0, m_bitsStored = 0;
   std::string m_photometric;
   int32_t m_frames = 0;

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HFileMails.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -24,12 +25,16 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileParse.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -636,6 +641,13 @@ void HDcmMng::OnMail(HMessage& record) {
       if (const auto* page = reinterpret_cast<const HDcmServicePresetDlg*>(record.data))
         HDicomPresetCache::GetInstance().SetServiceSettings(page->GetServices(), page->GetDefaults());
       break;
+    case DCM_MAIL_VIEWED_FILE:
+      if (const auto* path = reinterpret_cast<const char*>(record.data)) m_viewedFile = path;
+      else m_viewedFile.clear();
+      break;
+    case FILE_MAIL_HAND_OVER:
+      record.result = record.param == 0 && SaveViewedFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+      break;
     case DCM_MAIL_OPEN_TCPIP:
     case DCM_MAIL_OPEN_LOCAL:
     case DCM_MAIL_OPEN_SERVERS:
@@ -645,4 +657,43 @@ void HDcmMng::OnMail(HMessage& record) {
     default:
       break;
   }
+}
+
+bool HDcmMng::SaveViewedFile(const char* path) {
+  if (!path || !*path) return false;
+  constexpr char kFailedText[] = "File save failed.";
+  if (m_viewedFile.empty() || !m_frameworkStarted) {
+    ShowErrorBoxUi(Translate(kFailedText));
+    return false;
+  }
+  // The viewed file's frames are decoded into the framework's temporary
+  // folder first, so that a save over the viewed file itself still has
+  // them once the old file is gone.
+  DcmFileParameterShareData images({m_viewedFile});
+  if (images.GetImageNum() != 1) {
+    ShowErrorBoxUi(Translate(kFailedText));
+    return false;
+  }
+  HFileUtil util;
+  HFileInquireDlgShow inquiry;
+  if (!util.PrepareTarget(path, &inquiry, 0)) {
+    const int32_t error = util.GetError();
+    if (error != FILE_ERR_NONE && error != FILE_ERR_REPLACE_REFUSED) ShowErrorBoxUi(HFileErrInfo::GetErrorText(error));
+    return false;
+  }
+  // Written beside its place and put there whole: a failed save never
+  // leaves part of a file under the chosen name.
+  const std::string part = std::string(path) + ".PART";
+  std::unique_ptr<IDcmFileParse> parser(
+      DcmInterfaceFactory::GetInstance().CreateFileParse(part.c_str(), DcmFileParse::SAVE_FILE));
+  auto* saver = dynamic_cast<DcmFileParse*>(parser.get());
+  HFsObj fs;
+  bool saved = saver && saver->SaveImage(&images, 0);
+  parser.reset();
+  if (saved && !fs.ReplaceFile(part.c_str(), path)) saved = false;
+  if (!saved) {
+    if (fs.IsFileExist(part.c_str())) fs.DeleteFile(part.c_str());
+    ShowErrorBoxUi(Translate(kFailedText));
+  }
+  return saved;
 }

@@ -42,6 +42,10 @@ enum HDcmMngMail : int32_t {
   DCM_MAIL_SERVERS_APPLY = 30491,
   // The service page's apply: data, the HDcmServicePresetDlg to read back.
   DCM_MAIL_SERVICES_APPLY = 30492,
+  // The DICOM file viewer's notice of the file it shows (data: its path)
+  // or of showing none (data 0): a file request to save a DICOM file
+  // (FILE_MAIL_HAND_OVER, parameter 0) writes that file's picture.
+  DCM_MAIL_VIEWED_FILE = 30493,
 };
 
 class HWidget;
@@ -110,6 +114,11 @@ class HDcmMng : public HFixedIdObject<256> {
   static void RegisterSetupPages();
   HWidget* OpenPage(int32_t mailId, const HDcmPageRequest& request);
   void StoreLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& config);
+  // The viewed file's picture as an ultrasound image file at the path: one
+  // frame in explicit little endian, a clip as a multi-frame image in JPEG
+  // baseline. The user is told when there is nothing to save or the file
+  // cannot be written; nothing is left under the name then.
+  bool SaveViewedFile(const char* path);
 
   KernelLock m_lock;
   void* m_listenerThread = nullptr;
@@ -131,4 +140,6 @@ class HDcmMng : public HFixedIdObject<256> {
   DcmFrmDataStruct::DcmID m_qrTransaction;
   std::string m_tempPath, m_mediaTempPath, m_workPath;
   std::string m_logFolder;
+  // The DICOM file the viewer shows ("" for none).
+  std::string m_viewedFile;
 };

@@ -5,6 +5,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
@@ -105,6 +106,42 @@ bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceReq
   return true;
 }
 
+namespace {
+// The element of the file, as it is there, put into the node in place of
+// the node's own; nothing when the file has none.
+void CopyElement(const DcmItem& from, DcmItem& to, uint16_t group, uint16_t element) {
+  if (const DcmElement* e = from.FindElement(group, element)) to.Insert(e->Clone(), true);
+}
+}  // namespace
+
+const char* HDcmFileBackgroundSender::InstanceClass(const DcmItem& file, int32_t frames) {
+  std::string sopClass;
+  if (frames == 1 && file.FindString(0x0008, 0x0016, sopClass) && sopClass == kSecondaryCapture) return kSecondaryCapture;
+  return frames > 1 ? kUltrasoundMultiFrame : kUltrasoundImage;
+}
+
+void HDcmFileBackgroundSender::CopyAttributes(const DcmItem& file, DcmItem& node) {
+  if (const auto* regions = dynamic_cast<const DcmSequenceOfItems*>(file.FindElement(0x0018, 0x6011))) {
+    auto* copy = new DcmSequenceOfItems(DcmTag(0x0018, 0x6011, EVR_SQ), 0);
+    for (uint32_t i = 0; i < regions->Card(); ++i) {
+      const DcmItem* region = regions->GetItem(i);
+      auto* item = new DcmItem();
+      for (const uint16_t e : {0x6018, 0x601A, 0x601C, 0x601E, 0x602C, 0x602E, 0x6024, 0x6026, 0x6012, 0x6014, 0x6016})
+        if (region) CopyElement(*region, *item, 0x0018, e);
+      copy->Append(item);
+    }
+    node.Insert(copy, true);
+  }
+  for (const auto& [group, element] : {std::pair<uint16_t, uint16_t>{0x0020, 0x0013}, {0x0008, 0x0023},
+                                       {0x0008, 0x0033}, {0x0008, 0x0012}, {0x0008, 0x0013}, {0x0008, 0x0008}})
+    CopyElement(file, node, group, element);
+  if (node.FindElement(0x0028, 0x0008)) CopyElement(file, node, 0x0018, 0x1063);
+  std::string sopClass;
+  if (node.FindString(0x0008, 0x0016, sopClass) && sopClass == kSecondaryCapture) CopyElement(file, node, 0x0008, 0x0064);
+  for (const auto& [group, element] : {std::pair<uint16_t, uint16_t>{0x0020, 0x0020}, {0x0018, 0x5100}, {0x0020, 0x0060}})
+    node.PutString(group, element, "");
+}
+
 bool HDcmFileBackgroundSender::Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
                                     std::unique_ptr<DcmDataset>& node, std::string& error) {
   const auto refuse = [&](const char* text) {
@@ -128,8 +165,11 @@ bool HDcmFileBackgroundSender::Send(const HDicomExamContext& exam, const HDicomI
   };
   if (frames == 1) {
     if (!source.ReadFrame(0, picture.data(), picture.size()) || !toRgb()) return refuse("Prepare image data fail");
-    node.reset(HDicomExamObjects::MakeImageDataset(exam, kUltrasoundImage, file, width, height, rgb));
-    return node ? true : refuse("Prepare image data fail");
+    node.reset(HDicomExamObjects::MakeImageDataset(exam, InstanceClass(*source.GetDataset(), 1), file, width, height,
+                                                   rgb));
+    if (!node) return refuse("Prepare image data fail");
+    CopyAttributes(*source.GetDataset(), *node);
+    return true;
   }
   if (!SetFrameRate(source.GetFrameRate() > 0 ? source.GetFrameRate() : 25) || !Begin(frames, width, height)) {
     error = GetErrorText();
@@ -142,6 +182,7 @@ bool HDcmFileBackgroundSender::Send(const HDicomExamContext& exam, const HDicomI
     error = GetErrorText();
     return false;
   }
+  CopyAttributes(*source.GetDataset(), *node);
   return true;
 }
 

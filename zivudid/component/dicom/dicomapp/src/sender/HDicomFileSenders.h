@@ -15,6 +15,7 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 class DcmDataset;
+class DcmItem;
 
 // A sender of one single-frame file.
 class HFrmFileSender {
@@ -99,10 +100,22 @@ class HCineFileSender {
 // an ultrasound still, more as a clip at the file's rate (25 a second when
 // it names none). A file that cannot be read, names no frame or has a
 // frame that cannot be decoded is refused: nothing half made is sent.
+// What the file says of itself stays with the new instance (CopyAttributes);
+// the patient, study and series are the exam's, the pixels the decoded ones.
 class HDcmFileBackgroundSender : public HCineFileSender {
  public:
   bool Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
             std::string& error) override;
+  // The file's calibration (its ultrasound regions: their corners, spacing,
+  // units, format, data type and flags), its instance number, content and
+  // creation times, image type, frame time (of a clip), a secondary
+  // capture's conversion type; each only when the file has it. Patient
+  // Orientation, Patient Position and Laterality are left empty, as the
+  // file's frames say nothing of this exam's patient.
+  static void CopyAttributes(const DcmItem& file, DcmItem& node);
+  // The class of the new instance: a secondary capture of one frame stays
+  // one; everything else is an ultrasound image, or a multi-frame one.
+  static const char* InstanceClass(const DcmItem& file, int32_t frames);
 };
 
 // A saved cine, replayed by the program (on the application thread) into
