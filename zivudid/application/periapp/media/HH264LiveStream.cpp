@@ -109,12 +109,13 @@ bool CopyPicturePlanes(uint8_t* destination, uint32_t capacity, const uint8_t* c
 
 // ------------------------------------------------------------------ queue
 
-HBitstreamQueue::HBitstreamQueue(uint32_t slotBytes) : m_area(slotBytes * kSlots), m_slotBytes(slotBytes) {}
+HBitstreamQueue::HBitstreamQueue(uint32_t slotBytes)
+    : m_area(AllocateZeroedBytes(static_cast<size_t>(slotBytes) * kSlots)), m_slotBytes(slotBytes) {}
 
 bool HBitstreamQueue::Push(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp) {
   std::lock_guard<std::mutex> g(m_lock);
   if (m_count >= kSlots - 1 || length > m_slotBytes) return false;
-  uint8_t* slot = m_area.data() + static_cast<size_t>(m_next) * m_slotBytes;
+  uint8_t* slot = m_area.get() + static_cast<size_t>(m_next) * m_slotBytes;
   if (length) std::memcpy(slot, bytes, length);
   m_ring[(m_head + m_count) % kSlots] = {stamp, slot, length, type, flag};
   ++m_count;
