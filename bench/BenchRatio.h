@@ -102,6 +102,19 @@ struct Pair {
   double goal;  // the ratio the pair must stay at or below; 0: no goal
 };
 
+// The ratio of each pair of runs that Alternate timed side by side (the
+// i-th of ours beside the i-th of the reference); empty when the two were
+// not recorded pair by pair.
+inline std::vector<double> PairRatios(const std::string& ours, const std::string& reference) {
+  const std::vector<double>& a = Samples()[ours];
+  const std::vector<double>& b = Samples()[reference];
+  std::vector<double> r;
+  if (a.size() != b.size()) return r;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (b[i] > 0) r.push_back(a[i] / b[i]);
+  return r;
+}
+
 inline void PrintRatios(std::initializer_list<Pair> pairs) {
   std::printf("\nRatios of medians (ours / reference, same run):\n");
   for (const Pair& p : pairs) {
@@ -113,6 +126,19 @@ inline void PrintRatios(std::initializer_list<Pair> pairs) {
     double r = a / b;
     std::printf("  %-44s %8.3f ms / %8.3f ms = %5.2f", p.what, a * 1e3, b * 1e3, r);
     if (p.goal > 0) std::printf("  (goal <= %.2f) %s", p.goal, r <= p.goal ? "met" : "MISSED");
+    std::printf("\n");
+    // Pair by pair, a neighbour's burst falls on both runs of a pair alike:
+    // the spread of these ratios says how far one run's figure can be trusted.
+    std::vector<double> each = PairRatios(p.ours, p.reference);
+    if (each.size() < 3) continue;
+    std::sort(each.begin(), each.end());
+    const size_t n = each.size();
+    const double mid = n % 2 ? each[n / 2] : (each[n / 2 - 1] + each[n / 2]) / 2;
+    std::printf("  %-44s %zu pairs: ratio %.2f to %.2f, median %.2f", "", n, each.front(), each.back(), mid);
+    if (p.goal > 0) {
+      const auto within = std::count_if(each.begin(), each.end(), [&](double x) { return x <= p.goal; });
+      std::printf(", %zu of %zu within the goal", static_cast<size_t>(within), n);
+    }
     std::printf("\n");
   }
   std::fflush(stdout);

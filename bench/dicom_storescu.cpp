@@ -5,7 +5,10 @@
 // printed. Our socket turns off the delayed-acknowledgement wait (no Nagle);
 // the DCMTK tools do so only with TCP_NODELAY=1 in their environment, which
 // they are given, or each response would wait about 40 ms and the reference
-// would measure the stall instead of the transfer. What the benchmark writes
+// would measure the stall instead of the transfer. Each side also sends one
+// image alone: storescu's figure holds its process start and dictionary
+// (tens of milliseconds), so the images beyond the first are compared
+// apart as well. What the benchmark writes
 // (the file storescu sends) is removed when it ends. A second pair sends 200
 // images as one transaction through the job framework (its storage job on
 // its queue's thread) beside storescu sending 200 files, with 16 and 64 KiB
@@ -173,7 +176,7 @@ Archive& TheArchive() {
   return archive;
 }
 
-bool SendOurs(uint16_t port) {
+bool SendOurs(uint16_t port, int32_t count = kImages) {
   DcmStorageSCU scu;
   DcmConfigParam cfg;
   std::snprintf(cfg.m_local.aeTitle, 17, "%s", "HALSCU");
@@ -189,7 +192,11 @@ bool SendOurs(uint16_t port) {
   if (scu.InitAssocParam(&cfg).IsError()) return false;
   scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
   if (scu.Associate().IsError()) return false;
-  Images images;
+  struct Counted : Images {
+    int32_t count = kImages;
+    int32_t GetImageNum() override { return count; }
+  } images;
+  images.count = count;
   bool ok = scu.ProcessStorage(images, "1.2.840.10008.1.2.1").IsGood();
   if (ok) scu.Release();
   else scu.Abort();
@@ -260,19 +267,23 @@ void BM_StorageSCUBesideStorescu(benchmark::State& state) {
     return;
   }
   std::vector<std::string> args = {"storescu", "-pdu", "131072", "-xe", "127.0.0.1", std::to_string(a.port)};
-  for (int i = 0; i < kImages; ++i) args.push_back(file);
+  const int32_t images = static_cast<int32_t>(state.range(0));
+  for (int i = 0; i < images; ++i) args.push_back(file);
   benchratio::Alternate(
-      state, "ours", "storescu",
+      state, images == 1 ? "ours one" : "ours", images == 1 ? "storescu one" : "storescu",
       [&] {
-        if (!SendOurs(a.port)) state.SkipWithError("send failed");
+        if (!SendOurs(a.port, images)) state.SkipWithError("send failed");
       },
       [&] {
         if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
       });
-  state.counters["images"] = kImages;
+  state.counters["images"] = images;
 }
 
-BENCHMARK(BM_StorageSCUBesideStorescu)->Unit(benchmark::kMillisecond)->Iterations(7);
+// The 100 images, and one image alone: what a send costs before its images
+// (storescu's process start and dictionary, either side's association), so
+// that the images' own cost can be told apart.
+BENCHMARK(BM_StorageSCUBesideStorescu)->Arg(kImages)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 constexpr int kFrameworkImages = 200;
 
@@ -444,7 +455,21 @@ void BM_ExamSendBesideStorescu(benchmark::State& state) {
 BENCHMARK(BM_ExamSendBesideStorescu)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
-BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0.5},
-                 {"framework 16K", "storescu 16K", "200 images, 16 KiB PDU: job framework / storescu", 0},
-                 {"framework 64K", "storescu 64K", "200 images, 64 KiB PDU: job framework / storescu", 0},
-                 {"exam send", "exam storescu", "End Exam, 200 pictures: background sender / storescu", 0})
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  benchratio::PrintRatios({{"ours", "storescu", "100 images: our storage SCU / storescu", 0.5},
+                           {"ours one", "storescu one", "1 image: our storage SCU / storescu", 0},
+                           {"framework 16K", "storescu 16K", "200 images, 16 KiB PDU: job framework / storescu", 0},
+                           {"framework 64K", "storescu 64K", "200 images, 64 KiB PDU: job framework / storescu", 0},
+                           {"exam send", "exam storescu", "End Exam, 200 pictures: background sender / storescu", 0}});
+  // The images' own part: each side's 100 less its one.
+  const double ours = benchratio::Median("ours") - benchratio::Median("ours one");
+  const double reference = benchratio::Median("storescu") - benchratio::Median("storescu one");
+  if (ours > 0 && reference > 0)
+    std::printf("  %-44s %8.3f ms / %8.3f ms = %5.2f\n", "99 images beyond the first (100 less 1)", ours * 1e3,
+                reference * 1e3, ours / reference);
+  return 0;
+}

@@ -96,7 +96,7 @@ void BM_StartToFirstLiveFrame(benchmark::State& state) {
   state.counters["reference cpu s"] = runners[1].cpu / n;
   if (besideTree) state.counters["beside cpu s"] = runners[2].cpu / n;
 }
-BENCHMARK(BM_StartToFirstLiveFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_StartToFirstLiveFrame)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 

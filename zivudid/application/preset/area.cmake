@@ -9,7 +9,8 @@ hal_compile_alone(hal_preset HLocalePresetServer.cpp HNetAdapter.cpp)
 # The network storage passwords are kept encrypted with the machine's key.
 target_link_libraries(hal_preset PUBLIC OpenSSL::Crypto)
 # The network storage shares are reached on real file servers through the
-# system's client library; only this library speaks to it.
+# system's client library; only this library speaks to it. Its headers only:
+# the library is opened by the first connection, not at the program's start.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
-target_link_libraries(hal_preset PRIVATE PkgConfig::SMBCLIENT)
+pkg_check_modules(SMBCLIENT REQUIRED smbclient)
+target_include_directories(hal_preset SYSTEM PRIVATE ${SMBCLIENT_INCLUDE_DIRS})

@@ -1,5 +1,8 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -18,7 +21,13 @@ int32_t ReadTouchSettings(const char* path, uint8_t* out, int32_t count) {
 }
 
 bool WriteTouchSettings(const char* path, const uint8_t* bytes, int32_t count) {
-  if (!path) return false;
+  if (!path || count < 0) return false;
+  // Every start applies the stored values again and would store them again:
+  // a file that already holds exactly these bytes is left alone (a write is
+  // two disc flushes and a rename before the first live picture).
+  std::vector<uint8_t> held(static_cast<size_t>(count) + 1);
+  if (ReadTouchSettings(path, held.data(), count + 1) == count && std::equal(bytes, bytes + count, held.begin()))
+    return true;
   HFsObj().MakeParentFolders(path);
   return WriteFileReplacing(path, [&](HFile& file) { return file.Write(bytes, count) == count; });
 }

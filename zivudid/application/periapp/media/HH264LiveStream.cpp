@@ -6,14 +6,10 @@
 #include <cstring>
 #include <functional>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/h264/HAvCodecLibrary.h"
 #include "zivudid/application/periapp/h264/HDebugOutput.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
@@ -62,28 +58,31 @@ class StreamTask : public HOperationSystem::HTask {
 // The H.264 decoder: send and receive, low delay, units handed in as they
 // came (chunks), each in a padded buffer.
 struct HH264Decoder {
+  const HAvCodecLibrary* av = AvCodecLibrary();
   AVCodecContext* context = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   std::vector<uint8_t> input = std::vector<uint8_t>(HH264LiveStream::kSlotBytes + AV_INPUT_BUFFER_PADDING_SIZE);
 
   bool Open() {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!av) return false;
+    const AVCodec* codec = av->avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!codec) return false;
-    context = avcodec_alloc_context3(codec);
+    context = av->avcodec_alloc_context3(codec);
     if (!context) return false;
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
     context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) return false;
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
+    if (av->avcodec_open2(context, codec, nullptr) < 0) return false;
+    frame = av->av_frame_alloc();
+    packet = av->av_packet_alloc();
     return frame && packet;
   }
   ~HH264Decoder() {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
+    if (!av) return;
+    av->av_packet_free(&packet);
+    av->av_frame_free(&frame);
+    av->avcodec_free_context(&context);
   }
 };
 
@@ -110,12 +109,13 @@ bool CopyPicturePlanes(uint8_t* destination, uint32_t capacity, const uint8_t* c
 
 // ------------------------------------------------------------------ queue
 
-HBitstreamQueue::HBitstreamQueue(uint32_t slotBytes) : m_area(slotBytes * kSlots), m_slotBytes(slotBytes) {}
+HBitstreamQueue::HBitstreamQueue(uint32_t slotBytes)
+    : m_area(AllocateZeroedBytes(static_cast<size_t>(slotBytes) * kSlots)), m_slotBytes(slotBytes) {}
 
 bool HBitstreamQueue::Push(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp) {
   std::lock_guard<std::mutex> g(m_lock);
   if (m_count >= kSlots - 1 || length > m_slotBytes) return false;
-  uint8_t* slot = m_area.data() + static_cast<size_t>(m_next) * m_slotBytes;
+  uint8_t* slot = m_area.get() + static_cast<size_t>(m_next) * m_slotBytes;
   if (length) std::memcpy(slot, bytes, length);
   m_ring[(m_head + m_count) % kSlots] = {stamp, slot, length, type, flag};
   ++m_count;
@@ -315,13 +315,13 @@ void HH264LiveStream::DecodeLoop() {
     std::memset(d.input.data() + f.length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     d.packet->data = d.input.data();
     d.packet->size = static_cast<int>(f.length);
-    if (avcodec_send_packet(d.context, d.packet) < 0) {
+    if (d.av->avcodec_send_packet(d.context, d.packet) < 0) {
       ++m_decodeErrors;
       continue;
     }
     // A unit that completes no picture (parameter sets, a slice of a picture
     // still open) queues nothing.
-    while (!Stopping() && avcodec_receive_frame(d.context, d.frame) == 0) {
+    while (!Stopping() && d.av->avcodec_receive_frame(d.context, d.frame) == 0) {
       const AVFrame* frame = d.frame;
       const bool planar420 = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
       const uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
@@ -334,7 +334,7 @@ void HH264LiveStream::DecodeLoop() {
           remembered = marker;
           if (WaitsForColourPartner()) {
             // The flow picture of the pair follows; the two leave together.
-            av_frame_unref(d.frame);
+            d.av->av_frame_unref(d.frame);
             continue;
           }
           if (f.flag <= 2) m_picture[0] = static_cast<uint8_t>(f.flag);
@@ -348,7 +348,7 @@ void HH264LiveStream::DecodeLoop() {
         copied = planar420;
       }
       const int32_t w = frame->width, h = frame->height;
-      av_frame_unref(d.frame);
+      d.av->av_frame_unref(d.frame);
       if (!copied) {
         ++m_decodeErrors;
         continue;

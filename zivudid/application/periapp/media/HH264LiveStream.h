@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/framework/simulator/HZeroedPixels.h"
+
 class HH264RtpEndpoint;
 struct HH264Decoder;
 namespace HOperationSystem {
@@ -47,7 +49,9 @@ class HBitstreamQueue {
 
  private:
   std::mutex m_lock;
-  std::vector<uint8_t> m_area;
+  // Every slot is written before it is handed out: the area stays untouched
+  // pages until frames arrive (most programs never stream).
+  HZeroedBytes m_area;
   uint32_t m_slotBytes;
   BitstreamFrame_t m_ring[kSlots];
   uint32_t m_head = 0, m_count = 0, m_next = 0;

@@ -6,8 +6,4 @@
 # side of the status area passing on disc changes, the disc button and
 # "Disc Option"; the AVI files of
 # Motion-JPEG frames that cines leave as, and their playback.
-if(NOT TARGET PkgConfig::LIBAV)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil)
-endif()
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_h264rtp hal_usbprobe PkgConfig::LIBAV hal_preset hal_database hal_periserial hal_brightness hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_h264rtp hal_usbprobe hal_preset hal_database hal_periserial hal_brightness hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)

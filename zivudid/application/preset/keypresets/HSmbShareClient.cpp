@@ -15,11 +15,53 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pal/HLoadedLibrary.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HMediumFile.h"
 #include "zivudid/peripheral/file/HWinFile.h"
+
+namespace {
+
+// The share client's library, opened by the first connection: the program's
+// start does not load it and the hundred libraries it depends on. Each
+// member has the name and type of the library's function.
+#define HAL_SMBCLIENT_FUNCTIONS(X)                                                                         \
+  X(smbc_free_context) X(smbc_getFunctionChmod) X(smbc_getFunctionClose) X(smbc_getFunctionClosedir)       \
+  X(smbc_getFunctionFstat) X(smbc_getFunctionFtruncate) X(smbc_getFunctionLseek) X(smbc_getFunctionMkdir)  \
+  X(smbc_getFunctionOpen) X(smbc_getFunctionOpendir) X(smbc_getFunctionRead) X(smbc_getFunctionReaddir)    \
+  X(smbc_getFunctionRename) X(smbc_getFunctionRmdir) X(smbc_getFunctionStat) X(smbc_getFunctionStatVFS)    \
+  X(smbc_getFunctionUnlink) X(smbc_getFunctionWrite) X(smbc_getOptionUserData) X(smbc_init_context)        \
+  X(smbc_new_context) X(smbc_setDebug) X(smbc_setFunctionAuthDataWithContext)                              \
+  X(smbc_setOptionNoAutoAnonymousLogin) X(smbc_setOptionUseCCache) X(smbc_setOptionUseKerberos)            \
+  X(smbc_setOptionUserData) X(smbc_setPort) X(smbc_setTimeout)
+struct HSmbClientLibrary {
+#define HAL_SMBCLIENT_MEMBER(name) decltype(&::name) name = nullptr;
+  HAL_SMBCLIENT_FUNCTIONS(HAL_SMBCLIENT_MEMBER)
+#undef HAL_SMBCLIENT_MEMBER
+  bool complete = false;
+};
+
+const HSmbClientLibrary& LoadSmbClient() {
+  static HOperationSystem::HLoadedLibrary library("libsmbclient.so.0");
+  static HSmbClientLibrary table;
+  table.complete = true;
+#define HAL_SMBCLIENT_FIND(name) \
+  table.complete = (table.name = library.Find<decltype(&::name)>(#name)) != nullptr && table.complete;
+  HAL_SMBCLIENT_FUNCTIONS(HAL_SMBCLIENT_FIND)
+#undef HAL_SMBCLIENT_FIND
+  return table;
+}
+
+// Loaded once, from any thread. Every context comes from it, so whatever
+// holds a context may call through the table.
+const HSmbClientLibrary& Smb() {
+  static const HSmbClientLibrary& table = LoadSmbClient();
+  return table;
+}
+
+}  // namespace
 
 // One login to one server: the library's context (with the connections it
 // keeps open) and the login it hands the library whenever a connection asks.
@@ -30,7 +72,7 @@ struct HSmbSession {
   std::string host, user, password;
   std::mutex lock;
   ~HSmbSession() {
-    if (ctx) smbc_free_context(ctx, 1);
+    if (ctx) Smb().smbc_free_context(ctx, 1);
     if (!password.empty()) OPENSSL_cleanse(password.data(), password.size());
   }
 };
@@ -68,7 +110,7 @@ void CopyInto(char* out, int size, const std::string& text) {
 // The library asks for the login of each connection it opens.
 void GiveLogin(SMBCCTX* c, const char*, const char*, char*, int, char* user, int userSize, char* password,
                int passwordSize) {
-  const auto* session = static_cast<const HSmbSession*>(smbc_getOptionUserData(c));
+  const auto* session = static_cast<const HSmbSession*>(Smb().smbc_getOptionUserData(c));
   if (!session) return;
   CopyInto(user, userSize, session->user);
   CopyInto(password, passwordSize, session->password);
@@ -125,25 +167,25 @@ class HSmbMediumFile : public HMediumFile {
     if (!Resolve(path, url)) return false;
     return Run([&](SMBCCTX* c) {
       struct stat st{};
-      if (smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0) {
+      if (Smb().smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0) {
         errno = EEXIST;
         return false;
       }
-      return smbc_getFunctionMkdir(c)(c, url.c_str(), 0755) == 0;
+      return Smb().smbc_getFunctionMkdir(c)(c, url.c_str(), 0755) == 0;
     });
   }
   bool RemoveDir(const char* path) override {
     std::string url;
-    return Resolve(path, url) && Run([&](SMBCCTX* c) { return smbc_getFunctionRmdir(c)(c, url.c_str()) == 0; });
+    return Resolve(path, url) && Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionRmdir(c)(c, url.c_str()) == 0; });
   }
   bool DeleteFile(const char* path) override {
     std::string url;
-    return Resolve(path, url) && Run([&](SMBCCTX* c) { return smbc_getFunctionUnlink(c)(c, url.c_str()) == 0; });
+    return Resolve(path, url) && Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionUnlink(c)(c, url.c_str()) == 0; });
   }
   bool Rename(const char* oldPath, const char* newPath) override {
     std::string from, to;
     if (!Resolve(oldPath, from) || !Resolve(newPath, to)) return false;
-    return Run([&](SMBCCTX* c) { return smbc_getFunctionRename(c)(c, from.c_str(), c, to.c_str()) == 0; });
+    return Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionRename(c)(c, from.c_str(), c, to.c_str()) == 0; });
   }
   // The library's rename takes the target's place when one is there.
   bool Replace(const char* fromPath, const char* toPath) override { return Rename(fromPath, toPath); }
@@ -169,7 +211,7 @@ class HSmbMediumFile : public HMediumFile {
       }
       listed = Run([&](SMBCCTX* c) {
         struct stat st{};
-        if (smbc_getFunctionStat(c)(c, url.c_str(), &st) != 0) return false;
+        if (Smb().smbc_getFunctionStat(c)(c, url.c_str(), &st) != 0) return false;
         m_found.emplace_back();
         FillFindRecord(m_found.back(), namePattern, st);
         return true;
@@ -177,20 +219,20 @@ class HSmbMediumFile : public HMediumFile {
     } else {
       const std::string hostPattern = HHostPath::ToHostName(namePattern);
       listed = Run([&](SMBCCTX* c) {
-        SMBCFILE* dir = smbc_getFunctionOpendir(c)(c, folderUrl.c_str());
+        SMBCFILE* dir = Smb().smbc_getFunctionOpendir(c)(c, folderUrl.c_str());
         if (!dir) return false;
         std::vector<std::string> names;
-        while (const smbc_dirent* e = smbc_getFunctionReaddir(c)(c, dir)) {
+        while (const smbc_dirent* e = Smb().smbc_getFunctionReaddir(c)(c, dir)) {
           const std::string name(e->name);
           // Links are not listed: walks never leave the tree they walk.
           if ((e->smbc_type != SMBC_DIR && e->smbc_type != SMBC_FILE) || name == "." || name == "..") continue;
           if (MatchesFindPattern(hostPattern, name)) names.push_back(name);
         }
-        smbc_getFunctionClosedir(c)(c, dir);
+        Smb().smbc_getFunctionClosedir(c)(c, dir);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
           struct stat st{};
-          if (smbc_getFunctionStat(c)(c, (folderUrl + "/" + Escaped(name)).c_str(), &st) != 0) continue;
+          if (Smb().smbc_getFunctionStat(c)(c, (folderUrl + "/" + Escaped(name)).c_str(), &st) != 0) continue;
           m_found.emplace_back();
           FillFindRecord(m_found.back(), HHostPath::ToLocalName(name), st);
         }
@@ -232,12 +274,12 @@ class HSmbMediumFile : public HMediumFile {
     if (exclusive) flags = (flags & ~O_TRUNC) | O_CREAT | O_EXCL;
     const bool opened = Run([&](SMBCCTX* c) {
       struct stat st{};
-      if (!exclusive && smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0 &&
+      if (!exclusive && Smb().smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0 &&
           (S_ISDIR(st.st_mode) || (writable && !(st.st_mode & S_IWUSR)))) {
         errno = EACCES;
         return false;
       }
-      m_file = smbc_getFunctionOpen(c)(c, url.c_str(), flags, 0644);
+      m_file = Smb().smbc_getFunctionOpen(c)(c, url.c_str(), flags, 0644);
       return m_file != nullptr;
     });
     if (!opened) return false;
@@ -247,36 +289,36 @@ class HSmbMediumFile : public HMediumFile {
   }
   bool Close() override {
     if (!m_file) return true;
-    const bool ok = Run([&](SMBCCTX* c) { return smbc_getFunctionClose(c)(c, m_file) == 0; });
+    const bool ok = Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionClose(c)(c, m_file) == 0; });
     m_file = nullptr;
     m_path.clear();
     return ok;
   }
   int64_t GetSize() override {
     struct stat st{};
-    return OnFile([&](SMBCCTX* c) { return smbc_getFunctionFstat(c)(c, m_file, &st) == 0; }) ? st.st_size : -1;
+    return OnFile([&](SMBCCTX* c) { return Smb().smbc_getFunctionFstat(c)(c, m_file, &st) == 0; }) ? st.st_size : -1;
   }
   int32_t Read(void* buffer, int32_t count) override {
     ssize_t n = -1;
     if (count < 0) return -1;
-    OnFile([&](SMBCCTX* c) { return (n = smbc_getFunctionRead(c)(c, m_file, buffer, static_cast<size_t>(count))) >= 0; });
+    OnFile([&](SMBCCTX* c) { return (n = Smb().smbc_getFunctionRead(c)(c, m_file, buffer, static_cast<size_t>(count))) >= 0; });
     return static_cast<int32_t>(n);
   }
   int32_t Write(const void* buffer, int32_t count) override {
     ssize_t n = -1;
     if (count < 0) return -1;
-    OnFile([&](SMBCCTX* c) { return (n = smbc_getFunctionWrite(c)(c, m_file, buffer, static_cast<size_t>(count))) >= 0; });
+    OnFile([&](SMBCCTX* c) { return (n = Smb().smbc_getFunctionWrite(c)(c, m_file, buffer, static_cast<size_t>(count))) >= 0; });
     return static_cast<int32_t>(n);
   }
   int64_t Seek(int64_t offset, int32_t whence) override {
     off_t at = -1;
-    OnFile([&](SMBCCTX* c) { return (at = smbc_getFunctionLseek(c)(c, m_file, offset, whence)) >= 0; });
+    OnFile([&](SMBCCTX* c) { return (at = Smb().smbc_getFunctionLseek(c)(c, m_file, offset, whence)) >= 0; });
     return at;
   }
   int64_t SeekToBegin() override { return Seek(0, SEEK_SET); }
   int64_t SeekToEnd() override { return Seek(0, SEEK_END); }
   bool SetLength(int64_t length) override {
-    return OnFile([&](SMBCCTX* c) { return smbc_getFunctionFtruncate(c)(c, m_file, length) == 0; });
+    return OnFile([&](SMBCCTX* c) { return Smb().smbc_getFunctionFtruncate(c)(c, m_file, length) == 0; });
   }
   bool Flush() override { return m_file != nullptr; }
 
@@ -286,13 +328,13 @@ class HSmbMediumFile : public HMediumFile {
     // Of the attribute bits only read-only travels: the server keeps it as
     // the write permission.
     const mode_t mode = (bits & FILE_ATTR_READONLY) ? 0444 : 0644;
-    return Run([&](SMBCCTX* c) { return smbc_getFunctionChmod(c)(c, url.c_str(), mode) == 0; });
+    return Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionChmod(c)(c, url.c_str(), mode) == 0; });
   }
   bool GetAttributes(const char* path, int32_t& bits) override {
     bits = 0;
     std::string url;
     struct stat st{};
-    if (!Resolve(path, url) || !Run([&](SMBCCTX* c) { return smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0; }))
+    if (!Resolve(path, url) || !Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0; }))
       return false;
     bits = S_ISDIR(st.st_mode) ? FILE_ATTR_DIRECTORY : FILE_ATTR_ARCHIVE;
     if (!(st.st_mode & S_IWUSR)) bits |= FILE_ATTR_READONLY;
@@ -363,7 +405,7 @@ class HSmbMediumFile : public HMediumFile {
   bool Is(const char* path, bool folder) {
     std::string url;
     struct stat st{};
-    if (!Resolve(path, url) || !Run([&](SMBCCTX* c) { return smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0; }) ||
+    if (!Resolve(path, url) || !Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionStat(c)(c, url.c_str(), &st) == 0; }) ||
         S_ISDIR(st.st_mode) != folder) {
       m_error = FILE_ERR_NOT_FOUND;
       return false;
@@ -375,7 +417,7 @@ class HSmbMediumFile : public HMediumFile {
     std::string url;
     struct statvfs vs{};
     if (!path || !Resolve(std::string(path, std::min<size_t>(2, std::strlen(path))).c_str(), url)) return false;
-    if (!Run([&](SMBCCTX* c) { return smbc_getFunctionStatVFS(c)(c, url.data(), &vs) == 0; })) return false;
+    if (!Run([&](SMBCCTX* c) { return Smb().smbc_getFunctionStatVFS(c)(c, url.data(), &vs) == 0; })) return false;
     kilobytes = ClampedKiB(total ? static_cast<uint64_t>(vs.f_blocks) : static_cast<uint64_t>(vs.f_bavail),
                            static_cast<uint64_t>(vs.f_frsize ? vs.f_frsize : vs.f_bsize));
     return true;
@@ -445,27 +487,28 @@ int32_t HSmbShareClient::Connect(const std::string& host, const std::string& use
   session->host = host;
   session->user = user;
   session->password = password;
-  SMBCCTX* ctx = smbc_new_context();
+  if (!Smb().complete) return NET_SHARE_UNREACHABLE;
+  SMBCCTX* ctx = Smb().smbc_new_context();
   if (!ctx) return NET_SHARE_UNREACHABLE;
-  smbc_setDebug(ctx, 0);
-  smbc_setTimeout(ctx, m_timeoutMs);
-  smbc_setPort(ctx, m_port);
-  smbc_setOptionUserData(ctx, session.get());
-  smbc_setFunctionAuthDataWithContext(ctx, GiveLogin);
+  Smb().smbc_setDebug(ctx, 0);
+  Smb().smbc_setTimeout(ctx, m_timeoutMs);
+  Smb().smbc_setPort(ctx, m_port);
+  Smb().smbc_setOptionUserData(ctx, session.get());
+  Smb().smbc_setFunctionAuthDataWithContext(ctx, GiveLogin);
   // A refused login is an error, never a silent guest.
-  smbc_setOptionNoAutoAnonymousLogin(ctx, true);
-  smbc_setOptionUseKerberos(ctx, false);
-  smbc_setOptionUseCCache(ctx, false);
-  if (!smbc_init_context(ctx)) {
-    smbc_free_context(ctx, 0);
+  Smb().smbc_setOptionNoAutoAnonymousLogin(ctx, true);
+  Smb().smbc_setOptionUseKerberos(ctx, false);
+  Smb().smbc_setOptionUseCCache(ctx, false);
+  if (!Smb().smbc_init_context(ctx)) {
+    Smb().smbc_free_context(ctx, 0);
     return NET_SHARE_UNREACHABLE;
   }
   session->ctx = ctx;
   // The login is checked by the server's list of shares.
   errno = 0;
-  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, ServerUrl(host).c_str());
+  SMBCFILE* dir = Smb().smbc_getFunctionOpendir(ctx)(ctx, ServerUrl(host).c_str());
   if (!dir) return ShareError(errno, NET_SHARE_PATH_NOT_FOUND);
-  smbc_getFunctionClosedir(ctx)(ctx, dir);
+  Smb().smbc_getFunctionClosedir(ctx)(ctx, dir);
   std::lock_guard<std::mutex> g(m_lock);
   m_sessions[host] = std::move(session);
   return NET_SHARE_OK;
@@ -484,15 +527,15 @@ int32_t HSmbShareClient::EnumerateShares(const std::string& host, std::vector<st
   std::lock_guard<std::mutex> g(session->lock);
   SMBCCTX* c = session->ctx;
   errno = 0;
-  SMBCFILE* dir = smbc_getFunctionOpendir(c)(c, ServerUrl(host).c_str());
+  SMBCFILE* dir = Smb().smbc_getFunctionOpendir(c)(c, ServerUrl(host).c_str());
   if (!dir) return ShareError(errno, NET_SHARE_PATH_NOT_FOUND);
-  while (const smbc_dirent* e = smbc_getFunctionReaddir(c)(c, dir)) {
+  while (const smbc_dirent* e = Smb().smbc_getFunctionReaddir(c)(c, dir)) {
     const std::string name(e->name);
     // Disk shares only; the server's hidden ones ("C$") are not offered.
     if (e->smbc_type != SMBC_FILE_SHARE || name.empty() || name.back() == '$') continue;
     shares.push_back(HHostPath::ToLocalName(name));
   }
-  smbc_getFunctionClosedir(c)(c, dir);
+  Smb().smbc_getFunctionClosedir(c)(c, dir);
   return NET_SHARE_OK;
 }
 
@@ -506,9 +549,9 @@ int32_t HSmbShareClient::MapShare(char drive, const std::string& host, const std
     std::lock_guard<std::mutex> g(session->lock);
     SMBCCTX* c = session->ctx;
     errno = 0;
-    SMBCFILE* dir = smbc_getFunctionOpendir(c)(c, (ServerUrl(host) + Escaped(name) + "/").c_str());
+    SMBCFILE* dir = Smb().smbc_getFunctionOpendir(c)(c, (ServerUrl(host) + Escaped(name) + "/").c_str());
     if (!dir) return ShareError(errno, NET_SHARE_BAD_NET_NAME);
-    smbc_getFunctionClosedir(c)(c, dir);
+    Smb().smbc_getFunctionClosedir(c)(c, dir);
   }
   HDrvSymbol& table = HDrvSymbol::Instance();
   const char letter = static_cast<char>('A' + slot);

@@ -2,6 +2,7 @@
 // slider, the reset and the imaging parameters' values do, who is told for
 // which probe link, and when the panel shows and hides.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TouchFixture.h"
 #include "support/GoldenFrame.h"
@@ -11,6 +12,7 @@
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 class TgcPanelTest : public TouchTest {
@@ -129,6 +131,17 @@ TEST_F(TgcPanelTest, ValuesFromTheImagingParametersAreClampedToTheSliderRange) {
   for (char v : FileBytes(kTgcFile)) file.push_back(static_cast<uint8_t>(v));
   EXPECT_EQ(file, clamped);
   EXPECT_EQ(AdjustEvents(), 0);
+  // The same values again (as every start applies them) leave the file as
+  // it is: it is not replaced by the same bytes.
+  std::string host;
+  ASSERT_TRUE(HHostPath::ToHost(kTgcFile, host));
+  auto inode = [&] {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  const ino_t written = inode();
+  App()->SendMail(TOUCH_TGC_PANEL_ID, TGC_MAIL_EXTERNAL_VALUES, 0, reinterpret_cast<intptr_t>(values));
+  EXPECT_EQ(inode(), written);
   // Over a wireless link the file is left as it was.
   HProbeLink::GetInstance().SetLinkType(2);
   const int32_t again[TGC_ZONES] = {1, 2, 3, 4, 5, 6, 7, 8};

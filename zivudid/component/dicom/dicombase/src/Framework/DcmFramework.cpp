@@ -594,6 +594,28 @@ class DcmServiceJobProcessor;
 
 namespace {
 
+// A queue's PDU buffer. Every PDU is received into it or built in it before
+// it is read, so its bytes are taken as they come, not zero-filled: a large
+// block comes from the system as untouched pages, paid for as the first
+// associations use them. Zero-filled, the queues' buffers (4 MiB each) were
+// most of the memory a start wrote before its first live picture.
+class DcmPduBuffer {
+ public:
+  explicit DcmPduBuffer(size_t size) { resize(size); }
+  // The contents do not survive a change of size.
+  void resize(size_t size) {
+    if (size == m_size && m_bytes) return;
+    m_bytes = std::make_unique_for_overwrite<uint8_t[]>(size ? size : 1);
+    m_size = size;
+  }
+  uint8_t* data() { return m_bytes.get(); }
+  size_t size() const { return m_size; }
+
+ private:
+  std::unique_ptr<uint8_t[]> m_bytes;
+  size_t m_size = 0;
+};
+
 // A connection a job uses, as the protocol layer gets it: the layer owns
 // and releases it, while the processor may shut it down from another thread
 // (a cancel of a served association, the framework's end). Its release and
@@ -820,7 +842,7 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
   DcmJob* m_typeChanged = nullptr;
   // Made once and lent to every association of this queue (the worker's
   // alone); grown only for a job whose PDU limit needs more.
-  std::vector<uint8_t> m_pduBuffer;
+  DcmPduBuffer m_pduBuffer;
   // The commitment job whose event report the served association carries,
   // and that report; only the queue's thread touches them.
   DcmJob* m_reportJob = nullptr;
