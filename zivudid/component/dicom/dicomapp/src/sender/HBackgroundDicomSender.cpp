@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -368,8 +369,20 @@ void HBackgroundDicomSender::Start() {
 bool HBackgroundDicomSender::Stop() {
   if (!m_running.exchange(false)) return true;
   m_wake.Set();
-  const bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
+  bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
   m_worker.reset();
+  // A send a tree runs on the task worker sees the stop at its next step.
+  for (int32_t waited = 0;; waited += 10) {
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      if (m_heldRuns == 0) break;
+    }
+    if (waited >= HOperationSystem::PAL_TERMINATE_WAIT_TICKS) {
+      ended = false;
+      break;
+    }
+    m_heldRunEnded.Wait(10);
+  }
   std::vector<HPAT_TASK_INFO> reports;
   std::map<int32_t, KeptTransaction> kept;
   {
@@ -378,6 +391,8 @@ bool HBackgroundDicomSender::Stop() {
     std::vector<int32_t> queuedIds;
     for (auto& queued : m_queue) queuedIds.push_back(queued.first);
     for (auto& queued : m_retries) queuedIds.push_back(queued.first);
+    for (auto& held : m_heldSends) queuedIds.push_back(held.first);
+    for (auto& held : m_heldRetries) queuedIds.push_back(held.first);
     for (const int32_t id : queuedIds)
       for (HDicomSendTask& t : m_tasks)
         if (t.id == id) {
@@ -389,6 +404,8 @@ bool HBackgroundDicomSender::Stop() {
         }
     m_queue.clear();
     m_retries.clear();
+    m_heldSends.clear();
+    m_heldRetries.clear();
     kept.swap(m_kept);
   }
   // The kept transactions go before the framework they live in.
@@ -532,7 +549,8 @@ int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<s
     HOperationSystem::HLockGuard hold(m_lock);
     id = task.id = m_nextId++;
     m_tasks.push_back(std::move(task));
-    if (queued) m_queue.emplace_back(id, std::move(*queued));
+    if (queued && queued->runByTask) m_heldSends.emplace(id, std::move(*queued));
+    else if (queued) m_queue.emplace_back(id, std::move(*queued));
   }
   HPatTaskInfoRegistry::Instance().UpdateTask(report);
   return id;
@@ -690,21 +708,22 @@ int32_t HBackgroundDicomSender::RunWorker() {
       }
     }
     if (retrying) {
-      RunRetry(retry.first, retry.second);
+      RunRetry(retry.first, retry.second, {});
       continue;
     }
     if (!have) {
       if (m_wake.Wait(kTicksPerSecond) == 1 && !m_running.load()) break;
       continue;
     }
-    RunSend(next.first, next.second);
+    RunSend(next.first, next.second, {});
   }
   return 0;
 }
 
 void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
                                                const std::string& transactionId, HDicomSendToNotify& receiver,
-                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots) {
+                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
+                                               const std::function<void()>& look) {
   const std::vector<DcmRemoteConfig>& all = request.servers;
   // The jobs of the servers the user cancelled: each is asked once it is
   // known, and again when it reports a failure, until it has ended.
@@ -744,6 +763,7 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
     return -1;
   };
   while (open() && m_running.load()) {
+    if (look) look();
     CollectCancels();
     const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
     for (const HDicomSendToNotifyMsg& info : reports) {
@@ -774,7 +794,8 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
         state = HDicomSendLeaf::Failed;
         text = "Cancelled";
       } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
-        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+        if (!request.runByTask && info.jobState != DcmFrmDataStruct::JobCancelled &&
+            s.tries < server.service.maxRetries) {
           ++s.tries;
           s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
           state = HDicomSendLeaf::Waiting;
@@ -801,14 +822,14 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
     quietTicks = reports.empty() ? quietTicks + 10 : 0;
     if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
     // Reports wake the wait; a retry's interval is counted in its steps.
-    if (m_wake.Wait(10) == 0) {
+    if (receiver.Wait(10)) {
       // Woken: the tick count is only a rough clock for the intervals.
     }
     tick += 10;
   }
 }
 
-void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request) {
+void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look) {
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const auto fail = [&](const std::string& text) {
     UpdateTask(taskId, [&](HDicomSendTask& t) {
@@ -880,8 +901,16 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const std::vector<DcmRemoteConfig>& all = request.servers;
   bool media = !all.empty();
   for (const DcmRemoteConfig& c : all) media = media && c.service.serviceType == DcmFrmDataStruct::MediaStorageSCP;
-  HDicomSendToNotify& receiver = media ? m_mediaReports : m_reports;
-  auto transaction = std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, this);
+  // A held send has a receiver of its own: it runs beside the worker's.
+  std::unique_ptr<HOperationSystem::HEvent> ownWake;
+  std::unique_ptr<HDicomSendToNotify> ownReceiver;
+  if (request.runByTask) {
+    ownWake = std::make_unique<HOperationSystem::HEvent>(false, true);
+    ownReceiver = media ? std::make_unique<HDicomDirInfoNotify>(*ownWake) : std::make_unique<HDicomSendToNotify>(*ownWake);
+  }
+  HDicomSendToNotify& receiver = ownReceiver ? *ownReceiver : media ? m_mediaReports : m_reports;
+  auto transaction =
+      std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, ownReceiver ? nullptr : this);
   const std::string transactionId = transaction->GetId().c_str();
   // Kept before the commit: a server may have stored the exam before the
   // commit has returned.
@@ -929,6 +958,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   prepared.SetCount(static_cast<int32_t>(toMake.size()));
   int32_t made = 0;
   for (size_t i : toMake) {
+    if (look) look();
     // The rest is not made once nobody is sent it.
     if (prepared.IsCancelled() || CheckPauseStop(taskId, request)) {
       making = "Cancelled";
@@ -966,10 +996,12 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
 
   // Each server's job: its final state, or a retry while tries are left.
   std::vector<JobSlot> slots(all.size());
-  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots);
+  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots, look);
 
   KeptTransaction sent;
   sent.taskId = taskId;
+  sent.wake = std::move(ownWake);
+  sent.receiver = std::move(ownReceiver);
   sent.transaction = std::move(transaction);
   sent.request = std::move(request);
   sent.slots = std::move(slots);
@@ -1022,7 +1054,9 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
     HOperationSystem::HLockGuard hold(m_lock);
     const auto kept = m_kept.find(taskId);
     if (kept == m_kept.end()) return false;
-    m_retries.emplace_back(taskId, std::set<std::string>(servers.begin(), servers.end()));
+    std::set<std::string> names(servers.begin(), servers.end());
+    if (kept->second.request.runByTask) m_heldRetries[taskId] = std::move(names);
+    else m_retries.emplace_back(taskId, std::move(names));
   }
   // Queued again at once: whoever watches the task waits for the retry,
   // not for the outcome it had.
@@ -1041,7 +1075,8 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
   return true;
 }
 
-void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers) {
+void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers,
+                                      const std::function<void()>& look) {
   KeptTransaction kept;
   {
     HOperationSystem::HLockGuard hold(m_lock);
@@ -1067,7 +1102,7 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
   }
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const std::string transactionId = kept.transaction->GetId().c_str();
-  HDicomSendToNotify& receiver = kept.media ? m_mediaReports : m_reports;
+  HDicomSendToNotify& receiver = kept.receiver ? *kept.receiver : kept.media ? m_mediaReports : m_reports;
   kept.transaction->Await();
   const std::vector<DcmRemoteConfig>& all = kept.request.servers;
   for (size_t i = 0; i < kept.slots.size() && i < all.size(); ++i) {
@@ -1086,6 +1121,55 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
         }
       });
   }
-  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots);
+  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots, look);
   EndWait(std::move(kept), *jobs);
+}
+
+bool HBackgroundDicomSender::RunHeld(int32_t taskId, const std::function<void()>& look) {
+  std::optional<HDicomSendRequest> send;
+  std::optional<std::set<std::string>> retry;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    // Counted under the lock that Stop reads it by: once Stop has seen no
+    // run under way, none starts.
+    if (!m_running.load()) return false;
+    if (const auto r = m_heldRetries.find(taskId); r != m_heldRetries.end()) {
+      retry = std::move(r->second);
+      m_heldRetries.erase(r);
+    } else if (const auto h = m_heldSends.find(taskId); h != m_heldSends.end()) {
+      send = std::move(h->second);
+      m_heldSends.erase(h);
+    } else {
+      return false;
+    }
+    ++m_heldRuns;
+  }
+  if (retry) RunRetry(taskId, *retry, look);
+  else RunSend(taskId, *send, look);
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    --m_heldRuns;
+  }
+  m_heldRunEnded.Set();
+  return true;
+}
+
+void HBackgroundDicomSender::DropHeld(int32_t taskId) {
+  bool send = false, retry = false;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    send = m_heldSends.erase(taskId) != 0;
+    retry = m_heldRetries.erase(taskId) != 0;
+  }
+  if (!send && !retry) return;
+  // Nothing of it runs: its rows say so, never "waiting" or "sent".
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    t.state = HDicomSendTask::Failed;
+    if (send) t.text = "Cancelled";
+    for (HDicomSendLeaf& leaf : t.leaves)
+      if (send ? leaf.state != HDicomSendLeaf::Success : leaf.state == HDicomSendLeaf::Waiting) {
+        leaf.state = HDicomSendLeaf::Failed;
+        leaf.text = send ? "Cancelled" : "Failed";
+      }
+  });
 }
