@@ -2021,10 +2021,13 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   EXPECT_EQ(files, 1);
 
   // With Maximum Retries, the task manager retries by itself: End Exam while
-  // the server refuses hands the row back, pending, for another run after
-  // the server's interval; once the server is up, a retry stores the still
-  // in the same send.
+  // the server refuses the association hands the row back, pending, for
+  // another run after the server's interval; once the server accepts, a
+  // retry stores the still in the same send.
   peer.reset();
+  peer = std::make_unique<nettest::Peer>(
+      std::vector<std::string>{"storescp", "--refuse", "-aet", "ARCHIVE", std::to_string(port)}, port);
+  ASSERT_TRUE(peer->Ready());
   UseDefaultStorage(port, false, 2, 2);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   Register({[](HPatientInfoInputDialog* d) {
@@ -2042,6 +2045,7 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
     pacs = SendLeaf("PACS");
     return pacs && pacs->GetRetryCount() >= 1;
   }, 60)) << SendTasks();
+  peer.reset();
   peer = std::make_unique<nettest::Peer>(
       std::vector<std::string>{"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer->Ready());

@@ -397,7 +397,9 @@ TEST_F(TaskWorkerTest, ARetryFlushedFromTheWorkerRunsAfterItsDelayAndACancelledO
   int failures = 1, cancelledFailures = 1;
   auto* flaky = new Job(nullptr, "flaky", &journal, failingOnce(&failures));
   auto* dropped = new Job(nullptr, "dropped", &journal, failingOnce(&cancelledFailures));
-  for (Job* j : {flaky, dropped}) {
+  // The one to be dropped first: the worker has let go of it once the next
+  // one has run.
+  for (Job* j : {dropped, flaky}) {
     j->SetPermissions(true, false, true);
     ASSERT_TRUE(mng->AddTask(j, nullptr));
     Wait(journal.finished);
@@ -409,10 +411,10 @@ TEST_F(TaskWorkerTest, ARetryFlushedFromTheWorkerRunsAfterItsDelayAndACancelledO
   EXPECT_EQ(journal.deleted, 1);
   ASSERT_TRUE(mng->AddTask(new Job(nullptr, "later", &journal), nullptr));
   Wait(journal.finished);
-  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"flaky", "dropped", "later"}));
+  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"dropped", "flaky", "later"}));
   clock->Advance(5000);
   Wait(journal.finished);
-  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"flaky", "dropped", "later", "flaky"}));
+  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"dropped", "flaky", "later", "flaky"}));
   EXPECT_EQ(flaky->GetState(), TASK_SUCCESS);
   // The timer sleeps on the clock no longer once nothing waits.
   mng->StopWorker(true);
