@@ -171,6 +171,53 @@ class HStagedInstances : public DcmFileParameterShareData {
   bool m_ended = false;
 };
 
+// The instances of the files to make, in order, staged for the jobs that
+// already send; each one made moves the rows through the first half of
+// their bars, and look is called before each. 0 when every one was made;
+// 1 when the send stopped, as nobody is sent the rest; 2 when one could
+// not be made (error says why).
+int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId, const HDicomSendRequest& request,
+                                      const std::vector<size_t>& toMake, HStagedInstances& images,
+                                      const std::function<void()>& look, std::string& error) {
+  struct Sink : HDicomPrepareSink {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    const HDicomSendRequest& request;
+    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
+    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
+    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
+  } sink(sender, taskId, request);
+  HDicomBackgroundDataPrepareNotify prepared(&sink);
+  prepared.SetCount(static_cast<int32_t>(toMake.size()));
+  int32_t made = 0;
+  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  for (size_t i : toMake) {
+    if (look) look();
+    if (prepared.IsCancelled() || sender.CheckPauseStop(taskId, request)) return 1;
+    prepared.SetCurrent(++made);
+    HDicomInstanceRequest r;
+    r.sourcePath = request.files[i];
+    r.fileType = request.types[i];
+    r.instanceNumber = ++number;
+    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    if (i < request.cines.size()) r.cine = request.cines[i].get();
+    std::string why;
+    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, why);
+    if (!instance) {
+      error = why.empty() ? GetTaskErrorText(7) : why;
+      return 2;
+    }
+    // In memory: the framework keeps the pixels in a file of its own, and
+    // a copy written here first would only be read back.
+    if (!images.Add(std::move(instance))) {
+      error = GetTaskErrorText(7);
+      return 2;
+    }
+    prepared.Step();
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The job's status code is the DICOM library's code of its last failure
@@ -944,47 +991,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
   // The jobs send while the rest are made. The transaction holds the
   // instances until it is released, which comes after their end.
   std::string making;
-  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
-  // Each instance made moves the rows through the first half of their bars.
-  struct Sink : HDicomPrepareSink {
-    HBackgroundDicomSender& sender;
-    int32_t taskId;
-    const HDicomSendRequest& request;
-    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
-    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
-    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
-  } sink(*this, taskId, request);
-  HDicomBackgroundDataPrepareNotify prepared(&sink);
-  prepared.SetCount(static_cast<int32_t>(toMake.size()));
-  int32_t made = 0;
-  for (size_t i : toMake) {
-    if (look) look();
-    // The rest is not made once nobody is sent it.
-    if (prepared.IsCancelled() || CheckPauseStop(taskId, request)) {
-      making = "Cancelled";
-      break;
-    }
-    prepared.SetCurrent(++made);
-    HDicomInstanceRequest r;
-    r.sourcePath = request.files[i];
-    r.fileType = request.types[i];
-    r.instanceNumber = ++number;
-    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
-    std::string error;
-    if (i < request.cines.size()) r.cine = request.cines[i].get();
-    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, error);
-    if (!instance) {
-      making = error;
-      break;
-    }
-    // In memory: the framework keeps the pixels in a file of its own, and
-    // a copy written here first would only be read back.
-    if (!images->Add(std::move(instance))) {
-      making = GetTaskErrorText(7);
-      break;
-    }
-    prepared.Step();
-  }
+  if (PrepareImageNodesWithProgress(*this, taskId, request, toMake, *images, look, making) == 1) making = "Cancelled";
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
   if (!making.empty()) {
