@@ -479,7 +479,7 @@ void HBackgroundDicomSender::OnTransactionState(const std::string& transactionId
   m_examNodes.erase(transactionId);
 }
 
-void HBackgroundDicomSender::RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
+void HBackgroundDicomSender::RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
   HOperationSystem::HLockGuard hold(m_lock);
   m_examNodes.emplace(transactionId, exam);
 }
@@ -492,10 +492,22 @@ bool HBackgroundDicomSender::FindExamNode(const std::string& transactionId, _DIC
   return true;
 }
 
-bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
-                                                    const DcmRemoteConfig& storage,
-                                                    const std::vector<DcmRemoteConfig>& commitments,
-                                                    const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
+                                           const std::string& transactionId) {
+  // The exam is on the server now: its commitment servers are asked
+  // (nothing of it is shown; a commitment marks the series).
+  _DICOM_EXAM_NODE exam;
+  DcmRemoteConfig storage;
+  return info.serviceType == DcmFrmDataStruct::StorageSCP &&
+         FindConfigByServiceName(info.serviceName, request.servers, storage) && FindExamNode(transactionId, exam) &&
+         RequestStorageCommitment(exam, request.local, storage, request.commitments, request);
+}
+
+bool HBackgroundDicomSender::RequestStorageCommitment(const _DICOM_EXAM_NODE& exam,
+                                                      const DcmFrmDataStruct::DcmLocalConfig& local,
+                                                      const DcmRemoteConfig& storage,
+                                                      const std::vector<DcmRemoteConfig>& commitments,
+                                                      const HDicomSendRequest& request) {
   HPatientQueryRecord query;
   query.patientIndex = exam.patientIndex;
   query.studyIndex = exam.studyIndex;
@@ -826,13 +838,7 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
       int32_t state = HDicomSendLeaf::Running;
       if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
         state = HDicomSendLeaf::Success;
-        // The exam is on the server now: its commitment servers are asked
-        // (nothing of it is shown; a commitment marks the series).
-        _DICOM_EXAM_NODE exam;
-        DcmRemoteConfig storage;
-        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
-            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
-          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
+        if (s.state != HDicomSendLeaf::Success) OnStorageDone(info, request, transactionId);
       } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
         // A cancelled job that failed first is cancelled again: only its
         // end says it is gone.
@@ -968,7 +974,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
     node.studyIndex = request.exam.record.study->TAG_StudyIndex;
     node.seriesIndex = request.exam.record.series->TAG_SeriesIndex;
     if (!reportPath.empty()) node.srInstanceUid = request.structuredReport->identity.sopInstanceUid;
-    RememberExamNode(transactionId, node);
+    RememberExam(transactionId, node);
   }
   const auto release = [&] {
     transaction->Release();

@@ -218,10 +218,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   void OnTransactionState(const std::string& transactionId, int32_t state) override;
   // Asks the commitment servers that name the storage server to commit the
   // exam; false when none does or the ask was refused.
-  static bool StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
-                                     const DcmFrmDataStruct::DcmRemoteConfig& storage,
-                                     const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
-                                     const HDicomSendRequest& request);
+  static bool RequestStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                       const DcmFrmDataStruct::DcmRemoteConfig& storage,
+                                       const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
+                                       const HDicomSendRequest& request);
 
   // The user cancelled the server's row: its job is cancelled and its leaf
   // ends "Cancelled" (a job that has stored already stays a success).
@@ -282,8 +282,14 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   HBackgroundDicomSender();
   ~HBackgroundDicomSender() override;
   int32_t RunWorker();
-  void RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
+  // The exam a storage transaction carries whole, kept for its commitments.
+  void RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
+  // A job that stored the exam: the storage server of the report (by its
+  // service name) has its commitment servers asked, for an exam sent
+  // whole; whether they were.
+  bool OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
+                     const std::string& transactionId);
   std::set<std::string> CancelsOf(int32_t taskId);
   void RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look);
   // Keeps the task and registers it for the task screens (its files with
