@@ -658,7 +658,8 @@ class DicomRoad : public PatientRoad {
     ris.service.serviceType = 9;
     return ris;
   }
-  static void UseDefaultStorage(uint16_t port, bool structuredReports = false) {
+  static void UseDefaultStorage(uint16_t port, bool structuredReports = false, int32_t retries = 0,
+                                int32_t retryInterval = 15) {
     UseLocalTitle();
     AppDcmRemoteConfig pacs;
     std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
@@ -667,6 +668,8 @@ class DicomRoad : public PatientRoad {
     std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
     pacs.service.serviceType = 3;
     pacs.service.structuredReporting = structuredReports;
+    pacs.service.maxRetries = retries;
+    pacs.service.intervalSeconds = retryInterval;
     HDicomPresetCache::GetInstance().SetServiceSettings({pacs}, {"PACS"});
   }
   // storescp as ARCHIVE on `storagePort`, writing into `received`; none
@@ -702,6 +705,19 @@ class DicomRoad : public PatientRoad {
       return !sender.GetTasks().empty() && sender.PendingCount() == 0;
     }, 180)) << SendTasks();
     return HBackgroundDicomSender::GetInstance().GetTasks();
+  }
+  // The server's row in the newest send of the task screen's tree.
+  static HDicomSendToTransLeaf* SendLeaf(const std::string& server) {
+    std::vector<HTaskObject*> roots;
+    GetTaskMng()->GetAllTasks(roots);
+    for (HTaskObject* r : roots) {
+      if (r->GetType() != kDicomSendJobTaskType) continue;
+      for (int32_t i = 0; i < r->GetChildCount(); ++i)
+        if (auto* leaf = dynamic_cast<HDicomSendToTransLeaf*>(r->GetChild(i)); leaf && leaf->GetServer() == server)
+          return leaf;
+      return nullptr;
+    }
+    return nullptr;
   }
   // The tool bar's Task Management button.
   static HToolButton* TaskButton() {
@@ -1802,7 +1818,13 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   EXPECT_EQ(tasks[0].leaves[1].server, "Down");
   EXPECT_EQ(tasks[0].leaves[1].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(tasks[0].leaves[1].text, "Connection failed");
-  EXPECT_EQ(tasks[0].leaves[1].tries, 1) << "tried again once, as its Maximum Retries says";
+  // Its row went back to the task manager once, as its Maximum Retries
+  // says (its job restarted in the send's transaction), and stays failed.
+  EXPECT_TRUE(Eventually([] {
+    HDicomSendToTransLeaf* down = SendLeaf("Down");
+    return down && down->GetRetryCount() == 1 && down->GetState() == TASK_FAILED;
+  })) << SendTasks();
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetTasks().size(), 2u) << "no send made anew";
   // The task screen's tree of the send: one leaf per server, as it ended.
   const auto leafStates = [] {
     std::vector<HTaskObject*> roots;
@@ -1912,7 +1934,8 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
 
 // A send to a server that is down is a row of Task Management that failed
 // and why; once the server is up, the dialog's Retry restarts the send's
-// failed job and the row ends in success.
+// failed job and the row ends in success. With Maximum Retries set, the
+// task manager runs that retry itself after the server's interval.
 TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const uint16_t port = nettest::FreePort();
@@ -1996,6 +2019,46 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   int32_t files = 0;
   for (const auto& e : fs::directory_iterator(received)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+
+  // With Maximum Retries, the task manager retries by itself: End Exam while
+  // the server refuses the association hands the row back, pending, for
+  // another run after the server's interval; once the server accepts, a
+  // retry stores the still in the same send.
+  peer.reset();
+  peer = std::make_unique<nettest::Peer>(
+      std::vector<std::string>{"storescp", "--refuse", "-aet", "ARCHIVE", std::to_string(port)}, port);
+  ASSERT_TRUE(peer->Ready());
+  UseDefaultStorage(port, false, 2, 2);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0067");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0067");
+  const size_t before = NamedFiles().size();
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == before + 1; }));
+  Key(SDLK_n, kCtrl);
+  HDicomSendToTransLeaf* pacs = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    pacs = SendLeaf("PACS");
+    return pacs && pacs->GetRetryCount() >= 1;
+  }, 60)) << SendTasks();
+  peer.reset();
+  peer = std::make_unique<nettest::Peer>(
+      std::vector<std::string>{"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer->Ready());
+  ASSERT_TRUE(Eventually([&] { return pacs->GetState() == TASK_SUCCESS; }, 60)) << SendTasks();
+  EXPECT_GE(pacs->GetRetryCount(), 1);
+  EXPECT_LE(pacs->GetRetryCount(), 2);
+  const std::vector<HDicomSendTask> again = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(again.size(), 1u) << "the same send's job restarted\n" << SendTasks();
+  EXPECT_EQ(again[0].state, HDicomSendTask::Done);
+  EXPECT_EQ(again[0].leaves.at(0).tries, 0) << "the send's own wait tried nothing again";
+  files = 0;
+  for (const auto& e : fs::directory_iterator(received)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
   HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }))

@@ -15,6 +15,7 @@
 #include "pal/HEvent.h"
 #include "pal/HSemaphore.h"
 #include "src/kernel/HObject.h"
+#include "support/FakeClock.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -372,6 +373,53 @@ TEST_F(TaskWorkerTest, ARetriedJobRunsAgainAtTheEndOfTheQueue) {
   for (int i = 0; i < 3; ++i) Wait(journal.finished);
   EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"flaky", "held", "queued", "flaky"}));
   EXPECT_EQ(flaky->GetState(), TASK_SUCCESS);
+}
+
+// A job that fails on the worker hands itself back for another run after a
+// delay (as a send retries a server that refused it): jobs queued meanwhile
+// run first, the retry runs once the time has passed, and a retry that the
+// user cancels while it waits is purged and never run.
+TEST_F(TaskWorkerTest, ARetryFlushedFromTheWorkerRunsAfterItsDelayAndACancelledOneNever) {
+  ScopedFakeClock clock;
+  mng->StartWorker(true, nullptr);
+  const auto failingOnce = [&](int* failures) {
+    return [this, failures](Job& j) {
+      if ((*failures)-- <= 0) {
+        j.SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
+        return;
+      }
+      j.SetState(TASK_FAILED, "refused", -1.0, nullptr, false);
+      EXPECT_TRUE(mng->AddRetryTask(&j));
+      EXPECT_FALSE(mng->AddRetryTask(&j)) << "reset already: nothing failed to retry";
+      mng->FlushRetryList(5000);
+    };
+  };
+  int failures = 1, cancelledFailures = 1;
+  auto* flaky = new Job(nullptr, "flaky", &journal, failingOnce(&failures));
+  auto* dropped = new Job(nullptr, "dropped", &journal, failingOnce(&cancelledFailures));
+  // The one to be dropped first: the worker has let go of it once the next
+  // one has run.
+  for (Job* j : {dropped, flaky}) {
+    j->SetPermissions(true, false, true);
+    ASSERT_TRUE(mng->AddTask(j, nullptr));
+    Wait(journal.finished);
+  }
+  EXPECT_EQ(flaky->GetState(), TASK_PENDING) << "reset for its retry";
+  clock->WaitForSleepers(1);
+  ASSERT_TRUE(dropped->RequestCancel());
+  mng->PurgeCancelledTasks();
+  EXPECT_EQ(journal.deleted, 1);
+  ASSERT_TRUE(mng->AddTask(new Job(nullptr, "later", &journal), nullptr));
+  Wait(journal.finished);
+  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"dropped", "flaky", "later"}));
+  clock->Advance(5000);
+  Wait(journal.finished);
+  EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"dropped", "flaky", "later", "flaky"}));
+  EXPECT_EQ(flaky->GetState(), TASK_SUCCESS);
+  // The timer sleeps on the clock no longer once nothing waits.
+  mng->StopWorker(true);
+  DestroyTaskMng();
+  mng = GetTaskMng();
 }
 
 TEST_F(TaskWorkerTest, CancelAndPauseReachATreeRunningOnTheWorker) {

@@ -1,6 +1,9 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "pal/HMonotonicClock.h"
 
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -25,14 +28,28 @@ KernelLock& ManagerCreationLock() {
 
 }  // namespace
 
+// Hands the delayed retries to the worker's queue when their time comes.
+class HTaskMng::RetryTimer : public HOperationSystem::HTask {
+ public:
+  explicit RetryTimer(HTaskMng& owner) : HTask(256 * 1024), m_owner(owner) {}
+  ~RetryTimer() override { Terminate(); }
+  int32_t Run() override { return m_owner.RunRetryTimer(*this); }
+  void OnStopRequested() override { m_owner.m_retryWake.Set(); }
+
+ private:
+  HTaskMng& m_owner;
+};
+
 HTaskMng::HTaskMng() {
   m_tableLock.Create();
   m_queueLock.Create();
   m_addingLock.Create();
   m_cineLock.Create();
+  m_retryLock.Create();
 }
 
 HTaskMng::~HTaskMng() {
+  StopRetryTimer();
   if (m_thread) {
     KernelWaitForever(m_thread);
     KernelCloseHandle(m_thread);
@@ -61,6 +78,8 @@ HTaskMng::~HTaskMng() {
     delete m_notifier;
     m_notifier = nullptr;
   }
+  m_delayedRoots.clear();
+  Hold r(m_retryLock);
   m_pendingRoots.clear();
 }
 
@@ -104,6 +123,9 @@ void HTaskMng::StartWorker(bool startThread, HTaskMngStateNotify* notifier) {
       m_queue = nullptr;
       Hold t(m_tableLock);
       m_workerEnded = true;
+    } else {
+      m_retryTimer = std::make_unique<RetryTimer>(*this);
+      m_retryTimer->Resume();
     }
   }
   HTaskMngStateNotify* next = notifier ? notifier : new HTaskMngStateNotify;
@@ -140,10 +162,13 @@ bool HTaskMng::StopWorker(bool finishQueued) {
     KernelCloseHandle(m_thread);
     m_thread = nullptr;
   }
+  // Retries still waiting for their time stay as they are: nobody runs them.
+  StopRetryTimer();
   return true;
 }
 
 bool HTaskMng::KillWorker() {
+  StopRetryTimer();
   if (!m_thread) return true;
   // Threads are never killed: the running job is told to abort and the
   // thread to stop, which ends the worker's wait for the next job.
@@ -270,32 +295,103 @@ bool HTaskMng::AddTask(HTaskObject* task, HInfoHandlerStrategy* handler) {
     if (!busy && m_queue->GetCount() == 0 && purgePending) PurgeCancelledTasks();
     m_queue->Push(task);
   } else {
-    task->Run();
-    PurgeCancelledTasks();
+    RunInline(task);
   }
   return true;
 }
 
-void HTaskMng::QueueRetry(HTaskObject* task) {
-  if (!task || !IsAddingEnabled()) return;
-  if (!task->RequestRetry()) return;
-  HTaskObject* root = GetRootTask(task);
-  for (HTaskObject* r : m_pendingRoots)
-    if (r == root) return;
-  m_pendingRoots.push_back(root);
+void HTaskMng::RunInline(HTaskObject* task) {
+  ++m_inlineDepth;
+  task->Run();
+  --m_inlineDepth;
+  if (m_inlineDepth > 0) return;
+  // A job that retried part of itself runs again once its run is over, not
+  // inside it; the caller's thread is not held for a delay.
+  while (!m_inlineRetries.empty()) {
+    std::vector<HTaskObject*> again;
+    again.swap(m_inlineRetries);
+    ++m_inlineDepth;
+    for (HTaskObject* root : again) root->Run();
+    --m_inlineDepth;
+  }
+  PurgeCancelledTasks();
 }
 
-void HTaskMng::SubmitQueued() {
+bool HTaskMng::AddRetryTask(HTaskObject* task) {
+  if (!task || !IsAddingEnabled()) return false;
+  if (!task->RequestRetry()) return false;
+  HTaskObject* root = GetRootTask(task);
+  Hold r(m_retryLock);
+  if (std::find(m_pendingRoots.begin(), m_pendingRoots.end(), root) == m_pendingRoots.end())
+    m_pendingRoots.push_back(root);
+  return true;
+}
+
+void HTaskMng::FlushRetryList(int32_t delayMs) {
   std::vector<HTaskObject*> roots;
-  roots.swap(m_pendingRoots);
-  for (HTaskObject* root : roots) {
-    if (m_queue) {
-      m_queue->Push(root);
-    } else {
-      root->Run();
+  {
+    Hold r(m_retryLock);
+    roots.swap(m_pendingRoots);
+  }
+  if (roots.empty()) return;
+  if (!m_queue) {
+    if (m_inlineDepth > 0) {
+      m_inlineRetries.insert(m_inlineRetries.end(), roots.begin(), roots.end());
+      return;
+    }
+    for (HTaskObject* root : roots) RunInline(root);
+    return;
+  }
+  if (delayMs <= 0) {
+    for (HTaskObject* root : roots) m_queue->Push(root);
+    return;
+  }
+  {
+    Hold q(m_queueLock);
+    const int64_t due = HOperationSystem::GetMonotonicClock().NowMs() + delayMs;
+    for (HTaskObject* root : roots)
+      if (std::none_of(m_delayedRoots.begin(), m_delayedRoots.end(), [&](const auto& d) { return d.second == root; }))
+        m_delayedRoots.emplace_back(due, root);
+  }
+  m_retryWake.Set();
+}
+
+int32_t HTaskMng::RunRetryTimer(HOperationSystem::HTask& timer) {
+  // While a retry waits, the timer looks again at least this often, so that
+  // one flushed meanwhile with an earlier time is not held up long. It
+  // sleeps on the process clock: tests move that time by hand.
+  constexpr int64_t kLookMs = 100;
+  while (!timer.IsStopRequested()) {
+    HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+    int64_t wait = -1;
+    {
+      // Taken and queued under the queue lock: a purge (which holds it)
+      // never deletes a root between the two.
+      Hold q(m_queueLock);
+      const int64_t now = clock.NowMs();
+      for (auto it = m_delayedRoots.begin(); it != m_delayedRoots.end();) {
+        if (it->first <= now) {
+          m_queue->Push(it->second);
+          it = m_delayedRoots.erase(it);
+        } else {
+          wait = wait < 0 ? it->first - now : std::min(wait, it->first - now);
+          ++it;
+        }
+      }
+    }
+    if (wait < 0) {
+      m_retryWake.Wait(HOperationSystem::PAL_WAIT_FOREVER);
+    } else if (clock.SleepMs(static_cast<int32_t>(std::min(wait, kLookMs))) == 1) {
+      break;
     }
   }
-  if (!m_queue && !roots.empty()) PurgeCancelledTasks();
+  return 0;
+}
+
+void HTaskMng::StopRetryTimer() {
+  if (!m_retryTimer) return;
+  m_retryTimer->Terminate();
+  m_retryTimer.reset();
 }
 
 int32_t HTaskMng::GetAllTasks(std::vector<HTaskObject*>& list) {
@@ -366,7 +462,16 @@ void HTaskMng::PurgeCancelledTasks() {
     m_purgePending = held != nullptr;
   }
   for (HTaskObject* job : cancelled) {
-    if (m_queue) m_queue->Remove(job);
+    if (m_queue) {
+      m_queue->Remove(job);
+      m_delayedRoots.erase(std::remove_if(m_delayedRoots.begin(), m_delayedRoots.end(),
+                                          [&](const auto& d) { return d.second == job; }),
+                           m_delayedRoots.end());
+    }
+    {
+      Hold r(m_retryLock);
+      m_pendingRoots.erase(std::remove(m_pendingRoots.begin(), m_pendingRoots.end(), job), m_pendingRoots.end());
+    }
     delete job;
   }
   for (HTaskObject* job : kept) job->PruneCancelledChildren();

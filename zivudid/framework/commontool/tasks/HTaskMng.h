@@ -8,9 +8,11 @@
 // the worker is idle.
 //
 // Locks: the table lock (table, changed tasks, busy, worker ended, the
-// notifier's worker state), the queue lock (the queue and the job the worker
-// holds), the adding lock and the cine lock. Only the purge holds two at
-// once: the queue lock, then the table lock. The table lock is never held while a task lock is taken: task
+// notifier's worker state), the queue lock (the queue, the job the worker
+// holds and the retries waiting for their time), the retry lock (the roots
+// kept for the next flush), the adding lock and the cine lock. Only the
+// purge holds two at once: the queue lock, then the table lock or the retry
+// lock. The table lock is never held while a task lock is taken: task
 // requests report to the manager with their tree locked, so the failure
 // scans and the purge judge jobs by the state each stored last (read without
 // its state lock), and jobs are pruned and deleted after the table lock is
@@ -19,11 +21,14 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
+#include "pal/HEvent.h"
 #include "pal/HPALTypes.h"
 #include "pal/HSemaphore.h"
+#include "pal/HTask.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
@@ -165,9 +170,21 @@ class HTaskMng {
   // Takes ownership of a root task and queues it; false (task deleted) while
   // adding is disabled or a cine storage runs, which the handler is told.
   bool AddTask(HTaskObject* task, HInfoHandlerStrategy* handler);
-  // Retries the task and remembers its root for SubmitQueued.
-  void QueueRetry(HTaskObject* task);
-  void SubmitQueued();
+  // Retries the task and remembers its root for SubmitQueued (the screens'
+  // Retry, application thread).
+  void QueueRetry(HTaskObject* task) { AddRetryTask(task); }
+  void SubmitQueued() { FlushRetryList(0); }
+  // Any thread (a job retrying part of itself from the worker): when the
+  // manager accepts tasks and the failed task may be retried, resets it for
+  // another run and keeps its root, once, for FlushRetryList. Whether it
+  // was kept.
+  bool AddRetryTask(HTaskObject* task);
+  // The kept roots go to the worker's queue once delayMs have passed on the
+  // process clock (at once for 0); the list is emptied. A root waiting for
+  // its time stays in the table, and leaves the wait when it is purged.
+  // Without a worker thread the roots run on the caller's thread at once,
+  // or after the run that flushed them.
+  void FlushRetryList(int32_t delayMs);
   // Every job of the table, newest first; clears the changed tasks.
   int32_t GetAllTasks(std::vector<HTaskObject*>& list);
   int32_t TakeChangedTasks(std::vector<HTaskObject*>& list);
@@ -183,12 +200,30 @@ class HTaskMng {
  private:
   static void WorkerThreadProc(void* manager);
   void WorkerLoop();
+  // Runs the task on the caller's thread (no worker), then the retries it
+  // flushed meanwhile.
+  void RunInline(HTaskObject* task);
+  // The thread that hands the delayed retries to the queue on time.
+  class RetryTimer;
+  int32_t RunRetryTimer(HOperationSystem::HTask& timer);
+  void StopRetryTimer();
   // Under the table lock.
   bool AnyFailedLocked() const;
   void SubmitNotifierLocked();
 
   KernelHandle m_thread = nullptr;
-  std::vector<HTaskObject*> m_pendingRoots;  // application thread only
+  // Under the retry lock: the roots kept for the next flush.
+  KernelLock m_retryLock;
+  std::vector<HTaskObject*> m_pendingRoots;
+  // Under the queue lock: flushed roots waiting for their time (ms on the
+  // process clock), and the timer that queues them.
+  std::vector<std::pair<int64_t, HTaskObject*>> m_delayedRoots;
+  HOperationSystem::HEvent m_retryWake{false, true};
+  std::unique_ptr<HOperationSystem::HTask> m_retryTimer;  // application thread
+  // Without a worker: the depth of runs on the caller's thread, and the
+  // roots flushed inside one (application thread).
+  int32_t m_inlineDepth = 0;
+  std::vector<HTaskObject*> m_inlineRetries;
   bool m_purgePending = false;               // table lock
 
   KernelLock m_tableLock;

@@ -32,6 +32,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskNotifyer.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
@@ -1110,37 +1111,62 @@ TEST_F(DicomSender, APrinterChosenBesideAStoreIsSentTheStillsAsFilmsOfTheirOwn) 
 
 // The user's Retry of a row whose job failed restarts that job in the
 // transaction kept for it: the same task goes again and ends done, the
-// server that came up meanwhile holds the picture. A task cleared keeps no
-// transaction, and a send that could not be made has none to restart.
+// server that came up meanwhile holds the picture, whether the sender's
+// worker sent it or the tree that held it. A tree that never runs lets its
+// held send go. A task cleared keeps no transaction, and a send that could
+// not be made has none to restart.
 TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
-  const uint16_t port = FreePort();
-  const std::string out = root.Path() + "/received";
-  fs::create_directories(out);
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  // Sent by the sender's worker, and held for the tree, which sends it and
+  // its retry on the thread that runs it (the task worker).
+  HDicomSendRequest r;
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "queued");
+    const uint16_t port = FreePort();
+    const std::string out = root.Path() + (held ? "/held" : "/received");
+    fs::create_directories(out);
+    sender.ClearEndedTasks();
+    r = Request({Server("Late", port)});
+    r.files = {Picture("A.BMP", 4, 4)};
+    r.types = {0};
+    r.runByTask = held;
+    const int32_t id = sender.Queue(r);
+    ASSERT_NE(id, 0);
+    HDicomSendFileTransObject rows(r, id);
+    HTaskObject* row = rows.GetChild(0);
+    rows.Run();
+    ASSERT_EQ(row->GetState(), TASK_FAILED);
+    EXPECT_EQ(row->GetMessageText(), "Connection failed");
+    EXPECT_FALSE(sender.RunHeld(id, {})) << "nothing is held once it ran";
+    Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+    ASSERT_TRUE(peer.Ready());
+    ASSERT_TRUE(row->RequestRetry());
+    rows.Run();
+    EXPECT_EQ(row->GetState(), TASK_SUCCESS) << row->GetMessageText();
+    EXPECT_EQ(rows.GetSenderTask(), id) << "the same task";
+    const std::vector<HDicomSendTask> tasks = sender.GetTasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].state, HDicomSendTask::Done);
+    ASSERT_EQ(tasks[0].leaves.size(), 1u);
+    EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success);
+    EXPECT_EQ(Received(out).size(), 1u);
+    EXPECT_FALSE(sender.RetryServers(id, {"Late"})) << "a job that stored keeps nothing to restart";
+  }
+
+  // A tree the task manager refuses lets the send it holds go: it ends
+  // "Cancelled", and nothing is left pending.
+  const int32_t never = sender.Queue(r);
+  ASSERT_NE(never, 0);
+  GetTaskMng()->SetCineStorageRunning(true);
+  EXPECT_FALSE(GetTaskMng()->AddTask(new HDicomSendFileTransObject(r, never), nullptr));
+  GetTaskMng()->SetCineStorageRunning(false);
+  HDicomSendTask dropped;
+  ASSERT_TRUE(sender.GetTask(never, dropped));
+  EXPECT_EQ(dropped.state, HDicomSendTask::Failed);
+  ASSERT_EQ(dropped.leaves.size(), 1u);
+  EXPECT_EQ(dropped.leaves[0].text, "Cancelled");
+  EXPECT_EQ(sender.PendingCount(), 0);
   sender.ClearEndedTasks();
-  HDicomSendRequest r = Request({Server("Late", port)});
-  r.files = {Picture("A.BMP", 4, 4)};
-  r.types = {0};
-  const int32_t id = sender.Queue(r);
-  ASSERT_NE(id, 0);
-  HDicomSendFileTransObject rows(r, id);
-  HTaskObject* row = rows.GetChild(0);
-  rows.Run();
-  ASSERT_EQ(row->GetState(), TASK_FAILED);
-  EXPECT_EQ(row->GetMessageText(), "Connection failed");
-  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
-  ASSERT_TRUE(peer.Ready());
-  ASSERT_TRUE(row->RequestRetry());
-  rows.Run();
-  EXPECT_EQ(row->GetState(), TASK_SUCCESS) << row->GetMessageText();
-  EXPECT_EQ(rows.GetSenderTask(), id) << "the same task";
-  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
-  ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done);
-  ASSERT_EQ(tasks[0].leaves.size(), 1u);
-  EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success);
-  EXPECT_EQ(Received(out).size(), 1u);
-  EXPECT_FALSE(sender.RetryServers(id, {"Late"})) << "a job that stored keeps nothing to restart";
 
   // Failed again, then cleared: nothing is kept to restart.
   HDicomSendRequest again = Request({Server("Gone", FreePort())});
@@ -1152,7 +1178,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   EXPECT_FALSE(sender.RetryServers(failed, {"Gone"}));
   // A send whose picture could not be made let its transaction go: no job
   // is left to restart.
-  HDicomSendRequest broken = Request({Server("Late", port)});
+  HDicomSendRequest broken = Request({Server("Late", FreePort())});
   broken.files = {"D:\\exam\\MISSING.BMP"};
   broken.types = {0};
   const int32_t refused = sender.Queue(broken);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -169,6 +170,53 @@ class HStagedInstances : public DcmFileParameterShareData {
   int32_t m_made = 0, m_expected = 0;
   bool m_ended = false;
 };
+
+// The instances of the files to make, in order, staged for the jobs that
+// already send; each one made moves the rows through the first half of
+// their bars, and look is called before each. 0 when every one was made;
+// 1 when the send stopped, as nobody is sent the rest; 2 when one could
+// not be made (error says why).
+int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId, const HDicomSendRequest& request,
+                                      const std::vector<size_t>& toMake, HStagedInstances& images,
+                                      const std::function<void()>& look, std::string& error) {
+  struct Sink : HDicomPrepareSink {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    const HDicomSendRequest& request;
+    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
+    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
+    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
+  } sink(sender, taskId, request);
+  HDicomBackgroundDataPrepareNotify prepared(&sink);
+  prepared.SetCount(static_cast<int32_t>(toMake.size()));
+  int32_t made = 0;
+  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  for (size_t i : toMake) {
+    if (look) look();
+    if (prepared.IsCancelled() || sender.CheckPauseStop(taskId, request)) return 1;
+    prepared.SetCurrent(++made);
+    HDicomInstanceRequest r;
+    r.sourcePath = request.files[i];
+    r.fileType = request.types[i];
+    r.instanceNumber = ++number;
+    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    if (i < request.cines.size()) r.cine = request.cines[i].get();
+    std::string why;
+    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, why);
+    if (!instance) {
+      error = why.empty() ? GetTaskErrorText(7) : why;
+      return 2;
+    }
+    // In memory: the framework keeps the pixels in a file of its own, and
+    // a copy written here first would only be read back.
+    if (!images.Add(std::move(instance))) {
+      error = GetTaskErrorText(7);
+      return 2;
+    }
+    prepared.Step();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -368,8 +416,20 @@ void HBackgroundDicomSender::Start() {
 bool HBackgroundDicomSender::Stop() {
   if (!m_running.exchange(false)) return true;
   m_wake.Set();
-  const bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
+  bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
   m_worker.reset();
+  // A send a tree runs on the task worker sees the stop at its next step.
+  for (int32_t waited = 0;; waited += 10) {
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      if (m_heldRuns == 0) break;
+    }
+    if (waited >= HOperationSystem::PAL_TERMINATE_WAIT_TICKS) {
+      ended = false;
+      break;
+    }
+    m_heldRunEnded.Wait(10);
+  }
   std::vector<HPAT_TASK_INFO> reports;
   std::map<int32_t, KeptTransaction> kept;
   {
@@ -378,6 +438,8 @@ bool HBackgroundDicomSender::Stop() {
     std::vector<int32_t> queuedIds;
     for (auto& queued : m_queue) queuedIds.push_back(queued.first);
     for (auto& queued : m_retries) queuedIds.push_back(queued.first);
+    for (auto& held : m_heldSends) queuedIds.push_back(held.first);
+    for (auto& held : m_heldRetries) queuedIds.push_back(held.first);
     for (const int32_t id : queuedIds)
       for (HDicomSendTask& t : m_tasks)
         if (t.id == id) {
@@ -389,6 +451,8 @@ bool HBackgroundDicomSender::Stop() {
         }
     m_queue.clear();
     m_retries.clear();
+    m_heldSends.clear();
+    m_heldRetries.clear();
     kept.swap(m_kept);
   }
   // The kept transactions go before the framework they live in.
@@ -415,7 +479,7 @@ void HBackgroundDicomSender::OnTransactionState(const std::string& transactionId
   m_examNodes.erase(transactionId);
 }
 
-void HBackgroundDicomSender::RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
+void HBackgroundDicomSender::RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
   HOperationSystem::HLockGuard hold(m_lock);
   m_examNodes.emplace(transactionId, exam);
 }
@@ -428,10 +492,22 @@ bool HBackgroundDicomSender::FindExamNode(const std::string& transactionId, _DIC
   return true;
 }
 
-bool HBackgroundDicomSender::StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
-                                                    const DcmRemoteConfig& storage,
-                                                    const std::vector<DcmRemoteConfig>& commitments,
-                                                    const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
+                                           const std::string& transactionId) {
+  // The exam is on the server now: its commitment servers are asked
+  // (nothing of it is shown; a commitment marks the series).
+  _DICOM_EXAM_NODE exam;
+  DcmRemoteConfig storage;
+  return info.serviceType == DcmFrmDataStruct::StorageSCP &&
+         FindConfigByServiceName(info.serviceName, request.servers, storage) && FindExamNode(transactionId, exam) &&
+         RequestStorageCommitment(exam, request.local, storage, request.commitments, request);
+}
+
+bool HBackgroundDicomSender::RequestStorageCommitment(const _DICOM_EXAM_NODE& exam,
+                                                      const DcmFrmDataStruct::DcmLocalConfig& local,
+                                                      const DcmRemoteConfig& storage,
+                                                      const std::vector<DcmRemoteConfig>& commitments,
+                                                      const HDicomSendRequest& request) {
   HPatientQueryRecord query;
   query.patientIndex = exam.patientIndex;
   query.studyIndex = exam.studyIndex;
@@ -532,7 +608,8 @@ int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<s
     HOperationSystem::HLockGuard hold(m_lock);
     id = task.id = m_nextId++;
     m_tasks.push_back(std::move(task));
-    if (queued) m_queue.emplace_back(id, std::move(*queued));
+    if (queued && queued->runByTask) m_heldSends.emplace(id, std::move(*queued));
+    else if (queued) m_queue.emplace_back(id, std::move(*queued));
   }
   HPatTaskInfoRegistry::Instance().UpdateTask(report);
   return id;
@@ -690,21 +767,22 @@ int32_t HBackgroundDicomSender::RunWorker() {
       }
     }
     if (retrying) {
-      RunRetry(retry.first, retry.second);
+      RunRetry(retry.first, retry.second, {});
       continue;
     }
     if (!have) {
       if (m_wake.Wait(kTicksPerSecond) == 1 && !m_running.load()) break;
       continue;
     }
-    RunSend(next.first, next.second);
+    RunSend(next.first, next.second, {});
   }
   return 0;
 }
 
 void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
                                                const std::string& transactionId, HDicomSendToNotify& receiver,
-                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots) {
+                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
+                                               const std::function<void()>& look) {
   const std::vector<DcmRemoteConfig>& all = request.servers;
   // The jobs of the servers the user cancelled: each is asked once it is
   // known, and again when it reports a failure, until it has ended.
@@ -744,6 +822,7 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
     return -1;
   };
   while (open() && m_running.load()) {
+    if (look) look();
     CollectCancels();
     const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
     for (const HDicomSendToNotifyMsg& info : reports) {
@@ -759,13 +838,7 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
       int32_t state = HDicomSendLeaf::Running;
       if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
         state = HDicomSendLeaf::Success;
-        // The exam is on the server now: its commitment servers are asked
-        // (nothing of it is shown; a commitment marks the series).
-        _DICOM_EXAM_NODE exam;
-        DcmRemoteConfig storage;
-        if (s.state != HDicomSendLeaf::Success && info.serviceType == DcmFrmDataStruct::StorageSCP &&
-            FindConfigByServiceName(info.serviceName, all, storage) && FindExamNode(transactionId, exam))
-          StartStorageCommitment(exam, request.local, storage, request.commitments, request);
+        if (s.state != HDicomSendLeaf::Success) OnStorageDone(info, request, transactionId);
       } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
         // A cancelled job that failed first is cancelled again: only its
         // end says it is gone.
@@ -774,7 +847,8 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
         state = HDicomSendLeaf::Failed;
         text = "Cancelled";
       } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
-        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+        if (!request.runByTask && info.jobState != DcmFrmDataStruct::JobCancelled &&
+            s.tries < server.service.maxRetries) {
           ++s.tries;
           s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
           state = HDicomSendLeaf::Waiting;
@@ -801,14 +875,14 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
     quietTicks = reports.empty() ? quietTicks + 10 : 0;
     if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
     // Reports wake the wait; a retry's interval is counted in its steps.
-    if (m_wake.Wait(10) == 0) {
+    if (receiver.Wait(10)) {
       // Woken: the tick count is only a rough clock for the intervals.
     }
     tick += 10;
   }
 }
 
-void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request) {
+void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look) {
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const auto fail = [&](const std::string& text) {
     UpdateTask(taskId, [&](HDicomSendTask& t) {
@@ -880,8 +954,16 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const std::vector<DcmRemoteConfig>& all = request.servers;
   bool media = !all.empty();
   for (const DcmRemoteConfig& c : all) media = media && c.service.serviceType == DcmFrmDataStruct::MediaStorageSCP;
-  HDicomSendToNotify& receiver = media ? m_mediaReports : m_reports;
-  auto transaction = std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, this);
+  // A held send has a receiver of its own: it runs beside the worker's.
+  std::unique_ptr<HOperationSystem::HEvent> ownWake;
+  std::unique_ptr<HDicomSendToNotify> ownReceiver;
+  if (request.runByTask) {
+    ownWake = std::make_unique<HOperationSystem::HEvent>(false, true);
+    ownReceiver = media ? std::make_unique<HDicomDirInfoNotify>(*ownWake) : std::make_unique<HDicomSendToNotify>(*ownWake);
+  }
+  HDicomSendToNotify& receiver = ownReceiver ? *ownReceiver : media ? m_mediaReports : m_reports;
+  auto transaction =
+      std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, ownReceiver ? nullptr : this);
   const std::string transactionId = transaction->GetId().c_str();
   // Kept before the commit: a server may have stored the exam before the
   // commit has returned.
@@ -892,7 +974,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     node.studyIndex = request.exam.record.study->TAG_StudyIndex;
     node.seriesIndex = request.exam.record.series->TAG_SeriesIndex;
     if (!reportPath.empty()) node.srInstanceUid = request.structuredReport->identity.sopInstanceUid;
-    RememberExamNode(transactionId, node);
+    RememberExam(transactionId, node);
   }
   const auto release = [&] {
     transaction->Release();
@@ -915,46 +997,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   // The jobs send while the rest are made. The transaction holds the
   // instances until it is released, which comes after their end.
   std::string making;
-  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
-  // Each instance made moves the rows through the first half of their bars.
-  struct Sink : HDicomPrepareSink {
-    HBackgroundDicomSender& sender;
-    int32_t taskId;
-    const HDicomSendRequest& request;
-    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
-    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
-    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
-  } sink(*this, taskId, request);
-  HDicomBackgroundDataPrepareNotify prepared(&sink);
-  prepared.SetCount(static_cast<int32_t>(toMake.size()));
-  int32_t made = 0;
-  for (size_t i : toMake) {
-    // The rest is not made once nobody is sent it.
-    if (prepared.IsCancelled() || CheckPauseStop(taskId, request)) {
-      making = "Cancelled";
-      break;
-    }
-    prepared.SetCurrent(++made);
-    HDicomInstanceRequest r;
-    r.sourcePath = request.files[i];
-    r.fileType = request.types[i];
-    r.instanceNumber = ++number;
-    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
-    std::string error;
-    if (i < request.cines.size()) r.cine = request.cines[i].get();
-    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, error);
-    if (!instance) {
-      making = error;
-      break;
-    }
-    // In memory: the framework keeps the pixels in a file of its own, and
-    // a copy written here first would only be read back.
-    if (!images->Add(std::move(instance))) {
-      making = GetTaskErrorText(7);
-      break;
-    }
-    prepared.Step();
-  }
+  if (PrepareImageNodesWithProgress(*this, taskId, request, toMake, *images, look, making) == 1) making = "Cancelled";
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
   if (!making.empty()) {
@@ -966,10 +1009,12 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
 
   // Each server's job: its final state, or a retry while tries are left.
   std::vector<JobSlot> slots(all.size());
-  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots);
+  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots, look);
 
   KeptTransaction sent;
   sent.taskId = taskId;
+  sent.wake = std::move(ownWake);
+  sent.receiver = std::move(ownReceiver);
   sent.transaction = std::move(transaction);
   sent.request = std::move(request);
   sent.slots = std::move(slots);
@@ -1022,7 +1067,9 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
     HOperationSystem::HLockGuard hold(m_lock);
     const auto kept = m_kept.find(taskId);
     if (kept == m_kept.end()) return false;
-    m_retries.emplace_back(taskId, std::set<std::string>(servers.begin(), servers.end()));
+    std::set<std::string> names(servers.begin(), servers.end());
+    if (kept->second.request.runByTask) m_heldRetries[taskId] = std::move(names);
+    else m_retries.emplace_back(taskId, std::move(names));
   }
   // Queued again at once: whoever watches the task waits for the retry,
   // not for the outcome it had.
@@ -1041,7 +1088,8 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
   return true;
 }
 
-void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers) {
+void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers,
+                                      const std::function<void()>& look) {
   KeptTransaction kept;
   {
     HOperationSystem::HLockGuard hold(m_lock);
@@ -1067,7 +1115,7 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
   }
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const std::string transactionId = kept.transaction->GetId().c_str();
-  HDicomSendToNotify& receiver = kept.media ? m_mediaReports : m_reports;
+  HDicomSendToNotify& receiver = kept.receiver ? *kept.receiver : kept.media ? m_mediaReports : m_reports;
   kept.transaction->Await();
   const std::vector<DcmRemoteConfig>& all = kept.request.servers;
   for (size_t i = 0; i < kept.slots.size() && i < all.size(); ++i) {
@@ -1086,6 +1134,55 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
         }
       });
   }
-  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots);
+  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots, look);
   EndWait(std::move(kept), *jobs);
+}
+
+bool HBackgroundDicomSender::RunHeld(int32_t taskId, const std::function<void()>& look) {
+  std::optional<HDicomSendRequest> send;
+  std::optional<std::set<std::string>> retry;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    // Counted under the lock that Stop reads it by: once Stop has seen no
+    // run under way, none starts.
+    if (!m_running.load()) return false;
+    if (const auto r = m_heldRetries.find(taskId); r != m_heldRetries.end()) {
+      retry = std::move(r->second);
+      m_heldRetries.erase(r);
+    } else if (const auto h = m_heldSends.find(taskId); h != m_heldSends.end()) {
+      send = std::move(h->second);
+      m_heldSends.erase(h);
+    } else {
+      return false;
+    }
+    ++m_heldRuns;
+  }
+  if (retry) RunRetry(taskId, *retry, look);
+  else RunSend(taskId, *send, look);
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    --m_heldRuns;
+  }
+  m_heldRunEnded.Set();
+  return true;
+}
+
+void HBackgroundDicomSender::DropHeld(int32_t taskId) {
+  bool send = false, retry = false;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    send = m_heldSends.erase(taskId) != 0;
+    retry = m_heldRetries.erase(taskId) != 0;
+  }
+  if (!send && !retry) return;
+  // Nothing of it runs: its rows say so, never "waiting" or "sent".
+  UpdateTask(taskId, [&](HDicomSendTask& t) {
+    t.state = HDicomSendTask::Failed;
+    if (send) t.text = "Cancelled";
+    for (HDicomSendLeaf& leaf : t.leaves)
+      if (send ? leaf.state != HDicomSendLeaf::Success : leaf.state == HDicomSendLeaf::Waiting) {
+        leaf.state = HDicomSendLeaf::Failed;
+        leaf.text = send ? "Cancelled" : "Failed";
+      }
+  });
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Sends exams and saved files to DICOM storage servers in the background:
-// one worker thread takes the queued sends in order, makes each file's
-// instance, commits one framework transaction with a storage job per
-// server, waits until every job has ended (a failed job is tried again up
-// to the server's Maximum Retries) and keeps the outcome as a task with one
-// leaf per server. The task list is what the task screen shows; a task
-// whose leaf failed makes the task state abnormal until it is cleared.
+// each send makes its files' instances, commits one framework transaction
+// with a storage job per server, waits until every job has ended and keeps
+// the outcome as a task with one leaf per server. A send that a task tree
+// of the task screen holds runs on the common task worker, through the
+// tree, which retries its failed servers through the task manager; any
+// other send is taken in order by the sender's own worker thread, which
+// tries a failed job again up to the server's Maximum Retries. The task
+// list is what the task screen shows; a task whose leaf failed makes the
+// task state abnormal until it is cleared.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -87,6 +90,11 @@ struct HDicomSendRequest {
   // The exam as a whole, not some chosen files: only then is a commitment
   // asked (it references every file the archive lists for the series).
   bool wholeExam = false;
+  // A task tree on the task screen runs the send (RunHeld, on the common
+  // task worker) and retries its failed servers through the task manager,
+  // which shows the retry: the sender's worker leaves it, and the send's
+  // own wait tries no job again and keeps the transaction for the retry.
+  bool runByTask = false;
 };
 
 // The exam a storage transaction carries whole, kept until its jobs have
@@ -175,9 +183,19 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool Stop();
   bool IsRunning() const { return m_running.load(); }
 
-  // Queues the send; its task id, or 0 when it was refused (no server, no
-  // file of a kind that is sent, or the worker is not running).
+  // Queues the send (or holds it for the task tree that runs it); its task
+  // id, or 0 when it was refused (no server, no file of a kind that is
+  // sent, or the sender is not running).
   int32_t Queue(HDicomSendRequest request);
+  // On the caller's thread (the task worker of the tree that holds it): the
+  // task's held send, or its held retry, to its end; look is called between
+  // its steps (the tree passes on its rows' cancels and follows their
+  // progress there). False when nothing of the task is held or the sender
+  // has stopped.
+  bool RunHeld(int32_t taskId, const std::function<void()>& look);
+  // A tree that will not run what it holds lets go of it: a held send ends
+  // "Cancelled", a held retry as the send had ended.
+  void DropHeld(int32_t taskId);
   // Leaves in the request the files its servers take (see
   // FilterFilesByServers) and, for clips alone, the servers that take
   // them; false when no server is left or none of its files.
@@ -200,10 +218,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   void OnTransactionState(const std::string& transactionId, int32_t state) override;
   // Asks the commitment servers that name the storage server to commit the
   // exam; false when none does or the ask was refused.
-  static bool StartStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
-                                     const DcmFrmDataStruct::DcmRemoteConfig& storage,
-                                     const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
-                                     const HDicomSendRequest& request);
+  static bool RequestStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
+                                       const DcmFrmDataStruct::DcmRemoteConfig& storage,
+                                       const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
+                                       const HDicomSendRequest& request);
 
   // The user cancelled the server's row: its job is cancelled and its leaf
   // ends "Cancelled" (a job that has stored already stays a success).
@@ -264,10 +282,16 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   HBackgroundDicomSender();
   ~HBackgroundDicomSender() override;
   int32_t RunWorker();
-  void RememberExamNode(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
+  // The exam a storage transaction carries whole, kept for its commitments.
+  void RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
   bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
+  // A job that stored the exam: the storage server of the report (by its
+  // service name) has its commitment servers asked, for an exam sent
+  // whole; whether they were.
+  bool OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
+                     const std::string& transactionId);
   std::set<std::string> CancelsOf(int32_t taskId);
-  void RunSend(int32_t taskId, HDicomSendRequest& request);
+  void RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look);
   // Keeps the task and registers it for the task screens (its files with
   // it); a request given is queued under the task's id. The id.
   int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomSendRequest* queued);
@@ -283,11 +307,16 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // has tries left, a cancelled one cancelled), the sender stops or the
   // jobs stay silent too long; the rows follow each report.
   void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, const std::string& transactionId,
-                         HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots);
+                         HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
+                         const std::function<void()>& look);
   // A committed send's transaction as its wait leaves it: kept while a job
   // failed that a retry may restart, until the task is cleared.
   struct KeptTransaction {
     int32_t taskId = 0;
+    // A held send's own receiver of its job reports (none: the sender's),
+    // released after the transaction.
+    std::unique_ptr<HOperationSystem::HEvent> wake;
+    std::unique_ptr<HDicomSendToNotify> receiver;
     std::unique_ptr<HDicomSendToTransProxy> transaction;
     HDicomSendRequest request;
     std::vector<JobSlot> slots;
@@ -297,7 +326,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // After a wait: the jobs that did not end are ended, the transaction kept
   // for a retry or released, and the task's outcome reported.
   void EndWait(KeptTransaction sent, IDcmJobCtrl& jobs);
-  void RunRetry(int32_t taskId, const std::set<std::string>& servers);
+  void RunRetry(int32_t taskId, const std::set<std::string>& servers, const std::function<void()>& look);
   void ReleaseKept(KeptTransaction& kept);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
@@ -325,6 +354,13 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // retries queued (a task and the servers whose jobs restart).
   std::map<int32_t, KeptTransaction> m_kept;
   std::deque<std::pair<int32_t, std::set<std::string>>> m_retries;
+  // By task id, under m_lock: the sends and the retries their trees run,
+  // and how many of those runs are under way (Stop waits for them: they
+  // use the framework that the sender's owner takes down after it).
+  std::map<int32_t, HDicomSendRequest> m_heldSends;
+  std::map<int32_t, std::set<std::string>> m_heldRetries;
+  int32_t m_heldRuns = 0;
+  HOperationSystem::HEvent m_heldRunEnded{false, true};
   // By task id, under m_lock: the servers whose rows the user cancelled.
   std::map<int32_t, std::set<std::string>> m_cancels;
 };

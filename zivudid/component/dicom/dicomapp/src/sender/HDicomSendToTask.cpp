@@ -2,12 +2,14 @@
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
 
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
@@ -81,11 +83,57 @@ int32_t SendFileSelector::CountForService(const DcmFrmDataStruct::DcmRemoteConfi
 HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
                                              const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport)
     : HDicomSendToTransLeaf(parent, service.service.serviceName, request.exam.record.basic->TAG_PatientID,
-                            PatientNameOf(request), SendFileSelector(request).CountForService(service, withReport)) {}
+                            PatientNameOf(request), SendFileSelector(request).CountForService(service, withReport)) {
+  m_maxRetries = service.service.maxRetries;
+  m_retryInterval = service.service.intervalSeconds;
+}
+
+bool HDicomSendToTransLeaf::Execute() {
+  for (const HSetRetryCount& r : m_pendingRetryCounts) r.leaf->SetRetryCount(r.count);
+  m_pendingRetryCounts.clear();
+  const bool go = HTaskObject::Execute();
+  if (auto* root = dynamic_cast<HDicomSendToTransObject*>(GetParent())) root->RegisterLeaf(m_server, this);
+  return go;
+}
+
+bool HDicomSendToTransLeaf::ScheduleRetry() {
+  m_pendingRetryCounts.clear();
+  if (IsTaskAbortAll() || GetState() != TASK_FAILED || GetRetryCount() >= m_maxRetries) return false;
+  if (!GetTaskMng()->AddRetryTask(this)) return false;
+  const int32_t count = GetRetryCount() + 1;
+  SetRetryCount(count);
+  m_pendingRetryCounts.push_back({this, count});
+  return true;
+}
+
+bool HDicomSendToTransObject::RegisterLeaf(const std::string& server, HDicomSendToTransLeaf* leaf) {
+  if (!leaf || server.empty()) return false;
+  m_leaves.emplace(server, leaf);
+  return true;
+}
+
+void HDicomSendToTransObject::ResetLeaves() {
+  for (auto& entry : m_leaves) entry.second->SetRetryCount(0);
+  m_leaves.clear();
+}
+
+void HDicomSendToTransObject::ScheduleRetries(bool failed) {
+  if (!failed) return;
+  int32_t waitSeconds = 0;
+  for (auto it = m_leaves.rbegin(); it != m_leaves.rend(); ++it)
+    if (it->second->ScheduleRetry()) waitSeconds = std::max(waitSeconds, it->second->GetRetryInterval());
+  GetTaskMng()->FlushRetryList(waitSeconds * 1000);
+}
 
 bool HDicomSendToTransLeaf::CancelJobIfRequested(int32_t senderTask) {
   if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
   return senderTask != 0 && HBackgroundDicomSender::GetInstance().CancelServer(senderTask, m_server);
+}
+
+HDicomSendToTransObject::~HDicomSendToTransObject() {
+  // A send it held and never ran is not left waiting for it.
+  for (const HDicomSendPart& part : m_parts)
+    if (part.senderTask != 0) HBackgroundDicomSender::GetInstance().DropHeld(part.senderTask);
 }
 
 HDicomSendToTransObject::HDicomSendToTransObject(std::vector<HDicomSendPart> parts, bool wholeExam)
@@ -112,6 +160,7 @@ HDicomSendToTransObject::HDicomSendToTransObject(std::vector<HDicomSendPart> par
 
 bool HDicomSendToTransObject::Execute() {
   const bool go = HTaskObject::Execute();
+  ResetLeaves();
   if (!m_ranOnce) {
     m_ranOnce = true;
     return go;
@@ -165,10 +214,10 @@ void HDicomSendToTransObject::OnChildrenDone() {
       if (m_parts[p].senderTask != 0 && !watches[p].ended) return true;
     return false;
   };
-  // The worker's own wait: a stop of the worker or of the sender ends it,
-  // and so does a part the sender no longer knows.
   bool lost = false;
-  while (!lost && open() && !IsTaskAbortAll() && sender.IsRunning()) {
+  // The rows' cancels go to the sender, and each row follows its server's
+  // send.
+  const auto look = [&] {
     for (int32_t i = 0; i < GetChildCount(); ++i) {
       auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
       if (!cancelAsked[size_t(i)])
@@ -180,8 +229,17 @@ void HDicomSendToTransObject::OnChildrenDone() {
       lost = !sender.GetTask(m_parts[p].senderTask, w.task);
       w.ended = !lost && (w.task.state == HDicomSendTask::Done || w.task.state == HDicomSendTask::Failed);
     }
+    if (!lost) FollowProgress(watches);
+  };
+  // The parts this tree holds are sent here, on the task worker, one after
+  // the other; the rows are looked at between their steps.
+  for (const HDicomSendPart& part : m_parts)
+    if (part.senderTask != 0 && !IsTaskAbortAll()) sender.RunHeld(part.senderTask, look);
+  // Then the wait for what the sender's worker sends: a stop of the worker
+  // or of the sender ends it, and so does a part the sender no longer knows.
+  while (!lost && open() && !IsTaskAbortAll() && sender.IsRunning()) {
+    look();
     if (lost || !open()) break;
-    FollowProgress(watches);
     sender.WaitForTaskChange(kLookTicks);
   }
   for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -209,4 +267,7 @@ void HDicomSendToTransObject::OnChildrenDone() {
     if (own) leaf->SetTaskState(TASK_FAILED, text, -1.0);
     else leaf->SetState(TASK_FAILED, text, -1.0, nullptr, false);
   }
+  bool failed = false;
+  for (const auto& entry : m_leaves) failed = failed || entry.second->GetState() == TASK_FAILED;
+  ScheduleRetries(failed);
 }

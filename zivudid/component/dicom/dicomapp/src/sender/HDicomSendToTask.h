@@ -1,13 +1,17 @@
 #pragma once
 // A DICOM send as the task screen shows it: a root task per send (a whole
 // exam, or chosen files of one) with one leaf per storage or print server,
-// run on the common task worker. The root's finish step waits for the
-// background sender's outcome of each of its parts (the storage send, and
-// the print of the stills, which the framework prints as films of their
-// own) and gives each leaf its server's result; a failed leaf that the
-// user retries runs the tree again, which sends the exam once more to the
-// failed servers only.
+// run on the common task worker. The root's finish step runs each of its
+// parts through the background sender there (the storage send, and the
+// print of the stills, which the framework prints as films of their own),
+// or waits for one the sender's own worker sends, and gives each leaf its
+// server's result; a failed leaf runs the tree
+// again, which restarts the failed servers' jobs only: retried by the user
+// from the task screen, or by the task manager itself, after the server's
+// interval, while the server's Maximum Retries allow.
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,9 +65,33 @@ class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
   // sender to cancel its server's job; whether it was asked.
   bool CancelJobIfRequested(int32_t senderTask);
 
+  // A leaf's retry count as it is to be at its next run: every run of the
+  // root starts the counts from 0 (a retry the user asks for is a fresh
+  // start), and each leaf that the task manager retries takes its own back.
+  struct HSetRetryCount {
+    HDicomSendToTransLeaf* leaf;
+    int32_t count;
+  };
+  // Restores the pending retry counts, then runs and registers with the
+  // root.
+  bool Execute() override;
+  // After a run that left the leaf failed: hands it to the task manager for
+  // another run while its server's Maximum Retries allow (never while the
+  // manager shuts down), counting the try. Whether it was handed over.
+  bool ScheduleRetry();
+  int32_t GetRetryCount() const { return m_retryCount.load(); }
+  void SetRetryCount(int32_t count) { m_retryCount.store(count); }
+  // The server's wait before a retry, in seconds.
+  int32_t GetRetryInterval() const { return m_retryInterval; }
+
  private:
   std::string m_server;
   size_t m_part = 0;
+  int32_t m_maxRetries = 0;
+  int32_t m_retryInterval = 0;
+  // Worker thread; read by others.
+  std::atomic<int32_t> m_retryCount{0};
+  std::vector<HSetRetryCount> m_pendingRetryCounts;  // worker thread
 };
 
 // A storage server's row of a whole exam: the exam's report counts when
@@ -114,11 +142,21 @@ struct HDicomSendPart {
 
 class HDicomSendToTransObject : public HTaskObject {
  public:
+  ~HDicomSendToTransObject() override;
   bool Execute() override;
   void OnChildrenDone() override;
   // The first part's task (0 when it queued none).
   int32_t GetSenderTask() const { return m_parts.empty() ? 0 : m_parts.front().senderTask; }
   const std::vector<HDicomSendPart>& GetParts() const { return m_parts; }
+  // The leaves that run this time, by server (a name already there keeps
+  // its first leaf); false for none or an empty name.
+  bool RegisterLeaf(const std::string& server, HDicomSendToTransLeaf* leaf);
+  // Forgets the last run's leaves, their retry counts set to 0.
+  void ResetLeaves();
+  // After a run in which a leaf failed: each leaf of the run, last first,
+  // schedules its retry, and the task manager queues the tree again once
+  // the longest interval of the servers retried has passed.
+  void ScheduleRetries(bool failed);
 
   // Ticks (10 ms) the finish step waits between looks at the sender.
   static constexpr int32_t kLookTicks = 20;
@@ -138,6 +176,7 @@ class HDicomSendToTransObject : public HTaskObject {
   void FollowProgress(const std::vector<Watch>& watches);
   std::vector<HDicomSendPart> m_parts;
   bool m_ranOnce = false;
+  std::map<std::string, HDicomSendToTransLeaf*> m_leaves;  // worker thread
 };
 
 // The send of a whole exam and of chosen files of one, by their rows.

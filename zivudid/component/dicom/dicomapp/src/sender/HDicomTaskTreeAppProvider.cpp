@@ -366,24 +366,28 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
   const bool whole = request.wholeExam;
+  // The send's rows on the task screen: the common task worker sends it and
+  // retries it; without its thread the send would hold up the asker, so no
+  // tree is made, and the sender's own worker sends and retries it.
+  HTaskMng* tasks = GetTaskMng();
+  const bool watched = tasks->HasWorkerThread() && tasks->IsAddingEnabled();
   std::vector<HDicomSendPart> parts;
   for (HDicomSendRequest* part : {&request, &print}) {
     if (!sender || part->servers.empty() || !HBackgroundDicomSender::SelectFiles(*part)) continue;
+    part->runByTask = watched;
     HDicomSendRequest kept = *part;
     const int32_t id = part == &request && whole ? sender->SendExam(std::move(*part)) : sender->SendFiles(std::move(*part));
     if (id != 0) parts.push_back({std::move(kept), id});
   }
   if (parts.empty()) return 0;
   const int32_t first = parts.front().senderTask;
-  // The send's rows on the task screen, watched by the common task worker;
-  // without its thread the watch would hold up the asker, so none is made.
-  HTaskMng* tasks = GetTaskMng();
-  if (tasks->HasWorkerThread() && tasks->IsAddingEnabled()) {
-    HDicomSendToTransObject* watched =
+  if (watched) {
+    HDicomSendToTransObject* tree =
         whole ? static_cast<HDicomSendToTransObject*>(new HDicomSendExamTransObject(std::move(parts)))
               : new HDicomSendFileTransObject(std::move(parts));
-    RunTaskStrategy(watched);
-    tasks->AddTask(watched, nullptr);
+    RunTaskStrategy(tree);
+    // Refused, the tree is deleted, and lets go of the sends it held.
+    tasks->AddTask(tree, nullptr);
   }
   return first;
 }
