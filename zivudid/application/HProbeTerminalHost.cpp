@@ -21,6 +21,7 @@ HProbeTerminalHost::HProbeTerminalHost() {
   HWlanImagingHooks hooks;
   hooks.colourAsPower = &ColourAsPower;
   hooks.fromProbe = &FromProbe;
+  hooks.queryConnectedProbe = &HFeParamFacade::QueryConnectedProbe;
   HWlanProbeTerminal::SetImagingHooks(hooks);
   m_terminal = std::make_unique<HWlanProbeTerminal>();
   HWlanProbeLink::GetInstance().StartUsb(this);

@@ -252,7 +252,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       m_lastExamMode = p[0];
       // Outlives the post.
       static int32_t record[3];
-      record[0] = 0, record[1] = 0, record[2] = p[0];
+      record[0] = 0, record[1] = ConnectedProbeId(), record[2] = p[0];
       PostMail(3562, 24463, 0, reinterpret_cast<intptr_t>(record));
       return;
     }

@@ -60,6 +60,8 @@ class HWlanProbeObject : public HObject {
   void ForwardProbeValue(uint8_t code, const std::vector<uint8_t>& payload);
   // After a probe-code or two-head report.
   void IdentifyProbe();
+  // The probe the front end runs with (0: none known here).
+  virtual int32_t ConnectedProbeId() { return 0; }
   uint8_t ProbeCodeToId(uint16_t code);
   float ProbeTemperatureFromRaw(uint16_t raw) const;
   int32_t ProbeBatteryPercent(uint16_t raw) const;

@@ -101,6 +101,12 @@ void HWlanProbeTerminal::FillPresetBlock(const ExamProbeImgParam& preset, uint8_
   for (const PresetSpan& s : kPresetSpans) std::memcpy(block + s.to, bytes + s.from, s.bytes);
 }
 
+int32_t HWlanProbeTerminal::ConnectedProbeId() {
+  int32_t record[4] = {};
+  if (g_hooks.queryConnectedProbe) g_hooks.queryConnectedProbe(record);
+  return record[0];
+}
+
 HWlanProbeTerminal::HWlanProbeTerminal() : HWlanProbeObject(nullptr, WIRELESS_PROBE_ID, 1) {
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   SubscribeMail(SetOtherMail(), ANY_SENDER);

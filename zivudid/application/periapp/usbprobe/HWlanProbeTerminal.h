@@ -37,6 +37,8 @@ struct HWlanImagingHooks {
   bool (*colourAsPower)() = nullptr;
   // The front end's flag that the values now set come from the probe.
   void (*fromProbe)(bool on) = nullptr;
+  // The connected probe's record (16 bytes; the first word its id).
+  void (*queryConnectedProbe)(int32_t record[4]) = nullptr;
 };
 
 class HWlanProbeTerminal : public HWlanProbeObject {
@@ -60,6 +62,7 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   int32_t ReceiveReply(uint8_t* reply) override;
   void OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload) override;
   void OnButton(int32_t group, int32_t action) override;
+  int32_t ConnectedProbeId() override;
 
   // The file (a system path) to the probe in raw blocks: its name (163),
   // its size (134), then chunks of 1400 bytes (132, the last 133), each

@@ -225,6 +225,32 @@ TEST(WlanProbeTerminal, AnExamsPresetGoesAsTheProbesBlock) {
     EXPECT_EQ(block[b.at], b.from ? static_cast<uint8_t>(b.from) : 0) << "block byte " << b.at;
 }
 
+void LinearProbe(int32_t record[4]) { record[0] = 5; }
+
+// The probe's exam-mode report switches the exam on the probe the front
+// end runs with, once per new exam mode.
+TEST(WlanProbeTerminal, AnExamModeReportAsksForThatExamOnTheConnectedProbe) {
+  HWlanImagingHooks hooks;
+  hooks.queryConnectedProbe = &LinearProbe;
+  HWlanProbeTerminal::SetImagingHooks(hooks);
+  CountingTerminal terminal;
+  KernelMailQueue().Clear();
+  for (uint8_t exam : {7, 7, 9}) {
+    const uint8_t report[] = {0xFE, 76, 0, 2, 0, static_cast<uint8_t>("0123456789"[exam]), '0', '0', '0', 0xFF};
+    terminal.ParsePackets(report, sizeof report);
+  }
+  std::vector<std::vector<int32_t>> asked;
+  HMessage m;
+  while (KernelMailQueue().Pop(m))
+    if (m.receiver == 3562 && m.mailId == 24463) {
+      const auto* r = reinterpret_cast<const int32_t*>(m.data);
+      asked.push_back({r[0], r[1], r[2]});
+    }
+  // Each post carries the one static record: the last one's values.
+  EXPECT_EQ(asked, (std::vector<std::vector<int32_t>>{{0, 5, 9}, {0, 5, 9}})) << "7 once, then 9";
+  HWlanProbeTerminal::SetImagingHooks({});
+}
+
 // A read the link cannot carry (the vendor-request probe takes values
 // only) waits for no answer.
 TEST(WlanProbeTerminal, AReadTheLinkCannotCarryWaitsForNothing) {
