@@ -116,6 +116,7 @@ void HZivudidImage::InitUltrasound() {
   }
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
+  if (!m_probeTerminal) m_probeTerminal = std::make_unique<HProbeTerminalHost>();
   if (m_tree) return;
   // The tables are built once, for the window the display mode gives the
   // picture (ShowOn below), not first for the whole picture as well.
@@ -175,6 +176,7 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
 
 void HZivudidImage::ExitUltrasound() {
   for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  m_probeTerminal.reset();
   m_tree.reset();
   HImagingStarter::Instance().Stop();
   HFeParamCalc::SetRawCapture(nullptr);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/HProbeTerminalHost.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
 
@@ -33,6 +34,8 @@ class HZivudidImage : public HMachinePart {
   // The chief controller, the imaging parameters and the frozen/live state
   // live below it while imaging is up.
   std::unique_ptr<UltraSysObjectTreeRoot> m_tree;
+  // The probe's parameter terminal, while imaging is up.
+  std::unique_ptr<HProbeTerminalHost> m_probeTerminal;
 };
 
 // The probe the simulated link answers with: the generated convex probe.

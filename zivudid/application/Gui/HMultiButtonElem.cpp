@@ -378,7 +378,9 @@ HSeHostButton::HSeHostButton() : HSingleMultiButton(true, 0) {
 
 void HSeHostButton::Toggle() {
   m_on = !m_on;
-  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kSecondHostSetting, m_on ? 1 : 0);
+  // The terminal sends the byte its data points to.
+  const uint8_t state = m_on ? 1 : 0;
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kSecondHostSetting, reinterpret_cast<intptr_t>(&state));
   RepaintWidget();
 }
 

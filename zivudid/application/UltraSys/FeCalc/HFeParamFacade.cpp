@@ -47,6 +47,12 @@ void HFeParamFacade::SetFrozen(bool frozen) {
   s_frozen = frozen;
 }
 
+void HFeParamFacade::QueryConnectedProbe(int32_t record[4]) {
+  if (!record) return;
+  record[0] = GetFeParaInfo().ProbeCode;
+  record[1] = record[2] = record[3] = 0;
+}
+
 int32_t HFeParamFacade::SetProbeSlot(int32_t slot) {
   s_slot = slot;
   return 0;

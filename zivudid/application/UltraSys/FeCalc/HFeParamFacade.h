@@ -30,6 +30,9 @@ class HFeParamFacade {
   // A probe change alone keeps the exam.
   static bool SetProbe(int32_t probeId);
   static int32_t GetExamMode() { return s_exam; }
+  // The connected probe's record (16 bytes): its first word the id of the
+  // probe the front end is set up for, the rest 0.
+  static void QueryConnectedProbe(int32_t record[4]);
   // Setters: the value goes into the front-end record; those the
   // calculator computes from rerun what depends on them (queued while a
   // batch is open).

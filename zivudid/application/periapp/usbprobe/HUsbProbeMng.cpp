@@ -79,6 +79,18 @@ int32_t HUsbProbeMng::ExistingDeviceKind() {
   return m ? m->GetProbeKind() : 0;
 }
 
+int32_t HUsbProbeMng::ReadReplyIfExisting(uint8_t* buffer, int32_t capacity) {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  return m ? m->ReadReply(buffer, capacity) : 0;
+}
+
+int32_t HUsbProbeMng::ReadProbeInfoIfExisting(int32_t index) {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  return m ? m->ReadProbeInfo(index) : 0;
+}
+
 void HUsbProbeMng::DestroyInstance() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   delete g_instance.exchange(nullptr);

@@ -52,6 +52,10 @@ class HUsbProbeMng {
   // The current probe device's kind (5: a wireless probe behind the USB
   // link), 0 without a manager or device; safe from any thread likewise.
   static int32_t ExistingDeviceKind();
+  // The probe's reply (ReadReply) and its information word (ReadProbeInfo)
+  // for the wireless probe link's threads, likewise; 0 without a manager.
+  static int32_t ReadReplyIfExisting(uint8_t* buffer, int32_t capacity);
+  static int32_t ReadProbeInfoIfExisting(int32_t index);
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.

@@ -20,6 +20,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeObject.h"
 
 namespace {
 constexpr int32_t kTcpReceives = 15;
@@ -71,21 +72,13 @@ int ConnectWithin(const std::string& address, uint16_t port, int32_t timeoutMs) 
   return fd;
 }
 
-char Hex(int v) { return "0123456789ABCDEF"[v & 15]; }
-
-// 0xFE, code, type 0, length 2 (two bytes), four hexadecimal characters,
-// 0xFF: ten bytes.
+// 0xFE, code, type 0, length 2 (two bytes), four hexadecimal characters
+// in the protocol's order (low nibble first), 0xFF: ten bytes.
 std::vector<uint8_t> HexPacket(uint8_t code, uint8_t first, uint8_t second) {
-  return {kWlanPacketStart,
-          code,
-          0,
-          2,
-          0,
-          static_cast<uint8_t>(Hex(first >> 4)),
-          static_cast<uint8_t>(Hex(first)),
-          static_cast<uint8_t>(Hex(second >> 4)),
-          static_cast<uint8_t>(Hex(second)),
-          kWlanPacketEnd};
+  std::vector<uint8_t> packet{kWlanPacketStart, code, 0, 2, 0, 0, 0, 0, 0, kWlanPacketEnd};
+  const uint8_t bytes[2] = {first, second};
+  HWlanProbeObject::EncodeHex(bytes, 2, packet.data() + 5);
+  return packet;
 }
 }  // namespace
 

@@ -252,7 +252,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       m_lastExamMode = p[0];
       // Outlives the post.
       static int32_t record[3];
-      record[0] = 0, record[1] = 0, record[2] = p[0];
+      record[0] = 0, record[1] = ConnectedProbeId(), record[2] = p[0];
       PostMail(3562, 24463, 0, reinterpret_cast<intptr_t>(record));
       return;
     }
@@ -395,7 +395,9 @@ int32_t HWlanProbeObject::SendParam(int32_t kind, uint8_t code, const uint8_t* p
   if (type == 3) std::copy_n(payload, n, packet.begin() + 5);
   else if (n) EncodeHex(payload, static_cast<size_t>(n), packet.data() + 5);
   packet.back() = 0xFF;
-  Transmit(packet.data(), static_cast<int32_t>(packet.size()));
+  // A packet the link could not take (none goes out on that link) gets no
+  // answer: nobody waits for one.
+  if (Transmit(packet.data(), static_cast<int32_t>(packet.size())) <= 0) return 0;
   if (type == 3) return reply ? ReceiveReply(reply) : 0;
   if (type == 1) return WaitForReply(packet.data() + 1, reply, length >= 0 ? length : row->length);
   return 0;

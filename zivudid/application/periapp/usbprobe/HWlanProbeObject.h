@@ -44,8 +44,9 @@ class HWlanProbeObject : public HObject {
   virtual void DispatchValue(uint8_t code, uint8_t type, const std::vector<uint8_t>& payload);
   virtual void OnProbeQuery(uint8_t code, const std::vector<uint8_t>& payload);
   virtual void OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload);
-  // Builds and sends one packet; read requests wait for their reply. 0
-  // when the code is not the protocol's.
+  // Builds and sends one packet; read requests and raw blocks that went
+  // out wait for their reply. 0 when the code is not the protocol's or the
+  // link did not take the packet.
   virtual int32_t SendParam(int32_t kind, uint8_t code, const uint8_t* payload, uint8_t* reply, int32_t length);
   virtual int32_t Transmit(const uint8_t* packet, int32_t length);
   virtual int32_t WaitForReply(const uint8_t* header, uint8_t* reply, int32_t length);
@@ -59,6 +60,8 @@ class HWlanProbeObject : public HObject {
   void ForwardProbeValue(uint8_t code, const std::vector<uint8_t>& payload);
   // After a probe-code or two-head report.
   void IdentifyProbe();
+  // The probe the front end runs with (0: none known here).
+  virtual int32_t ConnectedProbeId() { return 0; }
   uint8_t ProbeCodeToId(uint16_t code);
   float ProbeTemperatureFromRaw(uint16_t raw) const;
   int32_t ProbeBatteryPercent(uint16_t raw) const;

@@ -17,6 +17,8 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -32,6 +34,14 @@ constexpr int32_t kBlockChunk = 1400;
 constexpr char kConfirmed[] = "recv success";
 
 int32_t LinkType() { return HProbeLink::GetInstance().GetLinkType(); }
+HWlanImagingHooks g_hooks;
+bool ColourAsPower() { return g_hooks.colourAsPower && g_hooks.colourAsPower(); }
+// The probe's colour and power keys, and the items of the panel's.
+constexpr uint8_t kProbeColourKey = 78, kProbePowerKey = 80;
+constexpr int32_t kColourItem = 53275, kPowerItem = 53281;
+// The mode key the panel hands on: its function item comes first.
+constexpr uint8_t kModeKeyCode = 87;
+constexpr uint8_t kPresetCode = 86;
 // A block transfer's outcome is told only by a box: its text is its caption.
 void TellOutcome(const char* text) {
   const char* shown = Translate(text);
@@ -55,6 +65,46 @@ std::string HWlanProbeTerminal::HostAddressText() {
   }
   ::freeaddrinfo(found);
   return text;
+}
+
+void HWlanProbeTerminal::SetImagingHooks(const HWlanImagingHooks& hooks) { g_hooks = hooks; }
+
+bool HWlanProbeTerminal::ModeKeyAllowed(int32_t item) {
+  if (!g_bModeC.load()) return true;
+  if (item == kColourItem) return ColourAsPower();
+  if (item == kPowerItem) return !ColourAsPower();
+  return true;
+}
+
+namespace {
+// Where the preset record's bytes go in the probe's block: block offset,
+// record offset, bytes.
+struct PresetSpan {
+  uint16_t to, from, bytes;
+};
+constexpr PresetSpan kPresetSpans[] = {
+    {0, 0, 4},       {4, 4, 16},      {20, 164, 10},   {30, 246, 8},    {38, 326, 10},   {48, 336, 8},
+    {56, 352, 6},    {62, 364, 38},   {100, 474, 2},   {116, 692, 4},   {120, 892, 32},  {152, 924, 24},
+    {176, 948, 6},   {184, 956, 20},  {204, 976, 32},  {236, 1010, 2},  {238, 1040, 4},  {242, 1052, 2},
+    {244, 1122, 18}, {262, 1142, 2},  {264, 1172, 4},  {268, 1246, 20}};
+}  // namespace
+
+void HWlanProbeTerminal::FillPresetBlock(const ExamProbeImgParam& preset, uint8_t block[kWlanPresetBlockBytes]) {
+  // The record as its bytes lie: the two ids little-endian, then the two
+  // records.
+  uint8_t bytes[sizeof(ExamProbeImgParam)] = {};
+  const auto exam = static_cast<uint16_t>(preset.examMode), probe = static_cast<uint16_t>(preset.probeId);
+  bytes[0] = static_cast<uint8_t>(exam), bytes[1] = static_cast<uint8_t>(exam >> 8);
+  bytes[2] = static_cast<uint8_t>(probe), bytes[3] = static_cast<uint8_t>(probe >> 8);
+  std::memcpy(bytes + 4, preset.examValues, sizeof preset.examValues);
+  std::memcpy(bytes + 4 + sizeof preset.examValues, preset.probeValues, sizeof preset.probeValues);
+  for (const PresetSpan& s : kPresetSpans) std::memcpy(block + s.to, bytes + s.from, s.bytes);
+}
+
+int32_t HWlanProbeTerminal::ConnectedProbeId() {
+  int32_t record[4] = {};
+  if (g_hooks.queryConnectedProbe) g_hooks.queryConnectedProbe(record);
+  return record[0];
 }
 
 HWlanProbeTerminal::HWlanProbeTerminal() : HWlanProbeObject(nullptr, WIRELESS_PROBE_ID, 1) {
@@ -104,6 +154,16 @@ void HWlanProbeTerminal::OnMail(HMessage& record) {
       } else if (code == 164) {
         record.result = DownloadFile("h264data.bin", "C:\\Corbanite\\app\\exe\\h264data1.bin") ? 1 : 0;
         TellOutcome(record.result ? "Download successful" : "Download failed");
+      } else if (code == kPresetCode) {
+        if (!record.data) return;
+        FillPresetBlock(*reinterpret_cast<const ExamProbeImgParam*>(record.data), m_presetBlock);
+        SendParam(WLAN_SEND_VALUE, kPresetCode, m_presetBlock, nullptr, -1);
+      } else if (code == kModeKeyCode) {
+        const auto* key = reinterpret_cast<const uint8_t*>(record.data);
+        if (!key) return;
+        int32_t item = 0;
+        std::memcpy(&item, key, sizeof item);
+        if (ModeKeyAllowed(item)) SendParam(record.mailId, kModeKeyCode, key, nullptr, -1);
       } else if (code <= 0xFF) {
         SendParam(record.mailId, static_cast<uint8_t>(code), reinterpret_cast<const uint8_t*>(record.data), nullptr, -1);
       }
@@ -207,7 +267,14 @@ uint32_t HWlanProbeTerminal::ColourPointsFromProbe(uint32_t v) {
 }
 
 void HWlanProbeTerminal::OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload) {
-  auto set = [this](const ReportTarget& t, intptr_t value) { SendMail(t.object, t.mail, kOpSet, value); };
+  // Each value the probe sets is one change of the imaging, which the
+  // front end knows came from the probe (and so does not echo it back).
+  auto set = [this](const ReportTarget& t, intptr_t value) {
+    HChangeBatchScope batch;
+    if (g_hooks.fromProbe) g_hooks.fromProbe(true);
+    SendMailPackParam(t.object, t.mail, 0, kOpSet, value);
+    if (g_hooks.fromProbe) g_hooks.fromProbe(false);
+  };
   uint32_t word = Le32(payload);
   switch (code) {
     case 35:
@@ -232,6 +299,12 @@ void HWlanProbeTerminal::OnProbeValue(uint8_t code, const std::vector<uint8_t>& 
     case 2:
       if (payload[0] == 0) SendParam(WLAN_SEND_VALUE, 83, payload.data(), nullptr, -1);
       else if (payload[0] == 1 && SendMail(IMAGING_SYSTEM_ID, WlanIsHaltedMail(), 0, 0) == 1) return;
+      break;
+    case kProbeColourKey:
+      if (g_bModeC.load() && !ColourAsPower()) return;
+      break;
+    case kProbePowerKey:
+      if (g_bModeC.load() && ColourAsPower()) return;
       break;
     case 104:
       return;

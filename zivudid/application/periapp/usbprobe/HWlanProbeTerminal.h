@@ -18,8 +18,41 @@ constexpr uint32_t WLAN_PROBE_LINE = 0x2;
 constexpr int64_t kWlanKeepAliveMs = 3000;
 constexpr uint32_t kWlanDownloadLimit = 64u << 20;
 
+// The record an exam image preset exchanges: the exam mode's and the
+// probe's ids and the two sensitivity records, as the preset server keeps
+// them. A new one has both ids -1 and both records zero.
+struct ExamProbeImgParam {
+  int16_t examMode = -1;
+  int16_t probeId = -1;
+  uint8_t examValues[888] = {};
+  uint8_t probeValues[2512] = {};
+};
+static_assert(sizeof(ExamProbeImgParam) == 3404, "the preset record has no gaps");
+constexpr int32_t kWlanPresetBlockBytes = 288;
+
+// What the terminal asks of the imaging above this library (the program
+// installs it; none: the colour flow is not power, nothing is told).
+struct HWlanImagingHooks {
+  // The colour state's power-mode bit: the colour flow runs as power.
+  bool (*colourAsPower)() = nullptr;
+  // The front end's flag that the values now set come from the probe.
+  void (*fromProbe)(bool on) = nullptr;
+  // The connected probe's record (16 bytes; the first word its id).
+  void (*queryConnectedProbe)(int32_t record[4]) = nullptr;
+};
+
 class HWlanProbeTerminal : public HWlanProbeObject {
  public:
+  static void SetImagingHooks(const HWlanImagingHooks& hooks);
+  // The probe's own preset block made from an exam's preset record: spans
+  // of the record's bytes at their places in the block; the block's bytes
+  // that no span fills keep what they held.
+  static void FillPresetBlock(const ExamProbeImgParam& preset, uint8_t block[kWlanPresetBlockBytes]);
+  // Whether the mode key (a function item) goes to the probe: the colour
+  // key only while the colour flow is off or runs as power, the power key
+  // only while it is off or does not; every other key.
+  static bool ModeKeyAllowed(int32_t item);
+
   HWlanProbeTerminal();
   ~HWlanProbeTerminal() override;
   void OnMail(HMessage& record) override;
@@ -29,6 +62,7 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   int32_t ReceiveReply(uint8_t* reply) override;
   void OnProbeValue(uint8_t code, const std::vector<uint8_t>& payload) override;
   void OnButton(int32_t group, int32_t action) override;
+  int32_t ConnectedProbeId() override;
 
   // The file (a system path) to the probe in raw blocks: its name (163),
   // its size (134), then chunks of 1400 bytes (132, the last 133), each
@@ -55,4 +89,5 @@ class HWlanProbeTerminal : public HWlanProbeObject {
   uint8_t m_block[1440] = {};
   uint8_t m_parse[4096] = {};
   uint8_t m_readReply[2048] = {};
+  uint8_t m_presetBlock[kWlanPresetBlockBytes] = {};
 };

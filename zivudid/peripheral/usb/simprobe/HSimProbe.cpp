@@ -221,7 +221,19 @@ int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, u
         answer[0] = m_config.fpgaVariant;
         n = 1;
         break;
+      case 80:
+        // Bounded: a keep-alive comes every three seconds for as long as
+        // the program runs.
+        if (m_commands.size() < 4096) m_commands.emplace_back(v0, static_cast<uint8_t>(value >> 8));
+        break;
       case 81:
+        // Information word 1 is the buttons pressed since it was last read;
+        // the temperature (2) and the battery (3) read 0.
+        if (v0 == 1) {
+          const uint16_t bits = m_buttonBits.exchange(0);
+          answer[0] = static_cast<uint8_t>(bits);
+          answer[1] = static_cast<uint8_t>(bits >> 8);
+        }
         n = 2;
         break;
       default:

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include <utility>
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -210,8 +211,18 @@ class HSimProbe : public HUsbTransport {
   // The next n time-line blocks are lost on the way (their reads come back
   // short).
   void InjectDroppedPackages(int32_t n) { m_drops = n; }
-  // The probe's button: status bit 3 at the next poll.
-  void PressButton() { m_button = true; }
+  // The probe's buttons: status bit 3 at the next poll, and reading the
+  // probe's information word 1 gives the buttons' bits once (bit 0 the
+  // first button, bit 7 held long).
+  void PressButton(uint16_t buttons = 1) {
+    m_buttonBits = buttons;
+    m_button = true;
+  }
+  // The commands the host sent (request 80): its two value bytes each.
+  std::vector<std::pair<uint8_t, uint8_t>> Commands() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_commands;
+  }
   // The hand that slides the probe for a wide view: from the next B frame
   // on it moves linesPerFrame lines a frame from where the tissue starts,
   // over span lines, and stands at the end; 0 puts it back and still.
@@ -391,4 +402,6 @@ class HSimProbe : public HUsbTransport {
   std::atomic<int32_t> m_shortReads{0};
   std::atomic<int32_t> m_drops{0};
   std::atomic<bool> m_button{false};
+  std::atomic<uint16_t> m_buttonBits{0};
+  std::vector<std::pair<uint8_t, uint8_t>> m_commands;  // under m_lock
 };

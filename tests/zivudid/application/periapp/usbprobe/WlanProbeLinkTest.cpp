@@ -68,10 +68,10 @@ TEST(WlanProbeLink, ButtonReadingsBecomeButtonOrStatusPackets) {
   const auto hex = [](const std::vector<uint8_t>& p) { return std::string(p.begin() + 5, p.begin() + 9); };
   const struct {
     int32_t flags;
-    std::vector<std::string> packets;  // code:hex
-  } cases[] = {{0x02 | 0x80, {"195:0203"}}, {0x01, {"195:0101"}},  {0x20, {"195:0601"}},
-               {0x03, {}},                  {0, {}},                {0x100, {"192:3412", "193:6400"}},
-               {0x3F, {"192:3412", "193:6400"}}};
+    std::vector<std::string> packets;  // code:hex, each byte's low nibble first as the protocol sends it
+  } cases[] = {{0x02 | 0x80, {"195:2030"}}, {0x01, {"195:1010"}},  {0x20, {"195:6010"}},
+               {0x03, {}},                  {0, {}},                {0x100, {"192:4321", "193:4600"}},
+               {0x3F, {"192:4321", "193:4600"}}};
   for (const auto& c : cases) {
     int32_t last = 5;
     std::vector<std::string> got;
@@ -140,9 +140,9 @@ TEST(WlanProbeLink, TheUsbProbesRepliesAndReadingsReachTheQueuesOnlyOnTheirLink)
     std::vector<int32_t> asked;
     std::vector<std::string> packets;
     int32_t taken;
-  } cases[] = {{4, 0x02 | 0x80, {1}, {"195:0203"}, 1},
+  } cases[] = {{4, 0x02 | 0x80, {1}, {"195:2030"}, 1},
                {4, 0x03, {1}, {}, 0},
-               {4, 0x100, {1, 2, 3}, {"192:3412", "193:6400"}, 0},
+               {4, 0x100, {1, 2, 3}, {"192:4321", "193:4600"}, 0},
                {4, 0, {1}, {}, 0},
                {3, 0x01, {}, {}, 0}};
   for (const auto& c : cases) {

@@ -23,6 +23,8 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeTerminal.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HBoxMails.h"
 
@@ -150,6 +152,117 @@ TEST(WlanProbeTerminal, TheProbesButtonsReachItsPanels) {
     terminal.ParsePackets(packet, sizeof packet);
     EXPECT_EQ(panels.mails, c.mails) << int(c.group) << "." << int(c.action) << ": 6.3 freezes and holds 6.4 back";
   }
+}
+
+bool g_asPower = false;
+bool AsPower() { return g_asPower; }
+
+// The probe's colour and power keys, and the panel's mode keys the
+// terminal hands on to it, each only where it changes the colour flow.
+TEST(WlanProbeTerminal, TheColourAndPowerKeysPassOnlyWhereTheyChangeTheFlow) {
+  HWlanImagingHooks hooks;
+  hooks.colourAsPower = &AsPower;
+  HWlanProbeTerminal::SetImagingHooks(hooks);
+  CountingTerminal terminal;
+  HObject sender;
+  ClearUiInputs();
+  const struct {
+    bool colour, power;
+    bool colourKey, powerKey;  // forwarded (reported by the probe) or sent (from the panel)
+  } cases[] = {{false, false, true, true}, {false, true, true, true}, {true, false, false, true}, {true, true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.colour ? "colour on" : "colour off") + (c.power ? ", power" : ", velocity"));
+    if (c.colour) SetModeC();
+    else ClearModeC();
+    g_asPower = c.power;
+    std::vector<int32_t> items;
+    for (uint8_t code : {78, 80}) {
+      // A report of the key, as the value its item takes.
+      const uint8_t packet[] = {0xFE, code, 0, 1, 0, '1', '0', 0xFF};
+      terminal.ParsePackets(packet, sizeof packet);
+      HStandardUi ui;
+      items.push_back(PopUiInput(ui) && ui.itemId == (code == 78 ? 53275 : 53281));
+      ClearUiInputs();
+    }
+    EXPECT_EQ(items, (std::vector<int32_t>{c.colourKey, c.powerKey})) << "the probe's keys";
+    std::vector<int32_t> sent;
+    for (int32_t item : {53275, 53281, 53280}) {
+      const int32_t key[3] = {item, 1, 2};
+      terminal.codes.clear();
+      sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 87, reinterpret_cast<intptr_t>(key));
+      sent.push_back(terminal.codes == std::vector<int32_t>{87});
+    }
+    EXPECT_EQ(sent, (std::vector<int32_t>{c.colourKey, c.powerKey, 1})) << "the panel's keys";
+  }
+  ClearModeC();
+  HWlanProbeTerminal::SetImagingHooks({});
+}
+
+// An exam's preset goes to the probe as its own 288-byte block: spans of
+// the record at their places, the bytes between them as they were.
+TEST(WlanProbeTerminal, AnExamsPresetGoesAsTheProbesBlock) {
+  CountingTerminal terminal;
+  auto preset = std::make_unique<ExamProbeImgParam>();
+  preset->examMode = 0x0102;
+  preset->probeId = 0x0304;
+  // Every byte of the record says where it lies.
+  for (size_t i = 0; i < sizeof preset->examValues; ++i) preset->examValues[i] = static_cast<uint8_t>(4 + i);
+  for (size_t i = 0; i < sizeof preset->probeValues; ++i) preset->probeValues[i] = static_cast<uint8_t>(892 + i);
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 86, reinterpret_cast<intptr_t>(preset.get()));
+  ASSERT_EQ(terminal.packets.size(), 1u);
+  const std::vector<uint8_t>& p = terminal.packets[0];
+  ASSERT_EQ(p.size(), 6u + 2 * kWlanPresetBlockBytes);
+  std::vector<uint8_t> block(kWlanPresetBlockBytes);
+  ASSERT_TRUE(HWlanProbeObject::DecodeHex(p.data() + 5, block.size(), block.data()));
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 4), (std::vector<uint8_t>{2, 1, 4, 3}));
+  // Block byte: the record's byte it holds (0: kept, never filled).
+  const struct {
+    size_t at, from;
+  } bytes[] = {{4, 4}, {19, 19}, {20, 164}, {29, 173}, {62, 364}, {99, 401}, {100, 474}, {102, 0}, {115, 0},
+               {116, 692}, {152, 924}, {182, 0}, {183, 0}, {184, 956}, {244, 1122}, {268, 1246}, {287, 1265}};
+  for (const auto& b : bytes)
+    EXPECT_EQ(block[b.at], b.from ? static_cast<uint8_t>(b.from) : 0) << "block byte " << b.at;
+}
+
+void LinearProbe(int32_t record[4]) { record[0] = 5; }
+
+// The probe's exam-mode report switches the exam on the probe the front
+// end runs with, once per new exam mode.
+TEST(WlanProbeTerminal, AnExamModeReportAsksForThatExamOnTheConnectedProbe) {
+  HWlanImagingHooks hooks;
+  hooks.queryConnectedProbe = &LinearProbe;
+  HWlanProbeTerminal::SetImagingHooks(hooks);
+  CountingTerminal terminal;
+  KernelMailQueue().Clear();
+  for (uint8_t exam : {7, 7, 9}) {
+    const uint8_t report[] = {0xFE, 76, 0, 2, 0, static_cast<uint8_t>("0123456789"[exam]), '0', '0', '0', 0xFF};
+    terminal.ParsePackets(report, sizeof report);
+  }
+  std::vector<std::vector<int32_t>> asked;
+  HMessage m;
+  while (KernelMailQueue().Pop(m))
+    if (m.receiver == 3562 && m.mailId == 24463) {
+      const auto* r = reinterpret_cast<const int32_t*>(m.data);
+      asked.push_back({r[0], r[1], r[2]});
+    }
+  // Each post carries the one static record: the last one's values.
+  EXPECT_EQ(asked, (std::vector<std::vector<int32_t>>{{0, 5, 9}, {0, 5, 9}})) << "7 once, then 9";
+  HWlanProbeTerminal::SetImagingHooks({});
+}
+
+// A read the link cannot carry (the vendor-request probe takes values
+// only) waits for no answer.
+TEST(WlanProbeTerminal, AReadTheLinkCannotCarryWaitsForNothing) {
+  ScopedFakeClock clock(10000);
+  clock->SetAutoAdvance(true);
+  HWlanProbeTerminal terminal;
+  HProbeLink::GetInstance().SetLinkType(4);
+  HObject sender;
+  uint8_t answer[32] = {};
+  sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, 101, reinterpret_cast<intptr_t>(answer));
+  HProbeLink::GetInstance().SetLinkType(0);
+  EXPECT_EQ(clock->NowMs(), 10000) << "it waited for a reply that cannot come";
 }
 
 // The probe's side: every command datagram noted, every raw block answered
