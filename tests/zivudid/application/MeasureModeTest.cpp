@@ -1102,9 +1102,17 @@ TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   char row[48];
   std::snprintf(row, sizeof row, "OB Fetal HC=%.2f cm", static_cast<double>(circumference));
   EXPECT_TRUE(Eventually([&] { return WindowRows().front() == row; })) << row << ::testing::PrintToString(WindowRows());
-  // Placed on the same BPD, the next head starts at once; left for another
-  // item, what it showed goes with it.
-  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }));
+  // The next head waits for the user, as every item begun again does
+  // (its own controller's first step too); the trackball starts it, placed
+  // on the same BPD. Left for another item, what it showed goes with it.
+  HHCController* next = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    next = dynamic_cast<HHCController*>(Study()->GetStepController());
+    return next && next->HasPendingAutoStart();
+  })) << "the next head waits";
+  Trackball(1, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; })) << "the trackball starts it";
+  EXPECT_NE(dynamic_cast<const HEllipseLocationCmd*>(next->GetCommand()), nullptr) << "on the same BPD";
   ASSERT_TRUE(Choose(*layer, kBpdOperation, 1));
   const std::vector<std::string> rows = WindowRows();
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("OB Fetal HC="); }), 1)

@@ -2723,34 +2723,49 @@ TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) 
   std::erase(MeasRulerList(), line.get());
 }
 
-// A plain item's ruler starts at once only while the next ruler chooses its
-// view afresh (the user has just chosen the item); begun again after a
-// measurement it waits for the user, and the study's start (26404) starts it.
-TEST_F(Runtime, APlainItemsRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
-  constexpr int32_t kDistance = 100010;
+// An item's first ruler starts at once only while the next ruler chooses
+// its view afresh (the user has just chosen the item); begun again after a
+// measurement it waits for the user, and the study's start (26404) starts
+// it: a plain item's ruler controller, and the first step of a step
+// controller of each kind the builder makes.
+TEST_F(Runtime, AnItemsFirstRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
+  const struct {
+    int32_t item;
+    const char* what;
+  } items[] = {{100010, "distance"},           {100001, "a volume's first distance"},
+               {115911, "head circumference"}, {100397, "histogram"},
+               {108935, "hip"}};
   NoticeParent parent;
   layer.grantRulers = true;
-  for (const intptr_t reselect : {1, 0}) {
-    SCOPED_TRACE(reselect);
-    layer.reselect = reselect;
-    HMeasControllerBuilder builder(parent);
-    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, kDistance, 255, 1));
-    ASSERT_NE(built, nullptr);
-    auto* ruler = dynamic_cast<HRulerController*>(built.get());
-    ASSERT_NE(ruler, nullptr);
-    layer.mails.clear();
-    EXPECT_EQ(built->Start(), reselect == 1);
-    EXPECT_EQ(built->HasPendingAutoStart(), reselect == 0) << "it waits";
-    if (reselect == 1) continue;
-    EXPECT_FALSE(ruler->IsLive());
-    EXPECT_TRUE(std::none_of(layer.mails.begin(), layer.mails.end(),
-                             [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }))
-        << "no ruler asked for";
-    EXPECT_TRUE(built->Start());
-    EXPECT_FALSE(built->HasPendingAutoStart()) << "started";
-    EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
-                            [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
-  }
+  for (const auto& item : items)
+    for (const intptr_t reselect : {1, 0}) {
+      SCOPED_TRACE(std::string(item.what) + (reselect ? ", chosen afresh" : ", begun again"));
+      layer.reselect = reselect;
+      HMeasControllerBuilder builder(parent);
+      std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, item.item, 255, 1));
+      ASSERT_NE(built, nullptr);
+      layer.mails.clear();
+      EXPECT_EQ(built->Start(), reselect == 1);
+      EXPECT_EQ(built->HasPendingAutoStart(), reselect == 0) << "it waits";
+      auto* steps = dynamic_cast<HStepController*>(built.get());
+      const HRulerController* ruler = steps ? steps->CurrentStep() : dynamic_cast<HRulerController*>(built.get());
+      ASSERT_NE(ruler, nullptr);
+      if (steps) {
+        EXPECT_EQ(steps->GetStepIndex(), 0u);
+      }
+      if (reselect == 1) continue;
+      EXPECT_FALSE(ruler->IsLive());
+      EXPECT_TRUE(std::none_of(layer.mails.begin(), layer.mails.end(),
+                               [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }))
+          << "no ruler asked for";
+      EXPECT_TRUE(built->Start());
+      EXPECT_FALSE(built->HasPendingAutoStart()) << "started";
+      if (steps) {
+        EXPECT_EQ(steps->CurrentStep(), ruler) << "the same first step";
+      }
+      EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
+                              [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
+    }
   layer.grantRulers = false;
 }
 
