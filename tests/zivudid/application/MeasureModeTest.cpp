@@ -3399,8 +3399,22 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   CursorTo(*ruler, centre);
   EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
   EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
+  // Turned upside down (Ctrl+'), the picture's layers come in the other
+  // order down a column: [Set] is refused with its reason and the region
+  // stays where it was; turned back, [Set] searches.
+  const auto refusals = [&] {
+    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
+  };
+  Key(SDLK_QUOTE, kCtrl);
+  ASSERT_TRUE(Eventually([] { return HBImageRulerView().IsImageFlipped(); }));
+  Set();
+  EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
+  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  Key(SDLK_QUOTE, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !HBImageRulerView().IsImageFlipped(); }));
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  EXPECT_EQ(refusals(), 1);
   // The right edge in to 3 mm.
   HIMTRoi r = d.Roi();
   CursorTo(*ruler, HPoint(r.x2, r.y1 + r.Height() / 2 + 7));
