@@ -21,6 +21,7 @@
 #include "support/MeasResultRecords.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/HMeasRowData.h"
@@ -2766,6 +2767,58 @@ TEST_F(Runtime, AnItemsFirstRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
       EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
                               [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
     }
+  layer.grantRulers = false;
+}
+
+namespace {
+HDBMeasManage* g_reportExam = nullptr;
+HDBMeasManage* ReportExam() { return g_reportExam; }
+}  // namespace
+
+// A report cell of the systolic pressure, computed from the measurement
+// taken now: the jet's velocity its step controller holds and the
+// pressure typed into the exam (4 x 2.5 m/s squared + 7 mmHg).
+// A measurement number no step controller has makes the cell not count;
+// an item that reads no typed pressure or patient value keeps its value.
+TEST_F(Runtime, AReportCellOfATypedPressureIsComputedFromTheMeasurementTakenNow) {
+  constexpr int32_t kJetOperation = 104735, kRvspItem = 103735, kGradientItem = 103860, kRapItem = 102514;
+  ASSERT_NE(MeasOp(kJetOperation), nullptr);
+  layer.grantRulers = true;
+  auto* jet = new HStepController(Root(), *MeasOp(kJetOperation), 3, 255);  // a kernel child of the tree
+  ASSERT_TRUE(jet->Start());
+  jet->CurrentStep()->OnRulerValuesByMeaning({{32, 5002, 250.0f}});
+  jet->CurrentStep()->OnRulerFinished();
+  for (HMessage m; PopMail(m);) {
+  }
+  jet->NextStep();
+  ASSERT_EQ(jet->MeasuredResults().size(), 1u);
+  // The exam comes after the jet: it holds no velocity of its own, only
+  // the pressure.
+  HDBMeasManage exam(MeasPatientInfo{}, "MeasTable", nullptr);
+  g_reportExam = &exam;
+  SetMeasExamDatabaseSource(&ReportExam);
+  std::vector<HMeasControllerResult> typed = {{kRapItem, 61, 7.0f, true}};
+  ASSERT_EQ(CommitMeasResults(typed), 1);
+  const struct {
+    int32_t number, item;
+    uint8_t valid;
+    float value;
+  } cases[] = {{3, kRvspItem, 1, 32.0f}, {4, kRvspItem, 0, 1.0f}, {3, kGradientItem, 1, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.item));
+    HReportValueRecord cell;
+    cell.value = std::make_unique<HFloatMeasValue>(1.0f);
+    cell.bindingIndex = MEAS_RESULT_LAST;
+    ComputeReportValue(c.number, cell, c.item);
+    EXPECT_EQ(cell.valid, c.valid);
+    float value = 0;
+    ASSERT_NE(cell.value, nullptr);
+    cell.value->GetFloat(&value);
+    EXPECT_FLOAT_EQ(value, c.value);
+  }
+  EXPECT_EQ(FindStepControllerOfMeasurement(3), jet);
+  SetMeasExamDatabaseSource(nullptr);
+  g_reportExam = nullptr;
   layer.grantRulers = false;
 }
 
