@@ -6,7 +6,6 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
-#include "zivudid/component/measure/model/HMeasFormulaEval.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -97,16 +96,7 @@ void HMeasMenuInputController::StoreEnteredValue(int32_t code, int32_t unit, flo
 bool HMeasMenuInputController::AddCalculatedValue(int32_t itemId, float& value) const {
   const auto* calc = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(itemId));
   if (!calc) return false;
-  value = EvaluateBoundFormula(*calc, [this](int32_t input, float& v, int32_t& unit) {
-    for (const Result& r : Results())
-      if (r.has && r.itemId == input) {
-        const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(input);
-        v = r.value;
-        unit = def ? def->GetUnit() : 0;
-        return true;
-      }
-    return ReadExamItemValue(input, v, unit);
-  });
+  value = EvaluateOverHeldValues(*calc, Results());
   return !IsNoValue(value) && IsMeasValue(value);
 }
 

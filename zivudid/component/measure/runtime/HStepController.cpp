@@ -140,16 +140,7 @@ void HStepController::EvaluateCalcItems() {
     // their items' labels.
     const float value = !item->GetFormula() || item->GetFormula()->GetVariableCount() == 0
                             ? EvaluateMeasFormula(item->GetFormulaText(), m_measured)
-                            : EvaluateBoundFormula(*item, [this](int32_t input, float& v, int32_t& unit) {
-                                for (const HMeasControllerResult& r : m_measured)
-                                  if (r.has && r.itemId == input) {
-                                    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(input);
-                                    v = r.value;
-                                    unit = def ? def->GetUnit() : 0;
-                                    return true;
-                                  }
-                                return ReadExamItemValue(input, v, unit);
-                              });
+                            : EvaluateOverHeldValues(*item, m_measured);
     // A calculation without a value is kept as an item without one: it is
     // neither shown nor written.
     m_calc.push_back({id, 0, value, !IsNoValue(value) && IsMeasValue(value)});

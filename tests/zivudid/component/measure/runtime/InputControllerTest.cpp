@@ -90,6 +90,12 @@ class InputController : public WidgetHarness {
   static const HMeasOpDef& Op(int32_t id) {
     return *dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
   }
+  // The text typed over the pressure the box offers (up to two digits).
+  void Retype(const char* text) {
+    Key(KEY_BACKSPACE);
+    Key(KEY_BACKSPACE);
+    Type(text);
+  }
   // The values the exam keeps for an item, oldest first.
   std::vector<float> Values(int32_t item) {
     HDBInterface db(exam.get(), -1);
@@ -140,9 +146,7 @@ TEST_F(InputController, TheRapOpensOnTheExamsPressureAndTheTypedOneCompletesTheS
             ASSERT_NE(dialog, nullptr);
             initial = dialog->GetCustom()->GetEdit()->GetText();
             checked = dialog->GetChecked();
-            Key(KEY_BACKSPACE);
-            Key(KEY_BACKSPACE);
-            Type("12");
+            Retype("12");
           },
           [&] { Key(KEY_ENTER); }});
   EXPECT_TRUE(controller.Start());
@@ -191,12 +195,7 @@ TEST_F(InputController, AnOperationsOwnCalculationsTakeTheTypedValueAndAreWritte
     op.AddEntry({item, code, 1, 0}, op.GetEntryCount());
   PublishedRows published;
   HRAPInputController controller(nullptr, op, 1);
-  Script({[&] {
-            Key(KEY_BACKSPACE);
-            Key(KEY_BACKSPACE);
-            Type("12");
-          },
-          [&] { Key(KEY_ENTER); }});
+  Script({[&] { Retype("12"); }, [&] { Key(KEY_ENTER); }});
   EXPECT_TRUE(controller.Start());
   Settle();
   EXPECT_TRUE(ScriptDone());
