@@ -176,6 +176,29 @@ TEST(MeasStudyKind, TheFirstKindOfTheOrderThreeOneTwoZero) {
   for (const auto& c : cases) EXPECT_EQ(HMeasStudyKindFromMask(c.mask), c.kind) << "mask " << c.mask;
 }
 
+// The tree's walk visits every node depth first, each node before its
+// children, and a visit may take the visited node's children away (a
+// study ending its measurement does): the walk goes on with the nodes
+// still there.
+TEST(MeasTreeWalk, AVisitThatTakesTheVisitedNodesChildrenAwayLeavesTheRestOfTheWalk) {
+  HMeasControlBaseElement root(nullptr, 0);
+  auto* first = new HMeasControlBaseElement(&root, 1);
+  new HMeasControlBaseElement(first, 11);
+  new HMeasControlBaseElement(first, 12);
+  auto* second = new HMeasControlBaseElement(&root, 2);
+  new HMeasControlBaseElement(second, 21);
+  for (const bool takeAway : {false, true}) {
+    SCOPED_TRACE(takeAway);
+    std::vector<int32_t> seen;
+    HMeasControlBaseElement::Travel(&root, [&](HObject* node) {
+      seen.push_back(static_cast<HMeasControlBaseElement*>(node)->GetKey());
+      if (takeAway && node == first) first->DeleteChildren();
+    });
+    const std::vector<int32_t> walked = takeAway ? std::vector<int32_t>{1, 2, 21} : std::vector<int32_t>{1, 11, 12, 2, 21};
+    EXPECT_EQ(seen, walked);
+  }
+}
+
 TEST(MeasValue, NotANumberTheInfinitiesAndHugeNegativesAreNoValue) {
   const struct {
     float value;
