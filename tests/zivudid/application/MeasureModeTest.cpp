@@ -1111,7 +1111,8 @@ TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
     return next && next->HasPendingAutoStart();
   })) << "the next head waits";
   Trackball(1, 1);
-  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; })) << "the trackball starts it";
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }))
+      << "the trackball starts it";
   EXPECT_NE(dynamic_cast<const HEllipseLocationCmd*>(next->GetCommand()), nullptr) << "on the same BPD";
   ASSERT_TRUE(Choose(*layer, kBpdOperation, 1));
   const std::vector<std::string> rows = WindowRows();

@@ -85,7 +85,9 @@ class HMeasView::SourceGeometry : public HRulerView {
   bool IsImageRotated() override { return Target().IsImageRotated(); }
   // The picture's own scan shape; the area's is only what it was last
   // described with.
-  int32_t GetScanShape() override { return m_owner.m_source ? m_owner.m_source->GetScanShape() : HRulerView::GetScanShape(); }
+  int32_t GetScanShape() override {
+    return m_owner.m_source ? m_owner.m_source->GetScanShape() : HRulerView::GetScanShape();
+  }
   bool GetBeamLine(HPoint p, HLine& line) override { return Target().GetBeamLine(p, line); }
   bool GetColorScaleLimits(float& va, float& vb) override { return Target().GetColorScaleLimits(va, vb); }
   int32_t GetTraceSetting() override { return HMeasParamMng::GetInstance()->GetPWScope(); }

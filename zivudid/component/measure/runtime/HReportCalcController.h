@@ -55,9 +55,9 @@ class HReportSyncController : public HObject {
 // or the typed pressure is worked out from the values of the step
 // controller of the measurement (its number, as its result group carries
 // it), then the exam's values and patient data, under the cell's qualifier
-// and at its binding index. Without that controller the cell does not count; a value
-// the inputs do not give makes it count no more either. An item that reads
-// none of those values is left as it is.
+// and at its binding index. Without that controller, or without a value
+// from the inputs, the cell does not count. An item that reads none of
+// those values is left as it is.
 void ComputeReportValue(int32_t measurementId, HReportValueRecord& record, int32_t itemId);
 // The step controller the manager (2141) holds for the measurement; null
 // when none.

@@ -194,7 +194,8 @@ TEST(MeasTreeWalk, AVisitThatTakesTheVisitedNodesChildrenAwayLeavesTheRestOfTheW
       seen.push_back(static_cast<HMeasControlBaseElement*>(node)->GetKey());
       if (takeAway && node == first) first->DeleteChildren();
     });
-    const std::vector<int32_t> walked = takeAway ? std::vector<int32_t>{1, 2, 21} : std::vector<int32_t>{1, 11, 12, 2, 21};
+    const std::vector<int32_t> walked =
+        takeAway ? std::vector<int32_t>{1, 2, 21} : std::vector<int32_t>{1, 11, 12, 2, 21};
     EXPECT_EQ(seen, walked);
   }
 }
