@@ -1102,9 +1102,18 @@ TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   char row[48];
   std::snprintf(row, sizeof row, "OB Fetal HC=%.2f cm", static_cast<double>(circumference));
   EXPECT_TRUE(Eventually([&] { return WindowRows().front() == row; })) << row << ::testing::PrintToString(WindowRows());
-  // Placed on the same BPD, the next head starts at once; left for another
-  // item, what it showed goes with it.
-  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }));
+  // The next head waits for the user, as every item begun again does
+  // (its own controller's first step too); the trackball starts it, placed
+  // on the same BPD. Left for another item, what it showed goes with it.
+  HHCController* next = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    next = dynamic_cast<HHCController*>(Study()->GetStepController());
+    return next && next->HasPendingAutoStart();
+  })) << "the next head waits";
+  Trackball(1, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != head; }))
+      << "the trackball starts it";
+  EXPECT_NE(dynamic_cast<const HEllipseLocationCmd*>(next->GetCommand()), nullptr) << "on the same BPD";
   ASSERT_TRUE(Choose(*layer, kBpdOperation, 1));
   const std::vector<std::string> rows = WindowRows();
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("OB Fetal HC="); }), 1)
@@ -3391,8 +3400,22 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   CursorTo(*ruler, centre);
   EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
   EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
+  // Turned upside down (Ctrl+'), the picture's layers come in the other
+  // order down a column: [Set] is refused with its reason and the region
+  // stays where it was; turned back, [Set] searches.
+  const auto refusals = [&] {
+    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
+  };
+  Key(SDLK_QUOTE, kCtrl);
+  ASSERT_TRUE(Eventually([] { return HBImageRulerView().IsImageFlipped(); }));
+  Set();
+  EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
+  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  Key(SDLK_QUOTE, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !HBImageRulerView().IsImageFlipped(); }));
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  EXPECT_EQ(refusals(), 1);
   // The right edge in to 3 mm.
   HIMTRoi r = d.Roi();
   CursorTo(*ruler, HPoint(r.x2, r.y1 + r.Height() / 2 + 7));

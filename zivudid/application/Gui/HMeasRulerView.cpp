@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -208,6 +209,20 @@ int32_t HBImageRulerView::GetScanShape() {
   const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
   return proxy ? proxy->GetScanShape() : -1;
 }
+
+namespace {
+// A value of the B image's display transform; 0 without an image.
+intptr_t BTransformValue(int32_t queryId) {
+  HBImageView* view = BView();
+  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
+  intptr_t value = 0;
+  return proxy && proxy->QueryPara(queryId, value) ? value : 0;
+}
+}  // namespace
+
+bool HBImageRulerView::IsImageFlipped() { return BTransformValue(HBeGeomTransPara::kFlipVMail) != 0; }
+
+bool HBImageRulerView::IsImageRotated() { return BTransformValue(HBeGeomTransPara::kRotationMail) % 360 != 0; }
 
 int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   HBImageView* view = BView();

@@ -18,6 +18,11 @@ class HBImageRulerView : public HRulerView {
   int32_t GetDisplayModeCode() override;
   bool GetReferencePoint(HPoint& point) override;
   int32_t GetScanShape() override;
+  // The image's display transform as the user set it: turned upside down
+  // (its up/down flip; a left/right flip keeps each column's layers in
+  // order), or rotated by a quarter turn or more.
+  bool IsImageFlipped() override;
+  bool IsImageRotated() override;
 };
 
 // The rulers' view of the spectrum of a spectral display (PW or CW, alone

@@ -81,6 +81,13 @@ class HMeasView::SourceGeometry : public HRulerView {
   int32_t GetZivudidAngle() override { return Target().GetZivudidAngle(); }
   int32_t GetZivudidSubKind() override { return Target().GetZivudidSubKind(); }
   bool IsImageFrozen() override { return Target().IsImageFrozen(); }
+  bool IsImageFlipped() override { return Target().IsImageFlipped(); }
+  bool IsImageRotated() override { return Target().IsImageRotated(); }
+  // The picture's own scan shape; the area's is only what it was last
+  // described with.
+  int32_t GetScanShape() override {
+    return m_owner.m_source ? m_owner.m_source->GetScanShape() : HRulerView::GetScanShape();
+  }
   bool GetBeamLine(HPoint p, HLine& line) override { return Target().GetBeamLine(p, line); }
   bool GetColorScaleLimits(float& va, float& vb) override { return Target().GetColorScaleLimits(va, vb); }
   int32_t GetTraceSetting() override { return HMeasParamMng::GetInstance()->GetPWScope(); }

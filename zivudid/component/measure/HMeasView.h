@@ -233,6 +233,8 @@ class HMeasView : public HGraphGroup, public HRulerView {
   const HRect& GetViewRect() const { return m_viewRect; }
   bool GetFlagA() const { return m_flagA; }
   bool GetFlagB() const { return m_flagB; }
+  // Display flag B: the picture shown upside down (a spectrum: inverted).
+  bool IsImageFlipped() override { return m_flagB; }
 
  protected:
   void CreateTouchControls();

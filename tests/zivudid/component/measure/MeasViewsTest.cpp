@@ -253,6 +253,7 @@ TEST_F(MeasViews, AChangedValueTheCalipersStandOnDropsThemAndTellsTheOneBeingDra
       {"scale by less than 1e-6", [](HMeasAreaDesc& a) { a.b.pixelScale += 5e-7f; }, false},
       {"scale", [](HMeasAreaDesc& a) { a.b.pixelScale += 0.01f; }, true},
       {"display flag A", [](HMeasAreaDesc& a) { a.b.flagA = 1; }, true},
+      {"display flag B", [](HMeasAreaDesc& a) { a.b.flagB = 1; }, true},
       {"rotation", [](HMeasAreaDesc& a) { a.b.rotation = 180; }, true},
       {"word E", [](HMeasAreaDesc& a) { a.b.wordE = 3; }, true},
       {"offset", [](HMeasAreaDesc& a) { a.b.offset = 4.0f; }, false},
@@ -274,6 +275,10 @@ TEST_F(MeasViews, AChangedValueTheCalipersStandOnDropsThemAndTellsTheOneBeingDra
     EXPECT_EQ(drops.keys, c.drops ? std::vector<int32_t>{key} : std::vector<int32_t>{});
   }
   EXPECT_TRUE(MeasRulerList().size() <= 1u);
+  // What the calipers ask of their view follows the area: upside down
+  // (display flag B) and rotated.
+  EXPECT_TRUE(view->Geometry()->IsImageFlipped());
+  EXPECT_TRUE(view->Geometry()->IsImageRotated());
 }
 
 TEST_F(MeasViews, AViewTakesTheMethodsOfItsKindAndNamesTheDistanceOfItsImage) {

@@ -1006,6 +1006,19 @@ bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit) {
   return ReadValue(db, itemId, value, unit);
 }
 
+float EvaluateOverHeldValues(const HCalcItemDefEx& item, const std::vector<HMeasControllerResult>& held) {
+  return EvaluateBoundFormula(item, [&held](int32_t input, float& v, int32_t& unit) {
+    for (const HMeasControllerResult& r : held)
+      if (r.has && r.itemId == input) {
+        const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(input);
+        v = r.value;
+        unit = def ? def->GetUnit() : 0;
+        return true;
+      }
+    return ReadExamItemValue(input, v, unit);
+  });
+}
+
 bool ComputeExamCalcItem(int32_t itemId, float& value) {
   HDBMeasManage* database = MeasExamDatabase();
   const auto* calc = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(itemId));

@@ -118,6 +118,11 @@ bool ComputeExamCalcItem(int32_t itemId, float& value);
 // The value the exam holds for an item, the one its selection names; false
 // when it has none.
 bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit);
+class HCalcItemDefEx;
+// A calculation's bound formula over the values a measurement holds (each
+// in its item's unit) first, then the exam's; no value (above 1e15) when
+// the inputs give none.
+float EvaluateOverHeldValues(const HCalcItemDefEx& item, const std::vector<HMeasControllerResult>& held);
 // Tells the result window (object 2149) where the exam keeps the written
 // results of the group, so that their values can be moved later.
 void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,

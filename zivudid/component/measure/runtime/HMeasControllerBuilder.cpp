@@ -79,12 +79,16 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
   return codes;
 }
 
+bool MeasRulerStartsAtOnce(HObject& asker) {
+  return asker.SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) != 0;
+}
+
 bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
   // Unless the next ruler chooses its view afresh (an item just chosen),
   // a new ruler waits for the user to move or press [Set] in a view (the
   // manager starts it on [Set], so the point still lands at once); a
   // calculation's later steps wait too (the step controller arms them).
-  if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
+  if (!MeasRulerStartsAtOnce(*m_asker)) return true;
   if (IsMeasNodeOfClass(&step, "MeasStudy")) return false;
   for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
     if (IsMeasNodeOfClass(node->GetParent(), "MeasStudy")) return false;

@@ -31,6 +31,11 @@ bool IsTraceResultCode(int32_t code);
 // The methods whose value is typed in: 22, 23, 25 to 28, 88, 89.
 bool IsValueEntryMethod(int32_t method);
 
+// Whether a new ruler starts at once: the layer has the next ruler choose
+// its view afresh (26403 answers 1), as right after the user chose the
+// item. Otherwise it waits for a move in a view or [Set] (26404).
+bool MeasRulerStartsAtOnce(HObject& asker);
+
 class HMeasControllerBuilder {
  public:
   static constexpr size_t kMostVisited = 512;

@@ -1,8 +1,11 @@
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 
+#include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -76,7 +79,25 @@ bool HMeasMenuInputController::RunDialog(HBaseDialog* dialog, int32_t& value, bo
 }
 
 void HMeasMenuInputController::StoreEnteredValue(int32_t code, int32_t unit, float value) {
-  OnRulerValuesByMeaning({{code, unit, value}});
+  std::vector<HRulerValue> set{{code, unit, value}};
+  OnRulerValuesByMeaning(set);
+  std::vector<int32_t> own;
+  for (const Result& r : Results())
+    if (float computed = 0; !r.has && AddCalculatedValue(r.itemId, computed)) {
+      // In the item's own unit already.
+      set.push_back({r.code, 0, computed});
+      own.push_back(r.itemId);
+    }
+  if (own.empty()) return;
+  LeaveCalcItems(own);
+  OnRulerValuesByMeaning(set);
+}
+
+bool HMeasMenuInputController::AddCalculatedValue(int32_t itemId, float& value) const {
+  const auto* calc = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  if (!calc) return false;
+  value = EvaluateOverHeldValues(*calc, Results());
+  return !IsNoValue(value) && IsMeasValue(value);
 }
 
 // Cancelled or none: nothing was written, and the study does not ask again

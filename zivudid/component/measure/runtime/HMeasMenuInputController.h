@@ -47,8 +47,15 @@ class HMeasMenuInputController : public HRulerController {
   // Runs the dialog modally and deletes it; true for OK. False also when the
   // controller went while the dialog ran: nothing of it may be touched then.
   bool RunDialog(HBaseDialog* dialog, int32_t& value, bool& gone);
-  // Shows and keeps the value under the result code.
+  // Shows and keeps the value under the result code, with the operation's
+  // own calculations it completes.
   void StoreEnteredValue(int32_t code, int32_t unit, float value);
+  // A calculation among the operation's own results, from the values this
+  // controller holds (the one just entered) and then the exam's: true with
+  // its value when the inputs give one. The calculations computed so are
+  // shown and written with the entered value, and the exam's pass over what
+  // that value completes leaves them, so each is computed once.
+  bool AddCalculatedValue(int32_t itemId, float& value) const;
   // Lets the study go on, with or without a value.
   void FinishInput();
 

@@ -4,11 +4,17 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasFormulaEval.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/runtime/HControllerDataStrategy.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
 
 namespace {
 // The state of a value the database keeps as valid.
@@ -71,4 +77,60 @@ int32_t HReportSyncController::CollectReportItemIds(std::vector<int32_t>& out) {
   out.insert(out.end(), m_items.begin(), m_items.end());
   m_items.clear();
   return n;
+}
+
+namespace {
+// Accepts a step controller of the measurement number.
+class HStepOfMeasurementFunctor : public HFindFunctor {
+ public:
+  explicit HStepOfMeasurementFunctor(int32_t number) : m_number(number) {}
+  bool Test(HObject* node) const override {
+    const auto* steps = dynamic_cast<const HStepController*>(node);
+    return steps && steps->GetNumber() == m_number;
+  }
+
+ private:
+  int32_t m_number;
+};
+}  // namespace
+
+HStepController* FindStepControllerOfMeasurement(int32_t measurementId) {
+  const HStepOfMeasurementFunctor functor(measurementId);
+  HObject asker;
+  auto* found = reinterpret_cast<HObject*>(
+      asker.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FIND, 0, reinterpret_cast<intptr_t>(&functor)));
+  return dynamic_cast<HStepController*>(found);
+}
+
+void ComputeReportValue(int32_t measurementId, HReportValueRecord& record, int32_t itemId) {
+  if (!UsesInputValues(HMeasDefManagerEx::Instance().FindItemDef(itemId))) return;
+  HStepController* controller = FindStepControllerOfMeasurement(measurementId);
+  if (!controller) {
+    record.valid = 0;
+    return;
+  }
+  HMeasQualifier qualifier;
+  for (const auto& [slot, value] : record.qualifierSlots) qualifier.SetSlot(slot, value);
+  HControllerDataStrategy strategy(controller);
+  PromptlyCreateInfo info;
+  info.key = controller->GetKey();
+  info.itemId = itemId;
+  info.bindingIndex = record.bindingIndex;
+  info.dataIndex = record.bindingIndex;
+  info.primary = &strategy;
+  // What the measurement does not hold (the typed pressure is an item of
+  // the exam here) is read from the exam.
+  HDBMeasManage* exam = MeasExamDatabase();
+  info.secondary = exam ? exam->GetStrategy() : nullptr;
+  info.qualifier = qualifier.GetText();
+  info.compute = 1;
+  HPromptlyController promptly(nullptr, info);
+  promptly.EvaluateCalcItems();
+  HUnivMeasData computed;
+  std::unique_ptr<HMeasValue> value;
+  if (promptly.GetDataRecord(itemId, computed) && computed.assigned) value = MakeMeasValue(computed);
+  if (value)
+    record.value = std::move(value);
+  else
+    record.valid = 0;
 }

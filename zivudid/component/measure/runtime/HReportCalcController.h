@@ -12,6 +12,8 @@
 #include "src/kernel/HObject.h"
 
 struct HMeasRecalcRequest;
+struct HReportValueRecord;
+class HStepController;
 
 class HReportCalcController : public HObject {
  public:
@@ -47,3 +49,16 @@ class HReportSyncController : public HObject {
  private:
   std::vector<int32_t> m_items;
 };
+
+// A report cell computed from the measurement being taken now, as the
+// report and result screens ask for it: an item that reads a patient value
+// or the typed pressure is worked out from the values of the step
+// controller of the measurement (its number, as its result group carries
+// it), then the exam's values and patient data, under the cell's qualifier
+// and at its binding index. Without that controller, or without a value
+// from the inputs, the cell does not count. An item that reads none of
+// those values is left as it is.
+void ComputeReportValue(int32_t measurementId, HReportValueRecord& record, int32_t itemId);
+// The step controller the manager (2141) holds for the measurement; null
+// when none.
+HStepController* FindStepControllerOfMeasurement(int32_t measurementId);

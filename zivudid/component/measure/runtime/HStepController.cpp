@@ -61,7 +61,10 @@ bool HStepController::StartStep(bool now) {
   m_retired.clear();
   delete m_step;
   m_step = nullptr;
-  return MakeStep(m_cursor > 0 && !now) && m_step->Start();
+  // The first step waits as an item's plain ruler does: begun again after
+  // a measurement, its ruler comes when the user moves or presses [Set].
+  const bool armed = !now && (m_cursor > 0 || !MeasRulerStartsAtOnce(*this));
+  return MakeStep(armed) && m_step->Start();
 }
 
 bool HStepController::MakeStep(bool armed) {
@@ -78,9 +81,10 @@ bool HStepController::MakeStep(bool armed) {
 
 bool HStepController::Start() {
   if (m_ops.empty()) return false;
-  // Under way, the measurement goes on with the step it stands at: an armed
-  // step's ruler starts now, a dropped one is asked for again.
-  if (IsUnderWay()) return m_step && m_step->HasPendingAutoStart() ? m_step->Start() : StartStep(true);
+  // An armed step's ruler starts now (the user moved or pressed [Set]);
+  // under way, a dropped step is asked for again.
+  if (m_state == STATE_RUNNING && m_step && m_step->HasPendingAutoStart()) return m_step->Start();
+  if (IsUnderWay()) return StartStep(true);
   m_cursor = 0;
   m_measured.clear();
   m_calc.clear();
@@ -136,16 +140,7 @@ void HStepController::EvaluateCalcItems() {
     // their items' labels.
     const float value = !item->GetFormula() || item->GetFormula()->GetVariableCount() == 0
                             ? EvaluateMeasFormula(item->GetFormulaText(), m_measured)
-                            : EvaluateBoundFormula(*item, [this](int32_t input, float& v, int32_t& unit) {
-                                for (const HMeasControllerResult& r : m_measured)
-                                  if (r.has && r.itemId == input) {
-                                    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(input);
-                                    v = r.value;
-                                    unit = def ? def->GetUnit() : 0;
-                                    return true;
-                                  }
-                                return ReadExamItemValue(input, v, unit);
-                              });
+                            : EvaluateOverHeldValues(*item, m_measured);
     // A calculation without a value is kept as an item without one: it is
     // neither shown nor written.
     m_calc.push_back({id, 0, value, !IsNoValue(value) && IsMeasValue(value)});

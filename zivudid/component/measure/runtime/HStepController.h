@@ -34,7 +34,8 @@ class HStepController : public HBaseMeasController {
   HStepController(HMeasControlBaseElement* study, const HMeasOpDef& op, int32_t number, int32_t tool);
   ~HStepController() override;
 
-  // Starts the first step; false when there is none or its ruler is refused.
+  // Starts the first step; false when there is none, its ruler is refused
+  // or it waits for the user (a second Start starts it).
   bool Start() override;
   // The current step waits for the user to start its ruler.
   bool HasPendingAutoStart() const override { return m_step && m_step->HasPendingAutoStart(); }
@@ -110,8 +111,9 @@ class HStepController : public HBaseMeasController {
   HStepController(HMeasControlBaseElement* parent, int32_t key, int32_t number, std::string name);
 
  private:
-  // A step past the first is armed (its ruler waits for the user) unless
-  // it is to start at once.
+  // A step past the first is armed (its ruler waits for the user), and so
+  // is the first when the layer does not start a new ruler at once, unless
+  // it is to start now.
   bool StartStep(bool now = false);
   // The current step's ruler controller, not started; false without its
   // operation. An armed one starts on its second Start.

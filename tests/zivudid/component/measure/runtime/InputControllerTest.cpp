@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -89,6 +90,12 @@ class InputController : public WidgetHarness {
   static const HMeasOpDef& Op(int32_t id) {
     return *dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
   }
+  // The text typed over the pressure the box offers (up to two digits).
+  void Retype(const char* text) {
+    Key(KEY_BACKSPACE);
+    Key(KEY_BACKSPACE);
+    Type(text);
+  }
   // The values the exam keeps for an item, oldest first.
   std::vector<float> Values(int32_t item) {
     HDBInterface db(exam.get(), -1);
@@ -139,9 +146,7 @@ TEST_F(InputController, TheRapOpensOnTheExamsPressureAndTheTypedOneCompletesTheS
             ASSERT_NE(dialog, nullptr);
             initial = dialog->GetCustom()->GetEdit()->GetText();
             checked = dialog->GetChecked();
-            Key(KEY_BACKSPACE);
-            Key(KEY_BACKSPACE);
-            Type("12");
+            Retype("12");
           },
           [&] { Key(KEY_ENTER); }});
   EXPECT_TRUE(controller.Start());
@@ -173,6 +178,32 @@ TEST_F(InputController, TheRapOpensOnTheExamsPressureAndTheTypedOneCompletesTheS
   EXPECT_TRUE(again.IsComplete()) << "the study goes on";
   EXPECT_EQ(GetMeasRAPValue(), 12);
   EXPECT_EQ(Values(kRapItem), std::vector<float>{12.0f}) << "nothing more written, the dialog opened once";
+}
+
+// An operation's own calculations are worked out by its controller from
+// the value typed in and what the exam holds, shown in its group and
+// written with it: the systolic pressure, which reads the typed value, is
+// written once (the exam's pass over what the value completes leaves it);
+// the jet's gradient, which does not read it, comes too.
+TEST_F(InputController, AnOperationsOwnCalculationsTakeTheTypedValueAndAreWrittenOnce) {
+  constexpr int32_t kGradientItem = 103860;  // CAR.TR.PGmaxRVSP, 4 x V squared
+  std::vector<HMeasControllerResult> jet = {{kTrVmaxRvspItem, 32, 250.0f, true}};
+  ASSERT_EQ(CommitMeasResults(jet), 1);
+  HMeasOpDefCustom op(990301, "RAP", 2, -1);
+  op.SetMethod(28);
+  for (const auto& [item, code] : {std::pair{kRapItem, 61}, std::pair{kRvspItem, 200}, std::pair{kGradientItem, 201}})
+    op.AddEntry({item, code, 1, 0}, op.GetEntryCount());
+  PublishedRows published;
+  HRAPInputController controller(nullptr, op, 1);
+  Script({[&] { Retype("12"); }, [&] { Key(KEY_ENTER); }});
+  EXPECT_TRUE(controller.Start());
+  Settle();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(Values(kRapItem), std::vector<float>{12.0f});
+  EXPECT_EQ(Values(kRvspItem), std::vector<float>{37.0f}) << "written once";
+  EXPECT_EQ(Values(kGradientItem), std::vector<float>{25.0f});
+  EXPECT_FLOAT_EQ(published.values[kRvspItem], 37.0f);
+  EXPECT_FLOAT_EQ(published.values[kGradientItem], 25.0f);
 }
 
 // The heart's 2-D menu on a B image offers the right atrial pressure,

@@ -21,6 +21,7 @@
 #include "support/MeasResultRecords.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/HMeasRowData.h"
@@ -173,6 +174,30 @@ TEST(MeasStudyKind, TheFirstKindOfTheOrderThreeOneTwoZero) {
     int32_t kind;
   } cases[] = {{0, 6}, {1, 0}, {2, 1}, {4, 2}, {8, 3}, {1 | 8, 3}, {1 | 2, 1}, {2 | 4, 1}, {16, 0}, {32, 0}};
   for (const auto& c : cases) EXPECT_EQ(HMeasStudyKindFromMask(c.mask), c.kind) << "mask " << c.mask;
+}
+
+// The tree's walk visits every node depth first, each node before its
+// children, and a visit may take the visited node's children away (a
+// study ending its measurement does): the walk goes on with the nodes
+// still there.
+TEST(MeasTreeWalk, AVisitThatTakesTheVisitedNodesChildrenAwayLeavesTheRestOfTheWalk) {
+  HMeasControlBaseElement root(nullptr, 0);
+  auto* first = new HMeasControlBaseElement(&root, 1);
+  new HMeasControlBaseElement(first, 11);
+  new HMeasControlBaseElement(first, 12);
+  auto* second = new HMeasControlBaseElement(&root, 2);
+  new HMeasControlBaseElement(second, 21);
+  for (const bool takeAway : {false, true}) {
+    SCOPED_TRACE(takeAway);
+    std::vector<int32_t> seen;
+    HMeasControlBaseElement::Travel(&root, [&](HObject* node) {
+      seen.push_back(static_cast<HMeasControlBaseElement*>(node)->GetKey());
+      if (takeAway && node == first) first->DeleteChildren();
+    });
+    const std::vector<int32_t> walked =
+        takeAway ? std::vector<int32_t>{1, 2, 21} : std::vector<int32_t>{1, 11, 12, 2, 21};
+    EXPECT_EQ(seen, walked);
+  }
 }
 
 TEST(MeasValue, NotANumberTheInfinitiesAndHugeNegativesAreNoValue) {
@@ -2723,34 +2748,101 @@ TEST_F(Runtime, AHeadCircumferenceStartsOnTheNewestBiparietalCaliperOfItsFetus) 
   std::erase(MeasRulerList(), line.get());
 }
 
-// A plain item's ruler starts at once only while the next ruler chooses its
-// view afresh (the user has just chosen the item); begun again after a
-// measurement it waits for the user, and the study's start (26404) starts it.
-TEST_F(Runtime, APlainItemsRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
-  constexpr int32_t kDistance = 100010;
+// An item's first ruler starts at once only while the next ruler chooses
+// its view afresh (the user has just chosen the item); begun again after a
+// measurement it waits for the user, and the study's start (26404) starts
+// it: a plain item's ruler controller, and the first step of a step
+// controller of each kind the builder makes.
+TEST_F(Runtime, AnItemsFirstRulerWaitsForTheUserUnlessItsViewIsChosenAfresh) {
+  const struct {
+    int32_t item;
+    const char* what;
+  } items[] = {{100010, "distance"},           {100001, "a volume's first distance"},
+               {115911, "head circumference"}, {100397, "histogram"},
+               {108935, "hip"}};
   NoticeParent parent;
   layer.grantRulers = true;
-  for (const intptr_t reselect : {1, 0}) {
-    SCOPED_TRACE(reselect);
-    layer.reselect = reselect;
-    HMeasControllerBuilder builder(parent);
-    std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, kDistance, 255, 1));
-    ASSERT_NE(built, nullptr);
-    auto* ruler = dynamic_cast<HRulerController*>(built.get());
-    ASSERT_NE(ruler, nullptr);
-    layer.mails.clear();
-    EXPECT_EQ(built->Start(), reselect == 1);
-    EXPECT_EQ(built->HasPendingAutoStart(), reselect == 0) << "it waits";
-    if (reselect == 1) continue;
-    EXPECT_FALSE(ruler->IsLive());
-    EXPECT_TRUE(std::none_of(layer.mails.begin(), layer.mails.end(),
-                             [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }))
-        << "no ruler asked for";
-    EXPECT_TRUE(built->Start());
-    EXPECT_FALSE(built->HasPendingAutoStart()) << "started";
-    EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
-                            [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
+  for (const auto& item : items)
+    for (const intptr_t reselect : {1, 0}) {
+      SCOPED_TRACE(std::string(item.what) + (reselect ? ", chosen afresh" : ", begun again"));
+      layer.reselect = reselect;
+      HMeasControllerBuilder builder(parent);
+      std::unique_ptr<HBaseMeasController> built(builder.Build(&parent, 3, item.item, 255, 1));
+      ASSERT_NE(built, nullptr);
+      layer.mails.clear();
+      EXPECT_EQ(built->Start(), reselect == 1);
+      EXPECT_EQ(built->HasPendingAutoStart(), reselect == 0) << "it waits";
+      auto* steps = dynamic_cast<HStepController*>(built.get());
+      const HRulerController* ruler = steps ? steps->CurrentStep() : dynamic_cast<HRulerController*>(built.get());
+      ASSERT_NE(ruler, nullptr);
+      if (steps) {
+        EXPECT_EQ(steps->GetStepIndex(), 0u);
+      }
+      if (reselect == 1) continue;
+      EXPECT_FALSE(ruler->IsLive());
+      EXPECT_TRUE(std::none_of(layer.mails.begin(), layer.mails.end(),
+                               [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }))
+          << "no ruler asked for";
+      EXPECT_TRUE(built->Start());
+      EXPECT_FALSE(built->HasPendingAutoStart()) << "started";
+      if (steps) {
+        EXPECT_EQ(steps->CurrentStep(), ruler) << "the same first step";
+      }
+      EXPECT_TRUE(std::any_of(layer.mails.begin(), layer.mails.end(),
+                              [](const LayerStandIn::Got& g) { return g.mail == MEAS_MAIL_START_RULER; }));
+    }
+  layer.grantRulers = false;
+}
+
+namespace {
+HDBMeasManage* g_reportExam = nullptr;
+HDBMeasManage* ReportExam() { return g_reportExam; }
+}  // namespace
+
+// A report cell of the systolic pressure, computed from the measurement
+// taken now: the jet's velocity its step controller holds and the
+// pressure typed into the exam (4 x 2.5 m/s squared + 7 mmHg).
+// A measurement number no step controller has makes the cell not count;
+// an item that reads no typed pressure or patient value keeps its value.
+TEST_F(Runtime, AReportCellOfATypedPressureIsComputedFromTheMeasurementTakenNow) {
+  constexpr int32_t kJetOperation = 104735, kRvspItem = 103735, kGradientItem = 103860, kRapItem = 102514;
+  ASSERT_NE(MeasOp(kJetOperation), nullptr);
+  layer.grantRulers = true;
+  auto* jet = new HStepController(Root(), *MeasOp(kJetOperation), 3, 255);  // a kernel child of the tree
+  ASSERT_TRUE(jet->Start());
+  jet->CurrentStep()->OnRulerValuesByMeaning({{32, 5002, 250.0f}});
+  jet->CurrentStep()->OnRulerFinished();
+  for (HMessage m; PopMail(m);) {
   }
+  jet->NextStep();
+  ASSERT_EQ(jet->MeasuredResults().size(), 1u);
+  // The exam comes after the jet: it holds no velocity of its own, only
+  // the pressure.
+  HDBMeasManage exam(MeasPatientInfo{}, "MeasTable", nullptr);
+  g_reportExam = &exam;
+  SetMeasExamDatabaseSource(&ReportExam);
+  std::vector<HMeasControllerResult> typed = {{kRapItem, 61, 7.0f, true}};
+  ASSERT_EQ(CommitMeasResults(typed), 1);
+  const struct {
+    int32_t number, item;
+    uint8_t valid;
+    float value;
+  } cases[] = {{3, kRvspItem, 1, 32.0f}, {4, kRvspItem, 0, 1.0f}, {3, kGradientItem, 1, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.item));
+    HReportValueRecord cell;
+    cell.value = std::make_unique<HFloatMeasValue>(1.0f);
+    cell.bindingIndex = MEAS_RESULT_LAST;
+    ComputeReportValue(c.number, cell, c.item);
+    EXPECT_EQ(cell.valid, c.valid);
+    float value = 0;
+    ASSERT_NE(cell.value, nullptr);
+    cell.value->GetFloat(&value);
+    EXPECT_FLOAT_EQ(value, c.value);
+  }
+  EXPECT_EQ(FindStepControllerOfMeasurement(3), jet);
+  SetMeasExamDatabaseSource(nullptr);
+  g_reportExam = nullptr;
   layer.grantRulers = false;
 }
 
