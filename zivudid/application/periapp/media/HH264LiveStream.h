@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class HH264RtpEndpoint;
@@ -64,6 +65,10 @@ class HH264LiveStream {
 
   static HH264LiveStream* GetInstance();
   static void DestroyInstance();
+  // The probe the instance hears when its network side opens: the
+  // simulated wireless probe's address while one is switched on (empty:
+  // the setting "LiveStreamPeer", else 127.0.0.1).
+  static void SetProbeAddress(const std::string& address);
   static void Release() { DestroyInstance(); }
 
   // A service over the caller's endpoint, opened at once (tests, and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -94,7 +95,27 @@ constexpr int32_t kDrainStepTicks = 1;
 const char* const kProbeFamily1[4] = {"VETP01", "VETP02", "VETP03", "VETP04"};
 const char* const kProbeFamily2[3] = {"WLP10", "WLP20", "WLP30"};
 
+// The network of the simulated wireless probe (HALCYRA_PROBE=wlan): open,
+// joined before, so that its profile is stored and comes first.
+std::unique_ptr<HWlanService> WirelessProbeService() {
+  auto sim = std::make_unique<HSimWlanService>();
+  HSimWlanService::Network probe;
+  probe.ssid = kSimulatedProbeSsid;
+  probe.signal = 80;
+  probe.address = "192.168.1.20";
+  sim->SetNetworks({probe});
+  HWlanConnectConfig config;
+  config.ssid = HDot11Ssid::From(probe.ssid);
+  std::u16string name;
+  sim->StoreProfile(HWlanNic::ProfileXml(config, name));
+  // The scanner's adapter announces itself as a plugged adapter does: the
+  // manager takes it up and joins the stored network.
+  PostWlanMail(WLAN_EVENT_MAIL, 9, 0);
+  return sim;
+}
+
 std::unique_ptr<HWlanService> DefaultService() {
+  if (WirelessProbeChosen()) return WirelessProbeService();
   const char* simulated = HEnvironmentConfig::Instance().GetValue("WlanSimulated");
   if (simulated && std::string(simulated) == "1") return std::make_unique<HSimWlanService>();
   const char* folder = HEnvironmentConfig::Instance().GetValue("WlanInterfaceFolder");
@@ -134,6 +155,11 @@ void SortNetworkList(std::vector<HWlanAvailableNetworkData>& list) {
 }  // namespace
 
 void WlanTrace(const char*) {}
+
+bool WirelessProbeChosen() {
+  const char* choice = std::getenv("HALCYRA_PROBE");
+  return choice && std::strcmp(choice, "wlan") == 0;
+}
 
 bool GetConnectedNetwork(HWlanAvailableNetworkData* out) {
   std::lock_guard<std::mutex> g(g_availableLock);

@@ -120,6 +120,10 @@ int32_t ClassifyProbeSsid(std::string ssid);
 // Whether the host adapter of that name is a wireless one.
 bool IsWirelessConnection(const std::string& adapterName);
 void WlanTrace(const char*);
+// The simulated wireless probe is chosen (HALCYRA_PROBE=wlan): the WLAN is
+// its simulated network, and the program joins it.
+bool WirelessProbeChosen();
+constexpr char kSimulatedProbeSsid[] = "+VETP-SIM+";
 
 class HWlanManager : public HObject {
  public:
