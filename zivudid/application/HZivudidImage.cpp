@@ -197,6 +197,10 @@ void HZivudidImage::ExitUltrasound() {
 
 void HZivudidImage::SwitchOnWirelessProbe() {
   if (m_wlanProbe) return;
+  // No USB probe is plugged with this choice: a USB link still recorded
+  // (an earlier program of the process) would keep the wireless one out.
+  HProbeLink& link = HProbeLink::GetInstance();
+  if (HProbeLink::IsUsbLink(link.GetLinkType())) link.SetLinkType(0);
   m_wlanProbe = std::make_unique<HSimWlanProbe>(0, kSimulatedWirelessProbeAddress);
   if (!m_wlanProbe->Listening()) {
     std::fprintf(stderr, "HZivudidImage: the simulated wireless probe's register port did not open\n");

@@ -29,14 +29,7 @@ class WirelessProbeLive : public LiveDisplayFixture {
   WirelessProbeLive() : LiveDisplayFixture(WithWirelessProbe) {}
   ~WirelessProbeLive() override { unsetenv("HALCYRA_PROBE"); }
   // The B picture's pixels on the main layer.
-  std::vector<uint32_t> Picture() const {
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    std::vector<uint32_t> out;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
-    return out;
-  }
+  std::vector<uint32_t> Picture() const { return ScreenArea::Pixels(rect); }
   static int64_t LitPixels(const std::vector<uint32_t>& picture) {
     int64_t n = 0;
     for (uint32_t p : picture) n += (p & 0xFF) > 24;
@@ -49,7 +42,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   ExpectBImaging(rect);
   HProbeLink& link = HProbeLink::GetInstance();
   // No USB probe is plugged: the picture is blank until the probe links.
-  ASSERT_TRUE(Eventually([&] { return link.GetLinkType() == 5; })) << "the probe's network was not joined";
+  ASSERT_TRUE(Eventually([&] { return link.GetLinkType() == 5; })) << "the probe's network was not joined; link " << link.GetLinkType();
   auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
   ASSERT_NE(monitor, nullptr);
   EXPECT_EQ(monitor->IconState(), WLAN_ICON_CONNECTED);
