@@ -11,6 +11,7 @@
 
 #include "LiveDisplayFixture.h"
 #include "support/ImageArea.h"
+#include "support/LiveStreamPorts.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/setup/HSetupObjects.h"
@@ -24,7 +25,9 @@ void WithWirelessProbe(const TempRoot& root) {
   setenv("HALCYRA_PROBE", "wlan", 1);
 }
 
-class WirelessProbeLive : public LiveDisplayFixture {
+// The program binds the live stream's ports: the first base holds them from
+// before its start to after its end.
+class WirelessProbeLive : private LiveStreamPorts, public LiveDisplayFixture {
  protected:
   WirelessProbeLive() : LiveDisplayFixture(WithWirelessProbe) {}
   ~WirelessProbeLive() override { unsetenv("HALCYRA_PROBE"); }

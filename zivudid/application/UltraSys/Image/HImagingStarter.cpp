@@ -193,6 +193,7 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   // with its register port.
   HProbeLink::GetInstance().SetStreamReset([](int32_t type) {
     HH264LiveStream* stream = HH264LiveStream::GetInstance();
+    stream->RebindTransports(type == 5);
     if (stream->IsStarted()) {
       stream->Stop();
       stream->Start();

@@ -224,6 +224,14 @@ HH264LiveStream::~HH264LiveStream() {
   m_threads.clear();
 }
 
+void HH264LiveStream::RebindTransports(bool wirelessProbe) {
+  std::lock_guard<std::mutex> g(m_openLock);
+  if (!m_endpoint) return;
+  if (HH264RtpSockTrans* line = m_endpoint->SocketTransport(1)) line->Rebind();
+  if (!wirelessProbe) return;
+  if (HH264RtpSockTrans* unet = m_endpoint->SocketTransport(3)) unet->Rebind();
+}
+
 void HH264LiveStream::Stop() {
   m_started = false;
   m_timeLine.Clear();

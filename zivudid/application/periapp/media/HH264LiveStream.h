@@ -85,6 +85,10 @@ class HH264LiveStream {
   // Not started any more; the picture and time-line queues are emptied.
   void Stop();
   bool IsStarted() const { return m_started.load(); }
+  // A new link: the line transport's socket opens again, and for a
+  // wireless probe (link type 5) the piece transport's too; nothing while
+  // the network side is not open.
+  void RebindTransports(bool wirelessProbe);
 
   // The newest decoded picture within 500 ms: 0, or 4 for one the probe
   // marked; -1 when none came. mode 0 copies the 307,200 bytes as they are,
