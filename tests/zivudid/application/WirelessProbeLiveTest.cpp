@@ -49,6 +49,9 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
   ASSERT_NE(monitor, nullptr);
   EXPECT_EQ(monitor->IconState(), WLAN_ICON_CONNECTED);
+  HFuncToolButton* icon = SysToolBarButton(HWlanMonitor::kWlanFunction);
+  ASSERT_NE(icon, nullptr) << "the WLAN icon on the system tool bar";
+  EXPECT_STREQ(icon->GetPictureName(), "IconWirelessConnected");
   EXPECT_TRUE(HWlanProbeLink::GetInstance().TcpConnected()) << "the register port";
 
   // Live: the picture fills in and the band moves between pictures.

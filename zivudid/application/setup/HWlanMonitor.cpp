@@ -5,6 +5,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -28,6 +29,13 @@ HWlanMonitor::HWlanMonitor(HObject* parent)
     return dialog.DoModal();
   });
   for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, WLAN_STATUS_MAIL, POWER_MAIL_OFF}) SubscribeMail(mail, ANY_SENDER);
+  // The icon's item: a press mails the monitor, the icon follows mail 657.
+  if (!GetFuncItemCatalog().Exists(kWlanFunction)) {
+    constexpr int32_t kFixedMailKind = 21;
+    HFuncItem item;
+    item.Set(kWlanFunction, kFixedMailKind, 0, kId, kPressMail, kIconMail, 0, 0, "WLAN", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
   EnableMonitoring();
 }
 
@@ -35,6 +43,7 @@ HWlanMonitor::~HWlanMonitor() {
   // The manager's threads end with it, before the mails are given up.
   m_manager.reset();
   UnsubscribeAllMails();
+  GetFuncItemCatalog().RemoveItem(kWlanFunction);
 }
 
 void HWlanMonitor::Shutdown() {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 #include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
@@ -21,6 +23,38 @@ using HOperationSystem::HSemaphore;
 
 // ------------------------------------------------------------------- ring
 
+void SpinBackoff(int32_t attempt) {
+  if (attempt < 512) {
+    for (int i = 0; i < 4; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#else
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+    }
+  } else if (attempt < 1024) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool PickAutoConnectNetwork(const std::vector<HWlanAvailableNetworkData>& networks, std::string& ssid,
+                            std::u16string& profile) {
+  uint32_t best = 0;
+  bool found = false;
+  for (const HWlanAvailableNetworkData& e : networks) {
+    if (e.preferred || (e.secured && !e.hasProfile)) continue;
+    if (e.signalQuality > best) {
+      best = e.signalQuality;
+      ssid = e.ssid;
+      profile = e.profileName;
+      found = true;
+    }
+  }
+  return found;
+}
+
 template <typename T, int32_t Capacity>
 bool HLockFreeRing<T, Capacity>::Push(const T& record) {
   for (;;) {
@@ -36,7 +70,7 @@ bool HLockFreeRing<T, Capacity>::Push(const T& record) {
     for (int32_t attempt = 0;; ++attempt) {
       expected = w;
       if (m_writeCommit.compare_exchange_weak(expected, next)) return true;
-      HOperationSystem::GetPALFactory().SleepTicks(attempt < 16 ? 0 : 1);
+      SpinBackoff(attempt);
     }
   }
 }
@@ -55,7 +89,7 @@ bool HLockFreeRing<T, Capacity>::Pop(T& record) {
     for (int32_t attempt = 0;; ++attempt) {
       expected = r;
       if (m_readCommit.compare_exchange_weak(expected, next)) return true;
-      HOperationSystem::GetPALFactory().SleepTicks(attempt < 16 ? 0 : 1);
+      SpinBackoff(attempt);
     }
   }
 }
@@ -821,15 +855,7 @@ int32_t HWlanManager::AutoConnect(uint32_t index) {
   std::u16string first, second;
   (void)nic->GetFirstProfileName(first);
   std::string candidate;
-  uint32_t best = 0;
-  for (const HWlanAvailableNetworkData& e : AvailableNetworks()) {
-    if (e.preferred || (e.secured && !e.hasProfile)) continue;
-    if (e.signalQuality > best) {
-      best = e.signalQuality;
-      candidate = e.ssid;
-      second = e.profileName;
-    }
-  }
+  (void)PickAutoConnectNetwork(AvailableNetworks(), candidate, second);
   if (!candidate.empty() && !HasProfile(candidate, index)) {
     // An interface made anew (the adapter came back) has not read its
     // networks yet; without them the candidate would never be found.
