@@ -310,7 +310,9 @@ TEST(WlanPieces, ProbeSsidsAndTheResultRing) {
     std::u16string profile;
     const bool found = PickAutoConnectNetwork(p.list, ssid, profile);
     EXPECT_EQ(found, p.picked != nullptr) << (p.picked ? p.picked : "none");
-    if (p.picked) EXPECT_EQ(ssid, p.picked);
+    if (p.picked) {
+      EXPECT_EQ(ssid, p.picked);
+    }
   }
 
   HLockFreeRing<HWlanConnectRecord, 64> ring;
