@@ -42,7 +42,11 @@ std::string ReadAll(const std::string& path) {
 // the application queue its workers post into.
 class WlanRoad : public ::testing::Test {
  protected:
-  WlanRoad() { ResetObjectIds(); }
+  // An earlier program of the process may have left its USB probe's link.
+  WlanRoad() {
+    ResetObjectIds();
+    HProbeLink::GetInstance().SetLinkType(0);
+  }
   ~WlanRoad() override {
     top.reset();
     // The link a joined probe's network made outlives the platform.

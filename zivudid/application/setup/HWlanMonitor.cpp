@@ -29,13 +29,6 @@ HWlanMonitor::HWlanMonitor(HObject* parent)
     return dialog.DoModal();
   });
   for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, WLAN_STATUS_MAIL, POWER_MAIL_OFF}) SubscribeMail(mail, ANY_SENDER);
-  // The icon's item: a press mails the monitor, the icon follows mail 657.
-  if (!GetFuncItemCatalog().Exists(kWlanFunction)) {
-    constexpr int32_t kFixedMailKind = 21;
-    HFuncItem item;
-    item.Set(kWlanFunction, kFixedMailKind, 0, kId, kPressMail, kIconMail, 0, 0, "WLAN", 0, "", 0);
-    GetFuncItemCatalog().AddItem(item);
-  }
   EnableMonitoring();
 }
 
@@ -165,6 +158,15 @@ bool HWlanMonitor::UpdateIcon(int32_t action, int32_t state, const std::string& 
     return true;
   }
   if (action == 0 && !m_iconShown && GetIconName(m_picture, state)) {
+    // The icon's item, before its button is made (the monitor may stand
+    // before the user interface, which starts the catalogue afresh): a press
+    // mails the monitor, and the button follows mail 657.
+    if (!GetFuncItemCatalog().Exists(kWlanFunction)) {
+      constexpr int32_t kFixedMailKind = 21;
+      HFuncItem item;
+      item.Set(kWlanFunction, kFixedMailKind, 0, kId, kPressMail, kIconMail, 0, 0, "WLAN", 0, "", 0);
+      GetFuncItemCatalog().AddItem(item);
+    }
     HFuncToolButtonSpec spec(kWlanFunction, m_picture.c_str(), nullptr, tooltip.c_str(), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
     m_iconShown = true;
