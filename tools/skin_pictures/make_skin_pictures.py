@@ -351,6 +351,13 @@ def optical_disc(u, v):
     return 7.5 <= r <= 9 or 2 <= r <= 3.5
 
 
+def wireless_waves(u, v):
+    # A dot and three arcs above it, opening upwards: a wireless link.
+    r = math.hypot(u, v - 6)
+    upward = v - 6 < 0 and abs(u) <= -(v - 6) * 1.05
+    return r <= 1.8 or (upward and any(abs(r - ring) <= 0.9 for ring in (5, 9, 13)))
+
+
 def chevron(up):
     def inside(u, v):
         w = v if up else -v
@@ -494,6 +501,16 @@ def badge_mark(u, v):
 
 
 TOOL_ICON_PARTS = {
+    # The WLAN monitor's icon: joined to a wireless probe's network; not
+    # joined (a red mark); fetching an address (a blue badge with a bar);
+    # a link-local address only (an amber mark).
+    "IconWirelessConnected": [(wireless_waves, None)],
+    "IconWirelessDisconnect": [(badge_mark, (0xFF, 0xFF, 0xFF)), (badge_at(4.8), BATTERY_RED),
+                               (wireless_waves, None)],
+    "IconWirelessConnecting": [(lambda u, v: abs(v - 5) <= 0.9 and abs(u - 5) <= 2.8, (0xFF, 0xFF, 0xFF)),
+                               (badge_at(4.8), (0x30, 0x70, 0xD0)), (wireless_waves, None)],
+    "IconWirelessRestricted": [(badge_mark, (0x20, 0x20, 0x20)), (badge_at(4.8), (0xF0, 0xB0, 0x20)),
+                               (wireless_waves, None)],
     "IconTaskManager": [(task_list, None)],
     # Sends under way: a green badge; an ended send failed: a red one.
     "IconTaskManagerNormal": [(badge_at(4.8), (0x38, 0xC0, 0x58)), (task_list, None)],

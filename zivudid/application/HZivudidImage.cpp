@@ -24,6 +24,12 @@
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/peripheral/usb/simprobe/HSimWlanProbe.h"
+#include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
+#include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
+#include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 // The simulated probe's channel groups as the board's raw captures for the
@@ -47,6 +53,11 @@ std::unique_ptr<HSimProbeRawCapture>& RawCapture() {
 
 std::unique_ptr<HUsbTransport> MakeProbeTransport() {
   const char* choice = std::getenv("HALCYRA_PROBE");
+  if (WirelessProbeChosen()) {
+    auto unplugged = std::make_unique<HSimProbe>(HSimProbeConfig{}, HOperationSystem::GetMonotonicClock());
+    unplugged->SetPlugged(false);
+    return unplugged;
+  }
   const bool wantSim = choice && std::strcmp(choice, "sim") == 0;
   const bool wantUsb = choice && std::strcmp(choice, "usb") == 0;
   if (!wantSim) {
@@ -114,6 +125,7 @@ void HZivudidImage::InitUltrasound() {
     RawCapture() = std::make_unique<HSimProbeRawCapture>(sim->RawChannels());
     HFeParamCalc::SetRawCapture(RawCapture().get());
   }
+  if (WirelessProbeChosen()) SwitchOnWirelessProbe();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
   if (!m_probeTerminal) m_probeTerminal = std::make_unique<HProbeTerminalHost>();
@@ -182,4 +194,36 @@ void HZivudidImage::ExitUltrasound() {
   HFeParamCalc::SetRawCapture(nullptr);
   RawCapture().reset();
   m_transport.reset();
+  SwitchOffWirelessProbe();
+}
+
+void HZivudidImage::SwitchOnWirelessProbe() {
+  if (m_wlanProbe) return;
+  // No USB probe is plugged with this choice: a USB link still recorded
+  // (an earlier program of the process) would keep the wireless one out.
+  HProbeLink& link = HProbeLink::GetInstance();
+  if (HProbeLink::IsUsbLink(link.GetLinkType())) link.SetLinkType(0);
+  m_wlanProbe = std::make_unique<HSimWlanProbe>(0, kSimulatedWirelessProbeAddress);
+  if (!m_wlanProbe->Listening()) {
+    std::fprintf(stderr, "HZivudidImage: the simulated wireless probe's register port did not open\n");
+    m_wlanProbe.reset();
+    return;
+  }
+  // The link and the picture service reach the probe where it listens.
+  HWlanProbeLink::SetProbeEndpoint(kSimulatedWirelessProbeAddress, m_wlanProbe->Port());
+  HH264LiveStream::SetProbeAddress(kSimulatedWirelessProbeAddress);
+  m_wlanStream = std::make_unique<HSimWirelessStream>(kSimulatedWirelessProbeAddress);
+  if (!m_wlanStream->IsSending()) std::fprintf(stderr, "HZivudidImage: the simulated wireless probe sends no pictures\n");
+}
+
+void HZivudidImage::SwitchOffWirelessProbe() {
+  if (!m_wlanProbe) return;
+  m_wlanStream.reset();
+  // The probe is gone: so is its link, and the next program finds none.
+  HWlanProbeLink::GetInstance().CloseTcp();
+  HProbeLink& link = HProbeLink::GetInstance();
+  if (HProbeLink::IsWirelessLink(link.GetLinkType())) link.SetLinkType(0);
+  m_wlanProbe.reset();
+  HWlanProbeLink::SetProbeEndpoint("", 0);
+  HH264LiveStream::SetProbeAddress("");
 }

@@ -13,6 +13,8 @@
 
 class HUsbTransport;
 class UltraSysObjectTreeRoot;
+class HSimWlanProbe;
+class HSimWirelessStream;
 
 struct HDispModeInfo;
 
@@ -28,7 +30,13 @@ class HZivudidImage : public HMachinePart {
 
  private:
   void FollowWideView(const HDispModeInfo* info);
+  // The simulated wireless probe while it is chosen: its register port and
+  // its picture stream, switched on with the ultrasound and off with it.
+  void SwitchOnWirelessProbe();
+  void SwitchOffWirelessProbe();
   std::unique_ptr<HUsbTransport> m_transport;
+  std::unique_ptr<HSimWlanProbe> m_wlanProbe;
+  std::unique_ptr<HSimWirelessStream> m_wlanStream;
   bool m_sliding = false;
   HScreenImageTarget m_screenImage;
   // The chief controller, the imaging parameters and the frozen/live state
@@ -42,7 +50,10 @@ class HZivudidImage : public HMachinePart {
 constexpr uint8_t kSimulatedProbeId = 33;
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
-// asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim).
+// asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim);
+// with HALCYRA_PROBE=wlan the simulated USB probe is not plugged, and the
+// simulated wireless probe is reached over its network instead.
+constexpr char kSimulatedWirelessProbeAddress[] = "127.0.0.3";
 std::unique_ptr<HUsbTransport> MakeProbeTransport();
 // The simulated probes of the sockets from their ids, "33,5,115": at most
 // three known ids, else none.

@@ -45,6 +45,8 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
+#include "zivudid/framework/widgets/HToolBar.h"
+#include "src/kernel/HUiObjectIds.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
 class Stub : public HObject {
@@ -91,6 +93,16 @@ struct SimulatedProbeKnown {
   }
   ~SimulatedProbeKnown() { HPodProbeDirectory::GetInstance().UseStore(); }
 };
+
+// The system tool bar's button of a function item; null when the bar shows
+// none.
+inline HFuncToolButton* SysToolBarButton(int32_t function) {
+  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+  if (!bar) return nullptr;
+  for (HToolButton* b : bar->Buttons())
+    if (b->GetKey() == function) return dynamic_cast<HFuncToolButton*>(b);
+  return nullptr;
+}
 
 // The window's Ctrl modifier bit, as AppFixture::Key takes its modifiers.
 inline constexpr uint8_t kCtrl = 4;

@@ -52,13 +52,7 @@ class DiscOptionRoad : public AppFixture {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
-  static HFuncToolButton* DiscButton() {
-    auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
-    if (!bar) return nullptr;
-    for (HToolButton* b : bar->Buttons())
-      if (b->GetKey() == DISC_BUTTON_FUNC) return dynamic_cast<HFuncToolButton*>(b);
-    return nullptr;
-  }
+  static HFuncToolButton* DiscButton() { return SysToolBarButton(DISC_BUTTON_FUNC); }
   static std::string Picture() {
     HFuncToolButton* b = DiscButton();
     return b ? b->GetPictureName() : "";

@@ -22,14 +22,7 @@ class FrozenRedraw : public LiveDisplayFixture {
   FrozenRedraw() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
-  std::vector<uint32_t> Picture() const {
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    std::vector<uint32_t> out;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
-    return out;
-  }
+  std::vector<uint32_t> Picture() const { return ScreenArea::Pixels(rect); }
   static bool Tinted(const std::vector<uint32_t>& picture) {
     for (const uint32_t p : picture)
       if (((p >> 16) & 0xFF) != (p & 0xFF)) return true;

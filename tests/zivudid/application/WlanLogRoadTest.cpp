@@ -16,12 +16,14 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "support/AppMailQueue.h"
 #include "support/StandInProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/periapp/wlan/NmcliStandIn.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 class WlanRoot : public HObject {
@@ -40,9 +42,15 @@ std::string ReadAll(const std::string& path) {
 // the application queue its workers post into.
 class WlanRoad : public ::testing::Test {
  protected:
-  WlanRoad() { ResetObjectIds(); }
+  // An earlier program of the process may have left its USB probe's link.
+  WlanRoad() {
+    ResetObjectIds();
+    HProbeLink::GetInstance().SetLinkType(0);
+  }
   ~WlanRoad() override {
     top.reset();
+    // The link a joined probe's network made outlives the platform.
+    HProbeLink::GetInstance().SetLinkType(0);
     queue.reset();
     HEnvironmentConfig::Instance().Reset();
     ResetObjectIds();
@@ -141,6 +149,20 @@ TEST_F(WlanSimRoad, WithoutAnAdapterTheProgramScansAndJoinsTheSimulatedProbeNetw
   EXPECT_EQ(joined.ssid, "VETP01-SIM");
   EXPECT_EQ(joined.ipAddress, "192.168.50.20");
   manager.JoinWorkers();
+  // The monitor heard the manager's notices: the icon says joined to a
+  // probe's network, and the link is that family's wireless link.
+  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(monitor->IconState(), WLAN_ICON_CONNECTED);
+  EXPECT_EQ(monitor->Tooltip(), "Wirless network:VETP01-SIM\nConnection status:Connected\nLink speed:54M");
+  EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 2);
+  // The power-off's mail leaves the probe's network; the icon and the link
+  // follow the manager's notice.
+  sender.PublishMail(POWER_MAIL_OFF, 0, 0);
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_DISCONNECTED));
+  manager.JoinWorkers();
+  EXPECT_EQ(monitor->IconState(), WLAN_ICON_DISCONNECTED);
+  EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 0);
 }
 
 TEST_F(WlanHostRoad, WithAnAdapterTheProgramScansAndJoinsThroughTheHostsNetworkManager) {

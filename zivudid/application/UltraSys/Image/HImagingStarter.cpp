@@ -25,6 +25,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -187,12 +188,17 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   // The probe manager and the bitstream service exist before the threads.
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
   HH264LiveStream::GetInstance();
-  // A new wireless link restarts the bitstream transport it runs over.
-  HProbeLink::GetInstance().SetStreamReset([](int32_t) {
+  // A new wireless link restarts the bitstream transport it runs over and
+  // opens the probe link's sockets again: the wireless probe's (type 5)
+  // with its register port.
+  HProbeLink::GetInstance().SetStreamReset([](int32_t type) {
     HH264LiveStream* stream = HH264LiveStream::GetInstance();
-    if (!stream->IsStarted()) return;
-    stream->Stop();
-    stream->Start();
+    stream->RebindTransports(type == 5);
+    if (stream->IsStarted()) {
+      stream->Stop();
+      stream->Start();
+    }
+    HWlanProbeLink::GetInstance().Reopen(type == 5);
   });
   m_started = HVirtualMachine::GetInstance().Start();
   HFeParamCalc::SetAfterDownload([this] { FollowFrontEnd(); });

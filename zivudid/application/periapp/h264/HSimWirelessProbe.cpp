@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "pal/HTask.h"
+
 namespace {
 
 std::unique_ptr<HH264RtpTrans> SenderTransport(const char* from, const char* to, uint16_t port) {
@@ -51,4 +53,32 @@ bool HSimWirelessProbe::SendFrame() {
   // The whole picture is one unit on the wire: 90 kHz stamps, 25 a second.
   const uint32_t stamp = static_cast<uint32_t>(m_frame) * 3600u;
   return m_endpoint.SendNal(m_unit.data(), static_cast<int32_t>(m_unit.size()), stamp, 0) == 0;
+}
+
+class HSimWirelessStream::Task : public HOperationSystem::HTask {
+ public:
+  explicit Task(HSimWirelessStream& owner) : HTask(256 * 1024), m_owner(owner) {}
+  int32_t Run() override {
+    // A picture that could not go (nobody listens yet) is not sent again:
+    // the probe streams on regardless, as a real one does.
+    while (!IsStopRequested()) {
+      if (m_owner.m_probe.SendFrame()) m_owner.m_sent.fetch_add(1);
+      Sleep(kFrameTicks);
+    }
+    return 0;
+  }
+
+ private:
+  HSimWirelessStream& m_owner;
+};
+
+HSimWirelessStream::HSimWirelessStream(const char* fromAddress, const char* toAddress, uint16_t port)
+    : m_probe(fromAddress, toAddress, port) {
+  if (m_probe.Open() != CH264Encoder::kOpened) return;
+  m_task = std::make_unique<Task>(*this);
+  m_task->Resume();
+}
+
+HSimWirelessStream::~HSimWirelessStream() {
+  if (m_task) m_task->Terminate();
 }

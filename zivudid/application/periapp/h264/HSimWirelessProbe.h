@@ -3,7 +3,9 @@
 // a gradient), encoded as a probe does (H.264 constrained baseline, one
 // slice, 640 x 480) and sent as RTP, each picture one unit, from the
 // probe's own address to the scanner's frame port.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,4 +38,30 @@ class HSimWirelessProbe {
   std::vector<uint8_t> m_unit;
   std::vector<uint8_t> m_encoded;
   int32_t m_frame = 0;
+};
+
+namespace HOperationSystem {
+class HTask;
+}
+
+// The simulated wireless probe while it is switched on: its pictures go out
+// 25 a second on a thread of their own until it is switched off (the
+// destructor joins the thread).
+class HSimWirelessStream {
+ public:
+  static constexpr int32_t kFrameTicks = 4;  // 40 ms
+  explicit HSimWirelessStream(const char* fromAddress, const char* toAddress = "127.0.0.1",
+                              uint16_t port = H264_PORT_FRAME);
+  ~HSimWirelessStream();
+  HSimWirelessStream(const HSimWirelessStream&) = delete;
+  HSimWirelessStream& operator=(const HSimWirelessStream&) = delete;
+  // False when the encoder did not open (nothing is sent then).
+  bool IsSending() const { return m_task != nullptr; }
+  int32_t FramesSent() const { return m_sent.load(); }
+
+ private:
+  class Task;
+  HSimWirelessProbe m_probe;
+  std::atomic<int32_t> m_sent{0};
+  std::unique_ptr<HOperationSystem::HTask> m_task;
 };

@@ -158,12 +158,28 @@ void HH264LiveStream::DestroyInstance() {
 
 HH264LiveStream::HH264LiveStream(std::unique_ptr<HH264RtpEndpoint> endpoint) { Open(std::move(endpoint)); }
 
+namespace {
+std::mutex g_probeAddressLock;
+std::string g_probeAddress;
+}  // namespace
+
+void HH264LiveStream::SetProbeAddress(const std::string& address) {
+  std::lock_guard<std::mutex> g(g_probeAddressLock);
+  g_probeAddress = address;
+}
+
 bool HH264LiveStream::EnsureOpen() {
   std::lock_guard<std::mutex> g(m_openLock);
   if (!m_open) {
+    std::string peer;
+    {
+      std::lock_guard<std::mutex> a(g_probeAddressLock);
+      peer = g_probeAddress;
+    }
     const char* configured = HEnvironmentConfig::Instance().GetValue("LiveStreamPeer");
+    if (peer.empty()) peer = configured && *configured ? configured : kDefaultPeer;
     auto endpoint = std::make_unique<HH264RtpEndpoint>(H264_TRANS_UDP, 0, nullptr);
-    endpoint->SetPeer(configured && *configured ? configured : kDefaultPeer, H264_PORT_LINE);
+    endpoint->SetPeer(peer.c_str(), H264_PORT_LINE);
     Open(std::move(endpoint));
   }
   return m_decoder != nullptr;
@@ -206,6 +222,14 @@ HH264LiveStream::~HH264LiveStream() {
   for (size_t i = 1; i < m_threads.size(); ++i) m_threads[i]->Terminate();
   if (!m_threads.empty()) m_threads[0]->Terminate();
   m_threads.clear();
+}
+
+void HH264LiveStream::RebindTransports(bool wirelessProbe) {
+  std::lock_guard<std::mutex> g(m_openLock);
+  if (!m_endpoint) return;
+  if (HH264RtpSockTrans* line = m_endpoint->SocketTransport(1)) line->Rebind();
+  if (!wirelessProbe) return;
+  if (HH264RtpSockTrans* unet = m_endpoint->SocketTransport(3)) unet->Rebind();
 }
 
 void HH264LiveStream::Stop() {

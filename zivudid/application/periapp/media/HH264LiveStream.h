@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "zivudid/framework/simulator/HZeroedPixels.h"
@@ -68,6 +69,10 @@ class HH264LiveStream {
 
   static HH264LiveStream* GetInstance();
   static void DestroyInstance();
+  // The probe the instance hears when its network side opens: the
+  // simulated wireless probe's address while one is switched on (empty:
+  // the setting "LiveStreamPeer", else 127.0.0.1).
+  static void SetProbeAddress(const std::string& address);
   static void Release() { DestroyInstance(); }
 
   // A service over the caller's endpoint, opened at once (tests, and the
@@ -84,6 +89,10 @@ class HH264LiveStream {
   // Not started any more; the picture and time-line queues are emptied.
   void Stop();
   bool IsStarted() const { return m_started.load(); }
+  // A new link: the line transport's socket opens again, and for a
+  // wireless probe (link type 5) the piece transport's too; nothing while
+  // the network side is not open.
+  void RebindTransports(bool wirelessProbe);
 
   // The newest decoded picture within 500 ms: 0, or 4 for one the probe
   // marked; -1 when none came. mode 0 copies the 307,200 bytes as they are,

@@ -277,13 +277,44 @@ void HWlanProbeLink::FlushDataSocket() {
   }
 }
 
+namespace {
+std::mutex g_endpointLock;
+std::string g_simAddress;
+uint16_t g_simPort = 0;
+}  // namespace
+
+void HWlanProbeLink::SetProbeEndpoint(const std::string& address, uint16_t port) {
+  std::lock_guard<std::mutex> g(g_endpointLock);
+  g_simAddress = address;
+  g_simPort = port;
+}
+
+void HWlanProbeLink::Reopen(bool withTcp) {
+  if (m_command >= 0) (void)OpenUdp(ProbeAddress(), ProbePort(), m_commandPort, m_dataPort);
+  if (!withTcp) {
+    CloseTcp();
+    return;
+  }
+  if (!ConnectTcp(ProbeAddress(), ProbePort()))
+    HLogFormat(HLogLevel::Warning, "The wireless probe's register port %s:%u did not answer", ProbeAddress().c_str(),
+               static_cast<unsigned>(ProbePort()));
+}
+
 std::string HWlanProbeLink::ProbeAddress() {
+  {
+    std::lock_guard<std::mutex> g(g_endpointLock);
+    if (!g_simAddress.empty()) return g_simAddress;
+  }
   const char* v = WlanSetting("WLAN_PROBE_ADDRESS");
   in_addr a{};
   return v && inet_pton(AF_INET, v, &a) == 1 ? v : "192.168.1.10";
 }
 
 uint16_t HWlanProbeLink::ProbePort() {
+  {
+    std::lock_guard<std::mutex> g(g_endpointLock);
+    if (!g_simAddress.empty()) return g_simPort;
+  }
   const char* v = WlanSetting("WLAN_PROBE_PORT");
   const long p = v ? std::strtol(v, nullptr, 10) : 0;
   return p > 0 && p < 65536 ? static_cast<uint16_t>(p) : kWlanProbePort;

@@ -117,8 +117,17 @@ class HWlanProbeLink {
   void StartUsb(HWlanUsbSource* source);
   void StopUsb();
 
+  // A new wireless link: the register port's connection is made again
+  // when withTcp (link type 5), else closed; command and data sockets that
+  // are open are opened again on the same ports.
+  void Reopen(bool withTcp);
+
+  // The probe's address and port: the simulated probe's while one is
+  // switched on (SetProbeEndpoint; an empty address gives the settings
+  // back), else the settings'.
   static std::string ProbeAddress();
   static uint16_t ProbePort();
+  static void SetProbeEndpoint(const std::string& address, uint16_t port);
 
  private:
   class ReceiveTask;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 #include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
@@ -20,6 +23,38 @@ using HOperationSystem::HSemaphore;
 
 // ------------------------------------------------------------------- ring
 
+void SpinBackoff(int32_t attempt) {
+  if (attempt < 512) {
+    for (int i = 0; i < 4; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#else
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+    }
+  } else if (attempt < 1024) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool PickAutoConnectNetwork(const std::vector<HWlanAvailableNetworkData>& networks, std::string& ssid,
+                            std::u16string& profile) {
+  uint32_t best = 0;
+  bool found = false;
+  for (const HWlanAvailableNetworkData& e : networks) {
+    if (e.preferred || (e.secured && !e.hasProfile)) continue;
+    if (e.signalQuality > best) {
+      best = e.signalQuality;
+      ssid = e.ssid;
+      profile = e.profileName;
+      found = true;
+    }
+  }
+  return found;
+}
+
 template <typename T, int32_t Capacity>
 bool HLockFreeRing<T, Capacity>::Push(const T& record) {
   for (;;) {
@@ -35,7 +70,7 @@ bool HLockFreeRing<T, Capacity>::Push(const T& record) {
     for (int32_t attempt = 0;; ++attempt) {
       expected = w;
       if (m_writeCommit.compare_exchange_weak(expected, next)) return true;
-      HOperationSystem::GetPALFactory().SleepTicks(attempt < 16 ? 0 : 1);
+      SpinBackoff(attempt);
     }
   }
 }
@@ -54,7 +89,7 @@ bool HLockFreeRing<T, Capacity>::Pop(T& record) {
     for (int32_t attempt = 0;; ++attempt) {
       expected = r;
       if (m_readCommit.compare_exchange_weak(expected, next)) return true;
-      HOperationSystem::GetPALFactory().SleepTicks(attempt < 16 ? 0 : 1);
+      SpinBackoff(attempt);
     }
   }
 }
@@ -94,7 +129,27 @@ constexpr int32_t kDrainStepTicks = 1;
 const char* const kProbeFamily1[4] = {"VETP01", "VETP02", "VETP03", "VETP04"};
 const char* const kProbeFamily2[3] = {"WLP10", "WLP20", "WLP30"};
 
+// The network of the simulated wireless probe (HALCYRA_PROBE=wlan): open,
+// joined before, so that its profile is stored and comes first.
+std::unique_ptr<HWlanService> WirelessProbeService() {
+  auto sim = std::make_unique<HSimWlanService>();
+  HSimWlanService::Network probe;
+  probe.ssid = kSimulatedProbeSsid;
+  probe.signal = 80;
+  probe.address = "192.168.1.20";
+  sim->SetNetworks({probe});
+  HWlanConnectConfig config;
+  config.ssid = HDot11Ssid::From(probe.ssid);
+  std::u16string name;
+  sim->StoreProfile(HWlanNic::ProfileXml(config, name));
+  // The scanner's adapter announces itself as a plugged adapter does: the
+  // manager takes it up and joins the stored network.
+  PostWlanMail(WLAN_EVENT_MAIL, 9, 0);
+  return sim;
+}
+
 std::unique_ptr<HWlanService> DefaultService() {
+  if (WirelessProbeChosen()) return WirelessProbeService();
   const char* simulated = HEnvironmentConfig::Instance().GetValue("WlanSimulated");
   if (simulated && std::string(simulated) == "1") return std::make_unique<HSimWlanService>();
   const char* folder = HEnvironmentConfig::Instance().GetValue("WlanInterfaceFolder");
@@ -134,6 +189,11 @@ void SortNetworkList(std::vector<HWlanAvailableNetworkData>& list) {
 }  // namespace
 
 void WlanTrace(const char*) {}
+
+bool WirelessProbeChosen() {
+  const char* choice = std::getenv("HALCYRA_PROBE");
+  return choice && std::strcmp(choice, "wlan") == 0;
+}
 
 bool GetConnectedNetwork(HWlanAvailableNetworkData* out) {
   std::lock_guard<std::mutex> g(g_availableLock);
@@ -795,15 +855,7 @@ int32_t HWlanManager::AutoConnect(uint32_t index) {
   std::u16string first, second;
   (void)nic->GetFirstProfileName(first);
   std::string candidate;
-  uint32_t best = 0;
-  for (const HWlanAvailableNetworkData& e : AvailableNetworks()) {
-    if (e.preferred || (e.secured && !e.hasProfile)) continue;
-    if (e.signalQuality > best) {
-      best = e.signalQuality;
-      candidate = e.ssid;
-      second = e.profileName;
-    }
-  }
+  (void)PickAutoConnectNetwork(AvailableNetworks(), candidate, second);
   if (!candidate.empty() && !HasProfile(candidate, index)) {
     // An interface made anew (the adapter came back) has not read its
     // networks yet; without them the candidate would never be found.

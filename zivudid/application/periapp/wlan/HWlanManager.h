@@ -31,6 +31,10 @@ constexpr int32_t WLAN_STATE_SCANNED = 1, WLAN_STATE_ASSOCIATED = 2, WLAN_STATE_
 
 class HWlanManager;
 
+// The wait of a lock-free retry, by its attempt: a few processor pauses at
+// first, then a yield of the time slice (from 512), then 1 ms (from 1024).
+void SpinBackoff(int32_t attempt);
+
 // A bounded ring of fixed-size records for several producers and consumers
 // without a lock; it holds at most capacity-1 records.
 template <typename T, int32_t Capacity>
@@ -109,6 +113,11 @@ class HWlanNic {
   HWlanManager* m_manager;
 };
 
+// The automatic join's candidate: the strongest entry (strictly stronger
+// than those before it, above 0) that is not the preferred one and is open
+// or has a stored profile; false when none.
+bool PickAutoConnectNetwork(const std::vector<HWlanAvailableNetworkData>& networks, std::string& ssid,
+                            std::u16string& profile);
 // Fills a configuration from a network record and the default key.
 void FillConfigFromNetwork(const HWlanNetworkRecord& network, const std::string& defaultKey, HWlanConnectConfig& config);
 // A copy of the first network whose state is 3, 8 or 9; false when none
@@ -120,6 +129,10 @@ int32_t ClassifyProbeSsid(std::string ssid);
 // Whether the host adapter of that name is a wireless one.
 bool IsWirelessConnection(const std::string& adapterName);
 void WlanTrace(const char*);
+// The simulated wireless probe is chosen (HALCYRA_PROBE=wlan): the WLAN is
+// its simulated network, and the program joins it.
+bool WirelessProbeChosen();
+constexpr char kSimulatedProbeSsid[] = "+VETP-SIM+";
 
 class HWlanManager : public HObject {
  public:

@@ -664,6 +664,11 @@ uint32_t HSimWlanService::SetProfile(const uint8_t guid[16], const std::u16strin
   return WLAN_OK;
 }
 
+bool HSimWlanService::StoreProfile(const std::u16string& xml) {
+  uint32_t reason = 0;
+  return SetProfile(kSimGuid, xml, true, reason) == WLAN_OK;
+}
+
 std::string HSimWlanService::ReasonText(uint32_t reason) { return ReasonTextOf(reason); }
 
 uint32_t HSimWlanService::GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) {

@@ -224,6 +224,9 @@ class HSimWlanService : public HWlanService {
   void SetAdapterPresent(bool present);
   void SetNetworks(const std::vector<Network>& networks);
   void SetFailOpen(bool fail) { m_failOpen = fail; }
+  // A profile stored before the client opened (as the host keeps those it
+  // joined); false when its XML is not one.
+  bool StoreProfile(const std::u16string& xml);
   // A notification as the service would send it on its own.
   void Announce(const HWlanNotification& n) { Notify(n); }
   // Profiles stored, in order, and the XML of one.

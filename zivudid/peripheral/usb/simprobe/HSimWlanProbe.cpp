@@ -22,12 +22,15 @@ class HSimWlanProbe::Task : public HOperationSystem::HTask {
   HSimWlanProbe& m_owner;
 };
 
-HSimWlanProbe::HSimWlanProbe(uint16_t port) {
-  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+HSimWlanProbe::HSimWlanProbe(uint16_t port, const char* address) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Only the loopback network: the simulated probe is never reachable from
+  // outside the machine.
+  if (address && (inet_pton(AF_INET, address, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127)) return;
+  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   socklen_t len = sizeof a;

@@ -1,5 +1,5 @@
 #pragma once
-// The simulated wireless probe's register port: a TCP listener on the
+// The simulated wireless probe's register port: a TCP listener on a
 // loopback address that takes one host at a time and answers its framed
 // packets (a 2-byte little-endian length, then 0xFE, code, type, a 2-byte
 // length and the payload): code 147 sets the memory address, code 148
@@ -18,8 +18,9 @@ class HTask;
 
 class HSimWlanProbe {
  public:
-  // port 0: any free port (Port() tells which).
-  explicit HSimWlanProbe(uint16_t port = 0);
+  // port 0: any free port (Port() tells which); address: an IPv4 address of
+  // the loopback network (none: 127.0.0.1), the probe's own on its WLAN.
+  explicit HSimWlanProbe(uint16_t port = 0, const char* address = nullptr);
   ~HSimWlanProbe();
   HSimWlanProbe(const HSimWlanProbe&) = delete;
   HSimWlanProbe& operator=(const HSimWlanProbe&) = delete;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LiveStreamPorts.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
@@ -335,6 +336,7 @@ class H264RtpPeers : public ::testing::Test {
     return out;
   }
   TempRoot root;
+  LiveStreamPorts ports;  // before the endpoint binds them
   HH264RtpEndpoint endpoint{H264_TRANS_UDP, 0, "127.0.0.1"};
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "src/kernel/HMd5.h"
+#include "support/LiveStreamPorts.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/CH264Encoder.h"
@@ -135,6 +136,7 @@ class LiveStream : public ::testing::Test {
     stream = std::make_unique<HH264LiveStream>(std::move(endpoint));
     ASSERT_TRUE(stream->IsOpen());
   }
+  LiveStreamPorts ports;  // taken before SetUp binds them
   TempRoot root;
   HH264RtpSockTrans* frames = nullptr;
   std::unique_ptr<HH264LiveStream> stream;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -281,6 +282,38 @@ TEST(WlanPieces, ProbeSsidsAndTheResultRing) {
     int32_t kind;
   } cases[] = {{"VETP02-0042", 1}, {"WLP20x", 2}, {"+ab+", 5}, {"**", 0}, {"*abc", 0}, {"*abc*", 4}, {"Home", 0}};
   for (const auto& c : cases) EXPECT_EQ(ClassifyProbeSsid(c.ssid), c.kind) << c.ssid;
+
+  // The automatic join's candidate.
+  auto entry = [](const char* ssid, uint32_t signal, bool preferred, bool secured, bool profile) {
+    HWlanAvailableNetworkData e;
+    e.ssid = ssid;
+    e.signalQuality = signal;
+    e.preferred = preferred;
+    e.secured = secured;
+    e.hasProfile = profile;
+    if (profile) e.profileName = std::u16string(u"p-") + std::u16string(ssid, ssid + std::strlen(ssid));
+    return e;
+  };
+  const struct {
+    std::vector<HWlanAvailableNetworkData> list;
+    const char* picked;  // null: none
+  } picks[] = {
+      {{entry("A", 40, false, false, false), entry("B", 60, false, false, false)}, "B"},
+      {{entry("A", 60, false, false, false), entry("B", 60, false, false, false)}, "A"},  // the first of equals
+      {{entry("Pref", 90, true, false, true), entry("Open", 10, false, false, false)}, "Open"},
+      {{entry("Locked", 90, false, true, false), entry("Kept", 20, false, true, true)}, "Kept"},
+      {{entry("Silent", 0, false, false, false)}, nullptr},
+      {{}, nullptr},
+  };
+  for (const auto& p : picks) {
+    std::string ssid;
+    std::u16string profile;
+    const bool found = PickAutoConnectNetwork(p.list, ssid, profile);
+    EXPECT_EQ(found, p.picked != nullptr) << (p.picked ? p.picked : "none");
+    if (p.picked) {
+      EXPECT_EQ(ssid, p.picked);
+    }
+  }
 
   HLockFreeRing<HWlanConnectRecord, 64> ring;
   HWlanConnectRecord r;

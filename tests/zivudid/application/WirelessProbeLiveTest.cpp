@@ -1,0 +1,77 @@
+// The program started with the simulated wireless probe (HALCYRA_PROBE=wlan)
+// and no USB probe: its WLAN joins the probe's network, the monitor makes the
+// link a wireless probe's (type 5) and the register port connects, and the
+// B picture on the screen is the probe's H.264 stream: the phantom's band
+// sweeps down the picture. Freeze stops it while the probe streams on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "LiveDisplayFixture.h"
+#include "support/ImageArea.h"
+#include "support/LiveStreamPorts.h"
+#include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
+#include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+
+namespace {
+
+void WithWirelessProbe(const TempRoot& root) {
+  AppFixture::WithProbeData(root);
+  setenv("HALCYRA_PROBE", "wlan", 1);
+}
+
+// The program binds the live stream's ports: the first base holds them from
+// before its start to after its end.
+class WirelessProbeLive : private LiveStreamPorts, public LiveDisplayFixture {
+ protected:
+  WirelessProbeLive() : LiveDisplayFixture(WithWirelessProbe) {}
+  ~WirelessProbeLive() override { unsetenv("HALCYRA_PROBE"); }
+  // The B picture's pixels on the main layer.
+  std::vector<uint32_t> Picture() const { return ScreenArea::Pixels(rect); }
+  static int64_t LitPixels(const std::vector<uint32_t>& picture) {
+    int64_t n = 0;
+    for (uint32_t p : picture) n += (p & 0xFF) > 24;
+    return n;
+  }
+  HViewRect rect;
+};
+
+TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt) {
+  ExpectBImaging(rect);
+  HProbeLink& link = HProbeLink::GetInstance();
+  // No USB probe is plugged: the picture is blank until the probe links.
+  ASSERT_TRUE(Eventually([&] { return link.GetLinkType() == 5; })) << "the probe's network was not joined; link " << link.GetLinkType();
+  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(monitor->IconState(), WLAN_ICON_CONNECTED);
+  HFuncToolButton* icon = SysToolBarButton(HWlanMonitor::kWlanFunction);
+  ASSERT_NE(icon, nullptr) << "the WLAN icon on the system tool bar";
+  EXPECT_STREQ(icon->GetPictureName(), "IconWirelessConnected");
+  EXPECT_TRUE(HWlanProbeLink::GetInstance().TcpConnected()) << "the register port";
+
+  // Live: the picture fills in and the band moves between pictures.
+  std::vector<uint32_t> first;
+  ASSERT_TRUE(Eventually([&] {
+    first = Picture();
+    return LitPixels(first) > static_cast<int64_t>(first.size()) / 4;
+  })) << "no picture from the stream";
+  ASSERT_TRUE(Eventually([&] { return Picture() != first; })) << "the picture does not follow the stream";
+  EXPECT_TRUE(HH264LiveStream::GetInstance()->IsOpen());
+
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  const std::vector<uint32_t> frozen = Picture();
+  // The probe streams on: pictures arrive, find the queue full and are
+  // dropped, and none of them reaches the screen.
+  const uint64_t dropped = HH264LiveStream::GetInstance()->GetDroppedFrames();
+  ASSERT_TRUE(Eventually([&] { return HH264LiveStream::GetInstance()->GetDroppedFrames() >= dropped + 10; }));
+  EXPECT_EQ(Picture(), frozen);
+  EXPECT_GT(LitPixels(frozen), static_cast<int64_t>(frozen.size()) / 4);
+}
+
+}  // namespace
