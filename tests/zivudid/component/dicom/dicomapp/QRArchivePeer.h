@@ -108,6 +108,14 @@ class ArchivePeer {
       return ::testing::AssertionFailure() << "storescu: " << out;
     return ::testing::AssertionSuccess();
   }
+  // Stores every file of the folder in one association.
+  ::testing::AssertionResult StoreFolder(const std::string& folder) {
+    std::string out;
+    if (dicomtest::RunTool({"storescu", "-aec", "ARCHIVE", "+sd", "127.0.0.1", std::to_string(m_port), folder},
+                           &out) != 0)
+      return ::testing::AssertionFailure() << "storescu: " << out;
+    return ::testing::AssertionSuccess();
+  }
 
  private:
   std::string m_folder;
