@@ -120,8 +120,9 @@ class QRRetrieveTest : public PresetFixture {
     r.service.fourthTiming = 60;
     return r;
   }
-  // Queries everything and retrieves the study 1.2.1.
-  void QueryAndRetrieve(HQueryRetrieveCtrl& ctrl, QRRetrieveRecorder& retrieve, int expectFiled) {
+  // Queries everything and retrieves the studies named.
+  void QueryAndRetrieve(HQueryRetrieveCtrl& ctrl, QRRetrieveRecorder& retrieve, int expectFiled,
+                        const std::vector<std::string>& uids = {"1.2.1"}) {
     QRRetrieveRecorder query;
     ctrl.SetQueryNotify(&query);
     ASSERT_TRUE(ctrl.Query({}, m_local, Remote()));
@@ -129,8 +130,8 @@ class QRRetrieveTest : public PresetFixture {
     std::vector<QueryResult> listed, studies;
     ctrl.GetQueryResults({}, listed);
     for (const QueryResult& q : listed)
-      if (q.studyInstanceUid == "1.2.1") studies.push_back(q);
-    ASSERT_EQ(studies.size(), 1u);
+      if (std::find(uids.begin(), uids.end(), q.studyInstanceUid) != uids.end()) studies.push_back(q);
+    ASSERT_EQ(studies.size(), uids.size());
     ctrl.SetRetrieveNotify(&retrieve);
     ctrl.Retrieve(studies, m_local, Remote());
     ASSERT_TRUE(IdleUntil(ctrl, [&] { return retrieve.Ended(); }));
@@ -264,6 +265,17 @@ TEST_F(QRRetrieveTest, AStudyThatIsHereAlreadyAsksAndEachAnswerIsFollowed) {
     EXPECT_EQ(again.filed, c.filed);
     EXPECT_EQ(Archive("SELECT count(*) FROM ExamFiles;"), std::to_string(c.files) + "\n");
   }
+  // Replace all (1): asked once for two studies that are here, both filed anew.
+  QRRetrieveRecorder other;
+  QueryAndRetrieve(ctrl, other, 1, {"1.2.4"});
+  ASSERT_EQ(other.filed, 1);
+  QRRetrieveRecorder both;
+  both.answer = 1;
+  QueryAndRetrieve(ctrl, both, 3, {"1.2.1", "1.2.4"});
+  EXPECT_EQ(both.conflicts.size(), 1u);
+  EXPECT_EQ(both.filed, 3);
+  EXPECT_EQ(Archive("SELECT TAG_SOPInstanceUID FROM ExamFiles ORDER BY TAG_SOPInstanceUID;"),
+            "1.2.1.1.1\n1.2.1.1.2\n1.2.4.1.1\n");
 }
 
 }  // namespace
