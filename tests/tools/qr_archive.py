@@ -123,9 +123,9 @@ def listed(studies, keys, retrieved_flag, retrieved, sexes):
         if pid:
             ok = ok and like(s["id"], pid)
         if name:
-            for part in split_name(name):
-                if part:
-                    ok = ok and any(like(s[c], part) for c in ("last", "first", "middle"))
+            for component in split_name(name):
+                if component:
+                    ok = ok and any(like(s[c], component) for c in ("last", "first", "middle"))
         if accession:
             ok = ok and like(s["accession"], accession)
         if further == "Study ID":
