@@ -63,7 +63,10 @@ class QRRetrieveTest : public PresetFixture {
     if (!dicomtest::ToolAvailable(Orthanc() ? "Orthanc" : "dcmqrscp") || !dicomtest::ToolAvailable("storescu") ||
         !ProgramAvailable("sqlite3"))
       GTEST_SKIP() << "the archive, storescu or sqlite3 is not installed";
-    if (RunProgram({Python3(), "-c", "import pydicom"}).status != 0) GTEST_SKIP() << "pydicom is not installed";
+    const qrtest::ArchiveStudies& studies = qrtest::Studies();
+    if (studies.folder.empty() && qrtest::PydicomMissing()) GTEST_SKIP() << "pydicom is not installed";
+    ASSERT_FALSE(studies.folder.empty()) << "qr_archive.py: " << studies.said;
+    m_fixtures = studies.folder;
     m_previous = SetDBHost(nullptr);
     InstallDatabaseHost();
     Start();
@@ -79,9 +82,6 @@ class QRRetrieveTest : public PresetFixture {
         root.Path() + "/archive", std::vector<std::pair<std::string, uint16_t>>{{"HALCYRA", local.associate.port}},
         Orthanc());
     ASSERT_TRUE(m_archive->Ready());
-    m_fixtures = root.Path() + "/fixtures";
-    const ProgramResult written = RunProgram({Python3(), kArchiveTool, "write", m_fixtures});
-    ASSERT_EQ(written.status, 0) << written.out;
     ASSERT_TRUE(m_archive->StoreFolder(m_fixtures));
     HQueryRetrieveCtrl::SetStorageFinder([this] {
       const intptr_t id = Mail(HDcmMng::kObjectId, DCM_MAIL_QR_TRANSACTION, 0, 0);
