@@ -3,14 +3,17 @@
 // instances made by dump2dcm and stored into it by storescu. Its "ARCHIVE"
 // title answers C-FIND and C-MOVE; a move goes to the destinations named.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../dcmnet/NetTestSupport.h"
+#include "support/RunProgram.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 
 namespace qrtest {
@@ -40,6 +43,32 @@ inline DcmAppStruct::SearchKeyWords K(const char* id = "", const char* name = ""
   k.furtherKeyValue = value;
   return k;
 }
+
+// The archive's studies as tests/tools/qr_archive.py writes them (pydicom),
+// written once for the test program and removed at its end. folder is empty
+// when they could not be written; said is what the writer said then.
+struct ArchiveStudies {
+  ArchiveStudies() {
+    std::string made = (std::filesystem::temp_directory_path() / "halcyra-qr-XXXXXX").string();
+    if (!mkdtemp(made.data())) return;
+    root = made;
+    const ProgramResult written = RunProgram(
+        {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/qr_archive.py", "write", root + "/studies"});
+    if (written.status == 0) folder = root + "/studies";
+    said = written.out;
+  }
+  ~ArchiveStudies() {
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+  }
+  std::string root, folder, said;
+};
+
+inline const ArchiveStudies& Studies() {
+  static const ArchiveStudies studies;
+  return studies;
+}
+inline bool PydicomMissing() { return RunProgram({Python3(), "-c", "import pydicom"}).status != 0; }
 
 class ArchivePeer {
  public:
@@ -104,6 +133,14 @@ class ArchivePeer {
     if (dicomtest::RunTool({"dump2dcm", name + ".dump", name + ".dcm"}, &out) != 0)
       return ::testing::AssertionFailure() << "dump2dcm: " << out;
     if (dicomtest::RunTool({"storescu", "-aec", "ARCHIVE", "127.0.0.1", std::to_string(m_port), name + ".dcm"},
+                           &out) != 0)
+      return ::testing::AssertionFailure() << "storescu: " << out;
+    return ::testing::AssertionSuccess();
+  }
+  // Stores every file of the folder in one association.
+  ::testing::AssertionResult StoreFolder(const std::string& folder) {
+    std::string out;
+    if (dicomtest::RunTool({"storescu", "-aec", "ARCHIVE", "+sd", "127.0.0.1", std::to_string(m_port), folder},
                            &out) != 0)
       return ::testing::AssertionFailure() << "storescu: " << out;
     return ::testing::AssertionSuccess();

@@ -1,12 +1,16 @@
-// Retrieving a study from DCMTK's dcmqrscp into the patient archive: the
-// study is queried, its series and images listed, its ultrasound series
-// moved to the DICOM manager's storage provider, and the received images
-// filed as exam files of the patient the archive answered, as the sqlite3
-// shell and pydicom read them; a study already here asks first.
+// Retrieving a study from DCMTK's dcmqrscp or Orthanc into the patient
+// archive: the archive's studies (written by pydicom) are queried, one
+// study's series and images listed, its ultrasound series moved to the DICOM
+// manager's storage provider, and the received images filed as exam files of
+// the patient the archive answered, as the sqlite3 shell and pydicom read
+// them; the study search lists what a model of it lists from the same files;
+// a study already here asks first.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "../../../application/preset/PresetFixture.h"
@@ -48,12 +52,21 @@ class QRRetrieveRecorder : public QRNotify {
   intptr_t answer = 0;
 };
 
+const std::string kArchiveTool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/qr_archive.py";
+
 class QRRetrieveTest : public PresetFixture {
  protected:
+  // The remote archive is Orthanc rather than DCMTK's dcmqrscp.
+  virtual bool Orthanc() const { return false; }
   void SetUp() override {
     dicomtest::InstallPlatform();
-    if (!dicomtest::ToolAvailable("dcmqrscp") || !ProgramAvailable("sqlite3"))
-      GTEST_SKIP() << "DCMTK tools are not installed";
+    if (!dicomtest::ToolAvailable(Orthanc() ? "Orthanc" : "dcmqrscp") || !dicomtest::ToolAvailable("storescu") ||
+        !ProgramAvailable("sqlite3"))
+      GTEST_SKIP() << "the archive, storescu or sqlite3 is not installed";
+    const qrtest::ArchiveStudies& studies = qrtest::Studies();
+    if (studies.folder.empty() && qrtest::PydicomMissing()) GTEST_SKIP() << "pydicom is not installed";
+    ASSERT_FALSE(studies.folder.empty()) << "qr_archive.py: " << studies.said;
+    m_fixtures = studies.folder;
     m_previous = SetDBHost(nullptr);
     InstallDatabaseHost();
     Start();
@@ -66,16 +79,10 @@ class QRRetrieveTest : public PresetFixture {
     Idle();
     ASSERT_TRUE(m_mng->IsListening());
     m_archive = std::make_unique<qrtest::ArchivePeer>(
-        root.Path() + "/archive", std::vector<std::pair<std::string, uint16_t>>{{"HALCYRA", local.associate.port}});
+        root.Path() + "/archive", std::vector<std::pair<std::string, uint16_t>>{{"HALCYRA", local.associate.port}},
+        Orthanc());
     ASSERT_TRUE(m_archive->Ready());
-    qrtest::Instance first("P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.1", "US", "20240103");
-    first.weight = "42.5";
-    ASSERT_TRUE(m_archive->Store(first, 3));
-    qrtest::Instance second = first;
-    second.sopUid = "1.2.1.1.2";
-    second.instanceNumber = "2";
-    ASSERT_TRUE(m_archive->Store(second, 5));
-    ASSERT_TRUE(m_archive->Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.2", "1.2.1.2.1", "OT", "20240103"}));
+    ASSERT_TRUE(m_archive->StoreFolder(m_fixtures));
     HQueryRetrieveCtrl::SetStorageFinder([this] {
       const intptr_t id = Mail(HDcmMng::kObjectId, DCM_MAIL_QR_TRANSACTION, 0, 0);
       return id ? *reinterpret_cast<DcmFrmDataStruct::DcmID*>(id) : DcmFrmDataStruct::DcmID();
@@ -113,15 +120,18 @@ class QRRetrieveTest : public PresetFixture {
     r.service.fourthTiming = 60;
     return r;
   }
-  // Queries everything and retrieves every study listed.
-  void QueryAndRetrieve(HQueryRetrieveCtrl& ctrl, QRRetrieveRecorder& retrieve, int expectFiled) {
+  // Queries everything and retrieves the studies named.
+  void QueryAndRetrieve(HQueryRetrieveCtrl& ctrl, QRRetrieveRecorder& retrieve, int expectFiled,
+                        const std::vector<std::string>& uids = {"1.2.1"}) {
     QRRetrieveRecorder query;
     ctrl.SetQueryNotify(&query);
     ASSERT_TRUE(ctrl.Query({}, m_local, Remote()));
     ASSERT_TRUE(IdleUntil(ctrl, [&] { return query.Ended(); }));
-    std::vector<QueryResult> studies;
-    ctrl.GetQueryResults({}, studies);
-    ASSERT_EQ(studies.size(), 1u);
+    std::vector<QueryResult> listed, studies;
+    ctrl.GetQueryResults({}, listed);
+    for (const QueryResult& q : listed)
+      if (std::find(uids.begin(), uids.end(), q.studyInstanceUid) != uids.end()) studies.push_back(q);
+    ASSERT_EQ(studies.size(), uids.size());
     ctrl.SetRetrieveNotify(&retrieve);
     ctrl.Retrieve(studies, m_local, Remote());
     ASSERT_TRUE(IdleUntil(ctrl, [&] { return retrieve.Ended(); }));
@@ -136,9 +146,21 @@ class QRRetrieveTest : public PresetFixture {
   std::unique_ptr<HDcmMng> m_mng;
   std::unique_ptr<qrtest::ArchivePeer> m_archive;
   DcmFrmDataStruct::DcmLocalConfig m_local;
+  std::string m_fixtures;
 };
 
-TEST_F(QRRetrieveTest, OnlyTheUltrasoundSeriesIsFiledUnderThePatientTheArchiveNamed) {
+class QRRetrieveFromEither : public QRRetrieveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Orthanc() const override { return GetParam(); }
+};
+
+std::string Uids(const std::vector<QueryResult>& studies) {
+  std::string text;
+  for (const QueryResult& q : studies) text += (text.empty() ? "" : " ") + q.studyInstanceUid;
+  return text;
+}
+
+TEST_P(QRRetrieveFromEither, OnlyTheUltrasoundSeriesIsFiledUnderThePatientTheArchiveNamed) {
   HQueryRetrieveCtrl& ctrl = *HQueryRetrieveCtrl::Instance();
   QRRetrieveRecorder retrieve;
   QueryAndRetrieve(ctrl, retrieve, 2);
@@ -158,24 +180,70 @@ TEST_F(QRRetrieveTest, OnlyTheUltrasoundSeriesIsFiledUnderThePatientTheArchiveNa
     if (e.is_regular_file() && e.path().filename() != "PATIENTINFO.UDB" && e.path().extension() != ".UDB")
       filed.push_back(e.path().string());
   ASSERT_EQ(filed.size(), 2u);
-  if (ProgramAvailable("/usr/bin/python3")) {
-    const std::string script =
-        "import sys, pydicom\n"
-        "a = [pydicom.dcmread(p) for p in sys.argv[1:]]\n"
-        "print(' '.join(sorted(str(list(d.PixelData)) for d in a)))\n";
-    const std::string ours = RunProgram({"/usr/bin/python3", "-c", script, filed[0], filed[1]}).out;
-    const std::string theirs = RunProgram({"/usr/bin/python3", "-c", script, root.Path() + "/archive/i0.dcm",
-                                           root.Path() + "/archive/i1.dcm"})
-                                   .out;
-    EXPECT_FALSE(ours.empty());
-    EXPECT_EQ(ours, theirs);
-  }
+  const std::string script =
+      "import sys, pydicom\n"
+      "a = [pydicom.dcmread(p) for p in sys.argv[1:]]\n"
+      "print(' '.join(sorted(str(list(d.PixelData)) for d in a)))\n";
+  const std::string ours = RunProgram({Python3(), "-c", script, filed[0], filed[1]}).out;
+  const std::string theirs =
+      RunProgram({Python3(), "-c", script, m_fixtures + "/1.2.1.1.1.dcm", m_fixtures + "/1.2.1.1.2.dcm"}).out;
+  EXPECT_FALSE(ours.empty());
+  EXPECT_EQ(ours, theirs);
   // The store counts the filed images and lists the study as retrieved.
   std::vector<QueryResult> retrieved;
   ctrl.GetRetrievedResults(retrieved);
   ASSERT_EQ(retrieved.size(), 1u);
   EXPECT_EQ(retrieved[0].retrieveStatus, 2);
+
+  // The study search over what the archive answered lists what the model
+  // lists from the archive's files, the retrieved study counted as such.
+  using qrtest::K;
+  const std::string female = SexCodeToText(QR_SEX_FEMALE), male = SexCodeToText(QR_SEX_MALE),
+                    spayed = SexCodeToText(QR_SEX_FEMALE_NEUTERED);
+  const std::pair<DcmAppStruct::SearchKeyWords, int32_t> searches[] = {
+      {K(), 0}, {K(), 1}, {K("P?2"), 0}, {K("P%"), 0}, {K("p*2"), 0}, {K("Q*7"), 0}, {K("P1"), 1},
+      {K("", "Rex^Bello"), 0}, {K("", "Rex^Bello"), 1}, {K("", "O'Brien"), 0}, {K("", "^Max"), 0},
+      {K("", "", "A_"), 0}, {K("", "", "a-"), 0}, {K("", "", "", "20240101", "20240105"), 0},
+      {K("", "", "", "", "20240102"), 0}, {K("", "", "", "20240104"), 0},
+      {K("", "", "", "", "", "Study ID", "S1"), 0}, {K("", "", "", "", "", "Birthday", "2019"), 0},
+      {K("", "", "", "", "", "Gender", female), 0}, {K("", "", "", "", "", "Gender", female), 1},
+      {K("", "", "", "", "", "Gender", male), 0}, {K("", "", "", "", "", "Gender", spayed), 0},
+      {K("", "", "", "", "", "Gender", "neither"), 0}, {K("x' OR '1'='1"), 0},
+  };
+  const std::string cases = root.Path() + "/searches.txt";
+  {
+    std::ofstream out(cases);
+    for (int32_t code = 0; code < 4; ++code) out << (code ? "\t" : "") << SexCodeToText(code);
+    out << "\n";
+    for (const auto& [k, flag] : searches)
+      out << k.patientId << '\t' << k.patientName << '\t' << k.accessionNumber << '\t' << k.dateFrom << '\t'
+          << k.dateTo << '\t' << k.furtherKeyName << '\t' << k.furtherKeyValue << '\t' << flag << "\t1.2.1\n";
+  }
+  std::vector<std::string> modelRun = {Python3(), kArchiveTool, "filter", m_fixtures, cases};
+  if (!Orthanc()) modelRun.push_back("unneutered");
+  const ProgramResult model = RunProgram(modelRun);
+  ASSERT_EQ(model.status, 0) << model.out;
+  std::istringstream expected(model.out);
+  HQRArchives* store = dynamic_cast<HQueryRetrieveCtrlImp&>(ctrl).Archives();
+  for (const auto& [k, flag] : searches) {
+    SCOPED_TRACE(k.patientId + "|" + k.patientName + "|" + k.accessionNumber + "|" + k.dateFrom + "-" + k.dateTo + "|" +
+                 k.furtherKeyName + "=" + k.furtherKeyValue + "|" + std::to_string(flag));
+    std::string line;
+    ASSERT_TRUE(std::getline(expected, line));
+    std::vector<QueryResult> found;
+    // Not retrieved: as the dialog lists them; retrieved: from the store.
+    if (flag == 0)
+      ctrl.GetQueryResults(k, found);
+    else
+      store->QueryStudies(k, found, 1);
+    EXPECT_EQ(Uids(found), line);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, QRRetrieveFromEither, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Orthanc" : "dcmqrscp");
+                         });
 
 TEST_F(QRRetrieveTest, AStudyThatIsHereAlreadyAsksAndEachAnswerIsFollowed) {
   HQueryRetrieveCtrl& ctrl = *HQueryRetrieveCtrl::Instance();
@@ -197,6 +265,17 @@ TEST_F(QRRetrieveTest, AStudyThatIsHereAlreadyAsksAndEachAnswerIsFollowed) {
     EXPECT_EQ(again.filed, c.filed);
     EXPECT_EQ(Archive("SELECT count(*) FROM ExamFiles;"), std::to_string(c.files) + "\n");
   }
+  // Replace all (1): asked once for two studies that are here, both filed anew.
+  QRRetrieveRecorder other;
+  QueryAndRetrieve(ctrl, other, 1, {"1.2.4"});
+  ASSERT_EQ(other.filed, 1);
+  QRRetrieveRecorder both;
+  both.answer = 1;
+  QueryAndRetrieve(ctrl, both, 3, {"1.2.1", "1.2.4"});
+  EXPECT_EQ(both.conflicts.size(), 1u);
+  EXPECT_EQ(both.filed, 3);
+  EXPECT_EQ(Archive("SELECT TAG_SOPInstanceUID FROM ExamFiles ORDER BY TAG_SOPInstanceUID;"),
+            "1.2.1.1.1\n1.2.1.1.2\n1.2.4.1.1\n");
 }
 
 }  // namespace

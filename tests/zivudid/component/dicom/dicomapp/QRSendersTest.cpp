@@ -1,6 +1,8 @@
-// The query senders against DCMTK's dcmqrscp: the identifiers of the three
-// levels, a study query whose answers replace the store, a study's series
-// and images listed below it, and the ends a failure and a cancel report.
+// The query senders against DCMTK's dcmqrscp (and Orthanc), holding the
+// studies tests/tools/qr_archive.py writes with pydicom: the identifiers of
+// the three levels, a study query whose answers replace the store, a study's
+// series and images listed below it, and the ends a failure and a cancel
+// report.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "QRArchivePeer.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
@@ -112,29 +115,24 @@ class QRSendersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dicomtest::InstallPlatform();
-    if (!dicomtest::ToolAvailable("dcmqrscp") || !dicomtest::ToolAvailable("dump2dcm") ||
+    if (!dicomtest::ToolAvailable("dcmqrscp") || !dicomtest::ToolAvailable("storescu") ||
         !ProgramAvailable("sqlite3"))
       GTEST_SKIP() << "DCMTK tools are not installed";
+    const qrtest::ArchiveStudies& studies = qrtest::Studies();
+    if (studies.folder.empty() && qrtest::PydicomMissing()) GTEST_SKIP() << "pydicom is not installed";
+    ASSERT_FALSE(studies.folder.empty()) << "qr_archive.py: " << studies.said;
+    m_fixtures = studies.folder;
     m_previous = SetDBHost(nullptr);
     InstallDatabaseHost();
     m_archive = std::make_unique<qrtest::ArchivePeer>(m_root.Path() + "/archive",
                                                       std::vector<std::pair<std::string, uint16_t>>{});
     ASSERT_TRUE(m_archive->Ready());
-    ASSERT_NO_FATAL_FAILURE(Fill(*m_archive));
+    ASSERT_TRUE(m_archive->StoreFolder(m_fixtures));
     m_framework = DcmFrameworkManager::GetInstance();
     m_framework->Init();
     ASSERT_TRUE(m_framework->IsInitialized());
     std::snprintf(m_local.associate.aeTitle, 17, "%s", "HALSCU");
     m_store = std::make_unique<HQRArchives>("D:\\T7\\temporary\\PatientInfo");
-  }
-  // Two studies of one animal and one of another; the first has an
-  // ultrasound series of two images and a second series.
-  static void Fill(qrtest::ArchivePeer& archive) {
-    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.1", "US", "20240103"}));
-    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.1", "1.2.1.1.2", "US", "20240103"}));
-    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.1", "1.2.1.2", "1.2.1.2.1", "OT", "20240103"}));
-    ASSERT_TRUE(archive.Store({"P1", "Rex^Bello", "1.2.2", "1.2.2.1", "1.2.2.1.1", "US", "20240110"}));
-    ASSERT_TRUE(archive.Store({"P2", "Fido^Max", "1.2.3", "1.2.3.1", "1.2.3.1.1", "US", "20240101", "M"}));
   }
   void TearDown() override {
     m_store.reset();
@@ -169,6 +167,7 @@ class QRSendersTest : public ::testing::Test {
   }
 
   TempRoot m_root;
+  std::string m_fixtures;
   HDBHost* m_previous = nullptr;
   std::unique_ptr<qrtest::ArchivePeer> m_archive;
   DcmFrameworkManager* m_framework = nullptr;
@@ -185,11 +184,11 @@ TEST_F(QRSendersTest, AStudyQueryReplacesTheStoreWithTheArchivesAnswers) {
     const char* listed;
   };
   const Case cases[] = {
-      {K(), "P2/1.2.3 P1/1.2.1 P1/1.2.2 "},
-      {K("P1", "", "", "", "", "", ""), "P1/1.2.1 P1/1.2.2 "},
-      {K("", "Fido*", "", "", "", "", ""), "P2/1.2.3 "},
+      {K(), "PX2/1.2.5 P%2/1.2.4 P1/1.2.1 Q*7/1.2.6 "},
+      {K("P1", "", "", "", "", "", ""), "P1/1.2.1 "},
+      {K("", "Fido*", "", "", "", "", ""), "Q*7/1.2.6 "},
       {K("", "", "", "20240102", "20240109", "", ""), "P1/1.2.1 "},
-      {K("", "", "", "", "", "Gender", SexCodeToText(0)), "P2/1.2.3 "},
+      {K("", "", "", "", "", "Gender", SexCodeToText(0)), "P%2/1.2.4 "},
   };
   size_t ends = 0;
   // DCMTK's archive, then Orthanc with the same studies (when installed):
@@ -199,7 +198,7 @@ TEST_F(QRSendersTest, AStudyQueryReplacesTheStoreWithTheArchivesAnswers) {
     orthanc = std::make_unique<qrtest::ArchivePeer>(m_root.Path() + "/orthanc",
                                                     std::vector<std::pair<std::string, uint16_t>>{}, true);
     ASSERT_TRUE(orthanc->Ready());
-    ASSERT_NO_FATAL_FAILURE(Fill(*orthanc));
+    ASSERT_TRUE(orthanc->StoreFolder(m_fixtures));
   }
   for (qrtest::ArchivePeer* archive : {orthanc.get(), m_archive.get()}) {
     if (!archive) continue;
@@ -215,8 +214,8 @@ TEST_F(QRSendersTest, AStudyQueryReplacesTheStoreWithTheArchivesAnswers) {
   }
   // The last query's one answer as the store keeps it.
   QueryResult study;
-  m_store->GetStudy("1.2.3", study);
-  EXPECT_EQ(study.lastName, "Fido");
+  m_store->GetStudy("1.2.4", study);
+  EXPECT_EQ(study.lastName, "O'Brien");
   EXPECT_EQ(study.firstName, "Max");
   EXPECT_EQ(study.examDate, "20240101");
   EXPECT_EQ(study.sex, QR_SEX_MALE);
@@ -253,7 +252,7 @@ TEST_F(QRSendersTest, AStudysSeriesAndTheirImagesAreListedBelowIt) {
   DcmAppStruct::ImgRecord image;
   m_store->GetImage("1.2.1.1.2", image);
   EXPECT_EQ(image.seriesInstanceUid, "1.2.1.1");
-  EXPECT_EQ(image.instanceNumber, "1");
+  EXPECT_EQ(image.instanceNumber, "2");
 }
 
 TEST_F(QRSendersTest, AClosedPortFailsACancelReportsAndTheListingFailsWithIt) {
