@@ -436,7 +436,14 @@ void HPrintInstallDlg::OnChildMail(HChildMessage& record) {
 
 // ---------------------------------------------------------------- add printer
 
+HAddPrinterDlg* HAddPrinterDlg::s_current = nullptr;
+
+HAddPrinterDlg::~HAddPrinterDlg() {
+  if (s_current == this) s_current = nullptr;
+}
+
 HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (768 - 497) / 2, 433, 497, GetDialogFactory(0)) {
+  s_current = this;
   CreateChildMailQueue(16);
   SetTitle(Translate("Add Printer Wizard"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);

@@ -131,6 +131,8 @@ class HPrintInstallDlg : public HBaseDialog {
   // Installs the printers that need a driver from the folder's drivers;
   // true when one was installed. The outcome stays shown.
   bool InstallLocalPrinter(const std::string& folder);
+  // The installation dialog made last, while it lives.
+  static HPrintInstallDlg* Current() { return s_current; }
   std::string GetStatusText() const;
   std::string GetDetailText() const;
 
@@ -161,7 +163,11 @@ class HAddPrinterDlg : public HBaseDialog {
     kStatus = 0x8008, kNextButton = 0x8009, kCancelButton = 0x800A,
   };
   HAddPrinterDlg();
+  ~HAddPrinterDlg() override;
   const char* GetClassName() const override { return "HAddPrinterDlg"; }
+  // The wizard open now (its id is of the dynamic range: it has no owner
+  // to be found through).
+  static HAddPrinterDlg* Current() { return s_current; }
   void OnChildMail(HChildMessage& record) override;
   // "Next": with "Add Local Printer" the installation from the folder the
   // user picks; else the queue made for the typed address; false with the
@@ -182,6 +188,7 @@ class HAddPrinterDlg : public HBaseDialog {
  private:
   void SetStatus(const char* text);
   bool ConnectTyped();
+  static HAddPrinterDlg* s_current;
   HGroupBox* m_group = nullptr;
   HEditText* m_address = nullptr;
   HLabel* m_status = nullptr;

@@ -15,6 +15,7 @@
 #include "support/BoxTexts.h"
 #include "support/PrivateCupsd.h"
 #include "support/TempRoot.h"
+#include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
@@ -289,36 +290,6 @@ TEST_F(PrinterDriver, AddingAPrinterMakesAQueueForTheTypedAddress) {
   EXPECT_EQ(wizard.GetAddedName(), "print");
 }
 
-constexpr const char* kUsbUri = "usb://Fake/LaserJet%20500?serial=42";
-constexpr const char* kUsbDeviceId = "MFG:Fake;MDL:LaserJet 500;CMD:PCL;";
-
-// The scheduler of the test's own, whose device list holds a printer on a
-// USB port and the capture device (which reports no 1284 id), as the
-// scheduler's device helper would list them (that helper is not part of
-// the scheduler's package here).
-class UsbPrinterScheduler : public HCupsSpooler {
- public:
-  using HCupsSpooler::HCupsSpooler;
-  bool ListDevices(std::vector<HSpoolDevice>& devices) override {
-    devices = {{"capture", "direct", "", "Job capture"}, {kUsbUri, "direct", kUsbDeviceId, "Fake LaserJet 500"},
-               {"socket://192.0.2.9", "network", "MFG:Fake;MDL:LaserJet 500;", "Fake LaserJet 500"}};
-    return true;
-  }
-};
-
-// A driver description for the device id, with the nick name CUPS shows.
-std::string Ppd(const std::string& id, const std::string& nickName) {
-  return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-         "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FAKE.PPD\"\n*Manufacturer: \"Fake\"\n*Product: \"(Any)\"\n"
-         "*ModelName: \"" + nickName + "\"\n*ShortNickName: \"" + nickName + "\"\n*NickName: \"" + nickName +
-         "\"\n*1284DeviceID: \"" + id + "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-         "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-         "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*OpenUI *PageSize: PickOne\n"
-         "*DefaultPageSize: A4\n*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-         "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
-         "*PaperDimension A4: \"595 842\"\n";
-}
-
 // A printer on a USB port that no queue serves, installed at a scheduler of
 // the test's own: the folder tree's best-ranked driver (maker and model, over
 // maker alone) becomes its queue, the searcher skips the folders the
@@ -345,11 +316,12 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
   UsbPrinterScheduler cups(cupsd.Server());
   TempRoot root;
-  const std::string id = kUsbDeviceId;
-  root.WriteFile("D:\\drivers\\maker\\other.ppd", Ppd("MFG:Fake;MDL:LaserJet 600;", "Fake LaserJet 600"));
-  root.WriteFile("D:\\drivers\\exact\\lj500.PPD", Ppd(id, "Fake LaserJet 500 Driver"));
-  root.WriteFile("D:\\drivers\\skipped\\lj500b.ppd", Ppd(id, "Skipped Driver"));
-  root.WriteFile("D:\\drivers\\else.ppd", Ppd("MFG:Else;MDL:Ink 1;", "Else Ink"));
+  const std::string id = UsbPrinterScheduler::kDeviceId;
+  const auto ppd = &UsbPrinterScheduler::Ppd;
+  root.WriteFile("D:\\drivers\\maker\\other.ppd", ppd("MFG:Fake;MDL:LaserJet 600;", "Fake LaserJet 600"));
+  root.WriteFile("D:\\drivers\\exact\\lj500.PPD", ppd(id, "Fake LaserJet 500 Driver"));
+  root.WriteFile("D:\\drivers\\skipped\\lj500b.ppd", ppd(id, "Skipped Driver"));
+  root.WriteFile("D:\\drivers\\else.ppd", ppd("MFG:Else;MDL:Ink 1;", "Else Ink"));
   root.WriteFile("D:\\drivers\\readme.txt", "not a driver");
   HPrinterInstallTool tool(cups);
   ASSERT_EQ(tool.InitDeviceClass(), 1) << "the USB printer: the capture device reports no id, the other is not local";
@@ -386,7 +358,7 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   EXPECT_EQ(tool.InstalledQueue(), "Fake_LaserJet_500");
   HPrinterDriverInfo queue;
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
-  EXPECT_EQ(queue.deviceUri, kUsbUri);
+  EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver") << "the scheduler took the chosen driver";
   EXPECT_EQ(tool.InitDeviceClass(), 0) << "a queue serves it now";
   EXPECT_EQ(tool.FindDeviceByHardwareId("mfg:fake;mdl:laserjet 500;cmd:pcl;"), 1);
