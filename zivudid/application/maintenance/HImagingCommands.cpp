@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
+#include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
@@ -14,8 +15,6 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-// The parameter display and its debug-information mail.
-constexpr int32_t kParaDisplayId = 3653, kDebugInfoMail = 24479;
 
 
 // Makes the folder when it is missing (one level); false when it cannot be.
@@ -61,7 +60,7 @@ std::string HSwitchDebugInfoCommand::Execute() {
   if (m_arguments != "on" && m_arguments != "off") return "Parameter is wrong!";
   const bool on = m_arguments == "on";
   HObject sender;
-  sender.SendMail(kParaDisplayId, kDebugInfoMail, on ? 1 : 0, 0);
+  sender.SendMail(HParaDisplay::kObjectId, HParaDisplay::kDebugInfoMail, on ? 1 : 0, 0);
   return on ? "Debuger Information is on!" : "Debuger Information is off!";
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "support/HostFile.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
@@ -23,6 +24,7 @@
 #include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -198,8 +200,21 @@ class ScanModeAnswer : public HObject {
 // letter it knows, infoswitch takes its words as typed, the dump folders
 // and the compared folders are plain names of the service folder, and the
 // commands that no longer act say so.
+// Stands in for the help bar: what it was told to show.
+class HelpBarStandIn : public HObject {
+ public:
+  HelpBarStandIn() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 0x4016) shown.push_back(reinterpret_cast<const char*>(r.data));
+    if (r.mailId == 0x4017) shown.push_back("(released)");
+  }
+  std::vector<std::string> shown;
+};
+
 TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompareProbeData) {
   ScanModeAnswer scanMode;
+  HelpBarStandIn helpBar;
+  HParaDisplay display(nullptr);
   const struct {
     int32_t code;
     const char* line;
@@ -255,6 +270,12 @@ TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompa
       {"help dscgather", "StartOutput <n>"},
   };
   RunCases(cases);
+  // infoswitch on then off: the help bar showed the scan mode and was given
+  // back; the wrong words sent nothing.
+  ASSERT_EQ(helpBar.shown.size(), 2u);
+  EXPECT_EQ(helpBar.shown[0].rfind("Scan mode 7  Frame rate ", 0), 0u) << helpBar.shown[0];
+  EXPECT_EQ(helpBar.shown[1], "(released)");
+  EXPECT_FALSE(HParaDisplay::IsDebugInfoOn());
   EXPECT_EQ(HBeImgParam::GetInstance()->GetSaveSound(), 1);
   Run("savesound -off");
   EXPECT_EQ(HBeImgParam::GetInstance()->GetSaveSound(), 0);
