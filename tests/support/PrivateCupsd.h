@@ -3,7 +3,9 @@
 // listening on a local socket only, ended with the test. Its queues write
 // each job into a file (a small backend of ours copies the job's bytes), so a
 // test reads exactly what a printer would have received. Three queues:
-// "Ready" (idle), "Stopped" (disabled) and "Rejecting" (rejects jobs).
+// "Ready" (idle), "Stopped" (disabled) and "Rejecting" (rejects jobs). A
+// queue made for a printer on a USB port (a "usb:" address) writes its jobs
+// into the output of "usb".
 #include <cups/cups.h>
 
 #include <string>

@@ -143,6 +143,7 @@
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -587,6 +588,8 @@ void HZivudidArchitecture::InitPC() {
   // The preset pages pick their files and folders in the file dialogs.
   static HPresetFilePickers presetPickers;
   SetPresetPathPickers(&presetPickers);
+  // A local printer's drivers come from the folder the user picks.
+  SetDriverFolderChooser([] { return presetPickers.ChooseFolder("Browse"); });
   // The network storage page picks a service's shared directory on its server.
   SetNetDiskBrowser(&HNetDiskBrowseDlg::Browse);
   // The report's RTF export is saved where the user chooses in the file dialog.

@@ -66,6 +66,7 @@
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 
@@ -288,8 +289,9 @@ TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
 
 // The debug shell's function item (its key's). Outside a service session it
 // opens nothing; an engineer's session gets the console, whose help lists
-// the commands, whose batch file runs line by line, and whose dumpfp1 saves
-// the multi-function board's flash as it is (md5sum of both); Exit closes
+// the commands, whose batch file runs line by line, whose dumpfp1 saves the
+// multi-function board's flash as it is (md5sum of both) and whose
+// dscgather captures the scan converter's data into its file; Exit closes
 // the console.
 TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   auto* shell = dynamic_cast<HMemoryDebugger*>(FindObjectById(HMemoryDebugger::kId));
@@ -353,6 +355,11 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
       },
       [&] {
         if (!shows("Read Data succed!")) return false;
+        type("dscgather");
+        return true;
+      },
+      [&] {
+        if (!shows("ok!")) return false;
         // The console's Exit button.
         auto* exit = dynamic_cast<HWidget*>(shell->GetConsole()->FindChildById(-1));
         if (exit) SetupRoad::ClickCentre(exit);
@@ -361,7 +368,7 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
       },
   });
   shellKey();
-  ASSERT_TRUE(Eventually([&] { return engineer.done == 4 && !shell->IsRunning(); }, 90));
+  ASSERT_TRUE(Eventually([&] { return engineer.done == 5 && !shell->IsRunning(); }, 90));
   EXPECT_EQ(shell->GetConsole(), nullptr);
   EXPECT_NE(afterHelp.find("help scan read write"), std::string::npos) << afterHelp;
   EXPECT_NE(afterHelp.find("More detailed command help see also\nhelp <command>"), std::string::npos) << afterHelp;
@@ -375,6 +382,17 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   EXPECT_EQ(dumped.out.substr(0, 32), reference.out.substr(0, 32));
   const std::vector<uint8_t> chip = HMultiFunDev::Instance().SimulatedBoard().FlashChip().Contents();
   EXPECT_EQ(std::string(chip.begin(), chip.begin() + 4096), pattern);
+  // The scan converter's capture: the probe's data behind the header of
+  // its size and capture bit, in one dated file.
+  std::vector<std::filesystem::path> captures;
+  for (const auto& entry : std::filesystem::directory_iterator(root.Host("D:\\")))
+    if (entry.path().filename().string().rfind("DSC_Data", 0) == 0) captures.push_back(entry.path());
+  ASSERT_EQ(captures.size(), 1u);
+  const std::string capture = ReadHostFile(captures[0].string());
+  ASSERT_EQ(capture.size(), 8u + 0x80000);
+  EXPECT_EQ(capture.substr(0, 8), std::string("\0\0\x08\0\x19\0\0\0", 8));
+  EXPECT_NE(capture.find_first_not_of('\0', 8), std::string::npos) << "the probe's data";
+  EXPECT_EQ(GetFeRegImage().Ctrl(76) & (1u << 25), 0u) << "the capture bit is cleared again";
 }
 
 // The System Test's User Test row: the user is asked about the restart

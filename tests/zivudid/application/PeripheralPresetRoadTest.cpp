@@ -19,6 +19,9 @@
 #include "WidgetGolden.h"
 #include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
+#include "support/UsbPrinterScheduler.h"
+#include "zivudid/application/periapp/media/HPrintDriver.h"
+#include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
@@ -55,12 +58,60 @@ class PeripheralPresetRoad : public AppFixture {
   void ChooseRecorder(const char* recorderRow, int16_t quality);
 };
 
+// First the Printer Driver tab's Add: "Add Local Printer" installs the
+// printer on the USB port from the driver found in the folder picked, at
+// the scheduler. Then a digital service is made on the Printer tab.
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
   GetPageDeviceSettings().printServer = cupsd.Server();
-  std::string firstRow, sizeShown;
+  UsbPrinterScheduler scheduler(cupsd.Server());
+  GetPageDeviceSettings().spooler = &scheduler;
+  std::string firstRow, sizeShown, installStatus;
+  const auto click = [](HBaseDialog* dialog, int32_t id) {
+    ClickOn(dynamic_cast<HWidget*>(dialog->FindChildById(id))->GetRect());
+  };
   IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        d->Pages()->SetCurrentPage(d->DriverPage());
+        return true;
+      },
+      [&] {
+        ClickOn(PeriDialog()->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+        return true;
+      },
+      [&] {
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning()) return false;
+        click(wizard, HAddPrinterDlg::kNextButton);
+        return true;
+      },
+      [&] {
+        // The folder picked holds the printer's driver one folder down.
+        auto* folder = dynamic_cast<HDirSelDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+        if (!folder || !folder->IsRunning()) return false;
+        std::string at = folder->GetCurrentFolder();
+        if (at.empty() || at.back() != '\\') at += '\\';
+        root.WriteFile(at + "Drivers\\lj500.ppd",
+                       UsbPrinterScheduler::Ppd(UsbPrinterScheduler::kDeviceId, "Fake LaserJet 500 Driver"));
+        folder->OnOK();
+        return true;
+      },
+      [&] {
+        HPrintInstallDlg* install = HPrintInstallDlg::Current();
+        if (!install || !install->IsRunning()) return false;
+        installStatus = install->GetStatusText();
+        click(install, HPrintInstallDlg::kExitButton);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || HAddPrinterDlg::Current()) return false;
+        d->Pages()->SetCurrentPage(d->PrinterPage());
+        return true;
+      },
       [&] {
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
@@ -90,9 +141,14 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
         return true;
       },
-  }, {HPrnSrvSelectDlg::kId, HPeriPresetDlg::kId});
+  }, {MODAL_CHOICE_DIALOG_ID, HPrnSrvSelectDlg::kId, HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+  EXPECT_EQ(installStatus, "Install succeeded.");
+  HPrinterDriverInfo queue;
+  ASSERT_TRUE(scheduler.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
+  EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
   EXPECT_EQ(firstRow, "Report Print");
   EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;
@@ -106,6 +162,7 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   EXPECT_EQ(found.paperWidth * 1000 + found.paperHeight, 297210) << "A4 landscape";
   EXPECT_EQ(found.left + found.right + found.top + found.bottom, 4) << "1 mm each on a sheet printed to its edge";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  GetPageDeviceSettings().spooler = nullptr;
   GetPageDeviceSettings().printServer.clear();
 }
 

@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
+#include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -12,8 +15,6 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-// The parameter display and its debug-information mail.
-constexpr int32_t kParaDisplayId = 3653, kDebugInfoMail = 24479;
 
 
 // Makes the folder when it is missing (one level); false when it cannot be.
@@ -50,7 +51,7 @@ std::string HAPowerTestModeCommand::Execute() {
                                        : IsScanModeGroupB(scanMode);
     if (!suits) return "wrong scan mode!";
   }
-  // The power test itself has nothing to drive on this machine.
+  HFeMemoryDump::RunPowerTest(m_kind, m_letter);
   return "OK!";
 }
 
@@ -59,7 +60,7 @@ std::string HSwitchDebugInfoCommand::Execute() {
   if (m_arguments != "on" && m_arguments != "off") return "Parameter is wrong!";
   const bool on = m_arguments == "on";
   HObject sender;
-  sender.SendMail(kParaDisplayId, kDebugInfoMail, on ? 1 : 0, 0);
+  sender.SendMail(HParaDisplay::kObjectId, HParaDisplay::kDebugInfoMail, on ? 1 : 0, 0);
   return on ? "Debuger Information is on!" : "Debuger Information is off!";
 }
 
@@ -72,8 +73,8 @@ HSaveFpgaCommand::HSaveFpgaCommand(const std::string& arguments) {
 std::string HSaveFpgaCommand::Execute() {
   if (m_folder.empty()) return "Invalid out directory.";
   if (!EnsureFolder(m_folder)) return "Can not create directory.";
-  // The probe's FPGA holds no register dump this program could read back.
-  return "Dump failed.";
+  const std::string path = m_folder + "\\fpga.txt";
+  return HFeMemoryDump::DumpFpgaRegisters(path.c_str()) ? "Dump successfully." : "Dump failed.";
 }
 
 HSaveParaCommand::HSaveParaCommand(const std::string& arguments) {
@@ -85,6 +86,8 @@ HSaveParaCommand::HSaveParaCommand(const std::string& arguments) {
 std::string HSaveParaCommand::Execute() {
   if (m_folder.empty()) return "Invalid path.\n";
   if (!EnsureFolder(m_folder)) return "Can't make directory.\n";
+  const std::string path = m_folder + "\\sysInfoscript.txt";
+  HFeMemoryDump::SaveSysInfoScript(path.c_str());
   return "Saved successfully.\n";
 }
 
@@ -128,16 +131,61 @@ std::string HPidCompareCommand::Execute() {
   return m_result;
 }
 
-HTestModeCommand::HTestModeCommand(const std::string& arguments) {
+int32_t ShellSwitch(const std::string& arguments) {
   const std::vector<std::string> w = ShellWords(arguments);
-  m_valid = !w.empty() && (w[0] == "-on" || w[0] == "-off");
+  if (!w.empty() && w[0] == "-on") return 1;
+  if (!w.empty() && w[0] == "-off") return 0;
+  return -1;
 }
 
-HDataGatherCommand::HDataGatherCommand(const std::string& arguments) {
-  const std::vector<std::string> w = ShellWords(arguments);
-  if (!w.empty() && w[0] == "-on") m_switch = 1;
-  if (!w.empty() && w[0] == "-off") m_switch = 0;
+std::string HTestModeCommand::Execute() {
+  if (m_switch < 0) return "Invalid parameters.";
+  HFeMemoryDump::SetScanTestMode(m_switch);
+  return "OK.";
 }
+
+std::string HSaveSoundCommand::Execute() {
+  if (m_switch < 0) return "Invalid parameters.";
+  HBeImgParam::GetInstance()->SetSaveSound(static_cast<uint8_t>(m_switch));
+  return "OK.";
+}
+
+std::string HCaptureCommand::Execute() {
+  m_capture();
+  return m_answer;
+}
+HIQGatherCommand::HIQGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureIqData, "IQ data OK.") {}
+HRFGatherCommand::HRFGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureRfData, "RF data OK.") {}
+HParaSaveCommand::HParaSaveCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::SaveScanParameters, "OK.") {}
+HGetAllParaForFPGACommand::HGetAllParaForFPGACommand(const std::string&)
+    : HCaptureCommand(HFeMemoryDump::GetAllParaForFpga, "Get data OK.") {}
+
+std::string HDSCCommand::Execute() { return HFeMemoryDump::CaptureDscData() ? "ok!\n" : "error!\n"; }
+
+HSelectedCaptureCommand::HSelectedCaptureCommand(const std::string& arguments, Capture capture, const char* answer,
+                                                 bool wholeX)
+    : m_capture(capture), m_answer(answer) {
+  const std::vector<std::string> w = ShellWords(arguments);
+  if (!w.empty()) ParseShellHex(w[0], m_x);
+  if (w.size() > 1) ParseShellHex(w[1], m_y);
+  // The AD capture takes x whole (its word's value); the others use only
+  // the low bytes of both.
+  if (!wholeX) m_x &= 0xFF;
+  m_y &= 0xFF;
+}
+
+std::string HSelectedCaptureCommand::Execute() {
+  m_capture(m_x, m_y);
+  return m_answer;
+}
+HADGatherCommand::HADGatherCommand(const std::string& a)
+    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureAdData, " OK.", true) {}
+HBFGatherCommand::HBFGatherCommand(const std::string& a)
+    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureBfData, "BF data OK.", false) {}
+HDeGatherCommand::HDeGatherCommand(const std::string& a)
+    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureDeData, "De data OK.", false) {}
+HDsGatherCommand::HDsGatherCommand(const std::string& a)
+    : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureDsData, "Ds data OK.", false) {}
 
 std::string HDataGatherCommand::Execute() {
   if (m_switch < 0) return "Invalid parameters.";

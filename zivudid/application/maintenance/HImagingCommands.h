@@ -1,6 +1,7 @@
 #pragma once
-// The debug shell's commands for the imaging side: the power test against
-// the current scan mode, the debug-information switch, the register and
+// The debug shell's commands for the imaging side: the captures of the
+// signal chain's stages, the power test against the current scan mode, the
+// debug-information and sound-saving switches, the register and
 // parameter dumps, the comparison of two probe-data folders, and the
 // commands that are still listed but no longer act. Folders they write or
 // compare are plain names inside the service folder.
@@ -64,8 +65,7 @@ class HPidCompareCommand : public HShellCommand {
   std::string m_result = "Dir is empty.";
 };
 
-// The switches the imaging engine does not offer here and the commands
-// that no longer act: fixed answers.
+// The commands that no longer act: fixed answers.
 class HFixedAnswerCommand : public HShellCommand {
  public:
   explicit HFixedAnswerCommand(const char* answer) : m_answer(answer) {}
@@ -74,23 +74,120 @@ class HFixedAnswerCommand : public HShellCommand {
  private:
   const char* m_answer;
 };
-class HTestModeCommand : public HShellCommand {
+class HScanCommand : public HFixedAnswerCommand {
  public:
-  explicit HTestModeCommand(const std::string& arguments);
-  std::string Execute() override { return m_valid ? "OK." : "Invalid parameters."; }
+  explicit HScanCommand(const std::string&) : HFixedAnswerCommand("Invalid parameters.") {}
+};
+class HSaveCineCommand : public HFixedAnswerCommand {
+ public:
+  explicit HSaveCineCommand(const std::string&)
+      : HFixedAnswerCommand("sorry, do not support this command anymore :(") {}
+};
+class HCineTestCommand : public HFixedAnswerCommand {
+ public:
+  explicit HCineTestCommand(const std::string&) : HFixedAnswerCommand("invalid action") {}
+};
+class HDspPodDumpCommand : public HFixedAnswerCommand {
+ public:
+  explicit HDspPodDumpCommand(const std::string&) : HFixedAnswerCommand("Not Support Command.") {}
+};
+class HMemSimIOCommand : public HFixedAnswerCommand {
+ public:
+  explicit HMemSimIOCommand(const std::string&) : HFixedAnswerCommand("Command Can't be supported!\n") {}
+};
+
+// The captures of one stage of the signal chain: each runs the front end's
+// capture to its file (seconds, on this thread) and answers.
+class HCaptureCommand : public HShellCommand {
+ public:
+  using Capture = void (*)();
+  HCaptureCommand(Capture capture, const char* answer) : m_capture(capture), m_answer(answer) {}
+  std::string Execute() override;
 
  private:
-  bool m_valid = false;
+  Capture m_capture;
+  const char* m_answer;
+};
+class HIQGatherCommand : public HCaptureCommand {
+ public:
+  explicit HIQGatherCommand(const std::string&);
+};
+class HRFGatherCommand : public HCaptureCommand {
+ public:
+  explicit HRFGatherCommand(const std::string&);
+};
+class HParaSaveCommand : public HCaptureCommand {
+ public:
+  explicit HParaSaveCommand(const std::string&);
+};
+class HGetAllParaForFPGACommand : public HCaptureCommand {
+ public:
+  explicit HGetAllParaForFPGACommand(const std::string&);
+};
+// dscgather: the scan converter's capture, which answers for itself.
+class HDSCCommand : public HShellCommand {
+ public:
+  explicit HDSCCommand(const std::string&) {}
+  std::string Execute() override;
+};
+// The captures that take two hexadecimal numbers, x and y (0 when missing).
+class HSelectedCaptureCommand : public HShellCommand {
+ public:
+  using Capture = void (*)(uint32_t, uint32_t);
+  HSelectedCaptureCommand(const std::string& arguments, Capture capture, const char* answer, bool wholeX);
+  std::string Execute() override;
+
+ private:
+  Capture m_capture;
+  const char* m_answer;
+  uint32_t m_x = 0, m_y = 0;
+};
+class HADGatherCommand : public HSelectedCaptureCommand {
+ public:
+  explicit HADGatherCommand(const std::string& arguments);
+};
+class HBFGatherCommand : public HSelectedCaptureCommand {
+ public:
+  explicit HBFGatherCommand(const std::string& arguments);
+};
+class HDeGatherCommand : public HSelectedCaptureCommand {
+ public:
+  explicit HDeGatherCommand(const std::string& arguments);
+};
+class HDsGatherCommand : public HSelectedCaptureCommand {
+ public:
+  explicit HDsGatherCommand(const std::string& arguments);
+};
+
+// The switches of "-on" or "-off", exactly as typed: 1, 0, or -1 for
+// anything else.
+int32_t ShellSwitch(const std::string& arguments);
+class HTestModeCommand : public HShellCommand {
+ public:
+  explicit HTestModeCommand(const std::string& arguments) : m_switch(ShellSwitch(arguments)) {}
+  std::string Execute() override;
+
+ private:
+  int32_t m_switch;
+};
+// savesound {-on | -off}: the back end keeps the Zivudid sound it plays.
+class HSaveSoundCommand : public HShellCommand {
+ public:
+  explicit HSaveSoundCommand(const std::string& arguments) : m_switch(ShellSwitch(arguments)) {}
+  std::string Execute() override;
+
+ private:
+  int32_t m_switch;
 };
 // datagather {-on | -off}: the frame-read and time-line threads keep their
 // raw data for the gathering tools.
 class HDataGatherCommand : public HShellCommand {
  public:
-  explicit HDataGatherCommand(const std::string& arguments);
+  explicit HDataGatherCommand(const std::string& arguments) : m_switch(ShellSwitch(arguments)) {}
   std::string Execute() override;
 
  private:
-  int32_t m_switch = -1;  // 1 on, 0 off, -1 invalid
+  int32_t m_switch;
 };
 // saveimgparam: the frame-read thread writes every mode's parameters.
 class HSaveImgParamCommand : public HShellCommand {

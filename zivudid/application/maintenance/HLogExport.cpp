@@ -152,11 +152,10 @@ void ExportLogs(int32_t kind) {
     ShowErrorBoxUi(Translate("Operation failed. No enough space. Please clean the disk and retry."));
     return;
   }
-  bool done = false;
-  {
-    HProgressDlgHolder counter("", static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size),
-                               Translate("Exporting...,please wait"));
-    done = CopyLogFolder(source.c_str(), &counter, target.c_str());
-  }
+  HProgressDlgHolder counter("", static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size),
+                             Translate("Exporting...,please wait"));
+  const bool done = CopyLogFolder(source.c_str(), &counter, target.c_str());
+  // The bar goes before the answer is shown.
+  CloseProgressDialog(counter);
   if (done) ShowWarningBoxUi(Translate("Export succeed"));
 }

@@ -38,16 +38,6 @@ constexpr int64_t kMaxTransferBytes = 16 * 1024 * 1024;
 constexpr uint32_t kControlBlockBytes = 1024, kControlBlockWords = 256, kProbeRegisterBase = 0x10000;
 
 
-// A hexadecimal number, "0x" allowed; false when the word is none.
-bool ParseHex(const std::string& word, uint32_t& value) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(word.c_str(), &end, 16);
-  if (end == word.c_str() || *end != '\0' || v > 0xFFFFFFFFull) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
 bool ParseDecimal(const std::string& word, int64_t& value) {
   if (word.empty()) return false;
   char* end = nullptr;
@@ -102,7 +92,7 @@ class HReadCommand : public HShellCommand {
   explicit HReadCommand(const std::string& arguments) {
     const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
-    if (m_width != Width::Invalid && w.size() > 1) ParseHex(w[1], m_address);
+    if (m_width != Width::Invalid && w.size() > 1) ParseShellHex(w[1], m_address);
   }
   std::string Execute() override {
     if (m_width == Width::Invalid) return kInvalidParameters;
@@ -126,8 +116,8 @@ class HWriteCommand : public HShellCommand {
     const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0]);
     if (m_width == Width::Invalid) return;
-    if (w.size() > 1) ParseHex(w[1], m_address);
-    if (w.size() > 2) ParseHex(w[2], m_data);
+    if (w.size() > 1) ParseShellHex(w[1], m_address);
+    if (w.size() > 2) ParseShellHex(w[2], m_data);
   }
   std::string Execute() override {
     if (m_width == Width::Invalid) return kInvalidParameters;
@@ -156,7 +146,7 @@ class HMemoryFileCommand : public HShellCommand {
   HMemoryFileCommand(const std::string& arguments, bool toFile) : m_toFile(toFile) {
     const std::vector<std::string> w = ShellWords(arguments);
     if (!w.empty()) m_width = WidthOf(w[0].substr(0, 2));
-    if (w.size() > 1) ParseHex(w[1], m_address);
+    if (w.size() > 1) ParseShellHex(w[1], m_address);
     if (w.size() > 2) ParseDecimal(w[2], m_count);
     if (w.size() > 3) m_path = ServiceFilePath(w[3]);
   }
@@ -213,7 +203,7 @@ class HI2CCommand : public HShellCommand {
     const std::vector<std::string> w = ShellWords(arguments);
     uint32_t v[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (int32_t i = 0; i < numbers && i < static_cast<int32_t>(w.size()); ++i)
-      if (!ParseHex(w[static_cast<size_t>(i)], v[i])) v[i] = 0xFFFFFFFFu;
+      if (!ParseShellHex(w[static_cast<size_t>(i)], v[i])) v[i] = 0xFFFFFFFFu;
     const bool invalid = numbers == 2 ? (v[0] > 0xFF && v[1] > 0xFF) : (v[0] > 0xFF || v[1] > 0xFF || v[2] > 0xFF);
     if (invalid) m_result = kInvalidParameters;
   }
@@ -240,7 +230,7 @@ class HFlashDumpCommand : public HShellCommand {
   HFlashDumpCommand(const std::string& arguments, const char* usage) : m_usage(usage) {
     const std::vector<std::string> w = ShellWords(arguments);
     m_fields = static_cast<int32_t>(w.size() >= 3 ? 3 : w.size());
-    if (w.size() > 0 && !ParseHex(w[0], m_address)) m_fields = 0;
+    if (w.size() > 0 && !ParseShellHex(w[0], m_address)) m_fields = 0;
     if (w.size() > 1 && !ParseDecimal(w[1], m_count)) m_fields = 0;
     if (w.size() > 2) m_path = ServiceFilePath(w[2]);
   }
@@ -537,16 +527,22 @@ bool HReadBatCommand::Build(std::string& error) {
 
 // ------------------------------------------------------------------ shell
 
+bool ParseShellHex(const std::string& word, uint32_t& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(word.c_str(), &end, 16);
+  if (end == word.c_str() || *end != '\0' || v > 0xFFFFFFFFull) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
 HMemoryDebugger::HMemoryDebugger(HObject* parent) : HShell(parent, kId) { RegisterCommands(); }
 
 void HMemoryDebugger::RegisterCommands() {
   HShellCommandManager& r = HShellCommandManager::Instance();
   r.Clear();
-  const auto fixed = [](const char* answer) {
-    return [answer](const std::string&) -> HShellCommand* { return new HFixedAnswerCommand(answer); };
-  };
   r.Register("help", Make<HHelpCommand>(), false, "help [<command>]");
-  r.Register("scan", fixed(kInvalidParameters), true, "scan {go | halt}");
+  r.Register("scan", Make<HScanCommand>(), true, "scan {go | halt}");
   r.Register("read", Make<HReadCommand>(), true, "read {-b | -w | -l} <Hexadecimal Address>");
   r.Register("write", Make<HWriteCommand>(), true, "write {-b | -w | -l} <Hexadecimal Address> <Hexadecimal Data>");
   r.Register("upload", Make<HDumpCommand>(), true,
@@ -555,15 +551,14 @@ void HMemoryDebugger::RegisterCommands() {
              "download {-b | -w | -l} <Hexadecimal Address> <Decimal Count> <file name>");
   r.Register("iicr", Make<HI2CReadCommand>(), false, "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>");
   r.Register("iicw", Make<HI2CWriteCommand>(), false, "iicw <Hexadecimal Base Address> <Hexadecimal Address Offset>");
-  r.Register("savecine", fixed("sorry, do not support this command anymore :("), true,
-             "savecine {-bc | -mc | -pw | -cw} <file name>");
+  r.Register("savecine", Make<HSaveCineCommand>(), true, "savecine {-bc | -mc | -pw | -cw} <file name>");
   r.Register("probehotplug", Make<HProbeHotPlugCommand>(), true,
              "probehotplug {0 | 1}, 0 is disabled, and 1 is enabled");
-  r.Register("getallparaforfpga", fixed("Get data OK."), true, "getallparaforfpga");
+  r.Register("getallparaforfpga", Make<HGetAllParaForFPGACommand>(), true, "getallparaforfpga");
   r.Register("savefpga", Make<HSaveFpgaCommand>(), true, "savefpga <outdir>");
   r.Register("podcomp", Make<HPidCompareCommand>(), true, "podcomp <pod dir1> <pod dir2>");
-  r.Register("cinetest", fixed("invalid action"), true, "\"cinetest save\" or \"cine load");
-  r.Register("dsppoddump", fixed("Not Support Command."), true, "dsppoddump <filename>");
+  r.Register("cinetest", Make<HCineTestCommand>(), true, "\"cinetest save\" or \"cine load");
+  r.Register("dsppoddump", Make<HDspPodDumpCommand>(), true, "dsppoddump <filename>");
   r.Register("savepara", Make<HSaveParaCommand>(), true, "savepara <outdir>");
   r.Register("syskey", Make<HDisableSysKeyCommand>(), true, "syskey {on | off}");
   r.Register("shellapp", Make<HShellAppCommand>(), true, "shellapp {on | off}");
@@ -575,12 +570,21 @@ void HMemoryDebugger::RegisterCommands() {
   r.Register("dumpfp1", Make<HReadFp1Command>(), true, HReadFp1Command::kUsage);
   r.Register("dumpfp2", Make<HReadFp2Command>(), true, HReadFp2Command::kUsage);
   r.Register("datagather", Make<HDataGatherCommand>(), true, "datagather {-on | -off}");
+  r.Register("savesound", Make<HSaveSoundCommand>(), true, "savesound {-on | -off}");
   r.Register("testmode", Make<HTestModeCommand>(), true, "testmode {-on | -off}");
+  r.Register("bfgather", Make<HBFGatherCommand>(), true, "bfgather");
   r.Register("infoswitch", Make<HSwitchDebugInfoCommand>(), true,
              "infoswitch {on | off}, on make debug information show, and off make debug information hide");
   r.Register("scriptfile", Make<HScriptFileCommand>(), true, "scriptfile <file name>");
-  r.Register("saveimg", fixed("Command Can't be supported!\n"), true, "saveimg {-on | -off | outdir}");
+  r.Register("saveimg", Make<HMemSimIOCommand>(), true, "saveimg {-on | -off | outdir}");
   r.Register("saveimgparam", Make<HSaveImgParamCommand>(), true, "saveparam");
+  r.Register("parasave", Make<HParaSaveCommand>(), true, "parasave");
+  r.Register("dscgather", Make<HDSCCommand>(), true, "StartOutput <n>");
+  r.Register("adgather", Make<HADGatherCommand>(), true, "adgather");
+  r.Register("degather", Make<HDeGatherCommand>(), true, "degather");
+  r.Register("dsgather", Make<HDsGatherCommand>(), true, "dsgather");
+  r.Register("iqgather", Make<HIQGatherCommand>(), true, "iqgather");
+  r.Register("rfgather", Make<HRFGatherCommand>(), true, "rfgather");
 }
 
 void HMemoryDebugger::OnMail(HMessage& r) {

@@ -67,6 +67,8 @@ class HReadBatCommand : public HCompositeCommand {
 
 // The words of a command's argument text, split at white space.
 std::vector<std::string> ShellWords(const std::string& text);
+// A hexadecimal number, "0x" allowed; false when the word is none.
+bool ParseShellHex(const std::string& word, uint32_t& value);
 
 // The digital board's version text as dumpfp2 weighs it ("0x3" is 3, "0x30"
 // 48); -1 for "NULL", a text under three characters or one too long.

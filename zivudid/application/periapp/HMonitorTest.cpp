@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/player/HMediaPlayList.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -184,7 +185,7 @@ void HMonitorTestCtrl::OnMail(HMessage& r) {
       if (!ShowNext()) End();
       return;
     case MONITOR_MAIL_UPDATE:
-      // The monitor's own firmware update has no board behind it here.
+      UpdateLcdController();
       return;
     case INPUT_MAIL_CLOSE:
       if (!m_running || IsHandled(r)) return;
@@ -243,7 +244,7 @@ void HMonitorTestPic::SetImage(const HImage* image) {
         b->Show();
       }
     }
-    ApplyMouse();
+    TakeMouse();
     m_modeChanged = false;
   }
   // The title picture's buttons stay above the picture put in front.
@@ -252,7 +253,7 @@ void HMonitorTestPic::SetImage(const HImage* image) {
       if (b) b->MoveToFront();
 }
 
-void HMonitorTestPic::ApplyMouse() {
+void HMonitorTestPic::TakeMouse() {
   // The pointer shows only where there are buttons to press.
   GetMouseApplicant()->Apply(true, true, 0, 2, m_mode == 0, nullptr, true, nullptr, 0);
 }

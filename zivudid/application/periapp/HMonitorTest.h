@@ -72,7 +72,7 @@ class HMonitorTestPic : public HAbstractFullScreen {
   void OnLButtonDown(HMessage& mail) override;
   void OnRButtonDown(HMessage& mail) override;
   void SetImage(const HImage* image) override;
-  void ApplyMouse() override;
+  void TakeMouse() override;
 
   void SetMode(int32_t mode);
   int32_t GetMode() const { return m_mode; }

@@ -224,16 +224,20 @@ HProgressDlgHolder::HProgressDlgHolder(const char* title, int32_t total, const c
   m_dialog->RepaintNow();
 }
 
-HProgressDlgHolder::~HProgressDlgHolder() {
-  m_dialog->Hide();
-  m_dialog->RepaintNow();
-  delete m_dialog;
-  m_dialog = nullptr;
+HProgressDlgHolder::~HProgressDlgHolder() { CloseProgressDialog(*this); }
+
+void CloseProgressDialog(HProgressDlgHolder& holder) {
+  if (!holder.m_dialog) return;
+  holder.m_dialog->Hide();
+  holder.m_dialog->RepaintNow();
+  delete holder.m_dialog;
+  holder.m_dialog = nullptr;
 }
 
 void HProgressDlgHolder::SetTotal(int32_t total) {
   m_total = total;
   m_count = 0;
+  if (!m_dialog) return;
   m_dialog->SetPosText(total);
   m_dialog->RepaintNow();
 }
@@ -248,7 +252,7 @@ int32_t HProgressDlgHolder::TakeSteps(int32_t step) {
 
 void UpdateProgressCounter(HProgressDlgHolder& holder, int32_t step) {
   const int32_t c = holder.TakeSteps(step);
-  if (c > 0) holder.m_dialog->SetPos(c);
+  if (c > 0 && holder.m_dialog) holder.m_dialog->SetPos(c);
 }
 
 // ----------------------------------------------------------------- waiting

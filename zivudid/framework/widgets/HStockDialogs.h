@@ -139,6 +139,7 @@ class HProgressDlgHolder {
 
  private:
   friend void UpdateProgressCounter(HProgressDlgHolder& holder, int32_t step);
+  friend void CloseProgressDialog(HProgressDlgHolder& holder);
   HProgressDlg* m_dialog;
   int32_t m_total;
   int32_t m_count = 0;
@@ -146,6 +147,9 @@ class HProgressDlgHolder {
 
 // Counts the steps and moves the bar at most once per hundredth of the total.
 void UpdateProgressCounter(HProgressDlgHolder& holder, int32_t step);
+// Hides and deletes the dialog before the holder ends (the holder then
+// counts on without one).
+void CloseProgressDialog(HProgressDlgHolder& holder);
 
 // The size of a message box for a text, centred on the screen; the result
 // is overwritten by the next call.

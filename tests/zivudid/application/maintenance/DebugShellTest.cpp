@@ -14,10 +14,17 @@
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "support/HostFile.h"
+#include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSimSpiFlash.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -66,6 +73,10 @@ TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
   ASSERT_LT(syskey + 2, names.size());
   EXPECT_EQ(names[syskey + 1], "shellapp");
   EXPECT_EQ(names[syskey + 2], "exit");
+  ASSERT_EQ(names.size(), 38u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 8, names.end()),
+            (std::vector<std::string>{"saveimgparam", "parasave", "dscgather", "adgather", "degather", "dsgather",
+                                      "iqgather", "rfgather"}));
   std::string list = "Support command list as below\n";
   for (const std::string& n : names) list += n + " ";
   list += "\nMore detailed command help see also\nhelp <command>";
@@ -189,8 +200,21 @@ class ScanModeAnswer : public HObject {
 // letter it knows, infoswitch takes its words as typed, the dump folders
 // and the compared folders are plain names of the service folder, and the
 // commands that no longer act say so.
+// Stands in for the help bar: what it was told to show.
+class HelpBarStandIn : public HObject {
+ public:
+  HelpBarStandIn() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 0x4016) shown.push_back(reinterpret_cast<const char*>(r.data));
+    if (r.mailId == 0x4017) shown.push_back("(released)");
+  }
+  std::vector<std::string> shown;
+};
+
 TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompareProbeData) {
   ScanModeAnswer scanMode;
+  HelpBarStandIn helpBar;
+  HParaDisplay display(nullptr);
   const struct {
     int32_t code;
     const char* line;
@@ -241,8 +265,20 @@ TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompa
       {"dsppoddump f", "Not Support Command."},
       {"saveimg -on", "Command Can't be supported!\n"},
       {"getallparaforfpga", "Get data OK."},
+      {"savesound -on", "OK."},
+      {"savesound on", "Invalid parameters."},
+      {"help dscgather", "StartOutput <n>"},
   };
   RunCases(cases);
+  // infoswitch on then off: the help bar showed the scan mode and was given
+  // back; the wrong words sent nothing.
+  ASSERT_EQ(helpBar.shown.size(), 2u);
+  EXPECT_EQ(helpBar.shown[0].rfind("Scan mode 7  Frame rate ", 0), 0u) << helpBar.shown[0];
+  EXPECT_EQ(helpBar.shown[1], "(released)");
+  EXPECT_FALSE(HParaDisplay::IsDebugInfoOn());
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetSaveSound(), 1);
+  Run("savesound -off");
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetSaveSound(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\fpgadump")));
   EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Service\\para")));
   const std::string lines = Run("podcomp A B");
@@ -254,6 +290,118 @@ TEST_F(DebugShell, ImagingCommandsCheckTheScanModeKeepToTheServiceFolderAndCompa
   SetServiceShellAllowed(false);
   EXPECT_EQ(Run("podcomp A B"), "Invalid command.");
   SetServiceShellAllowed(true);
+}
+
+// The captures against the simulated probe and backbone board: each stops
+// the scan, sends the control block with its capture bit and selector
+// fields in word 76 (the AD capture its value in word 80), runs the front
+// end for its wait on the clock, writes the board's DMA data behind its
+// header into its dated file, and gives word 76 back.
+class DebugShellCaptures : public DebugShell, public SimUsbProbeSession {
+ protected:
+  DebugShellCaptures() : SimUsbProbeSession(HSimProbeConfig{}) {
+    InstallBoardDriver(&board);
+    HBackboneDev::Instance().Open();
+    for (uint32_t i = 0; i < dma.size(); ++i) dma[i] = i * 2654435761u ^ 0x5A5A0000u;
+    board.LoadDmaArea(HFeMemoryDump::kCaptureDmaArea, dma);
+  }
+  ~DebugShellCaptures() override {
+    HBackboneDev::Instance().ResetForTests();
+    InstallBoardDriver(nullptr);
+  }
+  // The one file of the folder whose name starts with the prefix.
+  std::string DumpFile(const std::string& drive, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Host(drive)))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    EXPECT_EQ(found.size(), 1u) << prefix;
+    return found.empty() ? std::string() : ReadHostFile(found[0]);
+  }
+  HSimBackboneBoard board;
+  std::vector<uint32_t> dma = std::vector<uint32_t>(HFeMemoryDump::kCaptureBytes / 4);
+};
+
+TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
+  constexpr uint32_t kWord76 = 0x8000 + 4 * HFeMemoryDump::kCaptureWord;
+  constexpr uint32_t kWord80 = 0x8000 + 4 * HFeMemoryDump::kAdValueWord;
+  constexpr uint32_t kRunRegister = HSimProbe::kRegisterBase + 4 * 15;
+  HFeRegImage& image = GetFeRegImage();
+  // A bit of its own that stays, and selector fields the capture replaces.
+  const uint32_t kept = 0x80000000u | 7u << 16;
+  const struct {
+    const char* line;
+    const char* answer;
+    const char* drive;
+    const char* prefix;
+    uint32_t bytes;
+    uint32_t word76;  // during the capture
+    int32_t waitMs;
+  } cases[] = {
+      {"adgather 1234ABCD 1D", " OK.", "C:\\", "AD_Data", 0x200000, 0x80050002u, 5000},
+      {"bfgather 1F 10E", "BF data OK.", "C:\\", "BF_Data", 0x200000, 0x80370004u, 5000},
+      {"degather 3", "De data OK.", "C:\\", "Dedata", 0x200000, 0x80430000u, 5000},
+      {"dsgather", "Ds data OK.", "C:\\", "Dsdata", 0x200000, 0x80800000u, 5000},
+      {"iqgather", "IQ data OK.", "C:\\", "IQdata", 0x200000, 0x81000000u, 5000},
+      {"dscgather", "ok!\n", "D:\\", "DSC_Data", 0x80000, 0x82000000u, 1000},
+      {"rfgather", "RF data OK.", "C:\\", "FPGARam", 0x200400, 0x80000008u, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    image.SetCtrl(HFeMemoryDump::kCaptureWord, kept);
+    const std::string block(reinterpret_cast<const char*>(&image.GetBlock(1).source[0]), 1024);
+    sim.TakeWriteLog();
+    const int64_t start = clock->NowMs();
+    const int32_t reads = board.DmaReads();
+    EXPECT_EQ(Run(c.line), c.answer);
+    EXPECT_GE(clock->NowMs() - start, 200 + c.waitMs);
+    EXPECT_EQ(board.DmaReads(), reads + 1);
+    EXPECT_EQ(image.Ctrl(HFeMemoryDump::kCaptureWord), kept);
+    // The order the probe saw: stop, the capture's block, run, the block
+    // as it was.
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    std::vector<uint32_t> word80;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) {
+      if (w.address == kWord80) word80.push_back(w.value);
+      if (w.address == kWord76 || w.address == kRunRegister) seen.emplace_back(w.address, w.value);
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0].first, kRunRegister);
+    EXPECT_EQ(seen[1], std::make_pair(kWord76, c.word76));
+    EXPECT_EQ(seen[2].first, kRunRegister);
+    EXPECT_EQ(seen[3], std::make_pair(kWord76, kept));
+    EXPECT_EQ(seen[0].second & 3u, 2u) << "stopped";
+    EXPECT_EQ(seen[2].second & 7u, 5u) << "running";
+    if (std::string(c.prefix) == "AD_Data") {
+      EXPECT_EQ(word80, (std::vector<uint32_t>{0x1234ABCDu, 0x1234ABCDu, 0xFFFFFFFFu}));
+      EXPECT_EQ(image.Ctrl(HFeMemoryDump::kAdValueWord), 0xFFFFFFFFu);
+    }
+    const std::string file = DumpFile(c.drive, c.prefix);
+    ASSERT_EQ(file.size(), 8 + c.bytes);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    EXPECT_EQ(GetLE32(bytes), c.bytes);
+    const uint32_t data = std::min(c.bytes, HFeMemoryDump::kCaptureBytes);
+    bool same = true;
+    for (uint32_t i = 0; i < data / 4 && same; ++i) same = GetLE32(bytes + 8 + 4 * i) == dma[i];
+    EXPECT_TRUE(same) << "the board's DMA data";
+    // The RF capture ends in the control block as it stood before.
+    if (c.bytes > data) {
+      EXPECT_EQ(file.substr(8 + data), block);
+    }
+  }
+  // The RF capture is followed by the scan parameters' three snapshots.
+  for (const char* prefix : {"ScanCtrlMem_", "UnRealReg_", "UnRealMem_"}) EXPECT_FALSE(DumpFile("C:\\", prefix).empty());
+  // Without the backbone board the data is what the probe last handed over.
+  HBackboneDev::Instance().Close();
+  std::vector<uint8_t> frame(0x20000);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 13 + 1);
+  mng->StoreFrame(frame.data(), static_cast<int32_t>(frame.size()));
+  for (const auto& entry : std::filesystem::directory_iterator(root.Host("C:\\")))
+    if (entry.path().filename().string().rfind("IQdata", 0) == 0) std::filesystem::remove(entry.path());
+  EXPECT_EQ(Run("iqgather"), "IQ data OK.");
+  const std::string file = DumpFile("C:\\", "IQdata");
+  ASSERT_EQ(file.size(), 8u + 0x200000);
+  EXPECT_EQ(file.substr(8, frame.size()), std::string(frame.begin(), frame.end()));
+  EXPECT_EQ(file.find_first_not_of('\0', 8 + frame.size()), std::string::npos);
 }
 
 // syskey and shellapp take "on" or "off" whole, in any case. syskey hands

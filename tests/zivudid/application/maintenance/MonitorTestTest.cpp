@@ -7,6 +7,7 @@
 // grey chart and presses Exit on the seventh click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/periapp/HMonitorTest.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -79,6 +82,36 @@ TEST_F(ColourTest, TheTitleAndGroupsShowTheToolsPicturesAndExitStepsBack) {
   EXPECT_EQ(Differences(kTitle, HRect(285, 68, 741, 254)), 0u);
   EXPECT_GT(Differences(kTitle), 0u) << "the buttons are drawn over the title";
   EXPECT_TRUE(picture->GetButton(1)->IsShown());
+
+  // Update: the LCD parameters go into the board's flash while the host
+  // claims it (register 66), and the user hears how it went.
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  smbus.SimulatedBus().Reset();
+  smbus.SetBus(&smbus.SimulatedBus());
+  const auto claims = [&board](size_t from) {
+    std::vector<uint8_t> values;
+    const auto writes = board.RegisterWrites();
+    for (size_t i = from; i < writes.size(); ++i)
+      if (writes[i].first == MFB_FLASH_HOST) values.push_back(writes[i].second);
+    return values;
+  };
+  size_t from = board.RegisterWrites().size();
+  Tell(23078);
+  EXPECT_EQ(claims(from), (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(board.RegisterWrites().back(), std::make_pair(uint32_t{MFB_FLASH_HOST}, uint8_t{0}));
+  const std::vector<uint8_t> flash = board.FlashChip().Contents();
+  const auto& eeprom = smbus.SimulatedBus().Eeprom();
+  EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.begin() + 92, flash.begin() + 0x70000));
+  smbus.SimulatedBus().FailFromRequest(1);
+  from = board.RegisterWrites().size();
+  Tell(23078);
+  EXPECT_EQ(claims(from), (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Updating LCD succeeded. Please restart to work well.",
+                                                   "Updating LCD failed. May affect display."}));
+  boxes.texts.clear();
+  smbus.SimulatedBus().Reset();
+  smbus.SetBus(nullptr);
 
   // "Monitor_Contrast": the broken second picture is skipped and never tried again.
   Tell(23069);

@@ -122,6 +122,12 @@ TEST_F(SystemParts, TheProgressCounterMovesTheBarOncePerHundredthOfTheTotal) {
   EXPECT_EQ(holder.GetDialog()->GetBar()->GetPos(), 1);
   holder.GetDialog()->SetPos(500);
   EXPECT_STREQ(holder.GetDialog()->GetPercent()->GetText(), "100%");
+  // Closed before the holder ends: the dialog goes, the counter keeps
+  // counting without it.
+  CloseProgressDialog(holder);
+  EXPECT_EQ(holder.GetDialog(), nullptr);
+  UpdateProgressCounter(holder, 5);
+  holder.SetTotal(10);
 }
 
 TEST_F(SystemParts, ADateDisplayFollowsTheSystemFormatUnlessItHasItsOwn) {

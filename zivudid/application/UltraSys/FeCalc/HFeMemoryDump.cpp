@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -38,6 +39,62 @@ void WriteControlBlock(const HFeRegImage& image) {
   uint32_t words[HFeRegImage::kControlWords];
   for (int32_t i = 0; i < HFeRegImage::kControlWords; ++i) words[i] = image.Ctrl(i);
   HBackboneDev::WriteProbeRegs(HFeRegImage::kControlBase, words, HFeRegImage::kControlWords);
+}
+
+// One stage's capture: its size, bit, file prefix and wait.
+struct Stage {
+  uint32_t bytes;
+  int32_t bit;
+  const char* prefix;
+  int32_t waitMs;
+};
+constexpr Stage kAd{kCaptureBytes, 1, "c:\\AD_Data", kGatherMs};
+constexpr Stage kBf{kCaptureBytes, 2, "c:\\BF_Data", kGatherMs};
+constexpr Stage kDe{kCaptureBytes, 22, "c:\\Dedata", kGatherMs};
+constexpr Stage kDs{kCaptureBytes, 23, "c:\\Dsdata", kGatherMs};
+constexpr Stage kIq{kCaptureBytes, 24, "c:\\IQdata", kGatherMs};
+constexpr Stage kRf{kCaptureBytes, 3, "c:\\FPGARam", kGatherMs};
+constexpr Stage kDsc{kDscCaptureBytes, 25, "d:\\DSC_Data", 1000};
+constexpr uint32_t kSelectorFields = 0x3Fu << 16;
+
+uint32_t SelectorFields(uint32_t a, uint32_t b) { return (a & 7u) << 16 | (b & 7u) << 19; }
+
+// The stage's data as the board delivered it: its DMA area when the
+// backbone board is there, else what the probe last handed over.
+std::vector<uint8_t> ReadCapture(uint32_t bytes) {
+  std::vector<uint8_t> data(bytes, 0);
+  HBackboneDev& board = HBackboneDev::Instance();
+  if (board.IsOpen()) {
+    std::vector<uint32_t> words(bytes / 4, 0);
+    if (board.ReadDmaBlock(kCaptureDmaArea, 0, bytes / 4, words.data()))
+      for (size_t i = 0; i < words.size(); ++i) PutLE32(data.data() + 4 * i, words[i]);
+  } else {
+    HBackboneDev::ReadProbeBuffer(data.data(), static_cast<int32_t>(bytes));
+  }
+  return data;
+}
+
+// The capture itself; afterwards word 76 is as it was. tail (when given)
+// is written after the stage's data.
+void RunCapture(const Stage& stage, uint32_t fields, const std::vector<uint8_t>* tail = nullptr) {
+  HBackboneDev& board = HBackboneDev::Instance();
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+  HFeRegImage& image = GetFeRegImage();
+  HFeCtrlParams& control = HFeCtrlParams::GetInstance();
+  const uint32_t kept = image.Ctrl(kCaptureWord);
+  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
+  clock.SleepMs(kSettleMs);
+  image.SetCtrl(kCaptureWord, (kept & ~kSelectorFields) | fields | 1u << stage.bit);
+  control.WriteControlBlock();
+  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
+  clock.SleepMs(stage.waitMs);
+  std::vector<uint8_t> data = ReadCapture(stage.bytes);
+  if (tail) data.insert(data.end(), tail->begin(), tail->end());
+  const uint32_t header[2] = {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(stage.bit)};
+  WriteDumpFile(stage.prefix, data.data(), static_cast<uint32_t>(data.size()), header, Now());
+  // The front end goes back to imaging whatever became of the file.
+  image.SetCtrl(kCaptureWord, kept);
+  control.WriteControlBlock();
 }
 
 template <typename Words>
@@ -110,5 +167,45 @@ void SaveParaMemories() {
   WriteDumpFile("c:\\UnRealReg_", control.data(), kControlBytes, controlHeader, now);
   WriteDumpFile("c:\\UnRealMem_", table.data(), kTableBytes, tableHeader, now);
 }
+
+void CaptureAdData(uint32_t value, uint32_t selector) {
+  HFeRegImage& image = GetFeRegImage();
+  image.SetCtrl(kAdValueWord, value);
+  RunCapture(kAd, SelectorFields(selector, 0));
+  image.SetCtrl(kAdValueWord, 0xFFFFFFFFu);
+  HFeCtrlParams::GetInstance().WriteControlBlock();
+}
+
+void CaptureBfData(uint32_t a, uint32_t b) {
+  std::fputs("Rate Start. \n", stdout);
+  RunCapture(kBf, SelectorFields(a, b));
+  std::fputs("ReadImg End. \n", stdout);
+}
+
+void CaptureDeData(uint32_t a, uint32_t b) { RunCapture(kDe, SelectorFields(a, b)); }
+void CaptureDsData(uint32_t a, uint32_t b) { RunCapture(kDs, SelectorFields(a, b)); }
+void CaptureIqData() { RunCapture(kIq, 0); }
+
+void CaptureRfData() {
+  // The control block as it stood before the capture bit went in.
+  const HFeRegImage& image = GetFeRegImage();
+  const std::vector<uint8_t> ram =
+      LittleEndian([&image](size_t i) { return image.Word(static_cast<uint32_t>(4 * i)); }, kFpgaRamBytes / 4);
+  RunCapture(kRf, 0, &ram);
+  SaveScanParameters();
+}
+
+bool CaptureDscData() {
+  RunCapture(kDsc, 0);
+  return true;
+}
+
+void SaveScanParameters() { SaveParaMemories(); }
+
+void GetAllParaForFpga() {}
+void SetScanTestMode(int32_t) {}
+void RunPowerTest(int32_t, int32_t) {}
+bool DumpFpgaRegisters(const char*) { return false; }
+void SaveSysInfoScript(const char*) {}
 
 }  // namespace HFeMemoryDump

@@ -31,4 +31,38 @@ void GatherFpgaRam();
 // tables of the register image, each into a file of its own.
 void SaveParaMemories();
 
+// The engineers' captures of one stage of the signal chain. Each stops the
+// scan, sets its capture bit (and its selector fields) in control word 76,
+// sends the control block, lets the front end run for the capture's wait,
+// reads the stage's data (by DMA from the backbone board when it is there,
+// else the probe's frame buffer), writes it to a dated file behind an
+// 8-byte header (the data's bytes, then the capture bit), and gives word
+// 76 back. The waits go through the installed clock.
+constexpr int32_t kCaptureWord = 76, kAdValueWord = 80;
+constexpr uint32_t kCaptureBytes = 0x200000, kDscCaptureBytes = 0x80000, kFpgaRamBytes = 0x400;
+// The backbone board's DMA area the captures are read from.
+constexpr uint32_t kCaptureDmaArea = 0;
+// value to word 80 (0xFFFFFFFF again afterwards), the low 3 bits of the
+// selector to bits 16 to 18 of word 76.
+void CaptureAdData(uint32_t value, uint32_t selector);
+// The low 3 bits of a to bits 16 to 18 and of b to bits 19 to 21.
+void CaptureBfData(uint32_t a, uint32_t b);
+void CaptureDeData(uint32_t a, uint32_t b);
+void CaptureDsData(uint32_t a, uint32_t b);
+void CaptureIqData();
+// The 2 MiB and then the 1 KiB of control block as it stood, followed by
+// SaveScanParameters.
+void CaptureRfData();
+// The scan converter's 512 KiB after one second; true.
+bool CaptureDscData();
+void SaveScanParameters();
+// The front end of this machine offers no parameter read-back, test mode,
+// power test, register dump or system-information script: these answer
+// as a front end without them does.
+void GetAllParaForFpga();
+void SetScanTestMode(int32_t on);
+void RunPowerTest(int32_t kind, int32_t letter);
+bool DumpFpgaRegisters(const char* path);
+void SaveSysInfoScript(const char* path);
+
 }  // namespace HFeMemoryDump

@@ -7,6 +7,7 @@
 
 #include "pal/HLog.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HParaDisplay.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -94,6 +95,7 @@ void HParaCtrl::MakeParameters() {
   new HMDspPara(this);
   new HECGScanPara(this);
   new HContrastDestructer(this);
+  new HParaDisplay(this);
   m_volumeFrontEnd = std::make_unique<HVolumeCaptureFrontEnd>(IVolumeRenderInterface::GetInstance());
   m_volumeCapture = std::make_unique<HVolumeCapture>(*m_volumeFrontEnd, IVolumeRenderInterface::GetInstance(),
                                                      HOperationSystem::GetMonotonicClock(), this);

@@ -223,6 +223,16 @@ int32_t HMultiBoardFlash::UpdateLcdParameters() {
   return 1;
 }
 
+bool UpdateLcdController() {
+  Put(MFB_FLASH_HOST, 1);
+  const bool updated = HMultiBoardFlash::UpdateLcdParameters() == 1;
+  ShowMessageBoxUi(updated ? Translate("Updating LCD succeeded. Please restart to work well.")
+                           : Translate("Updating LCD failed. May affect display."),
+                   Translate("Information"));
+  Put(MFB_FLASH_HOST, 0);
+  return true;
+}
+
 bool FlashEpcsImage(uint32_t base, const uint8_t* data, uint32_t length) {
   const uint32_t pages = length / kPage;
   Progress progress(static_cast<intptr_t>(pages) + 1);

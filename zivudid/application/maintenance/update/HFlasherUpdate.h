@@ -35,6 +35,12 @@ class HMultiBoardFlash {
   static const char* LastLcdError();
 };
 
+// The LCD controller's update as the colour test's Update button starts it:
+// the host claims the board's flash (register 66), the parameter block goes
+// in, the user is told how it went, and the claim is given back. True: the
+// box was the answer.
+bool UpdateLcdController();
+
 // One image each: erased, programmed and verified; false on any fault.
 bool FlashEpcsImage(uint32_t base, const uint8_t* data, uint32_t length);
 bool FlashMultiBoardImage(uint32_t address, const uint8_t* data, uint32_t length);

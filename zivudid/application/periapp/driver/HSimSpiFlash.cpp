@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include "pal/HEvent.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 HSimSpiFlashChip::HSimSpiFlashChip(uint32_t size, uint8_t signature) : m_memory(size, 0xFF), m_signature(signature) {}
@@ -151,11 +154,53 @@ HSimSpiCore* HSimBackboneBoard::Core(uint32_t base) {
   return at == m_cores.end() ? nullptr : at->second.get();
 }
 
+void HSimBackboneBoard::LoadDmaArea(uint32_t area, std::vector<uint32_t> words) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_dmaAreas[area] = std::move(words);
+}
+
+int32_t HSimBackboneBoard::DmaReads() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_dmaReads;
+}
+
+bool HSimBackboneBoard::SubmitDma(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                                  uint32_t& transferred) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (code == kDmaRegister) {
+    if (!in || inBytes != sizeof m_dmaEvent) return false;
+    std::memcpy(&m_dmaEvent, in, sizeof m_dmaEvent);
+    return m_dmaEvent != nullptr;
+  }
+  if (code == kDmaStart) {
+    if (!in || inBytes < 12 || !m_dmaEvent) return false;
+    const auto* record = static_cast<const uint8_t*>(in);
+    const uint32_t area = GetLE32(record), offset = GetLE32(record + 4), count = GetLE32(record + 8);
+    const std::vector<uint32_t>& memory = m_dmaAreas[area];
+    m_dmaReady.assign(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t word = offset / 4 + static_cast<uint64_t>(i);
+      if (word < memory.size()) m_dmaReady[i] = memory[static_cast<size_t>(word)];
+    }
+    ++m_dmaReads;
+    m_dmaEvent->Set();
+    return true;
+  }
+  // The fetch: the words of the last read started.
+  const size_t bytes = m_dmaReady.size() * 4;
+  if (!out || outBytes < bytes) return false;
+  std::memcpy(out, m_dmaReady.data(), bytes);
+  transferred = static_cast<uint32_t>(bytes);
+  return true;
+}
+
 int32_t HSimBackboneBoard::Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
                                   HBoardRequest& request) {
   bool ok = false;
   uint32_t transferred = 0;
-  if ((code == kReadRegs || code == kWriteRegs) && in && inBytes >= 8) {
+  if (code == kDmaRegister || code == kDmaStart || code == kDmaFetch) {
+    ok = SubmitDma(code, in, inBytes, out, outBytes, transferred);
+  } else if ((code == kReadRegs || code == kWriteRegs) && in && inBytes >= 8) {
     const auto* record = static_cast<const uint8_t*>(in);
     const uint32_t address = GetLE32(record), count = GetLE32(record + 4);
     auto* words = static_cast<uint32_t*>(out);

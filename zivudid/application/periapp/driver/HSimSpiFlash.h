@@ -70,15 +70,22 @@ class HSimSpiCore {
 // A simulated backbone board for the board driver slot: its register
 // requests (read and write, 32-bit words at byte addresses) reach three SPI
 // masters with a flash each at their bases; other addresses keep what is
-// written.
+// written. Its DMA reads deliver the words of an area's memory from an
+// offset: the host registers its completion event, starts a read (the
+// board signals the event once the words are ready) and fetches them.
 #include <map>
 #include <memory>
 
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
 
+namespace HOperationSystem {
+class HEvent;
+}
+
 class HSimBackboneBoard : public HBoardDriver {
  public:
   static constexpr uint32_t kReadRegs = 0x80062002, kWriteRegs = 0x80062005;
+  static constexpr uint32_t kDmaRegister = 0x8006202a, kDmaStart = 0x8006205e, kDmaFetch = 0x80062025;
   static constexpr uint32_t kDspCore = 0x040F0000, kBeamformerCore = 0x02400300, kTransmitCore = 0x00200100;
   HSimBackboneBoard();
   int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
@@ -87,10 +94,20 @@ class HSimBackboneBoard : public HBoardDriver {
   // The flash behind the core at the base, or null.
   HSimSpiFlashChip* Flash(uint32_t base);
   HSimSpiCore* Core(uint32_t base);
+  // What a DMA read of the area finds (words never loaded read 0), and the
+  // reads started so far.
+  void LoadDmaArea(uint32_t area, std::vector<uint32_t> words);
+  int32_t DmaReads();
 
  private:
+  bool SubmitDma(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                 uint32_t& transferred);
   std::mutex m_lock;
   std::map<uint32_t, std::unique_ptr<HSimSpiFlashChip>> m_flashes;
   std::map<uint32_t, std::unique_ptr<HSimSpiCore>> m_cores;
   std::map<uint32_t, uint32_t> m_registers;
+  std::map<uint32_t, std::vector<uint32_t>> m_dmaAreas;
+  HOperationSystem::HEvent* m_dmaEvent = nullptr;
+  std::vector<uint32_t> m_dmaReady;
+  int32_t m_dmaReads = 0;
 };

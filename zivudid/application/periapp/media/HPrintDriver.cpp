@@ -10,6 +10,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
+#include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
@@ -332,13 +333,122 @@ void HLocalPrinterAttributeDlg::OnChildMail(HChildMessage& record) {
   HBaseDialog::OnChildMail(record);
 }
 
+// ---------------------------------------------------------- local install
+
+HPrintInstallDlg* HPrintInstallDlg::s_current = nullptr;
+
+HPrintInstallDlg::HPrintInstallDlg() : HBaseDialog(nullptr, kId, 210, 120, 600, 400, GetDialogFactory(0)) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Local Printer Install"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  m_status = f->CreateMultiText(this, 0x8001, 15, 50, 600 - 30, 80);
+  m_status->Show();
+  m_detail = f->CreateMultiText(this, 0x8002, 15, 135, 600 - 30, 400 - 240);
+  m_detail->Show();
+  HButton* exit = f->CreateButton(this, kExitButton, 600 / 2 + 200, 400 - 60, 80, 30);
+  exit->SetText(Translate("Exit"));
+  exit->SetEnabled(false);
+  exit->Show();
+  m_exit = exit;
+  s_current = this;
+}
+
+HPrintInstallDlg::~HPrintInstallDlg() {
+  if (s_current == this) s_current = nullptr;
+}
+
+void HPrintInstallDlg::SetStatus(const std::string& text) { m_status->SetText(text.c_str()); }
+void HPrintInstallDlg::SetDetail(const std::string& text) { m_detail->SetText(text.c_str()); }
+std::string HPrintInstallDlg::GetStatusText() const { return m_status->GetText() ? m_status->GetText() : ""; }
+std::string HPrintInstallDlg::GetDetailText() const { return m_detail->GetText() ? m_detail->GetText() : ""; }
+
+bool HPrintInstallDlg::OnSearchFolder(const char* folder) {
+  if (s_current) s_current->SetDetail(std::string(Translate("seaching ")) + folder);
+  return true;
+}
+
+int32_t HPrintInstallDlg::OnInstallEvent(int32_t event, const void* first, const void* second, const void*) {
+  if (!s_current) return HPrinterInstallTool::kGoOn;
+  const auto text = [](const void* p) { return std::string(p ? static_cast<const char*>(p) : ""); };
+  switch (event) {
+    case HPrinterInstallTool::kQueueCounts:
+      s_current->SetStatus(Translate("Waiting, file is copying,deleting or renaming."));
+      return HPrinterInstallTool::kGoOn;
+    case HPrinterInstallTool::kCopyError:
+      s_current->SetStatus(Translate("Install failed."));
+      s_current->SetDetail(text(second) + Translate(" copy failed."));
+      s_current->m_failed = true;
+      return HPrinterInstallTool::kAbort;
+    case HPrinterInstallTool::kCopied:
+      s_current->SetDetail(text(first) + Translate(" copying."));
+      return HPrinterInstallTool::kGoOn;
+    default:
+      return HPrinterInstallTool::kGoOn;
+  }
+}
+
+bool HPrintInstallDlg::Finish(bool result) {
+  m_exit->SetEnabled(true);
+  return result;
+}
+
+bool HPrintInstallDlg::InstallLocalPrinter(const std::string& folder) {
+  m_failed = false;
+  HPrinterInstallTool tool(GetPrintSpooler());
+  SetStatus(Translate("Enuming device."));
+  const int32_t devices = tool.InitDeviceClass();
+  if (devices <= 0) {
+    SetStatus(Translate("No device is needed to install."));
+    return Finish(false);
+  }
+  // Every device the spooler lists is a printer: one pass, each device in
+  // turn until one is installed.
+  for (int32_t i = 0; i < devices; ++i) {
+    char info[768] = {};
+    tool.SelectDevice(i);
+    tool.GetDeviceInfo(info);
+    SetStatus(std::string(info + 512) + Translate("  is installing, please waiting."));
+    HPrinterInstallTool::SetSearchCallback(&OnSearchFolder);
+    const int32_t drivers = tool.SearchDrivers(folder.c_str());
+    SetDetail("");
+    bool chosen = false;
+    for (int32_t j = 0; j < drivers && !chosen; ++j) chosen = tool.SelectDriver(j);
+    if (!chosen) continue;
+    HPrinterInstallTool::SetProgressCallback(&OnInstallEvent);
+    m_failed = false;
+    const int32_t outcome = tool.InstallDevice(true);
+    if (m_failed || outcome == 0) continue;
+    SetStatus(Translate("Install succeeded."));
+    SetDetail("");
+    return Finish(true);
+  }
+  SetStatus(Translate("Install failed."));
+  return Finish(false);
+}
+
+void HPrintInstallDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && record.senderId == kExitButton) {
+    EndDialog(DIALOG_OK);
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
 // ---------------------------------------------------------------- add printer
 
+HAddPrinterDlg* HAddPrinterDlg::s_current = nullptr;
+
+HAddPrinterDlg::~HAddPrinterDlg() {
+  if (s_current == this) s_current = nullptr;
+}
+
 HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (768 - 497) / 2, 433, 497, GetDialogFactory(0)) {
+  s_current = this;
   CreateChildMailQueue(16);
   SetTitle(Translate("Add Printer Wizard"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   HGroupBox* group = f->CreateGroupBox(this, kGroup, 20, 40, 391, 232);
+  m_group = group;
   group->ShowTitle(false);
   group->Show();
   const struct {
@@ -346,7 +456,7 @@ HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (
     const char* text;
     bool radio, enabled;
   } rows[] = {{0x8001, 20, 30, 151, "Add Local Printer", false, true},
-              {kLocalRadio, 60, 68, 191, "Add Local Printer", true, false},
+              {kLocalRadio, 60, 68, 191, "Add Local Printer", true, true},
               {0x8003, 20, 111, 191, "Add Network Printer", false, true},
               {kSearchRadio, 60, 149, 261, "Seach Network Printer", true, false},
               {kConnectRadio, 60, 189, 241, "Connect to this Printer:", true, true}};
@@ -358,7 +468,7 @@ HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (
     w->Show();
   }
   group->RebuildList();
-  group->SetCheckedIndex(3);
+  group->SetCheckedIndex(1);
   m_address = f->CreateEditText(this, kAddressEdit, 20, 292, 291, 23);
   m_address->SetMaxLength(255);
   m_address->Show();
@@ -397,7 +507,33 @@ std::string HAddPrinterDlg::QueueNameFor(const std::string& address) {
   return HCupsSpooler::IsValidPrinterName(name) ? name : std::string();
 }
 
+namespace {
+HDriverFolderChooser g_folderChooser = nullptr;
+}  // namespace
+
+void SetDriverFolderChooser(HDriverFolderChooser chooser) { g_folderChooser = chooser; }
+
+void HAddPrinterDlg::SelectWay(int32_t radioPosition) { m_group->SetCheckedIndex(radioPosition); }
+
 bool HAddPrinterDlg::Next() {
+  if (m_group->GetCheckedIndex() != 1) return ConnectTyped();
+  const std::string folder = g_folderChooser ? g_folderChooser() : std::string();
+  return !folder.empty() && InstallFromFolder(folder);
+}
+
+bool HAddPrinterDlg::InstallFromFolder(const std::string& folder, bool waitForExit) {
+  bool installed = false;
+  {
+    HPrintInstallDlg install;
+    installed = install.InstallLocalPrinter(folder);
+    m_installStatus = install.GetStatusText();
+    if (waitForExit) install.DoModal();
+  }
+  if (installed) EndDialog(DIALOG_OK);
+  return installed;
+}
+
+bool HAddPrinterDlg::ConnectTyped() {
   const char* typed = m_address->GetText();
   const std::string address = typed ? typed : "";
   static const char* const kSchemes[] = {"ipp://", "ipps://", "http://", "https://", "socket://", "lpd://"};

@@ -14,6 +14,7 @@
 
 class HButton;
 class HEditText;
+class HGroupBox;
 class HLabel;
 class HListView;
 class HPrintSpooler;
@@ -109,10 +110,51 @@ class HLocalPrinterAttributeDlg : public HBaseDialog {
   std::vector<HWidget*> m_controls;
 };
 
-// "Add Printer Wizard": here a printer is added by connecting to the device
-// the user types (an ipp, ipps, http, socket or lpd address); the local
-// driver folder and the network search have nothing to work with on this
-// system and stay disabled.
+// The folder of driver files the user picks for a local installation
+// (the folder dialog, which the application installs); empty when none.
+using HDriverFolderChooser = std::string (*)();
+void SetDriverFolderChooser(HDriverFolderChooser chooser);
+
+class HPrinterInstallTool;
+class HMultiText;
+
+// "Local Printer Install": the installation tool's progress and outcome;
+// Exit closes it once the installation is over.
+class HPrintInstallDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kId = 16644;
+  enum ControlId : int32_t { kExitButton = 0x4002 };
+  HPrintInstallDlg();
+  ~HPrintInstallDlg() override;
+  const char* GetClassName() const override { return "HPrintInstallDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  // Installs the printers that need a driver from the folder's drivers;
+  // true when one was installed. The outcome stays shown.
+  bool InstallLocalPrinter(const std::string& folder);
+  // The installation dialog made last, while it lives.
+  static HPrintInstallDlg* Current() { return s_current; }
+  std::string GetStatusText() const;
+  std::string GetDetailText() const;
+
+ private:
+  static int32_t OnInstallEvent(int32_t event, const void* first, const void* second, const void* third);
+  static bool OnSearchFolder(const char* folder);
+  void SetStatus(const std::string& text);
+  void SetDetail(const std::string& text);
+  bool Finish(bool result);
+  // The dialog the tool's callbacks write into.
+  static HPrintInstallDlg* s_current;
+  HMultiText* m_status = nullptr;
+  HMultiText* m_detail = nullptr;
+  HWidget* m_exit = nullptr;
+  bool m_failed = false;
+};
+
+// "Add Printer Wizard": a printer is added from a folder of driver files
+// (the printers on local ports that need one), or by connecting to the
+// device the user types (an ipp, ipps, http, socket or lpd address); the
+// network search has nothing to work with on this system and stays
+// disabled.
 class HAddPrinterDlg : public HBaseDialog {
  public:
   static constexpr int32_t kId = 16642;
@@ -121,11 +163,21 @@ class HAddPrinterDlg : public HBaseDialog {
     kStatus = 0x8008, kNextButton = 0x8009, kCancelButton = 0x800A,
   };
   HAddPrinterDlg();
+  ~HAddPrinterDlg() override;
   const char* GetClassName() const override { return "HAddPrinterDlg"; }
+  // The wizard open now (its id is of the dynamic range: it has no owner
+  // to be found through).
+  static HAddPrinterDlg* Current() { return s_current; }
   void OnChildMail(HChildMessage& record) override;
-  // "Next": the queue made for the typed address; false with the status
-  // line saying why.
+  // "Next": with "Add Local Printer" the installation from the folder the
+  // user picks; else the queue made for the typed address; false with the
+  // status line saying why.
   bool Next();
+  // The local installation from a folder, its dialog shown until Exit
+  // unless told not to wait (tests read the dialog's texts instead).
+  bool InstallFromFolder(const std::string& folder, bool waitForExit = true);
+  void SelectWay(int32_t radioPosition);
+  const std::string& GetInstallStatus() const { return m_installStatus; }
   HEditText* GetAddressEdit() const { return m_address; }
   const std::string& GetStatusText() const { return m_statusText; }
   const std::string& GetAddedName() const { return m_added; }
@@ -135,8 +187,12 @@ class HAddPrinterDlg : public HBaseDialog {
 
  private:
   void SetStatus(const char* text);
+  bool ConnectTyped();
+  static HAddPrinterDlg* s_current;
+  HGroupBox* m_group = nullptr;
   HEditText* m_address = nullptr;
   HLabel* m_status = nullptr;
   std::string m_statusText;
   std::string m_added;
+  std::string m_installStatus;
 };

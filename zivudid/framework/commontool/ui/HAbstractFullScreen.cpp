@@ -48,12 +48,12 @@ void HAbstractFullScreen::SetImage(const HImage* image) {
   Invalidate();
 }
 
-void HAbstractFullScreen::ApplyMouse() { m_mouse->Apply(true, true, 0, 2, true, nullptr, true, nullptr, 0); }
+void HAbstractFullScreen::TakeMouse() { m_mouse->Apply(true, true, 0, 2, true, nullptr, true, nullptr, 0); }
 
 void HAbstractFullScreen::Show() {
   HPicture::Show();
   if (m_mouseHeld) return;
-  ApplyMouse();
+  TakeMouse();
   m_mouseHeld = true;
 }
 

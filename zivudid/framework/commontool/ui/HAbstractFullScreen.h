@@ -22,7 +22,7 @@ class HAbstractFullScreen : public HPicture {
   void Show() override;
   void Hide() override;
   void SetImage(const HImage* image) override;
-  virtual void ApplyMouse();
+  virtual void TakeMouse();
 
   HPicture* GetInnerPicture() const { return m_inner; }
   HMouseResApplicant* GetMouseApplicant() const { return m_mouse; }

@@ -435,8 +435,10 @@ bool HCupsSpooler::ListPapers(const std::string& name, std::vector<HSpoolPaper>&
 
 namespace {
 
-// An administration request on one queue, answered by the scheduler.
-bool AdminRequest(http_t* http, ipp_op_t op, const std::string& name, const std::string& deviceUri) {
+// An administration request on one queue, answered by the scheduler; a
+// driver file (host path) goes with it as its document.
+bool AdminRequest(http_t* http, ipp_op_t op, const std::string& name, const std::string& deviceUri,
+                  const std::string& hostDriverPath = std::string()) {
   ipp_t* request = ippNewRequest(op);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
@@ -448,7 +450,11 @@ bool AdminRequest(http_t* http, ipp_op_t op, const std::string& name, const std:
     ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
     ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
   }
-  ippDelete(cupsDoRequest(http, request, "/admin/"));
+  if (hostDriverPath.empty()) {
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+  } else {
+    ippDelete(cupsDoFileRequest(http, request, "/admin/", hostDriverPath.c_str()));
+  }
   return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
@@ -458,6 +464,55 @@ bool HCupsSpooler::AddPrinter(const std::string& name, const std::string& device
   if (!IsValidPrinterName(name) || deviceUri.empty()) return false;
   CupsConnection http(m_server);
   return http.Get() && AdminRequest(http.Get(), IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, deviceUri);
+}
+
+bool HCupsSpooler::ListDevices(std::vector<HSpoolDevice>& devices) {
+  devices.clear();
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEVICES);
+  // The backends get a few seconds to look for their devices.
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "timeout", 5);
+  ipp_t* answer = cupsDoRequest(http.Get(), request, "/");
+  if (!answer) return false;
+  const bool ok = ippGetStatusCode(answer) <= IPP_STATUS_OK_CONFLICTING;
+  // A scheduler lists a handful of devices; more is no answer to trust.
+  constexpr size_t kMaxDevices = 256;
+  HSpoolDevice device;
+  std::string info;
+  const auto keep = [&] {
+    if (!device.uri.empty() && devices.size() < kMaxDevices) {
+      if (device.makeAndModel.empty()) device.makeAndModel = info;
+      devices.push_back(device);
+    }
+    device = HSpoolDevice();
+    info.clear();
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(answer); ok && a; a = ippNextAttribute(answer)) {
+    const char* name = ippGetName(a);
+    // Each device's attributes form a group of their own.
+    if (!name) {
+      keep();
+      continue;
+    }
+    const char* value = ippGetString(a, 0, nullptr);
+    const std::string text = value ? value : "";
+    if (std::strcmp(name, "device-uri") == 0) device.uri = text;
+    if (std::strcmp(name, "device-class") == 0) device.deviceClass = text;
+    if (std::strcmp(name, "device-id") == 0) device.deviceId = text;
+    if (std::strcmp(name, "device-make-and-model") == 0) device.makeAndModel = text;
+    if (std::strcmp(name, "device-info") == 0) info = text;
+  }
+  keep();
+  ippDelete(answer);
+  return ok;
+}
+
+bool HCupsSpooler::AddPrinterWithDriver(const std::string& name, const std::string& deviceUri,
+                                        const std::string& hostDriverPath) {
+  if (!IsValidPrinterName(name) || deviceUri.empty() || hostDriverPath.empty()) return false;
+  CupsConnection http(m_server);
+  return http.Get() && AdminRequest(http.Get(), IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, deviceUri, hostDriverPath);
 }
 
 bool HCupsSpooler::DeletePrinter(const std::string& name) {

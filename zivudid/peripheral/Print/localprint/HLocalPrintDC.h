@@ -41,6 +41,16 @@ struct HPrinterDriverInfo {
   std::string deviceUri;
 };
 
+// A device the spooler's backends find: its address, its class ("direct"
+// for a device on a local port, "network", ...), its IEEE 1284 device id
+// and its make and model.
+struct HSpoolDevice {
+  std::string uri;
+  std::string deviceClass;
+  std::string deviceId;
+  std::string makeAndModel;
+};
+
 // A paper a printer takes: its code (the Windows paper numbers for the
 // standard sizes: 1 Letter, 5 Legal, 9 A4, 11 A5, 13 B5, 70 A6; 256 on for
 // others), its name, its portrait size in 0.1 mm and the printer's
@@ -98,6 +108,18 @@ class HPrintSpooler {
     (void)name;
     return false;
   }
+  // The devices the spooler can reach now; false when it cannot be asked.
+  virtual bool ListDevices(std::vector<HSpoolDevice>& devices) {
+    devices.clear();
+    return false;
+  }
+  // A queue for a device with its driver description (a PPD file, host
+  // path); false when refused.
+  virtual bool AddPrinterWithDriver(const std::string& name, const std::string& deviceUri,
+                                    const std::string& hostDriverPath) {
+    (void)name, (void)deviceUri, (void)hostDriverPath;
+    return false;
+  }
   virtual bool RenamePrinter(const std::string& from, const std::string& to) {
     (void)from, (void)to;
     return false;
@@ -128,6 +150,11 @@ class HCupsSpooler : public HPrintSpooler {
   // new name is a new queue on the old one's device, then the old one goes.
   bool AddPrinter(const std::string& name, const std::string& deviceUri) override;
   bool DeletePrinter(const std::string& name) override;
+  // CUPS-Get-Devices: what the scheduler's backends report.
+  bool ListDevices(std::vector<HSpoolDevice>& devices) override;
+  // CUPS-Add-Modify-Printer with the PPD file as the request's document.
+  bool AddPrinterWithDriver(const std::string& name, const std::string& deviceUri,
+                            const std::string& hostDriverPath) override;
   bool RenamePrinter(const std::string& from, const std::string& to) override;
   // CUPS destination names: printable, no white space, '/', '#' or leading
   // '-', at most 127 bytes. Anything else never reaches the spooler.

@@ -13,6 +13,10 @@
 #include "WidgetHarness.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/BoxTexts.h"
+#include "support/PrivateCupsd.h"
+#include "support/TempRoot.h"
+#include "support/UsbPrinterScheduler.h"
+#include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
@@ -273,6 +277,7 @@ TEST_F(PrinterDriver, AddingAPrinterMakesAQueueForTheTypedAddress) {
                {"laser", ""}};
   for (const auto& c : names) EXPECT_EQ(HAddPrinterDlg::QueueNameFor(c.address), c.name) << c.address;
   HAddPrinterDlg wizard;
+  wizard.SelectWay(3);  // "Connect to this Printer:"
   wizard.GetAddressEdit()->SetText("laser");
   EXPECT_FALSE(wizard.Next());
   EXPECT_EQ(wizard.GetStatusText(), "Invalid printer address!");
@@ -283,6 +288,99 @@ TEST_F(PrinterDriver, AddingAPrinterMakesAQueueForTheTypedAddress) {
   EXPECT_TRUE(wizard.Next());
   EXPECT_EQ(spooler.added, std::vector<std::string>{"print=ipp://10.0.0.5/ipp/print"});
   EXPECT_EQ(wizard.GetAddedName(), "print");
+}
+
+// A printer on a USB port that no queue serves, installed at a scheduler of
+// the test's own: the folder tree's best-ranked driver (maker and model, over
+// maker alone) becomes its queue, the searcher skips the folders the
+// callback refuses, and the device needs nothing afterwards.
+TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueue) {
+  const struct {
+    const char* device;
+    const char* driver;
+    bool suits;
+    uint32_t rank;
+  } ranks[] = {{"MFG:Fake;MDL:LaserJet 500;", "MANUFACTURER:fake;MODEL:laserjet 500;", true, 0},
+               {"MFG:Fake;MDL:LaserJet 500;", "MFG:Other;MDL:LaserJet 500;", true, 0x1000},
+               {"MFG:Fake;MDL:LaserJet 500;", "MFG:Fake;MDL:LaserJet 600;", true, 0x2000},
+               {"MFG:Fake;MDL:LaserJet 500;", "MFG:Else;MDL:Ink 1;", false, 0},
+               {"MFG:Fake;MDL:LaserJet 500;", "", false, 0}};
+  for (const auto& r : ranks) {
+    uint32_t rank = 99;
+    EXPECT_EQ(HPrinterInstallTool::RankFor(r.device, r.driver, rank), r.suits) << r.driver;
+    if (r.suits) {
+      EXPECT_EQ(rank, r.rank) << r.driver;
+    }
+  }
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  UsbPrinterScheduler cups(cupsd.Server());
+  TempRoot root;
+  const std::string id = UsbPrinterScheduler::kDeviceId;
+  const auto ppd = &UsbPrinterScheduler::Ppd;
+  root.WriteFile("D:\\drivers\\maker\\other.ppd", ppd("MFG:Fake;MDL:LaserJet 600;", "Fake LaserJet 600"));
+  root.WriteFile("D:\\drivers\\exact\\lj500.PPD", ppd(id, "Fake LaserJet 500 Driver"));
+  root.WriteFile("D:\\drivers\\skipped\\lj500b.ppd", ppd(id, "Skipped Driver"));
+  root.WriteFile("D:\\drivers\\else.ppd", ppd("MFG:Else;MDL:Ink 1;", "Else Ink"));
+  root.WriteFile("D:\\drivers\\readme.txt", "not a driver");
+  HPrinterInstallTool tool(cups);
+  ASSERT_EQ(tool.InitDeviceClass(), 1) << "the USB printer: the capture device reports no id, the other is not local";
+  ASSERT_TRUE(tool.SelectDevice(0));
+  char info[768] = {};
+  ASSERT_TRUE(tool.GetDeviceInfo(info));
+  EXPECT_EQ(std::string(info), id);
+  EXPECT_EQ(std::string(info + 256), "Fake");
+  EXPECT_EQ(std::string(info + 512), "Fake LaserJet 500");
+  static std::vector<std::string> asked;
+  asked.clear();
+  HPrinterInstallTool::SetSearchCallback([](const char* folder) {
+    asked.push_back(folder);
+    return std::string(folder).find("skipped") == std::string::npos;
+  });
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers"), 1);
+  EXPECT_EQ(tool.SelectedDevice()->drivers[0].path, "D:\\drivers\\exact\\lj500.PPD");
+  EXPECT_EQ(asked.size(), 3u);
+  // One file: the maker's other model is all there is, and it is taken.
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers\\maker\\other.ppd"), 1);
+  EXPECT_EQ(tool.SelectedDevice()->drivers[0].rank, HPrinterInstallTool::kRankMaker);
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers\\"), 1);
+  ASSERT_TRUE(tool.SelectDriver(0));
+  EXPECT_FALSE(tool.SelectDriver(1));
+  static std::vector<int32_t> events;
+  events.clear();
+  HPrinterInstallTool::SetProgressCallback([](int32_t event, const void*, const void*, const void*) {
+    events.push_back(event);
+    return HPrinterInstallTool::kGoOn;
+  });
+  ASSERT_EQ(tool.InstallDevice(true), 1);
+  EXPECT_TRUE(tool.IsPrinterDevice());
+  EXPECT_EQ(events, (std::vector<int32_t>{HPrinterInstallTool::kQueueCounts, HPrinterInstallTool::kCopied}));
+  EXPECT_EQ(tool.InstalledQueue(), "Fake_LaserJet_500");
+  HPrinterDriverInfo queue;
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
+  EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver") << "the scheduler took the chosen driver";
+  EXPECT_EQ(tool.InitDeviceClass(), 0) << "a queue serves it now";
+  EXPECT_EQ(tool.FindDeviceByHardwareId("mfg:fake;mdl:laserjet 500;cmd:pcl;"), 1);
+
+  // The wizard's "Add Local Printer" does the same from the folder picked.
+  GetPageDeviceSettings().spooler = &cups;
+  ASSERT_TRUE(cups.DeletePrinter("Fake_LaserJet_500"));
+  {
+    HAddPrinterDlg wizard;
+    EXPECT_FALSE(wizard.InstallFromFolder("D:\\drivers\\maker\\missing", false));
+    EXPECT_EQ(wizard.GetInstallStatus(), "Install failed.");
+    EXPECT_TRUE(wizard.InstallFromFolder("D:\\drivers", false));
+    EXPECT_EQ(wizard.GetInstallStatus(), "Install succeeded.");
+  }
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  {
+    HAddPrinterDlg wizard;
+    EXPECT_FALSE(wizard.InstallFromFolder("D:\\drivers", false));
+    EXPECT_EQ(wizard.GetInstallStatus(), "No device is needed to install.");
+  }
+  GetPageDeviceSettings().spooler = &spooler;
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ namespace {
 class CountingFullScreen : public HAbstractFullScreen {
  public:
   using HAbstractFullScreen::HAbstractFullScreen;
-  void ApplyMouse() override {
+  void TakeMouse() override {
     ++applies;
-    HAbstractFullScreen::ApplyMouse();
+    HAbstractFullScreen::TakeMouse();
   }
   int32_t applies = 0;
 };

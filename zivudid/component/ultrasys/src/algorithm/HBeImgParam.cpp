@@ -69,6 +69,7 @@ void HBeImgParam::Clear() {
   m_tables.clear();
   m_fe = HBeFrontEndValues{};
   m_audioMuted = false;
+  m_saveSound = 0;
   for (auto& record : m_records) record.reset();
 }
 

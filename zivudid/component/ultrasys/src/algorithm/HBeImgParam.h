@@ -82,6 +82,9 @@ class HBeImgParam {
   // The Zivudid sound's mute state.
   void SetZivudidAudioMute(bool muted) { m_audioMuted = muted; }
   bool IsZivudidAudioMuted() const { return m_audioMuted.load(); }
+  // The engineers' switch that keeps the Zivudid sound being played.
+  void SetSaveSound(uint8_t on) { m_saveSound = on; }
+  uint8_t GetSaveSound() const { return m_saveSound.load(); }
   void SetZivudidPrf(float prf);
   void SetWallFilterCutOff(float cutOff);
   void SetCDispPointRange(int32_t range, int32_t first, int32_t last);
@@ -217,6 +220,7 @@ class HBeImgParam {
   std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
   std::atomic<bool> m_audioMuted{false};
+  std::atomic<uint8_t> m_saveSound{0};
   int32_t m_displayHeight = 0;
   HDisplayBufferDesc m_displayBuffer;
   std::array<std::unique_ptr<HBeImgRecord>, DSC_AREAS> m_records;

@@ -1,0 +1,265 @@
+#include "zivudid/application/periapp/media/HPrinterInstallTool.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+DeviceInfoData::SearchCallback DeviceInfoData::SearchFuncCallBack = nullptr;
+HPrinterInstallTool::ProgressCallback HPrinterInstallTool::s_CallBackFunc = nullptr;
+
+namespace {
+
+// Paths are cut at what the dialogs' buffers hold; a driver description is
+// a text of a few hundred kilobytes at most.
+constexpr size_t kMaxPath = 259;
+constexpr int64_t kMaxDriverBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxDrivers = 1024;
+constexpr int32_t kMaxDepth = 16;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool EndsWithPpd(const std::string& path) {
+  return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".ppd") == 0;
+}
+
+// The maker and model an IEEE 1284 id names (MFG or MANUFACTURER, MDL or
+// MODEL).
+void MakerAndModel(const std::string& id, std::string& maker, std::string& model) {
+  maker.clear();
+  model.clear();
+  size_t at = 0;
+  while (at < id.size()) {
+    size_t end = id.find(';', at);
+    if (end == std::string::npos) end = id.size();
+    const std::string field = id.substr(at, end - at);
+    const size_t colon = field.find(':');
+    if (colon != std::string::npos) {
+      const std::string key = Trim(field.substr(0, colon)), value = Trim(field.substr(colon + 1));
+      if (SameText(key, "MFG") || SameText(key, "MANUFACTURER")) maker = value;
+      if (SameText(key, "MDL") || SameText(key, "MODEL")) model = value;
+    }
+    at = end + 1;
+  }
+}
+
+// The quoted value of a main keyword of a driver description ("*Key:
+// "value""); empty when the file has none.
+std::string KeywordValue(const std::string& text, const char* keyword) {
+  const std::string key = std::string("\n*") + keyword + ":";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return std::string();
+  const size_t end = text.find('\n', at + key.size());
+  std::string value = Trim(text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size()));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// A queue name of the device's make and model: what a queue name cannot
+// hold becomes '_'.
+std::string QueueNameOf(const std::string& makeAndModel) {
+  std::string name = Trim(makeAndModel).substr(0, 100);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+  return name.empty() || name[0] == '-' ? "Printer" : name;
+}
+
+}  // namespace
+
+HPrinterInstallTool::HPrinterInstallTool(HPrintSpooler& spooler) : m_spooler(spooler) {
+  s_CallBackFunc = nullptr;
+  DeviceInfoData::SearchFuncCallBack = nullptr;
+}
+
+HPrinterInstallTool::~HPrinterInstallTool() = default;
+
+bool HPrinterInstallTool::RankFor(const std::string& deviceId, const std::string& driverId, uint32_t& rank) {
+  std::string deviceMaker, deviceModel, driverMaker, driverModel;
+  MakerAndModel(deviceId, deviceMaker, deviceModel);
+  MakerAndModel(driverId, driverMaker, driverModel);
+  const bool maker = SameText(deviceMaker, driverMaker), model = SameText(deviceModel, driverModel);
+  if (maker && model) rank = kRankExact;
+  else if (model) rank = kRankModel;
+  else if (maker) rank = kRankMaker;
+  return maker || model;
+}
+
+int32_t HPrinterInstallTool::InitDeviceClass() {
+  m_devices.clear();
+  m_DevCnt = 0;
+  m_pDevSelected = nullptr;
+  std::vector<HSpoolDevice> found;
+  if (!m_spooler.ListDevices(found)) return 0;
+  // The devices that queues already serve need nothing.
+  std::vector<std::string> queues, served;
+  m_spooler.ListPrinters(queues);
+  for (const std::string& q : queues) {
+    HPrinterDriverInfo info;
+    if (m_spooler.GetPrinterDriver(q, info)) served.push_back(info.deviceUri);
+  }
+  for (HSpoolDevice& d : found) {
+    if (d.deviceClass != "direct" || Trim(d.deviceId).empty()) continue;
+    if (std::find(served.begin(), served.end(), d.uri) != served.end()) continue;
+    DeviceInfoData data;
+    data.device = std::move(d);
+    m_devices.push_back(std::move(data));
+  }
+  m_DevCnt = static_cast<int32_t>(m_devices.size());
+  return m_DevCnt;
+}
+
+int32_t HPrinterInstallTool::FindDeviceByHardwareId(const char* hardwareId) {
+  const std::string wanted = hardwareId ? hardwareId : "";
+  std::vector<HSpoolDevice> found;
+  m_devices.clear();
+  m_DevCnt = 0;
+  m_pDevSelected = nullptr;
+  if (!m_spooler.ListDevices(found)) return 0;
+  for (HSpoolDevice& d : found)
+    if (SameText(d.deviceId, wanted)) {
+      DeviceInfoData data;
+      data.device = std::move(d);
+      m_devices.push_back(std::move(data));
+      m_DevCnt = 1;
+      m_pDevSelected = &m_devices[0];
+      return 1;
+    }
+  return 0;
+}
+
+bool HPrinterInstallTool::SelectDevice(int32_t index) {
+  if (index < 0 || index >= m_DevCnt) return false;
+  m_pDevSelected = &m_devices[static_cast<size_t>(index)];
+  return true;
+}
+
+bool HPrinterInstallTool::GetDeviceInfo(char* buffer) const {
+  if (!m_pDevSelected || !buffer) return false;
+  std::string maker, model;
+  MakerAndModel(m_pDevSelected->device.deviceId, maker, model);
+  const std::string texts[3] = {m_pDevSelected->device.deviceId, maker, m_pDevSelected->device.makeAndModel};
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::string text = texts[i].empty() ? "UnKnown" : texts[i].substr(0, 255);
+    std::copy(text.begin(), text.end(), buffer + 256 * i);
+    buffer[256 * i + text.size()] = '\0';
+  }
+  return true;
+}
+
+void HPrinterInstallTool::AddDriverFile(const std::string& path) {
+  if (m_pDevSelected->drivers.size() >= kMaxDrivers) return;
+  HFile file;
+  if (!file.Open(path.c_str(), HFile::MODE_READ)) return;
+  const int64_t size = file.GetSize();
+  if (size <= 0 || size > kMaxDriverBytes) return;
+  std::string text(static_cast<size_t>(size), '\0');
+  if (file.Read(text.data(), static_cast<int32_t>(size)) != size) return;
+  text.insert(text.begin(), '\n');
+  if (text.find("\n*PPD-Adobe:") == std::string::npos) return;
+  std::string id = KeywordValue(text, "1284DeviceID");
+  if (id.empty()) {
+    std::string product = KeywordValue(text, "Product");
+    if (product.size() >= 2 && product.front() == '(' && product.back() == ')') product = product.substr(1, product.size() - 2);
+    id = "MFG:" + KeywordValue(text, "Manufacturer") + ";MDL:" + product + ";";
+  }
+  DriverInfoData driver;
+  if (!RankFor(m_pDevSelected->device.deviceId, id, driver.rank)) return;
+  driver.path = path;
+  driver.nickName = KeywordValue(text, "NickName");
+  m_pDevSelected->drivers.push_back(std::move(driver));
+}
+
+void HPrinterInstallTool::SearchFolder(const std::string& folder, int32_t depth) {
+  std::vector<std::string> subfolders;
+  HFileFind find;
+  HFindRecord r;
+  for (bool more = find.FindFirst((folder + "\\*.*").c_str(), r); more; more = find.FindNext(r)) {
+    const std::string name = r.name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    if (path.size() > kMaxPath) continue;
+    if (r.attribute & FILE_ATTR_DIRECTORY) {
+      if (!(r.attribute & FILE_ATTR_HIDDEN)) subfolders.push_back(path);
+    } else if (EndsWithPpd(name)) {
+      AddDriverFile(path);
+    }
+  }
+  if (find.IsSearching()) find.Close();
+  if (depth >= kMaxDepth) return;
+  for (const std::string& sub : subfolders)
+    if (DeviceInfoData::SearchFuncCallBack(sub.c_str())) SearchFolder(sub, depth + 1);
+}
+
+int32_t HPrinterInstallTool::SearchDrivers(const char* path) {
+  if (m_DevCnt <= 0 || !m_pDevSelected || !DeviceInfoData::SearchFuncCallBack || !path) return 0;
+  DeviceInfoData& device = *m_pDevSelected;
+  device.drivers.clear();
+  device.m_DrvSelected = nullptr;
+  device.m_DrvInfoInited = true;
+  std::string where = path;
+  if (EndsWithPpd(where)) {
+    AddDriverFile(where);
+  } else {
+    while (!where.empty() && (where.back() == '\\' || where.back() == '/')) where.pop_back();
+    if (where.empty() || where.size() > kMaxPath) return 0;
+    SearchFolder(where, 0);
+  }
+  if (device.drivers.size() >= 2) {
+    uint32_t lowest = UINT32_MAX;
+    for (const DriverInfoData& d : device.drivers) lowest = std::min(lowest, d.rank);
+    device.drivers.erase(std::remove_if(device.drivers.begin(), device.drivers.end(),
+                                        [lowest](const DriverInfoData& d) { return d.rank > lowest; }),
+                         device.drivers.end());
+  }
+  device.m_DrvCnt = static_cast<int32_t>(device.drivers.size());
+  return device.m_DrvCnt;
+}
+
+bool HPrinterInstallTool::SelectDriver(int32_t index) {
+  if (!m_pDevSelected || index < 0 || index >= m_pDevSelected->m_DrvCnt) return false;
+  m_pDevSelected->m_DrvSelected = &m_pDevSelected->drivers[static_cast<size_t>(index)];
+  return true;
+}
+
+int32_t HPrinterInstallTool::InstallDevice(bool) {
+  m_printer = false;
+  m_queue.clear();
+  if (!m_pDevSelected || !m_pDevSelected->m_DrvSelected || !s_CallBackFunc) return 0;
+  const DriverInfoData& driver = *m_pDevSelected->m_DrvSelected;
+  const int32_t copies = 1, none = 0;
+  s_CallBackFunc(kQueueCounts, &copies, &none, &none);
+  std::string host;
+  if (!HHostPath::ToHost(driver.path, host)) {
+    s_CallBackFunc(kCopyError, driver.path.c_str(), m_pDevSelected->device.uri.c_str(), nullptr);
+    return 0;
+  }
+  // A name that is taken gets a number.
+  std::vector<std::string> queues;
+  m_spooler.ListPrinters(queues);
+  const std::string base = QueueNameOf(m_pDevSelected->device.makeAndModel);
+  std::string name = base;
+  for (int32_t n = 2; std::find(queues.begin(), queues.end(), name) != queues.end(); ++n) {
+    if (n > 99) return 0;
+    name = base + "_" + std::to_string(n);
+  }
+  m_printer = true;
+  if (!m_spooler.AddPrinterWithDriver(name, m_pDevSelected->device.uri, host)) {
+    s_CallBackFunc(kCopyError, driver.path.c_str(), name.c_str(), nullptr);
+    return 0;
+  }
+  if (s_CallBackFunc(kCopied, driver.path.c_str(), name.c_str(), nullptr) == kAbort) return 0;
+  m_queue = name;
+  return 1;
+}
