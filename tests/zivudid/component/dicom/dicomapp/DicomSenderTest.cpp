@@ -1138,6 +1138,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
     ASSERT_EQ(row->GetState(), TASK_FAILED);
     EXPECT_EQ(row->GetMessageText(), "Connection failed");
     EXPECT_FALSE(sender.RunHeld(id, {})) << "nothing is held once it ran";
+    EXPECT_TRUE(rows.HasAnyJob()) << "the refused job waits in its transaction";
     Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
     ASSERT_TRUE(peer.Ready());
     ASSERT_TRUE(row->RequestRetry());
@@ -1151,6 +1152,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
     EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success);
     EXPECT_EQ(Received(out).size(), 1u);
     EXPECT_FALSE(sender.RetryServers(id, {"Late"})) << "a job that stored keeps nothing to restart";
+    EXPECT_FALSE(rows.HasAnyJob());
   }
 
   // A tree the task manager refuses lets the send it holds go: it ends
@@ -1174,7 +1176,9 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   again.types = r.types;
   const int32_t failed = sender.Queue(again);
   ASSERT_EQ(Ended(failed).state, HDicomSendTask::Failed);
+  EXPECT_TRUE(sender.HasAnyJob(failed));
   sender.ClearEndedTasks();
+  EXPECT_FALSE(sender.HasAnyJob(failed));
   EXPECT_FALSE(sender.RetryServers(failed, {"Gone"}));
   // A send whose picture could not be made let its transaction go: no job
   // is left to restart.
@@ -1183,6 +1187,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   broken.types = {0};
   const int32_t refused = sender.Queue(broken);
   ASSERT_EQ(Ended(refused).state, HDicomSendTask::Failed);
+  EXPECT_FALSE(sender.HasAnyJob(refused));
   EXPECT_FALSE(sender.RetryServers(refused, {"Late"}));
   sender.ClearEndedTasks();
 }

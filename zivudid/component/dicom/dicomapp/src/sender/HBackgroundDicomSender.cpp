@@ -1061,6 +1061,15 @@ void HBackgroundDicomSender::EndWait(KeptTransaction sent, IDcmJobCtrl& jobs) {
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });
 }
 
+bool HBackgroundDicomSender::HasAnyJob(int32_t taskId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto kept = m_kept.find(taskId);
+  if (kept == m_kept.end()) return false;
+  for (const JobSlot& s : kept->second.slots)
+    if (s.state == HDicomSendLeaf::Failed && !s.cancelled && !s.job.IsEmpty()) return true;
+  return false;
+}
+
 bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std::string>& servers) {
   if (!m_running.load() || servers.empty()) return false;
   {
