@@ -451,6 +451,84 @@ TEST(DicomAppFactory, EachFileKindHasItsSenderAndWithoutAFactoryNothingIsMade) {
   EXPECT_EQ(GetDicomAppFactory(), nullptr);
 }
 
+// A send's files are made in order by their kinds' senders: a report among
+// them is skipped, a cancel set at a file's report stops the making after
+// that file, and a file that cannot be made ends it. The one file sent as
+// it was saved has no instance when its kind has no sender.
+TEST(DicomAppFactory, ASendsFilesAreMadeInOrderUntilACancelOrAFailure) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  const uint8_t bgr[4] = {10, 20, 30, 0};
+  std::vector<HDicomInstanceRequest> files;
+  for (int32_t i = 0; i < 5; ++i) {
+    HDicomInstanceRequest r;
+    r.sourcePath = "D:\\Exam\\P" + std::to_string(i) + ".BMP";
+    r.instanceNumber = i + 1;
+    root.WriteFile(r.sourcePath, "");
+    HBmpFile bmp;
+    ASSERT_TRUE(bmp.SetPixels(1, 1, 24, bgr));
+    ASSERT_TRUE(bmp.Save(r.sourcePath.c_str()));
+    files.push_back(r);
+  }
+  HDicomInstanceRequest report;
+  report.sourcePath = "D:\\Exam\\R.RPT";
+  report.fileType = 3;
+  files.insert(files.begin() + 1, report);  // P0, R, P1, P2, P3, P4
+  const InstalledFactory factory;
+  const struct {
+    const char* what;
+    int32_t cancelAtReport;  // the report whose callback sets the flag
+    size_t missing;          // a file that is not there (none: past the end)
+    int32_t result;
+    std::vector<std::string> made;  // their instance numbers
+    std::vector<int32_t> reports;
+  } cases[] = {
+      {"all", -1, 99, 0, {"1", "2", "3", "4", "5"}, {1, 3, 4, 5, 6}},
+      {"cancelled at P2", 4, 99, 1, {"1", "2", "3"}, {1, 3, 4}},
+      {"P2 missing", -1, 3, 2, {"1", "2"}, {1, 3, 4}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<HDicomInstanceRequest> send = files;
+    if (k.missing < send.size()) send[k.missing].sourcePath = "D:\\Exam\\MISSING.BMP";
+    std::vector<std::string> made;
+    std::vector<int32_t> reports;
+    std::string error;
+    const int32_t result = HDicomExamObjects::PrepareImageNodes(
+        c, send,
+        [&](std::unique_ptr<DcmDataset> node) {
+          std::string number;
+          node->FindString(0x0020, 0x0013, number);
+          made.push_back(number);
+          return true;
+        },
+        [&](int32_t done, int32_t total, std::atomic<bool>* cancel) {
+          EXPECT_EQ(total, 6);
+          reports.push_back(done);
+          if (done == k.cancelAtReport) cancel->store(true);
+        },
+        error);
+    EXPECT_EQ(result, k.result);
+    EXPECT_EQ(made, k.made);
+    EXPECT_EQ(reports, k.reports);
+    EXPECT_EQ(error.empty(), k.result != 2) << error;
+  }
+  // An instance the send cannot take fails its file.
+  std::string error;
+  EXPECT_EQ(HDicomExamObjects::PrepareImageNodes(
+                c, files, [](std::unique_ptr<DcmDataset>) { return false; }, nullptr, error),
+            2);
+
+  std::unique_ptr<DcmDataset> node = std::make_unique<DcmDataset>();
+  EXPECT_FALSE(HDicomExamObjects::PrepareSingleImageNode(c, report, node, error));
+  EXPECT_EQ(node, nullptr) << "no instance is left of a kind without a sender";
+  EXPECT_TRUE(HDicomExamObjects::PrepareSingleImageNode(c, files[0], node, error)) << error;
+  EXPECT_NE(node, nullptr);
+}
+
 // A cine sender takes the frames in the replay's order: its rate, the
 // frame count and size it checks against 4 GiB (last error 7), then each
 // frame; the instance has exactly the frames begun.
@@ -1138,6 +1216,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
     ASSERT_EQ(row->GetState(), TASK_FAILED);
     EXPECT_EQ(row->GetMessageText(), "Connection failed");
     EXPECT_FALSE(sender.RunHeld(id, {})) << "nothing is held once it ran";
+    EXPECT_TRUE(rows.HasAnyJob()) << "the refused job waits in its transaction";
     Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
     ASSERT_TRUE(peer.Ready());
     ASSERT_TRUE(row->RequestRetry());
@@ -1151,6 +1230,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
     EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success);
     EXPECT_EQ(Received(out).size(), 1u);
     EXPECT_FALSE(sender.RetryServers(id, {"Late"})) << "a job that stored keeps nothing to restart";
+    EXPECT_FALSE(rows.HasAnyJob());
   }
 
   // A tree the task manager refuses lets the send it holds go: it ends
@@ -1174,7 +1254,9 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   again.types = r.types;
   const int32_t failed = sender.Queue(again);
   ASSERT_EQ(Ended(failed).state, HDicomSendTask::Failed);
+  EXPECT_TRUE(sender.HasAnyJob(failed));
   sender.ClearEndedTasks();
+  EXPECT_FALSE(sender.HasAnyJob(failed));
   EXPECT_FALSE(sender.RetryServers(failed, {"Gone"}));
   // A send whose picture could not be made let its transaction go: no job
   // is left to restart.
@@ -1183,6 +1265,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   broken.types = {0};
   const int32_t refused = sender.Queue(broken);
   ASSERT_EQ(Ended(refused).state, HDicomSendTask::Failed);
+  EXPECT_FALSE(sender.HasAnyJob(refused));
   EXPECT_FALSE(sender.RetryServers(refused, {"Late"}));
   sender.ClearEndedTasks();
 }

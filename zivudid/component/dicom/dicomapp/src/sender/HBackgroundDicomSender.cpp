@@ -171,13 +171,30 @@ class HStagedInstances : public DcmFileParameterShareData {
   bool m_ended = false;
 };
 
-// The instances of the files to make, in order, staged for the jobs that
-// already send; each one made moves the rows through the first half of
-// their bars, and look is called before each. 0 when every one was made;
-// 1 when the send stopped, as nobody is sent the rest; 2 when one could
-// not be made (error says why).
+// The instance requests of the files to make, numbered on from the
+// series' last instance.
+std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomSendRequest& request, const std::vector<size_t>& toMake) {
+  std::vector<HDicomInstanceRequest> files;
+  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  for (size_t i : toMake) {
+    HDicomInstanceRequest r;
+    r.sourcePath = request.files[i];
+    r.fileType = request.types[i];
+    r.instanceNumber = ++number;
+    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    if (i < request.cines.size()) r.cine = request.cines[i].get();
+    files.push_back(std::move(r));
+  }
+  return files;
+}
+
+// The instances of the files, in order, staged for the jobs that already
+// send, for a send a task tree runs: each one made moves the rows through
+// the first half of their bars, and look is called before each. 0 when
+// every one was made; 1 when the send stopped, as nobody is sent the rest;
+// 2 when one could not be made (error says why).
 int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId, const HDicomSendRequest& request,
-                                      const std::vector<size_t>& toMake, HStagedInstances& images,
+                                      const std::vector<HDicomInstanceRequest>& files, HStagedInstances& images,
                                       const std::function<void()>& look, std::string& error) {
   struct Sink : HDicomPrepareSink {
     HBackgroundDicomSender& sender;
@@ -188,31 +205,21 @@ int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t ta
     void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
   } sink(sender, taskId, request);
   HDicomBackgroundDataPrepareNotify prepared(&sink);
-  prepared.SetCount(static_cast<int32_t>(toMake.size()));
+  prepared.SetCount(static_cast<int32_t>(files.size()));
   int32_t made = 0;
-  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
-  for (size_t i : toMake) {
+  for (const HDicomInstanceRequest& r : files) {
     if (look) look();
     if (prepared.IsCancelled() || sender.CheckPauseStop(taskId, request)) return 1;
     prepared.SetCurrent(++made);
-    HDicomInstanceRequest r;
-    r.sourcePath = request.files[i];
-    r.fileType = request.types[i];
-    r.instanceNumber = ++number;
-    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
-    if (i < request.cines.size()) r.cine = request.cines[i].get();
     std::string why;
     std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, why);
     if (!instance) {
-      error = why.empty() ? GetTaskErrorText(7) : why;
+      error = why;
       return 2;
     }
     // In memory: the framework keeps the pixels in a file of its own, and
     // a copy written here first would only be read back.
-    if (!images.Add(std::move(instance))) {
-      error = GetTaskErrorText(7);
-      return 2;
-    }
+    if (!images.Add(std::move(instance))) return 2;
     prepared.Step();
   }
   return 0;
@@ -997,7 +1004,24 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
   // The jobs send while the rest are made. The transaction holds the
   // instances until it is released, which comes after their end.
   std::string making;
-  if (PrepareImageNodesWithProgress(*this, taskId, request, toMake, *images, look, making) == 1) making = "Cancelled";
+  const std::vector<HDicomInstanceRequest> files = InstanceRequests(request, toMake);
+  int32_t prepared = 0;
+  if (request.runByTask) {
+    prepared = PrepareImageNodesWithProgress(*this, taskId, request, files, *images, look, making);
+  } else {
+    // The sender's own worker: its rows follow the count of files made,
+    // and a stop or the rows' cancels end the making after the file under
+    // way.
+    prepared = HDicomExamObjects::PrepareImageNodes(
+        request.exam, files, [&](std::unique_ptr<DcmDataset> made) { return images->Add(std::move(made)); },
+        [&](int32_t done, int32_t total, std::atomic<bool>* cancel) {
+          if (CheckPauseStop(taskId, request)) cancel->store(true);
+          else ReportPrepareProgress(taskId, done, total);
+        },
+        making);
+  }
+  if (prepared == 1) making = "Cancelled";
+  else if (prepared != 0 && making.empty()) making = GetTaskErrorText(7);
   if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = GetTaskErrorText(7);
   images->End();
   if (!making.empty()) {
@@ -1059,6 +1083,15 @@ void HBackgroundDicomSender::EndWait(KeptTransaction sent, IDcmJobCtrl& jobs) {
     ReleaseKept(sent);
   }
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });
+}
+
+bool HBackgroundDicomSender::HasAnyJob(int32_t taskId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  const auto kept = m_kept.find(taskId);
+  if (kept == m_kept.end()) return false;
+  for (const JobSlot& s : kept->second.slots)
+    if (s.state == HDicomSendLeaf::Failed && !s.cancelled && !s.job.IsEmpty()) return true;
+  return false;
 }
 
 bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std::string>& servers) {

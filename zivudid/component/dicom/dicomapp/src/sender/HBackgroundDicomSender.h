@@ -233,6 +233,9 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // the task kept no such transaction (a send that failed before its
   // commit, or one cleared): the caller sends anew.
   bool RetryServers(int32_t taskId, const std::vector<std::string>& servers);
+  // Whether the task kept a transaction in which a failed job waits to be
+  // restarted (RetryServers restarts it; without one a retry sends anew).
+  bool HasAnyJob(int32_t taskId);
   // Whether the send should stop making and sending: the sender stops, or
   // the user cancelled the row of every server of the request.
   bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);

@@ -508,39 +508,73 @@ int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t coun
   return items;
 }
 
-std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+namespace {
+// The sender of the file's kind makes its instance: a file sent the moment
+// it was saved (single) takes the direct frame sender and the online cine
+// sender, a send of the exam's files the frame-file sender and the replay's
+// cine sender.
+bool RouteToSender(const HDicomExamContext& c, const HDicomInstanceRequest& r, bool single,
+                   std::unique_ptr<DcmDataset>& node, std::string& error) {
+  node.reset();
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   if (!factory) {
     error = "not available";
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<DcmDataset> node;
   bool made = false;
   bool created = true;
-  if (r.fileType == 1) {
-    const std::unique_ptr<HFrmFileSender> sender(factory->CreateFrameFileDirectSender());
+  const auto run = [&](auto* product) {
+    const std::unique_ptr<std::remove_pointer_t<decltype(product)>> sender(product);
     created = sender != nullptr;
     made = sender && sender->Send(c, r, node, error);
-  } else if (r.fileType == 0 || r.fileType == 14) {
-    const std::unique_ptr<HPhotoFileSender> sender(factory->CreatePhotoFileSender());
-    created = sender != nullptr;
-    made = sender && sender->Send(c, r, node, error);
-  } else if (r.fileType == 2) {
-    const std::unique_ptr<HCineFileSender> sender(r.cine && r.cine->live ? factory->CreateCineOnlineSender()
-                                                                          : factory->CreateCineSyncSender());
-    created = sender != nullptr;
-    made = sender && sender->Send(c, r, node, error);
-  } else if (r.fileType == 16 || r.fileType == 17) {
-    const std::unique_ptr<HCineFileSender> sender(factory->CreateDicomFileSender());
-    created = sender != nullptr;
-    made = sender && sender->Send(c, r, node, error);
-  } else {
+  };
+  if (r.fileType == 1) run(single ? factory->CreateFrameFileDirectSender() : factory->CreateFrameFileSender());
+  else if (r.fileType == 0 || r.fileType == 14) run(factory->CreatePhotoFileSender());
+  else if (r.fileType == 2) run(single ? factory->CreateCineOnlineSender() : factory->CreateCineSyncSender());
+  else if (r.fileType == 16 || r.fileType == 17) run(factory->CreateDicomFileSender());
+  else {
     error = "File type not supported";
-    return nullptr;
+    return false;
   }
   if (!created) error = "not available";
   if (!made) node.reset();
+  return made;
+}
+// Frames from the live cine memory are a file sent as it was saved.
+bool IsLiveCine(const HDicomInstanceRequest& r) { return r.fileType == 2 && r.cine && r.cine->live; }
+}  // namespace
+
+std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+  std::unique_ptr<DcmDataset> node;
+  RouteToSender(c, r, IsLiveCine(r), node, error);
   return node;
+}
+
+bool PrepareSingleImageNode(const HDicomExamContext& c, const HDicomInstanceRequest& r,
+                            std::unique_ptr<DcmDataset>& node, std::string& error) {
+  return RouteToSender(c, r, true, node, error);
+}
+
+int32_t PrepareImageNodes(const HDicomExamContext& c, const std::vector<HDicomInstanceRequest>& files,
+                          const HDicomInstanceSink& take, const HFileProgressNotifyer::Callback& progress,
+                          std::string& error) {
+  HFileProgressNotifyer notify(progress, 0, static_cast<int32_t>(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    // A cancel asked at the last report: nothing more is made.
+    if (notify.IsCancelled()) return 1;
+    const HDicomInstanceRequest& file = files[i];
+    if (file.fileType != 2 && !HasInstanceKind(file.fileType)) continue;
+    std::string why;
+    std::unique_ptr<DcmDataset> node;
+    const bool made = RouteToSender(c, file, IsLiveCine(file), node, why) && take && take(std::move(node));
+    notify.SetCurrent(static_cast<int32_t>(i + 1));
+    notify.Step();
+    if (!made) {
+      error = why;
+      return 2;
+    }
+  }
+  return 0;
 }
 
 bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {

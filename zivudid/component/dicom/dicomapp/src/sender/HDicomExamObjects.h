@@ -8,11 +8,13 @@
 // code-page bytes; the character set attribute names them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/tasks/HFileProgressNotifyer.h"
 
 class DcmDataset;
 class DcmItem;
@@ -180,6 +182,24 @@ bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest
 // error's text ("not available" without a factory).
 std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
                                          std::string& error);
+// The one file sent the moment it was saved: an own still by the direct
+// frame sender, a cine from the frozen cine memory (a replay's frames are
+// refused). False, and no instance, for a kind no sender makes, a sender
+// that cannot be made ("not available") or a refusal (error says why).
+bool PrepareSingleImageNode(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                            std::unique_ptr<DcmDataset>& node, std::string& error);
+// Where a preparation hands each instance it made, in file order; false
+// when it cannot take it, which fails that file.
+using HDicomInstanceSink = std::function<bool(std::unique_ptr<DcmDataset>)>;
+// The instances of a send's files, in order (MakeInstance each). A file of
+// a kind no sender makes (a report, a measurement file) is skipped. After
+// each file the callback, when given, is told how many of the files are
+// handled, and may set its cancel flag; the files after are not made. 0
+// when every file was handled; 1 when cancelled; 2 when a file could not
+// be made (error says why, empty when its sender gave no text).
+int32_t PrepareImageNodes(const HDicomExamContext& context, const std::vector<HDicomInstanceRequest>& files,
+                          const HDicomInstanceSink& take, const HFileProgressNotifyer::Callback& progress,
+                          std::string& error);
 // The data set of an image: exam attributes, the image pixel module for
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,

@@ -165,11 +165,18 @@ bool HDicomSendToTransObject::Execute() {
     m_ranOnce = true;
     return go;
   }
-  // Run again after a retry: the servers whose leaves were reset get the
-  // exam once more. Their failed jobs restart in the part's kept
-  // transaction; a part that kept none is sent anew.
-  // Through the installed factory: once the DICOM application is gone a
-  // retry queues nothing.
+  RetryJobs();
+  return go;
+}
+
+bool HDicomSendToTransObject::HasAnyJob() const {
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  for (const HDicomSendPart& part : m_parts)
+    if (part.senderTask != 0 && sender.HasAnyJob(part.senderTask)) return true;
+  return false;
+}
+
+void HDicomSendToTransObject::RetryJobs() {
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
   for (size_t p = 0; p < m_parts.size(); ++p) {
@@ -186,10 +193,9 @@ bool HDicomSendToTransObject::Execute() {
     std::vector<std::string> names;
     for (const auto& server : again.servers) names.emplace_back(server.service.serviceName);
     const int32_t kept = m_parts[p].senderTask;
-    if (sender && kept != 0 && sender->RetryServers(kept, names)) continue;
+    if (sender && kept != 0 && sender->HasAnyJob(kept) && sender->RetryServers(kept, names)) continue;
     m_parts[p].senderTask = again.servers.empty() || !sender ? 0 : sender->Queue(std::move(again));
   }
-  return go;
 }
 
 void HDicomSendToTransObject::FollowProgress(const std::vector<Watch>& watches) {

@@ -157,6 +157,13 @@ class HDicomSendToTransObject : public HTaskObject {
   // schedules its retry, and the task manager queues the tree again once
   // the longest interval of the servers retried has passed.
   void ScheduleRetries(bool failed);
+  // Whether a part of the send kept failed jobs in its transaction.
+  bool HasAnyJob() const;
+  // A run after a retry: the servers of the leaves reset for it get the
+  // exam once more. A part that kept failed jobs restarts them in the same
+  // transaction; a part that kept none is sent anew. Through the installed
+  // factory: once the DICOM application is gone a retry queues nothing.
+  void RetryJobs();
 
   // Ticks (10 ms) the finish step waits between looks at the sender.
   static constexpr int32_t kLookTicks = 20;
