@@ -720,8 +720,8 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
   EXPECT_GE(has("Dist"), 3) << ::testing::PrintToString(names);
   EXPECT_TRUE(measuring) << "the next Volume is measured while the report is open";
 
-  const ProgramResult again =
-      RunProgram({"/usr/bin/python3", "-c", "print(*('%.2f' % (4*(v/100)**2+p) for v, p in ((250, 12), (250, 20), (300, 20))))"});
+  const ProgramResult again = RunProgram(
+      {"/usr/bin/python3", "-c", "print(*('%.2f' % (4*(v/100)**2+p) for v, p in ((250, 12), (250, 20), (300, 20))))"});
   ASSERT_EQ(again.status, 0) << again.out;
   std::string shown;
   for (const std::string& value : rvsp) shown += (shown.empty() ? "" : " ") + value;
