@@ -4,7 +4,7 @@
 // the vertical Sobel gradient of the region and the same two best paths
 // (the adventitia's rise, then the lumen's above it) by dynamic
 // programming over the gradient image. Both answers' mean thickness is
-// printed: they must agree.
+// printed: they must agree. numpy's column gradient search beside them.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
 
 namespace {
@@ -138,6 +139,38 @@ void BM_IMTBorders(benchmark::State& state) {
   state.counters["wall_px"] = 11;
 }
 BENCHMARK(BM_IMTBorders)->Unit(benchmark::kMillisecond);
+
+// The gradient search the array way, as numpy gives it: the same speckled
+// wall's region, its vertical gradient, and in each column the steepest
+// rise (the adventitia) and the steepest rise the gap limits allow above
+// it (the lumen's edge).
+void BM_NumpyIMTGradientSearch(benchmark::State& state) {
+  const HIMTSearchLimits limits = HIMTSearchLimits::ForPixelSize(kPixelMm);
+  const std::string script = "cols, rows, left, top, gmin, gmax = " + std::to_string(kCols) + ", " +
+                             std::to_string(kRows) + ", " + std::to_string(kLeft) + ", " + std::to_string(kTop) +
+                             ", " + std::to_string(limits.minGap) + ", " + std::to_string(limits.maxGap) + R"(
+import sys, timeit
+import numpy as np
+y, x = np.mgrid[0:200, 0:400].astype(np.int64)
+k = y - (top + 12 + (x - left) // 16)
+h = ((x * 73856093) ^ (y * 19349663)) & 0xffffffff
+speckle = (((h * 2654435761) & 0xffffffff) >> 26) - 32
+level = np.select([k < 0, k < 3, k < 11, k < 22], [15, 120, 35, 220], 110)
+picture = np.maximum(0, level + np.trunc(speckle / 2)).astype(np.uint8)
+def search():
+    roi = picture[top:top + rows, left:left + cols].astype(np.float32)
+    g = np.gradient(roi, axis=0)
+    below = g[gmin + 2:rows - 1]
+    adventitia = np.argmax(below, axis=0) + gmin + 2
+    r = np.arange(rows)[:, None]
+    allowed = (r >= adventitia - gmax) & (r <= adventitia - gmin)
+    lumen = np.argmax(np.where(allowed, g, -np.inf), axis=0)
+    return float(np.mean(adventitia - lumen))
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(search, number=50, repeat=3)) / 50))
+)";
+  benchspawn::TimePython(state, script);
+}
+BENCHMARK(BM_NumpyIMTGradientSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The values of a traced spectral envelope of 1,000 columns (the trace
 // ruler's results on every trackball move), beside the plain C++ that takes
 // the same velocities, the largest by its size, the trapezoidal integral and
-// the sum of squares in one pass: what any envelope computation must do.
+// the sum of squares in one pass: what any envelope computation must do;
+// and numpy on the same envelope.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/measure/calipers/HZivudidTrace.h"
 
 namespace {
@@ -65,6 +67,28 @@ void BM_PWTraceResults(benchmark::State& state) {
   if (set.size() < 14) state.SkipWithError("the envelope gave too few values");
 }
 BENCHMARK(BM_PWTraceResults)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The same envelope's values the array way, as numpy gives them: the peak
+// by its size, the end, the time average and VTI by np.trapz, PI, RI, S/D.
+void BM_NumpyPWTraceResults(benchmark::State& state) {
+  const std::string script = "k, base = " + std::to_string(kColumns) + ", " + std::to_string(kBaseline) + R"(
+import sys, timeit
+import numpy as np
+i = np.arange(k)
+t = i / k
+v = 180 * np.exp(-((t - 0.2) / 0.08) ** 2) + 40 * (1 - t) + 5 * np.sin(i * 0.7)
+x, y = 100 + i, base - np.round(v)
+def values():
+    vel, ms = (base - y) * 0.5, x * 4.0
+    ps, ed = vel[np.argmax(np.abs(vel))], vel[-1]
+    vti = np.trapz(vel, ms)
+    tamax = vti / (ms[-1] - ms[0])
+    return ps, ed, tamax, vti, (ps - vel.min()) / tamax, (ps - ed) / ps, ps / ed
+open(sys.argv[1], 'w').write(repr(min(timeit.repeat(values, number=2000, repeat=3)) / 2000))
+)";
+  benchspawn::TimePython(state, script);
+}
+BENCHMARK(BM_NumpyPWTraceResults)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2000);
 
 }  // namespace
 

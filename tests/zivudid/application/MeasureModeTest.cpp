@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <numeric>
 #include <regex>
 #include <string>
@@ -118,6 +119,9 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HReportValueEditWidget.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/calipers/HRulerCommand.h"
@@ -659,14 +663,52 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
       RunProgram({"sqlite3", copy, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"});
   EXPECT_EQ(derived.out, "0\n") << "no derived values are stored";
 
-  // Ctrl+R: the report of the exam lists the lengths and the volume by name.
-  Key(SDLK_c, kMeasKeyCtrl);
+  // The exam also holds a tricuspid jet of 250 cm/s and a typed pressure
+  // of 12 mmHg (the patient's too), of which it works out the systolic
+  // pressure.
+  constexpr int32_t kJet = 103142, kRap = 102514, kRvsp = 103735;  // CAR.TR.VmaxRVSP, CAR.RAP, CAR.RVSP
+  HMeasQualifier none;
+  for (const auto& [item, value, unit] : {std::tuple{kJet, 250.0f, 5002}, {kRap, 12.0f, 4002}})
+    ASSERT_TRUE(WriteMeasValue(meas, item, value, unit, none));
+  MeasPatientInfo patient;
+  meas->GetPatientData(patient);
+  patient.raPress = 12;
+  meas->SetPatientData(patient);
+
+  // Ctrl+R while the next Volume is measured: the report of the exam lists
+  // the lengths and the volume by name. 20 typed into its values panel as
+  // the pressure (the patient's), then 300 as the jet, each give the
+  // systolic pressure again, as the measurement taken now gives it.
   DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
-  std::vector<std::string> names;
+  std::vector<std::string> names, rvsp;
+  bool measuring = false;
   driver.OnNextDialog([&] {
     auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
     ASSERT_NE(report, nullptr);
     for (const HReportValueRow& row : report->GetReportData().values) names.push_back(row.item);
+    measuring = FindMeasurementTakenNow() != nullptr;
+    HChildMessage values{CUR_REPORT_VALUES, WN_CLICK, 0, 0, 0};
+    report->OnChildMail(values);
+    HReportValueEditWidget* panel = report->GetValuePanel();
+    ASSERT_NE(panel, nullptr);
+    const auto rvspRow = [report] {
+      for (const HReportValueRow& row : report->GetReportData().values)
+        if (row.dataId == kRvsp) return row.value;
+      return std::string("(none)");
+    };
+    rvsp.push_back(rvspRow());
+    for (const auto& [item, shown, typed] : {std::tuple{"RAP", "12", "20"}, {"TR VmaxRVSP", "250", "300"}}) {
+      int32_t line = -1;
+      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+        if (panel->GetList()->GetItemText(0, i) == std::string(item) &&
+            std::string(panel->GetList()->GetItemText(1, i)).rfind(shown, 0) == 0)
+          line = i;
+      ASSERT_GE(line, 0) << item << " " << shown;
+      panel->ChooseRow(line);
+      panel->GetEditor()->SetText(typed);
+      EXPECT_TRUE(panel->SetTypedValue()) << item;
+      rvsp.push_back(rvspRow());
+    }
     report->OnCancel();
   });
   Key(SDLK_r, kMeasKeyCtrl);
@@ -676,6 +718,14 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
   };
   EXPECT_GE(has("Vol"), 1) << ::testing::PrintToString(names);
   EXPECT_GE(has("Dist"), 3) << ::testing::PrintToString(names);
+  EXPECT_TRUE(measuring) << "the next Volume is measured while the report is open";
+
+  const ProgramResult again = RunProgram(
+      {"/usr/bin/python3", "-c", "print(*('%.2f' % (4*(v/100)**2+p) for v, p in ((250, 12), (250, 20), (300, 20))))"});
+  ASSERT_EQ(again.status, 0) << again.out;
+  std::string shown;
+  for (const std::string& value : rvsp) shown += (shown.empty() ? "" : " ") + value;
+  EXPECT_EQ(shown + "\n", again.out) << "before, after the pressure, after the jet";
 }
 
 // The result window while measuring: its rows follow the published values.

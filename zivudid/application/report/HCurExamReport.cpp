@@ -21,6 +21,9 @@
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -132,6 +135,38 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
     db.GetEDDData(&edd, key.first, shown->resultNo, &q);
     if (edd.state == 2)
       out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), "", key.first, key.second, -1});
+  }
+}
+
+// A calculation that reads a typed pressure or a patient value stands in
+// the current exam's report as the measurement taken now gives it: from its
+// step controller's values, then the exam's, so that the cell follows a
+// value typed into the report while the measurement runs. Without a
+// measurement running, or without a value from its inputs, the stored value
+// stands.
+void ComputeRowsOfMeasurementTakenNow(std::vector<HReportValueRow>& rows) {
+  const HStepController* now = FindMeasurementTakenNow();
+  if (!now) return;
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (HReportValueRow& row : rows) {
+    if (row.cellKind < 0) continue;
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(row.dataId));
+    if (!calc || !UsesInputValues(calc)) continue;
+    HReportValueRecord cell;
+    HMeasQualifier q;
+    q.SetText(row.qualifier);
+    std::vector<int32_t> types;
+    q.GetSetSlotTypes(types);
+    const int32_t values[] = {q.GetFetus(), q.GetLoc(), q.GetDist(), q.GetWall(), q.GetAngle()};
+    for (int32_t type : types)
+      if (type >= QUALIFIER_FETUS && type <= QUALIFIER_ANGLE) cell.qualifierSlots.emplace_back(type, values[type]);
+    cell.value = std::make_unique<HFloatMeasValue>(0.0f);
+    cell.bindingIndex = MEAS_RESULT_LAST;
+    ComputeReportValue(now->GetNumber(), cell, row.dataId);
+    if (!cell.valid || !cell.value || cell.value->type != MEAS_VALUE_FLOAT) continue;
+    float value = 0;
+    cell.value->GetFloat(&value);
+    row.value = FormatFloatString(value, GetUnitDecimals(calc->GetUnit()));
   }
 }
 
@@ -579,6 +614,7 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
     }
   } else if (running) {
     ReadMeasuredValues(*running, data.values);
+    ComputeRowsOfMeasurementTakenNow(data.values);
     // Every exam's report reads and writes inside the report's own
     // transaction, which only the report's OK keeps.
     manager->OpenCurrentExam(running);
@@ -625,6 +661,7 @@ void RereadReportValues(HCurExamReportData& data) {
   if (!store) return;
   data.values.clear();
   ReadMeasuredValues(*store, data.values);
+  if (store == MeasExamDatabase() && !data.reportData->GetHistoryStore()) ComputeRowsOfMeasurementTakenNow(data.values);
 }
 
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {

@@ -431,6 +431,11 @@ void RedateFetuses(const HReportDataManager& manager) {
 }
 }  // namespace
 
+namespace {
+// A typed pressure is kept once a measurement; a few more cover any kept.
+constexpr int32_t kMaxRapRepetitions = 16;
+}  // namespace
+
 bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) {
   HReportDataManager* manager = GetManager();
   HDBInterface* source = manager ? manager->GetDataSource() : nullptr;
@@ -470,7 +475,25 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
     MeasPatientInfo info;
     source->GetPatientData(&info);
     info.raPress = blank ? -1 : static_cast<int32_t>(std::lround(number));
-    return source->SetPatientData(&info);
+    if (!source->SetPatientData(&info)) return false;
+    // A pressure the running exam also keeps as a value (typed while
+    // measuring) becomes the typed one in each repetition kept, and the
+    // calculations that read it follow: the report shows the patient's
+    // pressure, and a systolic pressure of the old one beside it would be
+    // wrong.
+    HDBFloatData kept;
+    source->GetFloatData(&kept, item, source->GetSelectMode(item, q), q);
+    if (blank || kept.state != 2 || manager->GetDataStore() != MeasExamDatabase() || manager->GetHistoryStore())
+      return true;
+    HDBFloatData typed = kept;
+    typed.value = static_cast<float>(info.raPress);
+    bool written = false;
+    for (int32_t repetition = 0; repetition < kMaxRapRepetitions && source->HasResultNo(item, repetition, q);
+         ++repetition)
+      written = source->SetFloatData(&typed, item, repetition, q) || written;
+    if (written) UpdateDependentCalcItems({{item, 0, typed.value, true}});
+    source->ClearRowCache();
+    return true;
   }
   // The number is read in the unit the cell shows it in: the stored value's
   // (else the definition's) family unit as the user chose it.

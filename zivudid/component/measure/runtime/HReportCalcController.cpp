@@ -81,26 +81,33 @@ int32_t HReportSyncController::CollectReportItemIds(std::vector<int32_t>& out) {
 
 namespace {
 // Accepts a step controller of the measurement number.
+// A number below 0 accepts any.
 class HStepOfMeasurementFunctor : public HFindFunctor {
  public:
   explicit HStepOfMeasurementFunctor(int32_t number) : m_number(number) {}
   bool Test(HObject* node) const override {
     const auto* steps = dynamic_cast<const HStepController*>(node);
-    return steps && steps->GetNumber() == m_number;
+    return steps && (m_number < 0 || steps->GetNumber() == m_number);
   }
 
  private:
   int32_t m_number;
 };
-}  // namespace
 
-HStepController* FindStepControllerOfMeasurement(int32_t measurementId) {
-  const HStepOfMeasurementFunctor functor(measurementId);
+HStepController* FindStepController(int32_t number) {
+  const HStepOfMeasurementFunctor functor(number);
   HObject asker;
   auto* found = reinterpret_cast<HObject*>(
       asker.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FIND, 0, reinterpret_cast<intptr_t>(&functor)));
   return dynamic_cast<HStepController*>(found);
 }
+}  // namespace
+
+HStepController* FindStepControllerOfMeasurement(int32_t measurementId) {
+  return measurementId < 0 ? nullptr : FindStepController(measurementId);
+}
+
+HStepController* FindMeasurementTakenNow() { return FindStepController(-1); }
 
 void ComputeReportValue(int32_t measurementId, HReportValueRecord& record, int32_t itemId) {
   if (!UsesInputValues(HMeasDefManagerEx::Instance().FindItemDef(itemId))) return;

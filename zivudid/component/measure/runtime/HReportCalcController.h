@@ -62,3 +62,6 @@ void ComputeReportValue(int32_t measurementId, HReportValueRecord& record, int32
 // The step controller the manager (2141) holds for the measurement; null
 // when none.
 HStepController* FindStepControllerOfMeasurement(int32_t measurementId);
+// The step controller of the measurement being taken now (the first the
+// manager holds); null when none.
+HStepController* FindMeasurementTakenNow();
