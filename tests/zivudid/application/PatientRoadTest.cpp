@@ -105,6 +105,8 @@
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "SetupRoad.h"
 #include "UsbStick.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
@@ -2735,6 +2737,59 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([&] { return lines().size() == 2; })) << "the ended exam sent no N-SET";
   EXPECT_EQ(lines()[1], "N-SET 1 " + uid + " 0 0000");
+
+  // The next exam cancelled from the registration: the user is asked why,
+  // and the N-SET discontinues that exam's own step.
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-MPPS2");
+    d->GetForm().lastName->SetText("Bo");
+    Accept();
+  }});
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 3 && !storedUid().empty() && storedUid() != uid; }));
+  const std::string second = storedUid();
+  EXPECT_EQ(lines()[2].rfind("N-CREATE 1 " + second + " 0 0000", 0), 0u) << lines()[2];
+  const auto reasonDialog = [] {
+    HDiscontinuationReasonDialog* found = nullptr;
+    std::function<void(HObject*)> walk = [&](HObject* o) {
+      for (HObject* c = o->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling()) {
+        if (auto* d = dynamic_cast<HDiscontinuationReasonDialog*>(c); d && d->IsRunning()) found = d;
+        walk(c);
+      }
+    };
+    if (HObject* screen = FindObjectById(SCREEN_OBJECT_ID)) walk(screen);
+    return found;
+  };
+  boxes.answer = true;
+  boxes.questions.clear();
+  Waiter user(app, {
+                       [&] {
+                         if (!Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId)) return false;
+                         HObject key;
+                         key.PostMail(HPatientInfoInputDialog::kObjectId, HPatientInfoInputDialog::kCancelExamMail, 0, 0);
+                         return true;
+                       },
+                       [&] {
+                         HDiscontinuationReasonDialog* d = reasonDialog();
+                         if (!d) return false;
+                         d->Reasons()->SetCurSel(HDiscontinuationReasonDialog::kReasonCount - 1);
+                         HChildMessage ok{HDiscontinuationReasonDialog::kOkId, WN_CLICK, 0, 0, 0};
+                         d->OnChildMail(ok);
+                         return true;
+                       },
+                       [&] {
+                         auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+                         if (!d || reasonDialog() || lines().size() < 4) return false;
+                         d->OnCancel();
+                         return true;
+                       },
+                   });
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_EQ(boxes.questions,
+            std::vector<std::string>{"Confirm: The canceled exam can't be restored, are you sure to cancel the exam?"});
+  ASSERT_EQ(lines().size(), 4u);
+  EXPECT_EQ(lines()[3], "N-SET 1 " + second + " 0 0000");
+  EXPECT_EQ(Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo ORDER BY TAG_SeriesIndex;"), "0\n2\n");
 #endif
 }
 

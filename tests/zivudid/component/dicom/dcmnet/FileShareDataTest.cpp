@@ -732,6 +732,11 @@ TEST_F(FileShareDataTest, AParserSavesOneImageOfAShareDataAsAnUltrasoundFile) {
     ASSERT_TRUE(saved);
     std::string out;
     EXPECT_EQ(dicomtest::RunTool({"dcmftest", m_root.Host(path)}, &out), 0) << out;
+    // The sources are clean under dciodvfy, so their copies must be too.
+    if (dicomtest::ToolAvailable("dciodvfy")) {
+      dicomtest::RunTool({"dciodvfy", m_root.Host(path)}, &out);
+      EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    }
     ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
                                   "import sys, pydicom\n"
                                   "d = pydicom.dcmread(sys.argv[1])\n"

@@ -17,9 +17,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HDataSetParse.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRTables.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 
 namespace {
 
@@ -272,6 +274,32 @@ TEST_F(QRParseTest, TheSearchListsWhatItsKeysMatch) {
   for (const Case& c : cases)
     EXPECT_EQ(ids(c.keys, c.retrieved), c.ids)
         << c.keys.patientId << "|" << c.keys.patientName << "|" << c.keys.furtherKeyValue << "|" << c.retrieved;
+}
+
+// A store that cannot be emptied takes no new answers: the save fails and
+// the older query's rows stay as they were, never mixed with the new ones.
+TEST(QRParseStore, AStoreThatCannotBeEmptiedKeepsItsRowsAndTheSaveFails) {
+  dicomtest::InstallPlatform();
+  HDBSession db(":memory:");
+  ASSERT_TRUE(CreateQRTables(db));
+  std::vector<std::unique_ptr<DcmDataset>> first, second;
+  first.push_back(Answer({{0x0010, 0x0020, "VET-1"}, {0x0020, 0x000D, "1.2.1"}}));
+  second.push_back(Answer({{0x0010, 0x0020, "VET-2"}, {0x0020, 0x000D, "1.2.2"}}));
+  std::vector<const DcmDataset*> list = List(first);
+  ASSERT_TRUE(HStudyDataSetParse(db).Parse(&list));
+  // The last table the store empties is gone.
+  ASSERT_TRUE(db.Execute("DROP TABLE Img_MultiQR;"));
+  list = List(second);
+  EXPECT_FALSE(HStudyDataSetParse(db).Parse(&list));
+  std::string uids;
+  ASSERT_TRUE(db.Execute(
+      "SELECT TAG_StudyInstanceUID FROM QRTableName;",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + "\n";
+        return 0;
+      },
+      &uids));
+  EXPECT_EQ(uids, "1.2.1\n");
 }
 
 }  // namespace

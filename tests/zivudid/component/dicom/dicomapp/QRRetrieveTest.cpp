@@ -19,6 +19,7 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRRetrieve.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQueryRetrieveCtrl.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -194,6 +195,40 @@ TEST_P(QRRetrieveFromEither, OnlyTheUltrasoundSeriesIsFiledUnderThePatientTheArc
   ctrl.GetRetrievedResults(retrieved);
   ASSERT_EQ(retrieved.size(), 1u);
   EXPECT_EQ(retrieved[0].retrieveStatus, 2);
+  HQRArchives* store = dynamic_cast<HQueryRetrieveCtrlImp&>(ctrl).Archives();
+
+  // Further files the storage provider reports: a second copy of a filed
+  // image counts as filed yet is neither filed nor counted again; an
+  // instance the store never listed, or a path naming no file, is not filed
+  // and its file is left where it lies.
+  {
+    std::string name = Archive("SELECT TAG_ExamFiles FROM ExamFiles WHERE TAG_SOPInstanceUID='1.2.1.1.1';");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    ASSERT_FALSE(name.empty());
+    struct Arrival {
+      const char* uid;
+      std::string file;  // under D:\QRIN; empty: the folder itself
+      bool filed;
+    };
+    const Arrival arrivals[] = {{"1.2.1.1.1", name, true}, {"9.9.9", "STRAY", false}, {"1.2.1.1.2", "", false}};
+    QRNotify* notify = &retrieve;
+    ImgSaveAgent saver(store, &notify);
+    std::filesystem::create_directories(root.Host("D:\\QRIN"));
+    for (const Arrival& a : arrivals) {
+      SCOPED_TRACE(a.uid);
+      const std::string path = "D:\\QRIN\\" + a.file;
+      if (!a.file.empty()) std::filesystem::copy_file(m_fixtures + "/1.2.1.1.1.dcm", root.Host(path));
+      EXPECT_EQ(saver.SaveImage(a.uid, path), a.filed);
+      if (!a.file.empty()) {
+        EXPECT_EQ(std::filesystem::exists(root.Host(path)), !a.filed);
+      }
+    }
+    EXPECT_EQ(retrieve.filed, 2);
+    ctrl.GetRetrievedResults(retrieved);
+    ASSERT_EQ(retrieved.size(), 1u);
+    EXPECT_EQ(retrieved[0].retrieveStatus, 2);
+    EXPECT_EQ(Archive("SELECT count(*) FROM ExamFiles;"), "2\n");
+  }
 
   // The study search over what the archive answered lists what the model
   // lists from the archive's files, the retrieved study counted as such.
@@ -224,7 +259,6 @@ TEST_P(QRRetrieveFromEither, OnlyTheUltrasoundSeriesIsFiledUnderThePatientTheArc
   const ProgramResult model = RunProgram(modelRun);
   ASSERT_EQ(model.status, 0) << model.out;
   std::istringstream expected(model.out);
-  HQRArchives* store = dynamic_cast<HQueryRetrieveCtrlImp&>(ctrl).Archives();
   for (const auto& [k, flag] : searches) {
     SCOPED_TRACE(k.patientId + "|" + k.patientName + "|" + k.accessionNumber + "|" + k.dateFrom + "-" + k.dateTo + "|" +
                  k.furtherKeyName + "=" + k.furtherKeyValue + "|" + std::to_string(flag));
