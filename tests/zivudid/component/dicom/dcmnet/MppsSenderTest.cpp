@@ -5,6 +5,8 @@
 // the UID the exam stored, while an exam without one sends none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -251,6 +253,38 @@ TEST_F(MppsSenderTest, AfterARestartTheSetsNameTheStoredUidAndAnExamWithoutOneSe
   for (int32_t other : {0, 6, 9, 10}) EXPECT_FALSE(Sender().Send(without, info, other)) << other;
   Deliver();
   EXPECT_EQ(LogLines().size(), static_cast<size_t>(request));
+}
+
+// Two exams started before either server answer has come back: each answer
+// carries its own series, so neither creation's UID is lost to the other.
+TEST_F(MppsSenderTest, CreationsPendingAtOnceEachStoreTheirOwnUid) {
+  HPatientRecord first = Exam(false);
+  HPatientRecord second = Exam(false);
+  second.series->TAG_SeriesIndex = 8;
+  second.series->TAG_SeriesID = "1.2.826.0.1.3680043.2.77.12";
+  HPatientInfoEx firstInfo, secondInfo;
+  ASSERT_TRUE(Sender().Send(first, firstInfo, HMppsSender::EXAM_STARTED));
+  ASSERT_TRUE(Sender().Send(second, secondInfo, HMppsSender::EXAM_STARTED));
+  Deliver();
+  ASSERT_EQ(stored.size(), 2u);
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored[0].first, 7);
+  EXPECT_EQ(stored[1].first, 8);
+  EXPECT_FALSE(stored[0].second.empty());
+  EXPECT_NE(stored[0].second, stored[1].second);
+  // The server heard both creations, under the UIDs stored.
+  std::vector<std::string> uids;
+  for (const std::string& line : LogLines()) {
+    std::istringstream in(line);
+    std::string what, id, uid;
+    in >> what >> id >> uid;
+    EXPECT_EQ(what, "N-CREATE");
+    uids.push_back(uid);
+  }
+  std::sort(uids.begin(), uids.end());
+  std::vector<std::string> want = {stored[0].second, stored[1].second};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(uids, want);
 }
 
 }  // namespace
