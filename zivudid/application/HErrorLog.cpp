@@ -45,6 +45,14 @@ void AppendToProgramLog(const std::string& text) {
   close(fd);
 }
 
+// The previous run's file is out of the way: the held lines follow.
+void EndSettingAside() {
+  std::lock_guard<std::mutex> hold(g_programLogLock);
+  if (!g_heldLines.empty()) AppendToProgramLog(g_heldLines);
+  g_heldLines.clear();
+  g_settingAside = false;
+}
+
 // Sets the previous run's file aside on a thread of its own: a rename can
 // wait a long time for a busy disc, and the start does not wait for it.
 class HProgramLogRotation : public HOperationSystem::HTask {
@@ -53,10 +61,7 @@ class HProgramLogRotation : public HOperationSystem::HTask {
   ~HProgramLogRotation() override { Terminate(); }
   int32_t Run() override {
     std::rename(m_from.c_str(), m_to.c_str());
-    std::lock_guard<std::mutex> hold(g_programLogLock);
-    if (!g_heldLines.empty()) AppendToProgramLog(g_heldLines);
-    g_heldLines.clear();
-    g_settingAside = false;
+    EndSettingAside();
     return 0;
   }
 
@@ -66,7 +71,6 @@ class HProgramLogRotation : public HOperationSystem::HTask {
 std::unique_ptr<HProgramLogRotation> g_rotation;
 
 void AppendProgramLog(HLogLevel level, const char* text) {
-  if (g_programLog.empty()) return;
   static const char kMarks[] = {'D', 'I', 'W', 'E'};
   char head[32] = "";
   const time_t now = time(nullptr);
@@ -78,6 +82,7 @@ void AppendProgramLog(HLogLevel level, const char* text) {
   line += text;
   if (line.empty() || line.back() != '\n') line += '\n';
   std::lock_guard<std::mutex> hold(g_programLogLock);
+  if (g_programLog.empty()) return;
   if (g_settingAside) {
     g_heldLines += line;
     return;
@@ -177,13 +182,16 @@ void InstallProgramLog() {
   if (!ErrorLogHostPath(ReadExpandedConfigValue("SystemLogDir", DEFAULT_SYSTEM_LOG_DIR) + "program.txt", host)) return;
   const std::string old = host.substr(0, host.size() - 4) + ".old.txt";
   WaitForProgramLog();
-  g_programLog = host;
+  {
+    std::lock_guard<std::mutex> hold(g_programLogLock);
+    g_programLog = host;
+    g_settingAside = true;
+  }
   g_rotation = std::make_unique<HProgramLogRotation>(host, old);
-  g_settingAside = true;
   if (g_rotation->Resume() != HOperationSystem::PAL_OK) {
     g_rotation.reset();
-    g_settingAside = false;
     std::rename(host.c_str(), old.c_str());
+    EndSettingAside();
   }
   HSetLogSink(&AppendProgramLog);
 }
