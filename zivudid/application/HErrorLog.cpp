@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "pal/HLog.h"
+#include "pal/HTask.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -29,10 +32,45 @@ bool WriteLogBytes(int fd, const char* text, size_t len) {
   return true;
 }
 
-void AppendProgramLog(HLogLevel level, const char* text) {
-  if (g_programLog.empty()) return;
+// Lines that came while the previous run's file was being set aside, held
+// back so that they land in this run's file, in their order.
+std::mutex g_programLogLock;
+bool g_settingAside = false;  // under g_programLogLock
+std::string g_heldLines;      // under g_programLogLock
+
+void AppendToProgramLog(const std::string& text) {
   const int fd = open(g_programLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
+  WriteLogBytes(fd, text.data(), text.size());
+  close(fd);
+}
+
+// The previous run's file is out of the way: the held lines follow.
+void EndSettingAside() {
+  std::lock_guard<std::mutex> hold(g_programLogLock);
+  if (!g_heldLines.empty()) AppendToProgramLog(g_heldLines);
+  g_heldLines.clear();
+  g_settingAside = false;
+}
+
+// Sets the previous run's file aside on a thread of its own: a rename can
+// wait a long time for a busy disc, and the start does not wait for it.
+class HProgramLogRotation : public HOperationSystem::HTask {
+ public:
+  HProgramLogRotation(std::string from, std::string to) : m_from(std::move(from)), m_to(std::move(to)) {}
+  ~HProgramLogRotation() override { Terminate(); }
+  int32_t Run() override {
+    std::rename(m_from.c_str(), m_to.c_str());
+    EndSettingAside();
+    return 0;
+  }
+
+ private:
+  std::string m_from, m_to;
+};
+std::unique_ptr<HProgramLogRotation> g_rotation;
+
+void AppendProgramLog(HLogLevel level, const char* text) {
   static const char kMarks[] = {'D', 'I', 'W', 'E'};
   char head[32] = "";
   const time_t now = time(nullptr);
@@ -43,8 +81,13 @@ void AppendProgramLog(HLogLevel level, const char* text) {
   std::string line(head, n > 0 ? static_cast<size_t>(n) : 0);
   line += text;
   if (line.empty() || line.back() != '\n') line += '\n';
-  WriteLogBytes(fd, line.data(), line.size());
-  close(fd);
+  std::lock_guard<std::mutex> hold(g_programLogLock);
+  if (g_programLog.empty()) return;
+  if (g_settingAside) {
+    g_heldLines += line;
+    return;
+  }
+  AppendToProgramLog(line);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -138,9 +181,24 @@ void InstallProgramLog() {
   std::string host;
   if (!ErrorLogHostPath(ReadExpandedConfigValue("SystemLogDir", DEFAULT_SYSTEM_LOG_DIR) + "program.txt", host)) return;
   const std::string old = host.substr(0, host.size() - 4) + ".old.txt";
-  std::rename(host.c_str(), old.c_str());
-  g_programLog = host;
+  WaitForProgramLog();
+  {
+    std::lock_guard<std::mutex> hold(g_programLogLock);
+    g_programLog = host;
+    g_settingAside = true;
+  }
+  g_rotation = std::make_unique<HProgramLogRotation>(host, old);
+  if (g_rotation->Resume() != HOperationSystem::PAL_OK) {
+    g_rotation.reset();
+    std::rename(host.c_str(), old.c_str());
+    EndSettingAside();
+  }
   HSetLogSink(&AppendProgramLog);
+}
+
+void WaitForProgramLog() {
+  if (g_rotation) g_rotation->Wait(HOperationSystem::PAL_WAIT_FOREVER);
+  g_rotation.reset();
 }
 
 void AppendErrorLog(const char* line) {

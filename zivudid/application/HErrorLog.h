@@ -38,5 +38,9 @@ std::string ErrorLogHostFile();
 // The program's log: from now on every line of the leveled log (debug lines
 // too) is appended to "program.txt" in the system log folder, marked with
 // its level and the time. The previous run's file is kept as
-// "program.old.txt". A folder that does not exist writes nothing.
+// "program.old.txt" (set aside on a thread of its own; lines logged
+// meanwhile wait for it). A folder that does not exist writes nothing.
 void InstallProgramLog();
+// Waits until the previous run's file is set aside and the lines held
+// meanwhile are in the log.
+void WaitForProgramLog();

@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
   // The main thread runs the window (its events and the frames the timer
   // presents) until the application thread ends.
   const int32_t exitCode = app.Run();
+  WaitForProgramLog();
   HUsbDirectSound::GetInstance().Release();
   HDirectSound::GetInstance().Release();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");

@@ -75,6 +75,7 @@ TEST_F(ErrorLogTest, TheProgramLogKeepsEveryLevelMarkedAndThePreviousRunAside) {
   InstallProgramLog();
   HLogLine(HLogLevel::Debug, "UltraSys 0 \n");
   HLogFormat(HLogLevel::Warning, "%d probes", 2);
+  WaitForProgramLog();
   HSetLogSink(before);
   HSetConsoleLogLevel(console);
   EXPECT_EQ(root.ReadFile("D:\\T7\\USERDATA\\Log\\program.old.txt"), "last run\n");

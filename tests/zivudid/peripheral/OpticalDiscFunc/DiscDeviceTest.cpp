@@ -2,6 +2,7 @@
 // device errors the drive's sense data give, sessions on write-once discs,
 // erasing and formatting, the burn error log, and the presence poller.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -125,8 +126,15 @@ TEST_F(DiscDeviceTest, NotReadySenseKeepsTheUnitNotReadyUntilItsKeyIsZero) {
 // A write-once CD: the data go at the next writable address, closing the
 // session leaves the blocks where they were and opens the next session
 // behind the gap.
+// The medium's state file as a file: which one holds the name now.
+ino_t StateFile(const std::string& image) {
+  struct stat st {};
+  return ::stat((image + ".state").c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST_F(DiscDeviceTest, ClosingACdSessionKeepsItsBlocksAndOpensTheNext) {
   Insert("CD-R");
+  const ino_t blank = StateFile(Image());
   DiscDevice d;
   Open(d);
   int32_t error = -1;
@@ -139,6 +147,8 @@ TEST_F(DiscDeviceTest, ClosingACdSessionKeepsItsBlocksAndOpensTheNext) {
   EXPECT_EQ(getNextWritableAddress(&d, &error), 40u);
   ASSERT_EQ(closeSession(&d), DEV_OK);
   closeDevice(&d);
+  const ino_t recorded = StateFile(Image());
+  EXPECT_NE(recorded, blank) << "the closed session is kept in the state file";
 
   Open(d);
   EXPECT_EQ(d.sessions, 2);
@@ -155,6 +165,9 @@ TEST_F(DiscDeviceTest, ClosingACdSessionKeepsItsBlocksAndOpensTheNext) {
   ASSERT_EQ(readDisk(&d, 0, 40, back.data()), DEV_OK);
   EXPECT_EQ(back, data);
   closeDevice(&d);
+  // Opening and closing with nothing written (what every start does) leaves
+  // the state file as it was.
+  EXPECT_EQ(StateFile(Image()), recorded);
 }
 
 TEST_F(DiscDeviceTest, ErasingAndFormatting) {

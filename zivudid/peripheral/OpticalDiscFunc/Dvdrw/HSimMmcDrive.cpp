@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -229,6 +230,7 @@ void HSimMmcDrive::BlankMedium() {
   m_page5[4] = 8;
   if (WriteOnce()) m_tracks.push_back(Track{1, 0, 0, 0, false});
   if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) m_error = true;
+  m_unsynced = true;
 }
 
 void HSimMmcDrive::SessionCounts(uint32_t& sessions, uint32_t& firstTrack, uint32_t& lastTrack, int& lastState,
@@ -269,22 +271,39 @@ void HSimMmcDrive::SessionCounts(uint32_t& sessions, uint32_t& firstTrack, uint3
   }
 }
 
+std::string HSimMmcDrive::StateText() const {
+  std::ostringstream out;
+  out << "sim-mmc-medium 1\n"
+      << "profile " << m_profile << "\n"
+      << "finalised " << (m_finalised ? 1 : 0) << "\n"
+      << "formatted " << (m_formatted ? 1 : 0) << "\n"
+      << "multisession " << ((m_page5[3] >> 6) & 3) << "\n";
+  if (m_capacity != 0) out << "capacity " << m_capacity << "\n";
+  for (const Track& t : m_tracks)
+    out << "track " << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.nwa << ' ' << (t.closed ? 1 : 0)
+        << "\n";
+  return out.str();
+}
+
 bool HSimMmcDrive::SaveState() {
   if (m_image.empty()) return false;
+  const std::string text = StateText();
+  // A state file that already says so is left as it is: every start
+  // probes the drive and closes it again, and replacing the file with the
+  // same lines cost a rename on the way to the first live picture.
+  {
+    std::ifstream in(m_image + ".state", std::ios::binary);
+    if (in.good()) {
+      const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (held == text) return true;
+    }
+  }
   // A name of this process's own, so that two programs starting on one
   // drive tree never write into each other's temporary file.
   std::string temp = m_image + ".state." + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << "sim-mmc-medium 1\n"
-        << "profile " << m_profile << "\n"
-        << "finalised " << (m_finalised ? 1 : 0) << "\n"
-        << "formatted " << (m_formatted ? 1 : 0) << "\n"
-        << "multisession " << ((m_page5[3] >> 6) & 3) << "\n";
-    if (m_capacity != 0) out << "capacity " << m_capacity << "\n";
-    for (const Track& t : m_tracks)
-      out << "track " << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.nwa << ' ' << (t.closed ? 1 : 0)
-          << "\n";
+    out << text;
     if (!out.good()) return false;
   }
   return std::rename(temp.c_str(), (m_image + ".state").c_str()) == 0;
@@ -567,7 +586,9 @@ HSimMmcDrive::Answer HSimMmcDrive::Run(const uint8_t* cdb, int cdbLength, uint8_
       return WriteBlocks(lba, GetBE16(cdb + 7), buffer, length);
     }
     case 0x35:  // SYNCHRONIZE CACHE
-      if (::fdatasync(m_fd) != 0 || !SaveState()) return Fail(3, 0x0C, 0);
+      // Only blocks written since the last one need the medium's flush.
+      if ((m_unsynced && ::fdatasync(m_fd) != 0) || !SaveState()) return Fail(3, 0x0C, 0);
+      m_unsynced = false;
       return Answer::Good;
     case 0x5B:  // CLOSE TRACK/SESSION
       return CloseTrackSession(cdb[2] & 7);
@@ -651,6 +672,7 @@ HSimMmcDrive::Answer HSimMmcDrive::WriteBlocks(uint32_t lba, uint32_t count, con
   }
   if (Overlaps(m_writeFailLba, m_writeFailBlocks, lba, count)) return Fail(3, 0x0C, 0x00);
   const size_t bytes = static_cast<size_t>(count) * 2048;
+  m_unsynced = true;
   if (::pwrite(m_fd, buffer, bytes, static_cast<off_t>(lba) * 2048) != static_cast<ssize_t>(bytes))
     return Fail(3, 0x0C, 0x00);
   if (open) open->nwa = lba + count;

@@ -95,6 +95,7 @@ class HSimMmcDrive {
   void SessionCounts(uint32_t& sessions, uint32_t& firstTrack, uint32_t& lastTrack, int& lastState,
                      int& discStatus) const;
   void BlankMedium();
+  std::string StateText() const;
   bool SaveState();
   bool LoadState();
   Answer ReadBlocks(uint32_t lba, uint32_t count, uint8_t* buffer, int length, int* transferred);
@@ -114,6 +115,7 @@ class HSimMmcDrive {
   int32_t m_formatDuration = 3;
   uint8_t m_page5[52] = {};
   bool m_removed = false;
+  bool m_unsynced = false;  // blocks written since the last SYNCHRONIZE CACHE
   bool m_prevent = false;
   uint8_t m_sense[18] = {};
   bool m_error = false;

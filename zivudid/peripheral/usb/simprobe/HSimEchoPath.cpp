@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -62,10 +63,15 @@ void HSimEchoPath::Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) 
   if (span <= 0 || count <= 0) return;
   h.Prepare(count, span);
   const int16_t* gain = h.gainOf.data();
+  const bool curve = !h.curveIsLevel;
+  const uint8_t* sent = h.sent.data();
   int32_t s = 0;
 #if defined(__SSE2__)
   // The gain and the clip to 0..254 sixteen samples at a step (a saturating
-  // pack to 0..255, then at most 254); the curve a look-up each.
+  // pack to 0..255, then at most 254). The curve is looked up from the
+  // step's levels while they are at hand, eight sent bytes put together and
+  // stored at once: looked up a byte at a time from the stored line, it was
+  // most of the simulated probe's echo work.
   // The supply's levels go to every echo that is not empty.
   const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi8(static_cast<char>(254));
   const __m128i supply = _mm_set1_epi16(static_cast<int16_t>(h.transmitLevels));
@@ -76,13 +82,26 @@ void HSimEchoPath::Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) 
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s)));
     const __m128i hi = _mm_add_epi16(_mm_add_epi16(vhi, _mm_and_si128(_mm_cmpgt_epi16(vhi, zero), supply)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s + 8)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(echo + s), _mm_min_epu8(_mm_packus_epi16(lo, hi), top));
+    const __m128i levels = _mm_min_epu8(_mm_packus_epi16(lo, hi), top);
+    if (!curve) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(echo + s), levels);
+      continue;
+    }
+    alignas(16) uint8_t level[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(level), levels);
+    const auto eight = [sent](const uint8_t* l) {
+      const auto at = [sent, l](int32_t k) { return static_cast<uint64_t>(sent[l[k]]) << (8 * k); };
+      return at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
+    };
+    const uint64_t low = eight(level), high = eight(level + 8);
+    std::memcpy(echo + s, &low, sizeof low);
+    std::memcpy(echo + s + 8, &high, sizeof high);
   }
 #endif
-  for (int32_t i = s; i < count; ++i)
-    echo[i] = EchoLevel(echo[i] + gain[i] + (echo[i] > 0 ? h.transmitLevels : 0));
-  if (!h.curveIsLevel)
-    for (int32_t i = 0; i < count; ++i) echo[i] = h.sent[echo[i]];
+  for (int32_t i = s; i < count; ++i) {
+    const uint8_t level = EchoLevel(echo[i] + gain[i] + (echo[i] > 0 ? h.transmitLevels : 0));
+    echo[i] = curve ? sent[level] : level;
+  }
 }
 
 void HSimEchoPath::Half::Prepare(int32_t count, int32_t span) const {

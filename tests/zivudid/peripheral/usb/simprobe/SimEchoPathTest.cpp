@@ -90,6 +90,15 @@ TEST(SimEchoPath, TheGainFollowsDepthAndTheCurveMapsTheLevels) {
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, {100, 100, 100, 100, 100, 100, 100, 100}),
             (std::vector<uint8_t>{155, 155, 155, 155, 131, 131, 131, 131}));
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {0, 254}), (std::vector<uint8_t>{0, 254}));
+  // Every sample of a longer line, each level its own, takes the curve at
+  // the level its gain made (255 - level, at most 254).
+  std::vector<uint8_t> line(37), expected(37);
+  for (size_t s = 0; s < line.size(); ++s) {
+    line[s] = static_cast<uint8_t>(7 * s);
+    const int32_t gained = std::min(254, line[s] + (s * 256 / line.size() >= 128 ? 24 : 0));
+    expected[s] = static_cast<uint8_t>(std::min(254, 255 - gained));
+  }
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, line), expected);
   // A zero entry silences its depth.
   path.Write(HSimEchoPath::kGainAddress, 0);
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, std::vector<uint8_t>(256, 100))[0], 254) << "black, inverted";
