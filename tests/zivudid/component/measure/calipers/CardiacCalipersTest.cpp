@@ -241,14 +241,10 @@ TEST_F(CardiacCalipers, ASplineOutlineIsCutIntoDiscsAsATracedOneIs) {
 class HalfEllipseImage : public HMeasImgInterface {
  public:
   bool flat = false;
-  // Says yes over a contour cut to keep points or with none marked found.
-  int32_t keep = -1;
-  bool unmarked = false;
+  SpoiledBorder spoil = kWholeBorder;
   bool DetectCardiacBorder(HBorderContour& contour) override {
     const bool found = Detect(contour);
-    if (keep >= 0) contour.points.resize(static_cast<size_t>(keep));
-    if (unmarked)
-      for (HBorderPoint& p : contour.points) p.valid = 0;
+    spoil.Apply(contour);
     return found;
   }
 
@@ -450,31 +446,25 @@ TEST_F(TriPointCalipers, ANewBorderStartsWithNothingSensed) {
 }
 
 // A yes over a contour cut short or with nothing marked found: no border,
-// and said so; a contour left too short fails the next [Set] the same way
-// rather than being written past.
+// and said so; a contour left too short fails the next [Set] the same way,
+// however good the picture, rather than being written past.
 TEST_F(TriPointCalipers, AShortOrUnmarkedBorderMeasuresNothingAndSaysSo) {
-  const struct {
-    const char* name;
-    int32_t keep;
-    bool unmarked;
-  } rows[] = {{"two points", 2, false}, {"no points", 0, false}, {"none found", -1, true}};
-  for (const auto& r : rows) {
+  for (const SpoiledBorder& r : kSpoiledBorders) {
     SCOPED_TRACE(r.name);
-    image->keep = r.keep;
-    image->unmarked = r.unmarked;
+    image->spoil = r;
     std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(75, {64})));
     auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
     ASSERT_NE(lv, nullptr);
     TraceToBorder(*ruler);
     EXPECT_EQ(ruler->GetHelpText(), HEndocardiumTraceDrawer::kNoBorder);
     EXPECT_TRUE(lv->GetContourPoints().empty());
-    image->keep = -1;
-    ruler->SetPoint(100, 22);
-    EXPECT_EQ(ruler->GetHelpText(), HEndocardiumTraceDrawer::kNoBorder);
     EXPECT_FALSE(ruler->IsFinished());
     std::vector<HRulerValue> set;
     ruler->FillResults(set);
     EXPECT_TRUE(set.empty());
+    image->spoil = kWholeBorder;
+    ruler->SetPoint(100, 22);
+    EXPECT_EQ(ruler->GetHelpText(), r.keep >= 0 ? HEndocardiumTraceDrawer::kNoBorder : "[Set] End measurement.");
   }
 }
 

@@ -29,16 +29,11 @@ int32_t DiscGrey(int32_t x, int32_t y) {
 class DiscImage : public HMeasImgInterface {
  public:
   bool uniform = false;
-  // An imaging side that says yes over a contour it cut to keep points or
-  // left with none marked found.
-  int32_t keep = -1;
-  bool unmarked = false;
+  SpoiledBorder spoil = kWholeBorder;
   bool DetectCardiacBorder(HBorderContour& contour) override {
     const bool found = DetectBorderFromCircle(
         [this](int32_t x, int32_t y) { return uniform ? (x >= 0 ? 90 : -1) : DiscGrey(x, y); }, contour);
-    if (keep >= 0) contour.points.resize(static_cast<size_t>(keep));
-    if (unmarked)
-      for (HBorderPoint& p : contour.points) p.valid = 0;
+    spoil.Apply(contour);
     return found;
   }
 };
@@ -221,15 +216,9 @@ TEST_F(ShortAxisCalipers, NoBorderMeasuresNothingAndSaysSo) {
 // A yes over a contour cut short or with nothing marked found encloses
 // nothing: as with no border, the circle stays and the ruler says so.
 TEST_F(ShortAxisCalipers, AShortOrUnmarkedBorderMeasuresNothingAndSaysSo) {
-  const struct {
-    const char* name;
-    int32_t keep;
-    bool unmarked;
-  } rows[] = {{"two points", 2, false}, {"no points", 0, false}, {"none found", -1, true}};
-  for (const auto& r : rows) {
+  for (const SpoiledBorder& r : kSpoiledBorders) {
     SCOPED_TRACE(r.name);
-    image->keep = r.keep;
-    image->unmarked = r.unmarked;
+    image->spoil = r;
     std::unique_ptr<HRuler> ruler = Ruler();
     auto* drawer = static_cast<HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
     for (HPoint p : {HPoint(100, 75), HPoint(120, 75)}) {
@@ -243,8 +232,7 @@ TEST_F(ShortAxisCalipers, AShortOrUnmarkedBorderMeasuresNothingAndSaysSo) {
     ruler->FillResults(set);
     EXPECT_TRUE(set.empty());
     // The next detection allocates its contour afresh and finds the disc.
-    image->keep = -1;
-    image->unmarked = false;
+    image->spoil = kWholeBorder;
     ruler->SetPoint(120, 75);
     EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   }
