@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/presets/HBorderContour.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -60,3 +61,18 @@ class CaliperScreen : public ::testing::Test {
   HAbstractScreen* screen;
   HFrameDevice* frame;
 };
+
+// How an imaging side may spoil a border it still says yes to: cut to keep
+// points (none: kept whole) or with no point marked found.
+struct SpoiledBorder {
+  const char* name;
+  int32_t keep;
+  bool unmarked;
+  void Apply(HBorderContour& contour) const {
+    if (keep >= 0) contour.points.resize(static_cast<size_t>(keep));
+    if (unmarked)
+      for (HBorderPoint& p : contour.points) p.valid = 0;
+  }
+};
+inline constexpr SpoiledBorder kWholeBorder{"whole", -1, false};
+inline constexpr SpoiledBorder kSpoiledBorders[] = {{"two points", 2, false}, {"no points", 0, false}, {"none found", -1, true}};

@@ -59,6 +59,13 @@ void HEndocardiumImgInterface::AllocContour(int32_t count) {
   m_contour.centreX = m_contour.centreY = m_flag;
 }
 
+bool HEndocardiumImgInterface::HoldsABorder() const {
+  // The imaging side may say yes over a contour it shortened or left
+  // unmarked; fewer than three found points enclose nothing to measure.
+  return std::count_if(m_contour.points.begin(), m_contour.points.end(),
+                       [](const HBorderPoint& p) { return p.valid != 0; }) >= 3;
+}
+
 HPoint HEndocardiumImgInterface::ProjectOntoRay(HPoint from, HPoint rayPoint) const {
   const HPoint c = GetCentre();
   const float r = Distance(c.x, c.y, from.x, from.y);
@@ -137,7 +144,7 @@ bool HEndocardiumTraceImgInterface::DetectBorder(HPoint p0, HPoint p1, HPoint ap
   HMeasImgInterface* image = Imaging();
   if (!image) return false;
   image->InitBorderDetection(m_contour);
-  return image->DetectCardiacBorder(m_contour);
+  return image->DetectCardiacBorder(m_contour) && HoldsABorder();
 }
 
 void HEndocardiumTraceImgInterface::SearchApex(HPoint p0, HPoint p1, HPoint& apex) {

@@ -46,6 +46,8 @@ class HEndocardiumImgInterface {
  protected:
   // A zero-filled contour of count entries, its centre seeded with the flag.
   void AllocContour(int32_t count);
+  // After a detection: enough found points to be measured.
+  bool HoldsABorder() const;
   void ReleaseContour() { m_contour = HBorderContour(); }
 
   HBorderContour m_contour;

@@ -38,8 +38,18 @@ void HEndocardiumSegmentDrawer::CreatePatterns() { AllocShapePatterns(m_discs); 
 void HEndocardiumSegmentDrawer::CreateStates() { AddState(new HEndocardiumDrawerSegmentState0); }
 
 void HEndocardiumSegmentDrawer::SetContourPoints(const std::vector<HPoint>& points) {
+  // A new border (the trace edited and ended again) lets go of everything
+  // the previous one gave: its discs must not be reported for this one.
+  ForgetDiscs();
   m_points = points;
   if (const auto* ruler = dynamic_cast<const HEndocardiumTraceRuler*>(&Handler())) ruler->GetLongAxis(m_axis);
+}
+
+void HEndocardiumSegmentDrawer::ForgetDiscs() {
+  m_rotatedX.clear();
+  m_rotatedY.clear();
+  m_lines.clear();
+  m_diameters.clear();
 }
 
 void HEndocardiumSegmentDrawer::RotateToAxis() {
@@ -107,6 +117,11 @@ void HEndocardiumSegmentDrawer::RestoreShape(const HShapePersistObject& shape) {
   const auto* record = dynamic_cast<const HPersistSegment*>(&shape);
   if (!record) return;
   m_axis = HLine(record->axis.points[0], record->axis.points[1]);
+  // Restored over a drawer that already cut discs: only the stored lines
+  // stand, and nothing is left to report.
+  ForgetDiscs();
+  m_points.clear();
+  for (int32_t i = 0; i < ShapePatternCount(); ++i) ClearShapePattern(i);
   m_discs = static_cast<int32_t>(record->lines.size());
   for (const HPersistLine& line : record->lines) m_lines.emplace_back(line.points[0], line.points[1]);
   DrawDiscs();

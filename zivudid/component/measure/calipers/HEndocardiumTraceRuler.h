@@ -31,6 +31,7 @@ class HEndocardiumSegmentDrawer : public HShapeDrawer {
   void CreateStates() override;
 
  private:
+  void ForgetDiscs();
   int32_t m_discs;
   std::vector<HPoint> m_points;
   HLine m_axis;

@@ -295,11 +295,12 @@ HShortAxisAutoDetectImgInterface::HShortAxisAutoDetectImgInterface(int32_t centr
 
 bool HShortAxisAutoDetectImgInterface::DetectFromCircle(HPoint a, HPoint b) {
   InitContour();
+  if (m_contour.points.size() < 3) return false;
   m_contour.points[0] = {a.x, a.y, 0};
   m_contour.points[1] = {b.x, b.y, 0};
   m_contour.points[2] = {a.x, a.y, 0};
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-  return image && image->DetectCardiacBorder(m_contour);
+  return image && image->DetectCardiacBorder(m_contour) && HoldsABorder();
 }
 
 HShorAxisAutoDetectDrawer::HShorAxisAutoDetectDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)

@@ -241,7 +241,15 @@ TEST_F(CardiacCalipers, ASplineOutlineIsCutIntoDiscsAsATracedOneIs) {
 class HalfEllipseImage : public HMeasImgInterface {
  public:
   bool flat = false;
+  SpoiledBorder spoil = kWholeBorder;
   bool DetectCardiacBorder(HBorderContour& contour) override {
+    const bool found = Detect(contour);
+    spoil.Apply(contour);
+    return found;
+  }
+
+ private:
+  bool Detect(HBorderContour& contour) {
     return DetectBorderFromCircle(
         [this](int32_t x, int32_t y) {
           if (x < 0 || y < 0 || x >= 200 || y >= 150) return -1;
@@ -437,6 +445,48 @@ TEST_F(TriPointCalipers, ANewBorderStartsWithNothingSensed) {
   EXPECT_TRUE(ruler->IsFinished());
 }
 
+// A yes over a contour cut short or with nothing marked found: no border,
+// and said so; a contour left too short fails the next [Set] the same way,
+// however good the picture, rather than being written past.
+TEST_F(TriPointCalipers, AShortOrUnmarkedBorderMeasuresNothingAndSaysSo) {
+  for (const SpoiledBorder& r : kSpoiledBorders) {
+    SCOPED_TRACE(r.name);
+    image->spoil = r;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(75, {64})));
+    auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
+    ASSERT_NE(lv, nullptr);
+    TraceToBorder(*ruler);
+    EXPECT_EQ(ruler->GetHelpText(), HEndocardiumTraceDrawer::kNoBorder);
+    EXPECT_TRUE(lv->GetContourPoints().empty());
+    EXPECT_FALSE(ruler->IsFinished());
+    std::vector<HRulerValue> set;
+    ruler->FillResults(set);
+    EXPECT_TRUE(set.empty());
+    image->spoil = kWholeBorder;
+    ruler->SetPoint(100, 22);
+    EXPECT_EQ(ruler->GetHelpText(), r.keep >= 0 ? HEndocardiumTraceDrawer::kNoBorder : "[Set] End measurement.");
+  }
+}
+
+// Before any border the outline is empty: sliding the apex along it, on
+// the found trace or on the hand trace's discs, moves nothing.
+TEST_F(TriPointCalipers, SlidingTheApexAlongNoOutlineDoesNothing) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(75, {64})));
+  auto* lv = dynamic_cast<HRulerEndocardiumTrace_tripoints*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  const HPoint apex = lv->Trace()->Apex();
+  lv->Trace()->SlideApex(80, 40);
+  EXPECT_EQ(lv->Trace()->Apex(), apex);
+  EXPECT_EQ(lv->Trace()->ApexPixelIndex(), 0);
+  std::unique_ptr<HRuler> traced(CreateCaliperRuler(screen, &view, Request(39, {64})));
+  auto* hand = dynamic_cast<HRulerLV*>(traced.get());
+  ASSERT_NE(hand, nullptr);
+  const HLine axis = hand->Segment()->GetAxis();
+  hand->Segment()->SlideApexAlongContour(HPoint(80, 40));
+  EXPECT_EQ(hand->Segment()->GetAxis(), axis);
+  EXPECT_EQ(hand->Segment()->GetApexIndex(), 0);
+}
+
 // A trace ruler whose border and long axis are given: the discs alone.
 class GivenTrace : public HEndocardiumTraceRuler {
  public:
@@ -508,6 +558,30 @@ TEST_F(CardiacCalipers, TheSegmentDrawerCutsTheBorderAcrossTheAxisFromItsEnd) {
     EXPECT_EQ(discs.GetDiscDiameters()[k], 0.0f);
     EXPECT_EQ(discs.GetDiscLines()[k], HLine(HPoint(200, 150), HPoint(200, 150)));
   }
+
+  // A new run lets go of the last: a new border shows no discs until they
+  // are cut; a record restored over cut discs stands alone, reports nothing,
+  // and a shorter one leaves no chord of the run before drawn (an outline
+  // on the screen, so that the chords have pixels).
+  ruler.border = Ellipse(100, 75, 30.0f, 50.0f);
+  ruler.axis = HLine(HPoint(100, 125), HPoint(100, 25));
+  discs.SetContourPoints(ruler.border);
+  EXPECT_TRUE(discs.GetDiscDiameters().empty());
+  EXPECT_TRUE(discs.GetDiscLines().empty());
+  discs.RotateToAxis();
+  discs.ComputeDiscs();
+  discs.DrawDiscs();
+  const std::unique_ptr<HShapePersistObject> kept = discs.CreatePersistShape();
+  discs.RestoreShape(*kept);
+  EXPECT_EQ(discs.GetDiscLines().size(), 20u);
+  EXPECT_TRUE(discs.GetDiscDiameters().empty());
+  ASSERT_FALSE(discs.ShapePoints(10).empty());
+  auto& shorter = dynamic_cast<HPersistSegment&>(*kept);
+  shorter.lines.resize(5);
+  discs.RestoreShape(shorter);
+  EXPECT_EQ(discs.GetDiscLines().size(), 5u);
+  EXPECT_FALSE(discs.ShapePoints(4).empty());
+  EXPECT_TRUE(discs.ShapePoints(10).empty());
 }
 
 // The method of discs' values: an axis of 200 pixels at 0.2 mm gives discs

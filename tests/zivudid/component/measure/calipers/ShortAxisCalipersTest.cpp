@@ -29,9 +29,12 @@ int32_t DiscGrey(int32_t x, int32_t y) {
 class DiscImage : public HMeasImgInterface {
  public:
   bool uniform = false;
+  SpoiledBorder spoil = kWholeBorder;
   bool DetectCardiacBorder(HBorderContour& contour) override {
-    return DetectBorderFromCircle([this](int32_t x, int32_t y) { return uniform ? (x >= 0 ? 90 : -1) : DiscGrey(x, y); },
-                                  contour);
+    const bool found = DetectBorderFromCircle(
+        [this](int32_t x, int32_t y) { return uniform ? (x >= 0 ? 90 : -1) : DiscGrey(x, y); }, contour);
+    spoil.Apply(contour);
+    return found;
   }
 };
 
@@ -208,6 +211,31 @@ TEST_F(ShortAxisCalipers, NoBorderMeasuresNothingAndSaysSo) {
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Circle");
   EXPECT_EQ(drawer->GetOutline().Count(), 0) << "the outline goes";
   EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the circle is back";
+}
+
+// A yes over a contour cut short or with nothing marked found encloses
+// nothing: as with no border, the circle stays and the ruler says so.
+TEST_F(ShortAxisCalipers, AShortOrUnmarkedBorderMeasuresNothingAndSaysSo) {
+  for (const SpoiledBorder& r : kSpoiledBorders) {
+    SCOPED_TRACE(r.name);
+    image->spoil = r;
+    std::unique_ptr<HRuler> ruler = Ruler();
+    auto* drawer = static_cast<HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+    for (HPoint p : {HPoint(100, 75), HPoint(120, 75)}) {
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    EXPECT_EQ(ruler->GetHelpText(), "No border found;[Set] Circle");
+    EXPECT_EQ(drawer->GetOutline().Count(), 0);
+    EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the circle stays";
+    std::vector<HRulerValue> set;
+    ruler->FillResults(set);
+    EXPECT_TRUE(set.empty());
+    // The next detection allocates its contour afresh and finds the disc.
+    image->spoil = kWholeBorder;
+    ruler->SetPoint(120, 75);
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  }
 }
 
 }  // namespace short_axis_calipers

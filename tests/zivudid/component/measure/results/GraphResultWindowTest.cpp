@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ class GraphResultWindowTest : public WidgetHarness {
   HGraphResultWindow* graphs;
 };
 
-// Python's statistics of a histogram: N, mean, peak share, standard deviation.
+// Python's statistics of a histogram: N, mean, peak share, standard
+// deviation; and the peak share of counts that np.histogram makes of 200
+// grey levels, 25 of them one level (12.5 % shows 13 %).
 TEST_F(GraphResultWindowTest, AHistogramsStatisticsAreN_MeanPeakShareAndSd) {
   std::vector<int32_t> bins(256);
   for (int32_t i = 0; i < 256; ++i) bins[static_cast<size_t>(i)] = (i * 37) % 11 + (i > 100 && i < 140 ? 40 : 0);
@@ -57,12 +60,20 @@ TEST_F(GraphResultWindowTest, AHistogramsStatisticsAreN_MeanPeakShareAndSd) {
   auto* chart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
   ASSERT_NE(chart, nullptr);
   const ProgramResult py = RunProgram(
-      {"python3", "-c",
+      {Python3(), "-c",
+       "import numpy as np\n"
        "c=[(i*37)%11+(40 if 100<i<140 else 0) for i in range(256)];n=sum(c);m=sum(i*x for i,x in enumerate(c))/n;"
-       "v=sum(i*i*x for i,x in enumerate(c))/n-m*m;print(f'{n} {m:.1f} {max(c)/n*100:.0f}% {v**0.5:.1f}')"});
+       "v=sum(i*i*x for i,x in enumerate(c))/n-m*m;print(f'{n} {m:.1f} {max(c)/n*100:.0f}% {v**0.5:.1f}')\n"
+       "h,_=np.histogram([10]*25+[100+k%50 for k in range(175)],bins=256,range=(0,256))\n"
+       "print(' '.join(map(str,h)));print(f'{h.sum()} {int(h.max()*100/h.sum()+0.5)}%')"});
   ASSERT_EQ(py.status, 0) << py.out;
+  std::istringstream lines(py.out);
+  std::string stats, counted, expected;
+  std::getline(lines, stats);
+  std::getline(lines, counted);
+  std::getline(lines, expected);
   const std::vector<std::string> v = Values(*chart);
-  EXPECT_EQ(v[1] + " " + v[2] + " " + v[3] + " " + v[4] + "\n", py.out);
+  EXPECT_EQ(v[1] + " " + v[2] + " " + v[3] + " " + v[4], stats);
   EXPECT_EQ(v[0], "1") << "chart 1";
   EXPECT_EQ(chart->SampleCount(), 230) << "256 bins on 230 pixels";
   EXPECT_EQ(chart->GetX(), 200);
@@ -77,6 +88,14 @@ TEST_F(GraphResultWindowTest, AHistogramsStatisticsAreN_MeanPeakShareAndSd) {
   // Nothing counted: no statistics to show.
   Publish(Record(3, HMeasGraphResultGroup::kHistogram, std::vector<int32_t>(256, 0), 1));
   EXPECT_EQ(Values(*chart), (std::vector<std::string>{"1", "0", "", "", ""}));
+  // The counts np.histogram made.
+  std::istringstream counts(counted);
+  std::vector<int32_t> numpyBins;
+  for (int32_t c = 0; counts >> c;) numpyBins.push_back(c);
+  ASSERT_EQ(numpyBins.size(), 256u);
+  Publish(Record(3, HMeasGraphResultGroup::kHistogram, numpyBins, 1));
+  EXPECT_EQ(Values(*chart)[1] + " " + Values(*chart)[3], expected);
+  EXPECT_EQ(expected, "200 13%") << "the share rounds half up";
 }
 
 TEST_F(GraphResultWindowTest, AProfilesCurveIsCompressedToTheChartsWidthUpToItsLastSample) {
