@@ -25,8 +25,4 @@ constexpr int32_t kVolumeKeyOffered = 4104, kVolumeKeyOfferedToo = 4105;
 // tells the patient application (1 on, 0 off) and keeps the image list
 // window disabled.
 constexpr int32_t kSaveCineToUsb = 4112, kOwnCineNotice = 4041, kImageListLock = 4042;
-// The patient application's mails for them; the image list window's
-// disable and enable.
-constexpr int32_t kPatientCineToUsbMail = 25879, kPatientCineNoticeMail = 23859;
-constexpr int32_t kImageListDisableMail = 23040, kImageListEnableMail = 23041;
 }  // namespace UltraSysIds

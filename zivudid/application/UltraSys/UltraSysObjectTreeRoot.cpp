@@ -127,16 +127,19 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
     return;
   }
+  // The patient application's cine to USB (25879) and notice (23859); the
+  // image list window's disable (23040) and enable (23041), ids of their own
+  // libraries.
   if (record.mailId == kSaveCineToUsb) {
-    record.result = SendMail(PATIENT_APP_OBJECT_ID, kPatientCineToUsbMail, 0, record.data);
+    record.result = SendMail(PATIENT_APP_OBJECT_ID, 25879, 0, record.data);
     return;
   }
   if (record.mailId == kOwnCineNotice) {
-    record.result = SendMail(PATIENT_APP_OBJECT_ID, kPatientCineNoticeMail, 0, record.data);
+    record.result = SendMail(PATIENT_APP_OBJECT_ID, 23859, 0, record.data);
     return;
   }
   if (record.mailId == kImageListLock) {
-    record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? kImageListDisableMail : kImageListEnableMail, 0, 0);
+    record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? 23040 : 23041, 0, 0);
     return;
   }
   if (record.mailId == kVolumeKeyOffered || record.mailId == kVolumeKeyOfferedToo) {
