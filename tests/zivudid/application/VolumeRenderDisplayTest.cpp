@@ -10,11 +10,17 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "AppFixture.h"
+#include "UsbStick.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/periapp/player/HAnimationHandler.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
@@ -729,6 +735,43 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
       << "the recording did not step from the start";
   const std::vector<uint32_t> played = VolumeRenderDisplay::Area(Frame());
   EXPECT_TRUE(ticking([&] { return VolumeRenderDisplay::Area(Frame()) != played; })) << "the playback stood still";
+  // [Save as AVI] puts the played frames on the stick as a clip at the
+  // playback's rate, there and back: 2N - 1 frames, the second half the
+  // first played backwards. The recording stands still under the live scan,
+  // so no freeze is asked for.
+  constexpr int32_t kSaveAviKey = 53746;
+  const UsbStick stick(root.Path() + "/usbstick");
+  const auto clips = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(root.Path() + "/usbstick"))
+      if (e.is_regular_file()) files.push_back(e.path().string());
+    return files;
+  };
+  ASSERT_FALSE(Frozen());
+  press(kSaveAviKey);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  ASSERT_EQ(clips().size(), 1u) << "no clip on the stick";
+  EXPECT_EQ(std::filesystem::path(clips()[0]).extension(), ".AVI");
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=width,height,nb_read_frames,r_frame_rate", "-of",
+                                          "default=noprint_wrappers=1", clips()[0]});
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  const size_t n = static_cast<size_t>(rotation->FrameCount());
+  EXPECT_EQ(probe.out, "width=1368\nheight=768\nr_frame_rate=16/1\nnb_read_frames=" + std::to_string(2 * n - 1) + "\n");
+  // The imaging area of each frame, decoded.
+  const ProgramResult sums = RunProgram({"ffmpeg", "-v", "error", "-i", clips()[0], "-vf", "crop=640:480:160:60", "-f",
+                                         "framemd5", "-"});
+  ASSERT_EQ(sums.status, 0) << sums.out;
+  std::vector<std::string> md5;
+  std::istringstream lines(sums.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') md5.push_back(line.substr(line.find_last_of(' ') + 1));
+  ASSERT_EQ(md5.size(), 2 * n - 1);
+  EXPECT_NE(md5[0], md5[n - 1]) << "the clip does not turn";
+  for (size_t k = 0; k + 1 < n; ++k) EXPECT_EQ(md5[k], md5[2 * n - 2 - k]) << "frame " << k + 1;
+  EXPECT_EQ(asker.SendMail(CHIEF_CTRL_ID, HCineMail::kFrameCount, 0, 0), 1) << "the cinema kept the rotation's frames";
+  EXPECT_EQ(rotation->StateNumber(), H3DAutoRotationCtrl::kRotating) << "the playback did not go on";
   press(kRotationExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";

@@ -20,4 +20,9 @@ constexpr int32_t kCineSaveItems = 4073, kImageSaveItem = 4074;
 constexpr intptr_t kConfirmed = 16385;
 // The 3D/4D key's item is offered (the imaging root enables it on this).
 constexpr int32_t kVolumeKeyOffered = 4104, kVolumeKeyOfferedToo = 4105;
+// A screen that shows a cine of its own asks for it to be saved to the USB
+// stick (the patient application's answer is the answer); while it lives it
+// tells the patient application (1 on, 0 off) and keeps the image list
+// window disabled.
+constexpr int32_t kSaveCineToUsb = 4112, kOwnCineNotice = 4041, kImageListLock = 4042;
 }  // namespace UltraSysIds

@@ -13,6 +13,8 @@
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
@@ -123,6 +125,21 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
                                                 : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
     record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
+    return;
+  }
+  // The patient application's cine to USB (25879) and notice (23859); the
+  // image list window's disable (23040) and enable (23041), ids of their own
+  // libraries.
+  if (record.mailId == kSaveCineToUsb) {
+    record.result = SendMail(PATIENT_APP_OBJECT_ID, 25879, 0, record.data);
+    return;
+  }
+  if (record.mailId == kOwnCineNotice) {
+    record.result = SendMail(PATIENT_APP_OBJECT_ID, 23859, 0, record.data);
+    return;
+  }
+  if (record.mailId == kImageListLock) {
+    record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? 23040 : 23041, 0, 0);
     return;
   }
   if (record.mailId == kVolumeKeyOffered || record.mailId == kVolumeKeyOfferedToo) {

@@ -228,6 +228,36 @@ TEST_F(ImagingRoot, ASaveGreysTheSaveItemsUntilItEnds) {
   saves->SetLiveRecorder(nullptr);
 }
 
+// A screen with a cine of its own (the volume's auto rotation) asks the
+// tree's top to save it to the stick, which is the patient application's
+// answer, and tells its coming and going to the patient application and
+// the image list window (disabled while it lasts).
+TEST_F(ImagingRoot, TheTopPassesAnOwnCinesSaveAndNoticesOn) {
+  MailLog patientApp(1660, 1), imageList(1404, 5);
+  const struct {
+    int32_t code;
+    intptr_t data;
+    const MailLog* to;
+    int32_t mail;
+    intptr_t mailData;
+  } rows[] = {{4112, 0, &patientApp, 25879, 0},
+              {4041, 1, &patientApp, 23859, 1},
+              {4042, 1, &imageList, 23040, 0},
+              {4042, 0, &imageList, 23041, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.code) + " " + std::to_string(row.data));
+    patientApp.mails.clear();
+    imageList.mails.clear();
+    HChildMessage notice{3500, row.code, 0, row.data, 0};
+    tree->OnChildNotify(notice);
+    EXPECT_EQ(notice.result, row.to->answer);
+    ASSERT_EQ(row.to->mails.size(), 1U);
+    EXPECT_EQ(row.to->mails[0].mailId, row.mail);
+    EXPECT_EQ(row.to->mails[0].data, row.mailData);
+    EXPECT_EQ(patientApp.mails.size() + imageList.mails.size(), 1U);
+  }
+}
+
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1);
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);

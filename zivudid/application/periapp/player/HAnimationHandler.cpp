@@ -5,6 +5,8 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -14,6 +16,15 @@
 
 namespace {
 constexpr char kPartSuffix[] = ".PART";
+
+// The cinema reviews a recording of its own (the rendered volume's
+// rotation), which stands still while the scan runs: it is saved as a
+// frozen cine is.
+bool CinemaReviewsARecording() {
+  const auto* cinema = dynamic_cast<const HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  const HCinePlayer* player = cinema ? cinema->GetPlayer() : nullptr;
+  return player && player->IsRecordedClip();
+}
 }  // namespace
 
 HAnimationHandler::HAnimationHandler(HObject* parent) : HObject(parent, kId) {
@@ -71,7 +82,7 @@ bool HAnimationHandler::SaveCineAsAvi(const char* path) {
     ShowErrorBoxUi(Translate(kFailedText));
     return false;
   }
-  if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0) {
+  if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0 && !CinemaReviewsARecording()) {
     ShowWarningBoxUi(Translate(kNotFrozenText));
     return false;
   }

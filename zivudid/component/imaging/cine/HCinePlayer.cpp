@@ -171,8 +171,10 @@ H3DFakeCinePlayer::H3DFakeCinePlayer(HObject* parent, int32_t frames, float rate
   m_last = m_stored = GetFrameCount();
   m_rangeStart = 1;
   m_rangeEnd = m_last;
-  // The first frame is the one the playback stands on.
-  m_current = m_shown = 1;
+  // The playback may stand on any recorded frame: the cine's first is shown
+  // once it is asked for.
+  m_current = 1;
+  m_shown = 0;
 }
 
 void H3DFakeCinePlayer::SetCurrent(int32_t f) {

@@ -48,6 +48,8 @@ class HCinePlayer : public HObject, public HImgCinePlayer {
   virtual void Advance(int32_t n);
   virtual bool WrapsAround() const { return true; }
   virtual bool IsBCPlayer() const { return false; }
+  // A recording of its own, which the scan does not move under a review.
+  virtual bool IsRecordedClip() const { return false; }
   virtual void ForceRedraw() { m_shown = 0; }
   virtual void GoTo(int32_t f) { SetCurrent(f); }
   virtual void GoToFirst() { SetCurrent(GetFirst()); }
@@ -135,6 +137,7 @@ class H3DFakeCinePlayer : public HCinePlayer {
   H3DFakeCinePlayer(HObject* parent, int32_t frames, float rate, IVolumeRenderInterface* facade = nullptr);
   const char* GetClassName() const override { return "H3DFakeCinePlayer"; }
   bool HasCine() const override { return m_frames > 0; }
+  bool IsRecordedClip() const override { return true; }
   int32_t GetFrameCount() const override { return m_frames > 0 ? 2 * m_frames - 1 : 0; }
   int32_t GetFirst() const override { return 1; }
   int32_t GetLast() const override { return GetFrameCount(); }

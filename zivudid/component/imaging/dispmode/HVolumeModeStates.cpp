@@ -74,6 +74,9 @@ void HVolumeRenderDisplayMode::OnMail(HMessage& record) {
           m_fakePlayer = std::make_unique<H3DFakeCinePlayer>(m_endpoint, r->frames, r->rate);
           m_fakeModePlayer = std::make_unique<HModeCinePlayer>(nullptr, "FakeCine", false);
           m_fakeModePlayer->BindPlayer(m_fakePlayer.get());
+          // The cinema stands on the cine's first frame, whichever frame
+          // the playback showed: a save starts from the picture shown.
+          m_fakePlayer->ShowCurrent();
         }
         Res().GetCinePlayerCtrl()->SetPlayer(m_fakePlayer ? m_fakeModePlayer.get() : nullptr);
       } else {
