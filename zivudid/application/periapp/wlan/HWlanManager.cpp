@@ -367,11 +367,11 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
   auto ascii = [](const char* text) { return WidenBytes(text); };
   line(u"<?xml version=\"1.0\" ?>");
   line(u"<WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">");
-  line(u"<name>" + profileName + u"</name>");
+  line(u"<name>" + XmlEscaped(profileName) + u"</name>");
   line(u"<SSIDConfig>");
   line(u"<SSID>");
   line(u"<hex>" + ascii(hex.c_str()) + u"</hex>");
-  line(u"<name>" + WidenBytes(ssidText) + u"</name>");
+  line(u"<name>" + XmlEscaped(WidenBytes(ssidText)) + u"</name>");
   line(u"</SSID>");
   line(u"<nonBroadcast>false</nonBroadcast>");
   line(u"</SSIDConfig>");
@@ -389,7 +389,7 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
     line(u"<sharedKey>");
     line(u"<keyType>networkKey</keyType>");
     line(u"<protected>false</protected>");
-    line(u"<keyMaterial>" + key + u"</keyMaterial>");
+    line(u"<keyMaterial>" + XmlEscaped(key) + u"</keyMaterial>");
     line(u"</sharedKey>");
     line(u"<keyIndex>" + std::u16string(1, static_cast<char16_t>(u'0' + config.keyIndex)) + u"</keyIndex>");
   }
@@ -397,7 +397,7 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
     line(u"<sharedKey>");
     line(u"<keyType>passPhrase</keyType>");
     line(u"<protected>false</protected>");
-    line(u"<keyMaterial>" + key + u"</keyMaterial>");
+    line(u"<keyMaterial>" + XmlEscaped(key) + u"</keyMaterial>");
     line(u"</sharedKey>");
   }
   line(u"</security>");
