@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "tests/support/LiveStreamPorts.h"
 #include "zivudid/application/periapp/h264/CH264Encoder.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
@@ -93,6 +94,9 @@ void BM_LiveStreamPicture(benchmark::State& state) {
     state.SkipWithError("no H.264 encoder");
     return;
   }
+  // The service's ports are fixed; tests running beside the benchmark take
+  // them in turn through the same lock.
+  LiveStreamPorts ports;
   auto receiving = std::make_unique<HH264RtpEndpoint>(H264_TRANS_UDP, 0, "127.0.0.1");
   if (!receiving->SocketTransport(2)->IsOpen()) {
     state.SkipWithError("port 8090 taken");

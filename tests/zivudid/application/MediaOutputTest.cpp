@@ -172,6 +172,15 @@ TEST_F(AviExportTest, AFrozenCineSavedFromTheOtherMenuPlaysInFfmpeg) {
   app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
   EXPECT_EQ(clips->GetPlayer(), nullptr) << "the clip stops with the review";
 
+  // A write that fails says so and leaves nothing under the chosen name
+  // (here the file beside its place cannot be made: a folder holds it).
+  std::filesystem::create_directories(root.Host("D:\\jam.AVI.PART"));
+  boxes.errors.clear();
+  SaveAviAs("jam", namer);
+  delete namer;
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Cannot save AVI file."});
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\jam.AVI")));
+
   if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
   const std::string host = root.Host("D:\\clip.AVI");
   ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",

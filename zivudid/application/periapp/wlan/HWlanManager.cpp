@@ -99,21 +99,38 @@ template class HLockFreeRing<HWlanConnectRecord, 64>;
 // ----------------------------------------------------------- shared state
 
 struct HWlanManager::Shared {
-  HSemaphore connected{0, INT32_MAX}, disconnected{0, INT32_MAX}, scan{0, INT32_MAX};
-  HEvent stop{false, true};
-  std::atomic<bool> waiting{false}, connecting{false}, scanning{false}, disconnecting{false};
+  // Between the manager and its workers: their semaphores, the stop event
+  // that wakes every waiter, and what each side is doing.
+  HSemaphore s_ConnectedSema{0, INT32_MAX}, s_DisConnectedSema{0, INT32_MAX}, s_ScanSema{0, INT32_MAX};
+  HEvent s_StopEvent{false, true};
+  std::atomic<bool> s_Waiting{false}, s_Connecting{false}, s_Scanning{false}, s_Disconnecting{false};
   // The callback's memory for dropping repeats.
   std::mutex noticeLock;
-  HDot11Ssid lastSsid;
-  int32_t lastCode = -1;
+  HDot11Ssid s_LastConnectedSsid;
+  int32_t s_LastNotifyCode = -1;
   HLockFreeRing<HWlanConnectRecord, 64> ring;
   std::atomic<int32_t> connectTicks{3000}, addressTicks{4000}, scanTicks{1000};
 };
 
-class HWlanManager::Worker : public HOperationSystem::HTask {
+// What a waiting join's thread works on. The waiting side and the thread
+// share it, so the cancel event lives until both have ended.
+struct HWlanConnectJob {
+  HWlanConnectJob(uint32_t i, std::u16string p) : index(i), profile(std::move(p)) {}
+  uint32_t index;
+  std::u16string profile;
+  HEvent cancel{false, true};
+};
+
+// An automatic join: the stored profile tried first, then the new one.
+struct HWlanAutoConnectJob {
+  uint32_t index;
+  std::u16string first, second;
+};
+
+class HWlanManager::HWlanThread : public HOperationSystem::HTask {
  public:
-  explicit Worker(std::function<int32_t()> body) : m_body(std::move(body)) {}
-  ~Worker() override { Terminate(); }
+  explicit HWlanThread(std::function<int32_t()> body) : m_body(std::move(body)) {}
+  ~HWlanThread() override { Terminate(); }
   int32_t Run() override { return m_body(); }
 
  private:
@@ -367,11 +384,11 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
   auto ascii = [](const char* text) { return WidenBytes(text); };
   line(u"<?xml version=\"1.0\" ?>");
   line(u"<WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">");
-  line(u"<name>" + profileName + u"</name>");
+  line(u"<name>" + XmlEscaped(profileName) + u"</name>");
   line(u"<SSIDConfig>");
   line(u"<SSID>");
   line(u"<hex>" + ascii(hex.c_str()) + u"</hex>");
-  line(u"<name>" + WidenBytes(ssidText) + u"</name>");
+  line(u"<name>" + XmlEscaped(WidenBytes(ssidText)) + u"</name>");
   line(u"</SSID>");
   line(u"<nonBroadcast>false</nonBroadcast>");
   line(u"</SSIDConfig>");
@@ -389,7 +406,7 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
     line(u"<sharedKey>");
     line(u"<keyType>networkKey</keyType>");
     line(u"<protected>false</protected>");
-    line(u"<keyMaterial>" + key + u"</keyMaterial>");
+    line(u"<keyMaterial>" + XmlEscaped(key) + u"</keyMaterial>");
     line(u"</sharedKey>");
     line(u"<keyIndex>" + std::u16string(1, static_cast<char16_t>(u'0' + config.keyIndex)) + u"</keyIndex>");
   }
@@ -397,7 +414,7 @@ std::u16string HWlanNic::ProfileXml(const HWlanConnectConfig& config, std::u16st
     line(u"<sharedKey>");
     line(u"<keyType>passPhrase</keyType>");
     line(u"<protected>false</protected>");
-    line(u"<keyMaterial>" + key + u"</keyMaterial>");
+    line(u"<keyMaterial>" + XmlEscaped(key) + u"</keyMaterial>");
     line(u"</sharedKey>");
   }
   line(u"</security>");
@@ -444,8 +461,8 @@ HWlanManager::~HWlanManager() {
   // The watcher's thread and every worker end here, before anything they
   // were given goes.
   m_watcher.reset();
-  m_shared->stop.Set();
-  std::vector<std::unique_ptr<Worker>> workers;
+  m_shared->s_StopEvent.Set();
+  std::vector<std::unique_ptr<HWlanThread>> workers;
   {
     std::lock_guard<std::mutex> g(m_workersLock);
     workers.swap(m_workers);
@@ -456,7 +473,7 @@ HWlanManager::~HWlanManager() {
   if (m_open) m_service->Close();
 }
 
-uint32_t HWlanManager::Init() {
+uint32_t HWlanManager::OpenClient() {
   if (m_open) m_service->Close();
   m_open = false;
   m_version = 0;
@@ -466,7 +483,15 @@ uint32_t HWlanManager::Init() {
     return error;
   }
   m_open = true;
-  m_callbackSet = m_service->RegisterNotification([this](const HWlanNotification& n) { Notification(n); }) == WLAN_OK;
+  return WLAN_OK;
+}
+
+uint32_t HWlanManager::Init() {
+  const uint32_t error = OpenClient();
+  if (error != WLAN_OK) return error;
+  m_callbackSet = m_service->RegisterNotification([this](const HWlanNotification& n) {
+                    WlanNotificationCallback(n);
+                  }) == WLAN_OK;
   return WLAN_OK;
 }
 
@@ -477,7 +502,7 @@ void HWlanManager::SetWaitLimits(int32_t connect, int32_t address, int32_t scan)
 }
 
 void HWlanManager::JoinWorkers() {
-  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<std::unique_ptr<HWlanThread>> workers;
   {
     std::lock_guard<std::mutex> g(m_workersLock);
     workers.swap(m_workers);
@@ -485,7 +510,7 @@ void HWlanManager::JoinWorkers() {
   for (auto& w : workers) w->Wait(HOperationSystem::PAL_TERMINATE_WAIT_TICKS);
 }
 
-bool HWlanManager::StartWorker(std::unique_ptr<Worker> worker) {
+bool HWlanManager::StartWorker(std::unique_ptr<HWlanThread> worker) {
   std::lock_guard<std::mutex> g(m_workersLock);
   // Finished workers go; the rest are joined by the destructor.
   m_workers.erase(std::remove_if(m_workers.begin(), m_workers.end(), [](auto& w) { return w->IsFinished(); }),
@@ -497,17 +522,17 @@ bool HWlanManager::StartWorker(std::unique_ptr<Worker> worker) {
 
 void HWlanManager::Publish(int32_t code) { PublishMail(WLAN_STATUS_MAIL, 0, code); }
 
-void HWlanManager::Notification(const HWlanNotification& n) {
+void HWlanManager::WlanNotificationCallback(const HWlanNotification& n) {
   Shared& s = *m_shared;
   std::unique_lock<std::mutex> g(s.noticeLock);
   switch (n.code) {
     case WLAN_NOTIFY_SCAN_COMPLETE:
-      s.scan.Post();
+      s.s_ScanSema.Post();
       break;
     case WLAN_NOTIFY_CONNECTION_COMPLETE:
-      if (s.lastCode == WLAN_NOTIFY_CONNECTION_COMPLETE && s.lastSsid == n.ssid) break;
-      s.lastSsid = n.ssid;
-      if (!s.waiting) {
+      if (s.s_LastNotifyCode == WLAN_NOTIFY_CONNECTION_COMPLETE && s.s_LastConnectedSsid == n.ssid) break;
+      s.s_LastConnectedSsid = n.ssid;
+      if (!s.s_Waiting) {
         PostWlanMail(WLAN_EVENT_MAIL, 12, 0);
       } else {
         HWlanConnectRecord r;
@@ -516,7 +541,7 @@ void HWlanManager::Notification(const HWlanNotification& n) {
         const size_t count = std::min<size_t>(n.profileName.size(), 63);
         std::copy(n.profileName.begin(), n.profileName.begin() + static_cast<ptrdiff_t>(count), r.profile);
         (void)s.ring.Push(r);
-        s.connected.Post();
+        s.s_ConnectedSema.Post();
       }
       break;
     case WLAN_NOTIFY_CONNECTION_FAILED:
@@ -526,22 +551,22 @@ void HWlanManager::Notification(const HWlanNotification& n) {
       g.lock();
       break;
     case WLAN_NOTIFY_DISCONNECTED:
-      if (s.lastCode == WLAN_NOTIFY_DISCONNECTED) break;
-      if (!s.waiting)
+      if (s.s_LastNotifyCode == WLAN_NOTIFY_DISCONNECTED) break;
+      if (!s.s_Waiting)
         PostWlanMail(WLAN_EVENT_MAIL, 11, 0);
       else
-        s.disconnected.Post();
+        s.s_DisConnectedSema.Post();
       break;
     default:
       break;
   }
-  s.lastCode = n.code;
+  s.s_LastNotifyCode = n.code;
 }
 
 void HWlanManager::ClearLastNotice() {
   std::lock_guard<std::mutex> g(m_shared->noticeLock);
-  m_shared->lastSsid = HDot11Ssid{};
-  m_shared->lastCode = -1;
+  m_shared->s_LastConnectedSsid = HDot11Ssid{};
+  m_shared->s_LastNotifyCode = -1;
 }
 
 void HWlanManager::Drain(HSemaphore& semaphore) {
@@ -668,7 +693,7 @@ void HWlanManager::OnMail(HMessage& record) {
 void HWlanManager::RestartWlan(uint32_t index) {
   if (EnumInterfaces() != WLAN_OK || InterfaceCount() == 0) return;
   m_active = true;
-  m_shared->stop.Reset();
+  m_shared->s_StopEvent.Reset();
   Publish(WLAN_STATUS_ADAPTER);
   (void)AutoConnect(index);
 }
@@ -678,7 +703,7 @@ void HWlanManager::OnWlanMail(HMessage& record) {
   auto refresh = [&] { (void)RefreshNetworkList(index, nullptr, 8); };
   auto clearSsid = [&] {
     std::lock_guard<std::mutex> g(m_shared->noticeLock);
-    m_shared->lastSsid = HDot11Ssid{};
+    m_shared->s_LastConnectedSsid = HDot11Ssid{};
   };
   switch (record.data) {
     case 0:
@@ -722,7 +747,7 @@ void HWlanManager::OnWlanMail(HMessage& record) {
     case 10:
       if (m_active && InterfaceCount() == 0 && EnumInterfaces() == WLAN_OK) {
         m_active = false;
-        m_shared->stop.Set();
+        m_shared->s_StopEvent.Set();
         Publish(WLAN_STATUS_ADAPTER_GONE);
       }
       break;
@@ -738,11 +763,11 @@ void HWlanManager::OnWlanMail(HMessage& record) {
 
 int32_t HWlanManager::Connect(const std::string& ssid, uint32_t index, bool wait) {
   Shared& s = *m_shared;
-  s.connecting = true;
+  s.s_Connecting = true;
   struct Clear {
     std::atomic<bool>& flag;
     ~Clear() { flag = false; }
-  } clear{s.connecting};
+  } clear{s.s_Connecting};
   std::unique_lock<std::recursive_mutex> g(m_lock);
   HWlanNic* nic = Interface(index);
   if (!nic) return -1;
@@ -780,20 +805,20 @@ int32_t HWlanManager::ConnectWithProfile(uint32_t index, const std::u16string& p
   // Waiting: the connection thread reports by mail 658; the wait screen
   // watches mail 666.
   Shared& s = *m_shared;
-  s.waiting = true;
-  auto cancel = std::make_shared<HEvent>(false, true);
-  auto body = [this, index, profile, cancel] {
-    const int32_t r = ConnectThread(index, profile, cancel.get());
-    m_shared->waiting = false;
+  s.s_Waiting = true;
+  auto job = std::make_shared<HWlanConnectJob>(index, profile);
+  auto body = [this, job] {
+    const int32_t r = ConnectThread(job->index, job->profile, &job->cancel);
+    m_shared->s_Waiting = false;
     return r;
   };
-  if (!StartWorker(std::make_unique<Worker>(body))) {
-    s.waiting = false;
+  if (!StartWorker(std::make_unique<HWlanThread>(body))) {
+    s.s_Waiting = false;
     return -2;
   }
   constexpr intptr_t kGivenUp = 0x4002;
   if (m_waitScreen && m_waitScreen(*this) == kGivenUp) {
-    cancel->Set();
+    job->cancel.Set();
     JoinWorkers();
     (void)Disconnect(index);
     return -3;
@@ -804,7 +829,7 @@ int32_t HWlanManager::ConnectWithProfile(uint32_t index, const std::u16string& p
 int32_t HWlanManager::ConnectThread(uint32_t index, const std::u16string& profile, HEvent* cancel) {
   Shared& s = *m_shared;
   ClearLastNotice();
-  Drain(s.connected);
+  Drain(s.s_ConnectedSema);
   DrainRing();
   uint8_t guid[16];
   uint32_t adapter = 0;
@@ -822,7 +847,7 @@ int32_t HWlanManager::ConnectThread(uint32_t index, const std::u16string& profil
   while (!joined) {
     const int64_t left = deadline - clock.NowMs();
     if (left <= 0) break;
-    HOperationSystem::HWaitable* objects[] = {s.connected.GetWaitable(), cancel->GetWaitable()};
+    HOperationSystem::HWaitable* objects[] = {s.s_ConnectedSema.GetWaitable(), cancel->GetWaitable()};
     int32_t which = -1;
     if (HOperationSystem::GetPALFactory().WaitForObjects(objects, 2, false, static_cast<int32_t>(left / 10 + 1),
                                                          &which) != 0 ||
@@ -851,7 +876,7 @@ int32_t HWlanManager::AutoConnect(uint32_t index) {
   Shared& s = *m_shared;
   std::unique_lock<std::recursive_mutex> g(m_lock);
   HWlanNic* nic = Interface(index);
-  if (!nic || s.connecting) return 0;
+  if (!nic || s.s_Connecting) return 0;
   std::u16string first, second;
   (void)nic->GetFirstProfileName(first);
   std::string candidate;
@@ -871,25 +896,25 @@ int32_t HWlanManager::AutoConnect(uint32_t index) {
   }
   g.unlock();
   if (first.empty() && second.empty()) return 0;
-  (void)StartWorker(std::make_unique<Worker>([this, index, first, second] {
-    return AutoConnectThread(index, first, second);
-  }));
+  const HWlanAutoConnectJob job{index, first, second};
+  (void)StartWorker(
+      std::make_unique<HWlanThread>([this, job] { return AutoConnectThread(job.index, job.first, job.second); }));
   return 0;
 }
 
 int32_t HWlanManager::AutoConnectThread(uint32_t index, std::u16string first, std::u16string second) {
   Shared& s = *m_shared;
   ClearLastNotice();
-  Drain(s.connected);
-  Drain(s.disconnected);
-  s.waiting = true;
+  Drain(s.s_ConnectedSema);
+  Drain(s.s_DisConnectedSema);
+  s.s_Waiting = true;
   uint8_t guid[16];
   uint32_t adapter = 0;
   {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     HWlanNic* nic = Interface(index);
     if (!nic) {
-      s.waiting = false;
+      s.s_Waiting = false;
       return 1;
     }
     std::memcpy(guid, nic->Guid(), sizeof guid);
@@ -899,7 +924,7 @@ int32_t HWlanManager::AutoConnectThread(uint32_t index, std::u16string first, st
   (void)m_service->Connect(guid, current);
   const auto param = static_cast<uint16_t>(index);
   for (bool finished = false; !finished;) {
-    HOperationSystem::HWaitable* objects[] = {s.connected.GetWaitable(), s.stop.GetWaitable()};
+    HOperationSystem::HWaitable* objects[] = {s.s_ConnectedSema.GetWaitable(), s.s_StopEvent.GetWaitable()};
     int32_t which = -1;
     const int32_t waited =
         HOperationSystem::GetPALFactory().WaitForObjects(objects, 2, false, s.connectTicks, &which);
@@ -927,36 +952,36 @@ int32_t HWlanManager::AutoConnectThread(uint32_t index, std::u16string first, st
       current = second;
       (void)m_service->Connect(guid, current);
       ClearLastNotice();
-      Drain(s.connected);
-      Drain(s.disconnected);
+      Drain(s.s_ConnectedSema);
+      Drain(s.s_DisConnectedSema);
       continue;
     }
     finished = true;
   }
-  s.waiting = false;
+  s.s_Waiting = false;
   return 0;
 }
 
 int32_t HWlanManager::Disconnect(uint32_t index) {
   Shared& s = *m_shared;
   if (!m_lastJoinedSsid.empty()) (void)DeleteProfile(m_lastJoinedSsid, index);
-  if (s.disconnecting) return -11;
+  if (s.s_Disconnecting) return -11;
   {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (!Interface(index)) return -1;
   }
-  s.waiting = true;
-  s.disconnecting = true;
-  const bool started = StartWorker(std::make_unique<Worker>([this, index] { return DisconnectThread(index); }));
-  if (!started) s.disconnecting = false;
-  s.waiting = false;
+  s.s_Waiting = true;
+  s.s_Disconnecting = true;
+  const bool started = StartWorker(std::make_unique<HWlanThread>([this, index] { return DisconnectThread(index); }));
+  if (!started) s.s_Disconnecting = false;
+  s.s_Waiting = false;
   return started ? 0 : -11;
 }
 
 int32_t HWlanManager::DisconnectThread(uint32_t index) {
   Shared& s = *m_shared;
   ClearLastNotice();
-  Drain(s.disconnected);
+  Drain(s.s_DisConnectedSema);
   DrainRing();
   uint8_t guid[16];
   {
@@ -964,14 +989,14 @@ int32_t HWlanManager::DisconnectThread(uint32_t index) {
     HWlanNic* nic = Interface(index);
     if (nic) std::memcpy(guid, nic->Guid(), sizeof guid);
     if (!nic) {
-      s.disconnecting = false;
+      s.s_Disconnecting = false;
       return 1;
     }
   }
   (void)m_service->Disconnect(guid);
   (void)RefreshNetworkList(index, nullptr, 8);
   PostWlanMail(WLAN_EVENT_MAIL, 0, static_cast<uint16_t>(index));
-  s.disconnecting = false;
+  s.s_Disconnecting = false;
   return 0;
 }
 
@@ -995,26 +1020,26 @@ int32_t HWlanManager::DeleteProfile(const std::string& ssid, uint32_t index) {
 
 int32_t HWlanManager::Scan(uint32_t index) {
   Shared& s = *m_shared;
-  if (s.scanning) return -11;
+  if (s.s_Scanning) return -11;
   {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (!Interface(index)) return -1;
   }
-  s.waiting = true;
+  s.s_Waiting = true;
   const std::string text = Translate("Scaning the wireless network,please waiting...");
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str()));
-  s.scanning = true;
-  const bool started = StartWorker(std::make_unique<Worker>([this, index] { return ScanThread(index); }));
-  if (!started) s.scanning = false;
+  s.s_Scanning = true;
+  const bool started = StartWorker(std::make_unique<HWlanThread>([this, index] { return ScanThread(index); }));
+  if (!started) s.s_Scanning = false;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
-  s.waiting = false;
+  s.s_Waiting = false;
   return started ? 0 : -11;
 }
 
 int32_t HWlanManager::ScanThread(uint32_t index) {
   Shared& s = *m_shared;
   ClearLastNotice();
-  while (s.scan.Wait(1) == 0) HOperationSystem::GetPALFactory().SleepTicks(kDrainStepTicks);
+  while (s.s_ScanSema.Wait(1) == 0) HOperationSystem::GetPALFactory().SleepTicks(kDrainStepTicks);
   DrainRing();
   bool requested = false;
   {
@@ -1022,11 +1047,11 @@ int32_t HWlanManager::ScanThread(uint32_t index) {
     HWlanNic* nic = Interface(index);
     requested = nic && m_service->Scan(nic->Guid()) == WLAN_OK;
   }
-  if (requested && s.scan.Wait(s.scanTicks) == 0) {
+  if (requested && s.s_ScanSema.Wait(s.scanTicks) == 0) {
     (void)RefreshNetworkList(index, nullptr, 8);
     PostWlanMail(WLAN_EVENT_MAIL, 8, static_cast<uint16_t>(index));
   }
-  s.scanning = false;
+  s.s_Scanning = false;
   return 0;
 }
 
@@ -1044,9 +1069,9 @@ int32_t HWlanManager::WaitForIpAddress(HEvent* notifier, uint32_t adapterIndex, 
           return a.ip.rfind("169.254.", 0) == 0 ? 2 : 0;
         }
     if (clock.NowMs() >= deadline) return 1;
-    Drain(s.disconnected);
-    HOperationSystem::HWaitable* objects[4] = {notifier->GetWaitable(), s.disconnected.GetWaitable(),
-                                               s.stop.GetWaitable(), cancel ? cancel->GetWaitable() : nullptr};
+    Drain(s.s_DisConnectedSema);
+    HOperationSystem::HWaitable* objects[4] = {notifier->GetWaitable(), s.s_DisConnectedSema.GetWaitable(),
+                                               s.s_StopEvent.GetWaitable(), cancel ? cancel->GetWaitable() : nullptr};
     int32_t which = -1;
     const int32_t waited =
         HOperationSystem::GetPALFactory().WaitForObjects(objects, cancel ? 4 : 3, false, ticks, &which);

@@ -190,10 +190,13 @@ class HWlanManager : public HObject {
                            HOperationSystem::HEvent* cancel, int32_t ticks, std::string& address);
 
  private:
-  class Worker;
-  friend class Worker;
-  bool StartWorker(std::unique_ptr<Worker> worker);
-  void Notification(const HWlanNotification& n);
+  class HWlanThread;
+  friend class HWlanThread;
+  bool StartWorker(std::unique_ptr<HWlanThread> worker);
+  // The service's callback, on the service's thread.
+  void WlanNotificationCallback(const HWlanNotification& n);
+  // A client of the service, a previous one closed first.
+  uint32_t OpenClient();
   void Publish(int32_t code);
   void RestartWlan(uint32_t index);
   int32_t ConnectThread(uint32_t index, const std::u16string& profile, HOperationSystem::HEvent* cancel);
@@ -215,7 +218,7 @@ class HWlanManager : public HObject {
   bool m_active = false;
   std::unique_ptr<Shared> m_shared;
   std::mutex m_workersLock;
-  std::vector<std::unique_ptr<Worker>> m_workers;
+  std::vector<std::unique_ptr<HWlanThread>> m_workers;
   std::string m_lastJoinedSsid;
   WaitScreen m_waitScreen;
   std::string m_defaultKey;

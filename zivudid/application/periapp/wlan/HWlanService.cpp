@@ -15,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "pal/HTask.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
@@ -49,14 +50,49 @@ std::string NarrowChars(const std::u16string& text) {
   return out;
 }
 
+std::u16string XmlEscaped(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&apos;"; break;
+      default: out.push_back(c);
+    }
+  return out;
+}
+
+std::u16string XmlUnescaped(const std::u16string& text) {
+  static const struct {
+    const char16_t* entity;
+    char16_t c;
+  } named[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool found = false;
+    for (const auto& n : named) {
+      const std::u16string_view e(n.entity);
+      if (text.compare(i, e.size(), e) == 0) {
+        out.push_back(n.c);
+        i += e.size() - 1;
+        found = true;
+        break;
+      }
+    }
+    if (!found) out.push_back(text[i]);
+  }
+  return out;
+}
+
 namespace {
-// The text between <tag> and </tag>, the first one.
+// The text between <tag> and </tag>, the first one, its entities read.
 std::u16string Element(const std::u16string& xml, const std::string& tag) {
   const std::u16string open = WidenBytes("<" + tag + ">"), close = WidenBytes("</" + tag + ">");
   const size_t at = xml.find(open);
   if (at == std::u16string::npos) return {};
   const size_t from = at + open.size(), to = xml.find(close, from);
-  return to == std::u16string::npos ? std::u16string() : xml.substr(from, to - from);
+  return to == std::u16string::npos ? std::u16string() : XmlUnescaped(xml.substr(from, to - from));
 }
 
 // Reasons a profile is refused.

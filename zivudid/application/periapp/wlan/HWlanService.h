@@ -77,6 +77,11 @@ std::string FormatGuidText(const uint8_t guid[16]);
 std::u16string WidenBytes(const std::string& bytes);
 // Characters below 256 as bytes, others as '?'.
 std::string NarrowChars(const std::u16string& text);
+// Text as an XML element's content: & < > " ' as their entities, so that a
+// network's name or key never ends the element or the document.
+std::u16string XmlEscaped(const std::u16string& text);
+// The five named entities back as their characters; anything else stays.
+std::u16string XmlUnescaped(const std::u16string& text);
 
 class HWlanService {
  public:

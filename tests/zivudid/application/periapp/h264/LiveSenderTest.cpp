@@ -1,18 +1,22 @@
 // The live stream's sending side: pictures fed in parts are encoded on their
 // last part and leave as RTP units that ffprobe reads as a 320 x 240 H.264
 // stream; in buffered mode a repeat sends the ten newest stored blocks and
-// then the two kept units; the threads end with the sender.
+// then the two kept units; the threads end with the sender. Over a real
+// socket, ffprobe reads the live stream through a session description.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/FreePort.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/HH264LiveSender.h"
@@ -166,6 +170,51 @@ TEST(LiveSender, ARepeatSendsTheTenNewestBlocksAndThenTheTwoKeptUnits) {
     markers += (sent[i][1] & 0x80) != 0;
   }
   EXPECT_EQ(markers, 2u);
+}
+
+TEST(LiveSender, FfprobeReadsTheLiveStreamThroughASessionDescription) {
+  if (!ProgramAvailable("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  const uint16_t port = FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  auto wire = std::make_unique<HH264RtpSockTrans>(H264_TRANS_UDP, 0, 0, "127.0.0.1");
+  ASSERT_TRUE(wire->IsOpen());
+  ASSERT_TRUE(wire->SetPeer("127.0.0.1", port));
+  HH264LiveSender sender(std::make_unique<HH264RtpEndpoint>(std::move(wire), nullptr, nullptr));
+  ASSERT_EQ(sender.EncoderState(), CH264Encoder::kOpened);
+  // ffprobe joins a stream already running: every picture a key picture, so
+  // the parameter sets come again soon after it listens.
+  sender.SetAllKeyFrames(true);
+  sender.Start();
+  TempRoot root;
+  const std::string sdp = root.Path() + "/live.sdp";
+  std::ofstream(sdp) << "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=live\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=video "
+                     << port << " RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n";
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  ProgramResult probed;
+  std::thread probe([&] {
+    ProgramResult r = RunProgram({"timeout", "60", "ffprobe", "-v", "error", "-protocol_whitelist", "file,udp,rtp", "-show_entries",
+                                  "stream=codec_name,width,height", "-of", "csv=p=0", sdp});
+    std::lock_guard<std::mutex> g(lock);
+    probed = r;
+    done = true;
+    ended.notify_all();
+  });
+  // A picture each 40 ms, as the scanner feeds it, until ffprobe has seen
+  // enough (both bounded, should it never hear the stream).
+  std::unique_lock<std::mutex> lk(lock);
+  for (int32_t k = 1; k <= 1500 && !done; ++k) {
+    lk.unlock();
+    FeedPicture(sender, k);
+    lk.lock();
+    ended.wait_for(lk, std::chrono::milliseconds(40), [&] { return done; });
+  }
+  lk.unlock();
+  probe.join();
+  EXPECT_GT(sender.FramesSent(), 0);
+  EXPECT_EQ(probed.status, 0) << probed.out;
+  EXPECT_EQ(probed.out, "h264,320,240\n");
 }
 
 }  // namespace

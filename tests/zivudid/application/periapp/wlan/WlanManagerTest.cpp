@@ -17,6 +17,8 @@
 
 #include "src/kernel/HLoopMails.h"
 #include "support/AppMailQueue.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
 #include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
 #include "zivudid/application/periapp/wlan/WlanStatusLog.h"
@@ -106,6 +108,44 @@ TEST_F(WlanOverSim, JoiningAnOpenNetworkWritesItsProfileAndTheLogEventLeavesIt) 
   EXPECT_EQ(sim->ConnectedSsid(), "");
   EXPECT_EQ(manager->State(), WLAN_STATE_DISCONNECTED);
   EXPECT_FALSE(GetConnectedNetwork(nullptr));
+}
+
+// Names and keys with XML's own marks (and a Latin-1 letter) join with a
+// profile xmllint reads, whose name, SSID and key come back whole.
+TEST_F(WlanOverSim, AJoinsProfileIsWellFormedXmlWhateverTheNetworksNameAndKey) {
+  if (!ProgramAvailable("xmllint")) GTEST_SKIP() << "xmllint missing";
+  const struct {
+    std::string ssid, key;
+  } cases[] = {{"+probe+", ""}, {"A&B <\"C\"> 'd'\xC4", ""}, {"Lab&Co", "p<a>s&s\"w'd"}};
+  TempRoot root;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ssid);
+    const bool secured = !c.key.empty();
+    sim->SetNetworks({{c.ssid, 1, secured, secured ? 7 : 1, secured ? 4 : 0, 70, c.key, "192.168.1.40"}});
+    ASSERT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
+    manager->SetDefaultKey(c.key);
+    log.codes.clear();
+    ASSERT_EQ(manager->Connect(c.ssid, 0, true), 0);
+    ASSERT_TRUE(PumpUntil(WLAN_STATUS_CONNECTED));
+    EXPECT_EQ(sim->ConnectedSsid(), c.ssid);
+    const std::vector<std::string> names = sim->ProfileNames();
+    ASSERT_NE(std::find(names.begin(), names.end(), c.ssid), names.end());
+    std::string utf8;
+    for (char16_t ch : sim->ProfileXml(c.ssid)) {
+      if (ch < 0x80) {
+        utf8 += static_cast<char>(ch);
+      } else {
+        utf8 += static_cast<char>(0xC0 | (ch >> 6));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+      }
+    }
+    const std::string file = root.Path() + "/profile.xml";
+    std::ofstream(file, std::ios::binary) << utf8;
+    EXPECT_EQ(RunProgram({"xmllint", "--noout", file}).status, 0) << utf8;
+    log.codes.clear();
+    manager->Disconnect(0);
+    ASSERT_TRUE(PumpUntil(WLAN_STATUS_DISCONNECTED));
+  }
 }
 
 TEST_F(WlanOverSim, AJoinGivenUpOnItsWaitScreenEndsDisconnected) {
