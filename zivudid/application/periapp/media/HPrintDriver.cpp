@@ -9,6 +9,7 @@
 
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/media/HNetPrinter.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -30,8 +31,6 @@ constexpr char kDeleteFailedText[] = "Delete Printer Failed!";
 constexpr char kRenameFailedText[] = "Rename Printer Failed!";
 
 HLocalPrinterAttributeDlg* g_attributes = nullptr;
-
-bool IsNetworkName(const std::string& name) { return name.size() > 2 && name[0] == '\\' && name[1] == '\\'; }
 
 }  // namespace
 
@@ -166,7 +165,7 @@ void HPrintDriver::AddPrinter() {
 void HPrintDriver::DeleteSelected() {
   const std::string name = SelectedName();
   if (name.empty()) return;
-  if (!GetPrintSpooler().DeletePrinter(name)) {
+  if (RemovePrinterAndDriver(name.c_str()) != 0) {
     ShowErrorBoxUi(Translate(kDeleteFailedText));
     return;
   }
@@ -262,7 +261,7 @@ HLocalPrinterAttributeDlg::HLocalPrinterAttributeDlg(const std::string& printer)
     GetControl(kUpgradeButton)->SetEnabled(false);
     ShowErrorBoxUi(Translate("Get Printer Attribute Failure"));
   }
-  if (IsNetworkName(m_printer))
+  if (IsNetworkPrinterName(m_printer.c_str()))
     for (int32_t id : {kNameEdit, kSaveButton, kUpgradeButton}) GetControl(id)->SetEnabled(false);
   if (!g_attributes) g_attributes = this;
 }
@@ -535,28 +534,21 @@ bool HAddPrinterDlg::InstallFromFolder(const std::string& folder, bool waitForEx
 
 bool HAddPrinterDlg::ConnectTyped() {
   const char* typed = m_address->GetText();
-  const std::string address = typed ? typed : "";
-  static const char* const kSchemes[] = {"ipp://", "ipps://", "http://", "https://", "socket://", "lpd://"};
-  bool known = false;
-  for (const char* s : kSchemes) known |= strncasecmp(address.c_str(), s, std::strlen(s)) == 0;
-  const std::string name = known ? QueueNameFor(address) : std::string();
-  if (name.empty()) {
-    SetStatus(Translate("Invalid printer address!"));
-    return false;
+  std::string name;
+  const int32_t code = ConnectPrinter(typed ? typed : "", &name);
+  switch (code) {
+    case 0:
+      m_added = name;
+      EndDialog(DIALOG_OK);
+      return true;
+    case PRINTER_ERR_BAD_UNC:
+    case PRINTER_ERR_INVALID_NAME: SetStatus(Translate("Invalid printer address!")); break;
+    case PRINTER_ERR_ALREADY_EXISTS: SetStatus(Translate("The printer already exists!")); break;
+    default:
+      SetStatus(Translate("Add Printer Failed!"));
+      ShowPrinterError(code);
   }
-  std::vector<std::string> names;
-  GetPrintSpooler().ListPrinters(names);
-  if (std::find(names.begin(), names.end(), name) != names.end()) {
-    SetStatus(Translate("The printer already exists!"));
-    return false;
-  }
-  if (!GetPrintSpooler().AddPrinter(name, address)) {
-    SetStatus(Translate("Add Printer Failed!"));
-    return false;
-  }
-  m_added = name;
-  EndDialog(DIALOG_OK);
-  return true;
+  return false;
 }
 
 void HAddPrinterDlg::OnChildMail(HChildMessage& record) {
