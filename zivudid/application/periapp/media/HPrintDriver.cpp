@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -31,6 +32,7 @@ constexpr char kDeleteFailedText[] = "Delete Printer Failed!";
 constexpr char kRenameFailedText[] = "Rename Printer Failed!";
 
 HLocalPrinterAttributeDlg* g_attributes = nullptr;
+HDriverFolderChooser g_folderChooser = nullptr;
 
 }  // namespace
 
@@ -256,6 +258,11 @@ HLocalPrinterAttributeDlg::HLocalPrinterAttributeDlg(const std::string& printer)
     // The spooler keeps no driver date or version.
     set(kDateField, kNull);
     set(kVersionField, kNull);
+    // The device behind the queue, for a driver update.
+    std::vector<HSpoolDevice> devices;
+    if (GetPrintSpooler().ListDevices(devices))
+      for (const HSpoolDevice& d : devices)
+        if (d.uri == info.deviceUri) m_hardwareId = d.deviceId;
   } else {
     GetControl(kUninstallButton)->SetEnabled(false);
     GetControl(kUpgradeButton)->SetEnabled(false);
@@ -314,9 +321,17 @@ void HLocalPrinterAttributeDlg::Uninstall() {
 }
 
 void HLocalPrinterAttributeDlg::Upgrade() {
-  // A driver update needs the device's hardware id, which the spooler does
-  // not tell.
-  if (m_hardwareId.empty()) ShowErrorBoxUi(Translate("Install Failed"));
+  // A driver update needs the hardware id of a device the scheduler finds
+  // now behind the queue's address.
+  if (m_hardwareId.empty()) {
+    ShowErrorBoxUi(Translate("Install Failed"));
+    return;
+  }
+  const std::string folder = g_folderChooser ? g_folderChooser() : std::string();
+  if (folder.empty()) return;
+  HPrintInstallDlg update;
+  update.UpdateDriver(folder, m_hardwareId);
+  update.DoModal();
 }
 
 void HLocalPrinterAttributeDlg::OnChildMail(HChildMessage& record) {
@@ -425,6 +440,42 @@ bool HPrintInstallDlg::InstallLocalPrinter(const std::string& folder) {
   return Finish(false);
 }
 
+bool HPrintInstallDlg::UpdateDriver(const std::string& folder, const std::string& hardwareId) {
+  m_failed = false;
+  SetTitle(Translate("Update dialog"));
+  HPrinterInstallTool tool(GetPrintSpooler());
+  SetStatus(Translate("Enuming device."));
+  if (tool.FindDeviceByHardwareId(hardwareId.c_str()) != 1) {
+    SetStatus(Translate("Printer don't been connected."));
+    return Finish(false);
+  }
+  char info[768] = {};
+  tool.GetDeviceInfo(info);
+  char text[1024];
+  std::snprintf(text, sizeof text, Translate("%s is updating, please waiting."), info + 512);
+  SetStatus(text);
+  HPrinterInstallTool::SetSearchCallback(&OnSearchFolder);
+  const int32_t drivers = tool.SearchDrivers(folder.c_str());
+  SetDetail(" ");
+  bool chosen = false;
+  for (int32_t j = 0; j < drivers && !chosen; ++j) chosen = tool.SelectDriver(j);
+  if (!chosen) {
+    SetStatus(Translate("Driver is not in the folder."));
+    return Finish(false);
+  }
+  HPrinterInstallTool::SetProgressCallback(&OnInstallEvent);
+  const int32_t outcome = tool.InstallDevice(true);
+  if (m_failed) return Finish(false);
+  SetDetail(" ");
+  if (outcome != 1) {
+    SetStatus(Translate("Install failed."));
+    return Finish(false);
+  }
+  SetStatus(Translate("Install succeeded."));
+  SetDetail("");
+  return Finish(true);
+}
+
 void HPrintInstallDlg::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK && record.senderId == kExitButton) {
     EndDialog(DIALOG_OK);
@@ -505,10 +556,6 @@ std::string HAddPrinterDlg::QueueNameFor(const std::string& address) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
   return HCupsSpooler::IsValidPrinterName(name) ? name : std::string();
 }
-
-namespace {
-HDriverFolderChooser g_folderChooser = nullptr;
-}  // namespace
 
 void SetDriverFolderChooser(HDriverFolderChooser chooser) { g_folderChooser = chooser; }
 

@@ -5,6 +5,7 @@
 // printer, and a queue added for a typed printer address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -442,6 +443,22 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  // A driver update: the queue serving the device keeps its name and takes
+  // the new driver; a device not present is told.
+  {
+    HPrintInstallDlg update;
+    EXPECT_FALSE(update.UpdateDriver("D:\\drivers", "MFG:None;MDL:Gone;"));
+    EXPECT_EQ(update.GetStatusText(), "Printer don't been connected.");
+    EXPECT_FALSE(update.UpdateDriver("D:\\drivers\\readme.txt", id));
+    EXPECT_EQ(update.GetStatusText(), "Driver is not in the folder.");
+    ASSERT_TRUE(update.UpdateDriver("D:\\drivers\\maker\\other.ppd", id));
+    EXPECT_EQ(update.GetStatusText(), "Install succeeded.");
+  }
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.model, "Fake LaserJet 600");
+  std::vector<std::string> queues;
+  ASSERT_TRUE(cups.ListPrinters(queues));
+  EXPECT_EQ(std::count(queues.begin(), queues.end(), "Fake_LaserJet_500_2"), 0);
   {
     HAddPrinterDlg wizard;
     EXPECT_FALSE(wizard.InstallFromFolder("D:\\drivers", false));
