@@ -87,19 +87,22 @@ PrivateCupsd::PrivateCupsd() {
       "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Job capture\"'; exit 0; fi\n"
       "out=\"${DEVICE_URI#capture:}\"\n"
       "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
-  // Printers on USB ports: a queue for one takes its jobs into the file of
-  // the queue "usb".
-  const std::string usb =
-      "#!/bin/sh\n"
-      "if [ $# -eq 0 ]; then exit 0; fi\n"
-      "out=\"" + Output("usb") + "\"\n"
-      "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
+  // Printers on USB ports ("usb:" addresses) and of other computers
+  // ("ipp:" addresses): a queue for one takes its jobs into the file of the
+  // queue "usb" or "network"; nothing is sent anywhere.
+  const auto into = [&](const char* queue) {
+    return "#!/bin/sh\n"
+           "if [ $# -eq 0 ]; then exit 0; fi\n"
+           "out=\"" + Output(queue) + "\"\n"
+           "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
+  };
   const bool written =
       Write(m_folder + "/cupsd.conf", "Listen " + Server() +
                                           "\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n") &&
       Write(m_folder + "/cups-files.conf", files.str()) && Write(m_folder + "/printers.conf", printers, 0600) &&
-      Write(m_folder + "/bin/backend/capture", backend, 0755) && Write(m_folder + "/bin/backend/usb", usb, 0755);
+      Write(m_folder + "/bin/backend/capture", backend, 0755) && Write(m_folder + "/bin/backend/usb", into("usb"), 0755) &&
+      Write(m_folder + "/bin/backend/ipp", into("network"), 0755);
   if (!written) {
     m_problem = "the scheduler's configuration could not be written";
     return;

@@ -5,7 +5,8 @@
 // test reads exactly what a printer would have received. Three queues:
 // "Ready" (idle), "Stopped" (disabled) and "Rejecting" (rejects jobs). A
 // queue made for a printer on a USB port (a "usb:" address) writes its jobs
-// into the output of "usb".
+// into the output of "usb", one for a printer of another computer (an "ipp:"
+// address) into the output of "network".
 #include <cups/cups.h>
 
 #include <string>

@@ -60,7 +60,8 @@ class PeripheralPresetRoad : public AppFixture {
 
 // First the Printer Driver tab's Add: "Add Local Printer" installs the
 // printer on the USB port from the driver found in the folder picked, at
-// the scheduler. Then a digital service is made on the Printer tab.
+// the scheduler; then "Connect to this Printer:" with a printer another
+// computer shares. Then a digital service is made on the Printer tab.
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
@@ -109,6 +110,21 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
       [&] {
         HPeriPresetDlg* d = PeriDialog();
         if (!d || HAddPrinterDlg::Current()) return false;
+        ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+        return true;
+      },
+      [&] {
+        // A printer another computer shares, typed as its name there.
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning()) return false;
+        wizard->SelectWay(3);  // "Connect to this Printer:"
+        wizard->GetAddressEdit()->SetText("\\\\wardhost\\Lobby2");
+        click(wizard, HAddPrinterDlg::kNextButton);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || HAddPrinterDlg::Current()) return false;
         d->Pages()->SetCurrentPage(d->PrinterPage());
         return true;
       },
@@ -149,6 +165,8 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   ASSERT_TRUE(scheduler.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  ASSERT_TRUE(scheduler.GetPrinterDriver("Lobby2", queue));
+  EXPECT_EQ(queue.deviceUri, "ipp://wardhost/printers/Lobby2");
   EXPECT_EQ(firstRow, "Report Print");
   EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/media/HNetPrinter.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -30,8 +32,7 @@ constexpr char kDeleteFailedText[] = "Delete Printer Failed!";
 constexpr char kRenameFailedText[] = "Rename Printer Failed!";
 
 HLocalPrinterAttributeDlg* g_attributes = nullptr;
-
-bool IsNetworkName(const std::string& name) { return name.size() > 2 && name[0] == '\\' && name[1] == '\\'; }
+HDriverFolderChooser g_folderChooser = nullptr;
 
 }  // namespace
 
@@ -166,7 +167,7 @@ void HPrintDriver::AddPrinter() {
 void HPrintDriver::DeleteSelected() {
   const std::string name = SelectedName();
   if (name.empty()) return;
-  if (!GetPrintSpooler().DeletePrinter(name)) {
+  if (RemovePrinterAndDriver(name.c_str()) != 0) {
     ShowErrorBoxUi(Translate(kDeleteFailedText));
     return;
   }
@@ -257,12 +258,17 @@ HLocalPrinterAttributeDlg::HLocalPrinterAttributeDlg(const std::string& printer)
     // The spooler keeps no driver date or version.
     set(kDateField, kNull);
     set(kVersionField, kNull);
+    // The device behind the queue, for a driver update.
+    std::vector<HSpoolDevice> devices;
+    if (GetPrintSpooler().ListDevices(devices))
+      for (const HSpoolDevice& d : devices)
+        if (d.uri == info.deviceUri) m_hardwareId = d.deviceId;
   } else {
     GetControl(kUninstallButton)->SetEnabled(false);
     GetControl(kUpgradeButton)->SetEnabled(false);
     ShowErrorBoxUi(Translate("Get Printer Attribute Failure"));
   }
-  if (IsNetworkName(m_printer))
+  if (IsNetworkPrinterName(m_printer.c_str()))
     for (int32_t id : {kNameEdit, kSaveButton, kUpgradeButton}) GetControl(id)->SetEnabled(false);
   if (!g_attributes) g_attributes = this;
 }
@@ -315,9 +321,17 @@ void HLocalPrinterAttributeDlg::Uninstall() {
 }
 
 void HLocalPrinterAttributeDlg::Upgrade() {
-  // A driver update needs the device's hardware id, which the spooler does
-  // not tell.
-  if (m_hardwareId.empty()) ShowErrorBoxUi(Translate("Install Failed"));
+  // A driver update needs the hardware id of a device the scheduler finds
+  // now behind the queue's address.
+  if (m_hardwareId.empty()) {
+    ShowErrorBoxUi(Translate("Install Failed"));
+    return;
+  }
+  const std::string folder = g_folderChooser ? g_folderChooser() : std::string();
+  if (folder.empty()) return;
+  HPrintInstallDlg update;
+  update.UpdateDriver(folder, m_hardwareId);
+  update.DoModal();
 }
 
 void HLocalPrinterAttributeDlg::OnChildMail(HChildMessage& record) {
@@ -426,6 +440,42 @@ bool HPrintInstallDlg::InstallLocalPrinter(const std::string& folder) {
   return Finish(false);
 }
 
+bool HPrintInstallDlg::UpdateDriver(const std::string& folder, const std::string& hardwareId) {
+  m_failed = false;
+  SetTitle(Translate("Update dialog"));
+  HPrinterInstallTool tool(GetPrintSpooler());
+  SetStatus(Translate("Enuming device."));
+  if (tool.FindDeviceByHardwareId(hardwareId.c_str()) != 1) {
+    SetStatus(Translate("Printer don't been connected."));
+    return Finish(false);
+  }
+  char info[768] = {};
+  tool.GetDeviceInfo(info);
+  char text[1024];
+  std::snprintf(text, sizeof text, Translate("%s is updating, please waiting."), info + 512);
+  SetStatus(text);
+  HPrinterInstallTool::SetSearchCallback(&OnSearchFolder);
+  const int32_t drivers = tool.SearchDrivers(folder.c_str());
+  SetDetail(" ");
+  bool chosen = false;
+  for (int32_t j = 0; j < drivers && !chosen; ++j) chosen = tool.SelectDriver(j);
+  if (!chosen) {
+    SetStatus(Translate("Driver is not in the folder."));
+    return Finish(false);
+  }
+  HPrinterInstallTool::SetProgressCallback(&OnInstallEvent);
+  const int32_t outcome = tool.InstallDevice(true);
+  if (m_failed) return Finish(false);
+  SetDetail(" ");
+  if (outcome != 1) {
+    SetStatus(Translate("Install failed."));
+    return Finish(false);
+  }
+  SetStatus(Translate("Install succeeded."));
+  SetDetail("");
+  return Finish(true);
+}
+
 void HPrintInstallDlg::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK && record.senderId == kExitButton) {
     EndDialog(DIALOG_OK);
@@ -507,10 +557,6 @@ std::string HAddPrinterDlg::QueueNameFor(const std::string& address) {
   return HCupsSpooler::IsValidPrinterName(name) ? name : std::string();
 }
 
-namespace {
-HDriverFolderChooser g_folderChooser = nullptr;
-}  // namespace
-
 void SetDriverFolderChooser(HDriverFolderChooser chooser) { g_folderChooser = chooser; }
 
 void HAddPrinterDlg::SelectWay(int32_t radioPosition) { m_group->SetCheckedIndex(radioPosition); }
@@ -535,28 +581,21 @@ bool HAddPrinterDlg::InstallFromFolder(const std::string& folder, bool waitForEx
 
 bool HAddPrinterDlg::ConnectTyped() {
   const char* typed = m_address->GetText();
-  const std::string address = typed ? typed : "";
-  static const char* const kSchemes[] = {"ipp://", "ipps://", "http://", "https://", "socket://", "lpd://"};
-  bool known = false;
-  for (const char* s : kSchemes) known |= strncasecmp(address.c_str(), s, std::strlen(s)) == 0;
-  const std::string name = known ? QueueNameFor(address) : std::string();
-  if (name.empty()) {
-    SetStatus(Translate("Invalid printer address!"));
-    return false;
+  std::string name;
+  const int32_t code = ConnectPrinter(typed ? typed : "", &name);
+  switch (code) {
+    case 0:
+      m_added = name;
+      EndDialog(DIALOG_OK);
+      return true;
+    case PRINTER_ERR_BAD_UNC:
+    case PRINTER_ERR_INVALID_NAME: SetStatus(Translate("Invalid printer address!")); break;
+    case PRINTER_ERR_ALREADY_EXISTS: SetStatus(Translate("The printer already exists!")); break;
+    default:
+      SetStatus(Translate("Add Printer Failed!"));
+      ShowPrinterError(code);
   }
-  std::vector<std::string> names;
-  GetPrintSpooler().ListPrinters(names);
-  if (std::find(names.begin(), names.end(), name) != names.end()) {
-    SetStatus(Translate("The printer already exists!"));
-    return false;
-  }
-  if (!GetPrintSpooler().AddPrinter(name, address)) {
-    SetStatus(Translate("Add Printer Failed!"));
-    return false;
-  }
-  m_added = name;
-  EndDialog(DIALOG_OK);
-  return true;
+  return false;
 }
 
 void HAddPrinterDlg::OnChildMail(HChildMessage& record) {

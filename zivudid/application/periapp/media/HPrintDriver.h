@@ -131,6 +131,9 @@ class HPrintInstallDlg : public HBaseDialog {
   // Installs the printers that need a driver from the folder's drivers;
   // true when one was installed. The outcome stays shown.
   bool InstallLocalPrinter(const std::string& folder);
+  // A new driver from the folder for the present device of that hardware
+  // id (the queue serving it keeps its name); true when installed.
+  bool UpdateDriver(const std::string& folder, const std::string& hardwareId);
   // The installation dialog made last, while it lives.
   static HPrintInstallDlg* Current() { return s_current; }
   std::string GetStatusText() const;

@@ -245,12 +245,19 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
     s_CallBackFunc(kCopyError, driver.path.c_str(), m_pDevSelected->device.uri.c_str(), nullptr);
     return 0;
   }
-  // A name that is taken gets a number.
+  // A queue that serves the device already takes the new driver (a driver
+  // update); otherwise a new queue, a name that is taken getting a number.
   std::vector<std::string> queues;
   m_spooler.ListPrinters(queues);
+  std::string name;
+  for (const std::string& q : queues) {
+    HPrinterDriverInfo served;
+    if (m_spooler.GetPrinterDriver(q, served) && served.deviceUri == m_pDevSelected->device.uri) name = q;
+  }
   const std::string base = QueueNameOf(m_pDevSelected->device.makeAndModel);
-  std::string name = base;
-  for (int32_t n = 2; std::find(queues.begin(), queues.end(), name) != queues.end(); ++n) {
+  const bool fresh = name.empty();
+  if (fresh) name = base;
+  for (int32_t n = 2; fresh && std::find(queues.begin(), queues.end(), name) != queues.end(); ++n) {
     if (n > 99) return 0;
     name = base + "_" + std::to_string(n);
   }

@@ -5,6 +5,7 @@
 // printer, and a queue added for a typed printer address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/application/periapp/media/HNetPrinter.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -290,6 +292,70 @@ TEST_F(PrinterDriver, AddingAPrinterMakesAQueueForTheTypedAddress) {
   EXPECT_EQ(wizard.GetAddedName(), "print");
 }
 
+// Names of other computers' printers, the addresses they are reached at,
+// and the boxes that tell why a connection failed.
+TEST_F(PrinterDriver, ASharedPrinterIsReachedAtItsServersAddressAndFailuresSayWhy) {
+  const struct {
+    const char* name;
+    bool network, server, printer;
+    const char* serverPart;
+    const char* address;
+  } names[] = {{"\\\\srv", true, true, false, "\\\\srv", ""},
+               {"\\\\srv\\p", true, false, true, "\\\\srv", "ipp://srv/printers/p"},
+               {"\\\\srv\\", true, false, false, "", ""},
+               {"\\\\srv\\a\\b", true, false, true, "\\\\srv", ""},
+               {"\\\\", true, false, false, "", ""},
+               {"lpt1", false, false, false, "", ""},
+               {"lpd://host/queue", false, false, false, "", "lpd://host/queue"},
+               {"ipp://user:secret@host/ipp/print", false, false, false, "", ""},
+               {"ftp://host/p", false, false, false, "", ""}};
+  for (const auto& n : names) {
+    EXPECT_EQ(IsNetworkPrinterName(n.name), n.network) << n.name;
+    EXPECT_EQ(IsServerName(n.name), n.server) << n.name;
+    EXPECT_EQ(IsPrinterUncName(n.name), n.printer) << n.name;
+    std::string server;
+    GetServerPart(n.name, server);
+    EXPECT_EQ(server, n.serverPart) << n.name;
+    EXPECT_EQ(PrinterAddressFor(n.name), n.address) << n.name;
+  }
+  const struct {
+    int32_t code;
+    const char* text;
+  } errors[] = {{0, nullptr},
+                {-3, nullptr},
+                {-1, "No printer in the server."},
+                {-2, "The unc name is invalid."},
+                {-4, "No printer is selected,please check."},
+                {5, "Access is denied."},
+                {53, "Bad net path."},
+                {1231, "The remote network is not reachable by the transport."},
+                {1797, "The printer driver is unknown."},
+                {1801, "The printer name is invalid."},
+                {2, "Unknown error,error code is 2"}};
+  for (const auto& e : errors) {
+    boxes.texts.clear();
+    ShowPrinterError(e.code);
+    EXPECT_EQ(boxes.texts, e.text ? std::vector<std::string>{e.text} : std::vector<std::string>{}) << e.code;
+  }
+  boxes.texts.clear();
+  EXPECT_EQ(ConnectPrinters({}), -1);
+  EXPECT_EQ(ConnectPrinters({"lpt1", "\\\\srv\\Lobby"}), 1802) << "not a printer, then taken: the last error";
+  EXPECT_EQ(ConnectPrinters({"lpt1", "\\\\srv\\laser"}), 0);
+  EXPECT_EQ(spooler.added, std::vector<std::string>{"laser=ipp://srv/printers/laser"});
+  // Typed into the wizard: a share becomes a queue; an address with an
+  // account is refused before anything reaches the spooler.
+  HAddPrinterDlg wizard;
+  wizard.SelectWay(3);
+  wizard.GetAddressEdit()->SetText("ipp://user:secret@host/ipp/print");
+  EXPECT_FALSE(wizard.Next());
+  EXPECT_EQ(wizard.GetStatusText(), "Invalid printer address!");
+  wizard.GetAddressEdit()->SetText("\\\\srv\\colour");
+  EXPECT_TRUE(wizard.Next());
+  EXPECT_EQ(wizard.GetAddedName(), "colour");
+  EXPECT_EQ(spooler.added.back(), "colour=ipp://srv/printers/colour");
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
 // A printer on a USB port that no queue serves, installed at a scheduler of
 // the test's own: the folder tree's best-ranked driver (maker and model, over
 // maker alone) becomes its queue, the searcher skips the folders the
@@ -365,7 +431,9 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
 
   // The wizard's "Add Local Printer" does the same from the folder picked.
   GetPageDeviceSettings().spooler = &cups;
-  ASSERT_TRUE(cups.DeletePrinter("Fake_LaserJet_500"));
+  EXPECT_EQ(RemovePrinterAndDriver("Fake_LaserJet_Missing"), 1801);
+  ASSERT_EQ(RemovePrinterAndDriver("Fake_LaserJet_500"), 0);
+  EXPECT_FALSE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   {
     HAddPrinterDlg wizard;
     EXPECT_FALSE(wizard.InstallFromFolder("D:\\drivers\\maker\\missing", false));
@@ -375,6 +443,22 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  // A driver update: the queue serving the device keeps its name and takes
+  // the new driver; a device not present is told.
+  {
+    HPrintInstallDlg update;
+    EXPECT_FALSE(update.UpdateDriver("D:\\drivers", "MFG:None;MDL:Gone;"));
+    EXPECT_EQ(update.GetStatusText(), "Printer don't been connected.");
+    EXPECT_FALSE(update.UpdateDriver("D:\\drivers\\readme.txt", id));
+    EXPECT_EQ(update.GetStatusText(), "Driver is not in the folder.");
+    ASSERT_TRUE(update.UpdateDriver("D:\\drivers\\maker\\other.ppd", id));
+    EXPECT_EQ(update.GetStatusText(), "Install succeeded.");
+  }
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.model, "Fake LaserJet 600");
+  std::vector<std::string> queues;
+  ASSERT_TRUE(cups.ListPrinters(queues));
+  EXPECT_EQ(std::count(queues.begin(), queues.end(), "Fake_LaserJet_500_2"), 0);
   {
     HAddPrinterDlg wizard;
     EXPECT_FALSE(wizard.InstallFromFolder("D:\\drivers", false));
