@@ -84,12 +84,11 @@ std::string LoggedInUserName(HObject* asker) {
 
 HProbePatDialogBase::HProbePatDialogBase(HObject* parent, int32_t id, int32_t createdWidth,
                                          const HPatientRecord* record, const char* folder)
-    : HBaseDialog(parent, id, 0, 0, createdWidth, kScreenHeight, GetDialogFactory(0)),
+    : HBaseDialog(parent, id, 0, 0, kWidth, kHeight, true, GetDialogFactory(0)),
       m_extendedInfo(std::make_unique<HPatientInfoEx>()) {
-  // Created without a title bar: it cannot be dragged and has no title.
-  SetWidth(kWidth);
-  SetHeight(kHeight);
-  CreateChildMailQueue(16);
+  // Made at its final size, without a title bar: it cannot be dragged and
+  // has no title.
+  (void)createdWidth;
   BuildPatientPage();
   InitPatientPage(record, folder);
 }
@@ -801,7 +800,8 @@ void RunUsbProbePatDialog(HObject* opener) {
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
   const std::string folder = archives ? archives->GetFolder() : std::string();
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
-  HSUsbProbePatDialog dialog(opener, 0, 0, &current, folder.empty() ? nullptr : folder.c_str());
+  // A top-level dialog: the opener is no window to lie inside.
+  HSUsbProbePatDialog dialog(nullptr, 0, 0, &current, folder.empty() ? nullptr : folder.c_str());
   dialog.SetButtonsFlag(true);
   HProbeLink::GetInstance().SetDialogOpen(1);
   const intptr_t result = dialog.DoModal();
