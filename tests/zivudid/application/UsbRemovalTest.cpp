@@ -137,8 +137,8 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
     dialog->AnimalIdField()->SetText("PROBEDOG");
     dialog->BirthField()->SetDate(LocalDateTimeNow().date);
     boxes.errors.clear();
-    // The main window's confirmation (108) is the dialog's OK, at once.
-    app->SendMail(dialog->GetObjectId(), HSUsbProbePatDialog::kConfirmMail, 0, 0);
+    // The screens' confirm request is the dialog's OK, at once.
+    app->SendMail(dialog->GetObjectId(), DLG_MAIL_OK, 0, 0);
     keptOpen = dialog->IsRunning();
     refused = boxes.errors;
     dialog->BirthField()->SetDate(LocalDateTimeNow().date.AddYears(-3));

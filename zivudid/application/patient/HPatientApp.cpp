@@ -75,8 +75,8 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
-constexpr int32_t kConfirmEndExamSettingMail = 23570, kDefaultSpeciesSettingMail = 1141;
-constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
+constexpr int32_t kConfirmEndExamSettingMail = 23570;
+constexpr int32_t kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {

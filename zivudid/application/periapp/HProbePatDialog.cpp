@@ -14,12 +14,15 @@
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -47,17 +50,17 @@
 namespace {
 constexpr int32_t kListChange = IV_CURRENT_ROW, kListActivated = IV_ACTIVATED, kDropDownClosed = 20;
 constexpr uint16_t kSettingQuery = 9;
-constexpr int32_t kAutoIdSettingMail = 23575, kDefaultSpeciesSettingMail = 1141;
 // Probe parameters this dialog writes: the dialog is up (2), the exam
 // flow (3), the exam mode (76), the active head (169).
 constexpr uint16_t kParamDialog = 2, kParamFlow = 3, kParamExamMode = 76, kParamHead = 169;
 constexpr uint16_t kOpMayStart = kPatientOpEndExam, kOpCancelExam = 2, kOpCancelled = 5;
-constexpr int32_t kWlanMonitorId = 384, kWlanDisconnectMail = 77;
 constexpr int32_t kPatientListItem = 0xB006;
 constexpr int32_t kKeptItems[] = {0xB003, 0xB006, 0xD039, 0xD1F8, 0xD008, 0xD020};
-constexpr int32_t kHeadRecordMail = 2, kArrivalMail = 44, kRemovalMail = 45,
-              kConfirmMail = HSUsbProbePatDialog::kConfirmMail;
-constexpr int32_t kMails[] = {kHeadRecordMail, kArrivalMail, kRemovalMail, kConfirmMail};
+// The USB page follows the host's device arrivals and removals. (The
+// main window's confirmation of the other system is no mail here: 108 is
+// the power-save question in this program; the dialog mail DLG_MAIL_OK
+// confirms instead.)
+constexpr int32_t kMails[] = {DEVICE_MAIL_ARRIVAL, DEVICE_MAIL_REMOVAL};
 
 struct Place {
   int32_t id, x, y, w, h;
@@ -687,7 +690,9 @@ void HSUsbProbePatDialog::ToggleConnection() {
       m_remembered = name;
       manager->SelectProbe(row, name.c_str(), 1);
       m_connected = true;
-      SendMail(kWlanMonitorId, kWlanDisconnectMail, 0, 0);
+      // A USB probe in use leaves the wireless probe's network.
+      if (auto* wlan = dynamic_cast<HWlanMonitor*>(FindObjectById(WLAN_MONITOR_ID)))
+        if (wlan->Manager()->State() == WLAN_STATE_CONNECTED) wlan->Manager()->Disconnect(0);
     }
   }
   SetStatus("Please select the usb probe to connect!");
@@ -759,12 +764,10 @@ bool HSUsbProbePatDialog::OnProbeChildMail(HChildMessage& record) {
 
 void HSUsbProbePatDialog::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kHeadRecordMail: return;
-    case kArrivalMail:
-    case kRemovalMail:
+    case DEVICE_MAIL_ARRIVAL:
+    case DEVICE_MAIL_REMOVAL:
       if (record.param == 0) RefreshProbeList();
       return;
-    case kConfirmMail: OnOK(); return;
     default: HBaseDialog::OnMail(record);
   }
 }

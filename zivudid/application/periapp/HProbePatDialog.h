@@ -163,8 +163,6 @@ class HSUsbProbePatDialog : public HProbePatDialogBase {
  public:
   static constexpr int32_t kObjectId = 394;
   static constexpr int32_t kAgingClicks = 9;
-  // Published by the main window on its user message: the dialog's OK.
-  static constexpr int32_t kConfirmMail = 108;
   HSUsbProbePatDialog(HObject* parent, int32_t, int32_t, const HPatientRecord* record, const char* folder);
   ~HSUsbProbePatDialog() override;
   const char* GetClassName() const override { return "HSUsbProbePatDialog"; }
