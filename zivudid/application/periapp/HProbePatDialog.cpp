@@ -67,18 +67,6 @@ struct Place {
   const char* text;
 };
 
-int32_t PackedDate(const HDate& date) {
-  int32_t y = 0, m = 0, d = 0;
-  date.GetYMD(y, m, d);
-  return (y << 16) | (m << 8) | d;
-}
-
-HDate DateOfMs(int64_t ms) {
-  HDateTime dt;
-  MsToDateTime(ms, dt);
-  return dt.date;
-}
-
 std::string LoggedInUserName(HObject* asker) {
   const auto* user = reinterpret_cast<const HUser*>(asker->SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0));
   return user ? user->GetName() : std::string();
@@ -485,16 +473,7 @@ bool HProbePatDialogBase::CollectRecord() {
 
 bool HProbePatDialogBase::ValidateAndComplete() {
   if (!CollectRecord() || !CheckAge()) return false;
-  m_record.series->TAG_SeriesNumber = "1";
-  if (m_record.basic->TAG_PatientID.empty()) {
-    char id[256];
-    if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
-  }
-  if (m_record.study->TAG_StudyID.empty()) m_record.study->TAG_StudyID = GenerateDicomUid();
-  if (m_record.series->TAG_SeriesID.empty()) m_record.series->TAG_SeriesID = GenerateDicomUid();
-  if (m_record.study->TAG_StudyDateTime <= 0) StampNow();
-  if (m_record.series->TAG_EDDInputdate > 0 && m_record.series->TAG_EDDInputType == 0)
-    m_record.series->TAG_LMP = m_record.series->TAG_EDDInputdate;
+  CompleteExamRecord(m_record);
   return true;
 }
 
@@ -800,9 +779,7 @@ void RunUsbProbePatDialog(HObject* opener) {
   HPatientManager* manager = HPatientManager::Instance();
   HPatientRecord current;
   manager->GetCurrentRecord(current);
-  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
-  const std::string folder = archives ? archives->GetFolder() : std::string();
-  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  const std::string folder = CurrentArchivesFolder();
   // A top-level dialog: the opener is no window to lie inside.
   HSUsbProbePatDialog dialog(nullptr, 0, 0, &current, folder.empty() ? nullptr : folder.c_str());
   dialog.SetButtonsFlag(true);
