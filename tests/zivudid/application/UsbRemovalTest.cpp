@@ -17,7 +17,14 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
+#include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
 #include "zivudid/application/periapp/usbwatch/HUsbEject.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -104,10 +111,54 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Failed to remove USB device"});
 
   // The imaging parameters' request for the USB probe's patient dialog
-  // reaches the probe slots through the USB manager: they halt the imaging.
+  // reaches the probe slots through the USB manager: they halt the imaging
+  // and open it over the current exam. OK with a birth date on the exam's
+  // day is refused; with a good one it starts the exam with the animal and
+  // the imaging with the probe's exam mode.
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  DialogStepDriver user(app, {HSUsbProbePatDialog::kObjectId});
+  bool frozenWhileOpen = false, keptOpen = false;
+  std::vector<std::string> rows, refused;
+  std::string status, firstExam;
+  int32_t listedExam = 0;
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HSUsbProbePatDialog*>(FindObjectById(HSUsbProbePatDialog::kObjectId));
+    ASSERT_NE(dialog, nullptr);
+    frozenWhileOpen = Frozen();
+    HListView* probes = dialog->ProbeList();
+    for (int32_t i = 0; i < probes->GetItemCount(); ++i)
+      rows.push_back(std::string(probes->GetItemText(1, i)) + " " + probes->GetItemText(2, i));
+    status = dialog->StatusLine()->GetText();
+    ASSERT_GT(dialog->ExamList()->GetItemCount(), 0);
+    firstExam = dialog->ExamList()->GetItemText(0, 0);
+    listedExam = static_cast<int32_t>(dialog->ExamList()->GetItemData(0));
+    auto* ok = dynamic_cast<HGraphObject*>(dialog->FindChildById(HProbePatDialogBase::kOkId));
+    ASSERT_NE(ok, nullptr);
+    dialog->AnimalIdField()->SetText("PROBEDOG");
+    dialog->BirthField()->SetDate(LocalDateTimeNow().date);
+    boxes.errors.clear();
+    // The screens' confirm request is the dialog's OK, at once.
+    app->SendMail(dialog->GetObjectId(), DLG_MAIL_OK, 0, 0);
+    keptOpen = dialog->IsRunning();
+    refused = boxes.errors;
+    dialog->BirthField()->SetDate(LocalDateTimeNow().date.AddYears(-3));
+    SetupRoad::ClickCentre(ok);
+  });
   app->SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 0, 0);
-  EXPECT_TRUE(Eventually([] { return Frozen(); }));
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HSUsbProbePatDialog::kObjectId); }));
+  EXPECT_TRUE(frozenWhileOpen);
+  ASSERT_EQ(rows.size(), 1u) << "the simulated probe, open";
+  EXPECT_EQ(rows[0].substr(rows[0].find(' ')), " Connected");
+  EXPECT_EQ(status, "Connect successfully");
+  EXPECT_EQ(firstExam.substr(firstExam.size() - 3), "  \x19") << "the default exam mode is marked";
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(refused, std::vector<std::string>{"Invalid date !"});
+  EXPECT_EQ(boxes.errors, refused) << "the good date passes";
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  EXPECT_EQ(current.basic->TAG_PatientID, "PROBEDOG");
+  EXPECT_EQ(current.series->TAG_ExamType, listedExam);
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
 }
 
 // The user's road: the stick's arrival brings the "USB" button; a click on

@@ -77,6 +77,15 @@ void KavrinProbe::Apply() { HFeParamFacade::SetProbe(GetValue()); }
 
 void HProbeSlotManager::SetSlotSource(SlotSource source) { Source() = std::move(source); }
 
+namespace {
+HProbeSlotManager::PatientDialogOpener& PatientOpener() {
+  static HProbeSlotManager::PatientDialogOpener opener;
+  return opener;
+}
+}  // namespace
+
+void HProbeSlotManager::SetPatientDialogOpener(PatientDialogOpener opener) { PatientOpener() = std::move(opener); }
+
 HProbeSlotManager::HProbeSlotManager(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kProbeEventA, ANY_SENDER);
   SubscribeMail(kProbeEventB, ANY_SENDER);
@@ -323,12 +332,13 @@ void HProbeSlotManager::OnProbeEvent(int32_t mailId) {
     PostSwitch(slot, m_slots[static_cast<size_t>(slot)], exam);
 }
 
-// The probe-and-patient dialog belongs to the probes' screens; until they
-// come the event only stops live imaging, as it must before any choice.
+// Live imaging stops before the probe-and-patient dialog opens; the halt
+// is a sent mail, so it has happened when the dialog starts.
 void HProbeSlotManager::OnProbePatientEvent() {
   int32_t one = 1;
   SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&one));
   SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
+  if (const PatientDialogOpener& open = PatientOpener()) open(this);
 }
 
 void HProbeSlotManager::OnMail(HMessage& record) {

@@ -66,6 +66,10 @@ class HProbeSlotManager : public HObject {
   // The probe link's report; tests and other links put their own.
   using SlotSource = std::function<void(HProbeSlotWords&)>;
   static void SetSlotSource(SlotSource source);
+  // The probe dialog with patient registration lives above the imaging:
+  // the program installs its opener (null: the event only halts imaging).
+  using PatientDialogOpener = std::function<void(HObject* opener)>;
+  static void SetPatientDialogOpener(PatientDialogOpener opener);
 
   explicit HProbeSlotManager(HObject* parent);
   ~HProbeSlotManager() override;

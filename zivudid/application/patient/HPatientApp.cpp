@@ -75,8 +75,8 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
-constexpr int32_t kConfirmEndExamSettingMail = 23570, kDefaultSpeciesSettingMail = 1141;
-constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
+constexpr int32_t kConfirmEndExamSettingMail = 23570;
+constexpr int32_t kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -125,17 +125,6 @@ int32_t LanguageCode(HObject* asker) {
   return static_cast<int32_t>(asker->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
 }
 
-int32_t PackedDate(const HDate& date) {
-  int32_t y = 0, m = 0, d = 0;
-  date.GetYMD(y, m, d);
-  return (y << 16) | (m << 8) | d;
-}
-
-HDate DateOfMs(int64_t ms) {
-  HDateTime dt;
-  MsToDateTime(ms, dt);
-  return dt.date;
-}
 }  // namespace
 
 HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, const char* folder, int32_t x,
@@ -410,16 +399,7 @@ bool HPatientInfoInputDialog::ValidateAndCollect() {
     page->Load();
     m_record.series->TAG_ExamType = page->GetExamType();
   }
-  m_record.series->TAG_SeriesNumber = "1";
-  if (m_record.basic->TAG_PatientID.empty()) {
-    char id[256];
-    if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
-  }
-  if (m_record.study->TAG_StudyID.empty()) m_record.study->TAG_StudyID = GenerateDicomUid();
-  if (m_record.series->TAG_SeriesID.empty()) m_record.series->TAG_SeriesID = GenerateDicomUid();
-  if (m_record.study->TAG_StudyDateTime <= 0) StampNow();
-  if (m_record.series->TAG_EDDInputdate > 0 && m_record.series->TAG_EDDInputType == 0)
-    m_record.series->TAG_LMP = m_record.series->TAG_EDDInputdate;
+  CompleteExamRecord(m_record);
   return true;
 }
 
@@ -895,9 +875,7 @@ intptr_t HPatientApp::ShowRegistration() {
   HPatientManager* manager = HPatientManager::Instance();
   HPatientRecord current;
   manager->GetCurrentRecord(current);
-  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
-  const std::string folder = archives ? archives->GetFolder() : std::string();
-  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  const std::string folder = CurrentArchivesFolder();
   auto dialog = std::make_unique<HPatientInfoInputDialog>(&current, folder.c_str(), 0, 0,
                                                           HPatientInfoInputDialog::kWidth,
                                                           HPatientInfoInputDialog::kHeight);

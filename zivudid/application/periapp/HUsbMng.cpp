@@ -9,6 +9,8 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
+#include "zivudid/application/periapp/HProbePatDialog.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
 #include "zivudid/application/periapp/usbwatch/HUsbEject.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -45,6 +47,9 @@ HUsbMng::HUsbMng(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(DEVICE_MAIL_ARRIVAL, ANY_SENDER);
   SubscribeMail(DEVICE_MAIL_REMOVAL, ANY_SENDER);
   GetFuncItemCatalog().AddItems({UsbToolItem()});
+  // The probe slots open the USB probe's patient dialog on this manager's
+  // request; the dialog is the application's, above the slots.
+  HProbeSlotManager::SetPatientDialogOpener(RunUsbProbePatDialog);
   HDeviceMonitor::Instance().Start();
   DiscPresencePoller& poller = DiscPresencePoller::Instance();
   poller.SetPostHook(PostDriveChange);
@@ -57,6 +62,7 @@ HUsbMng::~HUsbMng() {
   poller.Stop();
   poller.SetPostHook(nullptr);
   HDeviceMonitor::Instance().Stop();
+  HProbeSlotManager::SetPatientDialogOpener(nullptr);
   GetFuncItemCatalog().RemoveItem(USB_TOOL_FUNC);
   UnsubscribeMail(MAIL_DRIVE_CHANGE, ANY_SENDER);
   UnsubscribeMail(DEVICE_MAIL_ARRIVAL, ANY_SENDER);

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The preset stores' answers the patient screens ask for: the general
+// store's automatic patient IDs (1 = on) and the system store's default
+// species.
+constexpr int32_t kAutoIdSettingMail = 23575, kDefaultSpeciesSettingMail = 1141;
+
 struct PatientAppSettings {
   int32_t registrationOption = 0;
   int32_t localeSetting51 = 0;

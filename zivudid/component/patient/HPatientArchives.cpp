@@ -1868,3 +1868,11 @@ void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_locks.UnlockExam(FolderKey(folder ? folder : ""), seriesIndex, true);
 }
+
+std::string CurrentArchivesFolder() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  std::string folder = archives ? archives->GetFolder() : std::string();
+  manager->ReleaseArchives(archives);
+  return folder;
+}

@@ -563,3 +563,6 @@ bool CheckNewExamDiskSpace(HInfoHandlerStrategy* handler);
 // Neither shows a second message while its first is up.
 void WarnIfDiskFull(HInfoHandlerStrategy* handler);
 bool RefuseIfDiskFull(HInfoHandlerStrategy* handler);
+
+// The folder of the current patient archive; empty when there is none.
+std::string CurrentArchivesFolder();

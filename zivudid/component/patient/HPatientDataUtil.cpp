@@ -654,3 +654,31 @@ bool IsCopyTaskStopping(HTaskObject& task) {
 }
 
 int32_t HCopyTaskStopper::OnProgress(uint64_t, uint64_t) { return IsCopyTaskStopping(m_task) ? 1 : 0; }
+
+void CompleteExamRecord(HPatientRecord& record) {
+  record.series->TAG_SeriesNumber = "1";
+  if (record.basic->TAG_PatientID.empty()) {
+    char id[256];
+    if (MakeTimeStampId(id, sizeof id)) record.basic->TAG_PatientID = id;
+  }
+  if (record.study->TAG_StudyID.empty()) record.study->TAG_StudyID = GenerateDicomUid();
+  if (record.series->TAG_SeriesID.empty()) record.series->TAG_SeriesID = GenerateDicomUid();
+  if (record.study->TAG_StudyDateTime <= 0) {
+    record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+    record.series->TAG_SeriesDateTime = record.study->TAG_StudyDateTime;
+  }
+  if (record.series->TAG_EDDInputdate > 0 && record.series->TAG_EDDInputType == 0)
+    record.series->TAG_LMP = record.series->TAG_EDDInputdate;
+}
+
+int32_t PackedDate(const HDate& date) {
+  int32_t y = 0, m = 0, d = 0;
+  date.GetYMD(y, m, d);
+  return (y << 16) | (m << 8) | d;
+}
+
+HDate DateOfMs(int64_t ms) {
+  HDateTime dt;
+  MsToDateTime(ms, dt);
+  return dt.date;
+}

@@ -22,6 +22,16 @@ struct HPatientQueryRecord;
 // false for no buffer or an empty result.
 bool MakeTimeStampId(char* buffer, int32_t size);
 
+// What every registration completes in a checked record before it becomes
+// an exam: series number "1", a time-stamp ID for an empty one, new UIDs
+// for empty study and series IDs, the exam (and series) time now when it
+// has none, and the LMP taken from an EDD input date given as a date.
+void CompleteExamRecord(HPatientRecord& record);
+// A date as the records pack it (year << 16 | month << 8 | day), and the
+// date of a record's millisecond time.
+int32_t PackedDate(const HDate& date);
+HDate DateOfMs(int64_t ms);
+
 // "OB" ... "PED"; "CART", "KDY", "MSK" and "NRV" for the sub-kinds 11, 6, 23
 // and 24; empty for no application.
 const char* ExamTypeText(int32_t examType, int32_t subKind);
