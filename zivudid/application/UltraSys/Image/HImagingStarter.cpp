@@ -235,6 +235,10 @@ void HImagingStarter::Stop() {
   HFeParamCalc::DeleteInstance();
   HUsbProbeMng::DestroyInstance();
   HRealDevice::Install(nullptr);
+  // The channels go: their frozen ranges and any picture left standing (the
+  // dual layout's other image) go with them, so that nothing started later in
+  // this process reads a freeze of channels it never had.
+  HCineInterface::GetInstance().ClearChannels();
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
