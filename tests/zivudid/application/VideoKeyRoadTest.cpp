@@ -80,14 +80,23 @@ class VideoKeyRoad : public AppFixture {
     return holder && holder->name ? std::string(holder->name) : std::string();
   }
   // The pointer on the menu's corner opens the menu the tool area shows:
-  // its row of the function, null when none shows.
+  // its row of the function, null when none shows. The corner opens the
+  // menu as the pointer arrives, through the menu key, which the recorder's
+  // mode may still hold back at that moment; as a user would, the pointer
+  // leaves and comes back while no menu shows.
   HMenuElement* MenuRow(int32_t function) {
-    WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
+    const int32_t x = ::Layout("MENU_HOTSPOT_X") + 5, y = ::Layout("MENU_HOTSPOT_Y") + 5;
     HMenuElement* row = nullptr;
+    int polls = 0;
     const bool shown = Eventually([&] {
       auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
       HCascadingMenu* menu = menus ? menus->GetMenu() : nullptr;
-      row = menu && menu->IsShown() ? menu->FindElementById(function) : nullptr;
+      const bool open = menu && menu->IsShown();
+      if (!open && polls++ % 20 == 0) {
+        WindowInputCapture().MouseMove(x + 300, y + 300);
+        WindowInputCapture().MouseMove(x, y);
+      }
+      row = open ? menu->FindElementById(function) : nullptr;
       return row != nullptr;
     });
     return shown ? row : nullptr;
