@@ -34,13 +34,21 @@ def main(folder):
 
     # The sweep's step is the tissue's move: frame k+1 shifted back by the
     # step matches frame k within the receiver's noise; by another shift
-    # it does not.
-    def mismatch(shift):
-        d = [np.abs(blocks[k + 1][:, :-shift].astype(int) - blocks[k][:, shift:].astype(int)).mean()
-             for k in range(len(blocks) - 1)]
-        return max(d)
+    # it does not. The probe slides a step at every frame it sends, so a
+    # package lost on a busy machine leaves neighbours whole steps apart:
+    # each pair takes the number of steps that fits it best, and most pairs
+    # must be one step apart.
+    def pair_mismatch(k, shift):
+        return np.abs(blocks[k + 1][:, :-shift].astype(int) - blocks[k][:, shift:].astype(int)).mean()
 
-    same, other = mismatch(step), mismatch(step + 5)
+    same = other = 0.0
+    apart = []
+    for k in range(len(blocks) - 1):
+        steps = min((1, 2, 3), key=lambda n: pair_mismatch(k, n * step))
+        apart.append(steps)
+        same = max(same, pair_mismatch(k, steps * step))
+        other = min(other, pair_mismatch(k, steps * step + 5)) if k else pair_mismatch(k, steps * step + 5)
+    assert apart.count(1) * 2 > len(apart), f"neighbouring frames are {apart} steps apart"
     assert same <= 1.0, f"frames moved by the step differ by {same:.2f} levels on average"
     assert other >= 4 * max(same, 0.5), f"frames moved by another step differ by only {other:.2f}"
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
@@ -98,6 +102,30 @@ TEST_F(UserConventionTest, ConfiguredPathAndDamagedFileIsRebuilt) {
     EXPECT_TRUE(store.Commit());
   }
   EXPECT_EQ(Sqlite(root.Host("E:\\Prefs\\u.udb"), "SELECT TAG_UserInfoValue FROM UserInfo;"), "2\n");
+}
+
+// Programs started together (or stores opened on several threads) find no
+// file, and each makes the table: the later ones must take the table the
+// first made, not give up on the store for their whole run.
+TEST_F(UserConventionTest, StoresOpenedTogetherOnAFreshFileAllWork) {
+  const std::string host = root.Host(HUserConvention::kDefaultPath);
+  constexpr int kStores = 4;
+  for (int round = 0; round < 25; ++round) {
+    std::remove(host.c_str());
+    std::atomic<int> waiting{kStores};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStores; ++i)
+      threads.emplace_back([&, i] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        HUserConvention store;
+        if (store.IsReady() && !store.SetInt(("k" + std::to_string(i)).c_str(), i)) ready.fetch_add(1);
+      });
+    for (auto& t : threads) t.join();
+    ASSERT_EQ(ready.load(), kStores) << "round " << round;
+    ASSERT_EQ(Sqlite(host, "SELECT count(*) FROM UserInfo;"), std::to_string(kStores) + "\n") << "round " << round;
+  }
 }
 
 }  // namespace

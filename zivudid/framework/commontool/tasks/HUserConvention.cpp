@@ -115,7 +115,7 @@ void HUserConvention::Open() {
 
 bool HUserConvention::CreateTable() {
   // The columns keep their declared text type, as files written before have it.
-  return m_db->Execute("CREATE TABLE main.UserInfo (TAG_UserInfoID TEXT, TAG_UserInfoValue TEXT);");
+  return m_db->Execute("CREATE TABLE IF NOT EXISTS main.UserInfo (TAG_UserInfoID TEXT, TAG_UserInfoValue TEXT);");
 }
 
 void HUserConvention::RepairIfAsked() {
