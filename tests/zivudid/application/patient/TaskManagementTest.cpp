@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/TempRoot.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
@@ -60,6 +62,10 @@ HTaskObject* Job(int32_t type, std::vector<std::pair<const char*, int>> exams) {
 class TaskManagement : public WidgetHarness {
  protected:
   TaskManagement() {
+    // The column widths go to the user's settings file: one of this case's
+    // own, since other test programs run beside it and save the dialog's
+    // widths into the build tree's file between this case's save and read.
+    GetUserConvention().Reopen();
     DestroyTaskMng();
     GetTaskMng()->StartWorker(false, nullptr);
   }
@@ -67,6 +73,10 @@ class TaskManagement : public WidgetHarness {
     GetTaskMng()->StopWorker(false);
     DestroyTaskMng();
   }
+  struct ReopenAfterwards {
+    ~ReopenAfterwards() { GetUserConvention().Reopen(); }
+  } m_reopen;
+  TempRoot m_settingsRoot;
   static std::vector<std::string> Row(HPatientTaskMngTabPage* page, int32_t row) {
     std::vector<std::string> cells;
     for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) cells.push_back(page->CellText(row, c));
