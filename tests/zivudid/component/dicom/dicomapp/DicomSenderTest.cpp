@@ -927,6 +927,10 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
   EXPECT_EQ(Received(out).size(), 1u);
+  // The state follows the task's end once its report has reached the
+  // registry, just after the task itself says it ended.
+  for (int i = 0; i < 12000 && HBackgroundDicomSender::GetInstance().GetOverallState() != HBackgroundDicomSender::Abnormal; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
@@ -1357,14 +1361,19 @@ TEST(DicomSendProgress, AJobsPercentFillsTheUpperHalfOfItsRow) {
 }
 
 // Preparing a send's files fills the first half of its rows: a finished
-// file its share, a file under way the part of its share done; a sink that
-// is cancelling sets the stop flag and gets no report.
+// file its share, a file under way the part of its share done, each as
+// the Active state; a helper that answers stop sets the stop flag and gets
+// no report.
 TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
-  struct Sink : HDicomPrepareSink {
+  struct Sink : HDicomBackgroundDataSendHelper {
     bool cancelling = false;
     std::vector<double> shares;
-    bool IsCancelling() override { return cancelling; }
-    void ReportPrepared(double share) override { shares.push_back(share); }
+    bool CheckPauseStop() override { return cancelling; }
+    void ReportState(int32_t state, const char* text, double progress) override {
+      EXPECT_EQ(state, TASK_ACTIVE);
+      EXPECT_EQ(text, nullptr);
+      shares.push_back(progress);
+    }
   } sink;
   HDicomBackgroundDataPrepareNotify notify(&sink);
   notify.SetCount(4);
@@ -1384,6 +1393,103 @@ TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
   HDicomBackgroundDataPrepareNotify none(nullptr);
   none.Step();
   EXPECT_FALSE(none.IsCancelled()) << "nobody to ask";
+}
+
+// The wait hands each server's reports to the leaf of its name and ends
+// when every leaf's job has ended: a done job asks the storage hook, a
+// failure ends its leaf unless the job was cancelled on request (then only
+// the cancelled state ends it, and its progress is no longer applied), a
+// second leaf of a name is never registered, and a done job of a name
+// without a leaf counts towards the answer without ending the wait.
+TEST(DicomSendToNotify, EachLeafEndsWithItsJobsLastReportAndTheAnswerSaysWhetherAllWereDone) {
+  struct Leaf : HDicomSendToNotifyLeaf {
+    std::vector<std::pair<int32_t, int32_t>> got;  // reason, job state
+    bool cancelRequested = false;
+    int32_t asks = 0;
+    void OnNotifyMessage(const HDicomSendToNotifyMsg& m) override { got.emplace_back(m.reason, m.jobState); }
+    bool CancelJobIfRequested() override {
+      if (!cancelRequested || asks > 0) return false;
+      ++asks;
+      return true;
+    }
+  };
+  using namespace DcmFrmDataStruct;
+  const DcmID transaction = DcmID::FromText("T1");
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify notify(wake);
+  const auto report = [&](const char* service, int32_t interest, int32_t state, const DcmID& to) {
+    DcmJobInfo info;
+    info.interest = interest;
+    info.state = state;
+    info.transactionId = to;
+    info.progress = 40;
+    std::snprintf(info.serviceName, sizeof(info.serviceName), "%s", service);
+    notify.OnJobInfo(info);
+  };
+  std::vector<std::string> stored;
+  int32_t passes = 0;
+  HDicomSendToNotify::WaitHooks hooks;
+  hooks.onStorageDone = [&](const HDicomSendToNotifyMsg& m) { stored.push_back(m.serviceName); };
+  // Ends a wait that would otherwise go on (a leaf whose job never ends).
+  hooks.keepWaiting = [&] { return ++passes < 5; };
+
+  // Both done: true, in two passes at most, the map empty after.
+  Leaf a, b, twin;
+  notify.Reset(transaction.c_str());
+  EXPECT_TRUE(notify.AddLeaf("A", &a));
+  EXPECT_TRUE(notify.AddLeaf("B", &b));
+  EXPECT_TRUE(notify.AddLeaf("A", &twin)) << "the name keeps its first leaf";
+  EXPECT_FALSE(notify.AddLeaf("", &a));
+  EXPECT_FALSE(notify.AddLeaf("C", nullptr));
+  report("A", JobInfoProgress, JobRunning, transaction);
+  report("A", JobInfoState, JobSucceeded, transaction);
+  report("B", JobInfoState, JobSucceeded, DcmID::FromText("OTHER"));  // another send's: not kept
+  report("B", JobInfoState, JobSucceeded, transaction);
+  EXPECT_TRUE(notify.WaitForResult(hooks));
+  EXPECT_LT(passes, 3);
+  EXPECT_EQ(notify.LeafCount(), 0u);
+  EXPECT_EQ(stored, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(a.got, (std::vector<std::pair<int32_t, int32_t>>{{JobInfoProgress, JobRunning}, {JobInfoState, JobSucceeded}}));
+  EXPECT_EQ(b.got.size(), 1u);
+  EXPECT_TRUE(twin.got.empty());
+
+  // One fails: its leaf ends with the failure, the answer is false. A
+  // cancelled one's failure and progress leave it waiting for its
+  // cancelled state, which ends it.
+  Leaf failing, cancelled, done;
+  cancelled.cancelRequested = true;
+  notify.Reset(transaction.c_str());
+  notify.AddLeaf("F", &failing);
+  notify.AddLeaf("X", &cancelled);
+  notify.AddLeaf("D", &done);
+  passes = 0;
+  stored.clear();
+  report("F", JobInfoState, JobFailed, transaction);
+  report("X", JobInfoProgress, JobRunning, transaction);
+  report("X", JobInfoState, JobFailed, transaction);
+  report("D", JobInfoState, JobSucceeded, transaction);
+  report("X", JobInfoState, JobCancelled, transaction);
+  EXPECT_FALSE(notify.WaitForResult(hooks));
+  EXPECT_EQ(notify.LeafCount(), 0u);
+  EXPECT_EQ(failing.got, (std::vector<std::pair<int32_t, int32_t>>{{JobInfoState, JobFailed}}));
+  EXPECT_EQ(cancelled.asks, 1);
+  EXPECT_EQ(cancelled.got, (std::vector<std::pair<int32_t, int32_t>>{{JobInfoState, JobFailed}, {JobInfoState, JobCancelled}}))
+      << "no progress once cancelled";
+  EXPECT_EQ(stored, std::vector<std::string>{"D"});
+
+  // A done job of a name without a leaf counts but does not end the wait;
+  // the leaf left waiting ends it only by the hook.
+  Leaf silent;
+  notify.Reset(transaction.c_str());
+  notify.AddLeaf("S", &silent);
+  passes = 0;
+  stored.clear();
+  hooks.keepWaiting = [&] { return ++passes < 3; };
+  report("Nobody", JobInfoState, JobSucceeded, transaction);
+  EXPECT_TRUE(notify.WaitForResult(hooks)) << "one leaf, one done";
+  EXPECT_EQ(passes, 3) << "the leaf's job never ended";
+  EXPECT_TRUE(stored.empty()) << "no commitment asked for a job without its leaf";
+  EXPECT_EQ(notify.LeafCount(), 0u);
 }
 
 // Clips (own cines, multi-frame DICOM files) go only where a server takes
@@ -1945,14 +2051,21 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   EXPECT_EQ(films.back().leaves[1].state, HDicomSendLeaf::Success);
   EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 6, 6}));
 
-  // Storage servers alone, or a printer whose format lays out no film,
-  // take no image onto a film.
+  // Storage servers alone take no image onto a film; a printer whose page
+  // leaves the display format unset prints in the library's default
+  // layout, a box a film, as a send's print part does.
   DcmFrmDataStruct::DcmRemoteConfig unformatted = Printer();
   unformatted.service.print.m_imageDisplayFormat.clear();
-  HDicomSendRequest storage = Request({Server("PACS", FreePort()), unformatted});
+  HDicomSendRequest storage = Request({Server("PACS", FreePort())});
   storage.files = {Picture("S.BMP", 4, 4)};
   storage.types = {0};
-  EXPECT_FALSE(batch.AddImage(storage.exam, HDicomInstanceRequest{storage.files[0], 0, 1, "", "", nullptr},
-                              storage.local, storage.servers));
+  const HDicomInstanceRequest still{storage.files[0], 0, 1, "", "", nullptr};
+  EXPECT_FALSE(batch.AddImage(storage.exam, still, storage.local, storage.servers));
   EXPECT_EQ(batch.PendingImages(), 0);
+  storage.servers.push_back(unformatted);
+  EXPECT_TRUE(batch.AddImage(storage.exam, still, storage.local, storage.servers));
+  EXPECT_EQ(batch.PendingImages(), 0) << "a film of one box is full at once";
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 5);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 1, 6, 6}));
 }
