@@ -31,7 +31,7 @@ using DcmFrmDataStruct::DcmRemoteConfig;
 
 // Whether the request's file i becomes an instance: a cine only with the
 // frames its replay gave.
-bool Sendable(const HDicomSendRequest& r, size_t i) {
+bool Sendable(const HDicomBackgroundTaskParam& r, size_t i) {
   const int32_t type = i < r.types.size() ? r.types[i] : -1;
   if (type == 2) return i < r.cines.size() && r.cines[i] && !r.cines[i]->frames.empty();
   return HDicomExamObjects::HasInstanceKind(type);
@@ -174,7 +174,8 @@ class HStagedInstances : public DcmFileParameterShareData {
 
 // The instance requests of the files to make, numbered on from the
 // series' last instance.
-std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomSendRequest& request, const std::vector<size_t>& toMake) {
+std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomBackgroundTaskParam& request,
+                                                    const std::vector<size_t>& toMake) {
   std::vector<HDicomInstanceRequest> files;
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
   for (size_t i : toMake) {
@@ -194,14 +195,16 @@ std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomSendRequest& req
 // the first half of their bars, and look is called before each. 0 when
 // every one was made; 1 when the send stopped, as nobody is sent the rest;
 // 2 when one could not be made (error says why).
-int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId, const HDicomSendRequest& request,
+int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId,
+                                      const HDicomBackgroundTaskParam& request,
                                       const std::vector<HDicomInstanceRequest>& files, HStagedInstances& images,
                                       const std::function<void()>& look, std::string& error) {
   struct Helper : HDicomBackgroundDataSendHelper {
     HBackgroundDicomSender& sender;
     int32_t taskId;
-    const HDicomSendRequest& request;
-    Helper(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
+    const HDicomBackgroundTaskParam& request;
+    Helper(HBackgroundDicomSender& s, int32_t id, const HDicomBackgroundTaskParam& r)
+        : sender(s), taskId(id), request(r) {}
     bool CheckPauseStop() override { return sender.CheckPauseStop(taskId, request); }
     void ReportState(int32_t state, const char*, double progress) override {
       if (state == TASK_ACTIVE) sender.ReportPreparedShare(taskId, progress);
@@ -296,7 +299,7 @@ std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types, cons
   return kept;
 }
 
-bool HBackgroundDicomSender::SelectFiles(HDicomSendRequest& request) {
+bool HBackgroundDicomSender::SelectFiles(HDicomBackgroundTaskParam& request) {
   bool noStill = true;
   const std::vector<size_t> kept = FilterFilesByServers(request.types, request.servers, noStill);
   const auto keep = [&](auto& list) {
@@ -327,7 +330,7 @@ bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
   return false;
 }
 
-bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
+bool HDicomStoragePrintSender::PrintImage(const HDicomBackgroundTaskParam& request) {
   std::vector<DcmRemoteConfig> printers;
   for (const DcmRemoteConfig& c : request.servers)
     if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) printers.push_back(c);
@@ -354,8 +357,8 @@ bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
   return added;
 }
 
-HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& request) {
-  HDicomSendRequest print;
+HDicomBackgroundTaskParam HBackgroundDicomSender::TakePrintPart(HDicomBackgroundTaskParam& request) {
+  HDicomBackgroundTaskParam print;
   const auto isPrint = [](const DcmRemoteConfig& c) { return c.service.serviceType == DcmFrmDataStruct::PrintSCP; };
   for (const DcmRemoteConfig& c : request.servers) {
     if (!isPrint(c)) continue;
@@ -467,19 +470,19 @@ bool HBackgroundDicomSender::Stop() {
   return ended;
 }
 
-int32_t HBackgroundDicomSender::SendExam(HDicomSendRequest request) {
+int32_t HBackgroundDicomSender::SendExam(HDicomBackgroundTaskParam request) {
   request.wholeExam = true;
   return Queue(std::move(request));
 }
 
-bool HBackgroundDicomSender::PrintExam(const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::PrintExam(const HDicomBackgroundTaskParam& request) {
   for (const DcmRemoteConfig& c : request.servers)
     if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) return PrintImage(request);
   return false;
 }
 
 HDicomSendToExamTransProxy::HDicomSendToExamTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
-                                                       const HDicomSendRequest& request,
+                                                       const HDicomBackgroundTaskParam& request,
                                                        DcmFrmDataStruct::DcmInfoNotify* receiver)
     : HDicomSendToTransProxy(ctrl, notify, request.local, request.servers, receiver) {
   m_commit.servers = request.servers;
@@ -506,7 +509,7 @@ bool HBackgroundDicomSender::RequestStorageCommitment(const _DICOM_EXAM_NODE& ex
                                                       const DcmFrmDataStruct::DcmLocalConfig& local,
                                                       const DcmRemoteConfig& storage,
                                                       const std::vector<DcmRemoteConfig>& commitments,
-                                                      const HDicomSendRequest& request) {
+                                                      const HDicomBackgroundTaskParam& request) {
   HPatientQueryRecord query;
   query.patientIndex = exam.patientIndex;
   query.studyIndex = exam.studyIndex;
@@ -559,7 +562,7 @@ void HDicomBackgroundDataPrepareNotify::Step() {
   Report(0.5 * current / count);
 }
 
-bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomBackgroundTaskParam& request) {
   if (!m_running.load()) return true;
   const std::set<std::string> cancelled = CancelsOf(taskId);
   if (cancelled.empty()) return false;
@@ -574,7 +577,7 @@ std::set<std::string> HBackgroundDicomSender::CancelsOf(int32_t taskId) {
   return it == m_cancels.end() ? std::set<std::string>() : it->second;
 }
 
-int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
+int32_t HBackgroundDicomSender::Queue(HDicomBackgroundTaskParam request) {
   if (!m_running.load() || !SelectFiles(request)) return 0;
   bool any = false;
   for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
@@ -595,7 +598,7 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
 }
 
 int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<std::string>& files,
-                                        HDicomSendRequest* queued) {
+                                        HDicomBackgroundTaskParam* queued) {
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
@@ -751,7 +754,7 @@ void HBackgroundDicomSender::NoteCommitted(const std::string& archiveFolder, int
 int32_t HBackgroundDicomSender::RunWorker() {
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   while (m_running.load()) {
-    std::pair<int32_t, HDicomSendRequest> next;
+    std::pair<int32_t, HDicomBackgroundTaskParam> next;
     PendingRetry retry;
     bool have = false, retrying = false;
     int32_t waitTicks = kTicksPerSecond;
@@ -850,7 +853,7 @@ class HBackgroundDicomSender::ServerLeaf : public HDicomSendToNotifyLeaf {
   bool m_askAgain = false;
 };
 
-void HBackgroundDicomSender::AssignJobIds(const DcmID& transactionId, const HDicomSendRequest& request,
+void HBackgroundDicomSender::AssignJobIds(const DcmID& transactionId, const HDicomBackgroundTaskParam& request,
                                           std::vector<JobSlot>& slots) {
   IDcmTransactionQuery* transactions = DcmInterfaceFactory::GetInstance().GetTransactionQuery();
   IDcmJobQuery* jobQuery = DcmInterfaceFactory::GetInstance().GetJobQuery();
@@ -868,7 +871,7 @@ void HBackgroundDicomSender::AssignJobIds(const DcmID& transactionId, const HDic
   }
 }
 
-void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
+void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomBackgroundTaskParam& request,
                                                HDicomSendToTransProxy& transaction, HDicomSendToNotify& receiver,
                                                IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
                                                const std::function<void()>& look) {
@@ -889,7 +892,8 @@ void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendR
   receiver.WaitForResult(hooks);
 }
 
-void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look) {
+void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomBackgroundTaskParam& request,
+                                     const std::function<void()>& look) {
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const auto fail = [&](const std::string& text) {
     UpdateTask(taskId, [&](HDicomSendTask& t) {
@@ -1209,7 +1213,7 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
 }
 
 bool HBackgroundDicomSender::RunHeld(int32_t taskId, const std::function<void()>& look) {
-  std::optional<HDicomSendRequest> send;
+  std::optional<HDicomBackgroundTaskParam> send;
   std::optional<std::set<std::string>> retry;
   {
     HOperationSystem::HLockGuard hold(m_lock);

@@ -71,7 +71,7 @@ struct HDicomSendTask {
 };
 
 // What one send needs, taken on the thread that asks for it.
-struct HDicomSendRequest {
+struct HDicomBackgroundTaskParam {
   HDicomExamContext exam;
   // System paths of the files, with their archive type codes.
   std::vector<std::string> files;
@@ -117,8 +117,8 @@ struct _DICOM_EXAM_NODE {
 // long as its jobs may still end (a retry's too).
 class HDicomSendToExamTransProxy : public HDicomSendToTransProxy {
  public:
-  HDicomSendToExamTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify, const HDicomSendRequest& request,
-                             DcmFrmDataStruct::DcmInfoNotify* receiver);
+  HDicomSendToExamTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                             const HDicomBackgroundTaskParam& request, DcmFrmDataStruct::DcmInfoNotify* receiver);
   // Kept before the commit: a server may have stored the exam before the
   // commit has returned.
   void RememberExam(const _DICOM_EXAM_NODE& exam);
@@ -127,7 +127,7 @@ class HDicomSendToExamTransProxy : public HDicomSendToTransProxy {
  private:
   // What the commitments are asked with: the servers, the local node, the
   // commitment servers and the device's report kinds.
-  HDicomSendRequest m_commit;
+  HDicomBackgroundTaskParam m_commit;
   std::optional<_DICOM_EXAM_NODE> m_exam;  // worker thread
 };
 
@@ -135,8 +135,8 @@ class HDicomSendToExamTransProxy : public HDicomSendToTransProxy {
 // references every file the archive lists for the series).
 class HDicomSendToFileTransProxy : public HDicomSendToTransProxy {
  public:
-  HDicomSendToFileTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify, const HDicomSendRequest& request,
-                             DcmFrmDataStruct::DcmInfoNotify* receiver)
+  HDicomSendToFileTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                             const HDicomBackgroundTaskParam& request, DcmFrmDataStruct::DcmInfoNotify* receiver)
       : HDicomSendToTransProxy(ctrl, notify, request.local, request.servers, receiver) {}
 };
 
@@ -192,12 +192,12 @@ class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
   // The request's stills into the film being filled for its print
   // servers; false when none is given (after telling the user) or no
   // still was taken.
-  virtual bool PrintImage(const HDicomSendRequest& request);
+  virtual bool PrintImage(const HDicomBackgroundTaskParam& request);
   // The request's print servers, when it names any; else false.
-  virtual bool PrintExam(const HDicomSendRequest& request) = 0;
+  virtual bool PrintExam(const HDicomBackgroundTaskParam& request) = 0;
   // Queued; the send's task id, or 0 when nothing was queued.
-  virtual int32_t SendFiles(HDicomSendRequest request) = 0;
-  virtual int32_t SendExam(HDicomSendRequest request) = 0;
+  virtual int32_t SendFiles(HDicomBackgroundTaskParam request) = 0;
+  virtual int32_t SendExam(HDicomBackgroundTaskParam request) = 0;
   // A transaction of the sender reached the state; 8 (ended) lets go of
   // what was kept for it.
   virtual void OnTransactionState(const std::string& transactionId, int32_t state) {}
@@ -220,7 +220,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // Queues the send (or holds it for the task tree that runs it); its task
   // id, or 0 when it was refused (no server, no file of a kind that is
   // sent, or the sender is not running).
-  int32_t Queue(HDicomSendRequest request);
+  int32_t Queue(HDicomBackgroundTaskParam request);
   // On the caller's thread (the task worker of the tree that holds it): the
   // task's held send, or its held retry, to its end; look is called between
   // its steps (the tree passes on its rows' cancels and follows their
@@ -233,15 +233,15 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // Leaves in the request the files its servers take (see
   // FilterFilesByServers) and, for clips alone, the servers that take
   // them; false when no server is left or none of its files.
-  static bool SelectFiles(HDicomSendRequest& request);
+  static bool SelectFiles(HDicomBackgroundTaskParam& request);
   // Takes the print servers out of the request: what they are sent, a
   // request of its own holding the stills alone (a printer takes no clip
   // and no report, and its films are no commitment's business). No still
   // to print: the servers are dropped, and the print request is empty.
-  static HDicomSendRequest TakePrintPart(HDicomSendRequest& request);
-  int32_t SendExam(HDicomSendRequest request) override;
-  int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
-  bool PrintExam(const HDicomSendRequest& request) override;
+  static HDicomBackgroundTaskParam TakePrintPart(HDicomBackgroundTaskParam& request);
+  int32_t SendExam(HDicomBackgroundTaskParam request) override;
+  int32_t SendFiles(HDicomBackgroundTaskParam request) override { return Queue(std::move(request)); }
+  bool PrintExam(const HDicomBackgroundTaskParam& request) override;
   // The framework's reports of the awaited transaction, handed to the
   // worker (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override {
@@ -254,7 +254,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   static bool RequestStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
                                        const DcmFrmDataStruct::DcmRemoteConfig& storage,
                                        const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
-                                       const HDicomSendRequest& request);
+                                       const HDicomBackgroundTaskParam& request);
 
   // The user cancelled the server's row: its job is cancelled and its leaf
   // ends "Cancelled" (a job that has stored already stays a success).
@@ -271,7 +271,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool HasAnyJob(int32_t taskId);
   // Whether the send should stop making and sending: the sender stops, or
   // the user cancelled the row of every server of the request.
-  bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);
+  bool CheckPauseStop(int32_t taskId, const HDicomBackgroundTaskParam& request);
   // done of total instances made: each row still under way shows at least
   // that share of the lower half of its bar (its job's transfer fills the
   // upper half).
@@ -319,10 +319,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   ~HBackgroundDicomSender() override;
   int32_t RunWorker();
   std::set<std::string> CancelsOf(int32_t taskId);
-  void RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look);
+  void RunSend(int32_t taskId, HDicomBackgroundTaskParam& request, const std::function<void()>& look);
   // Keeps the task and registers it for the task screens (its files with
   // it); a request given is queued under the task's id. The id.
-  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomSendRequest* queued);
+  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomBackgroundTaskParam* queued);
   // One server's job as the send waits for it.
   struct JobSlot {
     DcmFrmDataStruct::DcmID job;
@@ -333,12 +333,12 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   class ServerLeaf;
   // The committed transaction's jobs, each to the slot of its server (by
   // name): a cancel asked before a job's first report finds it.
-  static void AssignJobIds(const DcmFrmDataStruct::DcmID& transactionId, const HDicomSendRequest& request,
+  static void AssignJobIds(const DcmFrmDataStruct::DcmID& transactionId, const HDicomBackgroundTaskParam& request,
                            std::vector<JobSlot>& slots);
   // Until every server's job still under way has ended (a cancelled one
   // cancelled), the sender stops or the jobs stay silent too long; the
   // rows follow each report.
-  void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, HDicomSendToTransProxy& transaction,
+  void WaitForJobResults(int32_t taskId, const HDicomBackgroundTaskParam& request, HDicomSendToTransProxy& transaction,
                          HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
                          const std::function<void()>& look);
   // A committed send's transaction as its wait leaves it: kept while a job
@@ -350,7 +350,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
     std::unique_ptr<HOperationSystem::HEvent> wake;
     std::unique_ptr<HDicomSendToNotify> receiver;
     std::unique_ptr<HDicomSendToTransProxy> transaction;
-    HDicomSendRequest request;
+    HDicomBackgroundTaskParam request;
     std::vector<JobSlot> slots;
     bool media = false;
     std::string folder;  // the task's work folder
@@ -374,7 +374,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   std::atomic<bool> m_running{false};
   std::atomic<int32_t> m_overall{Idle};
   HTaskMngStateNotify* m_notify = nullptr;  // under m_lock
-  std::deque<std::pair<int32_t, HDicomSendRequest>> m_queue;
+  std::deque<std::pair<int32_t, HDicomBackgroundTaskParam>> m_queue;
   std::vector<HDicomSendTask> m_tasks;
   int32_t m_nextId = 1;
   // Job reports of the transaction being waited for; they wake the worker.
@@ -396,7 +396,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // By task id, under m_lock: the sends and the retries their trees run,
   // and how many of those runs are under way (Stop waits for them: they
   // use the framework that the sender's owner takes down after it).
-  std::map<int32_t, HDicomSendRequest> m_heldSends;
+  std::map<int32_t, HDicomBackgroundTaskParam> m_heldSends;
   std::map<int32_t, std::set<std::string>> m_heldRetries;
   int32_t m_heldRuns = 0;
   HOperationSystem::HEvent m_heldRunEnded{false, true};
