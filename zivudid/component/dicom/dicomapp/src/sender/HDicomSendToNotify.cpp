@@ -189,13 +189,17 @@ std::deque<HDicomSendToNotifyMsg> HDicomSendToNotify::Take() {
   return taken;
 }
 
+bool AddRemoteConfigs(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                      const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& services) {
+  for (const DcmFrmDataStruct::DcmRemoteConfig& service : services)
+    if (!ctrl.AddRemoteConfig(transaction, service)) return false;
+  return true;
+}
+
 bool ConfigureTransaction(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
                           const DcmFrmDataStruct::DcmLocalConfig& local,
                           const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
-  if (!ctrl.SetLocalConfig(transaction, local) || servers.empty()) return false;
-  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers)
-    if (!ctrl.AddRemoteConfig(transaction, server)) return false;
-  return true;
+  return ctrl.SetLocalConfig(transaction, local) && !servers.empty() && AddRemoteConfigs(ctrl, transaction, servers);
 }
 
 HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,

@@ -154,6 +154,10 @@ class HDicomDirInfoNotify : public HDicomSendToNotify {
   }
 };
 
+// Each service in order given to the transaction; false at the first
+// refusal (an empty list: true).
+bool AddRemoteConfigs(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                      const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& services);
 // The local node, then each server in order, given to the transaction;
 // false at the first refusal or without a server (the framework makes a
 // job per server).
