@@ -1015,6 +1015,37 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   ASSERT_EQ(skipped.leaves.size(), 2u);
   for (const HDicomSendLeaf& leaf : skipped.leaves) EXPECT_EQ(leaf.text, "Cancelled") << leaf.server;
   EXPECT_EQ(Received(out).size(), 1u);
+
+  // A failed job waits its server's interval for its restart: a send
+  // queued meanwhile goes, and a cancel of the waiting row ends it at
+  // once, not restarted.
+  DcmFrmDataStruct::DcmRemoteConfig down = Server("Down", FreePort(), 1);
+  down.service.intervalSeconds = 600;
+  HDicomBackgroundTaskParam waiting = Request({down});
+  waiting.files = {Picture("D.BMP", 8, 8)};
+  waiting.types = {0};
+  const int32_t waits = sender.Queue(std::move(waiting));
+  ASSERT_NE(waits, 0);
+  HDicomSendTask t;
+  const auto restartWaits = [&] {
+    return sender.GetTask(waits, t) && t.leaves.size() == 1 && t.leaves[0].tries == 1 &&
+           t.leaves[0].state == HDicomSendLeaf::Waiting;
+  };
+  for (int i = 0; i < 12000 && !restartWaits(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(restartWaits());
+  HDicomBackgroundTaskParam next = Request({Server("PACS", good)});
+  next.files = {Picture("E.BMP", 8, 8)};
+  next.types = {0};
+  EXPECT_EQ(Ended(sender.Queue(std::move(next))).state, HDicomSendTask::Done);
+  EXPECT_EQ(Received(out).size(), 2u);
+  ASSERT_TRUE(sender.GetTask(waits, t));
+  EXPECT_EQ(t.state, HDicomSendTask::Running) << "its restart still waits";
+  EXPECT_TRUE(sender.CancelServer(waits, "Down"));
+  const HDicomSendTask cancelledRestart = Ended(waits);
+  EXPECT_EQ(cancelledRestart.state, HDicomSendTask::Failed);
+  EXPECT_EQ(cancelledRestart.leaves[0].text, "Cancelled");
+  EXPECT_EQ(cancelledRestart.leaves[0].tries, 1);
+  EXPECT_FALSE(sender.HasAnyJob(waits)) << "nothing kept to restart";
   sender.ClearEndedTasks();
 }
 

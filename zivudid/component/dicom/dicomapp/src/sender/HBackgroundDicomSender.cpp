@@ -763,8 +763,12 @@ int32_t HBackgroundDicomSender::RunWorker() {
       // A retry whose server's interval has passed goes first; the sends
       // queued meanwhile do not wait for the interval.
       const int64_t now = clock.NowMs();
-      const auto due = std::find_if(m_retries.begin(), m_retries.end(),
-                                    [&](const PendingRetry& r) { return r.dueMs <= now; });
+      // One whose every row the user cancelled meanwhile is due at once.
+      const auto due = std::find_if(m_retries.begin(), m_retries.end(), [&](const PendingRetry& r) {
+        if (r.dueMs <= now) return true;
+        const std::set<std::string> cancelled = CancelsOf(r.taskId);
+        return std::includes(cancelled.begin(), cancelled.end(), r.servers.begin(), r.servers.end());
+      });
       if (due != m_retries.end()) {
         retry = std::move(*due);
         m_retries.erase(due);
@@ -906,15 +910,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomBackgroundTaskParam& 
         }
     });
   };
-  // What the user cancelled of the send is forgotten on every way out.
-  struct ForgetCancels {
-    HBackgroundDicomSender& sender;
-    int32_t taskId;
-    ~ForgetCancels() {
-      HOperationSystem::HLockGuard hold(sender.m_lock);
-      sender.m_cancels.erase(taskId);
-    }
-  } forget{*this, taskId};
+  const ForgetCancels forget{*this, taskId};
   // Every row cancelled while the send waited in the queue: nothing is
   // made or sent.
   if (CheckPauseStop(taskId, request)) {
@@ -1166,6 +1162,8 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
 
 void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers,
                                       const std::function<void()>& look, bool automatic) {
+  const ForgetCancels forget{*this, taskId};
+  const std::set<std::string> cancelled = CancelsOf(taskId);
   KeptTransaction kept;
   {
     HOperationSystem::HLockGuard hold(m_lock);
@@ -1196,6 +1194,17 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
   for (size_t i = 0; i < kept.slots.size() && i < all.size(); ++i) {
     JobSlot& s = kept.slots[i];
     if (s.state != HDicomSendLeaf::Failed || servers.count(all[i].service.serviceName) == 0) continue;
+    // A row cancelled while its restart waited for the interval is not
+    // restarted.
+    if (cancelled.count(all[i].service.serviceName) != 0) {
+      s.cancelled = true;
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (i >= t.leaves.size()) return;
+        t.leaves[i].state = HDicomSendLeaf::Failed;
+        t.leaves[i].text = "Cancelled";
+      });
+      continue;
+    }
     // A retry the user asked for counts its automatic tries from 0 again.
     if (!automatic) s.tries = 0;
     const bool restarted = !s.job.IsEmpty() && jobs->RetryJob(s.job);

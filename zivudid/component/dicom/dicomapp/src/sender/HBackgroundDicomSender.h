@@ -319,6 +319,16 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   ~HBackgroundDicomSender() override;
   int32_t RunWorker();
   std::set<std::string> CancelsOf(int32_t taskId);
+  // What the user cancelled of a send's run is forgotten on every way out
+  // of it.
+  struct ForgetCancels {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    ~ForgetCancels() {
+      HOperationSystem::HLockGuard hold(sender.m_lock);
+      sender.m_cancels.erase(taskId);
+    }
+  };
   void RunSend(int32_t taskId, HDicomBackgroundTaskParam& request, const std::function<void()>& look);
   // Keeps the task and registers it for the task screens (its files with
   // it); a request given is queued under the task's id. The id.
