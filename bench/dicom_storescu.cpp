@@ -403,7 +403,7 @@ struct ExamFiles {
 };
 
 bool SendExam(const ExamFiles& files, uint16_t port) {
-  HDicomSendRequest request;
+  HDicomBackgroundTaskParam request;
   request.exam = files.exam;
   request.files.assign(kExamImages, files.picture);
   request.types.assign(kExamImages, 0);

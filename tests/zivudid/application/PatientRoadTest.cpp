@@ -356,9 +356,9 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
 }
 
 // DICOM print on save that cannot be made: without a default print server
-// the user is told to set one up, with one whose settings lay out no film
-// the user is told the print cannot be made; the still stays in the exam
-// each time.
+// the user is told to set one up; with one, a still whose file carries no
+// picture to put on a film is said to be unprintable; the still stays in
+// the exam each time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
   const DicomServicesKept kept;
@@ -1387,9 +1387,9 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
 // says so and saves nothing; with the default storage storescp receives
 // each saved file alone (pydicom reads a still and a cine of several
 // frames), the files stay in the exam, and the print key with a default
-// print server that lays out no film saves and says the print cannot be
-// made; with a film layout the still waits on its film until the exam
-// ends, and dcmprscp then receives it.
+// print server that names no film layout saves and prints a film of the
+// default layout at once; with a layout of four boxes the still waits on
+// its film until the exam ends, and dcmprscp then receives it.
 TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
@@ -1458,9 +1458,25 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   HDicomPresetCache::GetInstance().SetServiceSettings(servers, {"PACS", "FILM"});
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  // A printer whose page leaves the display format unset takes the still
+  // on a film of the default layout, a box a film, printed at once; the
+  // printer that is not there fails the film's row with its reason.
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  const size_t earlier = sender.GetTasks().size();
   PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
-  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
-  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  std::vector<HDicomSendTask> tasks;
+  ASSERT_TRUE(Eventually([&] {
+    HDicomPrintBatch::GetPrintBatch().WaitForFilms();
+    tasks = sender.GetTasks();
+    return tasks.size() > earlier && tasks.back().state != HDicomSendTask::Running;
+  })) << SendTasks();
+  ASSERT_EQ(tasks.size(), earlier + 1) << SendTasks();
+  ASSERT_EQ(tasks.back().leaves.size(), 1u);
+  EXPECT_EQ(tasks.back().leaves[0].server, "FILM");
+  EXPECT_EQ(tasks.back().leaves[0].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(tasks.back().leaves[0].text, "Connection failed");
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  EXPECT_EQ(HDicomPrintBatch::GetPrintBatch().PendingImages(), 0);
   ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
   EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
   EXPECT_EQ(arrived().size(), 2u) << "a print is no store";

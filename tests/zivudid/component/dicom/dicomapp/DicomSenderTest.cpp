@@ -641,8 +641,8 @@ class DicomSender : public PresetFixture {
     EXPECT_TRUE(bmp.Save(path.c_str()));
     return path;
   }
-  HDicomSendRequest Request(std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers) {
-    HDicomSendRequest r;
+  HDicomBackgroundTaskParam Request(std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers) {
+    HDicomBackgroundTaskParam r;
     r.exam.record.basic->TAG_PatientID = "VET-7";
     // "Rex Müller" in the program's code page.
     r.exam.record.basic->TAG_PatientsLastName = "M\xFCller";
@@ -681,7 +681,7 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
   fs::create_directories(out);
   Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  HDicomSendRequest r = Request({Server("PACS", port)});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", port)});
   r.files = {Picture("A.BMP", 33, 20), "D:\\exam\\REPORT.RPT", Picture("B.BMP", 8, 8)};
   r.types = {0, 3, 0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
@@ -737,7 +737,7 @@ TEST_F(DicomSender, AReplayedCineArrivesAsACleanMultiFrameWithEveryFrame) {
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 5 + f * 71);
     cine->frames.push_back(rgb);
   }
-  HDicomSendRequest r = Request({Server("PACS", port)});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", port)});
   r.files = {"D:\\exam\\C.MFR"};
   r.types = {2};
   r.cines = {cine};
@@ -817,7 +817,7 @@ TEST_F(DicomSender, DicomFilesOfTheExamAreSentAgainWithTheirFrames) {
   };
   ASSERT_NO_FATAL_FAILURE(write("D:\\exam\\CLIP.DCM", 3, false));
   ASSERT_NO_FATAL_FAILURE(write("D:\\exam\\GREY.DCM", 1, true));
-  HDicomSendRequest r = Request({Server("PACS", port)});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", port)});
   r.files = {"D:\\exam\\CLIP.DCM", "D:\\exam\\GREY.DCM"};
   r.types = {17, 16};
   HDicomSendTask task = Ended(HBackgroundDicomSender::GetInstance().Queue(r));
@@ -911,7 +911,7 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   Peer abort({"storescp", "-aet", "ARCHIVE", "--abort-after", "-od", aborted, std::to_string(aborting)}, aborting);
   ASSERT_TRUE(peer.Ready());
   ASSERT_TRUE(abort.Ready());
-  HDicomSendRequest r = Request({Server("PACS", good), Server("Down", stopped), Server("Flaky", aborting, 2)});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", good), Server("Down", stopped), Server("Flaky", aborting, 2)});
   r.files = {Picture("A.BMP", 16, 12)};
   r.types = {0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
@@ -927,7 +927,12 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
   EXPECT_EQ(Received(out).size(), 1u);
-  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
+  // The state follows the task's end once its report has reached the
+  // registry, just after the task itself says it ended.
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  for (int i = 0; i < 12000 && sender.GetOverallState() != HBackgroundDicomSender::Abnormal; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(sender.GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
 }
@@ -958,7 +963,7 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   ASSERT_EQ(::listen(silent, 8), 0);
   socklen_t length = sizeof(address);
   ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  HDicomSendRequest r = Request({Server("PACS", good), Server("Silent", ntohs(address.sin_port), 2)});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", good), Server("Silent", ntohs(address.sin_port), 2)});
   r.files = {Picture("A.BMP", 16, 12)};
   r.types = {0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
@@ -976,14 +981,14 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   // A send whose every row is cancelled while it waits behind another is
   // never made: it ends cancelled without an instance.
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-  HDicomSendRequest ahead = Request({Server("Silent", ntohs(address.sin_port))});
+  HDicomBackgroundTaskParam ahead = Request({Server("Silent", ntohs(address.sin_port))});
   // Held until its server goes, not by its time-out.
   ahead.servers[0].service.timeoutSeconds = 600;
   ahead.files = {Picture("B.BMP", 8, 8)};
   ahead.types = {0};
   const int32_t first = sender.Queue(std::move(ahead));
   ASSERT_NE(first, 0);
-  HDicomSendRequest behind = Request({Server("PACS", good), Server("Second", good)});
+  HDicomBackgroundTaskParam behind = Request({Server("PACS", good), Server("Second", good)});
   behind.files = {Picture("C.BMP", 8, 8)};
   behind.types = {0};
   const int32_t second = sender.Queue(std::move(behind));
@@ -1010,6 +1015,37 @@ TEST_F(DicomSender, ACancelledServerEndsCancelledAndTheOthersStillStore) {
   ASSERT_EQ(skipped.leaves.size(), 2u);
   for (const HDicomSendLeaf& leaf : skipped.leaves) EXPECT_EQ(leaf.text, "Cancelled") << leaf.server;
   EXPECT_EQ(Received(out).size(), 1u);
+
+  // A failed job waits its server's interval for its restart: a send
+  // queued meanwhile goes, and a cancel of the waiting row ends it at
+  // once, not restarted.
+  DcmFrmDataStruct::DcmRemoteConfig down = Server("Down", FreePort(), 1);
+  down.service.intervalSeconds = 600;
+  HDicomBackgroundTaskParam waiting = Request({down});
+  waiting.files = {Picture("D.BMP", 8, 8)};
+  waiting.types = {0};
+  const int32_t waits = sender.Queue(std::move(waiting));
+  ASSERT_NE(waits, 0);
+  HDicomSendTask t;
+  const auto restartWaits = [&] {
+    return sender.GetTask(waits, t) && t.leaves.size() == 1 && t.leaves[0].tries == 1 &&
+           t.leaves[0].state == HDicomSendLeaf::Waiting;
+  };
+  for (int i = 0; i < 12000 && !restartWaits(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(restartWaits());
+  HDicomBackgroundTaskParam next = Request({Server("PACS", good)});
+  next.files = {Picture("E.BMP", 8, 8)};
+  next.types = {0};
+  EXPECT_EQ(Ended(sender.Queue(std::move(next))).state, HDicomSendTask::Done);
+  EXPECT_EQ(Received(out).size(), 2u);
+  ASSERT_TRUE(sender.GetTask(waits, t));
+  EXPECT_EQ(t.state, HDicomSendTask::Running) << "its restart still waits";
+  EXPECT_TRUE(sender.CancelServer(waits, "Down"));
+  const HDicomSendTask cancelledRestart = Ended(waits);
+  EXPECT_EQ(cancelledRestart.state, HDicomSendTask::Failed);
+  EXPECT_EQ(cancelledRestart.leaves[0].text, "Cancelled");
+  EXPECT_EQ(cancelledRestart.leaves[0].tries, 1);
+  EXPECT_FALSE(sender.HasAnyJob(waits)) << "nothing kept to restart";
   sender.ClearEndedTasks();
 }
 
@@ -1023,7 +1059,7 @@ TEST_F(DicomSender, APictureThatCannotBeMadeEndsTheSendThatWaitsForIt) {
   fs::create_directories(out);
   Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  HDicomSendRequest broken = Request({Server("PACS", port, 2), Server("Second", port)});
+  HDicomBackgroundTaskParam broken = Request({Server("PACS", port, 2), Server("Second", port)});
   broken.files = {Picture("A.BMP", 16, 12), "D:\\exam\\GONE.BMP", Picture("B.BMP", 8, 8)};
   broken.types = {0, 0, 0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(broken));
@@ -1037,7 +1073,7 @@ TEST_F(DicomSender, APictureThatCannotBeMadeEndsTheSendThatWaitsForIt) {
   EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
   fs::remove_all(out);
   fs::create_directories(out);
-  HDicomSendRequest next = Request({Server("PACS", port)});
+  HDicomBackgroundTaskParam next = Request({Server("PACS", port)});
   next.files = {Picture("C.BMP", 8, 8), Picture("D.BMP", 9, 9)};
   next.types = {0, 0};
   const HDicomSendTask sent = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(next)));
@@ -1080,7 +1116,7 @@ TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
                                             std::tuple(Server("PACS", good), HBackgroundDicomSender::Busy,
                                                        HBackgroundDicomSender::Abnormal)}) {
     SCOPED_TRACE(server.service.serviceName);
-    HDicomSendRequest r = Request({server});
+    HDicomBackgroundTaskParam r = Request({server});
     r.files = {Picture("A.BMP", 4, 4)};
     r.types = {0};
     const int32_t id = sender.Queue(std::move(r));
@@ -1100,7 +1136,7 @@ TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
 // program on its way out) is refused, and the row that was set going again
 // is ended failed with a text, never left pending or shown as sent.
 TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
-  HDicomSendRequest r = Request({Server("Down", FreePort())});
+  HDicomBackgroundTaskParam r = Request({Server("Down", FreePort())});
   r.files = {Picture("A.BMP", 4, 4)};
   r.types = {0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(r);
@@ -1143,11 +1179,11 @@ TEST_F(DicomSender, APrinterChosenBesideAStoreIsSentTheStillsAsFilmsOfTheirOwn) 
   std::snprintf(film.associate.aeTitle, 17, "PRINTER");
   film.service.serviceType = DcmFrmDataStruct::PrintSCP;
   film.service.print.m_imageDisplayFormat = "STANDARD\\1,2";
-  HDicomSendRequest r = Request({Server("PACS", storePort), film});
+  HDicomBackgroundTaskParam r = Request({Server("PACS", storePort), film});
   r.files = {Picture("A.BMP", 8, 6), "D:\\exam\\C.MFR", Picture("B.BMP", 6, 4)};
   r.types = {0, 2, 0};
   r.cines = {nullptr, std::make_shared<HDicomCineFrames>(SmallCine({std::vector<uint8_t>(24, 9)})), nullptr};
-  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(r);
+  HDicomBackgroundTaskParam print = HBackgroundDicomSender::TakePrintPart(r);
   ASSERT_EQ(r.servers.size(), 1u);
   EXPECT_EQ(std::string(r.servers[0].service.serviceName), "PACS");
   ASSERT_EQ(print.servers.size(), 1u);
@@ -1179,7 +1215,7 @@ TEST_F(DicomSender, APrinterChosenBesideAStoreIsSentTheStillsAsFilmsOfTheirOwn) 
   EXPECT_EQ(commands, "N-GET N-CREATE N-CREATE N-SET N-SET N-ACTION N-DELETE N-DELETE");
   sender.ClearEndedTasks();
 
-  HDicomSendRequest clips = Request({Server("PACS", storePort), film});
+  HDicomBackgroundTaskParam clips = Request({Server("PACS", storePort), film});
   clips.files = {"D:\\exam\\C.MFR"};
   clips.types = {2};
   EXPECT_TRUE(HBackgroundDicomSender::TakePrintPart(clips).servers.empty()) << "no still to print";
@@ -1197,7 +1233,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   // Sent by the sender's worker, and held for the tree, which sends it and
   // its retry on the thread that runs it (the task worker).
-  HDicomSendRequest r;
+  HDicomBackgroundTaskParam r;
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "held" : "queued");
     const uint16_t port = FreePort();
@@ -1249,7 +1285,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   sender.ClearEndedTasks();
 
   // Failed again, then cleared: nothing is kept to restart.
-  HDicomSendRequest again = Request({Server("Gone", FreePort())});
+  HDicomBackgroundTaskParam again = Request({Server("Gone", FreePort())});
   again.files = r.files;
   again.types = r.types;
   const int32_t failed = sender.Queue(again);
@@ -1260,7 +1296,7 @@ TEST_F(DicomSender, ARetriedRowRestartsItsFailedJobInTheSameTask) {
   EXPECT_FALSE(sender.RetryServers(failed, {"Gone"}));
   // A send whose picture could not be made let its transaction go: no job
   // is left to restart.
-  HDicomSendRequest broken = Request({Server("Late", FreePort())});
+  HDicomBackgroundTaskParam broken = Request({Server("Late", FreePort())});
   broken.files = {"D:\\exam\\MISSING.BMP"};
   broken.types = {0};
   const int32_t refused = sender.Queue(broken);
@@ -1305,16 +1341,16 @@ TEST_F(DicomSender, AChosenFilesKindIsReadFromItsFramesWhenItsNameDoesNotSay) {
 }
 
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
-  HDicomSendRequest none = Request({});
+  HDicomBackgroundTaskParam none = Request({});
   none.files = {Picture("A.BMP", 4, 4)};
   none.types = {0};
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(none)), 0);
-  HDicomSendRequest reports = Request({Server("PACS", FreePort())});
+  HDicomBackgroundTaskParam reports = Request({Server("PACS", FreePort())});
   reports.files = {"D:\\exam\\REPORT.RPT"};
   reports.types = {3};
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(reports)), 0);
   // A cine that gave no frames when it was replayed has nothing to send.
-  HDicomSendRequest cines = Request({Server("PACS", FreePort())});
+  HDicomBackgroundTaskParam cines = Request({Server("PACS", FreePort())});
   cines.files = {"D:\\exam\\C.MFR", "D:\\exam\\D.MFR"};
   cines.types = {2, 2};
   cines.cines = {nullptr, std::make_shared<HDicomCineFrames>()};
@@ -1357,14 +1393,19 @@ TEST(DicomSendProgress, AJobsPercentFillsTheUpperHalfOfItsRow) {
 }
 
 // Preparing a send's files fills the first half of its rows: a finished
-// file its share, a file under way the part of its share done; a sink that
-// is cancelling sets the stop flag and gets no report.
+// file its share, a file under way the part of its share done, each as
+// the Active state; a helper that answers stop sets the stop flag and gets
+// no report.
 TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
-  struct Sink : HDicomPrepareSink {
+  struct Sink : HDicomBackgroundDataSendHelper {
     bool cancelling = false;
     std::vector<double> shares;
-    bool IsCancelling() override { return cancelling; }
-    void ReportPrepared(double share) override { shares.push_back(share); }
+    bool CheckPauseStop() override { return cancelling; }
+    void ReportState(int32_t state, const char* text, double progress) override {
+      EXPECT_EQ(state, TASK_ACTIVE);
+      EXPECT_EQ(text, nullptr);
+      shares.push_back(progress);
+    }
   } sink;
   HDicomBackgroundDataPrepareNotify notify(&sink);
   notify.SetCount(4);
@@ -1384,6 +1425,105 @@ TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
   HDicomBackgroundDataPrepareNotify none(nullptr);
   none.Step();
   EXPECT_FALSE(none.IsCancelled()) << "nobody to ask";
+}
+
+// The wait hands each server's reports to the leaf of its name and ends
+// when every leaf's job has ended: a done job asks the storage hook, a
+// failure ends its leaf unless the job was cancelled on request (then only
+// the cancelled state ends it, and its progress is no longer applied), a
+// second leaf of a name is never registered, and a done job of a name
+// without a leaf counts towards the answer without ending the wait.
+TEST(DicomSendToNotify, EachLeafEndsWithItsJobsLastReportAndTheAnswerSaysWhetherAllWereDone) {
+  struct Leaf : HDicomSendToNotifyLeaf {
+    std::vector<std::pair<int32_t, int32_t>> got;  // reason, job state
+    bool cancelRequested = false;
+    int32_t asks = 0;
+    void OnNotifyMessage(const HDicomSendToNotifyMsg& m) override { got.emplace_back(m.reason, m.jobState); }
+    bool CancelJobIfRequested() override {
+      if (!cancelRequested || asks > 0) return false;
+      ++asks;
+      return true;
+    }
+  };
+  using namespace DcmFrmDataStruct;
+  const DcmID transaction = DcmID::FromText("T1");
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify notify(wake);
+  const auto report = [&](const char* service, int32_t interest, int32_t state, const DcmID& to) {
+    DcmJobInfo info;
+    info.interest = interest;
+    info.state = state;
+    info.transactionId = to;
+    info.progress = 40;
+    std::snprintf(info.serviceName, sizeof(info.serviceName), "%s", service);
+    notify.OnJobInfo(info);
+  };
+  std::vector<std::string> stored;
+  int32_t passes = 0;
+  HDicomSendToNotify::WaitHooks hooks;
+  hooks.onStorageDone = [&](const HDicomSendToNotifyMsg& m) { stored.push_back(m.serviceName); };
+  // Ends a wait that would otherwise go on (a leaf whose job never ends).
+  hooks.keepWaiting = [&] { return ++passes < 5; };
+
+  // Both done: true, in two passes at most, the map empty after.
+  Leaf a, b, twin;
+  notify.Reset(transaction.c_str());
+  EXPECT_TRUE(notify.AddLeaf("A", &a));
+  EXPECT_TRUE(notify.AddLeaf("B", &b));
+  EXPECT_TRUE(notify.AddLeaf("A", &twin)) << "the name keeps its first leaf";
+  EXPECT_FALSE(notify.AddLeaf("", &a));
+  EXPECT_FALSE(notify.AddLeaf("C", nullptr));
+  report("A", JobInfoProgress, JobRunning, transaction);
+  report("A", JobInfoState, JobSucceeded, transaction);
+  report("B", JobInfoState, JobSucceeded, DcmID::FromText("OTHER"));  // another send's: not kept
+  report("B", JobInfoState, JobSucceeded, transaction);
+  EXPECT_TRUE(notify.WaitForResult(hooks));
+  EXPECT_LT(passes, 3);
+  EXPECT_EQ(notify.LeafCount(), 0u);
+  EXPECT_EQ(stored, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(a.got,
+            (std::vector<std::pair<int32_t, int32_t>>{{JobInfoProgress, JobRunning}, {JobInfoState, JobSucceeded}}));
+  EXPECT_EQ(b.got.size(), 1u);
+  EXPECT_TRUE(twin.got.empty());
+
+  // One fails: its leaf ends with the failure, the answer is false. A
+  // cancelled one's failure and progress leave it waiting for its
+  // cancelled state, which ends it.
+  Leaf failing, cancelled, done;
+  cancelled.cancelRequested = true;
+  notify.Reset(transaction.c_str());
+  notify.AddLeaf("F", &failing);
+  notify.AddLeaf("X", &cancelled);
+  notify.AddLeaf("D", &done);
+  passes = 0;
+  stored.clear();
+  report("F", JobInfoState, JobFailed, transaction);
+  report("X", JobInfoProgress, JobRunning, transaction);
+  report("X", JobInfoState, JobFailed, transaction);
+  report("D", JobInfoState, JobSucceeded, transaction);
+  report("X", JobInfoState, JobCancelled, transaction);
+  EXPECT_FALSE(notify.WaitForResult(hooks));
+  EXPECT_EQ(notify.LeafCount(), 0u);
+  EXPECT_EQ(failing.got, (std::vector<std::pair<int32_t, int32_t>>{{JobInfoState, JobFailed}}));
+  EXPECT_EQ(cancelled.asks, 1);
+  EXPECT_EQ(cancelled.got,
+            (std::vector<std::pair<int32_t, int32_t>>{{JobInfoState, JobFailed}, {JobInfoState, JobCancelled}}))
+      << "no progress once cancelled";
+  EXPECT_EQ(stored, std::vector<std::string>{"D"});
+
+  // A done job of a name without a leaf counts but does not end the wait;
+  // the leaf left waiting ends it only by the hook.
+  Leaf silent;
+  notify.Reset(transaction.c_str());
+  notify.AddLeaf("S", &silent);
+  passes = 0;
+  stored.clear();
+  hooks.keepWaiting = [&] { return ++passes < 3; };
+  report("Nobody", JobInfoState, JobSucceeded, transaction);
+  EXPECT_TRUE(notify.WaitForResult(hooks)) << "one leaf, one done";
+  EXPECT_EQ(passes, 3) << "the leaf's job never ended";
+  EXPECT_TRUE(stored.empty()) << "no commitment asked for a job without its leaf";
+  EXPECT_EQ(notify.LeafCount(), 0u);
 }
 
 // Clips (own cines, multi-frame DICOM files) go only where a server takes
@@ -1413,7 +1553,7 @@ TEST(DicomSendFiles, ClipsGoOnlyToServersThatAllowMultiFrameObjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HDicomSendRequest r;
+    HDicomBackgroundTaskParam r;
     for (size_t i = 0; i < c.types.size(); ++i) {
       r.files.push_back("F" + std::to_string(i));
       r.sopUids.push_back("1." + std::to_string(i));
@@ -1449,7 +1589,7 @@ TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
     c.service.structuredReporting = report;
     return c;
   };
-  HDicomSendRequest r;
+  HDicomBackgroundTaskParam r;
   r.exam.record.basic->TAG_PatientID = "VET-9";
   r.exam.record.basic->TAG_PatientsLastName = "Fido";
   r.exam.record.basic->TAG_PatientsFirstName = "Bo";
@@ -1722,7 +1862,7 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
 
   const auto media = [](bool viewer) { return HDicomTaskTreeAppProvider::MediaConfig("U:", viewer); };
   EXPECT_EQ(media(false).service.media.m_operationKind, DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_CREATE);
-  HDicomSendRequest first = Request({media(false)});
+  HDicomBackgroundTaskParam first = Request({media(false)});
   first.files = {Picture("A.BMP", 33, 20), Picture("B.BMP", 8, 8)};
   first.types = {0, 0};
   const HDicomSendTask one = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(first)));
@@ -1741,7 +1881,7 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
   EXPECT_NE(pages("Patients.htm").find("charset=ISO-8859-1"), std::string::npos);
   EXPECT_NE(pages("JPG/0.htm").find("src=\"0000_DCM.jpg\""), std::string::npos) << pages("JPG/0.htm");
 
-  HDicomSendRequest second = Request({media(true)});
+  HDicomBackgroundTaskParam second = Request({media(true)});
   second.exam.record.basic->TAG_PatientID = "VET-8";
   second.exam.record.basic->TAG_PatientsLastName = "Bo<b>&\"x\"";
   second.exam.record.study->TAG_StudyIndex = 9;
@@ -1782,7 +1922,7 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
   // A file the medium refuses: the row says so in the file layer's words,
   // not by the library's number.
   fs::create_directories(usb + "/README.TXT.TMP");
-  HDicomSendRequest third = Request({media(false)});
+  HDicomBackgroundTaskParam third = Request({media(false)});
   third.exam.record.basic->TAG_PatientID = "VET-9";
   third.exam.record.study->TAG_StudyIndex = 10;
   third.files = {Picture("D.BMP", 6, 4)};
@@ -1884,7 +2024,7 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   batch.WaitForFilms();
   EXPECT_EQ(batch.PrintedFilms(), before) << "nothing waited, nothing printed";
 
-  HDicomSendRequest r = Request({Printer()});
+  HDicomBackgroundTaskParam r = Request({Printer()});
   for (int i = 0; i < 13; ++i) {
     r.files.push_back(Picture(("P" + std::to_string(i) + ".BMP").c_str(), 6 + i, 4));
     r.types.push_back(0);
@@ -1920,7 +2060,7 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   closed.associate.port = FreePort();
   std::snprintf(closed.service.serviceName, sizeof(closed.service.serviceName), "CLOSED");
   closed.service.print.m_imageDisplayFormat = "STANDARD\\1,1";
-  HDicomSendRequest refused = Request({closed});
+  HDicomBackgroundTaskParam refused = Request({closed});
   refused.files = {Picture("R.BMP", 5, 4)};
   refused.types = {0};
   ASSERT_TRUE(sender.PrintImage(refused));
@@ -1945,14 +2085,21 @@ TEST_F(DicomPrintBatchRun, ThirteenStillsOfATwoByThreeFormatPrintAsFilmsOfSixSix
   EXPECT_EQ(films.back().leaves[1].state, HDicomSendLeaf::Success);
   EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 6, 6}));
 
-  // Storage servers alone, or a printer whose format lays out no film,
-  // take no image onto a film.
+  // Storage servers alone take no image onto a film; a printer whose page
+  // leaves the display format unset prints in the library's default
+  // layout, a box a film, as a send's print part does.
   DcmFrmDataStruct::DcmRemoteConfig unformatted = Printer();
   unformatted.service.print.m_imageDisplayFormat.clear();
-  HDicomSendRequest storage = Request({Server("PACS", FreePort()), unformatted});
+  HDicomBackgroundTaskParam storage = Request({Server("PACS", FreePort())});
   storage.files = {Picture("S.BMP", 4, 4)};
   storage.types = {0};
-  EXPECT_FALSE(batch.AddImage(storage.exam, HDicomInstanceRequest{storage.files[0], 0, 1, "", "", nullptr},
-                              storage.local, storage.servers));
+  const HDicomInstanceRequest still{storage.files[0], 0, 1, "", "", nullptr};
+  EXPECT_FALSE(batch.AddImage(storage.exam, still, storage.local, storage.servers));
   EXPECT_EQ(batch.PendingImages(), 0);
+  storage.servers.push_back(unformatted);
+  EXPECT_TRUE(batch.AddImage(storage.exam, still, storage.local, storage.servers));
+  EXPECT_EQ(batch.PendingImages(), 0) << "a film of one box is full at once";
+  batch.WaitForFilms();
+  EXPECT_EQ(batch.PrintedFilms(), before + 5);
+  EXPECT_EQ(Films(), (std::vector<int32_t>{1, 1, 1, 6, 6}));
 }

@@ -185,7 +185,8 @@ TEST_F(StorageCommitment, ARequestIsRefusedForARunningOrPausedExamOrOneWithoutFi
   node.patientIndex = ended.patientIndex;
   node.studyIndex = ended.studyIndex;
   node.seriesIndex = ended.seriesIndex;
-  EXPECT_FALSE(HBackgroundDicomSender::RequestStorageCommitment(node, m_local, storage, {other}, HDicomSendRequest()));
+  EXPECT_FALSE(
+      HBackgroundDicomSender::RequestStorageCommitment(node, m_local, storage, {other}, HDicomBackgroundTaskParam()));
   struct Case {
     const char* id;
     int32_t status;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "pal/HMonotonicClock.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
@@ -30,7 +31,7 @@ using DcmFrmDataStruct::DcmRemoteConfig;
 
 // Whether the request's file i becomes an instance: a cine only with the
 // frames its replay gave.
-bool Sendable(const HDicomSendRequest& r, size_t i) {
+bool Sendable(const HDicomBackgroundTaskParam& r, size_t i) {
   const int32_t type = i < r.types.size() ? r.types[i] : -1;
   if (type == 2) return i < r.cines.size() && r.cines[i] && !r.cines[i]->frames.empty();
   return HDicomExamObjects::HasInstanceKind(type);
@@ -173,7 +174,8 @@ class HStagedInstances : public DcmFileParameterShareData {
 
 // The instance requests of the files to make, numbered on from the
 // series' last instance.
-std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomSendRequest& request, const std::vector<size_t>& toMake) {
+std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomBackgroundTaskParam& request,
+                                                    const std::vector<size_t>& toMake) {
   std::vector<HDicomInstanceRequest> files;
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
   for (size_t i : toMake) {
@@ -193,18 +195,22 @@ std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomSendRequest& req
 // the first half of their bars, and look is called before each. 0 when
 // every one was made; 1 when the send stopped, as nobody is sent the rest;
 // 2 when one could not be made (error says why).
-int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId, const HDicomSendRequest& request,
+int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t taskId,
+                                      const HDicomBackgroundTaskParam& request,
                                       const std::vector<HDicomInstanceRequest>& files, HStagedInstances& images,
                                       const std::function<void()>& look, std::string& error) {
-  struct Sink : HDicomPrepareSink {
+  struct Helper : HDicomBackgroundDataSendHelper {
     HBackgroundDicomSender& sender;
     int32_t taskId;
-    const HDicomSendRequest& request;
-    Sink(HBackgroundDicomSender& s, int32_t id, const HDicomSendRequest& r) : sender(s), taskId(id), request(r) {}
-    bool IsCancelling() override { return sender.CheckPauseStop(taskId, request); }
-    void ReportPrepared(double share) override { sender.ReportPreparedShare(taskId, share); }
-  } sink(sender, taskId, request);
-  HDicomBackgroundDataPrepareNotify prepared(&sink);
+    const HDicomBackgroundTaskParam& request;
+    Helper(HBackgroundDicomSender& s, int32_t id, const HDicomBackgroundTaskParam& r)
+        : sender(s), taskId(id), request(r) {}
+    bool CheckPauseStop() override { return sender.CheckPauseStop(taskId, request); }
+    void ReportState(int32_t state, const char*, double progress) override {
+      if (state == TASK_ACTIVE) sender.ReportPreparedShare(taskId, progress);
+    }
+  } helper(sender, taskId, request);
+  HDicomBackgroundDataPrepareNotify prepared(&helper);
   prepared.SetCount(static_cast<int32_t>(files.size()));
   int32_t made = 0;
   for (const HDicomInstanceRequest& r : files) {
@@ -293,7 +299,7 @@ std::vector<size_t> FilterFilesByServers(const std::vector<int32_t>& types, cons
   return kept;
 }
 
-bool HBackgroundDicomSender::SelectFiles(HDicomSendRequest& request) {
+bool HBackgroundDicomSender::SelectFiles(HDicomBackgroundTaskParam& request) {
   bool noStill = true;
   const std::vector<size_t> kept = FilterFilesByServers(request.types, request.servers, noStill);
   const auto keep = [&](auto& list) {
@@ -324,7 +330,7 @@ bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
   return false;
 }
 
-bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
+bool HDicomStoragePrintSender::PrintImage(const HDicomBackgroundTaskParam& request) {
   std::vector<DcmRemoteConfig> printers;
   for (const DcmRemoteConfig& c : request.servers)
     if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) printers.push_back(c);
@@ -351,17 +357,13 @@ bool HDicomStoragePrintSender::PrintImage(const HDicomSendRequest& request) {
   return added;
 }
 
-HDicomSendRequest HBackgroundDicomSender::TakePrintPart(HDicomSendRequest& request) {
-  HDicomSendRequest print;
+HDicomBackgroundTaskParam HBackgroundDicomSender::TakePrintPart(HDicomBackgroundTaskParam& request) {
+  HDicomBackgroundTaskParam print;
   const auto isPrint = [](const DcmRemoteConfig& c) { return c.service.serviceType == DcmFrmDataStruct::PrintSCP; };
   for (const DcmRemoteConfig& c : request.servers) {
     if (!isPrint(c)) continue;
     print.servers.push_back(c);
-    // A page left without a colour kind or a layout prints as the print
-    // library's own default: without them no film box can be made.
-    DcmFrmDataStruct::DcmPrintServiceParam& p = print.servers.back().service.print;
-    FillUnsetPrintColour(p);
-    if (p.m_imageDisplayFormat.empty()) p.m_imageDisplayFormat = DcmFrmDataStruct::DcmPrintServiceParam().m_imageDisplayFormat;
+    FillUnsetPrintPage(print.servers.back().service.print);
   }
   request.servers.erase(std::remove_if(request.servers.begin(), request.servers.end(), isPrint), request.servers.end());
   if (print.servers.empty()) return print;
@@ -444,7 +446,7 @@ bool HBackgroundDicomSender::Stop() {
     // What was still queued is not sent: its tasks say so.
     std::vector<int32_t> queuedIds;
     for (auto& queued : m_queue) queuedIds.push_back(queued.first);
-    for (auto& queued : m_retries) queuedIds.push_back(queued.first);
+    for (auto& queued : m_retries) queuedIds.push_back(queued.taskId);
     for (auto& held : m_heldSends) queuedIds.push_back(held.first);
     for (auto& held : m_heldRetries) queuedIds.push_back(held.first);
     for (const int32_t id : queuedIds)
@@ -468,53 +470,46 @@ bool HBackgroundDicomSender::Stop() {
   return ended;
 }
 
-int32_t HBackgroundDicomSender::SendExam(HDicomSendRequest request) {
+int32_t HBackgroundDicomSender::SendExam(HDicomBackgroundTaskParam request) {
   request.wholeExam = true;
   return Queue(std::move(request));
 }
 
-bool HBackgroundDicomSender::PrintExam(const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::PrintExam(const HDicomBackgroundTaskParam& request) {
   for (const DcmRemoteConfig& c : request.servers)
     if (c.service.serviceType == DcmFrmDataStruct::PrintSCP) return PrintImage(request);
   return false;
 }
 
-void HBackgroundDicomSender::OnTransactionState(const std::string& transactionId, int32_t state) {
-  // Ended: what was kept for the transaction's commitments goes.
-  if (state != 8) return;
-  HOperationSystem::HLockGuard hold(m_lock);
-  m_examNodes.erase(transactionId);
+HDicomSendToExamTransProxy::HDicomSendToExamTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                                                       const HDicomBackgroundTaskParam& request,
+                                                       DcmFrmDataStruct::DcmInfoNotify* receiver)
+    : HDicomSendToTransProxy(ctrl, notify, request.local, request.servers, receiver) {
+  m_commit.servers = request.servers;
+  m_commit.local = request.local;
+  m_commit.commitments = request.commitments;
+  m_commit.exam.device = request.exam.device;
 }
 
-void HBackgroundDicomSender::RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam) {
-  HOperationSystem::HLockGuard hold(m_lock);
-  m_examNodes.emplace(transactionId, exam);
+void HDicomSendToExamTransProxy::RememberExam(const _DICOM_EXAM_NODE& exam) {
+  if (!m_commit.commitments.empty()) m_exam = exam;
 }
 
-bool HBackgroundDicomSender::FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam) {
-  HOperationSystem::HLockGuard hold(m_lock);
-  const auto it = m_examNodes.find(transactionId);
-  if (it == m_examNodes.end()) return false;
-  exam = it->second;
-  return true;
-}
-
-bool HBackgroundDicomSender::OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
-                                           const std::string& transactionId) {
+bool HDicomSendToExamTransProxy::OnStorageDone(const HDicomSendToNotifyMsg& info) {
   // The exam is on the server now: its commitment servers are asked
   // (nothing of it is shown; a commitment marks the series).
-  _DICOM_EXAM_NODE exam;
   DcmRemoteConfig storage;
-  return info.serviceType == DcmFrmDataStruct::StorageSCP &&
-         FindConfigByServiceName(info.serviceName, request.servers, storage) && FindExamNode(transactionId, exam) &&
-         RequestStorageCommitment(exam, request.local, storage, request.commitments, request);
+  return m_exam && info.serviceType == DcmFrmDataStruct::StorageSCP &&
+         FindConfigByServiceName(info.serviceName, m_commit.servers, storage) &&
+         HBackgroundDicomSender::RequestStorageCommitment(*m_exam, m_commit.local, storage, m_commit.commitments,
+                                                          m_commit);
 }
 
 bool HBackgroundDicomSender::RequestStorageCommitment(const _DICOM_EXAM_NODE& exam,
                                                       const DcmFrmDataStruct::DcmLocalConfig& local,
                                                       const DcmRemoteConfig& storage,
                                                       const std::vector<DcmRemoteConfig>& commitments,
-                                                      const HDicomSendRequest& request) {
+                                                      const HDicomBackgroundTaskParam& request) {
   HPatientQueryRecord query;
   query.patientIndex = exam.patientIndex;
   query.studyIndex = exam.studyIndex;
@@ -548,9 +543,9 @@ void HBackgroundDicomSender::ReportPreparedShare(int32_t taskId, double share) {
 
 void HDicomBackgroundDataPrepareNotify::Report(double share) {
   HOperationSystem::HLockGuard hold(m_lock);
-  if (!m_sink) return;
-  if (m_sink->IsCancelling()) Cancel();
-  else m_sink->ReportPrepared(share);
+  if (!m_helper) return;
+  if (m_helper->CheckPauseStop()) Cancel();
+  else m_helper->ReportState(TASK_ACTIVE, nullptr, share);
 }
 
 void HDicomBackgroundDataPrepareNotify::Progress(int32_t done, int32_t total) {
@@ -567,7 +562,7 @@ void HDicomBackgroundDataPrepareNotify::Step() {
   Report(0.5 * current / count);
 }
 
-bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomSendRequest& request) {
+bool HBackgroundDicomSender::CheckPauseStop(int32_t taskId, const HDicomBackgroundTaskParam& request) {
   if (!m_running.load()) return true;
   const std::set<std::string> cancelled = CancelsOf(taskId);
   if (cancelled.empty()) return false;
@@ -582,7 +577,7 @@ std::set<std::string> HBackgroundDicomSender::CancelsOf(int32_t taskId) {
   return it == m_cancels.end() ? std::set<std::string>() : it->second;
 }
 
-int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
+int32_t HBackgroundDicomSender::Queue(HDicomBackgroundTaskParam request) {
   if (!m_running.load() || !SelectFiles(request)) return 0;
   bool any = false;
   for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
@@ -603,7 +598,7 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
 }
 
 int32_t HBackgroundDicomSender::AddTask(HDicomSendTask task, const std::vector<std::string>& files,
-                                        HDicomSendRequest* queued) {
+                                        HDicomBackgroundTaskParam* queued) {
   auto record = std::make_unique<HPAT_TASK_INFO>();
   record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
   record->text = task.name;
@@ -757,28 +752,41 @@ void HBackgroundDicomSender::NoteCommitted(const std::string& archiveFolder, int
 }
 
 int32_t HBackgroundDicomSender::RunWorker() {
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   while (m_running.load()) {
-    std::pair<int32_t, HDicomSendRequest> next;
-    std::pair<int32_t, std::set<std::string>> retry;
+    std::pair<int32_t, HDicomBackgroundTaskParam> next;
+    PendingRetry retry;
     bool have = false, retrying = false;
+    int32_t waitTicks = kTicksPerSecond;
     {
       HOperationSystem::HLockGuard hold(m_lock);
-      if (!m_retries.empty()) {
-        retry = std::move(m_retries.front());
-        m_retries.pop_front();
+      // A retry whose server's interval has passed goes first; the sends
+      // queued meanwhile do not wait for the interval.
+      const int64_t now = clock.NowMs();
+      // One whose every row the user cancelled meanwhile is due at once.
+      const auto due = std::find_if(m_retries.begin(), m_retries.end(), [&](const PendingRetry& r) {
+        if (r.dueMs <= now) return true;
+        const std::set<std::string> cancelled = CancelsOf(r.taskId);
+        return std::includes(cancelled.begin(), cancelled.end(), r.servers.begin(), r.servers.end());
+      });
+      if (due != m_retries.end()) {
+        retry = std::move(*due);
+        m_retries.erase(due);
         retrying = true;
       } else if (!m_queue.empty()) {
         next = std::move(m_queue.front());
         m_queue.pop_front();
         have = true;
       }
+      for (const PendingRetry& r : m_retries)
+        waitTicks = std::min<int64_t>(waitTicks, std::max<int64_t>(1, (r.dueMs - now + 9) / 10));
     }
     if (retrying) {
-      RunRetry(retry.first, retry.second, {});
+      RunRetry(retry.taskId, retry.servers, {}, retry.automatic);
       continue;
     }
     if (!have) {
-      if (m_wake.Wait(kTicksPerSecond) == 1 && !m_running.load()) break;
+      if (m_wake.Wait(waitTicks) == 1 && !m_running.load()) break;
       continue;
     }
     RunSend(next.first, next.second, {});
@@ -786,110 +794,110 @@ int32_t HBackgroundDicomSender::RunWorker() {
   return 0;
 }
 
-void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomSendRequest& request,
-                                               const std::string& transactionId, HDicomSendToNotify& receiver,
-                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
-                                               const std::function<void()>& look) {
-  const std::vector<DcmRemoteConfig>& all = request.servers;
-  // The jobs of the servers the user cancelled: each is asked once it is
-  // known, and again when it reports a failure, until it has ended.
-  const auto TryCancel = [&](JobSlot& s) { return !s.job.IsEmpty() && jobs.CancelJob(s.job); };
-  const auto CollectCancels = [&] {
-    const std::set<std::string> asked = CancelsOf(taskId);
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].cancelled && slots[i].state != HDicomSendLeaf::Success &&
-          slots[i].state != HDicomSendLeaf::Failed && asked.count(all[i].service.serviceName) != 0 &&
-          TryCancel(slots[i]))
-        slots[i].cancelled = true;
-  };
-  int32_t tick = 0, quietTicks = 0;
-  const auto open = [&] {
-    for (const JobSlot& s : slots)
-      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
-    return false;
-  };
-  // A running job's progress moves its row (not once the user cancelled it).
-  const auto DeliverProgress = [&](size_t i, const HDicomSendToNotifyMsg& info) {
-    double progress = 0;
-    if (slots[i].cancelled || !OnJobProgress(info, progress)) return;
-    UpdateTask(taskId, [&](HDicomSendTask& t) {
-      if (i < t.leaves.size()) t.leaves[i].progress = progress;
-    });
-  };
-  const auto FindLeaf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
-    // A job seen for the first time takes the first free server of its name.
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
-          all[i].service.serviceType == info.serviceType) {
-        slots[i].job = info.jobId;
-        return static_cast<int32_t>(i);
-      }
-    return -1;
-  };
-  while (open() && m_running.load()) {
-    if (look) look();
-    CollectCancels();
-    const std::deque<HDicomSendToNotifyMsg> reports = receiver.Take();
-    for (const HDicomSendToNotifyMsg& info : reports) {
-      const int32_t i = FindLeaf(info);
-      if (i < 0) continue;
-      JobSlot& s = slots[size_t(i)];
-      if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
-        DeliverProgress(size_t(i), info);
-        continue;
-      }
-      const DcmRemoteConfig& server = all[size_t(i)];
-      std::string text;
-      int32_t state = HDicomSendLeaf::Running;
-      if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
-        state = HDicomSendLeaf::Success;
-        if (s.state != HDicomSendLeaf::Success) OnStorageDone(info, request, transactionId);
-      } else if (s.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
-        // A cancelled job that failed first is cancelled again: only its
-        // end says it is gone.
-        if (info.jobState == DcmFrmDataStruct::JobFailed) TryCancel(s);
-      } else if (s.cancelled) {
-        state = HDicomSendLeaf::Failed;
-        text = "Cancelled";
-      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
-        if (!request.runByTask && info.jobState != DcmFrmDataStruct::JobCancelled &&
-            s.tries < server.service.maxRetries) {
-          ++s.tries;
-          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
-          state = HDicomSendLeaf::Waiting;
-        } else {
-          state = HDicomSendLeaf::Failed;
-          text = FailureText(info);
-        }
-      }
-      s.state = state;
-      UpdateTask(taskId, [&](HDicomSendTask& t) {
-        if (size_t(i) >= t.leaves.size()) return;
-        t.leaves[size_t(i)].state = state;
-        t.leaves[size_t(i)].text = text;
-        t.leaves[size_t(i)].tries = s.tries;
-        if (state == HDicomSendLeaf::Success) t.leaves[size_t(i)].progress = 1;
+// One server's part of a wait: its job's slot and its row of the task.
+class HBackgroundDicomSender::ServerLeaf : public HDicomSendToNotifyLeaf {
+ public:
+  ServerLeaf(HBackgroundDicomSender& sender, int32_t taskId, size_t row, const std::string& name, JobSlot& slot,
+             IDcmJobCtrl& jobs)
+      : m_sender(sender), m_taskId(taskId), m_row(row), m_name(name), m_slot(slot), m_jobs(jobs) {}
+
+  void OnNotifyMessage(const HDicomSendToNotifyMsg& info) override {
+    if (m_slot.job.IsEmpty()) m_slot.job = info.jobId;
+    if (info.reason == DcmFrmDataStruct::JobInfoProgress) {
+      // A running job's progress moves its row, not once the user
+      // cancelled it.
+      double progress = 0;
+      if (m_slot.cancelled || !OnJobProgress(info, progress)) return;
+      m_sender.UpdateTask(m_taskId, [&](HDicomSendTask& t) {
+        if (m_row < t.leaves.size()) t.leaves[m_row].progress = progress;
       });
+      return;
     }
-    for (JobSlot& s : slots)
-      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
-        s.retryAtTick = -1;
-        if (!jobs.RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
+    std::string text;
+    int32_t state = HDicomSendLeaf::Running;
+    if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
+      state = HDicomSendLeaf::Success;
+    } else if (m_slot.cancelled && info.jobState != DcmFrmDataStruct::JobCancelled) {
+      // A cancelled job that failed first is cancelled again: only its end
+      // says it is gone.
+      m_askAgain = DcmFrmDataStruct::IsFinalJobState(info.jobState);
+    } else if (m_slot.cancelled) {
+      state = HDicomSendLeaf::Failed;
+      text = "Cancelled";
+    } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
+      state = HDicomSendLeaf::Failed;
+      text = FailureText(info);
+    }
+    m_slot.state = state;
+    m_sender.UpdateTask(m_taskId, [&](HDicomSendTask& t) {
+      if (m_row >= t.leaves.size()) return;
+      t.leaves[m_row].state = state;
+      t.leaves[m_row].text = text;
+      t.leaves[m_row].tries = m_slot.tries;
+      if (state == HDicomSendLeaf::Success) t.leaves[m_row].progress = 1;
+    });
+  }
+
+  bool CancelJobIfRequested() override {
+    if (m_slot.job.IsEmpty() || (m_slot.cancelled && !m_askAgain)) return false;
+    if (m_sender.CancelsOf(m_taskId).count(m_name) == 0) return false;
+    m_askAgain = false;
+    if (!m_jobs.CancelJob(m_slot.job)) return false;
+    m_slot.cancelled = true;
+    return true;
+  }
+
+ private:
+  HBackgroundDicomSender& m_sender;
+  int32_t m_taskId;
+  size_t m_row;
+  std::string m_name;
+  JobSlot& m_slot;
+  IDcmJobCtrl& m_jobs;
+  bool m_askAgain = false;
+};
+
+void HBackgroundDicomSender::AssignJobIds(const DcmID& transactionId, const HDicomBackgroundTaskParam& request,
+                                          std::vector<JobSlot>& slots) {
+  IDcmTransactionQuery* transactions = DcmInterfaceFactory::GetInstance().GetTransactionQuery();
+  IDcmJobQuery* jobQuery = DcmInterfaceFactory::GetInstance().GetJobQuery();
+  DcmFrmDataStruct::DcmTransactionInfo info;
+  if (!transactions || !jobQuery || !transactions->GetTransactionInfo(transactionId, &info)) return;
+  for (const DcmID& job : info.GetJobIDs()) {
+    DcmFrmDataStruct::DcmJobInfo jobInfo;
+    if (!jobQuery->GetJobInfo(job, jobInfo)) continue;
+    const std::string name(jobInfo.serviceName, strnlen(jobInfo.serviceName, HDicomSendToNotifyMsg::kMaxServiceName));
+    for (size_t i = 0; i < slots.size() && i < request.servers.size(); ++i)
+      if (slots[i].job.IsEmpty() && name == request.servers[i].service.serviceName) {
+        slots[i].job = job;
+        break;
       }
-    if (!open()) break;
-    quietTicks = reports.empty() ? quietTicks + 10 : 0;
-    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
-    // Reports wake the wait; a retry's interval is counted in its steps.
-    if (receiver.Wait(10)) {
-      // Woken: the tick count is only a rough clock for the intervals.
-    }
-    tick += 10;
   }
 }
 
-void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look) {
+void HBackgroundDicomSender::WaitForJobResults(int32_t taskId, const HDicomBackgroundTaskParam& request,
+                                               HDicomSendToTransProxy& transaction, HDicomSendToNotify& receiver,
+                                               IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
+                                               const std::function<void()>& look) {
+  // A leaf per server whose job has yet to end (a retry waits for the jobs
+  // it restarted alone).
+  std::vector<std::unique_ptr<ServerLeaf>> leaves;
+  for (size_t i = 0; i < slots.size() && i < request.servers.size(); ++i) {
+    if (slots[i].state == HDicomSendLeaf::Success || slots[i].state == HDicomSendLeaf::Failed) continue;
+    const std::string name = request.servers[i].service.serviceName;
+    leaves.push_back(std::make_unique<ServerLeaf>(*this, taskId, i, name, slots[i], jobs));
+    receiver.AddLeaf(name, leaves.back().get());
+  }
+  HDicomSendToNotify::WaitHooks hooks;
+  hooks.onStorageDone = [&](const HDicomSendToNotifyMsg& info) { transaction.OnStorageDone(info); };
+  hooks.keepWaiting = [this] { return m_running.load(); };
+  hooks.look = look;
+  hooks.silentTicks = kSilentLimitSeconds * kTicksPerSecond;
+  receiver.WaitForResult(hooks);
+}
+
+void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomBackgroundTaskParam& request,
+                                     const std::function<void()>& look) {
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
   const auto fail = [&](const std::string& text) {
     UpdateTask(taskId, [&](HDicomSendTask& t) {
@@ -902,15 +910,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
         }
     });
   };
-  // What the user cancelled of the send is forgotten on every way out.
-  struct ForgetCancels {
-    HBackgroundDicomSender& sender;
-    int32_t taskId;
-    ~ForgetCancels() {
-      HOperationSystem::HLockGuard hold(sender.m_lock);
-      sender.m_cancels.erase(taskId);
-    }
-  } forget{*this, taskId};
+  const ForgetCancels forget{*this, taskId};
   // Every row cancelled while the send waited in the queue: nothing is
   // made or sent.
   if (CheckPauseStop(taskId, request)) {
@@ -969,23 +969,23 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
     ownReceiver = media ? std::make_unique<HDicomDirInfoNotify>(*ownWake) : std::make_unique<HDicomSendToNotify>(*ownWake);
   }
   HDicomSendToNotify& receiver = ownReceiver ? *ownReceiver : media ? m_mediaReports : m_reports;
-  auto transaction =
-      std::make_unique<HDicomSendToTransProxy>(*ctrl, receiver, request.local, all, ownReceiver ? nullptr : this);
-  const std::string transactionId = transaction->GetId().c_str();
-  // Kept before the commit: a server may have stored the exam before the
-  // commit has returned.
-  if (request.wholeExam && !request.commitments.empty()) {
+  DcmFrmDataStruct::DcmInfoNotify* registered = ownReceiver ? nullptr : this;
+  std::unique_ptr<HDicomSendToTransProxy> transaction;
+  if (request.wholeExam) {
+    auto exam = std::make_unique<HDicomSendToExamTransProxy>(*ctrl, receiver, request, registered);
     _DICOM_EXAM_NODE node;
     node.archiveFolder = request.archiveFolder;
     node.patientIndex = request.exam.record.basic->TAG_PatientIndex;
     node.studyIndex = request.exam.record.study->TAG_StudyIndex;
     node.seriesIndex = request.exam.record.series->TAG_SeriesIndex;
     if (!reportPath.empty()) node.srInstanceUid = request.structuredReport->identity.sopInstanceUid;
-    RememberExam(transactionId, node);
+    exam->RememberExam(node);
+    transaction = std::move(exam);
+  } else {
+    transaction = std::make_unique<HDicomSendToFileTransProxy>(*ctrl, receiver, request, registered);
   }
   const auto release = [&] {
     transaction->Release();
-    OnTransactionState(transactionId, 8);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = CheckPauseStop(taskId, request);
@@ -1033,7 +1033,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
 
   // Each server's job: its final state, or a retry while tries are left.
   std::vector<JobSlot> slots(all.size());
-  WaitForJobResults(taskId, request, transactionId, receiver, *jobs, slots, look);
+  AssignJobIds(transaction->GetId(), request, slots);
+  WaitForJobResults(taskId, request, *transaction, receiver, *jobs, slots, look);
 
   KeptTransaction sent;
   sent.taskId = taskId;
@@ -1049,10 +1050,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request,
 
 void HBackgroundDicomSender::ReleaseKept(KeptTransaction& kept) {
   if (!kept.transaction) return;
-  const std::string id = kept.transaction->GetId().c_str();
   kept.transaction->Release();
   kept.transaction.reset();
-  OnTransactionState(id, 8);
   HFileUtil::DeleteFolder(kept.folder.c_str(), nullptr, nullptr);
 }
 
@@ -1074,6 +1073,41 @@ void HBackgroundDicomSender::EndWait(KeptTransaction sent, IDcmJobCtrl& jobs) {
   for (const JobSlot& s : slots) {
     allOk = allOk && s.state == HDicomSendLeaf::Success;
     retriable = retriable || (s.state == HDicomSendLeaf::Failed && !s.cancelled && !s.job.IsEmpty());
+  }
+  // A send of the sender's own restarts its failed jobs, after their
+  // servers' interval, while their Maximum Retries allow, as a user's Retry
+  // does (a task tree's retries go through the task manager); the task
+  // stays under way until no retry is left.
+  PendingRetry again{taskId, {}, true, 0};
+  int32_t waitSeconds = 0;
+  if (retriable && !stopped && !sent.request.runByTask)
+    for (size_t i = 0; i < slots.size() && i < sent.request.servers.size(); ++i) {
+      JobSlot& s = slots[i];
+      const DcmRemoteConfig& server = sent.request.servers[i];
+      if (s.state != HDicomSendLeaf::Failed || s.cancelled || s.job.IsEmpty() || s.tries >= server.service.maxRetries)
+        continue;
+      ++s.tries;
+      again.servers.insert(server.service.serviceName);
+      waitSeconds = std::max(waitSeconds, server.service.intervalSeconds);
+    }
+  if (!again.servers.empty()) {
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      for (size_t i = 0; i < t.leaves.size() && i < slots.size(); ++i)
+        if (again.servers.count(t.leaves[i].server) != 0 && slots[i].state == HDicomSendLeaf::Failed) {
+          t.leaves[i].state = HDicomSendLeaf::Waiting;
+          t.leaves[i].text.clear();
+          t.leaves[i].tries = slots[i].tries;
+          t.leaves[i].progress = 0;
+        }
+    });
+    again.dueMs = HOperationSystem::GetMonotonicClock().NowMs() + int64_t(std::max(0, waitSeconds)) * 1000;
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      m_kept[taskId] = std::move(sent);
+      m_retries.push_back(std::move(again));
+    }
+    m_wake.Set();
+    return;
   }
   if (retriable && !stopped) {
     // Kept before the task says it failed: a retry asked at once finds it.
@@ -1100,9 +1134,14 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
     HOperationSystem::HLockGuard hold(m_lock);
     const auto kept = m_kept.find(taskId);
     if (kept == m_kept.end()) return false;
+    // An automatic restart already waits for its interval: the rows it
+    // restarts are the ones asked for, and a second would find no
+    // transaction left to restart.
+    if (std::any_of(m_retries.begin(), m_retries.end(), [&](const PendingRetry& r) { return r.taskId == taskId; }))
+      return true;
     std::set<std::string> names(servers.begin(), servers.end());
     if (kept->second.request.runByTask) m_heldRetries[taskId] = std::move(names);
-    else m_retries.emplace_back(taskId, std::move(names));
+    else m_retries.push_back({taskId, std::move(names), false, 0});
   }
   // Queued again at once: whoever watches the task waits for the retry,
   // not for the outcome it had.
@@ -1122,7 +1161,9 @@ bool HBackgroundDicomSender::RetryServers(int32_t taskId, const std::vector<std:
 }
 
 void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string>& servers,
-                                      const std::function<void()>& look) {
+                                      const std::function<void()>& look, bool automatic) {
+  const ForgetCancels forget{*this, taskId};
+  const std::set<std::string> cancelled = CancelsOf(taskId);
   KeptTransaction kept;
   {
     HOperationSystem::HLockGuard hold(m_lock);
@@ -1147,16 +1188,25 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
     return;
   }
   UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
-  const std::string transactionId = kept.transaction->GetId().c_str();
   HDicomSendToNotify& receiver = kept.receiver ? *kept.receiver : kept.media ? m_mediaReports : m_reports;
   kept.transaction->Await();
   const std::vector<DcmRemoteConfig>& all = kept.request.servers;
   for (size_t i = 0; i < kept.slots.size() && i < all.size(); ++i) {
     JobSlot& s = kept.slots[i];
     if (s.state != HDicomSendLeaf::Failed || servers.count(all[i].service.serviceName) == 0) continue;
+    // A row cancelled while its restart waited for the interval is not
+    // restarted.
+    if (cancelled.count(all[i].service.serviceName) != 0) {
+      s.cancelled = true;
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (i >= t.leaves.size()) return;
+        t.leaves[i].state = HDicomSendLeaf::Failed;
+        t.leaves[i].text = "Cancelled";
+      });
+      continue;
+    }
     // A retry the user asked for counts its automatic tries from 0 again.
-    s.tries = 0;
-    s.retryAtTick = -1;
+    if (!automatic) s.tries = 0;
     const bool restarted = !s.job.IsEmpty() && jobs->RetryJob(s.job);
     s.state = restarted ? HDicomSendLeaf::Waiting : HDicomSendLeaf::Failed;
     if (!restarted)
@@ -1167,12 +1217,12 @@ void HBackgroundDicomSender::RunRetry(int32_t taskId, const std::set<std::string
         }
       });
   }
-  WaitForJobResults(taskId, kept.request, transactionId, receiver, *jobs, kept.slots, look);
+  WaitForJobResults(taskId, kept.request, *kept.transaction, receiver, *jobs, kept.slots, look);
   EndWait(std::move(kept), *jobs);
 }
 
 bool HBackgroundDicomSender::RunHeld(int32_t taskId, const std::function<void()>& look) {
-  std::optional<HDicomSendRequest> send;
+  std::optional<HDicomBackgroundTaskParam> send;
   std::optional<std::set<std::string>> retry;
   {
     HOperationSystem::HLockGuard hold(m_lock);

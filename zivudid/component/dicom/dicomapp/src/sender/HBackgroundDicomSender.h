@@ -6,7 +6,8 @@
 // of the task screen holds runs on the common task worker, through the
 // tree, which retries its failed servers through the task manager; any
 // other send is taken in order by the sender's own worker thread, which
-// tries a failed job again up to the server's Maximum Retries. The task
+// restarts a failed job, after its server's interval, up to the server's
+// Maximum Retries, as the user's Retry restarts it. The task
 // list is what the task screen shows; a task whose leaf failed makes the
 // task state abnormal until it is cleared.
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "pal/HLock.h"
 #include "pal/HTask.h"
 #include "zivudid/framework/commontool/tasks/HFileProgressNotifyer.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
@@ -68,7 +71,7 @@ struct HDicomSendTask {
 };
 
 // What one send needs, taken on the thread that asks for it.
-struct HDicomSendRequest {
+struct HDicomBackgroundTaskParam {
   HDicomExamContext exam;
   // System paths of the files, with their archive type codes.
   std::vector<std::string> files;
@@ -92,8 +95,9 @@ struct HDicomSendRequest {
   bool wholeExam = false;
   // A task tree on the task screen runs the send (RunHeld, on the common
   // task worker) and retries its failed servers through the task manager,
-  // which shows the retry: the sender's worker leaves it, and the send's
-  // own wait tries no job again and keeps the transaction for the retry.
+  // which shows the retry: the sender's worker leaves it, and the sender
+  // restarts no job of it on its own, keeping the transaction for the
+  // tree's retry.
   bool runByTask = false;
 };
 
@@ -105,6 +109,35 @@ struct _DICOM_EXAM_NODE {
   int32_t studyIndex = 0;
   int32_t seriesIndex = 0;
   std::string srInstanceUid;  // empty when no report went with the exam
+};
+
+// A whole exam's transaction: once a server has stored the exam, the
+// commitment servers that name that server are asked, in a transaction of
+// their own, to commit it. The exam is kept with the transaction, for as
+// long as its jobs may still end (a retry's too).
+class HDicomSendToExamTransProxy : public HDicomSendToTransProxy {
+ public:
+  HDicomSendToExamTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                             const HDicomBackgroundTaskParam& request, DcmFrmDataStruct::DcmInfoNotify* receiver);
+  // Kept before the commit: a server may have stored the exam before the
+  // commit has returned.
+  void RememberExam(const _DICOM_EXAM_NODE& exam);
+  bool OnStorageDone(const HDicomSendToNotifyMsg& message) override;
+
+ private:
+  // What the commitments are asked with: the servers, the local node, the
+  // commitment servers and the device's report kinds.
+  HDicomBackgroundTaskParam m_commit;
+  std::optional<_DICOM_EXAM_NODE> m_exam;  // worker thread
+};
+
+// Chosen files of an exam: nobody is asked to commit them (a commitment
+// references every file the archive lists for the series).
+class HDicomSendToFileTransProxy : public HDicomSendToTransProxy {
+ public:
+  HDicomSendToFileTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                             const HDicomBackgroundTaskParam& request, DcmFrmDataStruct::DcmInfoNotify* receiver)
+      : HDicomSendToTransProxy(ctrl, notify, request.local, request.servers, receiver) {}
 };
 
 // The first configuration named so (at most 255 characters compared); false
@@ -123,28 +156,29 @@ bool IsPrintableFileType(int32_t type);
 // Whether a server of the list takes a structured report.
 bool AnyServerWithSR(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
 
-// Where a send's preparation reports to: whether it is to stop, and the
-// share of the task prepared (0..0.5; sending fills the rest).
-class HDicomPrepareSink {
+// What a background DICOM task's data preparation asks and tells: whether
+// it is to stop, and its state with the share of the task prepared (Active,
+// 0..0.5; sending fills the rest).
+class HDicomBackgroundDataSendHelper {
  public:
-  virtual ~HDicomPrepareSink() = default;
-  virtual bool IsCancelling() = 0;
-  virtual void ReportPrepared(double share) = 0;
+  virtual ~HDicomBackgroundDataSendHelper() = default;
+  virtual bool CheckPauseStop() = 0;
+  virtual void ReportState(int32_t state, const char* text, double progress) = 0;
 };
 
 // The preparation of a send's files as the first half of its progress:
-// within the current of count files, done of total parts of it. A sink
-// that is cancelling sets the stop flag instead. Reports are serialised.
+// within the current of count files, done of total parts of it. A helper
+// that answers stop sets the stop flag instead. Reports are serialised.
 class HDicomBackgroundDataPrepareNotify : public HFileProgressNotifyer {
  public:
-  explicit HDicomBackgroundDataPrepareNotify(HDicomPrepareSink* sink) : m_sink(sink) {}
+  explicit HDicomBackgroundDataPrepareNotify(HDicomBackgroundDataSendHelper* helper) : m_helper(helper) {}
   void Progress(int32_t done, int32_t total) override;
   void Step() override;
 
  private:
   void Report(double share);
   HOperationSystem::HLock m_lock;
-  HDicomPrepareSink* m_sink;  // not owned
+  HDicomBackgroundDataSendHelper* m_helper;  // not owned
 };
 
 // What every sender of exams, files and images to storage and print
@@ -158,12 +192,12 @@ class HDicomStoragePrintSender : public DcmFrmDataStruct::DcmInfoNotify {
   // The request's stills into the film being filled for its print
   // servers; false when none is given (after telling the user) or no
   // still was taken.
-  virtual bool PrintImage(const HDicomSendRequest& request);
+  virtual bool PrintImage(const HDicomBackgroundTaskParam& request);
   // The request's print servers, when it names any; else false.
-  virtual bool PrintExam(const HDicomSendRequest& request) = 0;
+  virtual bool PrintExam(const HDicomBackgroundTaskParam& request) = 0;
   // Queued; the send's task id, or 0 when nothing was queued.
-  virtual int32_t SendFiles(HDicomSendRequest request) = 0;
-  virtual int32_t SendExam(HDicomSendRequest request) = 0;
+  virtual int32_t SendFiles(HDicomBackgroundTaskParam request) = 0;
+  virtual int32_t SendExam(HDicomBackgroundTaskParam request) = 0;
   // A transaction of the sender reached the state; 8 (ended) lets go of
   // what was kept for it.
   virtual void OnTransactionState(const std::string& transactionId, int32_t state) {}
@@ -186,7 +220,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // Queues the send (or holds it for the task tree that runs it); its task
   // id, or 0 when it was refused (no server, no file of a kind that is
   // sent, or the sender is not running).
-  int32_t Queue(HDicomSendRequest request);
+  int32_t Queue(HDicomBackgroundTaskParam request);
   // On the caller's thread (the task worker of the tree that holds it): the
   // task's held send, or its held retry, to its end; look is called between
   // its steps (the tree passes on its rows' cancels and follows their
@@ -199,15 +233,15 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // Leaves in the request the files its servers take (see
   // FilterFilesByServers) and, for clips alone, the servers that take
   // them; false when no server is left or none of its files.
-  static bool SelectFiles(HDicomSendRequest& request);
+  static bool SelectFiles(HDicomBackgroundTaskParam& request);
   // Takes the print servers out of the request: what they are sent, a
   // request of its own holding the stills alone (a printer takes no clip
   // and no report, and its films are no commitment's business). No still
   // to print: the servers are dropped, and the print request is empty.
-  static HDicomSendRequest TakePrintPart(HDicomSendRequest& request);
-  int32_t SendExam(HDicomSendRequest request) override;
-  int32_t SendFiles(HDicomSendRequest request) override { return Queue(std::move(request)); }
-  bool PrintExam(const HDicomSendRequest& request) override;
+  static HDicomBackgroundTaskParam TakePrintPart(HDicomBackgroundTaskParam& request);
+  int32_t SendExam(HDicomBackgroundTaskParam request) override;
+  int32_t SendFiles(HDicomBackgroundTaskParam request) override { return Queue(std::move(request)); }
+  bool PrintExam(const HDicomBackgroundTaskParam& request) override;
   // The framework's reports of the awaited transaction, handed to the
   // worker (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override {
@@ -215,13 +249,12 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
     m_reports.OnJobInfo(info);
     m_mediaReports.OnJobInfo(info);
   }
-  void OnTransactionState(const std::string& transactionId, int32_t state) override;
   // Asks the commitment servers that name the storage server to commit the
   // exam; false when none does or the ask was refused.
   static bool RequestStorageCommitment(const _DICOM_EXAM_NODE& exam, const DcmFrmDataStruct::DcmLocalConfig& local,
                                        const DcmFrmDataStruct::DcmRemoteConfig& storage,
                                        const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& commitments,
-                                       const HDicomSendRequest& request);
+                                       const HDicomBackgroundTaskParam& request);
 
   // The user cancelled the server's row: its job is cancelled and its leaf
   // ends "Cancelled" (a job that has stored already stays a success).
@@ -238,7 +271,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   bool HasAnyJob(int32_t taskId);
   // Whether the send should stop making and sending: the sender stops, or
   // the user cancelled the row of every server of the request.
-  bool CheckPauseStop(int32_t taskId, const HDicomSendRequest& request);
+  bool CheckPauseStop(int32_t taskId, const HDicomBackgroundTaskParam& request);
   // done of total instances made: each row still under way shows at least
   // that share of the lower half of its bar (its job's transfer fills the
   // upper half).
@@ -285,31 +318,37 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   HBackgroundDicomSender();
   ~HBackgroundDicomSender() override;
   int32_t RunWorker();
-  // The exam a storage transaction carries whole, kept for its commitments.
-  void RememberExam(const std::string& transactionId, const _DICOM_EXAM_NODE& exam);
-  bool FindExamNode(const std::string& transactionId, _DICOM_EXAM_NODE& exam);
-  // A job that stored the exam: the storage server of the report (by its
-  // service name) has its commitment servers asked, for an exam sent
-  // whole; whether they were.
-  bool OnStorageDone(const HDicomSendToNotifyMsg& info, const HDicomSendRequest& request,
-                     const std::string& transactionId);
   std::set<std::string> CancelsOf(int32_t taskId);
-  void RunSend(int32_t taskId, HDicomSendRequest& request, const std::function<void()>& look);
+  // What the user cancelled of a send's run is forgotten on every way out
+  // of it.
+  struct ForgetCancels {
+    HBackgroundDicomSender& sender;
+    int32_t taskId;
+    ~ForgetCancels() {
+      HOperationSystem::HLockGuard hold(sender.m_lock);
+      sender.m_cancels.erase(taskId);
+    }
+  };
+  void RunSend(int32_t taskId, HDicomBackgroundTaskParam& request, const std::function<void()>& look);
   // Keeps the task and registers it for the task screens (its files with
   // it); a request given is queued under the task's id. The id.
-  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomSendRequest* queued);
+  int32_t AddTask(HDicomSendTask task, const std::vector<std::string>& files, HDicomBackgroundTaskParam* queued);
   // One server's job as the send waits for it.
   struct JobSlot {
     DcmFrmDataStruct::DcmID job;
     int32_t state = HDicomSendLeaf::Waiting;
-    int32_t tries = 0;
-    int32_t retryAtTick = -1;
+    int32_t tries = 0;  // automatic restarts made
     bool cancelled = false;  // the user asked; its job is being cancelled
   };
-  // Until every server's job has ended (a failed one tried again while it
-  // has tries left, a cancelled one cancelled), the sender stops or the
-  // jobs stay silent too long; the rows follow each report.
-  void WaitForJobResults(int32_t taskId, const HDicomSendRequest& request, const std::string& transactionId,
+  class ServerLeaf;
+  // The committed transaction's jobs, each to the slot of its server (by
+  // name): a cancel asked before a job's first report finds it.
+  static void AssignJobIds(const DcmFrmDataStruct::DcmID& transactionId, const HDicomBackgroundTaskParam& request,
+                           std::vector<JobSlot>& slots);
+  // Until every server's job still under way has ended (a cancelled one
+  // cancelled), the sender stops or the jobs stay silent too long; the
+  // rows follow each report.
+  void WaitForJobResults(int32_t taskId, const HDicomBackgroundTaskParam& request, HDicomSendToTransProxy& transaction,
                          HDicomSendToNotify& receiver, IDcmJobCtrl& jobs, std::vector<JobSlot>& slots,
                          const std::function<void()>& look);
   // A committed send's transaction as its wait leaves it: kept while a job
@@ -321,7 +360,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
     std::unique_ptr<HOperationSystem::HEvent> wake;
     std::unique_ptr<HDicomSendToNotify> receiver;
     std::unique_ptr<HDicomSendToTransProxy> transaction;
-    HDicomSendRequest request;
+    HDicomBackgroundTaskParam request;
     std::vector<JobSlot> slots;
     bool media = false;
     std::string folder;  // the task's work folder
@@ -329,7 +368,10 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   // After a wait: the jobs that did not end are ended, the transaction kept
   // for a retry or released, and the task's outcome reported.
   void EndWait(KeptTransaction sent, IDcmJobCtrl& jobs);
-  void RunRetry(int32_t taskId, const std::set<std::string>& servers, const std::function<void()>& look);
+  // The servers' failed jobs restarted in the kept transaction; a user's
+  // retry counts the automatic ones from 0 again.
+  void RunRetry(int32_t taskId, const std::set<std::string>& servers, const std::function<void()>& look,
+                bool automatic = false);
   void ReleaseKept(KeptTransaction& kept);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
   // The registry's overall state of the sends, handed on to the notifier.
@@ -342,7 +384,7 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   std::atomic<bool> m_running{false};
   std::atomic<int32_t> m_overall{Idle};
   HTaskMngStateNotify* m_notify = nullptr;  // under m_lock
-  std::deque<std::pair<int32_t, HDicomSendRequest>> m_queue;
+  std::deque<std::pair<int32_t, HDicomBackgroundTaskParam>> m_queue;
   std::vector<HDicomSendTask> m_tasks;
   int32_t m_nextId = 1;
   // Job reports of the transaction being waited for; they wake the worker.
@@ -351,16 +393,20 @@ class HBackgroundDicomSender : public HDicomStoragePrintSender {
   HDicomDirInfoNotify m_mediaReports{m_wake};
   // (archive folder, series index) committed and not yet marked.
   std::vector<std::pair<std::string, int32_t>> m_committed;
-  // By transaction id, under m_lock: the exams sent whole.
-  std::map<std::string, _DICOM_EXAM_NODE> m_examNodes;
   // By task id, under m_lock: the transactions kept for a retry, and the
   // retries queued (a task and the servers whose jobs restart).
   std::map<int32_t, KeptTransaction> m_kept;
-  std::deque<std::pair<int32_t, std::set<std::string>>> m_retries;
+  struct PendingRetry {
+    int32_t taskId = 0;
+    std::set<std::string> servers;  // whose jobs restart
+    bool automatic = false;
+    int64_t dueMs = 0;  // on the process's monotonic clock
+  };
+  std::deque<PendingRetry> m_retries;
   // By task id, under m_lock: the sends and the retries their trees run,
   // and how many of those runs are under way (Stop waits for them: they
   // use the framework that the sender's owner takes down after it).
-  std::map<int32_t, HDicomSendRequest> m_heldSends;
+  std::map<int32_t, HDicomBackgroundTaskParam> m_heldSends;
   std::map<int32_t, std::set<std::string>> m_heldRetries;
   int32_t m_heldRuns = 0;
   HOperationSystem::HEvent m_heldRunEnded{false, true};

@@ -76,17 +76,15 @@ class HFilmImages : public DcmShareData {
   std::vector<const DcmDataset*> m_images;
 };
 
-// A print server whose display format lays out a film: one without it
-// could never take a film, and the user is told so at once.
-bool IsPrintService(const DcmRemoteConfig& c) {
-  return c.service.serviceType == PrintSCP && FilmBoxPositions(c.service.print.m_imageDisplayFormat) > 0;
-}
+bool IsPrintService(const DcmRemoteConfig& c) { return c.service.serviceType == PrintSCP; }
 
 }  // namespace
 
-void FillUnsetPrintColour(DcmPrintServiceParam& page) {
+void FillUnsetPrintPage(DcmPrintServiceParam& page) {
+  const DcmPrintServiceParam defaults;
   if (page.m_ConfigParam.photometricInterpretion.empty())
-    page.m_ConfigParam.photometricInterpretion = DcmPrintServiceParam().m_ConfigParam.photometricInterpretion;
+    page.m_ConfigParam.photometricInterpretion = defaults.m_ConfigParam.photometricInterpretion;
+  if (page.m_imageDisplayFormat.empty()) page.m_imageDisplayFormat = defaults.m_imageDisplayFormat;
 }
 
 bool PrintImagesOnServer(const std::vector<const DcmDataset*>& images, const DcmLocalConfig& local,
@@ -97,7 +95,7 @@ bool PrintImagesOnServer(const std::vector<const DcmDataset*>& images, const Dcm
   if (images.empty()) return false;
   DcmPrintSessionParam session;
   static_cast<DcmPrintServiceParam&>(session) = server.service.print;
-  FillUnsetPrintColour(session);
+  FillUnsetPrintPage(session);
   if (FilmBoxPositions(session.m_imageDisplayFormat) == 0) return false;
   HFilmImages films(images);
   if (!BuildFilmBox(&session, &films, films.GetImageNum(), kPrintTransferSyntax)) return false;
@@ -162,6 +160,7 @@ bool HDicomPrintBatch::AddImage(const HDicomExamContext& exam, const HDicomInsta
   std::vector<DcmRemoteConfig> printers;
   std::copy_if(servers.begin(), servers.end(), std::back_inserter(printers), IsPrintService);
   if (printers.empty()) return false;
+  for (DcmRemoteConfig& printer : printers) FillUnsetPrintPage(printer.service.print);
   std::string error;
   std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(exam, image, error);
   if (!instance) return false;

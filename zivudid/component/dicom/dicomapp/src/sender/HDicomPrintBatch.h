@@ -34,10 +34,10 @@ class HDicomPrintBatch {
   // gets a film of its own.
   static int32_t ImagesPerFilm(const std::string& displayFormat);
 
-  // One saved image of the exam for the print servers (the others, and
-  // print servers whose display format lays out no film, are ignored);
-  // false, with nothing kept, when none is left or the image cannot be
-  // made. The film is printed once it holds as many images as
+  // One saved image of the exam for the print servers (the others are
+  // ignored); false, with nothing kept, when none is left or the image
+  // cannot be made. A film whose display format lays out no box fails on
+  // its printer's row when it is printed. The film is printed once it holds as many images as
   // the first print server's display format has boxes.
   bool AddImage(const HDicomExamContext& exam, const HDicomInstanceRequest& image,
                 const DcmFrmDataStruct::DcmLocalConfig& local,
@@ -72,9 +72,11 @@ class HDicomPrintBatch {
   HExchangeThreads m_printing;
 };
 
-// A printer's page that leaves the colour kind unset prints in the print
-// library's own default kind: without one no film box can be made.
-void FillUnsetPrintColour(DcmFrmDataStruct::DcmPrintServiceParam& page);
+// A printer's page that leaves the colour kind or the display format unset
+// prints in the print library's own default kind and layout: without them
+// no film box can be made. Both print roads (the film being filled and a
+// send's print part) take a printer so.
+void FillUnsetPrintPage(DcmFrmDataStruct::DcmPrintServiceParam& page);
 
 // Prints the images (single-frame, 8-bit) as films of the server's display
 // format on one print server; true when the printer took every film, else

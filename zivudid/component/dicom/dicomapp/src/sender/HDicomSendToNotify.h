@@ -6,6 +6,9 @@
 // server's row running until the send timed out.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,17 @@ class HDicomSendToNotifyMsg : public HDicomNotifyMsg {
   std::string serverComment;  // the peer's Error Comment, at most kMaxServerComment bytes
 };
 
+// A server's part of a send as the wait hands it its job's reports.
+class HDicomSendToNotifyLeaf {
+ public:
+  virtual ~HDicomSendToNotifyLeaf() = default;
+  // One report of the server's job, applied to its row.
+  virtual void OnNotifyMessage(const HDicomSendToNotifyMsg& message) = 0;
+  // While the user cancels the server's row, asks the framework to cancel
+  // its job; whether it asked this time.
+  virtual bool CancelJobIfRequested() = 0;
+};
+
 class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
  public:
   // wake is set on every report kept; it outlives the receiver.
@@ -60,12 +74,50 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
 
   // Waits for the transaction's job states, and the progress of its
   // running jobs, from now on (empty: none);
-  // what was kept of another is forgotten.
+  // what was kept of another is forgotten, and so are the leaves.
   void Reset(const std::string& transactionId);
   // Stops waiting for the transaction's reports; another awaited stays.
   void Withdraw(const std::string& transactionId);
-  // The framework's callback (any thread).
-  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+  // The framework's callback (any thread): a copy of the report is kept
+  // for the worker.
+  void OnNotify(const DcmFrmDataStruct::DcmJobInfo& info);
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override { OnNotify(info); }
+
+  // The leaves the wait hands reports to, by server name (not owned; a
+  // name already there keeps its first leaf). False for no leaf or no name.
+  // All on the thread that waits.
+  bool AddLeaf(const std::string& name, HDicomSendToNotifyLeaf* leaf);
+  // Also forgets one cancel of the name; whether it was there.
+  bool RemoveLeaf(const std::string& name);
+  HDicomSendToNotifyLeaf* FindLeaf(const std::string& name);
+  size_t LeafCount();
+  // Whether the name's job was cancelled on request (and has not ended).
+  bool IsCancelled(const std::string& name);
+  // The leaf's own cancel, when the name has a leaf.
+  bool TryCancel(const std::string& name);
+  // Every leaf that asked its job to cancel is noted as cancelled.
+  void CollectCancels();
+  void DeliverProgress(const HDicomSendToNotifyMsg& message);
+  // The leaf's last report: applied, and the leaf leaves the map.
+  void DeliverFinal(const HDicomSendToNotifyMsg& message);
+  // A failure of a job cancelled on request is applied and its leaf
+  // stays, until the cancelled state ends it; any other is final.
+  void OnFailedMessage(const HDicomSendToNotifyMsg& message);
+
+  struct WaitHooks {
+    // Every job that ended done and had its leaf.
+    std::function<void(const HDicomSendToNotifyMsg&)> onStorageDone;
+    // False ends the wait (the sender stops).
+    std::function<bool()> keepWaiting;
+    // At every pass, before the cancels are collected.
+    std::function<void()> look;
+    // A wait that hears nothing this long (10 ms ticks) ends.
+    int32_t silentTicks = 0;
+  };
+  // Until every leaf's job has ended, a hook ends it or the jobs stay
+  // silent too long; whether every leaf there at the start ended done (a
+  // done job whose name has no leaf counts too). The map is empty after.
+  bool WaitForResult(const WaitHooks& hooks);
 
  protected:
   // Keeps the report as the worker takes it.
@@ -82,6 +134,11 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   HOperationSystem::HLock m_lock;
   std::string m_awaited;  // under m_lock
   std::deque<HDicomSendToNotifyMsg> m_messages;  // under m_lock
+  // Apart from the reports' lock: the framework's threads never wait for a
+  // leaf applying a report.
+  HOperationSystem::HLock m_leavesLock;
+  std::map<std::string, HDicomSendToNotifyLeaf*> m_leaves;  // under m_leavesLock
+  std::list<std::string> m_cancelled;  // under m_leavesLock; a name may repeat
 };
 
 // The reports of an export to DICOMDIR media: a medium has no server to
@@ -97,6 +154,10 @@ class HDicomDirInfoNotify : public HDicomSendToNotify {
   }
 };
 
+// Each service in order given to the transaction; false at the first
+// refusal (an empty list: true).
+bool AddRemoteConfigs(IDcmTransactionCtrl& ctrl, const DcmFrmDataStruct::DcmID& transaction,
+                      const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& services);
 // The local node, then each server in order, given to the transaction;
 // false at the first refusal or without a server (the framework makes a
 // job per server).
@@ -115,7 +176,7 @@ class HDicomSendToTransProxy {
                          const DcmFrmDataStruct::DcmLocalConfig& local,
                          const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
                          DcmFrmDataStruct::DcmInfoNotify* receiver = nullptr);
-  ~HDicomSendToTransProxy() { Release(); }
+  virtual ~HDicomSendToTransProxy() { Release(); }
   HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
   HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
 
@@ -130,6 +191,9 @@ class HDicomSendToTransProxy {
   // Once; later calls do nothing.
   void Release();
   const DcmFrmDataStruct::DcmID& GetId() const { return m_id; }
+  // A job of the send that ended done: what follows a server's store
+  // (chosen files: nothing). Whether anything was asked.
+  virtual bool OnStorageDone(const HDicomSendToNotifyMsg& message) { return false; }
 
  private:
   IDcmTransactionCtrl& m_ctrl;

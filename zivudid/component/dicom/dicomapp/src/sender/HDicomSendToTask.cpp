@@ -60,7 +60,7 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
 }
 
 namespace {
-std::string PatientNameOf(const HDicomSendRequest& request) {
+std::string PatientNameOf(const HDicomBackgroundTaskParam& request) {
   const auto& basic = request.exam.record.basic;
   std::string name = basic->TAG_PatientsLastName;
   if (!basic->TAG_PatientsFirstName.empty()) name += " " + basic->TAG_PatientsFirstName;
@@ -80,7 +80,7 @@ int32_t SendFileSelector::CountForService(const DcmFrmDataStruct::DcmRemoteConfi
   return count;
 }
 
-HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                                              const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport)
     : HDicomSendToTransLeaf(parent, service.service.serviceName, request.exam.record.basic->TAG_PatientID,
                             PatientNameOf(request), SendFileSelector(request).CountForService(service, withReport)) {
@@ -143,7 +143,7 @@ HDicomSendToTransObject::HDicomSendToTransObject(std::vector<HDicomSendPart> par
   for (const HDicomSendPart& part : m_parts) n += static_cast<int32_t>(part.request.servers.size());
   for (size_t p = 0; p < m_parts.size(); ++p)
     for (const auto& server : m_parts[p].request.servers) {
-      const HDicomSendRequest& request = m_parts[p].request;
+      const HDicomBackgroundTaskParam& request = m_parts[p].request;
       const bool print = server.service.serviceType == DcmFrmDataStruct::PrintSCP;
       HDicomSendToTransLeaf* leaf = nullptr;
       if (wholeExam) leaf = print ? static_cast<HDicomSendToTransLeaf*>(new HDicomSendExamToPrintTransLeaf(this, request, server))
@@ -180,7 +180,7 @@ void HDicomSendToTransObject::RetryJobs() {
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
   for (size_t p = 0; p < m_parts.size(); ++p) {
-    HDicomSendRequest again = m_parts[p].request;
+    HDicomBackgroundTaskParam again = m_parts[p].request;
     // The commitment servers stay: a server that stores the exam now asks
     // them, as at the first send.
     again.servers.clear();

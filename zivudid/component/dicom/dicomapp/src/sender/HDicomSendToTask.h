@@ -42,11 +42,11 @@ class HDicomNotifyProcessProxy : public HTaskObject {
 // server leaves the others out). A printer is sent the stills alone.
 class SendFileSelector {
  public:
-  explicit SendFileSelector(const HDicomSendRequest& request) : m_request(request) {}
+  explicit SendFileSelector(const HDicomBackgroundTaskParam& request) : m_request(request) {}
   int32_t CountForService(const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport) const;
 
  private:
-  const HDicomSendRequest& m_request;
+  const HDicomBackgroundTaskParam& m_request;
 };
 
 class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
@@ -55,7 +55,7 @@ class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
                         const std::string& patientName, int32_t files);
   // The server's row of the send: the request's patient, the files the
   // server is sent.
-  HDicomSendToTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendToTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                         const DcmFrmDataStruct::DcmRemoteConfig& service, bool withReport);
   const std::string& GetServer() const { return m_server; }
   // Which part of the root's send carries the server.
@@ -98,14 +98,14 @@ class HDicomSendToTransLeaf : public HDicomNotifyProcessProxy {
 // the server asks for one.
 class HDicomSendExamStorageTransLeaf : public HDicomSendToTransLeaf {
  public:
-  HDicomSendExamStorageTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendExamStorageTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                                  const DcmFrmDataStruct::DcmRemoteConfig& service)
       : HDicomSendToTransLeaf(parent, request, service, true) {}
 };
 // A server's row of chosen files: no report goes with them.
 class HDicomSendFileTransLeaf : public HDicomSendToTransLeaf {
  public:
-  HDicomSendFileTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendFileTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                           const DcmFrmDataStruct::DcmRemoteConfig& service, int32_t taskType)
       : HDicomSendToTransLeaf(parent, request, service, false) {
     SetType(taskType);
@@ -113,20 +113,20 @@ class HDicomSendFileTransLeaf : public HDicomSendToTransLeaf {
 };
 class HDicomSendFileStorageTransLeaf : public HDicomSendFileTransLeaf {
  public:
-  HDicomSendFileStorageTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendFileStorageTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                                  const DcmFrmDataStruct::DcmRemoteConfig& service)
       : HDicomSendFileTransLeaf(parent, request, service, kDicomStorageTaskType) {}
 };
 // A print server's row: the stills it prints.
 class HDicomSendFileToPrintTransLeaf : public HDicomSendFileTransLeaf {
  public:
-  HDicomSendFileToPrintTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendFileToPrintTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                                  const DcmFrmDataStruct::DcmRemoteConfig& service)
       : HDicomSendFileTransLeaf(parent, request, service, kDicomPrintTaskType) {}
 };
 class HDicomSendExamToPrintTransLeaf : public HDicomSendToTransLeaf {
  public:
-  HDicomSendExamToPrintTransLeaf(HTaskObject* parent, const HDicomSendRequest& request,
+  HDicomSendExamToPrintTransLeaf(HTaskObject* parent, const HDicomBackgroundTaskParam& request,
                                  const DcmFrmDataStruct::DcmRemoteConfig& service)
       : HDicomSendToTransLeaf(parent, request, service, false) {
     SetType(kDicomPrintTaskType);
@@ -136,7 +136,7 @@ class HDicomSendExamToPrintTransLeaf : public HDicomSendToTransLeaf {
 // One part of a send: what the background sender was given, and the task
 // it queued for it (0: none).
 struct HDicomSendPart {
-  HDicomSendRequest request;
+  HDicomBackgroundTaskParam request;
   int32_t senderTask = 0;
 };
 
@@ -189,14 +189,14 @@ class HDicomSendToTransObject : public HTaskObject {
 // The send of a whole exam and of chosen files of one, by their rows.
 class HDicomSendExamTransObject : public HDicomSendToTransObject {
  public:
-  HDicomSendExamTransObject(const HDicomSendRequest& request, int32_t senderTask)
+  HDicomSendExamTransObject(const HDicomBackgroundTaskParam& request, int32_t senderTask)
       : HDicomSendToTransObject({{request, senderTask}}, true) {}
   explicit HDicomSendExamTransObject(std::vector<HDicomSendPart> parts)
       : HDicomSendToTransObject(std::move(parts), true) {}
 };
 class HDicomSendFileTransObject : public HDicomSendToTransObject {
  public:
-  HDicomSendFileTransObject(const HDicomSendRequest& request, int32_t senderTask)
+  HDicomSendFileTransObject(const HDicomBackgroundTaskParam& request, int32_t senderTask)
       : HDicomSendToTransObject({{request, senderTask}}, false) {}
   explicit HDicomSendFileTransObject(std::vector<HDicomSendPart> parts)
       : HDicomSendToTransObject(std::move(parts), false) {}

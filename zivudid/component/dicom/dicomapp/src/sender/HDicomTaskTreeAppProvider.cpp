@@ -290,7 +290,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
 bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
-                                               HDicomSendRequest& request, int32_t* clipsLeftOut) {
+                                               HDicomBackgroundTaskParam& request, int32_t* clipsLeftOut) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
                                                      : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
@@ -358,10 +358,10 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   return true;
 }
 
-int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
+int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomBackgroundTaskParam request) {
   // The storage servers are sent the request, the printers its stills in
   // a send of their own; the rows are those of the servers the files go to.
-  HDicomSendRequest print = HBackgroundDicomSender::TakePrintPart(request);
+  HDicomBackgroundTaskParam print = HBackgroundDicomSender::TakePrintPart(request);
   // Through the installed factory: without it nothing is sent.
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
@@ -372,10 +372,10 @@ int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   HTaskMng* tasks = GetTaskMng();
   const bool watched = tasks->HasWorkerThread() && tasks->IsAddingEnabled();
   std::vector<HDicomSendPart> parts;
-  for (HDicomSendRequest* part : {&request, &print}) {
+  for (HDicomBackgroundTaskParam* part : {&request, &print}) {
     if (!sender || part->servers.empty() || !HBackgroundDicomSender::SelectFiles(*part)) continue;
     part->runByTask = watched;
-    HDicomSendRequest kept = *part;
+    HDicomBackgroundTaskParam kept = *part;
     const int32_t id = part == &request && whole ? sender->SendExam(std::move(*part)) : sender->SendFiles(std::move(*part));
     if (id != 0) parts.push_back({std::move(kept), id});
   }
@@ -403,7 +403,7 @@ bool HDicomTaskTreeAppProvider::PrintExamOnDefaultPrinters(const HPatientQueryRe
 bool HDicomTaskTreeAppProvider::SendExamToDefaultServers(const HPatientQueryRecord& query, const char* archiveFolder,
                                                          bool withStorage) {
   m_lastTask = 0;
-  HDicomSendRequest request;
+  HDicomBackgroundTaskParam request;
   if (withStorage) HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(kStorage, request.servers);
   HDicomAppToolkit::GetInstance().GetDefaultRemoteConfigs(DcmFrmDataStruct::PrintSCP, request.servers);
   request.wholeExam = true;
@@ -421,7 +421,7 @@ bool HDicomTaskTreeAppProvider::SendExamToDefaultServers(const HPatientQueryReco
 
 // The files' archive types, read from their names (a DICOM file by its
 // frames).
-void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request) {
+void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, HDicomBackgroundTaskParam& request) {
   for (const std::string& path : files) {
     request.files.push_back(path);
     request.types.push_back(SavedFileType(path));
@@ -434,7 +434,7 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   if (files.files.empty()) return false;
   if (kind == DcmFrmDataStruct::PrintSCP) return PrintRecord(files, servers);
   if (kind != kStorage) return false;
-  HDicomSendRequest request;
+  HDicomBackgroundTaskParam request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, kind, request.servers);
   if (request.servers.empty()) return false;
   AddFiles(files.files, request);
@@ -446,7 +446,7 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
 bool HDicomTaskTreeAppProvider::PrintRecord(const HPatientQueryRecord& record, const std::vector<std::string>& servers) {
   // The stills go to the print sender, which puts them on the film being
   // filled; clips are left out before anything is replayed.
-  HDicomSendRequest request;
+  HDicomBackgroundTaskParam request;
   HDicomAppToolkit::GetInstance().GetServersByName(servers, DcmFrmDataStruct::PrintSCP, request.servers);
   const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
   HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
@@ -485,7 +485,7 @@ bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord
                                            const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
   int32_t queued = 0, empty = 0;
   for (const HPatientQueryRecord& exam : exams) {
-    HDicomSendRequest request;
+    HDicomBackgroundTaskParam request;
     request.servers = servers;
     // Without chosen files the exam goes whole.
     request.wholeExam = exam.files.empty();

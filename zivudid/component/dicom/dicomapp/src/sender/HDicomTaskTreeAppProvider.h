@@ -12,7 +12,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
-struct HDicomSendRequest;
+struct HDicomBackgroundTaskParam;
 class HWorkListDataLayer;
 
 // The archive's type code of a file chosen to be sent (0 BMP, 1 still, 2
@@ -77,11 +77,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
  private:
   // The exam's record and the request's local part, read on the asking
   // thread; false when the exam is not in the archive.
-  void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
+  void AddFiles(const std::vector<std::string>& files, HDicomBackgroundTaskParam& request);
   // clipsLeftOut: only the stills a film can take are kept, and the clips
   // left out are counted there (before any is replayed).
-  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request,
-                      int32_t* clipsLeftOut = nullptr);
+  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
+                      HDicomBackgroundTaskParam& request, int32_t* clipsLeftOut = nullptr);
   bool SendExamToDefaultServers(const HPatientQueryRecord& query, const char* archiveFolder, bool withStorage);
   // The record's stills into the film being filled for the named print
   // servers; a selection with clips asks first whether its stills go
@@ -91,6 +91,6 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
                   const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
   // Queued to the sender, and shown on the task screen as a task tree.
-  int32_t QueueWatched(HDicomSendRequest request);
+  int32_t QueueWatched(HDicomBackgroundTaskParam request);
   int32_t m_lastTask = 0;
 };

@@ -194,10 +194,7 @@ bool HSCBackgroundSender::Request(const HPatientQueryRecord& exam, const std::st
 bool HSCBackgroundSender::Configure(const DcmID& transaction, const std::vector<DcmRemoteConfig>& services,
                                     const DcmLocalConfig& local) {
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
-  if (!ctrl || !ctrl->SetLocalConfig(transaction, local)) return false;
-  for (const DcmRemoteConfig& c : services)
-    if (!ctrl->AddRemoteConfig(transaction, c)) return false;
-  return !services.empty();
+  return ctrl && ConfigureTransaction(*ctrl, transaction, local, services);
 }
 
 bool HSCBackgroundSender::Commit(const DcmID& transaction, DcmShareData* references) {
