@@ -3,7 +3,8 @@
 // the chief controller, the parameter-adjust switch, the imaging root
 // object and the key arbiter below itself, and answers what the imaging tree
 // asks of its top:
-// the probe and exam dialog and the imaging function queries. The
+// the probe and exam dialog, the imaging function queries and the volume
+// modes' lists of the function items they lock. The
 // application-side imaging proxy (object 4230) stands below it too.
 #include <cstdint>
 

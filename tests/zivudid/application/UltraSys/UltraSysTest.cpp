@@ -258,6 +258,30 @@ TEST_F(ImagingRoot, TheTopPassesAnOwnCinesSaveAndNoticesOn) {
   }
 }
 
+// The volume modes ask the top for the items they lock; each list is the
+// top's own, whoever asks.
+TEST_F(ImagingRoot, TheTopHandsTheVolumeModesTheirListsOfLockedItems) {
+  const struct {
+    int32_t code, count, first, last;
+  } rows[] = {{4106, 38, 0xD01B, 0xD1D7}, {4107, 36, 0xD004, 0xD008}, {4108, 32, 0x800F, 0xC086},
+              {4109, 7, 0xD0B8, 0xD014},  {4110, 7, 0xD0B8, 0xD020},  {4111, 33, 0xD082, 0xD1C4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    HFuncItemList list;
+    HChildMessage ask{3519, row.code, 2, reinterpret_cast<intptr_t>(&list), 0};
+    tree->OnChildNotify(ask);
+    EXPECT_EQ(ask.result, 1);
+    ASSERT_EQ(list.count, row.count);
+    ASSERT_NE(list.ids, nullptr);
+    EXPECT_EQ(list.ids[0], row.first);
+    EXPECT_EQ(list.ids[row.count - 1], row.last);
+  }
+  HFuncItemList untouched;
+  HChildMessage other{3519, 4113, 2, reinterpret_cast<intptr_t>(&untouched), 0};
+  tree->OnChildNotify(other);
+  EXPECT_EQ(untouched.ids, nullptr) << "a code beside the lists";
+}
+
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1);
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);
