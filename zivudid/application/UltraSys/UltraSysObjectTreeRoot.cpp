@@ -4,6 +4,7 @@
 #include <span>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
@@ -106,11 +107,38 @@ UltraSysObjectTreeRoot::~UltraSysObjectTreeRoot() {
   delete m_chief;
 }
 
+bool UltraSysObjectTreeRoot::HasVolumeOption() {
+  // The motor board answered its version query, or not.
+  return IsObjectIdRegistered(INSTALL_PRESET_SERVER_ID) &&
+         SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstallQuery, 0) != 0;
+}
+
+bool UltraSysObjectTreeRoot::IsVolumeProbeInUse() const {
+  // Asked already while the imaging root is being made (its first probe
+  // choice restores the parameters): the slot manager then answers.
+  const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
+                                              : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  return slots && IsVolumeProbe(slots->CurrentProbe());
+}
+
+void UltraSysObjectTreeRoot::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    // The volume's availability, as the function queries answer it.
+    case kVolumeInUseMail: record.result = IsVolumeProbeInUse() ? 1 : 0; return;
+    case kVolumoMail:
+    case kVolumoMailToo: record.result = 1; return;
+    case kVolumeOptionMail: record.result = HasVolumeOption() ? 1 : 0; return;
+    // Unfreezing (and freezing) asked of the top goes to the imaging system.
+    case IMAGING_MAIL_FREEZE:
+      record.result = m_ultraSys ? SendMail(UltraSys::kObjectId, record.mailId, record.param, record.data) : 0;
+      return;
+    default: HObject::OnMail(record);
+  }
+}
+
 void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
-  // Named for the volume option: the motor board answered its version
-  // query, or not.
-  const bool option = IsObjectIdRegistered(INSTALL_PRESET_SERVER_ID) &&
-                      SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstallQuery, 0) != 0;
+  // Named for the volume option.
+  const bool option = HasVolumeOption();
   // The 3D/4D key toggles the on/off through the chief controller.
   HFuncItem item;
   item.id = MENU_FUNC_VOLUME;
@@ -168,11 +196,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == VolumeCaptureMail::kVolumeProbeActive) {
-    // Asked already while the imaging root is being made (its first probe
-    // choice restores the parameters): the slot manager then answers.
-    const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
-                                                : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
-    record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
+    record.result = IsVolumeProbeInUse() ? 1 : 0;
     return;
   }
   // The patient application's cine to USB (25879) and notice (23859); the

@@ -22,6 +22,9 @@ class UltraSysObjectTreeRoot : public HObject {
   ~UltraSysObjectTreeRoot() override;
   const char* GetClassName() const override { return "UltraSysObjectTreeRoot"; }
   void OnChildNotify(HChildMessage& record) override;
+  // The volume's availability mails and the freeze switch passed on to the
+  // imaging system.
+  void OnMail(HMessage& record) override;
 
   // The machine's requests: show a stored image's imaging state, go back to
   // live imaging (the exam setup was reloaded), and choose the probe again
@@ -34,6 +37,8 @@ class UltraSysObjectTreeRoot : public HObject {
   UltraImgSysChiefCtrl* GetChief() const { return m_chief; }
 
  private:
+  bool HasVolumeOption();
+  bool IsVolumeProbeInUse() const;
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();
   // The "Probe & Exam" dialog over the slots' probes, run until the user

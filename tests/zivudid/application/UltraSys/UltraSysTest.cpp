@@ -60,6 +60,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -280,6 +281,24 @@ TEST_F(ImagingRoot, TheTopHandsTheVolumeModesTheirListsOfLockedItems) {
   HChildMessage other{3519, 4113, 2, reinterpret_cast<intptr_t>(&untouched), 0};
   tree->OnChildNotify(other);
   EXPECT_EQ(untouched.ids, nullptr) << "a code beside the lists";
+}
+
+// The top answers the volume's availability as its function queries do, and
+// hands the freeze switch to the imaging system.
+TEST_F(ImagingRoot, TheTopAnswersTheVolumesMailsAndPassesTheFreezeSwitchOn) {
+  HFuncItem pad;
+  GetFuncItemCatalog().Find(pad, IMG_TOUCH_VOLUME);
+  EXPECT_EQ(Mail(3561, 24939, 0, 0), pad.name == "3D/4D" ? 1 : 0) << "the option as the pad's name says";
+  EXPECT_EQ(Mail(3561, 24938, 0, 0), 1);
+  EXPECT_EQ(Mail(3561, 24940, 0, 0), 1);
+  HChildMessage probe{3476, 4103, 0, 0, 0};
+  tree->OnChildNotify(probe);
+  EXPECT_EQ(Mail(3561, 24937, 0, 0), probe.result);
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
+  EXPECT_EQ(Mail(3561, 24972, 0, 1), 1) << "the answer is the imaging system's";
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);
+  EXPECT_EQ(Mail(3561, 24972, 0, 0), 0);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
