@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -564,6 +565,23 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   // Another display's: the display's object does nothing.
   rotation.SendMail(HVolumeRenderDisplayMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
   EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
+  // Entered over a reviewed file, the review's list; leaving frees the list
+  // it greyed, though the review ended in between.
+  struct ReviewEnds {
+    ~ReviewEnds() { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  } reviewEnds;
+  GetReviewFileState().SetKind(HReviewFileState::kCine);
+  Mail(2230, 0, 1);
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(told(1, 4110));
+  EXPECT_FALSE(told(1, 4109));
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
+  trace.clear();
+  Mail(2230, 0, 0);
+  EXPECT_TRUE(told(0, 4110));
+  EXPECT_FALSE(told(0, 4109));
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
