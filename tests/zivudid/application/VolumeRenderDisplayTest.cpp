@@ -230,6 +230,13 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     ExpectGoldenScreen(("volume_render_way" + std::to_string(way) + ".png").c_str());
   }
   asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, 0);
+  // The pad's 3D/4D belongs to the scan's pages: greyed here, its press
+  // leaves the rendered volume where it is; the scan's depth key is greyed
+  // too.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH));
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(Mode(), 0x7000) << "the pad's 3D/4D went through in the render display";
   // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
   // display stays.
   const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
@@ -245,6 +252,8 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_VOLUME)) << "the pad's 3D/4D stayed greyed in B";
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH));
 }
 
 TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
@@ -561,6 +570,15 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually(Frozen));
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "unfrozen static 3D stayed in " << Mode();
+  // Swept again and frozen, the still volume's "Return" key unfreezes and
+  // frames the next volume on the preview.
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000);
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(53598).first >= 0; }, 30)) << "no Return key";
+  PressSoftKey(53598);
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return left " << Mode();
 }
 
 // The cut keys of the render display against what the engine shows: a

@@ -25,4 +25,7 @@ constexpr int32_t kVolumeKeyOffered = 4104, kVolumeKeyOfferedToo = 4105;
 // tells the patient application (1 on, 0 off) and keeps the image list
 // window disabled.
 constexpr int32_t kSaveCineToUsb = 4112, kOwnCineNotice = 4041, kImageListLock = 4042;
+// Mails to the top about the volume: a volume probe is in use; the volume
+// function is present (two mails); the 3D/4D option is installed.
+constexpr int32_t kVolumeInUseMail = 24937, kVolumoMail = 24938, kVolumeOptionMail = 24939, kVolumoMailToo = 24940;
 }  // namespace UltraSysIds

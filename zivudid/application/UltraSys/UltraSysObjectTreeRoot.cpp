@@ -1,8 +1,10 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 
+#include <iterator>
 #include <span>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
@@ -11,6 +13,7 @@
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -30,6 +33,52 @@ using namespace UltraSysIds;
 // The installation preset server's query operation.
 constexpr uint16_t kInstallQuery = 24;
 // The UI centre's item switch: parameter 1 greys the item, 0 frees it.
+
+// What the volume modes lock. Every volume mode: the other imaging modes'
+// keys and the 2-D functions that do not apply to a volume.
+constexpr int32_t kVolumeModeItems[] = {
+    0xD01B, 0xD021, 0xD01F, 0xD016, 0xD01A, 0xD0B5, 0xD10A, 0xD144, 0xD1DE, 0xD1DF, 0xD083, 0xD086, 0xD0CC,
+    0xD084, 0xD085, 0xD087, 0xD052, 0xC01E, 0xD0AB, 0xD04F, 0xD1FC, 0xD0BE, 0xD10B, 0xD13E, 0xD13F, 0xD170,
+    0xD1C2, 0xD087, 0xD1C9, 0xD014, 0xD1CD, 0xD1E4, 0xD02F, 0xD011, 0xD030, 0xD137, 0xD1DC, 0xD1D7};
+// The preview: layouts, annotation, zoom, live cine, storing, sending and
+// printing.
+constexpr int32_t kPreviewItems[] = {
+    0xD004, 0xD005, 0xD0BD, 0xD10C, 0xB004, 0xB008, 0xD01C, 0xD042, 0xD030, 0xD1C9, 0xD014, 0xD136,
+    0xD135, 0xB023, 0xC00B, 0xB046, 0xB048, 0xB047, 0xB03A, 0xB03B, 0xB06E, 0xB06D, 0xE060, 0xE061,
+    0xE062, 0xE063, 0xE064, 0xE065, 0xE066, 0xE067, 0xE068, 0xE069, 0xB00A, 0xB003, 0xB006, 0xD008};
+// The preview while a sweep is captured.
+constexpr int32_t kPreviewCaptureItems[] = {
+    0x800F, 0x800E, 0xD1B0, 0xD003, 0xD008, 0xD153, 0xB040, 0xD020, 0xC087, 0xC088, 0xC089,
+    0xC08A, 0xC08B, 0xC0D2, 0xC08C, 0xC08D, 0xC08E, 0xC08F, 0xC090, 0xC091, 0xC079, 0xC07B,
+    0xC07D, 0xC081, 0xC083, 0xC085, 0xC07A, 0xC07C, 0xC07E, 0xC082, 0xC084, 0xC086};
+// The render display: the way back into the preview's menus and the scan's
+// own depth, view and steering; reviewing a file, also the keys that would
+// go back to a live scan.
+constexpr int32_t kRenderItems[] = {0xD0B8, 0xD10C, 0xD022, 0xD1C4, 0xD030, 0xD1C9, 0xD014};
+constexpr int32_t kRenderReviewItems[] = {0xD0B8, 0xD10C, 0xD022, 0xD1C4, 0xD15E, 0xD003, 0xD020};
+// The ROI reset on a frozen sweep: B, depth, zoom, annotation, measuring,
+// live cine, saving, sending and printing.
+constexpr int32_t kResetRoiItems[] = {
+    0xD082, 0xD0B8, 0xD0BD, 0xD022, 0xD01C, 0xD042, 0xD030, 0xD1C9, 0xD014, 0xB004, 0xAFB9,
+    0xB009, 0xAFB8, 0xB008, 0xD136, 0xD135, 0xC00B, 0xB01A, 0xB011, 0xB023, 0xB013, 0xB03D,
+    0xC0A8, 0xC077, 0xB046, 0xB048, 0xB047, 0xB03A, 0xB03B, 0xB06E, 0xB06D, 0xD1D7, 0xD1C4};
+static_assert(std::size(kVolumeModeItems) == 38 && std::size(kPreviewItems) == 36 &&
+              std::size(kPreviewCaptureItems) == 32 && std::size(kRenderItems) == 7 &&
+              std::size(kRenderReviewItems) == 7 && std::size(kResetRoiItems) == 33);
+
+// The list a mode asks for by its code (none for another code).
+std::span<const int32_t> ModeItems(int32_t code) {
+  using namespace DispModeIds::ModeItemList;
+  switch (code) {
+    case kVolumeModes: return kVolumeModeItems;
+    case kPreview: return kPreviewItems;
+    case kPreviewCapture: return kPreviewCaptureItems;
+    case kRender: return kRenderItems;
+    case kRenderReview: return kRenderReviewItems;
+    case kResetRoi: return kResetRoiItems;
+    default: return {};
+  }
+}
 }  // namespace
 
 UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine engine,
@@ -58,11 +107,38 @@ UltraSysObjectTreeRoot::~UltraSysObjectTreeRoot() {
   delete m_chief;
 }
 
+bool UltraSysObjectTreeRoot::HasVolumeOption() {
+  // The motor board answered its version query, or not.
+  return IsObjectIdRegistered(INSTALL_PRESET_SERVER_ID) &&
+         SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstallQuery, 0) != 0;
+}
+
+bool UltraSysObjectTreeRoot::IsVolumeProbeInUse() const {
+  // Asked already while the imaging root is being made (its first probe
+  // choice restores the parameters): the slot manager then answers.
+  const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
+                                              : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  return slots && IsVolumeProbe(slots->CurrentProbe());
+}
+
+void UltraSysObjectTreeRoot::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    // The volume's availability, as the function queries answer it.
+    case kVolumeInUseMail: record.result = IsVolumeProbeInUse() ? 1 : 0; return;
+    case kVolumoMail:
+    case kVolumoMailToo: record.result = 1; return;
+    case kVolumeOptionMail: record.result = HasVolumeOption() ? 1 : 0; return;
+    // Unfreezing (and freezing) asked of the top goes to the imaging system.
+    case IMAGING_MAIL_FREEZE:
+      record.result = m_ultraSys ? SendMail(UltraSys::kObjectId, record.mailId, record.param, record.data) : 0;
+      return;
+    default: HObject::OnMail(record);
+  }
+}
+
 void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
-  // Named for the volume option: the motor board answered its version
-  // query, or not.
-  const bool option = IsObjectIdRegistered(INSTALL_PRESET_SERVER_ID) &&
-                      SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstallQuery, 0) != 0;
+  // Named for the volume option.
+  const bool option = HasVolumeOption();
   // The 3D/4D key toggles the on/off through the chief controller.
   HFuncItem item;
   item.id = MENU_FUNC_VOLUME;
@@ -120,11 +196,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == VolumeCaptureMail::kVolumeProbeActive) {
-    // Asked already while the imaging root is being made (its first probe
-    // choice restores the parameters): the slot manager then answers.
-    const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
-                                                : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
-    record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
+    record.result = IsVolumeProbeInUse() ? 1 : 0;
     return;
   }
   // The patient application's cine to USB (25879) and notice (23859); the
@@ -140,6 +212,14 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
   }
   if (record.mailId == kImageListLock) {
     record.result = SendMail(IMAGE_LIST_WINDOW_ID, record.data != 0 ? 23040 : 23041, 0, 0);
+    return;
+  }
+  if (const std::span<const int32_t> items = ModeItems(record.mailId); !items.empty()) {
+    if (auto* list = reinterpret_cast<HFuncItemList*>(record.data)) {
+      list->ids = items.data();
+      list->count = static_cast<int32_t>(items.size());
+    }
+    record.result = 1;
     return;
   }
   if (record.mailId == kVolumeKeyOffered || record.mailId == kVolumeKeyOfferedToo) {

@@ -3,7 +3,8 @@
 // the chief controller, the parameter-adjust switch, the imaging root
 // object and the key arbiter below itself, and answers what the imaging tree
 // asks of its top:
-// the probe and exam dialog and the imaging function queries. The
+// the probe and exam dialog, the imaging function queries and the volume
+// modes' lists of the function items they lock. The
 // application-side imaging proxy (object 4230) stands below it too.
 #include <cstdint>
 
@@ -21,6 +22,9 @@ class UltraSysObjectTreeRoot : public HObject {
   ~UltraSysObjectTreeRoot() override;
   const char* GetClassName() const override { return "UltraSysObjectTreeRoot"; }
   void OnChildNotify(HChildMessage& record) override;
+  // The volume's availability mails and the freeze switch passed on to the
+  // imaging system.
+  void OnMail(HMessage& record) override;
 
   // The machine's requests: show a stored image's imaging state, go back to
   // live imaging (the exam setup was reloaded), and choose the probe again
@@ -33,6 +37,8 @@ class UltraSysObjectTreeRoot : public HObject {
   UltraImgSysChiefCtrl* GetChief() const { return m_chief; }
 
  private:
+  bool HasVolumeOption();
+  bool IsVolumeProbeInUse() const;
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();
   // The "Probe & Exam" dialog over the slots' probes, run until the user

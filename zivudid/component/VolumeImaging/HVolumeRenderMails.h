@@ -17,6 +17,9 @@ constexpr int32_t kExternalScene = 24879;
 // The scene kept around a 4D cine review: taken, and put back (data 1: and
 // the kept one dropped, so that the next puts back the scene of the start).
 constexpr int32_t kSnapshotScene = 24868, kRestoreScene = 24869;
+// The render keys' "Return": the display-mode context hands it to the
+// current state as the way back to the preview.
+constexpr int32_t kReturnToPreviewMail = 24914;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
 // Whether the VOI is being adjusted, and the picture worked on (0 the 3D

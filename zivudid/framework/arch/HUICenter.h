@@ -77,6 +77,13 @@ struct HStaticFuncItem {
   uint8_t hasHelp;
 };
 
+// A fixed list of function items handed out on request (the imaging root's
+// lists of what a mode locks); the lists live as long as the program.
+struct HFuncItemList {
+  const int32_t* ids = nullptr;
+  int32_t count = 0;
+};
+
 struct HMaskFuncReqParam {
   const HObject* owner = nullptr;
   const int32_t* ids = nullptr;  // the asker keeps them while the request stands

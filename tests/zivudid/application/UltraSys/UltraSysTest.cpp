@@ -60,6 +60,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -256,6 +257,48 @@ TEST_F(ImagingRoot, TheTopPassesAnOwnCinesSaveAndNoticesOn) {
     EXPECT_EQ(row.to->mails[0].data, row.mailData);
     EXPECT_EQ(patientApp.mails.size() + imageList.mails.size(), 1U);
   }
+}
+
+// The volume modes ask the top for the items they lock; each list is the
+// top's own, whoever asks.
+TEST_F(ImagingRoot, TheTopHandsTheVolumeModesTheirListsOfLockedItems) {
+  const struct {
+    int32_t code, count, first, last;
+  } rows[] = {{4106, 38, 0xD01B, 0xD1D7}, {4107, 36, 0xD004, 0xD008}, {4108, 32, 0x800F, 0xC086},
+              {4109, 7, 0xD0B8, 0xD014},  {4110, 7, 0xD0B8, 0xD020},  {4111, 33, 0xD082, 0xD1C4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    HFuncItemList list;
+    HChildMessage ask{3519, row.code, 2, reinterpret_cast<intptr_t>(&list), 0};
+    tree->OnChildNotify(ask);
+    EXPECT_EQ(ask.result, 1);
+    ASSERT_EQ(list.count, row.count);
+    ASSERT_NE(list.ids, nullptr);
+    EXPECT_EQ(list.ids[0], row.first);
+    EXPECT_EQ(list.ids[row.count - 1], row.last);
+  }
+  HFuncItemList untouched;
+  HChildMessage other{3519, 4113, 2, reinterpret_cast<intptr_t>(&untouched), 0};
+  tree->OnChildNotify(other);
+  EXPECT_EQ(untouched.ids, nullptr) << "a code beside the lists";
+}
+
+// The top answers the volume's availability as its function queries do, and
+// hands the freeze switch to the imaging system.
+TEST_F(ImagingRoot, TheTopAnswersTheVolumesMailsAndPassesTheFreezeSwitchOn) {
+  HFuncItem pad;
+  GetFuncItemCatalog().Find(pad, IMG_TOUCH_VOLUME);
+  EXPECT_EQ(Mail(3561, 24939, 0, 0), pad.name == "3D/4D" ? 1 : 0) << "the option as the pad's name says";
+  EXPECT_EQ(Mail(3561, 24938, 0, 0), 1);
+  EXPECT_EQ(Mail(3561, 24940, 0, 0), 1);
+  HChildMessage probe{3476, 4103, 0, 0, 0};
+  tree->OnChildNotify(probe);
+  EXPECT_EQ(Mail(3561, 24937, 0, 0), probe.result);
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
+  EXPECT_EQ(Mail(3561, 24972, 0, 1), 1) << "the answer is the imaging system's";
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);
+  EXPECT_EQ(Mail(3561, 24972, 0, 0), 0);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {

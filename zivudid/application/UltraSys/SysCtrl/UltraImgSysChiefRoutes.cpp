@@ -12,6 +12,8 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // An on/off value re-published under its own message id.
     {24935, 2230, 3502, 3502, 24935, 2230},
     {25019, 0, 3796, 0, 25019, 0},
+    // The rendered volume's "Return", to the display modes.
+    {24914, 0, 3803, 0, 24914, 0},
     // Cine player commands, passed through unchanged.
     {25060, 0, 3781, 3781, 25060, 0},
     {25061, 0, 3781, 3781, 25061, 0},

@@ -1,5 +1,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -105,6 +107,23 @@ std::array<float, 3> HVolumeSceneAlgorithm::SectionToCoordinateSystem(int32_t se
   if (section < 0 || section > 2) return o;
   for (int32_t k = 0; k < 3; ++k) o[static_cast<size_t>(kSectionAxes[section][k])] = position[static_cast<size_t>(k)];
   return o;
+}
+
+std::array<int32_t, 2> HVolumeSceneAlgorithm::SectionToViewPoint(int32_t width, int32_t height, float unit,
+                                                                 const std::array<float, 2>& at) {
+  if (!(unit > 0.0F)) return {0, 0};
+  const auto place = [unit](int32_t side, float share) {
+    return static_cast<int32_t>(std::lround(static_cast<float>(side) * 0.5F - 0.5F + share / unit));
+  };
+  return {place(width, at[0]), place(height, at[1])};
+}
+
+std::array<int32_t, 4> HVolumeSceneAlgorithm::BoxToViewRect(int32_t width, int32_t height, float unit,
+                                                            const float (&box)[4]) {
+  if (!(unit > 0.0F)) return {0, 0, 0, 0};
+  const std::array<int32_t, 2> first = SectionToViewPoint(width, height, unit, {box[0], box[2]});
+  const std::array<int32_t, 2> last = SectionToViewPoint(width, height, unit, {box[1], box[3]});
+  return {first[0], first[1], last[0], last[1]};
 }
 
 H3DCoordinatesSystem::H3DCoordinatesSystem(HObject* parent, int32_t id, int32_t kind, HVolumeSceneAlgorithm& scene)

@@ -96,6 +96,16 @@ class HVolumeSceneAlgorithm {
   // and the origin that puts it there.
   static std::array<float, 3> CoordinateSystemToSection(int32_t section, const H3DCoordinateSystem<float>& value);
   static std::array<float, 3> SectionToCoordinateSystem(int32_t section, const std::array<float, 3>& position);
+  // Where a point of a section (across, down) lies on its view of the size
+  // given, unit the share of the volume one pixel spans: the sections are
+  // drawn about the view's middle, a pixel looking at its centre. A unit
+  // that is not positive answers the origin.
+  static std::array<int32_t, 2> SectionToViewPoint(int32_t width, int32_t height, float unit,
+                                                   const std::array<float, 2>& at);
+  // A box of a section (across from, to; down from, to) as the view's
+  // rectangle {left, top, right, bottom}; zero for a unit that is not
+  // positive.
+  static std::array<int32_t, 4> BoxToViewRect(int32_t width, int32_t height, float unit, const float (&box)[4]);
 };
 
 // Coordinate systems A (kind 0, turns the rendered volume), B (kind 1,

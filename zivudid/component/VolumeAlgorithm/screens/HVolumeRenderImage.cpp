@@ -505,6 +505,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_voiFrame = new HVoiSectionFrame(this, m_sceneAlgm);
   m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model);
   m_proxy.SetSceneModel(&m_model);
+  m_proxy.SetSceneAlgorithm(&m_sceneAlgm);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -1098,6 +1099,48 @@ bool HVolumeRenderImgQueryProxy::GetRenderRect(int32_t view, int32_t (&out)[4]) 
   }
   const HRect& r = m_rec.rects[static_cast<size_t>(view)];
   out[0] = r.left, out[1] = r.top, out[2] = r.right, out[3] = r.bottom;
+  return true;
+}
+
+void HVolumeRenderImgQueryProxy::GetViewUnitSize(float (&out)[3], int32_t view) const {
+  const std::array<float, 3> u = m_scene ? m_scene->GetViewUnitSize(view) : std::array<float, 3>{};
+  std::copy(u.begin(), u.end(), out);
+}
+
+bool HVolumeRenderImgQueryProxy::SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const {
+  if (view < 1 || view > 3 || !m_scene) return false;
+  const HRect& r = m_rec.rects[static_cast<size_t>(view)];
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  unit = m_scene->GetViewUnitSize(view)[0];
+  return width > 0 && height > 0 && unit > 0.0F;
+}
+
+bool HVolumeRenderImgQueryProxy::GetSectionCrossPoint(int32_t (&out)[2], int32_t view) const {
+  out[0] = out[1] = 0;
+  int32_t w = 0, h = 0;
+  float unit = 0.0F;
+  if (!SectionView(view, w, h, unit)) return false;
+  // The other sections pass through the origin of coordinate system C.
+  H3DCoordinateSystem<float> c;
+  std::copy(std::begin(m_rec.coordinates[2]), std::end(m_rec.coordinates[2]), c.v);
+  const std::array<float, 3> at = HVolumeSceneAlgorithm::CoordinateSystemToSection(view - 1, c);
+  const std::array<int32_t, 2> p = HVolumeSceneAlgorithm::SectionToViewPoint(w, h, unit, {at[0], at[1]});
+  out[0] = p[0], out[1] = p[1];
+  return true;
+}
+
+bool HVolumeRenderImgQueryProxy::GetSectionVoiRect(int32_t (&out)[4], int32_t view) const {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  int32_t w = 0, h = 0;
+  float unit = 0.0F;
+  if (!SectionView(view, w, h, unit)) return false;
+  HVolumeVoi voi;
+  std::memcpy(static_cast<void*>(&voi), m_rec.voi, sizeof voi);
+  const HVolumeVoi b = HVolumeSceneAlgorithm::VoiToSection(view - 1, voi);
+  const float box[4] = {b.xMin, b.xMax, b.yMin, b.yMax};
+  const std::array<int32_t, 4> r = HVolumeSceneAlgorithm::BoxToViewRect(w, h, unit, box);
+  std::copy(r.begin(), r.end(), out);
   return true;
 }
 

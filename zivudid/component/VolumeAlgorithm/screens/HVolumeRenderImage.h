@@ -485,12 +485,27 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   // read the scene from it); null before the image gives it.
   const HVolumeSceneModel* GetSceneModel() const { return m_model; }
   void SetSceneModel(const HVolumeSceneModel* model) { m_model = model; }
+  // The scene side that answers for the render views (null: every view
+  // answers zero below).
+  void SetSceneAlgorithm(const HVolumeSceneAlgorithm* scene) { m_scene = scene; }
+  // The share of the volume one pixel of the view spans across, down and in
+  // depth; zero before the scene is given.
+  void GetViewUnitSize(float (&out)[3], int32_t view) const;
+  // In the view of a section (1 to 3): where the other two sections cross
+  // it, and the VOI's rectangle {left, top, right, bottom}, in the view's
+  // own pixels. False, the record zeroed, for another view or while the
+  // view has no size.
+  bool GetSectionCrossPoint(int32_t (&out)[2], int32_t view) const;
+  bool GetSectionVoiRect(int32_t (&out)[4], int32_t view) const;
 
  private:
   const HVolumeRenderParaRec& m_rec;
   const HVolumeImgParaRec& m_image;
   const HVolumeCutHistory* m_cut = nullptr;
   const HVolumeSceneModel* m_model = nullptr;
+  const HVolumeSceneAlgorithm* m_scene = nullptr;
+  // The view's width, height and unit for a section view (false otherwise).
+  bool SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 

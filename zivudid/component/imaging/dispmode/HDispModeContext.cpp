@@ -828,7 +828,7 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 16450: record.result = ClaimRunMode(); return;
     case 24875: DispatchModeEvent(28, p, d); return;
     case 24913: DispatchModeEvent(5, p, d); return;
-    case 24914: DispatchModeEvent(31, p, d); return;
+    case VolumeRenderMail::kReturnToPreviewMail: DispatchModeEvent(31, p, d); return;
     case 24915: DispatchModeEvent(8, p, d); return;
     case 24967: DispatchModeEvent(24, p, d); return;
     case 24968: DispatchModeEvent(33, p, d); return;

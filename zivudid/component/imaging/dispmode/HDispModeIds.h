@@ -9,4 +9,13 @@ constexpr int32_t kIsUnfreezing = 25087, kRestartInMode = 25259;
 // The parameter transmitters that reach the current image of a kind.
 constexpr int32_t kAMTransmitter = 3884, kEcgTransmitter = 3810;
 constexpr uint16_t kSetOp = 4, kQueryOp = 9, kDefaultQueryOp = 24;
+// The imaging root's lists of the function items a volume mode locks, asked
+// up the parent chain with parameter 2 and an HFuncItemList to fill: every
+// volume mode; the preview; the preview while it captures; the render
+// display, and the render display of a reviewed file; the ROI reset.
+namespace ModeItemList {
+constexpr int32_t kVolumeModes = 4106, kPreview = 4107, kPreviewCapture = 4108, kRender = 4109,
+                  kRenderReview = 4110, kResetRoi = 4111;
+constexpr uint16_t kAskOp = 2;
+}  // namespace ModeItemList
 }  // namespace DispModeIds

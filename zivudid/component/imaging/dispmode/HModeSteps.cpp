@@ -76,6 +76,13 @@ void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->QueueMail(receiver, mail, param, data);
 }
 
+void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed) {
+  HFuncItemList list;
+  asker.NotifyParent(code, ModeItemList::kAskOp, reinterpret_cast<intptr_t>(&list));
+  for (int32_t i = 0; list.ids && i < list.count; ++i)
+    asker.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, greyed ? 1 : 0, list.ids[i]);
+}
+
 void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }
 
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {

@@ -8,6 +8,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 
 class HDispModeContext;
+class HObject;
 class HDispModeRes;
 struct HDispModeInfo;
 class HModeCinePartition;
@@ -46,6 +47,9 @@ void SetScanMode(HDispModeContext& c, int32_t mode);
 void RouteImage(int32_t channel, const HModeImage* image);
 // A mail delivered once the mode change is over (by the chief controller).
 void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
+// Greys (or frees) the function items of the imaging root's list that the
+// mode's object asks for by its code (DispModeIds::ModeItemList).
+void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
 // Back to an empty live partition, out of every link group.

@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -20,6 +21,7 @@
 
 namespace {
 using namespace VolumeRenderMail;
+namespace ModeItemList = DispModeIds::ModeItemList;
 constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 constexpr int32_t kFourD = 1;
@@ -170,11 +172,17 @@ int32_t HVolumeRenderDisplayMode::CaptureMode(HDispModeContext& c) {
 }
 
 void HVolumeRenderDisplayMode::BackToPreview(HDispModeContext& c) {
-  // Frozen, the imaging system unfreezes and restarts in the preview.
-  if (c.IsFrozen())
+  if (!c.IsFrozen()) {
+    c.ChangeMode(HVolumePreviewMode::kId);
+    return;
+  }
+  // A frozen 4D sweep: the imaging system unfreezes and restarts in the
+  // preview. A still volume is unfrozen once the mail that asks is over; the
+  // live scan that follows takes it back to the preview (re-acquisition).
+  if (CaptureMode(c) == kFourD)
     c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HVolumePreviewMode::kId);
   else
-    c.ChangeMode(HVolumePreviewMode::kId);
+    ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0);
 }
 
 void HVolumeRenderDisplayMode::ToggleLayout(HDispModeContext& c, int32_t layout) {
@@ -220,6 +228,12 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   HookUpCinePlayer();
   // The retrospective cine save has frames to save only frozen.
   SetFunctionAvailable(c, kSaveCineFunction, c.IsFrozen());
+  // What a volume does not take; and the way back into the preview's menus
+  // with the scan's own depth and view (reviewing, also the keys back to a
+  // live scan). The same lists are freed on leaving.
+  m_lockedList = GetReviewFileState().IsReviewing() ? ModeItemList::kRenderReview : ModeItemList::kRender;
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, true);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
 }
@@ -261,6 +275,8 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   m_fakeModePlayer.reset();
   m_fakePlayer.reset();
   SetFunctionAvailable(c, kSaveCineFunction, true);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, false);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }
 
 bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

@@ -57,6 +57,8 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   HDispFormatInfo m_format;
   bool m_dataReady = true;
   HEndpoint* m_endpoint;
+  // The list of locked items taken on entry (the review's or the scan's).
+  int32_t m_lockedList = 0;
   std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;
   // What the cinema reviews of the fake player.
   std::unique_ptr<HModeCinePlayer> m_fakeModePlayer;

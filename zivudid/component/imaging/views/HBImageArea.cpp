@@ -121,8 +121,8 @@ void HBImageArea::EnsureZoomBoxFinder() {
 }
 
 void HBImageArea::DeleteVolumeBoxFinder() {
-  delete m_volumeBoxFinder;
-  m_volumeBoxFinder = nullptr;
+  delete m_volumeRoiFinder;
+  m_volumeRoiFinder = nullptr;
 }
 
 void HBImageArea::EnsureVolumeBoxFinder() {
@@ -132,9 +132,9 @@ void HBImageArea::EnsureVolumeBoxFinder() {
     DeleteVolumeBoxFinder();
     return;
   }
-  if (!m_volumeBoxFinder)
-    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID, &m_voiEdge);
-  m_volumeBoxFinder->Update();
+  if (!m_volumeRoiFinder)
+    m_volumeRoiFinder = new HVolumeRoiViewFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID);
+  m_volumeRoiFinder->Redraw();
 }
 
 void HBImageArea::UpdateTeeChart() {
@@ -155,7 +155,7 @@ void HBImageArea::UpdateFinders(bool colourBox, bool zoomBox) {
   if (colourBox && m_colorBoxFinder) m_colorBoxFinder->Update();
   if (zoomBox && m_zoomBoxFinder) m_zoomBoxFinder->Update();
   // The capture box lies on the B scan's lines and samples as the zoom box.
-  if (zoomBox && m_volumeBoxFinder) m_volumeBoxFinder->Update();
+  if (zoomBox && m_volumeRoiFinder) m_volumeRoiFinder->Redraw();
 }
 
 void HBImageArea::MarkUpdate() {
@@ -279,7 +279,7 @@ void HBImageArea::OnMail(HMessage& record) {
       return;
     case CH_VOLUME_ROI:
     case CH_VOLUME_VOI_CURVE:
-      if (m_volumeBoxFinder) m_volumeBoxFinder->Update();
+      if (m_volumeRoiFinder) m_volumeRoiFinder->Redraw();
       return;
     // The bracket, whether its guide is shown and the dots' size.
     case CH_BIOPSY_1:

@@ -47,9 +47,9 @@ class HBImageArea : public HImageArea {
   HBTEEAngleChart* GetTeeChart() const { return m_teeChart; }
   HColorBoxFinder* GetColorBoxFinder() const { return m_colorBoxFinder; }
   HZoomBoxFinder* GetZoomBoxFinder() const { return m_zoomBoxFinder; }
-  HVolumeBoxFinder* GetVolumeBoxFinder() const { return m_volumeBoxFinder; }
+  HVolumeBoxFinder* GetVolumeBoxFinder() const { return m_volumeRoiFinder ? m_volumeRoiFinder->GetFinder() : nullptr; }
   // The VOI's corners inside the capture box (with the box only).
-  const HVolumeVoiUpEdge* GetVoiEdge() const { return m_volumeBoxFinder ? &m_voiEdge : nullptr; }
+  const HVolumeVoiUpEdge* GetVoiEdge() const { return m_volumeRoiFinder ? &m_volumeRoiFinder->GetVoiEdge() : nullptr; }
   HMarkLineShowing* GetMarkLines() const { return m_markLines; }
   HAnatomicMMarkLineGroup* GetAmLines() const { return m_amLines; }
   HCoordiConvert* GetConverter() const { return m_convert; }
@@ -68,8 +68,7 @@ class HBImageArea : public HImageArea {
   HBTEEAngleChart* m_teeChart = nullptr;
   HColorBoxFinder* m_colorBoxFinder = nullptr;
   HZoomBoxFinder* m_zoomBoxFinder = nullptr;
-  HVolumeBoxFinder* m_volumeBoxFinder = nullptr;
-  HVolumeVoiUpEdge m_voiEdge;
+  HVolumeRoiViewFinder* m_volumeRoiFinder = nullptr;
   HMarkLineShowing* m_markLines = nullptr;
   HAnatomicMMarkLineGroup* m_amLines = nullptr;
   HCoordiConvert* m_convert = nullptr;

@@ -167,6 +167,9 @@ constexpr uint16_t kCommandSetOp = 4;
 constexpr CommandFunction kVolumeCutCommands[] = {
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
+    // The rendered volume's way back to frame the next one, in a batch of
+    // the chief's (what the display queues for after it follows it).
+    {53598, "Return", kChiefController, VolumeRenderMail::kReturnToPreviewMail, 0, 0},
     {VolumeCutMail::kUndoItem, "Undo", VolumeCutMail::kControllerId, VolumeCutMail::kUndo, 0, 0},
     {VolumeCutMail::kRedoItem, "Redo", VolumeCutMail::kControllerId, VolumeCutMail::kRedo, 0, 0},
     {VolumeCutMail::kUndoAllItem, "Undo ALL", VolumeCutMail::kControllerId, VolumeCutMail::kUndoAll, 0, 0},

@@ -155,3 +155,12 @@ std::vector<HPoint> HVolumeVoiUpEdge::CurvePolyline(HPoint control, HPoint a, HP
   }
   return out;
 }
+
+HVolumeRoiViewFinder::HVolumeRoiViewFinder(HObject* parent, int32_t id, HGraphObject* owner,
+                                           const HMarkImgQuery* proxy, HCoordiConvert* convert, int32_t finderId)
+    : HChangeInterestedObject(parent, id),
+      m_finder(new HVolumeBoxFinder(this, -1, owner, proxy, convert, finderId, &m_voiEdge)) {}
+
+HVolumeRoiViewFinder::~HVolumeRoiViewFinder() { delete m_finder; }
+
+void HVolumeRoiViewFinder::Redraw() { m_finder->Update(); }

@@ -44,3 +44,25 @@ class HVolumeVoiUpEdge : public HVolumeBoxFinder::HDecorate {
   int32_t m_ticks = 0;
   int32_t m_curved = -1;
 };
+
+// What the B image area shows of the volume's framing on the preview: the
+// capture box's outline and, after it, the VOI inside it, both following the
+// box's finding. The area makes it while the finding is on its image and
+// drops it when the finding lets go.
+class HVolumeRoiViewFinder : public HChangeInterestedObject {
+ public:
+  using HVolumeVoiUpEdge = ::HVolumeVoiUpEdge;
+  HVolumeRoiViewFinder(HObject* parent, int32_t id, HGraphObject* owner, const HMarkImgQuery* proxy,
+                       HCoordiConvert* convert, int32_t finderId);
+  // The finder goes before the VOI edge it draws with.
+  ~HVolumeRoiViewFinder() override;
+  const char* GetClassName() const override { return "HVolumeRoiViewFinder"; }
+  // The box and the VOI drawn anew from the box's present frame and curve.
+  void Redraw();
+  HVolumeBoxFinder* GetFinder() const { return m_finder; }
+  const HVolumeVoiUpEdge& GetVoiEdge() const { return m_voiEdge; }
+
+ private:
+  HVolumeVoiUpEdge m_voiEdge;
+  HVolumeBoxFinder* m_finder;
+};

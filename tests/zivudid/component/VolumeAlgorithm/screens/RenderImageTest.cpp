@@ -4,6 +4,8 @@
 // working copy until it has rested 500 ms, then the full scene once.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -462,6 +464,54 @@ TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
       << "the readers' scene";
   Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
   EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
+}
+
+// In a section's view the other sections cross at coordinate system C's
+// origin and the VOI is a rectangle, both in the view's pixels at the unit a
+// section move takes: a move of n counts moves the crossing n pixels in the
+// views that show that axis, and no other.
+TEST_F(RenderImage, TheSectionViewsPlaceTheCrossingAndTheVoiWhereTheMovesTakeThem) {
+  image.SetImageRect(0, 0, 801, 601);
+  Mail(24920, VolumeParaOp::kSet, 2);
+  float unit[3] = {};
+  image.Proxy().GetViewUnitSize(unit, 1);
+  ASSERT_GT(unit[0], 0.0F);
+  const auto middle = [](int32_t side) { return static_cast<int32_t>(std::lround(side * 0.5F - 0.5F)); };
+  int32_t at[3][2] = {};
+  int32_t size[3][2] = {};
+  for (int32_t view = 1; view <= 3; ++view) {
+    int32_t r[4] = {};
+    ASSERT_TRUE(image.Proxy().GetRenderRect(view, r));
+    size[view - 1][0] = r[2] - r[0], size[view - 1][1] = r[3] - r[1];
+    ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(at[view - 1], view));
+    EXPECT_EQ(at[view - 1][0], middle(size[view - 1][0])) << view << ": the origin in the middle";
+    EXPECT_EQ(at[view - 1][1], middle(size[view - 1][1])) << view;
+  }
+  // The default VOI, four tenths of the volume each way from the middle.
+  int32_t voi[4] = {};
+  ASSERT_TRUE(image.Proxy().GetSectionVoiRect(voi, 1));
+  const int32_t half = static_cast<int32_t>(std::lround(0.4F / unit[0]));
+  EXPECT_NEAR(voi[0], middle(size[0][0]) - half, 1);
+  EXPECT_NEAR(voi[2], middle(size[0][0]) + half, 1);
+  EXPECT_NEAR(voi[1], middle(size[0][1]) - half, 1);
+  EXPECT_NEAR(voi[3], middle(size[0][1]) + half, 1);
+  // Ten counts along x: across in A (view 1) and C (view 3), not in B.
+  const int32_t delta[3] = {10, 0, 0};
+  Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
+  const int32_t shift[3][2] = {{10, 0}, {0, 0}, {10, 0}};
+  for (int32_t view = 1; view <= 3; ++view) {
+    int32_t moved[2] = {};
+    ASSERT_TRUE(image.Proxy().GetSectionCrossPoint(moved, view));
+    EXPECT_NEAR(moved[0] - at[view - 1][0], shift[view - 1][0], 1) << view;
+    EXPECT_EQ(moved[1] - at[view - 1][1], shift[view - 1][1]) << view;
+  }
+  // The 3D view and views past the sections answer nothing, zeroed.
+  for (int32_t view : {0, 4}) {
+    int32_t p[2] = {7, 7}, r[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(image.Proxy().GetSectionCrossPoint(p, view));
+    EXPECT_FALSE(image.Proxy().GetSectionVoiRect(r, view));
+    EXPECT_EQ(p[0] | p[1] | r[0] | r[1] | r[2] | r[3], 0) << view;
+  }
 }
 
 // The VOI is what the 3D view shows: its default box reaches the engine on

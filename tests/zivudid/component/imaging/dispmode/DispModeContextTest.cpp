@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -523,7 +524,7 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
 }
 
 // The render display offers its own function and, live, greys the
-// retrospective cine save; the auto rotation's recorded frames reach the
+// retrospective cine save and the items of the imaging root's lists; the auto rotation's recorded frames reach the
 // cinema through the display's object while the display is current.
 TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToTheCinema) {
   sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
@@ -538,6 +539,11 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   ASSERT_EQ(Mode(), 0x7000);
   EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kRenderFunction));
   EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kSaveCineFunction)) << "the save offered live";
+  // The root's lists: what no volume mode takes, and the scan's own keys
+  // (not those of a reviewed file).
+  EXPECT_TRUE(told(1, 4106));
+  EXPECT_TRUE(told(1, 4109));
+  EXPECT_FALSE(told(1, 4110));
   auto* mode = dynamic_cast<HVolumeRenderDisplayMode*>(context->GetRoot()->FindState(0x7000));
   ASSERT_NE(mode, nullptr);
   HObject rotation;
@@ -554,9 +560,28 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kRenderFunction));
   EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kSaveCineFunction));
+  EXPECT_TRUE(told(0, 4106));
+  EXPECT_TRUE(told(0, 4109));
   // Another display's: the display's object does nothing.
   rotation.SendMail(HVolumeRenderDisplayMode::kObjectId, AutoRotationMail::kFakeCineMail, 1, reinterpret_cast<intptr_t>(&frames));
   EXPECT_EQ(mode->FakeCinePlayer(), nullptr);
+  // Entered over a reviewed file, the review's list; leaving frees the list
+  // it greyed, though the review ended in between.
+  struct ReviewEnds {
+    ~ReviewEnds() { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  } reviewEnds;
+  GetReviewFileState().SetKind(HReviewFileState::kCine);
+  Mail(2230, 0, 1);
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(told(1, 4110));
+  EXPECT_FALSE(told(1, 4109));
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
+  trace.clear();
+  Mail(2230, 0, 0);
+  EXPECT_TRUE(told(0, 4110));
+  EXPECT_FALSE(told(0, 4109));
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 using Trace = std::vector<std::string>;
@@ -40,6 +42,15 @@ class FakeImagingRoot : public HObject {
     if (r.mailId == 24973) r.result = frozen;
     else if (r.mailId == 25087) r.result = unfreezing;
     else m_trace.push_back("mail 3761 " + std::to_string(r.mailId) + " d" + std::to_string(r.data));
+  }
+  // The lists of items a volume mode locks: each list holds one item, the
+  // list's own code.
+  void OnChildNotify(HChildMessage& r) override {
+    static constexpr int32_t kLists[] = {4106, 4107, 4108, 4109, 4110, 4111};
+    const auto* at = std::find(std::begin(kLists), std::end(kLists), r.mailId);
+    if (at == std::end(kLists)) return HObject::OnChildNotify(r);
+    *reinterpret_cast<HFuncItemList*>(r.data) = {at, 1};
+    r.result = 1;
   }
   int32_t frozen = 0;
   int32_t unfreezing = 0;
