@@ -2,26 +2,38 @@
 // and no USB probe: its WLAN joins the probe's network, the monitor makes the
 // link a wireless probe's (type 5) and the register port connects, and the
 // B picture on the screen is the probe's H.264 stream: the phantom's band
-// sweeps down the picture. Freeze stops it while the probe streams on.
+// sweeps down the picture. Freeze stops it while the probe streams on. A
+// press on the WLAN icon opens the probe's patient dialog over the joined
+// network; its OK starts the exam with the animal and the probe's exam mode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "DialogStepDriver.h"
 #include "LiveDisplayFixture.h"
+#include "ProbePatientRoad.h"
+#include "SetupRoad.h"
+#include "WidgetGolden.h"
 #include "support/ImageArea.h"
 #include "support/LiveStreamPorts.h"
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 
 namespace {
 
+// The program folder as the build lays it out: its resource pack holds the
+// skin the dialogs' controls are drawn with.
 void WithWirelessProbe(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
+  AppFixture::WithProbeDataAndProgramFolder(root);
   setenv("HALCYRA_PROBE", "wlan", 1);
 }
 
@@ -72,6 +84,38 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   ASSERT_TRUE(Eventually([&] { return HH264LiveStream::GetInstance()->GetDroppedFrames() >= dropped + 10; }));
   EXPECT_EQ(Picture(), frozen);
   EXPECT_GT(LitPixels(frozen), static_cast<int64_t>(frozen.size()) / 4);
+
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  // The probe says who it is (the simulated one has no report channel: its
+  // identity stands in, as its report would set it). A click on the WLAN
+  // icon opens its patient dialog over the joined network.
+  constexpr int32_t kProbeId = 33;
+  app->SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 1, kProbeId);
+  DialogStepDriver user(app, {HWlanProbePatDialog::kObjectId});
+  ProbePatientRoad road("WLANDOG", 0);
+  bool linkBusy = false, pressIgnored = false;
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HWlanProbePatDialog*>(FindObjectById(HWlanProbePatDialog::kObjectId));
+    ASSERT_NE(dialog, nullptr);
+    linkBusy = link.IsDialogOpen();
+    ExpectWidgetGolden(dialog, "wlan_probe_patient.png");
+    // A second press while it is open opens nothing more.
+    app->SendMail(HWlanMonitor::kId, HWlanMonitor::kPressMail, 0, 0);
+    pressIgnored = FindObjectById(HWlanProbePatDialog::kObjectId) == dialog && dialog->IsRunning();
+    road.Walk(app, dialog, boxes);
+  });
+  app->SendMail(SYS_TOOL_BAR_ID, SYSBAR_BRING_INTO_VIEW, 0, HWlanMonitor::kWlanFunction);
+  SetupRoad::ClickCentre(icon);
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HWlanProbePatDialog::kObjectId); }))
+      << "the WLAN icon's press opens the probe's patient dialog";
+  EXPECT_TRUE(linkBusy) << "the probe link knows a probe dialog is open";
+  EXPECT_FALSE(link.IsDialogOpen());
+  EXPECT_TRUE(pressIgnored);
+  EXPECT_EQ(road.rows, std::vector<std::string>{std::string(kSimulatedProbeSsid) + " Connected"});
+  EXPECT_EQ(road.status, "Connect successfully");
+  road.ExpectExamStarted(boxes);
 }
 
 }  // namespace
