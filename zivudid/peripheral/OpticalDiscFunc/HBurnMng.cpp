@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "pal/HLog.h"
@@ -287,6 +288,20 @@ HBurnMng::HBurnMng() { SetRecorderDrive('E'); }
 
 void HBurnMng::SetDiscFormat(int32_t format) {
   m_format = format == BURN_FORMAT_UDF ? BURN_FORMAT_UDF : BURN_FORMAT_ISO;
+}
+
+void HBurnMng::SetFormatSource(FormatSource source) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_formatSource = std::move(source);
+}
+
+void HBurnMng::ReloadBurnFormat() {
+  FormatSource source;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_stateLock);
+    source = m_formatSource;
+  }
+  if (source) SetDiscFormat(static_cast<int32_t>(source()));
 }
 
 void HBurnMng::SetRecorderDrive(char letter) {
