@@ -48,6 +48,7 @@ struct ProbePatientRoad {
 
   // After the dialog ended.
   void ExpectExamStarted(const BoxStandIn& boxes) const {
+    ASSERT_GE(firstExam.size(), 3u);
     EXPECT_EQ(firstExam.substr(firstExam.size() - 3), "  \x19") << "the default exam mode is marked";
     EXPECT_TRUE(keptOpen);
     EXPECT_EQ(refused, std::vector<std::string>{"Invalid date !"});

@@ -24,9 +24,11 @@
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   app->SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 1, kProbeId);
   DialogStepDriver user(app, {HWlanProbePatDialog::kObjectId});
   ProbePatientRoad road("WLANDOG", 0);
-  bool linkBusy = false, pressIgnored = false;
+  bool linkBusy = false, pressIgnored = false, overProbeDialog = false;
   user.OnNextDialog([&] {
     auto* dialog = dynamic_cast<HWlanProbePatDialog*>(FindObjectById(HWlanProbePatDialog::kObjectId));
     ASSERT_NE(dialog, nullptr);
@@ -104,6 +106,19 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
     // A second press while it is open opens nothing more.
     app->SendMail(HWlanMonitor::kId, HWlanMonitor::kPressMail, 0, 0);
     pressIgnored = FindObjectById(HWlanProbePatDialog::kObjectId) == dialog && dialog->IsRunning();
+    // WorkList opens the modality worklist over the dialog; leaving it
+    // leaves the dialog as it was.
+    DialogStepDriver worklist(app, {HWorkListDlg::kObjectId});
+    worklist.OnNextDialog([&] {
+      auto* w = dynamic_cast<HWorkListDlg*>(FindObjectById(HWorkListDlg::kObjectId));
+      ASSERT_NE(w, nullptr);
+      overProbeDialog = dialog->IsRunning();
+      w->OnCancel();
+    });
+    SetupRoad::ClickCentre(dialog->WorkListButton());
+    ASSERT_TRUE(Eventually([&] { return worklist.ran && !FindObjectById(HWorkListDlg::kObjectId); }))
+        << "WorkList opens the worklist";
+    EXPECT_TRUE(dialog->IsRunning());
     road.Walk(app, dialog, boxes);
   });
   app->SendMail(SYS_TOOL_BAR_ID, SYSBAR_BRING_INTO_VIEW, 0, HWlanMonitor::kWlanFunction);
@@ -113,6 +128,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   EXPECT_TRUE(linkBusy) << "the probe link knows a probe dialog is open";
   EXPECT_FALSE(link.IsDialogOpen());
   EXPECT_TRUE(pressIgnored);
+  EXPECT_TRUE(overProbeDialog) << "the worklist stood over the probe's dialog";
   EXPECT_EQ(road.rows, std::vector<std::string>{std::string(kSimulatedProbeSsid) + " Connected"});
   EXPECT_EQ(road.status, "Connect successfully");
   road.ExpectExamStarted(boxes);

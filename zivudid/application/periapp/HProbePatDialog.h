@@ -78,6 +78,7 @@ class HProbePatDialogBase : public HBaseDialog {
   HButton* ConnectButton() const { return m_connect; }
   HEditText* AnimalIdField() const { return m_animalId; }
   HDateEditCtrl* BirthField() const { return m_birth; }
+  HButton* WorkListButton() const { return m_workList; }
   int32_t ChosenExam() const { return m_chosenExam; }
 
  protected:
