@@ -307,8 +307,9 @@ TEST(H264Rtp, AUsbBitstreamFrameLeavesByItsHeadersType) {
               c.type);
     EXPECT_EQ(length, c.length);
     EXPECT_EQ(flag, c.flag);
-    if (c.type != 1 && c.type != 3 && c.type >= 0)
+    if (c.type != 1 && c.type != 3 && c.type >= 0) {
       EXPECT_EQ(Bytes(out.begin(), out.begin() + length), Bytes(f.begin() + 4, f.end())) << "the payload as it came";
+    }
   }
   link.SetLinkType(keptLink);
   Bytes out(16);
