@@ -29,6 +29,8 @@
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
 
 namespace {
 
@@ -98,10 +100,18 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   DialogStepDriver user(app, {HWlanProbePatDialog::kObjectId});
   ProbePatientRoad road("WLANDOG", 0);
   bool linkBusy = false, pressIgnored = false, overProbeDialog = false;
+  std::string signalPicture, joinedPicture = "none";
   user.OnNextDialog([&] {
     auto* dialog = dynamic_cast<HWlanProbePatDialog*>(FindObjectById(HWlanProbePatDialog::kObjectId));
     ASSERT_NE(dialog, nullptr);
     linkBusy = link.IsDialogOpen();
+    // Each network's row shows its signal quality as a picture.
+    if (dialog->ProbeList()->GetItemCount() > 0) {
+      signalPicture = dialog->ProbeList()->GetItem(0)->GetCell(1)->GetIconName();
+      const std::vector<HWlanAvailableNetworkData> networks = monitor->Manager()->AvailableNetworks();
+      for (const HWlanAvailableNetworkData& n : networks)
+        if (n.ssid == kSimulatedProbeSsid) joinedPicture = WirelessSignalPicture(n.signalQuality);
+    }
     ExpectWidgetGolden(dialog, "wlan_probe_patient.png");
     // A second press while it is open opens nothing more.
     app->SendMail(HWlanMonitor::kId, HWlanMonitor::kPressMail, 0, 0);
@@ -131,7 +141,19 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   EXPECT_TRUE(overProbeDialog) << "the worklist stood over the probe's dialog";
   EXPECT_EQ(road.rows, std::vector<std::string>{std::string(kSimulatedProbeSsid) + " Connected"});
   EXPECT_EQ(road.status, "Connect successfully");
+  EXPECT_EQ(signalPicture, joinedPicture);
   road.ExpectExamStarted(boxes);
+}
+
+TEST(WirelessProbeList, ANetworksSignalQualityPicksItsPicture) {
+  const struct {
+    uint32_t quality;
+    const char* picture;
+  } cases[] = {{0, "Wireless_probe_signal_quality_1.bmp"},   {33, "Wireless_probe_signal_quality_1.bmp"},
+               {34, "Wireless_probe_signal_quality_2.bmp"},  {66, "Wireless_probe_signal_quality_2.bmp"},
+               {67, "Wireless_probe_signal_quality_3.bmp"},  {100, "Wireless_probe_signal_quality_3.bmp"},
+               {101, "Wireless_probe_signal_quality_0.bmp"}};
+  for (const auto& c : cases) EXPECT_STREQ(WirelessSignalPicture(c.quality), c.picture) << c.quality;
 }
 
 }  // namespace

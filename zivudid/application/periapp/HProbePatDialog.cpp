@@ -830,13 +830,14 @@ constexpr const char* kNoneProbe = "NoneProbe";
 // program and not by one dialog.
 int32_t g_idleMails = 0;
 
-const char* SignalPicture(uint32_t quality) {
+}  // namespace
+
+const char* WirelessSignalPicture(uint32_t quality) {
   if (quality > 100) return "Wireless_probe_signal_quality_0.bmp";
   if (quality >= 67) return "Wireless_probe_signal_quality_3.bmp";
   if (quality >= 34) return "Wireless_probe_signal_quality_2.bmp";
   return "Wireless_probe_signal_quality_1.bmp";
 }
-}  // namespace
 
 HWlanProbePatDialog::HWlanProbePatDialog(HObject* parent, uint32_t index, HWlanManager* manager,
                                          const HPatientRecord* record, const char* folder)
@@ -885,7 +886,7 @@ void HWlanProbePatDialog::RefreshNetworkList(const char* connectedSsid) {
     }
     const char* cells[] = {network.ssid.c_str(), "", *status ? Translate(status) : ""};
     auto* row = new HListItem(3, cells);
-    row->GetCell(1)->SetIcon(SignalPicture(network.signalQuality), 0);
+    row->GetCell(1)->SetIcon(WirelessSignalPicture(network.signalQuality), 0);
     if (network.ssid == m_remembered) preselect = m_probeList->GetItemCount();
     m_probeList->InsertItem(row, -1);
   }

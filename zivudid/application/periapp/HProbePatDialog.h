@@ -240,6 +240,10 @@ class HWlanProbePatDialog : public HProbePatDialogBase {
   int32_t m_head1 = 0, m_head2 = 0, m_activeHead = 0, m_twoHeads = 0;
 };
 
+// The picture of a network's signal quality (percent) in the wireless
+// probe list: three steps up to 100, another past it.
+const char* WirelessSignalPicture(uint32_t quality);
+
 // The check before either probe dialog opens: false when user accounts are
 // in use and nobody is logged in; when true the user's name is the operator
 // the patient page fills in.
