@@ -350,7 +350,7 @@ void HProbePatDialogBase::ShowRecord() {
 
 void HProbePatDialogBase::ShowAgeFromRecord() {
   int32_t value = m_record.study->TAG_PatientsAgeValue, unit = m_record.study->TAG_PatientsAgeUnit;
-  if (m_record.basic->TAG_Birth > 0 && value == -1) AgeFromPackedDate(m_record.basic->TAG_Birth, &value, &unit);
+  if (m_record.basic->TAG_Birth > 0 && value == -1) ComputeAgeFromBirth(m_record.basic->TAG_Birth, &value, &unit);
   m_age->SetAge(value, unit);
 }
 
@@ -408,7 +408,7 @@ void HProbePatDialogBase::ResetForNewExam() {
   StampNow();
   m_record.series->TAG_Operator = LoggedInUserName(this);
   if (m_record.basic->TAG_Birth > 0)
-    AgeFromPackedDate(m_record.basic->TAG_Birth, &m_record.study->TAG_PatientsAgeValue,
+    ComputeAgeFromBirth(m_record.basic->TAG_Birth, &m_record.study->TAG_PatientsAgeValue,
                       &m_record.study->TAG_PatientsAgeUnit);
   ShowAgeFromRecord();
 }
