@@ -207,7 +207,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     if (!tools) return Finish(BURN_RESULT_FAILED, FILE_ERR_GENERAL);
 
     // The job owns the drive; the poller leaves it alone for the whole burn.
-    status.SetExclusiveAccess(true);
+    status.SetExclusiveFileAccess();
     DiscPresencePoller& poller = DiscPresencePoller::Instance();
     poller.Pause();
     poller.SetBusy(true);
@@ -219,7 +219,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     status.LockTray(letter, false);
     poller.SetBusy(false);
     poller.Resume();
-    status.SetExclusiveAccess(false);
+    status.ClearExclusiveFileAccess();
     if (ok) return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
     const int32_t error = tools->GetError();
     if (m_mng->m_cancel || error == FILE_ERR_CANCELLED) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
@@ -237,10 +237,10 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     DiscPresencePoller& poller = DiscPresencePoller::Instance();
     poller.Pause();
     poller.SetBusy(true);
-    status.SetExclusiveAccess(true);
+    status.SetExclusiveFileAccess();
     const bool ok = status.EraseDisc(m_recorder);
     const int32_t error = status.GetError();
-    status.SetExclusiveAccess(false);
+    status.ClearExclusiveFileAccess();
     poller.SetBusy(false);
     poller.Resume();
     status.SetDiscPresent(m_recorder, true);
