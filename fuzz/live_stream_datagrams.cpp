@@ -1,8 +1,9 @@
 // Datagrams from the network for the live stream's receivers: the first
-// byte picks the receiver (frame port, line port or the wireless probe's
-// pieces) and the caller's buffer size; then datagrams follow, each a
-// 2-byte little-endian length and its bytes, handed in as one transport
-// would, until every datagram was read.
+// byte picks the receiver (frame port, line port, the wireless probe's
+// pieces, or the USB bitstream's frames, each datagram one frame) and the
+// caller's buffer size; then datagrams follow, each a 2-byte little-endian
+// length and its bytes, handed in as one transport would, until every
+// datagram was read.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   std::deque<std::vector<uint8_t>> line, frame, unet;
   const uint8_t choice = data[0];
-  std::deque<std::vector<uint8_t>>& target = (choice & 3) == 0 ? frame : (choice & 3) == 1 ? line : unet;
+  std::deque<std::vector<uint8_t>> usb;
+  std::deque<std::vector<uint8_t>>& target =
+      (choice & 3) == 0 ? frame : (choice & 3) == 1 ? line : (choice & 3) == 2 ? unet : usb;
   for (size_t at = 1; at + 2 <= size;) {
     const size_t n = static_cast<size_t>(data[at] | data[at + 1] << 8);
     at += 2;
@@ -50,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HRtpReceipt receipt;
     if ((choice & 3) == 0) endpoint.ReceiveFrame(buffer.data(), capacity, &length, &receipt, 1);
     else if ((choice & 3) == 1) endpoint.ReceiveLineFrame(buffer.data(), capacity, &length, &receipt, 1);
-    else endpoint.ReceiveUnet(buffer.data(), capacity, &length, &receipt, &flag, 1);
+    else if ((choice & 3) == 2) endpoint.ReceiveUnet(buffer.data(), capacity, &length, &receipt, &flag, 1);
+    else {
+      const std::vector<uint8_t> usbFrame = std::move(target.front());
+      target.pop_front();
+      ParseBitstreamHeader(usbFrame.data(), static_cast<int32_t>(usbFrame.size()), buffer.data(), capacity, &length,
+                           &receipt, &flag);
+    }
     if (length < 0 || length > capacity) __builtin_trap();
   }
   return 0;

@@ -25,6 +25,9 @@ constexpr int32_t MAIL_PROBE_PARAMETER = 660;
 // parameter is the code, the data where the value goes.
 constexpr int32_t MAIL_PROBE_RECEIVED = 659;
 constexpr int32_t MAIL_PROBE_READ = 661;
+// Published by the wireless probe's protocol object when its probe's heads
+// changed: the parameter is the two-head flag.
+constexpr int32_t MAIL_PROBE_HEADS_CHANGED = 670;
 
 // The status area's "USB" tool button: the parameter layer shows it while
 // USB storage is there, and its click asks the USB manager for "Remove USB

@@ -2,7 +2,7 @@
 """Writes the seed inputs of fuzz_live_stream_datagrams into fuzz/corpus/live_stream_datagrams/ (or
 the folder given): a choice byte (receiver and buffer size), then datagrams, each a 2-byte
 little-endian length and its bytes: RTP single units, FU-A fragments, aggregates, block pieces and
-the wireless probe's pieces, whole and broken."""
+the wireless probe's pieces, whole and broken, and USB bitstream frames."""
 import os
 import struct
 import sys
@@ -50,6 +50,9 @@ seeds = {
                                          unet(3, 1, 2, block[2800:])]),
     "unet_broken": framed(0x02 | 3 << 2, [unet(2, 0, 0, block[:10]), unet(1, 0, 0, block[:5], 1401),
                                           unet(3, 0, 0, block[:20], 30), unet(3, 0, 0, block[:500])]),
+    "usb_frames": framed(0x03 | 8 << 2, [struct.pack("<I", 2 << 3) + slice_bytes[:300],
+                                         struct.pack("<I", 1) + block[:2048] * 4, struct.pack("<I", 3) + block[:2048],
+                                         struct.pack("<I", 1) + block[:100], b"\x05\x00", struct.pack("<I", 6)]),
 }
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:

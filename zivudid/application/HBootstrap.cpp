@@ -19,6 +19,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/maintenance/HRemoteDesktop.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
@@ -118,6 +119,12 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HOtherUsbMng(this);
   new HUsbIconShell(this);
   new HUsbMng(this);
+  // The burn manager asks the printer store's disc option whenever the
+  // presets are reloaded.
+  HBurnMng::Instance()->SetFormatSource([] {
+    HObject asker;
+    return asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0);
+  });
   StartOpticalPeripherals();
   new HOpticalDiscUI(this);
   HAppDir::GetInstance().Trace("subPeri::new HOpticalDiscUI finished");
@@ -140,7 +147,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
-  HBurnMng::Instance()->SetDiscFormat(AskPeriPresetWord(this, PERI_DISC_OPTION));
+  HBurnMng::Instance()->ReloadBurnFormat();
   // The disc the button judges against the format may have changed.
   if (auto* disc = dynamic_cast<HOpticalDiscUI*>(FindObjectById(HOpticalDiscUI::kId))) disc->Refresh();
   const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);

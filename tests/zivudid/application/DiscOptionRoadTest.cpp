@@ -19,6 +19,9 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/periapp/media/HDiscOptionDlg.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -30,6 +33,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -176,12 +180,22 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
                                             std::to_string(usable >> 10) + " MB"}));
 
   // The disc now carries ISO 9660: against a UDF setting it is unusable.
-  burner->SetDiscFormat(BURN_FORMAT_UDF);
-  DiscUi()->Refresh();
+  // The setting is the peripheral presets' disc option, which the burn
+  // manager asks again when the presets are applied (as Setup's end does).
+  const auto discOption = [&](int32_t format) {
+    std::vector<uint8_t> record(kPeriPresetSize);
+    app->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    PutLE32(record.data() + PERI_DISC_OPTION, static_cast<uint32_t>(format));
+    app->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
+    app->PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
+    Pump();
+  };
+  discOption(BURN_FORMAT_UDF);
+  EXPECT_EQ(burner->GetDiscFormat(), BURN_FORMAT_UDF);
   EXPECT_EQ(Picture(), "DiscAbnormal");
   ExpectButtonFrame("disc_button_abnormal.png");
-  burner->SetDiscFormat(BURN_FORMAT_ISO);
-  DiscUi()->Refresh();
+  discOption(BURN_FORMAT_ISO);
+  EXPECT_EQ(burner->GetDiscFormat(), BURN_FORMAT_ISO);
   EXPECT_EQ(Picture(), "DiscExist");
 
   // "Erase", confirmed: the job waits on the drive, the clock moves it.

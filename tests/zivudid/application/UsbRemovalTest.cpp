@@ -12,6 +12,7 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "ProbePatientRoad.h"
 #include "SetupRoad.h"
 #include "support/LoopStick.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -117,47 +118,21 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   // the imaging with the probe's exam mode.
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   DialogStepDriver user(app, {HSUsbProbePatDialog::kObjectId});
-  bool frozenWhileOpen = false, keptOpen = false;
-  std::vector<std::string> rows, refused;
-  std::string status, firstExam;
-  int32_t listedExam = 0;
+  bool frozenWhileOpen = false;
+  ProbePatientRoad road("PROBEDOG", 1);
   user.OnNextDialog([&] {
     auto* dialog = dynamic_cast<HSUsbProbePatDialog*>(FindObjectById(HSUsbProbePatDialog::kObjectId));
     ASSERT_NE(dialog, nullptr);
     frozenWhileOpen = Frozen();
-    HListView* probes = dialog->ProbeList();
-    for (int32_t i = 0; i < probes->GetItemCount(); ++i)
-      rows.push_back(std::string(probes->GetItemText(1, i)) + " " + probes->GetItemText(2, i));
-    status = dialog->StatusLine()->GetText();
-    ASSERT_GT(dialog->ExamList()->GetItemCount(), 0);
-    firstExam = dialog->ExamList()->GetItemText(0, 0);
-    listedExam = static_cast<int32_t>(dialog->ExamList()->GetItemData(0));
-    auto* ok = dynamic_cast<HGraphObject*>(dialog->FindChildById(HProbePatDialogBase::kOkId));
-    ASSERT_NE(ok, nullptr);
-    dialog->AnimalIdField()->SetText("PROBEDOG");
-    dialog->BirthField()->SetDate(LocalDateTimeNow().date);
-    boxes.errors.clear();
-    // The screens' confirm request is the dialog's OK, at once.
-    app->SendMail(dialog->GetObjectId(), DLG_MAIL_OK, 0, 0);
-    keptOpen = dialog->IsRunning();
-    refused = boxes.errors;
-    dialog->BirthField()->SetDate(LocalDateTimeNow().date.AddYears(-3));
-    SetupRoad::ClickCentre(ok);
+    road.Walk(app, dialog, boxes);
   });
   app->SendMail(HUsbMng::kId, USB_MAIL_PROBE_PATIENT, 0, 0);
   ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HSUsbProbePatDialog::kObjectId); }));
   EXPECT_TRUE(frozenWhileOpen);
-  ASSERT_EQ(rows.size(), 1u) << "the simulated probe, open";
-  EXPECT_EQ(rows[0].substr(rows[0].find(' ')), " Connected");
-  EXPECT_EQ(status, "Connect successfully");
-  EXPECT_EQ(firstExam.substr(firstExam.size() - 3), "  \x19") << "the default exam mode is marked";
-  EXPECT_TRUE(keptOpen);
-  EXPECT_EQ(refused, std::vector<std::string>{"Invalid date !"});
-  EXPECT_EQ(boxes.errors, refused) << "the good date passes";
-  HPatientRecord current;
-  HPatientManager::Instance()->GetCurrentRecord(current);
-  EXPECT_EQ(current.basic->TAG_PatientID, "PROBEDOG");
-  EXPECT_EQ(current.series->TAG_ExamType, listedExam);
+  ASSERT_EQ(road.rows.size(), 1u) << "the simulated probe, open";
+  EXPECT_EQ(road.rows[0].substr(road.rows[0].find(' ')), " Connected");
+  EXPECT_EQ(road.status, "Connect successfully");
+  road.ExpectExamStarted(boxes);
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the chosen probe and exam mode image again";
 }
 

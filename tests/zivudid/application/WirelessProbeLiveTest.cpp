@@ -2,26 +2,42 @@
 // and no USB probe: its WLAN joins the probe's network, the monitor makes the
 // link a wireless probe's (type 5) and the register port connects, and the
 // B picture on the screen is the probe's H.264 stream: the phantom's band
-// sweeps down the picture. Freeze stops it while the probe streams on.
+// sweeps down the picture. Freeze stops it while the probe streams on. A
+// press on the WLAN icon opens the probe's patient dialog over the joined
+// network; its OK starts the exam with the animal and the probe's exam mode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "DialogStepDriver.h"
 #include "LiveDisplayFixture.h"
+#include "ProbePatientRoad.h"
+#include "SetupRoad.h"
+#include "WidgetGolden.h"
 #include "support/ImageArea.h"
 #include "support/LiveStreamPorts.h"
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
 
 namespace {
 
+// The program folder as the build lays it out: its resource pack holds the
+// skin the dialogs' controls are drawn with.
 void WithWirelessProbe(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
+  AppFixture::WithProbeDataAndProgramFolder(root);
   setenv("HALCYRA_PROBE", "wlan", 1);
 }
 
@@ -72,6 +88,72 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   ASSERT_TRUE(Eventually([&] { return HH264LiveStream::GetInstance()->GetDroppedFrames() >= dropped + 10; }));
   EXPECT_EQ(Picture(), frozen);
   EXPECT_GT(LitPixels(frozen), static_cast<int64_t>(frozen.size()) / 4);
+
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  // The probe says who it is (the simulated one has no report channel: its
+  // identity stands in, as its report would set it). A click on the WLAN
+  // icon opens its patient dialog over the joined network.
+  constexpr int32_t kProbeId = 33;
+  app->SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 1, kProbeId);
+  DialogStepDriver user(app, {HWlanProbePatDialog::kObjectId});
+  ProbePatientRoad road("WLANDOG", 0);
+  bool linkBusy = false, pressIgnored = false, overProbeDialog = false;
+  std::string signalPicture, joinedPicture = "none";
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HWlanProbePatDialog*>(FindObjectById(HWlanProbePatDialog::kObjectId));
+    ASSERT_NE(dialog, nullptr);
+    linkBusy = link.IsDialogOpen();
+    // Each network's row shows its signal quality as a picture.
+    if (dialog->ProbeList()->GetItemCount() > 0) {
+      signalPicture = dialog->ProbeList()->GetItem(0)->GetCell(1)->GetIconName();
+      const std::vector<HWlanAvailableNetworkData> networks = monitor->Manager()->AvailableNetworks();
+      for (const HWlanAvailableNetworkData& n : networks)
+        if (n.ssid == kSimulatedProbeSsid) joinedPicture = WirelessSignalPicture(n.signalQuality);
+    }
+    ExpectWidgetGolden(dialog, "wlan_probe_patient.png");
+    // A second press while it is open opens nothing more.
+    app->SendMail(HWlanMonitor::kId, HWlanMonitor::kPressMail, 0, 0);
+    pressIgnored = FindObjectById(HWlanProbePatDialog::kObjectId) == dialog && dialog->IsRunning();
+    // WorkList opens the modality worklist over the dialog; leaving it
+    // leaves the dialog as it was.
+    DialogStepDriver worklist(app, {HWorkListDlg::kObjectId});
+    worklist.OnNextDialog([&] {
+      auto* w = dynamic_cast<HWorkListDlg*>(FindObjectById(HWorkListDlg::kObjectId));
+      ASSERT_NE(w, nullptr);
+      overProbeDialog = dialog->IsRunning();
+      w->OnCancel();
+    });
+    SetupRoad::ClickCentre(dialog->WorkListButton());
+    ASSERT_TRUE(Eventually([&] { return worklist.ran && !FindObjectById(HWorkListDlg::kObjectId); }))
+        << "WorkList opens the worklist";
+    EXPECT_TRUE(dialog->IsRunning());
+    road.Walk(app, dialog, boxes);
+  });
+  app->SendMail(SYS_TOOL_BAR_ID, SYSBAR_BRING_INTO_VIEW, 0, HWlanMonitor::kWlanFunction);
+  SetupRoad::ClickCentre(icon);
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HWlanProbePatDialog::kObjectId); }))
+      << "the WLAN icon's press opens the probe's patient dialog";
+  EXPECT_TRUE(linkBusy) << "the probe link knows a probe dialog is open";
+  EXPECT_FALSE(link.IsDialogOpen());
+  EXPECT_TRUE(pressIgnored);
+  EXPECT_TRUE(overProbeDialog) << "the worklist stood over the probe's dialog";
+  EXPECT_EQ(road.rows, std::vector<std::string>{std::string(kSimulatedProbeSsid) + " Connected"});
+  EXPECT_EQ(road.status, "Connect successfully");
+  EXPECT_EQ(signalPicture, joinedPicture);
+  road.ExpectExamStarted(boxes);
+}
+
+TEST(WirelessProbeList, ANetworksSignalQualityPicksItsPicture) {
+  const struct {
+    uint32_t quality;
+    const char* picture;
+  } cases[] = {{0, "Wireless_probe_signal_quality_1.bmp"},   {33, "Wireless_probe_signal_quality_1.bmp"},
+               {34, "Wireless_probe_signal_quality_2.bmp"},  {66, "Wireless_probe_signal_quality_2.bmp"},
+               {67, "Wireless_probe_signal_quality_3.bmp"},  {100, "Wireless_probe_signal_quality_3.bmp"},
+               {101, "Wireless_probe_signal_quality_0.bmp"}};
+  for (const auto& c : cases) EXPECT_STREQ(WirelessSignalPicture(c.quality), c.picture) << c.quality;
 }
 
 }  // namespace

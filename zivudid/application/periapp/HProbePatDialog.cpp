@@ -15,12 +15,15 @@
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
+#include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -347,7 +350,7 @@ void HProbePatDialogBase::ShowRecord() {
 
 void HProbePatDialogBase::ShowAgeFromRecord() {
   int32_t value = m_record.study->TAG_PatientsAgeValue, unit = m_record.study->TAG_PatientsAgeUnit;
-  if (m_record.basic->TAG_Birth > 0 && value == -1) AgeFromPackedDate(m_record.basic->TAG_Birth, &value, &unit);
+  if (m_record.basic->TAG_Birth > 0 && value == -1) ComputeAgeFromBirth(m_record.basic->TAG_Birth, &value, &unit);
   m_age->SetAge(value, unit);
 }
 
@@ -405,7 +408,7 @@ void HProbePatDialogBase::ResetForNewExam() {
   StampNow();
   m_record.series->TAG_Operator = LoggedInUserName(this);
   if (m_record.basic->TAG_Birth > 0)
-    AgeFromPackedDate(m_record.basic->TAG_Birth, &m_record.study->TAG_PatientsAgeValue,
+    ComputeAgeFromBirth(m_record.basic->TAG_Birth, &m_record.study->TAG_PatientsAgeValue,
                       &m_record.study->TAG_PatientsAgeUnit);
   ShowAgeFromRecord();
 }
@@ -510,8 +513,9 @@ bool HProbePatDialogBase::OnPatientChildMail(HChildMessage& record) {
       EndDialog(kPatientListResult);
       return true;
     case kWorkListId:
-      // The worklist is the patient registration's; here it ends nothing.
-      return kind == WN_CLICK;
+      if (kind != WN_CLICK) return false;
+      RunWorkList();
+      return true;
     case kBirthId:
       if (kind == WN_TEXT_CHANGED || kind == WN_FOCUS_GAINED) {
         int32_t packed = 0;
@@ -556,6 +560,44 @@ bool HProbePatDialogBase::OnPatientChildMail(HChildMessage& record) {
     default:
       return false;
   }
+}
+
+void HProbePatDialogBase::TakeWorkListEntry(const HPatientRecord& chosen, const HPatientInfoEx& info) {
+  m_record = chosen;
+  *m_extendedInfo = info;
+  m_hasExtendedInfo = true;
+  StampNow();
+}
+
+void HProbePatDialogBase::RunWorkList() {
+  // The keys that close a dialog close the worklist only, while it runs.
+  UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  auto worklist = std::make_unique<HWorkListDlg>(nullptr, HWorkListDlg::kObjectId, 0, 0);
+  const intptr_t result = worklist->DoModal();
+  SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  HPatientRecord chosen;
+  HPatientInfoEx info;
+  const bool taken = (result == DIALOG_OK || result == HWorkListDlg::kStartExamResult) &&
+                     worklist->GetSelectedPatient(chosen, &info);
+  worklist.reset();
+  if (result == DIALOG_OK) {
+    if (!taken) return;
+    TakeWorkListEntry(chosen, info);
+    m_record.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
+    ReloadPage(true);
+    return;
+  }
+  if (result != HWorkListDlg::kStartExamResult) return;
+  if (taken) {
+    // Starting an exam the archive holds already would file it twice.
+    if (ExamExists(chosen, &GetInfoHandlerBox(), false)) {
+      GetInfoHandlerBox().ShowWarning(Translate("The exam of the patient has already existed!"));
+      return;
+    }
+    TakeWorkListEntry(chosen, info);
+    m_record.series->TAG_SeriesNumber = "1";
+  }
+  HBaseDialog::OnOK();
 }
 
 // ---- the USB dialog ------------------------------------------------------
@@ -772,21 +814,277 @@ void HSUsbProbePatDialog::OnOK() {
   HBaseDialog::OnOK();
 }
 
-// ---- the opener ----------------------------------------------------------
+// ---- the wireless dialog -------------------------------------------------
 
-void RunUsbProbePatDialog(HObject* opener) {
-  if (opener->SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0) == 0) return;
-  HPatientManager* manager = HPatientManager::Instance();
-  HPatientRecord current;
-  manager->GetCurrentRecord(current);
-  const std::string folder = CurrentArchivesFolder();
-  // A top-level dialog: the opener is no window to lie inside.
-  HSUsbProbePatDialog dialog(nullptr, 0, 0, &current, folder.empty() ? nullptr : folder.c_str());
-  dialog.SetButtonsFlag(true);
-  HProbeLink::GetInstance().SetDialogOpen(1);
-  const intptr_t result = dialog.DoModal();
-  HPatientRecord edited = dialog.GetRecord();
-  HProbeLink::GetInstance().SetDialogOpen(0);
+namespace {
+// Probe parameters the wireless page reads and writes: its probe id (1),
+// its heads (200: two-head flag, head 1, head 2, active head), the joined
+// flow (3: 130 and 132 after a join), the link's kind (101).
+constexpr uint16_t kParamProbeId = 1, kParamHeads = 200, kParamLinkKind = 101;
+constexpr int32_t kJoinedFlow[] = {130, 132};
+// The wireless page follows the WLAN manager's events and the probe's
+// head changes; it reads the heads every so many idle mails.
+constexpr int32_t kWlanMails[] = {LOOP_MAIL_IDLE_TICKS, WLAN_STATUS_MAIL, MAIL_PROBE_HEADS_CHANGED};
+constexpr const char* kNoneProbe = "NoneProbe";
+// Counted across the dialog's openings, as the probe is polled by the
+// program and not by one dialog.
+int32_t g_idleMails = 0;
+
+}  // namespace
+
+const char* WirelessSignalPicture(uint32_t quality) {
+  if (quality > 100) return "Wireless_probe_signal_quality_0.bmp";
+  if (quality >= 67) return "Wireless_probe_signal_quality_3.bmp";
+  if (quality >= 34) return "Wireless_probe_signal_quality_2.bmp";
+  return "Wireless_probe_signal_quality_1.bmp";
+}
+
+HWlanProbePatDialog::HWlanProbePatDialog(HObject* parent, uint32_t index, HWlanManager* manager,
+                                         const HPatientRecord* record, const char* folder)
+    : HProbePatDialogBase(parent, kObjectId, 1360, record, folder), m_index(index), m_manager(manager) {
+  static const char* const kColumns[] = {"Probe SSID", "Signal Quality", "Status"};
+  BuildProbePage("Wireless Probe List:", kColumns, 230);
+  for (int32_t mail : kWlanMails) SubscribeMail(mail, ANY_SENDER);
+}
+
+HWlanProbePatDialog::~HWlanProbePatDialog() {
+  for (int32_t mail : kWlanMails) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HWlanProbePatDialog::StartProbePage() {
+  RefreshNetworkList(nullptr);
+  if (m_manager) (void)m_manager->Scan(m_index);
+}
+
+void HWlanProbePatDialog::RefreshNetworkList(const char* connectedSsid) {
+  m_connect->SetEnabled(false);
+  m_probeList->DeleteAllItems();
+  const std::vector<HWlanAvailableNetworkData> networks =
+      m_manager ? m_manager->AvailableNetworks() : std::vector<HWlanAvailableNetworkData>{};
+  if (networks.empty()) {
+    SetStatus("NO wireless probe network");
+    return;
+  }
+  int32_t preselect = 0;
+  bool shownConnected = false;
+  for (const HWlanAvailableNetworkData& network : networks) {
+    if (ClassifyProbeSsid(network.ssid) == 0) continue;
+    int32_t state = network.state;
+    if (connectedSsid && network.ssid == connectedSsid) state = WLAN_STATE_CONNECTED;
+    const char* status = "";
+    if (state == WLAN_STATE_CONNECTED) {
+      // One probe is joined at a time: a second row in that state is not.
+      status = shownConnected ? "Disconnected" : "Connected";
+      shownConnected = true;
+      m_connected = true;
+    } else if (state == WLAN_STATE_DISCONNECTED) {
+      status = "Disconnected";
+    } else if (state == WLAN_STATE_FETCHING_ADDRESS) {
+      status = "Fetching IP address";
+    } else if (state == WLAN_STATE_ADDRESS_RESTRICTED) {
+      status = "IP restricted";
+    }
+    const char* cells[] = {network.ssid.c_str(), "", *status ? Translate(status) : ""};
+    auto* row = new HListItem(3, cells);
+    row->GetCell(1)->SetIcon(WirelessSignalPicture(network.signalQuality), 0);
+    if (network.ssid == m_remembered) preselect = m_probeList->GetItemCount();
+    m_probeList->InsertItem(row, -1);
+  }
+  if (!m_probeList->IsValidIndex(preselect)) {
+    SetStatus("NO wireless probe network");
+    return;
+  }
+  m_probeList->SetFocus();
+  m_probeList->SetCurSel(preselect, false);
+  const std::string ssid = m_probeList->GetItemText(0, preselect);
+  if (ssid.empty()) return;
+  ShowNetworkState(ssid);
+  m_probeList->Refresh(0);
+  m_probeList->SetItemSelected(preselect, true);
+  SetStatus(shownConnected ? "Connect successfully" : "Please select the wireless probe to connect!");
+  PollProbeHeads(shownConnected ? 1 : 0);
+}
+
+void HWlanProbePatDialog::ShowNetworkState(const std::string& ssid) {
+  m_connect->SetEnabled(true);
+  const bool joined = m_manager && m_manager->IsNetworkConnected(ssid, m_index);
+  m_connect->SetText(Translate(joined ? "Disconnect" : "Connect"));
+  // The two families' networks tell their probe by name; the others say
+  // it once joined (the head poll).
+  int32_t probe = 0;
+  switch (ClassifyProbeSsid(ssid)) {
+    case 1:
+      SetProbePicture(0, "ConProbe");
+      probe = 2;
+      break;
+    case 2:
+      SetProbePicture(0, "LineProbe");
+      probe = 3;
+      break;
+    default:
+      break;
+  }
+  m_centre->RepaintNow();
+  LoadExamModes(probe);
+}
+
+void HWlanProbePatDialog::ShowNoProbe() {
+  for (int32_t slot = 0; slot < 3; ++slot) SetProbePicture(slot, kNoneProbe);
+  m_connected = false;
+  m_selectedProbe = 0;
+}
+
+void HWlanProbePatDialog::ToggleConnection() {
+  const int32_t row = m_probeList->GetFirstSelectedIndex();
+  if (!m_manager || !m_probeList->IsValidIndex(row)) {
+    SetStatus("Please select the wireless probe to connect!");
+    return;
+  }
+  const std::string ssid = m_probeList->GetItemText(0, row);
+  HProbeLink& link = HProbeLink::GetInstance();
+  if (m_manager->IsNetworkConnected(ssid, m_index)) {
+    SetStatus("Disconnecting wirless probe,please waiting\xE2\x80\xA6");
+    const int32_t left = m_manager->Disconnect(m_index);
+    ShowNoProbe();
+    m_centre->RepaintNow();
+    if (left != 0) SetStatus("Please select the wireless probe to connect!");
+    return;
+  }
+  SetStatus("Connecting wirless probe,please waiting...");
+  m_remembered = ssid;
+  if (m_manager->Connect(ssid, m_index, true) != 0) {
+    SetStatus("Please select the wireless probe to connect!");
+    return;
+  }
+  PollProbeHeads(1);
+  SetStatus("Connect successfully");
+  m_connected = true;
+  for (int32_t flow : kJoinedFlow) WriteProbeParameter(kParamFlow, flow);
+  // The probe link is the wireless one now: USB probes let it go.
+  if (HProbeLink::IsUsbLink(link.GetLinkType()))
+    if (HUsbProbeMng* usb = HUsbProbeMng::Instance()) usb->ResetProbes();
+  if (ClassifyProbeSsid(ssid) == 5) {
+    link.SetLinkType(5);
+  } else {
+    link.SetLinkType(2);
+    int32_t kind = 0;
+    SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, kParamLinkKind, reinterpret_cast<intptr_t>(&kind));
+  }
+}
+
+void HWlanProbePatDialog::PollProbeHeads(int32_t active) {
+  if (active == 0) {
+    ShowNoProbe();
+    return;
+  }
+  if (!m_connected) return;
+  uint8_t heads[4] = {};
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, kParamHeads, reinterpret_cast<intptr_t>(heads));
+  m_twoHeads = heads[0], m_head1 = heads[1], m_head2 = heads[2], m_activeHead = heads[3];
+  if (m_twoHeads == 1) {
+    const int32_t ids[2] = {m_head1, m_head2};
+    for (int32_t i = 0; i < 2; ++i) {
+      m_heads[i]->SetEnabled(true);
+      m_heads[i]->Show();
+      SetProbePicture(1 + i, ProbeModelNameById(static_cast<uint8_t>(ids[i])));
+      m_heads[i]->SetText(m_activeHead == i ? Translate("Active") : "");
+    }
+    m_centre->SetEnabled(false);
+    m_centre->Hide();
+    LoadExamModes(ids[m_activeHead == 1 ? 1 : 0]);
+    return;
+  }
+  for (HButton* head : m_heads) {
+    head->SetEnabled(false);
+    head->Hide();
+  }
+  m_centre->SetEnabled(true);
+  m_centre->Show();
+  int32_t probe = 0;
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_READ, kParamProbeId, reinterpret_cast<intptr_t>(&probe));
+  if (probe == 0) {
+    SetProbePicture(0, kNoneProbe);
+    m_selectedProbe = 0;
+  } else if (probe != m_selectedProbe) {
+    SetProbePicture(0, ProbeModelNameById(static_cast<uint8_t>(probe)));
+    m_centre->RepaintNow();
+    LoadExamModes(probe);
+  }
+}
+
+void HWlanProbePatDialog::SwitchHead(int32_t head) {
+  // The probe says the change; the next head poll shows it.
+  WriteProbeParameter(kParamHead, head);
+}
+
+bool HWlanProbePatDialog::ConfirmProbeSelection(int32_t exam) {
+  const int32_t row = m_probeList->GetFirstSelectedIndex();
+  if (!m_probeList->IsValidIndex(row) || m_selectedProbe == 0 || !IsRowConnected(row)) return false;
+  m_chosenExam = exam;
+  WriteProbeParameter(kParamExamMode, exam);
+  return true;
+}
+
+void HWlanProbePatDialog::OnOK() {
+  int32_t exam = 0;
+  if (ConfirmExamRow(exam) && ConfirmProbeSelection(exam) && !StorePatientAndClose(exam)) return;
+  HBaseDialog::OnOK();
+}
+
+bool HWlanProbePatDialog::OnProbeChildMail(HChildMessage& record) {
+  const int32_t kind = record.mailId;
+  if (kind == kDropDownClosed) {
+    m_connect->SetEnabled(false);
+    return true;
+  }
+  if (record.senderId == kProbeListId) {
+    if (kind == kListChange) {
+      const int32_t row = m_probeList->GetFirstSelectedIndex();
+      if (m_probeList->IsValidIndex(row)) ShowNetworkState(m_probeList->GetItemText(0, row));
+    } else if (kind == kListActivated) {
+      ToggleConnection();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (kind != WN_CLICK) return false;
+  switch (record.senderId) {
+    case kCentrePictureId: return true;
+    case kConnectId: ToggleConnection(); return true;
+    case kRefreshId:
+      SetStatus("Scaning the wireless network,please waiting...");
+      if (m_manager) (void)m_manager->Scan(m_index);
+      return true;
+    case kOkId: OnOK(); return true;
+    case kLeftHeadId: SwitchHead(0); return true;
+    case kRightHeadId: SwitchHead(1); return true;
+    default: return false;
+  }
+}
+
+void HWlanProbePatDialog::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      if (g_idleMails++ % kHeadPollEvery == 0) PollProbeHeads(1);
+      return;
+    case WLAN_STATUS_MAIL:
+      if (record.data == WLAN_STATUS_ADAPTER_GONE) OnOK();
+      else RefreshNetworkList(nullptr);
+      return;
+    case MAIL_PROBE_HEADS_CHANGED:
+      m_twoHeads = static_cast<int32_t>(record.param);
+      PollProbeHeads(1);
+      return;
+    default: HBaseDialog::OnMail(record);
+  }
+}
+
+// ---- the openers ---------------------------------------------------------
+
+bool CheckOperatorSession() { return HPatientSessionManager::HasUserSession(); }
+
+void FinishProbePatDialog(HObject* opener, const HProbePatDialogBase& dialog, intptr_t result, bool wireless) {
   if (result == DIALOG_OK) {
     const HProbePatDialogBase::Selection chosen = dialog.GetProbeSelection();
     // The switch request outlives this call: the controller reads it later.
@@ -794,9 +1092,15 @@ void RunUsbProbePatDialog(HObject* opener) {
     if (chosen.probe != 0) {
       switchRecord = {0, chosen.probe, chosen.exam};
       opener->PostMail(CHIEF_CTRL_ID, FeNotice::kProbeExamRequest, 0, reinterpret_cast<intptr_t>(switchRecord.data()));
+      if (wireless && chosen.twoHead == 1) {
+        int32_t both = 255;
+        opener->SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kParamHead, reinterpret_cast<intptr_t>(&both));
+      }
     }
     int32_t flow = 128;
     opener->SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kParamFlow, reinterpret_cast<intptr_t>(&flow));
+    HPatientManager* manager = HPatientManager::Instance();
+    HPatientRecord edited = dialog.GetRecord(), current;
     manager->GetCurrentRecord(current);
     const bool another = IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) ||
                          edited.basic->TAG_PatientIndex != current.basic->TAG_PatientIndex ||
@@ -813,4 +1117,18 @@ void RunUsbProbePatDialog(HObject* opener) {
   } else if (result == HProbePatDialogBase::kPatientListResult) {
     PostUiInput(kPatientListItem, 2, 0);
   }
+}
+
+void RunUsbProbePatDialog(HObject* opener) {
+  if (!CheckOperatorSession()) return;
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  const std::string folder = CurrentArchivesFolder();
+  // A top-level dialog: the opener is no window to lie inside.
+  HSUsbProbePatDialog dialog(nullptr, 0, 0, &current, folder.empty() ? nullptr : folder.c_str());
+  dialog.SetButtonsFlag(true);
+  HProbeLink::GetInstance().SetDialogOpen(1);
+  const intptr_t result = dialog.DoModal();
+  HProbeLink::GetInstance().SetDialogOpen(0);
+  FinishProbePatDialog(opener, dialog, result, false);
 }

@@ -3,7 +3,8 @@
 // confirms in one modal dialog which animal is scanned (the patient page on
 // the left) and with which probe and exam mode (the probe page on the
 // right). The USB dialog (object 394) is opened by the probe slots when the
-// imaging parameters ask for it (mail 1941 or 2036 with data 255). The page
+// imaging parameters ask for it (mail 1941 or 2036 with data 255), the
+// wireless dialog (object 392) by a press on the WLAN icon. The page
 // edits a copy of the current exam's record; the opener starts imaging with
 // the chosen probe and starts or updates the exam with the record.
 #include <cstdint>
@@ -25,6 +26,7 @@ class HLabel;
 class HListView;
 class HVetSpeciesComboBox;
 class HObject;
+class HWlanManager;
 
 // What the two probe dialogs share: the patient page and the probe page's
 // pictures, status line and exam-mode list.
@@ -76,6 +78,7 @@ class HProbePatDialogBase : public HBaseDialog {
   HButton* ConnectButton() const { return m_connect; }
   HEditText* AnimalIdField() const { return m_animalId; }
   HDateEditCtrl* BirthField() const { return m_birth; }
+  HButton* WorkListButton() const { return m_workList; }
   int32_t ChosenExam() const { return m_chosenExam; }
 
  protected:
@@ -119,6 +122,10 @@ class HProbePatDialogBase : public HBaseDialog {
   bool StorePatientAndClose(int32_t examMode);
   void ShowAgeFromRecord();
   void StampNow();
+  // The modality worklist: an entry taken fills the page (Transfer) or
+  // starts the exam at once (Start Exam) unless the archive holds it.
+  void RunWorkList();
+  void TakeWorkListEntry(const HPatientRecord& chosen, const HPatientInfoEx& info);
 
   HButton* m_centre = nullptr;
   HButton* m_heads[2] = {};
@@ -191,6 +198,61 @@ class HSUsbProbePatDialog : public HProbePatDialogBase {
   int32_t m_pictureClicks = 0;
 };
 
+// The wireless probe page over the WLAN manager and the probe terminal: the
+// rows are the visible networks of wireless probes.
+class HWlanProbePatDialog : public HProbePatDialogBase {
+ public:
+  static constexpr int32_t kObjectId = 392;
+  // Every this many idle mails (from the first) the probe's heads are read.
+  static constexpr int32_t kHeadPollEvery = 50;
+  HWlanProbePatDialog(HObject* parent, uint32_t index, HWlanManager* manager, const HPatientRecord* record,
+                      const char* folder);
+  ~HWlanProbePatDialog() override;
+  const char* GetClassName() const override { return "HWlanProbePatDialog"; }
+  void OnMail(HMessage& record) override;
+  void OnOK() override;
+  Selection GetProbeSelection() const override {
+    return {m_selectedProbe, m_chosenExam, m_twoHeads, m_activeHead};
+  }
+
+  // connectedSsid (or none) is shown connected whatever the scan said.
+  void RefreshNetworkList(const char* connectedSsid);
+  void ShowNetworkState(const std::string& ssid);
+  void ToggleConnection();
+  // 0 forgets the probe; else, while connected, reads its heads.
+  void PollProbeHeads(int32_t active);
+  // The exam mode of a connected probe's row told to the probe; false when
+  // the patient step is not due (no probe, or its row not connected).
+  bool ConfirmProbeSelection(int32_t exam);
+  HButton* HeadPicture(int32_t i) const { return m_heads[i]; }
+  HButton* CentrePicture() const { return m_centre; }
+
+ protected:
+  void StartProbePage() override;
+  bool OnProbeChildMail(HChildMessage& record) override;
+
+ private:
+  void ShowNoProbe();
+  void SwitchHead(int32_t head);
+  uint32_t m_index;
+  HWlanManager* m_manager;
+  std::string m_remembered;
+  int32_t m_head1 = 0, m_head2 = 0, m_activeHead = 0, m_twoHeads = 0;
+};
+
+// The picture of a network's signal quality (percent) in the wireless
+// probe list: three steps up to 100, another past it.
+const char* WirelessSignalPicture(uint32_t quality);
+
+// The check before either probe dialog opens: false when user accounts are
+// in use and nobody is logged in; when true the user's name is the operator
+// the patient page fills in.
+bool CheckOperatorSession();
+
 // The probe slots' opening of the USB dialog (after they halted imaging):
 // runs it over the current exam's record and hands its result on.
 void RunUsbProbePatDialog(HObject* opener);
+// What either opener does with the dialog's end: the probe and exam mode to
+// the imaging, the patient to the exam (new or updated), or the cancel and
+// patient-list answers.
+void FinishProbePatDialog(HObject* opener, const HProbePatDialogBase& dialog, intptr_t result, bool wireless);

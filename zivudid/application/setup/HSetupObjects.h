@@ -44,6 +44,10 @@ class HWlanMonitor : public HFixedIdObject<384> {
   static bool GetIconName(std::string& name, int32_t state);
   void OnTick();
   void OnWlanNotification(HMessage& record);
+  // The wireless probe's patient dialog over record (the current exam's),
+  // its outcome handed to the imaging and the patient side; record and
+  // info take what the dialog ended with. Answers the dialog's result.
+  intptr_t OpenProbePatientDialog(HPatientRecord& record, HPatientInfoEx& info, bool editable);
 
   int32_t IconState() const { return m_iconState; }
   bool IconShown() const { return m_iconShown; }

@@ -3,7 +3,10 @@
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/HProbePatDialog.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -13,8 +16,6 @@ namespace {
 constexpr int32_t kHostButtonMail = 25283;
 constexpr int32_t kRefreshEveryTicks = 100;
 constexpr uint8_t kWakeProbe = 1;
-// A list entry joined whose address is still being fetched.
-constexpr int32_t kFetchingAddress = 8;
 }  // namespace
 
 HWlanMonitor::HWlanMonitor(HObject* parent)
@@ -59,16 +60,37 @@ void HWlanMonitor::OnMail(HMessage& record) {
       return;
     case kPressMail: {
       if (HProbeLink::GetInstance().IsDialogOpen()) return;
-      // The probe is woken; its patient dialog is not here yet.
+      // The probe is told its dialog is up, then the user confirms the
+      // animal, the probe and the exam mode.
       if (HProbeLink::GetInstance().GetLinkType() != 4) {
-        uint8_t value = kWakeProbe;
+        int32_t value = kWakeProbe;
         SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&value));
       }
+      if (!CheckOperatorSession()) return;
+      HPatientRecord record;
+      HPatientManager::Instance()->GetCurrentRecord(record);
+      HPatientInfoEx info;
+      OpenProbePatientDialog(record, info, true);
       return;
     }
     default:
       HObject::OnMail(record);
   }
+}
+
+intptr_t HWlanMonitor::OpenProbePatientDialog(HPatientRecord& record, HPatientInfoEx& info, bool editable) {
+  const std::string folder = CurrentArchivesFolder();
+  // Top-level, as every dialog: the monitor is no window to lie inside.
+  HWlanProbePatDialog dialog(nullptr, 0, m_manager.get(), &record, folder.empty() ? nullptr : folder.c_str());
+  dialog.SetButtonsFlag(editable);
+  HProbeLink& link = HProbeLink::GetInstance();
+  link.SetDialogOpen(1);
+  const intptr_t result = dialog.DoModal();
+  record = dialog.GetRecord();
+  if (const HPatientInfoEx* taken = dialog.GetExtendedInfo()) info = *taken;
+  link.SetDialogOpen(0);
+  FinishProbePatDialog(this, dialog, result, true);
+  return result;
 }
 
 void HWlanMonitor::OnTick() {
@@ -119,7 +141,7 @@ void HWlanMonitor::RefreshStatus() {
     NotOnAProbesNetwork(action);
     return;
   }
-  if (entry.state == kFetchingAddress) {
+  if (entry.state == WLAN_STATE_FETCHING_ADDRESS) {
     m_tooltip = m_statusLabel + " " + Translate("Fetching IP address");
     UpdateIcon(action, WLAN_ICON_CONNECTING, m_tooltip);
     return;

@@ -170,7 +170,7 @@ bool AgeFromDate(HDate birth, int32_t* value, int32_t* unit) {
   return true;
 }
 
-bool AgeFromPackedDate(int32_t packed, int32_t* value, int32_t* unit) {
+bool ComputeAgeFromBirth(int32_t packed, int32_t* value, int32_t* unit) {
   if (value) *value = -1;
   if (unit) *unit = 21003;
   const HDate birth = HDate::HDateYMD(packed >> 16, (packed >> 8) & 0xFF, packed & 0xFF);

@@ -66,7 +66,7 @@ int32_t ExamTypeFromText(const char* text);
 // date or one after today.
 bool AgeFromDate(HDate birth, int32_t* value, int32_t* unit);
 // The same from a packed date; value -1 and unit 21003 first.
-bool AgeFromPackedDate(int32_t packed, int32_t* value, int32_t* unit);
+bool ComputeAgeFromBirth(int32_t packed, int32_t* value, int32_t* unit);
 
 // DICOM DA, TM and DT texts. Each writer empties its buffer first and
 // writes only into a buffer with room for the whole text.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "pal/HLog.h"
@@ -206,7 +207,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     if (!tools) return Finish(BURN_RESULT_FAILED, FILE_ERR_GENERAL);
 
     // The job owns the drive; the poller leaves it alone for the whole burn.
-    status.SetExclusiveAccess(true);
+    status.SetExclusiveFileAccess();
     DiscPresencePoller& poller = DiscPresencePoller::Instance();
     poller.Pause();
     poller.SetBusy(true);
@@ -218,7 +219,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     status.LockTray(letter, false);
     poller.SetBusy(false);
     poller.Resume();
-    status.SetExclusiveAccess(false);
+    status.ClearExclusiveFileAccess();
     if (ok) return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
     const int32_t error = tools->GetError();
     if (m_mng->m_cancel || error == FILE_ERR_CANCELLED) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
@@ -236,10 +237,10 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     DiscPresencePoller& poller = DiscPresencePoller::Instance();
     poller.Pause();
     poller.SetBusy(true);
-    status.SetExclusiveAccess(true);
+    status.SetExclusiveFileAccess();
     const bool ok = status.EraseDisc(m_recorder);
     const int32_t error = status.GetError();
-    status.SetExclusiveAccess(false);
+    status.ClearExclusiveFileAccess();
     poller.SetBusy(false);
     poller.Resume();
     status.SetDiscPresent(m_recorder, true);
@@ -287,6 +288,20 @@ HBurnMng::HBurnMng() { SetRecorderDrive('E'); }
 
 void HBurnMng::SetDiscFormat(int32_t format) {
   m_format = format == BURN_FORMAT_UDF ? BURN_FORMAT_UDF : BURN_FORMAT_ISO;
+}
+
+void HBurnMng::SetFormatSource(FormatSource source) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_formatSource = std::move(source);
+}
+
+void HBurnMng::ReloadBurnFormat() {
+  FormatSource source;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_stateLock);
+    source = m_formatSource;
+  }
+  if (source) SetDiscFormat(static_cast<int32_t>(source()));
 }
 
 void HBurnMng::SetRecorderDrive(char letter) {

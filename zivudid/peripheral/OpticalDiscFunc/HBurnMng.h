@@ -10,6 +10,7 @@
 // E: unless set).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -206,6 +207,13 @@ class HBurnMng {
   // copied onto the disc's UDF volume.
   void SetDiscFormat(int32_t format);
   int32_t GetDiscFormat() const { return m_format; }
+  // Where the format comes from: the program installs the question to its
+  // peripheral presets (the disc option); none leaves the format as it is.
+  using FormatSource = std::function<intptr_t()>;
+  void SetFormatSource(FormatSource source);
+  // The disc option asked again, as whenever the peripheral presets are
+  // reloaded: 2 is UDF, any other answer ISO 9660.
+  void ReloadBurnFormat();
 
   // The drive the simulated writer writes to; marked as a mounted recorder
   // in the drive table.
@@ -254,6 +262,7 @@ class HBurnMng {
   char m_recorder = 'E';
   std::atomic<bool> m_cancel{false};
   std::atomic<int32_t> m_format{BURN_FORMAT_ISO};
+  FormatSource m_formatSource;
   std::atomic<bool> m_hold{false};
   HOperationSystem::HSemaphore m_steps{0, 1 << 20};
 

@@ -43,13 +43,18 @@ HDiscStatusMng& HDiscStatusMng::GetInstance() {
   return *mng;
 }
 
-void HDiscStatusMng::SetExclusiveAccess(bool on) {
+void HDiscStatusMng::SetExclusiveFileAccess() {
   std::lock_guard<std::mutex> g(m_ownerLock);
-  m_owned = on;
+  m_owned = true;
   m_owner = ThisThread();
 }
 
-bool HDiscStatusMng::Allowed() {
+void HDiscStatusMng::ClearExclusiveFileAccess() {
+  std::lock_guard<std::mutex> g(m_ownerLock);
+  m_owned = false;
+}
+
+bool HDiscStatusMng::IsFileAccessAllowed() {
   std::lock_guard<std::mutex> g(m_ownerLock);
   if (m_owned && m_owner != ThisThread()) {
     m_error = ST_BUSY;
@@ -132,7 +137,7 @@ void HDiscStatusMng::Unmount(char letter) {
 }
 
 bool HDiscStatusMng::IsDiscReady(char letter) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_error = ST_OK;
   const ScsiAddress a = DriveAddress(letter);
@@ -158,7 +163,7 @@ bool HDiscStatusMng::WaitReady(char letter, int32_t tries) {
 }
 
 int32_t HDiscStatusMng::GetDiscStatus(char letter) {
-  if (!Allowed()) return DISC_BURNING;
+  if (!IsFileAccessAllowed()) return DISC_BURNING;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (!m_present) {
     m_error = ST_NO_DISC;
@@ -180,7 +185,7 @@ int32_t HDiscStatusMng::GetDiscStatus(char letter) {
 }
 
 int32_t HDiscStatusMng::GetDiscType(char letter) {
-  if (!Allowed()) return 1;
+  if (!IsFileAccessAllowed()) return 1;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (!m_present) return 0;
   const ScsiAddress a = DriveAddress(letter);
@@ -202,7 +207,7 @@ int32_t HDiscStatusMng::GetDiscType(char letter) {
 }
 
 int32_t HDiscStatusMng::GetFSType(char letter) {
-  if (!Allowed()) {
+  if (!IsFileAccessAllowed()) {
     HLOG_DEBUG("GetFSType \n");
     return DISC_FS_NONE;
   }
@@ -251,7 +256,7 @@ int32_t HDiscStatusMng::GetFSType(char letter) {
 }
 
 bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& freeKb) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   const ScsiAddress a = DriveAddress(letter);
   scsiSynchronizeCache(&a);
@@ -280,7 +285,7 @@ bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& f
 }
 
 bool HDiscStatusMng::GetVolumeLabel(char letter, std::string& label) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (HDrvSymbol::Instance().GetFsType(letter) == Fs_UDF) return HUDFFile::GetVolumeLabel(letter, label);
   if (HDrvSymbol::Instance().GetFsType(letter) != Fs_ISO9660) return false;
@@ -289,7 +294,7 @@ bool HDiscStatusMng::GetVolumeLabel(char letter, std::string& label) {
 }
 
 bool HDiscStatusMng::EraseDisc(char letter) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   const ScsiAddress a = DriveAddress(letter);
   scsiSynchronizeCache(&a);
@@ -322,7 +327,7 @@ bool HDiscStatusMng::EraseDisc(char letter) {
 }
 
 bool HDiscStatusMng::PrepareDisc(char letter) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   DiscDevice d;
   if (OpenDevice(letter, d)) return false;
@@ -333,7 +338,7 @@ bool HDiscStatusMng::PrepareDisc(char letter) {
 }
 
 bool HDiscStatusMng::MakeUdfFileSystem(char letter, const char* label) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   Unmount(letter);
   if (!HUDFFile::MakeFileSystem(letter, label, 0x0150) || !HUDFFile::MountVolume(letter)) {
@@ -347,7 +352,7 @@ bool HDiscStatusMng::MakeUdfFileSystem(char letter, const char* label) {
 }
 
 bool HDiscStatusMng::SetDiscPresent(char letter, bool present) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_present = present;
   if (present) Mount(letter);
@@ -356,7 +361,7 @@ bool HDiscStatusMng::SetDiscPresent(char letter, bool present) {
 }
 
 bool HDiscStatusMng::Eject(char letter) {
-  if (!Allowed()) return false;
+  if (!IsFileAccessAllowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   Unmount(letter);
   LockTray(letter, false);

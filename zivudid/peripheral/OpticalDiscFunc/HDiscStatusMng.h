@@ -55,14 +55,15 @@ class HDiscStatusMng {
 
   // Burn-job ownership of the drive: while another thread owns it every
   // operation refuses with 61.
-  void SetExclusiveAccess(bool on);
+  void SetExclusiveFileAccess();
+  void ClearExclusiveFileAccess();
 
   // One-second pause between readiness polls; tests make it zero.
   void SetPollPause(uint32_t tenMs) { m_pause = tenMs; }
 
  private:
   HDiscStatusMng() = default;
-  bool Allowed();
+  bool IsFileAccessAllowed();
   bool Mount(char letter);
   // Opens the letter's drive; the device error, its file-layer number in
   // the last error.

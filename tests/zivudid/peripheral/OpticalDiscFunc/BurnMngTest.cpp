@@ -112,3 +112,26 @@ TEST_F(BurnMngTest, NoJobStartsOnceTheMachineGoesOffOrToStandby) {
 }
 
 }  // namespace
+
+// The disc option asked again on every reload: 2 burns UDF, anything else
+// the store answers burns ISO 9660; without a source the format stays.
+TEST_F(BurnMngTest, AReloadTakesTheDiscOptionItIsAnswered) {
+  const int32_t kept = mng->GetDiscFormat();
+  intptr_t answer = 0;
+  mng->SetFormatSource([&answer] { return answer; });
+  const struct {
+    intptr_t answer;
+    int32_t format;
+  } cases[] = {{2, BURN_FORMAT_UDF}, {1, BURN_FORMAT_ISO}, {2, BURN_FORMAT_UDF}, {0, BURN_FORMAT_ISO},
+               {2, BURN_FORMAT_UDF}, {3, BURN_FORMAT_ISO}, {2, BURN_FORMAT_UDF}, {-1, BURN_FORMAT_ISO}};
+  for (const auto& c : cases) {
+    answer = c.answer;
+    mng->ReloadBurnFormat();
+    EXPECT_EQ(mng->GetDiscFormat(), c.format) << "answer " << c.answer;
+  }
+  mng->SetFormatSource(nullptr);
+  mng->SetDiscFormat(BURN_FORMAT_UDF);
+  mng->ReloadBurnFormat();
+  EXPECT_EQ(mng->GetDiscFormat(), BURN_FORMAT_UDF) << "no source: the format stays";
+  mng->SetDiscFormat(kept);
+}

@@ -320,11 +320,11 @@ TEST_F(PresencePollerTest, OnlyAChangeIsPosted) {
   EXPECT_TRUE(status.IsDiscPresent());
 
   // While the burn job holds the drive, its disc counts as there.
-  std::thread([&] { status.SetExclusiveAccess(true); }).join();
+  std::thread([&] { status.SetExclusiveFileAccess(); }).join();
   HSimMmcDrive::Instance().SetRemoved(true);
   poller.Check();
   EXPECT_EQ(posts.size(), 2u);
-  std::thread([&] { status.SetExclusiveAccess(false); }).join();
+  std::thread([&] { status.ClearExclusiveFileAccess(); }).join();
   poller.Check();
   EXPECT_EQ(posts.size(), 3u);
 }

@@ -400,25 +400,41 @@ int32_t HH264RtpEndpoint::ReceiveUnet(uint8_t* buffer, int32_t capacity, int32_t
     if (m_rawSink) m_rawSink(m_unet.data(), size);
     return -1;
   }
+  return UnpackProbeFrame(header, m_unet.data(), size, buffer, capacity, &out, flag);
+}
+
+int32_t UnpackProbeFrame(uint32_t header, const uint8_t* payload, uint32_t size, uint8_t* out, int32_t capacity,
+                         int32_t* length, int32_t* flag) {
+  int32_t dummy = 0;
+  int32_t& written = length ? *length : dummy;
+  written = 0;
   const int32_t type = static_cast<int32_t>(header & 7);
-  if (!buffer) return -1;
+  if (!out || !payload || capacity < 0) return -1;
   if (type == 1 || type == 3) {
     // Time-line lines and samples leave as stamped records; a block shorter
     // than its lines, or records that would not fit, are dropped.
     const int32_t lines = FeLinesPerBlock(HProbeLink::GetInstance().GetLinkType());
     const int32_t need = type == 1 ? lines * kFeLineRecordBytes : kFeSampleRecordsBytes;
     if (capacity < need) return -1;
-    const int32_t packed = type == 1 ? PackLineRecords(m_unet.data(), size, buffer)
-                                     : PackSampleRecords(m_unet.data(), size, buffer);
+    const int32_t packed = type == 1 ? PackLineRecords(payload, size, out) : PackSampleRecords(payload, size, out);
     if (packed <= 0) return -1;
-    out = packed;
+    written = packed;
     return type;
   }
   if (size > static_cast<uint32_t>(capacity)) return -1;
-  std::memcpy(buffer, m_unet.data(), size);
-  out = static_cast<int32_t>(size);
+  std::memcpy(out, payload, size);
+  written = static_cast<int32_t>(size);
   if (flag) *flag = static_cast<int32_t>((header >> 3) & 3);
   return type;
+}
+
+int32_t ParseBitstreamHeader(const uint8_t* frame, int32_t frameLength, uint8_t* out, int32_t capacity,
+                             int32_t* length, HRtpReceipt* receipt, int32_t* flag) {
+  if (length) *length = 0;
+  if (receipt) receipt->tick = NowTick();
+  if (!frame || frameLength < 4) return -1;
+  return UnpackProbeFrame(GetLE32(frame), frame + 4, static_cast<uint32_t>(frameLength - 4), out, capacity, length,
+                          flag);
 }
 
 int32_t HH264RtpEndpoint::SendPacket(const uint8_t* packet, int32_t length) {

@@ -30,6 +30,19 @@ struct HRtpReceipt {
   uint32_t tick = 0;
 };
 
+// A frame of a probe's own framing (the USB bitstream, and the pieces once
+// assembled) after its little-endian header word h: type h & 7, picture
+// flag (h >> 3) & 3. Lines (type 1) and samples (type 3) leave packed as
+// stamped records, any other type as it came, with the flag out. Answers
+// the type, or -1 (nothing written) when the payload is short of its
+// records or does not fit the capacity.
+int32_t UnpackProbeFrame(uint32_t header, const uint8_t* payload, uint32_t size, uint8_t* out, int32_t capacity,
+                         int32_t* length, int32_t* flag);
+// A USB bitstream frame, header word first: the receipt takes the tick it
+// came at, and the rest is UnpackProbeFrame's.
+int32_t ParseBitstreamHeader(const uint8_t* frame, int32_t frameLength, uint8_t* out, int32_t capacity,
+                             int32_t* length, HRtpReceipt* receipt, int32_t* flag);
+
 // Results of ReceiveFrame.
 enum HRtpReceiveResult : int32_t {
   RTP_RX_NOTHING = 0,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -266,7 +267,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
     case 194:
     case 197: {
       if (m_twoHeads) {
-        PublishMail(670, 0, m_probeCode);
+        PublishMail(MAIL_PROBE_HEADS_CHANGED, 0, m_probeCode);
         m_twoHeads = 0;
       }
       if (code == 194) {
@@ -285,7 +286,7 @@ void HWlanProbeObject::OnProbeValue(uint8_t code, const std::vector<uint8_t>& p)
       return;
     case 200:
       if (!m_twoHeads) {
-        PublishMail(670, 1, m_activeHead << 16 | (m_head2 & 0xFF) << 8 | (m_head1 & 0xFF));
+        PublishMail(MAIL_PROBE_HEADS_CHANGED, 1, m_activeHead << 16 | (m_head2 & 0xFF) << 8 | (m_head1 & 0xFF));
         m_twoHeads = 1;
       }
       m_head1 = p[0];

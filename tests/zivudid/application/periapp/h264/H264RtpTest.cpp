@@ -28,6 +28,8 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRecordPacker.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -262,6 +264,59 @@ TEST(H264Rtp, TheWirelessProbesPiecesMakeFramesAndRawFramesGoToTheProbesBuffer) 
   w.unet.push_back(UnetPiece(3, 0, 0, Bytes(65536 - 46 * 1400, 1)));
   EXPECT_EQ(w.endpoint.ReceiveUnet(frame.data(), 4000, &length, nullptr, &flag, 10), -1);
   EXPECT_EQ(raw, std::vector<uint32_t>{65536});
+}
+
+// The USB bitstream's frames: the header word's type decides what leaves;
+// a frame short of its header or its records, or larger than the buffer,
+// leaves nothing.
+TEST(H264Rtp, AUsbBitstreamFrameLeavesByItsHeadersType) {
+  const auto frameOf = [](uint32_t header, size_t payload) {
+    Bytes f(4 + payload);
+    PutLE32(f.data(), header);
+    for (size_t i = 0; i < payload; ++i) f[4 + i] = static_cast<uint8_t>(i * 7);
+    return f;
+  };
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t keptLink = link.GetLinkType();
+  const struct {
+    const char* what;
+    int32_t linkType;
+    uint32_t header;
+    size_t payload;
+    int32_t capacity, type, length, flag;
+  } cases[] = {
+      {"a picture with its flag", 0, 0u | 2u << 3, 900, 4000, 0, 900, 2},
+      {"a colour picture", 0, 2u | 1u << 3 | 0xFFFF0000u, 300, 4000, 2, 300, 1},
+      {"lines, four on a wired link", 0, 1, 16 * 512, 20000, 1, 4 * kFeLineRecordBytes, -9},
+      {"lines, sixteen on the wireless one", 4, 1, 16 * 512, 20000, 1, 16 * kFeLineRecordBytes, -9},
+      {"samples", 0, 3, 256 * 8, 20000, 3, kFeSampleRecordsBytes, -9},
+      {"lines short of their block", 0, 1, 100, 20000, -1, 0, -9},
+      {"samples beyond the buffer", 0, 3, 256 * 8, 1000, -1, 0, -9},
+      {"a picture beyond the buffer", 0, 0, 900, 899, -1, 0, -9},
+      {"another type as it came", 0, 6, 40, 4000, 6, 40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.SetLinkType(c.linkType);
+    const Bytes f = frameOf(c.header, c.payload);
+    Bytes out(static_cast<size_t>(c.capacity));
+    int32_t length = -5, flag = -9;
+    HRtpReceipt receipt;
+    EXPECT_EQ(ParseBitstreamHeader(f.data(), static_cast<int32_t>(f.size()), out.data(), c.capacity, &length,
+                                   &receipt, &flag),
+              c.type);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(flag, c.flag);
+    if (c.type != 1 && c.type != 3 && c.type >= 0) {
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + length), Bytes(f.begin() + 4, f.end())) << "the payload as it came";
+    }
+  }
+  link.SetLinkType(keptLink);
+  Bytes out(16);
+  int32_t length = -5;
+  const uint8_t three[3] = {0, 0, 0};
+  EXPECT_EQ(ParseBitstreamHeader(three, 3, out.data(), 16, &length, nullptr, nullptr), -1) << "no whole header";
+  EXPECT_EQ(length, 0);
 }
 
 // ----------------------------------------------------------- real peers

@@ -530,7 +530,7 @@ TEST_F(PatientTest, AgesCountYearsThenMonthsThenDaysUpToToday) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.packed);
     int32_t value = 9, unit = 9;
-    EXPECT_EQ(AgeFromPackedDate(c.packed, &value, &unit), c.valid);
+    EXPECT_EQ(ComputeAgeFromBirth(c.packed, &value, &unit), c.valid);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(unit, c.unit);
   }
