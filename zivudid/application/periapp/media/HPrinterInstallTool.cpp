@@ -241,7 +241,7 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
   const int32_t copies = 1, none = 0;
   s_CallBackFunc(kQueueCounts, &copies, &none, &none);
   std::string host;
-  if (!HHostPath::ToHost(driver.path, host)) {
+  if (!FindDriverMedia(driver, host)) {
     s_CallBackFunc(kCopyError, driver.path.c_str(), m_pDevSelected->device.uri.c_str(), nullptr);
     return 0;
   }
@@ -269,4 +269,35 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
   if (s_CallBackFunc(kCopied, driver.path.c_str(), name.c_str(), nullptr) == kAbort) return 0;
   m_queue = name;
   return 1;
+}
+
+namespace {
+bool HostFileThere(const std::string& path, std::string& host) {
+  HFsObj fs;
+  return HHostPath::ToHost(path, host) && fs.IsFileExist(path.c_str());
+}
+}  // namespace
+
+bool HPrinterInstallTool::FindDriverMedia(const DriverInfoData& driver, std::string& host) {
+  const size_t cut = driver.path.rfind('\\');
+  const std::string folder = cut == std::string::npos ? std::string() : driver.path.substr(0, cut + 1);
+  const std::string file = cut == std::string::npos ? driver.path : driver.path.substr(cut + 1);
+  std::string where = driver.path;
+  m_mediaRequests = 0;
+  // The user may put the media back each time asked; a few rounds at most.
+  for (int32_t asked = 0; asked < 4;) {
+    if (HostFileThere(where, host)) return true;
+    ++m_mediaRequests;
+    if (m_mediaRequests <= 2) continue;
+    if (m_mediaRequests == 3) {
+      where = std::string(kDefaultMediaFolder) + file;
+      continue;
+    }
+    m_mediaRequests = 0;
+    ++asked;
+    where = driver.path;
+    const int32_t answer = s_CallBackFunc(kNeedMedia, folder.c_str(), file.c_str(), driver.nickName.c_str());
+    if (answer == kAbort || answer == kSkip) return false;
+  }
+  return false;
 }

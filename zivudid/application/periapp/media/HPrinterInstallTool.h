@@ -39,7 +39,12 @@ class HPrinterInstallTool {
  public:
   // Answers of the progress callback, and its events.
   static constexpr int32_t kGoOn = 0xFFFFF0, kAbort = 0xFFFFF1, kSkip = 0xFFFFF2;
-  static constexpr int32_t kQueueCounts = 0xFF0003, kCopyError = 0xFF0004, kCopied = 0xFF0005;
+  static constexpr int32_t kQueueCounts = 0xFF0003, kCopyError = 0xFF0004, kCopied = 0xFF0005,
+                           kDeleteError = 0xFF0006, kDeleted = 0xFF0007, kRenameError = 0xFF0008,
+                           kRenamed = 0xFF0009, kDelayed = 0xFF000A, kTargetNewer = 0xFF000B,
+                           kTargetExists = 0xFF000C, kNeedMedia = 0xFF000D;
+  // Where a driver file that has gone is looked for on the third request.
+  static constexpr const char* kDefaultMediaFolder = "C:\\WINDOWS\\i386\\";
   using ProgressCallback = int32_t (*)(int32_t event, const void* first, const void* second, const void* third);
   // Ranks: the device's maker and model, its model alone, its maker alone.
   static constexpr uint32_t kRankExact = 0x0000, kRankModel = 0x1000, kRankMaker = 0x2000;
@@ -81,6 +86,11 @@ class HPrinterInstallTool {
 
  private:
   void AddDriverFile(const std::string& path);
+  // The driver file's host path, asked for as missing media while it is
+  // not there: twice looked for again, then in the default media folder,
+  // then the callback decides; false when given up.
+  bool FindDriverMedia(const DriverInfoData& driver, std::string& host);
+  int32_t m_mediaRequests = 0;
   void SearchFolder(const std::string& folder, int32_t depth);
 
   static ProgressCallback s_CallBackFunc;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,14 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/BoxTexts.h"
 #include "support/PrivateCupsd.h"
+#include "support/PrivateSmbd.h"
 #include "support/TempRoot.h"
 #include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
+#include "zivudid/application/periapp/media/HAccountLoadDlg.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include <sys/stat.h>
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HNetPrinter.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
@@ -31,6 +37,7 @@
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
 
 namespace {
 
@@ -467,4 +474,203 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   GetPageDeviceSettings().spooler = &spooler;
 }
 
+
+// A network of the test's own: two domains, their servers, and printer
+// shares; "locked" lists its printers only after a login with its account.
+class FakeNetwork : public HNetShareClient {
+ public:
+  bool Ping(const std::string&) override { return true; }
+  int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override {
+    logins.push_back(host + ":" + user);
+    if (host == "locked" && (user != "vet" || password != "s3cret")) return NET_SHARE_LOGON_FAILURE;
+    connected.insert(host);
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateShares(const std::string&, std::vector<std::string>& shares) override {
+    shares.clear();
+    return NET_SHARE_OK;
+  }
+  int32_t EnumeratePrinters(const std::string& host, std::vector<std::string>& printers) override {
+    printers.clear();
+    if (host == "locked" && !connected.count(host)) return NET_SHARE_LOGON_FAILURE;
+    const auto it = shares.find(host);
+    if (it == shares.end()) return NET_SHARE_UNREACHABLE;
+    printers = it->second;
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateDomains(std::vector<std::string>& domains) override {
+    domains = {"WARD", "CLINIC"};
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateServers(const std::string& domain, std::vector<std::string>& servers) override {
+    servers = domain == "WARD" ? std::vector<std::string>{"a", "b", "locked"} : std::vector<std::string>{"far"};
+    return NET_SHARE_OK;
+  }
+  void Disconnect(const std::string& host) override { connected.erase(host); }
+  int32_t MapShare(char, const std::string&, const std::string&) override { return NET_SHARE_BAD_NET_NAME; }
+  int32_t UnmapShare(char) override { return NET_SHARE_OK; }
+  std::map<std::string, std::vector<std::string>> shares = {
+      {"a", {"Laser"}}, {"b", {"Ink", "Label"}}, {"locked", {"Vault"}}, {"far", {"Remote"}}};
+  std::set<std::string> connected;
+  std::vector<std::string> logins;
+};
+
+// The network search: the network's domains, a domain's servers, and the
+// printers of every server chosen so far; OK connects what is selected.
+TEST_F(PrinterDriver, TheSearchListsThePrintersOfEveryServerChosenAndConnectsTheSelected) {
+  FakeNetwork network;
+  SetNetShareClient(&network);
+  std::vector<std::string> all;
+  EXPECT_EQ(EnumPrintResources(nullptr, NET_DISPLAY_SHARE, all), 0);
+  EXPECT_EQ(all, (std::vector<std::string>{"\\\\a\\Laser", "\\\\b\\Ink", "\\\\b\\Label", "\\\\far\\Remote"}))
+      << "the walk passes through domains and servers; the locked server's listing fails alone";
+  {
+    HAddPrinterDlg wizard;
+    Script({[&] {
+      HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+      ASSERT_NE(search, nullptr);
+      HComboBox* domains = search->GetDomainCombo();
+      ASSERT_EQ(domains->GetCount(), 2);
+      EXPECT_STREQ(domains->GetItemText(0), "WARD");
+      search->OnDomainChosen(0);
+      ASSERT_EQ(search->GetServerCombo()->GetCount(), 3);
+      EXPECT_STREQ(search->GetServerCombo()->GetItemText(0), "\\\\a");
+      search->OnServerChosen(0);
+      search->OnServerChosen(1);
+      search->OnServerChosen(0);
+      HListView* list = search->GetPrinterList();
+      ASSERT_EQ(list->GetItemCount(), 3) << "a, then b; a again adds nothing";
+      EXPECT_STREQ(list->GetItemText(0, 2), "\\\\b\\Label");
+      list->SetCurSel(2, true);
+      Click(search, HSearchPrinterDlg::kOkButton);
+    }});
+    wizard.SelectWay(2);
+    EXPECT_TRUE(wizard.Next());
+    EXPECT_TRUE(ScriptDone());
+  }
+  EXPECT_EQ(spooler.added, std::vector<std::string>{"Label=ipp://b/printers/Label"});
+  EXPECT_TRUE(boxes.texts.empty());
+  // Nothing selected: said so, and both dialogs close.
+  {
+    HAddPrinterDlg wizard;
+    Script({[&] {
+      HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+      search->OnDomainChosen(1);
+      search->OnServerChosen(0);
+      EXPECT_EQ(search->GetPrinterList()->GetItemCount(), 1);
+      Click(search, HSearchPrinterDlg::kOkButton);
+    }});
+    wizard.SelectWay(2);
+    wizard.Next();
+    EXPECT_TRUE(ScriptDone());
+  }
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"No printer is selected,please check."});
+  EXPECT_EQ(spooler.added.size(), 1u);
+  // A server name typed: its printers, all of them; a server refusing its
+  // listing asks for the account, and Cancel ends it without a word.
+  boxes.texts.clear();
+  {
+    HAddPrinterDlg wizard;
+    wizard.SelectWay(3);
+    wizard.GetAddressEdit()->SetText("\\\\b");
+    EXPECT_TRUE(wizard.Next());
+    EXPECT_EQ(spooler.added.back(), "Ink=ipp://b/printers/Ink") << "Label is a queue already";
+    wizard.GetAddressEdit()->SetText("\\\\locked");
+    Script({[&] {
+      ASSERT_NE(HConnectionUserDlg::Current(), nullptr);
+      Click(HConnectionUserDlg::Current(), HConnectionUserDlg::kCancelButton);
+    }});
+    EXPECT_FALSE(wizard.Next());
+    EXPECT_TRUE(ScriptDone());
+    wizard.GetAddressEdit()->SetText("lpt1");
+    EXPECT_FALSE(wizard.Next());
+  }
+  EXPECT_EQ(spooler.added.size(), 2u);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The unc name is invalid."});
+  SetNetShareClient(nullptr);
+}
+
+// A real file server's printer share, listed only with its account: the
+// account typed (a wrong one first), remembered protected in an account
+// file of the owner's alone, used again without asking; one found in the
+// clear still logs in and is rewritten protected.
+TEST_F(PrinterDriver, AServerAsksForItsAccountOnceAndItIsRememberedProtected) {
+  if (!PrivateSmbd::Installed()) GTEST_SKIP() << "samba is not installed";
+  PrivateSmbd smbd("Kennel");
+  if (!smbd.Running()) GTEST_SKIP() << smbd.Problem();
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nNetPwd=C:\\Corbanite\\app\\data\\net\\NetPwd.ini\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HSmbShareClient client(smbd.Port());
+  SetNetShareClient(&client);
+  HNetResource server;
+  server.remoteName = "\\\\127.0.0.1";
+  std::vector<std::string> printers;
+  EXPECT_EQ(ListServerPrinters(server, printers), ERROR_ACCESS_DENIED) << "the guest is refused";
+  const auto type = [&](const std::string& password, bool remember) {
+    return [&, password, remember] {
+      HConnectionUserDlg* d = HConnectionUserDlg::Current();
+      ASSERT_NE(d, nullptr);
+      d->GetUserEdit()->SetText(smbd.User().c_str());
+      d->GetPasswordEdit()->SetText(password.c_str());
+      d->GetAutoCheck()->SetCheck(remember);
+      Click(d, HConnectionUserDlg::kOkButton);
+    };
+  };
+  Script({type("wrong", true), type(smbd.Password(), true)});
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(printers, std::vector<std::string>{"\\\\127.0.0.1\\Kennel"}) << "the disk share is no printer";
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Invalid user name or password, connection fail."});
+  struct stat st {};
+  ASSERT_EQ(stat(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  HIniProfile saved;
+  ASSERT_TRUE(saved.Load("C:\\Corbanite\\app\\data\\net\\NetPwd.ini"));
+  ASSERT_NE(saved.GetValue("\\\\127.0.0.1", "User name"), nullptr);
+  EXPECT_EQ(std::string(saved.GetValue("\\\\127.0.0.1", "User name")), smbd.User());
+  const std::string stored = saved.GetValue("\\\\127.0.0.1", "Password");
+  EXPECT_EQ(stored.find(smbd.Password()), std::string::npos);
+  EXPECT_EQ(stored.rfind("~P1:", 0), 0u);
+
+  // Remembered: no dialog the next time.
+  client.Disconnect("127.0.0.1");
+  boxes.texts.clear();
+  printers.clear();
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  EXPECT_EQ(printers, std::vector<std::string>{"\\\\127.0.0.1\\Kennel"});
+  // An account written in the clear before: taken, then kept protected.
+  client.Disconnect("127.0.0.1");
+  root.WriteFile("C:\\Corbanite\\app\\data\\net\\NetPwd.ini", "[\\\\127.0.0.1]\nUser name=" + smbd.User() + "\nPassword=" + smbd.Password() +
+                                            "\n[\\\\other]\nUser name=x\n");
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0600);
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  HIniProfile rewritten;
+  ASSERT_TRUE(rewritten.Load("C:\\Corbanite\\app\\data\\net\\NetPwd.ini"));
+  EXPECT_EQ(std::string(rewritten.GetValue("\\\\127.0.0.1", "Password")).rfind("~P1:", 0), 0u);
+  ASSERT_NE(rewritten.GetValue("\\\\other", "User name"), nullptr);
+  EXPECT_TRUE(boxes.texts.empty());
+  // A file others may read is not used; three wrong accounts end it.
+  client.Disconnect("127.0.0.1");
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0644);
+  Script({type("a", false), type("b", false), type("c", false)});
+  EXPECT_EQ(ListServerPrintersWithAccount(server, printers), PRINTER_ERR_CANCELLED);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(boxes.texts.size(), 3u);
+
+  // Through the wizard: the server's name typed, the account asked, its
+  // printer a queue.
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0600);
+  {
+    HAddPrinterDlg wizard;
+    wizard.SelectWay(3);
+    wizard.GetAddressEdit()->SetText("\\\\127.0.0.1");
+    EXPECT_TRUE(wizard.Next());
+  }
+  ASSERT_FALSE(spooler.added.empty());
+  EXPECT_EQ(spooler.added.back(), "Kennel=ipp://127.0.0.1/printers/Kennel");
+  SetNetShareClient(nullptr);
+  HEnvironmentConfig::Instance().Reset();
+}
 }  // namespace
