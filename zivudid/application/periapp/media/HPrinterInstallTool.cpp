@@ -241,10 +241,8 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
   const int32_t copies = 1, none = 0;
   s_CallBackFunc(kQueueCounts, &copies, &none, &none);
   std::string host;
-  if (!FindDriverMedia(driver, host)) {
-    s_CallBackFunc(kCopyError, driver.path.c_str(), m_pDevSelected->device.uri.c_str(), nullptr);
-    return 0;
-  }
+  // Given up while asked for: the callback has had its say.
+  if (!FindDriverMedia(driver, host)) return 0;
   // A queue that serves the device already takes the new driver (a driver
   // update); otherwise a new queue, a name that is taken getting a number.
   std::vector<std::string> queues;

@@ -673,4 +673,82 @@ TEST_F(PrinterDriver, AServerAsksForItsAccountOnceAndItIsRememberedProtected) {
   SetNetShareClient(nullptr);
   HEnvironmentConfig::Instance().Reset();
 }
+
+// A spooler with one printer on a USB port that needs a driver.
+class UsbSpooler : public FakeSpooler {
+ public:
+  bool ListDevices(std::vector<HSpoolDevice>& devices) override {
+    devices = {{"usb://Fake/LJ", "direct", "MFG:Fake;MDL:LJ 5;", "Fake LJ 5"}};
+    return true;
+  }
+  bool AddPrinterWithDriver(const std::string& name, const std::string& uri, const std::string& ppd) override {
+    added.push_back(name + "=" + uri + " " + ppd.substr(ppd.rfind('/') + 1));
+    return true;
+  }
+};
+
+// The installation's questions: a driver file gone by the time it is
+// installed is asked for as media (looked for twice, then in the default
+// media folder, then the user is asked, whose Abort fails the
+// installation); the other events answer and say as the dialog does.
+TEST_F(PrinterDriver, ADriverGoneBeforeItsInstallationIsAskedForAsMediaAndAbortFailsIt) {
+  TempRoot root;
+  UsbSpooler usb;
+  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Fake;MDL:LJ 5;", "Fake LJ 5 Driver");
+  root.WriteFile("D:\\drivers\\lj5.ppd", ppd);
+  HPrintInstallDlg dialog;
+  HPrinterInstallTool tool(usb);
+  ASSERT_EQ(tool.InitDeviceClass(), 1);
+  ASSERT_TRUE(tool.SelectDevice(0));
+  HPrinterInstallTool::SetSearchCallback([](const char*) { return true; });
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers"), 1);
+  ASSERT_TRUE(tool.SelectDriver(0));
+  std::remove(root.Host("D:\\drivers\\lj5.ppd").c_str());
+  HPrinterInstallTool::SetProgressCallback(&HPrintInstallDlg::OnInstallEvent);
+  std::string asked;
+  Script({[&] {
+    asked = dialog.GetDetailText();
+    EXPECT_STREQ(dialog.GetExitButton()->GetText(), "Abort");
+    EXPECT_TRUE(dialog.GetExitButton()->IsOwnEnabled());
+    Click(&dialog, HPrintInstallDlg::kExitButton);
+  }});
+  EXPECT_EQ(tool.InstallDevice(true), 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(asked, "lj5.ppd Fake LJ 5 Driver need media");
+  EXPECT_TRUE(dialog.HasFailed());
+  EXPECT_STREQ(dialog.GetExitButton()->GetText(), "Exit");
+  EXPECT_TRUE(usb.added.empty());
+  // The third request looks in the default media folder, unasked.
+  root.WriteFile("C:\\WINDOWS\\i386\\lj5.ppd", ppd);
+  ASSERT_EQ(tool.InstallDevice(true), 1);
+  EXPECT_EQ(usb.added, std::vector<std::string>{"Fake_LJ_5=usb://Fake/LJ lj5.ppd"});
+
+  const struct {
+    int32_t event;
+    int32_t answer;
+    const char* status;
+    const char* detail;
+    bool failed;
+  } events[] = {{HPrinterInstallTool::kQueueCounts, HPrinterInstallTool::kGoOn,
+                 "Waiting, file is copying,deleting or renaming.", "-", false},
+                {HPrinterInstallTool::kCopied, HPrinterInstallTool::kGoOn, "-", "lj5.ppd copying.", false},
+                {HPrinterInstallTool::kDeleteError, HPrinterInstallTool::kSkip, "-", "-", false},
+                {HPrinterInstallTool::kDeleted, HPrinterInstallTool::kGoOn, "-", "-", false},
+                {HPrinterInstallTool::kTargetNewer, HPrinterInstallTool::kSkip, "-", "-", false},
+                {HPrinterInstallTool::kTargetExists, HPrinterInstallTool::kSkip, "-", "-", false},
+                {HPrinterInstallTool::kCopyError, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd copy failed.", true},
+                {HPrinterInstallTool::kRenameError, HPrinterInstallTool::kAbort, "Install failed.", "Rename failed.", true},
+                {HPrinterInstallTool::kDelayed, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd is using.", true}};
+  for (const auto& e : events) {
+    HPrintInstallDlg fresh;
+    const std::string unchanged = "-";
+    HPrintInstallDlg::OnInstallEvent(HPrinterInstallTool::kQueueCounts, nullptr, nullptr, nullptr);
+    const std::string before = fresh.GetStatusText();
+    EXPECT_EQ(HPrintInstallDlg::OnInstallEvent(e.event, "D:\\src\\lj5.ppd", "C:\\spool\\lj5.ppd", nullptr), e.answer)
+        << std::hex << e.event;
+    EXPECT_EQ(fresh.GetStatusText(), e.status == unchanged ? before : e.status) << std::hex << e.event;
+    EXPECT_EQ(fresh.GetDetailText(), e.detail == unchanged ? "" : e.detail) << std::hex << e.event;
+    EXPECT_EQ(fresh.HasFailed(), e.failed) << std::hex << e.event;
+  }
+}
 }  // namespace
