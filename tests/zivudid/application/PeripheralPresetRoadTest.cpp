@@ -19,6 +19,10 @@
 #include "WidgetGolden.h"
 #include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
+#include "support/PrivateSmbd.h"
+#include "zivudid/application/periapp/media/HAccountLoadDlg.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
@@ -61,10 +65,21 @@ class PeripheralPresetRoad : public AppFixture {
 // First the Printer Driver tab's Add: "Add Local Printer" installs the
 // printer on the USB port from the driver found in the folder picked, at
 // the scheduler; then "Connect to this Printer:" with a printer another
-// computer shares. Then a digital service is made on the Printer tab.
+// computer shares, then with a print server's name, whose printer share is
+// listed once the account it asks for is typed. Then a digital service is
+// made on the Printer tab.
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  PrivateSmbd smbd("Kennel");
+  if (!smbd.Running()) GTEST_SKIP() << smbd.Problem();
+  HSmbShareClient shares(smbd.Port());
+  HNetShareClient* installed = GetNetShareClient();
+  SetNetShareClient(&shares);
+  struct Restore {
+    HNetShareClient* client;
+    ~Restore() { SetNetShareClient(client); }
+  } restore{installed};
   GetPageDeviceSettings().printServer = cupsd.Server();
   UsbPrinterScheduler scheduler(cupsd.Server());
   GetPageDeviceSettings().spooler = &scheduler;
@@ -125,6 +140,29 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
       [&] {
         HPeriPresetDlg* d = PeriDialog();
         if (!d || HAddPrinterDlg::Current()) return false;
+        ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+        return true;
+      },
+      [&] {
+        // A print server by its name: the guest may not list its printers.
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning()) return false;
+        wizard->SelectWay(3);
+        wizard->GetAddressEdit()->SetText("\\\\127.0.0.1");
+        click(wizard, HAddPrinterDlg::kNextButton);
+        return true;
+      },
+      [&] {
+        HConnectionUserDlg* account = HConnectionUserDlg::Current();
+        if (!account || !account->IsRunning()) return false;
+        account->GetUserEdit()->SetText(smbd.User().c_str());
+        account->GetPasswordEdit()->SetText(smbd.Password().c_str());
+        click(account, HConnectionUserDlg::kOkButton);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || HAddPrinterDlg::Current()) return false;
         d->Pages()->SetCurrentPage(d->PrinterPage());
         return true;
       },
@@ -167,6 +205,8 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
   ASSERT_TRUE(scheduler.GetPrinterDriver("Lobby2", queue));
   EXPECT_EQ(queue.deviceUri, "ipp://wardhost/printers/Lobby2");
+  ASSERT_TRUE(scheduler.GetPrinterDriver("Kennel", queue));
+  EXPECT_EQ(queue.deviceUri, "ipp://127.0.0.1/printers/Kennel");
   EXPECT_EQ(firstRow, "Report Print");
   EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;
