@@ -2,8 +2,11 @@
 // Installs a driver for a printer plugged into the scanner from a folder or
 // a driver file the user picked: the spooler's devices that no queue serves
 // yet are listed, a folder tree is searched for driver descriptions (PPD
-// files) whose IEEE 1284 id suits the chosen device, the best-ranked ones
-// are kept, and a queue is made for the device with the driver chosen.
+// files) whose IEEE 1284 id suits the chosen device and for set-up files
+// (INF) whose model lines name the device's hardware id, the best-ranked
+// ones are kept, and a queue is made for the device with the driver chosen.
+// A set-up file's driver files are first copied into the driver folder,
+// its data file being the queue's description.
 // Progress goes to a callback that the installation dialog implements, and
 // the folder search asks a callback before each folder. Everything runs on
 // the calling thread.
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/periapp/media/HSetupInf.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
 // One driver description found for a device; lower ranks suit it better.
@@ -18,6 +22,10 @@ struct DriverInfoData {
   std::string path;  // system path of the file
   std::string nickName;
   uint32_t rank = 0;
+  // A driver a set-up file (INF) describes: its install section and the
+  // hardware id its model line gives.
+  bool inf = false;
+  std::string installSection, hardwareId;
 };
 
 // One device that needs a driver, with the drivers found for it.
@@ -43,6 +51,9 @@ class HPrinterInstallTool {
                            kDeleteError = 0xFF0006, kDeleted = 0xFF0007, kRenameError = 0xFF0008,
                            kRenamed = 0xFF0009, kDelayed = 0xFF000A, kTargetNewer = 0xFF000B,
                            kTargetExists = 0xFF000C, kNeedMedia = 0xFF000D;
+  // The folders a set-up file's driver files and colour profiles go to.
+  static constexpr const char* kDriverDirectory = "C:\\Corbanite\\app\\data\\spool\\drivers\\";
+  static constexpr const char* kColourDirectory = "C:\\Corbanite\\app\\data\\spool\\color\\";
   // Where a driver file that has gone is looked for on the third request.
   static constexpr const char* kDefaultMediaFolder = "C:\\WINDOWS\\i386\\";
   using ProgressCallback = int32_t (*)(int32_t event, const void* first, const void* second, const void* third);
@@ -83,13 +94,21 @@ class HPrinterInstallTool {
   const std::string& InstalledQueue() const { return m_queue; }
   // The rank of a driver's 1284 id for a device's (none: not for it).
   static bool RankFor(const std::string& deviceId, const std::string& driverId, uint32_t& rank);
+  // The hardware id set-up files know a printer by: "USBPRINT\" and its
+  // maker and model without what is not a letter or digit.
+  static std::string HardwareIdOf(const std::string& deviceId);
+  // The driver files of the last set-up file's driver installed.
+  const PrnDriverFiles& DriverFiles() const { return m_files; }
 
  private:
   void AddDriverFile(const std::string& path);
   // The driver file's host path, asked for as missing media while it is
   // not there: twice looked for again, then in the default media folder,
   // then the callback decides; false when given up.
-  bool FindDriverMedia(const DriverInfoData& driver, std::string& host);
+  bool FindMedia(const std::string& path, const std::string& description, std::string& host);
+  void AddInfFile(const std::string& path);
+  // The set-up file's driver files copied; the data file's system path.
+  bool CopyInfDriver(const DriverInfoData& driver, std::string& dataFile);
   int32_t m_mediaRequests = 0;
   void SearchFolder(const std::string& folder, int32_t depth);
 
@@ -100,4 +119,5 @@ class HPrinterInstallTool {
   DeviceInfoData* m_pDevSelected = nullptr;
   bool m_printer = false;
   std::string m_queue;
+  PrnDriverFiles m_files;
 };

@@ -751,4 +751,114 @@ TEST_F(PrinterDriver, ADriverGoneBeforeItsInstallationIsAskedForAsMediaAndAbortF
     EXPECT_EQ(fresh.HasFailed(), e.failed) << std::hex << e.event;
   }
 }
+
+// Set-up files (INF): an install section's files, read from the section
+// decorated for this system, its data section or the files it includes;
+// copied files take their full paths; a printer whose model line names its
+// hardware id gets the copied data file as its queue's description.
+TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQueue) {
+  TempRoot root;
+  root.WriteFile("D:\\inf\\sections.inf",
+                 "[Version]\nSignature=\"$Windows NT$\"\n"
+                 "[A]\nDriverFile=plain.dll\n[A.nt]\nDriverFile=nt.dll\n[A.ntx86]\nDriverFile=x86.dll\n"
+                 "[B]\nDriverFile=plain.dll\n[B.nt]\nDataFile=b.ppd ; the data\nConfigFile=\n"
+                 "[C]\nHelpFile=c.hlp\nLanguageMonitor=nocomma\nPrintProcessor=\"Proc, One\",proc.dll\n"
+                 "[D]\nDataSection=Nowhere\nInclude=more.inf\n[E]\nDataSection=Nowhere\n"
+                 "[F]\nDataSection=Shared\nConfigFile=%Ui%\n[Shared]\nDataFile=shared.ppd\n[Strings]\nUi=ui.dll\n");
+  root.WriteFile("D:\\inf\\more.inf", "[Nowhere]\nDataFile=more.ppd\n");
+  const struct {
+    const char* section;
+    bool ok;
+    const char* driver;
+    const char* data;
+    const char* config;
+  } sections[] = {{"A", true, "x86.dll", "A", "x86.dll"},      {"B", true, "B", "b.ppd", "B"},
+                  {"C", true, "C", "C", "C"},                  {"D", true, "D", "more.ppd", "D"},
+                  {"E", false, "", "", ""},           {"F", true, "F", "shared.ppd", "ui.dll"},
+                  {"Absent", true, "Absent", "Absent", "Absent"}};
+  for (const auto& c : sections) {
+    HInfFile inf;
+    ASSERT_TRUE(inf.Open("D:\\inf\\sections.inf"));
+    PrnDriverFiles files;
+    std::string failed;
+    EXPECT_EQ(GetPrnDrvInfo6(inf, c.section, files, failed), c.ok) << c.section;
+    if (!c.ok) {
+      EXPECT_EQ(failed, "Search Include Section") << c.section;
+      continue;
+    }
+    EXPECT_EQ(files.driverPath, c.driver) << c.section;
+    EXPECT_EQ(files.dataFile, c.data) << c.section;
+    EXPECT_EQ(files.configFile, c.config) << c.section;
+    if (std::string(c.section) == "C") {
+      EXPECT_EQ(files.helpFile, "c.hlp");
+      EXPECT_EQ(files.monitorName, "") << "a monitor without its file does not count";
+      EXPECT_EQ(files.processorName, "Proc, One");
+      EXPECT_EQ(files.processorDll, "proc.dll");
+    }
+  }
+  PrnDriverFiles copied;
+  copied.driverDirectory = "C:\\spool\\drivers\\";
+  copied.colourDirectory = "C:\\spool\\color\\";
+  copied.driverPath = copied.configFile = "UNIDRV.DLL";
+  copied.dataFile = "lj.ppd";
+  copied.AddCopiedFile("C:\\spool\\drivers\\3\\unidrv.dll");
+  copied.AddCopiedFile("C:\\spool\\drivers\\xlj.ppd");
+  copied.AddCopiedFile("C:\\spool\\color\\lj.icm");
+  copied.AddCopiedFile("C:\\elsewhere\\lj.ppd");
+  EXPECT_EQ(copied.driverPath, "C:\\spool\\drivers\\3\\unidrv.dll");
+  EXPECT_EQ(copied.configFile, copied.driverPath) << "both named the one file";
+  EXPECT_EQ(copied.dataFile, "lj.ppd") << "xlj.ppd is another file";
+  EXPECT_EQ(copied.dependentFiles, std::string("C:\\spool\\drivers\\xlj.ppd\0", 25));
+  ASSERT_EQ(copied.colourProfiles.StrCnt(), 1);
+  EXPECT_EQ(copied.pending, 0xFFu & ~(PrnDriverFiles::kDriverPath | PrnDriverFiles::kConfigFile));
+
+  // Two set-up files for the printer; the one for the old consumer systems
+  // is passed over.
+  // (Its data file names another printer: the set-up file alone chooses it.)
+  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Else;MDL:LJ 9;", "Fake LJ 5 From Inf");
+  const std::string models = "[Manufacturer]\n%Maker%=Fake,NTx86\n[Fake]\n\"Old\" = Old, USBPRINT\\FakeLJ5\n"
+                             "[Fake.NTx86]\n\"Fake LJ 5\" = LJ5, USBPRINT\\FakeLJ5\n\"Other\" = Other, USBPRINT\\Other\n"
+                             "[Strings]\nMaker=\"Fake\"\n";
+  root.WriteFile("D:\\drivers\\old\\old.inf", "[Version]\nSignature=\"$Windows 95$\"\n" + models);
+  root.WriteFile("D:\\drivers\\nt\\lj5.inf", "[Version]\nSignature=\"$Windows NT$\"\n" + models +
+                                                 "[LJ5.ntx86]\nCopyFiles=LJ5_Files,@lj5.icm\nDataFile=lj5.ppd\n"
+                                                 "DriverFile=lj5.dll\n[LJ5_Files]\nlj5.ppd\nlj5.dll,lj5src.dll\n");
+  root.WriteFile("D:\\drivers\\nt\\lj5.ppd", ppd);
+  root.WriteFile("D:\\drivers\\nt\\lj5src.dll", "dll");
+  root.WriteFile("D:\\drivers\\nt\\lj5.icm", "icm");
+  UsbSpooler usb;
+  HPrinterInstallTool tool(usb);
+  ASSERT_EQ(tool.InitDeviceClass(), 1);
+  ASSERT_TRUE(tool.SelectDevice(0));
+  EXPECT_EQ(HPrinterInstallTool::HardwareIdOf("MFG:Fake;MDL:LJ 5;"), "USBPRINT\\FakeLJ5");
+  HPrinterInstallTool::SetSearchCallback([](const char*) { return true; });
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers"), 2);
+  const int32_t nt = tool.SelectedDevice()->drivers[0].path == "D:\\drivers\\nt\\lj5.inf" ? 0 : 1;
+  EXPECT_FALSE(tool.SelectDriver(1 - nt));
+  ASSERT_TRUE(tool.SelectDriver(nt));
+  static std::vector<std::string> events;
+  events.clear();
+  HPrinterInstallTool::SetProgressCallback([](int32_t event, const void* first, const void* second, const void*) {
+    const auto text = [](const void* p) { return p ? std::string(static_cast<const char*>(p)) : std::string("-"); };
+    events.push_back(std::to_string(event - HPrinterInstallTool::kQueueCounts) + " " +
+                     (event == HPrinterInstallTool::kQueueCounts ? std::to_string(*static_cast<const int32_t*>(first))
+                                                                 : text(first) + " " + text(second)));
+    return event == HPrinterInstallTool::kTargetExists ? HPrinterInstallTool::kSkip : HPrinterInstallTool::kGoOn;
+  });
+  ASSERT_EQ(tool.InstallDevice(true), 1) << ::testing::PrintToString(events);
+  const std::string drivers = HPrinterInstallTool::kDriverDirectory;
+  EXPECT_EQ(events, (std::vector<std::string>{"0 3", "2 D:\\drivers\\nt\\lj5.ppd " + drivers + "lj5.ppd",
+                                              "2 D:\\drivers\\nt\\lj5src.dll " + drivers + "lj5.dll",
+                                              "2 D:\\drivers\\nt\\lj5.icm " + std::string(HPrinterInstallTool::kColourDirectory) + "lj5.icm"}));
+  EXPECT_EQ(usb.added, std::vector<std::string>{"Fake_LJ_5=usb://Fake/LJ lj5.ppd"});
+  EXPECT_EQ(root.ReadFile(drivers + "lj5.ppd"), ppd);
+  EXPECT_EQ(tool.DriverFiles().driverPath, drivers + "lj5.dll");
+  EXPECT_EQ(tool.DriverFiles().configFile, drivers + "lj5.dll");
+  EXPECT_EQ(tool.DriverFiles().colourProfiles.StrCnt(), 1);
+  // Again: the files there already are kept, as the callback answers.
+  events.clear();
+  ASSERT_EQ(tool.InstallDevice(true), 1);
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1], "9 - " + drivers + "lj5.ppd");
+}
 }  // namespace
