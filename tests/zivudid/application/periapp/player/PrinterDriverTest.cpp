@@ -463,6 +463,17 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 600");
+  // A set-up file's driver: its data file, copied, is what the scheduler takes.
+  root.WriteFile("D:\\inf\\lj.inf", "[Version]\nSignature=\"$Windows NT$\"\n[Manufacturer]\nFake=Models\n[Models]\n"
+                                    "\"Fake LaserJet 500\" = LJ, " + HPrinterInstallTool::HardwareIdOf(id) +
+                                    "\n[LJ]\nCopyFiles=@lj.ppd\nDataFile=lj.ppd\n");
+  root.WriteFile("D:\\inf\\lj.ppd", ppd(id, "Fake LaserJet 500 Inf"));
+  {
+    HPrintInstallDlg update;
+    ASSERT_TRUE(update.UpdateDriver("D:\\inf", id));
+  }
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.model, "Fake LaserJet 500 Inf");
   std::vector<std::string> queues;
   ASSERT_TRUE(cups.ListPrinters(queues));
   EXPECT_EQ(std::count(queues.begin(), queues.end(), "Fake_LaserJet_500_2"), 0);
