@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -82,6 +84,20 @@ std::string QueueNameOf(const std::string& makeAndModel) {
 
 }  // namespace
 
+void HInstallLogger::Failed(int32_t line, const char* step, uint32_t code) {
+  if (!m_stream) return;
+  const char* text = code != 0 ? std::strerror(static_cast<int>(code)) : nullptr;
+  if (text && *text) std::fprintf(m_stream, "Line %d, %s Failed [error code = %u] : %s\n", line, step, code, text);
+  else std::fprintf(m_stream, "Line %d, %s Failed [error code = %u].\n", line, step, code);
+  std::fflush(m_stream);
+}
+
+void HInstallLogger::Write(const char* text) {
+  if (!m_stream) return;
+  std::fputs(text, m_stream);
+  std::fflush(m_stream);
+}
+
 HPrinterInstallTool::HPrinterInstallTool(HPrintSpooler& spooler) : m_spooler(spooler) {
   s_CallBackFunc = nullptr;
   DeviceInfoData::SearchFuncCallBack = nullptr;
@@ -105,7 +121,10 @@ int32_t HPrinterInstallTool::InitDeviceClass() {
   m_DevCnt = 0;
   m_pDevSelected = nullptr;
   std::vector<HSpoolDevice> found;
-  if (!m_spooler.ListDevices(found)) return 0;
+  if (!m_spooler.ListDevices(found)) {
+    m_pLogger->Failed(__LINE__, "InitDeviceClass", 0);
+    return 0;
+  }
   // The devices that queues already serve need nothing.
   std::vector<std::string> queues, served;
   m_spooler.ListPrinters(queues);
@@ -294,14 +313,21 @@ void HPrinterInstallTool::AddInfFile(const std::string& path) {
 
 bool HPrinterInstallTool::CopyInfDriver(const DriverInfoData& driver, std::string& dataFile) {
   HInfFile inf;
-  if (!inf.Open(driver.path)) return false;
+  if (!inf.Open(driver.path)) {
+    m_pLogger->Failed(__LINE__, "Open Inf File", 0);
+    return false;
+  }
   m_files = PrnDriverFiles();
   m_files.name = driver.nickName;
   m_files.hardwareId = driver.hardwareId;
   m_files.driverDirectory = kDriverDirectory;
   m_files.colourDirectory = kColourDirectory;
   std::string failed;
-  if (!GetPrnDrvInfo6(inf, driver.installSection, m_files, failed)) return false;
+  if (!GetPrnDrvInfo6(inf, driver.installSection, m_files, failed)) {
+    m_pLogger->Failed(__LINE__, failed.c_str(), 0);
+    m_pLogger->Failed(__LINE__, "GetPrnDrvInfo6", 0);
+    return false;
+  }
   std::string install = driver.installSection + ".ntx86";
   if (!inf.HasLines(install)) install = driver.installSection + ".nt";
   if (!inf.HasLines(install)) install = driver.installSection;
@@ -351,15 +377,49 @@ bool HPrinterInstallTool::CopyInfDriver(const DriverInfoData& driver, std::strin
     if (s_CallBackFunc(kCopied, source.c_str(), target.c_str(), nullptr) == kAbort) return false;
     m_files.AddCopiedFile(target);
   }
-  // The scheduler has no language monitors, print processors or colour
-  // profiles of its own to add: the queue's description is the data file.
+  if (!InstallPrnMonitor()) {
+    m_pLogger->Failed(__LINE__, "InstallPrnMonitor", 0);
+    return false;
+  }
+  if (!InstallPrnProcessor()) {
+    m_pLogger->Failed(__LINE__, "InstallPrnProcessor", 0);
+    return false;
+  }
+  InstallColorProfile();
   std::printf("Driver:    %s\n", m_files.driverPath.c_str());
   std::printf("Data:      %s\n", m_files.dataFile.c_str());
   std::printf("Config:    %s\n", m_files.configFile.c_str());
   std::printf("Help:      %s\n", m_files.helpFile.c_str());
-  if (m_files.pending & PrnDriverFiles::kDataFile) return false;
+  // The queue's description is the data file, which must have been copied.
+  if (m_files.pending & PrnDriverFiles::kDataFile) {
+    m_pLogger->Failed(__LINE__, "InstallPrnDriver", ENOENT);
+    return false;
+  }
   dataFile = m_files.dataFile;
   return true;
+}
+
+bool HPrinterInstallTool::InstallPrnMonitor() {
+  if (!m_files.monitorName.empty() && !m_files.monitorDll.empty())
+    m_pLogger->Write(("Language monitor " + m_files.monitorName + " left to the scheduler's filters.\n").c_str());
+  return true;
+}
+
+bool HPrinterInstallTool::InstallPrnProcessor() {
+  if (!m_files.processorName.empty() && !m_files.processorDll.empty())
+    m_pLogger->Write(("Print processor " + m_files.processorName + " left to the scheduler's filters.\n").c_str());
+  return true;
+}
+
+void HPrinterInstallTool::InstallColorProfile() {
+  // The profiles stay in the colour folder they were copied to.
+  for (int32_t i = m_files.colourProfiles.StrCnt() - 1; i >= 0; --i)
+    m_pLogger->Write(("Colour profile " + m_files.colourProfiles.At(i) + "\n").c_str());
+}
+
+bool HPrinterInstallTool::InstallPrnDriver(const std::string& queue, const std::string& deviceUri,
+                                           const std::string& description) {
+  return m_spooler.AddPrinterWithDriver(queue, deviceUri, description);
 }
 
 int32_t HPrinterInstallTool::InstallDevice(bool) {
@@ -394,7 +454,8 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
     name = base + "_" + std::to_string(n);
   }
   m_printer = true;
-  if (!m_spooler.AddPrinterWithDriver(name, m_pDevSelected->device.uri, host)) {
+  if (!InstallPrnDriver(name, m_pDevSelected->device.uri, host)) {
+    m_pLogger->Failed(__LINE__, "InstallPrnDriver", 0);
     s_CallBackFunc(kCopyError, driver.path.c_str(), name.c_str(), nullptr);
     return 0;
   }

@@ -11,6 +11,8 @@
 // the folder search asks a callback before each folder. Everything runs on
 // the calling thread.
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,20 @@ struct DeviceInfoData {
   DriverInfoData* m_DrvSelected = nullptr;
   // A search ran for the device.
   bool m_DrvInfoInited = false;
+};
+
+// Where the installation's failing steps are told: nowhere unless a
+// stream is given.
+class HInstallLogger {
+ public:
+  explicit HInstallLogger(std::FILE* stream = nullptr) : m_stream(stream) {}
+  // "Line <n>, <step> Failed [error code = <code>]." with the code's text
+  // when the system has one.
+  void Failed(int32_t line, const char* step, uint32_t code);
+  void Write(const char* text);
+
+ private:
+  std::FILE* m_stream;
 };
 
 class HPrinterInstallTool {
@@ -97,6 +113,8 @@ class HPrinterInstallTool {
   // The hardware id set-up files know a printer by: "USBPRINT\" and its
   // maker and model without what is not a letter or digit.
   static std::string HardwareIdOf(const std::string& deviceId);
+  // The stream failing steps are written to (not owned; null: none).
+  void SetLogStream(std::FILE* stream) { m_pLogger = std::make_unique<HInstallLogger>(stream); }
   // The driver files of the last set-up file's driver installed.
   const PrnDriverFiles& DriverFiles() const { return m_files; }
 
@@ -109,6 +127,13 @@ class HPrinterInstallTool {
   void AddInfFile(const std::string& path);
   // The set-up file's driver files copied; the data file's system path.
   bool CopyInfDriver(const DriverInfoData& driver, std::string& dataFile);
+  // The scheduler's own parts for a driver: it keeps no language monitors,
+  // print processors or colour profiles apart from the queue, so those
+  // succeed with nothing to add; the driver is the queue's description.
+  bool InstallPrnMonitor();
+  bool InstallPrnProcessor();
+  void InstallColorProfile();
+  bool InstallPrnDriver(const std::string& queue, const std::string& deviceUri, const std::string& description);
   int32_t m_mediaRequests = 0;
   void SearchFolder(const std::string& folder, int32_t depth);
 
@@ -120,4 +145,5 @@ class HPrinterInstallTool {
   bool m_printer = false;
   std::string m_queue;
   PrnDriverFiles m_files;
+  std::unique_ptr<HInstallLogger> m_pLogger = std::make_unique<HInstallLogger>();
 };

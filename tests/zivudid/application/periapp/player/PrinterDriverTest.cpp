@@ -871,5 +871,21 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
   ASSERT_EQ(tool.InstallDevice(true), 1);
   EXPECT_EQ(events.size(), 4u);
   EXPECT_EQ(events[1], "9 - " + drivers + "lj5.ppd");
+  // A data file never copied fails the installation, and the log says where.
+  char* logged = nullptr;
+  size_t size = 0;
+  std::FILE* log = open_memstream(&logged, &size);
+  ASSERT_NE(log, nullptr);
+  tool.SetLogStream(log);
+  root.WriteFile("D:\\drivers\\nt\\lj5.inf", "[Version]\nSignature=\"$Windows NT$\"\n" + models +
+                                                 "[LJ5.ntx86]\nDataFile=lj5.ppd\n");
+  EXPECT_EQ(tool.InstallDevice(true), 0);
+  tool.SetLogStream(nullptr);
+  std::fclose(log);
+  const std::string text(logged, size);
+  std::free(logged);
+  EXPECT_NE(text.find(", InstallPrnDriver Failed [error code = 2] : "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Line ", 0), 0u) << text;
+  EXPECT_EQ(usb.added.size(), 2u);
 }
 }  // namespace
