@@ -87,6 +87,23 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   const auto click = [](HBaseDialog* dialog, int32_t id) {
     ClickOn(dynamic_cast<HWidget*>(dialog->FindChildById(id))->GetRect());
   };
+  // The tab's Add once the wizard before has closed; a name typed into it.
+  const IdleSteps::Step addAgain = [&] {
+    HPeriPresetDlg* d = PeriDialog();
+    if (!d || HAddPrinterDlg::Current()) return false;
+    ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+    return true;
+  };
+  const auto connectTo = [&](const char* name) -> IdleSteps::Step {
+    return [&click, name] {
+      HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+      if (!wizard || !wizard->IsRunning()) return false;
+      wizard->SelectWay(3);  // "Connect to this Printer:"
+      wizard->GetAddressEdit()->SetText(name);
+      click(wizard, HAddPrinterDlg::kNextButton);
+      return true;
+    };
+  };
   IdleSteps steps(app, {
       [&] {
         HPeriPresetDlg* d = PeriDialog();
@@ -122,36 +139,12 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         click(install, HPrintInstallDlg::kExitButton);
         return true;
       },
-      [&] {
-        HPeriPresetDlg* d = PeriDialog();
-        if (!d || HAddPrinterDlg::Current()) return false;
-        ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
-        return true;
-      },
-      [&] {
-        // A printer another computer shares, typed as its name there.
-        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
-        if (!wizard || !wizard->IsRunning()) return false;
-        wizard->SelectWay(3);  // "Connect to this Printer:"
-        wizard->GetAddressEdit()->SetText("\\\\wardhost\\Lobby2");
-        click(wizard, HAddPrinterDlg::kNextButton);
-        return true;
-      },
-      [&] {
-        HPeriPresetDlg* d = PeriDialog();
-        if (!d || HAddPrinterDlg::Current()) return false;
-        ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
-        return true;
-      },
-      [&] {
-        // A print server by its name: the guest may not list its printers.
-        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
-        if (!wizard || !wizard->IsRunning()) return false;
-        wizard->SelectWay(3);
-        wizard->GetAddressEdit()->SetText("\\\\127.0.0.1");
-        click(wizard, HAddPrinterDlg::kNextButton);
-        return true;
-      },
+      addAgain,
+      // A printer another computer shares, typed as its name there.
+      connectTo("\\\\wardhost\\Lobby2"),
+      addAgain,
+      // A print server by its name: the guest may not list its printers.
+      connectTo("\\\\127.0.0.1"),
       [&] {
         HConnectionUserDlg* account = HConnectionUserDlg::Current();
         if (!account || !account->IsRunning()) return false;
