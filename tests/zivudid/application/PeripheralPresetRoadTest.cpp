@@ -84,6 +84,7 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   UsbPrinterScheduler scheduler(cupsd.Server());
   GetPageDeviceSettings().spooler = &scheduler;
   std::string firstRow, sizeShown, installStatus;
+  int32_t searchDomains = -1;
   const auto click = [](HBaseDialog* dialog, int32_t id) {
     ClickOn(dynamic_cast<HWidget*>(dialog->FindChildById(id))->GetRect());
   };
@@ -140,6 +141,32 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         return true;
       },
       addAgain,
+      [&] {
+        // The network search: this network keeps no browse lists for the
+        // client (they need the old protocol), so it finds no domain.
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning()) return false;
+        HObject* group = wizard->FindChildById(HAddPrinterDlg::kGroup);
+        auto* radio = dynamic_cast<HWidget*>(group ? group->FindChildById(HAddPrinterDlg::kSearchRadio) : nullptr);
+        EXPECT_TRUE(radio && radio->IsOwnEnabled());
+        wizard->SelectWay(2);
+        click(wizard, HAddPrinterDlg::kNextButton);
+        return true;
+      },
+      [&] {
+        HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+        if (!search || !search->IsRunning()) return false;
+        searchDomains = search->GetDomainCombo()->GetCount();
+        click(search, HSearchPrinterDlg::kCancelButton);
+        return true;
+      },
+      [&] {
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning() || HSearchPrinterDlg::Current()) return false;
+        click(wizard, HAddPrinterDlg::kCancelButton);
+        return true;
+      },
+      addAgain,
       // A printer another computer shares, typed as its name there.
       connectTo("\\\\wardhost\\Lobby2"),
       addAgain,
@@ -192,6 +219,7 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_EQ(installStatus, "Install succeeded.");
+  EXPECT_EQ(searchDomains, 0);
   HPrinterDriverInfo queue;
   ASSERT_TRUE(scheduler.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);

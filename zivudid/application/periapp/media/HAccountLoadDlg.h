@@ -17,7 +17,11 @@ class HConnectionUserDlg : public HBaseDialog {
  public:
   static constexpr int32_t kId = 16645;
   enum ControlId : int32_t {
-    kUserEdit = 0x8002, kPasswordEdit = 0x8004, kAutoCheck = 0x8005, kOkButton = 0x8006, kCancelButton = 0x8007,
+    kUserEdit = 0x8002,
+    kPasswordEdit = 0x8004,
+    kAutoCheck = 0x8005,
+    kOkButton = 0x8006,
+    kCancelButton = 0x8007,
   };
   HConnectionUserDlg();
   ~HConnectionUserDlg() override;

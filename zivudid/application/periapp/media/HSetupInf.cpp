@@ -79,7 +79,8 @@ bool HInfFile::Read(const std::string& path) {
     if (line.front() == '[') {
       const size_t close = line.find(']');
       const std::string name = InfTrim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      auto it = std::find_if(m_sections.begin(), m_sections.end(), [&](const Section& s) { return SameName(s.name, name); });
+      auto it =
+          std::find_if(m_sections.begin(), m_sections.end(), [&](const Section& s) { return SameName(s.name, name); });
       if (it == m_sections.end()) {
         m_sections.push_back({name, {}});
         current = &m_sections.back();
@@ -129,8 +130,10 @@ std::string HInfFile::Expand(const std::string& text) const {
     out += text.substr(at, open - at);
     const std::string token = text.substr(open + 1, close - open - 1);
     const Line* value = token.empty() ? nullptr : Find("Strings", token);
-    if (token.empty()) out += '%';
-    else out += value && !value->fields.empty() ? value->fields[0] : text.substr(open, close - open + 1);
+    if (token.empty())
+      out += '%';
+    else
+      out += value && !value->fields.empty() ? value->fields[0] : text.substr(open, close - open + 1);
     at = close + 1;
   }
   return out;
@@ -157,7 +160,8 @@ int32_t PrnStringArray::Add(const std::string& text) {
 
 void PrnDriverFiles::AddCopiedFile(const std::string& path) {
   const auto under = [&path](const std::string& folder) {
-    return !folder.empty() && path.size() > folder.size() && strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0;
+    return !folder.empty() && path.size() > folder.size() &&
+           strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0;
   };
   if (under(colourDirectory)) {
     colourProfiles.Add(path);

@@ -485,7 +485,6 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   GetPageDeviceSettings().spooler = &spooler;
 }
 
-
 // A network of the test's own: two domains, their servers, and printer
 // shares; "locked" lists its printers only after a login with its account.
 class FakeNetwork : public HNetShareClient {
@@ -610,7 +609,8 @@ TEST_F(PrinterDriver, AServerAsksForItsAccountOnceAndItIsRememberedProtected) {
   PrivateSmbd smbd("Kennel");
   if (!smbd.Running()) GTEST_SKIP() << smbd.Problem();
   TempRoot root;
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nNetPwd=C:\\Corbanite\\app\\data\\net\\NetPwd.ini\n");
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nNetPwd=C:\\Corbanite\\app\\data\\net\\NetPwd.ini\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
   HSmbShareClient client(smbd.Port());
@@ -653,8 +653,9 @@ TEST_F(PrinterDriver, AServerAsksForItsAccountOnceAndItIsRememberedProtected) {
   EXPECT_EQ(printers, std::vector<std::string>{"\\\\127.0.0.1\\Kennel"});
   // An account written in the clear before: taken, then kept protected.
   client.Disconnect("127.0.0.1");
-  root.WriteFile("C:\\Corbanite\\app\\data\\net\\NetPwd.ini", "[\\\\127.0.0.1]\nUser name=" + smbd.User() + "\nPassword=" + smbd.Password() +
-                                            "\n[\\\\other]\nUser name=x\n");
+  root.WriteFile(
+      "C:\\Corbanite\\app\\data\\net\\NetPwd.ini",
+      "[\\\\127.0.0.1]\nUser name=" + smbd.User() + "\nPassword=" + smbd.Password() + "\n[\\\\other]\nUser name=x\n");
   chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0600);
   ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
   HIniProfile rewritten;
@@ -740,16 +741,17 @@ TEST_F(PrinterDriver, ADriverGoneBeforeItsInstallationIsAskedForAsMediaAndAbortF
     const char* status;
     const char* detail;
     bool failed;
-  } events[] = {{HPrinterInstallTool::kQueueCounts, HPrinterInstallTool::kGoOn,
-                 "Waiting, file is copying,deleting or renaming.", "-", false},
-                {HPrinterInstallTool::kCopied, HPrinterInstallTool::kGoOn, "-", "lj5.ppd copying.", false},
-                {HPrinterInstallTool::kDeleteError, HPrinterInstallTool::kSkip, "-", "-", false},
-                {HPrinterInstallTool::kDeleted, HPrinterInstallTool::kGoOn, "-", "-", false},
-                {HPrinterInstallTool::kTargetNewer, HPrinterInstallTool::kSkip, "-", "-", false},
-                {HPrinterInstallTool::kTargetExists, HPrinterInstallTool::kSkip, "-", "-", false},
-                {HPrinterInstallTool::kCopyError, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd copy failed.", true},
-                {HPrinterInstallTool::kRenameError, HPrinterInstallTool::kAbort, "Install failed.", "Rename failed.", true},
-                {HPrinterInstallTool::kDelayed, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd is using.", true}};
+  } events[] = {
+      {HPrinterInstallTool::kQueueCounts, HPrinterInstallTool::kGoOn, "Waiting, file is copying,deleting or renaming.",
+       "-", false},
+      {HPrinterInstallTool::kCopied, HPrinterInstallTool::kGoOn, "-", "lj5.ppd copying.", false},
+      {HPrinterInstallTool::kDeleteError, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kDeleted, HPrinterInstallTool::kGoOn, "-", "-", false},
+      {HPrinterInstallTool::kTargetNewer, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kTargetExists, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kCopyError, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd copy failed.", true},
+      {HPrinterInstallTool::kRenameError, HPrinterInstallTool::kAbort, "Install failed.", "Rename failed.", true},
+      {HPrinterInstallTool::kDelayed, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd is using.", true}};
   for (const auto& e : events) {
     HPrintInstallDlg fresh;
     const std::string unchanged = "-";
@@ -783,9 +785,12 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
     const char* driver;
     const char* data;
     const char* config;
-  } sections[] = {{"A", true, "x86.dll", "A", "x86.dll"},      {"B", true, "B", "b.ppd", "B"},
-                  {"C", true, "C", "C", "C"},                  {"D", true, "D", "more.ppd", "D"},
-                  {"E", false, "", "", ""},           {"F", true, "F", "shared.ppd", "ui.dll"},
+  } sections[] = {{"A", true, "x86.dll", "A", "x86.dll"},
+                  {"B", true, "B", "b.ppd", "B"},
+                  {"C", true, "C", "C", "C"},
+                  {"D", true, "D", "more.ppd", "D"},
+                  {"E", false, "", "", ""},
+                  {"F", true, "F", "shared.ppd", "ui.dll"},
                   {"Absent", true, "Absent", "Absent", "Absent"}};
   for (const auto& c : sections) {
     HInfFile inf;
@@ -827,9 +832,10 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
   // is passed over.
   // (Its data file names another printer: the set-up file alone chooses it.)
   const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Else;MDL:LJ 9;", "Fake LJ 5 From Inf");
-  const std::string models = "[Manufacturer]\n%Maker%=Fake,NTx86\n[Fake]\n\"Old\" = Old, USBPRINT\\FakeLJ5\n"
-                             "[Fake.NTx86]\n\"Fake LJ 5\" = LJ5, USBPRINT\\FakeLJ5\n\"Other\" = Other, USBPRINT\\Other\n"
-                             "[Strings]\nMaker=\"Fake\"\n";
+  const std::string models =
+      "[Manufacturer]\n%Maker%=Fake,NTx86\n[Fake]\n\"Old\" = Old, USBPRINT\\FakeLJ5\n"
+      "[Fake.NTx86]\n\"Fake LJ 5\" = LJ5, USBPRINT\\FakeLJ5\n\"Other\" = Other, USBPRINT\\Other\n"
+      "[Strings]\nMaker=\"Fake\"\n";
   root.WriteFile("D:\\drivers\\old\\old.inf", "[Version]\nSignature=\"$Windows 95$\"\n" + models);
   root.WriteFile("D:\\drivers\\nt\\lj5.inf", "[Version]\nSignature=\"$Windows NT$\"\n" + models +
                                                  "[LJ5.ntx86]\nCopyFiles=LJ5_Files,@lj5.icm\nDataFile=lj5.ppd\n"
@@ -860,7 +866,8 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
   const std::string drivers = HPrinterInstallTool::kDriverDirectory;
   EXPECT_EQ(events, (std::vector<std::string>{"0 3", "2 D:\\drivers\\nt\\lj5.ppd " + drivers + "lj5.ppd",
                                               "2 D:\\drivers\\nt\\lj5src.dll " + drivers + "lj5.dll",
-                                              "2 D:\\drivers\\nt\\lj5.icm " + std::string(HPrinterInstallTool::kColourDirectory) + "lj5.icm"}));
+                                              "2 D:\\drivers\\nt\\lj5.icm " +
+                                                  std::string(HPrinterInstallTool::kColourDirectory) + "lj5.icm"}));
   EXPECT_EQ(usb.added, std::vector<std::string>{"Fake_LJ_5=usb://Fake/LJ lj5.ppd"});
   EXPECT_EQ(root.ReadFile(drivers + "lj5.ppd"), ppd);
   EXPECT_EQ(tool.DriverFiles().driverPath, drivers + "lj5.dll");
@@ -877,8 +884,8 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
   std::FILE* log = open_memstream(&logged, &size);
   ASSERT_NE(log, nullptr);
   tool.SetLogStream(log);
-  root.WriteFile("D:\\drivers\\nt\\lj5.inf", "[Version]\nSignature=\"$Windows NT$\"\n" + models +
-                                                 "[LJ5.ntx86]\nDataFile=lj5.ppd\n");
+  root.WriteFile("D:\\drivers\\nt\\lj5.inf",
+                 "[Version]\nSignature=\"$Windows NT$\"\n" + models + "[LJ5.ntx86]\nDataFile=lj5.ppd\n");
   EXPECT_EQ(tool.InstallDevice(true), 0);
   tool.SetLogStream(nullptr);
   std::fclose(log);
