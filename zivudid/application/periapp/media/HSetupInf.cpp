@@ -68,6 +68,9 @@ bool HInfFile::Read(const std::string& path) {
   std::string text(static_cast<size_t>(size), '\0');
   if (file.Read(text.data(), static_cast<int32_t>(size)) != size) return false;
   if (text.find('\0') != std::string::npos) return false;
+  // What earlier files gave is expanded already.
+  std::vector<size_t> before;
+  for (const Section& s : m_sections) before.push_back(s.lines.size());
   Section* current = nullptr;
   size_t at = 0;
   while (at < text.size()) {
@@ -107,9 +110,11 @@ bool HInfFile::Read(const std::string& path) {
     current->lines.push_back(std::move(l));
   }
   // The string tokens are put in once the whole file is read.
-  for (Section& s : m_sections) {
+  for (size_t i = 0; i < m_sections.size(); ++i) {
+    Section& s = m_sections[i];
     if (SameName(s.name, "Strings")) continue;
-    for (Line& l : s.lines) {
+    for (size_t n = i < before.size() ? before[i] : 0; n < s.lines.size(); ++n) {
+      Line& l = s.lines[n];
       l.key = Expand(l.key);
       for (std::string& f : l.fields) f = Expand(f).substr(0, kMaxField);
     }
@@ -239,7 +244,9 @@ bool GetPrnDrvInfo6(HInfFile& inf, const std::string& section, PrnDriverFiles& f
         failedStep = "Search Include Section";
         return false;
       }
-      for (auto it = include->fields.rbegin(); it != include->fields.rend(); ++it) {
+      // Appending moves the sections the line lies in: its names are copied first.
+      const std::vector<std::string> names = include->fields;
+      for (auto it = names.rbegin(); it != names.rend(); ++it) {
         // An included file is one of the INF's own folder, a plain name.
         if (it->empty() || it->find_first_of("\\/:") != std::string::npos || !inf.Append(inf.Folder() + *it)) {
           failedStep = "SetupOpenAppendInfFile";

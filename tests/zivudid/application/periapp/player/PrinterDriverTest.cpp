@@ -778,7 +778,8 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
                  "[C]\nHelpFile=c.hlp\nLanguageMonitor=nocomma\nPrintProcessor=\"Proc, One\",proc.dll\n"
                  "[D]\nDataSection=Nowhere\nInclude=more.inf\n[E]\nDataSection=Nowhere\n"
                  "[F]\nDataSection=Shared\nConfigFile=%Ui%\n[Shared]\nDataFile=shared.ppd\n[Strings]\nUi=ui.dll\n");
-  root.WriteFile("D:\\inf\\more.inf", "[Nowhere]\nDataFile=more.ppd\n");
+  // Lines for the including section itself move the line that includes.
+  root.WriteFile("D:\\inf\\more.inf", "[Nowhere]\nDataFile=more.ppd\n[D]\nOne=1\nTwo=2\nThree=3\n");
   const struct {
     const char* section;
     bool ok;
