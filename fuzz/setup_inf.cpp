@@ -1,5 +1,5 @@
 // Driver set-up files (INF) from outside bytes, as a folder the user picked
-// holds them. The input is cut into two parts, each a 16-bit little-endian
+// holds them. The input is cut into two slices, each a 16-bit little-endian
 // length and its bytes: the set-up file, then a file its install sections
 // may include ("more.inf"). Each model line's install section is read as
 // the installation reads it.
@@ -12,7 +12,7 @@
 
 namespace {
 
-void Part(const uint8_t*& data, size_t& size, const char* relative) {
+void WriteSlice(const uint8_t*& data, size_t& size, const char* relative) {
   size_t n = 0;
   if (size >= 2) {
     n = data[0] | static_cast<size_t>(data[1]) << 8;
@@ -30,8 +30,8 @@ void Part(const uint8_t*& data, size_t& size, const char* relative) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Part(data, size, "D/inf/drv.inf");
-  Part(data, size, "D/inf/more.inf");
+  WriteSlice(data, size, "D/inf/drv.inf");
+  WriteSlice(data, size, "D/inf/more.inf");
   HInfFile inf;
   if (!inf.Open("D:\\inf\\drv.inf")) return 0;
   inf.Find("Version", "Signature");
