@@ -146,7 +146,7 @@ void PrivateSmbd::Fail(const std::string& why) {
   m_problem = why;
 }
 
-PrivateSmbd::PrivateSmbd() {
+PrivateSmbd::PrivateSmbd(const std::string& printerShare) {
   if (!Installed()) {
     m_problem = "smbd, samba-dcerpcd, pdbedit (package samba) or smbclient are not installed";
     return;
@@ -181,10 +181,17 @@ PrivateSmbd::PrivateSmbd() {
        << "  cache directory = " << m_folder << "/cache\n  ncalrpc dir = " << m_folder << "/ncalrpc\n"
        << "  binddns dir = " << m_folder << "/binddns\n  log file = " << m_folder << "/log/smbd.log\n"
        << "  passdb backend = tdbsam:" << m_folder << "/private/passdb.tdb\n"
-       << "  load printers = no\n  printing = bsd\n  printcap name = /dev/null\n  disable spoolss = yes\n"
+       << "  load printers = no\n  printing = bsd\n  disable spoolss = yes\n"
+       << "  printcap name = " << (printerShare.empty() ? std::string("/dev/null") : m_folder + "/printcap") << "\n"
        << "  server min protocol = SMB2_10\n  map to guest = never\n  restrict anonymous = 2\n  usershare path =\n"
        << "  rpc start on demand helpers = no\n"
        << "[share]\n  path = " << m_folder << "/share\n  read only = no\n  valid users = " << m_user << "\n";
+  // A printer share spools into a folder of its own; nothing prints it.
+  if (!printerShare.empty())
+    conf << "[" << printerShare << "]\n  path = " << m_folder << "/spool\n  printable = yes\n  valid users = " << m_user
+         << "\n  print command = /bin/true\n";
+  std::filesystem::create_directories(m_folder + "/spool", ec);
+  if (!printerShare.empty()) Write(m_folder + "/printcap", printerShare + ":\\\n  :sd=/tmp:\n", 0644);
   const std::string config = m_folder + "/smb.conf", secret = m_folder + "/password";
   if (!Write(config, conf.str(), 0644) || !Write(secret, m_password + "\n" + m_password + "\n", 0600)) {
     m_problem = "the server's configuration could not be written";

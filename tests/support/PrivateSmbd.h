@@ -3,7 +3,8 @@
 // user, on a free port of the loopback address only, with its configuration,
 // password database, locks, state and logs in a folder of its own under
 // /tmp. It serves one share, "share", over Folder() + "/share", to one user
-// (the current user, with a password made for this server). The server, its
+// (the current user, with a password made for this server), and, when asked,
+// one printer share of that name to the same user. The server, its
 // RPC helpers and every process they started end with the fixture, also
 // when the test fails, and the folder goes with it.
 #include <sys/types.h>
@@ -13,7 +14,7 @@
 
 class PrivateSmbd {
  public:
-  PrivateSmbd();
+  explicit PrivateSmbd(const std::string& printerShare = std::string());
   ~PrivateSmbd();
   PrivateSmbd(const PrivateSmbd&) = delete;
   PrivateSmbd& operator=(const PrivateSmbd&) = delete;

@@ -19,6 +19,10 @@
 #include "WidgetGolden.h"
 #include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
+#include "support/PrivateSmbd.h"
+#include "zivudid/application/periapp/media/HAccountLoadDlg.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
@@ -61,16 +65,45 @@ class PeripheralPresetRoad : public AppFixture {
 // First the Printer Driver tab's Add: "Add Local Printer" installs the
 // printer on the USB port from the driver found in the folder picked, at
 // the scheduler; then "Connect to this Printer:" with a printer another
-// computer shares. Then a digital service is made on the Printer tab.
+// computer shares, then with a print server's name, whose printer share is
+// listed once the account it asks for is typed. Then a digital service is
+// made on the Printer tab.
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  PrivateSmbd smbd("Kennel");
+  if (!smbd.Running()) GTEST_SKIP() << smbd.Problem();
+  HSmbShareClient shares(smbd.Port());
+  HNetShareClient* installed = GetNetShareClient();
+  SetNetShareClient(&shares);
+  struct Restore {
+    HNetShareClient* client;
+    ~Restore() { SetNetShareClient(client); }
+  } restore{installed};
   GetPageDeviceSettings().printServer = cupsd.Server();
   UsbPrinterScheduler scheduler(cupsd.Server());
   GetPageDeviceSettings().spooler = &scheduler;
   std::string firstRow, sizeShown, installStatus;
+  int32_t searchDomains = -1;
   const auto click = [](HBaseDialog* dialog, int32_t id) {
     ClickOn(dynamic_cast<HWidget*>(dialog->FindChildById(id))->GetRect());
+  };
+  // The tab's Add once the wizard before has closed; a name typed into it.
+  const IdleSteps::Step addAgain = [&] {
+    HPeriPresetDlg* d = PeriDialog();
+    if (!d || HAddPrinterDlg::Current()) return false;
+    ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+    return true;
+  };
+  const auto connectTo = [&](const char* name) -> IdleSteps::Step {
+    return [&click, name] {
+      HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+      if (!wizard || !wizard->IsRunning()) return false;
+      wizard->SelectWay(3);  // "Connect to this Printer:"
+      wizard->GetAddressEdit()->SetText(name);
+      click(wizard, HAddPrinterDlg::kNextButton);
+      return true;
+    };
   };
   IdleSteps steps(app, {
       [&] {
@@ -107,19 +140,44 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         click(install, HPrintInstallDlg::kExitButton);
         return true;
       },
+      addAgain,
       [&] {
-        HPeriPresetDlg* d = PeriDialog();
-        if (!d || HAddPrinterDlg::Current()) return false;
-        ClickOn(d->DriverPage()->GetButton(HPrintDriver::kAddButton)->GetRect());
+        // The network search: this network keeps no browse lists for the
+        // client (they need the old protocol), so it finds no domain.
+        HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
+        if (!wizard || !wizard->IsRunning()) return false;
+        HObject* group = wizard->FindChildById(HAddPrinterDlg::kGroup);
+        auto* radio = dynamic_cast<HWidget*>(group ? group->FindChildById(HAddPrinterDlg::kSearchRadio) : nullptr);
+        EXPECT_TRUE(radio && radio->IsOwnEnabled());
+        wizard->SelectWay(2);
+        click(wizard, HAddPrinterDlg::kNextButton);
         return true;
       },
       [&] {
-        // A printer another computer shares, typed as its name there.
+        HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+        if (!search || !search->IsRunning()) return false;
+        searchDomains = search->GetDomainCombo()->GetCount();
+        click(search, HSearchPrinterDlg::kCancelButton);
+        return true;
+      },
+      [&] {
         HAddPrinterDlg* wizard = HAddPrinterDlg::Current();
-        if (!wizard || !wizard->IsRunning()) return false;
-        wizard->SelectWay(3);  // "Connect to this Printer:"
-        wizard->GetAddressEdit()->SetText("\\\\wardhost\\Lobby2");
-        click(wizard, HAddPrinterDlg::kNextButton);
+        if (!wizard || !wizard->IsRunning() || HSearchPrinterDlg::Current()) return false;
+        click(wizard, HAddPrinterDlg::kCancelButton);
+        return true;
+      },
+      addAgain,
+      // A printer another computer shares, typed as its name there.
+      connectTo("\\\\wardhost\\Lobby2"),
+      addAgain,
+      // A print server by its name: the guest may not list its printers.
+      connectTo("\\\\127.0.0.1"),
+      [&] {
+        HConnectionUserDlg* account = HConnectionUserDlg::Current();
+        if (!account || !account->IsRunning()) return false;
+        account->GetUserEdit()->SetText(smbd.User().c_str());
+        account->GetPasswordEdit()->SetText(smbd.Password().c_str());
+        click(account, HConnectionUserDlg::kOkButton);
         return true;
       },
       [&] {
@@ -161,12 +219,15 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_EQ(installStatus, "Install succeeded.");
+  EXPECT_EQ(searchDomains, 0);
   HPrinterDriverInfo queue;
   ASSERT_TRUE(scheduler.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
   ASSERT_TRUE(scheduler.GetPrinterDriver("Lobby2", queue));
   EXPECT_EQ(queue.deviceUri, "ipp://wardhost/printers/Lobby2");
+  ASSERT_TRUE(scheduler.GetPrinterDriver("Kennel", queue));
+  EXPECT_EQ(queue.deviceUri, "ipp://127.0.0.1/printers/Kennel");
   EXPECT_EQ(firstRow, "Report Print");
   EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;

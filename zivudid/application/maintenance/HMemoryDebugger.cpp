@@ -65,7 +65,7 @@ std::string Hex(uint32_t value, Width width) {
 
 // Writes the bytes as the file through a temporary, so a failed write
 // leaves no half file under the name.
-bool WriteWholeFile(const std::string& path, const void* bytes, int64_t count) {
+bool WriteBufferToFile(const void* bytes, int64_t count, const std::string& path) {
   HSafeFile file;
   return file.Open(path.c_str()) && file.WriteAll(bytes, count) && file.Commit();
 }
@@ -162,7 +162,7 @@ class HMemoryFileCommand : public HShellCommand {
         HMemSimIO::GetInstance().ReadWords(m_address, words.data(), count);
       std::vector<uint8_t> bytes(words.size() * 4);
       for (size_t i = 0; i < words.size(); ++i) PutLE32(&bytes[i * 4], words[i]);
-      return WriteWholeFile(m_path, bytes.data(), static_cast<int64_t>(bytes.size())) ? "OK" : "Write file fail.";
+      return WriteBufferToFile(bytes.data(), static_cast<int64_t>(bytes.size()), m_path) ? "OK" : "Write file fail.";
     }
     HFile file;
     if (!file.Open(m_path.c_str(), HFile::MODE_READ)) return "Open file fail.";
@@ -260,7 +260,7 @@ class HReadFp1Command : public HFlashDumpCommand {
       HLogFormat(HLogLevel::Warning, "The multi-function board's flash could not be read.\n");
       return "Read flash fail.";
     }
-    if (!WriteWholeFile(m_path, bytes.data(), m_count)) return "Write file fail.";
+    if (!WriteBufferToFile(bytes.data(), m_count, m_path)) return "Write file fail.";
     return "Read Data succed!";
   }
 };

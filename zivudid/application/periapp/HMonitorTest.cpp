@@ -17,6 +17,10 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 
 namespace {
 // The Exit key's function, as the measurement's runtime names it.
@@ -330,4 +334,65 @@ LcdTest::LcdTest() : HBaseDialog(kDialogId, 0, 0, 1024, 768) {
 LcdTest::~LcdTest() {
   SendMail(5, 26, 0, SendMail(kLocaleStore, kLocaleAsk, kLocaleValue, 0));
   delete m_picture;
+}
+
+HBaseDialog* HManufactoryTestDlg::s_running = nullptr;
+
+HManufactoryTestDlg::HManufactoryTestDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height)
+    : HBaseDialog(parent, id, x, y, width, height, GetDialogFactory(0)) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("ManufactoryTest"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  m_tree = f->CreateTreeView(this, kTreeId, 0, 0, 224, 771);
+  m_tree->Show();
+  auto* area = new HWidget(this, kAreaId, 225, 0, 800, 768);
+  area->Show();
+  m_root = new HTreeNode(nullptr, Translate("Test"), nullptr, false);
+  m_root->SetData(kNoEntry);
+  const struct {
+    const char* text;
+    int32_t entry;
+  } entries[] = {{"LCDTest", kLcdEntry}, {"Exit", kExitEntry}};
+  for (const auto& e : entries) {
+    auto* node = new HTreeNode(m_root, Translate(e.text), nullptr, false);
+    node->SetData(e.entry);
+  }
+  m_tree->SetRootNode(m_root);
+  m_tree->SetShowRoot(true);
+  m_root->SetExpanded(true);
+}
+
+HManufactoryTestDlg::~HManufactoryTestDlg() {
+  // The dialog owns its entries; the view only shows them.
+  m_tree->SetRootNode(nullptr);
+  delete m_root;
+}
+
+void HManufactoryTestDlg::Run(int32_t entry) {
+  if (entry == kLcdEntry) {
+    LcdTest test;
+    s_running = &test;
+    test.DoModal();
+    s_running = nullptr;
+  } else if (entry == kExitEntry) {
+    EndDialog(DIALOG_OK);
+  }
+}
+
+void HManufactoryTestDlg::OnChildMail(HChildMessage& record) {
+  const bool activated = record.mailId == TV_ACTIVATED || record.mailId == TV_NODE_SELECTED;
+  if (record.senderId != kTreeId || (!activated && record.mailId != TV_NODE_EXPANDED)) {
+    HBaseDialog::OnChildMail(record);
+    return;
+  }
+  HTreeNode* node = m_tree->GetSelectedNode();
+  if (!node) return;
+  if (node == m_root) {
+    if (!m_root->IsExpanded()) m_root->SetExpanded(true);
+    return;
+  }
+  // A leaf is chosen either way; only an activation runs it.
+  m_tree->SetNodeSelected(node, true);
+  if (activated) Run(node->GetData());
 }

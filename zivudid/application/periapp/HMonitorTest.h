@@ -102,6 +102,32 @@ class ColorPicture : public HColorChangableWidget {
   int16_t m_left = 11, m_top = 11, m_right = 68, m_bottom = 52, m_cellWidth = 57, m_cellHeight = 41;
 };
 
+class HTreeNode;
+class HTreeView;
+
+// The factory's test dialog: a tree of its tests ("Test": "LCDTest" runs
+// the colour picture dialog, "Exit" leaves) beside an empty area. Nothing of
+// the program opens it; the factory's own tools make it.
+class HManufactoryTestDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kTreeId = 0x8000, kAreaId = 0x8001;
+  static constexpr int32_t kLcdEntry = 0, kExitEntry = 2, kNoEntry = -10;
+  HManufactoryTestDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HManufactoryTestDlg() override;
+  const char* GetClassName() const override { return "HManufactoryTestDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  HTreeView* GetTree() const { return m_tree; }
+  HTreeNode* GetRoot() const { return m_root; }
+  // The colour test dialog while the LCD test runs.
+  static HBaseDialog* RunningTest() { return s_running; }
+
+ private:
+  void Run(int32_t entry);
+  static HBaseDialog* s_running;
+  HTreeView* m_tree = nullptr;
+  HTreeNode* m_root = nullptr;
+};
+
 class LcdTest : public HBaseDialog {
  public:
   static constexpr int32_t kDialogId = 2049, kPictureId = 2050;

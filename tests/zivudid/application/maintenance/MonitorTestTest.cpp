@@ -20,6 +20,9 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/periapp/HMonitorTest.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
@@ -197,4 +200,43 @@ TEST_F(ColourTest, TheFactoryColourPictureStepsThroughColoursAndTheGreyChart) {
   EXPECT_EQ(event.value, 17);
 }
 
+
+// The factory's test dialog: its tree's LCD test runs the colour picture
+// dialog until that ends; Exit ends the dialog.
+TEST_F(ColourTest, TheFactoryTestTreeRunsTheColourPictureAndExits) {
+  HManufactoryTestDlg dialog(nullptr, 2051, 0, 0, 1024, 768);
+  HTreeNode* root = dialog.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->IsExpanded());
+  auto* lcd = dynamic_cast<HTreeNode*>(root->GetFirstChild());
+  ASSERT_NE(lcd, nullptr);
+  auto* exit = dynamic_cast<HTreeNode*>(lcd->NextSibling());
+  ASSERT_NE(exit, nullptr);
+  EXPECT_STREQ(lcd->GetText(), "LCDTest");
+  EXPECT_STREQ(exit->GetText(), "Exit");
+  const auto tell = [&](HTreeNode* node, int32_t kind) {
+    for (HTreeNode* n : {root, lcd, exit}) dialog.GetTree()->SetNodeSelected(n, n == node);
+    HChildMessage m;
+    m.senderId = HManufactoryTestDlg::kTreeId;
+    m.mailId = kind;
+    dialog.OnChildMail(m);
+  };
+  bool ran = false;
+  Script({[&] {
+    HBaseDialog* test = HManufactoryTestDlg::RunningTest();
+    ran = dynamic_cast<LcdTest*>(test) != nullptr && test->IsRunning();
+    if (test) test->OnCancel();
+  }});
+  tell(lcd, TV_NODE_EXPANDED);
+  EXPECT_FALSE(ran) << "choosing a leaf does not run it";
+  tell(lcd, TV_ACTIVATED);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(HManufactoryTestDlg::RunningTest(), nullptr);
+  root->SetExpanded(false);
+  tell(root, TV_NODE_SELECTED);
+  EXPECT_TRUE(root->IsExpanded());
+  Script({[&] { tell(exit, TV_ACTIVATED); }});
+  EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+}
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/application/periapp/media/HAccountLoadDlg.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
@@ -125,4 +127,118 @@ void ShowPrinterError(int32_t code) {
   char text[128];
   std::snprintf(text, sizeof text, Translate("Unknown error,error code is %d"), code);
   ShowErrorBoxUi(text);
+}
+
+namespace {
+// The file-server client's answers as the printer codes give them: a
+// refused login is access denied, so that the account is asked for.
+int32_t PrinterCodeOf(int32_t shareCode) {
+  switch (shareCode) {
+    case NET_SHARE_OK: return 0;
+    case NET_SHARE_LOGON_FAILURE: return ERROR_ACCESS_DENIED;
+    case NET_SHARE_UNREACHABLE: return PRINTER_ERR_NOT_REACHABLE;
+    default: return PRINTER_ERR_BAD_NET_PATH;
+  }
+}
+
+// The host of "\\server"; empty for anything else, or a server name that
+// is no plain host name.
+std::string ServerHost(const std::string& remoteName) {
+  if (!IsServerName(remoteName.c_str())) return std::string();
+  const std::string host = remoteName.substr(2);
+  return IsPlainNetHost(host) ? host : std::string();
+}
+
+// The places right below a container: domains below the whole network,
+// servers below a domain, printer shares below a server.
+int32_t ListBelow(const HNetResource* container, std::vector<HNetResource>& below) {
+  below.clear();
+  HNetShareClient* client = GetNetShareClient();
+  if (!client) return PRINTER_ERR_NOT_REACHABLE;
+  std::vector<std::string> names;
+  int32_t code = NET_SHARE_OK;
+  int32_t kind = NET_DISPLAY_DOMAIN;
+  std::string prefix;
+  if (!container) {
+    code = client->EnumerateDomains(names);
+  } else if (container->displayType == NET_DISPLAY_DOMAIN) {
+    code = client->EnumerateServers(container->remoteName, names);
+    kind = NET_DISPLAY_SERVER;
+    prefix = "\\\\";
+  } else if (container->displayType == NET_DISPLAY_SERVER) {
+    const std::string host = ServerHost(container->remoteName);
+    if (host.empty()) return PRINTER_ERR_BAD_NET_PATH;
+    code = client->EnumeratePrinters(host, names);
+    kind = NET_DISPLAY_SHARE;
+    prefix = container->remoteName + "\\";
+  } else {
+    return PRINTER_ERR_BAD_NET_PATH;
+  }
+  if (code != NET_SHARE_OK) return PrinterCodeOf(code);
+  for (const std::string& n : names) {
+    HNetResource r;
+    r.scope = RESOURCE_GLOBALNET;
+    r.displayType = kind;
+    r.remoteName = prefix + n;
+    r.provider = container ? container->provider : std::string();
+    below.push_back(std::move(r));
+  }
+  return 0;
+}
+
+// The guest's login to the server, as the listing's second chance.
+int32_t ConnectAsGuest(const HNetResource& server) {
+  HNetShareClient* client = GetNetShareClient();
+  const std::string host = ServerHost(server.remoteName);
+  if (!client || host.empty()) return PRINTER_ERR_BAD_NET_PATH;
+  return PrinterCodeOf(client->Connect(host, "", ""));
+}
+
+void CancelConnection(const HNetResource& server) {
+  if (HNetShareClient* client = GetNetShareClient()) client->Disconnect(ServerHost(server.remoteName));
+}
+
+// The walk's depth: a network is domains, servers and shares.
+constexpr int32_t kMaxNetDepth = 3;
+
+int32_t Walk(const HNetResource* container, int32_t wantedType, std::vector<std::string>& list, int32_t depth) {
+  std::vector<HNetResource> below;
+  if (const int32_t code = ListBelow(container, below)) return code;
+  for (const HNetResource& r : below) {
+    const std::string& name = r.remoteName.empty() ? r.comment : r.remoteName;
+    if (r.displayType == wantedType) {
+      list.push_back(name);
+    } else if (depth + 1 < kMaxNetDepth) {
+      Walk(&r, wantedType, list, depth + 1);
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+void GetNetProviderName(std::string& out) { out = GetNetShareClient() ? "SMB Network" : ""; }
+
+int32_t EnumPrintResources(const HNetResource* container, int32_t wantedType, std::vector<std::string>& list) {
+  return Walk(container, wantedType, list, 0);
+}
+
+// Listed as it stands, else once more after the guest's login; a login that
+// lists nothing is forgotten at once.
+int32_t ListServerPrinters(const HNetResource& server, std::vector<std::string>& list) {
+  if (EnumPrintResources(&server, NET_DISPLAY_SHARE, list) == 0) return 0;
+  if (const int32_t code = ConnectAsGuest(server)) return code;
+  const int32_t code = EnumPrintResources(&server, NET_DISPLAY_SHARE, list);
+  if (code != 0) CancelConnection(server);
+  return code;
+}
+
+int32_t ListServerPrintersWithAccount(const HNetResource& server, std::vector<std::string>& list) {
+  HAccountLoadDlg account;
+  if (account.AutoConnect(server.remoteName.c_str())) return ListServerPrinters(server, list);
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    if (account.DoModal() != DIALOG_OK) return PRINTER_ERR_CANCELLED;
+    if (!account.Connect(server.remoteName.c_str())) continue;
+    if (ListServerPrinters(server, list) == 0) return 0;
+  }
+  return PRINTER_ERR_CANCELLED;
 }

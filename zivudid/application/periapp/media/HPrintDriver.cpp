@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "src/kernel/HLoopMails.h"
@@ -18,6 +20,8 @@
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListItem.h"
@@ -381,24 +385,70 @@ bool HPrintInstallDlg::OnSearchFolder(const char* folder) {
   return true;
 }
 
-int32_t HPrintInstallDlg::OnInstallEvent(int32_t event, const void* first, const void* second, const void*) {
+int32_t HPrintInstallDlg::OnInstallEvent(int32_t event, const void* first, const void* second, const void* third) {
   if (!s_current) return HPrinterInstallTool::kGoOn;
   const auto text = [](const void* p) { return std::string(p ? static_cast<const char*>(p) : ""); };
+  // The file name: what follows the target path's last backslash.
+  const auto fileOf = [&text](const void* p) {
+    const std::string path = text(p);
+    const size_t cut = path.rfind('\\');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+  };
+  char line[1024];
+  HPrintInstallDlg& d = *s_current;
   switch (event) {
     case HPrinterInstallTool::kQueueCounts:
-      s_current->SetStatus(Translate("Waiting, file is copying,deleting or renaming."));
+      d.SetStatus(Translate("Waiting, file is copying,deleting or renaming."));
       return HPrinterInstallTool::kGoOn;
     case HPrinterInstallTool::kCopyError:
-      s_current->SetStatus(Translate("Install failed."));
-      s_current->SetDetail(text(second) + Translate(" copy failed."));
-      s_current->m_failed = true;
+      d.SetStatus(Translate("Install failed."));
+      std::snprintf(line, sizeof line, Translate("%s copy failed."), fileOf(second).c_str());
+      d.SetDetail(line);
+      d.m_failed = true;
       return HPrinterInstallTool::kAbort;
     case HPrinterInstallTool::kCopied:
-      s_current->SetDetail(text(first) + Translate(" copying."));
+      std::snprintf(line, sizeof line, Translate("%s copying."), fileOf(second).c_str());
+      d.SetDetail(line);
       return HPrinterInstallTool::kGoOn;
-    default:
-      return HPrinterInstallTool::kGoOn;
+    case HPrinterInstallTool::kDeleteError: return HPrinterInstallTool::kSkip;
+    case HPrinterInstallTool::kRenameError:
+      d.SetStatus(Translate("Install failed."));
+      d.SetDetail(Translate("Rename failed."));
+      d.m_failed = true;
+      return HPrinterInstallTool::kAbort;
+    case HPrinterInstallTool::kDelayed:
+      d.SetStatus(Translate("Install failed."));
+      std::snprintf(line, sizeof line, Translate("%s is using."), fileOf(second).c_str());
+      d.SetDetail(line);
+      d.m_failed = true;
+      return HPrinterInstallTool::kAbort;
+    case HPrinterInstallTool::kTargetNewer:
+    case HPrinterInstallTool::kTargetExists: return HPrinterInstallTool::kSkip;
+    case HPrinterInstallTool::kNeedMedia:
+      std::snprintf(line, sizeof line, Translate("%s %s need media"), text(second).c_str(), text(third).c_str());
+      d.SetDetail(line);
+      return d.WaitForMedia();
+    default: return HPrinterInstallTool::kGoOn;
   }
+}
+
+int32_t HPrintInstallDlg::WaitForMedia() {
+  m_exit->SetText(Translate("Abort"));
+  m_exit->SetEnabled(true);
+  DoModal();
+  m_failed = true;
+  m_exit->SetText(Translate("Exit"));
+  m_exit->SetEnabled(false);
+  return HPrinterInstallTool::kAbort;
+}
+
+bool HPrintInstallDlg::WaitNoPendingInstalls() {
+  m_pendingWaits = 0;
+  while (HPrinterInstallTool::IsInstallPending()) {
+    if (++m_pendingWaits >= 32) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  return true;
 }
 
 bool HPrintInstallDlg::Finish(bool result) {
@@ -410,6 +460,11 @@ bool HPrintInstallDlg::InstallLocalPrinter(const std::string& folder) {
   m_failed = false;
   HPrinterInstallTool tool(GetPrintSpooler());
   SetStatus(Translate("Enuming device."));
+  if (!WaitNoPendingInstalls()) {
+    SetStatus(Translate("Install failed."));
+    SetDetail(Translate("Please wait,the other device is installing."));
+    return Finish(false);
+  }
   const int32_t devices = tool.InitDeviceClass();
   if (devices <= 0) {
     SetStatus(Translate("No device is needed to install."));
@@ -445,6 +500,11 @@ bool HPrintInstallDlg::UpdateDriver(const std::string& folder, const std::string
   SetTitle(Translate("Update dialog"));
   HPrinterInstallTool tool(GetPrintSpooler());
   SetStatus(Translate("Enuming device."));
+  if (!WaitNoPendingInstalls()) {
+    SetStatus(Translate("Install failed."));
+    SetDetail(Translate("Conflict,waiting."));
+    return Finish(false);
+  }
   if (tool.FindDeviceByHardwareId(hardwareId.c_str()) != 1) {
     SetStatus(Translate("Printer don't been connected."));
     return Finish(false);
@@ -477,7 +537,9 @@ bool HPrintInstallDlg::UpdateDriver(const std::string& folder, const std::string
 }
 
 void HPrintInstallDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId == WN_CLICK && record.senderId == kExitButton) {
+  // The button, or the dialog's title, ends the current wait.
+  if (record.mailId == WN_CLICK && (record.senderId == kExitButton || record.senderId == 0x4003)) {
+    m_answer = record.senderId == kExitButton ? 1 : 2;
     EndDialog(DIALOG_OK);
     return;
   }
@@ -494,6 +556,7 @@ HAddPrinterDlg::~HAddPrinterDlg() {
 
 HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (768 - 497) / 2, 433, 497, GetDialogFactory(0)) {
   s_current = this;
+  GetNetProviderName(m_provider);
   CreateChildMailQueue(16);
   SetTitle(Translate("Add Printer Wizard"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);
@@ -508,7 +571,7 @@ HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (
   } rows[] = {{0x8001, 20, 30, 151, "Add Local Printer", false, true},
               {kLocalRadio, 60, 68, 191, "Add Local Printer", true, true},
               {0x8003, 20, 111, 191, "Add Network Printer", false, true},
-              {kSearchRadio, 60, 149, 261, "Seach Network Printer", true, false},
+              {kSearchRadio, 60, 149, 261, "Seach Network Printer", true, GetNetShareClient() != nullptr},
               {kConnectRadio, 60, 189, 241, "Connect to this Printer:", true, true}};
   for (const auto& r : rows) {
     HWidget* w = r.radio ? static_cast<HWidget*>(f->CreateRadioButton(group, r.id, r.x, r.y, r.w, 23))
@@ -523,7 +586,7 @@ HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (
   m_address->SetMaxLength(255);
   m_address->Show();
   HLabel* example = f->CreateLabel(this, 0x8007, 20, 335, 281, 23);
-  example->SetText(Translate("Example : ipp://host/ipp/print"));
+  example->SetText(Translate("Example : \\\\server   "));
   example->Show();
   m_status = f->CreateLabel(this, kStatus, 20, 378, 381, 23);
   m_status->Show();
@@ -562,9 +625,21 @@ void SetDriverFolderChooser(HDriverFolderChooser chooser) { g_folderChooser = ch
 void HAddPrinterDlg::SelectWay(int32_t radioPosition) { m_group->SetCheckedIndex(radioPosition); }
 
 bool HAddPrinterDlg::Next() {
-  if (m_group->GetCheckedIndex() != 1) return ConnectTyped();
-  const std::string folder = g_folderChooser ? g_folderChooser() : std::string();
-  return !folder.empty() && InstallFromFolder(folder);
+  switch (m_group->GetCheckedIndex()) {
+    case 1: {
+      const std::string folder = g_folderChooser ? g_folderChooser() : std::string();
+      return !folder.empty() && InstallFromFolder(folder);
+    }
+    case 2: {
+      intptr_t result = DIALOG_CANCEL;
+      {
+        HSearchPrinterDlg search(this);
+        result = search.DoModal();
+      }
+      return result == DIALOG_OK;
+    }
+    default: return ConnectTyped();
+  }
 }
 
 bool HAddPrinterDlg::InstallFromFolder(const std::string& folder, bool waitForExit) {
@@ -581,8 +656,12 @@ bool HAddPrinterDlg::InstallFromFolder(const std::string& folder, bool waitForEx
 
 bool HAddPrinterDlg::ConnectTyped() {
   const char* typed = m_address->GetText();
+  const std::string text = typed ? typed : "";
+  // Names of the network (\\server, \\server\printer, or none at all) go
+  // the network's way; an address straight to the spooler.
+  if (text.find("://") == std::string::npos) return ConnectToName(text) == 0;
   std::string name;
-  const int32_t code = ConnectPrinter(typed ? typed : "", &name);
+  const int32_t code = ConnectPrinter(text.c_str(), &name);
   switch (code) {
     case 0:
       m_added = name;
@@ -598,6 +677,53 @@ bool HAddPrinterDlg::ConnectTyped() {
   return false;
 }
 
+int32_t HAddPrinterDlg::ConnectToName(const std::string& name) {
+  int32_t code = PRINTER_ERR_BAD_UNC;
+  if (IsPrinterUncName(name.c_str())) {
+    std::string queue;
+    code = ConnectPrinter(name.c_str(), &queue);
+    if (code == 0) m_added = queue;
+    if (code == ERROR_ACCESS_DENIED) code = ConnectWithAccount(name, false);
+  } else if (IsServerName(name.c_str())) {
+    code = ConnectWithAccount(name, true);
+  }
+  if (code == PRINTER_ERR_ALREADY_EXISTS) {
+    SetStatus(Translate("The printer already exists!"));
+    return code;
+  }
+  if (code == PRINTER_ERR_BAD_UNC) SetStatus(Translate("Invalid printer address!"));
+  if (code != 0) {
+    ShowPrinterError(code);
+    return code;
+  }
+  EndDialog(DIALOG_OK);
+  return 0;
+}
+
+int32_t HAddPrinterDlg::ConnectWithAccount(const std::string& name, bool server) {
+  SetStatus(Translate("Connecting..."));
+  HNetResource resource;
+  resource.scope = RESOURCE_GLOBALNET;
+  resource.type = RESOURCETYPE_PRINT;
+  resource.displayType = NET_DISPLAY_SERVER;
+  resource.usage = RESOURCEUSAGE_CONTAINER;
+  resource.provider = m_provider;
+  std::vector<std::string> names;
+  int32_t code = 0;
+  if (server) {
+    resource.remoteName = name;
+    code = ListServerPrinters(resource, names);
+    if (code == ERROR_ACCESS_DENIED) code = ListServerPrintersWithAccount(resource, names);
+    if (code == 0) code = ConnectPrinters(names);
+  } else {
+    GetServerPart(name.c_str(), resource.remoteName);
+    code = ListServerPrintersWithAccount(resource, names);
+    if (code == 0) code = ConnectPrinters({name});
+  }
+  SetStatus("");
+  return code;
+}
+
 void HAddPrinterDlg::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK && record.senderId == kNextButton) {
     Next();
@@ -605,6 +731,146 @@ void HAddPrinterDlg::OnChildMail(HChildMessage& record) {
   }
   if (record.mailId == WN_CLICK && record.senderId == kCancelButton) {
     EndDialog(DIALOG_CANCEL);
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
+// ------------------------------------------------------------ network search
+
+HSearchPrinterDlg* HSearchPrinterDlg::s_current = nullptr;
+
+HSearchPrinterDlg::HSearchPrinterDlg(HAddPrinterDlg* wizard)
+    : HBaseDialog(nullptr, kId, (1368 - 561) / 2, (768 - 478) / 2, 561, 478, GetDialogFactory(0)), m_wizard(wizard) {
+  s_current = this;
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Search Network Printer Wizard"));
+  GetNetProviderName(m_provider);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HGroupBox* scope = f->CreateGroupBox(this, kScope, 20, 40, 511, 115);
+  scope->SetText(Translate("Scope"));
+  scope->Show();
+  const struct {
+    int32_t id, y, w;
+    const char* text;
+  } labels[] = {{0x8001, 30, 101, "Domain List"}, {0x8002, 68, 121, "Server List"}};
+  for (const auto& l : labels) {
+    HLabel* label = f->CreateLabel(scope, l.id, 20, l.y, l.w, 23);
+    label->SetText(Translate(l.text));
+    label->Show();
+  }
+  // The lists sit on the scope's frame but are the dialog's own, so that
+  // their choices come to it.
+  m_servers = f->CreateComboBox(this, kServerCombo, 20 + 180, 40 + 68, 311, 23);
+  m_servers->Show();
+  m_domains = f->CreateComboBox(this, kDomainCombo, 20 + 180, 40 + 30, 311, 23);
+  m_domains->Show();
+  m_printers = f->CreateListView(this, kPrinterList, 20, 175, 511, 221);
+  // The column is the list's width: a wider one would only scroll.
+  const int16_t widths[] = {511};
+  const char* titles[] = {Translate("Printer Name")};
+  m_printers->SetHeaderTitles(1, widths, titles);
+  m_printers->Show();
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } buttons[] = {{kCancelButton, 330, "Cancel"}, {kOkButton, 99, "OK"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, 416, 113, 38);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  FillDomains();
+}
+
+HSearchPrinterDlg::~HSearchPrinterDlg() {
+  if (s_current == this) s_current = nullptr;
+}
+
+namespace {
+void FillCombo(HComboBox* combo, const std::vector<std::string>& names) {
+  combo->DeleteAllItems();
+  for (const std::string& n : names) combo->InsertItem(n.c_str(), -1, 0, nullptr, 0);
+}
+}  // namespace
+
+void HSearchPrinterDlg::FillDomains() {
+  m_names.clear();
+  if (EnumPrintResources(nullptr, NET_DISPLAY_DOMAIN, m_names) == 0) FillCombo(m_domains, m_names);
+  m_names.clear();
+}
+
+void HSearchPrinterDlg::OnDomainChosen(int16_t index) {
+  const char* domain = m_domains->GetItemText(index);
+  if (!domain) return;
+  HNetResource resource;
+  resource.scope = RESOURCE_GLOBALNET;
+  resource.displayType = NET_DISPLAY_DOMAIN;
+  resource.usage = RESOURCEUSAGE_CONTAINER;
+  resource.remoteName = domain;
+  resource.provider = m_provider;
+  std::vector<std::string> servers;
+  if (EnumPrintResources(&resource, NET_DISPLAY_SERVER, servers) == 0) FillCombo(m_servers, servers);
+}
+
+void HSearchPrinterDlg::OnServerChosen(int16_t index) {
+  const char* chosen = m_servers->GetItemText(index);
+  if (!chosen) return;
+  const std::string server = chosen;
+  if (std::find(m_listed.begin(), m_listed.end(), server) != m_listed.end()) return;
+  HNetResource resource;
+  resource.displayType = NET_DISPLAY_SERVER;
+  resource.remoteName = server;
+  resource.provider = m_provider;
+  int32_t code = ListServerPrinters(resource, m_names);
+  if (code == ERROR_ACCESS_DENIED) code = ListServerPrintersWithAccount(resource, m_names);
+  if (code != 0) {
+    ShowPrinterError(code);
+    return;
+  }
+  // The printers of every server listed so far stay in the list.
+  m_printers->DeleteAllItems();
+  for (const std::string& n : m_names) {
+    const char* cells[] = {n.c_str()};
+    auto* row = new HListItem(1, cells);
+    row->SetOwner(m_printers);
+    m_printers->InsertItem(row, -1);
+  }
+  m_printers->NotifyContentChanged();
+  m_printers->Refresh(0);
+  m_listed.push_back(server);
+}
+
+void HSearchPrinterDlg::OnOk() {
+  bool any = false;
+  for (int32_t i = 0; i < m_printers->GetItemCount(); ++i) {
+    HListItem* row = m_printers->GetItem(i);
+    if (!row || !row->IsSelected()) continue;
+    any = true;
+    const char* name = m_printers->GetItemText(0, i);
+    const int32_t code = ConnectPrinter(name ? name : "");
+    if (code != 0) ShowPrinterError(code);
+  }
+  if (!any && m_printers->GetItemCount() > 0) ShowPrinterError(PRINTER_ERR_NONE_SELECTED);
+  EndDialog(DIALOG_OK);
+  if (m_wizard) m_wizard->EndDialog(DIALOG_OK);
+}
+
+void HSearchPrinterDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId == kDomainCombo) {
+    OnDomainChosen(static_cast<int16_t>(record.data));
+    return;
+  }
+  if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId == kServerCombo) {
+    OnServerChosen(static_cast<int16_t>(record.data));
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kCancelButton) {
+    EndDialog(kCancelButton);
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kOkButton) {
+    OnOk();
     return;
   }
   HBaseDialog::OnChildMail(record);

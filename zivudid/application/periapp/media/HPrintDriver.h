@@ -138,9 +138,18 @@ class HPrintInstallDlg : public HBaseDialog {
   static HPrintInstallDlg* Current() { return s_current; }
   std::string GetStatusText() const;
   std::string GetDetailText() const;
+  HWidget* GetExitButton() const { return m_exit; }
+  // The installation tool's events, answered for the dialog made last.
+  static int32_t OnInstallEvent(int32_t event, const void* first, const void* second, const void* third);
+  // The button becomes "Abort" until the user clicks it (or the title):
+  // the installation is marked failed and aborted.
+  int32_t WaitForMedia();
+  // False when other installations are still pending after 31 pauses of a
+  // second.
+  bool WaitNoPendingInstalls();
+  bool HasFailed() const { return m_failed; }
 
  private:
-  static int32_t OnInstallEvent(int32_t event, const void* first, const void* second, const void* third);
   static bool OnSearchFolder(const char* folder);
   void SetStatus(const std::string& text);
   void SetDetail(const std::string& text);
@@ -151,13 +160,16 @@ class HPrintInstallDlg : public HBaseDialog {
   HMultiText* m_detail = nullptr;
   HWidget* m_exit = nullptr;
   bool m_failed = false;
+  int32_t m_pendingWaits = 0;
+  int32_t m_answer = 1;  // 1 the button, 2 the title
 };
 
 // "Add Printer Wizard": a printer is added from a folder of driver files
-// (the printers on local ports that need one), or by connecting to the
-// device the user types (an ipp, ipps, http, socket or lpd address); the
-// network search has nothing to work with on this system and stays
-// disabled.
+// (the printers on local ports that need one), from the printers found by
+// searching the network, or by connecting to what the user types: a shared
+// printer (\\server\printer), every printer a server shares (\\server), or
+// a device's address (ipp, ipps, http, socket or lpd). The search needs the
+// file-server client and stays disabled without one.
 class HAddPrinterDlg : public HBaseDialog {
  public:
   static constexpr int32_t kId = 16642;
@@ -173,9 +185,14 @@ class HAddPrinterDlg : public HBaseDialog {
   static HAddPrinterDlg* Current() { return s_current; }
   void OnChildMail(HChildMessage& record) override;
   // "Next": with "Add Local Printer" the installation from the folder the
-  // user picks; else the queue made for the typed address; false with the
-  // status line saying why.
+  // user picks; with the search its dialog; else the typed name connected;
+  // false with the status line or a box saying why.
   bool Next();
+  bool OnNext() { return Next(); }
+  // A shared printer, a server's printers or an address; 0 when connected
+  // (the wizard ends), else the code shown.
+  int32_t ConnectToName(const std::string& name);
+  int32_t ConnectWithAccount(const std::string& name, bool server);
   // The local installation from a folder, its dialog shown until Exit
   // unless told not to wait (tests read the dialog's texts instead).
   bool InstallFromFolder(const std::string& folder, bool waitForExit = true);
@@ -192,10 +209,47 @@ class HAddPrinterDlg : public HBaseDialog {
   void SetStatus(const char* text);
   bool ConnectTyped();
   static HAddPrinterDlg* s_current;
+  std::string m_provider;
   HGroupBox* m_group = nullptr;
   HEditText* m_address = nullptr;
   HLabel* m_status = nullptr;
   std::string m_statusText;
   std::string m_added;
   std::string m_installStatus;
+};
+
+class HComboBox;
+
+// "Search Network Printer Wizard": the network's domains, a domain's
+// servers and the printers of every server chosen so far in the dialog;
+// OK connects the selected printers.
+class HSearchPrinterDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kId = 16643;
+  enum ControlId : int32_t {
+    kScope = 0x8000, kServerCombo = 0x8003, kDomainCombo = 0x8004, kPrinterList = 0x8005, kCancelButton = 0x8006,
+    kOkButton = 0x8007,
+  };
+  explicit HSearchPrinterDlg(HAddPrinterDlg* wizard);
+  ~HSearchPrinterDlg() override;
+  const char* GetClassName() const override { return "HSearchPrinterDlg"; }
+  static HSearchPrinterDlg* Current() { return s_current; }
+  void OnChildMail(HChildMessage& record) override;
+  void FillDomains();
+  void OnDomainChosen(int16_t index);
+  void OnServerChosen(int16_t index);
+  void OnOk();
+  HComboBox* GetDomainCombo() const { return m_domains; }
+  HComboBox* GetServerCombo() const { return m_servers; }
+  HListView* GetPrinterList() const { return m_printers; }
+
+ private:
+  static HSearchPrinterDlg* s_current;
+  std::string m_provider;
+  std::vector<std::string> m_names;
+  std::vector<std::string> m_listed;
+  HAddPrinterDlg* m_wizard;
+  HComboBox* m_domains = nullptr;
+  HComboBox* m_servers = nullptr;
+  HListView* m_printers = nullptr;
 };

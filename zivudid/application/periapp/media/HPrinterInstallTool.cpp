@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -31,9 +35,11 @@ bool SameText(const std::string& a, const std::string& b) {
   return !a.empty() && a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-bool EndsWithPpd(const std::string& path) {
-  return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".ppd") == 0;
+bool EndsWith(const std::string& path, const char* extension) {
+  return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, extension) == 0;
 }
+bool EndsWithPpd(const std::string& path) { return EndsWith(path, ".ppd"); }
+bool EndsWithInf(const std::string& path) { return EndsWith(path, ".inf"); }
 
 // The maker and model an IEEE 1284 id names (MFG or MANUFACTURER, MDL or
 // MODEL).
@@ -78,6 +84,20 @@ std::string QueueNameOf(const std::string& makeAndModel) {
 
 }  // namespace
 
+void HInstallLogger::Failed(int32_t line, const char* step, uint32_t code) {
+  if (!m_stream) return;
+  const char* text = code != 0 ? std::strerror(static_cast<int>(code)) : nullptr;
+  if (text && *text) std::fprintf(m_stream, "Line %d, %s Failed [error code = %u] : %s\n", line, step, code, text);
+  else std::fprintf(m_stream, "Line %d, %s Failed [error code = %u].\n", line, step, code);
+  std::fflush(m_stream);
+}
+
+void HInstallLogger::Write(const char* text) {
+  if (!m_stream) return;
+  std::fputs(text, m_stream);
+  std::fflush(m_stream);
+}
+
 HPrinterInstallTool::HPrinterInstallTool(HPrintSpooler& spooler) : m_spooler(spooler) {
   s_CallBackFunc = nullptr;
   DeviceInfoData::SearchFuncCallBack = nullptr;
@@ -101,7 +121,10 @@ int32_t HPrinterInstallTool::InitDeviceClass() {
   m_DevCnt = 0;
   m_pDevSelected = nullptr;
   std::vector<HSpoolDevice> found;
-  if (!m_spooler.ListDevices(found)) return 0;
+  if (!m_spooler.ListDevices(found)) {
+    m_pLogger->Failed(__LINE__, "InitDeviceClass", 0);
+    return 0;
+  }
   // The devices that queues already serve need nothing.
   std::vector<std::string> queues, served;
   m_spooler.ListPrinters(queues);
@@ -194,6 +217,8 @@ void HPrinterInstallTool::SearchFolder(const std::string& folder, int32_t depth)
       if (!(r.attribute & FILE_ATTR_HIDDEN)) subfolders.push_back(path);
     } else if (EndsWithPpd(name)) {
       AddDriverFile(path);
+    } else if (EndsWithInf(name)) {
+      AddInfFile(path);
     }
   }
   if (find.IsSearching()) find.Close();
@@ -211,6 +236,8 @@ int32_t HPrinterInstallTool::SearchDrivers(const char* path) {
   std::string where = path;
   if (EndsWithPpd(where)) {
     AddDriverFile(where);
+  } else if (EndsWithInf(where)) {
+    AddInfFile(where);
   } else {
     while (!where.empty() && (where.back() == '\\' || where.back() == '/')) where.pop_back();
     if (where.empty() || where.size() > kMaxPath) return 0;
@@ -229,8 +256,170 @@ int32_t HPrinterInstallTool::SearchDrivers(const char* path) {
 
 bool HPrinterInstallTool::SelectDriver(int32_t index) {
   if (!m_pDevSelected || index < 0 || index >= m_pDevSelected->m_DrvCnt) return false;
+  const DriverInfoData& driver = m_pDevSelected->drivers[static_cast<size_t>(index)];
   m_pDevSelected->m_DrvSelected = &m_pDevSelected->drivers[static_cast<size_t>(index)];
+  if (!driver.inf || m_pDevSelected->m_DrvCnt == 1) return true;
+  // Among several, a set-up file written for the old consumer systems is
+  // not taken.
+  HInfFile inf;
+  const HInfFile::Line* signature = inf.Open(driver.path) ? inf.Find("Version", "Signature") : nullptr;
+  const bool ok = signature && !signature->fields.empty() && signature->fields[0].size() <= 31 &&
+                  signature->fields[0].find("$Windows 95$") == std::string::npos;
+  if (!ok) m_pDevSelected->m_DrvSelected = nullptr;
+  return ok;
+}
+
+std::string HPrinterInstallTool::HardwareIdOf(const std::string& deviceId) {
+  std::string maker, model, id = "USBPRINT\\";
+  MakerAndModel(deviceId, maker, model);
+  for (char c : maker + model)
+    if (std::isalnum(static_cast<unsigned char>(c))) id += c;
+  return id;
+}
+
+void HPrinterInstallTool::AddInfFile(const std::string& path) {
+  if (m_pDevSelected->drivers.size() >= kMaxDrivers) return;
+  HInfFile inf;
+  const std::vector<HInfFile::Line>* makers = inf.Open(path) ? inf.Lines("Manufacturer") : nullptr;
+  if (!makers) return;
+  const std::string wanted = HardwareIdOf(m_pDevSelected->device.deviceId);
+  for (const HInfFile::Line& maker : *makers) {
+    if (maker.fields.empty() || maker.fields[0].empty()) continue;
+    // The models section decorated for this system, else as it is.
+    std::string models = maker.fields[0];
+    for (size_t i = 1; i < maker.fields.size(); ++i)
+      if (inf.HasLines(maker.fields[0] + "." + maker.fields[i])) models = maker.fields[0] + "." + maker.fields[i];
+    const std::vector<HInfFile::Line>* lines = inf.Lines(models);
+    if (!lines) continue;
+    for (const HInfFile::Line& model : *lines) {
+      // Description = install section, hardware id, compatible ids...
+      if (model.fields.size() < 2 || model.fields[0].empty()) continue;
+      DriverInfoData driver;
+      bool suits = false;
+      for (size_t i = 1; i < model.fields.size() && !suits; ++i) {
+        suits = SameText(model.fields[i], wanted);
+        driver.rank = i == 1 ? kRankExact : kRankModel;
+      }
+      if (!suits || m_pDevSelected->drivers.size() >= kMaxDrivers) continue;
+      driver.path = path;
+      driver.nickName = model.key;
+      driver.inf = true;
+      driver.installSection = model.fields[0];
+      driver.hardwareId = model.fields[1];
+      m_pDevSelected->drivers.push_back(std::move(driver));
+    }
+  }
+}
+
+bool HPrinterInstallTool::CopyInfDriver(const DriverInfoData& driver, std::string& dataFile) {
+  HInfFile inf;
+  if (!inf.Open(driver.path)) {
+    m_pLogger->Failed(__LINE__, "Open Inf File", 0);
+    return false;
+  }
+  m_files = PrnDriverFiles();
+  m_files.name = driver.nickName;
+  m_files.hardwareId = driver.hardwareId;
+  m_files.driverDirectory = kDriverDirectory;
+  m_files.colourDirectory = kColourDirectory;
+  std::string failed;
+  if (!GetPrnDrvInfo6(inf, driver.installSection, m_files, failed)) {
+    m_pLogger->Failed(__LINE__, failed.c_str(), 0);
+    m_pLogger->Failed(__LINE__, "GetPrnDrvInfo6", 0);
+    return false;
+  }
+  std::string install = driver.installSection + ".ntx86";
+  if (!inf.HasLines(install)) install = driver.installSection + ".nt";
+  if (!inf.HasLines(install)) install = driver.installSection;
+  // The files the install section's copy lists name: "@file" alone, or a
+  // section of "target[, source]" lines.
+  struct Copy {
+    std::string target, source;
+  };
+  std::vector<Copy> copies;
+  if (const HInfFile::Line* lists = inf.Find(install, "CopyFiles")) {
+    for (const std::string& list : lists->fields) {
+      if (!list.empty() && list[0] == '@') {
+        copies.push_back({list.substr(1), list.substr(1)});
+        continue;
+      }
+      const std::vector<HInfFile::Line>* files = inf.Lines(list);
+      if (!files) continue;
+      for (const HInfFile::Line& f : *files)
+        if (!f.fields.empty() && !f.fields[0].empty())
+          copies.push_back({f.fields[0], f.fields.size() > 1 && !f.fields[1].empty() ? f.fields[1] : f.fields[0]});
+    }
+  }
+  const int32_t count = static_cast<int32_t>(copies.size()), none = 0;
+  s_CallBackFunc(kQueueCounts, &count, &none, &none);
+  CreateFolderPath(kDriverDirectory);
+  CreateFolderPath(kColourDirectory);
+  for (const Copy& c : copies) {
+    // Names only: a set-up file never reaches outside its folder or ours.
+    if (c.target.find_first_of("\\/:") != std::string::npos || c.source.find_first_of("\\/:") != std::string::npos ||
+        c.target == ".." || c.source == "..")
+      continue;
+    const bool profile = EndsWith(c.target, ".icm") || EndsWith(c.target, ".icc");
+    const std::string target = std::string(profile ? kColourDirectory : kDriverDirectory) + c.target;
+    std::string host;
+    const std::string source = inf.Folder() + c.source;
+    if (!FindMedia(source, driver.nickName, host)) return false;
+    HFsObj fs;
+    if (fs.IsFileExist(target.c_str()) &&
+        s_CallBackFunc(kTargetExists, nullptr, target.c_str(), nullptr) == kSkip) {
+      m_files.AddCopiedFile(target);
+      continue;
+    }
+    if (!CopyFileToAnswered(target.c_str(), source.c_str(), true, true, nullptr)) {
+      if (s_CallBackFunc(kCopyError, source.c_str(), target.c_str(), nullptr) == kAbort) return false;
+      continue;
+    }
+    if (s_CallBackFunc(kCopied, source.c_str(), target.c_str(), nullptr) == kAbort) return false;
+    m_files.AddCopiedFile(target);
+  }
+  if (!InstallPrnMonitor()) {
+    m_pLogger->Failed(__LINE__, "InstallPrnMonitor", 0);
+    return false;
+  }
+  if (!InstallPrnProcessor()) {
+    m_pLogger->Failed(__LINE__, "InstallPrnProcessor", 0);
+    return false;
+  }
+  InstallColorProfile();
+  std::printf("Driver:    %s\n", m_files.driverPath.c_str());
+  std::printf("Data:      %s\n", m_files.dataFile.c_str());
+  std::printf("Config:    %s\n", m_files.configFile.c_str());
+  std::printf("Help:      %s\n", m_files.helpFile.c_str());
+  // The queue's description is the data file, which must have been copied.
+  if (m_files.pending & PrnDriverFiles::kDataFile) {
+    m_pLogger->Failed(__LINE__, "InstallPrnDriver", ENOENT);
+    return false;
+  }
+  dataFile = m_files.dataFile;
   return true;
+}
+
+bool HPrinterInstallTool::InstallPrnMonitor() {
+  if (!m_files.monitorName.empty() && !m_files.monitorDll.empty())
+    m_pLogger->Write(("Language monitor " + m_files.monitorName + " left to the scheduler's filters.\n").c_str());
+  return true;
+}
+
+bool HPrinterInstallTool::InstallPrnProcessor() {
+  if (!m_files.processorName.empty() && !m_files.processorDll.empty())
+    m_pLogger->Write(("Print processor " + m_files.processorName + " left to the scheduler's filters.\n").c_str());
+  return true;
+}
+
+void HPrinterInstallTool::InstallColorProfile() {
+  // The profiles stay in the colour folder they were copied to.
+  for (int32_t i = m_files.colourProfiles.StrCnt() - 1; i >= 0; --i)
+    m_pLogger->Write(("Colour profile " + m_files.colourProfiles.At(i) + "\n").c_str());
+}
+
+bool HPrinterInstallTool::InstallPrnDriver(const std::string& queue, const std::string& deviceUri,
+                                           const std::string& description) {
+  return m_spooler.AddPrinterWithDriver(queue, deviceUri, description);
 }
 
 int32_t HPrinterInstallTool::InstallDevice(bool) {
@@ -238,12 +427,15 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
   m_queue.clear();
   if (!m_pDevSelected || !m_pDevSelected->m_DrvSelected || !s_CallBackFunc) return 0;
   const DriverInfoData& driver = *m_pDevSelected->m_DrvSelected;
-  const int32_t copies = 1, none = 0;
-  s_CallBackFunc(kQueueCounts, &copies, &none, &none);
-  std::string host;
-  if (!HHostPath::ToHost(driver.path, host)) {
-    s_CallBackFunc(kCopyError, driver.path.c_str(), m_pDevSelected->device.uri.c_str(), nullptr);
-    return 0;
+  std::string host, description = driver.path;
+  if (driver.inf) {
+    if (!CopyInfDriver(driver, description)) return 0;
+    if (!HHostPath::ToHost(description, host)) return 0;
+  } else {
+    const int32_t copies = 1, none = 0;
+    s_CallBackFunc(kQueueCounts, &copies, &none, &none);
+    // Given up while asked for: the callback has had its say.
+    if (!FindMedia(driver.path, driver.nickName, host)) return 0;
   }
   // A queue that serves the device already takes the new driver (a driver
   // update); otherwise a new queue, a name that is taken getting a number.
@@ -262,11 +454,43 @@ int32_t HPrinterInstallTool::InstallDevice(bool) {
     name = base + "_" + std::to_string(n);
   }
   m_printer = true;
-  if (!m_spooler.AddPrinterWithDriver(name, m_pDevSelected->device.uri, host)) {
+  if (!InstallPrnDriver(name, m_pDevSelected->device.uri, host)) {
+    m_pLogger->Failed(__LINE__, "InstallPrnDriver", 0);
     s_CallBackFunc(kCopyError, driver.path.c_str(), name.c_str(), nullptr);
     return 0;
   }
-  if (s_CallBackFunc(kCopied, driver.path.c_str(), name.c_str(), nullptr) == kAbort) return 0;
+  if (!driver.inf && s_CallBackFunc(kCopied, driver.path.c_str(), name.c_str(), nullptr) == kAbort) return 0;
   m_queue = name;
   return 1;
+}
+
+namespace {
+bool HostFileThere(const std::string& path, std::string& host) {
+  HFsObj fs;
+  return HHostPath::ToHost(path, host) && fs.IsFileExist(path.c_str());
+}
+}  // namespace
+
+bool HPrinterInstallTool::FindMedia(const std::string& path, const std::string& description, std::string& host) {
+  const size_t cut = path.rfind('\\');
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string where = path;
+  m_mediaRequests = 0;
+  // The user may put the media back each time asked; a few rounds at most.
+  for (int32_t asked = 0; asked < 4;) {
+    if (HostFileThere(where, host)) return true;
+    ++m_mediaRequests;
+    if (m_mediaRequests <= 2) continue;
+    if (m_mediaRequests == 3) {
+      where = std::string(kDefaultMediaFolder) + file;
+      continue;
+    }
+    m_mediaRequests = 0;
+    ++asked;
+    where = path;
+    const int32_t answer = s_CallBackFunc(kNeedMedia, folder.c_str(), file.c_str(), description.c_str());
+    if (answer == kAbort || answer == kSkip) return false;
+  }
+  return false;
 }

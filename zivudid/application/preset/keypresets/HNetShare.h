@@ -34,6 +34,30 @@ class HNetShareClient {
   // Logs in to the host; empty texts ask for the guest login.
   virtual int32_t Connect(const std::string& host, const std::string& user, const std::string& password) = 0;
   virtual int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) = 0;
+  // The printers a host the client is logged in to shares, in its order.
+  // A client without printers has none.
+  virtual int32_t EnumeratePrinters(const std::string& host, std::vector<std::string>& printers) {
+    printers.clear();
+    return Connected(host) ? NET_SHARE_OK : NET_SHARE_LOGON_FAILURE;
+  }
+  // The network's domains (work groups) and a domain's servers, as the
+  // network's browse lists give them; a client that cannot browse has none.
+  virtual int32_t EnumerateDomains(std::vector<std::string>& domains) {
+    domains.clear();
+    return NET_SHARE_PATH_NOT_FOUND;
+  }
+  virtual int32_t EnumerateServers(const std::string& domain, std::vector<std::string>& servers) {
+    (void)domain;
+    servers.clear();
+    return NET_SHARE_PATH_NOT_FOUND;
+  }
+  // The host's login forgotten (a share mapped with it stays mapped).
+  virtual void Disconnect(const std::string& host) { (void)host; }
+  // Whether the client holds a login to the host.
+  virtual bool Connected(const std::string& host) {
+    std::vector<std::string> shares;
+    return EnumerateShares(host, shares) == NET_SHARE_OK;
+  }
   // The share of a host the client is logged in to, as a drive letter.
   virtual int32_t MapShare(char drive, const std::string& host, const std::string& share) = 0;
   virtual int32_t UnmapShare(char drive) = 0;

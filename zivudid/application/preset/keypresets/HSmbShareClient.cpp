@@ -481,19 +481,17 @@ bool HSmbShareClient::Ping(const std::string& host) {
   return answered;
 }
 
-int32_t HSmbShareClient::Connect(const std::string& host, const std::string& user, const std::string& password) {
-  if (!IsPlainNetHost(host)) return NET_SHARE_PATH_NOT_FOUND;
-  auto session = std::make_shared<HSmbSession>();
-  session->host = host;
-  session->user = user;
-  session->password = password;
-  if (!Smb().complete) return NET_SHARE_UNREACHABLE;
+namespace {
+// A context of the library that logs in as the session says (its login is
+// asked through the session whenever a connection opens).
+SMBCCTX* NewContext(HSmbSession* login, uint16_t port, int32_t timeoutMs) {
+  if (!Smb().complete) return nullptr;
   SMBCCTX* ctx = Smb().smbc_new_context();
-  if (!ctx) return NET_SHARE_UNREACHABLE;
+  if (!ctx) return nullptr;
   Smb().smbc_setDebug(ctx, 0);
-  Smb().smbc_setTimeout(ctx, m_timeoutMs);
-  Smb().smbc_setPort(ctx, m_port);
-  Smb().smbc_setOptionUserData(ctx, session.get());
+  Smb().smbc_setTimeout(ctx, timeoutMs);
+  Smb().smbc_setPort(ctx, port);
+  Smb().smbc_setOptionUserData(ctx, login);
   Smb().smbc_setFunctionAuthDataWithContext(ctx, GiveLogin);
   // A refused login is an error, never a silent guest.
   Smb().smbc_setOptionNoAutoAnonymousLogin(ctx, true);
@@ -501,8 +499,20 @@ int32_t HSmbShareClient::Connect(const std::string& host, const std::string& use
   Smb().smbc_setOptionUseCCache(ctx, false);
   if (!Smb().smbc_init_context(ctx)) {
     Smb().smbc_free_context(ctx, 0);
-    return NET_SHARE_UNREACHABLE;
+    return nullptr;
   }
+  return ctx;
+}
+}  // namespace
+
+int32_t HSmbShareClient::Connect(const std::string& host, const std::string& user, const std::string& password) {
+  if (!IsPlainNetHost(host)) return NET_SHARE_PATH_NOT_FOUND;
+  auto session = std::make_shared<HSmbSession>();
+  session->host = host;
+  session->user = user;
+  session->password = password;
+  SMBCCTX* ctx = NewContext(session.get(), m_port, m_timeoutMs);
+  if (!ctx) return NET_SHARE_UNREACHABLE;
   session->ctx = ctx;
   // The login is checked by the server's list of shares.
   errno = 0;
@@ -514,14 +524,26 @@ int32_t HSmbShareClient::Connect(const std::string& host, const std::string& use
   return NET_SHARE_OK;
 }
 
+void HSmbShareClient::Disconnect(const std::string& host) {
+  std::shared_ptr<HSmbSession> gone;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    auto it = m_sessions.find(host);
+    if (it == m_sessions.end()) return;
+    gone = std::move(it->second);
+    m_sessions.erase(it);
+  }
+  // A share mapped with the login keeps its own hold on the session.
+}
+
 std::shared_ptr<HSmbSession> HSmbShareClient::Session(const std::string& host) {
   std::lock_guard<std::mutex> g(m_lock);
   auto it = m_sessions.find(host);
   return it == m_sessions.end() ? nullptr : it->second;
 }
 
-int32_t HSmbShareClient::EnumerateShares(const std::string& host, std::vector<std::string>& shares) {
-  shares.clear();
+int32_t HSmbShareClient::ListShares(const std::string& host, unsigned int kind, std::vector<std::string>& names) {
+  names.clear();
   const std::shared_ptr<HSmbSession> session = Session(host);
   if (!session) return NET_SHARE_LOGON_FAILURE;
   std::lock_guard<std::mutex> g(session->lock);
@@ -531,12 +553,47 @@ int32_t HSmbShareClient::EnumerateShares(const std::string& host, std::vector<st
   if (!dir) return ShareError(errno, NET_SHARE_PATH_NOT_FOUND);
   while (const smbc_dirent* e = Smb().smbc_getFunctionReaddir(c)(c, dir)) {
     const std::string name(e->name);
-    // Disk shares only; the server's hidden ones ("C$") are not offered.
-    if (e->smbc_type != SMBC_FILE_SHARE || name.empty() || name.back() == '$') continue;
-    shares.push_back(HHostPath::ToLocalName(name));
+    // The server's hidden shares ("C$", "print$") are not offered.
+    if (e->smbc_type != kind || name.empty() || name.back() == '$') continue;
+    names.push_back(HHostPath::ToLocalName(name));
   }
   Smb().smbc_getFunctionClosedir(c)(c, dir);
   return NET_SHARE_OK;
+}
+
+int32_t HSmbShareClient::EnumerateShares(const std::string& host, std::vector<std::string>& shares) {
+  return ListShares(host, SMBC_FILE_SHARE, shares);
+}
+
+int32_t HSmbShareClient::EnumeratePrinters(const std::string& host, std::vector<std::string>& printers) {
+  return ListShares(host, SMBC_PRINTER_SHARE, printers);
+}
+
+int32_t HSmbShareClient::Browse(const std::string& url, unsigned int kind, std::vector<std::string>& names) {
+  names.clear();
+  HSmbSession guest;
+  guest.ctx = NewContext(&guest, m_port, m_timeoutMs);
+  if (!guest.ctx) return NET_SHARE_UNREACHABLE;
+  SMBCCTX* c = guest.ctx;
+  errno = 0;
+  SMBCFILE* dir = Smb().smbc_getFunctionOpendir(c)(c, url.c_str());
+  if (!dir) return ShareError(errno, NET_SHARE_PATH_NOT_FOUND);
+  while (const smbc_dirent* e = Smb().smbc_getFunctionReaddir(c)(c, dir))
+    if (e->smbc_type == kind && e->name[0] != '\0') names.push_back(HHostPath::ToLocalName(e->name));
+  Smb().smbc_getFunctionClosedir(c)(c, dir);
+  return NET_SHARE_OK;
+}
+
+int32_t HSmbShareClient::EnumerateDomains(std::vector<std::string>& domains) {
+  return Browse("smb://", SMBC_WORKGROUP, domains);
+}
+
+int32_t HSmbShareClient::EnumerateServers(const std::string& domain, std::vector<std::string>& servers) {
+  if (!IsPlainComponent(HHostPath::ToHostName(domain))) {
+    servers.clear();
+    return NET_SHARE_BAD_NET_NAME;
+  }
+  return Browse("smb://" + Escaped(HHostPath::ToHostName(domain)) + "/", SMBC_SERVER, servers);
 }
 
 int32_t HSmbShareClient::MapShare(char drive, const std::string& host, const std::string& share) {

@@ -38,8 +38,18 @@ class HSmbShareClient : public HNetShareClient {
   int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) override;
   int32_t MapShare(char drive, const std::string& host, const std::string& share) override;
   int32_t UnmapShare(char drive) override;
+  int32_t EnumeratePrinters(const std::string& host, std::vector<std::string>& printers) override;
+  // Asked with the guest login of a context of their own: the network's
+  // browse lists need no account.
+  int32_t EnumerateDomains(std::vector<std::string>& domains) override;
+  int32_t EnumerateServers(const std::string& domain, std::vector<std::string>& servers) override;
+  void Disconnect(const std::string& host) override;
+  bool Connected(const std::string& host) override { return Session(host) != nullptr; }
 
  private:
+  // The entries of one kind at a host's address (its shares).
+  int32_t ListShares(const std::string& host, unsigned int kind, std::vector<std::string>& names);
+  int32_t Browse(const std::string& url, unsigned int kind, std::vector<std::string>& names);
   std::shared_ptr<HSmbSession> Session(const std::string& host);
   uint16_t m_port;
   int32_t m_timeoutMs;

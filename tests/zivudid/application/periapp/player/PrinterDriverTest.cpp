@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,14 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/BoxTexts.h"
 #include "support/PrivateCupsd.h"
+#include "support/PrivateSmbd.h"
 #include "support/TempRoot.h"
 #include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
+#include "zivudid/application/periapp/media/HAccountLoadDlg.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include <sys/stat.h>
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HNetPrinter.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
@@ -31,6 +37,7 @@
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
 
 namespace {
 
@@ -456,6 +463,17 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 600");
+  // A set-up file's driver: its data file, copied, is what the scheduler takes.
+  root.WriteFile("D:\\inf\\lj.inf", "[Version]\nSignature=\"$Windows NT$\"\n[Manufacturer]\nFake=Models\n[Models]\n"
+                                    "\"Fake LaserJet 500\" = LJ, " + HPrinterInstallTool::HardwareIdOf(id) +
+                                    "\n[LJ]\nCopyFiles=@lj.ppd\nDataFile=lj.ppd\n");
+  root.WriteFile("D:\\inf\\lj.ppd", ppd(id, "Fake LaserJet 500 Inf"));
+  {
+    HPrintInstallDlg update;
+    ASSERT_TRUE(update.UpdateDriver("D:\\inf", id));
+  }
+  ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
+  EXPECT_EQ(queue.model, "Fake LaserJet 500 Inf");
   std::vector<std::string> queues;
   ASSERT_TRUE(cups.ListPrinters(queues));
   EXPECT_EQ(std::count(queues.begin(), queues.end(), "Fake_LaserJet_500_2"), 0);
@@ -467,4 +485,415 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   GetPageDeviceSettings().spooler = &spooler;
 }
 
+// A network of the test's own: two domains, their servers, and printer
+// shares; "locked" lists its printers only after a login with its account.
+class FakeNetwork : public HNetShareClient {
+ public:
+  bool Ping(const std::string&) override { return true; }
+  int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override {
+    logins.push_back(host + ":" + user);
+    if (host == "locked" && (user != "vet" || password != "s3cret")) return NET_SHARE_LOGON_FAILURE;
+    connected.insert(host);
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateShares(const std::string&, std::vector<std::string>& shares) override {
+    shares.clear();
+    return NET_SHARE_OK;
+  }
+  int32_t EnumeratePrinters(const std::string& host, std::vector<std::string>& printers) override {
+    printers.clear();
+    if (host == "locked" && !connected.count(host)) return NET_SHARE_LOGON_FAILURE;
+    const auto it = shares.find(host);
+    if (it == shares.end()) return NET_SHARE_UNREACHABLE;
+    printers = it->second;
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateDomains(std::vector<std::string>& domains) override {
+    domains = {"WARD", "CLINIC"};
+    return NET_SHARE_OK;
+  }
+  int32_t EnumerateServers(const std::string& domain, std::vector<std::string>& servers) override {
+    servers = domain == "WARD" ? std::vector<std::string>{"a", "b", "locked"} : std::vector<std::string>{"far"};
+    return NET_SHARE_OK;
+  }
+  void Disconnect(const std::string& host) override { connected.erase(host); }
+  int32_t MapShare(char, const std::string&, const std::string&) override { return NET_SHARE_BAD_NET_NAME; }
+  int32_t UnmapShare(char) override { return NET_SHARE_OK; }
+  std::map<std::string, std::vector<std::string>> shares = {
+      {"a", {"Laser"}}, {"b", {"Ink", "Label"}}, {"locked", {"Vault"}}, {"far", {"Remote"}}};
+  std::set<std::string> connected;
+  std::vector<std::string> logins;
+};
+
+// The network search: the network's domains, a domain's servers, and the
+// printers of every server chosen so far; OK connects what is selected.
+TEST_F(PrinterDriver, TheSearchListsThePrintersOfEveryServerChosenAndConnectsTheSelected) {
+  FakeNetwork network;
+  SetNetShareClient(&network);
+  std::vector<std::string> all;
+  EXPECT_EQ(EnumPrintResources(nullptr, NET_DISPLAY_SHARE, all), 0);
+  EXPECT_EQ(all, (std::vector<std::string>{"\\\\a\\Laser", "\\\\b\\Ink", "\\\\b\\Label", "\\\\far\\Remote"}))
+      << "the walk passes through domains and servers; the locked server's listing fails alone";
+  {
+    HAddPrinterDlg wizard;
+    Script({[&] {
+      HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+      ASSERT_NE(search, nullptr);
+      HComboBox* domains = search->GetDomainCombo();
+      ASSERT_EQ(domains->GetCount(), 2);
+      EXPECT_STREQ(domains->GetItemText(0), "WARD");
+      search->OnDomainChosen(0);
+      ASSERT_EQ(search->GetServerCombo()->GetCount(), 3);
+      EXPECT_STREQ(search->GetServerCombo()->GetItemText(0), "\\\\a");
+      search->OnServerChosen(0);
+      search->OnServerChosen(1);
+      search->OnServerChosen(0);
+      HListView* list = search->GetPrinterList();
+      ASSERT_EQ(list->GetItemCount(), 3) << "a, then b; a again adds nothing";
+      EXPECT_STREQ(list->GetItemText(0, 2), "\\\\b\\Label");
+      list->SetCurSel(2, true);
+      Click(search, HSearchPrinterDlg::kOkButton);
+    }});
+    wizard.SelectWay(2);
+    EXPECT_TRUE(wizard.Next());
+    EXPECT_TRUE(ScriptDone());
+  }
+  EXPECT_EQ(spooler.added, std::vector<std::string>{"Label=ipp://b/printers/Label"});
+  EXPECT_TRUE(boxes.texts.empty());
+  // Nothing selected: said so, and both dialogs close.
+  {
+    HAddPrinterDlg wizard;
+    Script({[&] {
+      HSearchPrinterDlg* search = HSearchPrinterDlg::Current();
+      search->OnDomainChosen(1);
+      search->OnServerChosen(0);
+      EXPECT_EQ(search->GetPrinterList()->GetItemCount(), 1);
+      Click(search, HSearchPrinterDlg::kOkButton);
+    }});
+    wizard.SelectWay(2);
+    wizard.Next();
+    EXPECT_TRUE(ScriptDone());
+  }
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"No printer is selected,please check."});
+  EXPECT_EQ(spooler.added.size(), 1u);
+  // A server name typed: its printers, all of them; a server refusing its
+  // listing asks for the account, and Cancel ends it without a word.
+  boxes.texts.clear();
+  {
+    HAddPrinterDlg wizard;
+    wizard.SelectWay(3);
+    wizard.GetAddressEdit()->SetText("\\\\b");
+    EXPECT_TRUE(wizard.Next());
+    EXPECT_EQ(spooler.added.back(), "Ink=ipp://b/printers/Ink") << "Label is a queue already";
+    wizard.GetAddressEdit()->SetText("\\\\locked");
+    Script({[&] {
+      ASSERT_NE(HConnectionUserDlg::Current(), nullptr);
+      Click(HConnectionUserDlg::Current(), HConnectionUserDlg::kCancelButton);
+    }});
+    EXPECT_FALSE(wizard.Next());
+    EXPECT_TRUE(ScriptDone());
+    wizard.GetAddressEdit()->SetText("lpt1");
+    EXPECT_FALSE(wizard.Next());
+  }
+  EXPECT_EQ(spooler.added.size(), 2u);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The unc name is invalid."});
+  SetNetShareClient(nullptr);
+}
+
+// A real file server's printer share, listed only with its account: the
+// account typed (a wrong one first), remembered protected in an account
+// file of the owner's alone, used again without asking; one found in the
+// clear still logs in and is rewritten protected.
+TEST_F(PrinterDriver, AServerAsksForItsAccountOnceAndItIsRememberedProtected) {
+  if (!PrivateSmbd::Installed()) GTEST_SKIP() << "samba is not installed";
+  PrivateSmbd smbd("Kennel");
+  if (!smbd.Running()) GTEST_SKIP() << smbd.Problem();
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nNetPwd=C:\\Corbanite\\app\\data\\net\\NetPwd.ini\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HSmbShareClient client(smbd.Port());
+  SetNetShareClient(&client);
+  HNetResource server;
+  server.remoteName = "\\\\127.0.0.1";
+  std::vector<std::string> printers;
+  EXPECT_EQ(ListServerPrinters(server, printers), ERROR_ACCESS_DENIED) << "the guest is refused";
+  const auto type = [&](const std::string& password, bool remember) {
+    return [&, password, remember] {
+      HConnectionUserDlg* d = HConnectionUserDlg::Current();
+      ASSERT_NE(d, nullptr);
+      d->GetUserEdit()->SetText(smbd.User().c_str());
+      d->GetPasswordEdit()->SetText(password.c_str());
+      d->GetAutoCheck()->SetCheck(remember);
+      Click(d, HConnectionUserDlg::kOkButton);
+    };
+  };
+  Script({type("wrong", true), type(smbd.Password(), true)});
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(printers, std::vector<std::string>{"\\\\127.0.0.1\\Kennel"}) << "the disk share is no printer";
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Invalid user name or password, connection fail."});
+  struct stat st {};
+  ASSERT_EQ(stat(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  HIniProfile saved;
+  ASSERT_TRUE(saved.Load("C:\\Corbanite\\app\\data\\net\\NetPwd.ini"));
+  ASSERT_NE(saved.GetValue("\\\\127.0.0.1", "User name"), nullptr);
+  EXPECT_EQ(std::string(saved.GetValue("\\\\127.0.0.1", "User name")), smbd.User());
+  const std::string stored = saved.GetValue("\\\\127.0.0.1", "Password");
+  EXPECT_EQ(stored.find(smbd.Password()), std::string::npos);
+  EXPECT_EQ(stored.rfind("~P1:", 0), 0u);
+
+  // Remembered: no dialog the next time.
+  client.Disconnect("127.0.0.1");
+  boxes.texts.clear();
+  printers.clear();
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  EXPECT_EQ(printers, std::vector<std::string>{"\\\\127.0.0.1\\Kennel"});
+  // An account written in the clear before: taken, then kept protected.
+  client.Disconnect("127.0.0.1");
+  root.WriteFile(
+      "C:\\Corbanite\\app\\data\\net\\NetPwd.ini",
+      "[\\\\127.0.0.1]\nUser name=" + smbd.User() + "\nPassword=" + smbd.Password() + "\n[\\\\other]\nUser name=x\n");
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0600);
+  ASSERT_EQ(ListServerPrintersWithAccount(server, printers), 0);
+  HIniProfile rewritten;
+  ASSERT_TRUE(rewritten.Load("C:\\Corbanite\\app\\data\\net\\NetPwd.ini"));
+  EXPECT_EQ(std::string(rewritten.GetValue("\\\\127.0.0.1", "Password")).rfind("~P1:", 0), 0u);
+  ASSERT_NE(rewritten.GetValue("\\\\other", "User name"), nullptr);
+  EXPECT_TRUE(boxes.texts.empty());
+  // A file others may read is not used; three wrong accounts end it.
+  client.Disconnect("127.0.0.1");
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0644);
+  Script({type("a", false), type("b", false), type("c", false)});
+  EXPECT_EQ(ListServerPrintersWithAccount(server, printers), PRINTER_ERR_CANCELLED);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(boxes.texts.size(), 3u);
+
+  // Through the wizard: the server's name typed, the account asked, its
+  // printer a queue.
+  chmod(root.Host("C:\\Corbanite\\app\\data\\net\\NetPwd.ini").c_str(), 0600);
+  {
+    HAddPrinterDlg wizard;
+    wizard.SelectWay(3);
+    wizard.GetAddressEdit()->SetText("\\\\127.0.0.1");
+    EXPECT_TRUE(wizard.Next());
+  }
+  ASSERT_FALSE(spooler.added.empty());
+  EXPECT_EQ(spooler.added.back(), "Kennel=ipp://127.0.0.1/printers/Kennel");
+  SetNetShareClient(nullptr);
+  HEnvironmentConfig::Instance().Reset();
+}
+
+// A spooler with one printer on a USB port that needs a driver.
+class UsbSpooler : public FakeSpooler {
+ public:
+  bool ListDevices(std::vector<HSpoolDevice>& devices) override {
+    devices = {{"usb://Fake/LJ", "direct", "MFG:Fake;MDL:LJ 5;", "Fake LJ 5"}};
+    return true;
+  }
+  bool AddPrinterWithDriver(const std::string& name, const std::string& uri, const std::string& ppd) override {
+    added.push_back(name + "=" + uri + " " + ppd.substr(ppd.rfind('/') + 1));
+    return true;
+  }
+};
+
+// The installation's questions: a driver file gone by the time it is
+// installed is asked for as media (looked for twice, then in the default
+// media folder, then the user is asked, whose Abort fails the
+// installation); the other events answer and say as the dialog does.
+TEST_F(PrinterDriver, ADriverGoneBeforeItsInstallationIsAskedForAsMediaAndAbortFailsIt) {
+  TempRoot root;
+  UsbSpooler usb;
+  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Fake;MDL:LJ 5;", "Fake LJ 5 Driver");
+  root.WriteFile("D:\\drivers\\lj5.ppd", ppd);
+  HPrintInstallDlg dialog;
+  HPrinterInstallTool tool(usb);
+  ASSERT_EQ(tool.InitDeviceClass(), 1);
+  ASSERT_TRUE(tool.SelectDevice(0));
+  HPrinterInstallTool::SetSearchCallback([](const char*) { return true; });
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers"), 1);
+  ASSERT_TRUE(tool.SelectDriver(0));
+  std::remove(root.Host("D:\\drivers\\lj5.ppd").c_str());
+  HPrinterInstallTool::SetProgressCallback(&HPrintInstallDlg::OnInstallEvent);
+  std::string asked;
+  Script({[&] {
+    asked = dialog.GetDetailText();
+    EXPECT_STREQ(dialog.GetExitButton()->GetText(), "Abort");
+    EXPECT_TRUE(dialog.GetExitButton()->IsOwnEnabled());
+    Click(&dialog, HPrintInstallDlg::kExitButton);
+  }});
+  EXPECT_EQ(tool.InstallDevice(true), 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(asked, "lj5.ppd Fake LJ 5 Driver need media");
+  EXPECT_TRUE(dialog.HasFailed());
+  EXPECT_STREQ(dialog.GetExitButton()->GetText(), "Exit");
+  EXPECT_TRUE(usb.added.empty());
+  // The third request looks in the default media folder, unasked.
+  root.WriteFile("C:\\WINDOWS\\i386\\lj5.ppd", ppd);
+  ASSERT_EQ(tool.InstallDevice(true), 1);
+  EXPECT_EQ(usb.added, std::vector<std::string>{"Fake_LJ_5=usb://Fake/LJ lj5.ppd"});
+
+  const struct {
+    int32_t event;
+    int32_t answer;
+    const char* status;
+    const char* detail;
+    bool failed;
+  } events[] = {
+      {HPrinterInstallTool::kQueueCounts, HPrinterInstallTool::kGoOn, "Waiting, file is copying,deleting or renaming.",
+       "-", false},
+      {HPrinterInstallTool::kCopied, HPrinterInstallTool::kGoOn, "-", "lj5.ppd copying.", false},
+      {HPrinterInstallTool::kDeleteError, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kDeleted, HPrinterInstallTool::kGoOn, "-", "-", false},
+      {HPrinterInstallTool::kTargetNewer, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kTargetExists, HPrinterInstallTool::kSkip, "-", "-", false},
+      {HPrinterInstallTool::kCopyError, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd copy failed.", true},
+      {HPrinterInstallTool::kRenameError, HPrinterInstallTool::kAbort, "Install failed.", "Rename failed.", true},
+      {HPrinterInstallTool::kDelayed, HPrinterInstallTool::kAbort, "Install failed.", "lj5.ppd is using.", true}};
+  for (const auto& e : events) {
+    HPrintInstallDlg fresh;
+    const std::string unchanged = "-";
+    HPrintInstallDlg::OnInstallEvent(HPrinterInstallTool::kQueueCounts, nullptr, nullptr, nullptr);
+    const std::string before = fresh.GetStatusText();
+    EXPECT_EQ(HPrintInstallDlg::OnInstallEvent(e.event, "D:\\src\\lj5.ppd", "C:\\spool\\lj5.ppd", nullptr), e.answer)
+        << std::hex << e.event;
+    EXPECT_EQ(fresh.GetStatusText(), e.status == unchanged ? before : e.status) << std::hex << e.event;
+    EXPECT_EQ(fresh.GetDetailText(), e.detail == unchanged ? "" : e.detail) << std::hex << e.event;
+    EXPECT_EQ(fresh.HasFailed(), e.failed) << std::hex << e.event;
+  }
+}
+
+// Set-up files (INF): an install section's files, read from the section
+// decorated for this system, its data section or the files it includes;
+// copied files take their full paths; a printer whose model line names its
+// hardware id gets the copied data file as its queue's description.
+TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQueue) {
+  TempRoot root;
+  root.WriteFile("D:\\inf\\sections.inf",
+                 "[Version]\nSignature=\"$Windows NT$\"\n"
+                 "[A]\nDriverFile=plain.dll\n[A.nt]\nDriverFile=nt.dll\n[A.ntx86]\nDriverFile=x86.dll\n"
+                 "[B]\nDriverFile=plain.dll\n[B.nt]\nDataFile=b.ppd ; the data\nConfigFile=\n"
+                 "[C]\nHelpFile=c.hlp\nLanguageMonitor=nocomma\nPrintProcessor=\"Proc, One\",proc.dll\n"
+                 "[D]\nDataSection=Nowhere\nInclude=more.inf\n[E]\nDataSection=Nowhere\n"
+                 "[F]\nDataSection=Shared\nConfigFile=%Ui%\n[Shared]\nDataFile=shared.ppd\n[Strings]\nUi=ui.dll\n");
+  // Lines for the including section itself move the line that includes.
+  root.WriteFile("D:\\inf\\more.inf", "[Nowhere]\nDataFile=more.ppd\n[D]\nOne=1\nTwo=2\nThree=3\n");
+  const struct {
+    const char* section;
+    bool ok;
+    const char* driver;
+    const char* data;
+    const char* config;
+  } sections[] = {{"A", true, "x86.dll", "A", "x86.dll"},
+                  {"B", true, "B", "b.ppd", "B"},
+                  {"C", true, "C", "C", "C"},
+                  {"D", true, "D", "more.ppd", "D"},
+                  {"E", false, "", "", ""},
+                  {"F", true, "F", "shared.ppd", "ui.dll"},
+                  {"Absent", true, "Absent", "Absent", "Absent"}};
+  for (const auto& c : sections) {
+    HInfFile inf;
+    ASSERT_TRUE(inf.Open("D:\\inf\\sections.inf"));
+    PrnDriverFiles files;
+    std::string failed;
+    EXPECT_EQ(GetPrnDrvInfo6(inf, c.section, files, failed), c.ok) << c.section;
+    if (!c.ok) {
+      EXPECT_EQ(failed, "Search Include Section") << c.section;
+      continue;
+    }
+    EXPECT_EQ(files.driverPath, c.driver) << c.section;
+    EXPECT_EQ(files.dataFile, c.data) << c.section;
+    EXPECT_EQ(files.configFile, c.config) << c.section;
+    if (std::string(c.section) == "C") {
+      EXPECT_EQ(files.helpFile, "c.hlp");
+      EXPECT_EQ(files.monitorName, "") << "a monitor without its file does not count";
+      EXPECT_EQ(files.processorName, "Proc, One");
+      EXPECT_EQ(files.processorDll, "proc.dll");
+    }
+  }
+  PrnDriverFiles copied;
+  copied.driverDirectory = "C:\\spool\\drivers\\";
+  copied.colourDirectory = "C:\\spool\\color\\";
+  copied.driverPath = copied.configFile = "UNIDRV.DLL";
+  copied.dataFile = "lj.ppd";
+  copied.AddCopiedFile("C:\\spool\\drivers\\3\\unidrv.dll");
+  copied.AddCopiedFile("C:\\spool\\drivers\\xlj.ppd");
+  copied.AddCopiedFile("C:\\spool\\color\\lj.icm");
+  copied.AddCopiedFile("C:\\elsewhere\\lj.ppd");
+  EXPECT_EQ(copied.driverPath, "C:\\spool\\drivers\\3\\unidrv.dll");
+  EXPECT_EQ(copied.configFile, copied.driverPath) << "both named the one file";
+  EXPECT_EQ(copied.dataFile, "lj.ppd") << "xlj.ppd is another file";
+  EXPECT_EQ(copied.dependentFiles, std::string("C:\\spool\\drivers\\xlj.ppd\0", 25));
+  ASSERT_EQ(copied.colourProfiles.StrCnt(), 1);
+  EXPECT_EQ(copied.pending, 0xFFu & ~(PrnDriverFiles::kDriverPath | PrnDriverFiles::kConfigFile));
+
+  // Two set-up files for the printer; the one for the old consumer systems
+  // is passed over.
+  // (Its data file names another printer: the set-up file alone chooses it.)
+  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Else;MDL:LJ 9;", "Fake LJ 5 From Inf");
+  const std::string models =
+      "[Manufacturer]\n%Maker%=Fake,NTx86\n[Fake]\n\"Old\" = Old, USBPRINT\\FakeLJ5\n"
+      "[Fake.NTx86]\n\"Fake LJ 5\" = LJ5, USBPRINT\\FakeLJ5\n\"Other\" = Other, USBPRINT\\Other\n"
+      "[Strings]\nMaker=\"Fake\"\n";
+  root.WriteFile("D:\\drivers\\old\\old.inf", "[Version]\nSignature=\"$Windows 95$\"\n" + models);
+  root.WriteFile("D:\\drivers\\nt\\lj5.inf", "[Version]\nSignature=\"$Windows NT$\"\n" + models +
+                                                 "[LJ5.ntx86]\nCopyFiles=LJ5_Files,@lj5.icm\nDataFile=lj5.ppd\n"
+                                                 "DriverFile=lj5.dll\n[LJ5_Files]\nlj5.ppd\nlj5.dll,lj5src.dll\n");
+  root.WriteFile("D:\\drivers\\nt\\lj5.ppd", ppd);
+  root.WriteFile("D:\\drivers\\nt\\lj5src.dll", "dll");
+  root.WriteFile("D:\\drivers\\nt\\lj5.icm", "icm");
+  UsbSpooler usb;
+  HPrinterInstallTool tool(usb);
+  ASSERT_EQ(tool.InitDeviceClass(), 1);
+  ASSERT_TRUE(tool.SelectDevice(0));
+  EXPECT_EQ(HPrinterInstallTool::HardwareIdOf("MFG:Fake;MDL:LJ 5;"), "USBPRINT\\FakeLJ5");
+  HPrinterInstallTool::SetSearchCallback([](const char*) { return true; });
+  ASSERT_EQ(tool.SearchDrivers("D:\\drivers"), 2);
+  const int32_t nt = tool.SelectedDevice()->drivers[0].path == "D:\\drivers\\nt\\lj5.inf" ? 0 : 1;
+  EXPECT_FALSE(tool.SelectDriver(1 - nt));
+  ASSERT_TRUE(tool.SelectDriver(nt));
+  static std::vector<std::string> events;
+  events.clear();
+  HPrinterInstallTool::SetProgressCallback([](int32_t event, const void* first, const void* second, const void*) {
+    const auto text = [](const void* p) { return p ? std::string(static_cast<const char*>(p)) : std::string("-"); };
+    events.push_back(std::to_string(event - HPrinterInstallTool::kQueueCounts) + " " +
+                     (event == HPrinterInstallTool::kQueueCounts ? std::to_string(*static_cast<const int32_t*>(first))
+                                                                 : text(first) + " " + text(second)));
+    return event == HPrinterInstallTool::kTargetExists ? HPrinterInstallTool::kSkip : HPrinterInstallTool::kGoOn;
+  });
+  ASSERT_EQ(tool.InstallDevice(true), 1) << ::testing::PrintToString(events);
+  const std::string drivers = HPrinterInstallTool::kDriverDirectory;
+  EXPECT_EQ(events, (std::vector<std::string>{"0 3", "2 D:\\drivers\\nt\\lj5.ppd " + drivers + "lj5.ppd",
+                                              "2 D:\\drivers\\nt\\lj5src.dll " + drivers + "lj5.dll",
+                                              "2 D:\\drivers\\nt\\lj5.icm " +
+                                                  std::string(HPrinterInstallTool::kColourDirectory) + "lj5.icm"}));
+  EXPECT_EQ(usb.added, std::vector<std::string>{"Fake_LJ_5=usb://Fake/LJ lj5.ppd"});
+  EXPECT_EQ(root.ReadFile(drivers + "lj5.ppd"), ppd);
+  EXPECT_EQ(tool.DriverFiles().driverPath, drivers + "lj5.dll");
+  EXPECT_EQ(tool.DriverFiles().configFile, drivers + "lj5.dll");
+  EXPECT_EQ(tool.DriverFiles().colourProfiles.StrCnt(), 1);
+  // Again: the files there already are kept, as the callback answers.
+  events.clear();
+  ASSERT_EQ(tool.InstallDevice(true), 1);
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1], "9 - " + drivers + "lj5.ppd");
+  // A data file never copied fails the installation, and the log says where.
+  char* logged = nullptr;
+  size_t size = 0;
+  std::FILE* log = open_memstream(&logged, &size);
+  ASSERT_NE(log, nullptr);
+  tool.SetLogStream(log);
+  root.WriteFile("D:\\drivers\\nt\\lj5.inf",
+                 "[Version]\nSignature=\"$Windows NT$\"\n" + models + "[LJ5.ntx86]\nDataFile=lj5.ppd\n");
+  EXPECT_EQ(tool.InstallDevice(true), 0);
+  tool.SetLogStream(nullptr);
+  std::fclose(log);
+  const std::string text(logged, size);
+  std::free(logged);
+  EXPECT_NE(text.find(", InstallPrnDriver Failed [error code = 2] : "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Line ", 0), 0u) << text;
+  EXPECT_EQ(usb.added.size(), 2u);
+}
 }  // namespace
