@@ -1,7 +1,9 @@
 // The gray curve dialog in the whole running program on the simulated
 // probe: Ctrl+Shift+G opens it over live B; pulling every point of the
-// curve to black turns the live picture black; Cancel gives back the B image's map record byte for byte (compared by
-// cmp) and the picture's palette.
+// curve to black turns the live picture black; Cancel gives back the B
+// image's map record byte for byte (compared by cmp) and the picture's
+// palette. In anatomical M the strip's "Curve" opens the strip's own
+// dialog, which blackens the strip alone and gives its record back.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
@@ -24,6 +27,9 @@
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -96,6 +102,32 @@ int32_t BrightPixels() {
     for (int32_t x = x0; x < x0 + w; ++x)
       if ((layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFF) > 24) ++bright;
   return bright;
+}
+
+// Pixels of a rectangle of the screen's main layer brighter than a dark
+// gray.
+int32_t BrightPixelsIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  int32_t bright = 0;
+  for (int32_t y = std::max(top, 0); y < std::min(bottom, 768); ++y)
+    for (int32_t x = std::max(left, 0); x < std::min(right, 1368); ++x)
+      if ((layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFF) > 24) ++bright;
+  return bright;
+}
+
+int32_t BrightStripPixels() {
+  const HImgRect strip = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  return BrightPixelsIn(strip.left, strip.top, strip.right, strip.bottom);
+}
+
+// The B picture beside the strip, as the engine places it.
+int32_t BrightBesidePixels() {
+  HViewRect b;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    b = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  return BrightPixelsIn(b.left, b.top, b.right, b.bottom);
 }
 
 // The map record as its bytes: the curve, then the rejection and the gamma
@@ -193,6 +225,60 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteAfter));
   EXPECT_EQ(paletteAfter, paletteBefore);
   EXPECT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "the picture is back";
+
+  // Anatomical M: the strip's "Curve" opens the strip's dialog over the
+  // strip's own map; black there blackens the strip while the B picture
+  // beside keeps its tissue, and Cancel gives the strip's record back.
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "no anatomical M";
+  ASSERT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "no strip " << BrightStripPixels();
+  const HGrayCurveTarget strip(kAMGrayCurve);
+  HGrayCurveTarget::Record stripBefore, stripBlack;
+  ASSERT_TRUE(strip.Read(stripBefore));
+  int32_t besideBlack = -1;
+  StepsWhileOpen stripSteps(
+      app, kAMGrayCurve.dialogId,
+      {
+          [&] {
+            dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kAMGrayCurve.dialogId));
+            if (!dialog || !dialog->IsInitialised()) return false;
+            EXPECT_EQ(dialog->GetGraph()->GetMap(),
+                      std::vector<uint8_t>(stripBefore.curve.begin(), stripBefore.curve.end()));
+            for (int32_t i = 0; i < 9; ++i) {
+              dialog->GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
+              dialog->GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
+              dialog->GetGraph()->SetSelectedY(0);
+            }
+            return true;
+          },
+          [&] {
+            if (BrightStripPixels() != 0) return false;
+            EXPECT_TRUE(strip.Read(stripBlack));
+            besideBlack = BrightBesidePixels();
+            dialog->OnCancel();
+            return true;
+          },
+      },
+      10000);
+  HObject presser;
+  PressFunctionKey(presser, FUNC_AM_GRAY_CURVE);
+  ASSERT_TRUE(Eventually([&] { return stripSteps.done == 2 || ::testing::Test::HasFailure(); }));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_EQ(FindObjectById(kAMGrayCurve.dialogId), nullptr);
+  EXPECT_EQ(stripBlack.curve, (std::array<uint8_t, 256>{})) << "every point at black";
+  EXPECT_GT(besideBlack, 1000) << "the B picture went black with the strip";
+  HBGrayCurveTarget::Record bAfterStrip;
+  ASSERT_TRUE(HBGrayCurveTarget::Read(bAfterStrip));
+  EXPECT_EQ(bAfterStrip.curve, before.curve) << "the strip's dialog edited the B picture's map";
+  HGrayCurveTarget::Record stripAfter;
+  ASSERT_TRUE(strip.Read(stripAfter));
+  const std::string sa = WriteRecord(stripBefore, "strip_record_before.bin");
+  const std::string sb = WriteRecord(stripAfter, "strip_record_after.bin");
+  const ProgramResult stripCmp = RunProgram({"cmp", sa, sb});
+  EXPECT_EQ(stripCmp.status, 0) << stripCmp.out;
+  std::remove(sa.c_str());
+  std::remove(sb.c_str());
+  EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
 }
 
 }  // namespace
