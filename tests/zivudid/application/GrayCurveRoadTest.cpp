@@ -141,6 +141,27 @@ std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
   return path;
 }
 
+// The two records written out are the same byte for byte, as cmp sees them.
+void ExpectSameBytes(const HBGrayCurveTarget::Record& before, const HBGrayCurveTarget::Record& after,
+                     const std::string& name) {
+  const std::string a = WriteRecord(before, (name + "_before.bin").c_str());
+  const std::string b = WriteRecord(after, (name + "_after.bin").c_str());
+  const ProgramResult cmp = RunProgram({"cmp", a, b});
+  EXPECT_EQ(cmp.status, 0) << cmp.out;
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// Each point in turn as its handle reports a click on it, then its output
+// typed as 0 into the Y edit.
+void PullEveryPointToBlack(HGrayTransDlg& dialog) {
+  for (int32_t i = 0; i < 9; ++i) {
+    dialog.GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
+    dialog.GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
+    dialog.GetGraph()->SetSelectedY(0);
+  }
+}
+
 class GrayCurveRoad : public AppFixture {
  protected:
   // The shipped look, so that the dialog's frame shows it as the user sees
@@ -184,13 +205,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
             if (!dialogFrame.Stands(Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight())))
               return false;
             EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
-            // Each point in turn as its handle reports a click on it, then
-            // its output typed as 0 into the Y edit.
-            for (int32_t i = 0; i < 9; ++i) {
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
-              dialog->GetGraph()->SetSelectedY(0);
-            }
+            PullEveryPointToBlack(*dialog);
             return true;
           },
           // The picture follows at its next frames.
@@ -215,12 +230,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   // Cancelled: the record of before, byte for byte, and the palette.
   HBGrayCurveTarget::Record after;
   ASSERT_TRUE(HBGrayCurveTarget::Read(after));
-  const std::string a = WriteRecord(before, "gray_record_before.bin");
-  const std::string b = WriteRecord(after, "gray_record_after.bin");
-  const ProgramResult cmp = RunProgram({"cmp", a, b});
-  EXPECT_EQ(cmp.status, 0) << cmp.out;
-  std::remove(a.c_str());
-  std::remove(b.c_str());
+  ExpectSameBytes(before, after, "gray_record");
   std::array<uint32_t, 256> paletteAfter{};
   ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteAfter));
   EXPECT_EQ(paletteAfter, paletteBefore);
@@ -244,11 +254,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
             if (!dialog || !dialog->IsInitialised()) return false;
             EXPECT_EQ(dialog->GetGraph()->GetMap(),
                       std::vector<uint8_t>(stripBefore.curve.begin(), stripBefore.curve.end()));
-            for (int32_t i = 0; i < 9; ++i) {
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
-              dialog->GetGraph()->SetSelectedY(0);
-            }
+            PullEveryPointToBlack(*dialog);
             return true;
           },
           [&] {
@@ -272,12 +278,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   EXPECT_EQ(bAfterStrip.curve, before.curve) << "the strip's dialog edited the B picture's map";
   HGrayCurveTarget::Record stripAfter;
   ASSERT_TRUE(strip.Read(stripAfter));
-  const std::string sa = WriteRecord(stripBefore, "strip_record_before.bin");
-  const std::string sb = WriteRecord(stripAfter, "strip_record_after.bin");
-  const ProgramResult stripCmp = RunProgram({"cmp", sa, sb});
-  EXPECT_EQ(stripCmp.status, 0) << stripCmp.out;
-  std::remove(sa.c_str());
-  std::remove(sb.c_str());
+  ExpectSameBytes(stripBefore, stripAfter, "strip_record");
   EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
 }
 
