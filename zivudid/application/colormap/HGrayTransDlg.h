@@ -62,17 +62,17 @@ class HGrayCurveTarget {
 
  private:
   intptr_t Ask(int32_t mail, uint16_t op, intptr_t data) const;
-  const HGrayCurveMode& m_mode;
+  HGrayCurveMode m_mode;
 };
 
 // The B picture's target, as the program's other parts ask it.
 class HBGrayCurveTarget {
  public:
-  static constexpr int32_t kTransmitter = B_TRANSMITTER_ID;
-  static constexpr int32_t kCurveMail = IMG_MAIL_GRAY_CURVE;
-  static constexpr int32_t kRejectionMail = IMG_MAIL_GRAY_REJECTION;
-  static constexpr int32_t kGammaMail = IMG_MAIL_GRAY_GAMMA;
-  static constexpr int32_t kCurveChange = IMG_CHANGE_GRAY_CURVE;
+  static constexpr int32_t kTransmitter = kBGrayCurve.transmitter;
+  static constexpr int32_t kCurveMail = kBGrayCurve.curveMail;
+  static constexpr int32_t kRejectionMail = kBGrayCurve.rejectionMail;
+  static constexpr int32_t kGammaMail = kBGrayCurve.gammaMail;
+  static constexpr int32_t kCurveChange = kBGrayCurve.curveChange;
   using Record = HGrayCurveTarget::Record;
   static bool Read(Record& out) { return B().Read(out); }
   static void SetCurve(const uint8_t* curve) { B().SetCurve(curve); }
