@@ -238,48 +238,56 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
 
   // Anatomical M: the strip's "Curve" opens the strip's dialog over the
   // strip's own map; black there blackens the strip while the B picture
-  // beside keeps its tissue, and Cancel gives the strip's record back.
+  // beside keeps its tissue, and Cancel gives the strip's record back. Then
+  // the same on the frozen strip, which is drawn again from its cine.
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "no anatomical M";
   ASSERT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "no strip " << BrightStripPixels();
   const HGrayCurveTarget strip(kAMGrayCurve);
-  HGrayCurveTarget::Record stripBefore, stripBlack;
-  ASSERT_TRUE(strip.Read(stripBefore));
-  int32_t besideBlack = -1;
-  StepsWhileOpen stripSteps(
-      app, kAMGrayCurve.dialogId,
-      {
-          [&] {
-            dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kAMGrayCurve.dialogId));
-            if (!dialog || !dialog->IsInitialised()) return false;
-            EXPECT_EQ(dialog->GetGraph()->GetMap(),
-                      std::vector<uint8_t>(stripBefore.curve.begin(), stripBefore.curve.end()));
-            PullEveryPointToBlack(*dialog);
-            return true;
-          },
-          [&] {
-            if (BrightStripPixels() != 0) return false;
-            EXPECT_TRUE(strip.Read(stripBlack));
-            besideBlack = BrightBesidePixels();
-            dialog->OnCancel();
-            return true;
-          },
-      },
-      10000);
-  HObject presser;
-  PressFunctionKey(presser, FUNC_AM_GRAY_CURVE);
-  ASSERT_TRUE(Eventually([&] { return stripSteps.done == 2 || ::testing::Test::HasFailure(); }));
-  ASSERT_FALSE(::testing::Test::HasFailure());
-  EXPECT_EQ(FindObjectById(kAMGrayCurve.dialogId), nullptr);
-  EXPECT_EQ(stripBlack.curve, (std::array<uint8_t, 256>{})) << "every point at black";
-  EXPECT_GT(besideBlack, 1000) << "the B picture went black with the strip";
-  HBGrayCurveTarget::Record bAfterStrip;
-  ASSERT_TRUE(HBGrayCurveTarget::Read(bAfterStrip));
-  EXPECT_EQ(bAfterStrip.curve, before.curve) << "the strip's dialog edited the B picture's map";
-  HGrayCurveTarget::Record stripAfter;
-  ASSERT_TRUE(strip.Read(stripAfter));
-  ExpectSameBytes(stripBefore, stripAfter, "strip_record");
-  EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    if (frozen) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually(Frozen));
+    }
+    HGrayCurveTarget::Record stripBefore, stripBlack;
+    ASSERT_TRUE(strip.Read(stripBefore));
+    int32_t besideBlack = -1;
+    StepsWhileOpen stripSteps(
+        app, kAMGrayCurve.dialogId,
+        {
+            [&] {
+              dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kAMGrayCurve.dialogId));
+              if (!dialog || !dialog->IsInitialised()) return false;
+              EXPECT_EQ(dialog->GetGraph()->GetMap(),
+                        std::vector<uint8_t>(stripBefore.curve.begin(), stripBefore.curve.end()));
+              PullEveryPointToBlack(*dialog);
+              return true;
+            },
+            [&] {
+              if (BrightStripPixels() != 0) return false;
+              EXPECT_TRUE(strip.Read(stripBlack));
+              besideBlack = BrightBesidePixels();
+              dialog->OnCancel();
+              return true;
+            },
+        },
+        10000);
+    HObject presser;
+    PressFunctionKey(presser, FUNC_AM_GRAY_CURVE);
+    ASSERT_TRUE(Eventually([&] { return stripSteps.done == 2 || ::testing::Test::HasFailure(); }));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(FindObjectById(kAMGrayCurve.dialogId), nullptr);
+    EXPECT_EQ(stripBlack.curve, (std::array<uint8_t, 256>{})) << "every point at black";
+    EXPECT_GT(besideBlack, 1000) << "the B picture went black with the strip";
+    HBGrayCurveTarget::Record bAfterStrip;
+    ASSERT_TRUE(HBGrayCurveTarget::Read(bAfterStrip));
+    EXPECT_EQ(bAfterStrip.curve, before.curve) << "the strip's dialog edited the B picture's map";
+    HGrayCurveTarget::Record stripAfter;
+    ASSERT_TRUE(strip.Read(stripAfter));
+    ExpectSameBytes(stripBefore, stripAfter, "strip_record");
+    EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
+  }
 }
 
 }  // namespace

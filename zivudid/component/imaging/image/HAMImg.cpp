@@ -483,7 +483,7 @@ bool IsGrayCurveMail(int32_t mailId) {
 void HAMImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
-  if (DrawsTheStrip(value->paraId) && IsActive()) ApplyStripMap();
+  if (DrawsTheStrip(value->paraId)) ShowEditedMap();
   // What changed is told only while anatomical M is on.
   if (SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kAmiQueryOp, 0) != 1) return;
   SendMail(AM_IMAGE_TRANSMITTER_ID, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
@@ -539,7 +539,7 @@ void HAMImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
   // The set keeps the edit, so that the map comes back edited when it is
   // chosen again.
   if (HPostProcess* maps = m_pseudoColor->GetGrayMaps()) maps->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
-  if (IsActive()) ApplyStripMap();
+  ShowEditedMap();
   HImg::PublishParaValue(&changed);
 }
 
@@ -548,4 +548,11 @@ void HAMImg::ApplyStripMap() {
   const std::array<uint32_t, 256> map =
       m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
   HDscParamFacade::GetInstance()->SetAmColorMap(map.data());
+}
+
+void HAMImg::ShowEditedMap() {
+  if (!IsActive()) return;
+  ApplyStripMap();
+  // Live, the next columns take the map; a frozen strip takes no more.
+  if (!IsLive()) HDscParamFacade::GetInstance()->RedrawAmStrip();
 }

@@ -222,6 +222,8 @@ class HAMImg : public HImg {
   // the tint while it is on. The engine has one strip: the image shown
   // gives it.
   void ApplyStripMap();
+  // A key's or the curve dialog's change of the map on the strip shown.
+  void ShowEditedMap();
   // The curve dialog's set (4) and linear (12) operations on the strip's
   // gray map record: kept by the grey-map set, drawn and published.
   void EditGrayMap(int32_t mailId, int32_t operation, intptr_t data);
