@@ -4,7 +4,8 @@
 // pressing ones; "Colorize Map" tints the picture with the colour-map
 // store's tint maps, and stepped past the last one the picture is grey again;
 // the M trace's "Colorize Map" and, in anatomical M, "Colorize" tint their
-// own trace and leave the B picture beside it grey.
+// own trace and leave the B picture beside it grey, and the strip's "Gray
+// Map" steps the strip's own maps.
 // A click on the gray bar beside the picture steps the map as the key does,
 // the right button back.
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ namespace {
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541,
-                           kTraceTintFunction = 53362;
+                           kTraceTintFunction = 53362, kStripGrayMapFunction = 53539;
   BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -166,6 +167,27 @@ TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
     again = stripMean();
     return again.red == again.blue;
   })) << "strip red " << again.red << ", blue " << again.blue;
+
+  // The strip's "Gray Map" steps its own maps round: the first, most
+  // lifting one brightens the strip, the last but one darkens it, and the
+  // B picture beside keeps its map.
+  const int32_t shown = am->GetDispParaRec().graySelection;
+  const int32_t bMap = Image()->GetDispParaRec().graySelection;
+  Press(kStripGrayMapFunction, HPostProcess::kMaps - shown + 1);
+  ASSERT_EQ(am->GetDispParaRec().graySelection, 1);
+  Colour lifted;
+  EXPECT_TRUE(Eventually([&] {
+    lifted = stripMean();
+    return lifted.blue > again.blue * 1.2;
+  })) << "strip " << again.blue << ", lifted " << lifted.blue;
+  Press(kStripGrayMapFunction, HPostProcess::kMaps - 2);
+  ASSERT_EQ(am->GetDispParaRec().graySelection, HPostProcess::kMaps - 1);
+  Colour pressed;
+  EXPECT_TRUE(Eventually([&] {
+    pressed = stripMean();
+    return pressed.blue < again.blue * 0.8;
+  })) << "strip " << again.blue << ", pressed " << pressed.blue;
+  EXPECT_EQ(Image()->GetDispParaRec().graySelection, bMap);
 }
 
 TEST_F(BGrayMapLive, ClicksOnTheGrayBarStepTheMapAndTheBarAndPictureFollow) {

@@ -1,7 +1,9 @@
 // The gray curve dialog in the whole running program on the simulated
 // probe: Ctrl+Shift+G opens it over live B; pulling every point of the
-// curve to black turns the live picture black; Cancel gives back the B image's map record byte for byte (compared by
-// cmp) and the picture's palette.
+// curve to black turns the live picture black; Cancel gives back the B
+// image's map record byte for byte (compared by cmp) and the picture's
+// palette. In anatomical M the strip's "Curve" opens the strip's own
+// dialog, which blackens the strip alone and gives its record back.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
@@ -24,6 +27,9 @@
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -98,6 +104,32 @@ int32_t BrightPixels() {
   return bright;
 }
 
+// Pixels of a rectangle of the screen's main layer brighter than a dark
+// gray.
+int32_t BrightPixelsIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  int32_t bright = 0;
+  for (int32_t y = std::max(top, 0); y < std::min(bottom, 768); ++y)
+    for (int32_t x = std::max(left, 0); x < std::min(right, 1368); ++x)
+      if ((layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFF) > 24) ++bright;
+  return bright;
+}
+
+int32_t BrightStripPixels() {
+  const HImgRect strip = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  return BrightPixelsIn(strip.left, strip.top, strip.right, strip.bottom);
+}
+
+// The B picture beside the strip, as the engine places it.
+int32_t BrightBesidePixels() {
+  HViewRect b;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    b = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  return BrightPixelsIn(b.left, b.top, b.right, b.bottom);
+}
+
 // The map record as its bytes: the curve, then the rejection and the gamma
 // (32 bits each, little-endian).
 std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
@@ -107,6 +139,27 @@ std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
   for (int32_t v : {r.rejection, r.gamma})
     for (int b = 0; b < 4; ++b) out.put(static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF));
   return path;
+}
+
+// The two records written out are the same byte for byte, as cmp sees them.
+void ExpectSameBytes(const HBGrayCurveTarget::Record& before, const HBGrayCurveTarget::Record& after,
+                     const std::string& name) {
+  const std::string a = WriteRecord(before, (name + "_before.bin").c_str());
+  const std::string b = WriteRecord(after, (name + "_after.bin").c_str());
+  const ProgramResult cmp = RunProgram({"cmp", a, b});
+  EXPECT_EQ(cmp.status, 0) << cmp.out;
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// Each point in turn as its handle reports a click on it, then its output
+// typed as 0 into the Y edit.
+void PullEveryPointToBlack(HGrayTransDlg& dialog) {
+  for (int32_t i = 0; i < 9; ++i) {
+    dialog.GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
+    dialog.GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
+    dialog.GetGraph()->SetSelectedY(0);
+  }
 }
 
 class GrayCurveRoad : public AppFixture {
@@ -152,13 +205,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
             if (!dialogFrame.Stands(Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight())))
               return false;
             EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
-            // Each point in turn as its handle reports a click on it, then
-            // its output typed as 0 into the Y edit.
-            for (int32_t i = 0; i < 9; ++i) {
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
-              dialog->GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
-              dialog->GetGraph()->SetSelectedY(0);
-            }
+            PullEveryPointToBlack(*dialog);
             return true;
           },
           // The picture follows at its next frames.
@@ -183,16 +230,64 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   // Cancelled: the record of before, byte for byte, and the palette.
   HBGrayCurveTarget::Record after;
   ASSERT_TRUE(HBGrayCurveTarget::Read(after));
-  const std::string a = WriteRecord(before, "gray_record_before.bin");
-  const std::string b = WriteRecord(after, "gray_record_after.bin");
-  const ProgramResult cmp = RunProgram({"cmp", a, b});
-  EXPECT_EQ(cmp.status, 0) << cmp.out;
-  std::remove(a.c_str());
-  std::remove(b.c_str());
+  ExpectSameBytes(before, after, "gray_record");
   std::array<uint32_t, 256> paletteAfter{};
   ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteAfter));
   EXPECT_EQ(paletteAfter, paletteBefore);
   EXPECT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "the picture is back";
+
+  // Anatomical M: the strip's "Curve" opens the strip's dialog over the
+  // strip's own map; black there blackens the strip while the B picture
+  // beside keeps its tissue, and Cancel gives the strip's record back. Then
+  // the same on the frozen strip, which is drawn again from its cine.
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "no anatomical M";
+  ASSERT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "no strip " << BrightStripPixels();
+  const HGrayCurveTarget strip(kAMGrayCurve);
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    if (frozen) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually(Frozen));
+    }
+    HGrayCurveTarget::Record stripBefore, stripBlack;
+    ASSERT_TRUE(strip.Read(stripBefore));
+    int32_t besideBlack = -1;
+    StepsWhileOpen stripSteps(
+        app, kAMGrayCurve.dialogId,
+        {
+            [&] {
+              dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(kAMGrayCurve.dialogId));
+              if (!dialog || !dialog->IsInitialised()) return false;
+              EXPECT_EQ(dialog->GetGraph()->GetMap(),
+                        std::vector<uint8_t>(stripBefore.curve.begin(), stripBefore.curve.end()));
+              PullEveryPointToBlack(*dialog);
+              return true;
+            },
+            [&] {
+              if (BrightStripPixels() != 0) return false;
+              EXPECT_TRUE(strip.Read(stripBlack));
+              besideBlack = BrightBesidePixels();
+              dialog->OnCancel();
+              return true;
+            },
+        },
+        10000);
+    HObject presser;
+    PressFunctionKey(presser, FUNC_AM_GRAY_CURVE);
+    ASSERT_TRUE(Eventually([&] { return stripSteps.done == 2 || ::testing::Test::HasFailure(); }));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(FindObjectById(kAMGrayCurve.dialogId), nullptr);
+    EXPECT_EQ(stripBlack.curve, (std::array<uint8_t, 256>{})) << "every point at black";
+    EXPECT_GT(besideBlack, 1000) << "the B picture went black with the strip";
+    HBGrayCurveTarget::Record bAfterStrip;
+    ASSERT_TRUE(HBGrayCurveTarget::Read(bAfterStrip));
+    EXPECT_EQ(bAfterStrip.curve, before.curve) << "the strip's dialog edited the B picture's map";
+    HGrayCurveTarget::Record stripAfter;
+    ASSERT_TRUE(strip.Read(stripAfter));
+    ExpectSameBytes(stripBefore, stripAfter, "strip_record");
+    EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
+  }
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ namespace {
 constexpr uint16_t kCurveSetOp = 4, kCurveQueryOp = 9, kCurveLinearOp = 12, kCurvePublished = 65;
 constexpr int32_t kDialogScreenWidth = 1368;
 
-intptr_t Ask(int32_t mail, uint16_t op, intptr_t data) {
-  HObject asker;
-  return asker.SendMail(HBGrayCurveTarget::kTransmitter, mail, op, data);
-}
-
 int32_t Number(HEditText* edit) {
   const char* t = edit ? edit->GetText() : nullptr;
   return t && *t ? std::atoi(t) : 0;
@@ -43,11 +38,11 @@ void ShowNumber(HEditText* edit, int32_t value) {
   edit->SetText(text);
 }
 
-// The engine's index of the current B image; -1 without one.
-int32_t CurrentImageIndex() {
+// The engine's index of the transmitter's current image; -1 without one.
+int32_t CurrentImageIndex(int32_t transmitter) {
   HObject asker;
-  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
-      asker.SendMail(HBGrayCurveTarget::kTransmitter, IMG_MAIL_QUERY_PROXY, 0, 0));
+  const auto* proxy =
+      reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(transmitter, IMG_MAIL_QUERY_PROXY, 0, 0));
   return proxy ? proxy->GetImgIndex() : -1;
 }
 
@@ -55,24 +50,35 @@ int32_t CurrentImageIndex() {
 
 // ------------------------------------------------------------ target
 
-bool HBGrayCurveTarget::Read(Record& out) {
-  const auto* curve = reinterpret_cast<const uint8_t*>(Ask(kCurveMail, kCurveQueryOp, 0));
+intptr_t HGrayCurveTarget::Ask(int32_t mail, uint16_t op, intptr_t data) const {
+  HObject asker;
+  return asker.SendMail(m_mode.transmitter, mail, op, data);
+}
+
+bool HGrayCurveTarget::Read(Record& out) const {
+  const auto* curve = reinterpret_cast<const uint8_t*>(Ask(m_mode.curveMail, kCurveQueryOp, 0));
   if (!curve) return false;
   std::memcpy(out.curve.data(), curve, out.curve.size());
-  out.rejection = static_cast<int32_t>(Ask(kRejectionMail, kCurveQueryOp, 0));
-  out.gamma = static_cast<int32_t>(Ask(kGammaMail, kCurveQueryOp, 0));
+  out.rejection = Rejection();
+  out.gamma = Gamma();
   return true;
 }
 
-void HBGrayCurveTarget::SetCurve(const uint8_t* curve) {
-  if (curve) Ask(kCurveMail, kCurveSetOp, reinterpret_cast<intptr_t>(curve));
+void HGrayCurveTarget::SetCurve(const uint8_t* curve) const {
+  if (curve) Ask(m_mode.curveMail, kCurveSetOp, reinterpret_cast<intptr_t>(curve));
 }
-void HBGrayCurveTarget::SetRejection(int32_t value) { Ask(kRejectionMail, kCurveSetOp, value); }
-void HBGrayCurveTarget::SetGamma(int32_t value) { Ask(kGammaMail, kCurveSetOp, value); }
-void HBGrayCurveTarget::ResetToLinear() { Ask(kCurveMail, kCurveLinearOp, 0); }
+void HGrayCurveTarget::SetRejection(int32_t value) const { Ask(m_mode.rejectionMail, kCurveSetOp, value); }
+void HGrayCurveTarget::SetGamma(int32_t value) const { Ask(m_mode.gammaMail, kCurveSetOp, value); }
+void HGrayCurveTarget::ResetToLinear() const { Ask(m_mode.curveMail, kCurveLinearOp, 0); }
+int32_t HGrayCurveTarget::Rejection() const {
+  return static_cast<int32_t>(Ask(m_mode.rejectionMail, kCurveQueryOp, 0));
+}
+int32_t HGrayCurveTarget::Gamma() const { return static_cast<int32_t>(Ask(m_mode.gammaMail, kCurveQueryOp, 0)); }
 
-bool HBGrayCurveTarget::ReadPalette(std::array<uint32_t, 256>& out) {
-  const int32_t index = CurrentImageIndex();
+bool HGrayCurveTarget::ReadPalette(std::array<uint32_t, 256>& out) const {
+  out.fill(0);
+  if (!m_mode.enginePalette) return true;
+  const int32_t index = CurrentImageIndex(m_mode.transmitter);
   if (index < 0) return false;
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
@@ -82,8 +88,9 @@ bool HBGrayCurveTarget::ReadPalette(std::array<uint32_t, 256>& out) {
   return true;
 }
 
-void HBGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) {
-  const int32_t index = CurrentImageIndex();
+void HGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) const {
+  if (!m_mode.enginePalette) return;
+  const int32_t index = CurrentImageIndex(m_mode.transmitter);
   if (index < 0) return;
   {
     HBeImgParam* engine = HBeImgParam::GetInstance();
@@ -96,12 +103,12 @@ void HBGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) {
   HCinePlayParaTable::Instance().OnTableChanged(index);
 }
 
-void HBGrayCurveTarget::ApplyPalette() {
+void HGrayCurveTarget::ApplyPalette() const {
   // The image draws its palette from the edited map itself (through the
   // map's gamma and rejection, and its tint when on); a frozen picture is
   // drawn again with it.
   std::array<uint32_t, 256> palette{};
-  if (ReadPalette(palette)) WritePalette(palette);
+  if (m_mode.enginePalette && ReadPalette(palette)) WritePalette(palette);
 }
 
 bool HGrayTransValueVerifier::IsTextValid(const char* text) {
@@ -111,12 +118,12 @@ bool HGrayTransValueVerifier::IsTextValid(const char* text) {
 
 // ------------------------------------------------------------ dialog
 
-HGrayTransDlg::HGrayTransDlg(HObject* parent, int32_t id, int32_t x, int32_t y)
-    : HBaseDialog(parent, id, x, y, kWidth, kHeight, GetDialogFactory(0)) {
+HGrayTransDlg::HGrayTransDlg(HObject* parent, int32_t id, int32_t x, int32_t y, const HGrayCurveMode& mode)
+    : HBaseDialog(parent, id, x, y, kWidth, kHeight, GetDialogFactory(0)), m_target(mode) {
   Build();
 }
 
-HGrayTransDlg::~HGrayTransDlg() { UnsubscribeMail(HBGrayCurveTarget::kCurveChange, HBGrayCurveTarget::kTransmitter); }
+HGrayTransDlg::~HGrayTransDlg() { UnsubscribeMail(m_target.Mode().curveChange, m_target.Mode().transmitter); }
 
 void HGrayTransDlg::Build() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
@@ -160,7 +167,7 @@ void HGrayTransDlg::Build() {
     button->SetText(Translate(k.text));
     button->Show();
   }
-  SubscribeMail(HBGrayCurveTarget::kCurveChange, HBGrayCurveTarget::kTransmitter);
+  SubscribeMail(m_target.Mode().curveChange, m_target.Mode().transmitter);
 }
 
 void HGrayTransDlg::Initialise(const uint8_t* curve) {
@@ -178,12 +185,12 @@ void HGrayTransDlg::Initialise(const uint8_t* curve) {
       for (int32_t i = 0; i < 9; ++i) levels[i] = x[i];
   }
   m_graph->SetMap(curve, levels);
-  m_rejection->SetCurSel(static_cast<int16_t>(std::clamp<intptr_t>(Ask(HBGrayCurveTarget::kRejectionMail, kCurveQueryOp, 0), 0, 5)));
-  m_gamma->SetCurSel(static_cast<int16_t>(std::clamp<intptr_t>(Ask(HBGrayCurveTarget::kGammaMail, kCurveQueryOp, 0), 0, 3)));
+  m_rejection->SetCurSel(static_cast<int16_t>(std::clamp(m_target.Rejection(), 0, 5)));
+  m_gamma->SetCurSel(static_cast<int16_t>(std::clamp(m_target.Gamma(), 0, 3)));
 }
 
 void HGrayTransDlg::OnMail(HMessage& record) {
-  if (record.mailId == HBGrayCurveTarget::kCurveChange) {
+  if (record.mailId == m_target.Mode().curveChange) {
     if ((record.param & 0xFF) == kCurvePublished) Initialise(reinterpret_cast<const uint8_t*>(record.data));
     return;
   }
@@ -217,8 +224,8 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
   switch (record.senderId) {
     case kCurveGraph:
       if (record.mailId == HGrayTransGraph::kCurveChanged) {
-        HBGrayCurveTarget::SetCurve(reinterpret_cast<const uint8_t*>(record.data));
-        HBGrayCurveTarget::ApplyPalette();
+        m_target.SetCurve(reinterpret_cast<const uint8_t*>(record.data));
+        m_target.ApplyPalette();
       } else if (record.mailId == HGrayTransGraph::kPointChanged) {
         OnPointChanged(record.param, record.data);
       }
@@ -229,18 +236,18 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
       // control levels.
       m_initialised = false;
       m_loadDefaults = true;
-      HBGrayCurveTarget::ResetToLinear();
-      HBGrayCurveTarget::ApplyPalette();
+      m_target.ResetToLinear();
+      m_target.ApplyPalette();
       m_loadDefaults = false;
       return;
     case kGammaCombo:
     case kRejectionCombo:
       if (record.mailId != COMBO_MAIL_CHOSEN) break;
       if (record.senderId == kGammaCombo)
-        HBGrayCurveTarget::SetGamma(m_gamma->GetCurSel());
+        m_target.SetGamma(m_gamma->GetCurSel());
       else
-        HBGrayCurveTarget::SetRejection(m_rejection->GetCurSel());
-      HBGrayCurveTarget::ApplyPalette();
+        m_target.SetRejection(m_rejection->GetCurSel());
+      m_target.ApplyPalette();
       return;
     case kXEdit:
       if (record.mailId == WN_FOCUS_LOST) CommitX();
@@ -256,30 +263,34 @@ void HGrayTransDlg::OnChildMail(HChildMessage& record) {
 
 // ------------------------------------------------------------ opener
 
-intptr_t RunGrayCurveDialog() {
-  HBGrayCurveTarget::Record before;
+intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode) {
+  const HGrayCurveTarget target(mode);
+  HGrayCurveTarget::Record before;
   std::array<uint32_t, 256> palette{};
-  if (!HBGrayCurveTarget::Read(before) || !HBGrayCurveTarget::ReadPalette(palette)) return DIALOG_CANCEL;
-  HGrayTransDlg dialog(nullptr, HGrayTransDlg::kId, kDialogScreenWidth - HGrayTransDlg::kWidth,
-                       Layout("MUF_FOOTER_POSI_Y") - HGrayTransDlg::kHeight);
+  if (!target.Read(before) || !target.ReadPalette(palette)) return DIALOG_CANCEL;
+  HGrayTransDlg dialog(nullptr, mode.dialogId, kDialogScreenWidth - HGrayTransDlg::kWidth,
+                       Layout("MUF_FOOTER_POSI_Y") - HGrayTransDlg::kHeight, mode);
   // The opener's own change record: the dialog starts from the map as it is.
-  HMessage first(nullptr, HGrayTransDlg::kId, HBGrayCurveTarget::kCurveChange, kCurvePublished,
+  HMessage first(nullptr, mode.dialogId, mode.curveChange, kCurvePublished,
                  reinterpret_cast<intptr_t>(before.curve.data()));
   dialog.OnMail(first);
   const intptr_t result = dialog.DoModal();
   if (result != DIALOG_OK) {
-    HBGrayCurveTarget::SetCurve(before.curve.data());
-    HBGrayCurveTarget::SetRejection(before.rejection);
-    HBGrayCurveTarget::SetGamma(before.gamma);
-    HBGrayCurveTarget::WritePalette(palette);
+    target.SetCurve(before.curve.data());
+    target.SetRejection(before.rejection);
+    target.SetGamma(before.gamma);
+    target.WritePalette(palette);
   }
   return result;
 }
 
 void HGrayCurveEditor::OnMail(HMessage& record) {
-  if (record.mailId == IMG_MAIL_GRAY_MAP) {
+  const HGrayCurveMode* mode = record.mailId == IMG_MAIL_GRAY_MAP           ? &kBGrayCurve
+                               : record.mailId == AM_MAIL_GRAY_CURVE_DIALOG ? &kAMGrayCurve
+                                                                            : nullptr;
+  if (mode) {
     // Pressed twice while open, the second press finds the dialog there.
-    if (!FindObjectById(HGrayTransDlg::kId)) RunGrayCurveDialog();
+    if (!FindObjectById(mode->dialogId)) RunGrayCurveDialog(*mode);
     return;
   }
   HObject::OnMail(record);

@@ -1,10 +1,10 @@
 #pragma once
-// The gray curve dialog ("Gray Curve") over the current B image: the
-// image's gray map as a curve through nine points, its gamma (remap) and
-// rejection, a reset to linear; every change shows on the picture at once,
-// and Cancel gives back the map, the two values and the picture's palette
-// as they were at opening. The editor (object 3792) opens it when its
-// function is pressed.
+// The gray curve dialog ("Gray Curve") over the current B image or the
+// anatomical M strip: the image's gray map as a curve through nine points,
+// its gamma (remap) and rejection, a reset to linear; every change shows on
+// the picture at once, and Cancel gives back the map, the two values and
+// the picture's palette as they were at opening. The editor opens it when
+// its function is pressed.
 #include <array>
 #include <cstdint>
 
@@ -17,32 +17,74 @@ class HComboBox;
 class HEditText;
 class HGrayTransGraph;
 
-// What the dialog edits, through the current B image's transmitter: the
-// map record (the 256 curve bytes, the rejection and the gamma) and the
-// palette the engine draws the picture with.
-class HBGrayCurveTarget {
+// Which image's gray map a curve dialog edits: the image's transmitter, the
+// mails of its map record and the change its curve is published under, the
+// dialog's id, and whether the picture's palette is the engine's B record
+// (the anatomical M strip draws its map itself from the edited record).
+struct HGrayCurveMode {
+  int32_t transmitter;
+  int32_t curveMail, rejectionMail, gammaMail, curveChange;
+  int32_t dialogId;
+  bool enginePalette;
+};
+inline constexpr HGrayCurveMode kBGrayCurve{B_TRANSMITTER_ID, IMG_MAIL_GRAY_CURVE, IMG_MAIL_GRAY_REJECTION,
+                                            IMG_MAIL_GRAY_GAMMA, IMG_CHANGE_GRAY_CURVE, 3792, true};
+inline constexpr HGrayCurveMode kAMGrayCurve{AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_CURVE, AM_MAIL_GRAY_REJECTION,
+                                             AM_MAIL_GRAY_GAMMA, AM_CHANGE_GRAY_CURVE, 3889, false};
+
+// What the dialog edits, through the image's transmitter: the map record
+// (the 256 curve bytes, the rejection and the gamma) and the palette the
+// picture is drawn with.
+class HGrayCurveTarget {
  public:
-  static constexpr int32_t kTransmitter = B_TRANSMITTER_ID;
-  static constexpr int32_t kCurveMail = IMG_MAIL_GRAY_CURVE;
-  static constexpr int32_t kRejectionMail = IMG_MAIL_GRAY_REJECTION;
-  static constexpr int32_t kGammaMail = IMG_MAIL_GRAY_GAMMA;
-  static constexpr int32_t kCurveChange = IMG_CHANGE_GRAY_CURVE;
+  explicit HGrayCurveTarget(const HGrayCurveMode& mode) : m_mode(mode) {}
   struct Record {
     std::array<uint8_t, 256> curve{};
     int32_t rejection = 0;
     int32_t gamma = 0;
   };
-  // False when no B image answers.
-  static bool Read(Record& out);
-  static void SetCurve(const uint8_t* curve);
-  static void SetRejection(int32_t value);
-  static void SetGamma(int32_t value);
-  static void ResetToLinear();
+  const HGrayCurveMode& Mode() const { return m_mode; }
+  // False when no image answers.
+  bool Read(Record& out) const;
+  void SetCurve(const uint8_t* curve) const;
+  void SetRejection(int32_t value) const;
+  void SetGamma(int32_t value) const;
+  void ResetToLinear() const;
+  int32_t Rejection() const;
+  int32_t Gamma() const;
   // Shows the picture with the palette the image drew from its edited map
   // (a frozen picture too).
-  static void ApplyPalette();
-  static bool ReadPalette(std::array<uint32_t, 256>& out);
-  static void WritePalette(const std::array<uint32_t, 256>& palette);
+  void ApplyPalette() const;
+  // The engine's palette of the B picture; an image that draws its map
+  // itself has none to keep (true, all zero) and takes nothing back.
+  bool ReadPalette(std::array<uint32_t, 256>& out) const;
+  void WritePalette(const std::array<uint32_t, 256>& palette) const;
+
+ private:
+  intptr_t Ask(int32_t mail, uint16_t op, intptr_t data) const;
+  HGrayCurveMode m_mode;
+};
+
+// The B picture's target, as the program's other parts ask it.
+class HBGrayCurveTarget {
+ public:
+  static constexpr int32_t kTransmitter = kBGrayCurve.transmitter;
+  static constexpr int32_t kCurveMail = kBGrayCurve.curveMail;
+  static constexpr int32_t kRejectionMail = kBGrayCurve.rejectionMail;
+  static constexpr int32_t kGammaMail = kBGrayCurve.gammaMail;
+  static constexpr int32_t kCurveChange = kBGrayCurve.curveChange;
+  using Record = HGrayCurveTarget::Record;
+  static bool Read(Record& out) { return B().Read(out); }
+  static void SetCurve(const uint8_t* curve) { B().SetCurve(curve); }
+  static void SetRejection(int32_t value) { B().SetRejection(value); }
+  static void SetGamma(int32_t value) { B().SetGamma(value); }
+  static void ResetToLinear() { B().ResetToLinear(); }
+  static void ApplyPalette() { B().ApplyPalette(); }
+  static bool ReadPalette(std::array<uint32_t, 256>& out) { return B().ReadPalette(out); }
+  static void WritePalette(const std::array<uint32_t, 256>& palette) { B().WritePalette(palette); }
+
+ private:
+  static HGrayCurveTarget B() { return HGrayCurveTarget(kBGrayCurve); }
 };
 
 // Numbers 0 to 255, never empty, no minus sign anywhere.
@@ -56,7 +98,7 @@ class HGrayTransValueVerifier : public HIntVerifier {
 
 class HGrayTransDlg : public HBaseDialog {
  public:
-  static constexpr int32_t kId = 3792;
+  static constexpr int32_t kId = kBGrayCurve.dialogId;
   enum : int32_t {
     kCurveGraph = 16465,
     kLinear = 16466,
@@ -68,7 +110,8 @@ class HGrayTransDlg : public HBaseDialog {
   static constexpr int32_t kWidth = 212, kHeight = 340;
   static constexpr int32_t kControlLevels[9] = {0, 32, 64, 96, 128, 160, 192, 224, 255};
 
-  HGrayTransDlg(HObject* parent, int32_t id, int32_t x, int32_t y);
+  // The B picture's dialog unless another image's mode is given.
+  HGrayTransDlg(HObject* parent, int32_t id, int32_t x, int32_t y, const HGrayCurveMode& mode = kBGrayCurve);
   ~HGrayTransDlg() override;
   const char* GetClassName() const override { return "HGrayTransDlg"; }
   void OnMail(HMessage& record) override;
@@ -88,6 +131,7 @@ class HGrayTransDlg : public HBaseDialog {
   void CommitX();
   void CommitY();
 
+  HGrayCurveTarget m_target;
   HGrayTransGraph* m_graph = nullptr;
   HEditText* m_x = nullptr;
   HEditText* m_y = nullptr;
@@ -97,11 +141,13 @@ class HGrayTransDlg : public HBaseDialog {
   bool m_loadDefaults = false;
 };
 
-// Opens the dialog over the current B image and runs it; on Cancel the map
-// record and the palette of before come back. The result is the dialog's.
-intptr_t RunGrayCurveDialog();
+// Opens the dialog over the mode's current image (B unless given) and runs
+// it; on Cancel the map record and the palette of before come back. The
+// result is the dialog's.
+intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode = kBGrayCurve);
 
-// The object the gray-curve function addresses.
+// The object the gray-curve functions address: the B picture's open mail
+// opens its dialog, the anatomical M strip's opens the strip's.
 class HGrayCurveEditor : public HObject {
  public:
   static constexpr int32_t kObjectId = GRAY_CURVE_EDITOR_ID;

@@ -177,6 +177,8 @@ class HDscParamFacade {
   // The anatomical M strip: the map its grey shows through, whether flow
   // may show over it, and its colour look-ups made again.
   void SetAmColorMap(const uint32_t* map256);
+  // A frozen strip drawn again from its cine, through the map it has now.
+  void RedrawAmStrip();
   void SetAMColorAvailable(bool on);
   void ResetAMColorState();
   // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,

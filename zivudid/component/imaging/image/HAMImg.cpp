@@ -474,12 +474,16 @@ bool DrawsTheStrip(int32_t paraId) {
          paraId == kAMPostProcMode.setTarget;
 }
 constexpr int32_t kAmiQueryOp = 9;
+// The curve dialog's mails on the strip's gray map record.
+bool IsGrayCurveMail(int32_t mailId) {
+  return mailId == AM_MAIL_GRAY_CURVE || mailId == AM_MAIL_GRAY_REJECTION || mailId == AM_MAIL_GRAY_GAMMA;
+}
 }  // namespace
 
 void HAMImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
-  if (DrawsTheStrip(value->paraId) && IsActive()) ApplyStripMap();
+  if (DrawsTheStrip(value->paraId)) ShowEditedMap();
   // What changed is told only while anatomical M is on.
   if (SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kAmiQueryOp, 0) != 1) return;
   SendMail(AM_IMAGE_TRANSMITTER_ID, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
@@ -492,7 +496,7 @@ void HAMImg::StoreDispParaValue(HImgParaValue* value) {
 
 void HAMImg::GetParaValue(HImgParaValue* value) {
   // The strip's tint and grey maps answer from the record they report to.
-  if (!value || !m_pseudoColor->Takes(value->paraId)) return;
+  if (!value || !(m_pseudoColor->Takes(value->paraId) || IsGrayCurveMail(value->paraId))) return;
   intptr_t out = 0;
   if (m_dispRec.Query(value->paraId, out)) value->value = out;
 }
@@ -500,6 +504,10 @@ void HAMImg::GetParaValue(HImgParaValue* value) {
 void HAMImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   query->result = 0;
+  if (IsGrayCurveMail(query->mailId)) {
+    EditGrayMap(query->mailId, query->param & 0xFF, query->data);
+    return;
+  }
   if (!m_pseudoColor->Takes(query->mailId)) return;
   HMessage mail(this, 0, query->mailId, query->param, query->data);
   // A key's change reaches the views as one change set of its own.
@@ -508,9 +516,43 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
   query->result = mail.result;
 }
 
+void HAMImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
+  constexpr int32_t kSet = 4, kLinear = 12;
+  HAMDispParaFields& d = m_dispRec;
+  HImgParaValue changed{0, 0, 0};
+  if (mailId == AM_MAIL_GRAY_CURVE && (operation == kSet || operation == kLinear)) {
+    if (operation == kSet && !data) return;
+    if (operation == kSet)
+      std::memcpy(d.grayCurve, reinterpret_cast<const uint8_t*>(data), sizeof d.grayCurve);
+    else
+      HImgParaRecord::IdentityCurve(d.grayCurve);
+    changed = {AM_CHANGE_GRAY_CURVE, 0, reinterpret_cast<intptr_t>(d.grayCurve)};
+  } else if (mailId == AM_MAIL_GRAY_REJECTION && operation == kSet) {
+    d.graySecond = static_cast<int32_t>(data);
+    changed = {AM_CHANGE_GRAY_REJECTION, 0, data};
+  } else if (mailId == AM_MAIL_GRAY_GAMMA && operation == kSet) {
+    d.grayFirst = static_cast<int32_t>(data);
+    changed = {AM_CHANGE_GRAY_GAMMA, 0, data};
+  } else {
+    return;
+  }
+  // The set keeps the edit, so that the map comes back edited when it is
+  // chosen again.
+  if (HPostProcess* maps = m_pseudoColor->GetGrayMaps()) maps->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
+  ShowEditedMap();
+  HImg::PublishParaValue(&changed);
+}
+
 void HAMImg::ApplyStripMap() {
   const HAMDispParaFields& d = m_dispRec;
   const std::array<uint32_t, 256> map =
       m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
   HDscParamFacade::GetInstance()->SetAmColorMap(map.data());
+}
+
+void HAMImg::ShowEditedMap() {
+  if (!IsActive()) return;
+  ApplyStripMap();
+  // Live, the next columns take the map; a frozen strip takes no more.
+  if (!IsLive()) HDscParamFacade::GetInstance()->RedrawAmStrip();
 }

@@ -196,7 +196,8 @@ class HAMImg : public HImg {
   void SetDispParaValue(HImgParaValue* value) override;
   void StoreDispParaValue(HImgParaValue* value) override;
   void GetParaValue(HImgParaValue* value) override;
-  // The tint and grey-map keys reach the strip's pseudo colour.
+  // The tint and grey-map keys reach the strip's pseudo colour, the curve
+  // dialog's mails the strip's gray map record.
   void QueryPara(HImgParaQuery* query) override;
   const HAMDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HAMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
@@ -221,6 +222,11 @@ class HAMImg : public HImg {
   // the tint while it is on. The engine has one strip: the image shown
   // gives it.
   void ApplyStripMap();
+  // A key's or the curve dialog's change of the map on the strip shown.
+  void ShowEditedMap();
+  // The curve dialog's set (4) and linear (12) operations on the strip's
+  // gray map record: kept by the grey-map set, drawn and published.
+  void EditGrayMap(int32_t mailId, int32_t operation, intptr_t data);
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
   HAMPseudoColor* m_pseudoColor;

@@ -135,6 +135,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(COMMENT_FUNC_PICK_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOW_LIBRARY, "Comment Library", kCommand),
       // At the gray curve editor, the B image's open mail opens the dialog.
       Item(FUNC_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, "Gray Curve", kCommand),
+      // And the anatomical M strip's open mail the strip's.
+      Item(FUNC_AM_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, AM_MAIL_GRAY_CURVE_DIALOG, "Curve", kCommand),
   };
 }
 

@@ -28,6 +28,8 @@ enum HMenuFunctionId : int32_t {
   FUNC_CHANGE_KEY = 45070,
   // Opens the gray curve dialog of the current B image.
   FUNC_GRAY_CURVE = 53787,
+  // The anatomical M menu's "Curve": the strip's gray curve dialog.
+  FUNC_AM_GRAY_CURVE = 53544,
 };
 
 // The Other menu's manager; the "Other" row's mail to it, which shows the

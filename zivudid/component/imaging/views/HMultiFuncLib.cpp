@@ -118,8 +118,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
-    // The anatomical M strip's tint, switched and chosen, through the
-    // strip's link.
+    // The anatomical M strip's grey map (stepping round) and its tint,
+    // switched and chosen, through the strip's link.
+    {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
     {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
     {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
     // B spatial compounding on or off.

@@ -113,6 +113,15 @@ constexpr int32_t IMG_MAIL_GRAY_GAMMA = 24982;
 constexpr int32_t IMG_CHANGE_GRAY_CURVE = 2251;
 constexpr int32_t IMG_CHANGE_GRAY_REJECTION = 2252;
 constexpr int32_t IMG_CHANGE_GRAY_GAMMA = 2253;
+// The anatomical M strip's gray map record, the same way through its
+// transmitter, and the mail that opens its curve dialog.
+constexpr int32_t AM_MAIL_GRAY_CURVE = 25120;
+constexpr int32_t AM_MAIL_GRAY_REJECTION = 25121;
+constexpr int32_t AM_MAIL_GRAY_GAMMA = 25122;
+constexpr int32_t AM_MAIL_GRAY_CURVE_DIALOG = 25125;
+constexpr int32_t AM_CHANGE_GRAY_CURVE = 2352;
+constexpr int32_t AM_CHANGE_GRAY_REJECTION = 2353;
+constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
 // The colour gain as the screen shows it (a percentage of its top level),
 // published by the gain parameter; the colour values beside the picture
 // follow it.
