@@ -238,7 +238,10 @@ void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
       if (converted) *converted = Converted{target, nullptr, 0};
     } else {
       if (!compact.Matches(stamp, range.start, range.count)) compact.Build(stamp, table.data(), range.start, range.count);
-      const bool same = converted && converted->table == &compact && converted->builds == compact.Builds();
+      // What the picture holds is still that table's, which writes the same
+      // pixels as this one: every pixel it wrote is written again.
+      const bool same = converted && converted->table && converted->builds == converted->table->Builds() &&
+                        (converted->table == &compact || compact.SamePixels(*converted->table));
       compact.Convert(target, W, !same);
       if (converted) *converted = Converted{target, &compact, compact.Builds()};
     }

@@ -69,11 +69,15 @@ class HBCompactTable {
   size_t EntryCount() const { return m_samples.size(); }
   // Changes with every Build: a picture converted before it may show other pixels.
   uint32_t Builds() const { return m_builds; }
+  // Whether the two write the same pixels (the slots of one steering angle
+  // hold the same table, and the frames take the slots in turn).
+  bool SamePixels(const HBCompactTable& other) const { return m_runs == other.m_runs; }
 
  private:
   struct Run {
     uint32_t pixel;  // its first
     uint32_t end;    // one past its last entry
+    bool operator==(const Run&) const = default;
   };
   uint32_t m_stamp = 0;
   size_t m_start = 0;

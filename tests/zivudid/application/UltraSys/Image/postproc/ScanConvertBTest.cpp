@@ -147,14 +147,18 @@ TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
     for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != reference[i];
     EXPECT_EQ(differing, 0u);
     // The converter's own picture, which it does not clear whole again while
-    // it holds only the same table's last conversion: what the last case's
-    // fan or a write from outside left there must be gone all the same.
+    // it holds only the last conversion of a table with the same pixels
+    // (every slot holds this fan's table; the frames take them in turn):
+    // what the last case's fan or a write from outside left there must be
+    // gone all the same.
     strangerWrites = !strangerWrites;
     for (int32_t frame = 0; frame < 2; ++frame) {
       if (frame == 1 && strangerWrites) std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{7});
+      r->subFrameIndex[0] = frame;
       dsc.ConvertFrame(lines.data(), r);
       EXPECT_TRUE(std::equal(reference.begin(), reference.end(), std::as_const(dsc).Picture())) << "frame " << frame;
     }
+    r->subFrameIndex[0] = 0;
   }
 }
 
