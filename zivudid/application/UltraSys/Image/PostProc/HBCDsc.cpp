@@ -130,51 +130,47 @@ void HBCompactTable::Build(uint32_t stamp, const DscCoefEntry* entries, size_t s
   m_stamp = stamp;
   m_start = start;
   m_count = count;
-  m_places.clear();
-  m_weights.clear();
-  m_lines.clear();
+  ++m_builds;
+  m_runs.clear();
   // The entry each pixel shows: the last of the table's order that names it.
   std::vector<int32_t> last(DSC_PIXELS, -1);
+  size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     const int32_t dst = entries[start + i].dst;
-    if (dst >= 0 && dst < DSC_PIXELS) last[static_cast<size_t>(dst)] = static_cast<int32_t>(i);
+    if (dst < 0 || dst >= DSC_PIXELS) continue;
+    kept += last[static_cast<size_t>(dst)] < 0;
+    last[static_cast<size_t>(dst)] = static_cast<int32_t>(i);
   }
   // Written in place rather than appended: a table is rebuilt at every
   // depth or width change, and an append per entry costs a call each time
   // the compiler does not inline it.
-  m_places.resize(count);
-  m_weights.resize(count);
-  uint32_t* places = m_places.data();
-  uint32_t* weights = m_weights.data();
-  uint32_t kept = 0;
-  bool open = false;
-  Line current{};
-  for (size_t i = 0; i < count; ++i) {
-    const DscCoefEntry& e = entries[start + i];
-    if (e.dst < 0 || e.dst >= DSC_PIXELS || last[static_cast<size_t>(e.dst)] != static_cast<int32_t>(i)) continue;
-    if (!open || current.line != e.line) {
-      if (open) m_lines.push_back(current);
-      current = Line{e.line, 0};
-      open = true;
-    }
-    places[kept] = static_cast<uint32_t>(e.dst) | static_cast<uint32_t>(e.sample) << kPixelBits;
-    weights[kept] = static_cast<uint32_t>(e.w00) | static_cast<uint32_t>(e.w01) << 8 |
-                    static_cast<uint32_t>(e.w10) << 16 | static_cast<uint32_t>(e.w11) << 24;
-    current.end = ++kept;
-  }
-  if (open) m_lines.push_back(current);
-  m_places.resize(kept);
+  m_samples.resize(kept);
   m_weights.resize(kept);
+  uint32_t* samples = m_samples.data();
+  uint32_t* weights = m_weights.data();
+  uint32_t n = 0;
+  int32_t previous = -2;  // the pixel of the entry before
+  for (int32_t pixel = 0; pixel < DSC_PIXELS; ++pixel) {
+    const int32_t at = last[static_cast<size_t>(pixel)];
+    if (at < 0) continue;
+    const DscCoefEntry& e = entries[start + static_cast<size_t>(at)];
+    if (pixel != previous + 1) m_runs.push_back(Run{static_cast<uint32_t>(pixel), n});
+    previous = pixel;
+    samples[n] = static_cast<uint32_t>(e.line) * DSC_LINE_PITCH + static_cast<uint32_t>(e.sample);
+    weights[n] = static_cast<uint32_t>(e.w00) | static_cast<uint32_t>(e.w01) << 8 |
+                 static_cast<uint32_t>(e.w10) << 16 | static_cast<uint32_t>(e.w11) << 24;
+    m_runs.back().end = ++n;
+  }
 }
 
-void HBCompactTable::Convert(uint8_t* out, const uint8_t* W) const {
-  constexpr uint32_t kPixel = (1u << kPixelBits) - 1;
-  std::memset(out, 0, DSC_PIXELS);
-  const uint32_t* places = m_places.data();
+void HBCompactTable::Convert(uint8_t* out, const uint8_t* W, bool clear) const {
+  if (clear) std::memset(out, 0, DSC_PIXELS);
+  const uint32_t* samples = m_samples.data();
   const uint32_t* weights = m_weights.data();
   size_t i = 0;
-  for (const Line& line : m_lines) {
-    const uint8_t* from = W + static_cast<size_t>(line.line) * DSC_LINE_PITCH;
+  for (const Run& run : m_runs) {
+    // Entry i shows pixel o[i].
+    uint8_t* o = out + run.pixel - i;
 #if defined(__SSE2__)
     // Four entries a step: their sample pairs above and below side by side
     // as 16-bit values, multiplied by their weights and added in pairs
@@ -182,11 +178,11 @@ void HBCompactTable::Convert(uint8_t* out, const uint8_t* W) const {
     // below, in a third of the instructions GCC makes of the plain loop.
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(128);
-    for (; i + 4 <= line.end; i += 4) {
+    for (; i + 4 <= run.end; i += 4) {
       // Built in registers: four stores read back as one load stall the
       // processor longer than the loop takes.
-      auto pairs = [from, places](size_t at) {
-        const uint8_t* a = from + (places[at] >> kPixelBits);
+      auto pairs = [W, samples](size_t at) {
+        const uint8_t* a = W + samples[at];
         uint16_t above, below;
         std::memcpy(&above, a, 2);
         std::memcpy(&below, a + DSC_LINE_PITCH, 2);
@@ -201,21 +197,19 @@ void HBCompactTable::Convert(uint8_t* out, const uint8_t* W) const {
                                         _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
       const __m128i t = _mm_add_epi32(sum, half);
       const __m128i q = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
-      // The four values as bytes of one word (each is at most 255).
+      // The four values as bytes of one word (each is at most 255), stored
+      // at once: the four pixels are neighbours.
       const __m128i b16 = _mm_packs_epi32(q, q);
       const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(b16, b16)));
-      out[places[i] & kPixel] = static_cast<uint8_t>(four);
-      out[places[i + 1] & kPixel] = static_cast<uint8_t>(four >> 8);
-      out[places[i + 2] & kPixel] = static_cast<uint8_t>(four >> 16);
-      out[places[i + 3] & kPixel] = static_cast<uint8_t>(four >> 24);
+      std::memcpy(o + i, &four, sizeof four);
     }
 #endif
-    for (; i < line.end; ++i) {
-      const uint8_t* a = from + (places[i] >> kPixelBits);
+    for (; i < run.end; ++i) {
+      const uint8_t* a = W + samples[i];
       const uint32_t w = weights[i];
       const uint32_t sum = a[0] * (w & 0xFF) + a[1] * ((w >> 8) & 0xFF) + a[DSC_LINE_PITCH] * ((w >> 16) & 0xFF) +
                            a[DSC_LINE_PITCH + 1] * (w >> 24);
-      out[places[i] & kPixel] = static_cast<uint8_t>(DscDiv255(sum));
+      o[i] = static_cast<uint8_t>(DscDiv255(sum));
     }
   }
 }
@@ -238,14 +232,23 @@ void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
     const EntryRange range = LinesOf(R->bLineCounts[static_cast<size_t>(slot)], R->lineRange.firstLine, R->lineRange.lastLine, table.size());
     const uint32_t stamp = R->bTableStamps[static_cast<size_t>(slot)];
     HBCompactTable& compact = m_compact[static_cast<size_t>(slot)];
+    Converted* converted = ConversionOf(target);
     if (stamp == 0) {
       ScanConvertTableOrder(target, W, table.data() + range.start, range.count);
+      if (converted) *converted = Converted{target, nullptr, 0};
     } else {
       if (!compact.Matches(stamp, range.start, range.count)) compact.Build(stamp, table.data(), range.start, range.count);
-      compact.Convert(target, W);
+      // What the picture holds is still that table's, which writes the same
+      // pixels as this one: every pixel it wrote is written again.
+      const bool same = converted && converted->table && converted->builds == converted->table->Builds() &&
+                        (converted->table == &compact || compact.SamePixels(*converted->table));
+      compact.Convert(target, W, !same);
+      if (converted) *converted = Converted{target, &compact, compact.Builds()};
     }
   }
   if (!threeDirections) return;
+  // The mean of the ring is written over the whole picture.
+  ForgetConversion(out);
   for (auto& picture : R->ring)
     if (picture.size() != static_cast<size_t>(DSC_PIXELS)) picture.assign(DSC_PIXELS, 0);
   std::memcpy(R->ring[static_cast<size_t>(slot)].data(), m_scratch.data(), DSC_PIXELS);
@@ -253,6 +256,18 @@ void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
   const uint8_t* r1 = R->ring[1].data();
   const uint8_t* r2 = R->ring[2].data();
   for (int32_t i = 0; i < DSC_PIXELS; ++i) out[i] = m_third[static_cast<size_t>(r0[i] + r1[i] + r2[i])];
+}
+
+HBCDsc::Converted* HBCDsc::ConversionOf(const uint8_t* picture) {
+  // Only the own pictures: a caller's buffer may have been written since.
+  const uint8_t* own[] = {m_picture.data(), m_second.data(), m_scratch.data()};
+  for (size_t i = 0; i < m_converted.size(); ++i)
+    if (picture == own[i]) return &m_converted[i];
+  return nullptr;
+}
+
+void HBCDsc::ForgetConversion(const uint8_t* picture) {
+  if (Converted* c = ConversionOf(picture)) *c = Converted{};
 }
 
 void HBCDsc::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord* R, const uint8_t* velocity,
@@ -354,6 +369,7 @@ void HBCDsc::Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgReco
 void HBCDsc::Overlay(const uint8_t* colour, const HBeImgRecord& R) {
   const double p = R.colourPriority;
   const uint8_t h = static_cast<uint8_t>(static_cast<int32_t>(p * 127 * p));
+  ForgetConversion(m_picture.data());
   for (int32_t i = 0; i < DSC_PIXELS; ++i)
     if (colour[i] && m_second[static_cast<size_t>(i)] < h) m_picture[static_cast<size_t>(i)] = colour[i];
 }

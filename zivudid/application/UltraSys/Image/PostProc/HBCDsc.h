@@ -47,12 +47,13 @@ class HColourDsc {
 };
 
 // A slot's B table as the frames read it: the entries of the displayed
-// lines in the table's own order (line by line, so that consecutive pixels
-// read neighbouring samples), without the entries a later one overwrites
-// (neighbouring lines share the pixels on their border, and the later line
-// is the one shown), each in 8 bytes instead of 12: the pixel and the
-// sample in one word, the four weights in another, the line once for all
-// its entries.
+// lines without the entries a later one overwrites (neighbouring lines share
+// the pixels on their border, and the later line is the one shown), each in
+// 8 bytes instead of 12: where its samples lie among the lines in one word,
+// the four weights in another. They are kept in pixel order, as runs of
+// neighbouring pixels: the picture is then written a word at a time instead
+// of a byte at a time in rows far apart, and the samples a row reads still
+// lie close together (a row crosses each line within a few pixels).
 class HBCompactTable {
  public:
   // Whether this copy was made of the table published under `stamp` (never
@@ -61,25 +62,33 @@ class HBCompactTable {
     return stamp != 0 && stamp == m_stamp && start == m_start && count == m_count;
   }
   void Build(uint32_t stamp, const DscCoefEntry* entries, size_t start, size_t count);
-  // The picture from the lines at W: cleared, then every kept entry.
-  void Convert(uint8_t* out, const uint8_t* W) const;
-  size_t EntryCount() const { return m_places.size(); }
+  // The picture from the lines at W: cleared, then every kept entry. With
+  // `clear` false the picture must already hold 0 at every pixel no kept
+  // entry names (it holds this table's last conversion and nothing else).
+  void Convert(uint8_t* out, const uint8_t* W, bool clear = true) const;
+  size_t EntryCount() const { return m_samples.size(); }
+  // Changes with every Build: a picture converted before it may show other pixels.
+  uint32_t Builds() const { return m_builds; }
+  // Whether the two write the same pixels (the slots of one steering angle
+  // hold the same table, and the frames take the slots in turn).
+  bool SamePixels(const HBCompactTable& other) const { return m_runs == other.m_runs; }
 
  private:
-  static constexpr uint32_t kPixelBits = 19;  // 800 x 480 < 2^19
-  struct Line {
-    uint32_t line;
-    uint32_t end;  // one past its last entry
+  struct Run {
+    uint32_t pixel;  // its first
+    uint32_t end;    // one past its last entry
+    bool operator==(const Run&) const = default;
   };
   uint32_t m_stamp = 0;
   size_t m_start = 0;
   size_t m_count = 0;
-  // Per kept entry: pixel | sample << kPixelBits, and the weights w00, w01,
-  // w10, w11 from the low byte up (apart, so that four entries' weights are
-  // one load).
-  std::vector<uint32_t> m_places;
+  uint32_t m_builds = 0;
+  // Per kept entry: its first sample's place in W (line x pitch + sample),
+  // and the weights w00, w01, w10, w11 from the low byte up (apart, so that
+  // four entries' weights are one load).
+  std::vector<uint32_t> m_samples;
   std::vector<uint32_t> m_weights;
-  std::vector<Line> m_lines;
+  std::vector<Run> m_runs;
 };
 
 class HBCDsc {
@@ -100,19 +109,41 @@ class HBCDsc {
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord* R, const uint8_t* velocity,
                      const uint8_t* variance, const uint8_t* power);
 
-  uint8_t* Picture() { return m_picture.data(); }
-  uint8_t* SecondPicture() { return m_second.data(); }
+  // Write access to a picture: the next conversion into it clears it whole,
+  // whatever was written there meanwhile. Readers take the const ones.
+  uint8_t* Picture() {
+    ForgetConversion(m_picture.data());
+    return m_picture.data();
+  }
+  uint8_t* SecondPicture() {
+    ForgetConversion(m_second.data());
+    return m_second.data();
+  }
+  const uint8_t* Picture() const { return m_picture.data(); }
+  const uint8_t* SecondPicture() const { return m_second.data(); }
   HColourDsc& Colour() { return m_colour; }
 
  private:
   void Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgRecord& R);
   void Overlay(const uint8_t* colour, const HBeImgRecord& R);
+  // Which compact table's conversion one of the own pictures holds, and
+  // nothing else: its other pixels are still 0, so converting it again
+  // through the same table need not clear the whole picture first (a frame's
+  // clear was a tenth of the conversion's time).
+  struct Converted {
+    const uint8_t* picture = nullptr;
+    const HBCompactTable* table = nullptr;
+    uint32_t builds = 0;
+  };
+  Converted* ConversionOf(const uint8_t* picture);
+  void ForgetConversion(const uint8_t* picture);
 
   std::vector<uint8_t> m_picture;
   std::vector<uint8_t> m_second;
   std::vector<uint8_t> m_scratch;
   std::array<uint8_t, 766> m_third{};
   std::array<HBCompactTable, DSC_B_SLOTS> m_compact;
+  std::array<Converted, 3> m_converted;  // the picture, the second picture, the ring's scratch
   HColourDsc m_colour;
   // Re-sampled velocity, variance and power of a zoomed blend.
   std::vector<uint8_t> m_work1, m_work2, m_work3;

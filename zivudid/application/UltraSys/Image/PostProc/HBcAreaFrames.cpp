@@ -190,11 +190,15 @@ void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight
   std::memcpy(previous, picture, static_cast<size_t>(bytes));
 }
 
-std::vector<uint8_t> BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W) {
-  if (!W || frames.recordSize < BC_HEADER_BYTES || !g.IsValid()) return {};
+void BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W,
+                    std::vector<uint8_t>& record) {
+  if (!W || frames.recordSize < BC_HEADER_BYTES || !g.IsValid()) {
+    record.clear();
+    return;
+  }
   const size_t bBytes = static_cast<size_t>(g.frontEndLines) * kLine * (g.colourOn ? 2 : 1);
   const size_t c = g.colourOn ? static_cast<size_t>(g.frontEndColourLines) : 0;
-  std::vector<uint8_t> record(BC_HEADER_BYTES + bBytes + c * kLine);
+  record.resize(BC_HEADER_BYTES + bBytes + c * kLine);
   std::memcpy(record.data(), frames.recordCopy.data(), BC_HEADER_BYTES);
   std::memcpy(record.data() + BC_HEADER_BYTES, W, bBytes);
   uint8_t* colour = record.data() + BC_HEADER_BYTES + bBytes;
@@ -208,7 +212,6 @@ std::vector<uint8_t> BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameG
         colour[l * kLine + 2 * j + 1] = frames.power[l * kLine + j];
       }
   }
-  return record;
 }
 
 HZoomRect ZoomRectangle(const HZoomInput& in) {

@@ -89,9 +89,11 @@ void SpreadBcRecord(HBcAreaFrames& frames, const HBcFrameGeometry& g, bool cine)
 void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight, bool blend);
 
 // The processed frame as the display cine keeps it: the fetched header, the
-// B lines of W (twice with colour) and the colour lines. Empty when nothing
-// was fetched.
-std::vector<uint8_t> BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W);
+// B lines of W (twice with colour) and the colour lines, into `record`
+// (every byte written: a record kept from the last frame is refilled, not
+// cleared first). Empty when nothing was fetched.
+void BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W,
+                    std::vector<uint8_t>& record);
 
 struct HZoomRect {
   int32_t left = 0, top = 0, right = 800, bottom = 480;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HProjectOption.h"
@@ -114,18 +115,21 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
   ++m_rendered;
   const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
+  // Read only: the converter then knows the picture still holds its last
+  // conversion alone.
+  const uint8_t* shown = std::as_const(m_dsc).Picture();
   // One picture, one way to the screen: the frame's renderer when the screen
   // lent it one (mirrored as the image's transform says), else surface 1 of
   // the image tool.
   const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
   const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
   if (renderer->DrawWithoutTarget([&] {
-        HImgTools::HImgDisplayOutput::GetInstance().ShowImage(m_dsc.Picture(), source, destination, palette, 800,
+        HImgTools::HImgDisplayOutput::GetInstance().ShowImage(shown, source, destination, palette, 800,
                                                               false, false, 0.0f);
       }))
     return;
   const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-  renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false,
+  renderer->Render(shown, zoom, R.imageRect, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false,
                    area4);
 }
 
@@ -210,7 +214,8 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
 void HImgPostProcAlgmRealBC::WriteBack(const HBeImgRecord& R, int32_t area) {
   HBcAreaFrames* frames = BcAreaFrames(area);
   const HBcFrameGeometry g = Geometry(R, area);
-  const std::vector<uint8_t> record = BuildWriteBack(*frames, g, m_work.data());
+  std::vector<uint8_t>& record = m_record;
+  BuildWriteBack(*frames, g, m_work.data(), record);
   if (record.empty()) return;
   int32_t stored = -1;
   HRealCinePartition* partition = nullptr;

@@ -88,6 +88,7 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
   bool m_area4 = false;
   std::vector<uint8_t> m_work;
   std::vector<uint8_t> m_enhance;
+  std::vector<uint8_t> m_record;  // the frame written back, refilled every frame
 };
 
 class HImgPostProcAlgmCineBC : public HImgPostProcAbstract {

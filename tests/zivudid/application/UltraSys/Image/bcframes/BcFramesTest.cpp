@@ -164,6 +164,9 @@ TEST_F(AreaFrames, WrittenBackRecordsReadBackAsTheyWereShown) {
   struct Case {
     int32_t colourSamples, mapMode;
   };
+  // One record for all cases, as the live post-processor keeps it: longer at
+  // first and of other bytes; each case's must come back whole all the same.
+  std::vector<uint8_t> record(BC_WORK_BYTES + 4096, 0xEE);
   for (const Case& c : {Case{256, 0}, Case{400, 2}, Case{400, 0}}) {
     SCOPED_TRACE(c.colourSamples);
     g.colourOn = true;
@@ -178,7 +181,7 @@ TEST_F(AreaFrames, WrittenBackRecordsReadBackAsTheyWereShown) {
       shown.velocity[i] = static_cast<uint8_t>(i * 7);
       shown.power[i] = static_cast<uint8_t>(i * 5 + 1);
     }
-    const std::vector<uint8_t> record = BuildWriteBack(shown, g, W.data());
+    BuildWriteBack(shown, g, W.data(), record);
     ASSERT_EQ(record.size(), 32u + 2 * kLines * 512 + kColourLines * 512);
     EXPECT_EQ(GetLE32(record.data()), 7u);
     HBcAreaFrames back;

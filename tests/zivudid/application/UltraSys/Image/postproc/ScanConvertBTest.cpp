@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
@@ -119,6 +120,7 @@ TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
                {DscProbe::Convex, 40.3f, 41.9f}, {DscProbe::Linear, 100.7f, 150.2f}, {DscProbe::Phased, 0, 17},
                {DscProbe::Convex, 0, 0}};
   HBCDsc dsc;  // one converter for all: each case republishes into the same record
+  bool strangerWrites = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.probe) << " " << c.firstLine << "-" << c.lastLine);
     const DscFan fan = DscFan::Of(c.probe);
@@ -144,6 +146,19 @@ TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
     size_t differing = 0;
     for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != reference[i];
     EXPECT_EQ(differing, 0u);
+    // The converter's own picture, which it does not clear whole again while
+    // it holds only the last conversion of a table with the same pixels
+    // (every slot holds this fan's table; the frames take them in turn):
+    // what the last case's fan or a write from outside left there must be
+    // gone all the same.
+    strangerWrites = !strangerWrites;
+    for (int32_t frame = 0; frame < 2; ++frame) {
+      if (frame == 1 && strangerWrites) std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{7});
+      r->subFrameIndex[0] = frame;
+      dsc.ConvertFrame(lines.data(), r);
+      EXPECT_TRUE(std::equal(reference.begin(), reference.end(), std::as_const(dsc).Picture())) << "frame " << frame;
+    }
+    r->subFrameIndex[0] = 0;
   }
 }
 
