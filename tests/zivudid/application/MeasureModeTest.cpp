@@ -135,6 +135,7 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -1391,6 +1392,22 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
   EXPECT_EQ(watcher.rows.back().label, "Dist");
   EXPECT_GT(watcher.rows.back().value, 0.0f);
+
+  // Turned upside down (Ctrl+'), the frozen picture is no longer the one
+  // the distance lies on: it goes, and the open distance measures on the
+  // turned picture; turned back, that one goes too.
+  for (const bool flipped : {true, false}) {
+    SCOPED_TRACE(flipped ? "turned over" : "turned back");
+    ASSERT_EQ(layer->GetFinishedRulers().size(), 1u);
+    Key(SDLK_QUOTE, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return HBImageRulerView().IsImageFlipped() == flipped; }));
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); }));
+    if (!flipped) break;
+    watcher.rows.clear();
+    distance();
+    ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
+    EXPECT_EQ(watcher.rows.back().label, "Dist");
+  }
 
   // The dual layout's two frozen halves show one geometry: the calipers
   // measure them as one picture, and a distance runs from the left half
@@ -3444,25 +3461,30 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   ASSERT_GT(s, 0.0f);
   const LumenRun lumen = FindLumenRun(ruler->GetRegion());
   ASSERT_GT(lumen.rows * s, 5.0f);
+  // Turned upside down (Ctrl+'), the picture is no longer the one the
+  // region was put on: the region goes and the measurement offers a new
+  // one, on which [Set] is refused with its reason (the layers come in the
+  // other order down a column); turned back, a new region again.
+  const auto refusals = [&] {
+    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
+  };
+  for (const bool flipped : {true, false}) {
+    SCOPED_TRACE(flipped ? "turned over" : "turned back");
+    Key(SDLK_QUOTE, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return HBImageRulerView().IsImageFlipped() == flipped; }));
+    ASSERT_TRUE(Eventually([&] { return (ruler = dynamic_cast<HIMTRuler*>(layer->GetCaliper())) != nullptr; }));
+    EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+    if (!flipped) break;
+    Set();
+    EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
+    EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  }
   ResultWatcher watcher;
   HROIRulerDrawer& d = *ruler->Drawer();
   const HPoint centre(lumen.x, lumen.end + static_cast<int32_t>(0.6f / s));
   CursorTo(*ruler, centre);
   EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
   EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
-  // Turned upside down (Ctrl+'), the picture's layers come in the other
-  // order down a column: [Set] is refused with its reason and the region
-  // stays where it was; turned back, [Set] searches.
-  const auto refusals = [&] {
-    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
-  };
-  Key(SDLK_QUOTE, kCtrl);
-  ASSERT_TRUE(Eventually([] { return HBImageRulerView().IsImageFlipped(); }));
-  Set();
-  EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
-  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
-  Key(SDLK_QUOTE, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !HBImageRulerView().IsImageFlipped(); }));
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   EXPECT_EQ(refusals(), 1);
