@@ -4228,10 +4228,12 @@ TEST_F(MeasureZivudid, TheVesselsSplineTraceMeasuresTheCurveThroughItsPoints) {
 }
 
 constexpr int32_t kCardiacHrOperation = 104261, kCardiacHrItem = 102443;  // MOPID.CAR.HR, CAR.HR
+constexpr int32_t kMvPhtOperation = 104635, kMvPhtItem = 102856;  // MOPID.CAR.MV.PHT, CAR.MV.PHT
 
 // The heart's package on the frozen PW strip: its HR, typed in by the
 // heart-rate dialog, opens the dialog as the study starts; 72 typed on the PC keyboard and a
-// click on OK give the item's value in the result window and the exam.
+// click on OK give the item's value in the result window and the exam. Then
+// the mitral valve's pressure half-time on the same strip.
 TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
   ASSERT_TRUE(ScanPw());
   DialogStepDriver driver(app, {});
@@ -4261,6 +4263,47 @@ TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
     return std::any_of(shown.begin(), shown.end(), [](const std::string& r) { return r.rfind("HR=72", 0) == 0; });
   })) << ::testing::PrintToString(shown);
   ExpectStoredValue("hr-copy.db", kCardiacHrItem, 72.0f, 1);
+
+
+  // Its mitral valve's pressure half-time: [Set] on the E wave's peak puts
+  // the cursor on the half-pressure row (the peak's velocity over the root
+  // of two), where the trackball keeps it. The time between the two is the
+  // half-time, shown in seconds beside the valve area it gives (220 over
+  // it), and the exam's report reads it.
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  HSpectrumRulerView spectrum;
+  const double ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow();
+  ASSERT_TRUE(TurnMenuPagesTo(kMvPhtOperation)) << ::testing::PrintToString(MenuRows());
+  ASSERT_TRUE(Choose(*layer, kMvPhtOperation, 37)) << layer->GetLastRequestedMethod();
+  HRuler* pht = layer->GetCaliper();
+  ASSERT_STREQ(pht->GetClassName(), "HRulerMVPht");
+  Trackball(-6, -10);
+  const HPoint peak = pht->GetCursor();
+  ASSERT_LT(peak.y, b - 10) << "a peak above the zero line";
+  Set();
+  Trackball(6, 3);
+  const HPoint half = pht->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  char program[200];
+  std::snprintf(program, sizeof program,
+                "import math\nb,y,ts=%d,%d,%.9g\nt=abs(%d-%d)*ts\nprint(b-int((b-y)/math.sqrt(2)+0.5),"
+                "'%%.3f'%%(t/1000),'%%.2f'%%(220/t),'%%.0f'%%t)",
+                b, peak.y, ts, half.x, peak.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int32_t halfRow = 0;
+  char seconds[16] = {}, area[16] = {}, ms[16] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %15s %15s %15s", &halfRow, seconds, area, ms), 4) << python.out;
+  EXPECT_EQ(half.y, halfRow) << "held on the half-pressure row";
+  ExpectWindowRows({std::string("MV PHT=") + seconds + " S", std::string("PHT=") + area + " cm\x1A"});
+  const HCurExamReportData report = ReadCurrentExamReport(*HPatientManager::Instance());
+  std::string inReport;
+  for (const HReportValueRow& row : report.values)
+    if (row.dataId == kMvPhtItem) inReport = row.value;
+  EXPECT_EQ(inReport, ms) << "the report's half-time";
 }
 
 }  // namespace
