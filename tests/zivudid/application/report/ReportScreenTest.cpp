@@ -65,6 +65,7 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -1368,6 +1369,9 @@ TEST_F(ReportScreenTest, TheReportsSystolicPressureFollowsTheJetOfTheMeasurement
   jet->CurrentStep()->OnRulerValuesByMeaning({{32, 5002, 250.0f}});
   jet->CurrentStep()->OnRulerFinished();
   jet->NextStep();
+  // Whatever the finished step told the program is carried out now, not
+  // while the report is read.
+  for (int32_t i = 0; i < 20; ++i) Pump();
   ASSERT_EQ(jet->MeasuredResults().size(), 1u);
   // What its finished step wrote goes: the exam keeps the typed pressure
   // and a systolic pressure from before, and no jet.
@@ -1378,6 +1382,7 @@ TEST_F(ReportScreenTest, TheReportsSystolicPressureFollowsTheJetOfTheMeasurement
   }
   std::vector<HMeasControllerResult> kept = {{kRapItem, 61, 7.0f, true}, {kRvspItem, 0, 99.0f, true}};
   ASSERT_EQ(CommitMeasResults(kept), 2);
+  EXPECT_EQ(FindMeasurementTakenNow(), jet) << "the measurement taken now";
   EXPECT_TRUE(rows(kJetItem).empty());
   EXPECT_EQ(rows(kRvspItem), std::vector<std::string>{"32.00"});
   delete jet;
