@@ -135,6 +135,7 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -1391,6 +1392,22 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
   EXPECT_EQ(watcher.rows.back().label, "Dist");
   EXPECT_GT(watcher.rows.back().value, 0.0f);
+
+  // Turned upside down (Ctrl+'), the frozen picture is no longer the one
+  // the distance lies on: it goes, and the open distance measures on the
+  // turned picture; turned back, that one goes too.
+  for (const bool flipped : {true, false}) {
+    SCOPED_TRACE(flipped ? "turned over" : "turned back");
+    ASSERT_EQ(layer->GetFinishedRulers().size(), 1u);
+    Key(SDLK_QUOTE, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return HBImageRulerView().IsImageFlipped() == flipped; }));
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); }));
+    if (!flipped) break;
+    watcher.rows.clear();
+    distance();
+    ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
+    EXPECT_EQ(watcher.rows.back().label, "Dist");
+  }
 
   // The dual layout's two frozen halves show one geometry: the calipers
   // measure them as one picture, and a distance runs from the left half
@@ -3444,25 +3461,30 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   ASSERT_GT(s, 0.0f);
   const LumenRun lumen = FindLumenRun(ruler->GetRegion());
   ASSERT_GT(lumen.rows * s, 5.0f);
+  // Turned upside down (Ctrl+'), the picture is no longer the one the
+  // region was put on: the region goes and the measurement offers a new
+  // one, on which [Set] is refused with its reason (the layers come in the
+  // other order down a column); turned back, a new region again.
+  const auto refusals = [&] {
+    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
+  };
+  for (const bool flipped : {true, false}) {
+    SCOPED_TRACE(flipped ? "turned over" : "turned back");
+    Key(SDLK_QUOTE, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return HBImageRulerView().IsImageFlipped() == flipped; }));
+    ASSERT_TRUE(Eventually([&] { return (ruler = dynamic_cast<HIMTRuler*>(layer->GetCaliper())) != nullptr; }));
+    EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+    if (!flipped) break;
+    Set();
+    EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
+    EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  }
   ResultWatcher watcher;
   HROIRulerDrawer& d = *ruler->Drawer();
   const HPoint centre(lumen.x, lumen.end + static_cast<int32_t>(0.6f / s));
   CursorTo(*ruler, centre);
   EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
   EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
-  // Turned upside down (Ctrl+'), the picture's layers come in the other
-  // order down a column: [Set] is refused with its reason and the region
-  // stays where it was; turned back, [Set] searches.
-  const auto refusals = [&] {
-    return std::count(boxes.shown.begin(), boxes.shown.end(), "Information: Can not measure on filp image");
-  };
-  Key(SDLK_QUOTE, kCtrl);
-  ASSERT_TRUE(Eventually([] { return HBImageRulerView().IsImageFlipped(); }));
-  Set();
-  EXPECT_EQ(refusals(), 1) << ::testing::PrintToString(boxes.shown);
-  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
-  Key(SDLK_QUOTE, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !HBImageRulerView().IsImageFlipped(); }));
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
   EXPECT_EQ(refusals(), 1);
@@ -4206,10 +4228,12 @@ TEST_F(MeasureZivudid, TheVesselsSplineTraceMeasuresTheCurveThroughItsPoints) {
 }
 
 constexpr int32_t kCardiacHrOperation = 104261, kCardiacHrItem = 102443;  // MOPID.CAR.HR, CAR.HR
+constexpr int32_t kMvPhtOperation = 104635, kMvPhtItem = 102856;  // MOPID.CAR.MV.PHT, CAR.MV.PHT
 
 // The heart's package on the frozen PW strip: its HR, typed in by the
 // heart-rate dialog, opens the dialog as the study starts; 72 typed on the PC keyboard and a
-// click on OK give the item's value in the result window and the exam.
+// click on OK give the item's value in the result window and the exam. Then
+// the mitral valve's pressure half-time on the same strip.
 TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
   ASSERT_TRUE(ScanPw());
   DialogStepDriver driver(app, {});
@@ -4239,6 +4263,47 @@ TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
     return std::any_of(shown.begin(), shown.end(), [](const std::string& r) { return r.rfind("HR=72", 0) == 0; });
   })) << ::testing::PrintToString(shown);
   ExpectStoredValue("hr-copy.db", kCardiacHrItem, 72.0f, 1);
+
+
+  // Its mitral valve's pressure half-time: [Set] on the E wave's peak puts
+  // the cursor on the half-pressure row (the peak's velocity over the root
+  // of two), where the trackball keeps it. The time between the two is the
+  // half-time, shown in seconds beside the valve area it gives (220 over
+  // it), and the exam's report reads it.
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  HSpectrumRulerView spectrum;
+  const double ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow();
+  ASSERT_TRUE(TurnMenuPagesTo(kMvPhtOperation)) << ::testing::PrintToString(MenuRows());
+  ASSERT_TRUE(Choose(*layer, kMvPhtOperation, 37)) << layer->GetLastRequestedMethod();
+  HRuler* pht = layer->GetCaliper();
+  ASSERT_STREQ(pht->GetClassName(), "HRulerMVPht");
+  Trackball(-6, -10);
+  const HPoint peak = pht->GetCursor();
+  ASSERT_LT(peak.y, b - 10) << "a peak above the zero line";
+  Set();
+  Trackball(6, 3);
+  const HPoint half = pht->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  char program[200];
+  std::snprintf(program, sizeof program,
+                "import math\nb,y,ts=%d,%d,%.9g\nt=abs(%d-%d)*ts\nprint(b-int((b-y)/math.sqrt(2)+0.5),"
+                "'%%.3f'%%(t/1000),'%%.2f'%%(220/t),'%%.0f'%%t)",
+                b, peak.y, ts, half.x, peak.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int32_t halfRow = 0;
+  char seconds[16] = {}, area[16] = {}, ms[16] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %15s %15s %15s", &halfRow, seconds, area, ms), 4) << python.out;
+  EXPECT_EQ(half.y, halfRow) << "held on the half-pressure row";
+  ExpectWindowRows({std::string("MV PHT=") + seconds + " S", std::string("PHT=") + area + " cm\x1A"});
+  const HCurExamReportData report = ReadCurrentExamReport(*HPatientManager::Instance());
+  std::string inReport;
+  for (const HReportValueRow& row : report.values)
+    if (row.dataId == kMvPhtItem) inReport = row.value;
+  EXPECT_EQ(inReport, ms) << "the report's half-time";
 }
 
 }  // namespace

@@ -27,8 +27,11 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HPWAutoCalcEngine.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/KernelGlue.h"
 #include "src/kernel/HResManager.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -280,6 +283,30 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   EXPECT_EQ(segment.sampleCount, segment.end.column - segment.start.column);
   EXPECT_GE(segment.start.column, tool->FirstHeldColumn(HSpecAutoCalcView::kPwStrip));
   EXPECT_EQ(images->GetPeakVelocitySegment().envelopeKind, mark.side == 2 ? 2 : 1);
+  // The measurement side draws the cycle it measures over the running
+  // strip (whose columns are the spectrum area's pixel columns): a line
+  // down the strip at each end, the envelope between them and the peak's
+  // mark.
+  const int32_t sn = HBaseImgParam::GetPwSn(0);
+  const HImgRect strip = HBaseImgParam::GetPwRect(sn);
+  EXPECT_EQ(segment.start.x, strip.left + segment.start.column);
+  EXPECT_EQ(segment.end.x, strip.left + segment.end.column);
+  auto* toMeasure = dynamic_cast<HImg2MeasLayerMsgProcessor*>(FindObjectById(IMG_TO_MEAS_PROCESSOR_ID));
+  ASSERT_NE(toMeasure, nullptr);
+  // Its half-second refresh runs on the program's 10 ms clock, which the
+  // harness moves by hand.
+  const HPWAutoCalcEngine& calc = toMeasure->GetEngine();
+  const auto lineAt = [&](int32_t shape) {
+    const std::vector<HPoint> points = calc.TraceDrawer()->ShapePoints(shape);
+    return points.empty() ? -1 : points.front().x;
+  };
+  EXPECT_TRUE(Eventually([&] {
+    for (int32_t tick = 0; tick < 60; ++tick) KernelTickIncrement();
+    Pump();
+    const HPWAutoTraceSegment now = images->GetAutoTraceSegment();
+    return calc.TraceDrawer() && now.valid && lineAt(1) == now.start.x && lineAt(2) == now.end.x &&
+           !calc.TraceDrawer()->ShapePoints(0).empty() && !calc.MarkDrawer()->ShapePoints(3).empty();
+  })) << "no cycle drawn over the live strip";
   const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   ASSERT_NE(pw, nullptr);
   const double cmPerBin = (pw->GetDispParaRec().velocity[1] - pw->GetDispParaRec().velocity[0]) / 256.0;

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -75,6 +76,32 @@ HImgProxyForApp::HImgProxyForApp(HObject* parent) : HObject(parent, kObjectId) {
 
 HImgProxyForApp::~HImgProxyForApp() { UnsubscribeAllMails(); }
 
+void HImgProxyForApp::DropImageSubscriptions() {
+  for (int32_t i = 0; i < m_followedCount; ++i) UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, m_followed[i]);
+  m_followedCount = 0;
+}
+
+void HImgProxyForApp::RenewImageSubscriptions(const HDispModeInfo* info) {
+  DropImageSubscriptions();
+  if (!info) return;
+  for (int32_t i = 0; i < info->shown2DCount && i < 4 && m_followedCount < 4; ++i) {
+    const HModeImage* image = info->shown2D[i];
+    if (!image || !image->IsActive()) continue;
+    m_followed[m_followedCount++] = image->GetObjectId();
+    SubscribeMail(HBeGeomTransPara::kGeometryParaId, image->GetObjectId());
+  }
+}
+
+void HImgProxyForApp::OnFollowedImageChanged(int32_t imageId) {
+  const HDispModeInfo* info = CurrentInfo();
+  if (!info) return;
+  for (int32_t i = 0; i < info->shown2DCount && i < 4; ++i)
+    if (info->shown2D[i] && info->shown2D[i]->GetObjectId() == imageId) {
+      OnImageParamChanged(info->shown2D[i], info);
+      return;
+    }
+}
+
 const HDispModeInfo* HImgProxyForApp::CurrentInfo() {
   HDispModeContext* context = Context();
   return context ? &context->ModeInfo() : nullptr;
@@ -119,6 +146,13 @@ void HImgProxyForApp::OnMail(HMessage& record) {
     case DISP_MODE_MAIL_RELEASED:
       m_resetPending = 1;
       PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+      DropImageSubscriptions();
+      return;
+    case HBeGeomTransPara::kGeometryParaId:
+      // A followed image's own change; while the mode changes, the mode's
+      // notices describe the images anew.
+      if (!record.sender || m_modeChanging || m_subModeChanging) return;
+      OnFollowedImageChanged(record.sender->GetObjectId());
       return;
     case kFormatChanging:
       PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
@@ -149,6 +183,7 @@ void HImgProxyForApp::OnMail(HMessage& record) {
       return;
     case kImagesReplaced:
       Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
+      RenewImageSubscriptions(CurrentInfo());
       return;
     case HBeImgExamMode::kChangeId:
       Queue(id, record.param, record.data);
@@ -328,6 +363,7 @@ void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
   m_modeChanging = 0;
   m_sameFamily = 0;
   HAppImgSet* set = RebuildImageSet(info);
+  RenewImageSubscriptions(info ? info : CurrentInfo());
   if (m_layoutPending) {
     Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(set));
     m_layoutPending = 0;
@@ -371,12 +407,18 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
   BuildRecord(rec, image, info);
   rec.scanShape = -1;
   rec.pixelScale = 0;
+  rec.flipH = rec.flipV = 0;
+  rec.rotation = 0;
   rec.colorMode = image->GetColorMode();
   if (const auto* b = dynamic_cast<const HBCImg*>(image->GetImage())) {
     if (const HBCImgQueryProxy* proxy = b->GetQueryProxy()) {
       rec.scanShape = proxy->GetScanShape();
       rec.pixelScale = proxy->GetPixelScale() / 10.0f;
       rec.colorMode = proxy->GetColorMode();
+      intptr_t value = 0;
+      rec.flipH = proxy->QueryPara(HBeGeomTransPara::kFlipHMail, value) && value != 0 ? 1 : 0;
+      rec.flipV = proxy->QueryPara(HBeGeomTransPara::kFlipVMail, value) && value != 0 ? 1 : 0;
+      rec.rotation = proxy->QueryPara(HBeGeomTransPara::kRotationMail, value) ? static_cast<int32_t>(value) : 0;
     }
   }
 }

@@ -75,6 +75,12 @@ class HImgProxyForApp : public HObject {
   void OnModeChanging(const HMessage& record);
   void OnModeChanged(const HDispModeInfo* info);
   void CollectFrozenImages(const HDispModeInfo& info);
+  // The images of the mode whose own changes the proxy follows: each active
+  // B image by its display geometry (its flips, turn and zoom), which a
+  // frozen picture changes without any change of mode.
+  void RenewImageSubscriptions(const HDispModeInfo* info);
+  void DropImageSubscriptions();
+  void OnFollowedImageChanged(int32_t imageId);
   static const HDispModeInfo* CurrentInfo();
   static int32_t CurrentDisplayFormat(int32_t which);
 
@@ -104,6 +110,8 @@ class HImgProxyForApp : public HObject {
   // The scratch records of single images (the first of each kind).
   HAppImgSet m_single;
   int32_t m_frozenIds[4] = {};
+  int32_t m_followed[4] = {};
+  int32_t m_followedCount = 0;
   uint8_t m_modeChanging = 0;
   uint8_t m_subModeChanging = 0;
   uint8_t m_layoutPending = 0;

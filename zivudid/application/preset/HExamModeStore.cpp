@@ -173,7 +173,26 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     if (!tool) return HPWAutoTraceSegment();
     const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
     const HSpecCycleMark mark = tool->GetCycleMark(strip);
-    return MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, peakVelocity);
+    HPWAutoTraceSegment segment =
+        MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, peakVelocity);
+    if (segment.valid) PlaceOnShownStrip(segment, strip == 4 ? APP_IMG_REC_PW : APP_IMG_REC_CW);
+    return segment;
+  }
+  // A strip column is a pixel column of the spectrum's area on screen; the
+  // cycle's ends stand on its zero line. A strip the set does not list (a
+  // live spectrum alone on the screen) keeps its columns only.
+  static void PlaceOnShownStrip(HPWAutoTraceSegment& segment, int32_t recordType) {
+    const HAppImgSet* set = ImageSet();
+    if (!set) return;
+    for (int32_t i = 0; i < std::min(set->count, HAppImgSet::kFirstGroup); ++i) {
+      const HAppImgRec* item = set->items[i];
+      if (item != &set->zivudid || item->type != recordType) continue;
+      if (segment.end.column >= item->width) return;
+      segment.start.x = item->left + segment.start.column;
+      segment.end.x = item->left + segment.end.column;
+      segment.start.y = segment.end.y = set->zivudid.baselineRow;
+      return;
+    }
   }
   // Our own border searches on the picture the main layer shows (the image
   // without the calipers drawn over it).
@@ -241,6 +260,13 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
         place < std::min(set->count, HAppImgSet::kFirstGroup) && set->items[place])
       *changedArea = set->items[place]->imageId;
     return true;
+  }
+  bool GetShownAreas(HMeasAreaList& list) override {
+    list = HMeasAreaList();
+    const HAppImgSet* set = ImageSet();
+    if (!set) return false;
+    DescribeImageAreas(*set, list);
+    return list.count > 0;
   }
   int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) override {
     list = HMeasImageList();

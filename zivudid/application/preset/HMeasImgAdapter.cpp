@@ -91,6 +91,9 @@ void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
         if (const HAppBImgRec* b = StoredAs(item, from.b)) {
           a.b.scanShape = b->scanShape;
           a.b.pixelScale = b->pixelScale;
+          a.b.flagA = b->flipH;
+          a.b.flagB = b->flipV;
+          a.b.rotation = b->rotation;
           a.b.colourMode = b->colorMode;
         }
         break;

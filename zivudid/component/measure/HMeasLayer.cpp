@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
@@ -1124,6 +1125,7 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(kClearMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
   SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
                        APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED})
     SubscribeMail(mail, ANY_SENDER);
@@ -1137,8 +1139,24 @@ void HImg2MeasLayerMsgProcessor::SyncAutoSwitch() {
   if (on != m_engine.IsAutoOn()) m_engine.SetAutoOn(on);
 }
 
+void HImg2MeasLayerMsgProcessor::FollowRunningSpectrum(HMeasImgInterface& image) {
+  HMeasAreaList list;
+  if (!image.GetShownAreas(list)) list = HMeasAreaList();
+  const bool spectrum = std::any_of(list.entries, list.entries + std::clamp(list.count, 0, HMeasAreaList::kMaxAreas),
+                                    [](const HMeasAreaDesc& a) { return a.type == HMeasAreaDesc::kSpectrum; });
+  if (!spectrum && !m_engine.HasRegion()) return;
+  SyncAutoSwitch();
+  m_engine.SetRegionFromList(list);
+}
+
 void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
   switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      // The running spectrum's cycle is calculated every half second.
+      if (!m_engine.IsLive()) return;
+      SyncAutoSwitch();
+      m_engine.OnTick(static_cast<int32_t>(record.data));
+      return;
     case kClearMail:
       if (m_subject && m_subject->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RIGHT_BUTTON, record.param, record.data) != 0)
         MarkHandled(record);
@@ -1195,7 +1213,11 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
       HMeasAreaList list;
       int32_t changed = -1;
-      if (!m_subject || !image || !image->GetImageAreas(list, &record, &changed)) return;
+      if (!m_subject || !image) return;
+      if (!image->GetImageAreas(list, &record, &changed)) {
+        FollowRunningSpectrum(*image);
+        return;
+      }
       if (record.mailId == APP_IMG_SET_CHANGED) m_subject->OnAreasReplaced(list);
       if (record.mailId == APP_IMG_ONE_CHANGED) m_subject->OnLayoutChanged(list, changed);
       if (record.mailId == APP_IMG_MODE_CHANGED) m_subject->OnCurrentImageChanged(list);

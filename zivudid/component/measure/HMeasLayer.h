@@ -347,6 +347,10 @@ class HImg2MeasLayerMsgProcessor : public HObject {
   // The image side tells no change of its automatic calculation's switch:
   // the engine takes it with every image notice.
   void SyncAutoSwitch();
+  // A running screen has no views to measure on; the automatic calculation
+  // takes its spectrum all the same, and lets it go when the screen shows
+  // none.
+  void FollowRunningSpectrum(HMeasImgInterface& image);
   HMeasLayer* m_subject;  // the parent; not owned
   HPWAutoCalcEngine m_engine;
 };

@@ -141,6 +141,7 @@ class HPWAutoCalcEngine {
   // Publishes the clear of the automatic results.
   void ClearGraphics();
   bool IsLive() const { return m_region && m_region->live; }
+  bool HasRegion() const { return m_region.has_value(); }
   bool IsAutoOn() const { return m_autoOn; }
   // The region's rectangle (left, top, right, bottom); false without one.
   bool GetRegionRect(int32_t rect[4]) const;

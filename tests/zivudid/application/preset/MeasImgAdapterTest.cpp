@@ -76,6 +76,8 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   set.b[1].pixelScale = 0.025f;
   set.b[1].colorMode = 1;
   set.b[1].display = 1;
+  set.b[1].flipV = 1;
+  set.b[1].rotation = 90;
   Header(set.zivudid, 3, true);
   set.zivudid.type = APP_IMG_REC_CW;
   set.zivudid.scalePerRow = 0.5f;
@@ -119,6 +121,9 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   EXPECT_EQ(list.entries[0].b.scanShape, 1);
   EXPECT_FLOAT_EQ(list.entries[0].b.pixelScale, 0.025f);
   EXPECT_TRUE(list.entries[0].b.IsColour());
+  EXPECT_EQ(list.entries[0].b.flagA, 0) << "not turned left to right";
+  EXPECT_EQ(list.entries[0].b.flagB, 1) << "upside down";
+  EXPECT_EQ(list.entries[0].b.rotation, 90);
   EXPECT_EQ(list.entries[1].d.spectrumKind, 5);
   EXPECT_FLOAT_EQ(list.entries[1].d.velocityScale, 0.5f);
   EXPECT_EQ(list.entries[1].d.baselineRow, 120) << "rows count from the strip's top";

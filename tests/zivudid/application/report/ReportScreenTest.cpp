@@ -63,6 +63,10 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -1340,6 +1344,49 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
   ASSERT_NE(imt, files.end()) << files.size();
   const ProgramResult rtf = RunProgram({"unrtf", "--text", root.Host(*imt)});
   EXPECT_NE(rtf.out.find("0.700mm"), std::string::npos) << rtf.out;
+}
+
+// The running exam's report shows a calculation that reads a typed
+// pressure as the measurement taken now gives it: the jet's velocity that
+// only its step controller holds, with the pressure typed into the exam
+// (4 x 2.5 m/s squared + 7 mmHg), over the value the exam kept from
+// before. Once the measurement is gone, the kept value stands again.
+TEST_F(ReportScreenTest, TheReportsSystolicPressureFollowsTheJetOfTheMeasurementTakenNow) {
+  constexpr int32_t kJetOperation = 104735, kJetItem = 103142, kRvspItem = 103735, kRapItem = 102514;
+  const auto rows = [this](int32_t item) {
+    std::vector<std::string> values;
+    for (const HReportValueRow& row : ReadCurrentExamReport(*patients).values)
+      if (row.dataId == item) values.push_back(row.value);
+    return values;
+  };
+  auto* manager = dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID));
+  ASSERT_NE(manager, nullptr);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(kJetOperation));
+  ASSERT_NE(op, nullptr);
+  auto* jet = new HStepController(manager->GetRoot(), *op, 3, 255);
+  jet->Start();
+  ASSERT_NE(jet->CurrentStep(), nullptr);
+  jet->CurrentStep()->OnRulerValuesByMeaning({{32, 5002, 250.0f}});
+  jet->CurrentStep()->OnRulerFinished();
+  jet->NextStep();
+  // Whatever the finished step told the program is carried out now, not
+  // while the report is read.
+  for (int32_t i = 0; i < 20; ++i) Pump();
+  ASSERT_EQ(jet->MeasuredResults().size(), 1u);
+  // What its finished step wrote goes: the exam keeps the typed pressure
+  // and a systolic pressure from before, and no jet.
+  {
+    HDBInterface db{patients->GetMeasDatabase(), -1};
+    HMeasQualifier none;
+    for (int32_t item : {kJetItem, kRvspItem}) db.DeleteItem(item, &none);
+  }
+  std::vector<HMeasControllerResult> kept = {{kRapItem, 61, 7.0f, true}, {kRvspItem, 0, 99.0f, true}};
+  ASSERT_EQ(CommitMeasResults(kept), 2);
+  EXPECT_EQ(FindMeasurementTakenNow(), jet) << "the measurement taken now";
+  EXPECT_TRUE(rows(kJetItem).empty());
+  EXPECT_EQ(rows(kRvspItem), std::vector<std::string>{"32.00"});
+  delete jet;
+  EXPECT_EQ(rows(kRvspItem), std::vector<std::string>{"99.00"});
 }
 
 // The IMT report's template from an exam's IMT values: the stored IMT

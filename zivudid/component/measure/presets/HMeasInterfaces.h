@@ -134,6 +134,13 @@ class HMeasImgInterface {
     if (changedArea) *changedArea = -1;
     return false;
   }
+  // The areas of what the display shows, running or stopped: the automatic
+  // calculation follows a running spectrum, where there is nothing to
+  // measure on. False when the display shows none.
+  virtual bool GetShownAreas(HMeasAreaList& list) {
+    list = HMeasAreaList();
+    return false;
+  }
   // The M+B, PW+B and CW+B layouts' codes: 5 or 6 for the imaging side's
   // formats 1 and 2, else 4.
   virtual int32_t GetMBLayoutCode() { return 4; }

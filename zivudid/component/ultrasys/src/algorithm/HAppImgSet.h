@@ -57,6 +57,10 @@ struct HAppBImgRec : HAppImgRec {
   HAppBImgRec() : HAppImgRec(APP_IMG_REC_B) {}
   int32_t scanShape = -1;   // 0 to 2; -1 for other probe types
   float pixelScale = 0;     // the image's scale per pixel, over 10
+  // How the picture is shown: its left/right and up/down flips and its
+  // turn in degrees. Calipers drawn on it do not fit it once these change.
+  uint8_t flipH = 0, flipV = 0;
+  int32_t rotation = 0;
   int32_t colorMode = 0;    // 0 off, 1 blood, 2 power, 3 TVI, 4 TEI
 };
 
