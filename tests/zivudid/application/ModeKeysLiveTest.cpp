@@ -658,21 +658,27 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
   std::vector<std::map<int32_t, int32_t>> columnOf(bars.size());  // count -> painted column
   Press(SDLK_F4, kShift);
   Eventually([&] {
-    Pump();
     bool enough = false;
-    for (size_t i = 0; i < bars.size(); ++i) {
-      const int32_t count = CounterValue(bars[i]);
-      const int32_t column = PaintedMarkerColumn(bars[i]);
-      // Only a screen that already shows where the bar put its marker for
-      // this count is read: on a loaded machine the first count of the play
-      // was seen with the marker still painted at the line's end, where the
-      // review stood before it (a stale screen, not the marker going back).
-      if (count >= 0 && column >= 0 && column == MarkerCentre(bars[i])) columnOf[i].emplace(count, column);
-      enough = enough || columnOf[i].size() >= 8;
+    // The screen is looked at after every pass of the loop: the pass that
+    // repaints leaves it showing where the marker stands, and the next tick
+    // may already move the marker on. Looks only after whole pumps found
+    // the screen up to date so seldom while a spectrum's counter ran (it
+    // counts milliseconds) that a loaded machine took a minute and a half.
+    for (int32_t pass = 0; pass < 60 && !enough; ++pass) {
+      app->RunPass();
+      for (size_t i = 0; i < bars.size(); ++i) {
+        const int32_t count = CounterValue(bars[i]);
+        const int32_t column = PaintedMarkerColumn(bars[i]);
+        // Only a screen that already shows where the bar put its marker for
+        // this count is read: on a loaded machine the first count of the
+        // play was seen with the marker still painted at the line's end,
+        // where the review stood before it (a stale screen, not the marker
+        // going back).
+        if (count >= 0 && column >= 0 && column == MarkerCentre(bars[i])) columnOf[i].emplace(count, column);
+        enough = enough || columnOf[i].size() >= 8;
+      }
     }
     return enough;
-    // A loaded machine repaints seldom while the counter runs on, so few
-    // looks find the screen up to date: once not even four in 30 s.
   }, 90);
   Press(SDLK_F4, kShift);
   size_t ran = 0;
