@@ -466,16 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
-// A user's round from live B: first Setup and back, or the Dual key in
-// single B and B again, and a freeze there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
-// sides of PW+B, Save, and the saved cine opened from its thumbnail and
-// played. Each step is judged by what the picture, the engine or the cine
-// bar does.
-struct RoundStart {
-  const char* name;
-  bool throughSetup;  // else the Dual key and back
-};
-void PrintTo(const RoundStart& start, std::ostream* out) { *out << start.name; }
+// A user's round from live B: first the Dual key in single B and B again,
+// and a freeze there, then Setup and back, and a freeze there; then M/B, the
+// spectrum, Freeze with its cine bar, Cine on both sides of PW+B, Save, and
+// the saved cine opened from its thumbnail and played. Each step is judged
+// by what the picture, the engine or the cine bar does.
 
 // The user inside Setup: once its screen is up, clicks "Exit" in its tree
 // with the pointer (Setup runs its own loop, inside the key that opened it).
@@ -593,7 +588,7 @@ class CineRounds : public ModeKeysLive {
   }
 };
 
-class RoundsFromB : public CineRounds, public ::testing::WithParamInterface<RoundStart> {};
+using RoundsFromB = CineRounds;
 
 // The column the frame on show is drawn at, read from the screen: the
 // marker stands above the line it moves along, alone in the row just over
@@ -750,31 +745,36 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   HPWParameterMapTable::Reset();
 }
 
-TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
+TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  if (GetParam().throughSetup) {
-    SetupExitClicker user;
-    Press(SDLK_g, kCtrl);  // Preset: Setup runs until the user leaves it
-    ASSERT_TRUE(user.clicked) << "no Setup";
-    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
-  } else {
-    Press(SDLK_d, kCtrl);
-    EXPECT_EQ(StateShown(), 0x1211) << "2B";
-    Key(SDLK_F1);
+  // Both ways away from B and back in the one program, each followed by
+  // live B and a freeze.
+  for (const bool throughSetup : {false, true}) {
+    SCOPED_TRACE(throughSetup ? "Setup and back" : "Dual and back");
+    if (throughSetup) {
+      SetupExitClicker user;
+      Press(SDLK_g, kCtrl);  // Preset: Setup runs until the user leaves it
+      ASSERT_TRUE(user.clicked) << "no Setup";
+      ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+    } else {
+      Press(SDLK_d, kCtrl);
+      EXPECT_EQ(StateShown(), 0x1211) << "2B";
+      Key(SDLK_F1);
+    }
+    EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
+    EXPECT_FALSE(Frozen()) << "a still picture";
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+        << "the B picture stands still";
+    // Frozen there, the B picture is reviewed with its bar, and scans again.
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+    ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
+    EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
   }
-  EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
-  EXPECT_FALSE(Frozen()) << "a still picture";
-  const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-  EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
-      << "the B picture stands still";
-  // Frozen there, the B picture is reviewed with its bar, and scans again.
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
-  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
-  EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
 
   Key(SDLK_F2);
   ASSERT_EQ(Mode(), 0x2001) << "B&M";
@@ -806,10 +806,6 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
 }
-
-INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
-                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualAndBack", false}),
-                         [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
