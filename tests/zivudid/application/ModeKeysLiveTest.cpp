@@ -466,12 +466,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
-// A user's round from live B: first the Dual key in single B and B again,
-// and a freeze there, then Setup and back, and a freeze there; then M/B, the
-// spectrum, Freeze with its cine bar, Cine on both sides of PW+B, Save, and
-// the saved cine opened from its thumbnail and played. Each step is judged
-// by what the picture, the engine or the cine bar does.
-
 // The user inside Setup: once its screen is up, clicks "Exit" in its tree
 // with the pointer (Setup runs its own loop, inside the key that opened it).
 class SetupExitClicker : public HObject {
@@ -745,6 +739,11 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   HPWParameterMapTable::Reset();
 }
 
+// A user's round from live B: first the Dual key in single B and B again,
+// and a freeze there, then Setup and back, and a freeze there; then M/B, the
+// spectrum, Freeze with its cine bar, Cine on both sides of PW+B, Save, and
+// the saved cine opened from its thumbnail and played. Each step is judged
+// by what the picture, the engine or the cine bar does.
 TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
