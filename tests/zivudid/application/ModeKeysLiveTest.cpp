@@ -420,9 +420,8 @@ struct PwBKeyOrder {
   std::vector<int32_t> keys;
   std::vector<intptr_t> modes;  // the mode after each key
 };
-void PrintTo(const PwBKeyOrder& order, std::ostream* out) { *out << order.name; }
 
-class PwBKeyOrders : public ModeKeysLive, public ::testing::WithParamInterface<PwBKeyOrder> {
+class PwBKeyOrders : public ModeKeysLive {
  protected:
   static HPwImageView* PwView() {
     HObject* layer = FindObjectById(IMAGE_LAYER_ID);
@@ -435,36 +434,39 @@ class PwBKeyOrders : public ModeKeysLive, public ::testing::WithParamInterface<P
   }
 };
 
-TEST_P(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
-  const PwBKeyOrder& order = GetParam();
+// The orders one after the other in one program, each from live B again.
+TEST_F(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
+  const PwBKeyOrder orders[] = {
+      {"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
+      {"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
+      {"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
+      {"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}},
+  };
   Pump();
-  for (size_t i = 0; i < order.keys.size(); ++i) {
-    Key(order.keys[i]);
-    ASSERT_EQ(Mode(), order.modes[i]) << "after key " << i + 1;
+  for (const PwBKeyOrder& order : orders) {
+    SCOPED_TRACE(order.name);
+    if (Mode() != 0x1101) Key(SDLK_F1);
+    ASSERT_EQ(Mode(), 0x1101) << "B again";
+    for (size_t i = 0; i < order.keys.size(); ++i) {
+      Key(order.keys[i]);
+      ASSERT_EQ(Mode(), order.modes[i]) << "after key " << i + 1;
+    }
+    const bool spectrumSide = order.modes.back() == 0x4004;
+    EXPECT_TRUE(ScaleShown()) << "no velocity scale beside the spectrum";
+    if (spectrumSide) {
+      const int32_t lines = PwLines();
+      EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "the spectrum stands still";
+    } else {
+      const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+      EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+          << "the B picture stands still";
+    }
+    // Update swaps the sides; the scale stays through it.
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), spectrumSide ? 0x4008 : 0x4004);
+    EXPECT_TRUE(ScaleShown()) << "the velocity scale went with the swap";
   }
-  const bool spectrumSide = order.modes.back() == 0x4004;
-  EXPECT_TRUE(ScaleShown()) << "no velocity scale beside the spectrum";
-  if (spectrumSide) {
-    const int32_t lines = PwLines();
-    EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "the spectrum stands still";
-  } else {
-    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-    EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
-        << "the B picture stands still";
-  }
-  // Update swaps the sides; the scale stays through it.
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), spectrumSide ? 0x4008 : 0x4004);
-  EXPECT_TRUE(ScaleShown()) << "the velocity scale went with the swap";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    All, PwBKeyOrders,
-    ::testing::Values(PwBKeyOrder{"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
-                      PwBKeyOrder{"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
-                      PwBKeyOrder{"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
-                      PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
-    [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
 // The user inside Setup: once its screen is up, clicks "Exit" in its tree
 // with the pointer (Setup runs its own loop, inside the key that opened it).
