@@ -51,8 +51,14 @@ hal_test_jobs() {
   echo "${HAL_JOBS:-$(( n + 4 ))}"
 }
 
+# The address sanitizer hands the pages of freed small blocks back to the
+# system every five seconds by default, and the next program start in the
+# same test process faults them in again: a whole-program shard took a
+# quarter more page faults that way and 2-4 % more processor time. Keeping
+# them changes nothing a sanitizer checks (freed blocks still wait in
+# quarantine, poisoned) and little of the peak memory.
 hal_test_run() {
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300
 }

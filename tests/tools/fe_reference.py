@@ -1,7 +1,8 @@
 """Reference values for the front end's numeric kernels, from numpy and
 scipy, one value per line:
-  window <type> <n>                         Hann (0), Hamming (1), Blackman (2)
-  firwin <n> <cutoff/nyquist> <type>        windowed-sinc low pass, unit DC gain
+  window <type> <n> [<type> <n>...]         Hann (0), Hamming (1), Blackman (2),
+                                            each window's values after the last's
+  firwin <n> <cutoff/nyquist> <type> [...]  windowed-sinc low passes, unit DC gain
   delays <elements> <pitch> <c> <focus mm> <ceiling> <first> <count>
                                             per-element time of flight to an on-axis
                                             focus of a linear array, in 160-MHz clocks
@@ -12,7 +13,6 @@ scipy, one value per line:
 import sys
 
 import numpy as np
-from scipy import signal
 
 WINDOWS = {0: "hann", 1: "hamming", 2: "blackman"}
 
@@ -40,11 +40,17 @@ def group_gains(reference, signal_):
 def main(argv):
     case = argv[1]
     if case == "window":
-        kind, n = int(argv[2]), int(argv[3])
-        values = {0: np.hanning, 1: np.hamming, 2: np.blackman}[kind](n)
+        # Several windows in one run: each run of the tests pays for the
+        # interpreter and numpy's import, which cost more than the windows.
+        pairs = [(int(argv[i]), int(argv[i + 1])) for i in range(2, len(argv) - 1, 2)]
+        values = np.concatenate([{0: np.hanning, 1: np.hamming, 2: np.blackman}[kind](n) for kind, n in pairs])
     elif case == "firwin":
-        n, cutoff, kind = int(argv[2]), float(argv[3]), int(argv[4])
-        values = signal.firwin(n, cutoff, window=WINDOWS[kind], scale=True)
+        # scipy only where it is used: its import is most of a run's time.
+        from scipy import signal
+
+        triples = [(int(argv[i]), float(argv[i + 1]), int(argv[i + 2])) for i in range(2, len(argv) - 2, 3)]
+        values = np.concatenate(
+            [signal.firwin(n, cutoff, window=WINDOWS[kind], scale=True) for n, cutoff, kind in triples])
     elif case == "delays":
         elements, pitch, c, focus, ceiling = int(argv[2]), float(argv[3]), float(argv[4]), float(argv[5]), float(argv[6])
         first, count = int(argv[7]), int(argv[8])

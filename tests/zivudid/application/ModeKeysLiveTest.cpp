@@ -420,9 +420,8 @@ struct PwBKeyOrder {
   std::vector<int32_t> keys;
   std::vector<intptr_t> modes;  // the mode after each key
 };
-void PrintTo(const PwBKeyOrder& order, std::ostream* out) { *out << order.name; }
 
-class PwBKeyOrders : public ModeKeysLive, public ::testing::WithParamInterface<PwBKeyOrder> {
+class PwBKeyOrders : public ModeKeysLive {
  protected:
   static HPwImageView* PwView() {
     HObject* layer = FindObjectById(IMAGE_LAYER_ID);
@@ -435,47 +434,39 @@ class PwBKeyOrders : public ModeKeysLive, public ::testing::WithParamInterface<P
   }
 };
 
-TEST_P(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
-  const PwBKeyOrder& order = GetParam();
+// The orders one after the other in one program, each from live B again.
+TEST_F(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
+  const PwBKeyOrder orders[] = {
+      {"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
+      {"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
+      {"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
+      {"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}},
+  };
   Pump();
-  for (size_t i = 0; i < order.keys.size(); ++i) {
-    Key(order.keys[i]);
-    ASSERT_EQ(Mode(), order.modes[i]) << "after key " << i + 1;
+  for (const PwBKeyOrder& order : orders) {
+    SCOPED_TRACE(order.name);
+    if (Mode() != 0x1101) Key(SDLK_F1);
+    ASSERT_EQ(Mode(), 0x1101) << "B again";
+    for (size_t i = 0; i < order.keys.size(); ++i) {
+      Key(order.keys[i]);
+      ASSERT_EQ(Mode(), order.modes[i]) << "after key " << i + 1;
+    }
+    const bool spectrumSide = order.modes.back() == 0x4004;
+    EXPECT_TRUE(ScaleShown()) << "no velocity scale beside the spectrum";
+    if (spectrumSide) {
+      const int32_t lines = PwLines();
+      EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "the spectrum stands still";
+    } else {
+      const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+      EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+          << "the B picture stands still";
+    }
+    // Update swaps the sides; the scale stays through it.
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), spectrumSide ? 0x4008 : 0x4004);
+    EXPECT_TRUE(ScaleShown()) << "the velocity scale went with the swap";
   }
-  const bool spectrumSide = order.modes.back() == 0x4004;
-  EXPECT_TRUE(ScaleShown()) << "no velocity scale beside the spectrum";
-  if (spectrumSide) {
-    const int32_t lines = PwLines();
-    EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "the spectrum stands still";
-  } else {
-    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-    EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
-        << "the B picture stands still";
-  }
-  // Update swaps the sides; the scale stays through it.
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), spectrumSide ? 0x4008 : 0x4004);
-  EXPECT_TRUE(ScaleShown()) << "the velocity scale went with the swap";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    All, PwBKeyOrders,
-    ::testing::Values(PwBKeyOrder{"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
-                      PwBKeyOrder{"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
-                      PwBKeyOrder{"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
-                      PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
-    [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
-
-// A user's round from live B: first Setup and back, or the Dual key in
-// single B and B again, and a freeze there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
-// sides of PW+B, Save, and the saved cine opened from its thumbnail and
-// played. Each step is judged by what the picture, the engine or the cine
-// bar does.
-struct RoundStart {
-  const char* name;
-  bool throughSetup;  // else the Dual key and back
-};
-void PrintTo(const RoundStart& start, std::ostream* out) { *out << start.name; }
 
 // The user inside Setup: once its screen is up, clicks "Exit" in its tree
 // with the pointer (Setup runs its own loop, inside the key that opened it).
@@ -593,7 +584,7 @@ class CineRounds : public ModeKeysLive {
   }
 };
 
-class RoundsFromB : public CineRounds, public ::testing::WithParamInterface<RoundStart> {};
+using RoundsFromB = CineRounds;
 
 // The column the frame on show is drawn at, read from the screen: the
 // marker stands above the line it moves along, alone in the row just over
@@ -658,21 +649,27 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
   std::vector<std::map<int32_t, int32_t>> columnOf(bars.size());  // count -> painted column
   Press(SDLK_F4, kShift);
   Eventually([&] {
-    Pump();
     bool enough = false;
-    for (size_t i = 0; i < bars.size(); ++i) {
-      const int32_t count = CounterValue(bars[i]);
-      const int32_t column = PaintedMarkerColumn(bars[i]);
-      // Only a screen that already shows where the bar put its marker for
-      // this count is read: on a loaded machine the first count of the play
-      // was seen with the marker still painted at the line's end, where the
-      // review stood before it (a stale screen, not the marker going back).
-      if (count >= 0 && column >= 0 && column == MarkerCentre(bars[i])) columnOf[i].emplace(count, column);
-      enough = enough || columnOf[i].size() >= 8;
+    // The screen is looked at after every pass of the loop: the pass that
+    // repaints leaves it showing where the marker stands, and the next tick
+    // may already move the marker on. Looks only after whole pumps found
+    // the screen up to date so seldom while a spectrum's counter ran (it
+    // counts milliseconds) that a loaded machine took a minute and a half.
+    for (int32_t pass = 0; pass < 60 && !enough; ++pass) {
+      app->RunPass();
+      for (size_t i = 0; i < bars.size(); ++i) {
+        const int32_t count = CounterValue(bars[i]);
+        const int32_t column = PaintedMarkerColumn(bars[i]);
+        // Only a screen that already shows where the bar put its marker for
+        // this count is read: on a loaded machine the first count of the
+        // play was seen with the marker still painted at the line's end,
+        // where the review stood before it (a stale screen, not the marker
+        // going back).
+        if (count >= 0 && column >= 0 && column == MarkerCentre(bars[i])) columnOf[i].emplace(count, column);
+        enough = enough || columnOf[i].size() >= 8;
+      }
     }
     return enough;
-    // A loaded machine repaints seldom while the counter runs on, so few
-    // looks find the screen up to date: once not even four in 30 s.
   }, 90);
   Press(SDLK_F4, kShift);
   size_t ran = 0;
@@ -744,31 +741,41 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   HPWParameterMapTable::Reset();
 }
 
-TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
+// A user's round from live B: first the Dual key in single B and B again,
+// and a freeze there, then Setup and back, and a freeze there; then M/B, the
+// spectrum, Freeze with its cine bar, Cine on both sides of PW+B, Save, and
+// the saved cine opened from its thumbnail and played. Each step is judged
+// by what the picture, the engine or the cine bar does.
+TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
-  if (GetParam().throughSetup) {
-    SetupExitClicker user;
-    Press(SDLK_g, kCtrl);  // Preset: Setup runs until the user leaves it
-    ASSERT_TRUE(user.clicked) << "no Setup";
-    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
-  } else {
-    Press(SDLK_d, kCtrl);
-    EXPECT_EQ(StateShown(), 0x1211) << "2B";
-    Key(SDLK_F1);
+  // Both ways away from B and back in the one program, each followed by
+  // live B and a freeze.
+  for (const bool throughSetup : {false, true}) {
+    SCOPED_TRACE(throughSetup ? "Setup and back" : "Dual and back");
+    if (throughSetup) {
+      SetupExitClicker user;
+      Press(SDLK_g, kCtrl);  // Preset: Setup runs until the user leaves it
+      ASSERT_TRUE(user.clicked) << "no Setup";
+      ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+    } else {
+      Press(SDLK_d, kCtrl);
+      EXPECT_EQ(StateShown(), 0x1211) << "2B";
+      Key(SDLK_F1);
+    }
+    EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
+    EXPECT_FALSE(Frozen()) << "a still picture";
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+        << "the B picture stands still";
+    // Frozen there, the B picture is reviewed with its bar, and scans again.
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+    ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
+    EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
   }
-  EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
-  EXPECT_FALSE(Frozen()) << "a still picture";
-  const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-  EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
-      << "the B picture stands still";
-  // Frozen there, the B picture is reviewed with its bar, and scans again.
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
-  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
-  EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
 
   Key(SDLK_F2);
   ASSERT_EQ(Mode(), 0x2001) << "B&M";
@@ -800,10 +807,6 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
 }
-
-INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
-                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualAndBack", false}),
-                         [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -296,13 +296,12 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
 }
 
 // The user's round in the window under a real X server, with real key
-// presses and the screen read back from the server after each: Setup and
-// back (or the Dual key and B again), then B&M, PW, Freeze, Cine, Cine and
-// Save. Each step must show on the screen: the picture runs while live and
+// presses and the screen read back from the server after each: the Dual key
+// and B again, Setup and back, then B&M, PW, Freeze, Cine, Cine and Save. Each step must show on the screen: the picture runs while live and
 // stands while frozen, Setup covers the screen, Cine runs the frozen picture
 // again and a second press stops it, and the save leaves a cine file in the
 // exam's folder.
-class WindowRound : public ProgramTest, public ::testing::WithParamInterface<bool> {
+class WindowRound : public ProgramTest {
  protected:
   struct Area {
     int32_t left, top, right, bottom;
@@ -373,7 +372,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   }
 
   // The round itself, on the user's thread; failures are recorded as they come.
-  void Round(bool throughSetup) {
+  // Both ways away from B and back come in the one program: each is checked
+  // against live B as it stood first.
+  void Round() {
     ASSERT_TRUE(Within([&] { return !Grab().empty(); })) << "no window on the screen";
     RunTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
     // On a loaded machine the first paint of the parameter column can still
@@ -381,22 +382,25 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     // column stands still.
     ASSERT_TRUE(Within([&] { return Runs() && !Moves(kColumn, 0); })) << "live B does not run";
     const std::vector<uint32_t> b = Grab();
-    if (throughSetup) {
-      Key("ctrl+g");
-      EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kWhole) > 1368 * 300; })) << "Setup did not open";
-      Click(kSetupExitX, kSetupExitY);
-      // The pointer goes back to the middle, out of the parameter column.
-      RunTied({"xdotool", "mousemove", "684", "384"}, true);
-    } else {
-      Key("ctrl+d");
-      // The picture moves into the left half of the screen.
-      EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kPicture) > 1368 * 100; })) << "2B: no dual display";
-      Key("F1");
+    for (const bool throughSetup : {false, true}) {
+      if (throughSetup) {
+        Key("ctrl+g");
+        EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kWhole) > 1368 * 300; })) << "Setup did not open";
+        Click(kSetupExitX, kSetupExitY);
+        // The pointer goes back to the middle, out of the parameter column.
+        RunTied({"xdotool", "mousemove", "684", "384"}, true);
+      } else {
+        Key("ctrl+d");
+        // The picture moves into the left half of the screen.
+        EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kPicture) > 1368 * 100; })) << "2B: no dual display";
+        Key("F1");
+      }
+      const char* after = throughSetup ? "after Setup" : "after Dual";
+      EXPECT_TRUE(Within([&] { return Runs(); })) << after << ": not live";
+      // The column is repainted after the picture runs again.
+      EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) == 0; }))
+          << after << ": not back in B: " << Changed(b, Grab(), kColumn) << " pixels of the parameter column differ";
     }
-    EXPECT_TRUE(Within([&] { return Runs(); })) << (throughSetup ? "after Setup" : "after Dual") << ": not live";
-    // The column is repainted after the picture runs again.
-    EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) == 0; }))
-        << "not back in B: " << Changed(b, Grab(), kColumn) << " pixels of the parameter column differ";
     Key("F2");
     EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) > 100; })) << "B&M: no M block";
     EXPECT_TRUE(Within([&] { return Runs(); })) << "B&M: not live";
@@ -443,7 +447,7 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   int32_t m_dumps = 0;
 };
 
-TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
+TEST_F(WindowRound, EveryStepShowsOnTheScreen) {
   if (!ProgramAvailable("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
   if (!ProgramAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
   XvfbServer server;
@@ -465,7 +469,7 @@ TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
       [&](pid_t child, const std::string& out) {
         if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
         user = std::thread([&, child] {
-          Round(GetParam());
+          Round();
           done = true;
           AskWindowToClose(m_display, "Zivudid");
           // A program that does not end on the close request is stopped.
@@ -481,11 +485,6 @@ TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
   // What the program said, for a step that failed only on a loaded machine.
   if (HasFailure()) std::printf("the program's last words:\n%s\n", r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0).c_str());
 }
-
-INSTANTIATE_TEST_SUITE_P(Keys, WindowRound, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "SetupAndBack" : "DualAndBack");
-                         });
 
 TEST_F(ProgramTest, TheConsoleShowsTheUserItsLinesAndTheLogKeepsTheDebugLines) {
   std::filesystem::create_directories(root.Path() + "/D/T7/USERDATA/Log");

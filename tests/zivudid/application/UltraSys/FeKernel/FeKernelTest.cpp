@@ -17,13 +17,24 @@ namespace {
 // ------------------------------------------------------ against numpy/scipy
 
 TEST(FeKernelReference, WindowsAreThoseOfNumpy) {
+  const std::vector<int32_t> lengths = {5, 16, 31};
+  // numpy gives every window in one run, one after the other.
+  std::vector<std::string> args = {"window"};
+  size_t total = 0;
   for (int32_t type = 0; type < 3; ++type)
-    for (int32_t n : {5, 16, 31}) {
+    for (int32_t n : lengths) {
+      args.push_back(std::to_string(type));
+      args.push_back(std::to_string(n));
+      total += static_cast<size_t>(n);
+    }
+  const std::vector<double> ref = FeReference(args);
+  ASSERT_EQ(ref.size(), total);
+  size_t at = 0;
+  for (int32_t type = 0; type < 3; ++type)
+    for (int32_t n : lengths) {
       std::vector<float> w(static_cast<size_t>(n));
       MakeWindow(type, w.data(), n);
-      std::vector<double> ref = FeReference({"window", std::to_string(type), std::to_string(n)});
-      ASSERT_EQ(ref.size(), w.size());
-      for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], ref[i], 2e-7) << type << " " << n << " " << i;
+      for (size_t i = 0; i < w.size(); ++i, ++at) EXPECT_NEAR(w[i], ref[at], 2e-7) << type << " " << n << " " << i;
     }
 }
 
@@ -33,18 +44,29 @@ TEST(FeKernelReference, DecimationFiltersAreWindowedSincsOfScipyBeforeQuantisati
     float cutoff;
   };
   // The down-sampler runs at 40 MHz / (d + 1) / (e + 1); its cut-off is f / 2.
-  for (const Case& c : {Case{4, 0, 1, 4, 1, 3.0f}, Case{3, 1, 0, 5, 0, 2.5f}, Case{8, 0, 0, 4, 2, 1.0f}}) {
+  const Case cases[] = {Case{4, 0, 1, 4, 1, 3.0f}, Case{3, 1, 0, 5, 0, 2.5f}, Case{8, 0, 0, 4, 2, 1.0f}};
+  // scipy designs every filter in one run, the Zivudid filter's last.
+  std::vector<std::string> args = {"firwin"};
+  size_t total = 0;
+  for (const Case& c : cases) {
+    // firwin's cut-off is relative to the Nyquist rate: half of f / 2 over half the clock.
+    const double clock = 40.0 / (c.d + 1) / (c.e + 1);
+    args.insert(args.end(), {std::to_string(c.ratio * c.factor), std::to_string(c.cutoff * 0.5 / clock),
+                             std::to_string(c.window)});
+    total += static_cast<size_t>(c.ratio * c.factor);
+  }
+  args.insert(args.end(), {"24", std::to_string(1.2 * 0.5 / (6 * 20.0)), "1"});
+  const std::vector<double> ref = FeReference(args);
+  ASSERT_EQ(ref.size(), total + 24);
+  size_t at = 0;
+  for (const Case& c : cases) {
     const int32_t n = c.ratio * c.factor;
     std::vector<float> taps(static_cast<size_t>(n));
     std::vector<int16_t> table(1024);
     ASSERT_TRUE(DesignDownSampleFir(false, c.window, c.ratio, c.d, c.e, c.cutoff, 255, table.data(), 16, c.factor,
                                     taps.data()));
-    // firwin's cut-off is relative to the Nyquist rate: half of f / 2 over half the clock.
-    const double clock = 40.0 / (c.d + 1) / (c.e + 1);
-    std::vector<double> ref = FeReference({"firwin", std::to_string(n), std::to_string(c.cutoff * 0.5 / clock),
-                                         std::to_string(c.window)});
-    ASSERT_EQ(ref.size(), taps.size());
-    for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
+    for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[at + i], 2e-6) << i;
+    at += taps.size();
     // Quantised to Q15 and centred; the sum stays near unit gain.
     int32_t sum = 0;
     for (int32_t i = 0; i < n; ++i) sum += table[static_cast<size_t>(i)];
@@ -53,8 +75,7 @@ TEST(FeKernelReference, DecimationFiltersAreWindowedSincsOfScipyBeforeQuantisati
   std::vector<float> taps(24);
   std::vector<int16_t> table(1024);
   ASSERT_TRUE(DesignZivudidFir(6, 1, 1.2f, 255, table.data(), 16, 4, taps.data()));
-  std::vector<double> ref = FeReference({"firwin", "24", std::to_string(1.2 * 0.5 / (6 * 20.0)), "1"});
-  for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
+  for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[at + i], 2e-6) << i;
 }
 
 TEST(FeKernelReference, ChannelDelaysFollowTheTimeOfFlightWithinOneClock) {

@@ -4,6 +4,7 @@ find_program(HAL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT HAL_SYSTEM_PYTHON3)
   set(HAL_SYSTEM_PYTHON3 python3)
 endif()
-# Few files but long cases: two shards, started early rather than last.
-hal_test(test_fekernels DIR zivudid/application/UltraSys/FeKernel LIBS hal_fekernels SHARDS 2)
+# One run: each case asks numpy and scipy once, so the program takes about a
+# second and needs neither shards nor an early start.
+hal_test(test_fekernels DIR zivudid/application/UltraSys/FeKernel LIBS hal_fekernels)
 target_compile_definitions(test_fekernels PRIVATE HALCYRA_PYTHON="${HAL_SYSTEM_PYTHON3}")
