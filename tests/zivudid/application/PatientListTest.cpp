@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -1535,6 +1537,30 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   EXPECT_EQ(UserChoices("'TAG_SendMediumName', 'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid'"),
             "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+
+  // A selection holding an exam that lists no file (gone from the archive
+  // since it was chosen) is said once, before any exam is prepared; the
+  // exams with files still go, and a selection of none with files queues
+  // nothing.
+  HPatientQueryRecord rex, gone;
+  ASSERT_EQ(std::sscanf(Sql("SELECT e.TAG_PatientIndex, e.TAG_StudyIndex, e.TAG_SeriesIndex FROM PatientSeriesInfo e "
+                            "JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE p.TAG_PatientID = 'VET-0001';")
+                            .c_str(),
+                        "%d|%d|%d", &rex.patientIndex, &rex.studyIndex, &rex.seriesIndex),
+            3);
+  gone = rex;
+  gone.seriesIndex = rex.seriesIndex + 1000;
+  const std::string noFile = "Information: " + std::string(HDicomTaskTreeAppProvider::kNoImageFile);
+  HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+  EXPECT_TRUE(dicom->SendExams({gone, rex, gone}, {"PACS-FIRST"}, {}));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
+  ASSERT_EQ(sender.GetTasks().size(), tasksBefore + 3) << "the exam with files alone";
+  EXPECT_EQ(sender.GetTasks().back().state, HDicomSendTask::Done) << sender.GetTasks().back().text;
+  boxes.shown.clear();
+  EXPECT_FALSE(dicom->SendExams({gone}, {"PACS-FIRST"}, {}));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
+  EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
 }
 
 

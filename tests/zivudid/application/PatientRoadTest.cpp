@@ -357,8 +357,10 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
 
 // DICOM print on save that cannot be made: without a default print server
 // the user is told to set one up; with one, a still whose file carries no
-// picture to put on a film is said to be unprintable; the still stays in
-// the exam each time.
+// picture to put on a film is said to be unprintable (this road starts no
+// display, so its stills keep no picture of the screen; DicomRoad prints
+// stills saved while live onto films); the still stays in the exam each
+// time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
   RunFor(1000);
   const DicomServicesKept kept;

@@ -108,6 +108,13 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
   std::string date, time;
   EXPECT_FALSE(HDicomExamAttributes::FormatDicomDateTime(0, date, time));
+  const HDateTime saved(HDate::HDateYMD(2026, 3, 5), HTime::HTimeHMS(9, 4, 7, 850));
+  ASSERT_TRUE(HDicomExamAttributes::FormatDicomDateTime(DateTimeToMs(saved), date, time));
+  EXPECT_EQ(date + " " + time, "20260305 090407");
+  // A date or time that is no value leaves what the text held.
+  EXPECT_FALSE(HDicomExamAttributes::FormatDicomDate(HDate(), date));
+  EXPECT_FALSE(HDicomExamAttributes::FormatDicomTime(HTime(HTime::kInvalid), time));
+  EXPECT_EQ(date + " " + time, "20260305 090407");
   // The same exam row names the same study on every send.
   HDicomExamContext a, b;
   a.record.study->TAG_StudyDateTime = b.record.study->TAG_StudyDateTime = 123456789;

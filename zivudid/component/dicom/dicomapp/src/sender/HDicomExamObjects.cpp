@@ -62,17 +62,30 @@ std::string FormatDecimalString(float value) {
   return std::strlen(buffer) <= 16 ? buffer : "";
 }
 
+bool FormatDicomDate(HDate day, std::string& text) {
+  if (!day.IsValid()) return false;
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%.4d%.2d%.2d", day.GetYear(), day.GetMonth(), day.GetDay());
+  text = buffer;
+  return true;
+}
+
+bool FormatDicomTime(HTime at, std::string& text) {
+  if (!at.IsValid()) return false;
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%.2d%.2d%.2d", at.GetHour(), at.GetMinute(), at.GetSecond());
+  text = buffer;
+  return true;
+}
+
 bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time) {
   if (ms <= 0) return false;
   HDateTime dt;
   MsToDateTime(ms, dt);
-  const int32_t y = dt.GetYear(), mo = dt.GetMonth(), d = dt.GetDay();
-  if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31) return false;
-  char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%.4d%.2d%.2d", y, mo, d);
-  date = buffer;
-  std::snprintf(buffer, sizeof(buffer), "%.2d%.2d%.2d", dt.GetHour(), dt.GetMinute(), dt.GetSecond());
-  time = buffer;
+  std::string day, at;
+  if (!FormatDicomDate(dt.date, day) || !FormatDicomTime(dt.time, at)) return false;
+  date = std::move(day);
+  time = std::move(at);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/tasks/HFileProgressNotifyer.h"
 
 class DcmDataset;
@@ -60,6 +61,10 @@ std::string PersonName(const std::string& family, const std::string& given, cons
 bool FormatAgeString(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
 // One decimal; empty for a negative value.
 std::string FormatDecimalString(float value);
+// A date as DICOM's YYYYMMDD and a time of day as HHMMSS; false (the text
+// untouched) for a date or time that is not valid.
+bool FormatDicomDate(HDate day, std::string& text);
+bool FormatDicomTime(HTime at, std::string& text);
 // The record's date-time (milliseconds of the program's clock) as DICOM
 // date and time texts; false when the value is no valid date.
 bool FormatDicomDateTime(int64_t ms, std::string& date, std::string& time);

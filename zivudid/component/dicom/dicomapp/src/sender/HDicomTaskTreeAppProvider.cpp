@@ -10,10 +10,12 @@
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -281,6 +283,28 @@ bool HDicomTaskTreeAppProvider::ExamHasFiles(const HPatientQueryRecord& query, c
   return !files.empty();
 }
 
+bool HDicomTaskTreeAppProvider::ExamHasFiles(const HPatientQueryRecord& exam) {
+  return !exam.files.empty() || ExamHasFiles(exam, exam.archiveFolder);
+}
+
+namespace {
+// The box is modal: an ask that comes while it is up adds no second one.
+std::atomic<bool> g_noImageFileShown{false};
+
+void SayNoImageFile() {
+  if (g_noImageFileShown.exchange(true)) return;
+  ShowMessageBox(Translate(HDicomTaskTreeAppProvider::kNoImageFile), Translate("Information"));
+  g_noImageFileShown.store(false);
+}
+}  // namespace
+
+bool HDicomTaskTreeAppProvider::CheckSelectedExams(const std::vector<HPatientQueryRecord>& exams) {
+  const auto without = static_cast<size_t>(
+      std::count_if(exams.begin(), exams.end(), [](const HPatientQueryRecord& exam) { return !ExamHasFiles(exam); }));
+  if (without > 0) SayNoImageFile();
+  return without < exams.size();
+}
+
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
   HDicomAppToolkit::GetInstance().GetDefaultServerNames(kind, servers);
@@ -463,11 +487,17 @@ bool HDicomTaskTreeAppProvider::PrintRecord(const HPatientQueryRecord& record, c
 bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
                                           const std::vector<std::string>& storage, const std::vector<std::string>& print) {
   m_lastTask = 0;
+  // The selection is checked before any exam is prepared: exams without a
+  // file are said once and left out.
+  if (exams.empty() || !CheckSelectedExams(exams)) return false;
+  std::vector<HPatientQueryRecord> withFiles;
+  std::copy_if(exams.begin(), exams.end(), std::back_inserter(withFiles),
+               [](const HPatientQueryRecord& exam) { return ExamHasFiles(exam); });
   // The printers chosen print the stills of each exam; chosen files with
   // clips among them ask first whether the stills go alone (Cancel leaves
   // the printers out).
   int32_t stills = 0, clips = 0;
-  for (const HPatientQueryRecord& exam : exams)
+  for (const HPatientQueryRecord& exam : withFiles)
     for (const std::string& file : exam.files) {
       const int32_t type = SavedFileType(file);
       stills += IsPrintableFileType(type);
@@ -477,12 +507,13 @@ bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   HDicomAppToolkit::GetInstance().GetServersByName(storage, kStorage, servers);
   if (printing) HDicomAppToolkit::GetInstance().GetServersByName(print, DcmFrmDataStruct::PrintSCP, servers);
-  if (exams.empty() || servers.empty()) return false;
-  return QueueExams(exams, servers);
+  if (servers.empty()) return false;
+  return QueueExams(withFiles, servers, false);
 }
 
 bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord>& exams,
-                                           const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
+                                           const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers,
+                                           bool sayEmpty) {
   int32_t queued = 0, empty = 0;
   for (const HPatientQueryRecord& exam : exams) {
     HDicomBackgroundTaskParam request;
@@ -500,8 +531,7 @@ bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord
       ++queued;
     }
   }
-  if (empty > 0)
-    ShowMessageBox(Translate("The selected exams have no image file, please select again. "), Translate("Information"));
+  if (empty > 0 && sayEmpty) SayNoImageFile();
   return queued > 0;
 }
 
@@ -536,7 +566,7 @@ bool HDicomTaskTreeAppProvider::ExportExams(const std::vector<HPatientQueryRecor
   if (exams.empty() || target.size() < 2 || target[1] != ':') return false;
   // A disc that cannot take the file-set says why before anything is queued.
   if (!HDicomAppToolkit::GetInstance().CheckDisc(target[0])) return false;
-  return QueueExams(exams, {MediaConfig(target, attachViewer)});
+  return QueueExams(exams, {MediaConfig(target, attachViewer)}, true);
 }
 
 bool HDicomTaskTreeAppProvider::GetServerNames(int32_t kind, std::vector<std::string>& servers) {

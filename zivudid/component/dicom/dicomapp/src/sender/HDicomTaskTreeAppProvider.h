@@ -70,6 +70,13 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
 
   // Whether the archive lists an image file of the exam.
   static bool ExamHasFiles(const HPatientQueryRecord& query, const std::string& archiveFolder);
+  // Whether the selected exam has a file to send: its chosen files, or
+  // else what its archive lists.
+  static bool ExamHasFiles(const HPatientQueryRecord& exam);
+  // The user is told once when some selected exams have no file; false
+  // when none of them has one.
+  static bool CheckSelectedExams(const std::vector<HPatientQueryRecord>& exams);
+  static constexpr const char* kNoImageFile = "The selected exams have no image file, please select again. ";
 
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }
@@ -87,9 +94,10 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // servers; a selection with clips asks first whether its stills go
   // alone. False when no still was taken.
   bool PrintRecord(const HPatientQueryRecord& record, const std::vector<std::string>& servers);
-  // Exam by exam to the servers; false when none was queued.
+  // Exam by exam to the servers; false when none was queued. sayEmpty:
+  // exams that gave no file are told about once.
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
-                  const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+                  const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers, bool sayEmpty);
   // Queued to the sender, and shown on the task screen as a task tree.
   int32_t QueueWatched(HDicomBackgroundTaskParam request);
   int32_t m_lastTask = 0;
