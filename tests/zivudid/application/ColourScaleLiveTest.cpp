@@ -26,7 +26,11 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
@@ -37,6 +41,24 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
+
+// The colour enhancement image processing holds, as the probe's record of
+// the colour type, frequency, steering and smoothing in force would be
+// packed; empty when the probe has none there.
+std::vector<uint8_t> ExpectedColourEnhancement(int32_t type) {
+  const FeParaInfo& fe = GetFeParaInfo();
+  const HProbePodSet* set = GetCurProbePodSet();
+  const int32_t n = std::clamp(fe.C_SmoothLevel, 0, 4) + 20 * type + 10 * fe.C_Freq + (fe.C_SteerLevel != 1 ? 5 : 0);
+  if (!set || n < 0 || static_cast<uint32_t>(n + 1) * 56 > set->m_CEnhance.GetSize()) return {};
+  const uint8_t* r = set->m_CEnhance.Data() + 56 * n;
+  uint8_t out[HFeImgFacade::kCEnhanceOut];
+  HFeImgFacade::PackCImgEnhance(static_cast<int32_t>(GetLE32(r)), r, out);
+  return std::vector<uint8_t>(out, out + sizeof out);
+}
+std::vector<uint8_t> HeldColourEnhancement() {
+  const uint8_t* c = HFeImgParam::GetInstance().m_Fe.cEnhance;
+  return std::vector<uint8_t>(c, c + HFeImgFacade::kCEnhanceOut);
+}
 
 class ColourScaleLive : public AppFixture {
  protected:
@@ -355,6 +377,10 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   ASSERT_NE(probe, nullptr);
   EnterPower();
   EXPECT_EQ(GetFeParaInfo().C_PowerMode, 1) << "the front end's colour type is power";
+  ASSERT_FALSE(ExpectedColourEnhancement(1).empty());
+  EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(1); }))
+      << "image processing enhances power as the probe's power record says";
+  const std::vector<uint8_t> powerEnhancement = HeldColourEnhancement();
   ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 1; })) << "the board scans velocity";
   ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
   // One-sided: the bar brightens from no flow at the bottom to the
@@ -387,6 +413,9 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 0; })) << "the board scans power";
   EXPECT_EQ(GetFeParaInfo().C_PowerMode, 0);
+  EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(0); }))
+      << "and velocity as its velocity record says";
+  EXPECT_NE(HeldColourEnhancement(), powerEnhancement);
   ASSERT_TRUE(Eventually([] {
     const std::vector<uint32_t> c = BarColumn(Bar());
     return !c.empty() && Blue(c.back()) > Red(c.back());

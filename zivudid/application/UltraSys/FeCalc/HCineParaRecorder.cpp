@@ -126,7 +126,7 @@ void HCineParaRecorder::BuildBC(const HBcParaAnswer& answer, uint8_t out[kBcReco
   put(348, 3600, 24385, kValue);
   put(352, 3655, 24427, kValue);
   flag(356, 3606, 24389, kValue);
-  PutF32(out + 360, static_cast<float>(fe.C_Density));
+  PutF32(out + 360, HFeParamFacade::GetCLineDistance());
   PutI32(out + 364, fe.C_Density);
   PutF32(out + 368, halfSpan);
   put(372, 3686, 24467, kValue);

@@ -91,6 +91,14 @@ class HFeParamCalc {
   void UpdateCSampPointGap();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
+  // The colour lines fired together, one set per colour beam.
+  void UpdateCLineSetNum();
+  // The distance between colour lines the colour box and the cine record
+  // are drawn with.
+  void UpdateCTxLineDis();
+  // The probe's colour enhancement record for the colour type, frequency,
+  // steering and smoothing, to image processing.
+  void UpdateCImgEnhance();
   void UpdateDSSR();
   void UpdatePwCutbits();
   void UpdateMPrf();

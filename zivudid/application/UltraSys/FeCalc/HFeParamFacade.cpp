@@ -279,6 +279,7 @@ void HFeParamFacade::GetCRecvLineRange(int32_t& first, int32_t& last) {
   first = last = 0;
   if (const HFeParamCalc* c = HFeParamCalc::GetInstance()) c->GetCRecvLineRange(first, last);
 }
+float HFeParamFacade::GetCLineDistance() { return GetFeParaInfo().C_LineDistance; }
 void HFeParamFacade::SetCDispPointRange(int32_t first, int32_t last) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
   if (!c) return;

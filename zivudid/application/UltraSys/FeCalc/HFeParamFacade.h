@@ -194,6 +194,7 @@ class HFeParamFacade {
   // receive lines they give.
   static void SetCDispLineRange(int32_t first, int32_t last);
   static void GetCRecvLineRange(int32_t& first, int32_t& last);
+  static float GetCLineDistance();
   // The probe link's status (its link type) and the state the probe pages
   // show of it: 0 none for 1, 2 for a mass-storage probe (3), 3 for a USB
   // probe (4), 1 for anything else.

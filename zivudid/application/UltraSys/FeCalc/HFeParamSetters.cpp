@@ -57,12 +57,14 @@ void HFeParamCalc::SetCFreq(int32_t value) {
   UpdateTxSinCosApod();
   UpdateCDownSampleCoef();
   UpdateCAtgc();
+  UpdateCImgEnhance();
 }
 
 void HFeParamCalc::SetCDensity(int32_t density) {
   m_info->C_Density = density;
   UpdateBEmitDeltaFocus();
   UpdateCScanCtrl();
+  UpdateCTxLineDis();
 }
 
 void HFeParamCalc::SetCFocus(int32_t index) {
@@ -112,10 +114,14 @@ void HFeParamCalc::SetVThLevel(int32_t level) {
 
 void HFeParamCalc::SetCSmoothLevel(int32_t level) {
   m_info->C_SmoothLevel = level;
+  UpdateCImgEnhance();
   RefreshDump();
 }
 
-void HFeParamCalc::SetCSteer(int32_t value) { m_info->C_SteerLevel = (value + 2) / 2; }
+void HFeParamCalc::SetCSteer(int32_t value) {
+  m_info->C_SteerLevel = (value + 2) / 2;
+  UpdateCImgEnhance();
+}
 
 void HFeParamCalc::SetCMPowerMode(int32_t type) { m_info->CM_Type = ColourTypeOfMenu(type); }
 

@@ -236,6 +236,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     HFeNotifier::GetInstance().PublishCwProbeFrq(0);
     SetCwScale(p.CW_ScaleIndex);
   }
+  UpdateCImgEnhance();
   // B with colour and PW times its colour from the PW interleave.
   if (mode != 10) UpdateCScanCtrl();
   UpdateZivudidATGC();
@@ -305,6 +306,9 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBLinePoints();
   UpdateBDownSampleNum();
   UpdateSampPointGap();
+  // A linear probe's colour lines are as far apart on the screen as the
+  // depth's scale makes them.
+  UpdateCTxLineDis();
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
   UpdateBTeqProcess();
@@ -463,6 +467,7 @@ void HFeParamCalc::SetExpandMode(int32_t on) {
   m_info->Expand_Mode = on;
   UpdateVirtualApex();
   UpdateBLineSpacing();
+  UpdateCTxLineDis();
   UpdatePwEmitAngle();
 }
 

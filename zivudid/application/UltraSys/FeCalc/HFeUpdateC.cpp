@@ -63,6 +63,21 @@ int32_t HFeParamCalc::ColourType() const {
   return IsColourMMode(m_info->CurScanMode) ? m_info->CM_Type : m_info->C_PowerMode;
 }
 
+void HFeParamCalc::UpdateCImgEnhance() {
+  FE_FRAME(UpdateCImgEnhance);
+  const FeParaInfo& p = *m_info;
+  const int32_t type = ColourType();
+  // Tissue Doppler and the modes without colour imaging keep what image
+  // processing has.
+  if (p.TDI_Mode || type < 0 || type > 1) return;
+  // A set holds one record for each of the five smoothing levels.
+  const int32_t smoothing = std::clamp(p.C_SmoothLevel, 0, 4);
+  uint32_t state = 0;
+  uint8_t record[56];
+  if (!PodLookupCEnhance(type, p.C_Freq, p.C_SteerLevel != 1, smoothing, &state, record, nullptr)) return;
+  HFeImgFacade::GetInstance().SendCImgEnhance(static_cast<int32_t>(state), record);
+}
+
 int32_t HFeParamCalc::ColourMatrixIndex() const {
   // The probe's matrix block holds an index for each flow state, a row of
   // three for velocity and one for power.

@@ -48,6 +48,7 @@ void HFeParamCalc::SetCPowerMode(int32_t value) {
   UpdateMatCInd();
   UpdateCPowerLogCurveTable();
   UpdateCMatrixMultiplyCoef();
+  UpdateCImgEnhance();
 }
 
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
@@ -130,6 +131,38 @@ void HFeParamCalc::UpdateCScanCtrl() {
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.cTiming = timing * 1000.0f;
   std::fill(std::begin(setup.cUnitFlags), std::end(setup.cUnitFlags), uint8_t{1});
+}
+
+void HFeParamCalc::UpdateCLineSetNum() {
+  m_info->C_LineSetNum = m_info->C_BeamNum;
+  FE_FRAME(UpdateCLineSetNum);
+}
+
+void HFeParamCalc::UpdateCTxLineDis() {
+  FeParaInfo& p = *m_info;
+  const float density = PodGetLineDensity();
+  // Fewer than three lines have no distance between them.
+  if (density > 2.0f) {
+    const float between = density - 2.0f;
+    switch (PodGetProbeType()) {
+      case 0:
+        // A linear probe's lines stand on its elements.
+        if (p.DisplayScale > 0)
+          p.C_LineDistance = static_cast<float>(PodGetGenInfoByte46()) * PodGetPitchMm() / between / p.DisplayScale;
+        break;
+      case 1:
+        // A convex probe's lines follow the B lines unless the view is
+        // expanded to the probe's whole span.
+        p.C_LineDistance = p.Expand_Mode ? PodGetSpan() / between : GetFeRegImage().Setup().bLineSpacing;
+        break;
+      case 2:
+        p.C_LineDistance = PodGetSpan() / between;
+        break;
+      default:
+        break;
+    }
+  }
+  FE_FRAME(UpdateCTxLineDis);
 }
 
 void HFeParamCalc::UpdateCCutbits() {

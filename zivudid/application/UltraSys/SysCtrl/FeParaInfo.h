@@ -66,6 +66,7 @@ struct FeParaInfo {
   float DisplayScaleArc = 0.0f;
   float B_SampleSpacing = 0.0f;  // mm
   float C_SampleSpacing = 0.0f;  // mm
+  float C_LineDistance = 0.0f;   // between colour lines, in the B line spacing's unit
   int32_t B_FrameCorre = 0;
   // --- colour ---
   int32_t C_Freq = 0;
@@ -92,6 +93,7 @@ struct FeParaInfo {
   int32_t C_SampPointNum = 0;
   int32_t C_SampleCountCode = 0;
   int32_t C_SampleGap = 0;  // samples of the blind area skipped per colour line
+  int32_t C_BeamNum = 1;      // colour receive beams per transmit: one here
   int32_t C_LineSetNum = 0;   // colour lines fired together
   int32_t C_PacketSize = 0;   // firings per colour line
   int32_t C_EnsembleLines = 0;

@@ -29,6 +29,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -1377,6 +1379,89 @@ TEST_F(FeUpdateBTest, LinearLinesAreSpacedByTheirElementsAndTheApexFollowsTheSte
     EXPECT_NEAR(s.apexOffset, c.offset, 1e-3f) << c.type << " " << c.expand;
     EXPECT_NEAR(info.VirtualApexPoints, c.offset / 0.1f, 1e-2f) << c.type << " " << c.expand;
   }
+}
+
+TEST_F(FeUpdateBTest, ColourLinesStandAsTheProbesGeometryAndTheViewSpaceThem) {
+  WriteProbe("PV-115", ShippedProbes()[2], true);
+  // LV-5's colour lines are its B lines: 1.016 elements of 0.3 mm at 35 mm
+  // over 480 points. Convex lines keep the converter's B spacing until the
+  // view is expanded over the probe's span; a phased array's always share
+  // its span.
+  struct Case {
+    int32_t probe, expand;
+    bool overSpan;
+    float distance;
+  };
+  for (const Case& c : {Case{5, 0, false, 4.1796f}, Case{5, 1, false, 4.1796f}, Case{33, 0, false, 2.5f},
+                        Case{33, 1, true, 0}, Case{115, 0, true, 0}}) {
+    Select(c.probe);
+    info.DisplayScale = 35.0f / 480.0f;
+    image.Setup().bLineSpacing = 2.5f;
+    const float expected = c.overSpan ? PodGetSpan() / (PodGetLineDensity() - 2.0f) : c.distance;
+    if (c.overSpan) {
+      ASSERT_GT(std::fabs(expected - 2.5f), 1e-3f) << "the span gives a distance of its own";
+    }
+    // Inside a batch the record changes at once.
+    calc->BeginDeferredUpdates();
+    calc->SetExpandMode(c.expand);
+    EXPECT_NEAR(HFeParamFacade::GetCLineDistance(), expected, 1e-3f) << c.probe << " " << c.expand;
+    calc->RunDeferredUpdates();
+    info.C_LineDistance = 0;
+    calc->SetCDensity(2);
+    EXPECT_NEAR(info.C_LineDistance, expected, 1e-3f) << c.probe << " " << c.expand;
+  }
+  // On the linear probe a new depth rescales the screen and the distance.
+  Select(5);
+  calc->SetDepth(9);
+  ASSERT_GT(info.DisplayScale, 0.0f);
+  ASSERT_GT(std::fabs(info.DisplayScale - 35.0f / 480.0f), 1e-4f);
+  EXPECT_NEAR(info.C_LineDistance, 128.0f / 126.0f * 0.3f / info.DisplayScale, 1e-3f);
+}
+
+TEST_F(FeUpdateBTest, ColourEnhancementIsTheProbesRecordOfTypeFrequencySteeringAndSmoothing) {
+  Select(5);
+  const HPod& block = GetCurProbePodSet()->m_CEnhance;
+  ASSERT_EQ(block.GetSize(), 40u * 56u);
+  // The record image processing holds, packed from the probe's record n.
+  auto sent = [&](int32_t n) {
+    uint8_t out[52];
+    const uint8_t* r = block.Data() + 56 * n;
+    HFeImgFacade::PackCImgEnhance(static_cast<int32_t>(GetLE32(r)), r, out);
+    return std::vector<uint8_t>(out, out + 52);
+  };
+  auto held = [] {
+    const uint8_t* c = HFeImgParam::GetInstance().m_Fe.cEnhance;
+    return std::vector<uint8_t>(c, c + 52);
+  };
+  ASSERT_NE(sent(0), sent(37)) << "records that tell the keys apart";
+  info.CurScanMode = 2;
+  info.C_Freq = 1;
+  calc->SetCPowerMode(2);  // power
+  calc->SetCSteer(2);      // level 2: steered
+  calc->SetCSmoothLevel(2);
+  // Set: smoothing + 20 x type + 10 x frequency + 5 when steered.
+  EXPECT_EQ(held(), sent(2 + 20 + 10 + 5));
+  calc->SetCSteer(0);  // level 1: straight ahead
+  EXPECT_EQ(held(), sent(2 + 20 + 10));
+  calc->SetCFreq(0);
+  EXPECT_EQ(held(), sent(2 + 20));
+  calc->SetCPowerMode(1);  // velocity
+  EXPECT_EQ(held(), sent(2));
+  // Without colour imaging or with tissue Doppler nothing is sent.
+  calc->SetCPowerMode(0);
+  calc->SetCSmoothLevel(4);
+  EXPECT_EQ(held(), sent(2));
+  info.C_PowerMode = 0;
+  info.TDI_Mode = 1;
+  calc->SetCSmoothLevel(4);
+  EXPECT_EQ(held(), sent(2));
+  info.TDI_Mode = 0;
+  // A batch sends it once, at its end.
+  calc->BeginDeferredUpdates();
+  calc->SetCSmoothLevel(4);
+  EXPECT_EQ(held(), sent(2));
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(held(), sent(4));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
 #include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -157,6 +159,36 @@ TEST_F(PodTune, AnAvgBlockRerunsOnlyTheFrameCorrelation) {
   EXPECT_TRUE(IPidDriver::GetInstance().LastRun().empty());
   EXPECT_EQ(Waits(), std::vector<int32_t>{1000});
   EXPECT_EQ(Bytes(set->m_library.m_Tintmap), tint);
+}
+
+TEST_F(PodTune, ColourBlocksRerunTheColourLinesDistanceAndEnhancement) {
+  auto apply = [&](const HPod& block, const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> p = Package(5, {{block.GetId(), data}});
+    EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
+    const std::vector<std::string>& run = IPidDriver::GetInstance().LastRun();
+    return std::set<std::string>(run.begin(), run.end());
+  };
+  // The colour scan block: one set of lines for the one colour beam, so the
+  // ensemble is the packet.
+  info.C_LineSetNum = 0;
+  EXPECT_TRUE(apply(set->m_CScanCtrl, Bytes(set->m_CScanCtrl)).count("UpdateCLineSetNum"));
+  EXPECT_EQ(info.C_LineSetNum, 1);
+  EXPECT_GT(info.C_PacketSize, 0);
+  EXPECT_EQ(info.C_EnsembleLines, info.C_PacketSize);
+  // 64 lines in place of 128: the linear probe's colour lines twice as far
+  // apart.
+  info.DisplayScale = 0.1f;
+  std::vector<uint8_t> density(4);
+  const float lines = 64.0f;
+  std::memcpy(density.data(), &lines, 4);
+  EXPECT_TRUE(apply(set->m_basic.m_LineDensity, density).count("UpdateCTxLineDis"));
+  EXPECT_NEAR(info.C_LineDistance, 128.0f / 62.0f * 0.3f / 0.1f, 1e-3f);
+  // Record n of the new enhancement block is all n + 1; velocity, the first
+  // frequency, unsteered steering level 0 and no smoothing read record 5.
+  std::vector<uint8_t> enhance(set->m_CEnhance.GetSize());
+  for (size_t i = 0; i < enhance.size(); ++i) enhance[i] = static_cast<uint8_t>(i / 56 + 1);
+  EXPECT_TRUE(apply(set->m_CEnhance, enhance).count("UpdateCImgEnhance"));
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.cEnhance[4], 6);
 }
 
 TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {

@@ -12,6 +12,7 @@
 #include "SaverFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileSaver.h"
 
 namespace {
@@ -53,7 +54,15 @@ TEST_F(CineParaRecord, TheBcRecordTakesItsAnswersAsTheLayoutSays) {
               {{3731, 24531, 9}, 5}};
     uint8_t r[kBcRecordBytes];
     std::memset(r, 0xAA, sizeof r);
+    // The colour lines' distance and density are the front end's.
+    GetFeParaInfo().C_LineDistance = 2.75f;
+    GetFeParaInfo().C_Density = 3;
     HCineParaRecorder::BuildBC(From(a), r);
+    GetFeParaInfo().Reset();
+    float distance = 0;
+    std::memcpy(&distance, r + 360, 4);
+    EXPECT_EQ(distance, 2.75f);
+    EXPECT_EQ(I32(r, 364), 3);
     EXPECT_EQ(I32(r, 0), 20100817);
     EXPECT_EQ(I32(r, 4), -2);
     EXPECT_EQ(I32(r, 8), 7);
