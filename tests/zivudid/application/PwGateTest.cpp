@@ -6,7 +6,8 @@
 // noise. The Optimize key measures the vessel's spectrum and sets the PW
 // scale and base line from it, and the spectrum follows both. On the
 // phased probe in CW+B the trackball moves the CW gate: the front end
-// focuses there and the probe receives the gate's time.
+// focuses there and the probe receives the gate's time; CW's wider scale
+// shows the -3 m/s level that the mitral regurgitation dP/dt measures to.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -20,6 +21,16 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "MeasureSteps.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/Gui/HMeasRulerView.h"
+#include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
@@ -75,12 +86,21 @@ class PwGate : public AppFixture {
   static const HCDDispRange* Range() {
     return dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
   }
-  // A trackball step of dy pixels as the panel hands it to the pointer
-  // manager, which moves the gate at once; one pass of the loop draws it.
-  void Trackball(int16_t dy) {
+  // A trackball step of dy (and dx) pixels as the panel hands it to the
+  // pointer manager, which moves the gate at once; one pass of the loop
+  // draws it.
+  void Trackball(int16_t dy, int16_t dx = 0) {
     HObject sender;
     sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16));
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+    app->RunPass();
+  }
+  // The trackball's [Set] button, pressed and let go.
+  void Set() {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
     app->RunPass();
   }
   // Trackball steps until the gate's centre is within half a millimetre of
@@ -401,6 +421,9 @@ class CwGate : public PwGate {
  protected:
   static constexpr uint8_t kCtrl = 4;
   static constexpr int32_t kCwB = 0x5004;
+  static constexpr int32_t kCardiacPackage = 2;
+  // MOPID.CAR.MR.dP.dt, CAR.MR.dt, CAR.MR.dP.dt
+  static constexpr int32_t kMrDpDtOperation = 104986, kMrDtItem = 103092, kMrDpDtItem = 103836;
   CwGate() : PwGate(WithPhasedProbe) {}
   ~CwGate() override { unsetenv("HALCYRA_SIM_PROBE"); }
   // The gate's one-way time the probe holds (control 0x802E, 160-MHz
@@ -443,6 +466,97 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   ASSERT_LT(back, moved - 0.2f);
   EXPECT_TRUE(Eventually([&] { return std::fabs(ProbeGateMm(*probe) - back * 10.0) < 1.0; }))
       << "the probe's gate lies at " << ProbeGateMm(*probe) << " mm, the cursor's at " << back * 10 << " mm";
+
+  // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale
+  // shows the -1 and -3 m/s levels the ruler holds its points on, which
+  // PW's never reaches. The heart rate the Doppler study asks first is
+  // cancelled. Each [Set] lands on its level's row whatever the trackball's
+  // rows; the time between the columns gives the result and the report.
+  // The scale knob (Ctrl+]) widens the scale until -3 m/s shows, a little
+  // above the spectrum's bottom.
+  const auto* cw = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
+  ASSERT_NE(cw, nullptr);
+  for (int32_t step = 0; step < 10 && cw->GetDispParaRec().velocity[0] > -310.0f; ++step) {
+    WindowInputCapture().KeyDown(SDLK_RIGHTBRACKET, kCtrl, false, false);
+    Pump();
+  }
+  ASSERT_LT(cw->GetDispParaRec().velocity[0], -310.0f) << "the widest CW scale";
+  const int32_t lines = StoredFrames(CINE_KIND_CW);
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_CW) > lines + 300; }, 120));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  ASSERT_GE(MeasCurrentExamMode(), 0);
+  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kCardiacPackage), true);
+  DialogStepDriver driver(app, {});
+  driver.OnNextDialog([] {
+    HMeasStudy* study = RunningMeasStudy();
+    auto* input = study ? dynamic_cast<HHRInputController*>(study->GetController()) : nullptr;
+    auto* dialog = input ? dynamic_cast<HHRMenuInputDlg*>(input->GetDialog()) : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnCancel();
+  });
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return RunningMeasPackage() == kCardiacPackage && driver.ran; }));
+  ASSERT_TRUE(Eventually([] { return HBaseDialog::GetModalCount() == 0; }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  for (int32_t page = 0; page < 12 && MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kMrDpDtOperation) < 0; ++page) {
+    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+    Pump();
+  }
+  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kMrDpDtOperation);
+  ASSERT_GE(slot, 0) << "no MR dP/dt in the cardiac menu";
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 35; }))
+      << "the ruler refused the CW scale";
+  HRuler* dpdt = layer->GetCaliper();
+  ASSERT_STREQ(dpdt->GetClassName(), "HRulerMRIntegral");
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  char program[300];
+  std::snprintf(program, sizeof program,
+                "import numpy as np\nb,vs,inv=%d,np.float32(%.9g),%d\n"
+                "rows=[b+(-1 if inv else 1)*int(np.float32(v)/vs) for v in (100,300)]\nprint(*rows)",
+                spectrum.GetBaselineRow(), spectrum.GetVelocityPerPixel(), spectrum.IsDisplayInverted() ? 1 : 0);
+  const ProgramResult levels = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(levels.status, 0) << levels.out;
+  int32_t row1 = 0, row3 = 0;
+  ASSERT_EQ(std::sscanf(levels.out.c_str(), "%d %d", &row1, &row3), 2) << levels.out;
+  ASSERT_TRUE(strip.top <= row3 && row3 < strip.bottom) << "-3 m/s at row " << row3;
+  for (int i = 0; i < 4; ++i) Trackball(-8, -6);
+  const HPoint first = dpdt->GetCursor();
+  EXPECT_EQ(first.y, row1) << "held on the -1 m/s level";
+  Set();
+  for (int i = 0; i < 4; ++i) Trackball(9, 4);
+  const HPoint second = dpdt->GetCursor();
+  EXPECT_EQ(second.y, row3) << "held on the -3 m/s level";
+  ASSERT_GT(second.x, first.x);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::snprintf(program, sizeof program,
+                "import numpy as np\nt=np.float32(%d)*np.float32(%.9g)\n"
+                "print('%%.3f'%%(t/1000),'%%.0f'%%t,'%%.2f'%%(32000/t))",
+                second.x - first.x, spectrum.GetMsPerPixel());
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  char seconds[16] = {}, ms[16] = {}, rate[16] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%15s %15s %15s", seconds, ms, rate), 3) << python.out;
+  // The window follows the ruler while it moves: it is read once it shows
+  // the finished time.
+  for (const std::string& want : {std::string("MR dt=") + seconds + " S", std::string("dP/dt=") + rate + " mmHg/s"})
+    EXPECT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = ResultWindowRows();
+      return std::find(rows.begin(), rows.end(), want) != rows.end();
+    })) << want << " in the result window: " << ::testing::PrintToString(ResultWindowRows());
+  const HCurExamReportData report = ReadCurrentExamReport(*HPatientManager::Instance());
+  std::string time, slope;
+  for (const HReportValueRow& row : report.values) {
+    if (row.dataId == kMrDtItem) time = row.value;
+    if (row.dataId == kMrDpDtItem) slope = row.value;
+  }
+  EXPECT_EQ(time, ms) << "the report's regurgitation time";
+  EXPECT_EQ(slope, rate) << "the report's dP/dt";
 }
 
 }  // namespace
