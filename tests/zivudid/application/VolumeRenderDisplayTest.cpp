@@ -25,6 +25,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
@@ -34,6 +35,7 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/application/Gui/HParamPanel.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -208,6 +210,36 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
               asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 9, 0));
     EXPECT_EQ(proxy->GetCapturedScanQuality(),
               asker.SendMail(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 9, 0));
+  }
+  {
+    // The bar's tabs are the render display's functions, the 4D sweep's
+    // current; the "B" tab selects the function of that name, whose title
+    // becomes the current one, and "4D" takes the render function back.
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    ASSERT_NE(bar, nullptr);
+    const auto* selection =
+        dynamic_cast<const HVolumeRenderFuncSelectionCtrl*>(FindObjectById(HVolumeRenderFuncSelectionCtrl::kObjectId));
+    ASSERT_NE(selection, nullptr);
+    auto tabs = [&] {
+      std::string named;
+      for (HModeTab* t : bar->GetTabs())
+        if (t->IsShown()) named += std::string(t->IsSelected() ? "*" : "") + (t->GetText() ? t->GetText() : "") + " ";
+      return named;
+    };
+    auto click = [&](const char* caption) {
+      for (HModeTab* t : bar->GetTabs())
+        if (t->GetText() && std::string(t->GetText()) == caption)
+          asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TAB_CLICK, static_cast<uint16_t>(t->index), 9);
+      Pump();
+    };
+    EXPECT_EQ(tabs(), "*4D B ");
+    EXPECT_EQ(selection->Selected(), HVolumeRenderFuncSelectionCtrl::kRender);
+    click("B");
+    EXPECT_EQ(selection->Selected(), 0) << "the B tab";
+    EXPECT_EQ(tabs(), "4D *B ");
+    click("4D");
+    EXPECT_EQ(selection->Selected(), HVolumeRenderFuncSelectionCtrl::kRender) << "the 4D tab";
+    EXPECT_EQ(tabs(), "*4D B ");
   }
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(40, 0));
   std::vector<uint32_t> turned;

@@ -62,6 +62,9 @@ intptr_t HMultiButtonResApplicant::UpdateName(const HMultiButtonPackageSpec* pac
   MultiButtonResUserInfo record;
   Fill(record, package, value);
   record.SetName(name);
+  // A name stands in place of the titles: a record's default of one title
+  // would show a tab for no function beside it.
+  record.idCount = 0;
   return Send(RES_MAIL_SHOW_MENU, record);
 }
 

@@ -112,10 +112,12 @@ const IVolumeRenderQuery* MenuRenderQuery(HObject& asker) {
       asker.SendMail(kMenuRenderTransmitter, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
 }
 
-// 0, 1 or 2 for the rendered volume; -1 without one.
+// 0, 1 or 2 for the rendered volume (how it was captured: static 3D, 4D,
+// freehand); -1 without one. Not the render selection, which says which
+// view the controls act on.
 int32_t MenuRenderMode(HObject& asker) {
   const IVolumeRenderQuery* q = MenuRenderQuery(asker);
-  return q ? q->GetRenderSelect() : -1;
+  return q ? q->GetCaptureMode() : -1;
 }
 
 const HECGImgQueryProxy* MenuEcgProxy(HObject& asker) {

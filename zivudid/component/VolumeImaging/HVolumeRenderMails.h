@@ -95,6 +95,8 @@ class IVolumeRenderQuery {
   // the nine words of each of the eight groups, the set last.
   virtual void GetTextureWords(int32_t (&words)[kTextureWords]) const = 0;
   virtual int32_t GetRenderSelect() const = 0;
+  // How the shown volume was captured: 0 static 3D, 1 4D, 2 freehand.
+  virtual int32_t GetCaptureMode() const = 0;
   virtual int32_t GetLayoutSelect() const = 0;
   virtual int32_t GetViewDirection() const = 0;
   virtual int32_t GetViewRotation() const = 0;

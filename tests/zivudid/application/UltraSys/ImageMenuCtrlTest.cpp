@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -84,6 +85,28 @@ class Answerer : public HObject {
 
  private:
   int32_t m_mail;
+};
+
+// The rendered volume's transmitter and its read side: the controls act on
+// section view 3, the volume was captured in the mode a case sets.
+class RenderTransmitter : public HObject, public IVolumeRenderQuery {
+ public:
+  RenderTransmitter() : HObject(nullptr, VolumeRenderMail::kRenderTransmitterId) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == IMG_MAIL_QUERY_PROXY && record.param == kProxyKind)
+      record.result = reinterpret_cast<intptr_t>(static_cast<const IVolumeRenderQuery*>(this));
+  }
+  void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
+  int32_t GetRenderSelect() const override { return 3; }
+  int32_t GetCaptureMode() const override { return captureMode; }
+  int32_t GetLayoutSelect() const override { return 1; }
+  int32_t GetViewDirection() const override { return 0; }
+  int32_t GetViewRotation() const override { return 0; }
+  int32_t GetZoom() const override { return 100; }
+  bool IsRenderValid(int32_t) const override { return true; }
+  bool GetRenderRect(int32_t, int32_t (&)[4]) const override { return false; }
+  bool QueryValue(int32_t, int32_t*) const override { return false; }
+  int32_t captureMode = 0;
 };
 
 class ImageMenuCtrlTest : public testing::Test {
@@ -354,6 +377,37 @@ TEST_F(ImageMenuCtrlTest, TheKeysAndLampsFollowTheDisplayModeRecord) {
   ui.lit[53280] = true;
   ctrl.reset();
   for (int32_t id : {53280, 53275, 53281, 53270, 53279, 53274, 53252, 53253}) EXPECT_FALSE(ui.lit[id]) << id;
+}
+
+// The render display's titles and its menu follow how the volume was
+// captured (static 3D, 4D, freehand), whichever view the controls act on.
+TEST_F(ImageMenuCtrlTest, TheRenderDisplaysTitlesFollowTheCaptureMode) {
+  struct Case {
+    int32_t captureMode;
+    bool static3D, fourD, freehand;
+    int32_t liveKind;
+  } cases[] = {{0, true, false, false, 28}, {1, false, true, false, 30}, {2, false, false, true, 29}};
+  RenderTransmitter render;
+  Answerer selection(HVolumeRenderFuncSelectionCtrl::kObjectId, HVolumeRenderFuncSelectionCtrl::kSelectMail);
+  selection.answer = HVolumeRenderFuncSelectionCtrl::kRender;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.captureMode);
+    render.captureMode = c.captureMode;
+    Start();
+    SingleB(28672, true);
+    context.info.volumeRenderShown = 1;
+    ui.enabled.clear();
+    context.Change();
+    EXPECT_EQ(ui.enabled[53766], c.static3D);
+    EXPECT_EQ(ui.enabled[53767], c.fourD);
+    EXPECT_EQ(ui.enabled[53768], c.fourD) << "the 4D freeze function";
+    EXPECT_EQ(ui.enabled[53765], c.freehand);
+    SingleB(28672, false);
+    context.info.volumeRenderShown = 1;
+    context.Change();
+    EXPECT_EQ(LastBarKind(), c.liveKind) << "the render function's menu";
+    ctrl.reset();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ const ChiefRouteRow kChiefRouteRows[] = {
     {25019, 0, 3796, 0, 25019, 0},
     // The rendered volume's "Return", to the display modes.
     {24914, 0, 3803, 0, 24914, 0},
+    // The render display's function titles, to its function selection.
+    {25303, 0, 3504, 0, 24941, 0},
     // Cine player commands, passed through unchanged.
     {25060, 0, 3781, 3781, 25060, 0},
     {25061, 0, 3781, 3781, 25061, 0},

@@ -474,7 +474,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   void GetCurverPoint(float (&out)[3]) const { std::copy(std::begin(m_rec.curver), std::end(m_rec.curver), out); }
   const uint32_t* GetSectionColorTable() const { return m_rec.colourTable; }
   // The volume as it was captured.
-  int32_t GetCaptureMode() const { return m_image.dataCaptureMode; }
+  int32_t GetCaptureMode() const override { return m_image.dataCaptureMode; }
   int32_t GetCapturedScanQuality() const { return m_image.capturedQuality; }
   int32_t GetCapturedSplayAngle() const { return m_image.capturedSplay; }
   float GetCaptureRate() const { return m_image.value2164; }

@@ -221,7 +221,11 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // The image lays its views out in the arrangement in force.
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 1);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
-  ModeSteps::BeginModeInfo(c, kId);
+  // The record says the rendered volume is shown: the image menu offers
+  // the render display's function titles by it.
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(c, kId);
+  info.volumeRenderShown = 1;
+  info.volumeRenderImg = volume;
   m_format.slots[0] = 9;
   m_format.slots[1] = volume->GetObjectId();
   c.AnnounceFormat(m_format);

@@ -165,6 +165,8 @@ struct CommandFunction {
   uint16_t param;
 };
 constexpr uint16_t kCommandSetOp = 4;
+// The chief controller's command for the render display's function titles.
+constexpr int32_t kVolumeFunctionCommand = 25303;
 constexpr CommandFunction kVolumeCutCommands[] = {
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
@@ -184,6 +186,17 @@ constexpr CommandFunction kVolumeCutCommands[] = {
     {53738, "Set As Start Position", AutoRotationMail::kControllerId, AutoRotationMail::kSetMail, 0, 0},
     {53739, "Set As End Position", AutoRotationMail::kControllerId, AutoRotationMail::kFinishMail, 0, 0},
     {53746, "Save as AVI", AutoRotationMail::kControllerId, AutoRotationMail::kPassToCineMail, 0, 0},
+    // The render display's function titles (the soft-key bar's tabs there):
+    // each selects its function through the chief controller. "Setting"
+    // and "Rot." are never offered; they select the function nobody opens.
+    {53762, "B", kChiefController, kVolumeFunctionCommand, 0, kCommandSetOp},
+    {53763, "Setting", kChiefController, kVolumeFunctionCommand, 4, kCommandSetOp},
+    {53764, "Cut", kChiefController, kVolumeFunctionCommand, 2, kCommandSetOp},
+    {53765, "Volumo", kChiefController, kVolumeFunctionCommand, 1, kCommandSetOp},
+    {53766, "Static3D", kChiefController, kVolumeFunctionCommand, 1, kCommandSetOp},
+    {53767, "4D", kChiefController, kVolumeFunctionCommand, 1, kCommandSetOp},
+    {53768, "Freeze#03", kChiefController, kVolumeFunctionCommand, 3, kCommandSetOp},
+    {53769, "Rot.", kChiefController, kVolumeFunctionCommand, 4, kCommandSetOp},
 };
 constexpr int32_t kCommandItemKind = 6;
 
