@@ -209,12 +209,16 @@ bool HImageAxis::FindDepthRun(const HBCImgQueryProxy* proxy, HCoordiConvert* con
   if (!(s > 0) || !std::isfinite(s) || g->LineCount < 2) return false;
   // Depth 0 lies on the first sample of the middle line: how far that is
   // below physical 0, measured on the screen, whichever way the image turns.
+  // Both ends go to their nearest pixel. Physical 0 of a phased picture
+  // lies above its top row, where the converter's own rounding (which
+  // truncates) would move it a pixel down and put depth 0 a pixel high.
   double x0 = 0, y0 = 0;
   converter->ScanToPhysical(g->LineCount * 0.5, 0.0, &x0, &y0);
-  HPoint a, b;
-  converter->PhysicalToScreenPoint(x0, 0.0, &a);
-  converter->PhysicalToScreenPoint(x0, y0, &b);
-  const int32_t offset = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const auto nearest = [](double v) { return static_cast<int32_t>(std::floor(v + 0.5001)); };
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  converter->PhysicalToScreen(x0, 0.0, &ax, &ay);
+  converter->PhysicalToScreen(x0, y0, &bx, &by);
+  const int32_t offset = std::max(std::abs(nearest(bx) - nearest(ax)), std::abs(nearest(by) - nearest(ay)));
   const double c = s * offset;
   // The image's own depth, or while its record has none, the whole area.
   const double recorded = proxy->GetDepthValue();

@@ -1113,7 +1113,9 @@ INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Linear, LiveGreys, ::testing::Values(ProbeCase{5, 0, "linear"}),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
+INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry,
+                         ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
+                                           ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
