@@ -1078,14 +1078,19 @@ TEST_F(DicomSender, APictureThatCannotBeMadeEndsTheSendThatWaitsForIt) {
   for (const HDicomSendLeaf& leaf : task.leaves) EXPECT_EQ(leaf.state, HDicomSendLeaf::Failed) << leaf.server;
   EXPECT_LE(Received(out).size(), 2u) << "at most the first picture, once per server";
   EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
-  fs::remove_all(out);
-  fs::create_directories(out);
-  HDicomBackgroundTaskParam next = Request({Server("PACS", port)});
+  // The next send goes to an archive of its own, so that only its own
+  // instances are counted there.
+  const uint16_t nextPort = FreePort();
+  const std::string nextOut = root.Path() + "/received-next";
+  fs::create_directories(nextOut);
+  Peer nextPeer({"storescp", "-aet", "ARCHIVE", "-od", nextOut, std::to_string(nextPort)}, nextPort);
+  ASSERT_TRUE(nextPeer.Ready());
+  HDicomBackgroundTaskParam next = Request({Server("PACS", nextPort)});
   next.files = {Picture("C.BMP", 8, 8), Picture("D.BMP", 9, 9)};
   next.types = {0, 0};
   const HDicomSendTask sent = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(next)));
   EXPECT_EQ(sent.state, HDicomSendTask::Done) << sent.text;
-  EXPECT_EQ(Received(out).size(), 2u);
+  EXPECT_EQ(Received(nextOut).size(), 2u);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
