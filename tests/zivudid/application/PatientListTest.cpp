@@ -1552,13 +1552,13 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   gone.seriesIndex = rex.seriesIndex + 1000;
   const std::string noFile = "Information: " + std::string(HDicomTaskTreeAppProvider::kNoImageFile);
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
-  EXPECT_TRUE(dicom->SendExams({gone, rex, gone}, {"PACS-FIRST"}, {}));
+  EXPECT_TRUE(dicom->SendExamsToServers({gone, rex, gone}, {"PACS-FIRST"}, {}));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
   ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
   ASSERT_EQ(sender.GetTasks().size(), tasksBefore + 3) << "the exam with files alone";
   EXPECT_EQ(sender.GetTasks().back().state, HDicomSendTask::Done) << sender.GetTasks().back().text;
   boxes.shown.clear();
-  EXPECT_FALSE(dicom->SendExams({gone}, {"PACS-FIRST"}, {}));
+  EXPECT_FALSE(dicom->SendExamsToServers({gone}, {"PACS-FIRST"}, {}));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{noFile});
   EXPECT_EQ(sender.GetTasks().size(), tasksBefore + 3);
 }

@@ -671,7 +671,7 @@ class DicomRoad : public PatientRoad {
     pacs.associate.port = port;
     std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
     pacs.service.serviceType = 3;
-    pacs.service.structuredReporting = structuredReports;
+    pacs.service.srEnabled = structuredReports;
     pacs.service.maxRetries = retries;
     pacs.service.intervalSeconds = retryInterval;
     HDicomPresetCache::GetInstance().SetServiceSettings({pacs}, {"PACS"});
@@ -1809,6 +1809,9 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     file.TAG_SeriesIndex = key.seriesIndex;
     file.TAG_ExamFiles = "PICTURE1.BMP";
     file.TAG_ImgType = 0;
+    // Saved earlier than it is sent: the capture is dated by the archive.
+    file.savedDateTime = HDateTime(HDate::HDateYMD(2025, 3, 4), HTime::HTimeHMS(5, 6, 7, 0));
+    file.ToStoredDateTime();
     const bool filed = found && bmp.SetPixels(kWidth, kHeight, 24, bgr.data()) &&
                        bmp.Save((folder + "\\" + file.TAG_ExamFiles).c_str()) && archives->AddExamFile(file);
     HPatientArchivesManager::Instance()->ReleaseArchives(archives);
@@ -1885,7 +1888,9 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
       "    series.add(d.SeriesInstanceUID)\n"
       "    same = d.pixel_array.shape == bgr.shape and (d.pixel_array == bgr[:, :, ::-1]).all()\n"
       "    kind = d.SOPClassUID\n"
-      "    if kind.endswith('.7'): kind += ' %s' % same\n"
+      "    if kind.endswith('.7'):\n"
+      "        capture = d.DateOfSecondaryCapture + ' ' + d.TimeOfSecondaryCapture\n"
+      "        kind += ' %s %s %s' % (same, capture, d.ContentDate + ' ' + d.ContentTime == capture)\n"
       "    lines.append(kind)\n"
       "print('\\n'.join(sorted(lines)))\n"
       "print(len(studies), len(series))\n";
@@ -1900,7 +1905,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out,
             "1.2.840.10008.5.1.4.1.1.3.1\n1.2.840.10008.5.1.4.1.1.6.1\n1.2.840.10008.5.1.4.1.1.6.1\n"
-            "1.2.840.10008.5.1.4.1.1.7 True\n1 1\n");
+            "1.2.840.10008.5.1.4.1.1.7 True 20250304 050607 True\n1 1\n");
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
@@ -2125,7 +2130,7 @@ TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
     c.associate.port = port;
     std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
     c.service.serviceType = type;
-    std::snprintf(c.service.associatedStorage, sizeof(c.service.associatedStorage), "%s", storage);
+    std::snprintf(c.service.associatedStorageService, sizeof(c.service.associatedStorageService), "%s", storage);
     c.service.fourthTiming = 5;
     return c;
   };

@@ -375,7 +375,7 @@ bool HPatientExamPanel::Backup() {
       exams.push_back(MakeQueryRecord(GetExam(series), m_handle->GetArchives()->GetFolder()));
     HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
     return dicom && dicom->IsAvailable() &&
-           dicom->ExportExams(exams, dialog.GetDestination(), HPatientArchiveDlg::GetAttachViewer());
+           dicom->ExportToMedia(exams, dialog.GetDestination(), HPatientArchiveDlg::GetAttachViewer());
   }
   return QueueTransfer(GetArchivesFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
 }

@@ -1335,7 +1335,7 @@ void HPatientApp::SendSavedFile(int32_t kind, const HPatientQueryRecord& saved) 
   // since, and a print that cannot go is said, not dropped.
   bool noServer = false;
   if (kind == kDicomPrint) {
-    if (!dicom->SendFileToDefaultServer(saved, &GetInfoHandlerBox(), &noServer) && !noServer)
+    if (!dicom->PrintFileToDefaultServer(saved, &GetInfoHandlerBox(), &noServer) && !noServer)
       GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
   } else {
     dicom->SendFileToDefaultStorage(saved, &GetInfoHandlerBox());

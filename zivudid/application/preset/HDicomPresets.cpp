@@ -270,7 +270,7 @@ bool HDicomServer::WriteOwnRecords(HIOBuffer& s) {
               WriteFixed(s, 0x804016, v.serviceName, 64) && WriteBE(s, 0x804017, v.maxRetries) &&
               WriteBE(s, 0x804018, v.intervalSeconds) && WriteBE(s, 0x804019, v.timeoutSeconds) &&
               WriteFlag(s, 0x80401A, v.allowMultiFrame) && WriteFlag(s, 0x80401B, v.secondServiceFlag) &&
-              WriteFlag(s, 0x80401C, v.structuredReporting) && WriteBE(s, 0x80401D, v.compression) &&
+              WriteFlag(s, 0x80401C, v.srEnabled) && WriteBE(s, 0x80401D, v.compression) &&
               WriteBE(s, 0x80401E, v.secondServiceValue) && WriteBE16(s, 0x804029, p.m_numberOfCopies) &&
               WriteBE(s, kPhotometricTag, IndexOf(LIST_PHOTOMETRIC, p.m_ConfigParam.photometricInterpretion));
     for (size_t i = 0; ok && i < 3; ++i) ok = WriteBE(s, kPrintTexts[i].tag, IndexOf(kPrintTexts[i].list, p.*kPrintTexts[i].member));
@@ -280,8 +280,8 @@ bool HDicomServer::WriteOwnRecords(HIOBuffer& s) {
     std::strncpy(config, p.m_configurationInformation.c_str(), 1024);
     ok = ok && WriteFixed(s, 0x804028, config, 1025);
     for (size_t i = 6; ok && i < 8; ++i) ok = WriteBE(s, kPrintTexts[i].tag, IndexOf(kPrintTexts[i].list, p.*kPrintTexts[i].member));
-    ok = ok && WriteFixed(s, 0x80402A, v.scheduledStationAE, 16) && WriteFixed(s, 0x80402C, v.associatedStorage, 64) &&
-         WritePresetEndRecord(s, TAG_SERVICE);
+    ok = ok && WriteFixed(s, 0x80402A, v.scheduledStationAE, 16) &&
+         WriteFixed(s, 0x80402C, v.associatedStorageService, 64) && WritePresetEndRecord(s, TAG_SERVICE);
     if (!ok) return false;
   }
   return WritePresetEndRecord(s, TAG_SERVICES);
@@ -327,7 +327,7 @@ bool HDicomServer::ReadServiceGroup(HIOBuffer& s) {
       case 0x804019: sv.timeoutSeconds = v.Int(); break;
       case 0x80401A: sv.allowMultiFrame = v.Flag(); break;
       case 0x80401B: sv.secondServiceFlag = v.Flag(); break;
-      case 0x80401C: sv.structuredReporting = v.Flag(); break;
+      case 0x80401C: sv.srEnabled = v.Flag(); break;
       case 0x80401D: sv.compression = v.Int(); break;
       case 0x80401E: sv.secondServiceValue = v.Int(); break;
       case 0x804029: p.m_numberOfCopies = static_cast<uint16_t>(v.Int()); break;
@@ -341,7 +341,7 @@ bool HDicomServer::ReadServiceGroup(HIOBuffer& s) {
         break;
       }
       case 0x80402A: v.CopyTo(sv.scheduledStationAE, 16); break;
-      case 0x80402C: v.CopyTo(sv.associatedStorage, 64); break;
+      case 0x80402C: v.CopyTo(sv.associatedStorageService, 64); break;
       default:
         for (const PrintText& t : kPrintTexts)
           if (t.tag == v.tag) p.*t.member = TextOf(t.list, v.Int());

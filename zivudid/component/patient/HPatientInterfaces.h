@@ -125,23 +125,23 @@ class HDicomAppInterface {
                                 bool* noServer = nullptr) {
     return SendFileToDefaults(3, files, reporter, noServer);
   }
-  bool SendFileToDefaultServer(const HPatientQueryRecord& files, HInfoHandlerStrategy* reporter,
-                               bool* noServer = nullptr) {
+  bool PrintFileToDefaultServer(const HPatientQueryRecord& files, HInfoHandlerStrategy* reporter,
+                                bool* noServer = nullptr) {
     return SendFileToDefaults(11, files, reporter, noServer);
   }
   // Queues, exam by exam, the exams (or their listed files) to the named
   // storage (kind 3) and print (kind 11) servers; false when nothing was
   // queued.
-  virtual bool SendExams(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
-                         const std::vector<std::string>& print) {
+  virtual bool SendExamsToServers(const std::vector<HPatientQueryRecord>& exams,
+                                  const std::vector<std::string>& storage, const std::vector<std::string>& print) {
     return false;
   }
   // Backs the exams up as one DICOM file-set (DICOMDIR media) on the drive
   // target names ("E:"), added to the set already there; the viewer's
   // index page and folder go with it when attachViewer. False when nothing
   // was queued.
-  virtual bool ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
-                           bool attachViewer) {
+  virtual bool ExportToMedia(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                             bool attachViewer) {
     return false;
   }
   // The names of every configured server of the kind, for the user to choose.

@@ -882,7 +882,7 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       if (items.empty()) return false;
       std::vector<HPatientQueryRecord> exams;
       for (const HSendToExamItem& item : items) exams.push_back(QueryRecordOf(item));
-      return dicom->SendExams(exams, m_job.storageServers, m_job.printServers);
+      return dicom->SendExamsToServers(exams, m_job.storageServers, m_job.printServers);
     }
     case SEND_MEDIUM_PRINTER: return PrintItems(items, reporter);
     default:

@@ -1,6 +1,6 @@
 #pragma once
 // Progress of work done file by file: the worker says how far it is inside
-// the current file (Progress) and when a file is finished (Step); whoever
+// the current file (Notify) and when a file is finished (NotifyStored); whoever
 // watches may ask it to stop, which the worker reads after each file.
 #include <atomic>
 #include <cstdint>
@@ -18,10 +18,10 @@ class HFileProgressNotifyer {
   HFileProgressNotifyer(const HFileProgressNotifyer&) = delete;
   HFileProgressNotifyer& operator=(const HFileProgressNotifyer&) = delete;
 
-  virtual void Progress(int32_t done, int32_t total) {
+  virtual void Notify(int32_t done, int32_t total) {
     if (m_callback) m_callback(done, total, &m_cancel);
   }
-  virtual void Step() {
+  virtual void NotifyStored() {
     if (m_callback) m_callback(m_current, m_count, &m_cancel);
   }
 

@@ -691,6 +691,9 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
   HDicomBackgroundTaskParam r = Request({Server("PACS", port)});
   r.files = {Picture("A.BMP", 33, 20), "D:\\exam\\REPORT.RPT", Picture("B.BMP", 8, 8)};
   r.types = {0, 3, 0};
+  // The first picture was saved at a time the archive keeps; the last one's
+  // time is not known.
+  r.savedTimes = {DateTimeToMs(HDateTime(HDate::HDateYMD(2025, 3, 4), HTime::HTimeHMS(5, 6, 7, 0))), 0, 0};
   const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
   ASSERT_NE(id, 0);
   const HDicomSendTask task = Ended(id);
@@ -701,6 +704,7 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
   const std::vector<fs::path> files = Received(out);
   ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> seen;
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.string());
     std::string report;
@@ -715,12 +719,23 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
         "i = numpy.arange(w * h * 3)\n"
         "bgr = ((i * 7 + i // 251) % 256).astype(numpy.uint8).reshape(h, w, 3)\n"
         "same = (d.pixel_array == bgr[:, :, ::-1]).all()\n"
-        "print(d.SOPClassUID, str(d.PatientName), d.PatientSex, d.PatientSexNeutered, d.AccessionNumber, same)\n";
+        "print(d.SOPClassUID, str(d.PatientName), d.PatientSex, d.PatientSexNeutered, d.AccessionNumber, same)\n"
+        "print(d.Columns, d.DateOfSecondaryCapture == d.ContentDate == d.InstanceCreationDate,\n"
+        "      d.TimeOfSecondaryCapture == d.ContentTime == d.InstanceCreationTime,\n"
+        "      d.DateOfSecondaryCapture if d.Columns == 33 else len(d.DateOfSecondaryCapture),\n"
+        "      d.TimeOfSecondaryCapture if d.Columns == 33 else len(d.TimeOfSecondaryCapture))\n";
     std::string text;
     ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, f.string()}, &text), 0) << text;
-    // A neutered male is M, and ALTERED tells him apart.
-    EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex M ALTERED ACC-5 True\n");
+    // A neutered male is M, and ALTERED tells him apart. The capture is
+    // dated when the picture was saved, as its content is; without a saved
+    // time, when the instance was made.
+    seen.push_back(text);
   }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex M ALTERED ACC-5 True\n"
+                                            "33 True True 20250304 050607\n",
+                                            "1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex M ALTERED ACC-5 True\n"
+                                            "8 True True 8 6\n"}));
   // Nothing of the send is left in the work folder.
   EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
 }
@@ -1380,7 +1395,7 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   EXPECT_TRUE(names.empty());
   HPatientQueryRecord exam;
   exam.files = {Picture("B.BMP", 4, 4)};
-  EXPECT_FALSE(HDicomAppInterface::GetInstance()->SendExams({exam}, {"PACS"}, {}));
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->SendExamsToServers({exam}, {"PACS"}, {}));
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().PendingCount(), 0);
 }
 
@@ -1422,20 +1437,20 @@ TEST(DicomSendProgress, PreparingTheFilesFillsTheFirstHalfAndACancelStopsIt) {
   HDicomBackgroundDataPrepareNotify notify(&sink);
   notify.SetCount(4);
   notify.SetCurrent(1);
-  notify.Progress(1, 2);
-  notify.Step();
+  notify.Notify(1, 2);
+  notify.NotifyStored();
   notify.SetCurrent(3);
-  notify.Progress(1, 4);
-  notify.Progress(5, 4);  // more done than there is: no report
-  notify.Step();
+  notify.Notify(1, 4);
+  notify.Notify(5, 4);  // more done than there is: no report
+  notify.NotifyStored();
   EXPECT_EQ(sink.shares, (std::vector<double>{0.0625, 0.125, 0.28125, 0.375}));
   EXPECT_FALSE(notify.IsCancelled());
   sink.cancelling = true;
-  notify.Step();
+  notify.NotifyStored();
   EXPECT_TRUE(notify.IsCancelled());
   EXPECT_EQ(sink.shares.size(), 4u);
   HDicomBackgroundDataPrepareNotify none(nullptr);
-  none.Step();
+  none.NotifyStored();
   EXPECT_FALSE(none.IsCancelled()) << "nobody to ask";
 }
 
@@ -1598,7 +1613,7 @@ TEST(DicomSendRows, EachServersRowCountsTheFilesItIsSent) {
     std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
     c.service.serviceType = type;
     c.service.allowMultiFrame = multiFrame;
-    c.service.structuredReporting = report;
+    c.service.srEnabled = report;
     return c;
   };
   HDicomBackgroundTaskParam r;
@@ -1761,6 +1776,10 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
 // the send releases it or only leaves it behind.
 TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
   using namespace DcmFrmDataStruct;
+  // The share data committed below takes its lock and memory from the DICOM
+  // platform, which the program installs when DICOM starts; this case must
+  // not count on an earlier one having done so.
+  dicomtest::InstallPlatform();
   class Recorder : public IDcmTransactionCtrl {
    public:
     DcmID CreateTransaction(DcmID& id) override {

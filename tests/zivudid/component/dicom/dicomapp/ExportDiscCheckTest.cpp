@@ -80,7 +80,7 @@ TEST_F(ExportDiscCheck, AnExportOntoARefusedDiscQueuesNothing) {
   HSimMmcDrive::Instance().SetFinalised(true);
   HDicomTaskTreeAppProvider provider;
   std::vector<HPatientQueryRecord> exams(1);
-  EXPECT_FALSE(provider.ExportExams(exams, "E:", false));
+  EXPECT_FALSE(provider.ExportToMedia(exams, "E:", false));
   EXPECT_EQ(provider.LastTaskId(), 0);
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Finalize Disc#01"}));
 }

@@ -166,11 +166,11 @@ TEST_F(StorageCommitment, ARequestIsRefusedForARunningOrPausedExamOrOneWithoutFi
   DcmFrmDataStruct::DcmRemoteConfig storage = CommitmentService(1), other = services[0], named = services[0];
   storage.service.serviceType = DcmFrmDataStruct::StorageSCP;
   std::snprintf(storage.service.serviceName, sizeof(storage.service.serviceName), "Archive");
-  std::snprintf(named.service.associatedStorage, sizeof(named.service.associatedStorage), "Archive");
-  std::snprintf(other.service.associatedStorage, sizeof(other.service.associatedStorage), "Elsewhere");
+  std::snprintf(named.service.associatedStorageService, sizeof(named.service.associatedStorageService), "Archive");
+  std::snprintf(other.service.associatedStorageService, sizeof(other.service.associatedStorageService), "Elsewhere");
   const auto chosen = AssociatedCommitmentServices(storage, {other, named, storage});
   ASSERT_EQ(chosen.size(), 1u);
-  EXPECT_STREQ(chosen[0].service.associatedStorage, "Archive");
+  EXPECT_STREQ(chosen[0].service.associatedStorageService, "Archive");
   const HPatientQueryRecord ended = Exam("ENDED", 2, {1});
   EXPECT_FALSE(RequestCommitmentAfterStore(ended, kFolder, m_local, storage, {other}, {}, ""));
   // The background sender finds the stored server by the job's service
@@ -179,7 +179,7 @@ TEST_F(StorageCommitment, ARequestIsRefusedForARunningOrPausedExamOrOneWithoutFi
   EXPECT_FALSE(FindConfigByServiceName("", {storage}, found));
   EXPECT_FALSE(FindConfigByServiceName("Archiv", {storage}, found));
   ASSERT_TRUE(FindConfigByServiceName("Commit", {storage, other, named}, found));
-  EXPECT_STREQ(found.service.associatedStorage, "Elsewhere") << "the first of the name";
+  EXPECT_STREQ(found.service.associatedStorageService, "Elsewhere") << "the first of the name";
   _DICOM_EXAM_NODE node;
   node.archiveFolder = kFolder;
   node.patientIndex = ended.patientIndex;

@@ -47,7 +47,7 @@ class SerialToolkitTest : public ::testing::Test {
     c.service.timeoutSeconds = 25;
     c.service.compression = 100;
     c.service.allowMultiFrame = false;
-    c.service.structuredReporting = true;
+    c.service.srEnabled = true;
     c.service.secondServiceValue = 3;
     std::strcpy(c.service.scheduledStationAE, "STATION");
     DcmPrintServiceParam& p = c.service.print;
@@ -100,7 +100,7 @@ TEST_F(SerialToolkitTest, RemoteConfigurationRoundTripsWithExactStringBytes) {
   EXPECT_EQ(out.service.timeoutSeconds, 25);
   EXPECT_EQ(out.service.compression, 100);
   EXPECT_FALSE(out.service.allowMultiFrame);
-  EXPECT_TRUE(out.service.structuredReporting);
+  EXPECT_TRUE(out.service.srEnabled);
   EXPECT_EQ(out.service.secondServiceValue, 3);
   EXPECT_STREQ(out.service.scheduledStationAE, "STATION");
   const DcmPrintServiceParam& p = out.service.print;

@@ -86,7 +86,7 @@ TEST_F(ServicePage, StorageServicesAreAddedWithTheirDefaultsAndVerified) {
         EXPECT_STREQ(s->associate.host, "127.0.0.1");
         EXPECT_EQ(s->service.compression, 0);
         EXPECT_TRUE(s->service.allowMultiFrame);
-        EXPECT_FALSE(s->service.structuredReporting);
+        EXPECT_FALSE(s->service.srEnabled);
         EXPECT_EQ(s->service.maxRetries, 3);
         // The name is unique over all kinds and the page keeps its field.
         AddService("ARCHIVE", std::to_string(port));
@@ -259,7 +259,7 @@ TEST_F(ServicePage, CommitmentNamesAStorageServiceAndQueryRetrieveServicesAreKep
       },
       [&] {
         ASSERT_NE(Stored("PACS-SC"), nullptr);
-        EXPECT_STREQ(Stored("PACS-SC")->service.associatedStorage, "PACS-Storage");
+        EXPECT_STREQ(Stored("PACS-SC")->service.associatedStorageService, "PACS-Storage");
         EXPECT_EQ(Stored("PACS-SC")->service.serviceType, 5);
         // A device chosen again goes back to none.
         Tab()->Device()->SelectAndNotify(0);
@@ -291,7 +291,7 @@ TEST_F(ServicePage, CommitmentNamesAStorageServiceAndQueryRetrieveServicesAreKep
   EXPECT_EQ(qr[0].associate.port, 11112);
   EXPECT_EQ(qr[0].service.maxRetries, 1);
   ASSERT_EQ(cache.GetServicesOfType(5).size(), 1u);
-  EXPECT_STREQ(cache.GetServicesOfType(5)[0].service.associatedStorage, "PACS-Storage");
+  EXPECT_STREQ(cache.GetServicesOfType(5)[0].service.associatedStorageService, "PACS-Storage");
 }
 
 }  // namespace

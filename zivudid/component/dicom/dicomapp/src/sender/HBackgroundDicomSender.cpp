@@ -184,6 +184,7 @@ std::vector<HDicomInstanceRequest> InstanceRequests(const HDicomBackgroundTaskPa
     r.fileType = request.types[i];
     r.instanceNumber = ++number;
     if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    if (i < request.savedTimes.size()) r.savedAt = request.savedTimes[i];
     if (i < request.cines.size()) r.cine = request.cines[i].get();
     files.push_back(std::move(r));
   }
@@ -226,7 +227,7 @@ int32_t PrepareImageNodesWithProgress(HBackgroundDicomSender& sender, int32_t ta
     // In memory: the framework keeps the pixels in a file of its own, and
     // a copy written here first would only be read back.
     if (!images.Add(std::move(instance))) return 2;
-    prepared.Step();
+    prepared.NotifyStored();
   }
   return 0;
 }
@@ -311,10 +312,11 @@ bool HBackgroundDicomSender::SelectFiles(HDicomBackgroundTaskParam& request) {
   // The lists run side by side; the shorter ones keep what they have.
   const size_t files = request.types.size();
   const bool uids = request.sopUids.size() == files, cines = request.cines.size() == files,
-             paths = request.files.size() == files;
+             paths = request.files.size() == files, times = request.savedTimes.size() == files;
   keep(request.types);
   if (paths) keep(request.files);
   if (uids) keep(request.sopUids);
+  if (times) keep(request.savedTimes);
   if (cines) keep(request.cines);
   // Clips alone go only to the servers that take multi-frame objects.
   if (noStill && !kept.empty())
@@ -326,7 +328,7 @@ bool HBackgroundDicomSender::SelectFiles(HDicomBackgroundTaskParam& request) {
 
 bool AnyServerWithSR(const std::vector<DcmRemoteConfig>& servers) {
   for (const DcmRemoteConfig& c : servers)
-    if (c.service.structuredReporting) return true;
+    if (c.service.srEnabled) return true;
   return false;
 }
 
@@ -352,6 +354,7 @@ bool HDicomStoragePrintSender::PrintImage(const HDicomBackgroundTaskParam& reque
     image.fileType = type;
     image.instanceNumber = ++number;
     if (i < request.sopUids.size()) image.sopInstanceUid = request.sopUids[i];
+    if (i < request.savedTimes.size()) image.savedAt = request.savedTimes[i];
     added = HDicomPrintBatch::GetPrintBatch().AddImage(exam, image, request.local, printers) || added;
   }
   return added;
@@ -376,6 +379,7 @@ HDicomBackgroundTaskParam HBackgroundDicomSender::TakePrintPart(HDicomBackground
     print.files.push_back(request.files[i]);
     print.types.push_back(request.types[i]);
     print.sopUids.push_back(i < request.sopUids.size() ? request.sopUids[i] : std::string());
+    print.savedTimes.push_back(i < request.savedTimes.size() ? request.savedTimes[i] : 0);
   }
   if (print.files.empty()) print.servers.clear();
   return print;
@@ -548,7 +552,7 @@ void HDicomBackgroundDataPrepareNotify::Report(double share) {
   else m_helper->ReportState(TASK_ACTIVE, nullptr, share);
 }
 
-void HDicomBackgroundDataPrepareNotify::Progress(int32_t done, int32_t total) {
+void HDicomBackgroundDataPrepareNotify::Notify(int32_t done, int32_t total) {
   const int32_t count = GetCount(), current = GetCurrent();
   if (count <= 0 || total <= 0 || done < 0 || done > total) return;
   double share = 0.5 * done / (double(count) * total);
@@ -556,7 +560,7 @@ void HDicomBackgroundDataPrepareNotify::Progress(int32_t done, int32_t total) {
   Report(share);
 }
 
-void HDicomBackgroundDataPrepareNotify::Step() {
+void HDicomBackgroundDataPrepareNotify::NotifyStored() {
   const int32_t count = GetCount(), current = GetCurrent();
   if (count <= 0 || current < 0 || current > count) return;
   Report(0.5 * current / count);

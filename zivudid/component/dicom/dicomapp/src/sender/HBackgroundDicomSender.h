@@ -77,6 +77,9 @@ struct HDicomBackgroundTaskParam {
   std::vector<std::string> files;
   std::vector<int32_t> types;
   std::vector<std::string> sopUids;  // as the archive lists them (may be shorter)
+  // When the archive says each file was saved (its stored milliseconds; 0
+  // or missing: not known); the instances carry it as their dates.
+  std::vector<int64_t> savedTimes;
   // A cine file's frames, replayed when the send was asked for (by file
   // index; may be shorter). A cine without them is not sent.
   std::vector<std::shared_ptr<const HDicomCineFrames>> cines;
@@ -172,8 +175,8 @@ class HDicomBackgroundDataSendHelper {
 class HDicomBackgroundDataPrepareNotify : public HFileProgressNotifyer {
  public:
   explicit HDicomBackgroundDataPrepareNotify(HDicomBackgroundDataSendHelper* helper) : m_helper(helper) {}
-  void Progress(int32_t done, int32_t total) override;
-  void Step() override;
+  void Notify(int32_t done, int32_t total) override;
+  void NotifyStored() override;
 
  private:
   void Report(double share);

@@ -409,11 +409,11 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0 || std::strcmp(sopClass, kUltrasoundMultiFrame) == 0;
   FillUltrasoundImageAttributes(*ds, r, width, height, us);
   if (!us) {
-    // A secondary capture names the device that captured it, at the
-    // instance's own creation.
+    // A secondary capture names the device that captured it, and when:
+    // the picture's own date, the one its content carries.
     std::string date, time;
-    ds->FindString(0x0008, 0x0012, date);
-    ds->FindString(0x0008, 0x0013, time);
+    ds->FindString(0x0008, 0x0023, date);
+    ds->FindString(0x0008, 0x0033, time);
     ds->PutString(0x0008, 0x0064, "WSD");
     ds->PutString(0x0018, 0x1010, c.device.modelName.c_str());
     ds->PutString(0x0018, 0x1016, c.device.manufacturer.c_str());
@@ -432,8 +432,11 @@ void FillUltrasoundImageAttributes(DcmItem& ds, const HDicomInstanceRequest& r, 
   ds.PutString(0x0008, 0x0018,
                DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
   ds.PutString(0x0008, 0x0008, ultrasound ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
+  // Dated when the file was saved; a file the archive gives no date is
+  // dated as it is made.
   std::string date, time;
-  HDicomExamAttributes::FormatDicomDateTime(DateTimeToMs(LocalDateTimeNow()), date, time);
+  if (!HDicomExamAttributes::FormatDicomDateTime(r.savedAt, date, time))
+    HDicomExamAttributes::FormatDicomDateTime(DateTimeToMs(LocalDateTimeNow()), date, time);
   ds.PutString(0x0008, 0x0012, date.c_str());
   ds.PutString(0x0008, 0x0013, time.c_str());
   ds.PutString(0x0008, 0x0023, date.c_str());
@@ -480,11 +483,11 @@ void PutNumber(DcmItem& item, uint16_t element, DcmEVR vr, Value value) {
 
 }  // namespace
 
-int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t count, int32_t originX, int32_t originY,
+int32_t PutUltrasoundRegions(DcmItem& ds, const HDcmUSRegion* regions, int32_t count, int32_t originX, int32_t originY,
                              int32_t width, int32_t height) {
   auto* sequence = new DcmSequenceOfItems(DcmTag(0x0018, 0x6011, EVR_SQ), 0);
   for (int32_t i = 0; regions && i < count; ++i) {
-    const HUsRegion& r = regions[i];
+    const HDcmUSRegion& r = regions[i];
     // The saved picture's coordinates; an area outside the picture is no
     // region of it, one partly outside is cut to it.
     const int64_t left = int64_t(r.minX) - originX, top = int64_t(r.minY) - originY;
@@ -581,7 +584,7 @@ int32_t PrepareImageNodes(const HDicomExamContext& c, const std::vector<HDicomIn
     std::unique_ptr<DcmDataset> node;
     const bool made = RouteToSender(c, file, IsLiveCine(file), node, why) && take && take(std::move(node));
     notify.SetCurrent(static_cast<int32_t>(i + 1));
-    notify.Step();
+    notify.NotifyStored();
     if (!made) {
       error = why;
       return 2;

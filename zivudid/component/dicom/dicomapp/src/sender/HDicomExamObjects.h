@@ -123,6 +123,9 @@ struct HDicomInstanceRequest {
   std::string targetPath;  // system path of the Part 10 file to write
   // A cine's frames as the program replayed them (not owned; type 2).
   const HDicomCineFrames* cine = nullptr;
+  // When the archive says the file was saved (stored milliseconds); its
+  // content, creation and capture dates. 0: not known, the time it is made.
+  int64_t savedAt = 0;
 };
 
 // A cine file's frames as the program shows them when it replays the file:
@@ -147,6 +150,9 @@ struct HDicomCineFrames {
 using HDicomCineReplayer = bool (*)(const std::string& path, HDicomCineFrames& cine);
 
 struct HUsRegion;
+// A region as the DICOM side writes it: the record the image file and the
+// screen keep, read field by field, so one type serves both.
+using HDcmUSRegion = HUsRegion;
 
 namespace HDicomExamObjects {
 // The data set (taken over) as a Part 10 file at the system path.
@@ -223,6 +229,6 @@ bool SetPixelDataFromImage(DcmItem& ds, const std::vector<uint8_t>& rgb, int32_t
 // from the screen at (originX, originY): each region in the picture's
 // coordinates, cut to it; regions outside it are left out. The number of
 // items put (no sequence for none).
-int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t count, int32_t originX, int32_t originY,
+int32_t PutUltrasoundRegions(DcmItem& ds, const HDcmUSRegion* regions, int32_t count, int32_t originX, int32_t originY,
                              int32_t width, int32_t height);
 }  // namespace HDicomExamObjects

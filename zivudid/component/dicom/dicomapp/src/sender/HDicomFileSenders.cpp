@@ -91,8 +91,8 @@ bool HCineFileSender::AddFrame(const std::vector<uint8_t>& rgb) {
   return true;
 }
 
-bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceRequest& file, int32_t originX,
-                          int32_t originY, std::unique_ptr<DcmDataset>& node) {
+bool HCineFileSender::BuildImageDataSet(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                                        int32_t originX, int32_t originY, std::unique_ptr<DcmDataset>& node) {
   if (m_frames < 1 || m_added != m_frames) return Fail("Prepare image data fail");
   node.reset(HDicomExamObjects::MakeImageDataset(exam, kUltrasoundMultiFrame, file, m_width, m_height, m_pixels,
                                                  m_frames));
@@ -178,7 +178,7 @@ bool HDcmFileBackgroundSender::Send(const HDicomExamContext& exam, const HDicomI
   for (int32_t i = 0; i < frames; ++i)
     if (!source.ReadFrame(i, picture.data(), picture.size()) || !toRgb() || !AddFrame(rgb))
       return refuse("Prepare image data fail");
-  if (!End(exam, file, 0, 0, node)) {
+  if (!BuildImageDataSet(exam, file, 0, 0, node)) {
     error = GetErrorText();
     return false;
   }
@@ -193,7 +193,7 @@ bool HCineFileSyncSender::Send(const HDicomExamContext& exam, const HDicomInstan
     error = GetErrorText();
     return false;
   }
-  return SendFrames(exam, file, node, error);
+  return PrepareAndCapture(exam, file, node, error);
 }
 
 bool HCineFileOnlineSender::Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
@@ -203,17 +203,17 @@ bool HCineFileOnlineSender::Send(const HDicomExamContext& exam, const HDicomInst
     error = GetErrorText();
     return false;
   }
-  return SendFrames(exam, file, node, error);
+  return PrepareAndCapture(exam, file, node, error);
 }
 
-bool HCineFileSender::SendFrames(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
-                                 std::unique_ptr<DcmDataset>& node, std::string& error) {
+bool HCineFileSender::PrepareAndCapture(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                                        std::unique_ptr<DcmDataset>& node, std::string& error) {
   const HDicomCineFrames* cine = file.cine;
   bool made = cine && SetFrameRate(cine->rate) && Begin(static_cast<int32_t>(cine->frames.size()), cine->width,
                                                          cine->height);
   if (!cine) Fail("Prepare image data fail");
   for (size_t i = 0; made && i < cine->frames.size(); ++i) made = AddFrame(cine->frames[i]);
-  made = made && End(exam, file, cine->originX, cine->originY, node);
+  made = made && BuildImageDataSet(exam, file, cine->originX, cine->originY, node);
   if (!made) error = GetErrorText();
   return made;
 }

@@ -54,7 +54,8 @@ class HPhotoFileSender {
 };
 
 // A cine's frames as one multi-frame instance. The replay drives it in
-// the order SetFrameRate, Begin, AddFrame per frame; End makes the node.
+// the order SetFrameRate, Begin, AddFrame per frame; BuildImageDataSet
+// makes the node.
 class HCineFileSender {
  public:
   // The last error when a cine is refused for its size.
@@ -76,13 +77,13 @@ class HCineFileSender {
  protected:
   // The instance of the frames added, with the regions of the file
   // (screen coordinates) moved by the pictures' place on the screen.
-  bool End(const HDicomExamContext& exam, const HDicomInstanceRequest& file, int32_t originX, int32_t originY,
-           std::unique_ptr<DcmDataset>& node);
+  bool BuildImageDataSet(const HDicomExamContext& exam, const HDicomInstanceRequest& file, int32_t originX,
+                         int32_t originY, std::unique_ptr<DcmDataset>& node);
   bool Fail(const char* text, int32_t code = 0);
   // The request's frames in order through SetFrameRate, Begin, AddFrame
-  // and End; error takes the text of a refusal.
-  bool SendFrames(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
-                  std::string& error);
+  // and BuildImageDataSet; error takes the text of a refusal.
+  bool PrepareAndCapture(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                         std::unique_ptr<DcmDataset>& node, std::string& error);
 
  private:
   int32_t m_rate = 0;

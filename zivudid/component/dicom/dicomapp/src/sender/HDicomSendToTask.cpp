@@ -76,7 +76,7 @@ int32_t SendFileSelector::CountForService(const DcmFrmDataStruct::DcmRemoteConfi
     const bool clip = type == 2 || type == 17;
     if (!clip || (service.service.allowMultiFrame && !print)) ++count;
   }
-  if (withReport && !print && service.service.structuredReporting && m_request.structuredReport) ++count;
+  if (withReport && !print && service.service.srEnabled && m_request.structuredReport) ++count;
   return count;
 }
 

@@ -62,12 +62,18 @@ class HPreparingMessage {
   HObject m_sender;
 };
 
-// The SOP instance UID the archive gave a saved file ("" when it has none).
-std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& query, const std::string& path) {
+// The archive's row of a saved file (an empty record when it lists none).
+HExamFileRecord SavedFileRecord(HPatientArchives* archives, const HPatientQueryRecord& query,
+                                const std::string& path) {
   HExamFileRecord file;
   const size_t slash = path.find_last_of('\\');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return archives->LoadExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
+  return archives->LoadExamFileRecord(query, name.c_str(), file) ? file : HExamFileRecord();
+}
+
+// The SOP instance UID the archive gave a saved file ("" when it has none).
+std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& query, const std::string& path) {
+  return SavedFileRecord(archives, query, path).TAG_SOPInstanceUID;
 }
 
 // The DICOM file's Number of Frames as it reads ("" without it); false when
@@ -124,7 +130,9 @@ bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source
   const bool loaded = LoadPatientRecord(archives, exam, context.record);
   if (loaded) {
     archives->GetStudyImageFiles(exam, files, nullptr);
-    request.sopInstanceUid = SavedSopUid(archives, exam, source);
+    const HExamFileRecord saved = SavedFileRecord(archives, exam, source);
+    request.sopInstanceUid = saved.TAG_SOPInstanceUID;
+    request.savedAt = saved.TAG_ImgSavedDateTime;
   }
   manager->ReleaseArchives(archives);
   if (!loaded) {
@@ -336,14 +344,18 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
     request.files = std::move(stills);
     request.types = std::move(types);
   }
-  // The instances keep the UIDs the archive gave the files when they were saved.
-  for (const std::string& path : request.files)
-    request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
+  // The instances keep the UIDs the archive gave the files, and are dated
+  // when the files were saved.
+  for (const std::string& path : request.files) {
+    const HExamFileRecord saved = loaded ? SavedFileRecord(archives, query, path) : HExamFileRecord();
+    request.sopUids.push_back(saved.TAG_SOPInstanceUID);
+    request.savedTimes.push_back(saved.TAG_ImgSavedDateTime);
+  }
   // The structured report, when a server asks for one, is read here with
   // the exam's measurements and made by the worker. Only a whole exam
   // carries it: chosen files (a save sent as it is made) go alone.
   bool wantsReport = false;
-  for (const DcmFrmDataStruct::DcmRemoteConfig& c : request.servers) wantsReport |= c.service.structuredReporting;
+  for (const DcmFrmDataStruct::DcmRemoteConfig& c : request.servers) wantsReport |= c.service.srEnabled;
   if (loaded && wantsReport && request.wholeExam)
     request.structuredReport =
         HDicomStructuredReport::Prepare(*archives, query, request.exam.record, request.types, request.sopUids);
@@ -484,8 +496,9 @@ bool HDicomTaskTreeAppProvider::PrintRecord(const HPatientQueryRecord& record, c
   return sender->PrintImage(request);
 }
 
-bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
-                                          const std::vector<std::string>& storage, const std::vector<std::string>& print) {
+bool HDicomTaskTreeAppProvider::SendExamsToServers(const std::vector<HPatientQueryRecord>& exams,
+                                                   const std::vector<std::string>& storage,
+                                                   const std::vector<std::string>& print) {
   m_lastTask = 0;
   // The selection is checked before any exam is prepared: exams without a
   // file are said once and left out.
@@ -541,7 +554,7 @@ DcmFrmDataStruct::DcmRemoteConfig HDicomTaskTreeAppProvider::MediaConfig(const s
   media.service.serviceType = DcmFrmDataStruct::MediaStorageSCP;
   std::snprintf(media.service.serviceName, sizeof(media.service.serviceName), "DICOMDIR");
   // The exam's report goes on the medium beside its images.
-  media.service.structuredReporting = true;
+  media.service.srEnabled = true;
   media.service.maxRetries = 0;
   DcmFrmDataStruct::DcmMediaStorageParam& m = media.service.media;
   m.m_targetPath = target.substr(0, 2);
@@ -560,8 +573,8 @@ DcmFrmDataStruct::DcmRemoteConfig HDicomTaskTreeAppProvider::MediaConfig(const s
   return media;
 }
 
-bool HDicomTaskTreeAppProvider::ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
-                                            bool attachViewer) {
+bool HDicomTaskTreeAppProvider::ExportToMedia(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                                              bool attachViewer) {
   m_lastTask = 0;
   if (exams.empty() || target.size() < 2 || target[1] != ':') return false;
   // A disc that cannot take the file-set says why before anything is queued.

@@ -50,11 +50,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
   bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                           const std::vector<std::string>& servers) override;
-  bool SendExams(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
-                 const std::vector<std::string>& print) override;
+  bool SendExamsToServers(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
+                          const std::vector<std::string>& print) override;
   bool GetServerNames(int32_t kind, std::vector<std::string>& servers) override;
-  bool ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
-                   bool attachViewer) override;
+  bool ExportToMedia(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                     bool attachViewer) override;
   // The media "server" of an export to the drive of target: the set there
   // is added to; the DICOM configuration folder's pages go with it.
   static DcmFrmDataStruct::DcmRemoteConfig MediaConfig(const std::string& target, bool attachViewer);

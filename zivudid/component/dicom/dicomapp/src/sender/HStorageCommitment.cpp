@@ -78,7 +78,7 @@ std::vector<DcmRemoteConfig> AssociatedCommitmentServices(const DcmRemoteConfig&
   const std::string name = storage.service.serviceName;
   for (const DcmRemoteConfig& c : all)
     if (c.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP && !name.empty() &&
-        name == c.service.associatedStorage)
+        name == c.service.associatedStorageService)
       services.push_back(c);
   return services;
 }
@@ -90,7 +90,7 @@ bool RequestCommitmentAfterStore(const HPatientQueryRecord& exam, const std::str
   const std::vector<DcmRemoteConfig> services = AssociatedCommitmentServices(storage, all);
   return !services.empty() && HSCBackgroundSender::GetInstance().Request(exam, archiveFolder, reportUid, reportKinds,
                                                                           local, services,
-                                                                          storage.service.structuredReporting);
+                                                                          storage.service.srEnabled);
 }
 
 // ---------------------------------------------------------------- base

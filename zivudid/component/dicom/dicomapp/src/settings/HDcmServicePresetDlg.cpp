@@ -521,7 +521,7 @@ void HDcmServicePresetStoreTabPage::OnCompressionModeChanged() {
 
 void HDcmServicePresetStoreTabPage::ShowKindFields(const AppDcmRemoteConfig& record) {
   m_multiframe->SetCheck(record.service.allowMultiFrame);
-  m_sr->SetCheck(record.service.structuredReporting);
+  m_sr->SetCheck(record.service.srEnabled);
   std::string mode, ratio;
   CompressionTexts(record.service.compression, mode, ratio);
   m_mode->SetShownText(mode.c_str());
@@ -534,7 +534,7 @@ void HDcmServicePresetStoreTabPage::ShowKindFields(const AppDcmRemoteConfig& rec
 void HDcmServicePresetStoreTabPage::ReadKindFields(AppDcmRemoteConfig& record) {
   record.service.compression = std::max(0, CompressionCode(TextOf(m_mode), TextOf(m_ratio)));
   record.service.allowMultiFrame = m_multiframe->GetCheck();
-  record.service.structuredReporting = m_sr->GetCheck();
+  record.service.srEnabled = m_sr->GetCheck();
 }
 
 void HDcmServicePresetStoreTabPage::SetDefault() {
@@ -786,11 +786,12 @@ void HDcmServicePresetSCTabPage::ResetKindFields() {
 }
 
 void HDcmServicePresetSCTabPage::ShowKindFields(const AppDcmRemoteConfig& record) {
-  ShowText(m_storage, record.service.associatedStorage[0] ? record.service.associatedStorage : Translate("None"));
+  const char* storage = record.service.associatedStorageService;
+  ShowText(m_storage, storage[0] ? storage : Translate("None"));
 }
 
 void HDcmServicePresetSCTabPage::ReadKindFields(AppDcmRemoteConfig& record) {
-  CopyField(record.service.associatedStorage, TextOf(m_storage));
+  CopyField(record.service.associatedStorageService, TextOf(m_storage));
 }
 
 HDcmServicePresetQRTabPage::HDcmServicePresetQRTabPage(HDcmServicePresetDataCtrl* data)

@@ -1547,7 +1547,7 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
   if (remote.service.serviceType == StorageSCP) {
     auto c = std::make_unique<DcmStorageConfigParam>(remote.service.compression);
     c->m_allowMultiFrame = remote.service.allowMultiFrame ? 1 : 0;
-    c->m_enableSR = remote.service.structuredReporting ? 1 : 0;
+    c->m_enableSR = remote.service.srEnabled ? 1 : 0;
     c->m_colourConversion = remote.service.colorType;
     c->m_cropEnabled = remote.service.resize.resize;
     c->m_cropX = remote.service.resize.x;

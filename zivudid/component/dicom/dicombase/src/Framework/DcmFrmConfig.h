@@ -63,11 +63,11 @@ struct DcmRemoteServiceParam {
   int32_t secondServiceValue = 0;
   bool allowMultiFrame = true;
   bool secondServiceFlag = true;
-  bool structuredReporting = false;
+  bool srEnabled = false;
   // Print texts: an empty text means none is chosen.
   DcmPrintServiceParam print;
   char scheduledStationAE[17] = {};
-  char associatedStorage[65] = {};
+  char associatedStorageService[65] = {};
   // Media storage (13): the target and its extras.
   DcmMediaStorageParam media;
 };

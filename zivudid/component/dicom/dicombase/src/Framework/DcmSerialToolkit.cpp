@@ -330,7 +330,7 @@ bool DcmSerialToolkit::WriteServiceParam(DcmSerialToolkit& s, const DcmRemoteSer
            s.WriteU32(static_cast<uint32_t>(p.maxRetries)) && s.WriteU32(static_cast<uint32_t>(p.intervalSeconds)) &&
            s.WriteU32(static_cast<uint32_t>(p.timeoutSeconds)) && s.WriteString(std::string()) &&
            s.WriteU32(static_cast<uint32_t>(p.compression)) && s.WriteU32(0) && s.WriteFlag(p.allowMultiFrame) &&
-           s.WriteFlag(p.secondServiceFlag) && s.WriteFlag(p.structuredReporting) &&
+           s.WriteFlag(p.secondServiceFlag) && s.WriteFlag(p.srEnabled) &&
            s.WriteU32(static_cast<uint32_t>(p.secondServiceValue)) && s.WriteString(p.scheduledStationAE) &&
            WritePrintParam(s, p.print);
   });
@@ -343,7 +343,7 @@ bool DcmSerialToolkit::ReadServiceParam(DcmSerialToolkit& s, DcmRemoteServicePar
     if (!s.ReadU32(type) || !ReadLimited(s, p.serviceName, sizeof(p.serviceName)) || !s.ReadU32(retries) ||
         !s.ReadU32(interval) || !s.ReadU32(timeout) || !ReadValueText(s, syntax, DcmSerialTransferSyntaxes()) ||
         !s.ReadU32(compression) || !s.ReadU32(compressionValue) || !s.ReadFlag(p.allowMultiFrame) ||
-        !s.ReadFlag(p.secondServiceFlag) || !s.ReadFlag(p.structuredReporting) || !s.ReadU32(mpps) ||
+        !s.ReadFlag(p.secondServiceFlag) || !s.ReadFlag(p.srEnabled) || !s.ReadU32(mpps) ||
         !ReadLimited(s, p.scheduledStationAE, sizeof(p.scheduledStationAE)))
       return false;
     p.serviceType = static_cast<int32_t>(type);
