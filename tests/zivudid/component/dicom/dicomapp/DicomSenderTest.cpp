@@ -1551,6 +1551,22 @@ TEST(DicomSendToNotify, EachLeafEndsWithItsJobsLastReportAndTheAnswerSaysWhether
   EXPECT_EQ(passes, 3) << "the leaf's job never ended";
   EXPECT_TRUE(stored.empty()) << "no commitment asked for a job without its leaf";
   EXPECT_EQ(notify.LeafCount(), 0u);
+
+  // Jobs that say nothing end the wait once it has been quiet that long;
+  // a report meanwhile starts the quiet time again.
+  Leaf quiet;
+  notify.Reset(transaction.c_str());
+  notify.AddLeaf("Q", &quiet);
+  passes = 0;
+  hooks.keepWaiting = [&] {
+    if (passes == 1) report("Q", JobInfoProgress, JobRunning, transaction);
+    return ++passes < 1000;
+  };
+  hooks.silentTicks = 20;
+  EXPECT_FALSE(notify.WaitForResult(hooks));
+  EXPECT_EQ(passes, 4) << "two quiet passes after the report";
+  EXPECT_EQ(quiet.got, (std::vector<std::pair<int32_t, int32_t>>{{JobInfoProgress, JobRunning}}));
+  EXPECT_EQ(notify.LeafCount(), 0u);
 }
 
 // Clips (own cines, multi-frame DICOM files) go only where a server takes
