@@ -630,11 +630,16 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
   EXPECT_GE(KeyPlace(kReturnTo3D4DKey).first, 0) << "no Return to 3D/4D key";
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH)) << "the depth offered over the frozen volume";
+  // The trackball moves the box over the frozen picture as on the preview.
   HVolumeRoi narrowed = Roi();
+  const HBoxWindow placed = BoxWindow();
+  HObject roiAsker;
+  roiAsker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(12, 0));
+  EXPECT_GT(BoxWindow().left, placed.left) << "the trackball left the box where it was";
+  EXPECT_EQ(BoxWindow().right - BoxWindow().left, placed.right - placed.left);
   const float quarter = (narrowed.box.right - narrowed.box.left) / 4;
   narrowed.box.left += quarter;
   narrowed.box.right -= quarter;
-  HObject roiAsker;
   roiAsker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4,
                     reinterpret_cast<intptr_t>(&narrowed));
   PressSoftKey(kRestartImagingKey);
@@ -648,6 +653,16 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     return Lit(within) > 1000 && within != whole;
   }, 60)) << "the volume was not rendered again within the box (" << Lit(within) << " lit)";
   EXPECT_LT(Lit(within), Lit(whole)) << "the narrower VOI shows less";
+  // From the ROI reset, "Return to 3D/4D" unfreezes into the preview.
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kReturnTo3D4DKey).first >= 0; }, 30));
+  PressSoftKey(kReturnTo3D4DKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return to 3D/4D left " << Mode();
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000);
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
   // The still volume's "Return" key unfreezes and frames the next volume on
   // the preview.
   ASSERT_TRUE(Eventually([&] { return KeyPlace(53598).first >= 0; }, 30)) << "no Return key";
