@@ -602,12 +602,69 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually(Frozen));
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "unfrozen static 3D stayed in " << Mode();
-  // Swept again and frozen, the still volume's "Return" key unfreezes and
-  // frames the next volume on the preview.
+  // Swept again and frozen once the volume shows.
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000);
+  std::vector<uint32_t> whole, last;
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(500);
+    whole = VolumeRenderDisplay::Area(Frame());
+    const bool still = Lit(whole) > 2000 && whole == last;
+    last = whole;
+    return still;
+  }, 120)) << "no still volume";
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  // "ReSet ROI": the frozen B picture the volume was taken over, with the
+  // box on it and the ROI reset's keys; the box narrowed across, "Restart
+  // Imaging" renders the same volume within it, still frozen: the VOI
+  // follows the box.
+  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662, kReturnTo3D4DKey = 53663;
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  const float voi[2] = {image->Record().voi[0], image->Record().voi[1]};
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
+  EXPECT_TRUE(Frozen());
+  EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the frozen B picture";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  EXPECT_GE(KeyPlace(kReturnTo3D4DKey).first, 0) << "no Return to 3D/4D key";
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH)) << "the depth offered over the frozen volume";
+  // The trackball moves the box over the frozen picture as on the preview.
+  HVolumeRoi narrowed = Roi();
+  const HBoxWindow placed = BoxWindow();
+  HObject roiAsker;
+  roiAsker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(12, 0));
+  EXPECT_GT(BoxWindow().left, placed.left) << "the trackball left the box where it was";
+  EXPECT_EQ(BoxWindow().right - BoxWindow().left, placed.right - placed.left);
+  const float quarter = (narrowed.box.right - narrowed.box.left) / 4;
+  narrowed.box.left += quarter;
+  narrowed.box.right -= quarter;
+  roiAsker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4,
+                    reinterpret_cast<intptr_t>(&narrowed));
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000; }, 30)) << "Restart Imaging left " << Mode();
+  EXPECT_TRUE(Frozen());
+  EXPECT_NEAR(image->Record().voi[0], voi[0] / 2, 1e-3F) << "the VOI across, half as wide";
+  EXPECT_NEAR(image->Record().voi[1], voi[1] / 2, 1e-3F);
+  std::vector<uint32_t> within;
+  EXPECT_TRUE(Eventually([&] {
+    within = VolumeRenderDisplay::Area(Frame());
+    return Lit(within) > 1000 && within != whole;
+  }, 60)) << "the volume was not rendered again within the box (" << Lit(within) << " lit)";
+  EXPECT_LT(Lit(within), Lit(whole)) << "the narrower VOI shows less";
+  // From the ROI reset, "Return to 3D/4D" unfreezes into the preview.
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kReturnTo3D4DKey).first >= 0; }, 30));
+  PressSoftKey(kReturnTo3D4DKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return to 3D/4D left " << Mode();
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000);
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
+  // The still volume's "Return" key unfreezes and frames the next volume on
+  // the preview.
   ASSERT_TRUE(Eventually([&] { return KeyPlace(53598).first >= 0; }, 30)) << "no Return key";
   PressSoftKey(53598);
   EXPECT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return left " << Mode();

@@ -5,6 +5,8 @@
 // mode the capture parameters answer.
 #include <cstdint>
 
+#include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+
 namespace VolumeRenderMail {
 constexpr int32_t kRenderImageId = 3472;
 constexpr int32_t kRenderTransmitterId = 3481;
@@ -20,6 +22,8 @@ constexpr int32_t kSnapshotScene = 24868, kRestoreScene = 24869;
 // The render keys' "Return": the display-mode context hands it to the
 // current state as the way back to the preview.
 constexpr int32_t kReturnToPreviewMail = 24914;
+// The same way in for "Restart Imaging" ([Update]) and "ReSet ROI".
+constexpr int32_t kRestartImagingMail = 24913, kResetRoiMail = 24915;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
 // Whether the VOI is being adjusted, and the picture worked on (0 the 3D
@@ -36,7 +40,9 @@ constexpr int32_t kRotationOnRenderId = 3501, kRotateXMail = 24895, kRotateYMail
 constexpr int32_t kViewValid = 24898, kViewRect = 24899;
 // The capture parameters' object and their mode mail (2: freehand).
 constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
-// The capture box on the preview and its region mail.
+// The capture box on the preview and its region mail. The same mail to the
+// rendered volume (op 4, an HVolumeBoxSetAgain) fits its VOI to a box set
+// again over the volume it shows.
 constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
 // The VOI's curve in the capture box: its value (three floats with
 // parameter 79), its change, and the command that takes the first curve back.
@@ -49,6 +55,13 @@ constexpr int32_t kFunctionSelectionId = 3504, kFunctionSelectMail = 24941;
 // The preview image and its parameter transmitter.
 constexpr int32_t kPreviewImageId = 3508, kPreviewTransmitterId = 3482;
 }  // namespace VolumeRenderMail
+
+// The box a volume was captured in and the box set again over it, both as
+// fractions of the scan.
+struct HVolumeBoxSetAgain {
+  HVolumeRectF captured;
+  HVolumeRectF box;
+};
 
 // The preview's values through its transmitter.
 namespace VolumePreviewMail {

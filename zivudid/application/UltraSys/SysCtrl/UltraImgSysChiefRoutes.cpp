@@ -12,8 +12,11 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // An on/off value re-published under its own message id.
     {24935, 2230, 3502, 3502, 24935, 2230},
     {25019, 0, 3796, 0, 25019, 0},
-    // The rendered volume's "Return", to the display modes.
+    // The rendered volume's "Return", "Restart Imaging" and "ReSet ROI", to
+    // the display modes.
     {24914, 0, 3803, 0, 24914, 0},
+    {24913, 0, 3803, 0, 24913, 0},
+    {24915, 0, 3803, 0, 24915, 0},
     // The render display's function titles, to its function selection.
     {25303, 0, 3504, 0, 24941, 0},
     // Cine player commands, passed through unchanged.

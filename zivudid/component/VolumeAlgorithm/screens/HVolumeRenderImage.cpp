@@ -799,6 +799,26 @@ void HVolumeRenderImage::RefreshParameters() {
   m_facade.EndUpdate();
 }
 
+HVolumeVoi HVolumeRenderImage::RefitVoi(const HVolumeVoi& voi, const HVolumeRectF& captured, const HVolumeRectF& box) {
+  HVolumeVoi out = voi;
+  const auto refit = [](float* axis, float c0, float c1, float n0, float n1) {
+    const float width = c1 - c0;
+    // Not a number fails the test too: the VOI stays.
+    if (!(width > 0.0F) || !(n1 > n0)) return;
+    // The box as it was keeps the VOI exactly as it is.
+    if (!(n0 < c0) && !(n0 > c0) && !(n1 < c1) && !(n1 > c1)) return;
+    const float scale = (n1 - n0) / width, shift = (n0 - c0) / width;
+    float low = std::clamp(shift + (axis[0] + 0.5F) * scale - 0.5F, -0.5F, 0.5F);
+    float high = std::clamp(shift + (axis[1] + 0.5F) * scale - 0.5F, -0.5F, 0.5F);
+    if (!(high > low)) return;
+    axis[0] = low;
+    axis[1] = high;
+  };
+  refit(out.Axis(0), captured.left, captured.right, box.left, box.right);
+  refit(out.Axis(1), captured.top, captured.bottom, box.top, box.bottom);
+  return out;
+}
+
 void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
   m_facade.BeginUpdate();
   // The sweep and its region have no owner here: the record keeps them.
@@ -1008,6 +1028,20 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    // The capture mode the shown volume was taken in, for the cine save and
+    // the 4D review keys (the capture parameters answer the next one's).
+    case kCaptureModeMail:
+      if ((record.param & 0xFF) != VolumeParaOp::kQuery) return false;
+      record.result = m_image.dataCaptureMode;
+      return true;
+    case kCaptureBoxRoiMail:
+      if ((record.param & 0xFF) == VolumeParaOp::kSet && record.data) {
+        const auto* boxes = reinterpret_cast<const HVolumeBoxSetAgain*>(record.data);
+        m_facade.BeginUpdate();
+        m_voi->SetValue(RefitVoi(m_voi->Value(), boxes->captured, boxes->box));
+        m_facade.EndUpdate();
+      }
+      return true;
     case kExternalScene: {
       const bool was = m_externalScene;
       m_externalScene = record.data != 0;

@@ -552,6 +552,11 @@ class HVolumeRenderImage : public HImg {
   // A kept record (the 4D cine's, or one read from a file) set through
   // each parameter, so that the engine renders it and readers see it.
   void LoadRenderRecord(const HVolumeRenderParaRec& record);
+  // The VOI within a box set again over the volume it was captured in:
+  // each point keeps its place within the box, so the VOI moves and scales
+  // with the box across (x) and in depth (y); it never reaches past the
+  // captured volume. A box without width or depth leaves the VOI.
+  static HVolumeVoi RefitVoi(const HVolumeVoi& voi, const HVolumeRectF& captured, const HVolumeRectF& box);
   // The values of the capture this volume came from: a whole set kept, and
   // the live capture parameters' values read into one (what is not there
   // stays as it was).

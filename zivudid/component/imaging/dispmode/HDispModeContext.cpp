@@ -827,9 +827,9 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 1314: record.result = DispatchChanged(5) ? 1 : 0; return;
     case 16450: record.result = ClaimRunMode(); return;
     case 24875: DispatchModeEvent(28, p, d); return;
-    case 24913: DispatchModeEvent(5, p, d); return;
+    case VolumeRenderMail::kRestartImagingMail: DispatchModeEvent(5, p, d); return;
     case VolumeRenderMail::kReturnToPreviewMail: DispatchModeEvent(31, p, d); return;
-    case 24915: DispatchModeEvent(8, p, d); return;
+    case VolumeRenderMail::kResetRoiMail: DispatchModeEvent(8, p, d); return;
     case 24967: DispatchModeEvent(24, p, d); return;
     case 24968: DispatchModeEvent(33, p, d); return;
     case 24969: DispatchModeEvent(21, 0, d); return;

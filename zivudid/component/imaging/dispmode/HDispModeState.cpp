@@ -199,6 +199,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HVolumeRenderDisplayMode(parent, context, res);
     else if (e.id == HVolumePreviewMode::kId)
       new HVolumePreviewMode(parent, context, res);
+    else if (e.id == HVolumeResetROIMode::kId)
+      new HVolumeResetROIMode(parent, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
     else if (e.id == HWideViewCaptureMode::kId)

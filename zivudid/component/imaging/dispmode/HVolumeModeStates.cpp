@@ -18,6 +18,10 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 using namespace VolumeRenderMail;
@@ -39,20 +43,25 @@ void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
 }
 }  // namespace
 
-// The mode's own object: the auto rotation's fake cine and the close key.
-class HVolumeRenderDisplayMode::HEndpoint : public HObject {
+// A volume mode's own object: what the chief's listener list and the
+// volume's controllers send the mode.
+class HVolumeModeEndpoint : public HObject {
  public:
-  HEndpoint(HObject* parent, HVolumeRenderDisplayMode& mode) : HObject(parent, kObjectId), m_mode(mode) {}
-  const char* GetClassName() const override { return "HVolumeRenderDisplayMode"; }
-  void OnMail(HMessage& record) override { m_mode.OnMail(record); }
-  void ProcessMail(HMessage& record) override { m_mode.OnMail(record); }
+  HVolumeModeEndpoint(HObject* parent, int32_t id, const char* name, std::function<void(HMessage&)> onMail)
+      : HObject(parent, id), m_name(name), m_onMail(std::move(onMail)) {}
+  const char* GetClassName() const override { return m_name; }
+  void OnMail(HMessage& record) override { m_onMail(record); }
+  void ProcessMail(HMessage& record) override { m_onMail(record); }
 
  private:
-  HVolumeRenderDisplayMode& m_mode;
+  const char* m_name;
+  std::function<void(HMessage&)> m_onMail;
 };
 
 HVolumeRenderDisplayMode::HVolumeRenderDisplayMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-    : HDispModeState(parent, kId, context, res), m_endpoint(new HEndpoint(&context, *this)) {}
+    : HDispModeState(parent, kId, context, res),
+      m_endpoint(new HVolumeModeEndpoint(&context, kObjectId, "HVolumeRenderDisplayMode",
+                                         [this](HMessage& record) { OnMail(record); })) {}
 
 HVolumeRenderDisplayMode::~HVolumeRenderDisplayMode() {
   m_fakePlayer.reset();
@@ -152,6 +161,16 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
       else
         c.ChangeMode(HDispModeContext::kB1);
       return true;
+    // "ReSet ROI": the box is set again on the frozen B picture the volume
+    // was taken over; a live scan has no such picture.
+    case ModeEvent::kResetRoi:
+      if (c.SendMail(kRenderTransmitterId, VolumeCutMail::kConfirmClear, 0, 0) == 0) return true;
+      if (c.IsFrozen() && c.IsModeBuilt(HVolumeResetROIMode::kId)) {
+        CopySettingsBack(c);
+        m_toRoiReset = true;
+        c.ChangeMode(HVolumeResetROIMode::kId);
+      }
+      return true;
     case ModeEvent::kDualKey: ToggleLayout(c, 1); return true;
     case ModeEvent::kQuadKey: ToggleLayout(c, 2); return true;
     case kStartCineEvent: StartCine(false); return true;
@@ -221,6 +240,10 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // The image lays its views out in the arrangement in force.
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 1);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
+  // Back from setting the ROI again: the same volume, from the frames it
+  // was gathered from (nothing has been scanned since).
+  if (m_keptVolume && c.IsFrozen()) IVolumeRenderInterface::GetInstance().SetFrameStatus(*m_keptVolume);
+  m_keptVolume.reset();
   // The record says the rendered volume is shown: the image menu offers
   // the render display's function titles by it.
   HDispModeInfo& info = ModeSteps::BeginModeInfo(c, kId);
@@ -271,6 +294,8 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
   // The cuts belong to this look at the volume.
   c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
+  if (m_toRoiReset) m_keptVolume = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  m_toRoiReset = false;
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
   if (!GetReviewFileState().IsReviewing()) ClearHelpBarText(&c);
@@ -310,10 +335,19 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetInMode(true);
   preview->SetActive(true);
-  Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+  HDispModeContext& c = Context();
+  // The record names the preview beside the B picture.
+  c.ModeInfo().volumePreviewShown = 1;
+  c.ModeInfo().volumePreviewImg = preview;
+  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+  // What a volume does not take, and what framing one does not.
+  ModeSteps::SetListedItemsGreyed(c, ModeItemList::kVolumeModes, true);
+  ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
 }
 
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
+  ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kVolumeModes, false);
+  ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
   Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
@@ -362,4 +396,94 @@ void HVolumePreviewMode::CaptureWindow(const HVolumeRoi& roi, int32_t lineCount,
   out[1] = s.top + (s.bottom - s.top) * f.top;
   out[2] = s.left + (s.right - s.left) * f.right - half;
   out[3] = s.top + (s.bottom - s.top) * f.bottom;
+}
+
+HVolumeResetROIMode::HVolumeResetROIMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HSingleBState(parent, kId, context, res, 0),
+      m_endpoint(new HVolumeModeEndpoint(&context, kObjectId, "HVolumeResetROIMode",
+                                         [this](HMessage& record) { OnMail(record); })) {}
+
+HVolumeResetROIMode::~HVolumeResetROIMode() { delete m_endpoint; }
+
+void HVolumeResetROIMode::OnMail(HMessage& record) {
+  // Mails for another mode's time are dropped.
+  if (Context().GetCurrentModeId() != kId) return;
+  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record)) return;
+  ApplyRoiAndRender();
+  MarkHandled(record);
+}
+
+bool HVolumeResetROIMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kVolumeSwitch:
+      c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kVolumeOnOff:
+      if (event.data == 0) c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kRestart: ApplyRoiAndRender(); return true;
+    // Live again: the next volume is framed on the preview.
+    case ModeEvent::kLive: c.ChangeMode(HVolumePreviewMode::kId); return true;
+    case kBackToPreviewEvent: ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); return true;
+    default: return false;
+  }
+}
+
+void HVolumeResetROIMode::OnEnter(HNestedStateContext& context) {
+  HDispModeContext& c = Context();
+  // The frozen B picture alone, with the preview's values and box.
+  HSingleBState::OnEnter(context);
+  HDispModeInfo& info = c.ModeInfo();
+  info.active2DCount = 0;
+  info.active2D[0] = nullptr;
+  info.singleBShown = 1;
+  info.singleBImg = Res().GetBImg(0);
+  HModeImage* preview = Res().GetVolumePreviewImg();
+  preview->SetInMode(true);
+  preview->SetActive(true);
+  m_capturedBox.reset();
+  if (FindObjectById(kCaptureBoxId))
+    if (const auto* roi = reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0)))
+      m_capturedBox = roi->box;
+  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, true);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, true);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+}
+
+void HVolumeResetROIMode::OnExit(HNestedStateContext& context) {
+  HDispModeContext& c = Context();
+  Res().GetCinePlayerCtrl()->EnterOff(false);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, false);
+  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, false);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
+  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
+  HModeImage* preview = Res().GetVolumePreviewImg();
+  preview->SetActive(false);
+  preview->SetInMode(false);
+  ClearHelpBarText(&c);
+  HSingleBState::OnExit(context);
+}
+
+void HVolumeResetROIMode::ApplyRoiAndRender() {
+  HDispModeContext& c = Context();
+  c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 0);
+  // The rendered volume takes the preview's look back (what the render
+  // display handed it) and the box as now set, as its VOI.
+  if (FindObjectById(kPreviewTransmitterId)) {
+    for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail,
+                         VolumeControls::kFreehandQuality.paraMail})
+      c.SendMail(kRenderTransmitterId, mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, mail, kQueryRoiOp, 0));
+  }
+  const auto* roi = FindObjectById(kCaptureBoxId)
+                        ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
+                        : nullptr;
+  if (roi && m_capturedBox) {
+    const HVolumeBoxSetAgain boxes{*m_capturedBox, roi->box};
+    c.SendMail(kRenderTransmitterId, kCaptureBoxRoiMail, kPreviewSetOp, reinterpret_cast<intptr_t>(&boxes));
+  }
+  c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
+  c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }

@@ -10,9 +10,13 @@
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 
 #include <memory>
+#include <optional>
+
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 
 class H3DFakeCinePlayer;
 class HModeCinePlayer;
+class HVolumeModeEndpoint;
 
 class HVolumeRenderDisplayMode : public HDispModeState {
  public:
@@ -35,7 +39,6 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   void OnMail(HMessage& record);
 
  private:
-  class HEndpoint;
   bool IsCurrent();
   // The rendered image's cine player to the cinema in 4D, none otherwise.
   void HookUpCinePlayer();
@@ -56,7 +59,12 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // scan parameters or depth axis.
   HDispFormatInfo m_format;
   bool m_dataReady = true;
-  HEndpoint* m_endpoint;
+  HVolumeModeEndpoint* m_endpoint;
+  // The ROI is set again on the frozen B picture: the volume shown leaves
+  // the engine with the display and comes back with it, from the frames
+  // it was gathered from.
+  bool m_toRoiReset = false;
+  std::optional<HVolumeFrameStatus> m_keptVolume;
   // The list of locked items taken on entry (the review's or the scan's).
   int32_t m_lockedList = 0;
   std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;
@@ -84,4 +92,26 @@ class HVolumePreviewMode : public HSingleBState {
 
  private:
   void StartCapture(HDispModeContext& context);
+};
+
+// The ROI set again on a frozen volume (state 0x7003): the frozen B image
+// the volume was taken over, with the capture box on it; [Restart Imaging]
+// renders the same volume within the new box and goes back to the render
+// display, still frozen; [Return to 3D/4D] unfreezes into the preview.
+class HVolumeResetROIMode : public HSingleBState {
+ public:
+  static constexpr int32_t kId = 0x7003;
+  static constexpr int32_t kObjectId = 3520;
+  HVolumeResetROIMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HVolumeResetROIMode() override;
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+  void OnMail(HMessage& record);
+
+ private:
+  void ApplyRoiAndRender();
+  HVolumeModeEndpoint* m_endpoint;
+  // The box the volume was captured in, as the mode began.
+  std::optional<HVolumeRectF> m_capturedBox;
 };

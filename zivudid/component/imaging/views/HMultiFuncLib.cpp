@@ -173,6 +173,11 @@ constexpr CommandFunction kVolumeCutCommands[] = {
     // The rendered volume's way back to frame the next one, in a batch of
     // the chief's (what the display queues for after it follows it).
     {53598, "Return", kChiefController, VolumeRenderMail::kReturnToPreviewMail, 0, 0},
+    // The ROI set again on the frozen B picture, and from there the volume
+    // rendered within it or the way back to frame the next.
+    {53664, "ReSet ROI", kChiefController, VolumeRenderMail::kResetRoiMail, 0, 0},
+    {53662, "Restart Imaging", kChiefController, VolumeRenderMail::kRestartImagingMail, 0, 0},
+    {53663, "Return to 3D/4D", kChiefController, VolumeRenderMail::kReturnToPreviewMail, 0, 0},
     {VolumeCutMail::kUndoItem, "Undo", VolumeCutMail::kControllerId, VolumeCutMail::kUndo, 0, 0},
     {VolumeCutMail::kRedoItem, "Redo", VolumeCutMail::kControllerId, VolumeCutMail::kRedo, 0, 0},
     {VolumeCutMail::kUndoAllItem, "Undo ALL", VolumeCutMail::kControllerId, VolumeCutMail::kUndoAll, 0, 0},

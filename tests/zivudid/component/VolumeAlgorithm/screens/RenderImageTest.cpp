@@ -573,6 +573,40 @@ TEST_F(RenderImage, TheVoiSizedDraggedAndBentInTheSectionsIsWhatTheEngineRenders
   EXPECT_EQ(Renders(), renders);
 }
 
+// A box set again over the volume it was captured in (ROI reset): the VOI
+// keeps each point's place within the box, across (x) and in depth (y), and
+// never reaches past the captured volume; one render a box.
+TEST_F(RenderImage, ABoxSetAgainOverTheVolumeMovesAndScalesTheVoiWithIt) {
+  using namespace VolumeGeometryMail;
+  const HVolumeVoi start;
+  const HVolumeRectF captured{0.2F, 0.2F, 0.8F, 0.8F};
+  struct Case {
+    const char* what;
+    HVolumeRectF box;
+    float voi[4];
+  } cases[] = {{"half as wide, centred", {0.35F, 0.2F, 0.65F, 0.8F}, {-0.2F, 0.2F, -0.4F, 0.4F}},
+               {"the deeper half", {0.2F, 0.5F, 0.8F, 0.8F}, {-0.4F, 0.4F, 0.05F, 0.45F}},
+               {"moved right past the volume", {0.6F, 0.2F, 1.2F, 0.8F}, {4.0F / 15.0F, 0.5F, -0.4F, 0.4F}},
+               {"no width: across as it was", {0.5F, 0.2F, 0.5F, 0.5F}, {-0.4F, 0.4F, -0.45F, -0.05F}}};
+  for (const Case& c : cases) {
+    Mail(kVoi, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&start));
+    const size_t before = Renders();
+    const HVolumeBoxSetAgain boxes{captured, c.box};
+    Mail(VolumeRenderMail::kCaptureBoxRoiMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&boxes));
+    EXPECT_EQ(Renders(), before + 1) << c.what;
+    for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(Last().scene.voiShare[i], c.voi[i], 1e-6F) << c.what << ", " << i;
+    EXPECT_FLOAT_EQ(Last().scene.voiShare[4], -0.4F) << c.what << ": the sweep's axis kept";
+    EXPECT_FLOAT_EQ(Last().scene.voiShare[5], 0.4F) << c.what;
+  }
+  // The same box again changes nothing.
+  Mail(kVoi, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&start));
+  const size_t renders = Renders();
+  const HVolumeBoxSetAgain same{captured, captured};
+  Mail(VolumeRenderMail::kCaptureBoxRoiMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&same));
+  EXPECT_EQ(Renders(), renders);
+  EXPECT_EQ(image.Voi().Value(), start);
+}
+
 // The 3D view's colours: the texture's map (or the grey ramp while off) made
 // into the table through the facade with the group's words 0 and 1; choosing
 // a map turns the colour on, map 0 turns it off, switching on with map 0
@@ -866,6 +900,8 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   image.ApplyActive(true);
   image.ApplyActive(false);
   EXPECT_EQ(proxy.GetCaptureMode(), 1);
+  EXPECT_EQ(Mail(VolumeRenderMail::kCaptureModeMail, VolumeParaOp::kQuery), 1)
+      << "the cine save and the 4D review keys ask the image itself";
   EXPECT_EQ(proxy.GetCapturedSplayAngle(), 45);
   EXPECT_EQ(proxy.GetCapturedScanQuality(), 3);
   int32_t out = -1;

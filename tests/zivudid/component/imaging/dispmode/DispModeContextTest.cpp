@@ -523,6 +523,63 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   EXPECT_EQ(preview.texture, rendered) << "the rendered texture record";
 }
 
+// "ReSet ROI" sets the box again on the frozen B picture the volume was
+// taken over (a live scan has none); [Restart Imaging] hands the rendered
+// image the box it was captured in with the box now set, and renders it
+// again, still frozen; live again, the next volume is framed.
+TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWithinIt) {
+  // The rendered image behind its transmitter: its cuts may go, and it
+  // notes the start, the boxes and the rendering in their order.
+  struct Image : HObject {
+    Image() : HObject(nullptr, 3472) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_QUERY) return;
+      auto* c = reinterpret_cast<HImgParaQuery*>(r.data);
+      if (c->mailId == 24856) c->result = 1;
+      if (c->mailId == 24863 || c->mailId == 24866 || c->mailId == 24867) order.push_back(c->mailId);
+      if (c->mailId == 24885 && (c->param & 0xFF) == 4 && c->data) {
+        boxes = *reinterpret_cast<const HVolumeBoxSetAgain*>(c->data);
+        order.push_back(c->mailId);
+      }
+    }
+    std::vector<int32_t> order;
+    HVolumeBoxSetAgain boxes;
+  } image;
+  StartLive();
+  CaptureBoxAndCapture peers;
+  peers.box.roi.scan = {-20.0F, 10.0F, 20.0F, 110.0F};
+  peers.box.roi.box = {0.2F, 0.2F, 0.8F, 0.8F};
+  Mail(2230, 0, 1);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  Mail(24915);
+  EXPECT_EQ(Mode(), 0x7000) << "live: no frozen picture to set the box on";
+  Freeze();
+  Mail(24915);
+  ASSERT_EQ(Mode(), 0x7003);
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
+  EXPECT_EQ(info->singleBShown, 1);
+  EXPECT_EQ(info->singleBImg, res->GetBImg(0));
+  EXPECT_EQ(info->active2DCount, 0) << "the controls act on no image";
+  EXPECT_TRUE(res->GetVolumePreviewImg()->IsActive()) << "the box's values";
+  peers.box.roi.box = {0.35F, 0.2F, 0.65F, 0.8F};
+  image.order.clear();
+  Mail(24913);  // [Restart Imaging]
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(context->IsFrozen()) << "rendered again without unfreezing";
+  const std::vector<int32_t> order{24863, 24885, 24866, 24863, 24866};
+  EXPECT_EQ(image.order, order) << "fit, boxes, render; then the display's own start";
+  EXPECT_FLOAT_EQ(image.boxes.captured.left, 0.2F);
+  EXPECT_FLOAT_EQ(image.boxes.box.left, 0.35F);
+  EXPECT_FLOAT_EQ(image.boxes.box.right, 0.65F);
+  // From the ROI reset, the way back to frame the next volume goes through
+  // the unfreeze; live, the preview.
+  Mail(24915);
+  ASSERT_EQ(Mode(), 0x7003);
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x7002);
+}
+
 // The render display offers its own function and, live, greys the
 // retrospective cine save and the items of the imaging root's lists; the auto rotation's recorded frames reach the
 // cinema through the display's object while the display is current.
@@ -533,10 +590,20 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   };
   StartLive();
   CaptureBoxAndCapture peers;
+  trace.clear();
   Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  // The preview greys what no volume mode takes and what framing one does
+  // not, and its record names the preview image.
+  EXPECT_TRUE(told(1, 4106));
+  EXPECT_TRUE(told(1, 4107));
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
+  EXPECT_EQ(info->volumePreviewShown, 1);
+  EXPECT_EQ(info->volumePreviewImg, res->GetVolumePreviewImg());
   trace.clear();
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(told(0, 4107)) << "the preview's own list stayed greyed";
   EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kRenderFunction));
   EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kSaveCineFunction)) << "the save offered live";
   // The root's lists: what no volume mode takes, and the scan's own keys
