@@ -466,6 +466,12 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  // Its attributes name the device behind the queue by the id the
+  // scheduler's device list gives, the id a driver update looks for.
+  {
+    HLocalPrinterAttributeDlg attributes("Fake_LaserJet_500");
+    EXPECT_EQ(attributes.GetHardwareId(), id);
+  }
   // A driver update: the queue serving the device keeps its name and takes
   // the new driver; a device not present is told.
   {
