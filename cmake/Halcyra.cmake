@@ -249,6 +249,9 @@ function(hal_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${HAL_WARNINGS} ${HALCYRA_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} hal_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # A source of the program itself, not of the support library, so that the
+  # linker keeps it: nothing calls it.
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/everyprogram/NoHostScheduler.cpp)
   target_compile_definitions(${name} PRIVATE
     HALCYRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HALCYRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(TARGET hal_test_pch)

@@ -69,7 +69,10 @@ PrivateCupsd::PrivateCupsd() {
   }
   for (const char* open : {"spool", "cache", "state", "log", "out"}) chmod((m_folder + "/" + open).c_str(), 0777);
   std::error_code ec;
-  std::filesystem::create_symlink(std::string(kHelperFolder) + "/cups-exec", m_folder + "/bin/daemon/cups-exec", ec);
+  // cups-exec runs every helper; cups-deviced asks the backends below for
+  // the devices they find (what CUPS-Get-Devices answers).
+  for (const char* helper : {"cups-exec", "cups-deviced"})
+    std::filesystem::create_symlink(std::string(kHelperFolder) + "/" + helper, m_folder + "/bin/daemon/" + helper, ec);
 
   std::ostringstream files;
   files << "ServerRoot " << m_folder << "\nRequestRoot " << m_folder << "/spool\nTempDir " << m_folder
@@ -89,10 +92,11 @@ PrivateCupsd::PrivateCupsd() {
       "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
   // Printers on USB ports ("usb:" addresses) and of other computers
   // ("ipp:" addresses): a queue for one takes its jobs into the file of the
-  // queue "usb" or "network"; nothing is sent anywhere.
-  const auto into = [&](const char* queue) {
+  // queue "usb" or "network"; nothing is sent anywhere. Asked for devices,
+  // each reports the one printer of its kind.
+  const auto into = [&](const char* queue, const std::string& found) {
     return "#!/bin/sh\n"
-           "if [ $# -eq 0 ]; then exit 0; fi\n"
+           "if [ $# -eq 0 ]; then echo '" + found + "'; exit 0; fi\n"
            "out=\"" + Output(queue) + "\"\n"
            "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
   };
@@ -101,8 +105,12 @@ PrivateCupsd::PrivateCupsd() {
                                           "\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n") &&
       Write(m_folder + "/cups-files.conf", files.str()) && Write(m_folder + "/printers.conf", printers, 0600) &&
-      Write(m_folder + "/bin/backend/capture", backend, 0755) && Write(m_folder + "/bin/backend/usb", into("usb"), 0755) &&
-      Write(m_folder + "/bin/backend/ipp", into("network"), 0755);
+      Write(m_folder + "/bin/backend/capture", backend, 0755) && Write(m_folder + "/bin/backend/usb", into("usb", std::string("direct ") + kUsbPrinterUri +
+                                                                 " \"Fake LaserJet 500\" \"Fake LaserJet 500 USB\" \"" +
+                                                                 kUsbPrinterId + "\" \"\""), 0755) &&
+      Write(m_folder + "/bin/backend/ipp", into("network", std::string("network ") + kNetworkPrinterUri +
+                                                               " \"Fake LaserJet 500\" \"Fake LaserJet 500 network\" "
+                                                               "\"MFG:Fake;MDL:LaserJet 500;\" \"Ward 2\""), 0755);
   if (!written) {
     m_problem = "the scheduler's configuration could not be written";
     return;
@@ -123,6 +131,10 @@ PrivateCupsd::PrivateCupsd() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (m_pid <= 0) m_problem = "the scheduler could not be started";
+}
+
+bool PrivateCupsd::ListsDevices() {
+  return access((std::string(kHelperFolder) + "/cups-deviced").c_str(), X_OK) == 0;
 }
 
 PrivateCupsd::~PrivateCupsd() {

@@ -6,7 +6,10 @@
 // "Ready" (idle), "Stopped" (disabled) and "Rejecting" (rejects jobs). A
 // queue made for a printer on a USB port (a "usb:" address) writes its jobs
 // into the output of "usb", one for a printer of another computer (an "ipp:"
-// address) into the output of "network".
+// address) into the output of "network". Asked for its devices (what
+// `lpinfo -v` shows), it lists one printer on a USB port that reports its
+// IEEE 1284 id, the job capture device (no id) and one network printer, each
+// from its backend, as cups-deviced (package cups) gathers them.
 #include <cups/cups.h>
 
 #include <string>
@@ -14,6 +17,10 @@
 
 class PrivateCupsd {
  public:
+  static constexpr const char* kUsbPrinterUri = "usb://Fake/LaserJet%20500?serial=42";
+  static constexpr const char* kUsbPrinterId = "MFG:Fake;MDL:LaserJet 500;CMD:PCL;";
+  static constexpr const char* kNetworkPrinterUri = "ipp://192.0.2.9/ipp/print";
+
   PrivateCupsd();
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
@@ -22,6 +29,21 @@ class PrivateCupsd {
   // Whether the scheduler takes connections; Problem() says why not.
   bool Running() const { return m_pid > 0 && m_problem.empty(); }
   const std::string& Problem() const { return m_problem; }
+  // Whether the scheduler's device helper is there to list the devices.
+  static bool ListsDevices();
+  // A driver description for a 1284 id, with the nick name the scheduler
+  // shows as the queue's make and model.
+  static std::string Ppd(const std::string& id, const std::string& nickName) {
+    return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FAKE.PPD\"\n*Manufacturer: \"Fake\"\n*Product: \"(Any)\"\n"
+           "*ModelName: \"" + nickName + "\"\n*ShortNickName: \"" + nickName + "\"\n*NickName: \"" + nickName +
+           "\"\n*1284DeviceID: \"" + id + "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+           "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*OpenUI *PageSize: PickOne\n"
+           "*DefaultPageSize: A4\n*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
+           "*PaperDimension A4: \"595 842\"\n";
+  }
   // The scheduler's local socket (what the spooler is told to ask).
   std::string Server() const { return m_folder + "/cups.sock"; }
   // The file a queue's jobs land in (the last job replaces the one before).

@@ -13,6 +13,31 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
+// Picks the account in a login dialog, types its password and presses
+// Login; a test never stays in the dialog's loop, so an account not offered
+// or refused ends it.
+template <class Dialog>
+void AnswerLogin(Dialog& dialog, const std::string& name, const std::string& password) {
+  HComboBox* names = dialog.GetCombo();
+  bool listed = false;
+  for (int16_t i = 0; i < names->GetCount(); ++i)
+    if (const char* text = names->GetItemText(i); text && name == text) {
+      names->SetCurSel(i);
+      listed = true;
+    }
+  if (!listed) {
+    ADD_FAILURE() << name << " is not offered";
+    dialog.EndDialog(DIALOG_CANCEL);
+    return;
+  }
+  dialog.GetPasswordEdit()->SetText(password.c_str());
+  dialog.PressLogin();
+  if (dialog.IsRunning()) {
+    ADD_FAILURE() << name << " was refused";
+    dialog.EndDialog(DIALOG_CANCEL);
+  }
+}
+
 // Logs in through the program's own login dialog the next time it runs;
 // what the patient side knew while it was open is noted.
 class LoginThroughTheDialog : public HObject {
@@ -35,25 +60,7 @@ class LoginThroughTheDialog : public HObject {
       dialog->EndDialog(DIALOG_CANCEL);
       return;
     }
-    HComboBox* names = dialog->GetCombo();
-    bool listed = false;
-    for (int16_t i = 0; i < names->GetCount(); ++i)
-      if (const char* text = names->GetItemText(i); text && m_name == text) {
-        names->SetCurSel(i);
-        listed = true;
-      }
-    // A test never stays in the dialog's loop.
-    if (!listed) {
-      ADD_FAILURE() << m_name << " is not offered";
-      dialog->EndDialog(DIALOG_CANCEL);
-      return;
-    }
-    dialog->GetPasswordEdit()->SetText(m_password.c_str());
-    dialog->PressLogin();
-    if (dialog->IsRunning()) {
-      ADD_FAILURE() << m_name << " was refused";
-      dialog->EndDialog(DIALOG_CANCEL);
-    }
+    AnswerLogin(*dialog, m_name, m_password);
   }
   bool done = false;
   std::string userWhileAsked = "unset";
@@ -61,4 +68,33 @@ class LoginThroughTheDialog : public HObject {
 
  private:
   std::string m_name, m_password;
+};
+
+// Answers the service login's own dialog (the session manager's service
+// login) with an account of a service role, once it shows.
+class ServiceLoginThroughTheDialog : public HObject {
+ public:
+  ServiceLoginThroughTheDialog(HObject* parent, std::string name, std::string password)
+      : HObject(parent, HObject::AutoId{}), m_name(std::move(name)), m_password(std::move(password)) {
+    SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~ServiceLoginThroughTheDialog() override {
+    UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == DLG_MAIL_SHOWN) {
+      if (auto* dialog = dynamic_cast<HHiddenLoginUserDlg*>(r.sender)) m_dialog = dialog;
+      return;
+    }
+    if (r.mailId != LOOP_MAIL_IDLE || done || !m_dialog || !m_dialog->IsRunning()) return;
+    done = true;
+    AnswerLogin(*m_dialog, m_name, m_password);
+  }
+  bool done = false;
+
+ private:
+  std::string m_name, m_password;
+  HHiddenLoginUserDlg* m_dialog = nullptr;
 };

@@ -29,6 +29,8 @@
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
@@ -41,6 +43,7 @@
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "FileDialogSteps.h"
+#include "LoginSteps.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -77,6 +80,25 @@ class MaintenanceKeys : public AppFixture {
     WindowInputCapture().KeyDown(SDLK_F8, 1, false, false);
     Pump();
   }
+  // The menu Shift+F8 made, shown by the Menu key (Ctrl+X) as the screen
+  // shows it, once two frames in a row are the same.
+  void ExpectMenuGolden(const char* name) {
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    ASSERT_NE(menus, nullptr);
+    if (!menus->IsMenuShown()) Key(SDLK_x, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return menus->GetMenu() && menus->IsMenuShown(); }, 5));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    const HRect r = menus->GetMenu()->GetRect();
+    std::vector<uint32_t> last, now(size_t(r.Width()) * size_t(r.Height()));
+    ASSERT_TRUE(Eventually([&] {
+      device->ReadBlockEx(r.left, r.top, r.Width(), r.Height(), now.data(), r.Width());
+      const bool same = now == last;
+      last = now;
+      return same;
+    }));
+    ExpectGoldenFrame(AppGoldenPath(name), now, r.Width(), r.Height());
+  }
 };
 
 TEST_F(MaintenanceKeys, TheHardwareVersionIsTheProbesRegister18HalvesSwapped) {
@@ -84,6 +106,9 @@ TEST_F(MaintenanceKeys, TheHardwareVersionIsTheProbesRegister18HalvesSwapped) {
   EXPECT_EQ(HardwareVersionText(), "56781234");
 }
 
+// Shift+F8 builds the menu by the rights held: six rows without a login, all
+// seventeen in an engineer's session (logged in through the service login's
+// dialog), each as its frame shows it.
 TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   HMaintenance* maintenance = Maintenance();
   ASSERT_NE(maintenance, nullptr);
@@ -98,6 +123,23 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   std::map<int32_t, int32_t> path;
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC073), 0) << "User Test";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test needs its right";
+  ExpectMenuGolden("maintenance_menu_no_login.png");
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+
+  // An engineer's service session holds every right: all 17 rows.
+  ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
+  ServiceLoginThroughTheDialog engineer(app, "eng", "pw");
+  sender.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SERVICE_LOGIN, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return engineer.done && HCurrentUser::Instance().Get(); }, 5));
+  struct LogOut {
+    ~LogOut() { HCurrentUser::Instance().Logout(); }
+  } logOut;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  ShiftF8();
+  ASSERT_TRUE(Eventually([&] { return maintenance->GetMenuSpec() && maintenance->GetMenuSpec()->GetChildCount() == 17; }, 5))
+      << (maintenance->GetMenuSpec() ? maintenance->GetMenuSpec()->GetChildCount() : -1);
+  EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test";
+  ExpectMenuGolden("maintenance_menu_service.png");
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 }
 

@@ -20,10 +20,10 @@
 #include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
 #include "support/PrivateSmbd.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/periapp/media/HAccountLoadDlg.h"
 #include "zivudid/application/preset/keypresets/HSmbShareClient.h"
 #include "zivudid/framework/widgets/HEditText.h"
-#include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
@@ -80,9 +80,10 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
     HNetShareClient* client;
     ~Restore() { SetNetShareClient(client); }
   } restore{installed};
+  // The program's own spooler asks the scheduler, its devices included.
+  ASSERT_TRUE(PrivateCupsd::ListsDevices()) << "cups-deviced (package cups) lists the scheduler's devices";
   GetPageDeviceSettings().printServer = cupsd.Server();
-  UsbPrinterScheduler scheduler(cupsd.Server());
-  GetPageDeviceSettings().spooler = &scheduler;
+  HCupsSpooler scheduler(cupsd.Server());
   std::string firstRow, sizeShown, installStatus;
   int32_t searchDomains = -1;
   const auto click = [](HBaseDialog* dialog, int32_t id) {
@@ -129,7 +130,7 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         std::string at = folder->GetCurrentFolder();
         if (at.empty() || at.back() != '\\') at += '\\';
         root.WriteFile(at + "Drivers\\lj500.ppd",
-                       UsbPrinterScheduler::Ppd(UsbPrinterScheduler::kDeviceId, "Fake LaserJet 500 Driver"));
+                       PrivateCupsd::Ppd(PrivateCupsd::kUsbPrinterId, "Fake LaserJet 500 Driver"));
         folder->OnOK();
         return true;
       },
@@ -222,8 +223,12 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   EXPECT_EQ(searchDomains, 0);
   HPrinterDriverInfo queue;
   ASSERT_TRUE(scheduler.GetPrinterDriver("Fake_LaserJet_500", queue));
-  EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
+  EXPECT_EQ(queue.deviceUri, PrivateCupsd::kUsbPrinterUri);
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  const ProgramResult lpstat = RunProgram({"lpstat", "-v"}, "", {"CUPS_SERVER=" + cupsd.Server()});
+  EXPECT_EQ(lpstat.status, 0);
+  EXPECT_NE(lpstat.out.find(std::string("device for Fake_LaserJet_500: ") + PrivateCupsd::kUsbPrinterUri + "\n"),
+            std::string::npos) << lpstat.out;
   ASSERT_TRUE(scheduler.GetPrinterDriver("Lobby2", queue));
   EXPECT_EQ(queue.deviceUri, "ipp://wardhost/printers/Lobby2");
   ASSERT_TRUE(scheduler.GetPrinterDriver("Kennel", queue));

@@ -82,6 +82,7 @@ TEST_F(SystemInfoEntry, AboutInTheSetupTreeOpensTheSystemInformationPageWithItsL
   versions.Register(0xF0F5, "Exe Data Version", &CreateVersionSource<HVersionFromDirFile>, "D:\\exe\\", 0);
   std::vector<std::string> entries, aboutRows, detailRows;
   std::string exportText, written;
+  std::vector<std::string> failedExport;
   WhenShown<HPresetTreeDlg>([&](HPresetTreeDlg* tree) {
     entries = Entries(tree);
     Script({[&] {
@@ -93,6 +94,10 @@ TEST_F(SystemInfoEntry, AboutInTheSetupTreeOpensTheSystemInformationPageWithItsL
       root.WriteFile("D:\\info\\old.txt", "older and longer text than the export");
       EXPECT_TRUE(panel->ExportTo("D:\\info\\old.txt"));
       written = root.ReadFile("D:\\info\\old.txt");
+      // A file that cannot be written is said so, not taken for exported.
+      boxes.boxes.clear();
+      EXPECT_FALSE(panel->ExportTo("D:\\info\\old.txt\\inside.txt"));
+      for (const ScriptedBoxes::Box& box : boxes.boxes) failedExport.push_back(box.text);
       ExpectGolden("setup_about_page.png", panel->GetRect());
       panel->GetPageCtrl()->SetCurrentPage(panel->GetDetailPage());
       detailRows = Rows(panel->GetDetailPage()->GetList());
@@ -125,6 +130,7 @@ TEST_F(SystemInfoEntry, AboutInTheSetupTreeOpensTheSystemInformationPageWithItsL
   const std::string separator(53, '=');
   EXPECT_EQ(exportText, text + "  \n" + separator + "\n" + separator + "\n");
   EXPECT_EQ(written, exportText);
+  EXPECT_EQ(failedExport, std::vector<std::string>{"Error while writing data."});
   EXPECT_EQ(SetupScreen(), nullptr);
   versions.Clear();
 }

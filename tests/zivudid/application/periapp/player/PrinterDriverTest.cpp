@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@
 #include "support/BoxTexts.h"
 #include "support/PrivateCupsd.h"
 #include "support/PrivateSmbd.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
-#include "support/UsbPrinterScheduler.h"
 #include "zivudid/application/periapp/media/HPrinterInstallTool.h"
 #include "zivudid/application/periapp/media/HAccountLoadDlg.h"
 #include "zivudid/application/preset/keypresets/HSmbShareClient.h"
@@ -387,10 +388,25 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
-  UsbPrinterScheduler cups(cupsd.Server());
+  ASSERT_TRUE(PrivateCupsd::ListsDevices()) << "cups-deviced (package cups) lists the scheduler's devices";
+  HCupsSpooler cups(cupsd.Server());
+  // The devices the scheduler's backends report, as its own client lists
+  // them too.
+  std::vector<HSpoolDevice> devices;
+  ASSERT_TRUE(cups.ListDevices(devices));
+  std::set<std::string> listed;
+  for (const HSpoolDevice& d : devices) listed.insert(d.deviceClass + " " + d.uri);
+  EXPECT_EQ(listed, (std::set<std::string>{"direct capture", std::string("direct ") + PrivateCupsd::kUsbPrinterUri,
+                                           std::string("network ") + PrivateCupsd::kNetworkPrinterUri}));
+  const ProgramResult lpinfo = RunProgram({"lpinfo", "-v"}, "", {"CUPS_SERVER=" + cupsd.Server()});
+  ASSERT_EQ(lpinfo.status, 0);
+  std::set<std::string> shown;
+  std::istringstream lines(lpinfo.out);
+  for (std::string line; std::getline(lines, line);) shown.insert(line);
+  EXPECT_EQ(listed, shown);
   TempRoot root;
-  const std::string id = UsbPrinterScheduler::kDeviceId;
-  const auto ppd = &UsbPrinterScheduler::Ppd;
+  const std::string id = PrivateCupsd::kUsbPrinterId;
+  const auto ppd = &PrivateCupsd::Ppd;
   root.WriteFile("D:\\drivers\\maker\\other.ppd", ppd("MFG:Fake;MDL:LaserJet 600;", "Fake LaserJet 600"));
   root.WriteFile("D:\\drivers\\exact\\lj500.PPD", ppd(id, "Fake LaserJet 500 Driver"));
   root.WriteFile("D:\\drivers\\skipped\\lj500b.ppd", ppd(id, "Skipped Driver"));
@@ -431,7 +447,7 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   EXPECT_EQ(tool.InstalledQueue(), "Fake_LaserJet_500");
   HPrinterDriverInfo queue;
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
-  EXPECT_EQ(queue.deviceUri, UsbPrinterScheduler::kUri);
+  EXPECT_EQ(queue.deviceUri, PrivateCupsd::kUsbPrinterUri);
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver") << "the scheduler took the chosen driver";
   EXPECT_EQ(tool.InitDeviceClass(), 0) << "a queue serves it now";
   EXPECT_EQ(tool.FindDeviceByHardwareId("mfg:fake;mdl:laserjet 500;cmd:pcl;"), 1);
@@ -450,6 +466,12 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   }
   ASSERT_TRUE(cups.GetPrinterDriver("Fake_LaserJet_500", queue));
   EXPECT_EQ(queue.model, "Fake LaserJet 500 Driver");
+  // Its attributes name the device behind the queue by the id the
+  // scheduler's device list gives, the id a driver update looks for.
+  {
+    HLocalPrinterAttributeDlg attributes("Fake_LaserJet_500");
+    EXPECT_EQ(attributes.GetHardwareId(), id);
+  }
   // A driver update: the queue serving the device keeps its name and takes
   // the new driver; a device not present is told.
   {
@@ -706,7 +728,7 @@ class UsbSpooler : public FakeSpooler {
 TEST_F(PrinterDriver, ADriverGoneBeforeItsInstallationIsAskedForAsMediaAndAbortFailsIt) {
   TempRoot root;
   UsbSpooler usb;
-  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Fake;MDL:LJ 5;", "Fake LJ 5 Driver");
+  const std::string ppd = PrivateCupsd::Ppd("MFG:Fake;MDL:LJ 5;", "Fake LJ 5 Driver");
   root.WriteFile("D:\\drivers\\lj5.ppd", ppd);
   HPrintInstallDlg dialog;
   HPrinterInstallTool tool(usb);
@@ -832,7 +854,7 @@ TEST_F(PrinterDriver, ASetupFilesDriverFilesAreCopiedAndItsDataFileDescribesTheQ
   // Two set-up files for the printer; the one for the old consumer systems
   // is passed over.
   // (Its data file names another printer: the set-up file alone chooses it.)
-  const std::string ppd = UsbPrinterScheduler::Ppd("MFG:Else;MDL:LJ 9;", "Fake LJ 5 From Inf");
+  const std::string ppd = PrivateCupsd::Ppd("MFG:Else;MDL:LJ 9;", "Fake LJ 5 From Inf");
   const std::string models =
       "[Manufacturer]\n%Maker%=Fake,NTx86\n[Fake]\n\"Old\" = Old, USBPRINT\\FakeLJ5\n"
       "[Fake.NTx86]\n\"Fake LJ 5\" = LJ5, USBPRINT\\FakeLJ5\n\"Other\" = Other, USBPRINT\\Other\n"
