@@ -37,7 +37,6 @@
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "src/kernel/HInputQueues.h"
-#include "src/kernel/KernelGlue.h"
 
 namespace {
 
@@ -110,11 +109,7 @@ TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannels
   {
     // The pointer resting on a labelled dot for 50 ticks shows its distance
     // 10 pixels right of and below its square; leaving it takes it away.
-    struct TickTimer {
-      TickTimer() : started(KernelStartDisplayTimer() == 0) {}
-      ~TickTimer() { KernelStopDisplayTimer(); }
-      bool started;
-    } ticks;
+    const TickTimer ticks;
     ASSERT_TRUE(ticks.started);
     const Dot& labelled = single[4];
     ASSERT_FALSE(labelled.label.empty());
