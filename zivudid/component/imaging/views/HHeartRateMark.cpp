@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -101,8 +102,9 @@ void HHeartRateMark::ShowRate(bool show) {
     m_rateText->Hide();
     return;
   }
+  // Ten bytes hold five digits, " bpm" and the NUL.
   char text[10];
-  std::snprintf(text, sizeof text, "%3d bpm", static_cast<int>(m_heartRate));
+  std::snprintf(text, sizeof text, "%3d bpm", static_cast<int>(std::clamp(m_heartRate, 1, 99999)));
   m_rateText->SetText(text);
   m_rateText->Show();
 }
