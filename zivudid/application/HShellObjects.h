@@ -8,6 +8,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 
 struct KernelMsgQueue;
@@ -15,7 +16,7 @@ class HMenuResApplicant;
 class HCascadingMenuSpec;
 
 constexpr int32_t DEBUG_CMD_ID = 3665;
-constexpr int32_t DEBUG_MAIL_RULER_QUERY = 2454;
+constexpr int32_t DEBUG_MAIL_RULER_QUERY = RULER_QUERY_MAIL;
 constexpr uint32_t DEBUG_REPLY_BYTES = 4096;
 
 class HPanelMonitor : public HObject {

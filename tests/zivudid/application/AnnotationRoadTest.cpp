@@ -18,6 +18,7 @@
 
 #include "AppFixture.h"
 #include "SavedStills.h"
+#include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "SetupRoad.h"
 #include "zivudid/application/Gui/HBodyMarkInterfaceImp.h"
 #include "zivudid/application/preset/HAppTempStore.h"
@@ -997,6 +998,14 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   const int32_t markerX = Mark()->GetProbe()->GetX(), markerY = Mark()->GetProbe()->GetY();
   const int32_t direction = Mark()->GetProbe()->GetDirection();
   ASSERT_NE(direction, 6) << "the knob turned the marker off the mark's own direction";
+  // The heart-rate mark as an image with ECG scanning gives it back (this
+  // machine has no ECG module to switch it on): the still keeps it.
+  HObject sender;
+  auto* heart = dynamic_cast<HHeartRateMark*>(FindObjectById(HHeartRateMark::kObjectId));
+  ASSERT_NE(heart, nullptr) << "the image layer made no heart-rate mark";
+  EXPECT_FALSE(heart->IsShown()) << "without ECG the mark covers nothing";
+  sender.SendMail(HHeartRateMark::kObjectId, HHeartRateMark::kRestoreMail, 1, 72);
+  ASSERT_NE(heart->GetHeart(), nullptr);
 
   Key(SDLK_F10);
   std::vector<fs::path> stills;
@@ -1034,8 +1043,23 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
 
   // The strip's thumbnail opens the still: the comments of the image now
   // shown are the ones it was saved with.
+  sender.SendMail(HHeartRateMark::kObjectId, HHeartRateMark::kRestoreMail, 0, 0);
+  ASSERT_EQ(heart->GetHeart(), nullptr);
   ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
   EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
+  // The still's heart and rate, red at the mark's place.
+  ASSERT_TRUE(Eventually([&] { return heart->GetHeart() && heart->GetRateText(); })) << "the heart did not come back";
+  EXPECT_STREQ(heart->GetRateText()->GetText(), " 72 bpm");
+  {
+    const HRect& at = heart->GetHeart()->GetRect();
+    const std::vector<uint32_t> ui = UiFrame();
+    const int32_t width = kRoadScreenWidth;
+    int32_t red = 0;
+    for (int32_t y = at.top; y < at.top + 10; ++y)
+      for (int32_t x = at.left; x < at.left + 10; ++x)
+        red += (ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == HHeartRateMark::kHeartColour;
+    EXPECT_EQ(red, 57) << "the heart's points on the screen";
+  }
   // The marks of the live image went with it; the still's are laid again
   // where they were, their marker turned as it was, and drawn.
   ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 1; })) << "the still's mark is back";

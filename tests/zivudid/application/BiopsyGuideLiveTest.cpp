@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/image/HPunctureDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -104,6 +105,42 @@ TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannels
   Pump();
   const HGraphObject* hover = Area()->GetHoverObject();
   EXPECT_EQ(dynamic_cast<const HPunctureChart::HGuideLine*>(hover), nullptr) << "a guide row took the pointer";
+  EXPECT_EQ(dynamic_cast<const HPunctureChart::HDot*>(hover), nullptr) << "a plain dot took the pointer";
+  {
+    // The pointer resting on a labelled dot for 50 ticks shows its distance
+    // 10 pixels right of and below its square; leaving it takes it away.
+    const TickTimer ticks;
+    ASSERT_TRUE(ticks.started);
+    const Dot& labelled = single[4];
+    ASSERT_FALSE(labelled.label.empty());
+    WindowInputCapture().MouseMove(static_cast<int32_t>(labelled.x), static_cast<int32_t>(labelled.y));
+    Pump();
+    const auto* tips = dynamic_cast<const HPunctureChart::HTipsDot*>(Area()->GetHoverObject());
+    ASSERT_NE(tips, nullptr) << "the labelled dot does not take the pointer";
+    EXPECT_EQ(tips->GetTipLabel(), nullptr) << "the label came before the pointer rested";
+    ASSERT_TRUE(Eventually([&] { return tips->GetTipLabel() && tips->GetTipLabel()->IsShown(); }))
+        << "no label after the pointer rested";
+    HLabel* tip = tips->GetTipLabel();
+    const int32_t r = tips->GetSize();
+    EXPECT_EQ(tip->GetRect().left, tips->GetRect().left + r + 10);
+    EXPECT_EQ(tip->GetRect().top, tips->GetRect().top + r + 10);
+    EXPECT_EQ(tip->GetRect().Height(), 20);
+    EXPECT_EQ(std::string(tip->GetText()), labelled.label);
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+      const int32_t width = GetDisplayDevice(0)->GetWidth();
+      int32_t differ = 0;
+      const uint32_t corner = ui[static_cast<size_t>(tip->GetRect().top) * width + tip->GetRect().left] & 0xFFFFFF;
+      for (int32_t y = tip->GetRect().top; y < tip->GetRect().bottom; ++y)
+        for (int32_t x = tip->GetRect().left; x < tip->GetRect().right; ++x)
+          differ += (ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != corner;
+      return differ > 10;
+    })) << "the label's text is not on the screen";
+    WindowInputCapture().MouseMove(static_cast<int32_t>(single[2].x), static_cast<int32_t>(single[2].y));
+    Pump();
+    EXPECT_EQ(tips->GetTipLabel(), nullptr) << "the label stays after the pointer left";
+  }
   // Under 8 cm deep: a dot every half centimetre, a label every fourth.
   const float depth = Image()->GetParaRec().depthValue;
   const int32_t every = depth < 8.0f ? 4 : 2;
@@ -320,7 +357,18 @@ TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
   EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4);
   const float start = Chart()->ComputeGuideLine(0).startLateral;
 
+  // Another bracket and back: the calibrated one comes back with its
+  // values, kept at its place in the probe's list; the other has its own.
   HObject sender;
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kBracketMail, 4, 1), 1);
+  Pump();
+  EXPECT_NE(Image()->GetParaRec().Bracket().thimbles.size(), 1u) << "the three-channel bracket";
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kBracketMail, 4, 0), 0);
+  Pump();
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the bracket chosen again lost its calibration";
+  ASSERT_NE(Chart(), nullptr);
+  EXPECT_NEAR(Chart()->ComputeGuideLine(0).startLateral, start, 1e-3);
+
   sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
                   static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kLoadFactory) << 8 | 4), 0);
   Pump();

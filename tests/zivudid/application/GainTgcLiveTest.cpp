@@ -298,13 +298,8 @@ TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheL
 // picture's left edge, the near zones' lower levels left of the far ones',
 // and goes once the sliders rest.
 TEST_F(GainTgcLive, MovedSlidersShowTheirCurveOverThePicturesEdgeUntilTheyRest) {
-  // The loop's idle ticks, which the curve counts, come from the tick timer;
-  // it stops with the case, as later cases' screens are read without it.
-  struct TickTimer {
-    TickTimer() : started(KernelStartDisplayTimer() == 0) {}
-    ~TickTimer() { KernelStopDisplayTimer(); }
-    bool started;
-  } ticks;
+  // The loop's idle ticks, which the curve counts, come from the tick timer.
+  const TickTimer ticks;
   ASSERT_TRUE(ticks.started);
   const HDigitalTGC* tgc = Tgc();
   ASSERT_NE(tgc, nullptr) << "the depth-gain parameter";

@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -21,6 +22,14 @@ class LiveDisplayFixture : public AppFixture {
     app->ReleaseUiSources();
     if (started) StopDisplay();
   }
+  // The loop's idle ticks come from the tick timer while one of these
+  // lives; it stops with the case, as later cases' screens are read
+  // without it.
+  struct TickTimer {
+    TickTimer() : started(KernelStartDisplayTimer() == 0) {}
+    ~TickTimer() { KernelStopDisplayTimer(); }
+    bool started;
+  };
   // A function key pressed as the panel presses it, times over, the loop
   // run after each.
   void Press(int32_t function, int32_t times = 1) {

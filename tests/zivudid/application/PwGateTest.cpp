@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "AppFixture.h"
@@ -54,6 +55,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -214,6 +217,25 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[0], range.bottom);
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[1], range.top);
   EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
+
+  // A service tool's ruler question, as the console's debug object hands it
+  // to the imaging root: the spectrum's scale as the PW image now holds it.
+  HObject tool;
+  const auto ask = [&](const char* command) {
+    const auto* reply = reinterpret_cast<const char*>(
+        tool.SendMail(IMAGING_SYSTEM_ID, RULER_QUERY_MAIL, 0, reinterpret_cast<intptr_t>(command)));
+    return std::string(reply ? reply : "(none)");
+  };
+  const HDopDispParaRec& d = pw->GetDispParaRec();
+  char lines[256];
+  std::snprintf(lines, sizeof lines,
+                "Query D Ruler Param\nOK!\nn_DPrf=%d\nn_DFrq=%d\nn_DBaseLine=%d\nn_DAngle=%d\nn_DReverse=%d\n"
+                "f_DUpScale=%0.3f\nf_DDownScale=%0.3f\n",
+                static_cast<int>(pw->GetParaRec().prf), static_cast<int>(pw->GetParaRec().txFreq + 0.5f),
+                static_cast<int>(scale.LastBaseLine()), static_cast<int>(d.angle), d.reverse ? 1 : 0,
+                static_cast<double>(d.reverse ? d.velocity[0] : d.velocity[1]),
+                static_cast<double>(d.reverse ? d.velocity[1] : d.velocity[0]));
+  EXPECT_EQ(ask("Query D Ruler Param"), lines);
 }
 
 // A unit with a touch screen: the pad's "Auto Calc" while the spectrum of

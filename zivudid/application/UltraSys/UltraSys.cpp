@@ -61,6 +61,7 @@
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -129,12 +130,12 @@ constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
 constexpr int32_t kBiopsyBracketMail = HPunctureShelf::kShownMail;
-constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
+constexpr int32_t kHeartRateMark = HHeartRateMark::kObjectId, kHeartRateSet = HHeartRateMark::kRestoreMail;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
 constexpr uint16_t kBMergeParam = 65;
 constexpr int32_t kImageRestore = 4049;
 constexpr int32_t kDualImage = 2437;
-constexpr int32_t kImageSetting = 2454;
+constexpr int32_t kRulerQuery = RULER_QUERY_MAIL;
 constexpr uint32_t kProbeAbsent16 = 0xEEEE;
 constexpr uint32_t kProbeAbsent32 = 0xEEEEEEEE;
 constexpr int32_t kHardwareTries = 5;
@@ -569,12 +570,6 @@ bool UltraSys::SwitchDualImage(const HImageStateRecord* other) {
   return false;
 }
 
-intptr_t HImageSettingHandler::Handle(const char* text) {
-  (void)text;
-  (void)m_dispMode;
-  return 0;
-}
-
 // ------------------------------------------------------------- freeze
 
 bool UltraSys::Freeze(uint16_t mode) {
@@ -898,9 +893,10 @@ void UltraSys::OnMail(HMessage& record) {
     case kDualImage:
       record.result = SwitchDualImage(reinterpret_cast<const HImageStateRecord*>(record.data)) ? 1 : 0;
       return;
-    case kImageSetting:
-      if (!m_imageSetting) m_imageSetting = std::make_unique<HImageSettingHandler>(m_dispMode);
-      record.result = m_imageSetting->Handle(reinterpret_cast<const char*>(record.data));
+    case kRulerQuery:
+      // A service tool's question for the velocity scale's values.
+      if (!m_rulerQuery) m_rulerQuery = std::make_unique<HRulerParamQuery>(&m_dispMode->ModeInfo());
+      record.result = reinterpret_cast<intptr_t>(m_rulerQuery->Run(reinterpret_cast<const char*>(record.data)));
       return;
     case 25087:
       record.result = m_switching;

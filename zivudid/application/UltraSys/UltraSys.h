@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
@@ -51,16 +52,6 @@ struct HImageStateRecord {
   const void* zoomState = nullptr;
 };
 
-// The handler of the image-setting texts (mail 2454); it knows no setting
-// yet and answers 0 to every text.
-class HImageSettingHandler {
- public:
-  explicit HImageSettingHandler(HDispModeContext* dispMode) : m_dispMode(dispMode) {}
-  intptr_t Handle(const char* text);
-
- private:
-  HDispModeContext* m_dispMode;
-};
 
 class UltraSys : public HObject {
  public:
@@ -164,7 +155,8 @@ class UltraSys : public HObject {
   // the layout (-1 for none kept).
   std::unique_ptr<HLiveImageRecords> m_liveImages;
   int32_t m_liveMode = -1;
-  std::unique_ptr<HImageSettingHandler> m_imageSetting;
+  // Made by the first ruler question (mail 2454).
+  std::unique_ptr<HRulerParamQuery> m_rulerQuery;
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
   // The engineering console's agent and its command link.
   std::unique_ptr<class HFeConsole> m_console;

@@ -1417,13 +1417,17 @@ TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEn
   EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the unfreeze hands values on again";
 }
 
-TEST_F(ImagingRoot, OnASingleImageDisplayTheDualSwitchAndTheImageSettingsAnswerNothing) {
+// A text the ruler questions do not know is answered as unsupported, in the
+// one reply buffer every question reuses.
+TEST_F(ImagingRoot, OnASingleImageDisplayTheDualSwitchAnswersNothingAndAnUnknownRulerQuestionFails) {
   HImageStateRecord other{33, nullptr};
   EXPECT_EQ(Mail(UltraSys::kObjectId, 2437, 0, reinterpret_cast<intptr_t>(&other)), 0);
   EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5) << "nothing switched";
   const char text[] = "ImageSetting";
-  for (int32_t i = 0; i < 2; ++i)
-    EXPECT_EQ(Mail(UltraSys::kObjectId, 2454, 0, reinterpret_cast<intptr_t>(text)), 0);
+  const intptr_t first = Mail(UltraSys::kObjectId, 2454, 0, reinterpret_cast<intptr_t>(text));
+  ASSERT_NE(first, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(first), "ImageSetting\nFailed!\nunsupported command !");
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 2454, 0, reinterpret_cast<intptr_t>(text)), first);
 }
 
 TEST(ImageNames, AreUniqueBoundedAndFreeOfTrailingDots) {

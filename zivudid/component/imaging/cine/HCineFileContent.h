@@ -45,6 +45,13 @@ struct HCineDisplayState {
 };
 
 // Group 7.
+// The heart-rate mark of the imaging screen, which the store asks for its
+// state on a save (0x10000 while the heart shows, plus the rate while its
+// text does) and gives it back on a load (parameter the heart, data the
+// rate).
+constexpr int32_t HEART_RATE_MARK_ID = 3797;
+constexpr int32_t HEART_RATE_MAIL_STATE = 25066, HEART_RATE_MAIL_RESTORE = 25067;
+
 struct HCineMarkState {
   uint8_t heartRateShown = 0;
   int32_t heartRate = 0;

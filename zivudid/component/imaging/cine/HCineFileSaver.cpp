@@ -168,6 +168,13 @@ void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code
   // The key is a pattern number; the file keeps it in 32 bits.
   m_content.info.examModeSecond = static_cast<int32_t>(layout.exam.second);
   m_content.info.examModeName = layout.exam.Name();
+  // The heart-rate mark's state (the heart's flag over the rate), so that
+  // the image brings it back when it is opened.
+  HObject asker;
+  const intptr_t heart =
+      FindObjectById(HEART_RATE_MARK_ID) ? asker.SendMail(HEART_RATE_MARK_ID, HEART_RATE_MAIL_STATE, 0, 0) : 0;
+  m_content.marks.heartRateShown = (heart & 0x10000) != 0 ? 1 : 0;
+  m_content.marks.heartRate = static_cast<int32_t>(heart & 0xFFFF);
 }
 
 bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index, int32_t slot) {

@@ -9,10 +9,12 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -83,6 +85,37 @@ bool MRegion(const HMImg& image, const char* exam, HUsRegion& r) {
   return true;
 }
 
+// The strips of the anatomical M image, one region for each active line
+// in line order: the line's strip of the image, time along it as the strip
+// sweeps (the trace's line period a column) and the line's length over the
+// strip's height, as its axis shows them. The lines are drawn on the B
+// image, whose probe they sample.
+template <class Add>
+void AMLineRegions(const HAMImg& image, const char* probe, const char* exam, Add add) {
+  const HAnatomicMMarkModelPack& pack = image.GetLineSet();
+  bool active[HAnatomicMMarkModelPack::kLines];
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
+    active[i] = pack.GetModel(i).IsOn() && pack.GetModel(i).included != 0;
+  const HAMStrips strips = AMStripsOf(active, image.GetHeightScale(), image.GetRectHeight());
+  if (strips.height <= 0) return;
+  const double msPerColumn = HAMSamplingParams::GetInstance().Get().linePeriod;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    if (!active[i]) continue;
+    const HAnatomicMMarkModel& line = pack.GetModel(i);
+    const double mm = AMLineLength(line.length, line.points[0].x, line.points[0].y, line.points[1].x, line.points[1].y);
+    HUsRegion r = Area(image, probe, exam);
+    r.minY += strips.TopOf(i);
+    r.maxY = r.minY + strips.height - 1;
+    r.spatialFormat = 2;
+    r.dataType = 1;
+    r.unitsX = 4;
+    r.unitsY = 3;
+    r.deltaX = msPerColumn / 1000.0;
+    r.deltaY = mm / strips.height / 10.0;
+    add(mm > 0 && std::isfinite(mm), r);
+  }
+}
+
 template <class Image>
 bool SpectralRegion(const Image& image, uint16_t dataType, const char* exam, HUsRegion& r) {
   const auto* proxy = image.GetQueryProxy();
@@ -136,6 +169,11 @@ int32_t CollectUsRegions(const HDispModeInfo& info, const char* exam, HUsRegion*
     if (!Shows(m)) break;
     add(MRegion(*m, exam, r), r);
   }
+  if (info.amShown)
+    if (const auto* am = dynamic_cast<const HAMImg*>(ImageOf(info.amImg)); Shows(am)) {
+      const auto* b = info.shown2DCount > 0 ? dynamic_cast<const HBCImg*>(ImageOf(info.shown2D[0])) : nullptr;
+      AMLineRegions(*am, b ? b->GetParaRec().probeName : nullptr, exam, add);
+    }
   if (info.pwShown)
     if (const auto* pw = dynamic_cast<const HPwImg*>(ImageOf(info.pwImg)); Shows(pw))
       add(SpectralRegion(*pw, 3, exam, r), r);

@@ -1,9 +1,9 @@
 #pragma once
 // The ultrasound regions of the screen the current display mode shows, one
 // per image area, from the images' query proxies: B (and colour) images or
-// the contrast pair, the M strips, the PW and CW spectra and the extra B
-// image of the wide-view capture modes, each only while it has something to
-// show.
+// the contrast pair, the M strips, a strip for each active anatomical M
+// line, the PW and CW spectra and the extra B image of the wide-view
+// capture modes, each only while it has something to show.
 #include <cstdint>
 
 #include "zivudid/component/imaging/image/HUsRegion.h"

@@ -357,6 +357,21 @@ void HBeAMColorMode::SendValue() {
   m_changed.fill(false);
 }
 
+HAMStrips AMStripsOf(const bool (&active)[3], float zoom, int32_t imageHeight) {
+  HAMStrips strips;
+  for (int32_t i = 0; i < 3; ++i)
+    if (active[i]) strips.index[i] = strips.count++;
+  if (strips.count == 0) return strips;
+  strips.gap = strips.count > 1 ? static_cast<int32_t>(zoom * 10) : 0;
+  const int32_t total = std::fabs(zoom - 1) < 0.0001f ? static_cast<int32_t>(zoom * 480) : imageHeight;
+  strips.height = (total - (strips.count - 1) * strips.gap) / strips.count;
+  return strips;
+}
+
+double AMLineLength(float kept, double x0, double y0, double x1, double y1) {
+  return kept > 0 ? kept : std::hypot(x1 - x0, y1 - y0);
+}
+
 HAMImgQueryProxy::HAMImgQueryProxy(const HAMImg* image) : HImgQueryProxy(image), m_amImage(image) {}
 
 HAMImg::HAMImg(HObject* parent, int32_t id)

@@ -50,6 +50,24 @@ class HAnatomicMMarkModel {
   bool Equals(const HAnatomicMMarkModel& other) const;
 };
 
+// The strips of the active lines (on and included), stacked top to bottom
+// in line order in the anatomical M image: unzoomed they share 480 rows
+// whatever the image's height, with a 10-row gap between two.
+struct HAMStrips {
+  int32_t count = 0;
+  int32_t gap = 0;
+  int32_t height = 0;
+  // The strip index of line i, -1 when it is not active.
+  int32_t index[3] = {-1, -1, -1};
+  // The top row of line i's strip below the image's top, -1 when none.
+  int32_t TopOf(int32_t line) const {
+    return line >= 0 && line < 3 && index[line] >= 0 ? index[line] * (height + gap) : -1;
+  }
+};
+HAMStrips AMStripsOf(const bool (&active)[3], float zoom, int32_t imageHeight);
+// A line's length in millimetres: the one it keeps, else its ends' distance.
+double AMLineLength(float kept, double x0, double y0, double x1, double y1);
+
 // The flat copy of a line set by which it travels and is stored (as a group
 // of the tagged data set under the caller's tag).
 struct AnatomicMLineInfo {

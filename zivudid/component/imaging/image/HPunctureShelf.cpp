@@ -151,7 +151,7 @@ void HPunctureShelf::Init() {
                             : 0;
   HPunctureShelfSpec bracket = m_table[chosen];
   bracket.bracketIndex = static_cast<int16_t>(chosen);
-  if (const HPunctureShelfSpec* saved = m_stored.FindShelf(bracket.name))
+  if (const HPunctureShelfSpec* saved = StoredAt(static_cast<int32_t>(chosen)))
     HPunctureShelfSpec::CopyFactorValues(bracket, *saved);
   SetBracket(&bracket);
 }
@@ -222,7 +222,7 @@ void HPunctureShelf::Save() {
       for (int32_t f = 0; f < 3; ++f)
         m_current.thimbles[k].factors[f].SetValue(factory.thimbles[k].factors[f].value + d[f]);
   }
-  store->SaveShelf(m_probe, m_current);
+  store->SaveShelfAt(m_probe, m_bracket, m_current, m_table);
   if (HPuncturePresetSpec::HProbeSpec* entry = store->FindProbe(m_probe))
     entry->selectedShelf = static_cast<int16_t>(m_bracket);
   SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SET, kSet, reinterpret_cast<intptr_t>(store));
@@ -233,10 +233,28 @@ void HPunctureShelf::Save() {
   Publish();
 }
 
+const HPunctureShelfSpec* HPunctureShelf::StoredAt(int32_t index) const {
+  // A list kept by name before it was kept by position may hold another
+  // bracket at this place: its values are not this bracket's.
+  const HPunctureShelfSpec* saved = m_stored.ShelfAt(index);
+  const bool same =
+      saved && static_cast<size_t>(index) < m_table.size() && saved->name == m_table[static_cast<size_t>(index)].name;
+  return same ? saved : nullptr;
+}
+
 void HPunctureShelf::RestoreStored() {
   if (m_table.empty()) return;
-  const HPunctureShelfSpec* saved = m_stored.FindShelf(m_current.name);
-  HPunctureShelfSpec::CopyFactorValues(m_current, saved ? *saved : m_table[static_cast<size_t>(m_bracket)]);
+  // The stored bracket at the current one's position, else at the one last
+  // chosen, else the first; without stored brackets the table's.
+  int32_t i = m_current.bracketIndex;
+  if (!m_stored.shelves.empty()) {
+    if (!m_stored.ShelfAt(i)) i = m_stored.ShelfAt(m_stored.selectedShelf) ? m_stored.selectedShelf : 0;
+    const HPunctureShelfSpec* saved = StoredAt(i);
+    HPunctureShelfSpec::CopyFactorValues(m_current, saved ? *saved : m_table[static_cast<size_t>(m_bracket)]);
+  } else {
+    if (i < 0 || static_cast<size_t>(i) >= m_table.size()) i = 0;
+    HPunctureShelfSpec::CopyFactorValues(m_current, m_table[static_cast<size_t>(i)]);
+  }
   Sync();
   AllChanged();
   Publish();
@@ -273,6 +291,8 @@ void HPunctureShelf::LoadBracket() {
   m_current = m_table[static_cast<size_t>(m_bracket)];
   m_current.bracketIndex = static_cast<int16_t>(m_bracket);
   m_current.selectedChannel = 0;
+  // The calibration kept for the bracket at the same position comes with it.
+  if (const HPunctureShelfSpec* saved = StoredAt(m_bracket)) HPunctureShelfSpec::CopyFactorValues(m_current, *saved);
   BuildLists();
 }
 

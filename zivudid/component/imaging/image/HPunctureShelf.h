@@ -54,6 +54,9 @@ class HPunctureShelf : public HObject {
   void LoadFactory();
   void AllChanged() { m_bracketChanged = m_channelChanged = m_positionChanged = m_angleChanged = m_shownChanged = true; }
   void LoadBracket();
+  // The stored calibration of the bracket at a place of the probe's table,
+  // null when none is stored there for that bracket.
+  const HPunctureShelfSpec* StoredAt(int32_t index) const;
   void Sync();
   void BuildLists();
   void Publish();

@@ -235,6 +235,21 @@ void HPuncturePresetSpec::SaveShelf(int32_t probeId, const HPunctureShelfSpec& s
   probes.push_back(HProbeSpec{static_cast<uint16_t>(probeId), 0, {shelf}});
 }
 
+bool HPuncturePresetSpec::SaveShelfAt(int32_t probeId, int32_t index, const HPunctureShelfSpec& shelf,
+                                      const std::vector<HPunctureShelfSpec>& table) {
+  if (index < 0 || static_cast<size_t>(index) >= table.size()) return false;
+  HProbeSpec* p = FindProbe(probeId);
+  if (!p) p = &probes.emplace_back(HProbeSpec{static_cast<uint16_t>(probeId), 0, {}});
+  for (size_t i = p->shelves.size(); i < table.size(); ++i) {
+    p->shelves.push_back(table[i]);
+    p->shelves.back().bracketIndex = static_cast<int16_t>(i);
+  }
+  HPunctureShelfSpec& kept = p->shelves[static_cast<size_t>(index)];
+  if (&kept != &shelf) kept = shelf;
+  kept.bracketIndex = static_cast<int16_t>(index);
+  return true;
+}
+
 bool GetProbeShelfSpecs(std::vector<HPunctureShelfSpec>& list, int32_t probeId) {
   const HProbeDataEntry* probe = HPodProbeDirectory::GetInstance().FindProbe(probeId);
   if (!probe) return false;

@@ -84,6 +84,11 @@ class HPuncturePresetSpec {
     int16_t selectedShelf = 0;
     std::vector<HPunctureShelfSpec> shelves;
     HPunctureShelfSpec* FindShelf(const std::string& name);
+    // The stored bracket at a position of the probe's table (the stored
+    // list runs parallel to it); null past its end.
+    const HPunctureShelfSpec* ShelfAt(int32_t index) const {
+      return index >= 0 && static_cast<size_t>(index) < shelves.size() ? &shelves[static_cast<size_t>(index)] : nullptr;
+    }
   };
 
   HPuncturePresetSpec() = default;
@@ -108,6 +113,12 @@ class HPuncturePresetSpec {
   // Keeps the bracket's calibration under the probe, adding the probe or the
   // bracket when they are new.
   void SaveShelf(int32_t probeId, const HPunctureShelfSpec& shelf);
+  // Keeps the bracket's calibration at its position in the probe's table,
+  // so that two brackets of one name keep their own. The stored list is
+  // made as long as the table, positions never saved holding the table's
+  // values. False for a position outside the table.
+  bool SaveShelfAt(int32_t probeId, int32_t index, const HPunctureShelfSpec& shelf,
+                   const std::vector<HPunctureShelfSpec>& table);
 
   char keyName[20] = "PUNCTURE_PRESET";
   uint16_t formatWord = 1;

@@ -7,14 +7,9 @@
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 
 HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight) {
-  HAMStrips strips;
-  for (int32_t i = 0; i < 3; ++i)
-    if (IsActiveAMLine(set.lines[i])) strips.index[i] = strips.count++;
-  if (strips.count == 0) return strips;
-  strips.gap = strips.count > 1 ? static_cast<int32_t>(zoom * 10) : 0;
-  const int32_t total = std::fabs(zoom - 1) < 0.0001f ? static_cast<int32_t>(zoom * 480) : imageHeight;
-  strips.height = (total - (strips.count - 1) * strips.gap) / strips.count;
-  return strips;
+  bool active[3];
+  for (int32_t i = 0; i < 3; ++i) active[i] = IsActiveAMLine(set.lines[i]);
+  return AMStripsOf(active, zoom, imageHeight);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // anatomical M image, and how the strips stack in that image.
 #include <cstdint>
 
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
 struct HAMLineEntry {
@@ -25,13 +26,6 @@ struct HAMViewLineSet {
 inline bool IsActiveAMLine(const HAMLineEntry& line) { return line.state != 0 && line.shown; }
 
 // The strips of the active lines, top to bottom in line order.
-struct HAMStrips {
-  int32_t count = 0;
-  int32_t gap = 0;
-  int32_t height = 0;
-  // The strip index of line i, -1 when it is not active.
-  int32_t index[3] = {-1, -1, -1};
-};
 HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight);
 
 // The anatomical M image's face for its area and for the lines over the B image.

@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -28,6 +29,13 @@ HImageLayer::HImageLayer(HObject* parent, int32_t id) : HChangeInterested<HLayer
 
 void HImageLayer::OnMail(HMessage& record) {
   if (record.mailId == CHANGE_SET_MAIL) {
+    if (!m_heartRateMark) {
+      m_heartRateMark = new HHeartRateMark(this, Layout("HEARTRATEMARK_POSI_X"), Layout("HEARTRATEMARK_POSI_Y"),
+                                           Layout("HEARTRATEMARK_WIDTH"), Layout("HEARTRATEMARK_HEIGHT"));
+      m_heartRateMark->SetTextAlign(0, 1);
+      m_heartRateMark->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
+      m_heartRateMark->SetFontGroup("Top");
+    }
     const auto* changes = reinterpret_cast<const HChangeSet*>(record.data);
     if (!changes || changes->empty()) return;
   }
@@ -83,12 +91,12 @@ void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
 }
 
 void HImageLayer::DeleteViews() {
-  // Every child but the index panel is a view, a zoom view or the parameter
-  // column of the format before.
+  // Every child but the index panel and the heart-rate mark is a view, a
+  // zoom view or the parameter column of the format before.
   HObject* child = GetLastChild();
   while (child) {
     HObject* before = child == GetFirstChild() ? nullptr : child->PrevSibling();
-    if (child != m_mitiPanel) delete child;
+    if (child != m_mitiPanel && child != m_heartRateMark) delete child;
     child = before;
   }
 }

@@ -26,6 +26,8 @@ class HMITIPanelCtrl : public HColorChangableWidget {
   const char* GetClassName() const override { return "HMITIPanelCtrl"; }
 };
 
+class HHeartRateMark;
+
 class HImageLayer : public HChangeInterested<HLayer> {
  public:
   HImageLayer(HObject* parent, int32_t id);
@@ -38,12 +40,15 @@ class HImageLayer : public HChangeInterested<HLayer> {
   // Format codes refused so far (no layouting for them).
   int32_t GetRefusedFormats() const { return m_refused; }
   HMITIPanelCtrl* GetMitiPanel() const { return m_mitiPanel; }
+  // Made by the first change set (null before).
+  HHeartRateMark* GetHeartRateMark() const { return m_heartRateMark; }
 
  private:
   void DeleteViews();
 
   std::unique_ptr<HDispModeLayouting> m_layouting;
   HMITIPanelCtrl* m_mitiPanel = nullptr;
+  HHeartRateMark* m_heartRateMark = nullptr;
   bool m_hasBImage = false;
   int32_t m_refused = 0;
 };

@@ -1,12 +1,16 @@
 #include "zivudid/component/imaging/views/HPunctureChart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -83,7 +87,9 @@ HGuideLineWalk ComputeGuideLineWalk(const HGuideLineInput& in) {
 }
 
 HPunctureChart::HDot::HDot(HObject* line, int32_t x, int32_t y, int32_t r)
-    : HRectView(line, -1, x - r + 1, y - r + 1, 2 * r, 2 * r), m_size(r) {}
+    : HRectView(line, -1, x - r + 1, y - r + 1, 2 * r, 2 * r), m_size(r) {
+  SetMouseTransparent(true);
+}
 
 void HPunctureChart::HDot::Paint(HPainter& painter) {
   painter.SetColor(kColour);
@@ -91,8 +97,64 @@ void HPunctureChart::HDot::Paint(HPainter& painter) {
   for (int32_t row = 0; row < r; ++row) painter.DrawHLine(at, at + r - 1, at + row);
 }
 
-HPunctureChart::HTipsDot::HTipsDot(HObject* line, int32_t x, int32_t y, int32_t r, const char* text)
-    : HDot(line, x, y, r), m_text(text ? std::string(text).substr(0, 9) : std::string()) {}
+HPunctureChart::HTipsDot::HTipsDot(HObject* line, int32_t x, int32_t y, int32_t r, const char* text, bool subscribed)
+    : HDot(line, x, y, r), m_text(text ? std::string(text).substr(0, 9) : std::string()), m_subscribed(subscribed) {
+  SetMouseTransparent(false);
+}
+
+HPunctureChart::HTipsDot::~HTipsDot() {
+  DropTip();
+  Unsubscribe();
+}
+
+void HPunctureChart::HTipsDot::Unsubscribe() {
+  if (!m_subscribed) return;
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_subscribed = false;
+}
+
+void HPunctureChart::HTipsDot::DropTip() {
+  delete m_tip;
+  m_tip = nullptr;
+}
+
+void HPunctureChart::HTipsDot::OnMouseEnter(HMessage& mail) {
+  HDot::OnMouseEnter(mail);
+  m_countdown = kHoverTicks;
+  if (m_subscribed) return;
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_subscribed = true;
+}
+
+void HPunctureChart::HTipsDot::OnMouseLeave() {
+  HDot::OnMouseLeave();
+  DropTip();
+  Unsubscribe();
+}
+
+void HPunctureChart::HTipsDot::OnMail(HMessage& record) {
+  if (record.mailId != LOOP_MAIL_IDLE_TICKS) {
+    HDot::OnMail(record);
+    return;
+  }
+  // The loop's tick mail counts the ticks gone by since the last one.
+  if (m_countdown > 0) {
+    m_countdown -= std::max<int32_t>(1, static_cast<int32_t>(record.data));
+    if (m_countdown > 0) return;
+  }
+  Unsubscribe();
+  HGraphObject* screen = GetScreen();
+  HCtrlAbstractFactory* factory = HCtrlAbstractFactory::GetFactory(1);
+  if (!m_tip && screen && factory) {
+    HPainterFont* font = HPainter::GetDefaultFont();
+    const int32_t textWidth = font ? font->GetTextWidth(m_text.c_str(), static_cast<int32_t>(m_text.size())) : 0;
+    const HRect& at = GetRect();
+    const int32_t r = GetSize();
+    m_tip = factory->CreateLabel(screen, -1, at.left + r + 10, at.top + r + 10, textWidth + 10, 20);
+    if (m_tip) m_tip->SetText(m_text.c_str());
+  }
+  if (m_tip) m_tip->Show();
+}
 
 HPunctureChart::HPunctureChart(HGraphObject* area, const HBCImgQueryProxy* proxy, HCoordiConvert* converter)
     : HObject(area, kLocalId), m_area(area), m_proxy(proxy), m_converter(converter) {}
@@ -166,7 +228,7 @@ void HPunctureChart::DrawGuideLine(const HGuideLineWalk& walk, int32_t channel) 
       } else {
         char text[16];
         std::snprintf(text, sizeof text, "%2.2f", static_cast<double>(distance));
-        dot = new HTipsDot(line, x, y, LabelledDotSize(size), text);
+        dot = new HTipsDot(line, x, y, LabelledDotSize(size), text, false);
       }
       dot->Show();
     }

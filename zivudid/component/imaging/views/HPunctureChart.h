@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HRectView.h"
 
 class HBCImgQueryProxy;
+class HLabel;
 class HCoordiConvert;
 class HPunctureShelfSpec;
 
@@ -55,15 +56,31 @@ class HPunctureChart : public HObject {
    private:
     int32_t m_size;
   };
-  // A labelled dot keeps the distance walked to it ("%2.2f" cm).
+  // A labelled dot keeps the distance walked to it ("%2.2f" cm), and shows
+  // it beside itself once the pointer has rested on it for 50 ticks; the
+  // label goes when the pointer leaves. Plain dots leave the pointer to the
+  // picture; a labelled one takes it. subscribed: the tick is taken as
+  // already listened to (pointer entry then never listens, so the label
+  // never shows).
   class HTipsDot : public HDot {
    public:
-    HTipsDot(HObject* line, int32_t x, int32_t y, int32_t r, const char* text);
+    static constexpr int32_t kHoverTicks = 50;
+    HTipsDot(HObject* line, int32_t x, int32_t y, int32_t r, const char* text, bool subscribed);
+    ~HTipsDot() override;
     const char* GetClassName() const override { return "HTipsDot"; }
+    void OnMail(HMessage& record) override;
+    void OnMouseEnter(HMessage& mail) override;
+    void OnMouseLeave() override;
     const std::string& GetText() const { return m_text; }
+    HLabel* GetTipLabel() const { return m_tip; }
 
    private:
+    void Unsubscribe();
+    void DropTip();
     std::string m_text;
+    int32_t m_countdown = 0;
+    bool m_subscribed;
+    HLabel* m_tip = nullptr;
   };
   // One channel's dots, laid over the whole area.
   class HGuideLine : public HGraphGroup {

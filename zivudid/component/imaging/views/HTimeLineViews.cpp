@@ -483,9 +483,8 @@ bool IsAMLineChange(int32_t id) { return id >= kAMFirstLineChange && id <= kAMLa
 // The length of a sampling line in millimetres: the model's, else the
 // distance between its ends.
 float AMLineLength(const HAMLineEntry& line) {
-  if (line.length > 0) return line.length;
-  if (!line.points) return 0;
-  return static_cast<float>(std::hypot(line.points[2] - line.points[0], line.points[3] - line.points[1]));
+  if (!line.points) return line.length > 0 ? line.length : 0;
+  return static_cast<float>(::AMLineLength(line.length, line.points[0], line.points[1], line.points[2], line.points[3]));
 }
 }  // namespace
 

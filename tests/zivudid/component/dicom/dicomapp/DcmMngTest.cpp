@@ -401,16 +401,17 @@ class RegionScreen : public HObject {
 };
 
 // The regions of the image on screen reach a sender as a saved file would
-// carry them, never more than eight and never more than its room.
+// carry them, every one the largest screen gives and never more than its
+// room.
 TEST(DicomAppToolkitRegions, TheScreensRegionsAreReadAsAFileWouldHoldThem) {
   RegionScreen screen;
   const struct {
     int32_t onScreen, capacity, read;
-  } rows[] = {{-1, 16, 0}, {0, 16, 0}, {3, 16, 3}, {3, 2, 2}, {12, 16, 8}};
+  } rows[] = {{-1, 16, 0}, {0, 16, 0}, {3, 16, 3}, {3, 2, 2}, {12, 16, 12}, {16, 20, 16}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.onScreen) + "/" + std::to_string(row.capacity));
     screen.count = row.onScreen;
-    HUsRegion regions[16];
+    HUsRegion regions[21];
     EXPECT_EQ(HDicomAppToolkit::GetInstance().ReadScreenUltrasoundRegions(regions, row.capacity), row.read);
     for (int32_t i = 0; i < row.read; ++i) EXPECT_EQ(regions[i].minX, 100 + i);
     EXPECT_EQ(regions[row.read].minX, 0) << "nothing past what was read";
@@ -418,8 +419,8 @@ TEST(DicomAppToolkitRegions, TheScreensRegionsAreReadAsAFileWouldHoldThem) {
   // The patient side's form has room for the most the screen gives.
   screen.count = 12;
   HUsRegion all[HDicomAppToolkit::kScreenRegions];
-  EXPECT_EQ(HDicomAppToolkit::GetInstance().GetScreenUltrasoundRegions(all), HDicomAppToolkit::kScreenRegions);
-  EXPECT_EQ(all[7].minX, 107);
+  EXPECT_EQ(HDicomAppToolkit::GetInstance().GetScreenUltrasoundRegions(all), 12);
+  EXPECT_EQ(all[11].minX, 111);
 }
 
 // A send-to job says what the patient application read of the machine at

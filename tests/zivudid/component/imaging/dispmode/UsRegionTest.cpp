@@ -3,6 +3,7 @@
 // list as an image file keeps it, read back whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/dispmode/HUsRegionCollect.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -142,6 +146,83 @@ TEST_F(UsRegions, MoreRegionsThanRoomGiveNoneAtAll) {
   regions[0].minX = 12345;
   EXPECT_EQ(CollectUsRegions(info, "ABD", regions, 1), -1);
   EXPECT_EQ(regions[0].minX, 12345);
+}
+
+// Lines 0 and 2 of three on: one region for each, in line order, after the
+// B regions, each on its own strip of the strip image (unzoomed: 480 rows
+// less a 10-row gap, halved). The largest screens give more regions than
+// the eight a list once held, and all are kept.
+TEST_F(UsRegions, EachActiveAnatomicLineIsARegionOfItsStripAndBigScreensKeepThemAll) {
+  HAMImg am{nullptr};
+  am.SetImageRect(800, 60, 400, 480);
+  Show(am);
+  HModeImage amSlot{nullptr, "am", HAMImg::kObjectId, HModeImage::kAM};
+  amSlot.BindImage(&am);
+  HAnatomicMMarkModelPack lines(nullptr, 0);
+  lines.GetModel(0).SetLine(-5, 10, 5, 50, 0);  // 41.2 mm from its ends
+  lines.GetModel(2).SetLine(0, 20, 0, 80, 60);
+  lines.GetModel(1).SetLine(0, 20, 0, 70, 50);
+  for (int32_t i : {0, 1, 2}) lines.GetModel(i).included = 1;
+  lines.GetModel(0).state = 1;
+  lines.GetModel(2).state = 2;
+  lines.GetModel(1).state = 0;
+  HObject sender;
+  ASSERT_NE(sender.SendMail(HAMImg::kObjectId, AM_MAIL_APPLY_LINES, 0, reinterpret_cast<intptr_t>(&lines)), 0);
+
+  Show(b);
+  info.shown2DCount = 1;
+  info.shown2D[0] = &bSlot;
+  info.amShown = 1;
+  info.amImg = &amSlot;
+  ASSERT_EQ(CollectUsRegions(info, "ABD", regions, kMaxUsRegions), 3);
+  EXPECT_EQ(regions[0].spatialFormat, 1) << "the B region first";
+  const double msPerColumn = HAMSamplingParams::GetInstance().Get().linePeriod;
+  struct Row {
+    int32_t region, top;
+    double mm;
+  };
+  for (const Row& row : {Row{1, 60, std::hypot(10.0, 40.0)}, Row{2, 60 + 235 + 10, 60.0}}) {
+    SCOPED_TRACE(row.region);
+    const HUsRegion& r = regions[row.region];
+    EXPECT_EQ(r.spatialFormat, 2);
+    EXPECT_EQ(r.dataType, 1);
+    EXPECT_EQ(r.unitsX, 4);
+    EXPECT_EQ(r.unitsY, 3);
+    EXPECT_EQ(r.minX, 800);
+    EXPECT_EQ(r.maxX, 1199);
+    EXPECT_EQ(r.minY, row.top);
+    EXPECT_EQ(r.maxY, row.top + 234);
+    EXPECT_DOUBLE_EQ(r.deltaX, msPerColumn / 1000);
+    EXPECT_NEAR(r.deltaY, row.mm / 235 / 10, 1e-9);
+    EXPECT_EQ(r.referenceX, 0);
+    EXPECT_EQ(r.referenceY, 0);
+    EXPECT_STREQ(r.probeName, "CV-33 Convex pro") << "the B image's probe the lines sample";
+  }
+  am.SetLive(false);
+  EXPECT_EQ(CollectUsRegions(info, "ABD", regions, kMaxUsRegions), 1) << "a strip with nothing to show gives none";
+
+  // Four B pictures, all three lines, the spectrum and the extra B image.
+  Show(am);
+  pw.Disp().velocity[0] = -50;
+  pw.Disp().velocity[1] = 100;
+  Show(pw);
+  lines.GetModel(1).state = 2;
+  ASSERT_NE(sender.SendMail(HAMImg::kObjectId, AM_MAIL_APPLY_LINES, 0, reinterpret_cast<intptr_t>(&lines)), 0);
+  info.shown2DCount = 4;
+  for (HModeImage*& slot : info.shown2D) slot = &bSlot;
+  info.pwShown = 1;
+  info.pwImg = &pwSlot;
+  info.singleBShown = 1;
+  info.singleBImg = &b2Slot;
+  Show(b2);
+  const int32_t n = CollectUsRegions(info, "ABD", regions, kMaxUsRegions);
+  ASSERT_EQ(n, 9);
+  EXPECT_EQ(regions[6].minY, 60 + 2 * (153 + 10)) << "three strips of 153 rows";
+  HDataSet set{TAG_KIND_INT};
+  ASSERT_TRUE(WriteUsRegionList(&set, kUsRegionFileTag, regions, n));
+  HUsRegion back[kMaxUsRegions];
+  EXPECT_EQ(ReadUsRegions(&set, kUsRegionFileTag, back, kMaxUsRegions, nullptr), 9);
+  EXPECT_EQ(back[8].minX, 800) << "the extra B image last";
 }
 
 // The list group written and read back; what a file may claim wrongly.

@@ -5,11 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeViewImage.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -54,7 +57,9 @@ class ImageLayerTest : public ::testing::Test {
   std::vector<int32_t> ChildIds() const {
     std::vector<int32_t> ids;
     for (HObject* c : Children(layer.get()))
-      if (c->GetObjectId() > 0 && c->GetObjectId() != HMITIPanelCtrl::kObjectId) ids.push_back(c->GetObjectId());
+      if (c->GetObjectId() > 0 && c->GetObjectId() != HMITIPanelCtrl::kObjectId &&
+          c->GetObjectId() != HHeartRateMark::kObjectId)
+        ids.push_back(c->GetObjectId());
     return ids;
   }
   HDockGraphGroup* Column() const {
@@ -292,6 +297,9 @@ TEST_F(ImageLayerTest, TheIndexPanelShowsTheViewsTextAndOutlivesEveryFormat) {
   HLayoutInfoFile::Instance().SetValue("MITI_POSI_Y", 5);
   HLayoutInfoFile::Instance().SetValue("MITI_WIDTH", 220);
   HLayoutInfoFile::Instance().SetValue("MITI_HEIGHT", 20);
+  for (const auto& [key, value] : {std::pair{"HEARTRATEMARK_POSI_X", 740}, std::pair{"HEARTRATEMARK_POSI_Y", 30},
+                                   std::pair{"HEARTRATEMARK_WIDTH", 60}, std::pair{"HEARTRATEMARK_HEIGHT", 18}})
+    HLayoutInfoFile::Instance().SetValue(key, value);
   layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
   HMITIPanelCtrl* panel = layer->GetMitiPanel();
   ASSERT_NE(panel, nullptr);
@@ -309,8 +317,23 @@ TEST_F(ImageLayerTest, TheIndexPanelShowsTheViewsTextAndOutlivesEveryFormat) {
   };
   tell("MI 1.1 TIS 0.4 TIB 0.2 ");
   EXPECT_STREQ(panel->GetText(), "MI 1.1 TIS 0.4 TIB 0.2 ");
+  // The first change set, even an empty one, makes the heart-rate mark at
+  // its layout keys; it too outlives every format.
+  EXPECT_EQ(layer->GetHeartRateMark(), nullptr);
+  HChangeSet none;
+  HObject changes;
+  changes.SendMail(IMAGE_LAYER_ID, CHANGE_SET_MAIL, 0, reinterpret_cast<intptr_t>(&none));
+  HHeartRateMark* heart = layer->GetHeartRateMark();
+  ASSERT_NE(heart, nullptr);
+  EXPECT_EQ(heart->GetX(), 740);
+  EXPECT_EQ(heart->GetY(), 30);
+  EXPECT_EQ(heart->GetWidth(), 60);
+  EXPECT_EQ(heart->GetHeight(), 18);
+  changes.SendMail(IMAGE_LAYER_ID, CHANGE_SET_MAIL, 0, reinterpret_cast<intptr_t>(&none));
+  EXPECT_EQ(layer->GetHeartRateMark(), heart) << "made once";
   Publish(Record(1));
   Publish(Record(3));
+  EXPECT_EQ(FindObjectById(HHeartRateMark::kObjectId), heart);
   EXPECT_EQ(layer->GetMitiPanel(), panel);
   EXPECT_EQ(FindObjectById(HMITIPanelCtrl::kObjectId), panel);
   EXPECT_STREQ(panel->GetText(), "MI 1.1 TIS 0.4 TIB 0.2 ");

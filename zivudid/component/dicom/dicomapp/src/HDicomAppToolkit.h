@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -15,7 +16,6 @@
 
 struct HOwnFileCover;
 struct HDcmSRExamData;
-struct HUsRegion;
 struct HSendToJobData;
 // One calibration region of an image, as the image file records it.
 using UltrasoundRegion = HUsRegion;
@@ -42,8 +42,10 @@ class HDicomAppToolkitInterface {
   virtual int32_t ReadUltrasoundRegions(const std::string& path, UltrasoundRegion* regions, int32_t maxRegions) = 0;
   // The ultrasound regions of the image on screen, as an image file saved
   // now would record them: at most kScreenRegions and at most capacity;
-  // how many (0 when the screen gives none).
-  static constexpr int32_t kScreenRegions = 8;
+  // how many (0 when the screen gives none). Room for the largest screen
+  // (four pictures with their strips, three anatomical lines, the spectra),
+  // so that a sent screen never loses a region the file would keep.
+  static constexpr int32_t kScreenRegions = kMaxUsRegions;
   virtual int32_t ReadScreenUltrasoundRegions(UltrasoundRegion* regions, int32_t maxRegions) = 0;
   // Writes the exam's structured-report content under the transaction
   // node with the template; false when nothing worth writing was made.

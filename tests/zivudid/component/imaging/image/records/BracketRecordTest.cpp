@@ -244,6 +244,32 @@ TEST(PuncturePreset, SaveShelfAddsProbesAndBracketsAndReplacesByName) {
   EXPECT_FALSE(p == q);
 }
 
+// Two brackets of one name on a probe keep their own calibration: the
+// stored list runs parallel to the probe's table.
+TEST(PuncturePreset, SaveShelfAtKeepsEachPositionOfTheTable) {
+  const std::vector<HPunctureShelfSpec> table = {FixtureBracket(), FixtureBracket(), FixtureBracket()};
+  HPuncturePresetSpec p;
+  HPunctureShelfSpec s = FixtureBracket();
+  s.thimbles[0].factors[0].value = 0.75f;
+  ASSERT_TRUE(p.SaveShelfAt(0x10, 1, s, table));
+  const HPuncturePresetSpec::HProbeSpec* entry = p.FindProbe(0x10);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->shelves.size(), 3u) << "as long as the table";
+  EXPECT_EQ(entry->ShelfAt(0)->thimbles[0].factors[0].value, 0.5f) << "a position never saved holds the table's";
+  EXPECT_EQ(entry->ShelfAt(1)->thimbles[0].factors[0].value, 0.75f);
+  EXPECT_EQ(entry->ShelfAt(1)->bracketIndex, 1);
+  EXPECT_EQ(entry->ShelfAt(2)->bracketIndex, 2);
+  s.thimbles[0].factors[0].value = -0.5f;
+  ASSERT_TRUE(p.SaveShelfAt(0x10, 0, s, table));
+  EXPECT_EQ(entry->ShelfAt(0)->thimbles[0].factors[0].value, -0.5f);
+  EXPECT_EQ(entry->ShelfAt(1)->thimbles[0].factors[0].value, 0.75f) << "the same name, its own values";
+  EXPECT_EQ(entry->ShelfAt(3), nullptr);
+  EXPECT_EQ(entry->ShelfAt(-1), nullptr);
+  EXPECT_FALSE(p.SaveShelfAt(0x10, 3, s, table));
+  EXPECT_FALSE(p.SaveShelfAt(0x10, -1, s, table));
+  EXPECT_EQ(entry->shelves.size(), 3u);
+}
+
 TEST(BracketRecord, CopyFactorValuesKeepsTheTargetsRanges) {
   HPunctureShelfSpec target = FixtureBracket(), source = FixtureBracket();
   source.thimbles[0].factors[2] = HFactor(60, 0, 90, 1, true);  // beyond the target's 45
