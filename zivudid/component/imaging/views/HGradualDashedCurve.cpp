@@ -33,8 +33,7 @@ std::vector<HDashedSegment> HGradualDashedCurve::BuildPattern(int32_t count, int
   return out;
 }
 
-HGradualDashedCurve::HGradualDashedCurve(const HPixelChain& chain, int32_t minimum, int32_t maximum)
-    : m_chain(chain) {
+HGradualDashedCurve::HGradualDashedCurve(const HPixelChain& chain, int32_t minimum, int32_t maximum) {
   const auto n = static_cast<int32_t>(chain.points.size());
   const int32_t s = chain.split;
   // Mirrored before the split, so the dashes are shortest there and grow

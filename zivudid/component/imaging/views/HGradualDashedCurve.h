@@ -35,7 +35,6 @@ class HGradualDashedCurve {
   static std::vector<HDashedSegment> BuildPattern(int32_t count, int32_t minimum, int32_t maximum);
 
  private:
-  const HPixelChain& m_chain;
   std::vector<HDashedSegment> m_segments;
 };
 
