@@ -118,6 +118,10 @@ class HFeParamCalc {
   void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
+  // The colour priority bits packed again from the probe's priority table
+  // at its current selection (a tuned priority block), for the next
+  // download.
+  void ReapplyPrioritySetting();
   // The colour wall's matrix multiply: the coefficients of the flow state's
   // and ensemble's matrix, and the matrix's index in the control block.
   void UpdateCMatrixMultiplyCoef();
