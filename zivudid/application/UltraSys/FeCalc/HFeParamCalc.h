@@ -91,6 +91,9 @@ class HFeParamCalc {
   void UpdateCSampPointGap();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
+  // The colour receive beams per transmit (one here), and what follows
+  // them: the line sets, the colour sample gap, SSR and down-sampling.
+  void UpdateCBeamNum();
   // The colour lines fired together, one set per colour beam.
   void UpdateCLineSetNum();
   // The distance between colour lines the colour box and the cine record

@@ -82,7 +82,7 @@ std::vector<Row> Rows() {
        {STEP(UpdateBeamIdx), STEP(UpdateBTxLineInt), STEP(UpdateBSpaceComp), STEP(UpdateBPrf),
         STEP(UpdateBWeightSumCutNum), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBAtgc)}},
       {BLOCK(m_CScanCtrl),
-       {STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
+       {STEP(UpdateCBeamNum), STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
         STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper),
         TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth), STEP(UpdateCEmitFocusDepth),
         STEP(UpdateBEmitDeltaFocus)}},

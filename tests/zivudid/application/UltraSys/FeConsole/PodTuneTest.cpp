@@ -181,7 +181,10 @@ TEST_F(PodTune, ColourBlocksRerunTheColourLinesDistanceAndEnhancement) {
   // The colour scan block: one set of lines for the one colour beam, so the
   // ensemble is the packet.
   info.C_LineSetNum = 0;
-  EXPECT_TRUE(apply(set->m_CScanCtrl, Bytes(set->m_CScanCtrl)).count("UpdateCLineSetNum"));
+  info.C_BeamNum = 0;
+  const std::set<std::string> scanRun = apply(set->m_CScanCtrl, Bytes(set->m_CScanCtrl));
+  EXPECT_TRUE(scanRun.count("UpdateCBeamNum") && scanRun.count("UpdateCLineSetNum"));
+  EXPECT_EQ(info.C_BeamNum, 1);
   EXPECT_EQ(info.C_LineSetNum, 1);
   EXPECT_GT(info.C_PacketSize, 0);
   EXPECT_EQ(info.C_EnsembleLines, info.C_PacketSize);
