@@ -121,6 +121,8 @@ class HFeParamCalc {
   void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
+  // The probe's scan range words 0, 2 and 8 as control words 5, 7 and 8.
+  void WriteScanRangeWords();
   // The colour priority bits packed again from the probe's priority table
   // at its current selection (a tuned priority block), for the next
   // download.

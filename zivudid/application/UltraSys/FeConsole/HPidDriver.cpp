@@ -77,7 +77,7 @@ std::vector<Row> Rows() {
         STEP(UpdateBDownSampleCoef), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBEmitDeltaFocus),
         STEP(UpdateProbeElemCorr)}},
       {BLOCK(m_basic.m_DeflectAngle), {STEP(UpdateBSpaceComp)}},
-      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf)}},
+      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf), STEP(WriteScanRangeWords)}},
       {BLOCK(m_BScanCtrl),
        {STEP(UpdateBeamIdx), STEP(UpdateBTxLineInt), STEP(UpdateBSpaceComp), STEP(UpdateBPrf),
         STEP(UpdateBWeightSumCutNum), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBAtgc)}},

@@ -243,7 +243,7 @@ TEST_F(PodTune, SpectrumBlocksAreReadAgainAndTheirSettingsTakenAtTheUsersSelecti
   EXPECT_EQ(chosen.pwGain, 10);
 }
 
-TEST_F(PodTune, APriorityTableIsPackedAgainForTheNextDownload) {
+TEST_F(PodTune, PriorityScanRangeAndGeneralBlocksReachTheirRegistersAndReceivers) {
   // The bits packed once at the start are gone; every byte of the new
   // table on packs to words of all ones.
   HFeRegImage::Block& bits = GetFeRegImage().GetBlock(23);
@@ -251,6 +251,17 @@ TEST_F(PodTune, APriorityTableIsPackedAgainForTheNextDownload) {
   std::vector<uint8_t> table(set->m_library.m_PriorityParaLib.GetSize(), 1);
   EXPECT_EQ(Tune(set->m_library.m_PriorityParaLib, table), std::vector<std::string>{"ReapplyPrioritySetting"});
   EXPECT_EQ(std::count(bits.source, bits.source + 1024, 0xFFFFFFFFu), 1024);
+  // The scan range block's words 0, 2 and 8 go straight into control words
+  // 5, 7 and 8 (12, 14 and 13 bits).
+  std::vector<uint8_t> range(set->m_ScanRngCtrl.GetSize(), 0);
+  PutLE16(&range[0], 0x1ABC);
+  PutLE16(&range[2], 0x2345);
+  PutLE16(&range[8], 0x0678);
+  EXPECT_EQ(Tune(set->m_ScanRngCtrl, range), (std::vector<std::string>{"UpdateDPrf", "WriteScanRangeWords"}));
+  const HFeRegImage& words = GetFeRegImage();
+  EXPECT_EQ(words.Ctrl(5) & 0xFFF, 0xABCu);
+  EXPECT_EQ(words.Ctrl(7) & 0x3FFF, 0x2345u);
+  EXPECT_EQ(words.Ctrl(8) & 0x1FFF, 0x0678u);
   // The probe's general information goes to the chief controller.
   EXPECT_EQ(Tune(set->m_basic.m_GenInfo, Bytes(set->m_basic.m_GenInfo)),
             std::vector<std::string>{"NotifyProbeGeneralInfo"});
