@@ -12,7 +12,10 @@ the see-through key, so rounded ends are drawn by leaving corner pixels black.
 Run from the repository root:
     python3 tools/skin_pictures/make_skin_pictures.py [--check]
 With --check nothing is written; the exit status says whether the committed
-files match what the script draws.
+files match what the script draws. The build runs
+    make_skin_pictures.py --probe-pictures FOLDER
+to draw the probe dialogs' pictures into the folder it packs; those are
+never committed.
 """
 import math
 import os
@@ -743,7 +746,134 @@ PICTURES.update({os.path.join("skin", n): d for n, d in ARROW_BUTTONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in KIND_PICTURES.items()})
 
 
+# --- the probe pictures of the probe dialogs, drawn at build time into the
+# resource folder that is packed (never committed): one per probe model of
+# the probe code table (named by the model, its family by the model's first
+# letter), the two wireless families' "ConProbe" and "LineProbe", the empty
+# "NoneProbe", and the four signal-quality pictures of the wireless list. ---
+
+# Drawn on a 100 x 110 grid and sampled at 0.56 of it, in the top of a
+# picture as tall as the dialogs' probe buttons (which centre it): the
+# probe stands above the model name the button writes across its middle.
+PROBE_GRID_W, PROBE_GRID_H = 100, 110
+PROBE_SCALE = 0.56
+PROBE_TOP = 4
+PROBE_W, PROBE_H = int(PROBE_GRID_W * PROBE_SCALE), 150
+PROBE_DRAWN_H = int(PROBE_GRID_H * PROBE_SCALE)
+HANDLE = (0x9A, 0xA4, 0xB0)
+HANDLE_DARK = (0x5E, 0x68, 0x74)
+CABLE = (0x3C, 0x42, 0x4A)
+LENS = (0x50, 0xB4, 0xE6)
+NONE_INK = (0x6E, 0x72, 0x7A)
+CODE_TABLE = os.path.join(ROOT, "zivudid", "application", "periapp", "usbprobe", "HProbeCodeTable.cpp")
+
+
+def probe_models():
+    """The model names of the probe code table, in table order."""
+    import re
+    with open(CODE_TABLE, encoding="ascii") as f:
+        text = f.read()
+    names = []
+    for name in re.findall(r'\{\s*\d+,\s*\d+,\s*\d+,\s*"([A-Z]+-[0-9A-Z]+)"', text):
+        if name not in names:
+            names.append(name)
+    return names
+
+
+def probe_picture(family, outline_only=False):
+    """A probe seen from the side, its head down: the cable on top, the
+    handle, and the head of the family (convex arc, linear bar, small
+    phased face, long endocavity shaft, micro-convex, volume bulb)."""
+    cx = PROBE_GRID_W // 2
+
+    def head(x, y):
+        u = x - cx
+        if family == "L":
+            return 78 <= y <= 96 and abs(u) <= 34, y >= 92
+        if family == "P":
+            return 78 <= y <= 96 and abs(u) <= 14, y >= 92
+        if family == "E":
+            return 60 <= y <= 104 and abs(u) <= 6 + (3 if y >= 98 else 0), y >= 100
+        if family == "M":
+            d = math.hypot(u, y - 74)
+            return y >= 74 and d <= 16, y >= 74 and d >= 13
+        if family == "V":
+            d = math.hypot(u, y - 80)
+            return y >= 70 and d <= 24, y >= 80 and d >= 20
+        # Convex: a wide arc under the handle.
+        d = math.hypot(u, y - 64)
+        return y >= 74 and d <= 36 and abs(u) <= 32, y >= 74 and d >= 32
+
+    def grid_pixel(x, y):
+        u = x - cx
+        ink = NONE_INK if outline_only else None
+        if y < 14 and abs(u) <= 3:
+            return ink or CABLE
+        in_handle = 14 <= y <= 78 and abs(u) <= 12 + (y - 14) // 8
+        body, lens = head(x, y)
+        if in_handle or body:
+            if outline_only:
+                return ink
+            if lens and body:
+                return LENS
+            return HANDLE_DARK if abs(u) >= 10 + max(0, y - 14) // 8 else HANDLE
+        return TRANSPARENT
+
+    def sampled(x, y):
+        y -= PROBE_TOP
+        if not (0 <= x < PROBE_W and 0 <= y < PROBE_DRAWN_H):
+            return TRANSPARENT
+        return grid_pixel(int((x + 0.5) / PROBE_SCALE), int((y + 0.5) / PROBE_SCALE))
+
+    def pixel(x, y):
+        here = sampled(x, y)
+        if not outline_only or here == TRANSPARENT:
+            return here
+        # Only the edge: a pixel of the shape beside one outside it.
+        around = (sampled(x + 1, y), sampled(x - 1, y), sampled(x, y + 1), sampled(x, y - 1))
+        return here if TRANSPARENT in around else TRANSPARENT
+    return bmp24(PROBE_W, PROBE_H, pixel)
+
+
+SIGNAL_W, SIGNAL_H = 20, 16
+SIGNAL_ON = (0x5A, 0xD2, 0x6E)
+SIGNAL_OFF = (0x44, 0x48, 0x50)
+SIGNAL_CROSS = (0xE0, 0x50, 0x46)
+
+
+def signal_picture(bars):
+    """Four rising bars, the first `bars` of them lit; 0 adds a cross."""
+    def pixel(x, y):
+        if bars == 0 and (abs(x - y - 2) <= 0 or abs(x + y - 17) <= 0) and 2 <= x <= 16:
+            return SIGNAL_CROSS
+        i, r = divmod(x - 1, 5)
+        if 0 <= i < 4 and r < 3 and y >= SIGNAL_H - 4 - 3 * i:
+            return SIGNAL_ON if i < bars else SIGNAL_OFF
+        return TRANSPARENT
+    return bmp24(SIGNAL_W, SIGNAL_H, pixel)
+
+
+def probe_pictures():
+    pictures = {"%s.bmp" % m: probe_picture(m[0]) for m in probe_models()}
+    pictures["ConProbe.bmp"] = probe_picture("C")
+    pictures["LineProbe.bmp"] = probe_picture("L")
+    pictures["NoneProbe.bmp"] = probe_picture("C", outline_only=True)
+    for q in range(4):
+        pictures["Wireless_probe_signal_quality_%d.bmp" % q] = signal_picture(q if q else 0)
+    return pictures
+
+
+def write_probe_pictures(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in probe_pictures().items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--probe-pictures":
+        return write_probe_pictures(sys.argv[2])
     check = "--check" in sys.argv[1:]
     stale = []
     for name, data in PICTURES.items():

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "DialogStepDriver.h"
@@ -28,6 +29,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -101,6 +103,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   ProbePatientRoad road("WLANDOG", 0);
   bool linkBusy = false, pressIgnored = false, overProbeDialog = false;
   std::string signalPicture, joinedPicture = "none";
+  std::vector<std::string> missingPictures;
   user.OnNextDialog([&] {
     auto* dialog = dynamic_cast<HWlanProbePatDialog*>(FindObjectById(HWlanProbePatDialog::kObjectId));
     ASSERT_NE(dialog, nullptr);
@@ -113,6 +116,10 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
         if (n.ssid == kSimulatedProbeSsid) joinedPicture = WirelessSignalPicture(n.signalQuality);
     }
     ExpectWidgetGolden(dialog, "wlan_probe_patient.png");
+    // The pictures the dialog names come with the program's resource pack.
+    for (const char* name : {"CV-33", "LV-5", "ConProbe", "LineProbe", "NoneProbe", "Wireless_probe_signal_quality_0.bmp",
+                             "Wireless_probe_signal_quality_3.bmp"})
+      if (!HIconLib::Instance().GetIcon(name, true)) missingPictures.emplace_back(name);
     // A second press while it is open opens nothing more.
     app->SendMail(HWlanMonitor::kId, HWlanMonitor::kPressMail, 0, 0);
     pressIgnored = FindObjectById(HWlanProbePatDialog::kObjectId) == dialog && dialog->IsRunning();
@@ -142,6 +149,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   EXPECT_EQ(road.rows, std::vector<std::string>{std::string(kSimulatedProbeSsid) + " Connected"});
   EXPECT_EQ(road.status, "Connect successfully");
   EXPECT_EQ(signalPicture, joinedPicture);
+  EXPECT_TRUE(missingPictures.empty()) << missingPictures.front();
   road.ExpectExamStarted(boxes);
 }
 

@@ -521,7 +521,7 @@ bool HReadBatCommand::Build(std::string& error) {
     error = "EMPTY BATCH FILE";
     return false;
   }
-  for (const std::string& line : lines) m_children.push_back(ParseShellCommand(line.c_str()));
+  for (const std::string& line : lines) m_children.push_back(CreateShellCommand(line.c_str()));
   return true;
 }
 
@@ -619,7 +619,7 @@ void HMemoryDebugger::CloseConsole() {
 
 HVirtualConsole* HMemoryDebugger::GetConsole() const { return dynamic_cast<HVirtualConsole*>(m_console); }
 
-HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return ParseShellCommand(line); }
+HShellCommand* HMemoryDebugger::ParseCommand(const char* line) { return CreateShellCommand(line); }
 
 std::string HMemoryDebugger::GetPrompt() { return Translate("Memory Debugger>"); }
 

@@ -51,7 +51,7 @@ class DebugShell : public ::testing::Test {
     HEnvironmentConfig::Instance().Reset();
   }
   static std::string Run(const std::string& line) {
-    std::unique_ptr<HShellCommand> command(ParseShellCommand(line.c_str()));
+    std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
     return command->Execute();
   }
   template <size_t N>

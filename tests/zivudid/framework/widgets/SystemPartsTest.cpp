@@ -178,7 +178,7 @@ TEST_F(SystemParts, CommandsAreLookedUpByNameAndServiceCommandsNeedTheLogin) {
   registry.Register("echo", [](const std::string& a) { return new EchoCommand(a); });
   registry.Register("peek", [](const std::string& a) { return new EchoCommand("memory " + a); }, true);
   auto run = [](const char* line) {
-    std::unique_ptr<HShellCommand> c(ParseShellCommand(line));
+    std::unique_ptr<HShellCommand> c(CreateShellCommand(line));
     return c->Execute();
   };
   EXPECT_EQ(run("   "), "Invalid command.");
@@ -200,7 +200,7 @@ class TestShell : public HShell {
     delete m_console;
     m_console = nullptr;
   }
-  HShellCommand* ParseCommand(const char* line) override { return ParseShellCommand(line); }
+  HShellCommand* ParseCommand(const char* line) override { return CreateShellCommand(line); }
   std::string GetPrompt() override { return ">"; }
   HVirtualConsole* console = nullptr;
   std::string output;

@@ -91,6 +91,9 @@ class HFeParamCalc {
   void UpdateCSampPointGap();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
+  // The colour receive beams per transmit (one here), and what follows
+  // them: the line sets, the colour sample gap, SSR and down-sampling.
+  void UpdateCBeamNum();
   // The colour lines fired together, one set per colour beam.
   void UpdateCLineSetNum();
   // The distance between colour lines the colour box and the cine record
@@ -118,6 +121,12 @@ class HFeParamCalc {
   void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
+  // The probe's scan range words 0, 2 and 8 as control words 5, 7 and 8.
+  void WriteScanRangeWords();
+  // The colour priority bits packed again from the probe's priority table
+  // at its current selection (a tuned priority block), for the next
+  // download.
+  void ReapplyPrioritySetting();
   // The colour wall's matrix multiply: the coefficients of the flow state's
   // and ensemble's matrix, and the matrix's index in the control block.
   void UpdateCMatrixMultiplyCoef();

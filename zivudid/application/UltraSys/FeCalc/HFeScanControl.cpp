@@ -152,15 +152,20 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBRecvLine();
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.SetCtrl0Byte(PodGetElementCount());
-  fe.SetCtrl5Field(PodGetScanRangeW0());
-  fe.SetCtrl7Field(PodGetScanRangeW2());
-  fe.SetCtrl8Field(PodGetScanRangeW8());
+  WriteScanRangeWords();
   // The processing table follows the probe's own blocks.
   FillZivudidProcTable();
   // The display ranges are worked out again for the new probe, keeping
   // the density and point range the user had.
   HFeNotifier::GetInstance().RefreshBDisplayRanges();
   SendPostParaChangeEnd();
+}
+
+void HFeParamCalc::WriteScanRangeWords() {
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.SetCtrl5Field(PodGetScanRangeW0());
+  fe.SetCtrl7Field(PodGetScanRangeW2());
+  fe.SetCtrl8Field(PodGetScanRangeW8());
 }
 
 int32_t HFeParamCalc::ProbeFamilyOf(int32_t probeId) {

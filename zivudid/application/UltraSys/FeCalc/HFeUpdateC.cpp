@@ -212,6 +212,16 @@ void HFeParamCalc::UpdateCModuleThreInitTable() {
   }
 }
 
+void HFeParamCalc::ReapplyPrioritySetting() {
+  FE_FRAME(ReapplyPrioritySetting);
+  // A new table, so the bits packed once are stale: the block goes out
+  // again with the restart.
+  HFeRegImage& image = GetFeRegImage();
+  PackColourPriorityBits(PodGetPriorityLut(PodGetPriorSmthLut()), image.GetBlock(kBlockColourBits).source);
+  image.MarkDirty(kBlockColourBits);
+  m_colourBitsPacked = true;
+}
+
 void HFeParamCalc::PackColourPriorityBits(const uint8_t bytes[32768], uint32_t words[1024]) {
   for (int32_t w = 0; w < 1024; ++w) {
     uint32_t v = 0;

@@ -133,6 +133,17 @@ void HFeParamCalc::UpdateCScanCtrl() {
   std::fill(std::begin(setup.cUnitFlags), std::end(setup.cUnitFlags), uint8_t{1});
 }
 
+void HFeParamCalc::UpdateCBeamNum() {
+  m_info->C_BeamNum = 1;
+  FE_FRAME(UpdateCBeamNum);
+  m_info->C_LineSetNum = m_info->C_BeamNum;
+  UpdateCSampPointGap();
+  UpdateCSSR();
+  UpdateCDownSampleCoef();
+  // The board's colour beam code (beams / 4 - 1) has no field in this
+  // register image: with one beam a transmit there is nothing to write.
+}
+
 void HFeParamCalc::UpdateCLineSetNum() {
   m_info->C_LineSetNum = m_info->C_BeamNum;
   FE_FRAME(UpdateCLineSetNum);

@@ -142,12 +142,20 @@ bool ResolveServicePath(const std::string& name, std::string& systemPath) {
   return true;
 }
 
+namespace {
+// The folders a path's file goes into, those missing made; a drive's root
+// ("X:\\") is there already.
+bool MakeParentDirs(const std::string& path) {
+  const std::string parent = ParentOf(path);
+  HFileUtil util;
+  return parent.size() < 4 || util.MakeDirs(parent.c_str());
+}
+}  // namespace
+
 bool WriteServiceFile(const std::string& name, const uint8_t* data, size_t size) {
   std::string path;
   if (!ResolveServicePath(name, path)) return false;
-  std::string parent = ParentOf(path);
-  HFileUtil util;
-  if (parent.size() >= 4 && !util.MakeDirs(parent.c_str())) return false;
+  if (!MakeParentDirs(path)) return false;
   // The folders made must not have let a link in.
   if (!ResolveServicePath(name, path)) return false;
   HSafeFile file;

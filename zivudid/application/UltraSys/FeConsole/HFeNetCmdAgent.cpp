@@ -97,7 +97,7 @@ bool HConSoleEventProxy::OnData(HFeNetDataInfo& message) {
   // Shell commands reach the machine only while a service login allows them.
   std::string result = "Invalid command.";
   if (IsServiceShellAllowed()) {
-    std::unique_ptr<HShellCommand> command(ParseShellCommand(line.c_str()));
+    std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
     if (command) result = command->Execute();
   }
   HFeNetServer::GetInstance().Queue(result.c_str(), static_cast<uint32_t>(result.size() + 1), id);

@@ -5,6 +5,9 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 
@@ -17,6 +20,23 @@ constexpr int32_t kSettleMs = 1000;
 #define TX_WAVE STEP(UpdateBTxWave), STEP(UpdateCDTxWave)
 
 using BlockOf = std::function<HPod&(HProbePodSet&)>;
+
+// The imaging side's services a block feeds. The spectrum's processing
+// values are read from the blocks into their table first; each setting is
+// then taken again at the selection the user has.
+void RefreshDscParamTable() { FillZivudidProcTable(); }
+void ReapplyDPWGainSetting() { HDscParamFacade::GetInstance()->ReapplyDPWGainSetting(GetZivudidProcSelection()->pwGain); }
+void ReapplyDSPCompressSetting() {
+  HDscParamFacade::GetInstance()->ReapplyDSPCompressSetting(GetZivudidProcSelection()->pwCompression);
+}
+void ReapplyDEnvelopSetting() {
+  HDscParamFacade::GetInstance()->ReapplyDEnvelopSetting(GetZivudidProcSelection()->pwSmoothing);
+}
+void ReapplyDEnvelopCurve() {
+  HDscParamFacade::GetInstance()->ReapplyDEnvelopCurve(GetZivudidProcSelection()->pwThreshold);
+}
+void NotifyProbeGeneralInfo() { HFeNotifier::GetInstance().NotifyProbeGeneralInfo(); }
+#define SERVICE(Name) IPidDriver::Step{nullptr, #Name, &Name}
 
 struct Row {
   BlockOf block;
@@ -34,7 +54,7 @@ std::vector<Row> Rows() {
       {BLOCK(m_library.m_ApoCurveLib), {STEP(UpdateZivudidATGC)}},
       {BLOCK(m_library.m_B_DSCCoefLib), {}},
       {BLOCK(m_library.m_CMMParaLib), {}},
-      {BLOCK(m_library.m_PriorityParaLib), {}},
+      {BLOCK(m_library.m_PriorityParaLib), {STEP(ReapplyPrioritySetting)}},
       {BLOCK(m_library.m_Tintmap), {}},
       {BLOCK(m_library.m_Pmap), {}},
       {BLOCK(m_library.m_DPmap), {}},
@@ -46,7 +66,7 @@ std::vector<Row> Rows() {
       {BLOCK(m_library.m_PMapgroup), {}},
       {BLOCK(m_library.m_Tintmapgroup), {}},
       {BLOCK(m_library.m_Graymapgroup), {}},
-      {BLOCK(m_basic.m_GenInfo), {}},
+      {BLOCK(m_basic.m_GenInfo), {SERVICE(NotifyProbeGeneralInfo)}},
       {BLOCK(m_basic.m_PrbImg), {}},
       {BLOCK(m_basic.m_LineDensity),
        {STEP(UpdateBRecvLine), STEP(UpdateBLineSpacing), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCScanCtrl),
@@ -57,12 +77,12 @@ std::vector<Row> Rows() {
         STEP(UpdateBDownSampleCoef), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBEmitDeltaFocus),
         STEP(UpdateProbeElemCorr)}},
       {BLOCK(m_basic.m_DeflectAngle), {STEP(UpdateBSpaceComp)}},
-      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf)}},
+      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf), STEP(WriteScanRangeWords)}},
       {BLOCK(m_BScanCtrl),
        {STEP(UpdateBeamIdx), STEP(UpdateBTxLineInt), STEP(UpdateBSpaceComp), STEP(UpdateBPrf),
         STEP(UpdateBWeightSumCutNum), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBAtgc)}},
       {BLOCK(m_CScanCtrl),
-       {STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
+       {STEP(UpdateCBeamNum), STEP(UpdateCLineSetNum), STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
         STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper),
         TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth), STEP(UpdateCEmitFocusDepth),
         STEP(UpdateBEmitDeltaFocus)}},
@@ -101,15 +121,16 @@ std::vector<Row> Rows() {
       {BLOCK(m_Keyhole), {STEP(UpdateCModuleThreInitTable)}},
       {BLOCK(m_VTPtp), {STEP(UpdateCFrameCorreCoef)}},
       {BLOCK(m_PriorSmthLut), {STEP(UpdateCModuleThreInitTable)}},
-      {BLOCK(m_CEnhance), {STEP(UpdateCImgEnhance)}},
-      {BLOCK(m_DPWGain), {}},
+      {BLOCK(m_CEnhance), {SERVICE(RefreshDscParamTable), STEP(UpdateCImgEnhance)}},
+      {BLOCK(m_DPWGain), {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDPWGainSetting)}},
       {BLOCK(m_DWFCoef), {STEP(UpdatePwWallFilter)}},
       {BLOCK(m_Dspsmooth), {}},
-      {BLOCK(m_DSPCompress), {}},
+      {BLOCK(m_DSPCompress), {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDSPCompressSetting)}},
       {BLOCK(m_Dsoundproc), {}},
       {BLOCK(m_Dsoundgain), {}},
-      {BLOCK(m_DEnvelop), {}},
-      {BLOCK(m_Denvsmooth), {}},
+      {BLOCK(m_DEnvelop),
+       {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDEnvelopSetting), SERVICE(ReapplyDEnvelopCurve)}},
+      {BLOCK(m_Denvsmooth), {SERVICE(RefreshDscParamTable), SERVICE(ReapplyDEnvelopSetting)}},
       {BLOCK(m_BackParam), {STEP(UpdateDPrf)}},
       {BLOCK(m_PWTeq), {}},
   };
@@ -142,7 +163,10 @@ void IPidDriver::Apply(const HPod& block) {
   NotifyParaBatchBegin(notifier);
   ScriptSleep(kSettleMs);
   for (const Step& step : it->second) {
-    (calc->*step.fn)();
+    if (step.fn)
+      (calc->*step.fn)();
+    else
+      step.service();
     m_lastRun.emplace_back(step.name);
   }
   NotifyParaBatchEnd(notifier);

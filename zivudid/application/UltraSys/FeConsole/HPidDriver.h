@@ -25,9 +25,12 @@ class IPidDriver {
   const std::vector<std::string>& LastRun() const { return m_lastRun; }
   bool HasDriver(uint16_t blockId) const { return m_drivers.count(blockId) != 0; }
 
+  // A computation of the calculator, or (fn null) a service of the
+  // imaging side that the block feeds.
   struct Step {
     HFeParamCalc::UpdateFn fn;
     const char* name;
+    void (*service)() = nullptr;
   };
 
  private:

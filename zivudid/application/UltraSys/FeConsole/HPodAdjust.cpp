@@ -104,6 +104,21 @@ void HPodAdjustAgent::Show(const char* text) {
   if (text) SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text));
 }
 
+// Captures the image data and hands it to the link, which waits for the
+// answer in its reply queue (an empty answer when nothing was captured).
+void HPodAdjustAgent::PrepareImageData(HMessage&) {
+  Show("Preparing image data for varifying...");
+  auto reply = std::make_unique<HPidImageReply>();
+  HConsoleDataBlock block;
+  const bool taken = CaptureImageData(block);
+  if (taken) reply->bytes = std::move(block.bytes);
+  HMessage answer(nullptr, 0, PID_MAIL_IMAGE, 8, reinterpret_cast<intptr_t>(reply.get()));
+  KernelMsgQueue* queue = HPidNetServer::GetInstance().ReplyQueue();
+  if (queue && KernelSendMsg(queue, &answer, sizeof answer) == 0) reply.release();
+  Show(taken ? "Require image data Successfully !" : "Failure to prepare image data !");
+  KeepUntilIdle();
+}
+
 void HPodAdjustAgent::KeepUntilIdle() {
   if (m_showingText) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
@@ -128,19 +143,9 @@ void HPodAdjustAgent::OnMail(HMessage& record) {
       KeepUntilIdle();
       return;
     }
-    case PID_MAIL_IMAGE: {
-      Show("Preparing image data for varifying...");
-      auto reply = std::make_unique<HPidImageReply>();
-      HConsoleDataBlock block;
-      const bool taken = CaptureImageData(block);
-      if (taken) reply->bytes = std::move(block.bytes);
-      HMessage answer(nullptr, 0, PID_MAIL_IMAGE, 8, reinterpret_cast<intptr_t>(reply.get()));
-      KernelMsgQueue* queue = HPidNetServer::GetInstance().ReplyQueue();
-      if (queue && KernelSendMsg(queue, &answer, sizeof answer) == 0) reply.release();
-      Show(taken ? "Require image data Successfully !" : "Failure to prepare image data !");
-      KeepUntilIdle();
+    case PID_MAIL_IMAGE:
+      PrepareImageData(record);
       return;
-    }
     case LOOP_MAIL_IDLE_TICKS:
       if (!m_showingText || ++m_idleCount < kPidIdleMails) return;
       SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);

@@ -66,6 +66,7 @@ class HPodAdjustAgent : public HObject {
  private:
   void Show(const char* text);
   void KeepUntilIdle();
+  void PrepareImageData(HMessage& message);
 
   int32_t m_idleCount = 0;
   bool m_showingText = false;

@@ -30,7 +30,7 @@ HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwProbeFrq(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
-  new HPwBCSync(this);
+  new HPwBCSyncCtrl(this);
 }
 
 HPwHprfSwitch::HPwHprfSwitch(HObject* parent) : HDataParameter(parent, kObjectId) {
@@ -177,7 +177,7 @@ void HCwScale::Apply() { HFeParamFacade::SetCwScale(GetValue()); }
 
 // ----------------------------------------------------------------- PW/B sync
 
-HPwBCSync::HPwBCSync(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
+HPwBCSyncCtrl::HPwBCSyncCtrl(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
 
 // ------------------------------------------------------------ PW frequency
 

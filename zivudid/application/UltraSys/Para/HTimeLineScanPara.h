@@ -102,10 +102,10 @@ class HPwHprfSwitch : public HDataParameter {
 };
 
 // Simultaneous real-time PW and B.
-class HPwBCSync : public HBoolParameter {
+class HPwBCSyncCtrl : public HBoolParameter {
  public:
   static constexpr int32_t kObjectId = PW_B_SYNC_ID;
-  explicit HPwBCSync(HObject* parent);
+  explicit HPwBCSyncCtrl(HObject* parent);
 };
 
 // The PW transmit frequency: an index into the probe's table of four. Slot 0

@@ -628,6 +628,10 @@ void HDscParamFacade::SetPwAudioSwitch(bool on) { Put(kPwKind, "AudioSwitch", &H
 void HDscParamFacade::SetPwColorMap(const uint32_t* map256) { PutColorMap(kPwKind, map256); }
 void HDscParamFacade::SetPwSweepTime(int32_t, int32_t ms) { PutSweepTime(kPwKind, ms); }
 void HDscParamFacade::RefreshPwImage() { Refresh(kPwKind); }
+void HDscParamFacade::ReapplyDPWGainSetting(int32_t index) { PutGain(kPwKind, index); }
+void HDscParamFacade::ReapplyDSPCompressSetting(int32_t index) { PutCompress(kPwKind, index); }
+void HDscParamFacade::ReapplyDEnvelopSetting(int32_t index) { PutSmooth(kPwKind, index); }
+void HDscParamFacade::ReapplyDEnvelopCurve(int32_t index) { PutThreshold(kPwKind, index); }
 
 void HDscParamFacade::SetCwReverse(bool on) { Put(kCwKind, "Reverse", &HRealDImgBePara::ReverseImg, on); }
 void HDscParamFacade::SetCwBaseline(int32_t level) {

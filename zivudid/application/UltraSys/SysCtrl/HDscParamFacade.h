@@ -156,6 +156,15 @@ class HDscParamFacade {
   // period). imgIndex is 0: there is one spectrum of each kind.
   void SetPwSweepTime(int32_t imgIndex, int32_t ms);
   void RefreshPwImage();
+  // A tuned probe block was read into the processing table again: the PW
+  // setting it feeds is taken anew at the selection index (kept as the
+  // selection), and the strip is redrawn when the values moved. The
+  // envelope setting is the smoothing level's values, its curve the
+  // envelope thresholds of the level.
+  void ReapplyDPWGainSetting(int32_t index);
+  void ReapplyDSPCompressSetting(int32_t index);
+  void ReapplyDEnvelopSetting(int32_t index);
+  void ReapplyDEnvelopCurve(int32_t index);
   void SetCwReverse(bool on);
   void SetCwBaseline(int32_t level);
   void SetCwGain(int32_t index);

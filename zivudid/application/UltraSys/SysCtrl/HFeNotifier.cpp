@@ -90,7 +90,7 @@ void HFeNotifier::RefreshBDisplayLines() {
   Send(kBDispDensity, kBDispDensityMail, kOpSet, density);
 }
 
-void HFeNotifier::PostProbeExamRequest() {
+void HFeNotifier::NotifyProbeGeneralInfo() {
   const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
   m_request[0] = sockets.current;
   m_request[1] = sockets.inUse;

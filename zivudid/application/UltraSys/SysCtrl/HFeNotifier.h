@@ -95,7 +95,7 @@ class HFeNotifier {
   // current socket, probe and exam again; the root re-initialises when
   // either differs from what it runs with. Posted: the record is read
   // later, and the next request overwrites it.
-  void PostProbeExamRequest();
+  void NotifyProbeGeneralInfo();
   const int32_t* LastProbeExamRequest() const { return m_request; }
 
  private:

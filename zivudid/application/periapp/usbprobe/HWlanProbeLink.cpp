@@ -91,7 +91,7 @@ class HWlanProbeLink::ReceiveTask : public HOperationSystem::HTask {
  public:
   explicit ReceiveTask(HWlanProbeLink& link) : HTask(256 * 1024), m_link(link) {}
   int32_t Run() override {
-    m_link.ReceiveDatagrams();
+    m_link.WlanProbeLinkThreadProc();
     return 0;
   }
 
@@ -227,7 +227,7 @@ void HWlanProbeLink::CloseUdp() {
   m_commandPort = m_dataPort = 0;
 }
 
-void HWlanProbeLink::ReceiveDatagrams() {
+void HWlanProbeLink::WlanProbeLinkThreadProc() {
   uint8_t datagram[kWlanDatagramBytes];
   while (!m_stopUdp) {
     // A short wait, so that closing never waits long for this thread.

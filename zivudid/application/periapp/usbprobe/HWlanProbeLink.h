@@ -133,7 +133,7 @@ class HWlanProbeLink {
   class ReceiveTask;
   class UsbTask;
   HWlanProbeLink() = default;
-  void ReceiveDatagrams();
+  void WlanProbeLinkThreadProc();
   void Push(std::deque<uint8_t>& queue, std::mutex& lock, const uint8_t* bytes, size_t n);
   size_t Drain(std::deque<uint8_t>& queue, std::mutex& lock, uint8_t* buffer, size_t capacity);
   void Raise();

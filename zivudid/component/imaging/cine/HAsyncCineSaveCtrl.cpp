@@ -49,12 +49,15 @@ constexpr char kNoData[] = "No Cine data to be saved!";
 
 HAsyncCineSaveCtrl::AppDataSource g_appDataSource;
 
-// The time-line memories' records go beside their lines, each built from
-// the image that shows them as the save starts; takes(kind) says whether
-// the save holds that memory's lines.
+// The acquisition records a save starts with: the first bcMemories B/colour
+// memories' from the imaging parameters, the time-line memories' each built
+// from the image that shows them as the save starts; takes(kind) says
+// whether the save holds that memory's frames or lines.
 template <class Takes>
-void RecordTimeLineParameters(const HCineSaveLayout& layout, Takes takes) {
+void RecordCineParameters(const HCineSaveLayout& layout, int32_t bcMemories, Takes takes) {
   HCineParaRecorder& recorder = HCineParaRecorder::GetInstance();
+  for (int32_t i = 0; i < bcMemories; ++i)
+    if (takes(HCineKind::kBc0 + i)) recorder.RecordBC(&AskParameter, i);
   for (int32_t i = 0; i < 2; ++i) {
     if (!layout.mImages[i] || !takes(i == 0 ? HCineKind::kM0 : HCineKind::kM1)) continue;
     uint8_t m[kMRecordBytes];
@@ -310,10 +313,10 @@ void LiveSaving::Enter() {
   const int32_t amount = m_prospective ? prospective : retrospective;
   // The recording is written into the target's folder, made here if new.
   HFsObj().MakeParentFolders(m_owner.Path().c_str());
-  HCineParaRecorder::GetInstance().RecordBC(&AskParameter, 0);
-  // A live recording holds what the mode acquires; a record whose memory
-  // gets no lines is not written beside any.
-  RecordTimeLineParameters(m_owner.Layout(), [](int32_t) { return true; });
+  // A live recording holds what the mode acquires (its B/colour frames in
+  // one memory); a record whose memory gets no lines is not written beside
+  // any.
+  RecordCineParameters(m_owner.Layout(), 1, [](int32_t) { return true; });
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
   m_owner.FollowEngineSave();
@@ -691,12 +694,8 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
     table[at + 1] = last;
   };
   for (int32_t i = 0; i < 4; ++i) put(HCineFamily::Bc, i, HCineKind::kBc0 + i);
-  // The acquisition parameters go beside each B/colour memory that holds data.
-  for (int32_t i = 0; i < 4; ++i) {
-    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
-    if (first >= 1 && last >= first) HCineParaRecorder::GetInstance().RecordBC(&AskParameter, i);
-  }
-  RecordTimeLineParameters(layout, [&ranges](int32_t kind) {
+  // The acquisition parameters go beside each memory that holds data.
+  RecordCineParameters(layout, 4, [&ranges](int32_t kind) {
     const auto [first, last] = ranges[static_cast<size_t>(kind)];
     return first >= 1 && last >= first;
   });

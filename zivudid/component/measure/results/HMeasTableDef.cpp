@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/results/HMeasTableDef.h"
 
+#include <algorithm>
+
 #include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -43,21 +45,45 @@ void HMeasTableDef::ReleaseInstance() {
   g_tableDef = nullptr;
 }
 
-HMeasTableDef::HMeasTableDef()
-    : m_detailedColumns{{REPORT_COLUMN_NAME, Translate("Meas Item"), 36}, {REPORT_COLUMN_VALUE, Translate("Value"), 18},
-                        {REPORT_COLUMN_FIRST, Translate("1"), 12},        {REPORT_COLUMN_SECOND, Translate("2"), 12},
-                        {REPORT_COLUMN_THIRD, Translate("3"), 12},        {REPORT_COLUMN_METHOD, Translate("Method"), 9}},
-      m_detailedWithGaColumns{{REPORT_COLUMN_NAME, Translate("Meas Item"), 15},
-                              {REPORT_COLUMN_VALUE, Translate("Value"), 16},
-                              {REPORT_COLUMN_FIRST, Translate("1"), 6},
-                              {REPORT_COLUMN_SECOND, Translate("2"), 6},
-                              {REPORT_COLUMN_THIRD, Translate("3"), 6},
-                              {REPORT_COLUMN_METHOD, Translate("Method"), 8},
-                              {REPORT_COLUMN_BLANK, "", 4}},
-      m_shortColumns{{REPORT_COLUMN_NAME, Translate("Meas Item"), 50}, {REPORT_COLUMN_VALUE, Translate("Value"), 25}},
-      m_shortWithGaColumns{{REPORT_COLUMN_NAME, Translate("Meas Item"), 32},
-                           {REPORT_COLUMN_VALUE, Translate("Value"), 25},
-                           {REPORT_COLUMN_GA, Translate("GA"), 12}} {
+HMeasTableDef::HMeasTableDef() {
+  BuildColumnSets();
+  BuildFormatDefs();
+}
+
+namespace {
+template <size_t N>
+void CopyColumns(HReportColumn (&to)[N], const HReportColumn (&from)[N]) {
+  std::copy(from, from + N, to);
+}
+}  // namespace
+
+// The four column sets, their titles translated in the language now current.
+void HMeasTableDef::BuildColumnSets() {
+  const HReportColumn detailed[] = {{REPORT_COLUMN_NAME, Translate("Meas Item"), 36},
+                                    {REPORT_COLUMN_VALUE, Translate("Value"), 18},
+                                    {REPORT_COLUMN_FIRST, Translate("1"), 12},
+                                    {REPORT_COLUMN_SECOND, Translate("2"), 12},
+                                    {REPORT_COLUMN_THIRD, Translate("3"), 12},
+                                    {REPORT_COLUMN_METHOD, Translate("Method"), 9}};
+  const HReportColumn detailedWithGa[] = {{REPORT_COLUMN_NAME, Translate("Meas Item"), 15},
+                                          {REPORT_COLUMN_VALUE, Translate("Value"), 16},
+                                          {REPORT_COLUMN_FIRST, Translate("1"), 6},
+                                          {REPORT_COLUMN_SECOND, Translate("2"), 6},
+                                          {REPORT_COLUMN_THIRD, Translate("3"), 6},
+                                          {REPORT_COLUMN_METHOD, Translate("Method"), 8},
+                                          {REPORT_COLUMN_BLANK, "", 4}};
+  const HReportColumn shortest[] = {{REPORT_COLUMN_NAME, Translate("Meas Item"), 50},
+                                    {REPORT_COLUMN_VALUE, Translate("Value"), 25}};
+  const HReportColumn shortWithGa[] = {{REPORT_COLUMN_NAME, Translate("Meas Item"), 32},
+                                       {REPORT_COLUMN_VALUE, Translate("Value"), 25},
+                                       {REPORT_COLUMN_GA, Translate("GA"), 12}};
+  CopyColumns(m_detailedColumns, detailed);
+  CopyColumns(m_detailedWithGaColumns, detailedWithGa);
+  CopyColumns(m_shortColumns, shortest);
+  CopyColumns(m_shortWithGaColumns, shortWithGa);
+}
+
+void HMeasTableDef::BuildFormatDefs() {
   m_detailed = MakeLayout(m_detailedColumns);
   m_detailedWithGa = MakeLayout(m_detailedWithGaColumns);
   m_short = MakeLayout(m_shortColumns);

@@ -71,6 +71,10 @@ class HMeasTableDef {
 
  private:
   HMeasTableDef();
+  // The four column sets (detailed and short, each with and without GA),
+  // then the layouts over them.
+  void BuildColumnSets();
+  void BuildFormatDefs();
   const HReportDataFormatDef* ForKind(int32_t kind, const HReportDataFormatDef* plain,
                                       const HReportDataFormatDef* withGa) const;
 

@@ -18,8 +18,8 @@ struct Pair {
 };
 using Rows = std::initializer_list<std::initializer_list<Pair>>;
 
-std::vector<PatientInfoHeaderEntry> Cells(Rows rows) {
-  std::vector<PatientInfoHeaderEntry> out;
+std::vector<HPatientInfoCell> Cells(Rows rows) {
+  std::vector<HPatientInfoCell> out;
   const char* empty = Translate("");
   for (const auto& row : rows) {
     for (const Pair& p : row) {
@@ -73,7 +73,7 @@ void HPatientInfoTables::BuildTables() {
                         {kOwner, {15, "BP(L)", 35, "Patient BPL"}, {12, "BP(R)", 15, "Patient BPR"}}});
 }
 
-const std::vector<PatientInfoHeaderEntry>& HPatientInfoTables::GetTable(int32_t templateKind, int32_t& cellCount) const {
+const std::vector<HPatientInfoCell>& HPatientInfoTables::GetTable(int32_t templateKind, int32_t& cellCount) const {
   Table table = kD;
   switch (templateKind) {
     case 2: table = kC; break;
@@ -84,7 +84,7 @@ const std::vector<PatientInfoHeaderEntry>& HPatientInfoTables::GetTable(int32_t 
     case 9: table = kP; break;
     default: break;
   }
-  const std::vector<PatientInfoHeaderEntry>& cells = m_tables[table];
+  const std::vector<HPatientInfoCell>& cells = m_tables[table];
   cellCount = static_cast<int32_t>(cells.size());
   return cells;
 }

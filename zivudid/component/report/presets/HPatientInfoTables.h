@@ -17,12 +17,12 @@ class HPatientInfoTables {
   // The table of a template kind (cardiac 2, gynaecology 5, urology 6, the
   // OB kinds 7 and 10 to 14, vascular 8, small parts 9; any other kind the
   // default table) and its cell count.
-  const std::vector<PatientInfoHeaderEntry>& GetTable(int32_t templateKind, int32_t& cellCount) const;
+  const std::vector<HPatientInfoCell>& GetTable(int32_t templateKind, int32_t& cellCount) const;
 
  private:
   HPatientInfoTables() = default;
   void BuildTables();
 
   // P, C, O, G, D, U, V.
-  std::vector<PatientInfoHeaderEntry> m_tables[7];
+  std::vector<HPatientInfoCell> m_tables[7];
 };

@@ -79,14 +79,14 @@ std::string SafeTemplateFileName(const std::string& stored) {
   return stored;
 }
 
-const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application) {
+const std::vector<HPatientInfoCell>& PatientInfoHeaderLayout(int32_t application) {
   int32_t cells = 0;
   return HPatientInfoTables::GetInstance().GetTable(application, cells);
 }
 
-void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid) {
+void FillHeaderGridFrom(const std::vector<HPatientInfoCell>& entries, PatientInfoHeaderGrid& grid) {
   int32_t rows = 0, columns = 0, run = 0;
-  for (const PatientInfoHeaderEntry& e : entries) {
+  for (const HPatientInfoCell& e : entries) {
     if (e.width == -1) {
       ++rows;
       run = 0;
@@ -98,7 +98,7 @@ void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, Pati
   grid.rows = rows;
   grid.columns = columns;
   int32_t r = 0, c = 0;
-  for (const PatientInfoHeaderEntry& e : entries) {
+  for (const HPatientInfoCell& e : entries) {
     if (r >= rows) break;  // past the last row's end
     if (e.width == -1) {
       ++r;

@@ -28,7 +28,7 @@ struct PatientInfoHeaderGrid {
 };
 // One entry of a header layout: a width of -1 ends a row; other widths of 0
 // or less are skipped.
-struct PatientInfoHeaderEntry {
+struct HPatientInfoCell {
   int32_t width;
   int32_t kind;
   const char* label;
@@ -38,9 +38,9 @@ constexpr int32_t kHeaderLabelCell = 2;
 constexpr int32_t kHeaderFieldCell = 3;
 // The header layout of a template kind: its patient-information table,
 // labels translated in the language now current (valid until the next call).
-const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application);
+const std::vector<HPatientInfoCell>& PatientInfoHeaderLayout(int32_t application);
 // The grid of a layout; entries after the last row's end are dropped.
-void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid);
+void FillHeaderGridFrom(const std::vector<HPatientInfoCell>& entries, PatientInfoHeaderGrid& grid);
 
 // A report template: its key (`id`, the identifier exam modes name it by),
 // name, kind, file, layout settings, exam modes and report item tree.

@@ -60,7 +60,7 @@ std::vector<std::string> HShellCommandManager::GetCommandNames() const {
   return names;
 }
 
-HShellCommand* ParseShellCommand(const char* line) {
+HShellCommand* CreateShellCommand(const char* line) {
   const std::string text = line ? line : "";
   size_t i = 0;
   while (i < text.size() && IsWhiteSpace(text[i])) ++i;

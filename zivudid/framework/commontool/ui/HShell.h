@@ -50,7 +50,7 @@ class HShellCommandManager {
   std::vector<std::string> GetCommandNames() const;
 
  private:
-  friend HShellCommand* ParseShellCommand(const char* line);
+  friend HShellCommand* CreateShellCommand(const char* line);
   struct Entry {
     std::string name;
     HShellCommandFactory factory;
@@ -67,7 +67,7 @@ bool IsServiceShellAllowed();
 
 // A new command for a line; an invalid command for an empty line, an unknown
 // name, a refused argument or a service command without the login.
-HShellCommand* ParseShellCommand(const char* line);
+HShellCommand* CreateShellCommand(const char* line);
 
 class HGUIConsole : public HBaseDialog {
  public:

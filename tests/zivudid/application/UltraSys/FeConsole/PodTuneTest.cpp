@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -15,7 +16,10 @@
 #include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
 #include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -112,6 +116,14 @@ class PodTune : public FeProbeFixture {
                      [&](HMessage& m) { agent.OnMail(m); });
   }
 
+  // The block's new data straight through the package reader; what the
+  // driver ran.
+  std::vector<std::string> Tune(const HPod& block, const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> p = Package(5, {{block.GetId(), data}});
+    EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
+    return IPidDriver::GetInstance().LastRun();
+  }
+
   HProbePodSet* set = nullptr;
   HelpBar bar;
   HPodAdjustAgent agent{nullptr};
@@ -163,15 +175,16 @@ TEST_F(PodTune, AnAvgBlockRerunsOnlyTheFrameCorrelation) {
 
 TEST_F(PodTune, ColourBlocksRerunTheColourLinesDistanceAndEnhancement) {
   auto apply = [&](const HPod& block, const std::vector<uint8_t>& data) {
-    const std::vector<uint8_t> p = Package(5, {{block.GetId(), data}});
-    EXPECT_EQ(ApplyPidPackage(p.data(), static_cast<uint32_t>(p.size())), kPidUpgradeSuccess);
-    const std::vector<std::string>& run = IPidDriver::GetInstance().LastRun();
+    const std::vector<std::string> run = Tune(block, data);
     return std::set<std::string>(run.begin(), run.end());
   };
   // The colour scan block: one set of lines for the one colour beam, so the
   // ensemble is the packet.
   info.C_LineSetNum = 0;
-  EXPECT_TRUE(apply(set->m_CScanCtrl, Bytes(set->m_CScanCtrl)).count("UpdateCLineSetNum"));
+  info.C_BeamNum = 0;
+  const std::set<std::string> scanRun = apply(set->m_CScanCtrl, Bytes(set->m_CScanCtrl));
+  EXPECT_TRUE(scanRun.count("UpdateCBeamNum") && scanRun.count("UpdateCLineSetNum"));
+  EXPECT_EQ(info.C_BeamNum, 1);
   EXPECT_EQ(info.C_LineSetNum, 1);
   EXPECT_GT(info.C_PacketSize, 0);
   EXPECT_EQ(info.C_EnsembleLines, info.C_PacketSize);
@@ -189,6 +202,69 @@ TEST_F(PodTune, ColourBlocksRerunTheColourLinesDistanceAndEnhancement) {
   for (size_t i = 0; i < enhance.size(); ++i) enhance[i] = static_cast<uint8_t>(i / 56 + 1);
   EXPECT_TRUE(apply(set->m_CEnhance, enhance).count("UpdateCImgEnhance"));
   EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.cEnhance[4], 6);
+}
+
+// Float words of a block's size, every one the filler but those given.
+std::vector<uint8_t> FloatBlock(const HPod& block, float filler, const std::vector<std::pair<int, float>>& words) {
+  std::vector<uint8_t> data(block.GetSize());
+  for (size_t at = 0; at + 4 <= data.size(); at += 4) std::memcpy(&data[at], &filler, 4);
+  for (const auto& [word, value] : words) std::memcpy(&data[4 * static_cast<size_t>(word)], &value, 4);
+  return data;
+}
+
+TEST_F(PodTune, SpectrumBlocksAreReadAgainAndTheirSettingsTakenAtTheUsersSelection) {
+  HZivudidProcSelection& chosen = *GetZivudidProcSelection();
+  chosen.pwGain = 10;
+  chosen.pwCompression = 48;
+  chosen.pwThreshold = 2;
+  chosen.pwSmoothing = 2;
+  HRealDImgBePara& pw = *HBeImgParam::GetPwPara(0);
+  pw.NoiseUpLimit = 20.0;
+  // A rising gain curve: entry 10 is 1.5.
+  std::vector<std::pair<int, float>> curve;
+  for (int i = 0; i < 62; ++i) curve.emplace_back(i, 0.5f + 0.1f * static_cast<float>(i % 31));
+  EXPECT_EQ(Tune(set->m_DPWGain, FloatBlock(set->m_DPWGain, 0.0f, curve)),
+            (std::vector<std::string>{"RefreshDscParamTable", "ReapplyDPWGainSetting"}));
+  EXPECT_NEAR(pw.IQSpecGain, 1.5, 1e-6);
+  // Contrast 10 at the middle value 48 stays 10.
+  EXPECT_EQ(Tune(set->m_DSPCompress, FloatBlock(set->m_DSPCompress, 0.0f, {{1, 5.0f}, {3, 10.0f}, {4, 1.0f}, {5, 3.0f}})),
+            (std::vector<std::string>{"RefreshDscParamTable", "ReapplyDSPCompressSetting"}));
+  EXPECT_FLOAT_EQ(pw.LogCoef[1], 5.0f);
+  EXPECT_FLOAT_EQ(pw.LogCoef[3], 10.0f);
+  // Level 2's envelope values are words 8 to 11 (B, D, C, A).
+  EXPECT_EQ(Tune(set->m_DEnvelop, FloatBlock(set->m_DEnvelop, 0.5f, {{8, 6.0f}, {9, 2.0f}, {10, 0.9f}, {11, 5.0f}})),
+            (std::vector<std::string>{"RefreshDscParamTable", "ReapplyDEnvelopSetting", "ReapplyDEnvelopCurve"}));
+  EXPECT_DOUBLE_EQ(pw.ThSpec, 6.0);
+  EXPECT_DOUBLE_EQ(pw.NoiseThresh, 5.0);
+  // Level 2's smoothing taps are words 6 to 8.
+  EXPECT_EQ(Tune(set->m_Denvsmooth, FloatBlock(set->m_Denvsmooth, 0.0f, {{6, 0.1f}, {7, 0.2f}, {8, 0.4f}})),
+            (std::vector<std::string>{"RefreshDscParamTable", "ReapplyDEnvelopSetting"}));
+  EXPECT_EQ(std::vector<float>(pw.SmoothEdgeCoef, pw.SmoothEdgeCoef + 3), (std::vector<float>{0.1f, 0.2f, 0.4f}));
+  EXPECT_EQ(chosen.pwGain, 10);
+}
+
+TEST_F(PodTune, PriorityScanRangeAndGeneralBlocksReachTheirRegistersAndReceivers) {
+  // The bits packed once at the start are gone; every byte of the new
+  // table on packs to words of all ones.
+  HFeRegImage::Block& bits = GetFeRegImage().GetBlock(23);
+  std::fill(bits.source, bits.source + 1024, 0u);
+  std::vector<uint8_t> table(set->m_library.m_PriorityParaLib.GetSize(), 1);
+  EXPECT_EQ(Tune(set->m_library.m_PriorityParaLib, table), std::vector<std::string>{"ReapplyPrioritySetting"});
+  EXPECT_EQ(std::count(bits.source, bits.source + 1024, 0xFFFFFFFFu), 1024);
+  // The scan range block's words 0, 2 and 8 go straight into control words
+  // 5, 7 and 8 (12, 14 and 13 bits).
+  std::vector<uint8_t> range(set->m_ScanRngCtrl.GetSize(), 0);
+  PutLE16(&range[0], 0x1ABC);
+  PutLE16(&range[2], 0x2345);
+  PutLE16(&range[8], 0x0678);
+  EXPECT_EQ(Tune(set->m_ScanRngCtrl, range), (std::vector<std::string>{"UpdateDPrf", "WriteScanRangeWords"}));
+  const HFeRegImage& words = GetFeRegImage();
+  EXPECT_EQ(words.Ctrl(5) & 0xFFF, 0xABCu);
+  EXPECT_EQ(words.Ctrl(7) & 0x3FFF, 0x2345u);
+  EXPECT_EQ(words.Ctrl(8) & 0x1FFF, 0x0678u);
+  // The probe's general information goes to the chief controller.
+  EXPECT_EQ(Tune(set->m_basic.m_GenInfo, Bytes(set->m_basic.m_GenInfo)),
+            std::vector<std::string>{"NotifyProbeGeneralInfo"});
 }
 
 TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {

@@ -134,7 +134,7 @@ TEST(FeNotifierTest, ProbeExamRequestIsPostedWithTheCurrentSocketProbeAndExam) {
   sockets.current = 2;
   sockets.inUse = 33;
   HFeNotifier& n = HFeNotifier::GetInstance();
-  n.PostProbeExamRequest();
+  n.NotifyProbeGeneralInfo();
   ASSERT_EQ(log.size(), 1u) << "asked for the exam, nothing delivered yet";
   HMessage posted;
   ASSERT_TRUE(PopMail(posted));
@@ -146,7 +146,7 @@ TEST(FeNotifierTest, ProbeExamRequestIsPostedWithTheCurrentSocketProbeAndExam) {
   // The record is one and reused: a second request before the first is
   // handled carries the newer values for both.
   sockets.current = 0;
-  n.PostProbeExamRequest();
+  n.NotifyProbeGeneralInfo();
   EXPECT_EQ(record[0], 0);
   ASSERT_TRUE(PopMail(posted));
   sockets = before;

@@ -12,10 +12,10 @@
 namespace {
 
 // A table as "label=key" pairs, rows split by "|".
-std::string Shape(const std::vector<PatientInfoHeaderEntry>& cells) {
+std::string Shape(const std::vector<HPatientInfoCell>& cells) {
   std::string text;
   for (size_t i = 0; i < cells.size(); ++i) {
-    const PatientInfoHeaderEntry& c = cells[i];
+    const HPatientInfoCell& c = cells[i];
     if (c.width == -1) {
       text += "|";
     } else if (c.kind == kHeaderLabelCell) {
@@ -35,11 +35,11 @@ TEST(PatientInfoTables, EachTemplateKindGetsItsTableOfLabelAndValueCellsInRows) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     int32_t count = -1;
-    const std::vector<PatientInfoHeaderEntry>& table = HPatientInfoTables::GetInstance().GetTable(c.kind, count);
+    const std::vector<HPatientInfoCell>& table = HPatientInfoTables::GetInstance().GetTable(c.kind, count);
     EXPECT_EQ(count, c.cells);
     ASSERT_EQ(table.size(), static_cast<size_t>(c.cells));
     int32_t rows = 0, run = 0, longest = 0;
-    for (const PatientInfoHeaderEntry& cell : table) {
+    for (const HPatientInfoCell& cell : table) {
       if (cell.width == -1) {
         EXPECT_EQ(cell.kind, 0);
         EXPECT_EQ(cell.label, nullptr);
@@ -90,7 +90,7 @@ TEST(PatientInfoTables, AskingAgainGivesTheLabelsOfTheLanguageNowCurrent) {
   const std::string french = std::string("Name") + '\0' + "Nom" + '\0' + "Host" + '\0' + "Propri\xE9taire" + '\0';
   LoadDictionary(french.data(), static_cast<int64_t>(french.size()));
   int32_t n = 0;
-  const std::vector<PatientInfoHeaderEntry>& table = HPatientInfoTables::GetInstance().GetTable(18, n);
+  const std::vector<HPatientInfoCell>& table = HPatientInfoTables::GetInstance().GetTable(18, n);
   EXPECT_STREQ(table[0].label, "Nom");
   EXPECT_STREQ(table[16].label, "Propri\xE9taire");
   EXPECT_STREQ(table[1].key, "Patient Name") << "data keys are never translated";

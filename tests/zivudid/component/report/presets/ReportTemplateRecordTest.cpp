@@ -127,7 +127,7 @@ TEST(ReportTemplateRecord, EachPackageHasItsHeaderGrid) {
 }
 
 TEST(ReportTemplateRecord, AHeaderListsRowMarkersDecideTheRows) {
-  const std::vector<PatientInfoHeaderEntry> entries = {
+  const std::vector<HPatientInfoCell> entries = {
       {-1, 0, "", nullptr}, {10, 2, "A", nullptr}, {0, 2, "skipped", nullptr}, {8, 3, "B", "Key B"},
       {-1, 0, "", nullptr}, {9, 2, "after the last row", nullptr}};
   PatientInfoHeaderGrid grid;
