@@ -21,6 +21,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HEngineZoomNavi.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
@@ -31,6 +32,7 @@
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
@@ -165,6 +167,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // layouts and the presets follow it. A probe without data leaves the kind
   // its record holds.
   SetImgParaProbeTypeSource(&HFeParamFacade::GetKnownProbeType);
+  // A probe block tuned while frozen leaves the pictures on the screen made
+  // with the old block: the cine play table keeps that for them.
+  IPidDriver::SetFrozenChangeHook([] { HCinePlayParaTable::Instance().AddPending(0); });
   // A lost probe link tells the probe slots below and freezes this root.
   HProbeLink::GetInstance().SetHost(&GetImagingProbeLinkHost());
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
@@ -271,6 +276,7 @@ UltraSys::~UltraSys() {
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
   SetImgParaProbeTypeSource(nullptr);
+  IPidDriver::SetFrozenChangeHook(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);
   UnsubscribeMail(IMAGING_MAIL_FREEZE_REQUEST, ANY_SENDER);
   m_probeInt.reset();

@@ -10,10 +10,14 @@
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
 constexpr int32_t kSettleMs = 1000;
+
+void (*g_frozenChangeHook)() = nullptr;
 
 #define STEP(Name) IPidDriver::Step{&HFeParamCalc::Name, #Name}
 // The transmit waveforms of B and of colour and Zivudid.
@@ -138,6 +142,8 @@ std::vector<Row> Rows() {
 
 }  // namespace
 
+void IPidDriver::SetFrozenChangeHook(void (*hook)()) { g_frozenChangeHook = hook; }
+
 IPidDriver& IPidDriver::GetInstance() {
   static IPidDriver driver;
   return driver;
@@ -169,6 +175,7 @@ void IPidDriver::Apply(const HPod& block) {
       step.service();
     m_lastRun.emplace_back(step.name);
   }
+  if (g_frozenChangeHook && notifier.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0) g_frozenChangeHook();
   NotifyParaBatchEnd(notifier);
   calc->EndParaChange();
 }

@@ -25,6 +25,12 @@ class IPidDriver {
   const std::vector<std::string>& LastRun() const { return m_lastRun; }
   bool HasDriver(uint16_t blockId) const { return m_drivers.count(blockId) != 0; }
 
+  // Told after a block's computations ran while the imaging is frozen: the
+  // pictures on the screen were made with the old block, and whoever keeps
+  // the frozen pictures' replay requests (a layer above) notes it. Null:
+  // nobody is told.
+  static void SetFrozenChangeHook(void (*hook)());
+
   // A computation of the calculator, or (fn null) a service of the
   // imaging side that the block feeds.
   struct Step {

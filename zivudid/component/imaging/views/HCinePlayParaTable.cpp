@@ -96,6 +96,8 @@ void HCinePlayParaTable::AddArea(int32_t areaId) { AddOnce(areaIds, areaId); }
 
 void HCinePlayParaTable::Add2DImage(int32_t imageId) { AddOnce(images2D, imageId); }
 
+void HCinePlayParaTable::AddPending(intptr_t key) { AddOnce(m_pending, key); }
+
 void HCinePlayParaTable::AddTimelineImage(int16_t kind, int32_t index) {
   AddOnce(timelineImages, KindBits(kind) << 16 | static_cast<uint32_t>(index));
 }
@@ -113,6 +115,7 @@ void HCinePlayParaTable::Clear() {
   replay2D.clear();
   replayTimeline.clear();
   restartScan = false;
+  m_pending.clear();
 }
 
 bool HCinePlayParaTable::IsTimelineImageValid(int16_t kind, int32_t index) const {

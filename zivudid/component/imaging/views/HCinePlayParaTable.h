@@ -61,6 +61,10 @@ class HCinePlayParaTable {
   void AddTimelineImage(int16_t kind, int32_t index);
   void Set2DPlayPara(const HImgDef::PlayCinePara& para);
   void SetTimelinePlayPara(int16_t kind, const HImgDef::PlayCinePara& para);
+  // A change whose requests are not known yet (a null key: a tuned probe
+  // block applied while frozen); kept once each until the table is cleared.
+  void AddPending(intptr_t key);
+  const std::vector<intptr_t>& GetPending() const { return m_pending; }
   void MarkScanRestart() { restartScan = true; }
   void ClearScanRestart() { restartScan = false; }
   // Forgets everything pending without doing any of it.
@@ -100,5 +104,6 @@ class HCinePlayParaTable {
   std::map<uint32_t, HImgDef::PlayCinePara> replay2D;
   std::map<uint32_t, HImgDef::PlayCinePara> replayTimeline;
   bool restartScan = false;
+  std::vector<intptr_t> m_pending;
   Services m_services;
 };

@@ -17,9 +17,11 @@
 #include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -265,6 +267,40 @@ TEST_F(PodTune, PriorityScanRangeAndGeneralBlocksReachTheirRegistersAndReceivers
   // The probe's general information goes to the chief controller.
   EXPECT_EQ(Tune(set->m_basic.m_GenInfo, Bytes(set->m_basic.m_GenInfo)),
             std::vector<std::string>{"NotifyProbeGeneralInfo"});
+}
+
+// The imaging root: whether the imaging is frozen.
+class FrozenRoot : public HObject {
+ public:
+  FrozenRoot() : HObject(nullptr, IMAGING_SYSTEM_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_IMAGING_STOPPED) r.result = frozen;
+  }
+  intptr_t frozen = 0;
+};
+
+int32_t& FrozenChanges() {
+  static int32_t told = 0;
+  return told;
+}
+
+// A block applied while frozen is told upward once its computations ran
+// (a colour map's block, which recomputes nothing, too); live, nothing.
+TEST_F(PodTune, ABlockTunedWhileFrozenIsToldToTheFrozenPicturesKeeper) {
+  FrozenRoot root;
+  FrozenChanges() = 0;
+  IPidDriver::SetFrozenChangeHook([] { ++FrozenChanges(); });
+  info.FrameRate = 20.0f;
+  Tune(set->m_B_Avg, AvgBlock(0.5f));
+  EXPECT_EQ(FrozenChanges(), 0) << "live";
+  root.frozen = 1;
+  Tune(set->m_B_Avg, AvgBlock(0.6f));
+  EXPECT_EQ(FrozenChanges(), 1);
+  Tune(set->m_library.m_Tintmap, std::vector<uint8_t>(set->m_library.m_Tintmap.GetSize(), 3));
+  EXPECT_EQ(FrozenChanges(), 2);
+  IPidDriver::SetFrozenChangeHook(nullptr);
+  Tune(set->m_B_Avg, AvgBlock(0.7f));
+  EXPECT_EQ(FrozenChanges(), 2);
 }
 
 TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {

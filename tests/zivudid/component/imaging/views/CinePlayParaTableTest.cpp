@@ -133,8 +133,13 @@ TEST_F(CinePlayParaTable, ClearForgetsWithoutDoingAnything) {
   table.Add2DImage(0);
   table.Set2DPlayPara(Para(0, 1, 0));
   table.MarkScanRestart();
+  // A change with a null key is kept once however often it is told.
+  table.AddPending(0);
+  table.AddPending(0);
+  EXPECT_EQ(table.GetPending(), std::vector<intptr_t>{0});
   table.Clear();
   EXPECT_TRUE(table.IsEmpty());
+  EXPECT_TRUE(table.GetPending().empty());
   table.Apply();
   EXPECT_TRUE(log.empty());
 }
