@@ -9,6 +9,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -68,6 +69,13 @@ char* HIntUnitToStr::Convert(intptr_t value) const {
 
 char* HScaledPercentToStr::Convert(intptr_t value) const {
   return Printed("%d%%", static_cast<int32_t>(value) * m_scale + m_offset);
+}
+
+char* HBSteerToStr::Convert(intptr_t value) const {
+  const int32_t type = HFeParamFacade::GetProbeType();
+  if (type != 0 && type != 1) return Copied("");
+  const auto v = static_cast<int32_t>(value);
+  return Printed("%d", m_colour ? HFeParamFacade::GetCSteerAngle(v) : HFeParamFacade::GetBSteerAngle(v));
 }
 
 char* HOffOrIntToStr::Convert(intptr_t value) const {
@@ -140,8 +148,10 @@ struct Catalogue {
     t[kVolumeQualityText] = List(kVolumeQualities);
     t[kAngleText] = std::make_unique<HIntUnitToStr>(kAngleUnitSign);
     t[kMillimetreText] = std::make_unique<HIntUnitToStr>("mm");
-    for (HCatalogText n : {kBaselineText2, kBaselineText4, kBaselineText5, kSteerText, kColorMapText,
-                           kPunctureLineText, kVolumePackageText})
+    t[kSteerText] = std::make_unique<HBSteerToStr>(false);
+    t[kColourSteerText] = std::make_unique<HBSteerToStr>(true);
+    for (HCatalogText n : {kBaselineText2, kBaselineText4, kBaselineText5, kColorMapText, kPunctureLineText,
+                           kVolumePackageText})
       t[n] = Number();
     t[kFreqText0] = std::make_unique<HFreqIndxToStr>(0);
     t[kFreqText1] = std::make_unique<HFreqIndxToStr>(1);

@@ -104,6 +104,19 @@ class HOffOrIntToStr : public HParamToStr {
   const char* m_oneText;
 };
 
+// A steering value as its angle in whole degrees on the current probe's
+// table: the B row for the B steering values (-1..1), the colour row for
+// the colour codes (-2, 0, 2). Empty on a probe that does not steer its
+// lines (a phased array).
+class HBSteerToStr : public HParamToStr {
+ public:
+  explicit HBSteerToStr(bool colour) : m_colour(colour) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  bool m_colour;
+};
+
 // The one-character angle unit sign of the system's fonts.
 constexpr char kAngleUnitSign[] = "\x0C";
 
@@ -156,6 +169,7 @@ enum HCatalogText : int8_t {
   kTeqAdjustText,
   kColorFocusScaleText,
   kSteerText,
+  kColourSteerText,
   kColorMapText,
   kPseudoColorText,
   kPunctureLineText,
