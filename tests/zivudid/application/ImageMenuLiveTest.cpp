@@ -237,6 +237,21 @@ TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsTh
         if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == MEAS_PW_PARAMETERS_ITEM) key = k;
     return key != nullptr;
   })) << "no key on PW's bar";
+  // Its base line reads from the middle of the base line's range: the
+  // preset's middle level reads 0, a step up 1.
+  HParamMultiButton* baseLine = KeyOf(53489);
+  ASSERT_NE(baseLine, nullptr) << "no base line key on PW's bar";
+  const auto level = [] {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(PW_TRANSMITTER_ID, 25193, 9, 0));
+  };
+  const auto baseLineText = [&] { return std::string(baseLine->GetValueText() ? baseLine->GetValueText() : ""); };
+  ASSERT_EQ(level(), 4) << "the preset's base line";
+  EXPECT_TRUE(Eventually([&] { return baseLineText() == "0"; })) << "the key shows " << baseLineText();
+  baseLine->Press(0);
+  Pump();
+  ASSERT_EQ(level(), 5);
+  EXPECT_TRUE(Eventually([&] { return baseLineText() == "1"; })) << "the key shows " << baseLineText();
   DialogStepDriver user(app, {HPWParameterDlg::kObjectId});
   constexpr int32_t kRI = 32777;
   user.OnNextDialog([&] {

@@ -117,6 +117,23 @@ class HBSteerToStr : public HParamToStr {
   bool m_colour;
 };
 
+// A base-line step as its place from the middle of the base line's range,
+// "%d" of v - |upper - lower| / 2, so that the middle reads 0. The range is
+// fixed (the preset pages list 0 to 16), or asked of the mode's base line:
+// mode 2 the colour one, 4 the CW one, 5 the PW one (the tissue Zivudid
+// one while PW runs in its tissue mode); empty for another mode.
+class HBaseLineIdxToStr : public HIntToStr {
+ public:
+  explicit HBaseLineIdxToStr(int32_t mode) : m_mode(mode) {}
+  HBaseLineIdxToStr(int32_t lower, int32_t upper) : m_lower(lower), m_upper(upper) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  static constexpr int32_t kFixedRange = 0;
+  int32_t m_mode = kFixedRange;
+  int32_t m_lower = 0, m_upper = 0;
+};
+
 // The one-character angle unit sign of the system's fonts.
 constexpr char kAngleUnitSign[] = "\x0C";
 
