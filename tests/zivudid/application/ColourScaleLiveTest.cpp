@@ -292,6 +292,7 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   const HCDispLineRange& box = range->LineRangeParameter();
   const FeParaInfo linked = GetFeParaInfo();
   const float width = box.Last() - box.First(), past = box.Last() + 6;
+  const int32_t start = range->GetLine();
   for (int32_t i = 0; i < 300 && static_cast<float>(range->GetLine()) / 16 < past; ++i) Trackball(4, 0);
   const float line = static_cast<float>(range->GetLine()) / 16;
   ASSERT_GE(line, past) << "the trackball does not move the D line";
@@ -302,6 +303,14 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   EXPECT_GT(moved.C_DispLineStart, linked.C_DispLineStart) << "the front end's colour lines move right";
   EXPECT_EQ(moved.C_DispLineStart, static_cast<int32_t>(std::lround(box.First())) + 1);
   EXPECT_EQ(moved.C_DispLineEnd - moved.C_DispLineStart, linked.C_DispLineEnd - linked.C_DispLineStart);
+  // The line back where it started (the front end's state outlives the
+  // program in this test process), then B again: the link ends with the PW
+  // cursor.
+  for (int32_t i = 0; i < 300 && range->GetLine() > start; ++i) Trackball(-4, 0);
+  ASSERT_TRUE(Eventually([&] { return range->GetAdjustState() == HCDDispRange::kIdle; }));
+  Key(SDLK_F1);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([&] { return range->GetLinkage().GetKind() == CD_LINK_NONE; }));
 }
 
 TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
