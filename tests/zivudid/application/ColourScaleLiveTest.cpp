@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,8 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -273,6 +276,41 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().C_Scale_Level != level; })) << "the knob steps the scale";
   ASSERT_TRUE(Eventually([&] { return Label(Bar()->GetTopLabel()) != top; })) << "the labels stand still";
   ExpectLabelsArePythons("after a scale step");
+
+  // PW's B side with colour (the cursor over colour B until the spectrum
+  // starts): the trackball moves the D line, which takes the box along
+  // once dragged past its right edge (on this convex probe the edge
+  // stays four lines past the line, the width kept); the front end scans
+  // the moved box once the trackball rests.
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, HCDDispRange::kBColourScanMode) << "colour goes on beside the PW cursor";
+  const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
+  ASSERT_NE(range, nullptr);
+  ASSERT_TRUE(Eventually([&] { return range->GetLinkage().GetKind() == CD_LINK_PW_GATE; }))
+      << "the box and the PW cursor are not linked";
+  const HCDispLineRange& box = range->LineRangeParameter();
+  const FeParaInfo linked = GetFeParaInfo();
+  const float width = box.Last() - box.First(), past = box.Last() + 6;
+  const int32_t start = range->GetLine();
+  for (int32_t i = 0; i < 300 && static_cast<float>(range->GetLine()) / 16 < past; ++i) Trackball(4, 0);
+  const float line = static_cast<float>(range->GetLine()) / 16;
+  ASSERT_GE(line, past) << "the trackball does not move the D line";
+  EXPECT_NEAR(box.Last(), line + 4, 0.1) << "the box's edge a margin past the line";
+  EXPECT_NEAR(box.Last() - box.First(), width, 0.1) << "the box keeps its width";
+  ASSERT_TRUE(Eventually([&] { return range->GetAdjustState() == HCDDispRange::kIdle; }));
+  const FeParaInfo moved = GetFeParaInfo();
+  EXPECT_GT(moved.C_DispLineStart, linked.C_DispLineStart) << "the front end's colour lines move right";
+  EXPECT_EQ(moved.C_DispLineStart, static_cast<int32_t>(std::lround(box.First())) + 1);
+  EXPECT_EQ(moved.C_DispLineEnd - moved.C_DispLineStart, linked.C_DispLineEnd - linked.C_DispLineStart);
+  // The line back where it started (the front end's state outlives the
+  // program in this test process), then B again: the link ends with the PW
+  // cursor.
+  for (int32_t i = 0; i < 300 && range->GetLine() > start; ++i) Trackball(-4, 0);
+  ASSERT_TRUE(Eventually([&] { return range->GetAdjustState() == HCDDispRange::kIdle; }));
+  Key(SDLK_F1);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([&] { return range->GetLinkage().GetKind() == CD_LINK_NONE; }));
 }
 
 TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {

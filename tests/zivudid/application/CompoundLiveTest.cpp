@@ -9,11 +9,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -124,6 +128,16 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   const std::vector<uint8_t> again = NewestAcquired();
   ASSERT_EQ(again.size(), plain.size());
   EXPECT_EQ(Differences(again, plain, rows, cols), 0) << "off, the frames are not kept as acquired";
+
+  // The "B Steer" key of this probe reads its B steering angles in degrees,
+  // left and right of straight.
+  const HParamToStr* steer = CatalogText(kSteerText);
+  ASSERT_NE(steer, nullptr);
+  const auto text = [&](int32_t value) { return std::string(std::unique_ptr<char[]>(steer->Convert(value)).get()); };
+  EXPECT_EQ(text(0), "0");
+  EXPECT_NE(text(1), "0") << "the linear probe steers its B lines";
+  EXPECT_EQ(text(1), std::to_string(HFeParamFacade::GetBSteerAngle(1)));
+  EXPECT_EQ(text(-1), std::to_string(-HFeParamFacade::GetBSteerAngle(1)));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "DialogStepDriver.h"
 #include "SoftKeyBarProgram.h"
 #include "support/GoldenFrame.h"
@@ -190,7 +191,7 @@ TEST_F(ImageMenuBar, ADepthSoftKeyStepsTheDepth) {
 
 // Page 0's "B Steer" key steers the B scan: each press steps the steering
 // (left, straight, right, round again), the front end sends its level, and
-// the key shows the new value.
+// the key shows the new steering angle in degrees.
 TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
   constexpr int32_t kSteer = 53268, kSteerObject = 3637, kSteerMail = 24396;
   auto value = [] {
@@ -211,8 +212,12 @@ TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
     Pump();
     EXPECT_EQ(value(), want);
     EXPECT_EQ(GetFeParaInfo().B_SteerLevel, want + 1) << "the front end's level";
-    ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && shown.back() != steer->GetValueText(); }))
-        << "the key still shows " << shown.back();
+    // The convex probe's B lines keep their angle at every level (its
+    // table holds 0 three times), so the text may stay as it was.
+    const std::string angle = std::to_string(HFeParamFacade::GetBSteerAngle(want));
+    ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && angle == steer->GetValueText(); }))
+        << "the key shows " << (steer->GetValueText() ? steer->GetValueText() : "nothing") << ", not the angle "
+        << angle;
     shown.push_back(steer->GetValueText());
   }
   EXPECT_EQ(shown.front(), shown.back()) << "round again, the first value";
@@ -232,6 +237,21 @@ TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsTh
         if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == MEAS_PW_PARAMETERS_ITEM) key = k;
     return key != nullptr;
   })) << "no key on PW's bar";
+  // Its base line reads from the middle of the base line's range: the
+  // preset's middle level reads 0, a step up 1.
+  HParamMultiButton* baseLine = KeyOf(53489);
+  ASSERT_NE(baseLine, nullptr) << "no base line key on PW's bar";
+  const auto level = [] {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(PW_TRANSMITTER_ID, 25193, 9, 0));
+  };
+  const auto baseLineText = [&] { return std::string(baseLine->GetValueText() ? baseLine->GetValueText() : ""); };
+  ASSERT_EQ(level(), 4) << "the preset's base line";
+  EXPECT_TRUE(Eventually([&] { return baseLineText() == "0"; })) << "the key shows " << baseLineText();
+  baseLine->Press(0);
+  Pump();
+  ASSERT_EQ(level(), 5);
+  EXPECT_TRUE(Eventually([&] { return baseLineText() == "1"; })) << "the key shows " << baseLineText();
   DialogStepDriver user(app, {HPWParameterDlg::kObjectId});
   constexpr int32_t kRI = 32777;
   user.OnNextDialog([&] {

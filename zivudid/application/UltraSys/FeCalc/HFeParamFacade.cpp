@@ -370,11 +370,23 @@ void HFeParamFacade::GetBFocusTable(float depths[16]) {
 void HFeParamFacade::SetBSteer(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);
 }
+namespace {
+int32_t SteerDegrees(int32_t row, int32_t entry, int32_t probeId) {
+  const double degrees = static_cast<double>(PodGetDeflectAngle(row, entry, probeId)) / 3.1415926 * 180.0;
+  return static_cast<int32_t>(degrees + (degrees < 0 ? -0.5 : 0.5));
+}
+}  // namespace
+
 int32_t HFeParamFacade::GetBSteerAngle(int32_t value, int32_t probeId) {
   // The table's B row has three entries, one per steering value.
   if (value < -1 || value > 1) return 0;
-  const double degrees = static_cast<double>(PodGetDeflectAngle(0, value + 1, probeId)) / 3.1415926 * 180.0;
-  return static_cast<int32_t>(degrees + (degrees < 0 ? -0.5 : 0.5));
+  return SteerDegrees(0, value + 1, probeId);
+}
+
+int32_t HFeParamFacade::GetCSteerAngle(int32_t code, int32_t probeId) {
+  // The colour row's three entries stand for the codes -2, 0 and 2.
+  if (code < -2 || code > 2) return 0;
+  return SteerDegrees(1, (code + 2) / 2, probeId);
 }
 void HFeParamFacade::SetBTrapezia(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetExpandMode(on ? 1 : 0);

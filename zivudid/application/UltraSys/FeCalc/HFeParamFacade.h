@@ -60,6 +60,8 @@ class HFeParamFacade {
   // The probe's B steering angle of a steering value (-1..1), in whole
   // degrees rounded half away from zero; 0 for a value the table lacks.
   static int32_t GetBSteerAngle(int32_t value, int32_t probeId = 0);
+  // The same for a colour steering code (-2, 0, 2) on the colour row.
+  static int32_t GetCSteerAngle(int32_t code, int32_t probeId = 0);
   // The expanded (trapezoid) view of a linear or convex probe, and whether
   // the probe allows no other view.
   static void SetBTrapezia(bool on);

@@ -234,6 +234,7 @@ class HCDispPointRange : public HHoldableParameter<HDataParameter> {
     int32_t firstPoint, lastPoint;
     float spacingMm, originMm;
   };
+  const Image& GetImage() const { return m_image; }
   static int32_t Normalise(int32_t first, int32_t last, const Image& image);
   // The box a preset puts on an image: that fraction of the image's points
   // high, its centre that fraction of the way down.

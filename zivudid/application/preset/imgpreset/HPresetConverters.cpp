@@ -38,11 +38,6 @@ char* HBFrameCompToStr::Convert(intptr_t value) const {
   return HIntToStr::Convert(value);
 }
 
-char* HBaseLineIdxToStr::Convert(intptr_t value) const {
-  const int64_t half = std::llabs(static_cast<int64_t>(m_upper) - m_lower) / 2;
-  return HIntToStr::Convert(static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(value)) - half));
-}
-
 int32_t HColorSpectrumToStr::FamilyOf(int32_t kind) {
   constexpr int32_t kFamilies[] = {0, 2, 1, 5};
   return kind >= 0 && kind < 4 ? kFamilies[kind] : -1;

@@ -30,18 +30,6 @@ class HBFrameCompToStr : public HIntToStr {
   char* Convert(intptr_t value) const override;
 };
 
-// A base-line step as its distance from the middle of the base line's
-// range: "%d" of v - |upper - lower| / 2. The range is the one the range
-// manager lists for the base lines (0 to 16), so 8 shows as 0.
-class HBaseLineIdxToStr : public HIntToStr {
- public:
-  HBaseLineIdxToStr(int32_t lower, int32_t upper) : m_lower(lower), m_upper(upper) {}
-  char* Convert(intptr_t value) const override;
-
- private:
-  int32_t m_lower, m_upper;
-};
-
 // The name of a colour map by its number, for the probe context the page
 // sets before it fills its map list. Kinds 0 colour, 1 power, 2 TVI, 3 TEI;
 // the colour maps' "V1", "V3" ... "V9" are shown as "V0" ... "V5".

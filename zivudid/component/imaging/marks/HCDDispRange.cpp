@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
@@ -31,6 +33,10 @@ constexpr float kTolerance = 0.000001f;
 // Before a mode is entered (so that the views it builds find the B image's
 // line in place) and after (the entry resets the strip images it shows).
 constexpr int32_t kModeMails[] = {2314, DISP_MODE_CHANGED_MAIL};
+// The scan mode's new value; a link may begin or end with it.
+constexpr int32_t kScanModeChanged = HScanModePara::kTargetMailId;
+// The display states of plain B, one to four images.
+constexpr int32_t kFirstBState = 0x1101, kLastBState = 0x1104;
 
 // The line's limits in sixteenths and its step per count.
 struct LineLimits {
@@ -62,9 +68,11 @@ HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
   m_cwGateParam = new HCwGatePos(this);
   for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   SubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
+  SubscribeMail(kScanModeChanged, ANY_SENDER);
 }
 
 HCDDispRange::~HCDDispRange() {
+  UnsubscribeMail(kScanModeChanged, ANY_SENDER);
   UnsubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
   for (int32_t mail : kModeMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
@@ -166,6 +174,7 @@ void HCDDispRange::StepLine(uint16_t op, intptr_t count) {
   if (line == m_line) return;
   m_line = line;
   SendLine();
+  m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_LINES);
 }
 
 void HCDDispRange::StepGate(HMessage& record, bool cw) {
@@ -185,6 +194,7 @@ void HCDDispRange::StepGate(HMessage& record, bool cw) {
     if (std::fabs(depth - m_gateDepth) < kTolerance) return;
     m_gateDepth = depth;
     SendToImage(kPwImage, kGateDepthValue, reinterpret_cast<intptr_t>(&m_gateDepth));
+    m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_DEPTH);
     return;
   }
   // A CW gate not yet placed on this probe's field steps from mid-depth.
@@ -198,6 +208,7 @@ void HCDDispRange::StepGate(HMessage& record, bool cw) {
   if (std::fabs(depth - m_cwGateDepth) < kTolerance) return;
   m_cwGateDepth = depth;
   SendCwGate();
+  m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_DEPTH);
 }
 
 void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) {
@@ -226,6 +237,11 @@ void HCDDispRange::SendGate() {
     m_gateSizeParam->SetImageSpan(DepthOfSample(g, g.SampleLast) - DepthOfSample(g, g.SampleFirst));
     m_gatePosParam->SetImageRange(DepthOfSample(g, g.SampleFirst), DepthOfSample(g, g.SampleLast),
                                   static_cast<float>(g.SampleSpacing), m_gateSize);
+  }
+  // Linked to the colour box, the gate is no longer than the box is deep.
+  if (m_gateCap > 0) {
+    float limits[2] = {std::min(HPwSampleGateSize::kDefaultMinimum, m_gateCap), m_gateCap};
+    SendMail(HPwSampleGateSize::kObjectId, HPwSampleGateSize::kLimitsMail, 0, reinterpret_cast<intptr_t>(limits));
   }
   // One download for both.
   m_gatePosParam->Place(m_gateDepth);
@@ -298,6 +314,141 @@ void HCDDispRange::StepBox(bool resize, intptr_t data) {
   PlaceBox();
   if (lateral != 0) resize ? m_lineRangeParam->ResizeBy(lateral) : m_lineRangeParam->MoveBy(lateral);
   if (depth != 0) resize ? m_pointRangeParam->ResizeBy(depth) : m_pointRangeParam->MoveBy(depth);
+  m_linkage.Changed(CD_SIDE_BOX, lateral == 0  ? CD_QUANTITY_DEPTH
+                                 : depth == 0 ? CD_QUANTITY_LINES
+                                              : CD_QUANTITY_BOTH);
+}
+
+int32_t HCDDispRange::ScanMode() {
+  return static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kQuery, 0));
+}
+
+void HCDDispRange::OnMarkActivation() {
+  if (int32_t{m_pwMarkActive} + int32_t{m_cwMarkActive} + int32_t{m_mMarkActive} >= 2) return;
+  HCDLinkKind kind = CD_LINK_NONE;
+  const int32_t scanMode = ScanMode();
+  if (scanMode == kPwColourScanMode || scanMode == kCwColourScanMode || scanMode == kBColourScanMode)
+    kind = m_pwMarkActive ? CD_LINK_PW_GATE : m_cwMarkActive ? CD_LINK_CW_GATE : CD_LINK_NONE;
+  const bool wanted = kind != CD_LINK_NONE;
+  if (wanted == m_linkage.IsLinked() && (!wanted || m_linkage.GetKind() == kind)) return;
+  // The cursors and the box are set before they can follow each other.
+  if (wanted && !EnsureSet()) return;
+  if (wanted) {
+    PlaceBox();
+    m_linkage.Link(kind, CD_SIDE_BOX);
+  } else {
+    m_linkage.Unlink();
+  }
+}
+
+float HCDDispRange::DepthOfPoint(int32_t point) const {
+  const HCDispPointRange::Image& image = m_pointRangeParam->GetImage();
+  return (static_cast<float>(point) * image.spacingMm + image.originMm) / 10;
+}
+
+HCDLinkPlaces HCDDispRange::Places() const {
+  HCDLinkPlaces p;
+  p.boxFirstLine = m_lineRangeParam->First();
+  p.boxLastLine = m_lineRangeParam->Last();
+  p.boxTop = DepthOfPoint(m_pointRangeParam->First());
+  p.boxBottom = DepthOfPoint(m_pointRangeParam->Last());
+  p.line = static_cast<float>(m_line) / 16;
+  p.gateCentre = m_gateDepth;
+  p.gateLength = m_gateSize;
+  p.cwGate = m_cwGateDepth;
+  return p;
+}
+
+float HCDDispRange::ImageTop() const { return DepthOfPoint(m_pointRangeParam->GetImage().firstPoint); }
+
+float HCDDispRange::ImageBottom() const { return DepthOfPoint(m_pointRangeParam->GetImage().lastPoint); }
+
+float HCDDispRange::PointDepth() const { return m_pointRangeParam->GetImage().spacingMm / 10; }
+
+float HCDDispRange::LateralMargin() const {
+  // Fans keep four lines; a linear probe keeps two centimetres of its lines.
+  constexpr float kFanLines = 4, kLinearMm = 20;
+  HScanGeometry g;
+  if (!Geometry(g) || g.ProbeType != 0 || g.LineCount < 2 || g.LinearWidth <= 0) return kFanLines;
+  return kLinearMm / static_cast<float>(g.LinearWidth / (g.LineCount - 1));
+}
+
+bool HCDDispRange::LinkMayCentre() const {
+  const auto state = static_cast<int32_t>(
+      const_cast<HCDDispRange*>(this)->SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0));
+  return state >= kFirstBState && state <= kLastBState;
+}
+
+void HCDDispRange::WriteBoxLines(float first, float last) {
+  NoteBoxMoved();
+  m_lineRangeParam->SetValue(HCDispLineRange::Pack(std::max(first, 0.0f), std::max(last, 0.0f)));
+  m_linkage.Changed(CD_SIDE_BOX, CD_QUANTITY_LINES);
+}
+
+void HCDDispRange::WriteBoxDepths(float top, float bottom) {
+  const HCDispPointRange::Image& image = m_pointRangeParam->GetImage();
+  if (image.spacingMm <= 0) return;
+  const auto point = [&](float depth) {
+    return std::max(0, static_cast<int32_t>(std::trunc((depth * 10 - image.originMm) / image.spacingMm + 0.5f)));
+  };
+  NoteBoxMoved();
+  m_pointRangeParam->SetValue(HCDispPointRange::Pack(point(top), point(bottom)));
+  m_linkage.Changed(CD_SIDE_BOX, CD_QUANTITY_DEPTH);
+}
+
+void HCDDispRange::WriteLine(int32_t sixteenths) {
+  HScanGeometry g;
+  if (!Geometry(g)) return;
+  const LineLimits limits = LineLimitsOf(g);
+  const int32_t line = std::clamp(sixteenths, limits.minimum, limits.maximum);
+  if (line == m_line) return;
+  m_line = line;
+  SendLine();
+  m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_LINES);
+}
+
+float HCDDispRange::FitGateSize(float length) const {
+  const float longest = m_gateCap > 0 ? std::min(length, m_gateCap) : length;
+  size_t best = 1;
+  for (size_t i = 1; i < std::size(HPwSampleGateSize::kSizes) - 1; ++i)
+    if (HPwSampleGateSize::kSizes[i] <= longest + 0.0001f) best = i;
+  return HPwSampleGateSize::kSizes[best];
+}
+
+void HCDDispRange::WritePwGate(float length, float centre) {
+  HScanGeometry g;
+  if (!Geometry(g)) return;
+  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+  const float size = FitGateSize(length);
+  const float depth = ClampGate(centre, size, top, bottom, static_cast<float>(g.SampleSpacing));
+  if (std::fabs(depth - m_gateDepth) < kTolerance && std::fabs(size - m_gateSize) < kTolerance) return;
+  m_gateDepth = depth;
+  m_gateSize = size;
+  SendGate();
+  m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_DEPTH);
+}
+
+void HCDDispRange::WriteCwGate(float depth) {
+  HScanGeometry g;
+  int32_t probe = kNoProbe;
+  if (!Geometry(g, &probe)) return;
+  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+  const float placed = ClampGate(depth, 0, top, bottom, static_cast<float>(g.SampleSpacing));
+  if (std::fabs(placed - m_cwGateDepth) < kTolerance) return;
+  // Placed by the link as if by the user: it stays on this probe's field.
+  m_cwGateProbe = probe;
+  m_cwGateDepth = placed;
+  SendCwGate();
+  m_linkage.Changed(CD_SIDE_CURSOR, CD_QUANTITY_DEPTH);
+}
+
+void HCDDispRange::CapGateLength(float longest) {
+  m_gateCap = longest;
+  if (longest <= 0) return;
+  const float size = FitGateSize(m_gateSize);
+  if (std::fabs(size - m_gateSize) < kTolerance) return;
+  m_gateSize = size;
+  SendGate();
 }
 
 void HCDDispRange::OnMail(HMessage& record) {
@@ -335,6 +486,21 @@ void HCDDispRange::OnMail(HMessage& record) {
     case kAdjustStateMail:
       record.result = m_adjustState;
       return;
+    case kLinkKindMail:
+      record.result = m_linkage.GetKind();
+      return;
+    case MARK_ZIVUDID_ACTIVE_MAIL:
+      if ((record.param & 0xFFFF) == 2) m_pwMarkActive = record.data != 0;
+      if ((record.param & 0xFFFF) == 3) m_cwMarkActive = record.data != 0;
+      OnMarkActivation();
+      return;
+    case MARK_M_ACTIVE_MAIL:
+      m_mMarkActive = record.data != 0;
+      OnMarkActivation();
+      return;
+    case kScanModeChanged:
+      OnMarkActivation();
+      return;
     case ADJUST_MAIL_FINISHED:
       if (m_adjustState == kAdjusting) Settle();
       return;
@@ -350,6 +516,7 @@ void HCDDispRange::OnMail(HMessage& record) {
       SendLine();
       SendGate();
       SendCwGate();
+      OnMarkActivation();
       HFeParamFacade::EndParaChange();
       return;
     }

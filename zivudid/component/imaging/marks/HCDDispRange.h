@@ -10,6 +10,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/marks/HCDLinkage.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
@@ -33,7 +34,7 @@ class HCDDispRangeAlarmee : public HInterrupt {
   HCDDispRange& m_owner;
 };
 
-class HCDDispRange : public HObject {
+class HCDDispRange : public HObject, private HCDLinkTarget {
  public:
   static constexpr int32_t kObjectId = CD_DISP_RANGE_ID;
   // Published with the adjust state as data (and parameter) at each change
@@ -48,6 +49,12 @@ class HCDDispRange : public HObject {
   // Published around a box change on the USB probe that needs it.
   static constexpr int32_t kColourSuspendedMail = 1969, kColourResumedMail = 1968;
   static constexpr int32_t kUsbLink = 4, kSuspendingProbe = 49;
+  // The scan modes that show a Zivudid cursor on the colour B image: PW
+  // and CW with colour flow, and B with colour flow, which the B side of
+  // PW and CW scans until the spectrum starts.
+  static constexpr int32_t kPwColourScanMode = 10, kCwColourScanMode = 18, kBColourScanMode = 8;
+  // What the box and the cursor are linked by (an HCDLinkKind).
+  static constexpr int32_t kLinkKindMail = 24530;
   enum AdjustState : int32_t { kAdjusting = 0, kSettling = 1, kIdle = 2 };
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;
@@ -73,6 +80,7 @@ class HCDDispRange : public HObject {
   HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
   HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
   HCwGatePos& CwGateParameter() const { return *m_cwGateParam; }
+  const HCDLinkageAdapter& GetLinkage() const { return m_linkage; }
 
   // The gate centre kept half the gate and 1.5 samples below the top and
   // half the gate above the bottom (depths in cm, spacing in mm).
@@ -104,6 +112,27 @@ class HCDDispRange : public HObject {
   void SendCwGate();
   void SendToImage(int32_t imageId, int32_t paraId, intptr_t value);
   int32_t BImageId() const;
+  // The trackball holds a mark, or lets it go, or the scan mode changed:
+  // with one Zivudid mark held in a colour scan mode the box and that
+  // cursor are linked, otherwise not.
+  void OnMarkActivation();
+  int32_t ScanMode();
+  // What the linkage reads and writes.
+  HCDLinkPlaces Places() const override;
+  float ImageTop() const override;
+  float ImageBottom() const override;
+  float PointDepth() const override;
+  float LateralMargin() const override;
+  bool LinkMayCentre() const override;
+  void WriteBoxLines(float first, float last) override;
+  void WriteBoxDepths(float top, float bottom) override;
+  void WriteLine(int32_t sixteenths) override;
+  void WritePwGate(float length, float centre) override;
+  void WriteCwGate(float depth) override;
+  void CapGateLength(float longest) override;
+  float DepthOfPoint(int32_t point) const;
+  // The longest table size not above length (the gate's cap, when linked).
+  float FitGateSize(float length) const;
 
   // Children, owned through the object tree.
   HCDispLineRange* m_lineRangeParam = nullptr;
@@ -123,5 +152,9 @@ class HCDDispRange : public HObject {
   int32_t m_cwGateProbe = kNoProbe;
   AdjustState m_adjustState = kIdle;
   bool m_boxMoved = false;
+  bool m_pwMarkActive = false, m_cwMarkActive = false, m_mMarkActive = false;
+  // The gate's longest size while it must fit the colour box; 0 for none.
+  float m_gateCap = 0;
   HCDDispRangeAlarmee m_settleTimer{*this};
+  HCDLinkageAdapter m_linkage{*this};
 };

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -68,6 +71,38 @@ char* HIntUnitToStr::Convert(intptr_t value) const {
 
 char* HScaledPercentToStr::Convert(intptr_t value) const {
   return Printed("%d%%", static_cast<int32_t>(value) * m_scale + m_offset);
+}
+
+char* HBSteerToStr::Convert(intptr_t value) const {
+  const int32_t type = HFeParamFacade::GetProbeType();
+  if (type != 0 && type != 1) return Copied("");
+  const auto v = static_cast<int32_t>(value);
+  return Printed("%d", m_colour ? HFeParamFacade::GetCSteerAngle(v) : HFeParamFacade::GetBSteerAngle(v));
+}
+
+char* HBaseLineIdxToStr::Convert(intptr_t value) const {
+  constexpr uint16_t kQuery = 9, kMaximum = 76, kMinimum = 77;
+  constexpr int32_t kColourTransmitter = 3906, kColourBaseLine = 24996, kBaseLine = 25193, kTissueBaseLine = 25210;
+  int32_t lower = m_lower, upper = m_upper;
+  if (m_mode != kFixedRange) {
+    HObject asker;
+    int32_t object = 0, mail = kBaseLine;
+    if (m_mode == 2) {
+      object = kColourTransmitter;
+      mail = kColourBaseLine;
+    } else if (m_mode == 4) {
+      object = CW_TRANSMITTER_ID;
+    } else if (m_mode == 5) {
+      object = PW_TRANSMITTER_ID;
+      if (asker.SendMail(object, HBePwTDIMode::kModeMail, kQuery, 0) == 1) mail = kTissueBaseLine;
+    } else {
+      return Copied("");
+    }
+    upper = static_cast<int32_t>(asker.SendMail(object, mail, kMaximum, 0));
+    lower = static_cast<int32_t>(asker.SendMail(object, mail, kMinimum, 0));
+  }
+  const int64_t half = std::llabs(static_cast<int64_t>(upper) - lower) / 2;
+  return HIntToStr::Convert(static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(value)) - half));
 }
 
 char* HOffOrIntToStr::Convert(intptr_t value) const {
@@ -140,8 +175,12 @@ struct Catalogue {
     t[kVolumeQualityText] = List(kVolumeQualities);
     t[kAngleText] = std::make_unique<HIntUnitToStr>(kAngleUnitSign);
     t[kMillimetreText] = std::make_unique<HIntUnitToStr>("mm");
-    for (HCatalogText n : {kBaselineText2, kBaselineText4, kBaselineText5, kSteerText, kColorMapText,
-                           kPunctureLineText, kVolumePackageText})
+    t[kSteerText] = std::make_unique<HBSteerToStr>(false);
+    t[kColourSteerText] = std::make_unique<HBSteerToStr>(true);
+    t[kBaselineText2] = std::make_unique<HBaseLineIdxToStr>(2);
+    t[kBaselineText4] = std::make_unique<HBaseLineIdxToStr>(4);
+    t[kBaselineText5] = std::make_unique<HBaseLineIdxToStr>(5);
+    for (HCatalogText n : {kColorMapText, kPunctureLineText, kVolumePackageText})
       t[n] = Number();
     t[kFreqText0] = std::make_unique<HFreqIndxToStr>(0);
     t[kFreqText1] = std::make_unique<HFreqIndxToStr>(1);

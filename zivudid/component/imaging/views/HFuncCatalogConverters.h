@@ -104,6 +104,36 @@ class HOffOrIntToStr : public HParamToStr {
   const char* m_oneText;
 };
 
+// A steering value as its angle in whole degrees on the current probe's
+// table: the B row for the B steering values (-1..1), the colour row for
+// the colour codes (-2, 0, 2). Empty on a probe that does not steer its
+// lines (a phased array).
+class HBSteerToStr : public HParamToStr {
+ public:
+  explicit HBSteerToStr(bool colour) : m_colour(colour) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  bool m_colour;
+};
+
+// A base-line step as its place from the middle of the base line's range,
+// "%d" of v - |upper - lower| / 2, so that the middle reads 0. The range is
+// fixed (the preset pages list 0 to 16), or asked of the mode's base line:
+// mode 2 the colour one, 4 the CW one, 5 the PW one (the tissue Zivudid
+// one while PW runs in its tissue mode); empty for another mode.
+class HBaseLineIdxToStr : public HIntToStr {
+ public:
+  explicit HBaseLineIdxToStr(int32_t mode) : m_mode(mode) {}
+  HBaseLineIdxToStr(int32_t lower, int32_t upper) : m_lower(lower), m_upper(upper) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  static constexpr int32_t kFixedRange = 0;
+  int32_t m_mode = kFixedRange;
+  int32_t m_lower = 0, m_upper = 0;
+};
+
 // The one-character angle unit sign of the system's fonts.
 constexpr char kAngleUnitSign[] = "\x0C";
 
@@ -156,6 +186,7 @@ enum HCatalogText : int8_t {
   kTeqAdjustText,
   kColorFocusScaleText,
   kSteerText,
+  kColourSteerText,
   kColorMapText,
   kPseudoColorText,
   kPunctureLineText,

@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "support/ConvexBScan.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
@@ -297,6 +298,66 @@ TEST_F(CursorAdjustTest, TheFindersStepsMoveTheColourBoxAndProbe49SuspendsColour
   }
   HProbeLink::GetInstance().SetLinkType(0);
   info.ProbeCode = code;
+}
+
+// The scan mode as the cursors' owner asks for it.
+class ScanModeAnswer : public HObject {
+ public:
+  ScanModeAnswer() : HObject(nullptr, SCAN_MODE_PARAMETER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == SCAN_MODE_MAIL) r.result = mode;
+  }
+  int32_t mode = 0;
+};
+
+// In PW with colour, with the trackball on the PW mark, the box and the D
+// line follow each other (on this convex probe the box keeps its edge four
+// lines past the line): the line dragged past the box's right edge takes
+// the box along, its width kept, and the front end takes the box once the
+// drag pauses; the box dragged back past the line takes the line to its
+// edge. Two marks held at once change nothing; colour off ends the link.
+TEST_F(CursorAdjustTest, InPwWithColourTheBoxAndTheDLineFollowEachOther) {
+  ASSERT_TRUE(range.IsSet());
+  ScanModeAnswer scanMode;
+  const auto kind = [&] { return sender.SendMail(HCDDispRange::kObjectId, HCDDispRange::kLinkKindMail, 9, 0); };
+  const auto pwMark = [&](int32_t param, bool held) {
+    sender.SendMail(HCDDispRange::kObjectId, MARK_ZIVUDID_ACTIVE_MAIL, static_cast<uint16_t>(param), held);
+  };
+  pwMark(2, true);
+  EXPECT_EQ(kind(), CD_LINK_NONE) << "PW without colour";
+  scanMode.mode = HCDDispRange::kPwColourScanMode;
+  sender.PublishMail(HScanModePara::kTargetMailId, 65, scanMode.mode);
+  ASSERT_EQ(kind(), CD_LINK_PW_GATE);
+
+  const HCDispLineRange& box = range.LineRangeParameter();
+  FeParaInfo& info = GetFeParaInfo();
+  const float width = box.Last() - box.First();
+  const int32_t applied = info.C_DispLineStart;
+  ASSERT_GT(width, 4.0f);
+  ASSERT_LT(range.GetLine(), box.Last() * 16) << "the line starts inside the box";
+  const float past = box.Last() + 10;
+  for (int32_t i = 0; i < 200 && static_cast<float>(range.GetLine()) / 16 < past; ++i)
+    Step(MARK_STEP_D_LINE, MARK_OP_STEP_UP, 8);
+  const float line = static_cast<float>(range.GetLine()) / 16;
+  ASSERT_GE(line, past);
+  EXPECT_NEAR(box.Last(), line + 4, 1.0 / 16) << "the box's edge a margin past the line";
+  EXPECT_NEAR(box.Last() - box.First(), width, 1.0 / 16);
+  EXPECT_EQ(info.C_DispLineStart, applied) << "held while dragging";
+  for (int32_t i = 0; i < 5; ++i) Pass(100000);
+  EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
+  EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box.First())) + 1) << "applied once it pauses";
+
+  sender.SendMail(HCDDispRange::kObjectId, HCDDispRange::kMoveBoxMail, 0, static_cast<uint16_t>(int16_t{-20}));
+  ASSERT_LT(box.Last(), line) << "the box moved left past the line";
+  EXPECT_EQ(range.GetLine(), static_cast<int32_t>(box.Last() * 16)) << "the line comes to the box's edge";
+
+  pwMark(3, true);
+  EXPECT_EQ(kind(), CD_LINK_PW_GATE) << "two marks at once";
+  pwMark(3, false);
+  scanMode.mode = 7;
+  sender.PublishMail(HScanModePara::kTargetMailId, 65, scanMode.mode);
+  EXPECT_EQ(kind(), CD_LINK_NONE) << "colour off";
+  pwMark(2, false);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -264,6 +266,28 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
   EXPECT_TRUE(CatalogText(kCineSpeedText)->SecondOption());
   EXPECT_EQ(CatalogText(kNoText), nullptr);
   EXPECT_NE(CatalogText(kLevelText4), CatalogText(kLevelText4b)) << "two objects";
+}
+
+// The base lines read from the middle of their range, asked of the image
+// they belong to (the CW image's from -8 to 8 here) or fixed; with no image
+// to ask the range is empty and the level shows as it is.
+TEST(FuncCatalogTexts, BaseLinesReadFromTheMiddleOfTheirRange) {
+  struct CwBaseLine : HObject {
+    CwBaseLine() : HObject(nullptr, CW_TRANSMITTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 25193 && (r.param & 0xFF) == 76) r.result = 8;
+      if (r.mailId == 25193 && (r.param & 0xFF) == 77) r.result = -8;
+    }
+  };
+  {
+    CwBaseLine cw;
+    EXPECT_EQ(Text(CatalogText(kBaselineText4), 8), "0");
+    EXPECT_EQ(Text(CatalogText(kBaselineText4), 0), "-8");
+  }
+  EXPECT_EQ(Text(CatalogText(kBaselineText4), 3), "3") << "no CW image";
+  const HBaseLineIdxToStr fixed(0, 16);
+  EXPECT_EQ(Text(&fixed, 8), "0");
+  EXPECT_EQ(Text(&fixed, 16), "8");
 }
 
 // The frequency and velocity texts the soft keys show, and what they show
