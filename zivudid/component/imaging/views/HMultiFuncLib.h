@@ -109,8 +109,14 @@ struct HTouchPresetInfo {
   int32_t funcId = TOUCH_EMPTY_FUNC_ID;
   int32_t type = TOUCH_CELL_EMPTY_BOTTOM;
   int32_t sizeClass = 0;
-  int32_t columns = -1;  // cells a selectable grid spans
-  int32_t rows = -1;
+  int32_t spanX = -1;  // grid columns and rows the cell covers
+  int32_t spanY = -1;
+  // The sliders and the bottom row's blanks stand in the pad's last row;
+  // everything but a slider is a button.
+  bool IsBottomRowType() const {
+    return type == TOUCH_CELL_PROGRESS || type == TOUCH_CELL_SCALE || type == TOUCH_CELL_EMPTY_BOTTOM || type == 12;
+  }
+  bool IsButtonType() const { return type != TOUCH_CELL_PROGRESS && type != TOUCH_CELL_SCALE; }
 };
 
 // One default layout of a page for one probe type and state.
