@@ -123,6 +123,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
     {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
     {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
+    // The strip's time marks, on or off.
+    {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
     // The B focal zones: the group's depth, and how many zones.
