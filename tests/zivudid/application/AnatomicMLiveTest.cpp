@@ -31,6 +31,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -365,6 +366,39 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -2);
   ASSERT_TRUE(Eventually([&] { return gain() == before; }));
   ASSERT_TRUE(Eventually([&] { return values->GetGainItem()->GetValueText() == std::to_string(before); }));
+  // The strip's "Time Mark" key: dots where the time ticks cross the depth
+  // ticks inside the strip, gone again at the second press.
+  constexpr int32_t kTimeMarkFunction = 53540;
+  const auto dots = [&] {
+    const HAxisGrid* grid = axis->GetGrid(active);
+    const HSinglePtn* p = grid ? grid->GetPattern() : nullptr;
+    return p ? p->GetPointCount() : 0;
+  };
+  EXPECT_EQ(dots(), 0) << "marks before the key";
+  Press(kTimeMarkFunction);
+  ASSERT_TRUE(Eventually([&] { return dots() > 0; })) << "no marks after the key";
+  {
+    const HSinglePtn* p = axis->GetGrid(active)->GetPattern();
+    const HAxisScale& time = axis->GetTimeAxis(active)->GetScale();
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+      const HPatternPoint d = p->GetPoint(i);
+      EXPECT_GT(d.x, strip.x);
+      EXPECT_LT(d.x, strip.x + strip.width);
+      EXPECT_GT(d.y, strip.y);
+      EXPECT_LT(d.y, strip.y + strip.height);
+      bool onTick = false;
+      for (const auto& t : time.ticks) onTick = onTick || (t.major && std::abs(t.pixel - d.x) <= 1);
+      EXPECT_TRUE(onTick) << "a mark off the time axis's major ticks at x " << d.x;
+    }
+    // On the screen, over the strip.
+    const HPatternPoint first = p->GetPoint(0);
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      return (Drawn(HRect(first.x, first.y, first.x + 1, first.y + 1))[0] & 0xFFFFFF) == HAxisGrid::kColor;
+    })) << "the first mark is not on the screen";
+  }
+  Press(kTimeMarkFunction);
+  EXPECT_TRUE(Eventually([&] { return dots() == 0; })) << "the marks stay after the second press";
 
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));

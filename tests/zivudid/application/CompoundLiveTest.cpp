@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -98,6 +99,13 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_LT(para.m_ScanAngle[0], 0.0f);
   EXPECT_EQ(para.m_ScanAngle[1], 0.0f);
   EXPECT_EQ(para.m_ScanAngle[2], -para.m_ScanAngle[0]);
+  // The steer key's text is that angle in whole degrees, rounded.
+  for (const auto& [level, radians] : {std::pair{-1, para.m_ScanAngle[0]}, std::pair{1, para.m_ScanAngle[2]}}) {
+    const double degrees = radians / 3.1415926 * 180.0;
+    std::unique_ptr<char[]> text(CatalogText(kSteerText)->Convert(level));
+    EXPECT_EQ(std::string(text.get()), std::to_string(static_cast<int32_t>(degrees + (degrees < 0 ? -0.5 : 0.5))));
+    EXPECT_NE(std::string(text.get()), std::to_string(level)) << "an angle, not the level";
+  }
   const int32_t rows = para.m_LineCount, cols = para.m_DotPerLine;
   ASSERT_GT(rows, 8);
   ASSERT_LE(cols, static_cast<int32_t>(kLine));

@@ -22,6 +22,7 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -191,7 +192,8 @@ TEST_F(ImageMenuBar, ADepthSoftKeyStepsTheDepth) {
 
 // Page 0's "B Steer" key steers the B scan: each press steps the steering
 // (left, straight, right, round again), the front end sends its level, and
-// the key shows the new steering angle in degrees.
+// the key shows the probe's steering angle of that level in whole degrees
+// (this convex probe's table steers by 0 degrees each way).
 TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
   constexpr int32_t kSteer = 53268, kSteerObject = 3637, kSteerMail = 24396;
   auto value = [] {
@@ -202,25 +204,22 @@ TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
   HParamMultiButton* steer = KeyOf(kSteer);
   ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && *steer->GetValueText(); }))
       << "the key shows no value";
-  std::vector<std::string> shown{steer->GetValueText()};
+  ASSERT_EQ(HFeParamFacade::GetProbeType(), 1) << "the convex probe";
+  const auto angle = [](int32_t level) { return std::to_string(level == 0 ? 0 : HFeParamFacade::GetBSteerAngle(level)); };
   const int32_t first = value();
   ASSERT_GE(first, -1);
   ASSERT_LE(first, 1);
+  EXPECT_EQ(steer->GetValueText(), angle(first));
   for (int32_t step = 1; step <= 3; ++step) {
     const int32_t want = (first + 1 + step) % 3 - 1;
     steer->Press(0);
     Pump();
     EXPECT_EQ(value(), want);
     EXPECT_EQ(GetFeParaInfo().B_SteerLevel, want + 1) << "the front end's level";
-    // The convex probe's B lines keep their angle at every level (its
-    // table holds 0 three times), so the text may stay as it was.
-    const std::string angle = std::to_string(HFeParamFacade::GetBSteerAngle(want));
-    ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && angle == steer->GetValueText(); }))
-        << "the key shows " << (steer->GetValueText() ? steer->GetValueText() : "nothing") << ", not the angle "
-        << angle;
-    shown.push_back(steer->GetValueText());
+    EXPECT_TRUE(Eventually([&] { return steer->GetValueText() && angle(want) == steer->GetValueText(); }))
+        << "the key shows " << (steer->GetValueText() ? steer->GetValueText() : "nothing") << " at level " << want;
   }
-  EXPECT_EQ(shown.front(), shown.back()) << "round again, the first value";
+  EXPECT_EQ(value(), first) << "round again";
 }
 
 // PW's "Auto Calc Parameter" soft key opens "Auto Spectrum Calculation" on

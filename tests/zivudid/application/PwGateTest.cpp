@@ -51,6 +51,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -62,6 +63,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -279,8 +281,54 @@ class PwGateOnTouchScreen : public PwGate {
 };
 
 TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
-  // The pad opened over live B follows the imaging into PW.
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  // Zoomed live B first: a finger dragged on the navigation thumbnail pans
+  // the zoomed picture as the trackball does, four times its travel; it
+  // drags the picture, so the window moves the other way.
+  {
+    constexpr uint8_t kCtrl = 4;
+    const auto window = [] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      return r ? std::vector<int32_t>(r->zoomWindow, r->zoomWindow + 4) : std::vector<int32_t>{};
+    };
+    Key(SDLK_z, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return window().size() == 4u && window()[2] - window()[0] < DSC_WIDTH; }));
+    auto* navigation = dynamic_cast<HPostZoomImageView*>(FindObjectById(POST_ZOOM_VIEW_ID));
+    ASSERT_NE(navigation, nullptr);
+    HZoomImageViewRect* handle = navigation->GetNavigationRect();
+    ASSERT_NE(handle, nullptr) << "no handle on a touch screen";
+    ASSERT_TRUE(Eventually([&] { return navigation->IsZoomShown() && handle->IsShown(); }));
+    const HRect thumbnail = HPostZoomImageView::Thumbnail();
+    EXPECT_EQ(std::vector<int32_t>({handle->GetX(), handle->GetY(), handle->GetWidth(), handle->GetHeight()}),
+              std::vector<int32_t>({thumbnail.left, thumbnail.top, thumbnail.Width(), thumbnail.Height()}))
+        << "the handle lies over the thumbnail";
+    const std::vector<int32_t> before = window();
+    const HPostZoomImageView::FinderRect finder = HPostZoomImageView::PublishedFinder();
+    const int32_t x = handle->GetX() + handle->GetWidth() / 2, y = handle->GetY() + handle->GetHeight() / 2;
+    m_tapMs += 1000;
+    WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x, y, m_tapMs);
+    WindowInputCapture().Touch(HInputCapture::TOUCH_DOWN, x, y, m_tapMs);
+    Pump();
+    for (int32_t step = 1; step <= 4; ++step) {
+      m_tapMs += 20;
+      WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x - 3 * step, y, m_tapMs);
+      Pump();
+    }
+    EXPECT_TRUE(handle->IsTouchDragging());
+    WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x - 12, y, m_tapMs);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return window() != before; })) << "the drag moved nothing";
+    const std::vector<int32_t> after = window();
+    EXPECT_GT(after[0], before[0]) << "the window moves against the finger";
+    EXPECT_EQ(after[2] - after[0], before[2] - before[0]) << "the zoom stays";
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder().left > finder.left; }))
+        << "the finder follows the window";
+    Key(SDLK_z, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return window()[2] - window()[0] == DSC_WIDTH; }));
+  }
+  // The pad opened over live B follows the imaging into PW.
   auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
   ASSERT_NE(touch, nullptr);
   auto* pad = dynamic_cast<HImgParamTouchPanel*>(touch->GetImgParamPanel());

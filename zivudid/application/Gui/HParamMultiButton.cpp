@@ -82,7 +82,7 @@ intptr_t HParamMultiButton::Query(uint16_t op, intptr_t data) {
 }
 
 float HParamMultiButton::AnswerValue(intptr_t answer) const {
-  if (!m_converter || m_converter->SecondOption()) return static_cast<float>(static_cast<int32_t>(answer));
+  if (!m_converter || m_converter->IsIntValue()) return static_cast<float>(static_cast<int32_t>(answer));
   float v = 0;
   std::memcpy(&v, reinterpret_cast<const void*>(answer), sizeof v);
   return v;
@@ -94,7 +94,7 @@ void HParamMultiButton::RefreshRange() {
   intptr_t value = Query(PQ_VALUE);
   if (UsesListValue(m_functionId)) value = Query(PQ_LIST_VALUE, 1);
   const intptr_t step = Query(PQ_STEP);
-  const bool floats = m_converter && !m_converter->SecondOption();
+  const bool floats = m_converter && !m_converter->IsIntValue();
   // Float answers are pointers: a missing one gives no range rather than a read through none.
   if (step == 0 || (minimum == 0 && maximum == 0) || (floats && (minimum == 0 || maximum == 0 || value == 0))) {
     m_hasRange = false;

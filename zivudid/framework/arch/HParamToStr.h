@@ -9,8 +9,8 @@ class HParamToStr {
  public:
   HParamToStr() = default;
   virtual ~HParamToStr() = default;
-  virtual bool FirstOption() const { return false; }
-  virtual bool SecondOption() const { return true; }
+  virtual bool IsTextValue() const { return false; }
+  virtual bool IsIntValue() const { return true; }
   // The value is a 32-bit number, or for text converters a pointer to a text.
   virtual char* Convert(intptr_t value) const = 0;
   // The same under the name the annotation tools call it by; the caller
@@ -60,7 +60,7 @@ class HStrArrayToStr : public HParamToStr {
 // The value points to a text: a copy of it, none for none.
 class HStrToStr : public HParamToStr {
  public:
-  bool FirstOption() const override { return true; }
+  bool IsTextValue() const override { return true; }
   char* Convert(intptr_t value) const override;
 };
 

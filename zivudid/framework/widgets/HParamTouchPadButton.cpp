@@ -225,7 +225,7 @@ void HProgressTouchPadButton::ReadRange() {
     return;
   }
   const HParamToStr* converter = GetConverter();
-  if (!converter || converter->SecondOption()) {
+  if (!converter || converter->IsIntValue()) {
     m_minimum = static_cast<float>(static_cast<int32_t>(minimum));
     m_maximum = static_cast<float>(static_cast<int32_t>(maximum));
     m_current = static_cast<float>(static_cast<int32_t>(current));

@@ -99,7 +99,7 @@ TEST(ImageMenuRows, APagesLayoutIsTheStoredEntryOfExactlyTheAskedBits) {
   HKPMGenerator::GetInstance().LoadLayout(entry, 0);
   ASSERT_EQ(entry.touchCells.size(), 1u);
   EXPECT_EQ(entry.touchCells[0].funcId, 53267);
-  EXPECT_EQ(entry.touchCells[0].columns, 2);
+  EXPECT_EQ(entry.touchCells[0].spanX, 2);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST(ParamToStr, NumbersAndTheNoValueMarker) {
     EXPECT_EQ(Text(ints.Convert(c.value)), c.asInt) << c.value;
     EXPECT_EQ(Text(percents.Convert(c.value)), c.asPercent) << c.value;
   }
-  EXPECT_FALSE(ints.FirstOption());
-  EXPECT_TRUE(ints.SecondOption());
+  EXPECT_FALSE(ints.IsTextValue());
+  EXPECT_TRUE(ints.IsIntValue());
 }
 
 TEST(ParamToStr, BoolTextsAreTranslated) {
@@ -54,7 +54,7 @@ TEST(ParamToStr, BoolTextsAreTranslated) {
 
 TEST(ParamToStr, TextsAreCopiedAndNoneStaysNone) {
   HStrToStr strings;
-  EXPECT_TRUE(strings.FirstOption());
+  EXPECT_TRUE(strings.IsTextValue());
   char source[] = "Linear";
   char* copy = strings.Convert(reinterpret_cast<intptr_t>(source));
   source[0] = 'X';

@@ -55,7 +55,7 @@ class HTouchPadPage : public HColorChangableWidget {
 constexpr int32_t kNoCell = -1;
 std::vector<HTouchSlotPreset> ToSlots(const std::vector<HTouchPresetInfo>& cells) {
   std::vector<HTouchSlotPreset> slots;
-  for (const HTouchPresetInfo& c : cells) slots.push_back(HTouchSlotPreset{c.funcId, c.type, c.sizeClass, c.columns, c.rows});
+  for (const HTouchPresetInfo& c : cells) slots.push_back(HTouchSlotPreset{c.funcId, c.type, c.sizeClass, c.spanX, c.spanY});
   return slots;
 }
 std::vector<HTouchPresetInfo> FromSlots(const std::vector<HTouchSlotPreset>& slots) {

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -374,15 +375,19 @@ double AMLineLength(float kept, double x0, double y0, double x1, double y1) {
 
 HAMImgQueryProxy::HAMImgQueryProxy(const HAMImg* image) : HImgQueryProxy(image), m_amImage(image) {}
 
+bool HAMImgQueryProxy::GetTimeMark() const { return m_amImage && m_amImage->GetDispParaRec().timeMark != 0; }
+
 HAMImg::HAMImg(HObject* parent, int32_t id)
     : HImg(parent, id),
       m_lines(new HAnatomicMMarkModelPack(this, HAnatomicMMarkModelPack::kObjectId)),
       m_colourMode(new HBeAMColorMode(this)),
       m_pseudoColor(new HAMPseudoColor(this)),
+      m_timeMark(new HDTimeMark(this, kAmiAMKind, HDTimeMark::kAM)),
       m_proxy(std::make_unique<HAMImgQueryProxy>(this)) {
   // The strip's colour kind follows the front end's.
   SubscribeMail(kAmiFrontEndColour, COLOUR_MODE_PARAMETER_ID);
   m_pseudoColor->ResetToDefault();
+  m_timeMark->ResetToDefault();
 }
 
 HAMImg::~HAMImg() { m_proxy.reset(); }
@@ -477,6 +482,7 @@ void HAMImg::ResetImage() {
   m_lines->Reset();
   m_colourMode->ResetToDefault();
   m_pseudoColor->ResetToDefault();
+  m_timeMark->ResetToDefault();
   if (IsActive()) ApplyStripMap();
   HImg::ResetImage();
   PublishMail(kLinesChange, kAmiValueReport, 0);
@@ -510,8 +516,11 @@ void HAMImg::StoreDispParaValue(HImgParaValue* value) {
 }
 
 void HAMImg::GetParaValue(HImgParaValue* value) {
-  // The strip's tint and grey maps answer from the record they report to.
-  if (!value || !(m_pseudoColor->Takes(value->paraId) || IsGrayCurveMail(value->paraId))) return;
+  // The strip's tint, grey maps and time marks answer from the record they
+  // report to.
+  if (!value || !(m_pseudoColor->Takes(value->paraId) || IsGrayCurveMail(value->paraId) ||
+                  m_timeMark->IsOwnMail(value->paraId)))
+    return;
   intptr_t out = 0;
   if (m_dispRec.Query(value->paraId, out)) value->value = out;
 }
@@ -523,11 +532,14 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
     EditGrayMap(query->mailId, query->param & 0xFF, query->data);
     return;
   }
-  if (!m_pseudoColor->Takes(query->mailId)) return;
+  HObject* target = m_pseudoColor->Takes(query->mailId) ? static_cast<HObject*>(m_pseudoColor)
+                    : m_timeMark->IsOwnMail(query->mailId) ? static_cast<HObject*>(m_timeMark)
+                                                           : nullptr;
+  if (!target) return;
   HMessage mail(this, 0, query->mailId, query->param, query->data);
   // A key's change reaches the views as one change set of its own.
   HChiefChangeScope batch;
-  m_pseudoColor->OnMail(mail);
+  target->OnMail(mail);
   query->result = mail.result;
 }
 

@@ -21,6 +21,7 @@ struct MarkPoint {
 
 class HElement;
 class HAMPseudoColor;
+class HDTimeMark;
 
 // One sampling line in millimetres of the B image's scan, x from the
 // centre column of the image area (the converter's physical x less its
@@ -179,6 +180,8 @@ class HAMImg;
 class HAMImgQueryProxy : public HImgQueryProxy {
  public:
   explicit HAMImgQueryProxy(const HAMImg* image);
+  // The time marks over the strips shown.
+  bool GetTimeMark() const;
   int32_t GetProbeId() const override { return 0; }
   uint8_t GetProbeType() const override { return 0; }
   int32_t GetAcousticPower() const override { return 0; }
@@ -219,6 +222,7 @@ class HAMImg : public HImg {
   void QueryPara(HImgParaQuery* query) override;
   const HAMDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HAMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
+  HDTimeMark* GetTimeMark() const { return m_timeMark; }
 
   const HAnatomicMMarkModelPack& GetLineSet() const { return *m_lines; }
   HBeAMColorMode* GetColourMode() const { return m_colourMode; }
@@ -248,6 +252,7 @@ class HAMImg : public HImg {
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
   HAMPseudoColor* m_pseudoColor;
+  HDTimeMark* m_timeMark;
   HAMDispParaRec m_dispRec;
   std::unique_ptr<HAMImgQueryProxy> m_proxy;
   float m_heightScale = 1.0f;

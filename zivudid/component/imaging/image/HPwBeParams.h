@@ -208,6 +208,7 @@ class HDTimeMark : public HObject {
   };
   static constexpr Ids kSpectral{16434, 25003, 2278, "HDTimeMark"};
   static constexpr Ids kM{16425, 24977, 2246, "HMTimeMark"};
+  static constexpr Ids kAM{16485, 25124, 2356, "HAMTimeMark"};
   static constexpr int32_t kLocalId = kSpectral.localId;
   static constexpr int32_t kMailId = kSpectral.mailId, kTargetMailId = kSpectral.targetMailId;
   explicit HDTimeMark(HObject* image, int32_t kind = 2, const Ids& ids = kSpectral)

@@ -33,6 +33,8 @@ class HAMImgQuery : public HViewImgQuery {
  public:
   virtual const HAMViewLineSet* GetLineSet() const { return nullptr; }
   virtual float GetZoom() const { return 1; }
+  // The time marks over the strips.
+  virtual bool GetTimeMark() const { return false; }
 };
 
 inline const HAMImgQuery* AMQueryOf(const HViewImgQuery* face) { return dynamic_cast<const HAMImgQuery*>(face); }

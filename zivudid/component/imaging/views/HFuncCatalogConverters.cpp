@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -27,6 +28,9 @@ char* Printed(const char* format, auto... values) {
 }
 
 char* Copied(const char* text) { return Printed("%s", text ? text : ""); }
+
+// At most max characters of a text taken from another object.
+char* CopiedCut(const std::string& text, size_t max) { return Copied(text.substr(0, max).c_str()); }
 
 int32_t Clamped(intptr_t value, int32_t last) {
   return value < 0 ? 0 : value > last ? last : static_cast<int32_t>(value);
@@ -73,13 +77,6 @@ char* HScaledPercentToStr::Convert(intptr_t value) const {
   return Printed("%d%%", static_cast<int32_t>(value) * m_scale + m_offset);
 }
 
-char* HBSteerToStr::Convert(intptr_t value) const {
-  const int32_t type = HFeParamFacade::GetProbeType();
-  if (type != 0 && type != 1) return Copied("");
-  const auto v = static_cast<int32_t>(value);
-  return Printed("%d", m_colour ? HFeParamFacade::GetCSteerAngle(v) : HFeParamFacade::GetBSteerAngle(v));
-}
-
 char* HBaseLineIdxToStr::Convert(intptr_t value) const {
   constexpr uint16_t kQuery = 9, kMaximum = 76, kMinimum = 77;
   constexpr int32_t kColourTransmitter = 3906, kColourBaseLine = 24996, kBaseLine = 25193, kTissueBaseLine = 25210;
@@ -113,6 +110,51 @@ char* HOffOrIntToStr::Convert(intptr_t value) const {
 
 namespace {
 
+// The "no value" marker HIntToStr shows as nothing.
+bool NoValue(intptr_t value) { return ((static_cast<uint64_t>(value) >> 16) & 0xFFFF) == 1; }
+
+// A text another object answers, cut to what a key can hold.
+char* AnsweredText(int32_t receiver, int32_t mail, int32_t param, intptr_t data, size_t max) {
+  HObject asker;
+  const auto* text = reinterpret_cast<const char*>(asker.SendMail(receiver, mail, param, data));
+  return text ? CopiedCut(std::string(text, strnlen(text, max)), max) : Copied("");
+}
+
+}  // namespace
+
+char* HBSteerToStr::Convert(intptr_t value) const {
+  const int32_t probe = HFeParamFacade::GetProbeType();
+  if (probe != 0 && probe != 1) return Copied("");
+  if (NoValue(value)) return HIntToStr::Convert(value);
+  // The values are the front end's steering levels; their angles are the
+  // probe's B or colour steering table's.
+  const auto step = static_cast<int32_t>(value);
+  return HIntToStr::Convert(m_colour ? HFeParamFacade::GetCSteerAngle(step) : HFeParamFacade::GetBSteerAngle(step));
+}
+
+char* HBTeqAjustIdxToStr::Convert(intptr_t) const { return Copied(""); }
+char* HStrNull::Convert(intptr_t) const { return Copied(""); }
+
+char* HColorSpectrumSelToStr::Convert(intptr_t) const {
+  constexpr int32_t kValueQuery = 9;
+  return AnsweredText(kColourTransmitter, kMapNameMail, kValueQuery, 0, 9);
+}
+
+char* HPseudoColorSpectrumSelToStr::Convert(intptr_t value) const {
+  if (static_cast<int32_t>(value) == 0) return Copied(Translate("Off"));
+  return HIntToStr::Convert(value);
+}
+
+char* HPuncLineNumToStr::Convert(intptr_t value) const {
+  return AnsweredText(B_TRANSMITTER_ID, HBePunctureShelfParam::kNameMail, 0, value, 19);
+}
+
+char* HVolumeRenderAdjutingVoiToStr::Convert(intptr_t value) const {
+  return Copied(Translate(value != 0 ? "Adjust VOI" : "Accept VOI"));
+}
+
+namespace {
+
 // Text tables of the list converters.
 constexpr const char* kViewDirections[] = {"L2R", "R2L", "D2U", "U2D", "B2F", "F2B"};
 constexpr const char* kLevels[] = {"L", "M#01", "H", "UH"};
@@ -133,92 +175,87 @@ constexpr const char* kVolumeQualities[] = {"Volume Quality Low2", "Volume Quali
 constexpr const char* kTissues[] = {"General", "Muscle", "Fat", "Fluid"};
 
 template <size_t N>
-std::unique_ptr<HParamToStr> List(const char* const (&texts)[N], int32_t first = 0) {
-  return std::make_unique<HStrArrayToStr>(static_cast<int32_t>(N), texts, first);
+HStrArrayToStr List(const char* const (&texts)[N], int32_t first = 0) {
+  return HStrArrayToStr(static_cast<int32_t>(N), texts, first);
 }
-std::unique_ptr<HParamToStr> Bool(const char* on, const char* off) { return std::make_unique<HBoolToStr>(on, off); }
-// Values whose text needs the image they belong to show the number until
-// the image answers for them.
-std::unique_ptr<HParamToStr> Number() { return std::make_unique<HIntToStr>(); }
-std::unique_ptr<HParamToStr> Empty() { return std::make_unique<HPseudoParamToStr>(); }
-std::unique_ptr<HParamToStr> Percent(int32_t scale, int32_t offset) {
-  return std::make_unique<HScaledPercentToStr>(scale, offset);
-}
+constexpr const char* kThreeLevels[] = {"L", "M#01", "H"};
 
-struct Catalogue {
-  std::unique_ptr<HParamToStr> texts[kCatalogTextCount];
-  Catalogue() {
-    auto& t = texts;
-    t[kIntText] = Number();
-    t[kIntText2] = Number();
-    t[kOnOffText] = Bool("On", "Off");
-    t[kRightLeftText] = Bool("Right", "Left");
-    t[kRightLeftText2] = Bool("Right", "Left");
-    t[kDownUpText] = Bool("Down#01", "Up");
-    t[kFlipAxisText] = Bool("Up/Down", "Left/Right");
-    t[kRotationWayText] = Bool("Dual Way Rotation", "Single Way Rotation");
-    t[kScanShapeText] = Bool("Fan", "Linear_Scan");
-    t[kViewDirectionText] = List(kViewDirections);
-    static constexpr const char* kThreeLevels[] = {"L", "M#01", "H"};
-    t[kLevelText1] = List(kThreeLevels, 1);
-    t[kLevelText4] = List(kLevels);
-    t[kLevelText4b] = List(kLevels);
-    t[kWidthLevelText] = List(kWidthLevels);
-    t[kRenderModeText] = List(kRenderModes);
-    t[kCutRangeText] = List(kCutRanges);
-    t[kTraceAreaText] = List(kTraceAreas);
-    t[kVolumeViewText] = List(kVolumeViews);
-    t[kAllCurrentText] = List(kAllCurrent);
-    t[kEraseShapeText] = List(kEraseShapes);
-    t[kVolumeModeText] = List(kVolumeModes);
-    t[kVolumeFormatText] = List(kVolumeFormats);
-    t[kVolumeQualityText] = List(kVolumeQualities);
-    t[kAngleText] = std::make_unique<HIntUnitToStr>(kAngleUnitSign);
-    t[kMillimetreText] = std::make_unique<HIntUnitToStr>("mm");
-    t[kSteerText] = std::make_unique<HBSteerToStr>(false);
-    t[kColourSteerText] = std::make_unique<HBSteerToStr>(true);
-    t[kBaselineText2] = std::make_unique<HBaseLineIdxToStr>(2);
-    t[kBaselineText4] = std::make_unique<HBaseLineIdxToStr>(4);
-    t[kBaselineText5] = std::make_unique<HBaseLineIdxToStr>(5);
-    for (HCatalogText n : {kColorMapText, kPunctureLineText, kVolumePackageText})
-      t[n] = Number();
-    t[kFreqText0] = std::make_unique<HFreqIndxToStr>(0);
-    t[kFreqText1] = std::make_unique<HFreqIndxToStr>(1);
-    t[kFreqText2] = std::make_unique<HFreqIndxToStr>(2);
-    t[kFreqText4] = std::make_unique<HFreqIndxToStr>(4);
-    t[kFreqText5] = std::make_unique<HFreqIndxToStr>(5);
-    t[kScaleText2] = std::make_unique<HScaleIdxToStr>(2, false);
-    t[kScaleText2Abs] = std::make_unique<HScaleIdxToStr>(2, true);
-    t[kScaleText4] = std::make_unique<HScaleIdxToStr>(4, true);
-    t[kScaleText5] = std::make_unique<HScaleIdxToStr>(5, true);
-    t[kPercentText] = std::make_unique<HPercentToStr>();
-    t[kAcousticPowerText] = std::make_unique<HApowerPercentToStr>();
-    t[kPriorityText] = std::make_unique<HPrioryPercentToStr>();
-    t[kColorFocusScaleText] = Percent(10, 0);
-    t[kAudioVolumeText] = std::make_unique<HDoplerVolumeToStr>();
-    t[kZeroOffText] = std::make_unique<HOffOrIntToStr>(nullptr);
-    t[kPseudoColorText] = std::make_unique<HOffOrIntToStr>(nullptr);
-    t[kFrameCompText] = std::make_unique<HOffOrIntToStr>("On");
-    t[kTeqAdjustText] = Empty();
-    t[kNullText] = Empty();
-    t[kEmptyText] = Empty();
-    t[kCineSpeedText] = std::make_unique<HCineSpeedToStr>();
-    t[kMBLayoutText] = std::make_unique<HMDBLayoutToStr>();
-    t[kPositionLevelText] = std::make_unique<HPosLevelToPerStr>();
-    t[kGateSizeText] = std::make_unique<HSampleGateSizeMToCmFloatStr>();
-    t[kRotationRangeText] = std::make_unique<H3DRotagingRangeToString>();
-    t[kAngleSpeedText] = std::make_unique<HAngleSpeedToString>();
-    t[kVoiAdjustText] = Bool("Adjust VOI", "Accept VOI");
-    t[kTissueText] = List(kTissues);
-  }
+// The objects the catalogue's rows name. Values whose text needs an image
+// this program does not ask (the volume package) show the number.
+struct CatalogueTexts {
+  HIntToStr IntText, IntText2;
+  HBoolToStr OnOffText{"On", "Off"};
+  HBoolToStr RightLeftText{"Right", "Left"}, RightLeftText2{"Right", "Left"};
+  HBoolToStr DownUpText{"Down#01", "Up"};
+  HBoolToStr FlipAxisText{"Up/Down", "Left/Right"};
+  HBoolToStr RotationWayText{"Dual Way Rotation", "Single Way Rotation"};
+  HBoolToStr ScanShapeText{"Fan", "Linear_Scan"};
+  HStrArrayToStr ViewDirectionText = List(kViewDirections);
+  HStrArrayToStr LevelText1 = List(kThreeLevels, 1);
+  HStrArrayToStr LevelText4 = List(kLevels), LevelText4b = List(kLevels);
+  HStrArrayToStr WidthLevelText = List(kWidthLevels);
+  HStrArrayToStr RenderModeText = List(kRenderModes);
+  HStrArrayToStr CutRangeText = List(kCutRanges);
+  HStrArrayToStr TraceAreaText = List(kTraceAreas);
+  HStrArrayToStr VolumeViewText = List(kVolumeViews);
+  HStrArrayToStr AllCurrentText = List(kAllCurrent);
+  HStrArrayToStr EraseShapeText = List(kEraseShapes);
+  HStrArrayToStr VolumeModeText = List(kVolumeModes);
+  HStrArrayToStr VolumeFormatText = List(kVolumeFormats);
+  HStrArrayToStr VolumeQualityText = List(kVolumeQualities);
+  HIntUnitToStr AngleText{kAngleUnitSign}, MillimetreText{"mm"};
+  HFreqIndxToStr FreqText0{0}, FreqText1{1}, FreqText2{2}, FreqText4{4}, FreqText5{5};
+  HScaleIdxToStr ScaleText2{2, false}, ScaleText4{4, true}, ScaleText5{5, true}, ScaleText2Abs{2, true};
+  HBaseLineIdxToStr BaselineText2{2}, BaselineText4{4}, BaselineText5{5};
+  HPercentToStr PercentText;
+  HApowerPercentToStr AcousticPowerText;
+  HPrioryPercentToStr PriorityText;
+  HDoplerVolumeToStr AudioVolumeText;
+  HOffOrIntToStr ZeroOffText{nullptr};
+  HOffOrIntToStr FrameCompText{"On"};
+  HBTeqAjustIdxToStr TeqAdjustText;
+  HScaledPercentToStr ColorFocusScaleText{10, 0};
+  HBSteerToStr SteerText{false}, ColourSteerText{true};
+  HColorSpectrumSelToStr ColorMapText;
+  HPseudoColorSpectrumSelToStr PseudoColorText;
+  HPuncLineNumToStr PunctureLineText;
+  HStrNull NullText;
+  HPseudoParamToStr EmptyText;
+  HCineSpeedToStr CineSpeedText;
+  HMDBLayoutToStr MBLayoutText;
+  HPosLevelToPerStr PositionLevelText;
+  HSampleGateSizeMToCmFloatStr GateSizeText;
+  H3DRotagingRangeToString RotationRangeText;
+  HAngleSpeedToString AngleSpeedText;
+  HVolumeRenderAdjutingVoiToStr VoiAdjustText;
+  HIntToStr VolumePackageText;
+  HStrArrayToStr TissueText = List(kTissues);
+
+  // In the order of the names' enumeration.
+  const HParamToStr* const all[kCatalogTextCount] = {
+      &IntText,         &IntText2,          &OnOffText,        &RightLeftText,     &RightLeftText2,
+      &DownUpText,      &FlipAxisText,      &RotationWayText,  &ScanShapeText,     &ViewDirectionText,
+      &LevelText1,      &LevelText4,        &LevelText4b,      &WidthLevelText,    &RenderModeText,
+      &CutRangeText,    &TraceAreaText,     &VolumeViewText,   &AllCurrentText,    &EraseShapeText,
+      &VolumeModeText,  &VolumeFormatText,  &VolumeQualityText, &AngleText,        &MillimetreText,
+      &FreqText0,       &FreqText1,         &FreqText2,        &FreqText4,         &FreqText5,
+      &ScaleText2,      &ScaleText4,        &ScaleText5,       &ScaleText2Abs,     &BaselineText2,
+      &BaselineText4,   &BaselineText5,     &PercentText,      &AcousticPowerText, &PriorityText,
+      &AudioVolumeText, &ZeroOffText,       &FrameCompText,    &TeqAdjustText,     &ColorFocusScaleText,
+      &SteerText,       &ColourSteerText, &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
+      &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
+      &RotationRangeText, &AngleSpeedText,  &VoiAdjustText,    &VolumePackageText, &TissueText,
+  };
 };
 
 }  // namespace
 
 const HParamToStr* CatalogText(HCatalogText which) {
-  static const Catalogue catalogue;
+  // Built at the first look-up, so that no catalogue built earlier finds
+  // them missing; they live to the process's end.
+  static const CatalogueTexts texts;
   if (which <= kNoText || which >= kCatalogTextCount) return nullptr;
-  return catalogue.texts[which].get();
+  return texts.all[which];
 }
 
 // ---------------------------------------------------------------- images' texts
@@ -239,9 +276,6 @@ const HImgQueryProxy* ProxyOf(const ImageLink& link) {
   HObject asker;
   return reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(link.transmitter, IMG_MAIL_QUERY_PROXY, link.kind, 0));
 }
-
-// At most max characters of a text taken from another object.
-char* CopiedCut(const std::string& text, size_t max) { return Copied(text.substr(0, max).c_str()); }
 
 }  // namespace
 

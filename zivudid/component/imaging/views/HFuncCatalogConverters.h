@@ -11,7 +11,7 @@
 // value / 1000 rounded half away from zero.
 class H3DRotagingRangeToString : public HParamToStr {
  public:
-  bool SecondOption() const override { return false; }
+  bool IsIntValue() const override { return false; }
   char* Convert(intptr_t value) const override;
 };
 
@@ -19,7 +19,7 @@ class H3DRotagingRangeToString : public HParamToStr {
 // the table take its nearest end.
 class HAngleSpeedToString : public HParamToStr {
  public:
-  bool SecondOption() const override { return false; }
+  bool IsIntValue() const override { return false; }
   char* Convert(intptr_t value) const override;
 };
 
@@ -51,7 +51,7 @@ class HPseudoParamToStr : public HParamToStr {
 // millimetres with one decimal ("2.5mm").
 class HSampleGateSizeMToCmFloatStr : public HParamToStr {
  public:
-  bool SecondOption() const override { return false; }
+  bool IsIntValue() const override { return false; }
   char* Convert(intptr_t value) const override;
 };
 
@@ -108,7 +108,7 @@ class HOffOrIntToStr : public HParamToStr {
 // table: the B row for the B steering values (-1..1), the colour row for
 // the colour codes (-2, 0, 2). Empty on a probe that does not steer its
 // lines (a phased array).
-class HBSteerToStr : public HParamToStr {
+class HBSteerToStr : public HIntToStr {
  public:
   explicit HBSteerToStr(bool colour) : m_colour(colour) {}
   char* Convert(intptr_t value) const override;
@@ -132,6 +132,44 @@ class HBaseLineIdxToStr : public HIntToStr {
   static constexpr int32_t kFixedRange = 0;
   int32_t m_mode = kFixedRange;
   int32_t m_lower = 0, m_upper = 0;
+};
+
+// Keys that show their caption alone.
+class HBTeqAjustIdxToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+class HStrNull : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The name of the colour map in force, as the colour transmitter answers it
+// (at most 9 characters); the value is not read.
+class HColorSpectrumSelToStr : public HIntToStr {
+ public:
+  static constexpr int32_t kColourTransmitter = 3906, kMapNameMail = 25213;
+  char* Convert(intptr_t value) const override;
+};
+
+// A tint map choice: the translated "Off" for none, else its number.
+class HPseudoColorSpectrumSelToStr : public HIntToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The biopsy kit entry of a value as the B image names it ("Off",
+// "CB-3 Multi/C"), at most 19 characters; nothing for a value it does not
+// hold.
+class HPuncLineNumToStr : public HStrToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The volume render's region of interest: being adjusted or accepted.
+class HVolumeRenderAdjutingVoiToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
 };
 
 // The one-character angle unit sign of the system's fonts.

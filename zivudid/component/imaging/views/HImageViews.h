@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
+#include "zivudid/framework/simulator/HRectView.h"
 #include "src/kernel/HUiObjectIds.h"
 
 // Changes of an image that the views follow (the image's id is the object).
@@ -367,6 +368,35 @@ constexpr int32_t SCAN_ZOOM_VIEW_ID = 3853;
 // picture the zoomed display shows, while the current B picture is zoomed.
 // The finder's rectangle is published whole, for whoever cuts the zoomed
 // part out of the whole picture.
+// The touch screen's handle over the navigation thumbnail: a drag on it
+// pans the zoomed picture, the finger's travel four times over (a pointer
+// drag six times), as the trackball's pan does. A finger that moves two
+// pixels or less each way has not moved; its travel counts at the next
+// move that passes.
+class HZoomImageViewRect : public HRectView {
+ public:
+  static constexpr int32_t kMouseGain = 6, kTouchGain = 4, kTouchStill = 2;
+  HZoomImageViewRect(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HZoomImageViewRect"; }
+  void Paint(HPainter& painter) override;
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnMouseLeave() override;
+  void OnMouseMove(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+  void OnTouchMove(HMessage& mail) override;
+  bool IsTouchDragging() const { return m_touchDrag; }
+
+ private:
+  // One pan of the current B image, in a change batch of its own.
+  static void Pan(int32_t dx, int32_t dy);
+
+  bool m_touchDrag = false;
+  bool m_mouseDrag = false;
+  int32_t m_lastX = 0, m_lastY = 0;
+};
+
 class HPostZoomImageView : public HChangeInterestedGraphGroup {
  public:
   // The brackets stand this far outside the thumbnail; the view reaches
@@ -393,9 +423,16 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   static FinderRect PublishedFinder();
   HSinglePtn* GetFrame() const { return m_frame; }
   HSinglePtn* GetFinder() const { return m_finder; }
+  // With the touch screen, the handle over the thumbnail; else none.
+  HZoomImageViewRect* GetNavigationRect() const { return m_navigationRect; }
   bool IsZoomShown() const { return m_shown; }
 
  private:
+  // Over the thumbnail, reaching past it above and below for the brackets.
+  void PlaceOverThumbnail();
+  // The frame's layer, and with the touch screen the handle over the
+  // thumbnail; made once.
+  void CreateNavigationControls();
   void DrawFrame();
   // The current B image's zoom window; false when there is none or it
   // shows the whole picture.
@@ -404,6 +441,7 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
 
   HSinglePtn* m_frame = nullptr;
   HSinglePtn* m_finder = nullptr;
+  HZoomImageViewRect* m_navigationRect = nullptr;
   bool m_shown = false;
 };
 

@@ -17,10 +17,6 @@ void SizeOfClass(int32_t sizeClass, int32_t& width, int32_t& height) {
   height = known ? TOUCHPAD_BUTTON_HEIGHT : 0;
 }
 
-bool IsBottomRow(int32_t type) {
-  return type == TOUCH_CELL_PROGRESS || type == TOUCH_CELL_SCALE || type == TOUCH_CELL_EMPTY_BOTTOM;
-}
-
 // A button of a stepping kind, not yet bound; none for other kinds.
 HParamTouchPadButton* MakeSteppingButton(int32_t type, HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h) {
   switch (type) {
@@ -53,7 +49,7 @@ HWidget* HImgParamTouchPadSpec::CreateButton(HObject* parent) {
   int32_t w = 0, h = 0;
   SizeOfClass(m_cell.sizeClass, w, h);
   int32_t x = m_column * kCellPitchX + kCellLeft, y = m_row * kCellPitchY + kCellTop;
-  if (IsBottomRow(m_cell.type)) {
+  if (m_cell.IsBottomRowType()) {
     const auto* area = dynamic_cast<HWidget*>(parent);
     x = m_column * kBottomPitchX + kBottomLeft;
     y = (area ? area->GetHeight() : 0) - kBottomHeight;
@@ -127,7 +123,7 @@ HWidget* HImgParamTouchPadSpec::CreateButton(HObject* parent) {
 
 void HImgParamTouchPadSpec::BuildSelectableGroup(HSelectableButtonGroup* group, int32_t width, int32_t height) const {
   const HTouchFuncItem* item = Item();
-  group->SetGrid(m_cell.rows, m_cell.columns);
+  group->SetGrid(m_cell.spanY, m_cell.spanX);
   std::vector<HSelectableTouchPadButton*> buttons;
   const std::vector<intptr_t> values = QueryTouchPadValues(m_cell.funcId);
   for (size_t i = 0; i < values.size(); ++i) {

@@ -123,6 +123,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
     {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
     {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
+    // The strip's time marks, on or off.
+    {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
     // The B focal zones: the group's depth, and how many zones.
@@ -247,13 +249,6 @@ int32_t CategoryOf(int32_t type) {
   }
 }
 
-template <class Item>
-const Item* FirstOf(const std::vector<std::unique_ptr<Item>>& items, int32_t funcId) {
-  for (const auto& item : items)
-    if (item && item->funcId == funcId) return item.get();
-  return nullptr;
-}
-
 // The ids a library gives a default layout of these probe types and states.
 template <class Item>
 int32_t CollectIds(const std::vector<std::unique_ptr<Item>>& items, std::vector<int32_t>& out, int32_t probeTypeBits,
@@ -311,6 +306,15 @@ HTouchFuncItem::HTouchFuncItem(int32_t id, int32_t kind, const HParamToStr* text
       probeTypeMask(probeTypes),
       freezeMask(states) {}
 
+HMButtonFuncLibBase::HMButtonFuncLibBase() {
+  const auto emptyKey = [] {
+    return std::make_unique<HMultiButtonFuncItem>(FUNC_ID_NONE, nullptr, 0, FUNC_STATE_ANY, FUNC_PROBE_ALL, 1, false,
+                                                  FUNC_RESOLVE_NONE);
+  };
+  Add(emptyKey());
+  defaultItem = emptyKey();
+}
+
 HTouchGroupFuncItem::HTouchGroupFuncItem(const char* groupName, int32_t states, int32_t probeTypes)
     : HTouchFuncItem(TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP, nullptr, 0, states, probeTypes, true, FUNC_RESOLVE_NONE),
       name(groupName ? groupName : "") {}
@@ -356,18 +360,18 @@ bool HMultiFuncLib::HasLibraries(int32_t page) const { return PageOf(page) != nu
 
 const HMenuFuncItem* HMultiFuncLib::FindMenuItem(int32_t funcId, int32_t page) const {
   const Page* p = PageOf(page);
-  return p ? FirstOf(p->menu, funcId) : nullptr;
+  return p ? p->menu.Find(funcId) : nullptr;
 }
 
 const HTouchFuncItem* HMultiFuncLib::FindTouchItem(int32_t funcId, int32_t page) const {
   const Page* p = PageOf(page);
-  return p ? FirstOf(p->touch, funcId) : nullptr;
+  return p ? p->touch.Find(funcId) : nullptr;
 }
 
 const HMultiButtonFuncItem* HMultiFuncLib::FindMButtonItem(int32_t funcId, int32_t page) const {
   const Page* p = PageOf(page);
   if (!p) return nullptr;
-  return funcId == FUNC_ID_NONE ? p->defaultItem.get() : FirstOf(p->softKeys, funcId);
+  return funcId == FUNC_ID_NONE ? p->softKeys.defaultItem.get() : p->softKeys.Find(funcId);
 }
 
 int32_t HMultiFuncLib::GetTouchPageCount(int32_t page) const {
@@ -425,7 +429,7 @@ void HMultiFuncLib::BuildDefaultLayouts(HKPMPageLayout& layout) const {
 }
 
 void HMultiFuncLib::AddTouchItem(int32_t page, std::unique_ptr<HTouchFuncItem> item) {
-  if (page >= 0 && page < MULTI_FUNC_PAGES && item) m_pages[page].touch.push_back(std::move(item));
+  if (page >= 0 && page < MULTI_FUNC_PAGES) m_pages[page].touch.Add(std::move(item));
 }
 
 void HMultiFuncLib::ClearTouchItems(int32_t page) {

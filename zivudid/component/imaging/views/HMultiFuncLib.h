@@ -105,12 +105,44 @@ struct HTouchGroupFuncItem : HTouchFuncItem {
 };
 
 // One cell of a touch page as a preset places it.
+// One page's functions of one surface, in the catalogue's order; owns them.
+template <class Item>
+class HFuncLibBase : public std::vector<std::unique_ptr<Item>> {
+ public:
+  virtual ~HFuncLibBase() = default;
+  // A null item is not kept.
+  void Add(std::unique_ptr<Item> item) {
+    if (item) this->push_back(std::move(item));
+  }
+  // The first item of the function (a group's children are not searched).
+  const Item* Find(int32_t funcId) const {
+    for (const auto& item : *this)
+      if (item && item->funcId == funcId) return item.get();
+    return nullptr;
+  }
+};
+class HMenuFuncLibBase : public HFuncLibBase<HMenuFuncItem> {};
+class HTouchFuncLibBase : public HFuncLibBase<HTouchFuncItem> {};
+// The soft keys start with the empty key; a second empty key, kept apart,
+// keeps a blank place on the bar.
+class HMButtonFuncLibBase : public HFuncLibBase<HMultiButtonFuncItem> {
+ public:
+  HMButtonFuncLibBase();
+  std::unique_ptr<HMultiButtonFuncItem> defaultItem;
+};
+
 struct HTouchPresetInfo {
   int32_t funcId = TOUCH_EMPTY_FUNC_ID;
   int32_t type = TOUCH_CELL_EMPTY_BOTTOM;
   int32_t sizeClass = 0;
-  int32_t columns = -1;  // cells a selectable grid spans
-  int32_t rows = -1;
+  int32_t spanX = -1;  // grid columns and rows the cell covers
+  int32_t spanY = -1;
+  // The sliders and the bottom row's blanks stand in the pad's last row;
+  // everything but a slider is a button.
+  bool IsBottomRowType() const {
+    return type == TOUCH_CELL_PROGRESS || type == TOUCH_CELL_SCALE || type == TOUCH_CELL_EMPTY_BOTTOM || type == 12;
+  }
+  bool IsButtonType() const { return type != TOUCH_CELL_PROGRESS && type != TOUCH_CELL_SCALE; }
 };
 
 // One default layout of a page for one probe type and state.
@@ -171,10 +203,9 @@ class HMultiFuncLib {
   void FillContents();
   struct Page {
     bool present = false;
-    std::vector<std::unique_ptr<HMenuFuncItem>> menu;
-    std::vector<std::unique_ptr<HTouchFuncItem>> touch;
-    std::vector<std::unique_ptr<HMultiButtonFuncItem>> softKeys;  // the empty key first
-    std::unique_ptr<HMultiButtonFuncItem> defaultItem;  // the empty key, which keeps a place
+    HMenuFuncLibBase menu;
+    HTouchFuncLibBase touch;
+    HMButtonFuncLibBase softKeys;
     int32_t touchPageCount = 1;
     int32_t probeTypeMask = FUNC_PROBE_ALL;
     int32_t freezeMask = FUNC_STATE_ANY;

@@ -1709,13 +1709,6 @@ void HMultiFuncLib::FillContents() {
     page.touchPageCount = v.touchPages;
     page.probeTypeMask = v.probeTypes;
     page.freezeMask = v.states;
-    if (!page.present) continue;
-    const auto emptyKey = [] {
-      return std::make_unique<HMultiButtonFuncItem>(FUNC_ID_NONE, nullptr, 0, FUNC_STATE_ANY, FUNC_PROBE_ALL, 1, false,
-                                                    FUNC_RESOLVE_NONE);
-    };
-    page.softKeys.insert(page.softKeys.begin(), emptyKey());
-    page.defaultItem = emptyKey();
   }
   // Page 0's touch panel already holds the imaging core's functions, its
   // group among them: those stay as they are.
@@ -1726,11 +1719,11 @@ void HMultiFuncLib::FillContents() {
     const HParamToStr* text = CatalogText(r.text);
     switch (r.surface) {
       case kMenu:
-        page.menu.push_back(std::make_unique<HMenuFuncItem>(r.funcId, text, r.showPosition != 0, r.senderFilter,
+        page.menu.Add(std::make_unique<HMenuFuncItem>(r.funcId, text, r.showPosition != 0, r.senderFilter,
                                                             r.states, r.probeTypes, r.type, r.resolveMode));
         break;
       case kSoftKey:
-        page.softKeys.push_back(std::make_unique<HMultiButtonFuncItem>(r.funcId, text, r.senderFilter, r.states,
+        page.softKeys.Add(std::make_unique<HMultiButtonFuncItem>(r.funcId, text, r.senderFilter, r.states,
                                                                        r.probeTypes, r.type, r.showPosition != 0,
                                                                        r.resolveMode));
         break;
@@ -1740,7 +1733,7 @@ void HMultiFuncLib::FillContents() {
           if (heldOnTouch(r.page, r.funcId)) break;
           auto made = std::make_unique<HTouchGroupFuncItem>(Translate("Post Process"), r.states, r.probeTypes);
           group = made.get();
-          page.touch.push_back(std::move(made));
+          page.touch.Add(std::move(made));
           break;
         }
         auto item = std::make_unique<HTouchFuncItem>(r.funcId, r.type, text, r.senderFilter, r.states, r.probeTypes,
@@ -1748,7 +1741,7 @@ void HMultiFuncLib::FillContents() {
         if (r.inGroup) {
           if (group) group->AddChild(std::move(item));
         } else if (!heldOnTouch(r.page, r.funcId)) {
-          page.touch.push_back(std::move(item));
+          page.touch.Add(std::move(item));
         }
         break;
       }

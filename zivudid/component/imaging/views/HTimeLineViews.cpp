@@ -574,11 +574,17 @@ void HAMImageAxis::CreateDepthAxis(int32_t line, const HStripRect& strip) {
 // The AM image keeps no time-mark switch of its own: the grids stand
 // cleared until it does.
 void HAMImageAxis::RebuildGrids() {
+  const bool marks = m_am && m_am->GetTimeMark();
   for (int32_t i = 0; i < kLines; ++i) {
     delete m_grids[i];
     m_grids[i] = nullptr;
-    if (StripOf(i).height <= 0) continue;
+    const HStripRect strip = StripOf(i);
+    if (strip.height <= 0) continue;
     m_grids[i] = new HAxisGrid(this, -1);
+    // The time marks: where the strip's time ticks cross its depth ticks.
+    if (marks && m_time[i] && m_depth[i])
+      m_grids[i]->DrawGrid(m_time[i]->GetScale(), m_depth[i]->GetScale(),
+                           HRect(strip.x, strip.y, strip.x + strip.width, strip.y + strip.height));
     m_grids[i]->Show();
   }
 }

@@ -256,6 +256,7 @@ class HAMImgViewFace : public HProxyFace<HAMImgQuery> {
     const HAMImg* image = m_amProxy->GetAMImage();
     return image ? image->GetHeightScale() : 1.0f;
   }
+  bool GetTimeMark() const override { return m_amProxy->GetTimeMark(); }
 
  private:
   const HAMImgQueryProxy* m_amProxy;

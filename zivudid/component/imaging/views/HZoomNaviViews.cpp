@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -11,6 +14,7 @@
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
 
@@ -22,9 +26,9 @@ constexpr int32_t kZoomBImages[] = {HBackendControllers::kFirstBImageId, HBacken
 // The brackets' arms: along the thumbnail's edge, and towards it.
 constexpr int32_t kZoomArmLength = 41, kZoomArmDrop = 9;
 
-// The four 16-bit sides in one word, so that a reader never sees the sides
-// of two rectangles mixed.
-std::atomic<uint64_t> g_zoomFinder{0};
+// The finder's four 16-bit sides in one word, so that a reader never sees
+// the sides of two rectangles mixed.
+std::atomic<uint64_t> ZoomFinderRect{0};
 
 uint64_t PackFinder(const HPostZoomImageView::FinderRect& r) {
   auto u = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
@@ -52,23 +56,110 @@ int16_t ZoomClamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>
 
 }  // namespace
 
+HZoomImageViewRect::HZoomImageViewRect(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                       int32_t height)
+    : HRectView(parent, id, x, y, width, height) {
+  // Only its outline is drawn: the thumbnail stays in sight beneath.
+  SetSeeThrough(true);
+}
+
+void HZoomImageViewRect::Paint(HPainter& painter) {
+  painter.SetBackColor(0);
+  painter.SetColor(0);
+  painter.DrawRect(0, 0, GetWidth() - 1, GetHeight() - 1);
+}
+
+void HZoomImageViewRect::Pan(int32_t dx, int32_t dy) {
+  HChangeBatchScope batch;
+  HObject sender;
+  sender.SendMailPackData(B_TRANSMITTER_ID, HBeGeomTransPara::kGestureMail, HBeGeomTransPara::kGesturePan, dy, dx);
+}
+
+void HZoomImageViewRect::OnLButtonDown(HMessage& mail) {
+  m_mouseDrag = true;
+  m_lastX = PointerX(mail);
+  m_lastY = PointerY(mail);
+  HRectView::OnLButtonDown(mail);
+}
+
+void HZoomImageViewRect::OnLButtonUp(HMessage& mail) {
+  m_mouseDrag = false;
+  HRectView::OnLButtonUp(mail);
+}
+
+void HZoomImageViewRect::OnMouseLeave() {
+  m_mouseDrag = false;
+  HRectView::OnMouseLeave();
+}
+
+void HZoomImageViewRect::OnMouseMove(HMessage& mail) {
+  if (m_mouseDrag) {
+    const int32_t x = PointerX(mail), y = PointerY(mail);
+    Pan(kMouseGain * (x - m_lastX), kMouseGain * (y - m_lastY));
+    m_lastX = x;
+    m_lastY = y;
+  }
+  HRectView::OnMouseMove(mail);
+}
+
+void HZoomImageViewRect::OnTouchDown(HMessage& mail) {
+  m_touchDrag = true;
+  m_lastX = PointerX(mail);
+  m_lastY = PointerY(mail);
+  HRectView::OnTouchDown(mail);
+}
+
+void HZoomImageViewRect::OnPointerUp(HMessage& mail) {
+  m_touchDrag = false;
+  HRectView::OnPointerUp(mail);
+}
+
+void HZoomImageViewRect::OnTouchMove(HMessage& mail) {
+  const int32_t x = PointerX(mail), y = PointerY(mail);
+  const bool still = std::abs(x - m_lastX) <= kTouchStill && std::abs(y - m_lastY) <= kTouchStill;
+  if (!still && m_touchDrag) {
+    Pan(kTouchGain * (x - m_lastX), kTouchGain * (y - m_lastY));
+    m_lastX = x;
+    m_lastY = y;
+  }
+  HRectView::OnTouchMove(mail);
+}
+
 HPostZoomImageView::HPostZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, POST_ZOOM_VIEW_ID, 0, 0) {
-  const HRect t = Thumbnail();
-  MoveTo(t.left, t.top - kViewMargin);
-  SetWidth(t.Width());
-  SetHeight(t.Height() + 2 * kViewMargin);
-  const HRect& r = GetRect();
-  m_frame = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
-  m_frame->SetColor(ZoomColour("Zoom_Image_View_Color", static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"))));
-  m_finder = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  PlaceOverThumbnail();
+  CreateNavigationControls();
+  m_finder = new HSinglePtn(this, -1, 0, 0, GetRect().Width(), GetRect().Height());
   m_finder->SetColor(ZoomColour("Zoom_View_Finder_Color", 0xFFFF00));
+  // The drawn lines leave touches and the pointer to the handle beneath.
+  m_finder->SetMouseTransparent(true);
   DrawFrame();
   for (int32_t image : kZoomBImages)
     for (int32_t change : {kZoomGeometryChange, kZoomRowShown}) AddInterest(change, image);
   Update();
 }
 
+void HPostZoomImageView::PlaceOverThumbnail() {
+  const HRect t = Thumbnail();
+  MoveTo(t.left, t.top - kViewMargin);
+  SetWidth(t.Width());
+  SetHeight(t.Height() + 2 * kViewMargin);
+}
+
+void HPostZoomImageView::CreateNavigationControls() {
+  if (m_frame) return;
+  const HRect& r = GetRect();
+  m_frame = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  m_frame->SetColor(ZoomColour("Zoom_Image_View_Color", static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"))));
+  m_frame->SetMouseTransparent(true);
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) return;
+  // Exactly over the thumbnail.
+  const HRect t = Thumbnail();
+  m_navigationRect = new HZoomImageViewRect(this, -1, 0, kViewMargin, t.Width(), t.Height());
+  m_navigationRect->Show();
+}
+
 HPostZoomImageView::~HPostZoomImageView() {
+  delete m_navigationRect;
   delete m_finder;
   delete m_frame;
 }
@@ -131,7 +222,7 @@ HPostZoomImageView::FinderRect HPostZoomImageView::FinderOf(const int32_t window
           fit(f.bottom, t.top, t.bottom - 1)};
 }
 
-HPostZoomImageView::FinderRect HPostZoomImageView::PublishedFinder() { return UnpackFinder(g_zoomFinder.load()); }
+HPostZoomImageView::FinderRect HPostZoomImageView::PublishedFinder() { return UnpackFinder(ZoomFinderRect.load()); }
 
 void HPostZoomImageView::DrawFrame() {
   m_frame->ClearPoints();
@@ -152,7 +243,7 @@ void HPostZoomImageView::DrawFrame() {
 void HPostZoomImageView::DrawFinder(const int32_t window[4]) {
   m_finder->ClearPoints();
   const HRect t = Thumbnail();
-  g_zoomFinder.store(PackFinder(FinderOf(window, t, false)));
+  ZoomFinderRect.store(PackFinder(FinderOf(window, t, false)));
   const FinderRect f = FinderOf(window, t, true);
   ZoomStroke(m_finder, f.left, f.top, f.right, f.top);
   ZoomStroke(m_finder, f.left, f.bottom, f.right, f.bottom);

@@ -12,10 +12,10 @@ constexpr int32_t kStopWaitTicks = 100;  // 1000 ms
 
 // One worker: waits for its event, enhances the frame its enhancer holds and
 // puts the result into the shared buffer under the engine's mutex.
-class HBImgEnhEngine::Worker : public HOperationSystem::HTask {
+class HBImgEnhEngine::HBImgEnhWorker : public HOperationSystem::HTask {
  public:
-  explicit Worker(HBImgEnhEngine& engine) : m_engine(engine), m_wake(false, true) {}
-  ~Worker() override {
+  explicit HBImgEnhWorker(HBImgEnhEngine& engine) : m_engine(engine), m_wake(false, true) {}
+  ~HBImgEnhWorker() override {
     Terminate(kStopWaitTicks);
   }
 
@@ -54,7 +54,7 @@ HBImgEnhEngine::HBImgEnhEngine() {
   PreProcess(&m_para, kDefaultRows, kDefaultRowLength);
   for (int32_t i = 0; i < kWorkers; ++i) {
     auto& w = m_workers[static_cast<size_t>(i)];
-    w = std::make_unique<Worker>(*this);
+    w = std::make_unique<HBImgEnhWorker>(*this);
     w->SetEnhancer(m_enhancers[static_cast<size_t>(i)].get());
     w->Resume();
   }
@@ -124,7 +124,7 @@ bool HBImgEnhEngine::PreProcess(const HBImgEnhPara* para, int32_t rows, int32_t 
 bool HBImgEnhEngine::EnhanceAsync(const uint8_t* frame, uint8_t* destination) {
   if (!frame || !destination) return false;
   for (size_t i = 0; i < m_workers.size(); ++i) {
-    Worker* w = m_workers[i].get();
+    HBImgEnhWorker* w = m_workers[i].get();
     if (!w || w->busy || !m_enhancers[i]) continue;
     if (!m_enhancers[i]->SetInput(frame)) break;
     w->busy = true;

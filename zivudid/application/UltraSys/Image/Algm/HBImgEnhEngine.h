@@ -48,12 +48,12 @@ class HBImgEnhEngine {
   HBImgEnhPara& Para() { return m_para; }
 
  private:
-  class Worker;
+  class HBImgEnhWorker;
   HBImgEnhPara m_para;
   int32_t m_rows = 0;
   int32_t m_rowLength = 0;
   std::vector<uint8_t> m_grayMap, m_addGradMap, m_result;
   std::array<std::unique_ptr<HBImgEnhAlgm>, kWorkers> m_enhancers;
-  std::array<std::unique_ptr<Worker>, kWorkers> m_workers;
+  std::array<std::unique_ptr<HBImgEnhWorker>, kWorkers> m_workers;
   HOperationSystem::HLock m_mutex;
 };

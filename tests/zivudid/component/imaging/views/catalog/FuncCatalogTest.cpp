@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -214,6 +215,24 @@ TEST(FuncCatalog, EveryNamedFunctionAndTheDepthKeysHaveAnItem) {
   }
 }
 
+// The pad's bottom row holds the sliders and its blanks; every other kind
+// is a button.
+TEST(FuncCatalog, TouchCellKindsAndTheirRow) {
+  struct Case {
+    int32_t type;
+    bool bottom, button;
+  };
+  for (const Case& c : {Case{TOUCH_CELL_COMMAND, false, true}, Case{TOUCH_CELL_GROUP, false, true},
+                        Case{TOUCH_CELL_PROGRESS, true, false}, Case{TOUCH_CELL_SCALE, true, false},
+                        Case{TOUCH_CELL_EMPTY_BOTTOM, true, true}, Case{TOUCH_CELL_PAGING, false, true},
+                        Case{12, true, true}}) {
+    HTouchPresetInfo cell;
+    cell.type = c.type;
+    EXPECT_EQ(cell.IsBottomRowType(), c.bottom) << c.type;
+    EXPECT_EQ(cell.IsButtonType(), c.button) << c.type;
+  }
+}
+
 TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
   float quarter = 0.25f, one = 1.0f;
   struct Case {
@@ -257,14 +276,25 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
       {kEmptyText, 42, ""},
       {kTissueText, 2, "Fat"},
       {kVoiAdjustText, 1, "Adjust VOI"},
+      {kVoiAdjustText, 0, "Accept VOI"},
+      {kPseudoColorText, 0, "Off"},
+      {kPseudoColorText, 2, "2"},
+      {kNullText, 5, ""},
+      {kTeqAdjustText, 5, ""},
+      // Nobody to ask: nothing shown.
+      {kColorMapText, 0, ""},
+      {kPunctureLineText, 1, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Text(CatalogText(c.converter), c.value), c.text) << "converter " << int{c.converter} << " of " << c.value;
   // Converters that are handed floats say so.
-  EXPECT_FALSE(CatalogText(kGateSizeText)->SecondOption());
-  EXPECT_FALSE(CatalogText(kRotationRangeText)->SecondOption());
-  EXPECT_TRUE(CatalogText(kCineSpeedText)->SecondOption());
+  EXPECT_FALSE(CatalogText(kGateSizeText)->IsIntValue());
+  EXPECT_FALSE(CatalogText(kRotationRangeText)->IsIntValue());
+  EXPECT_TRUE(CatalogText(kCineSpeedText)->IsIntValue());
   EXPECT_EQ(CatalogText(kNoText), nullptr);
+  EXPECT_EQ(CatalogText(kCatalogTextCount), nullptr);
+  for (int32_t n = 0; n < kCatalogTextCount; ++n)
+    EXPECT_NE(CatalogText(static_cast<HCatalogText>(n)), nullptr) << "no object for name " << n;
   EXPECT_NE(CatalogText(kLevelText4), CatalogText(kLevelText4b)) << "two objects";
 }
 
@@ -288,6 +318,34 @@ TEST(FuncCatalogTexts, BaseLinesReadFromTheMiddleOfTheirRange) {
   const HBaseLineIdxToStr fixed(0, 16);
   EXPECT_EQ(Text(&fixed, 8), "0");
   EXPECT_EQ(Text(&fixed, 16), "8");
+}
+
+// Texts other objects name: the B image's kit entries and the colour
+// transmitter's map, each cut to what its key holds.
+TEST(FuncCatalogTexts, NamedEntriesAreAskedForAndCut) {
+  class Namer : public HObject {
+   public:
+    Namer(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != m_mail) return;
+      static const char* const kNames[] = {"Off", "CB-3 Multi/C", "A kit name longer than any key"};
+      r.result = r.data >= 0 && r.data < 3 ? reinterpret_cast<intptr_t>(kNames[r.data]) : 0;
+    }
+
+   private:
+    int32_t m_mail;
+  };
+  {
+    Namer image(B_TRANSMITTER_ID, HBePunctureShelfParam::kNameMail);
+    EXPECT_EQ(Text(CatalogText(kPunctureLineText), 0), "Off");
+    EXPECT_EQ(Text(CatalogText(kPunctureLineText), 1), "CB-3 Multi/C");
+    EXPECT_EQ(Text(CatalogText(kPunctureLineText), 2), "A kit name longer t");
+    EXPECT_EQ(Text(CatalogText(kPunctureLineText), 7), "");
+    EXPECT_TRUE(CatalogText(kPunctureLineText)->IsTextValue());
+  }
+  Namer colour(HColorSpectrumSelToStr::kColourTransmitter, HColorSpectrumSelToStr::kMapNameMail);
+  // The map in force is asked for (the value is not the name's place).
+  EXPECT_EQ(Text(CatalogText(kColorMapText), 5), "Off");
 }
 
 // The frequency and velocity texts the soft keys show, and what they show
