@@ -778,6 +778,9 @@ const HAppImgRec* HImgProxyForApp::RefreshImageRecord(int32_t imageId, const HDi
 
 HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
   const HDispModeInfo* info = given ? given : CurrentInfo();
+  // The zoomed pair keeps whatever the set linked before.
+  HAppImgRec* groups[HAppImgSet::kItems - HAppImgSet::kFirstGroup] = {};
+  std::copy(m_set.items + HAppImgSet::kFirstGroup, m_set.items + HAppImgSet::kItems, groups);
   m_set.ClearItems();
   if (!info) return &m_set;
   const int32_t mode = info->modeId;
@@ -852,6 +855,30 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       BuildRecord(m_set.wideView, wide, *info);
       m_set.items[m_set.count++] = &m_set.wideView;
       m_set.layout = 12;
+    }
+  } else if (In(mode, 0xc002, 0xc013)) {
+    // Two M-B pairs, each listed while either of its images stands still;
+    // each pair is a link group.
+    for (int32_t pair = 0; pair < 2; ++pair) {
+      const HModeImage* b = bImage(pair);
+      const HModeImage* m = pair < info->shownMCount ? info->shownM[pair] : nullptr;
+      if (!b || !m || (b->IsLive() && m->IsLive())) continue;
+      BuildBRecord(m_set.b[pair], b, *info);
+      BuildRecord(m_set.timeLine[pair], m, *info);
+      m_set.items[2 * pair] = &m_set.b[pair];
+      m_set.items[2 * pair + 1] = &m_set.timeLine[pair];
+      HAppImgRec** group = m_set.items + (pair == 0 ? HAppImgSet::kFirstGroup : HAppImgSet::kSecondGroup);
+      group[0] = &m_set.b[pair];
+      group[1] = &m_set.timeLine[pair];
+      m_set.count += 2;
+    }
+    if (CurrentDisplayFormat(2) == 1) m_set.layout = 21;
+  } else if (mode == 0xd001) {
+    if (bImage(0) && bImage(1)) {
+      addB(0, bImage(0));
+      addB(1, bImage(1));
+      m_set.layout = 2;
+      std::copy(std::begin(groups), std::end(groups), m_set.items + HAppImgSet::kFirstGroup);
     }
   } else if (In(mode, 0xa000, 0xa006)) {
     // The anatomical M strip's lines, beside the first B image or alone.

@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -485,4 +486,91 @@ TEST_F(ImgProxyForApp, ASwitchWithinTheFamilyAnnouncesWhatStaysAndWhatWasHeardOn
   });
   EXPECT_EQ(told.heard, (Heard{{2899, 0}, {2899, 0}, {2899, 0}, {2899, 0}, {2899, 0}, {2895, 0}}));
   proxy.SetStandInDescription(nullptr);
+}
+
+// The frozen anatomical M strip alone: its shown lines are the set's items,
+// each a band of the strip; the strip speaks for its lines, so its own
+// mails announce each line whose record changed, a line's mail its line,
+// and a new line set the set again.
+TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThem) {
+  HAMImg am(nullptr);
+  am.SetImageRect(100, 200, 400, 300);
+  auto* lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
+  ASSERT_NE(lines, nullptr);
+  lines->GetModel(0).state = 2;
+  lines->GetModel(2).state = 2;
+  HModeImage strip(nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM);
+  strip.BindImage(&am);
+  am.SetActive(true);
+  HDispModeInfo info;
+  info.modeId = 0xa004;
+  info.frozen = 1;
+  info.amShown = 1;
+  info.amImg = &strip;
+  proxy.SetStandInDescription(&info);
+  const auto items = [](const HAppImgSet& set) {
+    std::vector<std::vector<int32_t>> out;
+    for (int32_t i = 0; i < set.count; ++i) out.push_back({set.items[i]->imageId, set.items[i]->top, set.items[i]->height});
+    return out;
+  };
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 14);
+  EXPECT_EQ(items(*set), (std::vector<std::vector<int32_t>>{{3871, 200, 150}, {3873, 350, 150}}));
+  EXPECT_EQ(set->items[HAppImgSet::kFirstGroup + 1], set->items[1]) << "the lines are linked";
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0xa004, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  EndBatch();
+  ImageChangeListener told;
+  am.PublishMail(2301, 0, 0);
+  EndBatch();
+  EXPECT_TRUE(told.heard.empty()) << "no line changed";
+  lines->GetModel(1).state = 2;  // a third band: every line's band moves
+  am.PublishMail(2059, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2893, 0}, {2896, 0}, {2893, 1}, {2896, 0}, {2893, 2}, {2896, 0}}));
+  EXPECT_EQ(items(proxy.GetImageSet()),
+            (std::vector<std::vector<int32_t>>{{3871, 200, 100}, {3872, 300, 100}, {3873, 400, 100}}));
+  told.heard.clear();
+  am.PublishMail(2361, 0, 0);  // the second line moved, its band did not
+  am.PublishMail(2363, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2892, 0}}));
+  EXPECT_EQ(proxy.GetImageSet().b[0].notify, 1) << "a new line set is flagged";
+  proxy.SetStandInDescription(nullptr);
+}
+
+// Two M-B pairs list each pair that stands still, each pair its own link
+// group; the zoomed pair lists both pictures whatever they do and keeps the
+// groups the set had.
+TEST_F(ImgProxyForApp, TheDualMbPairsAndTheZoomedPairHaveTheirItemsAndGroups) {
+  HModeImage b1(nullptr, "B1", 5002, HModeImage::kBC), b2(nullptr, "B2", 5003, HModeImage::kBC);
+  HModeImage m1(nullptr, "M1", 5006, HModeImage::kM), m2(nullptr, "M2", 5007, HModeImage::kM);
+  HDispModeInfo info;
+  info.modeId = 0xc005;
+  info.shown2DCount = info.shownMCount = 2;
+  info.shown2D[0] = &b1;
+  info.shown2D[1] = &b2;
+  info.shownM[0] = &m1;
+  info.shownM[1] = &m2;
+  for (HModeImage* live : {&b2, &m2}) live->SetLive(true);
+  const auto ids = [](HAppImgRec* const* from, int32_t n) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < n; ++i) out.push_back(from[i] ? from[i]->imageId : 0);
+    return out;
+  };
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->count, 2) << "the second pair runs";
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5006, 0, 0, 5002, 5006, 0, 0, 0, 0, 0, 0}));
+  m2.SetLive(false);
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->count, 4);
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5006, 5003, 5007, 5002, 5006, 0, 0, 5003, 5007, 0, 0}));
+
+  info.modeId = 0xd001;
+  for (HModeImage* live : {&b1, &b2}) live->SetLive(true);
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 2);
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5003, 0, 0, 5002, 5006, 0, 0, 5003, 5007, 0, 0}))
+      << "both pictures; the groups as they were";
 }
