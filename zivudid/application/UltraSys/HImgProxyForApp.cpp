@@ -39,8 +39,8 @@ constexpr int32_t kTraceRange = 2277, kTdiTraceRange = 2411, kTraceSmooth = 2428
 constexpr int32_t kTraceThreshold = 2427, kTdiTraceThreshold = 2425;
 constexpr int32_t kFirstViewShown = 2168, kRenderLayout = 2216, kRenderSelect = 2208, kWideViewChange = 2341;
 constexpr int32_t kLineMoved = 2360, kLineSet = 2363;
-constexpr int32_t kRender = 3472, kFirstView = 3509, kFirstStrip = 3867, kLastStrip = 3870, kFirstLine = 3871;
-constexpr int32_t kLinesPerStrip = 3, kViewsPerRender = 4;
+constexpr int32_t kVolumeRender = 3472, kFirstVolumeView = 3509, kFirstAmStrip = 3867, kLastAmStrip = 3870, kFirstAmLine = 3871;
+constexpr int32_t kAmLinesPerStrip = 3, kVolumeViews = 4;
 
 // What each kind of image is followed by.
 struct KindMails {
@@ -70,7 +70,7 @@ bool IsImageChangeMail(int32_t mail) {
       if (m == mail) return true;
   return false;
 }
-bool IsStrip(int32_t id) { return id >= kFirstStrip && id <= kLastStrip; }
+bool IsStrip(int32_t id) { return id >= kFirstAmStrip && id <= kLastAmStrip; }
 
 bool In(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 bool OneOf(int32_t v, std::initializer_list<int32_t> list) {
@@ -145,8 +145,8 @@ void HImgProxyForApp::RenewImageSubscriptions(const HDispModeInfo* info) {
 }
 
 int32_t HImgProxyForApp::SubImageId(int32_t container, int32_t index) {
-  if (container == kRender) return kFirstView + index;
-  if (IsStrip(container)) return kFirstLine + (container - kFirstStrip) * kLinesPerStrip + index;
+  if (container == kVolumeRender) return kFirstVolumeView + index;
+  if (IsStrip(container)) return kFirstAmLine + (container - kFirstAmStrip) * kAmLinesPerStrip + index;
   return container;
 }
 
@@ -184,10 +184,10 @@ void HImgProxyForApp::RememberImage(int32_t imageId, const HDispModeInfo& info) 
   if (IsStrip(imageId)) {
     const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == imageId ? info.amImg : nullptr;
     for (int32_t line : ShownLines(strip))
-      if (const HAppImgRec* rec = BuildSingleRecord(SubImageId(imageId, line), info)) Remember(*rec);
+      if (const HAppImgRec* rec = BuildSingleRecordInto(m_baseline, SubImageId(imageId, line), info)) Remember(*rec);
     return;
   }
-  if (const HAppImgRec* rec = BuildSingleRecord(imageId, info)) Remember(*rec);
+  if (const HAppImgRec* rec = BuildSingleRecordInto(m_baseline, imageId, info)) Remember(*rec);
 }
 
 bool HImgProxyForApp::QueueIfChanged(const HAppImgRec& rec, const HDispModeInfo* info) {
@@ -228,9 +228,9 @@ void HImgProxyForApp::OnImageChange(const HMessage& record) {
   }
   const HDispModeInfo* info = Described();
   if (!record.sender || !info) return;
-  const bool manyViews =
-      sender == kRender && (!info->volumeRenderImg || std::max(0, info->volumeRenderShown) != 1);
-  if (manyViews || (IsStrip(sender) && (mail == kRecordRefresh || mail == kImageUpdate)))
+  // The volume's views are not told apart here: the volume always speaks
+  // for all of them.
+  if (sender == kVolumeRender || (IsStrip(sender) && (mail == kRecordRefresh || mail == kImageUpdate)))
     OnContainerChange(record, *info);
   else
     OnImageRecordChange(record, *info);
@@ -239,7 +239,7 @@ void HImgProxyForApp::OnImageChange(const HMessage& record) {
 void HImgProxyForApp::OnImageRecordChange(const HMessage& record, const HDispModeInfo& info) {
   const int32_t mail = record.mailId;
   int32_t target = record.sender ? record.sender->GetObjectId() : 0;
-  if (mail == kFirstViewShown) target = SubImageId(kRender, 0);
+  if (mail == kFirstViewShown) target = SubImageId(kVolumeRender, 0);
   if (mail == kLineSet) target = SubImageId(target, 0);
   if (mail >= kLineMoved && mail <= kLineMoved + 2) target = SubImageId(target, mail - kLineMoved);
   HAppImgRec* rec = BuildSingleRecord(target, info);
@@ -287,13 +287,13 @@ void HImgProxyForApp::OnContainerChange(const HMessage& record, const HDispModeI
   const int32_t mail = record.mailId;
   const int32_t container = record.sender->GetObjectId();
   std::vector<int32_t> parts;
-  if (container == kRender) {
+  if (container == kVolumeRender) {
     if (mail == kRenderSelect || mail == kRenderLayout) {
       Queue(mail == kRenderSelect ? APP_IMG_VOLUME_SET : APP_IMG_SET_CHANGED, 0,
             reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
       return;
     }
-    for (int32_t view = 0; view < kViewsPerRender; ++view) parts.push_back(SubImageId(kRender, view));
+    for (int32_t view = 0; view < kVolumeViews; ++view) parts.push_back(SubImageId(kVolumeRender, view));
   } else {
     const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == container ? info.amImg : nullptr;
     for (int32_t line : ShownLines(strip)) parts.push_back(SubImageId(container, line));
@@ -723,33 +723,37 @@ bool HImgProxyForApp::OnImageParamChanged(const HModeImage* image, const HDispMo
 }
 
 HAppImgRec* HImgProxyForApp::BuildSingleRecord(int32_t imageId, const HDispModeInfo& info) {
+  return BuildSingleRecordInto(m_single, imageId, info);
+}
+
+HAppImgRec* HImgProxyForApp::BuildSingleRecordInto(HAppImgSet& into, int32_t imageId, const HDispModeInfo& info) {
   for (int32_t i = 0; i < info.shown2DCount && i < 4; ++i)
     if (info.shown2D[i] && info.shown2D[i]->GetObjectId() == imageId) {
-      BuildBRecord(m_single.b[0], info.shown2D[i], info);
-      return &m_single.b[0];
+      BuildBRecord(into.b[0], info.shown2D[i], info);
+      return &into.b[0];
     }
   for (int32_t i = 0; i < info.shownMCount && i < 4; ++i)
     if (info.shownM[i] && info.shownM[i]->GetObjectId() == imageId) {
-      BuildRecord(m_single.timeLine[0], info.shownM[i], info);
-      return &m_single.timeLine[0];
+      BuildRecord(into.timeLine[0], info.shownM[i], info);
+      return &into.timeLine[0];
     }
   for (const HModeImage* spectrum : {info.pwImg, info.cwImg})
     if (spectrum && spectrum->GetObjectId() == imageId) {
-      BuildZivudidRecord(m_single.zivudid, spectrum, info);
-      m_single.zivudid.type = spectrum == info.pwImg ? APP_IMG_REC_PW : APP_IMG_REC_CW;
-      return &m_single.zivudid;
+      BuildZivudidRecord(into.zivudid, spectrum, info);
+      into.zivudid.type = spectrum == info.pwImg ? APP_IMG_REC_PW : APP_IMG_REC_CW;
+      return &into.zivudid;
     }
   if (info.wideViewReconImg && info.wideViewReconImg->GetObjectId() == imageId) {
-    BuildRecord(m_single.wideView, info.wideViewReconImg, info);
-    return &m_single.wideView;
+    BuildRecord(into.wideView, info.wideViewReconImg, info);
+    return &into.wideView;
   }
   const int32_t container = ContainerIdOf(imageId, info.modeId);
   if (IsStrip(container) && container != imageId && info.amImg && info.amImg->GetObjectId() == container) {
-    const int32_t line = (imageId - kFirstLine) % kLinesPerStrip;
+    const int32_t line = (imageId - kFirstAmLine) % kAmLinesPerStrip;
     const std::vector<int32_t> shown = ShownLines(info.amImg);
     if (std::find(shown.begin(), shown.end(), line) == shown.end()) return nullptr;
-    BuildLineRecord(m_single.timeLine[0], info.amImg, line, info);
-    return &m_single.timeLine[0];
+    BuildLineRecord(into.timeLine[0], info.amImg, line, info);
+    return &into.timeLine[0];
   }
   return nullptr;
 }

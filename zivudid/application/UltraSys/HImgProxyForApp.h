@@ -104,6 +104,7 @@ class HImgProxyForApp : public HObject {
   // The record of one image (a line or view by its sub-image id) built into
   // the scratch records; null when the mode shows no such image.
   HAppImgRec* BuildSingleRecord(int32_t imageId, const HDispModeInfo& info);
+  HAppImgRec* BuildSingleRecordInto(HAppImgSet& storage, int32_t imageId, const HDispModeInfo& info);
   void BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* strip, int32_t line, const HDispModeInfo& info) const;
   // The lines (0 to 2) the anatomical M image shows, in order.
   static std::vector<int32_t> ShownLines(const HModeImage* strip);
@@ -140,6 +141,10 @@ class HImgProxyForApp : public HObject {
   HAppImgSet m_set;
   // The scratch records of single images (the first of each kind).
   HAppImgSet m_single;
+  // Where the records the application knows are built when the follow is
+  // renewed, so that a notice already queued keeps the scratch record it
+  // points at.
+  HAppImgSet m_baseline;
   int32_t m_frozenIds[4] = {};
   struct Followed {
     int32_t id = 0;
