@@ -286,20 +286,20 @@ void HImgProxyForApp::OnImageRecordChange(const HMessage& record, const HDispMod
 void HImgProxyForApp::OnContainerChange(const HMessage& record, const HDispModeInfo& info) {
   const int32_t mail = record.mailId;
   const int32_t container = record.sender->GetObjectId();
-  std::vector<int32_t> parts;
+  std::vector<int32_t> subImages;
   if (container == kVolumeRender) {
     if (mail == kRenderSelect || mail == kRenderLayout) {
       Queue(mail == kRenderSelect ? APP_IMG_VOLUME_SET : APP_IMG_SET_CHANGED, 0,
             reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
       return;
     }
-    for (int32_t view = 0; view < kVolumeViews; ++view) parts.push_back(SubImageId(kVolumeRender, view));
+    for (int32_t view = 0; view < kVolumeViews; ++view) subImages.push_back(SubImageId(kVolumeRender, view));
   } else {
     const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == container ? info.amImg : nullptr;
-    for (int32_t line : ShownLines(strip)) parts.push_back(SubImageId(container, line));
+    for (int32_t line : ShownLines(strip)) subImages.push_back(SubImageId(container, line));
   }
-  for (int32_t part : parts) {
-    HAppImgRec* rec = BuildSingleRecord(part, info);
+  for (int32_t subImage : subImages) {
+    HAppImgRec* rec = BuildSingleRecord(subImage, info);
     if (!rec) continue;
     QueueIfChanged(*rec, &info);
     if (mail == kRecordRefresh) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
