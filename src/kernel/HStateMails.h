@@ -26,6 +26,12 @@ constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
 constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
 constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
 constexpr int32_t APP_IMG_VOLUME_SET = 2900;
+// A spectrum's automatic calculation was switched (data: on or off); what
+// its trace follows changed (data: its record); its scale settled (data:
+// its record).
+constexpr int32_t APP_IMG_AUTO_CALC_CHANGED = 2897;
+constexpr int32_t APP_IMG_TRACE_CHANGED = 2899;
+constexpr int32_t APP_IMG_SCALE_RECORD = 2898;
 
 // The screens that close on the Freeze key: the key goes to the imaging
 // system itself, so its effect, the picture announced frozen or live other

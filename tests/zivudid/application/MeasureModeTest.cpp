@@ -100,6 +100,7 @@
 #include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -3913,6 +3914,35 @@ TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
   EXPECT_NEAR(last["Time"].value, t, 1e-6 * t) << python.out;
   EXPECT_NEAR(last["Accel"].value, a, 1e-5 * a) << python.out;
   ExpectWindowRows({std::string("Vel=") + shown + " cm/s"});
+
+  // The frozen spectrum's own changes reach the measurement side through
+  // the imaging proxy, which tells of a changed image only when its record
+  // changed: the trace's smoothing, which the record does not hold, leaves
+  // the calipers standing; inverting the spectrum turns its scale over, so
+  // its calipers go and the views read it inverted.
+  struct ChangeCount : HObject {
+    ChangeCount() {
+      SubscribeMail(APP_IMG_ONE_CHANGED, APP_IMG_PROXY_ID);
+      SubscribeMail(2428, HPwImg::kObjectId);  // the spectrum's trace smoothing
+    }
+    ~ChangeCount() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& r) override { ++(r.mailId == APP_IMG_ONE_CHANGED ? changed : smoothed); }
+    int32_t changed = 0, smoothed = 0;
+  } count;
+  PostUiInput(53424, UI_CLICK, 0);  // Trace Smooth
+  ASSERT_TRUE(Eventually([&] { return count.smoothed > 0; })) << "the spectrum told no smoothing";
+  Pump();
+  EXPECT_EQ(count.changed, 0) << "nothing the application reads changed";
+  EXPECT_EQ(layer->GetFinishedRulers().size(), 2u) << "the calipers stay";
+  const bool inverted = spectrum.IsDisplayInverted();
+  PostUiInput(53444, UI_CLICK, 0);  // Invert
+  ASSERT_TRUE(Eventually([&] { return spectrum.IsDisplayInverted() != inverted; })) << "the frozen spectrum turned";
+  EXPECT_TRUE(Eventually([&] { return count.changed > 0 && layer->GetFinishedRulers().empty(); }))
+      << count.changed << " changes told; " << layer->GetFinishedRulers().size() << " calipers left";
+  HMeasImageList list;
+  ASSERT_TRUE(GetMeasImgInterfaceHolder().Get()->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.images[1].inverted != 0, !inverted) << "the measurement side reads the spectrum turned";
 }
 
 // On the frozen spectrum the velocity's trackball cursor is a dotted

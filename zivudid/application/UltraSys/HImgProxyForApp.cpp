@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
@@ -30,6 +31,46 @@
 namespace {
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318, kImagesReplaced = 2347;
 constexpr uint16_t kValueQuery = 9;
+// The images' own change mails.
+constexpr int32_t kRecordRefresh = 2059, kImageUpdate = 2301, kGeometry = 2337, kColourMap = 2312;
+constexpr int32_t kReverse = 2294, kTdiReverse = 2409, kVelocity = 2292, kAutoCalc = 2342, kTdiAutoCalc = 2429;
+constexpr int32_t kScaleDone = 2343, kTraceMax = 2274, kTdiTraceMax = 2410, kTraceMean = 2275, kTdiTraceMean = 2412;
+constexpr int32_t kTraceRange = 2277, kTdiTraceRange = 2411, kTraceSmooth = 2428, kTdiTraceSmooth = 2426;
+constexpr int32_t kTraceThreshold = 2427, kTdiTraceThreshold = 2425;
+constexpr int32_t kFirstViewShown = 2168, kRenderLayout = 2216, kRenderSelect = 2208, kWideViewChange = 2341;
+constexpr int32_t kLineMoved = 2360, kLineSet = 2363;
+constexpr int32_t kVolumeRender = 3472, kFirstVolumeView = 3509, kFirstAmStrip = 3867, kLastAmStrip = 3870, kFirstAmLine = 3871;
+constexpr int32_t kAmLinesPerStrip = 3, kVolumeViews = 4;
+
+// What each kind of image is followed by.
+struct KindMails {
+  int32_t kind;
+  std::initializer_list<int32_t> mails;
+};
+const KindMails kKindMails[] = {
+    {HModeImage::kBC, {kRecordRefresh, kImageUpdate, kGeometry, kColourMap}},
+    {HModeImage::kM, {kRecordRefresh, kImageUpdate}},
+    {HModeImage::kPw, {kRecordRefresh, kImageUpdate, kReverse, kTdiReverse, kVelocity, kAutoCalc, kTdiAutoCalc, kScaleDone,
+                       kTraceMax, kTdiTraceMax, kTraceMean, kTdiTraceMean, kTraceRange, kTdiTraceRange, kTraceSmooth,
+                       kTdiTraceSmooth, kTraceThreshold, kTdiTraceThreshold}},
+    {HModeImage::kCw, {kRecordRefresh, kImageUpdate, kReverse, kVelocity, kAutoCalc, kScaleDone, kTraceMax, kTraceMean,
+                       kTraceRange, kTraceSmooth, kTraceThreshold}},
+    {HModeImage::kVolumeRender, {kRecordRefresh, kImageUpdate, kFirstViewShown, kRenderLayout, kRenderSelect}},
+    {HModeImage::kWideView, {kWideViewChange}},
+    {HModeImage::kAM, {kRecordRefresh, kImageUpdate, kLineMoved, kLineMoved + 1, kLineMoved + 2, kLineSet}},
+};
+std::initializer_list<int32_t> MailsOfKind(int32_t kind) {
+  for (const KindMails& row : kKindMails)
+    if (row.kind == kind) return row.mails;
+  return {};
+}
+bool IsImageChangeMail(int32_t mail) {
+  for (const KindMails& row : kKindMails)
+    for (int32_t m : row.mails)
+      if (m == mail) return true;
+  return false;
+}
+bool IsStrip(int32_t id) { return id >= kFirstAmStrip && id <= kLastAmStrip; }
 
 bool In(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 bool OneOf(int32_t v, std::initializer_list<int32_t> list) {
@@ -77,29 +118,192 @@ HImgProxyForApp::HImgProxyForApp(HObject* parent) : HObject(parent, kObjectId) {
 HImgProxyForApp::~HImgProxyForApp() { UnsubscribeAllMails(); }
 
 void HImgProxyForApp::DropImageSubscriptions() {
-  for (int32_t i = 0; i < m_followedCount; ++i) UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, m_followed[i]);
+  for (int32_t i = 0; i < m_followedCount; ++i)
+    for (int32_t mail : MailsOfKind(m_followed[i].kind)) UnsubscribeMail(mail, m_followed[i].id);
   m_followedCount = 0;
+  m_heard.clear();
 }
 
 void HImgProxyForApp::RenewImageSubscriptions(const HDispModeInfo* info) {
   DropImageSubscriptions();
   if (!info) return;
-  for (int32_t i = 0; i < info->shown2DCount && i < 4 && m_followedCount < 4; ++i) {
-    const HModeImage* image = info->shown2D[i];
-    if (!image || !image->IsActive()) continue;
-    m_followed[m_followedCount++] = image->GetObjectId();
-    SubscribeMail(HBeGeomTransPara::kGeometryParaId, image->GetObjectId());
+  std::vector<std::pair<const HModeImage*, bool>> candidates;  // {image, only when not live}
+  for (int32_t i = 0; i < info->shown2DCount && i < 4; ++i) candidates.emplace_back(info->shown2D[i], false);
+  for (int32_t i = 0; i < info->shownMCount && i < 4; ++i) candidates.emplace_back(info->shownM[i], true);
+  if (info->pwShown) candidates.emplace_back(info->pwImg, true);
+  if (info->cwShown) candidates.emplace_back(info->cwImg, true);
+  candidates.emplace_back(info->wideViewReconImg, true);
+  if (info->amShown) candidates.emplace_back(info->amImg, true);
+  if (info->volumeRenderShown) candidates.emplace_back(info->volumeRenderImg, true);
+  for (const auto& [image, notLive] : candidates) {
+    if (m_followedCount == 4) break;
+    if (!image || !image->IsActive() || (notLive && image->IsLive())) continue;
+    m_followed[m_followedCount++] = {image->GetObjectId(), image->GetKind()};
+    for (int32_t mail : MailsOfKind(image->GetKind())) SubscribeMail(mail, image->GetObjectId());
+    RememberImage(image->GetObjectId(), *info);
   }
 }
 
-void HImgProxyForApp::OnFollowedImageChanged(int32_t imageId) {
-  const HDispModeInfo* info = CurrentInfo();
-  if (!info) return;
-  for (int32_t i = 0; i < info->shown2DCount && i < 4; ++i)
-    if (info->shown2D[i] && info->shown2D[i]->GetObjectId() == imageId) {
-      OnImageParamChanged(info->shown2D[i], info);
+int32_t HImgProxyForApp::SubImageId(int32_t container, int32_t index) {
+  if (container == kVolumeRender) return kFirstVolumeView + index;
+  if (IsStrip(container)) return kFirstAmLine + (container - kFirstAmStrip) * kAmLinesPerStrip + index;
+  return container;
+}
+
+std::vector<int32_t> HImgProxyForApp::ShownLines(const HModeImage* strip) {
+  std::vector<int32_t> lines;
+  const auto* am = strip ? dynamic_cast<const HAMImg*>(strip->GetImage()) : nullptr;
+  if (!am) return lines;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
+    if (am->GetLineSet().GetModel(i).IsOn()) lines.push_back(i);
+  return lines;
+}
+
+bool HImgProxyForApp::Remember(const HAppImgRec& rec) {
+  HeardRecord copy;
+  switch (rec.type) {
+    case APP_IMG_REC_B: copy = static_cast<const HAppBImgRec&>(rec); break;
+    case APP_IMG_REC_TIME_LINE: copy = static_cast<const HAppTimeLineRec&>(rec); break;
+    case APP_IMG_REC_PW:
+    case APP_IMG_REC_CW: copy = static_cast<const HAppZivudidRec&>(rec); break;
+    case APP_IMG_REC_WIDE_VIEW: copy = static_cast<const HAppWideViewRec&>(rec); break;
+    case APP_IMG_REC_VOLUME: copy = static_cast<const HAppVolumeRec&>(rec); break;
+    default: return true;
+  }
+  // Which image is the current one is told with the mode (2895); it moves
+  // nothing drawn on either.
+  std::visit([](HAppImgRec& r) { r.display = 0; }, copy);
+  auto [at, added] = m_heard.try_emplace(rec.imageId, copy);
+  if (added) return true;
+  if (at->second == copy) return false;
+  at->second = copy;
+  return true;
+}
+
+void HImgProxyForApp::RememberImage(int32_t imageId, const HDispModeInfo& info) {
+  if (IsStrip(imageId)) {
+    const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == imageId ? info.amImg : nullptr;
+    for (int32_t line : ShownLines(strip))
+      if (const HAppImgRec* rec = BuildSingleRecordInto(m_baseline, SubImageId(imageId, line), info)) Remember(*rec);
+    return;
+  }
+  if (const HAppImgRec* rec = BuildSingleRecordInto(m_baseline, imageId, info)) Remember(*rec);
+}
+
+bool HImgProxyForApp::QueueIfChanged(const HAppImgRec& rec, const HDispModeInfo* info) {
+  const int32_t id = rec.imageId;
+  HAppImgSet* set = RebuildImageSet(info);
+  const int32_t place = set->Find(id);
+  if (place < 0 || !Remember(rec)) return false;
+  Queue(APP_IMG_ONE_CHANGED, static_cast<uint16_t>(place), reinterpret_cast<intptr_t>(set));
+  return true;
+}
+
+void HImgProxyForApp::AddSurvivor(int32_t imageId, const HDispModeInfo* info) {
+  const auto add = [this](int32_t id) {
+    if (m_survivingCount < 4) m_surviving[m_survivingCount++] = id;
+  };
+  if (!IsStrip(imageId)) {
+    add(imageId);
+    return;
+  }
+  const HModeImage* strip = info && info->amImg && info->amImg->GetObjectId() == imageId ? info->amImg : nullptr;
+  for (int32_t line : ShownLines(strip)) add(SubImageId(imageId, line));
+}
+
+void HImgProxyForApp::OnImageChange(const HMessage& record) {
+  const int32_t mail = record.mailId;
+  const int32_t sender = record.sender ? record.sender->GetObjectId() : 0;
+  if (m_modeChanging || m_subModeChanging) {
+    if (OneOf(mail, {kTraceMax, kTraceMean, kTraceRange, kAutoCalc, kScaleDone, kTdiAutoCalc})) {
+      for (DeferredImage& slot : m_deferredImage)
+        if (slot.mailId == 0) {
+          slot = {mail, sender, record.param, record.data};
+          break;
+        }
+    } else if (mail == kImageUpdate && record.sender) {
+      AddSurvivor(sender, Described());
+    }
+    return;
+  }
+  const HDispModeInfo* info = Described();
+  if (!record.sender || !info) return;
+  // The volume's views are not told apart here: the volume always speaks
+  // for all of them.
+  if (sender == kVolumeRender || (IsStrip(sender) && (mail == kRecordRefresh || mail == kImageUpdate)))
+    OnContainerChange(record, *info);
+  else
+    OnImageRecordChange(record, *info);
+}
+
+void HImgProxyForApp::OnImageRecordChange(const HMessage& record, const HDispModeInfo& info) {
+  const int32_t mail = record.mailId;
+  int32_t target = record.sender ? record.sender->GetObjectId() : 0;
+  if (mail == kFirstViewShown) target = SubImageId(kVolumeRender, 0);
+  if (mail == kLineSet) target = SubImageId(target, 0);
+  if (mail >= kLineMoved && mail <= kLineMoved + 2) target = SubImageId(target, mail - kLineMoved);
+  HAppImgRec* rec = BuildSingleRecord(target, info);
+  if (!rec) return;
+  const auto recordWord = reinterpret_cast<intptr_t>(rec);
+  switch (mail) {
+    case kRenderSelect:
+      Queue(APP_IMG_VOLUME_SET, 0, reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
+      break;
+    case kRenderLayout:
+      Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
+      break;
+    case kTraceMax:
+    case kTraceMean:
+    case kTraceRange:
+      Queue(APP_IMG_TRACE_CHANGED, 0, recordWord);
+      break;
+    case kAutoCalc:
+    case kTdiAutoCalc:
+      Queue(APP_IMG_AUTO_CALC_CHANGED, 0, record.data);
+      break;
+    case kScaleDone:
+      Queue(APP_IMG_SCALE_RECORD, 0, recordWord);
+      break;
+    case kLineSet: {
+      HAppImgSet* set = RebuildImageSet(&info);
+      set->b[0].notify = 1;
+      Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(set));
+      break;
+    }
+    case kTdiTraceThreshold:
+    case kTdiTraceSmooth:
+    case kTraceThreshold:
+    case kTraceSmooth:
+      // A frozen trace is not traced again.
+      if (!rec->frozen) Queue(APP_IMG_TRACE_CHANGED, 0, recordWord);
+      break;
+    default:
+      QueueIfChanged(*rec, &info);
+  }
+  if (mail == kRecordRefresh) Queue(APP_IMG_RECORD_REFRESHED, 0, recordWord);
+}
+
+void HImgProxyForApp::OnContainerChange(const HMessage& record, const HDispModeInfo& info) {
+  const int32_t mail = record.mailId;
+  const int32_t container = record.sender->GetObjectId();
+  std::vector<int32_t> subImages;
+  if (container == kVolumeRender) {
+    if (mail == kRenderSelect || mail == kRenderLayout) {
+      Queue(mail == kRenderSelect ? APP_IMG_VOLUME_SET : APP_IMG_SET_CHANGED, 0,
+            reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
       return;
     }
+    for (int32_t view = 0; view < kVolumeViews; ++view) subImages.push_back(SubImageId(kVolumeRender, view));
+  } else {
+    const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == container ? info.amImg : nullptr;
+    for (int32_t line : ShownLines(strip)) subImages.push_back(SubImageId(container, line));
+  }
+  for (int32_t subImage : subImages) {
+    HAppImgRec* rec = BuildSingleRecord(subImage, info);
+    if (!rec) continue;
+    QueueIfChanged(*rec, &info);
+    if (mail == kRecordRefresh) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
+  }
 }
 
 const HDispModeInfo* HImgProxyForApp::CurrentInfo() {
@@ -148,12 +352,6 @@ void HImgProxyForApp::OnMail(HMessage& record) {
       PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
       DropImageSubscriptions();
       return;
-    case HBeGeomTransPara::kGeometryParaId:
-      // A followed image's own change; while the mode changes, the mode's
-      // notices describe the images anew.
-      if (!record.sender || m_modeChanging || m_subModeChanging) return;
-      OnFollowedImageChanged(record.sender->GetObjectId());
-      return;
     case kFormatChanging:
       PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
       m_subModeChanging = 1;
@@ -175,15 +373,18 @@ void HImgProxyForApp::OnMail(HMessage& record) {
     case FREEZE_MAIL_ANNOUNCE:
       if (record.data != 0) {
         m_frozen = 1;
-        if (const HDispModeInfo* info = CurrentInfo()) CollectFrozenImages(*info);
+        if (const HDispModeInfo* info = Described()) CollectFrozenImages(*info);
       } else {
         m_frozen = 0;
         Queue(APP_IMG_LIVE_AGAIN, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
       }
+      // Time lines and spectra are followed only while they stand still,
+      // and the freeze is what stops them.
+      if (!m_modeChanging && !m_subModeChanging) RenewImageSubscriptions(Described());
       return;
     case kImagesReplaced:
       Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
-      RenewImageSubscriptions(CurrentInfo());
+      RenewImageSubscriptions(Described());
       return;
     case HBeImgExamMode::kChangeId:
       Queue(id, record.param, record.data);
@@ -255,6 +456,10 @@ void HImgProxyForApp::OnMail(HMessage& record) {
       LinkedChange(reinterpret_cast<HCineCommandRecord*>(record.data));
       return;
     default:
+      if (IsImageChangeMail(id)) {
+        OnImageChange(record);
+        return;
+      }
       HObject::OnMail(record);
   }
 }
@@ -355,15 +560,44 @@ void HImgProxyForApp::OnModeChanging(const HMessage& record) {
   const int32_t current = info ? info->modeId : -1;
   const int32_t next = record.param;
   m_modeChanging = 1;
+  m_survivingCount = 0;
   m_sameFamily = SameFamilySwitch(current, next) ? 1 : 0;
   if (!m_sameFamily && !SameGroupSwitch(current, next)) PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+  if (!m_sameFamily || !info) return;
+  // What stays on screen: announced as changed once the switch completes.
+  const auto keep = [this](const HModeImage* image) {
+    if (image && m_survivingCount < 4) m_surviving[m_survivingCount++] = image->GetObjectId();
+  };
+  const auto b = [info](int32_t i) { return i < info->shown2DCount ? info->shown2D[i] : nullptr; };
+  const auto m = [info](int32_t i) { return i < info->shownMCount ? info->shownM[i] : nullptr; };
+  if (In(current, 0xc002, 0xc013)) {
+    if (OneOf(current, {0xc002, 0xc008, 0xc00e, 0xc003, 0xc009, 0xc00f}) && OneOf(next, {0xc005, 0xc00c})) {
+      keep(b(1));
+      keep(m(1));
+    } else if (OneOf(current, {0xc005, 0xc00b, 0xc011, 0xc006, 0xc00c, 0xc012}) && OneOf(next, {0xc002, 0xc009})) {
+      keep(b(0));
+      keep(m(0));
+    } else if (OneOf(current, {0xc003, 0xc009, 0xc00f}) && OneOf(next, {0xc002, 0xc008, 0xc00e})) {
+      keep(b(0));
+    } else if (OneOf(current, {0xc006, 0xc00c, 0xc012}) && OneOf(next, {0xc005, 0xc00b, 0xc011})) {
+      keep(b(1));
+    }
+    return;
+  }
+  if (info->frozen != 0) return;
+  if (In(next, 0x4004, 0x4007)) {
+    keep(info->pwImg);
+  } else {
+    keep(b(0));
+    keep(info->pwImg);
+  }
 }
 
 void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
   m_modeChanging = 0;
   m_sameFamily = 0;
   HAppImgSet* set = RebuildImageSet(info);
-  RenewImageSubscriptions(info ? info : CurrentInfo());
+  const HDispModeInfo* described = info ? info : Described();
   if (m_layoutPending) {
     Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(set));
     m_layoutPending = 0;
@@ -372,11 +606,22 @@ void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
       Queue(slot.mailId, slot.param, slot.data);
     }
     for (Deferred& slot : m_deferredExamMode) slot = Deferred{};
-    return;
+  } else {
+    for (DeferredImage& slot : m_deferredImage) {
+      if (slot.mailId == 0) break;
+      HObject* sender = FindObjectById(slot.senderId);
+      if (sender && described) OnImageRecordChange(HMessage(sender, 0, slot.mailId, slot.param, slot.data), *described);
+    }
+    for (DeferredImage& slot : m_deferredImage) slot = DeferredImage{};
+    for (int32_t i = 0; i < m_survivingCount && described; ++i)
+      if (const HAppImgRec* rec = BuildSingleRecord(m_surviving[i], *described)) QueueIfChanged(*rec, info);
+    m_survivingCount = 0;
+    if (described && described->frozen == 0) CollectFrozenImages(*described);
+    // The surviving images' announcements rebuilt the set from the same
+    // description: it is the one this notice carries.
+    Queue(APP_IMG_MODE_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(info)));
   }
-  const HDispModeInfo* described = info ? info : CurrentInfo();
-  if (described && described->frozen == 0) CollectFrozenImages(*described);
-  Queue(APP_IMG_MODE_CHANGED, 0, reinterpret_cast<intptr_t>(set));
+  RenewImageSubscriptions(described);
 }
 
 // The images that stopped scanning: shown and acted on, not live.
@@ -409,7 +654,11 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
   rec.pixelScale = 0;
   rec.flipH = rec.flipV = 0;
   rec.rotation = 0;
+  rec.scaled = 0;
+  rec.firstPoint = rec.lastPoint = rec.depthLevel = 0;
   rec.colorMode = image->GetColorMode();
+  rec.colorHigh = rec.colorLow = rec.geomOffset = 0;
+  std::memset(rec.map, 0, sizeof rec.map);
   if (const auto* b = dynamic_cast<const HBCImg*>(image->GetImage())) {
     if (const HBCImgQueryProxy* proxy = b->GetQueryProxy()) {
       rec.scanShape = proxy->GetScanShape();
@@ -419,6 +668,14 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
       rec.flipH = proxy->QueryPara(HBeGeomTransPara::kFlipHMail, value) && value != 0 ? 1 : 0;
       rec.flipV = proxy->QueryPara(HBeGeomTransPara::kFlipVMail, value) && value != 0 ? 1 : 0;
       rec.rotation = proxy->QueryPara(HBeGeomTransPara::kRotationMail, value) ? static_cast<int32_t>(value) : 0;
+      // A picture whose display transform was never set has no zoom (its
+      // scale reads 0), not a zoom of 0.
+      rec.scaled = proxy->GetGeomZoomScale() != 0.0f && proxy->IsGeomZoomed() ? 1 : 0;
+      proxy->GetDispPointRange(rec.firstPoint, rec.lastPoint);
+      rec.depthLevel = proxy->GetDepth();
+      proxy->GetColorVelocityRange(rec.colorHigh, rec.colorLow);
+      rec.geomOffset = proxy->GetGeomOffset();
+      if (const uint8_t* map = proxy->GetGrayMap()) std::memcpy(rec.map, map, sizeof rec.map);
     }
   }
 }
@@ -465,36 +722,69 @@ bool HImgProxyForApp::OnImageParamChanged(const HModeImage* image, const HDispMo
   return true;
 }
 
+HAppImgRec* HImgProxyForApp::BuildSingleRecord(int32_t imageId, const HDispModeInfo& info) {
+  return BuildSingleRecordInto(m_single, imageId, info);
+}
+
+HAppImgRec* HImgProxyForApp::BuildSingleRecordInto(HAppImgSet& into, int32_t imageId, const HDispModeInfo& info) {
+  for (int32_t i = 0; i < info.shown2DCount && i < 4; ++i)
+    if (info.shown2D[i] && info.shown2D[i]->GetObjectId() == imageId) {
+      BuildBRecord(into.b[0], info.shown2D[i], info);
+      return &into.b[0];
+    }
+  for (int32_t i = 0; i < info.shownMCount && i < 4; ++i)
+    if (info.shownM[i] && info.shownM[i]->GetObjectId() == imageId) {
+      BuildRecord(into.timeLine[0], info.shownM[i], info);
+      return &into.timeLine[0];
+    }
+  for (const HModeImage* spectrum : {info.pwImg, info.cwImg})
+    if (spectrum && spectrum->GetObjectId() == imageId) {
+      BuildZivudidRecord(into.zivudid, spectrum, info);
+      into.zivudid.type = spectrum == info.pwImg ? APP_IMG_REC_PW : APP_IMG_REC_CW;
+      return &into.zivudid;
+    }
+  if (info.wideViewReconImg && info.wideViewReconImg->GetObjectId() == imageId) {
+    BuildRecord(into.wideView, info.wideViewReconImg, info);
+    return &into.wideView;
+  }
+  const int32_t container = ContainerIdOf(imageId, info.modeId);
+  if (IsStrip(container) && container != imageId && info.amImg && info.amImg->GetObjectId() == container) {
+    const int32_t line = (imageId - kFirstAmLine) % kAmLinesPerStrip;
+    const std::vector<int32_t> shown = ShownLines(info.amImg);
+    if (std::find(shown.begin(), shown.end(), line) == shown.end()) return nullptr;
+    BuildLineRecord(into.timeLine[0], info.amImg, line, info);
+    return &into.timeLine[0];
+  }
+  return nullptr;
+}
+
+// The strip's shown lines share its height in equal bands, top to bottom.
+void HImgProxyForApp::BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* strip, int32_t line,
+                                      const HDispModeInfo& info) const {
+  BuildRecord(rec, strip, info);
+  const std::vector<int32_t> shown = ShownLines(strip);
+  const auto before = static_cast<int32_t>(std::find(shown.begin(), shown.end(), line) - shown.begin());
+  const int32_t band = shown.empty() ? rec.height : rec.height / static_cast<int32_t>(shown.size());
+  rec.imageId = SubImageId(strip->GetObjectId(), line);
+  rec.top += before * band;
+  rec.height = band;
+  const auto* am = dynamic_cast<const HAMImg*>(strip->GetImage());
+  rec.display = rec.display && am && am->GetLineSet().activeIndex == line ? 1 : 0;
+}
+
 const HAppImgRec* HImgProxyForApp::RefreshImageRecord(int32_t imageId, const HDispModeInfo* given) {
   const HDispModeInfo* info = given ? given : CurrentInfo();
   if (!info) return nullptr;
-  HAppImgRec* rec = nullptr;
-  for (int32_t i = 0; i < info->shown2DCount && i < 4 && !rec; ++i)
-    if (info->shown2D[i] && info->shown2D[i]->GetObjectId() == imageId) {
-      BuildBRecord(m_single.b[0], info->shown2D[i], *info);
-      rec = &m_single.b[0];
-    }
-  for (int32_t i = 0; i < info->shownMCount && i < 4 && !rec; ++i)
-    if (info->shownM[i] && info->shownM[i]->GetObjectId() == imageId) {
-      BuildRecord(m_single.timeLine[0], info->shownM[i], *info);
-      rec = &m_single.timeLine[0];
-    }
-  for (const HModeImage* spectrum : {info->pwImg, info->cwImg})
-    if (!rec && spectrum && spectrum->GetObjectId() == imageId) {
-      BuildZivudidRecord(m_single.zivudid, spectrum, *info);
-      m_single.zivudid.type = spectrum == info->pwImg ? APP_IMG_REC_PW : APP_IMG_REC_CW;
-      rec = &m_single.zivudid;
-    }
-  if (!rec && info->wideViewReconImg && info->wideViewReconImg->GetObjectId() == imageId) {
-    BuildRecord(m_single.wideView, info->wideViewReconImg, *info);
-    rec = &m_single.wideView;
-  }
+  HAppImgRec* rec = BuildSingleRecord(imageId, *info);
   if (rec) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
   return rec;
 }
 
 HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
   const HDispModeInfo* info = given ? given : CurrentInfo();
+  // The zoomed pair keeps whatever the set linked before.
+  HAppImgRec* groups[HAppImgSet::kItems - HAppImgSet::kFirstGroup] = {};
+  std::copy(m_set.items + HAppImgSet::kFirstGroup, m_set.items + HAppImgSet::kItems, groups);
   m_set.ClearItems();
   if (!info) return &m_set;
   const int32_t mode = info->modeId;
@@ -569,6 +859,44 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       BuildRecord(m_set.wideView, wide, *info);
       m_set.items[m_set.count++] = &m_set.wideView;
       m_set.layout = 12;
+    }
+  } else if (In(mode, 0xc002, 0xc013)) {
+    // Two M-B pairs, each listed while either of its images stands still;
+    // each pair is a link group.
+    for (int32_t pair = 0; pair < 2; ++pair) {
+      const HModeImage* b = bImage(pair);
+      const HModeImage* m = pair < info->shownMCount ? info->shownM[pair] : nullptr;
+      if (!b || !m || (b->IsLive() && m->IsLive())) continue;
+      BuildBRecord(m_set.b[pair], b, *info);
+      BuildRecord(m_set.timeLine[pair], m, *info);
+      m_set.items[2 * pair] = &m_set.b[pair];
+      m_set.items[2 * pair + 1] = &m_set.timeLine[pair];
+      HAppImgRec** group = m_set.items + (pair == 0 ? HAppImgSet::kFirstGroup : HAppImgSet::kSecondGroup);
+      group[0] = &m_set.b[pair];
+      group[1] = &m_set.timeLine[pair];
+      m_set.count += 2;
+    }
+    if (CurrentDisplayFormat(2) == 1) m_set.layout = 21;
+  } else if (mode == 0xd001) {
+    if (bImage(0) && bImage(1)) {
+      addB(0, bImage(0));
+      addB(1, bImage(1));
+      m_set.layout = 2;
+      std::copy(std::begin(groups), std::end(groups), m_set.items + HAppImgSet::kFirstGroup);
+    }
+  } else if (In(mode, 0xa000, 0xa006)) {
+    // The anatomical M strip's lines, beside the first B image or alone.
+    const bool single = OneOf(mode, {0xa004, 0xa006});
+    const HModeImage* strip = info->amImg;
+    const std::vector<int32_t> lines = ShownLines(strip);
+    if (strip && (!single || !strip->IsLive()) && (single || bImage(0))) {
+      if (!single) addB(0, bImage(0));
+      for (size_t i = 0; i < lines.size() && i < 3; ++i) {
+        BuildLineRecord(m_set.timeLine[i], strip, lines[i], *info);
+        m_set.items[m_set.count++] = &m_set.timeLine[i];
+      }
+      m_set.layout = single ? 14 : 15 + CurrentDisplayFormat(3);
+      if (!single || m_set.count > 1) m_set.LinkShown();
     }
   } else if (OneOf(mode, {0x9001, 0x9002})) {
     // Both contrast pictures while the dual live switch is on; else the

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -63,6 +64,9 @@ class HImgProxyForApp : public HObject {
   const HAppImgRec* RefreshImageRecord(int32_t imageId, const HDispModeInfo* given = nullptr);
   // Builds the set from a mode description (the current one when null).
   HAppImgSet* RebuildImageSet(const HDispModeInfo* info);
+  // The description read when there is no display-mode context (a stand-in
+  // for one); the caller keeps it alive.
+  void SetStandInDescription(const HDispModeInfo* info) { m_standIn = info; }
 
  private:
   struct Queued {
@@ -75,13 +79,41 @@ class HImgProxyForApp : public HObject {
   void OnModeChanging(const HMessage& record);
   void OnModeChanged(const HDispModeInfo* info);
   void CollectFrozenImages(const HDispModeInfo& info);
-  // The images of the mode whose own changes the proxy follows: each active
-  // B image by its display geometry (its flips, turn and zoom), which a
-  // frozen picture changes without any change of mode.
+  // The images of the mode whose own change mails the proxy follows, each
+  // by the mails of its kind: every active B image, and the time lines and
+  // single images that are not live (a frozen M or spectrum can change
+  // without any change of mode). The records they have now are what the
+  // application is taken to know of them.
   void RenewImageSubscriptions(const HDispModeInfo* info);
   void DropImageSubscriptions();
-  void OnFollowedImageChanged(int32_t imageId);
+  // A value of an image changed: kept for later while the mode changes,
+  // else turned into the notice its mail calls for.
+  void OnImageChange(const HMessage& record);
+  void OnImageRecordChange(const HMessage& record, const HDispModeInfo& info);
+  // A volume or anatomical M image speaks for its views or lines.
+  void OnContainerChange(const HMessage& record, const HDispModeInfo& info);
+  // Queues "one image changed" (2893) for the record's image when it is one
+  // of the set and its record differs from the one last announced; false
+  // when nothing was queued.
+  bool QueueIfChanged(const HAppImgRec& rec, const HDispModeInfo* info);
+  // Remembers the record as the application's; true when it differs from
+  // the one remembered before (or none was).
+  bool Remember(const HAppImgRec& rec);
+  void RememberImage(int32_t imageId, const HDispModeInfo& info);
+  void AddSurvivor(int32_t imageId, const HDispModeInfo* info);
+  // The record of one image (a line or view by its sub-image id) built into
+  // the scratch records; null when the mode shows no such image.
+  HAppImgRec* BuildSingleRecord(int32_t imageId, const HDispModeInfo& info);
+  HAppImgRec* BuildSingleRecordInto(HAppImgSet& storage, int32_t imageId, const HDispModeInfo& info);
+  void BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* strip, int32_t line, const HDispModeInfo& info) const;
+  // The lines (0 to 2) the anatomical M image shows, in order.
+  static std::vector<int32_t> ShownLines(const HModeImage* strip);
+  static int32_t SubImageId(int32_t container, int32_t index);
   static const HDispModeInfo* CurrentInfo();
+  const HDispModeInfo* Described() const {
+    const HDispModeInfo* info = CurrentInfo();
+    return info ? info : m_standIn;
+  }
   static int32_t CurrentDisplayFormat(int32_t which);
 
   void BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
@@ -109,9 +141,24 @@ class HImgProxyForApp : public HObject {
   HAppImgSet m_set;
   // The scratch records of single images (the first of each kind).
   HAppImgSet m_single;
+  // Where the records the application knows are built when the follow is
+  // renewed, so that a notice already queued keeps the scratch record it
+  // points at.
+  HAppImgSet m_baseline;
   int32_t m_frozenIds[4] = {};
-  int32_t m_followed[4] = {};
+  struct Followed {
+    int32_t id = 0;
+    int32_t kind = 0;
+  };
+  Followed m_followed[4];
   int32_t m_followedCount = 0;
+  // Images that stay on screen across a switch within one family of modes,
+  // announced one by one when it completes.
+  int32_t m_surviving[4] = {};
+  int32_t m_survivingCount = 0;
+  // The records the application was last told of, by image id.
+  using HeardRecord = std::variant<HAppBImgRec, HAppTimeLineRec, HAppZivudidRec, HAppWideViewRec, HAppVolumeRec>;
+  std::map<int32_t, HeardRecord> m_heard;
   uint8_t m_modeChanging = 0;
   uint8_t m_subModeChanging = 0;
   uint8_t m_layoutPending = 0;
@@ -126,8 +173,19 @@ class HImgProxyForApp : public HObject {
     intptr_t data = 0;
   };
   Deferred m_deferredExamMode[3];
+  // Image changes heard while the mode changes, handled once it completes.
+  // The sender is kept by id: it is looked up again when the change is
+  // handled.
+  struct DeferredImage {
+    int32_t mailId = 0;
+    int32_t senderId = 0;
+    uint16_t param = 0;
+    intptr_t data = 0;
+  };
+  DeferredImage m_deferredImage[5];
   HAppShownImages m_shown;
   std::vector<Queued> m_queue;
   std::map<std::string, int32_t> m_names;
   char m_key[128] = {};
+  const HDispModeInfo* m_standIn = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/HMeasImgAdapter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -94,7 +95,15 @@ void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
           a.b.flagA = b->flipH;
           a.b.flagB = b->flipV;
           a.b.rotation = b->rotation;
+          a.b.zoomed = b->scaled;
+          a.b.wordC = b->firstPoint;
+          a.b.wordD = b->lastPoint;
+          a.b.wordE = b->depthLevel;
           a.b.colourMode = b->colorMode;
+          a.b.colour1 = b->colorHigh;
+          a.b.colour2 = b->colorLow;
+          a.b.offset = b->geomOffset;
+          std::memcpy(a.b.block, b->map, sizeof a.b.block);
         }
         break;
       case APP_IMG_REC_TIME_LINE:

@@ -1127,7 +1127,8 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
-                       APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED})
+                       APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED,
+                       APP_IMG_AUTO_CALC_CHANGED, APP_IMG_TRACE_CHANGED})
     SubscribeMail(mail, ANY_SENDER);
 }
 
@@ -1193,6 +1194,18 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
     case PW_MAIL_PARAMETERS_CHANGED:
       if (m_subject) m_engine.OnParametersChanged();
       return;
+    case APP_IMG_AUTO_CALC_CHANGED:
+      if (m_subject) m_engine.SetAutoOn(record.data != 0);
+      return;
+    case APP_IMG_TRACE_CHANGED: {
+      // The spectrum is traced again by what it now follows.
+      HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+      HMeasAreaList list;
+      if (!m_subject || !image || !image->GetShownAreas(list)) return;
+      for (int32_t i = 0; i < std::min(list.count, HMeasAreaList::kMaxAreas); ++i)
+        if (list.entries[i].type == HMeasAreaDesc::kSpectrum) m_engine.UpdateRegion(list.entries[i], true);
+      return;
+    }
     case MEAS_MAIL_IMAGE_RELOADED:
       m_engine.OnImageReloaded(record.data);
       return;

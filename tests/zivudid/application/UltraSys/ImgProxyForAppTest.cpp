@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -12,6 +13,7 @@
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -337,4 +339,238 @@ TEST_F(ImgProxyForApp, ALinkedChangeReachesEveryImageOfItsGroupAndTheBodyMarkKee
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3875, 0xa000), 3868);
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0xb000), 3914);
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0x1101), 3737);
+}
+
+namespace {
+// What the proxy tells the application of its images' own changes, as
+// (mail, parameter) pairs, with the data of the automatic-calculation
+// switch.
+class ImageChangeListener : public HObject {
+ public:
+  ImageChangeListener() {
+    for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_MODE_CHANGED, APP_IMG_RECORD_REFRESHED,
+                         APP_IMG_AUTO_CALC_CHANGED, APP_IMG_SCALE_RECORD, APP_IMG_TRACE_CHANGED, APP_IMG_VOLUME_SET})
+      SubscribeMail(mail, HImgProxyForApp::kObjectId);
+  }
+  ~ImageChangeListener() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    heard.emplace_back(r.mailId, r.param);
+    if (r.mailId == APP_IMG_AUTO_CALC_CHANGED) autoCalc = r.data;
+  }
+  std::vector<std::pair<int32_t, uint16_t>> heard;
+  intptr_t autoCalc = -1;
+};
+using Heard = std::vector<std::pair<int32_t, uint16_t>>;
+}  // namespace
+
+// A frozen PW+B screen: each image is followed by its kind's mails; a
+// mail whose image's record is as the application last heard of it
+// announces nothing, a changed record announces its place once, and the
+// trace and calculation mails of the spectrum give their own notices.
+TEST_F(ImgProxyForApp, EachImageIsFollowedByItsKindsMailsAndOnlyAChangedRecordIsAnnounced) {
+  HModeImage b(nullptr, "B1", 5002, HModeImage::kBC), pw(nullptr, "PW", 5004, HModeImage::kPw);
+  HObject bImage(nullptr, 5002), pwImage(nullptr, 5004);
+  for (HModeImage* image : {&b, &pw}) image->SetActive(true);
+  HDispModeInfo info;
+  info.modeId = 0x4004;  // PW+B, the spectrum's side
+  info.frozen = 1;
+  info.shown2DCount = 1;
+  info.shown2D[0] = &b;
+  info.pwShown = 1;
+  info.pwImg = &pw;
+  proxy.SetStandInDescription(&info);
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x4004, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  EndBatch();
+  ImageChangeListener told;
+  HRealDImgBePara& pwBlock = *HBeImgParam::GetPwPara(0);
+  const HRealDImgBePara kept = pwBlock;
+  const struct {
+    HObject* image;
+    int32_t mail;
+    intptr_t data;
+    void (*change)(HModeImage& b, HRealDImgBePara& pw);
+    Heard expected;
+  } cases[] = {
+      {&bImage, 2337, 0, nullptr, {}},  // the geometry mail, nothing changed
+      {&bImage, 2312, 0, [](HModeImage& image, HRealDImgBePara&) { image.SetColorMode(1); }, {{2893, 0}}},
+      {&bImage, 2312, 0, nullptr, {}},  // the same record again
+      {&pwImage, 2294, 0, [](HModeImage&, HRealDImgBePara& block) { block.TraceRng = 2; }, {{2893, 1}}},
+      {&pwImage, 2292, 0, nullptr, {}},
+      {&pwImage, 2274, 0, nullptr, {{2899, 0}}},
+      {&pwImage, 2342, 1, nullptr, {{2897, 0}}},
+      {&pwImage, 2428, 0, nullptr, {}},  // a frozen trace is not traced again
+      {&pwImage, 2059, 0, nullptr, {{2896, 0}}},
+      {&pwImage, 2337, 0, nullptr, {}},  // not a spectrum's mail
+      {&bImage, 2294, 0, nullptr, {}},   // nor a B image's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mail);
+    told.heard.clear();
+    if (c.change) c.change(b, pwBlock);
+    c.image->PublishMail(c.mail, 0, c.data);
+    EXPECT_TRUE(told.heard.empty()) << "nothing before the batch ends";
+    EndBatch();
+    EXPECT_EQ(told.heard, c.expected);
+  }
+  EXPECT_EQ(told.autoCalc, 1);
+
+  // Running again, the spectrum is no longer followed; the B image is.
+  told.heard.clear();
+  info.frozen = 0;
+  pw.SetLive(true);
+  b.SetLive(true);
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 0);
+  EndBatch();
+  told.heard.clear();
+  pwBlock.TraceRng = 3;
+  pwImage.PublishMail(2294, 0, 0);
+  b.SetColorMode(2);
+  bImage.PublishMail(2312, 0, 0);
+  EndBatch();
+  pwBlock = kept;
+  EXPECT_EQ(told.heard, (Heard{{2893, 0}})) << "PW+B lists the live B image";
+  proxy.SetStandInDescription(nullptr);
+}
+
+// A live switch from PW+B's B side to its spectrum side keeps both
+// pictures: the spectrum, which nothing followed while it ran, is announced
+// once the switch completes, before the mode; the B image, whose record is
+// as it was, is not. Frozen, the spectrum's changes heard during a switch
+// are kept (five, the sixth dropped) and announced once it completes.
+TEST_F(ImgProxyForApp, ASwitchWithinTheFamilyAnnouncesWhatStaysAndWhatWasHeardOnceItCompletes) {
+  HModeImage b(nullptr, "B1", 5002, HModeImage::kBC), pw(nullptr, "PW", 5004, HModeImage::kPw);
+  HObject bImage(nullptr, 5002), pwImage(nullptr, 5004);
+  for (HModeImage* image : {&b, &pw}) {
+    image->SetActive(true);
+    image->SetLive(true);
+  }
+  HDispModeInfo bSide, pwSide;
+  for (HDispModeInfo* info : {&bSide, &pwSide}) {
+    info->shown2DCount = 1;
+    info->shown2D[0] = &b;
+    info->pwShown = 1;
+    info->pwImg = &pw;
+  }
+  bSide.modeId = 0x4009;
+  pwSide.modeId = 0x4005;
+  const auto change = [&](HDispModeInfo& from, HDispModeInfo& to, const std::function<void()>& meanwhile) {
+    FromContext(DISP_MODE_MAIL_CHANGING, static_cast<uint16_t>(to.modeId), reinterpret_cast<intptr_t>(&from));
+    meanwhile();
+    proxy.SetStandInDescription(&to);
+    FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&to));
+    EndBatch();
+  };
+  proxy.SetStandInDescription(&bSide);
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x4009, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&bSide));
+  EndBatch();
+  ImageChangeListener told;
+  app.heard.clear();
+
+  change(bSide, pwSide, [&] {
+    EXPECT_TRUE(app.heard.empty()) << "no warning within the family";
+    bImage.PublishMail(2301, 0, 0);
+    bImage.PublishMail(2312, 0, 0);  // neither kept nor collected
+  });
+  EXPECT_EQ(told.heard, (Heard{{2893, 1}, {2895, 0}}));
+
+  told.heard.clear();
+  for (HDispModeInfo* info : {&bSide, &pwSide}) info->frozen = 1;
+  for (HModeImage* image : {&b, &pw}) image->SetLive(false);
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 1);
+  EndBatch();
+  told.heard.clear();
+  change(pwSide, bSide, [&] {
+    for (int32_t i = 0; i < 6; ++i) pwImage.PublishMail(2274, 0, 0);
+  });
+  EXPECT_EQ(told.heard, (Heard{{2899, 0}, {2899, 0}, {2899, 0}, {2899, 0}, {2899, 0}, {2895, 0}}));
+  proxy.SetStandInDescription(nullptr);
+}
+
+// The frozen anatomical M strip alone: its shown lines are the set's items,
+// each a band of the strip; the strip speaks for its lines, so its own
+// mails announce each line whose record changed, a line's mail its line,
+// and a new line set the set again.
+TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThem) {
+  HAMImg am(nullptr);
+  am.SetImageRect(100, 200, 400, 300);
+  auto* lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
+  ASSERT_NE(lines, nullptr);
+  lines->GetModel(0).state = 2;
+  lines->GetModel(2).state = 2;
+  HModeImage strip(nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM);
+  strip.BindImage(&am);
+  am.SetActive(true);
+  HDispModeInfo info;
+  info.modeId = 0xa004;
+  info.frozen = 1;
+  info.amShown = 1;
+  info.amImg = &strip;
+  proxy.SetStandInDescription(&info);
+  const auto items = [](const HAppImgSet& set) {
+    std::vector<std::vector<int32_t>> out;
+    for (int32_t i = 0; i < set.count; ++i) out.push_back({set.items[i]->imageId, set.items[i]->top, set.items[i]->height});
+    return out;
+  };
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 14);
+  EXPECT_EQ(items(*set), (std::vector<std::vector<int32_t>>{{3871, 200, 150}, {3873, 350, 150}}));
+  EXPECT_EQ(set->items[HAppImgSet::kFirstGroup + 1], set->items[1]) << "the lines are linked";
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0xa004, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  EndBatch();
+  ImageChangeListener told;
+  am.PublishMail(2301, 0, 0);
+  EndBatch();
+  EXPECT_TRUE(told.heard.empty()) << "no line changed";
+  lines->GetModel(1).state = 2;  // a third band: every line's band moves
+  am.PublishMail(2059, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2893, 0}, {2896, 0}, {2893, 1}, {2896, 0}, {2893, 2}, {2896, 0}}));
+  EXPECT_EQ(items(proxy.GetImageSet()),
+            (std::vector<std::vector<int32_t>>{{3871, 200, 100}, {3872, 300, 100}, {3873, 400, 100}}));
+  told.heard.clear();
+  am.PublishMail(2361, 0, 0);  // the second line moved, its band did not
+  am.PublishMail(2363, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2892, 0}}));
+  EXPECT_EQ(proxy.GetImageSet().b[0].notify, 1) << "a new line set is flagged";
+  proxy.SetStandInDescription(nullptr);
+}
+
+// Two M-B pairs list each pair that stands still, each pair its own link
+// group; the zoomed pair lists both pictures whatever they do and keeps the
+// groups the set had.
+TEST_F(ImgProxyForApp, TheDualMbPairsAndTheZoomedPairHaveTheirItemsAndGroups) {
+  HModeImage b1(nullptr, "B1", 5002, HModeImage::kBC), b2(nullptr, "B2", 5003, HModeImage::kBC);
+  HModeImage m1(nullptr, "M1", 5006, HModeImage::kM), m2(nullptr, "M2", 5007, HModeImage::kM);
+  HDispModeInfo info;
+  info.modeId = 0xc005;
+  info.shown2DCount = info.shownMCount = 2;
+  info.shown2D[0] = &b1;
+  info.shown2D[1] = &b2;
+  info.shownM[0] = &m1;
+  info.shownM[1] = &m2;
+  for (HModeImage* live : {&b2, &m2}) live->SetLive(true);
+  const auto ids = [](HAppImgRec* const* from, int32_t n) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < n; ++i) out.push_back(from[i] ? from[i]->imageId : 0);
+    return out;
+  };
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->count, 2) << "the second pair runs";
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5006, 0, 0, 5002, 5006, 0, 0, 0, 0, 0, 0}));
+  m2.SetLive(false);
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->count, 4);
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5006, 5003, 5007, 5002, 5006, 0, 0, 5003, 5007, 0, 0}));
+
+  info.modeId = 0xd001;
+  for (HModeImage* live : {&b1, &b2}) live->SetLive(true);
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 2);
+  EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5003, 0, 0, 5002, 5006, 0, 0, 5003, 5007, 0, 0}))
+      << "both pictures; the groups as they were";
 }

@@ -78,6 +78,14 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   set.b[1].display = 1;
   set.b[1].flipV = 1;
   set.b[1].rotation = 90;
+  set.b[1].scaled = 1;
+  set.b[1].firstPoint = 12;
+  set.b[1].lastPoint = 479;
+  set.b[1].depthLevel = 5;
+  set.b[1].colorHigh = 38.5f;
+  set.b[1].colorLow = -38.5f;
+  set.b[1].geomOffset = 2.5f;
+  set.b[1].map[255] = 200;
   Header(set.zivudid, 3, true);
   set.zivudid.type = APP_IMG_REC_CW;
   set.zivudid.scalePerRow = 0.5f;
@@ -124,6 +132,13 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   EXPECT_EQ(list.entries[0].b.flagA, 0) << "not turned left to right";
   EXPECT_EQ(list.entries[0].b.flagB, 1) << "upside down";
   EXPECT_EQ(list.entries[0].b.rotation, 90);
+  const HMeasAreaDesc::BTail& tail = list.entries[0].b;
+  EXPECT_EQ(std::vector<int32_t>({tail.zoomed, tail.wordC, tail.wordD, tail.wordE}),
+            std::vector<int32_t>({1, 12, 479, 5}))
+      << "zoomed, the samples shown, the depth";
+  EXPECT_EQ(std::vector<float>({tail.colour1, tail.colour2, tail.offset}), std::vector<float>({38.5f, -38.5f, 2.5f}))
+      << "the colour scale's ends, the offset";
+  EXPECT_EQ(tail.block[255], 200) << "the grey map";
   EXPECT_EQ(list.entries[1].d.spectrumKind, 5);
   EXPECT_FLOAT_EQ(list.entries[1].d.velocityScale, 0.5f);
   EXPECT_EQ(list.entries[1].d.baselineRow, 120) << "rows count from the strip's top";

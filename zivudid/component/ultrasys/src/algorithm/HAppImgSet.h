@@ -51,6 +51,9 @@ struct HAppImgRec {
     live = frozen = display = 0;
     ClearCine();
   }
+  // Field by field: a rebuilt record equal to the one the application was
+  // last told of tells it nothing new.
+  bool operator==(const HAppImgRec&) const = default;
 };
 
 struct HAppBImgRec : HAppImgRec {
@@ -61,12 +64,26 @@ struct HAppBImgRec : HAppImgRec {
   // turn in degrees. Calipers drawn on it do not fit it once these change.
   uint8_t flipH = 0, flipV = 0;
   int32_t rotation = 0;
+  // The display zoom differs from 1 (by more than 1e-4).
+  uint8_t scaled = 0;
+  // The first and last sample shown of each line, and the depth level: the
+  // picture's depth span, which calipers stand on.
+  int32_t firstPoint = 0, lastPoint = 0;
+  int32_t depthLevel = 0;
   int32_t colorMode = 0;    // 0 off, 1 blood, 2 power, 3 TVI, 4 TEI
+  // The colour scale's two velocity ends (cm/s; highest first) and the
+  // scan's geometry offset.
+  float colorHigh = 0, colorLow = 0;
+  float geomOffset = 0;
+  // The grey map the picture is shown through.
+  uint8_t map[256] = {};
+  bool operator==(const HAppBImgRec&) const = default;
 };
 
 struct HAppTimeLineRec : HAppImgRec {
   HAppTimeLineRec() : HAppImgRec(APP_IMG_REC_TIME_LINE) {}
   float values[4] = {};
+  bool operator==(const HAppTimeLineRec&) const = default;
 };
 
 // A spectrum (PW or CW): its velocity scale as the rows show it.
@@ -81,17 +98,20 @@ struct HAppZivudidRec : HAppImgRec {
   // mean velocity traced, and the range the trace follows.
   uint8_t zivudidState1 = 0, zivudidState2 = 0, zivudidState3 = 0;
   int32_t zivudidState4 = 0;
+  bool operator==(const HAppZivudidRec&) const = default;
 };
 
 struct HAppWideViewRec : HAppImgRec {
   HAppWideViewRec() : HAppImgRec(APP_IMG_REC_WIDE_VIEW) { display = 1; }
   float scale = 0;
+  bool operator==(const HAppWideViewRec&) const = default;
 };
 
 struct HAppVolumeRec : HAppImgRec {
   HAppVolumeRec() : HAppImgRec(APP_IMG_REC_VOLUME) {}
   uint8_t viewFlag = 0;
   uint8_t currentView = 0;
+  bool operator==(const HAppVolumeRec&) const = default;
 };
 
 struct HAppImgSet {
