@@ -30,6 +30,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -129,6 +130,24 @@ class AnatomicMLive : public LiveDisplayFixture {
     return out;
   }
   static HAMImageView* AmView() { return dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_AMB_AM)); }
+  static int32_t BFrames() {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  }
+  static HImgRect AmRect() { return HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0)); }
+  // The display-format key, pressed until the mode comes.
+  bool FormatKeyTo(int32_t mode) {
+    for (int32_t press = 0; press < 4 && Mode() != mode; ++press) {
+      const int32_t was = Mode();
+      const int32_t format = static_cast<int32_t>(HObject().SendMail(3899, 25145, 9, 0));
+      PostUiInput(IMG_FUNC_AMB_FORMAT, UI_CLICK, 0);
+      if (!Eventually([&] {
+            return Mode() != was || HObject().SendMail(3899, 25145, 9, 0) != format;
+          }))
+        return false;
+    }
+    return Mode() == mode;
+  }
   static std::vector<uint32_t> Strip(const HImgRect& r) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -250,6 +269,33 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
     seen = through(grey);
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels grey again";
+
+  // The format key's fourth format gives the strip the whole area: the B
+  // picture leaves the screen but scans on unseen, and the trace it gives
+  // goes on filling the wider strip.
+  ASSERT_TRUE(FormatKeyTo(0xA004)) << std::hex << Mode();
+  EXPECT_EQ(HObject().SendMail(3899, 25145, 9, 0), 3);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_SINGLE_AM) != nullptr; })) << "no view of the strip alone";
+  EXPECT_EQ(FindObjectById(VIEW_ID_AMB_B), nullptr) << "the B picture is still shown";
+  const HImgRect alone = AmRect();
+  EXPECT_GT(alone.right - alone.left, strip.right - strip.left + 100) << "the strip keeps its narrow window";
+  // The picture's frames go on into its cine, none to the screen.
+  const int32_t at = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > at + 20; }));
+  const int64_t pictures = HImgDisplayRenderer::GetInstance()->RenderedCount();
+  const int32_t frames = BFrames();
+  EXPECT_TRUE(Eventually([&] { return AmLines() > at + 220; })) << "no trace without the picture on screen";
+  EXPECT_GT(BFrames(), frames + 5) << "the picture stops scanning";
+  EXPECT_EQ(HImgDisplayRenderer::GetInstance()->RenderedCount(), pictures) << "the picture is still drawn";
+  // The sweep starts over at the wide strip's left edge.
+  EXPECT_TRUE(Eventually([&] { return LitColumns(alone) >= 150; })) << "the strip stays dark";
+  EXPECT_GE(LumenPoints(AmLine(AmLines() - 1)), 20) << "the trace no longer shows the vessel";
+  // The next press: beside B again, in the first format.
+  ASSERT_TRUE(FormatKeyTo(0xA000)) << std::hex << Mode();
+  EXPECT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_AMB_B) != nullptr; }));
+  const int64_t back = HImgDisplayRenderer::GetInstance()->RenderedCount();
+  EXPECT_TRUE(Eventually([&] { return HImgDisplayRenderer::GetInstance()->RenderedCount() > back + 5; }))
+      << "the picture does not come back";
 }
 
 // A deeper scan takes the line to its new geometry: the line keeps its
@@ -408,6 +454,18 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   ExpectGoldenFrame(AppGoldenPath("am_strip_axes.png"), Drawn(around), around.Width(), around.Height());
   const HRect rows = values->GetRect();
   ExpectGoldenFrame(AppGoldenPath("am_values.png"), Drawn(rows), rows.Width(), rows.Height());
+
+  // Frozen, the strip alone reviews the stored trace over the whole area,
+  // with its axes and values.
+  ASSERT_TRUE(FormatKeyTo(0xA004)) << std::hex << Mode();
+  EXPECT_TRUE(Frozen());
+  const HImgRect alone = AmRect();
+  ASSERT_GT(alone.right - alone.left, image.right - image.left + 100);
+  EXPECT_TRUE(Eventually([&] { return LitColumns(alone) > 250; })) << "the stored trace is not shown";
+  RunFor(300);
+  // Between the value column and the thumbnails, under the top bar.
+  const HRect area(140, 60, 845, 640);
+  ExpectGoldenFrame(AppGoldenPath("single_am.png"), Drawn(area), area.Width(), area.Height());
 }
 
 }  // namespace

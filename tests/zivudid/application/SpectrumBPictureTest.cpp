@@ -41,6 +41,7 @@ struct SpectrumCase {
   int32_t mode;
   const char* golden;  // of the B window, or null
   int32_t formatKey, singleMode;
+  const char* singleGolden;  // of the image area of the spectrum alone, or null
 };
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
@@ -247,11 +248,33 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   ASSERT_EQ(Mode(), c.singleMode) << "the spectrum alone";
   EXPECT_EQ(Strip(c.cw), LayoutWindow("SingleDWin"));
   EXPECT_TRUE(scans()) << "the spectrum alone stands still";
+  if (!c.singleGolden) return;
+  // Its view: the strip's axes and scale over the image area, between the
+  // value column and the thumbnails, once the screen stands.
+  constexpr int32_t kAreaLeft = 140, kAreaTop = 60, kAreaRight = 845, kAreaBottom = 640;
+  const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+  auto area = [&] {
+    const std::vector<uint32_t> ui = UiFrame();
+    std::vector<uint32_t> out;
+    for (int32_t y = kAreaTop; y < kAreaBottom; ++y)
+      for (int32_t x = kAreaLeft; x < kAreaRight; ++x) out.push_back(ui[static_cast<size_t>(y) * pitch + x]);
+    return out;
+  };
+  std::vector<uint32_t> last = area();
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(200);
+    std::vector<uint32_t> now = area();
+    const bool same = now == last;
+    last = std::move(now);
+    return same;
+  })) << "the screen does not stand";
+  ExpectGoldenFrame(AppGoldenPath(c.singleGolden), last, kAreaRight - kAreaLeft, kAreaBottom - kAreaTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
-                         testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C},
-                                         SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D}),
+                         testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C,
+                                                      "single_cw.png"},
+                                         SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D, nullptr}),
                          [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

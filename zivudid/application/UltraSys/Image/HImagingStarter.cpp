@@ -136,6 +136,8 @@ void HImagingStarter::MakeCineMemories() {
   HBaseImgParam::GetInstance()->SetActiveAreas(&kLiveArea, 1);
   for (int32_t area = 0; area < kBAreas; ++area) {
     const int32_t sn = HBaseImgParam::GetBcSn(area);
+    // Whatever display an earlier start ended in, every area shows again.
+    HBaseImgParam::SetBcOffScreen(area, false);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());
       R->active = area == kLiveArea;

@@ -1,6 +1,8 @@
 
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 
+#include <iterator>
+
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -21,6 +23,12 @@ constexpr int32_t kAmbAMBMaskedItems[] = {0xD03F, 0xD092};
 // Review: no display, no picks of lines, no angle, no dual live.
 constexpr int32_t kAmbFrmMaskedItems[] = {0xD03F, 0xD12F, 0xD12C, 0xD12D, 0xD12E, 0xD130, 0xD092};
 constexpr int32_t kAmbAMBLayoutKind = 14, kAmbAMBLayoutClass = 15;
+// The strip alone: no angle, optimisation, biopsy or dual live without the
+// picture; reviewed, no picks of lines either.
+constexpr int32_t kSingleAMMaskedItems[] = {0xD03F, 0xD130, 0xD007, 0xD052, 0xD092};
+constexpr int32_t kSingleAMFrmMaskedItems[] = {0xD03F, 0xD12F, 0xD12C, 0xD12D, 0xD12E, 0xD130, 0xD052, 0xD092};
+constexpr int32_t kSingleAMLayoutKind = 15, kSingleAMLayoutClass = 16;
+constexpr int32_t kAmbStripAlone = 3;
 // B and anatomical M together: the scan mode that samples the B frames.
 constexpr int32_t kAmbScanBAM = 0x11;
 constexpr int32_t kAmbSingleAM = 0xA004, kAmbContrast = 0x9001, kAmbMB = 0x2001, kAmbMAlone = 0x2002;
@@ -35,8 +43,11 @@ HAMBWindows AMBWindowsOf(int32_t format) {
   }
 }
 
-HAMBMode::HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId)
-    : HDispModeState(parent, id, context, res), m_sampler(std::make_unique<HAMSampleTransmitter>(context)) {
+HAMBMode::HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId,
+                   bool alone)
+    : HDispModeState(parent, id, context, res),
+      m_alone(alone),
+      m_sampler(std::make_unique<HAMSampleTransmitter>(context)) {
   MakeEndpoint(&context, objectId);
 }
 
@@ -65,7 +76,9 @@ void HAMBMode::AttachModeCines() {
 }
 
 void HAMBMode::PlaceModeImages() {
-  const HAMBWindows w = AMBWindowsOf(Context().GetAmbDispFormat());
+  HAMBWindows w = AMBWindowsOf(Context().GetAmbDispFormat());
+  // The hidden picture keeps the pair's window, where its lines were placed.
+  if (m_alone) w = {w.picture, "SingleMWin", "SingleMEcgWin", w.bScale, 1.0f};
   if (w.ecg) ModeSteps::PlaceWindow(Ecg(), w.ecg);
   B()->SetZoomScale(w.bScale);
   if (w.picture)
@@ -94,6 +107,14 @@ void HAMBMode::MarkModeImages() {
 
 void HAMBMode::AnnounceLayout() {
   HDispModeContext& c = Context();
+  if (m_alone) {
+    m_layout = HDispFormatInfo{};
+    m_layout.slots[0] = kSingleAMLayoutKind;
+    m_layout.slots[1] = AM()->GetObjectId();
+    c.AnnounceFormat(m_layout);
+    c.LayoutClass() = kSingleAMLayoutClass;
+    return;
+  }
   m_layout.slots[0] = kAmbAMBLayoutKind;
   m_layout.slots[1] = AM()->GetObjectId();
   m_layout.slots[2] = B()->GetObjectId();
@@ -142,7 +163,8 @@ void HAMBMode::ColorOff() {
 }
 
 void HAMBMode::ShowModeImages() {
-  B()->SetActive(true);
+  B()->SetActive(!m_alone);
+  if (m_alone) B()->SetOffScreen(true);
   AM()->SetActive(true);
   const bool live = !Context().IsFrozen();
   Ecg()->SetActive(Ecg()->GetEcgOn() != 0 && (live || Context().AreCinesLinked(AM(), Ecg())));
@@ -150,8 +172,10 @@ void HAMBMode::ShowModeImages() {
 
 void HAMBMode::FillModeInfo() {
   HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
-  info.shown2DCount = info.active2DCount = 1;
-  info.shown2D[0] = info.active2D[0] = B();
+  if (!m_alone) {
+    info.shown2DCount = info.active2DCount = 1;
+    info.shown2D[0] = info.active2D[0] = B();
+  }
   info.amShown = info.amActive = 1;
   info.amImg = AM();
   info.shownEcgCount = info.activeEcgCount = 1;
@@ -169,7 +193,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     MarkModeImages();
     SwitchAMOn(true);
     m_sampler->Enable();
-    c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
+    if (!m_alone) c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
     ModeSteps::ConnectPlayer(c, B(), true);
@@ -185,18 +209,22 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     ColorOff();
     SwitchAMOn(true);
     m_sampler->Enable();
-    c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
+    if (!m_alone) c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
   }
-  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
-  MaskFunctions(kAmbAMBMaskedItems, 2);
+  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, ShownFormat());
+  if (m_alone)
+    MaskFunctions(kSingleAMMaskedItems, static_cast<int32_t>(std::size(kSingleAMMaskedItems)));
+  else
+    MaskFunctions(kAmbAMBMaskedItems, 2);
   FillModeInfo();
   // The lines are in place: the back end samples along them.
   m_sampler->Send();
   m_sampler->SetSuspended(0);
-  // Once the change is over the edited line takes the trackball.
-  if (!frozen)
+  // Once the change is over the edited line takes the trackball (not
+  // while its picture is hidden).
+  if (!frozen && !m_alone)
     if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
       chief->QueueMail(AM_MARK_CONTROL_ID, AM_MAIL_REACTIVATE, 0, 0);
 }
@@ -207,7 +235,16 @@ void HAMBMode::OnExit(HNestedStateContext&) {
   m_sampler->Disable();
   SwitchAMOn(false);
   UnmaskFunctions();
+  ShowPictures();
 }
+
+// Whichever area the strip was of, every B picture may show again.
+void HAMBMode::ShowPictures() {
+  if (!m_alone) return;
+  for (int32_t i = 0; i < 4; ++i) Res().GetBImg(i)->SetOffScreen(false);
+}
+
+int32_t HAMBMode::ShownFormat() const { return m_alone ? kAmbStripAlone : Context().GetAmbDispFormat(); }
 
 void HAMBMode::MaskFunctions(const int32_t* items, int32_t count) { m_mask.Register(Context(), this, items, count); }
 
@@ -320,7 +357,8 @@ void HAMBFrmMode::OnEnter(HNestedStateContext&) {
     PlaceModeImages();
     MarkModeImages();
     SwitchAMOn(true);
-    B()->SetActive(true);
+    B()->SetActive(!m_alone);
+    if (m_alone) B()->SetOffScreen(true);
     AM()->SetActive(true);
     AnnounceLayout();
     HModeImage* const images[] = {B(), AM()};
@@ -328,12 +366,47 @@ void HAMBFrmMode::OnEnter(HNestedStateContext&) {
     for (HModeImage* image : {B(), AM(), Ecg()})
       if (!image->HasNoReviewData()) image->GetCinePlayer().ShowCurrentFrame();
   }
-  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
-  MaskFunctions(kAmbFrmMaskedItems, 7);
+  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, ShownFormat());
+  if (m_alone)
+    MaskFunctions(kSingleAMFrmMaskedItems, static_cast<int32_t>(std::size(kSingleAMFrmMaskedItems)));
+  else
+    MaskFunctions(kAmbFrmMaskedItems, 7);
   FillModeInfo();
 }
 
 void HAMBFrmMode::OnExit(HNestedStateContext&) {
   SwitchAMOn(false);
   UnmaskFunctions();
+  ShowPictures();
+}
+
+bool HSingleAMMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      if (c.IsFrozen()) {
+        c.ChangeMode(HDispModeContext::kB1 + Area());
+        return true;
+      }
+      c.ColorOffOnEntry() = 1;
+      if (Res().GetBCCineMemory()->GetPartitionCount() == 1) {
+        c.ChangeMode(HDispModeContext::kB1 + Area());
+      } else {
+        // A split B cine is left through the null mode, which joins it.
+        c.EnterNullMode();
+        c.ChangeMode(HDispModeContext::kB1);
+      }
+      c.ColorOffOnEntry() = 0;
+      return true;
+    case ModeEvent::kMKey:
+    case ModeEvent::kAMBFormat:
+      c.ChangeMode(kFirstId + Area());
+      return true;
+    case ModeEvent::kFrozen:
+    case ModeEvent::kLive:
+    case ModeEvent::kContrastKey:
+    case ModeEvent::kAMSwitch:
+      return HAMBMode::HandleEvent(c, event);
+    default:
+      return false;
+  }
 }

@@ -17,10 +17,14 @@ class HModeCinePartition;
 
 // The four states share their mail endpoint's id (the last made holds it);
 // the colour maps it will forward are not built yet.
+// Alone, the same work gives the strip the whole image area (the AM+B
+// format 3): B goes on scanning in its place unseen, since the trace is
+// sampled from its frames, and its lines keep their geometry.
 class HAMBMode : public HDispModeState, public HModeEndpointOwner {
  public:
   static constexpr int32_t kFirstId = 0xA000;
-  HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId);
+  HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId,
+           bool alone = false);
   ~HAMBMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
@@ -50,16 +54,21 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   void SwitchAMOn(bool on);
   void ColorOff();
   void ShowModeImages();
+  // The strip alone: the pictures kept off the screen show again.
+  void ShowPictures();
   void FillModeInfo();
   void Freeze();
   void Unfreeze();
   void FormatChange(int32_t format);
+  // The value the display-format parameter shows while the state is current.
+  int32_t ShownFormat() const;
   // B from here: the single B state of the area, or of the first area
   // while the B cine is split.
   void BackToB(bool colorOff);
 
   HDispFormatInfo m_layout;
   HModeFuncMask m_mask;
+  bool m_alone;
   // The sampling list of the lines, sent while the state is current.
   std::unique_ptr<HAMSampleTransmitter> m_sampler;
 };
@@ -75,6 +84,28 @@ class HAMBFrmMode : public HAMBMode {
   bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return true; }
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+
+ protected:
+  HAMBFrmMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, bool alone)
+      : HAMBMode(parent, id, context, res, 0, alone) {}
+};
+
+// The strip alone, live or frozen (0xA004). The M key and any format go
+// back to the strip beside B; the rest is the pair's.
+class HSingleAMMode : public HAMBMode {
+ public:
+  static constexpr int32_t kId = 0xA004;
+  HSingleAMMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t objectId)
+      : HAMBMode(parent, kId, context, res, objectId, true) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+};
+
+// The strip alone reviewed (0xA006), as the pair's review.
+class HSingleAMFrmMode : public HAMBFrmMode {
+ public:
+  static constexpr int32_t kId = 0xA006;
+  HSingleAMFrmMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HAMBFrmMode(parent, kId, context, res, true) {}
 };
 
 // The display format of anatomical M beside B: 0 to 2 the layouts, 3 the

@@ -203,6 +203,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HVolumeResetROIMode(parent, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
+    else if (e.id == HSingleAMMode::kId)
+      new HSingleAMMode(parent, context, res, e.objectId);
+    else if (e.id == HSingleAMFrmMode::kId)
+      new HSingleAMFrmMode(parent, context, res);
     else if (e.id == HWideViewCaptureMode::kId)
       new HWideViewCaptureMode(parent, context, res);
     else

@@ -394,6 +394,11 @@ void HModeImage::SetHeightScale(float scale) {
   if (auto* am = dynamic_cast<HAMImg*>(m_image)) am->SetHeightScale(scale);
 }
 
+void HModeImage::SetOffScreen(bool off) {
+  Log("SetOffScreen " + Flag(off));
+  if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->SetOffScreen(off);
+}
+
 void HModeImage::SetZoomScale(float scale) {
   Log("SetZoomScale " + std::to_string(scale));
   // The scale the layout shows the B image at: its picture is made to it

@@ -247,6 +247,8 @@ class HModeImage {
   HModeCinePlayer& GetCinePlayer() { return m_player; }
   virtual void SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
   virtual void SetZoomScale(float scale);
+  // A B picture kept off the screen while it scans on.
+  virtual void SetOffScreen(bool off);
   virtual void SetScale(float x, float y);
   virtual void SetTriggerChannel(int32_t value);
   virtual void NotifyCinePlay(bool on);

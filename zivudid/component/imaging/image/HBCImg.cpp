@@ -17,6 +17,7 @@
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -626,6 +627,19 @@ void HBCImg::SetDisplayScale(float scale) {
 void HBCImg::SetViewScale(float scale) {
   m_viewScale = scale;
   Facade().SetViewScale(GetImgIndex(), scale);
+}
+
+void HBCImg::SetOffScreen(bool off) {
+  const int32_t area = GetImgIndex();
+  if (HBaseImgParam::IsBcOffScreen(area) == off) return;
+  HBaseImgParam::SetBcOffScreen(area, off);
+  if (!off) return;
+  HViewRect shown;
+  if (const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    shown = R->imageRect;
+  }
+  HImgDisplayRenderer::GetInstance()->Clear(shown, HViewRect{});
 }
 
 void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {

@@ -63,6 +63,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void SetDisplayScale(float scale);
   float GetDisplayScale() const { return m_displayScale; }
   void SetViewScale(float scale);
+  // The picture leaves the screen (its last frame is cleared) but scans on
+  // into its cine; back on, the next frame shows it again.
+  void SetOffScreen(bool off);
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);

@@ -248,6 +248,8 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_MB_FORMAT = 53395,
   IMG_FUNC_PWB_FORMAT = 53396,
   IMG_FUNC_CWB_FORMAT = 53422,
+  // The same of anatomical M beside B.
+  IMG_FUNC_AMB_FORMAT = 53571,
   // The anatomical M switch: a press asks for anatomical M beside B, or
   // back to B.
   IMG_FUNC_AM = 53553,

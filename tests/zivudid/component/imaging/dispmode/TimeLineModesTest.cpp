@@ -443,7 +443,8 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
     const bool left = Mode() != 0xA000;
     EXPECT_EQ(Contains(trace, "mail 3891 25129 p0 d0"), left);
     EXPECT_EQ(Contains(trace, "mail 3891 25128 p0 d0"), left);
-    EXPECT_EQ(amOn(), left ? 0 : 1);
+    // The strip alone keeps anatomical M on.
+    EXPECT_EQ(amOn(), left && c.to != 0xA004 ? 0 : 1);
   }
   // Every one of the four states works on the active area's images.
   context->ActiveAreaIndex() = 1;
@@ -476,6 +477,95 @@ TEST_F(TimeLineModesTest, AMBReviewTakesEveryEvent) {
 // The AM function asks the context for anatomical M; the switch refuses in
 // the volume displays and, with ECG triggering, while live. Setting it
 // changes its value only.
+// Format 3 gives the anatomical M strip the whole area: the strip and its
+// ECG in the single M windows, the B picture scanning unseen in the pair's
+// window (the trace is sampled from it), the format parameter at 3 and the
+// picture's items masked. The M key and any format go back beside B; the
+// rest leaves as the pair does. Its review (0xA006) takes every event.
+TEST_F(TimeLineModesTest, AnatomicalMAloneShowsTheStripAndLeavesByItsKeys) {
+  HUICenter ui(nullptr, nullptr);
+  AddMaskableItems({0xD03F, 0xD130, 0xD052, 0xD12C});
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  sinks[3891] = std::make_unique<MailSink>(3891, trace);
+  auto amOn = [&] { return context->SendMail(3898, 25132, 9, 0); };
+  auto format = [&] { return context->SendMail(3899, 25145, 9, 0); };
+  const EventCase cases[] = {
+      {"M key: beside B again", 25040, 0, 0xA000},
+      {"a format: beside B in it", 2384, 1, 0xA000},
+      {"anatomical M again, live: M/B", 24969, 1, 0x2001},
+      {"re-evaluated: B", 2455, 0, 0x1101},
+  };
+  StartLive();
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    context->RestartInMode(0x1101);
+    Hold(res->GetAMCineMemory()->GetPartition(0));
+    Mail(24969, 0, 1);
+    ASSERT_EQ(Mode(), 0xA000);
+    trace.clear();
+    Mail(2384, 0, 3);
+    ASSERT_EQ(Mode(), 0xA004);
+    for (const char* line : {"AM0.SetWindow 150 70 660 390", "ECG0.SetWindow 150 470 660 70", "B0.SetOffScreen 1",
+                             "mail 3630 24404 p4 d17", "publish 2265 p0 layout 15 3867 0 0 0 0"})
+      EXPECT_TRUE(Contains(trace, line)) << line;
+    EXPECT_FALSE(Contains(trace, "B0.SetWindow 0 0 0 0")) << "the picture keeps its window";
+    EXPECT_FALSE(Contains(trace, "mail 3891 25127 p0 d0")) << "no line is edited on a hidden picture";
+    EXPECT_EQ(context->LayoutClass(), 16);
+    EXPECT_FALSE(res->GetBImg(0)->IsActive()) << "the picture is not shown";
+    EXPECT_TRUE(res->GetBImg(0)->IsLive() && res->GetBImg(0)->IsInMode()) << "the picture scans on";
+    EXPECT_TRUE(res->GetAMImg(0)->IsActive() && res->GetAMImg(0)->IsLive());
+    EXPECT_EQ(context->ModeInfo().shown2DCount, 0);
+    EXPECT_EQ(context->ModeInfo().amImg, res->GetAMImg(0));
+    EXPECT_EQ(amOn(), 1);
+    EXPECT_EQ(format(), 3);
+    EXPECT_TRUE(items.IsItemMasked(0xD130) && items.IsItemMasked(0xD052));
+    EXPECT_FALSE(items.IsItemMasked(0xD12C)) << "the lines can still be switched";
+    trace.clear();
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to);
+    EXPECT_TRUE(Contains(trace, "B0.SetOffScreen 0")) << "the picture stays off the screen";
+    EXPECT_FALSE(items.IsItemMasked(0xD130));
+    EXPECT_EQ(amOn(), c.to == 0xA000 ? 1 : 0);
+    if (c.to == 0xA000) {
+      EXPECT_EQ(format(), c.data) << "the pair's own format";
+    }
+  }
+  // Frozen it stays; re-evaluated frozen it goes to its area's B.
+  context->RestartInMode(0x1101);
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  Mail(2384, 0, 3);
+  ASSERT_EQ(Mode(), 0xA004);
+  Freeze();
+  EXPECT_EQ(Mode(), 0xA004);
+  EXPECT_FALSE(res->GetAMImg(0)->IsLive());
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0xA004);
+  EXPECT_TRUE(res->GetAMImg(0)->IsLive()) << "unfrozen in place";
+  Freeze();
+  context->ActiveAreaIndex() = 1;
+  Mail(2455);
+  EXPECT_EQ(Mode(), 0x1102);
+  // The review of the strip alone.
+  context->ActiveAreaIndex() = 0;
+  trace.clear();
+  context->ChangeMode(0xA006);
+  ASSERT_EQ(Mode(), 0xA006);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 15 3867 0 0 0 0"));
+  EXPECT_EQ(amOn(), 1);
+  EXPECT_TRUE(items.IsItemMasked(0xD12C)) << "no picks of lines in review";
+  for (int32_t mail : {25040, 24969, 2384, 2455, 25096}) {
+    Mail(mail, 0, 1);
+    EXPECT_EQ(Mode(), 0xA006) << mail;
+  }
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0xA006);
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(amOn(), 0);
+  EXPECT_FALSE(items.IsItemMasked(0xD12C));
+  GetFuncItemCatalog().Reset();
+}
+
 TEST_F(TimeLineModesTest, TheAMSwitchAsksForAnatomicalMUnlessRefused) {
   struct EcgTrigger : HObject {
     EcgTrigger() : HObject(nullptr, 3696) {}

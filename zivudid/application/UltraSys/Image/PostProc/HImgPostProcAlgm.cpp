@@ -137,6 +137,7 @@ void HImgPostProcAbstract::Redisplay(int32_t area) {
   HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area);
   HBcAreaFrames* frames = BcAreaFrames(area);
   if (!R || !frames || !R->active || !frames->frameReady || frames->recordSize <= 0) return;
+  if (HBaseImgParam::IsBcOffScreen(area)) return;
   const HBcFrameGeometry g = Geometry(*R, area);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != frames->recordCopy[8]) return;
   SpreadBcRecord(*frames, g, m_cine);
@@ -177,7 +178,7 @@ bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
       WriteBack(*R, area);
       shown = true;
     }
-    if (shown) Display(*R, area);
+    if (shown && !HBaseImgParam::IsBcOffScreen(area)) Display(*R, area);
     m_area4 = false;
   }
   base->Unlock();

@@ -18,6 +18,24 @@ HSnList<EcgBeParam> HBaseImgParam::s_Ecg;
 HSnList<MBeParam> HBaseImgParam::s_M;
 HSnList<PwBeParam> HBaseImgParam::s_Pw;
 
+namespace {
+// Bit n: B area n is off the screen.
+std::atomic<uint32_t> g_bcOffScreen{0};
+}  // namespace
+
+void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) {
+  if (area < 0 || area >= 32) return;
+  const uint32_t bit = 1u << area;
+  if (off)
+    g_bcOffScreen.fetch_or(bit);
+  else
+    g_bcOffScreen.fetch_and(~bit);
+}
+
+bool HBaseImgParam::IsBcOffScreen(int32_t area) {
+  return area >= 0 && area < 32 && (g_bcOffScreen.load() & (1u << area)) != 0;
+}
+
 HBaseImgParam* HBaseImgParam::GetInstance() {
   static HBaseImgParam instance;
   return &instance;

@@ -170,6 +170,10 @@ class HBaseImgParam {
   static void SetEcgShow(int32_t sn, bool show);
   static void SetMShow(int32_t sn, bool show);
   static void SetPwShow(int32_t sn, bool show);
+  // A B area kept off the screen while it scans on (its frames still reach
+  // its cine): the anatomical M strip alone samples a picture not shown.
+  static void SetBcOffScreen(int32_t area, bool off);
+  static bool IsBcOffScreen(int32_t area);
   static void SetAmRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetCwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetPwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
