@@ -329,6 +329,12 @@ class AppFixture : public ::testing::Test {
     HCineMemoryAccess cine(kind, index);
     return cine ? cine->GetFrameCount() : 0;
   }
+  // The program up and scanning: the live picture's first frames are in the
+  // cine memory. A case begins here rather than after a fixed second of the
+  // loop.
+  bool UntilLive() {
+    return Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; });
+  }
   // The live picture frozen once it has frames, then count stills of it
   // saved as the Save key saves them. (Cines are saved by the engine's save
   // thread, which a test's own loop does not bring to an end.)

@@ -2519,46 +2519,62 @@ TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAn
 // A species' OB package opened (Ctrl+M on the frozen image) in an exam of
 // each animal: its items are on the menu, and can be chosen, only when the
 // exam's patient is of that species; another animal's exam is offered none
-// of them, and another species' exam of the same package none either.
+// of them, and another species' exam of the same package none either. The
+// exams follow one another in one program, as a user's animals do, each
+// measurement ended (Ctrl+M, then Ctrl+F back to live) before the next exam
+// begins: the cat's exam after the dog's was once offered the dog's items.
 struct SpeciesMenuCase {
   int32_t species, package;
   bool offered;
 };
-class MeasureBySpecies : public MeasureMode, public ::testing::WithParamInterface<SpeciesMenuCase> {};
+class MeasureBySpecies : public MeasureMode {
+ protected:
+  void ExpectOffered(const SpeciesMenuCase& c) {
+    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
+    ASSERT_TRUE(MeasureOb(c.package));
+    // The package's own measured operations, with the names the menu shows.
+    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    std::vector<std::pair<int32_t, std::string>> own;
+    for (const int32_t id : {108958, 108962, 108966, 108969, 108978, 108983}) {
+      HBaseMeasOpDef* op = defs.FindDef(id);
+      ASSERT_NE(op, nullptr) << id;
+      if (op->GetProperty(MEAS_PROP_PACKAGE) == c.package) own.emplace_back(id, op->GetName());
+    }
+    ASSERT_FALSE(own.empty());
+    // The rows' texts without the marks of a row disabled or chosen.
+    std::vector<std::string> rows;
+    for (std::string row : MenuRows()) rows.push_back(row.erase(0, row.find_first_not_of("-*")));
+    for (const auto& [id, name] : own) {
+      EXPECT_EQ(SlotFor(MEAS_MAIL_SELECT_ITEM, id) >= 0, c.offered) << name << " " << ::testing::PrintToString(rows);
+      EXPECT_EQ(std::find(rows.begin(), rows.end(), name) != rows.end(), c.offered)
+          << name << " " << ::testing::PrintToString(rows);
+    }
+    if (c.offered) return;
+    // The other animal's exam gets nothing from that package's study to measure.
+    for (const HMeasMenuItem& e : Study()->GetItemList()->entries)
+      EXPECT_NE(e.kind, 5) << e.text << " of package " << c.package << " offered to species " << c.species;
+  }
+  // Measurement ended and the picture live again, as the next exam finds it.
+  void BackToLive() {
+    Key(SDLK_m, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+    Key(SDLK_f, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+};
 
-TEST_P(MeasureBySpecies, AnObPackagesItemsAreOfferedOnlyToItsOwnSpecies) {
-  const SpeciesMenuCase c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
-  ASSERT_TRUE(MeasureOb(c.package));
-  // The package's own measured operations, with the names the menu shows.
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  std::vector<std::pair<int32_t, std::string>> own;
-  for (const int32_t id : {108958, 108962, 108966, 108969, 108978, 108983}) {
-    HBaseMeasOpDef* op = defs.FindDef(id);
-    ASSERT_NE(op, nullptr) << id;
-    if (op->GetProperty(MEAS_PROP_PACKAGE) == c.package) own.emplace_back(id, op->GetName());
+TEST_F(MeasureBySpecies, AnObPackagesItemsAreOfferedOnlyToItsOwnSpecies) {
+  const SpeciesMenuCase exams[] = {{SPECIES_DOG, kDogObPackage, true},
+                                   {SPECIES_CAT, kDogObPackage, false},
+                                   {SPECIES_CAT, kCatObPackage, true},
+                                   {SPECIES_DOG, kCatObPackage, false},
+                                   {SPECIES_OTHER, kDogObPackage, false}};
+  for (const SpeciesMenuCase& c : exams) {
+    SCOPED_TRACE(::testing::Message() << "species " << c.species << ", package " << c.package);
+    ASSERT_NO_FATAL_FAILURE(ExpectOffered(c));
+    ASSERT_NO_FATAL_FAILURE(BackToLive());
   }
-  ASSERT_FALSE(own.empty());
-  // The rows' texts without the marks of a row disabled or chosen.
-  std::vector<std::string> rows;
-  for (std::string row : MenuRows()) rows.push_back(row.erase(0, row.find_first_not_of("-*")));
-  for (const auto& [id, name] : own) {
-    EXPECT_EQ(SlotFor(MEAS_MAIL_SELECT_ITEM, id) >= 0, c.offered) << name << " " << ::testing::PrintToString(rows);
-    EXPECT_EQ(std::find(rows.begin(), rows.end(), name) != rows.end(), c.offered)
-        << name << " " << ::testing::PrintToString(rows);
-  }
-  if (c.offered) return;
-  // The other animal's exam gets nothing from that package's study to measure.
-  for (const HMeasMenuItem& e : Study()->GetItemList()->entries)
-    EXPECT_NE(e.kind, 5) << e.text << " of package " << c.package << " offered to species " << c.species;
 }
-
-INSTANTIATE_TEST_SUITE_P(Exams, MeasureBySpecies,
-                         ::testing::Values(SpeciesMenuCase{SPECIES_DOG, kDogObPackage, true},
-                                           SpeciesMenuCase{SPECIES_CAT, kDogObPackage, false},
-                                           SpeciesMenuCase{SPECIES_CAT, kCatObPackage, true},
-                                           SpeciesMenuCase{SPECIES_DOG, kCatObPackage, false},
-                                           SpeciesMenuCase{SPECIES_OTHER, kDogObPackage, false}));
 
 constexpr int32_t kUrologyPackage = 6;
 

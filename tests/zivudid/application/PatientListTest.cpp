@@ -309,7 +309,7 @@ class PatientList : public AppFixture {
   }
   // Rex's exam saved and ended, then Bella's saved and running.
   void RexEndedThenBellaRunning() {
-    RunFor(1000);
+    ASSERT_TRUE(UntilLive());
     RegisterAndSave("VET-0001", "Rex", 1);
     Key(SDLK_n, kListCtrl);
     ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
@@ -380,7 +380,7 @@ class PatientList : public AppFixture {
   // Two animals' exams saved, their dates fixed (so that the frames do not
   // follow the clock), and the program started again.
   void TwoExamsThenRestart() {
-    RunFor(1000);
+    ASSERT_TRUE(UntilLive());
     RegisterAndSave("VET-0001", "Rex", 1);
     // End Exam: the next animal gets an exam of its own.
     Key(SDLK_n, kListCtrl);
@@ -433,7 +433,7 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
 // the list holds them all newest first, as the archive orders them; its
 // first page and, with the oldest row chosen, its last page as golden frames.
 TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   const std::string day0 = CopyTheFirstExam(30);
   Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = " + day0 + ", TAG_ExamStatus = 0 WHERE TAG_SeriesIndex = 1;");
@@ -597,7 +597,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
 // While the list is open the Freeze key still freezes the picture behind
 // it, and unfreezes it again: the list keeps the freeze and B items usable.
 TEST_F(PatientList, TheFreezeKeyStillFreezesAndUnfreezesWhileTheListIsOpen) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   if (Frozen()) {
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -623,7 +623,7 @@ TEST_F(PatientList, TheFreezeKeyStillFreezesAndUnfreezesWhileTheListIsOpen) {
 }
 
 TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0003", "Milo", 1);
   std::string title;
   int32_t shown = -1;
@@ -644,7 +644,7 @@ TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
 // shown all the same; the restore mail makes the picture live again under
 // the running exam's own header.
 TEST_F(PatientList, AnotherExamsFileIsShownUnderItsOwnHeaderUntilTheRunningExamIsRestored) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0003", "Milo", 1);
   auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
   ASSERT_NE(strip, nullptr);
@@ -686,7 +686,7 @@ TEST_F(PatientList, AnotherExamsFileIsShownUnderItsOwnHeaderUntilTheRunningExamI
 // its row counts them, the review's grid takes each (the name the archive
 // gave it) after those shown.
 TEST_F(PatientList, AStillSavedWhileTheListOrTheReviewShowsTheRunningExamJoinsThem) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0003", "Milo", 1);
   std::vector<std::string> before, after;
   const auto Names = [] {
@@ -781,7 +781,7 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
 // the end), and a long deletion commits after the exam with index 100, as
 // sqlite3 sees from outside at each portion while the deletion still runs.
 TEST_F(PatientList, ManyExamsAreDeletedInPortionsAndALongDeletionCommitsOnTheWay) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   struct Case {
     int32_t exams;
@@ -947,7 +947,7 @@ TEST_F(PatientList, SendToTheDiscBurnsTheExamsPictureOntoIt) {
   const std::string image = root.Path() + "/disc/send.img";
   ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
   HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0007", "Rex", 1);
   DialogSteps user(app, {{HAmbreloDialog::kObjectId,
                           [&] {
@@ -986,7 +986,7 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
   const UsbFolder stick(usb);
   const char letter = stick.letter;
   ASSERT_NE(letter, 0);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   const std::vector<int32_t> before = BarRow(0);
   std::vector<int32_t> shown, secondPage;
@@ -1028,7 +1028,7 @@ TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile)
   const std::string usb = root.Path() + "/usbstick";
   const UsbFolder stick(usb);
   ASSERT_NE(stick.letter, 0);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   ASSERT_NO_FATAL_FAILURE(SaveStill(2));
   const auto UsbJpegs = [&] {
@@ -1376,7 +1376,7 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
   AddDigitalPrintService(1, "Office", 1, 1);
   AddDigitalPrintService(3, "Ward Laser", 2, 1);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   for (size_t saved = 2; saved <= 3; ++saved) ASSERT_NO_FATAL_FAILURE(SaveStill(saved));
   // The process's last job may be an earlier program's, in another drive
@@ -1464,7 +1464,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
     servers[i].service.serviceType = 3;
   }
   HDicomPresetCache::GetInstance().SetServiceSettings(servers, {});
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   Key(SDLK_n, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
@@ -1719,7 +1719,7 @@ TEST_F(PatientRecycle, DeletedExamsWaitInTheBinAndComeBackOrGoForGood) {
 // from; restored there, it is the exam's again, the same bytes in the same
 // place.
 TEST_F(PatientRecycle, AStillDeletedInTheReviewComesBackFromTheBin) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   ASSERT_NO_FATAL_FAILURE(SaveStill(2));
   const std::map<std::string, std::string> files = Files();
@@ -1809,7 +1809,7 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
   const UsbFolder stick(usb);
   const char letter = stick.letter;
   ASSERT_NE(letter, 0);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   RegisterAndSave("VET-0001", "Rex", 1);
   auto copied = [&] {
     for (const auto& e : fs::recursive_directory_iterator(usb))

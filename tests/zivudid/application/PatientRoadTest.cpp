@@ -199,7 +199,7 @@ class PatientRoad : public AppFixture {
 };
 
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   // The birth date typed gives the age; the pages in use are offered.
   HDate today;
   GetCurrentDate(today);
@@ -329,7 +329,7 @@ class DicomSends : public HDicomAppInterface {
 // file and none of the exam's earlier ones.
 TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   DicomSends dicom;
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 9, 0), 1);
@@ -362,7 +362,7 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
 // stills saved while live onto films); the still stays in the exam each
 // time.
 TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   const DicomServicesKept kept;
   HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   HObject asker;
@@ -382,7 +382,7 @@ TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
 // the picture's Exit ends the review and opens the next entry as the
 // setting says: a new exam at once, or the registration.
 TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextEntryAsTheSettingSays) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   ASSERT_NO_FATAL_FAILURE(GivePanelKey(kFirstBlankKey, 45135));
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0077");
@@ -449,7 +449,7 @@ TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextE
 // anonymous exam stores nothing and opens the registration; the animal
 // registered there gets the next save.
 TEST_F(PatientRoad, WithoutQuickExamsASaveOnTheAnonymousExamOpensTheRegistrationFirst) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   HObject asker;
   asker.SendMail(GENERAL_STORE_ID, HPatientApp::kQuickExamSettingMail, 4, 0);
   ASSERT_EQ(asker.SendMail(GENERAL_STORE_ID, HPatientApp::kQuickExamSettingMail, 9, 0), 0);
@@ -491,7 +491,7 @@ TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
 // The OB page's dating and the CARD page's height and weight, entered in
 // the running program, are what the archive keeps for each exam.
 TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   HDate today;
   GetCurrentDate(today);
   const HDate lmp = today.AddDays(-20);
@@ -691,8 +691,7 @@ class DicomRoad : public PatientRoad {
   // writing into `received`, with End Exam sending the exam there.
   std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
     std::unique_ptr<nettest::Peer> peer = StartStorescp();
-    if (!peer) return nullptr;
-    RunFor(1000);
+    if (!peer || !UntilLive()) return nullptr;
     UseDefaultStorage(storagePort, structuredReports);
     HObject asker;
     asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
@@ -876,7 +875,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   // Unique names: End Exam sends the saved instances again under their UIDs.
   nettest::Peer peer({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(port);
   // Saved off the screen's corner: the regions must move with the picture.
   const SmallSaveArea smallArea;
@@ -1020,7 +1019,7 @@ TEST_F(DicomRoad, ADualBStillCarriesARegionForEachPicture) {
   fs::create_directories(received);
   nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(port);
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
@@ -1357,7 +1356,7 @@ bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
 TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
   for (const char* tool : {"pdfinfo", "pdftoppm"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   // Printing after a save prints with the default print service.
   AddDigitalPrintService(1, "Stills", 1, 1, true);
   HObject asker;
@@ -1396,7 +1395,7 @@ TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoSe
   if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
   const std::unique_ptr<nettest::Peer> peer = StartStorescp();
   ASSERT_TRUE(peer);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   const DicomServicesKept kept;
   HDicomPresetCache::GetInstance().SetServiceSettings({}, {});
   constexpr int32_t kStillKey = kFirstBlankKey, kCineKey = 57, kPrintKey = 58;
@@ -1655,7 +1654,7 @@ TEST_F(DicomRoad, ACineSavedInChineseWithItsSettingOnReachesStorageAtOnce) {
   fs::create_directories(received);
   nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(port);
   // The language lives in this process beyond the program: put back.
   struct LanguageBack {
@@ -1913,7 +1912,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
 // server that is not there turns it to the failure icon (its red badge on
 // the screen), and clearing the ended sends gives back the plain icon.
 TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(nettest::FreePort());
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
@@ -1966,7 +1965,7 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   const uint16_t port = nettest::FreePort();
   received = root.Path() + "/received";
   fs::create_directories(received);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(port);
   HObject asker;
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
@@ -2097,7 +2096,7 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
 // elsewhere, Orthanc knows none of its instances and the series stays 0.
 TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
   if (!ProgramAvailable("Orthanc") || !ProgramAvailable("storescp")) GTEST_SKIP() << "Orthanc or DCMTK missing";
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
   // In memory only, as the fixture gives the port: the stored node is not
@@ -2254,7 +2253,7 @@ HWorkListDlg* ListedWorklist() {
 // opens the registration on its worklist; both cancelled, the animal's exam
 // stays ended.
 TEST_F(PatientRoad, EndExamOpensTheRegistrationOnItsWorklistWhenTheEntryModeAsks) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   HObject asker;
   asker.SendMail(GENERAL_STORE_ID, HPatientApp::kEntryModeSettingMail, 4, 2);
   Register({[](HPatientInfoInputDialog* d) {
@@ -2305,7 +2304,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   fs::create_directories(received);
   nettest::Peer storage({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(storage.Ready());
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseDefaultStorage(port);
   // The worklist server of the settings: not a default, so the dialog waits
   // for the keys before it asks.
@@ -2434,7 +2433,7 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
                                               {3, "OTHER^OLLY", "US", "20240103", "VET-WL3", "1.2.826.0.1.98.1.2"}},
                                              wlPort);
   ASSERT_NE(worklist, nullptr);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseLocalTitle();
   HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
 
@@ -2588,7 +2587,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
        {5, "ODD^OTTO", "US", "20240102", "VET-ST", "1.2_9"}},
       wlPort);
   ASSERT_NE(worklist, nullptr);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseLocalTitle();
   HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
   Register({[&](HPatientInfoInputDialog* d) {
@@ -2726,7 +2725,7 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
   const std::string log = root.Path() + "/mpps.log";
   nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "MPPS", log}, port);
   ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseLocalTitle();
   AppDcmRemoteConfig ris;
   std::snprintf(ris.associate.aeTitle, 17, "MPPS");
@@ -3236,7 +3235,7 @@ TEST_F(DicomRoadMovedTemp, TheWorklistInTheConfiguredFolderIsSetAsideWhenUnreada
   uint16_t wlPort = 0;
   auto worklist = nettest::StartWorklistPeer(root.Path(), {{1, "DOE^JOHN", "US", "20240105", "VET-WL1"}}, wlPort);
   ASSERT_NE(worklist, nullptr);
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   UseLocalTitle();
   HDicomPresetCache::GetInstance().SetServiceSettings({WorklistServer(wlPort)}, {});
   std::vector<std::string> errorsOnOpen;

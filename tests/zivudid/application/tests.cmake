@@ -31,7 +31,8 @@ set(hal_cine_app_cases
 # stayed for the later ones (the Send To target list lost its frame). A
 # program's end now gives every letter back and each start builds its list
 # colours: its process runs the disc case and then that Send To case, the
-# order that failed, to keep it so.
+# order that failed, to keep it so. The shards leave both out: that Send To
+# case ran a second time in one of them.
 set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
 set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures")
 # Entering Setup with Ctrl+G leaves a later program of the same process with
@@ -64,7 +65,7 @@ set(hal_help_manual_road_case "HelpManualRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_cine_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}:${hal_help_manual_road_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_cine_app_cases}:${hal_own_app_case}:${hal_after_disc_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}:${hal_help_manual_road_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

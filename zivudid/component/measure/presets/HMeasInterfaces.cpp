@@ -60,9 +60,13 @@ bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def) {
   if (dynamic_cast<const HMeasCompositeOpDef*>(&def)) return true;
   const int32_t species = SpeciesOfCategory(def.GetProperty(MEAS_PROP_PACKAGE));
   if (species < 0) return true;
-  HMeasPatientInfoAccessor* patient = GetMeasDataSourceHolder().Get();
-  const int32_t patientSpecies = patient ? patient->GetPatientSpecies() : -1;
+  const int32_t patientSpecies = SpeciesOfMeasDefinitions();
   return patientSpecies < 0 || patientSpecies == species;
+}
+
+int32_t SpeciesOfMeasDefinitions() {
+  HMeasPatientInfoAccessor* patient = GetMeasDataSourceHolder().Get();
+  return patient ? patient->GetPatientSpecies() : -1;
 }
 
 void AskGACalculatorThroughPatientInterface() {

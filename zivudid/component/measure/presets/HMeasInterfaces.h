@@ -684,6 +684,9 @@ class HMeasKeyedDef;
 // species' obstetric package other than the patient's. Without an accessor,
 // or with a patient of unknown species, every definition does.
 bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def);
+// The exam's patient's species as the definitions are sorted by it; -1
+// without an accessor.
+int32_t SpeciesOfMeasDefinitions();
 // Puts the installed patient interface behind the GA calculator's question
 // (yes while none is installed).
 void AskGACalculatorThroughPatientInterface();

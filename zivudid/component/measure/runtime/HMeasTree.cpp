@@ -492,6 +492,13 @@ void HMeasStudy::BuildItemList() {
   if (const int32_t first = GetIndexedSubOperationId(*study); first != -1) m_list->start = m_list->FindEntry(first);
 }
 
+void HMeasStudy::EnsureItemList() {
+  const int32_t species = SpeciesOfMeasDefinitions();
+  if (m_list && m_listSpecies == species) return;
+  BuildItemList();
+  m_listSpecies = species;
+}
+
 void HMeasStudy::ShowMenu() {
   PrepareMenu();
   if (m_menu && m_menuApplicant && m_list->selected >= 0) MarkEntry(m_list->selected, true);
@@ -531,7 +538,7 @@ void HMeasStudy::MarkEntry(int32_t index, bool select) {
 }
 
 bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
-  if (!m_list) BuildItemList();
+  EnsureItemList();
   if (m_list->selected >= 0) MarkEntry(m_list->selected, false);
   if (itemId < 0) {
     EndCurrentController(true);
@@ -602,7 +609,7 @@ HMeasQualifier CurrentQualifierOf(int32_t itemId) {
 }  // namespace
 
 void HMeasStudy::UpdateItemStates(uint32_t modeMask) {
-  if (!m_list) BuildItemList();
+  EnsureItemList();
   m_list->RefreshEnabled(modeMask);
   m_list->headerKind = 1;
 }

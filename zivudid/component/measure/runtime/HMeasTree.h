@@ -258,6 +258,10 @@ class HMeasStudy : public HMeasControlBaseElement {
 
  protected:
   virtual void BuildItemList();
+  // The item list, built again when the exam's animal is of another species
+  // than the one it was built for: a study outlives its exam, and a cat's
+  // exam after a dog's was offered the dog's obstetric items.
+  void EnsureItemList();
   // A measurement of the item was completed with these results (its
   // controller already gone); true when the study chose what comes next
   // itself, so that the item is not measured again.
@@ -271,6 +275,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   int32_t m_studyKind;
   HMenuResApplicant* m_menuApplicant = nullptr;  // the manager's
   std::unique_ptr<HMeasMenuItemList> m_list;
+  int32_t m_listSpecies = -1;  // the patient's species m_list was built for
   std::unique_ptr<HMenuElemSpec> m_menu;
   int32_t m_currentItem = -1;
   // The one controller of the item being measured: a ruler's, or the step
