@@ -49,6 +49,8 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/imgpreset/HExamModeTypeConfigDlgEx.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -140,6 +142,41 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
       << (maintenance->GetMenuSpec() ? maintenance->GetMenuSpec()->GetChildCount() : -1);
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test";
   ExpectMenuGolden("maintenance_menu_service.png");
+
+  // Row 14 clicked opens the exam type dialog over the library's exam
+  // modes; Cancel closes it and leaves the types as they were.
+  auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_TRUE(menus && menus->GetMenu());
+  HMenuElement* examTypes = menus->GetMenu()->FindElementById(0xB059);
+  ASSERT_NE(examTypes, nullptr);
+  EXPECT_STREQ(examTypes->GetText(), "Exam Type Configuration");
+  auto* library = dynamic_cast<HExamModeConfigLibServer*>(FindObjectById(EXAM_LIBRARY_ID));
+  ASSERT_NE(library, nullptr);
+  const auto types = [&] {
+    std::vector<std::pair<int32_t, int32_t>> kinds;
+    for (const ExamModeRecord* m : library->Library().modes) kinds.emplace_back(m->application, m->userDefined);
+    return kinds;
+  };
+  const auto typesBefore = types();
+  DialogStepDriver driver(app, {HExamModeTypeConfigDlgEx::kId});
+  std::string title;
+  int32_t rows = -1;
+  driver.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HExamModeTypeConfigDlgEx*>(FindObjectById(HExamModeTypeConfigDlgEx::kId));
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->GetTitle() && dialog->GetTitle()->GetText() ? dialog->GetTitle()->GetText() : "";
+    rows = dialog->GetList()->GetItemCount();
+    auto* cancel = dynamic_cast<HGraphObject*>(dialog->FindChildById(HExamModeTypeConfigDlgEx::kCancel));
+    ASSERT_NE(cancel, nullptr);
+    SetupRoad::ClickCentre(cancel);
+  });
+  SetupRoad::ClickCentre(examTypes);
+  ASSERT_TRUE(Eventually([&] { return driver.ran && !FindObjectById(HExamModeTypeConfigDlgEx::kId); }, 10));
+  EXPECT_EQ(title, "Exam Type Configuration");
+  EXPECT_EQ(rows, std::count_if(library->Library().modes.begin(), library->Library().modes.end(),
+                                [](const ExamModeRecord* m) { return m->id < 50; }));
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(types(), typesBefore);
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/application/HProbeAlias.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -78,6 +79,10 @@ HExamModeConfigLibServer::HExamModeConfigLibServer(HObject* parent, int32_t obje
   m_systemLanguage = static_cast<uint32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   m_fileOrder.clear();
   Load();
+  // The service function by which the user opens the exam type dialog.
+  HFuncItem item;
+  item.Set(FUNC_EXAM_TYPES, 6, 0, objectId, MAIL_EXAM_OPEN_TYPES, 0, 0, 0, "Exam Type Configuration", 0, nullptr, 0);
+  GetFuncItemCatalog().AddItem(item);
 }
 
 HExamModeConfigLibServer::~HExamModeConfigLibServer() { UnsubscribeMail(MAIL_EXAM_SAVE_AS, ANY_SENDER); }

@@ -29,6 +29,9 @@ enum HExamLibraryNotify : int32_t {
   NOTIFY_SAVE_AS = 4002,
   NOTIFY_OPEN_TYPES = 4003,
 };
+// The service function "Exam Type Configuration" of the maintenance menu,
+// which opens the exam type dialog.
+constexpr int32_t FUNC_EXAM_TYPES = 0xB059;
 
 class HExamModeConfigLibServer : public HDataServerBase {
  public:

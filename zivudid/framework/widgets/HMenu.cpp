@@ -246,6 +246,9 @@ void HMenuItemElem::OnPointerUp(HMessage& mail) {
 HMenuMark::HMenuMark(HObject* parent, Shape shape, int32_t x, int32_t y, int32_t width, int32_t height)
     : HWidget(parent, -2, x, y, width, height), m_shape(shape) {
   SetBorder(0, 0);
+  // Only the shape is the mark's: around it the row's face shows, not
+  // whatever lies beneath the menu.
+  SetSeeThrough(true);
 }
 
 void HMenuMark::SetColour(uint32_t colour) {
