@@ -391,18 +391,27 @@ TEST_F(PrinterDriver, AUsbPrinterGetsItsBestRankedDriverFromTheFolderTreeAsAQueu
   ASSERT_TRUE(PrivateCupsd::ListsDevices()) << "cups-deviced (package cups) lists the scheduler's devices";
   HCupsSpooler cups(cupsd.Server());
   // The devices the scheduler's backends report, as its own client lists
-  // them too.
-  std::vector<HSpoolDevice> devices;
-  ASSERT_TRUE(cups.ListDevices(devices));
+  // them too. A backend that has not answered within the scheduler's few
+  // seconds is left out of that answer (on a loaded machine a backend's
+  // start alone can take that long), so the list is asked again a few times.
+  const std::set<std::string> reported{"direct capture", std::string("direct ") + PrivateCupsd::kUsbPrinterUri,
+                                       std::string("network ") + PrivateCupsd::kNetworkPrinterUri};
   std::set<std::string> listed;
-  for (const HSpoolDevice& d : devices) listed.insert(d.deviceClass + " " + d.uri);
-  EXPECT_EQ(listed, (std::set<std::string>{"direct capture", std::string("direct ") + PrivateCupsd::kUsbPrinterUri,
-                                           std::string("network ") + PrivateCupsd::kNetworkPrinterUri}));
-  const ProgramResult lpinfo = RunProgram({"lpinfo", "-v"}, "", {"CUPS_SERVER=" + cupsd.Server()});
-  ASSERT_EQ(lpinfo.status, 0);
+  for (int ask = 0; ask < 4 && listed != reported; ++ask) {
+    std::vector<HSpoolDevice> devices;
+    ASSERT_TRUE(cups.ListDevices(devices));
+    listed.clear();
+    for (const HSpoolDevice& d : devices) listed.insert(d.deviceClass + " " + d.uri);
+  }
+  EXPECT_EQ(listed, reported);
   std::set<std::string> shown;
-  std::istringstream lines(lpinfo.out);
-  for (std::string line; std::getline(lines, line);) shown.insert(line);
+  for (int ask = 0; ask < 4 && shown != reported; ++ask) {
+    const ProgramResult lpinfo = RunProgram({"lpinfo", "-v"}, "", {"CUPS_SERVER=" + cupsd.Server()});
+    ASSERT_EQ(lpinfo.status, 0);
+    shown.clear();
+    std::istringstream lines(lpinfo.out);
+    for (std::string line; std::getline(lines, line);) shown.insert(line);
+  }
   EXPECT_EQ(listed, shown);
   TempRoot root;
   const std::string id = PrivateCupsd::kUsbPrinterId;
