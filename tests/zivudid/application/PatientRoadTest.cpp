@@ -1818,7 +1818,16 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   }
   ASSERT_EQ(NamedFiles().size(), 4u);
 
-  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0064");
+  std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0064");
+  // "Down" goes back to the task manager once before its send ends for
+  // good, and between the two no send is under way: the sends are read
+  // once that retry has ended.
+  EXPECT_TRUE(Eventually([] {
+    HDicomSendToTransLeaf* down = SendLeaf("Down");
+    return down && down->GetRetryCount() == 1 && down->GetState() == TASK_FAILED &&
+           HBackgroundDicomSender::GetInstance().PendingCount() == 0;
+  }, 180)) << SendTasks();
+  tasks = HBackgroundDicomSender::GetInstance().GetTasks();
   // The store's send and the print's, of the stills and the picture.
   ASSERT_EQ(tasks.size(), 2u) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 4);
