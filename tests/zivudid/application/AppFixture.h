@@ -339,7 +339,7 @@ class AppFixture : public ::testing::Test {
   // saved as the Save key saves them. (Cines are saved by the engine's save
   // thread, which a test's own loop does not bring to an end.)
   void SaveStillsOfTheFrozenPicture(int32_t count) {
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    ASSERT_TRUE(UntilLive());
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually(Frozen));
     HObject keys;
