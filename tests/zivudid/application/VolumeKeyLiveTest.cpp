@@ -20,12 +20,6 @@
 
 namespace {
 
-// The B-mode frames of the current image that the read thread keeps.
-int32_t StoredBModeFrames() {
-  HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
-  return cine ? cine->GetFrameCount() : 0;
-}
-
 class VolumeKeyLive : public AppFixture {
  protected:
   VolumeKeyLive() : AppFixture(Prepare) {}

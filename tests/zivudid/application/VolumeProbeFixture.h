@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "AppFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 inline void WithSimulatedVolumeProbe() {
   setenv("HALCYRA_SIM_PROBE", "216", 1);
@@ -11,4 +13,11 @@ inline void WithSimulatedVolumeProbe() {
   probe.id = 216;
   probe.model = "VV-216 3D4D";
   HPodProbeDirectory::GetInstance().SetProbeData({probe});
+}
+
+// The B frames the current B image's scanned-frame cine holds (what a
+// hand's sweep is made of).
+inline int32_t StoredBModeFrames() {
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+  return cine ? cine->GetFrameCount() : 0;
 }

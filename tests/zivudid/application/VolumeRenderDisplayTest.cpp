@@ -86,6 +86,36 @@ class VolumeRenderDisplay : public AppFixture {
     for (uint32_t p : area) n += (p & 0xFF) > 40;
     return n;
   }
+  // The rendered sections take the section colours; the scan's picture,
+  // and the 3D view, are grey.
+  static int32_t Coloured(const std::vector<uint32_t>& area) {
+    int32_t n = 0;
+    for (uint32_t p : area) n += (p >> 16 & 0xFF) != (p & 0xFF);
+    return n;
+  }
+  // The grey pixels not black beside the sections: the 3D view's.
+  static int32_t GreyLit(const std::vector<uint32_t>& area) {
+    int32_t n = 0;
+    for (uint32_t p : area) {
+      const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      n += r == g && g == b && b > 0;
+    }
+    return n;
+  }
+  // The imaging area once a rendered volume (its sections drawn) stands
+  // still on it, and differs from unlike when that is given: until the
+  // engine's render lands the area still holds the scan's last picture,
+  // which stands still too.
+  bool StillVolume(std::vector<uint32_t>& area, int32_t seconds, const std::vector<uint32_t>& unlike = {}) {
+    std::vector<uint32_t> last;
+    return Eventually([&] {
+      RunFor(500);
+      area = Area(Frame());
+      const bool still = Coloured(area) > 5000 && area == last && area != unlike;
+      last = area;
+      return still;
+    }, seconds);
+  }
   // The frame, the clock blanked (it moves on by itself).
   std::vector<uint32_t> Kept() {
     std::vector<uint32_t> frame = Frame();
@@ -443,6 +473,16 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     Key(kRockerUp[column], kCtrl);
     Pump();
   }
+  // The rockers reach the bar's first five columns; a key beyond them is
+  // touched.
+  void PressOrTouchKey(int32_t funcId) {
+    if (KeyPlace(funcId).second < 5) {
+      PressSoftKey(funcId);
+      return;
+    }
+    PostUiInput(funcId, UI_CLICK, 0);
+    Pump();
+  }
   static HVolumeRectF Box() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -452,6 +492,7 @@ class VolumePreviewValues : public VolumeRenderDisplay {
 };
 
 TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
+  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662, kReturnTo3D4DKey = 53663;
   const HVolumePreviewParaAreaSpec names;
   Pump();
   ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
@@ -557,6 +598,34 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_GE(KeyPlace(IMG_FUNC_VOLUME_SWING_ANGLE).first, 0) << "no sweep angle key for the fan";
   PressSoftKey(IMG_FUNC_VOLUME_SWING_ANGLE);
   EXPECT_TRUE(Eventually([&] { return Row(4) != "A |20|\x0c"; }, 30)) << "the fan's angle key changed nothing";
+  // The hand sweeps over the B scan: the probe stops its own sweep and B
+  // frames reach the B cine again. [Update] starts the hand's sweep over
+  // the live scan, [Update] again freezes it, and the render display shows
+  // the volume made of the frozen frames, with the freehand volume's keys:
+  // "ReSet ROI" sets the box again on the frozen B picture, "Return to
+  // 3D/4D" frames the next volume.
+  EXPECT_TRUE(Eventually([] { return ProbeRegister(1) == 0u; }, 30)) << "the probe still sweeps for freehand";
+  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 60)) << "no B frames for the hand's sweep";
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7002) << "the hand's sweep runs over the live scan";
+  EXPECT_FALSE(Frozen());
+  const int32_t atStart = StoredBModeFrames();
+  EXPECT_TRUE(Eventually([&] { return StoredBModeFrames() >= atStart + 16; }, 60)) << "the sweep's B frames";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "[Update] again left " << Mode();
+  std::vector<uint32_t> swept;
+  ASSERT_TRUE(StillVolume(swept, 90)) << "no volume of the hand's sweep";
+  HObject renderAsker;
+  EXPECT_EQ(renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, 9, 0),
+            VolumeRenderMail::kFreehandCapture);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kResetRoiKey).first >= 0; }, 30)) << "no ReSet ROI key";
+  PressOrTouchKey(kResetRoiKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI on the hand's sweep left " << Mode();
+  EXPECT_TRUE(Frozen());
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kReturnTo3D4DKey).first >= 0; }, 30)) << "no Return to 3D/4D key";
+  PressOrTouchKey(kReturnTo3D4DKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return to 3D/4D left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[2] + "|"; }, 30)) << Row(0);
 
   // A deeper scan: the box stays over the same depths, a smaller share of
   // the samples that now show.
@@ -587,7 +656,6 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     int32_t mode, set;
     bool threshold, transparency;
   } textures[] = {{0, 0, true, true}, {1, 0, false, false}, {1, 1, true, false}};
-  HObject renderAsker;
   for (const Texture& t : textures) {
     renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, t.mode);
     renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24945, 4, t.set);
@@ -605,21 +673,14 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // Swept again and frozen once the volume shows.
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x7000);
-  std::vector<uint32_t> whole, last;
-  ASSERT_TRUE(Eventually([&] {
-    RunFor(500);
-    whole = VolumeRenderDisplay::Area(Frame());
-    const bool still = Lit(whole) > 2000 && whole == last;
-    last = whole;
-    return still;
-  }, 120)) << "no still volume";
+  std::vector<uint32_t> whole;
+  ASSERT_TRUE(StillVolume(whole, 120)) << "no still volume";
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   // "ReSet ROI": the frozen B picture the volume was taken over, with the
   // box on it and the ROI reset's keys; the box narrowed across, "Restart
   // Imaging" renders the same volume within it, still frozen: the VOI
   // follows the box.
-  constexpr int32_t kResetRoiKey = 53664, kRestartImagingKey = 53662, kReturnTo3D4DKey = 53663;
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);
   const float voi[2] = {image->Record().voi[0], image->Record().voi[1]};
@@ -648,14 +709,12 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_NEAR(image->Record().voi[0], voi[0] / 2, 1e-3F) << "the VOI across, half as wide";
   EXPECT_NEAR(image->Record().voi[1], voi[1] / 2, 1e-3F);
   std::vector<uint32_t> within;
-  EXPECT_TRUE(Eventually([&] {
-    within = VolumeRenderDisplay::Area(Frame());
-    return Lit(within) > 1000 && within != whole;
-  }, 60)) << "the volume was not rendered again within the box (" << Lit(within) << " lit)";
-  // How much of the view the narrower VOI lights depends on the sweep the
-  // volume holds when frozen: under the sanitizers it lights less, in the
-  // optimised build more; that the VOI halves and the picture is rendered
-  // again is what both show.
+  EXPECT_TRUE(StillVolume(within, 60, whole)) << "the volume was not rendered again within the box ("
+                                              << Coloured(within) << " coloured)";
+  // The sections pass through the whole volume; the 3D view shows the VOI,
+  // now about half as wide.
+  EXPECT_GT(GreyLit(within), 0) << "no 3D view within the box";
+  EXPECT_LT(GreyLit(within), GreyLit(whole) * 3 / 4) << "the narrower VOI shows as much of the volume";
   // From the ROI reset, "Return to 3D/4D" unfreezes into the preview.
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
@@ -679,16 +738,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
 // cut again; leaving the display clears the cuts.
 TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {
   constexpr int32_t kCutKey = 53748, kExitKey = 53749;
-  // The rockers reach the bar's first five columns; a key beyond them is
-  // touched.
-  const auto press = [&](int32_t funcId) {
-    if (KeyPlace(funcId).second < 5) {
-      PressSoftKey(funcId);
-      return;
-    }
-    PostUiInput(funcId, UI_CLICK, 0);
-    Pump();
-  };
+  const auto press = [&](int32_t funcId) { PressOrTouchKey(funcId); };
   const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     int32_t n = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
@@ -710,19 +760,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(0xD135)) << "Save Cine(Retrospective) offered live";
   // The rendered picture (its sections coloured, where the scan was grey)
   // once it stands still.
-  const auto coloured = [](const std::vector<uint32_t>& area) {
-    int32_t n = 0;
-    for (uint32_t p : area) n += (p >> 16 & 0xFF) != (p & 0xFF);
-    return n;
-  };
-  std::vector<uint32_t> before, last;
-  ASSERT_TRUE(Eventually([&] {
-    RunFor(500);
-    before = VolumeRenderDisplay::Area(Frame());
-    const bool still = coloured(before) > 5000 && before == last;
-    last = before;
-    return still;
-  }, 90)) << "no still volume";
+  std::vector<uint32_t> before;
+  ASSERT_TRUE(StillVolume(before, 90)) << "no still volume";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kCutKey).first >= 0; }, 30)) << "no Cut key on the render keys";
   press(kCutKey);
   HObject asker;

@@ -99,9 +99,11 @@ HVolumeCapture::HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderIn
   // The message loop's idle notice ends an operation after the pause.
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   SubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
+  SubscribeMail(VolumePreviewMail::kCaptureModeChanged, VolumeRenderMail::kPreviewImageId);
 }
 
 HVolumeCapture::~HVolumeCapture() {
+  UnsubscribeMail(VolumePreviewMail::kCaptureModeChanged, VolumeRenderMail::kPreviewImageId);
   UnsubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   for (const ValueIds& c : kBModeChanges) UnsubscribeMail(c.key, c.object);
@@ -136,12 +138,15 @@ void HVolumeCapture::OnMail(HMessage& record) {
         }
       } else if (m_freehand) {
         FinishFreehand();
-      } else if (m_active) {
-        StopCapture();
-        OpenBatch();
-        m_frontEnd.SetScanMode(0);
-        CloseBatch();
+      } else {
+        EndSweep();
       }
+      return;
+    // Freehand chosen on the preview: the hand sweeps over the B scan, so
+    // the sweep the 3D/4D key started ends (the next [Update] starts the
+    // capture of the mode then chosen).
+    case VolumePreviewMail::kCaptureModeChanged:
+      if (record.data == VolumeRenderMail::kFreehandCapture) EndSweep();
       return;
     case VolumeCaptureMail::kSweepFrames:
       if (const auto* frames = reinterpret_cast<const int32_t*>(record.data)) SetVolumeFrameCount(*frames);
@@ -217,6 +222,14 @@ void HVolumeCapture::StopCapture() {
   m_active = false;
 }
 
+void HVolumeCapture::EndSweep() {
+  if (!m_active) return;
+  StopCapture();
+  OpenBatch();
+  m_frontEnd.SetScanMode(0);
+  CloseBatch();
+}
+
 bool HVolumeCapture::FinishChangeOperation() {
   if (!m_monitor.IsRunning()) return false;
   m_monitor.Stop();
@@ -267,6 +280,9 @@ void HVolumeCapture::SetCaptureMode(int32_t mode) {
   const bool changed = mode != m_mode;
   m_mode = mode;
   Changed(changed, [&] { m_frontEnd.SetVolumeCaptureMode(m_mode); });
+  // A hand's sweep is taken from the B scan: the probe stops sweeping (the
+  // 3D/4D key starts a sweep at once), so that B frames reach the B cine.
+  if (changed && m_mode == 2) EndSweep();
   if (changed) m_values[0]->Published();
 }
 

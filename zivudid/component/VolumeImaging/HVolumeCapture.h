@@ -147,6 +147,8 @@ class HVolumeCapture : public HObject {
   void SetScanRegion(float left, float top, float right, float bottom);
   void StartCapture();
   void StopCapture();
+  // Stops a running sweep and gives the probe back to the B scan.
+  void EndSweep();
   // Ends a freehand capture: hands the B-mode frames the cine holds (at most
   // kMaxFreehandFrames) to the volume, which gathers them; the frames
   // handed, 0 with fewer than two.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/FakeClock.h"
+#include "src/kernel/HMail.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 namespace {
@@ -90,6 +93,47 @@ TEST_F(Capture, FreehandOnlyRefreshesTheEngineConfiguration) {
   std::vector<uint8_t> kept;
   vr.GetEngineConfig(kept);
   EXPECT_EQ(kept.size(), 4u);
+}
+
+// A hand's sweep is taken from the B scan: freehand chosen while the probe
+// sweeps (on the capture, or on the preview, whose notice the capture
+// hears) ends the sweep, the operation a change opened closed with it, and
+// gives the probe back to B; another mode on the preview changes nothing
+// until the next start.
+TEST_F(Capture, FreehandChosenWhileSweepingGivesTheProbeBackToTheBScan) {
+  const auto previewNotice = [&](intptr_t mode) {
+    HMessage notice(nullptr, 0, VolumePreviewMail::kCaptureModeChanged, 0, mode);
+    capture.OnMail(notice);
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> choose;
+    std::vector<std::string> log;
+  } ways[] = {
+      {"the capture's mode", [&] { capture.SetCaptureMode(2); },
+       {"batch+", "restart", "capturemode 2", "quality 2", "batch-", "batch+", "scanmode 0", "batch-"}},
+      {"the preview's notice", [&] { previewNotice(2); }, {"batch+", "scanmode 0", "batch-"}},
+  };
+  vr.StartVolume();
+  for (const Way& w : ways) {
+    capture.SetCaptureMode(1);
+    capture.StartCapture();
+    fe.log.clear();
+    previewNotice(0);
+    EXPECT_TRUE(fe.log.empty()) << w.name << ": static 3D on the preview stopped the sweep";
+    w.choose();
+    EXPECT_FALSE(capture.IsActive()) << w.name;
+    EXPECT_FALSE(capture.Monitor().IsRunning()) << w.name;
+    EXPECT_EQ(vr.UpdateDepth(), 0) << w.name;
+    EXPECT_EQ(fe.batches, 0) << w.name;
+    EXPECT_EQ(fe.log, w.log) << w.name;
+    fe.log.clear();
+    previewNotice(2);
+    EXPECT_TRUE(fe.log.empty()) << w.name << ": not sweeping, nothing to end";
+  }
+  capture.SetCaptureMode(0);
+  capture.StartCapture();
+  EXPECT_EQ(fe.log[2], "scanmode 14") << "a later start sweeps again";
 }
 
 TEST_F(Capture, TwoSplayChangesWithin300MsMakeOneOperationClosedAfterTheLast) {

@@ -3,6 +3,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -20,6 +21,7 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -33,6 +35,8 @@ constexpr int32_t kFourD = 1;
 constexpr int32_t kBackToPreviewEvent = 31;
 // What brings the user back to frame the next volume.
 constexpr const char* kReturnHelp = "Volume Update To Return";
+// While the hand sweeps.
+constexpr const char* kFreehandCapturingHelp = "3D Capturing: [Update] or [Freeze] to imaging";
 // The rendered image's cine change: its cine plays (1) or stops (0).
 constexpr int32_t kCineChange = 2247;
 // The cine key's event, which takes the 4D freeze function in 4D.
@@ -243,6 +247,9 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   // Back from setting the ROI again: the same volume, from the frames it
   // was gathered from (nothing has been scanned since).
   if (m_keptVolume && c.IsFrozen()) IVolumeRenderInterface::GetInstance().SetFrameStatus(*m_keptVolume);
+  // A hand's frozen sweep: the volume is made of the B frames the cine
+  // holds (at most 600).
+  else if (c.IsFrozen() && CaptureMode(c) == kFreehandCapture) LoadFrozenSweep();
   m_keptVolume.reset();
   // The record says the rendered volume is shown: the image menu offers
   // the render display's function titles by it.
@@ -263,6 +270,19 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+}
+
+void HVolumeRenderDisplayMode::LoadFrozenSweep() {
+  ICineFrameSource& cine = CineFrameSource();
+  cine.Lock();
+  const int32_t frames = std::min(cine.FrameCount(), HVolumeCapture::kMaxFreehandFrames);
+  cine.Unlock();
+  IVolumeRenderInterface& volume = IVolumeRenderInterface::GetInstance();
+  volume.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = kFreehandCapture; });
+  HVolumeFrameStatus status;
+  status.index = 0;
+  status.count = frames;
+  volume.SetFrameStatus(status);
 }
 
 void HVolumeRenderDisplayMode::CopySettingsBack(HDispModeContext& c) {
@@ -318,9 +338,21 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
       if (event.data == 0) c.ChangeMode(HDispModeContext::kB1);
       return true;
     case ModeEvent::kRestart:
-      StartCapture(c);
+      // [Update] again ends a hand's sweep: the system freezes, and the
+      // frozen B frames make the volume.
+      if (m_capturing)
+        ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+      else
+        StartCapture(c);
       return true;
     case ModeEvent::kFrozen:
+      HSingleBState::HandleEvent(c, event);
+      if (m_capturing) {
+        m_capturing = false;
+        ClearHelpBarText(&c);
+        c.ChangeMode(HVolumeRenderDisplayMode::kId);
+      }
+      return true;
     case ModeEvent::kLive:
       return HSingleBState::HandleEvent(c, event);
     default:
@@ -346,6 +378,8 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
 }
 
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
+  if (m_capturing) ClearHelpBarText(&Context());
+  m_capturing = false;
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kVolumeModes, false);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
   Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
@@ -385,6 +419,15 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
         c.SendMail(v.object, v.mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, v.preview, kQueryRoiOp, 0));
   }
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  // Freehand: the hand sweeps over the live B scan; the volume is made once
+  // the sweep is frozen.
+  if (c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture) {
+    // The volume shown before is given up: the sweep's frames make the next.
+    IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
+    m_capturing = true;
+    ShowHelpBarPrompt(&c, Translate(kFreehandCapturingHelp));
+    return;
+  }
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }
 

@@ -60,6 +60,8 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   HDispFormatInfo m_format;
   bool m_dataReady = true;
   HVolumeModeEndpoint* m_endpoint;
+  // The volume of a hand's frozen sweep, from the B frames the cine holds.
+  void LoadFrozenSweep();
   // The ROI is set again on the frozen B picture: the volume shown leaves
   // the engine with the display and comes back with it, from the frames
   // it was gathered from.
@@ -92,6 +94,9 @@ class HVolumePreviewMode : public HSingleBState {
 
  private:
   void StartCapture(HDispModeContext& context);
+  // A hand's sweep runs: the B scan goes on into the B cine until [Update]
+  // again (or the freeze) ends it.
+  bool m_capturing = false;
 };
 
 // The ROI set again on a frozen volume (state 0x7003): the frozen B image

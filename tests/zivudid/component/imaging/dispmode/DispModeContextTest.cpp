@@ -15,6 +15,8 @@
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 
 TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
@@ -368,6 +370,64 @@ TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(peers.capture.windows, 1);
   EXPECT_EQ(peers.capture.starts, 2);
+}
+
+// Freehand: [Update] starts the hand's sweep over the live B scan and stays
+// on the preview; [Update] again asks for the freeze; frozen, the render
+// display makes the volume of the B frames the cine holds, at most 600.
+TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolume) {
+  // The capture's mode: 4D with the volume probe, freehand once the
+  // preview's choice is taken at [Update].
+  struct CaptureMode : HObject {
+    CaptureMode() : HObject(nullptr, VolumeRenderMail::kCaptureModeId) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = mode;
+    }
+    intptr_t mode = 1;
+  } captureMode;
+  struct Cine : ICineFrameSource {
+    void Lock() override {}
+    void Unlock() override {}
+    int32_t FrameCount() override { return 900; }
+    int32_t FrameLines() override { return 0; }
+    int32_t FrameSamples() override { return 0; }
+    int32_t LineStride() override { return 0; }
+    int32_t HeaderBytes() override { return 0; }
+    int32_t FrameBytes() override { return 0; }
+    bool ReadFrame(int32_t, uint8_t*) override { return false; }
+  } cine;
+  ICineFrameSource* before = InstallCineFrameSource(&cine);
+  HCurrentVolumeData& data = IVolumeRenderInterface::GetInstance().CurrentData();
+  data.ClearFrameStatus();
+  StartLive();
+  CaptureBoxAndCapture peers;
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  captureMode.mode = VolumeRenderMail::kFreehandCapture;
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7002) << "the hand sweeps over the live scan";
+  EXPECT_EQ(peers.capture.starts, 1);
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7002) << "the freeze is asked for, not yet come";
+  EXPECT_EQ(peers.capture.starts, 1) << "no second start";
+  EXPECT_FALSE(data.IsRenderable());
+  Freeze();
+  EXPECT_EQ(Mode(), 0x7000);
+  const HVolumeDescription d = data.CopyData();
+  EXPECT_EQ(d.captureMode, VolumeRenderMail::kFreehandCapture);
+  EXPECT_EQ(d.frameStatus.index, 0);
+  EXPECT_EQ(d.frameStatus.count, 600);
+  EXPECT_EQ(d.frameStatus.limit, 0);
+  // Live again, the next volume is framed; a freeze with no sweep running
+  // stays on the preview.
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x7002);
+  Freeze();
+  EXPECT_EQ(Mode(), 0x7002);
+  Unfreeze();
+  data.ClearFrameStatus();
+  data.Change([](HVolumeDescription& v) { v.captureMode = 0; });
+  InstallCineFrameSource(before);
 }
 
 // In the render display the Dual and Quad keys switch the arrangement to
