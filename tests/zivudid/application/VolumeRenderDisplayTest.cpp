@@ -25,6 +25,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
@@ -44,6 +45,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -729,15 +731,67 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 2)
       << "the cut function";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(VolumeCutMail::kUndoItem).first >= 0; }, 30)) << "no cut keys";
-  // The middle of the 3D view, as an inside tool gives it.
+  // The tracing pad covers the 3D view: [Inside Rect] is drawn with the
+  // trackball from a quarter in to three quarters, a click at each corner,
+  // and its rows go to the history as the preview.
   const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(asker.SendMail(
       VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
   ASSERT_NE(proxy, nullptr);
   int32_t rect[4] = {};
   ASSERT_TRUE(proxy->GetRenderRect(0, rect));
   const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
+  const auto* cutCtrl = dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId));
+  ASSERT_NE(cutCtrl, nullptr);
+  HVolumeCutTracingPad* pad = cutCtrl->Pad();
+  ASSERT_NE(pad, nullptr) << "no tracing pad over the 3D view";
+  EXPECT_EQ(pad->GetX(), kAreaLeft + rect[0]);
+  EXPECT_EQ(pad->GetY(), kAreaTop + rect[1]);
+  EXPECT_EQ(pad->GetWidth(), w);
+  EXPECT_EQ(pad->GetHeight(), h);
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kInsideRect);
+  // The trackball's steps until the pointer stands at a place of the view.
+  const auto pointTo = [&](int32_t x, int32_t y) {
+    for (int32_t i = 0; i < 400; ++i) {
+      const int32_t dx = pad->GetX() + x - pad->Pointer().x, dy = pad->GetY() + y - pad->Pointer().y;
+      if (dx == 0 && dy == 0) return true;
+      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(std::clamp(dx, -2, 2), std::clamp(dy, -2, 2)));
+    }
+    return false;
+  };
+  const auto click = [&] {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+  };
+  ASSERT_TRUE(pointTo(w / 4, h / 4)) << "the pointer did not follow the trackball over the pad";
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kInsideRect)) << "the click started no rectangle";
+  ASSERT_TRUE(pointTo(w * 3 / 4, h * 3 / 4));
+  EXPECT_GT(pad->CurrentTool()->Pattern()->GetPointCount(), w) << "no outline while the rectangle is drawn";
+  {
+    // On the screen: the outline in the cut colour round the rectangle, its
+    // corners included, and nothing of that colour outside it but the pen.
+    const std::vector<uint32_t> frame = Frame();
+    const int32_t left = pad->GetX() + w / 4, top = pad->GetY() + h / 4, right = pad->GetX() + w * 3 / 4,
+                  bottom = pad->GetY() + h * 3 / 4;
+    const auto at = [&](int32_t x, int32_t y) { return frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF; };
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
+                               std::pair{right, bottom}, std::pair{(left + right) / 2, top}, std::pair{left, (top + bottom) / 2}})
+      EXPECT_EQ(at(x, y), VolumeCutDraw::kLineColour) << "the outline at " << x << ", " << y;
+    int32_t stray = 0;
+    for (int32_t y = kAreaTop; y < kAreaTop + kAreaHeight; ++y)
+      for (int32_t x = kAreaLeft; x < kAreaLeft + kAreaWidth; ++x) {
+        const bool onOutline = ((x == left || x == right) && y >= top && y <= bottom) ||
+                               ((y == top || y == bottom) && x >= left && x <= right);
+        const bool onPen = x - right == y - bottom && x >= right && x < right + VolumeCutDraw::kSmallShape;
+        stray += at(x, y) == VolumeCutDraw::kLineColour && !onOutline && !onPen;
+      }
+    EXPECT_EQ(stray, 0) << "cut-coloured pixels off the outline and the pen";
+  }
+  click();
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the second click did not finish the rectangle";
   HVolumeCutRegion region;
-  for (int32_t y = h / 4; y < h * 3 / 4; ++y) {
+  region.rows.clear();
+  for (int32_t y = h * 3 / 4; y >= h / 4; --y) {
     region.rows.push_back(y);
     region.runs.emplace_back(w / 4, w * 3 / 4);
   }
@@ -745,8 +799,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
     return *reinterpret_cast<const HVolumeCutHistoryMark*>(
         asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kHistoryMail, 9, 0));
   };
-  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kPreview, 0, reinterpret_cast<intptr_t>(&region));
   EXPECT_TRUE(mark().IsPreviewPending());
+  EXPECT_EQ(mark().region, region) << "the drawn rectangle's rows";
   std::vector<uint32_t> cut;
   ASSERT_TRUE(Eventually([&] { cut = VolumeRenderDisplay::Area(Frame()); return cut != before; }, 30))
       << "the preview cut nothing away";

@@ -1,5 +1,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
+
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -275,9 +277,11 @@ HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, 
   UpdateItems();
   SubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   SubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
+  m_pad = CreateCutPadOverRender(this);
 }
 
 HVolumeCutCtrl::~HVolumeCutCtrl() {
+  delete m_pad;
   UnsubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   UnsubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
 }

@@ -8,7 +8,9 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -630,4 +632,19 @@ void HVolumeCutTracingPad::OnMail(HMessage& record) {
       return;
     default: HGraphGroup::OnMail(record);
   }
+}
+
+HVolumeCutTracingPad* CreateCutPadOverRender(HObject* sender) {
+  HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(
+      sender->SendMail(VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+  int32_t rect[4] = {};
+  if (!view || !image || !proxy || !proxy->GetRenderRect(0, rect) || rect[2] <= rect[0] || rect[3] <= rect[1])
+    return nullptr;
+  // The 3D view's rectangle is the image's, from the image's corner.
+  auto* pad = new HVolumeCutTracingPad(view, -1, sender, image->GetRectX() + rect[0] - view->GetX(),
+                                       image->GetRectY() + rect[1] - view->GetY(), rect[2] - rect[0], rect[3] - rect[1]);
+  pad->Show();
+  return pad;
 }

@@ -14,6 +14,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutRows.h"
 #include "zivudid/component/VolumeImaging/HMemberEvent.h"
+#include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
@@ -248,6 +249,9 @@ class HVolumeCutTracingPad : public HGraphGroup {
   HVolumeCutContour* Tool(int32_t value) const;
   HVolumeCutCursor* IdleCursor() const { return m_idle; }
   int32_t ToolValue();
+  // Where the pointer stands over the pad (screen coordinates), as the
+  // running tool or the idle pad last saw it.
+  HPoint Pointer() const { return m_current ? m_current->Pointer() : m_pointer; }
 
  private:
   HVolumeCutCursor* RunningCursor(int32_t value) const;
@@ -268,3 +272,7 @@ class HVolumeCutTracingPad : public HGraphGroup {
   HPoint m_pointer;
   std::unique_ptr<HMouseResApplicant> m_trackball;
 };
+
+// The pad over the 3D view of the render view on the screen, shown; none
+// without a render view or a rendered image.
+HVolumeCutTracingPad* CreateCutPadOverRender(HObject* sender);
