@@ -733,7 +733,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_TRUE(Eventually([&] { return KeyPlace(VolumeCutMail::kUndoItem).first >= 0; }, 30)) << "no cut keys";
   // The tracing pad covers the 3D view: [Inside Rect] is drawn with the
   // trackball from a quarter in to three quarters, a click at each corner,
-  // and its rows go to the history as the preview.
+  // and its rows go to the history as the preview (full depth, on at
+  // first, would cut at once).
   const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(asker.SendMail(
       VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
   ASSERT_NE(proxy, nullptr);
@@ -749,6 +750,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(pad->GetWidth(), w);
   EXPECT_EQ(pad->GetHeight(), h);
   asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kInsideRect);
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, VolumeParaOp::kSet, 0);
   // The trackball's steps until the pointer stands at a place of the view.
   const auto pointTo = [&](int32_t x, int32_t y) {
     for (int32_t i = 0; i < 400; ++i) {
@@ -814,8 +817,20 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(position, 1);
   press(VolumeCutMail::kUndoItem);
   EXPECT_EQ(mark().position, 0);
+  // The pad's idle cross stands at the pointer now: its pixels are not the
+  // picture's.
+  const auto offCursor = [&](std::vector<uint32_t> area) {
+    const HSinglePtn* cross = pad->IdleCursor()->Pattern();
+    for (int32_t i = 0; i < cross->GetPointCount(); ++i) {
+      const int32_t x = cross->GetPoint(i).x - kAreaLeft, y = cross->GetPoint(i).y - kAreaTop;
+      if (x >= 0 && y >= 0 && x < kAreaWidth && y < kAreaHeight) area[size_t(y) * kAreaWidth + size_t(x)] = 0;
+    }
+    return area;
+  };
+  EXPECT_GT(pad->IdleCursor()->Pattern()->GetPointCount(), 0) << "no idle cursor after the rectangle";
+  before = offCursor(before);
   std::vector<uint32_t> undone;
-  EXPECT_TRUE(Eventually([&] { undone = VolumeRenderDisplay::Area(Frame()); return undone == before; }, 30))
+  EXPECT_TRUE(Eventually([&] { undone = offCursor(VolumeRenderDisplay::Area(Frame())); return undone == before; }, 30))
       << "after [Undo] the picture is not the one before the cut: " << differing(undone, before) << " pixels differ, "
       << differing(undone, cut) << " from the cut one";
   press(VolumeCutMail::kRedoItem);
@@ -823,10 +838,10 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) == cut; }, 30))
       << "after [Redo] the picture is not the cut one";
   // The full-depth key reaches the cut tools.
-  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0);
   press(53660);
-  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0)
-      << "[Full Depth] left full depth on";
+  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1)
+      << "[Full Depth] left full depth off";
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
