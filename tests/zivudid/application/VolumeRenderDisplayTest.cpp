@@ -28,6 +28,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
@@ -256,6 +257,17 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, l.select);
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
+  }
+  {
+    // Adjusting the VOI in quad: each section shows the VOI's rectangle.
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    for (int32_t section = 1; section <= 3; ++section)
+      EXPECT_NE(image->SectionArea(section), nullptr) << "no VOI finder on section " << section;
+    ExpectGoldenScreen("volume_render_quad_voi.png");
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
+    EXPECT_EQ(image->SectionArea(1), nullptr);
   }
   // The other ray-cast ways in the quad arrangement: the minimum, the
   // maximum and the mean (X-ray) of the samples along each ray.
