@@ -854,6 +854,21 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(53660);
   EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1)
       << "[Full Depth] left full depth off";
+  // With full depth the small eraser cuts at once what it rubbed: a click
+  // rubs a disc, the trackball a band, the click after hands it over.
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kSmallRubber);
+  EXPECT_EQ(pad->CurrentTool(), nullptr);
+  ASSERT_TRUE(pointTo(w / 2, h / 2));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kSmallRubber));
+  ASSERT_TRUE(pointTo(w / 2 + 20, h / 2));
+  EXPECT_GT(pad->CurrentTool()->Pattern()->GetPointCount(), 20 * 11) << "the band rubbed is not drawn";
+  click();
+  EXPECT_EQ(mark().count, 2) << "the eraser made no cut step";
+  EXPECT_EQ(mark().position, 2);
+  EXPECT_FALSE(mark().IsPreviewPending()) << "full depth previewed";
+  IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 2) << "the engine's steps after the eraser";
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
