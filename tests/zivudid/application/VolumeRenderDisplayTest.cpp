@@ -869,6 +869,37 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_FALSE(mark().IsPreviewPending()) << "full depth previewed";
   IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
   EXPECT_EQ(count, 2) << "the engine's steps after the eraser";
+  // A contour traced round a square closes by itself back near its start;
+  // an outside polygon of three vertices closes on a double click.
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kInsideContour);
+  ASSERT_TRUE(pointTo(w / 4, h / 4));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kInsideContour));
+  for (const auto& [x, y] : {std::pair{w / 4 + 30, h / 4}, std::pair{w / 4 + 30, h / 4 + 30}, std::pair{w / 4, h / 4 + 30},
+                             std::pair{w / 4, h / 4 + 3}})
+    ASSERT_TRUE(pointTo(x, y));
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the contour did not close by itself";
+  EXPECT_EQ(mark().count, 3) << "the contour made no cut step";
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kOutsidePolygon);
+  ASSERT_TRUE(pointTo(w / 4, h / 2));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kOutsidePolygon));
+  ASSERT_TRUE(pointTo(w / 2, h / 2));
+  click();
+  ASSERT_TRUE(pointTo(w / 2, h * 3 / 4));
+  click();
+  ASSERT_TRUE(pointTo(w / 4, h * 3 / 4));
+  EXPECT_GT(static_cast<HVolumeCutPolygon*>(pad->CurrentTool())->Rubber()->GetPointCount(), w / 4 - 2)
+      << "no rubber band to the pointer";
+  asker.SendMail(MOUSE_MANAGER_ID, GM_LBUTTON_EXTRA, 0, 0);
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the double click did not close the polygon";
+  EXPECT_EQ(mark().count, 4) << "the polygon made no cut step";
+  IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 4) << "the engine's steps after the contour and the polygon";
+  // [Undo All] gives the whole volume back for what follows; the steps stay.
+  press(VolumeCutMail::kUndoAllItem);
+  EXPECT_EQ(mark().position, 0) << "[Undo All]";
+  EXPECT_EQ(mark().count, 4);
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
