@@ -49,6 +49,11 @@ int32_t ToolValueFrom(HObject& asker) {
   return static_cast<int32_t>(asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, kPadQueryOp, 0));
 }
 
+// Whether a screen position lies on the object.
+bool Covers(const HGraphObject& o, int32_t x, int32_t y) {
+  return x >= o.GetX() && y >= o.GetY() && x < o.GetX() + o.GetWidth() && y < o.GetY() + o.GetHeight();
+}
+
 bool IsInsideTool(int32_t value) {
   return value != kOutsideContour && value != kOutsideRect && value != kOutsidePolygon;
 }
@@ -137,9 +142,7 @@ HVolumeCutContour::~HVolumeCutContour() {
   ReleaseTrackball();
 }
 
-bool HVolumeCutContour::Inside(int32_t x, int32_t y) const {
-  return x >= GetX() && y >= GetY() && x < GetX() + GetWidth() && y < GetY() + GetHeight();
-}
+bool HVolumeCutContour::Inside(int32_t x, int32_t y) const { return Covers(*this, x, y); }
 
 HPoint HVolumeCutContour::PointerInside() {
   if (!Inside(m_pointer.x, m_pointer.y)) {
@@ -527,9 +530,7 @@ void HVolumeCutTracingPad::ApplyTrackball() {
   m_idle->DrawAt(m_pointer.x, m_pointer.y);
 }
 
-bool HVolumeCutTracingPad::Inside(int32_t x, int32_t y) const {
-  return x >= GetX() && y >= GetY() && x < GetX() + GetWidth() && y < GetY() + GetHeight();
-}
+bool HVolumeCutTracingPad::Inside(int32_t x, int32_t y) const { return Covers(*this, x, y); }
 
 void HVolumeCutTracingPad::UpdateCursor() {
   HVolumeCutCursor* idle = IdleCursorOf(ToolValue());
