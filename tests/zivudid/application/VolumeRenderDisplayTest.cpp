@@ -1012,9 +1012,14 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kRotationExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
-  // Leaving the render display clears the cuts.
+  // Leaving the render display, the cut function on, clears the cuts; the
+  // pad goes with its view.
+  press(kCutKey);
+  ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 2);
+  ASSERT_NE(dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId)), nullptr);
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "the cut function outlived the render display";
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
 }

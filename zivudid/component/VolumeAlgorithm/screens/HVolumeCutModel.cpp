@@ -278,10 +278,14 @@ HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, 
   SubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   SubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
   m_pad = CreateCutPadOverRender(this);
+  if (m_pad) m_pad->SetOwnerSlot(&m_pad);
 }
 
 HVolumeCutCtrl::~HVolumeCutCtrl() {
-  delete m_pad;
+  if (m_pad) {
+    m_pad->SetOwnerSlot(nullptr);
+    delete m_pad;
+  }
   UnsubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   UnsubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
 }

@@ -483,6 +483,7 @@ HVolumeCutTracingPad::~HVolumeCutTracingPad() {
   UnsubscribeMail(kToolChangedMail, HVolumeCutToolkit::kToolId);
   UnsubscribeMail(kPadQueryMail, ANY_SENDER);
   PublishMail(kPadMail, 22, 0);
+  if (m_slot) *m_slot = nullptr;
   // The tools and patterns are children and go with the group.
 }
 

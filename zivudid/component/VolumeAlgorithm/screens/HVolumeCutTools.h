@@ -247,6 +247,8 @@ class HVolumeCutTracingPad : public HGraphGroup {
 
   HVolumeCutContour* CurrentTool() const { return m_current; }
   HVolumeCutContour* Tool(int32_t value) const;
+  // Cleared when the pad goes, whoever deletes it (its view may go first).
+  void SetOwnerSlot(HVolumeCutTracingPad** slot) { m_slot = slot; }
   HVolumeCutCursor* IdleCursor() const { return m_idle; }
   int32_t ToolValue();
   // Where the pointer stands over the pad (screen coordinates), as the
@@ -271,6 +273,7 @@ class HVolumeCutTracingPad : public HGraphGroup {
   HVolumeCutCursor* m_idle = nullptr;
   HPoint m_pointer;
   std::unique_ptr<HMouseResApplicant> m_trackball;
+  HVolumeCutTracingPad** m_slot = nullptr;
 };
 
 // The pad over the 3D view of the render view on the screen, shown; none
