@@ -1,13 +1,15 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
-constexpr int32_t kRenderSelectChanged = 2208, kLayoutSelectChanged = 2216;
+constexpr int32_t kRenderSelectChanged = VolumeRenderMail::kRenderSelectChanged,
+                  kLayoutSelectChanged = VolumeLayoutControls::kLayoutSelect.publishMail;
 }  // namespace
 
 void HInchingVoiViewFind::OnMail(HMessage& record) {

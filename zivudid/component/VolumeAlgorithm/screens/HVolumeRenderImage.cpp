@@ -521,6 +521,11 @@ HVolumeRenderImage::~HVolumeRenderImage() {
 }
 
 void HVolumeRenderImage::DropSectionAreas() {
+  if (H3DRenderArea* gone = m_3dArea) {
+    m_3dArea = nullptr;
+    gone->SetOwnerSlot(nullptr);
+    delete gone;
+  }
   for (HVolumeSectionArea*& area : m_sectionAreas) {
     HVolumeSectionArea* gone = area;
     area = nullptr;
@@ -556,6 +561,23 @@ void HVolumeRenderImage::UpdateVoiFinders() {
     }
     area->UpdateVoiFinder();
   }
+  const HRect& r = m_rec.rects[0];
+  const int32_t x = GetRectX() + r.left - view->GetX(), y = GetRectY() + r.top - view->GetY();
+  const bool shown = m_rec.valid[0] && r.right > r.left && r.bottom > r.top;
+  if (m_3dArea && (!shown || m_3dArea->GetParent() != view || m_3dArea->GetX() != view->GetX() + x ||
+                   m_3dArea->GetY() != view->GetY() + y || m_3dArea->GetWidth() != r.right - r.left ||
+                   m_3dArea->GetHeight() != r.bottom - r.top)) {
+    m_3dArea->SetOwnerSlot(nullptr);
+    delete m_3dArea;
+    m_3dArea = nullptr;
+  }
+  if (!shown) return;
+  if (!m_3dArea) {
+    m_3dArea = new H3DRenderArea(view, x, y, r.right - r.left, r.bottom - r.top);
+    m_3dArea->SetOwnerSlot(&m_3dArea);
+    m_3dArea->Show();
+  }
+  m_3dArea->UpdateVoiMarks(m_model.Scene(), m_rec.voi, m_rec.viewRotation);
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -656,6 +678,8 @@ void HVolumeRenderImage::PushScene(bool quick) {
   s.quick = quick;
   m_model.SetScene(s);
   m_facade.SetScene(s);
+  // The 3D view's VOI marks turn with the volume.
+  if (m_rec.adjustingVoi && m_3dArea) UpdateVoiFinders();
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
@@ -1014,7 +1038,7 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     Store(notice);
     switch (notice.publishMail) {
       case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged: case 2151: case 2152:
-      case 2202: case VolumeLayoutControls::kArrangeChanged:
+      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged:
         UpdateVoiFinders();
         break;
       default: break;

@@ -510,6 +510,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 
 class HVolumeSectionArea;
+class H3DRenderArea;
 
 class HVolumeRenderImage : public HImg {
  public:
@@ -611,6 +612,8 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionArea* SectionArea(int32_t section) const {
     return section >= 1 && section <= 3 ? m_sectionAreas[static_cast<size_t>(section - 1)] : nullptr;
   }
+  // The 3D view's area with the VOI's marks, while it is adjusted.
+  H3DRenderArea* RenderArea3D() const { return m_3dArea; }
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
@@ -689,6 +692,7 @@ class HVolumeRenderImage : public HImg {
   HVoiSectionFrame* m_voiFrame;
   HVolumeSectionFrame* m_sectionFrame;
   std::array<HVolumeSectionArea*, 3> m_sectionAreas{};
+  H3DRenderArea* m_3dArea = nullptr;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
   HVolumeRenderAdjutingVoi* m_adjustingVoi;

@@ -1,10 +1,14 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/imaging/views/HHandleDots.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
 namespace {
@@ -95,4 +99,57 @@ void HVolumeSectionArea::UpdateVoiFinder() {
                                   {kVoiColour, kVoiColour, kVoiColour});
   else
     m_finder->Redraw();
+}
+
+H3DRenderArea::H3DRenderArea(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HGraphGroup(parent, -1, x, y, width, height) {}
+
+H3DRenderArea::~H3DRenderArea() {
+  if (m_slot) *m_slot = nullptr;
+}
+
+void H3DRenderArea::UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation) {
+  // A share of the volume is one of its longest side, as in the sections.
+  const double side = HVolumeGrid::kMaxSide;
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (int32_t corner = 0; corner < 8; ++corner) {
+    const double p[3] = {voi[(corner & 1) ? 1 : 0] * side, voi[(corner & 2) ? 3 : 2] * side, voi[(corner & 4) ? 5 : 4] * side};
+    double x = 0, y = 0;
+    HVolumeRayCaster::ProjectToPort(scene, p, GetWidth(), GetHeight(), x, y);
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  const auto px = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+  m_box = {px(left), px(top), px(right), px(bottom)};
+  const int32_t x0 = m_box.left, y0 = m_box.top, x1 = m_box.right, y1 = m_box.bottom;
+  const int32_t mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  HPoint square, circle;
+  switch (viewRotation) {
+    case 0: square = HPoint(mx, y0), circle = HPoint(x0, my); break;
+    case 90: square = HPoint(x1, my), circle = HPoint(mx, y0); break;
+    case 180: square = HPoint(mx, y1), circle = HPoint(x1, my); break;
+    case 270: square = HPoint(x0, my), circle = HPoint(mx, y1); break;
+    default: break;
+  }
+  if (!m_square) {
+    m_square = new HQuadrateDot(this, -1, square.x, square.y, kSquareSize);
+    m_square->SetColor(kDotColour);
+    m_square->Show();
+  }
+  m_square->MoveCentreTo(square.x, square.y);
+  if (!m_circle) {
+    m_circle = new HCircleDot(this, -1, circle.x, circle.y, kCircleSize);
+    m_circle->SetColor(kDotColour);
+    m_circle->Show();
+  }
+  m_circle->MoveCentreTo(circle.x, circle.y);
+  const HPoint at[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+  const bool arms[4] = {true, false, true, false}, down[4] = {true, true, false, false};
+  for (size_t i = 0; i < 4; ++i) {
+    if (!m_corners[i]) {
+      m_corners[i] = new HCorner(this, -1, at[i].x, at[i].y, kCornerSize, arms[i], down[i]);
+      m_corners[i]->SetColor(kCornerColour);
+      m_corners[i]->Show();
+    }
+    m_corners[i]->MoveCornerTo(at[i].x, at[i].y);
+  }
 }

@@ -9,10 +9,15 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
+class HCircleDot;
+class HCorner;
+class HQuadrateDot;
 class HSinglePtn;
 class HVolumeRenderImgQueryProxy;
+struct HVolumeScene;
 
 // A rectangle of an image on the screen.
 class HImageWindow {
@@ -23,7 +28,8 @@ class HImageWindow {
 
 class HVoiViewFinder : public HObject {
  public:
-  static constexpr int32_t kFindingId = 3539, kFindingStateMail = 25065, kFindingChanged = 2328;
+  static constexpr int32_t kFindingId = 3539, kFindingStateMail = FINDER_STATE_QUERY,
+                           kFindingChanged = FINDER_CHANGE_STATE;
   static constexpr uint32_t kFrameColour = 0xFFFFF7, kCurveColour = 0x00FF00;
   enum State : int32_t { kInactive = 0, kMoving = 1, kSizing = 2, kRotating = 3, kBending = 4 };
 
@@ -84,4 +90,32 @@ class HVolumeSectionArea : public HGraphGroup {
   const HVolumeRenderImgQueryProxy* m_proxy;
   HVoiViewFinder* m_finder = nullptr;
   HVolumeSectionArea** m_slot = nullptr;
+};
+
+// The 3D view's area of the render view while the VOI is adjusted: the
+// VOI's box as the view shows it, marked by four corner brackets, and a
+// square and a round dot on the two sides the view rotation puts first.
+class H3DRenderArea : public HGraphGroup {
+ public:
+  static constexpr uint32_t kDotColour = 0x67FF09, kCornerColour = 0x73A2BF;
+  static constexpr int32_t kSquareSize = 7, kCircleSize = 10, kCornerSize = 14;
+  H3DRenderArea(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~H3DRenderArea() override;
+  const char* GetClassName() const override { return "H3DRenderArea"; }
+  // The VOI (normalised, x, y, z pairs) in the scene's 3D view; the marks
+  // made when absent and moved.
+  void UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation);
+  // The VOI's box in the area, (x0, y0, x1, y1), as last marked.
+  const HRect& VoiBox() const { return m_box; }
+  HQuadrateDot* SquareDot() const { return m_square; }
+  HCircleDot* CircleDot() const { return m_circle; }
+  HCorner* Corner(int32_t i) const { return i >= 0 && i < 4 ? m_corners[static_cast<size_t>(i)] : nullptr; }
+  void SetOwnerSlot(H3DRenderArea** slot) { m_slot = slot; }
+
+ private:
+  HRect m_box;
+  HQuadrateDot* m_square = nullptr;
+  HCircleDot* m_circle = nullptr;
+  std::array<HCorner*, 4> m_corners{};
+  H3DRenderArea** m_slot = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/imaging/views/HHandleDots.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1026,6 +1027,39 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     }
   }
   finding.state = 0;
+  // The 3D view: the VOI's box as the view shows it, centred there and at
+  // least the VOI's side across each way, its four corners bracketed; the
+  // dots on the sides the view rotation puts first.
+  H3DRenderArea* area3d = image.RenderArea3D();
+  ASSERT_NE(area3d, nullptr);
+  int32_t r0[4] = {};
+  ASSERT_TRUE(image.Proxy().GetRenderRect(0, r0));
+  EXPECT_EQ(area3d->GetX(), 100 + r0[0]);
+  EXPECT_EQ(area3d->GetWidth(), r0[2] - r0[0]);
+  struct Rotation {
+    int32_t degrees;
+    HPoint square, circle;  // 0 the middle, -1 the low side, 1 the high side
+  } rotations[] = {{0, {0, -1}, {-1, 0}}, {90, {1, 0}, {0, -1}}, {180, {0, 1}, {1, 0}}, {270, {-1, 0}, {0, 1}}};
+  for (const Rotation& rot : rotations) {
+    Mail(24924, VolumeParaOp::kSet, rot.degrees);
+    const HRect b = image.RenderArea3D()->VoiBox();
+    const float side = 0.8F * static_cast<float>(HVolumeGrid::kMaxSide) * image.Scene().zoom;
+    EXPECT_GE(b.right - b.left, static_cast<int32_t>(side) - 1) << rot.degrees;
+    EXPECT_GE(b.bottom - b.top, static_cast<int32_t>(side) - 1) << rot.degrees;
+    EXPECT_NEAR((b.left + b.right) / 2, area3d->GetWidth() / 2, 1) << rot.degrees;
+    EXPECT_NEAR((b.top + b.bottom) / 2, area3d->GetHeight() / 2, 1) << rot.degrees;
+    const auto place = [&](HPoint side3) {
+      return HPoint(side3.x < 0 ? b.left : side3.x > 0 ? b.right : (b.left + b.right) / 2,
+                    side3.y < 0 ? b.top : side3.y > 0 ? b.bottom : (b.top + b.bottom) / 2);
+    };
+    EXPECT_EQ(area3d->SquareDot()->Centre(), place(rot.square)) << rot.degrees;
+    EXPECT_EQ(area3d->CircleDot()->Centre(), place(rot.circle)) << rot.degrees;
+    const HPoint corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(area3d->Corner(i)->CornerPoint(), corners[i]) << i;
+    EXPECT_EQ(area3d->SquareDot()->GetColor(), H3DRenderArea::kDotColour);
+    EXPECT_EQ(area3d->Corner(0)->GetColor(), H3DRenderArea::kCornerColour);
+  }
+  Mail(24924, VolumeParaOp::kSet, 0);
   // A drag moves the rectangle in the sections that show that axis.
   Mail(24906, VolumeParaOp::kSet, 1);
   HMessage move(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(6, 0));
@@ -1033,6 +1067,7 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   EXPECT_NE(drawn(1), solid) << "the finder stayed after the drag";
   EXPECT_EQ(drawn(1), outline(1));
   Mail(24905, VolumeParaOp::kClear);
+  EXPECT_EQ(image.RenderArea3D(), nullptr) << "the 3D view's marks outlived adjusting";
   for (int32_t section = 1; section <= 3; ++section) EXPECT_EQ(image.SectionArea(section), nullptr);
   // The view gone with its areas: the image keeps nothing of them.
   Mail(24905, VolumeParaOp::kSetOn);
