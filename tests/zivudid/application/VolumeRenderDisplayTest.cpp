@@ -755,8 +755,20 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
   const auto* cutCtrl = dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId));
   ASSERT_NE(cutCtrl, nullptr);
+  ASSERT_NE(cutCtrl->Pad(), nullptr) << "no tracing pad over the 3D view";
+  {
+    // The single arrangement shows the 3D view alone: the pad covers it there.
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 0);
+    int32_t single[4] = {};
+    ASSERT_TRUE(proxy->GetRenderRect(0, single));
+    ASSERT_GT(single[2] - single[0], w) << "the single arrangement's 3D view is no wider";
+    ASSERT_NE(cutCtrl->Pad(), nullptr);
+    EXPECT_EQ(cutCtrl->Pad()->GetWidth(), single[2] - single[0]) << "the pad stayed at the quad's 3D view";
+    EXPECT_EQ(cutCtrl->Pad()->GetX(), kAreaLeft + single[0]);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 2);
+  }
   HVolumeCutTracingPad* pad = cutCtrl->Pad();
-  ASSERT_NE(pad, nullptr) << "no tracing pad over the 3D view";
+  ASSERT_NE(pad, nullptr);
   EXPECT_EQ(pad->GetX(), kAreaLeft + rect[0]);
   EXPECT_EQ(pad->GetY(), kAreaTop + rect[1]);
   EXPECT_EQ(pad->GetWidth(), w);
