@@ -134,6 +134,24 @@ class VolumeRenderDisplay : public AppFixture {
     }
     ExpectGoldenFrame(golden, frame, kWidth, kHeight);
   }
+  // The trackball's steps until the pointer stands at (x, y) of the pad's
+  // view; false when it never gets there.
+  static bool PointPadTo(const HVolumeCutTracingPad& pad, int32_t x, int32_t y) {
+    HObject asker;
+    for (int32_t i = 0; i < 400; ++i) {
+      const int32_t dx = pad.GetX() + x - pad.Pointer().x, dy = pad.GetY() + y - pad.Pointer().y;
+      if (dx == 0 && dy == 0) return true;
+      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(std::clamp(dx, -2, 2), std::clamp(dy, -2, 2)));
+    }
+    return false;
+  }
+  // A press and release of the trackball's button (the right one, or the left).
+  static void ClickTrackball(bool right = false) {
+    HObject asker;
+    const int32_t button = right ? INPUT_MAIL_RIGHT_BUTTON : INPUT_MAIL_LEFT_BUTTON;
+    asker.SendMail(MOUSE_MANAGER_ID, button, 0, 0);
+    asker.SendMail(MOUSE_MANAGER_ID, button + 1, 0, 0);
+  }
   int32_t m_dumps = 0;
 };
 
@@ -268,6 +286,42 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     ExpectGoldenScreen("volume_render_quad_voi.png");
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
     EXPECT_EQ(image->SectionArea(1), nullptr);
+  }
+  {
+    // Each cut tool over the quad's 3D view while it is drawn: its outline
+    // (or what it rubbed) and its cursor; a right click drops it uncut.
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 4, 2), 1);
+    const auto* cut = dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(cut->Pad(), nullptr);
+    const HVolumeCutTracingPad& pad = *cut->Pad();
+    const int32_t w = pad.GetWidth(), h = pad.GetHeight();
+    struct Drawing {
+      int32_t tool;
+      std::vector<std::pair<int32_t, int32_t>> clicks;  // the points clicked, then the one the pointer rests on
+      const char* golden;
+    } drawings[] = {
+        {VolumeCutDraw::kInsideRect, {{w / 4, h / 4}, {w * 3 / 4, h * 3 / 4}}, "volume_cut_rect.png"},
+        {VolumeCutDraw::kInsideContour, {{w / 4, h / 4}, {w / 2, h / 4}, {w / 2, h / 2}}, "volume_cut_contour.png"},
+        {VolumeCutDraw::kInsidePolygon, {{w / 4, h / 2}, {w / 2, h / 4}, {w * 3 / 4, h / 2}}, "volume_cut_polygon.png"},
+        {VolumeCutDraw::kBigRubber, {{w / 2, h / 2}, {w / 2 + 30, h / 2 + 10}}, "volume_cut_rubber.png"},
+    };
+    for (const Drawing& d : drawings) {
+      asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, d.tool);
+      for (size_t i = 0; i < d.clicks.size(); ++i) {
+        ASSERT_TRUE(PointPadTo(pad, d.clicks[i].first, d.clicks[i].second)) << d.golden;
+        // The contour traces along the pointer; the others take a click at each point.
+        if (i + 1 < d.clicks.size() && (i == 0 || d.tool == VolumeCutDraw::kInsidePolygon)) ClickTrackball();
+      }
+      ASSERT_EQ(pad.CurrentTool(), pad.Tool(d.tool)) << d.golden;
+      ExpectGoldenScreen(d.golden);
+      ClickTrackball(true);
+      EXPECT_EQ(pad.CurrentTool(), nullptr) << d.golden << ": the right click kept the tool";
+    }
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{}) << "a dropped tool cut";
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 4, 1), 1);
   }
   // The other ray-cast ways in the quad arrangement: the minimum, the
   // maximum and the mean (X-ray) of the samples along each ray.
@@ -777,18 +831,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
   asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, VolumeParaOp::kSet, 0);
   // The trackball's steps until the pointer stands at a place of the view.
-  const auto pointTo = [&](int32_t x, int32_t y) {
-    for (int32_t i = 0; i < 400; ++i) {
-      const int32_t dx = pad->GetX() + x - pad->Pointer().x, dy = pad->GetY() + y - pad->Pointer().y;
-      if (dx == 0 && dy == 0) return true;
-      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(std::clamp(dx, -2, 2), std::clamp(dy, -2, 2)));
-    }
-    return false;
-  };
-  const auto click = [&] {
-    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
-    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
-  };
+  const auto pointTo = [&](int32_t x, int32_t y) { return PointPadTo(*pad, x, y); };
+  const auto click = [] { ClickTrackball(); };
   ASSERT_TRUE(pointTo(w / 4, h / 4)) << "the pointer did not follow the trackball over the pad";
   click();
   ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kInsideRect)) << "the click started no rectangle";
