@@ -160,8 +160,8 @@ void HVolumeCutContour::Activate() {
     GetMouseInfo(m_pointer.x, m_pointer.y, cw, ch);
   }
   Start();
-  const HCursorToolButtonSpec spec(IMAGE_BAR_ID, "3dcut", nullptr, nullptr, -1);
-  m_trackball->Apply(true, false, 0, kCutTrackballPriority, true, &spec, true, m_cursor, 0);
+  const HCursorToolButtonSpec button(IMAGE_BAR_ID, "3dcut", nullptr, nullptr, -1);
+  m_trackball->Apply(true, false, 0, kCutTrackballPriority, true, &button, true, m_cursor, 0);
   // The claim's shape becomes the cursor's only when the claim is told so.
   m_trackball->SetCursorShape(m_cursor, 0);
   m_trackball->ApplySimple(m_pointer.x, m_pointer.y, 0);
@@ -523,8 +523,8 @@ void HVolumeCutTracingPad::ApplyTrackball() {
     GetMouseInfo(m_pointer.x, m_pointer.y, cw, ch);
   }
   if (!Inside(m_pointer.x, m_pointer.y)) m_pointer = HPoint(GetX() + GetWidth() / 2, GetY() + GetHeight() / 2);
-  const HCursorToolButtonSpec spec(IMAGE_BAR_ID, "3dcut", nullptr, nullptr, -1);
-  m_trackball->Apply(true, false, 0, kCutTrackballPriority, true, &spec, true, m_idle, 0);
+  const HCursorToolButtonSpec button(IMAGE_BAR_ID, "3dcut", nullptr, nullptr, -1);
+  m_trackball->Apply(true, false, 0, kCutTrackballPriority, true, &button, true, m_idle, 0);
   m_trackball->SetCursorShape(m_idle, 0);
   m_trackball->ApplySimple(m_pointer.x, m_pointer.y, 0);
   m_idle->OnActivate();

@@ -3,8 +3,9 @@
 // adjusts it: on each section shown, the VOI's rectangle in that section, in
 // the style of the VOI finding's state (solid; dashed while moving; with a
 // handle on each corner while sizing; not drawn while the 3D view turns),
-// its curved side, where the scene names one, in its own colour. The render
-// image keeps one section area per section shown while adjusting lasts.
+// its curved side, where the scene names one, in its own colour; on the 3D
+// view, brackets at the corners of the VOI's box as the view shows it and
+// two dots. The render image keeps these areas while adjusting lasts.
 // Application thread only.
 #include <array>
 #include <cstdint>
