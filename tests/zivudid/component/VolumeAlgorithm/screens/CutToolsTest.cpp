@@ -309,6 +309,30 @@ TEST_F(CutTools, ATracedContourClosesBySelfOnlyAfterLeavingItsStart) {
   EXPECT_EQ(history.cuts.size(), 1U);
 }
 
+TEST_F(CutTools, APolygonClosesBySelfBackNearItsStartOnceItHasTwoVertices) {
+  Choose(kInsidePolygon);
+  Click(50, 50);
+  Walk({50, 50}, {90, 50});
+  Click(90, 50);
+  // One vertex: back at the start it goes on.
+  Walk({90, 50}, {52, 50});
+  ASSERT_NE(pad->CurrentTool(), nullptr) << "closed with one vertex";
+  EXPECT_GT(static_cast<HVolumeCutPolygon*>(pad->CurrentTool())->Rubber()->GetPointCount(), 30) << "no rubber band";
+  Walk({52, 50}, {90, 90});
+  Click(90, 90);
+  Walk({90, 90}, {53, 52});
+  ASSERT_EQ(pad->CurrentTool(), nullptr) << "two vertices and back near the start: not closed";
+  ASSERT_EQ(history.cuts.size(), 1U);
+  // The triangle (50, 50), (90, 50), (90, 90) and the closing point: rows
+  // 50 to 90, each from the diagonal to the right side.
+  const Runs triangle = RunsOf(history.cuts[0].second);
+  EXPECT_EQ(triangle.begin()->first, 50);
+  EXPECT_EQ(triangle.rbegin()->first, 90);
+  ASSERT_EQ(triangle.at(70).size(), 1U);
+  EXPECT_NEAR(triangle.at(70)[0].first, 70, 2);
+  EXPECT_EQ(triangle.at(70)[0].second, 90);
+}
+
 TEST_F(CutTools, TheErasersRubADiscOnAClickAndTheBandTheyAreMovedAlong) {
   struct Case {
     int32_t value, radius;
