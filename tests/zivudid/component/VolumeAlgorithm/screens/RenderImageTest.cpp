@@ -1060,6 +1060,15 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     EXPECT_EQ(area3d->Corner(0)->GetColor(), H3DRenderArea::kCornerColour);
   }
   Mail(24924, VolumeParaOp::kSet, 0);
+  {
+    // The trackball turns the volume on the 3D view: the box turns with it.
+    const HRect before = image.RenderArea3D()->VoiBox();
+    Mail(24906, VolumeParaOp::kSet, 0);
+    HMessage turn(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(40, 0));
+    image.RouteMailA(turn);
+    EXPECT_GT(image.RenderArea3D()->VoiBox().right - image.RenderArea3D()->VoiBox().left, before.right - before.left)
+        << "the VOI's box did not turn with the volume";
+  }
   // A drag moves the rectangle in the sections that show that axis.
   Mail(24906, VolumeParaOp::kSet, 1);
   HMessage move(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(6, 0));
