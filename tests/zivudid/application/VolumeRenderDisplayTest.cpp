@@ -25,8 +25,10 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
@@ -44,6 +46,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -160,6 +163,24 @@ class VolumeRenderDisplay : public AppFixture {
       }
     }
     ExpectGoldenFrame(golden, frame, kWidth, kHeight);
+  }
+  // The trackball's steps until the pointer stands at (x, y) of the pad's
+  // view; false when it never gets there.
+  static bool PointPadTo(const HVolumeCutTracingPad& pad, int32_t x, int32_t y) {
+    HObject asker;
+    for (int32_t i = 0; i < 400; ++i) {
+      const int32_t dx = pad.GetX() + x - pad.Pointer().x, dy = pad.GetY() + y - pad.Pointer().y;
+      if (dx == 0 && dy == 0) return true;
+      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(std::clamp(dx, -2, 2), std::clamp(dy, -2, 2)));
+    }
+    return false;
+  }
+  // A press and release of the trackball's button (the right one, or the left).
+  static void ClickTrackball(bool right = false) {
+    HObject asker;
+    const int32_t button = right ? INPUT_MAIL_RIGHT_BUTTON : INPUT_MAIL_LEFT_BUTTON;
+    asker.SendMail(MOUSE_MANAGER_ID, button, 0, 0);
+    asker.SendMail(MOUSE_MANAGER_ID, button + 1, 0, 0);
   }
   int32_t m_dumps = 0;
 };
@@ -284,6 +305,53 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, l.select);
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
+  }
+  {
+    // Adjusting the VOI in quad: each section shows the VOI's rectangle.
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    for (int32_t section = 1; section <= 3; ++section)
+      EXPECT_NE(image->SectionArea(section), nullptr) << "no VOI finder on section " << section;
+    ExpectGoldenScreen("volume_render_quad_voi.png");
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
+    EXPECT_EQ(image->SectionArea(1), nullptr);
+  }
+  {
+    // Each cut tool over the quad's 3D view while it is drawn: its outline
+    // (or what it rubbed) and its cursor; a right click drops it uncut.
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 4, 2), 1);
+    const auto* cut = dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(cut->Pad(), nullptr);
+    const HVolumeCutTracingPad& pad = *cut->Pad();
+    const int32_t w = pad.GetWidth(), h = pad.GetHeight();
+    struct Drawing {
+      int32_t tool;
+      std::vector<std::pair<int32_t, int32_t>> clicks;  // the points clicked, then the one the pointer rests on
+      const char* golden;
+    } drawings[] = {
+        {VolumeCutDraw::kInsideRect, {{w / 4, h / 4}, {w * 3 / 4, h * 3 / 4}}, "volume_cut_rect.png"},
+        {VolumeCutDraw::kInsideContour, {{w / 4, h / 4}, {w / 2, h / 4}, {w / 2, h / 2}}, "volume_cut_contour.png"},
+        {VolumeCutDraw::kInsidePolygon, {{w / 4, h / 2}, {w / 2, h / 4}, {w * 3 / 4, h / 2}}, "volume_cut_polygon.png"},
+        {VolumeCutDraw::kBigRubber, {{w / 2, h / 2}, {w / 2 + 30, h / 2 + 10}}, "volume_cut_rubber.png"},
+    };
+    for (const Drawing& d : drawings) {
+      asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, d.tool);
+      for (size_t i = 0; i < d.clicks.size(); ++i) {
+        ASSERT_TRUE(PointPadTo(pad, d.clicks[i].first, d.clicks[i].second)) << d.golden;
+        // The contour traces along the pointer; the others take a click at each point.
+        if (i + 1 < d.clicks.size() && (i == 0 || d.tool == VolumeCutDraw::kInsidePolygon)) ClickTrackball();
+      }
+      ASSERT_EQ(pad.CurrentTool(), pad.Tool(d.tool)) << d.golden;
+      ExpectGoldenScreen(d.golden);
+      ClickTrackball(true);
+      EXPECT_EQ(pad.CurrentTool(), nullptr) << d.golden << ": the right click kept the tool";
+    }
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{}) << "a dropped tool cut";
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 4, 1), 1);
   }
   // The other ray-cast ways in the quad arrangement: the minimum, the
   // maximum and the mean (X-ray) of the samples along each ray.
@@ -768,15 +836,72 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 2)
       << "the cut function";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(VolumeCutMail::kUndoItem).first >= 0; }, 30)) << "no cut keys";
-  // The middle of the 3D view, as an inside tool gives it.
+  // The tracing pad covers the 3D view: [Inside Rect] is drawn with the
+  // trackball from a quarter in to three quarters, a click at each corner,
+  // and its rows go to the history as the preview (full depth, on at
+  // first, would cut at once).
   const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(asker.SendMail(
       VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
   ASSERT_NE(proxy, nullptr);
   int32_t rect[4] = {};
   ASSERT_TRUE(proxy->GetRenderRect(0, rect));
   const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
+  const auto* cutCtrl = dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId));
+  ASSERT_NE(cutCtrl, nullptr);
+  ASSERT_NE(cutCtrl->Pad(), nullptr) << "no tracing pad over the 3D view";
+  {
+    // The single arrangement shows the 3D view alone: the pad covers it there.
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 0);
+    int32_t single[4] = {};
+    ASSERT_TRUE(proxy->GetRenderRect(0, single));
+    ASSERT_GT(single[2] - single[0], w) << "the single arrangement's 3D view is no wider";
+    ASSERT_NE(cutCtrl->Pad(), nullptr);
+    EXPECT_EQ(cutCtrl->Pad()->GetWidth(), single[2] - single[0]) << "the pad stayed at the quad's 3D view";
+    EXPECT_EQ(cutCtrl->Pad()->GetX(), kAreaLeft + single[0]);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 2);
+  }
+  HVolumeCutTracingPad* pad = cutCtrl->Pad();
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->GetX(), kAreaLeft + rect[0]);
+  EXPECT_EQ(pad->GetY(), kAreaTop + rect[1]);
+  EXPECT_EQ(pad->GetWidth(), w);
+  EXPECT_EQ(pad->GetHeight(), h);
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kInsideRect);
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, VolumeParaOp::kSet, 0);
+  // The trackball's steps until the pointer stands at a place of the view.
+  const auto pointTo = [&](int32_t x, int32_t y) { return PointPadTo(*pad, x, y); };
+  const auto click = [] { ClickTrackball(); };
+  ASSERT_TRUE(pointTo(w / 4, h / 4)) << "the pointer did not follow the trackball over the pad";
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kInsideRect)) << "the click started no rectangle";
+  ASSERT_TRUE(pointTo(w * 3 / 4, h * 3 / 4));
+  EXPECT_GT(pad->CurrentTool()->Pattern()->GetPointCount(), w) << "no outline while the rectangle is drawn";
+  {
+    // On the screen: the outline in the cut colour round the rectangle, its
+    // corners included, and nothing of that colour outside it but the pen.
+    const std::vector<uint32_t> frame = Frame();
+    const int32_t left = pad->GetX() + w / 4, top = pad->GetY() + h / 4, right = pad->GetX() + w * 3 / 4,
+                  bottom = pad->GetY() + h * 3 / 4;
+    const auto at = [&](int32_t x, int32_t y) { return frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF; };
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
+                               std::pair{right, bottom}, std::pair{(left + right) / 2, top}, std::pair{left, (top + bottom) / 2}})
+      EXPECT_EQ(at(x, y), VolumeCutDraw::kLineColour) << "the outline at " << x << ", " << y;
+    int32_t stray = 0;
+    for (int32_t y = kAreaTop; y < kAreaTop + kAreaHeight; ++y)
+      for (int32_t x = kAreaLeft; x < kAreaLeft + kAreaWidth; ++x) {
+        const bool onOutline = ((x == left || x == right) && y >= top && y <= bottom) ||
+                               ((y == top || y == bottom) && x >= left && x <= right);
+        const bool onPen = x - right == y - bottom && x >= right && x < right + VolumeCutDraw::kSmallShape;
+        stray += at(x, y) == VolumeCutDraw::kLineColour && !onOutline && !onPen;
+      }
+    EXPECT_EQ(stray, 0) << "cut-coloured pixels off the outline and the pen";
+  }
+  click();
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the second click did not finish the rectangle";
   HVolumeCutRegion region;
-  for (int32_t y = h / 4; y < h * 3 / 4; ++y) {
+  region.rows.clear();
+  for (int32_t y = h * 3 / 4; y >= h / 4; --y) {
     region.rows.push_back(y);
     region.runs.emplace_back(w / 4, w * 3 / 4);
   }
@@ -784,8 +909,8 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
     return *reinterpret_cast<const HVolumeCutHistoryMark*>(
         asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kHistoryMail, 9, 0));
   };
-  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kPreview, 0, reinterpret_cast<intptr_t>(&region));
   EXPECT_TRUE(mark().IsPreviewPending());
+  EXPECT_EQ(mark().region, region) << "the drawn rectangle's rows";
   std::vector<uint32_t> cut;
   ASSERT_TRUE(Eventually([&] { cut = VolumeRenderDisplay::Area(Frame()); return cut != before; }, 30))
       << "the preview cut nothing away";
@@ -799,8 +924,20 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(position, 1);
   press(VolumeCutMail::kUndoItem);
   EXPECT_EQ(mark().position, 0);
+  // The pad's idle cross stands at the pointer now: its pixels are not the
+  // picture's.
+  const auto offCursor = [&](std::vector<uint32_t> area) {
+    const HSinglePtn* cross = pad->IdleCursor()->Pattern();
+    for (int32_t i = 0; i < cross->GetPointCount(); ++i) {
+      const int32_t x = cross->GetPoint(i).x - kAreaLeft, y = cross->GetPoint(i).y - kAreaTop;
+      if (x >= 0 && y >= 0 && x < kAreaWidth && y < kAreaHeight) area[size_t(y) * kAreaWidth + size_t(x)] = 0;
+    }
+    return area;
+  };
+  EXPECT_GT(pad->IdleCursor()->Pattern()->GetPointCount(), 0) << "no idle cursor after the rectangle";
+  before = offCursor(before);
   std::vector<uint32_t> undone;
-  EXPECT_TRUE(Eventually([&] { undone = VolumeRenderDisplay::Area(Frame()); return undone == before; }, 30))
+  EXPECT_TRUE(Eventually([&] { undone = offCursor(VolumeRenderDisplay::Area(Frame())); return undone == before; }, 30))
       << "after [Undo] the picture is not the one before the cut: " << differing(undone, before) << " pixels differ, "
       << differing(undone, cut) << " from the cut one";
   press(VolumeCutMail::kRedoItem);
@@ -808,10 +945,56 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) == cut; }, 30))
       << "after [Redo] the picture is not the cut one";
   // The full-depth key reaches the cut tools.
-  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0);
   press(53660);
-  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0)
-      << "[Full Depth] left full depth on";
+  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1)
+      << "[Full Depth] left full depth off";
+  // With full depth the small eraser cuts at once what it rubbed: a click
+  // rubs a disc, the trackball a band, the click after hands it over.
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kSmallRubber);
+  EXPECT_EQ(pad->CurrentTool(), nullptr);
+  ASSERT_TRUE(pointTo(w / 2, h / 2));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kSmallRubber));
+  ASSERT_TRUE(pointTo(w / 2 + 20, h / 2));
+  EXPECT_GT(pad->CurrentTool()->Pattern()->GetPointCount(), 20 * 11) << "the band rubbed is not drawn";
+  click();
+  EXPECT_EQ(mark().count, 2) << "the eraser made no cut step";
+  EXPECT_EQ(mark().position, 2);
+  EXPECT_FALSE(mark().IsPreviewPending()) << "full depth previewed";
+  IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 2) << "the engine's steps after the eraser";
+  // A contour traced round a square closes by itself back near its start;
+  // an outside polygon of three vertices closes on a double click.
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kInsideContour);
+  ASSERT_TRUE(pointTo(w / 4, h / 4));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kInsideContour));
+  for (const auto& [x, y] : {std::pair{w / 4 + 30, h / 4}, std::pair{w / 4 + 30, h / 4 + 30}, std::pair{w / 4, h / 4 + 30},
+                             std::pair{w / 4, h / 4 + 3}})
+    ASSERT_TRUE(pointTo(x, y));
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the contour did not close by itself";
+  EXPECT_EQ(mark().count, 3) << "the contour made no cut step";
+  asker.SendMail(HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, VolumeParaOp::kSet, VolumeCutDraw::kOutsidePolygon);
+  ASSERT_TRUE(pointTo(w / 4, h / 2));
+  click();
+  ASSERT_EQ(pad->CurrentTool(), pad->Tool(VolumeCutDraw::kOutsidePolygon));
+  ASSERT_TRUE(pointTo(w / 2, h / 2));
+  click();
+  ASSERT_TRUE(pointTo(w / 2, h * 3 / 4));
+  click();
+  ASSERT_TRUE(pointTo(w / 4, h * 3 / 4));
+  EXPECT_GT(static_cast<HVolumeCutPolygon*>(pad->CurrentTool())->Rubber()->GetPointCount(), w / 4 - 2)
+      << "no rubber band to the pointer";
+  asker.SendMail(MOUSE_MANAGER_ID, GM_LBUTTON_EXTRA, 0, 0);
+  EXPECT_EQ(pad->CurrentTool(), nullptr) << "the double click did not close the polygon";
+  EXPECT_EQ(mark().count, 4) << "the polygon made no cut step";
+  IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 4) << "the engine's steps after the contour and the polygon";
+  // [Undo All] gives the whole volume back for what follows; the steps stay.
+  press(VolumeCutMail::kUndoAllItem);
+  EXPECT_EQ(mark().position, 0) << "[Undo All]";
+  EXPECT_EQ(mark().count, 4);
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
@@ -924,9 +1107,14 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kRotationExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
-  // Leaving the render display clears the cuts.
+  // Leaving the render display, the cut function on, clears the cuts; the
+  // pad goes with its view.
+  press(kCutKey);
+  ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 2);
+  ASSERT_NE(dynamic_cast<const HVolumeCutCtrl*>(FindObjectById(VolumeCutMail::kControllerId)), nullptr);
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), HDispModeContext::kB1);
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "the cut function outlived the render display";
   EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
       << "the cuts outlived the render display";
 }

@@ -331,6 +331,14 @@ bool HVolumeRayCaster::SelectCut(const HVolumeScene& scene, const HVolumeCut& cu
   return true;
 }
 
+void HVolumeRayCaster::ProjectToPort(const HVolumeScene& scene, const double (&p)[3], int32_t width, int32_t height,
+                                     double& x, double& y) {
+  double q[3];
+  Rotation(scene.rotationDeg).ApplyTransposed(p, q);
+  x = q[0] * scene.zoom + width * 0.5;
+  y = q[1] * scene.zoom + height * 0.5;
+}
+
 void HVolumeRayCaster::LiftPreview() {
   for (uint32_t i : m_preview) m_mask[i] = 0;
   m_preview.clear();

@@ -76,6 +76,10 @@ class HVolumeRayCaster {
  public:
   static constexpr int32_t kMaxPortSide = 2048;
   static constexpr int32_t kMaxCutHistory = 16;
+  // Where a point, in voxels from the grid's middle, shows in a width x
+  // height 3D port of the scene (as the cuts take its pixels).
+  static void ProjectToPort(const HVolumeScene& scene, const double (&p)[3], int32_t width, int32_t height, double& x,
+                            double& y);
 
   // Takes the grid and forgets the cuts; keepCuts keeps them over a grid of
   // the same shape (the next volume of a live sweep).

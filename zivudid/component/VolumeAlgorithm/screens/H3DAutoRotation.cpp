@@ -693,7 +693,21 @@ void H3DAutoRotationCtrl::OnExitMail(HMessage& record) {
   MarkHandled(record);
 }
 
+void H3DAutoRotationCtrl::Retire() {
+  if (m_handling > 0) {
+    m_retired = true;
+    return;
+  }
+  delete this;
+}
+
 void H3DAutoRotationCtrl::OnMail(HMessage& record) {
+  ++m_handling;
+  HandleMail(record);
+  if (--m_handling == 0 && m_retired) delete this;
+}
+
+void H3DAutoRotationCtrl::HandleMail(HMessage& record) {
   const auto op = static_cast<uint8_t>(record.param & 0xFF);
   const auto n = static_cast<int32_t>(record.data);
   switch (record.mailId) {

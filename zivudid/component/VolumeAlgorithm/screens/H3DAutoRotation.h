@@ -88,6 +88,10 @@ class H3DAutoRotationCtrl : public HObject {
   const char* GetClassName() const override { return "H3DAutoRotationCtrl"; }
   void OnMail(HMessage& record) override;
   intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
+  // Deletes the controller, or, while one of its mails is being handled
+  // (the close key ends the function from inside its own handler), once
+  // that mail has returned.
+  void Retire();
 
   int32_t StateNumber() const { return m_state->Number(); }
   int32_t Axis() const { return m_axis; }
@@ -140,6 +144,7 @@ class H3DAutoRotationCtrl : public HObject {
  private:
   // The value protocol of the menus: steps, a query and the bounds.
   void OnValueMail(HMessage& record);
+  void HandleMail(HMessage& record);
   void OnExitMail(HMessage& record);
   void Dispatch(int32_t kind, int32_t a = 0, int32_t b = 0);
 
@@ -161,4 +166,6 @@ class H3DAutoRotationCtrl : public HObject {
   int32_t m_frameIndex = 0;
   int32_t m_speedIndex = 3;
   bool m_listening = false;
+  int32_t m_handling = 0;
+  bool m_retired = false;
 };

@@ -1,5 +1,8 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
+
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -275,9 +278,13 @@ HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, 
   UpdateItems();
   SubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   SubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
+  PlacePad();
+  SubscribeMail(VolumeLayoutControls::kArrangeChanged, ANY_SENDER);
 }
 
 HVolumeCutCtrl::~HVolumeCutCtrl() {
+  UnsubscribeMail(VolumeLayoutControls::kArrangeChanged, ANY_SENDER);
+  DropPad();
   UnsubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   UnsubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
 }
@@ -299,9 +306,25 @@ void HVolumeCutCtrl::UpdateItems() {
   grey(kRedoItem, mark->CanRedo());
 }
 
+void HVolumeCutCtrl::DropPad() {
+  HVolumeCutTracingPad* gone = m_pad;
+  m_pad = nullptr;
+  if (!gone) return;
+  gone->SetOwnerSlot(nullptr);
+  delete gone;
+}
+
+void HVolumeCutCtrl::PlacePad() {
+  DropPad();
+  m_pad = CreateCutPadOverRender(this);
+  if (m_pad) m_pad->SetOwnerSlot(&m_pad);
+}
+
 void HVolumeCutCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kHistoryChanged: UpdateItems(); return;
+    // Another arrangement puts the 3D view elsewhere: the pad goes with it.
+    case VolumeLayoutControls::kArrangeChanged: PlacePad(); return;
     case kDepthChanged: ApplyVolumeCutDepth(m_facade); return;
     case kUndo: case kRedo: case kUndoAll: case kAccept:
       SendMail(VolumeRenderMail::kRenderTransmitterId, record.mailId, 0, 0);

@@ -119,17 +119,25 @@ float ApplyVolumeCutDepth(IVolumeRenderInterface& facade);
 // stops the change.
 bool ConfirmClearVolumeCuts();
 
+class HVolumeCutTracingPad;
+
 // The cut function's controller (object 3493): the undo, redo, undo-all and
 // accept keys go to the history; after each change of the history their
 // items are greyed or given back, and the cut depth goes to the engine.
+// While it lives the tracing pad covers the 3D view of the render view,
+// wherever the arrangement puts it.
 class HVolumeCutCtrl : public HObject {
  public:
   HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, int32_t id = VolumeCutMail::kControllerId);
   ~HVolumeCutCtrl() override;
   const char* GetClassName() const override { return "HVolumeCutCtrl"; }
   void OnMail(HMessage& record) override;
+  HVolumeCutTracingPad* Pad() const { return m_pad; }
 
  private:
   void UpdateItems();
+  void PlacePad();
+  void DropPad();
   IVolumeRenderInterface& m_facade;
+  HVolumeCutTracingPad* m_pad = nullptr;
 };

@@ -32,10 +32,11 @@ void HVolumeRenderFuncSelectionCtrl::TakeFunction(int32_t function) {
     m_cut = nullptr;
   }
   // Off its record before it goes (its destruction can ask back); auto
-  // rotation asked for again while it runs only ends the rotation.
+  // rotation asked for again while it runs only ends the rotation. Asked
+  // from inside its own mail, it goes once that mail has returned.
   if (H3DAutoRotationCtrl* rotation = m_rotation) {
     m_rotation = nullptr;
-    delete rotation;
+    rotation->Retire();
     if (function == kAutoRotation) {
       m_selected = function;
       return;

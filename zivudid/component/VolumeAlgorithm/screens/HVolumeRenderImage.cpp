@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -514,7 +516,68 @@ HVolumeRenderImage::~HVolumeRenderImage() {
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   m_settle.StoppedEvent().Unsubscribe(this, &HVolumeRenderImage::OnSceneSettled);
   StopRendering();
+  DropSectionAreas();
   DeleteChildren();
+}
+
+void HVolumeRenderImage::DropSectionAreas() {
+  if (H3DRenderArea* gone = m_3dArea) {
+    m_3dArea = nullptr;
+    gone->SetOwnerSlot(nullptr);
+    delete gone;
+  }
+  for (HVolumeSectionArea*& area : m_sectionAreas) {
+    HVolumeSectionArea* gone = area;
+    area = nullptr;
+    if (!gone) continue;
+    gone->SetOwnerSlot(nullptr);
+    delete gone;
+  }
+}
+
+void HVolumeRenderImage::UpdateVoiFinders() {
+  HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
+  if (!view || !m_rendering || !m_rec.adjustingVoi) {
+    DropSectionAreas();
+    return;
+  }
+  for (int32_t section = 1; section <= 3; ++section) {
+    HVolumeSectionArea*& area = m_sectionAreas[static_cast<size_t>(section - 1)];
+    const HRect& r = m_rec.rects[static_cast<size_t>(section)];
+    const int32_t x = GetRectX() + r.left - view->GetX(), y = GetRectY() + r.top - view->GetY();
+    const bool shown = m_rec.valid[static_cast<size_t>(section)] && r.right > r.left && r.bottom > r.top;
+    if (area && (!shown || area->GetParent() != view || area->GetX() != view->GetX() + x ||
+                 area->GetY() != view->GetY() + y || area->GetWidth() != r.right - r.left ||
+                 area->GetHeight() != r.bottom - r.top)) {
+      area->SetOwnerSlot(nullptr);
+      delete area;
+      area = nullptr;
+    }
+    if (!shown) continue;
+    if (!area) {
+      area = new HVolumeSectionArea(view, section, &m_proxy, x, y, r.right - r.left, r.bottom - r.top);
+      area->SetOwnerSlot(&area);
+      area->Show();
+    }
+    area->UpdateVoiFinder();
+  }
+  const HRect& r = m_rec.rects[0];
+  const int32_t x = GetRectX() + r.left - view->GetX(), y = GetRectY() + r.top - view->GetY();
+  const bool shown = m_rec.valid[0] && r.right > r.left && r.bottom > r.top;
+  if (m_3dArea && (!shown || m_3dArea->GetParent() != view || m_3dArea->GetX() != view->GetX() + x ||
+                   m_3dArea->GetY() != view->GetY() + y || m_3dArea->GetWidth() != r.right - r.left ||
+                   m_3dArea->GetHeight() != r.bottom - r.top)) {
+    m_3dArea->SetOwnerSlot(nullptr);
+    delete m_3dArea;
+    m_3dArea = nullptr;
+  }
+  if (!shown) return;
+  if (!m_3dArea) {
+    m_3dArea = new H3DRenderArea(view, x, y, r.right - r.left, r.bottom - r.top);
+    m_3dArea->SetOwnerSlot(&m_3dArea);
+    m_3dArea->Show();
+  }
+  m_3dArea->UpdateVoiMarks(m_model.Scene(), m_rec.voi, m_rec.viewRotation);
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -541,6 +604,7 @@ void HVolumeRenderImage::ApplyActive(bool active) {
   }
   if (m_trackball) m_trackball->Release(RES_TAG_ANY);
   m_trackball.reset();
+  DropSectionAreas();
   // The last turn still gets its full render.
   if (m_settle.IsRunning()) {
     m_settle.Stop();
@@ -614,6 +678,8 @@ void HVolumeRenderImage::PushScene(bool quick) {
   s.quick = quick;
   m_model.SetScene(s);
   m_facade.SetScene(s);
+  // The 3D view's VOI marks turn with the volume.
+  if (m_rec.adjustingVoi && m_3dArea) UpdateVoiFinders();
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
@@ -970,6 +1036,13 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     if (!record.data) return;
     const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
     Store(notice);
+    switch (notice.publishMail) {
+      case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged: case 2151: case 2152:
+      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged:
+        UpdateVoiFinders();
+        break;
+      default: break;
+    }
     // What shows the image's values (its keys among them) hears of a change
     // from its transmitter while it is on show.
     if (record.mailId == kVolumeParaPeers.changed && IsShown()) {

@@ -509,6 +509,9 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 
+class HVolumeSectionArea;
+class H3DRenderArea;
+
 class HVolumeRenderImage : public HImg {
  public:
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
@@ -604,6 +607,13 @@ class HVolumeRenderImage : public HImg {
   HVoiCamber& Camber() { return *m_camber; }
   HVoiSectionFrame& VoiFrame() { return *m_voiFrame; }
   HVolumeSectionFrame& SectionFrame() { return *m_sectionFrame; }
+  // The section areas of the render view that show the VOI (section 1 to
+  // 3), while it is adjusted; none otherwise.
+  HVolumeSectionArea* SectionArea(int32_t section) const {
+    return section >= 1 && section <= 3 ? m_sectionAreas[static_cast<size_t>(section - 1)] : nullptr;
+  }
+  // The 3D view's area with the VOI's marks, while it is adjusted.
+  H3DRenderArea* RenderArea3D() const { return m_3dArea; }
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
@@ -655,6 +665,9 @@ class HVolumeRenderImage : public HImg {
   void Store(const HVolumeParaNotice& notice);
   // The arrangement's shown areas and rectangles to the views.
   void ApplyArrangement(const HArrange& arrange);
+  // The section areas follow the VOI, the arrangement and the adjusting.
+  void UpdateVoiFinders();
+  void DropSectionAreas();
 
   IVolumeRenderInterface& m_facade;
   HVolumeSceneModel m_model;
@@ -678,6 +691,8 @@ class HVolumeRenderImage : public HImg {
   HVoiCurver* m_curver;
   HVoiSectionFrame* m_voiFrame;
   HVolumeSectionFrame* m_sectionFrame;
+  std::array<HVolumeSectionArea*, 3> m_sectionAreas{};
+  H3DRenderArea* m_3dArea = nullptr;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
   HVolumeRenderAdjutingVoi* m_adjustingVoi;

@@ -4,7 +4,11 @@
 // each change.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
 
 #include "zivudid/component/VolumeAlgorithm/screens/H3DAutoRotation.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
@@ -125,6 +129,36 @@ TEST_F(RenderFuncSelection, TheFreezeFunctionWaitsForTheCutsToBeCleared) {
   EXPECT_EQ(Ask(4, 3), 1) << "cleared, the freeze function is taken";
   EXPECT_EQ(Ask(9), 3);
   EXPECT_EQ(history.asked, 3);
+}
+
+// The close key in a setting state ends the function from inside the
+// controller's own handler: the controller goes once that mail has
+// returned, not while it is still handling it.
+TEST_F(RenderFuncSelection, TheCloseKeyEndsTheAutoRotationAfterItsMailHasReturned) {
+  struct Switch : HObject {
+    using HObject::HObject;
+    const HMessage* close = nullptr;
+    std::vector<std::pair<intptr_t, bool>> set;  // the value, the close mail handled by then
+    void OnMail(HMessage& r) override {
+      if (r.mailId == AutoRotationMail::kSwitchMail) set.emplace_back(r.data, close && IsHandled(*close));
+    }
+  } autoSwitch{nullptr, AutoRotationMail::kSwitchId};
+  Enter(0x7000);
+  ASSERT_EQ(Ask(4, 5), 1);
+  HObject* rotation = FindObjectById(H3DAutoRotationCtrl::kObjectId);
+  ASSERT_NE(rotation, nullptr);
+  HMessage close(&asker, H3DAutoRotationCtrl::kObjectId, INPUT_MAIL_CLOSE, 0, 0);
+  autoSwitch.close = &close;
+  rotation->ProcessMail(close);
+  EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "the controller outlived the close key";
+  EXPECT_EQ(Ask(9), 1) << "the render function";
+  EXPECT_TRUE(IsHandled(close));
+  ASSERT_EQ(autoSwitch.set.size(), 2U);
+  EXPECT_EQ(autoSwitch.set[1], std::make_pair(intptr_t{0}, true)) << "deleted while its close mail was handled";
+  // Deleted at once when no mail of its own is under way.
+  ASSERT_EQ(Ask(4, 5), 1);
+  ASSERT_EQ(Ask(4, 1), 1);
+  EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr);
 }
 
 }  // namespace

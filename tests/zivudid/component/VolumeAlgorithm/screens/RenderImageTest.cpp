@@ -9,12 +9,19 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/imaging/views/HHandleDots.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -946,4 +953,135 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   EXPECT_FLOAT_EQ(proxy.GetCaptureRate(), 0.0F);
   EXPECT_EQ(image.ImageRecord().arrays[2][7], 0);
   EXPECT_EQ(proxy.GetZoom(), 100);
+}
+
+// While the VOI is adjusted each section shown carries its VOI rectangle,
+// drawn as the VOI finding's state asks; the rectangles follow a drag and go
+// when adjusting ends or the render view goes.
+TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
+  struct Finding : HObject {
+    using HObject::HObject;
+    int32_t state = 0;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == HVoiViewFinder::kFindingStateMail) r.result = state;
+    }
+  } finding{nullptr, HVoiViewFinder::kFindingId};
+  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  image.SetImageRect(100, 50, 801, 601);
+  Mail(24920, VolumeParaOp::kSet, 2);
+  EXPECT_EQ(image.SectionArea(1), nullptr) << "a finder before adjusting";
+  Mail(24905, VolumeParaOp::kSetOn);
+  using Points = std::set<std::pair<int32_t, int32_t>>;
+  const auto drawn = [&](int32_t section) {
+    Points out;
+    const HSinglePtn* p = image.SectionArea(section)->VoiFinder()->FramePattern();
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) out.emplace(p->GetPoint(i).x, p->GetPoint(i).y);
+    return out;
+  };
+  // The outline of the proxy's rectangle, from the area's corner on the screen.
+  const auto outline = [&](int32_t section) {
+    int32_t v[4] = {}, r[4] = {};
+    EXPECT_TRUE(image.Proxy().GetSectionVoiRect(v, section));
+    EXPECT_TRUE(image.Proxy().GetRenderRect(section, r));
+    const int32_t x = 100 + r[0], y = 50 + r[1];
+    Points out;
+    for (int32_t i = v[0]; i <= v[2]; ++i) out.emplace(x + i, y + v[1]), out.emplace(x + i, y + v[3]);
+    for (int32_t j = v[1]; j <= v[3]; ++j) out.emplace(x + v[0], y + j), out.emplace(x + v[2], y + j);
+    return out;
+  };
+  for (int32_t section = 1; section <= 3; ++section) {
+    HVolumeSectionArea* area = image.SectionArea(section);
+    ASSERT_NE(area, nullptr) << section;
+    int32_t r[4] = {};
+    ASSERT_TRUE(image.Proxy().GetRenderRect(section, r));
+    EXPECT_EQ(area->GetX(), 100 + r[0]);
+    EXPECT_EQ(area->GetY(), 50 + r[1]);
+    EXPECT_EQ(area->GetWidth(), r[2] - r[0]);
+    EXPECT_EQ(drawn(section), outline(section)) << section;
+    EXPECT_EQ(area->VoiFinder()->FramePattern()->GetColor(), HVolumeSectionArea::kVoiColour);
+    EXPECT_EQ(area->VoiFinder()->CurvePattern()->GetPointCount(), 0) << "no curved side is named";
+  }
+  const Points solid = drawn(1);
+  // The finding's states: moving dashes the sides, sizing adds a 6 x 6
+  // handle on each corner, turning the 3D view draws nothing.
+  int32_t voi[4] = {}, rect[4] = {};
+  ASSERT_TRUE(image.Proxy().GetSectionVoiRect(voi, 1));
+  ASSERT_TRUE(image.Proxy().GetRenderRect(1, rect));
+  for (int32_t state : {1, 2, 3}) {
+    finding.state = state;
+    finding.PublishMail(HVoiViewFinder::kFindingChanged, 0, 0);
+    const Points now = drawn(1);
+    if (state == 3) {
+      EXPECT_TRUE(now.empty()) << "drawn while the 3D view turns";
+    } else if (state == 1) {
+      EXPECT_LT(now.size(), solid.size() * 3 / 4) << "not dashed";
+      EXPECT_GT(now.size(), solid.size() / 3);
+      for (const auto& p : now) EXPECT_TRUE(solid.count(p)) << "a dash off the sides";
+    } else {
+      for (const int32_t cx : {voi[0], voi[2]})
+        for (const int32_t cy : {voi[1], voi[3]})
+          for (int32_t y = cy - 3; y < cy + 3; ++y)
+            for (int32_t x = cx - 3; x < cx + 3; ++x)
+              EXPECT_TRUE(now.count({100 + rect[0] + x, 50 + rect[1] + y})) << "no handle at " << cx << ", " << cy;
+      for (const auto& p : solid) EXPECT_TRUE(now.count(p)) << "sizing lost a side";
+    }
+  }
+  finding.state = 0;
+  // The 3D view: the VOI's box as the view shows it, centred there and at
+  // least the VOI's side across each way, its four corners bracketed; the
+  // dots on the sides the view rotation puts first.
+  H3DRenderArea* area3d = image.RenderArea3D();
+  ASSERT_NE(area3d, nullptr);
+  int32_t r0[4] = {};
+  ASSERT_TRUE(image.Proxy().GetRenderRect(0, r0));
+  EXPECT_EQ(area3d->GetX(), 100 + r0[0]);
+  EXPECT_EQ(area3d->GetWidth(), r0[2] - r0[0]);
+  struct Rotation {
+    int32_t degrees;
+    HPoint square, circle;  // 0 the middle, -1 the low side, 1 the high side
+  } rotations[] = {{0, {0, -1}, {-1, 0}}, {90, {1, 0}, {0, -1}}, {180, {0, 1}, {1, 0}}, {270, {-1, 0}, {0, 1}}};
+  for (const Rotation& rot : rotations) {
+    Mail(24924, VolumeParaOp::kSet, rot.degrees);
+    const HRect b = image.RenderArea3D()->VoiBox();
+    const float side = 0.8F * static_cast<float>(HVolumeGrid::kMaxSide) * image.Scene().zoom;
+    EXPECT_GE(b.right - b.left, static_cast<int32_t>(side) - 1) << rot.degrees;
+    EXPECT_GE(b.bottom - b.top, static_cast<int32_t>(side) - 1) << rot.degrees;
+    EXPECT_NEAR((b.left + b.right) / 2, area3d->GetWidth() / 2, 1) << rot.degrees;
+    EXPECT_NEAR((b.top + b.bottom) / 2, area3d->GetHeight() / 2, 1) << rot.degrees;
+    const auto place = [&](HPoint side3) {
+      return HPoint(side3.x < 0 ? b.left : side3.x > 0 ? b.right : (b.left + b.right) / 2,
+                    side3.y < 0 ? b.top : side3.y > 0 ? b.bottom : (b.top + b.bottom) / 2);
+    };
+    EXPECT_EQ(area3d->SquareDot()->Centre(), place(rot.square)) << rot.degrees;
+    EXPECT_EQ(area3d->CircleDot()->Centre(), place(rot.circle)) << rot.degrees;
+    const HPoint corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(area3d->Corner(i)->CornerPoint(), corners[i]) << i;
+    EXPECT_EQ(area3d->SquareDot()->GetColor(), H3DRenderArea::kDotColour);
+    EXPECT_EQ(area3d->Corner(0)->GetColor(), H3DRenderArea::kCornerColour);
+  }
+  Mail(24924, VolumeParaOp::kSet, 0);
+  {
+    // The trackball turns the volume on the 3D view: the box turns with it.
+    const HRect before = image.RenderArea3D()->VoiBox();
+    Mail(24906, VolumeParaOp::kSet, 0);
+    HMessage turn(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(40, 0));
+    image.RouteMailA(turn);
+    EXPECT_GT(image.RenderArea3D()->VoiBox().right - image.RenderArea3D()->VoiBox().left, before.right - before.left)
+        << "the VOI's box did not turn with the volume";
+  }
+  // A drag moves the rectangle in the sections that show that axis.
+  Mail(24906, VolumeParaOp::kSet, 1);
+  HMessage move(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(6, 0));
+  image.RouteMailA(move);
+  EXPECT_NE(drawn(1), solid) << "the finder stayed after the drag";
+  EXPECT_EQ(drawn(1), outline(1));
+  Mail(24905, VolumeParaOp::kClear);
+  EXPECT_EQ(image.RenderArea3D(), nullptr) << "the 3D view's marks outlived adjusting";
+  for (int32_t section = 1; section <= 3; ++section) EXPECT_EQ(image.SectionArea(section), nullptr);
+  // The view gone with its areas: the image keeps nothing of them.
+  Mail(24905, VolumeParaOp::kSetOn);
+  ASSERT_NE(image.SectionArea(2), nullptr);
+  view.reset();
+  EXPECT_EQ(image.SectionArea(2), nullptr);
+  Mail(24905, VolumeParaOp::kClear);
 }

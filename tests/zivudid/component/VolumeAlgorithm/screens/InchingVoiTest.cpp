@@ -1,0 +1,121 @@
+// The VOI inching finder of the single 3D view: it holds the trackball only
+// while switched on with the single layout's 3D view shown, follows layout
+// and view changes, and sizes the VOI's section of the view direction by
+// each step turned round.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+namespace {
+
+// The render image's read side as the finder asks it: the layout and the
+// selected view.
+struct Query : IVolumeRenderQuery {
+  int32_t layout = 2, view = 0;
+  void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
+  int32_t GetRenderSelect() const override { return view; }
+  int32_t GetCaptureMode() const override { return 1; }
+  int32_t GetLayoutSelect() const override { return layout; }
+  int32_t GetViewDirection() const override { return 0; }
+  int32_t GetViewRotation() const override { return 0; }
+  int32_t GetZoom() const override { return 100; }
+  bool IsRenderValid(int32_t) const override { return true; }
+  bool GetRenderRect(int32_t, int32_t (&out)[4]) const override {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return false;
+  }
+  bool QueryValue(int32_t, int32_t* out) const override {
+    *out = 0;
+    return false;
+  }
+};
+
+// The transmitter: the query, the view direction and the size steps it is sent.
+struct Transmitter : HObject {
+  using HObject::HObject;
+  Query query;
+  int32_t direction = 0;
+  std::vector<std::pair<int32_t, std::array<int32_t, 3>>> sized;  // view, delta
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && (r.param & 0xFF) == IVolumeRenderQuery::kProxyKind)
+      r.result = reinterpret_cast<intptr_t>(&query);
+    if (r.mailId == 24901) r.result = direction;
+    if (r.mailId == VolumeGeometryMail::kSize && r.data) {
+      const auto* d = reinterpret_cast<const int32_t*>(r.data);
+      sized.push_back({r.param >> 8, {d[0], d[1], d[2]}});
+    }
+  }
+  void Changed(int32_t mail) { PublishMail(mail, 0, 0); }
+};
+
+struct InchingVoi : ::testing::Test {
+  Transmitter transmitter{nullptr, VolumeRenderMail::kRenderTransmitterId};
+  HSingle3DVoiViewFind finder{nullptr};
+  HObject asker{nullptr, HObject::AutoId{}};
+  void Switch(bool on) { asker.SendMail(HSingle3DVoiViewFind::kObjectId, HInchingVoiViewFind::kSwitchMail, 0, on ? 1 : 0); }
+};
+
+TEST_F(InchingVoi, TheFinderHoldsTheTrackballOnlyOnTheSingle3DView) {
+  struct Case {
+    int32_t layout, view;
+    bool allowed;
+  } cases[] = {{2, 0, false}, {1, 0, false}, {0, 1, false}, {0, 3, false}, {0, 0, true}};
+  for (const Case& c : cases) {
+    transmitter.query.layout = c.layout, transmitter.query.view = c.view;
+    Switch(true);
+    EXPECT_TRUE(finder.IsEnabled());
+    EXPECT_EQ(finder.IsActive(), c.allowed) << "layout " << c.layout << ", view " << c.view;
+    Switch(false);
+    EXPECT_FALSE(finder.IsActive());
+    EXPECT_FALSE(finder.IsEnabled());
+  }
+  // On in quad: inactive until the single 3D view comes, then it follows.
+  transmitter.query.layout = 2;
+  Switch(true);
+  ASSERT_FALSE(finder.IsActive());
+  transmitter.query.layout = 0;
+  transmitter.Changed(2216);
+  EXPECT_TRUE(finder.IsActive()) << "the single 3D view did not activate it";
+  transmitter.query.layout = 1;
+  transmitter.Changed(2216);
+  EXPECT_FALSE(finder.IsActive()) << "dual kept it";
+  transmitter.query.layout = 0;
+  transmitter.Changed(2216);
+  EXPECT_TRUE(finder.IsActive());
+  transmitter.query.view = 2;
+  transmitter.Changed(2208);
+  EXPECT_FALSE(finder.IsActive()) << "section B selected kept it";
+  // Off: the changes deactivate and never activate.
+  transmitter.query.view = 0;
+  transmitter.Changed(2208);
+  ASSERT_TRUE(finder.IsActive());
+  Switch(false);
+  for (int32_t mail : {2208, 2216}) {
+    transmitter.Changed(mail);
+    EXPECT_FALSE(finder.IsActive()) << mail;
+  }
+}
+
+TEST_F(InchingVoi, AStepSizesTheViewDirectionsSectionTurnedRound) {
+  struct Case {
+    int32_t direction, view;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {5, 3}, {9, 1}};
+  for (const Case& c : cases) {
+    transmitter.direction = c.direction;
+    transmitter.sized.clear();
+    asker.SendMail(HSingle3DVoiViewFind::kObjectId, HSingle3DVoiViewFind::kStepMail, 0, PackStep(3, -2));
+    ASSERT_EQ(transmitter.sized.size(), 1U) << c.direction;
+    EXPECT_EQ(transmitter.sized[0].first, c.view) << "direction " << c.direction;
+    EXPECT_EQ(transmitter.sized[0].second, (std::array<int32_t, 3>{-3, 2, 0}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// The VOI drawn on the section images of the rendered volume while the user
+// adjusts it: on each section shown, the VOI's rectangle in that section, in
+// the style of the VOI finding's state (solid; dashed while moving; with a
+// handle on each corner while sizing; not drawn while the 3D view turns),
+// its curved side, where the scene names one, in its own colour; on the 3D
+// view, brackets at the corners of the VOI's box as the view shows it and
+// two dots. The render image keeps these areas while adjusting lasts.
+// Application thread only.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+
+class HCircleDot;
+class HCorner;
+class HQuadrateDot;
+class HSinglePtn;
+class HVolumeRenderImgQueryProxy;
+struct HVolumeScene;
+
+// A rectangle of an image on the screen.
+class HImageWindow {
+ public:
+  virtual ~HImageWindow() = default;
+  virtual HRect GetRect() const = 0;
+};
+
+class HVoiViewFinder : public HObject {
+ public:
+  static constexpr int32_t kFindingId = 3539, kFindingStateMail = FINDER_STATE_QUERY,
+                           kFindingChanged = FINDER_CHANGE_STATE;
+  static constexpr uint32_t kFrameColour = 0xFFFFF7, kCurveColour = 0x00FF00;
+  enum State : int32_t { kInactive = 0, kMoving = 1, kSizing = 2, kRotating = 3, kBending = 4 };
+
+  // The VOI's rectangle of a section in the section image, moved by the
+  // graph object's top-left corner.
+  class HVoiViewFinderWindow : public HImageWindow {
+   public:
+    HVoiViewFinderWindow(const HVolumeRenderImgQueryProxy* proxy, int32_t section, const HGraphObject* graph)
+        : m_proxy(proxy), m_section(section), m_graph(graph) {}
+    HRect GetRect() const override;
+
+   private:
+    const HVolumeRenderImgQueryProxy* m_proxy;
+    int32_t m_section;
+    const HGraphObject* m_graph;
+  };
+
+  // colours: the state colours (inactive and bending, moving, sizing).
+  HVoiViewFinder(HObject* parent, int32_t id, int32_t section, HGraphObject* graph,
+                 const HVolumeRenderImgQueryProxy* proxy, int32_t identity, int32_t findingId,
+                 const std::array<uint32_t, 3>& colours);
+  ~HVoiViewFinder() override;
+  const char* GetClassName() const override { return "HVoiViewFinder"; }
+  void OnMail(HMessage& record) override;
+  void Redraw();
+  const HVoiViewFinderWindow& Window() const { return m_window; }
+  HSinglePtn* FramePattern() const { return m_frame; }
+  HSinglePtn* CurvePattern() const { return m_curve; }
+
+ private:
+  int32_t FindingState();
+  HVoiViewFinderWindow m_window;
+  int32_t m_findingId;
+  int32_t m_identity;
+  std::array<uint32_t, 3> m_colours;
+  HSinglePtn* m_frame;
+  HSinglePtn* m_curve;
+};
+
+// A section image's area of the render view (section 1 to 3, at its screen
+// rectangle): it holds the section's VOI finder.
+class HVolumeSectionArea : public HGraphGroup {
+ public:
+  static constexpr uint32_t kVoiColour = 0x73A2BF;
+  HVolumeSectionArea(HObject* parent, int32_t section, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y,
+                     int32_t width, int32_t height);
+  ~HVolumeSectionArea() override;
+  const char* GetClassName() const override { return "HVolumeSectionArea"; }
+  // The finder made when absent, and drawn again.
+  void UpdateVoiFinder();
+  HVoiViewFinder* VoiFinder() const { return m_finder; }
+  int32_t Section() const { return m_section; }
+  // Cleared when the area goes, whoever deletes it.
+  void SetOwnerSlot(HVolumeSectionArea** slot) { m_slot = slot; }
+
+ private:
+  int32_t m_section;
+  const HVolumeRenderImgQueryProxy* m_proxy;
+  HVoiViewFinder* m_finder = nullptr;
+  HVolumeSectionArea** m_slot = nullptr;
+};
+
+// The 3D view's area of the render view while the VOI is adjusted: the
+// VOI's box as the view shows it, marked by four corner brackets, and a
+// square and a round dot on the two sides the view rotation puts first.
+class H3DRenderArea : public HGraphGroup {
+ public:
+  static constexpr uint32_t kDotColour = 0x67FF09, kCornerColour = 0x73A2BF;
+  static constexpr int32_t kSquareSize = 7, kCircleSize = 10, kCornerSize = 14;
+  H3DRenderArea(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~H3DRenderArea() override;
+  const char* GetClassName() const override { return "H3DRenderArea"; }
+  // The VOI (normalised, x, y, z pairs) in the scene's 3D view; the marks
+  // made when absent and moved.
+  void UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation);
+  // The VOI's box in the area, (x0, y0, x1, y1), as last marked.
+  const HRect& VoiBox() const { return m_box; }
+  HQuadrateDot* SquareDot() const { return m_square; }
+  HCircleDot* CircleDot() const { return m_circle; }
+  HCorner* Corner(int32_t i) const { return i >= 0 && i < 4 ? m_corners[static_cast<size_t>(i)] : nullptr; }
+  void SetOwnerSlot(H3DRenderArea** slot) { m_slot = slot; }
+
+ private:
+  HRect m_box;
+  HQuadrateDot* m_square = nullptr;
+  HCircleDot* m_circle = nullptr;
+  std::array<HCorner*, 4> m_corners{};
+  H3DRenderArea** m_slot = nullptr;
+};
