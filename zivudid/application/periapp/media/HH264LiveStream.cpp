@@ -216,6 +216,8 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveRtp(2); }, wakeSocket(2)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUnet(); }, wakeSocket(3)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUsbBitstream(); }, wakeAll));
+  // The USB probe keeps only a few blocks: its reader runs first.
+  m_threads.back()->SetPriority(HOperationSystem::PAL_PRIORITY_HIGHEST);
   for (auto& t : m_threads) t->Resume();
 }
 
