@@ -9,8 +9,10 @@
 // instead, the probe manager opens that probe (link type 4, device kind 5)
 // and the live B picture is its drive's H.264 blocks, each read through
 // its header word; blocks with a damaged header are refused and reported,
-// and the picture goes on.
+// and the picture goes on; in M/B the probe's line blocks are the trace.
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -180,7 +182,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   road.ExpectExamStarted(boxes);
 }
 
-TEST_F(UsbStreamProbeLive, TheProbesBitstreamBlocksAreTheLiveBPictureAndDamagedHeadersAreRefused) {
+TEST_F(UsbStreamProbeLive, TheProbesBlocksAreTheLiveBPictureAndTheMTraceAndDamagedHeadersAreRefused) {
   ExpectBImaging(rect);
   HSimUsbStreamProbe* probe = HSimUsbStreamProbe::Plugged();
   ASSERT_NE(probe, nullptr);
@@ -220,6 +222,14 @@ TEST_F(UsbStreamProbeLive, TheProbesBitstreamBlocksAreTheLiveBPictureAndDamagedH
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("after the freeze"));
+
+  // In M/B the lines the probe sends behind its pictures are the trace.
+  probe->SendLineBlocks(true);
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  const int32_t lines = StoredFrames(CINE_KIND_M);
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_M) > lines + 64; })) << "no M lines from the probe's blocks";
+  probe->SendLineBlocks(false);
 }
 
 TEST(WirelessProbeList, ANetworksSignalQualityPicksItsPicture) {

@@ -172,4 +172,12 @@ void HSimUsbStreamProbe::MakeBlock() {
   std::memcpy(block.data() + 4, m_unit.data(), m_unit.size());
   m_drive->Offer(std::move(block));
   m_made.fetch_add(1);
+  if (!m_lines) return;
+  std::vector<uint8_t> lines(4 + static_cast<size_t>(kLinesPerBlock * kLineBytes));
+  PutLE32(lines.data(), kLinesType);
+  const int32_t start = m_phantom.Frames() * 8;
+  for (int32_t l = 0; l < kLinesPerBlock; ++l)
+    for (int32_t i = 0; i < kLineBytes; ++i)
+      lines[4 + static_cast<size_t>(l * kLineBytes + i)] = static_cast<uint8_t>(start + i);
+  m_drive->Offer(std::move(lines));
 }

@@ -39,6 +39,12 @@ class HSimUsbStreamProbe {
   // (none is lost): header words that claim time-line lines over a payload
   // far too short for them, every second one cut inside its header word.
   void DamageNextHeaders(int32_t count);
+  // While on, each picture is followed by a block of time-line lines (type
+  // 1): 16 lines of 512 samples, each a ramp that starts where the
+  // picture's band stands, as the probe sends them while it scans M.
+  void SendLineBlocks(bool on) { m_lines = on; }
+  static constexpr int32_t kLinesPerBlock = 16;
+  static constexpr int32_t kLineBytes = 512;
 
   // The probe while one is plugged, else null.
   static HSimUsbStreamProbe* Plugged();
@@ -53,5 +59,6 @@ class HSimUsbStreamProbe {
   HPhantomEncoder m_phantom;
   std::vector<uint8_t> m_unit;
   std::atomic<int32_t> m_made{0};
+  std::atomic<bool> m_lines{false};
   std::unique_ptr<HOperationSystem::HTask> m_task;
 };

@@ -413,7 +413,7 @@ std::vector<int32_t> BandRows(const std::vector<uint8_t>& luma) {
   return rows;
 }
 
-TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndDamagedHeadersAreRefused) {
+TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndLinesAndDamagedHeadersAreRefused) {
   HSimUsbStreamProbe probe;
   ASSERT_TRUE(probe.IsSending());
   HProbeLink& link = HProbeLink::GetInstance();
@@ -450,6 +450,19 @@ TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndDamagedHeadersAre
   EXPECT_EQ(stream->ReadPicture(picture.data(), &width, &height, 1), 0) << "pictures come on after them";
   EXPECT_GE(BandRows(picture).size(), 16u);
   EXPECT_EQ(stream->GetDecodeErrors(), 0u);
+
+  // Lines behind the pictures become the time-line's stamped records.
+  probe.SendLineBlocks(true);
+  std::vector<uint8_t> block(16 * 520 + 1, 0xEE);
+  ASSERT_EQ(stream->ReadTimeLine(block.data(), static_cast<int32_t>(block.size()), 300), 1);
+  for (size_t r = 0; r < 16; ++r) {
+    const uint8_t* line = block.data() + r * 520 + 8;
+    int32_t ramp = 0;
+    for (size_t i = 1; i < 512; ++i) ramp += static_cast<uint8_t>(line[i] - line[i - 1]) == 1;
+    EXPECT_EQ(ramp, 511) << "record " << r << " carries its line";
+  }
+  EXPECT_EQ(block[16 * 520], 0xEE) << "nothing past the records";
+  probe.SendLineBlocks(false);
 
   HUsbProbeMng::DestroyInstance();
   link.SetLinkType(before);
