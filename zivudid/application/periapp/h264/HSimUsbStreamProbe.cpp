@@ -36,6 +36,7 @@ struct HSimUsbStreamProbe::Drive {
   size_t position = 0;           // how far the host has read it
   int32_t taken = 0;
   int32_t damage = 0;
+  bool polled = false;  // the host has asked for blocks: the probe scans
 
   void Offer(std::vector<uint8_t> block) {
     std::lock_guard<std::mutex> g(lock);
@@ -53,6 +54,7 @@ struct HSimUsbStreamProbe::Drive {
     } else if (sector == kStatusSector) {
       // Each status read announces the next block; one the host left
       // half-read is gone.
+      polled = true;
       current.clear();
       position = 0;
       if (!waiting.empty()) {
@@ -155,6 +157,9 @@ void HSimUsbStreamProbe::MakeBlock() {
   int32_t damaged = 0;
   {
     std::lock_guard<std::mutex> g(m_drive->lock);
+    // The probe scans once the host asks for its blocks, so the stream
+    // starts with its key picture.
+    if (!m_drive->polled) return;
     if (m_drive->damage > 0) damaged = m_drive->damage--;
   }
   if (damaged) {
