@@ -26,6 +26,7 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/peripheral/usb/simprobe/HSimWlanProbe.h"
 #include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
+#include "zivudid/application/periapp/h264/HSimUsbStreamProbe.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
@@ -53,7 +54,7 @@ std::unique_ptr<HSimProbeRawCapture>& RawCapture() {
 
 std::unique_ptr<HUsbTransport> MakeProbeTransport() {
   const char* choice = std::getenv("HALCYRA_PROBE");
-  if (WirelessProbeChosen()) {
+  if (WirelessProbeChosen() || UsbStreamProbeChosen()) {
     auto unplugged = std::make_unique<HSimProbe>(HSimProbeConfig{}, HOperationSystem::GetMonotonicClock());
     unplugged->SetPlugged(false);
     return unplugged;
@@ -86,6 +87,11 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
       std::fprintf(stderr, "HALCYRA_SIM_PROBES=%s names no simulated probe; one probe is used\n", sockets);
   }
   return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
+}
+
+bool UsbStreamProbeChosen() {
+  const char* choice = std::getenv("HALCYRA_PROBE");
+  return choice && std::strcmp(choice, "usbstream") == 0;
 }
 
 std::vector<int32_t> ParseSimulatedSockets(const char* text) {
@@ -126,6 +132,10 @@ void HZivudidImage::InitUltrasound() {
     HFeParamCalc::SetRawCapture(RawCapture().get());
   }
   if (WirelessProbeChosen()) SwitchOnWirelessProbe();
+  if (UsbStreamProbeChosen() && !m_usbStreamProbe) {
+    m_usbStreamProbe = std::make_unique<HSimUsbStreamProbe>();
+    if (!m_usbStreamProbe->IsSending()) std::fprintf(stderr, "HZivudidImage: the simulated USB stream probe makes no pictures\n");
+  }
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
   if (!m_probeTerminal) m_probeTerminal = std::make_unique<HProbeTerminalHost>();
@@ -195,6 +205,7 @@ void HZivudidImage::ExitUltrasound() {
   RawCapture().reset();
   m_transport.reset();
   SwitchOffWirelessProbe();
+  m_usbStreamProbe.reset();
 }
 
 void HZivudidImage::SwitchOnWirelessProbe() {

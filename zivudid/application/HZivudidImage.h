@@ -15,6 +15,7 @@ class HUsbTransport;
 class UltraSysObjectTreeRoot;
 class HSimWlanProbe;
 class HSimWirelessStream;
+class HSimUsbStreamProbe;
 
 struct HDispModeInfo;
 
@@ -37,6 +38,9 @@ class HZivudidImage : public HMachinePart {
   std::unique_ptr<HUsbTransport> m_transport;
   std::unique_ptr<HSimWlanProbe> m_wlanProbe;
   std::unique_ptr<HSimWirelessStream> m_wlanStream;
+  // The simulated USB bitstream probe while it is chosen: plugged before
+  // the probe manager looks for probes, unplugged after it is gone.
+  std::unique_ptr<HSimUsbStreamProbe> m_usbStreamProbe;
   bool m_sliding = false;
   HScreenImageTarget m_screenImage;
   // The chief controller, the imaging parameters and the frozen/live state
@@ -52,9 +56,12 @@ constexpr uint8_t kSimulatedProbeId = 33;
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
 // asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim);
 // with HALCYRA_PROBE=wlan the simulated USB probe is not plugged, and the
-// simulated wireless probe is reached over its network instead.
+// simulated wireless probe is reached over its network instead; with
+// HALCYRA_PROBE=usbstream it is not plugged either, and the simulated USB
+// probe whose drive hands out H.264 bitstream blocks is.
 constexpr char kSimulatedWirelessProbeAddress[] = "127.0.0.3";
 std::unique_ptr<HUsbTransport> MakeProbeTransport();
+bool UsbStreamProbeChosen();
 // The simulated probes of the sockets from their ids, "33,5,115": at most
 // three known ids, else none.
 std::vector<int32_t> ParseSimulatedSockets(const char* text);

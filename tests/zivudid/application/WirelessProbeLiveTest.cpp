@@ -5,7 +5,14 @@
 // sweeps down the picture. Freeze stops it while the probe streams on. A
 // press on the WLAN icon opens the probe's patient dialog over the joined
 // network; its OK starts the exam with the animal and the probe's exam mode.
+// Started with the simulated USB bitstream probe (HALCYRA_PROBE=usbstream)
+// instead, the probe manager opens that probe (link type 4, device kind 5)
+// and the live B picture is its drive's H.264 blocks, each read through
+// its header word; blocks with a damaged header are refused and reported,
+// and the picture goes on; in M/B the probe's line blocks are the trace.
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,10 +26,13 @@
 #include "WidgetGolden.h"
 #include "support/ImageArea.h"
 #include "support/LiveStreamPorts.h"
+#include "support/LogCapture.h"
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/HProbePatDialog.h"
+#include "zivudid/application/periapp/h264/HSimUsbStreamProbe.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWlanProbeLink.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
@@ -43,12 +53,17 @@ void WithWirelessProbe(const TempRoot& root) {
   setenv("HALCYRA_PROBE", "wlan", 1);
 }
 
+void WithUsbStreamProbe(const TempRoot& root) {
+  AppFixture::WithProbeDataAndProgramFolder(root);
+  setenv("HALCYRA_PROBE", "usbstream", 1);
+}
+
 // The program binds the live stream's ports: the first base holds them from
 // before its start to after its end.
-class WirelessProbeLive : private LiveStreamPorts, public LiveDisplayFixture {
+class StreamedProbeLive : private LiveStreamPorts, public LiveDisplayFixture {
  protected:
-  WirelessProbeLive() : LiveDisplayFixture(WithWirelessProbe) {}
-  ~WirelessProbeLive() override { unsetenv("HALCYRA_PROBE"); }
+  explicit StreamedProbeLive(void (*prepare)(const TempRoot& root)) : LiveDisplayFixture(prepare) {}
+  ~StreamedProbeLive() override { unsetenv("HALCYRA_PROBE"); }
   // The B picture's pixels on the main layer.
   std::vector<uint32_t> Picture() const { return ScreenArea::Pixels(rect); }
   static int64_t LitPixels(const std::vector<uint32_t>& picture) {
@@ -56,7 +71,26 @@ class WirelessProbeLive : private LiveStreamPorts, public LiveDisplayFixture {
     for (uint32_t p : picture) n += (p & 0xFF) > 24;
     return n;
   }
+  // The picture fills in and then changes: it follows the stream.
+  void ExpectPictureFollowsTheStream(const char* when) {
+    std::vector<uint32_t> first;
+    ASSERT_TRUE(Eventually([&] {
+      first = Picture();
+      return LitPixels(first) > static_cast<int64_t>(first.size()) / 4;
+    })) << "no picture from the stream " << when;
+    ASSERT_TRUE(Eventually([&] { return Picture() != first; })) << "the picture does not follow the stream " << when;
+  }
   HViewRect rect;
+};
+
+class WirelessProbeLive : public StreamedProbeLive {
+ protected:
+  WirelessProbeLive() : StreamedProbeLive(WithWirelessProbe) {}
+};
+
+class UsbStreamProbeLive : public StreamedProbeLive {
+ protected:
+  UsbStreamProbeLive() : StreamedProbeLive(WithUsbStreamProbe) {}
 };
 
 TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt) {
@@ -73,12 +107,7 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   EXPECT_TRUE(HWlanProbeLink::GetInstance().TcpConnected()) << "the register port";
 
   // Live: the picture fills in and the band moves between pictures.
-  std::vector<uint32_t> first;
-  ASSERT_TRUE(Eventually([&] {
-    first = Picture();
-    return LitPixels(first) > static_cast<int64_t>(first.size()) / 4;
-  })) << "no picture from the stream";
-  ASSERT_TRUE(Eventually([&] { return Picture() != first; })) << "the picture does not follow the stream";
+  ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("live"));
   EXPECT_TRUE(HH264LiveStream::GetInstance()->IsOpen());
 
   ToggleFreeze();
@@ -151,6 +180,56 @@ TEST_F(WirelessProbeLive, TheJoinedProbesStreamIsTheLiveBPictureAndFreezeStopsIt
   EXPECT_EQ(signalPicture, joinedPicture);
   EXPECT_TRUE(missingPictures.empty()) << missingPictures.front();
   road.ExpectExamStarted(boxes);
+}
+
+TEST_F(UsbStreamProbeLive, TheProbesBlocksAreTheLiveBPictureAndTheMTraceAndDamagedHeadersAreRefused) {
+  ExpectBImaging(rect);
+  HSimUsbStreamProbe* probe = HSimUsbStreamProbe::Plugged();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(probe->IsSending()) << "the probe's encoder did not open";
+  HProbeLink& link = HProbeLink::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return link.GetLinkType() == 4; })) << "link " << link.GetLinkType();
+  EXPECT_EQ(HUsbProbeMng::ExistingDeviceKind(), PROBE_KIND_STORAGE2);
+  ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("live"));
+  HH264LiveStream* stream = HH264LiveStream::GetInstance();
+  EXPECT_TRUE(stream->IsOpen());
+  EXPECT_GT(stream->GetUsbBlocks(), 0u);
+  EXPECT_GT(probe->BlocksTaken(), 0);
+  EXPECT_EQ(stream->GetRefusedBlocks(), 0u);
+
+  // Two blocks with damaged headers between pictures: both refused with a
+  // line that says why; the program stays up and the picture goes on.
+  {
+    LogCapture log;
+    probe->DamageNextHeaders(2);
+    ASSERT_TRUE(Eventually([&] { return stream->GetRefusedBlocks() >= 2; })) << "the damaged blocks were not refused";
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("UsbBitstream: block refused, header 0x00000001 does not fit its 64 payload bytes"),
+              std::string::npos)
+        << text.substr(0, 2000);
+    EXPECT_NE(text.find("UsbBitstream: block of 2 bytes refused, shorter than its header word"), std::string::npos);
+  }
+  EXPECT_EQ(stream->GetRefusedBlocks(), 2u);
+  ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("after the damaged headers"));
+
+  // Frozen, the picture stands while the probe's blocks are still read.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  const std::vector<uint32_t> frozen = Picture();
+  const int32_t taken = probe->BlocksTaken();
+  ASSERT_TRUE(Eventually([&] { return probe->BlocksTaken() >= taken + 10; }));
+  EXPECT_EQ(Picture(), frozen);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("after the freeze"));
+
+  // In M/B the lines the probe sends behind its pictures are the trace.
+  probe->SendLineBlocks(true);
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  const int32_t lines = StoredFrames(CINE_KIND_M);
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_M) > lines + 64; })) << "no M lines from the probe's blocks";
+  probe->SendLineBlocks(false);
 }
 
 TEST(WirelessProbeList, ANetworksSignalQualityPicksItsPicture) {

@@ -33,6 +33,11 @@ constexpr int32_t kEcgRecords = 48;
 std::atomic<uint32_t> g_defaultOrigin{0};
 
 bool IsBitstreamLink(int32_t link) { return link == 2 || link == 3 || link == 5; }
+// Time-line blocks come through the live stream on a bitstream link, and
+// from a USB probe whose device delivers bitstream blocks.
+bool StreamsTimeLine(int32_t link) {
+  return IsBitstreamLink(link) || (link == 4 && HUsbProbeMng::ExistingDeviceKind() == PROBE_KIND_STORAGE2);
+}
 
 // The ECG simulation table, shared by every source of the process.
 struct EcgTable {
@@ -422,13 +427,13 @@ bool HImgDataSource::ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32
   return true;
 }
 
-bool HImgDataSource::PollsOnThisLink() { return IsBitstreamLink(HProbeLink::GetInstance().GetLinkType()); }
+bool HImgDataSource::PollsOnThisLink() { return StreamsTimeLine(HProbeLink::GetInstance().GetLinkType()); }
 
 bool HImgDataSource::Poll(uint8_t* buffer, int32_t capacity, int32_t* length) {
   *length = 0;
   if (!buffer || capacity < PACKAGE_HEADER_BYTES) return false;
   const bool wanted = (IsTimeLineOn() && !g_bModeAM) || g_bModeEcg;
-  if (!wanted || !IsBitstreamLink(HProbeLink::GetInstance().GetLinkType())) return false;
+  if (!wanted || !StreamsTimeLine(HProbeLink::GetInstance().GetLinkType())) return false;
   int32_t r = HH264LiveStream::GetInstance()->ReadTimeLine(buffer + PACKAGE_HEADER_BYTES, capacity - PACKAGE_HEADER_BYTES,
                                                            kPollWaitTicks);
   if (r != 1 && r != 3) return false;

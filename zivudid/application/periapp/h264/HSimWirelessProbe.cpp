@@ -16,10 +16,7 @@ std::unique_ptr<HH264RtpTrans> SenderTransport(const char* from, const char* to,
 
 }  // namespace
 
-HSimWirelessProbe::HSimWirelessProbe(const char* fromAddress, const char* toAddress, uint16_t port)
-    : m_endpoint(SenderTransport(fromAddress, toAddress, port), nullptr, nullptr) {}
-
-int32_t HSimWirelessProbe::Open() {
+int32_t HPhantomEncoder::Open() {
   CH264EncoderConfig config;
   config.width = kWidth;
   config.height = kHeight;
@@ -28,7 +25,7 @@ int32_t HSimWirelessProbe::Open() {
   return m_encoder.Open(config);
 }
 
-void HSimWirelessProbe::Paint() {
+void HPhantomEncoder::Paint() {
   // A bright band sweeping down over a diagonal gradient; grey chroma.
   const int32_t band = (m_frame * 8) % kHeight;
   for (int32_t y = 0; y < kHeight; ++y)
@@ -39,19 +36,29 @@ void HSimWirelessProbe::Paint() {
   std::memset(m_picture.data() + kWidth * kHeight, 128, static_cast<size_t>(kWidth * kHeight / 2));
 }
 
-bool HSimWirelessProbe::SendFrame() {
+bool HPhantomEncoder::Next(std::vector<uint8_t>& unit) {
+  unit.clear();
   if (!m_encoder.IsOpen()) return false;
   Paint();
-  if (!m_encoder.Encode(m_picture.data(), static_cast<uint32_t>(m_picture.size()), m_frame % kKeyFrameEvery == 0,
-                        m_unit))
+  if (!m_encoder.Encode(m_picture.data(), static_cast<uint32_t>(m_picture.size()), m_frame % kKeyFrameEvery == 0, unit))
     return false;
   ++m_frame;
-  if (m_unit.empty()) return true;
   // The unit goes with a 4-byte start code in front.
-  if (m_unit.size() >= 3 && m_unit[0] == 0 && m_unit[1] == 0 && m_unit[2] == 1) m_unit.insert(m_unit.begin(), 0);
+  if (unit.size() >= 3 && unit[0] == 0 && unit[1] == 0 && unit[2] == 1) unit.insert(unit.begin(), 0);
+  return true;
+}
+
+HSimWirelessProbe::HSimWirelessProbe(const char* fromAddress, const char* toAddress, uint16_t port)
+    : m_endpoint(SenderTransport(fromAddress, toAddress, port), nullptr, nullptr) {}
+
+int32_t HSimWirelessProbe::Open() { return m_phantom.Open(); }
+
+bool HSimWirelessProbe::SendFrame() {
+  if (!m_phantom.Next(m_unit)) return false;
+  if (m_unit.empty()) return true;
   m_encoded.insert(m_encoded.end(), m_unit.begin(), m_unit.end());
   // The whole picture is one unit on the wire: 90 kHz stamps, 25 a second.
-  const uint32_t stamp = static_cast<uint32_t>(m_frame) * 3600u;
+  const uint32_t stamp = static_cast<uint32_t>(m_phantom.Frames()) * 3600u;
   return m_endpoint.SendNal(m_unit.data(), static_cast<int32_t>(m_unit.size()), stamp, 0) == 0;
 }
 

@@ -12,11 +12,34 @@
 #include "zivudid/application/periapp/h264/CH264Encoder.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
 
-class HSimWirelessProbe {
+// The simulated probes' pictures: a bright band sweeping down over a
+// diagonal gradient, encoded as a probe does (H.264 constrained baseline,
+// one slice, 640 x 480, a key picture every tenth).
+class HPhantomEncoder {
  public:
   static constexpr int32_t kWidth = 640;
   static constexpr int32_t kHeight = 480;
   static constexpr int32_t kKeyFrameEvery = 10;
+  // The encoder's answer (CH264Encoder::kOpened when it opened).
+  int32_t Open();
+  bool IsOpen() const { return m_encoder.IsOpen(); }
+  // The next picture as one access unit with 4-byte start codes (empty
+  // while the encoder holds it back); false when it could not be encoded.
+  bool Next(std::vector<uint8_t>& unit);
+  int32_t Frames() const { return m_frame; }
+
+ private:
+  void Paint();
+
+  CH264Encoder m_encoder;
+  std::vector<uint8_t> m_picture = std::vector<uint8_t>(kWidth * kHeight * 3 / 2);
+  int32_t m_frame = 0;
+};
+
+class HSimWirelessProbe {
+ public:
+  static constexpr int32_t kWidth = HPhantomEncoder::kWidth;
+  static constexpr int32_t kHeight = HPhantomEncoder::kHeight;
 
   // fromAddress: the probe's address (any free port on it).
   explicit HSimWirelessProbe(const char* fromAddress, const char* toAddress = "127.0.0.1",
@@ -27,17 +50,13 @@ class HSimWirelessProbe {
   bool SendFrame();
   // What was encoded so far, as one Annex B stream.
   const std::vector<uint8_t>& Encoded() const { return m_encoded; }
-  int32_t FramesSent() const { return m_frame; }
+  int32_t FramesSent() const { return m_phantom.Frames(); }
 
  private:
-  void Paint();
-
-  CH264Encoder m_encoder;
+  HPhantomEncoder m_phantom;
   HH264RtpEndpoint m_endpoint;
-  std::vector<uint8_t> m_picture = std::vector<uint8_t>(kWidth * kHeight * 3 / 2);
   std::vector<uint8_t> m_unit;
   std::vector<uint8_t> m_encoded;
-  int32_t m_frame = 0;
 };
 
 namespace HOperationSystem {

@@ -24,6 +24,8 @@ std::mutex g_lock;
 HH264LiveStream* g_instance = nullptr;
 constexpr uint32_t kReceiveBuffer = 2u << 20;
 constexpr uint32_t kBlockHeader = 32;
+// What one read of a USB probe's bitstream sector may bring.
+constexpr int32_t kUsbBlockBytes = 262144;
 constexpr int32_t kRetryMs = 5;
 constexpr int32_t kRoomStepMs = 2;
 // Where the probe sends from when the configuration names no address.
@@ -213,6 +215,9 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveRtp(1); }, wakeSocket(1)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveRtp(2); }, wakeSocket(2)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUnet(); }, wakeSocket(3)));
+  m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUsbBitstream(); }, wakeAll));
+  // The USB probe keeps only a few blocks: its reader runs first.
+  m_threads.back()->SetPriority(HOperationSystem::PAL_PRIORITY_HIGHEST);
   for (auto& t : m_threads) t->Resume();
 }
 
@@ -315,6 +320,41 @@ void HH264LiveStream::ReceiveUnet() {
     }
     Deliver(buffer.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(type), static_cast<uint32_t>(flag),
             receipt.tick);
+  }
+}
+
+void HH264LiveStream::ReceiveUsbBitstream() {
+  std::vector<uint8_t> block(kUsbBlockBytes);
+  std::vector<uint8_t> buffer(kReceiveBuffer);
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+  while (!Stopping()) {
+    int32_t length = 0;
+    const int32_t n = HUsbProbeMng::ReadBitstreamIfExisting(block.data(), kUsbBlockBytes, &length);
+    if (Stopping()) break;
+    if (n <= 0 || length <= 0) {
+      clock.SleepMs(kRetryMs);
+      continue;
+    }
+    ++m_usbBlocks;
+    int32_t out = 0, flag = 255;
+    HRtpReceipt receipt;
+    const int32_t type = ParseBitstreamHeader(block.data(), length, buffer.data(),
+                                              static_cast<int32_t>(buffer.size()), &out, &receipt, &flag);
+    if (type < 0 || out <= 0) {
+      // A header the payload does not bear out (lines or samples it is too
+      // short for, a block cut inside its header word): the block is lost,
+      // the stream goes on with the next.
+      ++m_refusedBlocks;
+      if (length < 4)
+        DebugOutput("UsbBitstream: block of %d bytes refused, shorter than its header word \n", static_cast<int>(length));
+      else
+        DebugOutput("UsbBitstream: block refused, header 0x%08X does not fit its %d payload bytes \n",
+                    static_cast<unsigned>(GetLE32(block.data())), static_cast<int>(length - 4));
+      continue;
+    }
+    const bool timeLine = type == 1 || type == 3;
+    Deliver(buffer.data(), static_cast<uint32_t>(out), static_cast<uint32_t>(type),
+            timeLine ? 255u : static_cast<uint32_t>(flag), receipt.tick);
   }
 }
 

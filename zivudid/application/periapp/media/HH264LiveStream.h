@@ -1,8 +1,10 @@
 #pragma once
 // The bitstream frame service: frames of probes that stream instead of
-// going through the USB probe manager (wireless probes). Receive threads
-// take frames from the stream's transports (RTP on 8090 and 8080, the
-// wireless probe's pieces on 8084) into two short queues — pictures (the
+// going through the USB probe manager's image reads (wireless probes, and
+// USB probes whose device delivers bitstream blocks). Receive threads take
+// frames from the stream's transports (RTP on 8090 and 8080, the wireless
+// probe's pieces on 8084) and from the USB probe's bitstream blocks into
+// two short queues — pictures (the
 // NAL units of one RTP picture, up to its marker bit), which the decode
 // thread turns from H.264 into planar YUV 4:2:0, and time-line blocks,
 // passed on as they came. Every queue holds at most two frames, so
@@ -110,6 +112,10 @@ class HH264LiveStream {
   // refused.
   uint64_t GetDroppedFrames() const { return m_droppedFrames.load(); }
   uint64_t GetDecodeErrors() const { return m_decodeErrors.load(); }
+  // USB bitstream blocks whose header the parser refused (each is
+  // reported on the debug output and dropped), and the blocks taken.
+  uint64_t GetRefusedBlocks() const { return m_refusedBlocks.load(); }
+  uint64_t GetUsbBlocks() const { return m_usbBlocks.load(); }
   bool IsOpen() const { return m_open; }
 
  private:
@@ -119,6 +125,7 @@ class HH264LiveStream {
   void Open(std::unique_ptr<HH264RtpEndpoint> endpoint);
   void ReceiveRtp(int32_t transport);
   void ReceiveUnet();
+  void ReceiveUsbBitstream();
   void DecodeLoop();
   // Ends a received frame: T frames to the time-line queue, others to the
   // raw-picture queue.
@@ -143,6 +150,8 @@ class HH264LiveStream {
   std::vector<std::unique_ptr<HOperationSystem::HTask>> m_threads;
   std::atomic<uint64_t> m_droppedFrames{0};
   std::atomic<uint64_t> m_decodeErrors{0};
+  std::atomic<uint64_t> m_refusedBlocks{0};
+  std::atomic<uint64_t> m_usbBlocks{0};
 };
 
 // On a wireless link while colour flow scans, a picture (type 0) waits in

@@ -91,6 +91,13 @@ int32_t HUsbProbeMng::ReadProbeInfoIfExisting(int32_t index) {
   return m ? m->ReadProbeInfo(index) : 0;
 }
 
+int32_t HUsbProbeMng::ReadBitstreamIfExisting(uint8_t* buffer, int32_t capacity, int32_t* length) {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  if (length) *length = 0;
+  return m ? m->ReadBitstream(buffer, capacity, length) : 0;
+}
+
 void HUsbProbeMng::DestroyInstance() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   delete g_instance.exchange(nullptr);
@@ -349,6 +356,15 @@ int32_t HUsbProbeMng::ReadProbeInfo(int32_t index) { return m_device->ReadProbeI
 int32_t HUsbProbeMng::ReadFrameDirect(uint8_t* buffer, int32_t capacity, int32_t* out) {
   int32_t r = m_device->ReadFrameDirect(buffer, capacity);
   if (out) *out = r;
+  return r;
+}
+int32_t HUsbProbeMng::ReadBitstream(uint8_t* buffer, int32_t capacity, int32_t* length) {
+  if (length) *length = 0;
+  // Only a bitstream device's frame sector holds blocks; another probe's
+  // is its own data, which its own read takes.
+  if (!buffer || capacity <= 0 || m_device->GetCurrentKind() != PROBE_KIND_STORAGE2) return 0;
+  const int32_t r = m_device->ReadFrameDirect(buffer, capacity);
+  if (length) *length = r > 0 ? r : 0;
   return r;
 }
 int32_t HUsbProbeMng::TakeDroppedBlocks() { return m_device->TakeDroppedBlocks(); }

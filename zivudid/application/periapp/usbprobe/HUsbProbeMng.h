@@ -56,6 +56,10 @@ class HUsbProbeMng {
   // for the wireless probe link's threads, likewise; 0 without a manager.
   static int32_t ReadReplyIfExisting(uint8_t* buffer, int32_t capacity);
   static int32_t ReadProbeInfoIfExisting(int32_t index);
+  // One bitstream block of the current probe when it is a bitstream device
+  // (kind 5), for the live stream's USB thread; 0 without a manager, with
+  // another probe or when no block waits.
+  static int32_t ReadBitstreamIfExisting(uint8_t* buffer, int32_t capacity, int32_t* length);
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.
@@ -82,6 +86,9 @@ class HUsbProbeMng {
   void GetHeadInfo(int32_t* word);
   int32_t ReadProbeInfo(int32_t index);
   int32_t ReadFrameDirect(uint8_t* buffer, int32_t capacity, int32_t* out);
+  // The next bitstream block of a kind-5 probe (its header word first) into
+  // buffer: its length, 0 or less when none came; *length likewise.
+  int32_t ReadBitstream(uint8_t* buffer, int32_t capacity, int32_t* length);
   // Time-line blocks lost on the way since the last call.
   int32_t TakeDroppedBlocks();
   // The loss reports queued so far (each puts the two mails in the queue).

@@ -2,7 +2,9 @@
 // becomes pictures whose bytes are ffmpeg's own decoding (whether its
 // frames come fragmented or in many slices), a block of the block framing
 // becomes a time-line block, the queues hold two and the marker decides a
-// picture's result; the service's end joins every thread.
+// picture's result; the service's end joins every thread. The simulated USB
+// bitstream probe's blocks, read through the probe manager, become pictures
+// too, and blocks whose header the payload does not bear out are refused.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +28,11 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/h264/CH264Encoder.h"
 #include "zivudid/application/periapp/h264/HH264RtpEndpoint.h"
+#include "zivudid/application/periapp/h264/HSimUsbStreamProbe.h"
 #include "zivudid/application/periapp/h264/HSimWirelessProbe.h"
 #include "zivudid/application/periapp/h264/HYuvConverter.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -385,6 +390,82 @@ TEST_F(LiveStream, WhileColourFlowScansOnAWirelessLinkAPictureWaitsForItsFlowPic
   g_bModeC = colourBefore;
   link.SetLinkType(linkBefore);
   close(fd);
+}
+
+// Whether done() holds before a deadline, looked at over and over.
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The rows of a grey picture that are the phantom's bright band.
+std::vector<int32_t> BandRows(const std::vector<uint8_t>& luma) {
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < HH264LiveStream::kHeight; ++y) {
+    int64_t sum = 0;
+    for (int32_t x = 0; x < HH264LiveStream::kWidth; ++x) sum += luma[static_cast<size_t>(y * HH264LiveStream::kWidth + x)];
+    if (sum / HH264LiveStream::kWidth > 200) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndLinesAndDamagedHeadersAreRefused) {
+  HSimUsbStreamProbe probe;
+  ASSERT_TRUE(probe.IsSending());
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t before = link.GetLinkType();
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  ASSERT_EQ(mng->BuildProbeList(), 1) << "the probe's drive is found among the removable drives";
+  mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
+  EXPECT_EQ(mng->GetProbeId(false), 33);
+  EXPECT_EQ(HUsbProbeMng::ExistingDeviceKind(), PROBE_KIND_STORAGE2);
+  EXPECT_EQ(link.GetLinkType(), 4);
+
+  // The band sweeps 8 rows a picture: every picture read has it, lower
+  // (or wrapped round) than the one before.
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes);
+  std::vector<int32_t> firstRows;
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(stream->ReadPicture(picture.data(), &width, &height, 1), 0);
+    EXPECT_EQ(width, HH264LiveStream::kWidth);
+    EXPECT_EQ(height, HH264LiveStream::kHeight);
+    const std::vector<int32_t> rows = BandRows(picture);
+    ASSERT_GE(rows.size(), 16u) << "the band is in the picture";
+    if (i == 0) firstRows = rows;
+  }
+  EXPECT_NE(BandRows(picture), firstRows) << "the band moved with the stream";
+
+  probe.DamageNextHeaders(2);
+  ASSERT_TRUE(Eventually([&] { return stream->GetRefusedBlocks() >= 2; }));
+  EXPECT_EQ(stream->GetRefusedBlocks(), 2u);
+  int32_t width = 0, height = 0;
+  const uint64_t blocks = stream->GetUsbBlocks();
+  ASSERT_TRUE(Eventually([&] { return stream->GetUsbBlocks() >= blocks + 3; }));
+  EXPECT_EQ(stream->ReadPicture(picture.data(), &width, &height, 1), 0) << "pictures come on after them";
+  EXPECT_GE(BandRows(picture).size(), 16u);
+  EXPECT_EQ(stream->GetDecodeErrors(), 0u);
+
+  // Lines behind the pictures become the time-line's stamped records.
+  probe.SendLineBlocks(true);
+  std::vector<uint8_t> block(16 * 520 + 1, 0xEE);
+  ASSERT_EQ(stream->ReadTimeLine(block.data(), static_cast<int32_t>(block.size()), 300), 1);
+  for (size_t r = 0; r < 16; ++r) {
+    const uint8_t* line = block.data() + r * 520 + 8;
+    int32_t ramp = 0;
+    for (size_t i = 1; i < 512; ++i) ramp += static_cast<uint8_t>(line[i] - line[i - 1]) == 1;
+    EXPECT_EQ(ramp, 511) << "record " << r << " carries its line";
+  }
+  EXPECT_EQ(block[16 * 520], 0xEE) << "nothing past the records";
+  probe.SendLineBlocks(false);
+
+  HUsbProbeMng::DestroyInstance();
+  link.SetLinkType(before);
 }
 
 }  // namespace
