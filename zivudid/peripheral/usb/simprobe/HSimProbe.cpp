@@ -422,16 +422,20 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
     }
     return length;
   }
-  if (address == kMotorStateAddress && length >= 4) {
-    // The motor runs while a plan is loaded; a stepped sweep has done its
-    // way once its last frame is out.
+  if (address >= kMotorPlanAddress && address <= kMotorStateAddress && length >= 4) {
+    // The plan reads back as loaded; the motor runs while a plan is loaded,
+    // and a stepped sweep has done its way once its last frame is out.
+    const auto first = static_cast<int32_t>((address - kMotorPlanAddress) / 4);
+    for (int32_t w = 0; first + w < kMotorPlanWords && 4 * w + 4 <= length; ++w)
+      PutLE32(out + 4 * w, m_motorPlan[first + w]);
+    if (4 * (kMotorPlanWords - first) + 4 > length) return length;
     uint32_t state = 0;
     if (m_motorPlan[0] != 0) state |= 1;
     if (m_volume && m_volume->FollowsPlan() && m_volume->IsRunning()) {
       const int64_t done = (m_clock.NowUs() - m_volumeStartUs) / std::max<int64_t>(1, m_volume->SlicePeriodUs());
       if (done >= m_volume->SlicesPerSweep()) state |= 2;
     }
-    PutLE32(out, state);
+    PutLE32(out + 4 * (kMotorPlanWords - first), state);
     return length;
   }
   if (address == kTimeLineAddress) {

@@ -52,6 +52,12 @@ class HProbeLinkHost {
   virtual void CloseUsbProbes() {}
   // The USB probe manager's probe selected again when it lost it.
   virtual void ReopenUsbProbe(HProbeLink&) {}
+  // The id of the probe in the current socket, as the selector reads it.
+  virtual int32_t CurrentSocketProbeId(HProbeLink& link);
+  static int32_t SocketProbeId(const HProbeSockets& sockets) {
+    const int32_t c = sockets.current;
+    return c >= 0 && c <= 2 ? sockets.ids[static_cast<size_t>(c)] : 0;
+  }
 };
 
 class HProbeLink {
@@ -180,8 +186,11 @@ class HProbeLink {
   HProbeSockets m_sockets;
   HVolumeMotorCommands* m_volume = nullptr;
 
-  bool VolumeProbePresent() const {
-    const int32_t c = m_sockets.current;
-    return c >= 0 && c <= 2 && m_sockets.ids[static_cast<size_t>(c)] == m_sockets.inUse;
+  bool VolumeProbePresent() {
+    HProbeLinkHost* host = m_host.load();
+    return (host ? host->CurrentSocketProbeId(*this) : HProbeLinkHost::SocketProbeId(m_sockets)) == m_sockets.inUse;
   }
 };
+
+// Without a selector: the probe the scan found in the current socket.
+inline int32_t HProbeLinkHost::CurrentSocketProbeId(HProbeLink& link) { return SocketProbeId(link.Sockets()); }
