@@ -12,7 +12,9 @@
 namespace {
 constexpr int32_t kBcCineKind = 1, kBcCineIndex = 0, kVolumeCineIndex = -1;
 
-HRealCinePartition* VolumeCine() { return HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_4D, kVolumeCineIndex); }
+HRealCinePartition* VolumeCine() {
+  return HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_4D, kVolumeCineIndex);
+}
 HRealCinePartition* BcCine() { return HRealCineDevice::GetInstance().GetCineMemory(kBcCineKind, kBcCineIndex); }
 
 struct FacadeRanges {

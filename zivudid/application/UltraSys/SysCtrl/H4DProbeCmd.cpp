@@ -257,8 +257,8 @@ void H4DProbeCmd::ComputeStatic(const HVolumeProbeData* data) {
   o.static_3d_frame_angle = MotorRound(frame / o.angle_step);
   o.static_3d_frame_num = MotorRound(o.angle_mov / frame);
   o.static_3d_update_period = MotorRound(clk / (static_cast<float>(o.stepmodespeed) / o.angle_step));
-  o.static_3d_start_delay =
-      MotorWord(MotorTrunc(std::round(static_cast<double>(o.sys_clk) / 1000000.0 * static_cast<double>(o.stepmodewaittime))));
+  const double clocksPerUs = static_cast<double>(o.sys_clk) / 1000000.0;
+  o.static_3d_start_delay = MotorWord(MotorTrunc(std::round(clocksPerUs * static_cast<double>(o.stepmodewaittime))));
   DriverAt(data, static_cast<float>(o.stepmodespeed));
   VelStartClocks();
   WriteStaticOutput();

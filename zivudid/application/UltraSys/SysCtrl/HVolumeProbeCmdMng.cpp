@@ -11,8 +11,6 @@
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
-constexpr int32_t kMotorFrameRateId = 3612, kMotorFrameRateMail = 24397, kMotorValueQuery = 9;
-constexpr int32_t kMotorCaptureId = 3476, kMotorSweepFramesMail = 2228;
 // Written in the GBK code page: "swing finished" and "swing not finished".
 constexpr const char* kSwingDone = "swing \xB0\xDA\xB6\xAF\xBD\xE1\xCA\xF8 !";
 constexpr const char* kSwingNotDone = "swing \xB0\xDA\xB6\xAF\xCE\xB4\xBD\xE1\xCA\xF8!";
@@ -113,7 +111,9 @@ bool HVolumeProbeCmdMng::VolumeRateFromProbeData(int32_t mode, const HVolumeProb
 void HVolumeProbeCmdMng::Apply() {
   if (!m_block) return;
   HObject asker(nullptr, HObject::AutoId{});
-  const auto* reported = reinterpret_cast<const float*>(asker.SendMail(kMotorFrameRateId, kMotorFrameRateMail, kMotorValueQuery, 0));
+  // The frame rate parameter's value (24397, query).
+  const intptr_t answer = asker.SendMail(FeNotice::kFrameRate, 24397, FeNotice::kOpQuery, 0);
+  const auto* reported = reinterpret_cast<const float*>(answer);
   const float frameRate = reported ? *reported : 0.0F;
   H4DProbeParams& in = m_block->Input();
   if (m_mode == 0 || m_mode == 2) {
@@ -149,8 +149,9 @@ void HVolumeProbeCmdMng::ReportSweep() {
     HFeImgParam::GetInstance().m_VolumeRate.store(rate);
   }
   int32_t frames = out.effective_frame_count_pervolume;
+  // The volume capture (3476) takes the frames of one sweep (2228).
   HObject sender(nullptr, HObject::AutoId{});
-  sender.SendMail(kMotorCaptureId, kMotorSweepFramesMail, 0, reinterpret_cast<intptr_t>(&frames));
+  sender.SendMail(3476, 2228, 0, reinterpret_cast<intptr_t>(&frames));
 }
 
 void HVolumeProbeCmdMng::PointDiagnose() {

@@ -56,7 +56,8 @@ const MotorPlanCase kMotorPlanCases[] = {
     {"start_delay_given", PlanKind::Sweep, 45, 0.4F, 156.25F, 0, false, 3},
     {"mapped", PlanKind::Sweep, 45, 0.4F, 156.25F, 0, false, 0, true},
     {"no_probe_answers", PlanKind::Sweep, 30, 0.5F, 60.0F, ~0u},
-    {"no_backlash_no_driver", PlanKind::Sweep, 45, 0.4F, 156.25F, HVolumeMotorData::kBacklash | HVolumeMotorData::kDriver},
+    {"no_backlash_no_driver", PlanKind::Sweep, 45, 0.4F, 156.25F,
+     HVolumeMotorData::kBacklash | HVolumeMotorData::kDriver},
     // The ramp never ends before the top speed: all 1023 steps.
     {"capped_ramp", PlanKind::Sweep, 45, 0.4F, 156.25F, 0, false, 0, false, 5.0F, 100000},
     // Too little acceleration for the period: no constant-speed split.
@@ -124,10 +125,18 @@ TEST(VolumeMotorPlan, TheBlocksAndTablesEqualThePythonModel) {
     WriteMotorWords(f, "steps", reinterpret_cast<const uint32_t*>(plan.StepTable()), H4DProbeCmd::kStepEntries);
     WriteMotorWords(f, "sine", reinterpret_cast<const uint32_t*>(plan.SineTable()), H4DProbeCmd::kSineEntries);
     const HVolumeMotorData::Values v = MotorDataOf(c).Edit();
-    const uint32_t answers[13] = {MotorBits(v.backlash[0][0]), MotorBits(v.backlash[0][1]), MotorBits(v.backlash[1][0]),
-                                  MotorBits(v.backlash[1][1]), MotorBits(v.current[0]),     MotorBits(v.current[1]),
-                                  MotorBits(v.power[0]),       MotorBits(v.power[1]),       0,
-                                  MotorBits(v.mapScale),       (v.angleMap && !(c.failing & HVolumeMotorData::kAngleMap)) ? 1u : 0u,
+    const bool mapOn = v.angleMap && !(c.failing & HVolumeMotorData::kAngleMap);
+    const uint32_t answers[13] = {MotorBits(v.backlash[0][0]),
+                                  MotorBits(v.backlash[0][1]),
+                                  MotorBits(v.backlash[1][0]),
+                                  MotorBits(v.backlash[1][1]),
+                                  MotorBits(v.current[0]),
+                                  MotorBits(v.current[1]),
+                                  MotorBits(v.power[0]),
+                                  MotorBits(v.power[1]),
+                                  0,
+                                  MotorBits(v.mapScale),
+                                  mapOn ? 1u : 0u,
                                   (c.failing & HVolumeMotorData::kBacklash) ? 0u : 1u,
                                   (c.failing & HVolumeMotorData::kDriver) ? 0u : 1u};
     WriteMotorWords(f, "data", answers, 13);
@@ -153,7 +162,8 @@ TEST(VolumeMotorPlan, TheSweepFitsWholeFramesAndItsRampAndBacklash) {
   EXPECT_LT(o.effective_frame_count_pervolume, 62);
   EXPECT_GT(o.steps_acc, 0);
   EXPECT_LT(o.steps_acc, H4DProbeCmd::kStepEntries);
-  for (int32_t i = 1; i < o.steps_acc; ++i) EXPECT_LE(plan.StepTable()[i], plan.StepTable()[i - 1]) << "the ramp speeds up";
+  for (int32_t i = 1; i < o.steps_acc; ++i)
+    EXPECT_LE(plan.StepTable()[i], plan.StepTable()[i - 1]) << "the ramp speeds up";
   EXPECT_EQ(o.steps_stable, 900 + 8 + 7) << "45 / 0.05 steps and the backlash steps of both ways";
   EXPECT_EQ(o.amp_driver_cur, plan.SineTable()[0]) << "the sine starts at its middle";
   EXPECT_EQ(plan.SineTable()[32], 2 * o.amp_driver_cur) << "a quarter turn later at its top";

@@ -73,7 +73,9 @@ TEST(SimVolumeProbe, AMotorPlanSetsTheAngleFramesAndPaceOfTheSweep) {
     };
     EXPECT_NEAR(angle(0, 0), k.firstDeg, 0.011) << k.plan.sweepDeg;
     EXPECT_NEAR(angle(packages.size() - 1, 7), k.lastDeg, 0.011) << k.plan.sweepDeg;
-    if (k.plan.stepped) EXPECT_EQ(angle(1, 0), angle(1, 7)) << "a stepped frame stands still";
+    if (k.plan.stepped) {
+      EXPECT_EQ(angle(1, 0), angle(1, 7)) << "a stepped frame stands still";
+    }
   }
 }
 
