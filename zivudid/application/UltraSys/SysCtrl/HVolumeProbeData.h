@@ -59,7 +59,7 @@ class HVolumeMotorData : public HVolumeProbeData {
     int32_t startSpeed = 30;  // degrees a second
     int32_t sync[3] = {1, 2, 1};
     int32_t syncMode[3] = {0, 0, 0};
-    int32_t stepSpeed = 60;
+    int32_t stepSpeed = 150;
     int32_t stepWaitUs = 2000;
     float acceleration = 20000.0F;  // degrees a second squared
     int32_t topSpeed = 400;

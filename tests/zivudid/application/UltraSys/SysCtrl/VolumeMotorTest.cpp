@@ -364,7 +364,7 @@ TEST_F(MotorManager, StartWritesTheRecordsAndEventsOfTheRunMode) {
   Ready(216, 2);
   ASSERT_TRUE(motor.Start(true));
   log = Diagnose();
-  EXPECT_NE(log.find("angle_frame=0.750000\r\nangle_mov=45.000000\r\nstepmodespeed=60\r\nstepmodewaittime=2000\r\n"),
+  EXPECT_NE(log.find("angle_frame=0.750000\r\nangle_mov=45.000000\r\nstepmodespeed=150\r\nstepmodewaittime=2000\r\n"),
             std::string::npos);
   EXPECT_NE(log.find("static_3d_frame_num=60\r\n"), std::string::npos);
   Ready(216, 1);

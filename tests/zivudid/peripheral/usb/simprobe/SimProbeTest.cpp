@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
