@@ -28,7 +28,8 @@ class SysCtrlFacadeTest : public testing::Test {
     HFeImgParam::GetInstance().m_Bc.RoiLastSample = saved.RoiLastSample;
     facade.SetVolumeSource(0);
     facade.SetVolumeLimit(61);
-    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, -1);
+    // An empty window gives the volume cine up.
+    ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true);
   }
   HSysCtrlFacade& facade = HSysCtrlFacade::GetInstance();
   HBcFePara saved;
@@ -77,6 +78,44 @@ TEST_F(SysCtrlFacadeTest, ThePreparedVolumeCineTakesFramesAndNoStoredVolumeShows
   EXPECT_EQ(after.index, 5) << "the volume shown stays";
   EXPECT_EQ(after.count, 9);
   EXPECT_EQ(facade.GetVolumeCount(), 0);
+}
+
+TEST_F(SysCtrlFacadeTest, AStoredVolumeIsShownByItsIndexAndBecomesTheCurrentOne) {
+  facade.PrepareVolumeCine();
+  // Two volumes of one way each (4D keeps the way out): slices of lines
+  // 0..19 with samples 0..99 after a 4-word line header.
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);  // no line marks a sweep end
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  auto way = [&](int32_t slices, bool direction) {
+    for (int32_t i = 0; i < slices; ++i)
+      ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+  };
+  way(5, false);
+  way(1, true);
+  way(1, false);
+  way(4, false);
+  way(1, true);
+  ASSERT_EQ(store.VolumeCount(), 2);
+  HImgDef::VolumeInfo second;
+  ASSERT_TRUE(store.GetVolume(1, second));
+  EXPECT_TRUE(facade.ShowVolume(2));
+  HVolumeFrameStatus shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  EXPECT_EQ(shown.index, second.firstFrame);
+  EXPECT_EQ(shown.count, second.frameCount);
+  EXPECT_EQ(shown.limit, 0);
+  {
+    HCineMemoryAccess cine(CINE_KIND_4D, -1);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetVolumeInfo()->GetCurrent(), 1);
+  }
+  // An index past the stored ones shows the last (the store clamps).
+  facade.SetCinePlayMode(true);
+  EXPECT_TRUE(facade.ShowVolume(9));
+  shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  EXPECT_EQ(shown.index, second.firstFrame);
+  facade.SetCinePlayMode(false);
+  EXPECT_EQ(facade.GetVolumeCount(), 2);
 }
 
 }  // namespace
