@@ -1,19 +1,28 @@
 // The 3D/4D key (F12) in the whole running program on the simulated
 // mechanical volume probe: the probe is current, so the capture defaults to
 // 4D; the key starts it, the probe's registers take the volume scan mode,
-// the sweep and the window, the parameters the line density of one, and
-// the probe's volume packages reach the program's collector, which closes
-// volumes in the volume cine. The key again stops and goes back to B.
+// the sweep and the window, the parameters the line density of one, the
+// motor's plan for the splay reaches the probe, which sweeps by it, and the
+// probe's volume packages reach the program's collector, which closes
+// volumes of the plan's frames in the volume cine; a narrower splay plans
+// fewer frames. The key again stops and goes back to B.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeCmdMng.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -38,6 +47,23 @@ class VolumeKeyLive : public AppFixture {
     HObject asker;
     return asker.SendMail(object, mail, 9, 0);
   }
+  // The motor plan the probe holds (read back over the probe link).
+  struct MotorPlan {
+    uint32_t words[8] = {};
+    float sweepDeg = 0;
+  };
+  static MotorPlan ProbeMotorPlan() {
+    MotorPlan plan;
+    EXPECT_TRUE(HBackboneDev::ReadProbeRegs(0x1FD00, plan.words, 8));
+    std::memcpy(&plan.sweepDeg, &plan.words[3], 4);
+    return plan;
+  }
+  std::string DriveFile(const std::string& systemPath) {
+    std::string host;
+    if (!HHostPath::ToHost(systemPath, host)) return {};
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 };
 
 TEST_F(VolumeKeyLive, TheKeyStartsTheSweepAndItsSlicesCloseVolumesInTheVolumeCine) {
@@ -51,12 +77,38 @@ TEST_F(VolumeKeyLive, TheKeyStartsTheSweepAndItsSlicesCloseVolumesInTheVolumeCin
   EXPECT_EQ(ProbeRegister(11), 127u * 16 << 16) << "the probe's whole width, lines 0 to 127";
   EXPECT_EQ(ProbeRegister(13), 479u << 16) << "samples 0 to 479";
   EXPECT_EQ(ProbeRegister(10), 45u | 2u << 8) << "the default splay and the middle quality";
+  // The motor's plan for that sweep reached the probe, and the probe sweeps
+  // by it.
+  const MotorPlan plan = ProbeMotorPlan();
+  EXPECT_EQ(plan.words[0], 1u) << "a 4D sweep runs";
+  EXPECT_EQ(plan.sweepDeg, 45.0F);
+  const H4DProbeCmd* block = HVolumeProbeCmdMng::GetInstance().Block();
+  ASSERT_NE(block, nullptr) << "the volume probe's variant";
+  const int32_t frames = block->Output().effective_frame_count_pervolume;
+  EXPECT_EQ(static_cast<int32_t>(plan.words[4]), frames);
+  EXPECT_GT(frames, 40);
+  EXPECT_LT(frames, 61) << "0.75 degrees a frame, less the ramps";
+  EXPECT_FLOAT_EQ(HFeImgParam::GetInstance().m_VolumeRate.load(), 1.0F / block->Output().ScanPeriod);
   ASSERT_TRUE(Eventually([&] { return ProgramVolumeCollector().VolumeCount() > before; }, 120))
       << "no volume closed";
   HImgDef::VolumeInfo volume;
   ASSERT_TRUE(ProgramVolumeCollector().GetVolume(0, volume));
-  EXPECT_NEAR(volume.frameCount, 61, 1) << "one way of the sweep at the middle quality";
+  EXPECT_NEAR(volume.frameCount, frames, 1) << "one way of the planned sweep";
   EXPECT_GE(StoredFrames(CINE_KIND_4D), volume.frameCount);
+  const std::string diagnose = DriveFile("D:\\T7\\VolumeProbeDiagnoseFile.txt");
+  EXPECT_NE(diagnose.find("==>start success!"), std::string::npos) << "the motor's diagnose log:\n" << diagnose;
+  // A narrower splay (as the splay item sets it) is a new plan: fewer
+  // frames a way, and the volumes that close have them.
+  HObject knob;
+  knob.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 4, 30);
+  ASSERT_TRUE(Eventually([&] { return ProbeMotorPlan().sweepDeg == 30.0F; }, 60)) << "no new plan";
+  const int32_t fewer = static_cast<int32_t>(ProbeMotorPlan().words[4]);
+  EXPECT_LT(fewer, frames - 10) << "30 degrees take fewer frames than 45";
+  const int32_t counted = ProgramVolumeCollector().VolumeCount();
+  ASSERT_TRUE(Eventually([&] { return ProgramVolumeCollector().VolumeCount() > counted; }, 120))
+      << "no volume closed on the new plan";
+  ASSERT_TRUE(ProgramVolumeCollector().GetVolume(ProgramVolumeCollector().VolumeCount() - 1, volume));
+  EXPECT_NEAR(volume.frameCount, fewer, 1) << "the narrower sweep's frames";
   Key(SDLK_F12);
   EXPECT_EQ(ProbeRegister(1), 0u) << "back in B";
 }

@@ -94,6 +94,18 @@ class HImagingProbeLinkHost : public HProbeLinkHost {
     if (HProbeLink::IsUsbLink(link.GetLinkType())) link.SetLinkType(0);
   }
   void ReopenUsbProbe(HProbeLink& link) override;
+  // The selector's probe of the current socket; without the board (and so
+  // without a selector) the one socket holds the probe on the link.
+  int32_t CurrentSocketProbeId(HProbeLink& link) override {
+    if (HBackboneDev::Instance().IsOpen())
+      return HProbeSocketSelector::Get().GetSocketProbeId(link.Sockets().current, 0);
+    const int32_t type = link.GetLinkType();
+    if (type == 3 || type == 4) {
+      HUsbProbeMng* usb = HUsbProbeMng::Existing();
+      return usb ? usb->GetProbeId(true) : 0;
+    }
+    return type != 1 ? WirelessProbeId() : 0;
+  }
 };
 
 void HImagingProbeLinkHost::ReopenUsbProbe(HProbeLink& link) {

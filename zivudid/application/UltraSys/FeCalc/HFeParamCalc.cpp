@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeCmdMng.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -38,6 +39,9 @@ void HFeParamCalc::DeleteInstance() {
 HFeParamCalc::~HFeParamCalc() = default;
 
 HFeParamCalc::HFeParamCalc() : m_info(&GetFeParaInfo()), m_sequence(std::make_unique<HScanSequence>(GetFeRegImage())) {
+  // The volume motor's commands are reached through the probe link from
+  // the first capture on.
+  HVolumeProbeCmdMng::GetInstance();
   // The front end's power-on state.
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.AfeResume();
@@ -111,6 +115,8 @@ void HFeParamCalc::ReconfigureAndDownload() {
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();
   SyncFrameRate();
+  // The motor's plan needs the frame rate the new sequence scans at.
+  DriveVolumeMotor();
   // The probe scans what the mode asks for from this sequence on (it is
   // stopped while the register image goes out).
   HFeCtrlParams::GetInstance().WriteScanCode(m_info->CurScanMode);

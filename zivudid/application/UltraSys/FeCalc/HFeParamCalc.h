@@ -272,6 +272,10 @@ class HFeParamCalc {
   // --- scan control and probe switch ---
   void StartScanning();
   void StopScanning();
+  // A volume probe's motor in a volume scan mode (14 static, 15 4D): the
+  // plan's variant, mode and preview, then the motor started with the
+  // scan; stopped when the scan stops.
+  void DriveVolumeMotor();
   // The front end transmits only while the selected probe is the probe of
   // the active socket: resuming another sets nothing and tells nobody.
   void ResumeFrontEnd();

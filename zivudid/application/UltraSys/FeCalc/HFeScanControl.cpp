@@ -3,6 +3,7 @@
 // scan-mode change and a parameter reset.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HObject.h"
@@ -15,6 +16,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeCmdMng.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
@@ -22,7 +24,80 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
+// The volume probe's motor controller on the probe face: the plan's words
+// at one block, its state (bit 0 running, bit 1 swing finished) in the word
+// after them. Ours: the motor board has no registers of its own here.
+class HProbeMotorController : public HVolumeMotorController {
+ public:
+  static constexpr uint32_t kPlanAddress = 0x1FD00;
+  static constexpr int32_t kPlanWords = 8;
+  static constexpr uint32_t kStateAddress = kPlanAddress + 4 * kPlanWords;
+
+  bool BoardOpen() override { return HBackboneDev::Instance().IsOpen(); }
+  bool MotorRunning() override { return (State() & 1) != 0; }
+  bool SwingFinished() override { return (State() & 2) != 0; }
+  void Load(const H4DProbeCmd* plan) override {
+    uint32_t words[kPlanWords] = {};
+    if (plan) PlanWords(*plan, words);
+    HBackboneDev::WriteProbeRegs(kPlanAddress, words, kPlanWords);
+  }
+
+ private:
+  static uint32_t State() {
+    uint32_t state = 0;
+    return HBackboneDev::ReadProbeRegs(kStateAddress, &state, 1) ? state : 0;
+  }
+  static uint32_t Bits(float f) {
+    uint32_t w = 0;
+    std::memcpy(&w, &f, 4);
+    return w;
+  }
+  // Run mode + 1 (0: stopped), the motor clock, the step angle, the angle
+  // swept, the frames of one sweep, the clocks of a frame, of one step at
+  // speed, and of the turn (ramps and backlash).
+  static void PlanWords(const H4DProbeCmd& plan, uint32_t* w) {
+    const H4DProbeParams& o = plan.Output();
+    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    w[0] = u(o.runMode + 1);
+    w[1] = u(o.sys_clk);
+    w[2] = Bits(o.angle_step);
+    switch (o.runMode) {
+      case 0:
+        w[3] = Bits(o.WobbleAngle);
+        w[4] = u(o.effective_frame_count_pervolume);
+        w[5] = u(o.count_frame_pulse);
+        w[6] = u(o.res_angle_pulse);
+        w[7] = u(o.int_pos_backlash + o.int_neg_backlash + 2 * o.accelerationClocks);
+        break;
+      case 1:
+        w[3] = Bits(o.angle_mov);
+        w[4] = u(o.static_3d_frame_num);
+        w[5] = u(o.static_3d_frame_angle * o.static_3d_update_period + o.static_3d_start_delay);
+        w[6] = u(o.static_3d_update_period);
+        break;
+      default:
+        w[3] = Bits(o.scan_angle);
+        w[4] = u(o.betaview_steps);
+        w[5] = u(o.betaview_int_step);
+        w[6] = u(o.betaview_int_step);
+        break;
+    }
+  }
+};
 }  // namespace
+
+void HFeParamCalc::DriveVolumeMotor() {
+  const uint32_t mode = m_info->CurScanMode;
+  if (mode != 14 && mode != 15) return;
+  static HProbeMotorController controller;
+  HVolumeProbeCmdMng& motor = HVolumeProbeCmdMng::GetInstance();
+  motor.SetController(&controller);
+  motor.SelectVariant(static_cast<int32_t>(m_info->ProbeCode));
+  if (!motor.IsReady()) return;
+  motor.SetMode(mode == 15 ? 0 : 2, false);
+  motor.Apply();
+  HProbeLink::GetInstance().StartVolumeMotor();
+}
 
 void HFeParamCalc::StartScanning() {
   m_starting = true;
@@ -45,6 +120,7 @@ void HFeParamCalc::StopScanning() {
   // half started.
   if (m_starting) return;
   HBackboneDev::Instance().StopScan();
+  if (HVolumeProbeCmdMng::GetInstance().IsRunning()) HProbeLink::GetInstance().StopVolumeMotor();
   HoldFrontEnd();
   HFeCtrlParams::GetInstance().SetRunMode(0);
   m_info->Scanning = 0;

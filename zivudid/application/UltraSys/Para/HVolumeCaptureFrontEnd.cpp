@@ -9,6 +9,8 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeData.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 using namespace FeNotice;
@@ -78,12 +80,16 @@ void HVolumeCaptureFrontEnd::SetScanMode(int32_t mode) {
 
 void HVolumeCaptureFrontEnd::SetVolumeSplayAngle(int32_t degrees) {
   m_state.splayDeg = degrees;
+  // The motor's plan sweeps the splay (worked out when the scan starts).
+  HProbeLink::GetInstance().SetSwingAngle(static_cast<uint32_t>(std::max(degrees, 0)));
   ReportSweep();
   PlanSweep();
 }
 
 void HVolumeCaptureFrontEnd::SetVolumeScanQuality(int32_t quality) {
   m_state.quality = std::clamp(quality, 0, 4);
+  // The quality is the angle a frame of the sweep takes.
+  HProbeLink::GetInstance().SetVolumeProbeData(&HVolumeMotorData::ForQuality(m_state.quality));
   ReportSweep();
   PlanSweep();
 }

@@ -354,6 +354,18 @@ int32_t HSimProbe::SweepSlices() {
   return m_volume ? m_volume->SlicesPerSweep() : 0;
 }
 
+HSimProbe::VolumeSweep HSimProbe::CurrentVolumeSweep() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  VolumeSweep sweep;
+  if (!m_volume) return sweep;
+  sweep.running = m_volume->IsRunning();
+  sweep.fromPlan = m_volume->FollowsPlan();
+  sweep.sweepDeg = m_volume->FollowsPlan() ? m_volume->Plan().sweepDeg : 0;
+  sweep.slices = m_volume->SlicesPerSweep();
+  sweep.slicePeriodUs = m_volume->SlicePeriodUs();
+  return sweep;
+}
+
 int32_t HSimProbe::SupplyLevels(uint32_t word) {
   const double db = 20.0 * std::log10(SupplyAmplitude(word));
   return static_cast<int32_t>(std::lround(db * HSimEchoPath::kLevelsPerDb));
@@ -372,6 +384,7 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
     // A new gain or curve changes every frame from now on, repeated or not.
     if (m_echo.Write(a, v)) m_framesMadeOnce = false;
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+    if (a >= kMotorPlanAddress && a < kMotorStateAddress) m_motorPlan[(a - kMotorPlanAddress) / 4] = v;
     if (a == kRegisterBase + 4 * kSupplyRegister) {
       // The pulser's supply: the echoes follow the voltage it fires with.
       m_echo.SetTransmitLevels(SupplyLevels(v));
@@ -407,6 +420,22 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
       uint32_t v = r == 0 ? 0x5A5A0000u | (m_framesMade & 0xFFFF) : (r < kRegisters ? m_registers[r] : 0);
       PutLE32(out + w, v);
     }
+    return length;
+  }
+  if (address >= kMotorPlanAddress && address <= kMotorStateAddress && length >= 4) {
+    // The plan reads back as loaded; the motor runs while a plan is loaded,
+    // and a stepped sweep has done its way once its last frame is out.
+    const auto first = static_cast<int32_t>((address - kMotorPlanAddress) / 4);
+    for (int32_t w = 0; first + w < kMotorPlanWords && 4 * w + 4 <= length; ++w)
+      PutLE32(out + 4 * w, m_motorPlan[first + w]);
+    if (4 * (kMotorPlanWords - first) + 4 > length) return length;
+    uint32_t state = 0;
+    if (m_motorPlan[0] != 0) state |= 1;
+    if (m_volume && m_volume->FollowsPlan() && m_volume->IsRunning()) {
+      const int64_t done = (m_clock.NowUs() - m_volumeStartUs) / std::max<int64_t>(1, m_volume->SlicePeriodUs());
+      if (done >= m_volume->SlicesPerSweep()) state |= 2;
+    }
+    PutLE32(out + 4 * (kMotorPlanWords - first), state);
     return length;
   }
   if (address == kTimeLineAddress) {
@@ -757,9 +786,30 @@ int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
   return static_cast<int32_t>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, kLongestQuietMs));
 }
 
+bool HSimProbe::MotorPlanLocked(HSimVolumeProbe::MotorPlan& motor) const {
+  const uint32_t* w = m_motorPlan;
+  const auto clock = static_cast<double>(w[1]);
+  float step = 0, angle = 0;
+  std::memcpy(&step, &w[2], 4);
+  std::memcpy(&angle, &w[3], 4);
+  // A plan the motor cannot run (no clock, no step, no frames) leaves the
+  // register's sweep.
+  if (w[0] == 0 || clock <= 0 || !(step > 0) || !std::isfinite(angle) || w[4] == 0 || w[5] == 0 || w[6] == 0)
+    return false;
+  motor.sweepDeg = angle;
+  motor.slices = static_cast<int32_t>(std::min<uint32_t>(w[4], 512));
+  motor.slicePeriodUs = static_cast<int64_t>(std::llround(static_cast<double>(w[5]) * 1e6 / clock));
+  motor.degPerSecond = static_cast<double>(step) * clock / static_cast<double>(w[6]);
+  // Run mode 1 + 1: the stepped (static) volume, a frame's angle a step.
+  motor.stepped = w[0] == 2;
+  motor.frameDeg = motor.stepped ? angle / std::max<double>(1.0, static_cast<double>(w[4])) : 0.0;
+  return true;
+}
+
 void HSimProbe::AdvanceVolumeLocked(bool fourD) {
-  const uint32_t plan[3] = {m_registers[kVolumeMotorRegister], m_registers[kVolumeLineRangeRegister],
-                            m_registers[kVolumePointRangeRegister]};
+  uint32_t plan[3 + kMotorPlanWords] = {m_registers[kVolumeMotorRegister], m_registers[kVolumeLineRangeRegister],
+                                        m_registers[kVolumePointRangeRegister]};
+  std::copy(std::begin(m_motorPlan), std::end(m_motorPlan), plan + 3);
   // A new plan (or a start) begins the sweep again from its first slice.
   if (!m_volume || !m_volume->IsRunning() || fourD != m_volumeFourD ||
       !std::equal(std::begin(plan), std::end(plan), std::begin(m_volumePlan))) {
@@ -772,7 +822,12 @@ void HSimProbe::AdvanceVolumeLocked(bool fourD) {
     const auto splay = static_cast<int32_t>(plan[0] & 0xFF);
     const auto quality = static_cast<int32_t>(plan[0] >> 8 & 0xF);
     m_volume = std::make_unique<HSimVolumeProbe>(config, m_clock);
-    m_volume->Start(splay ? splay : 60, plan[0] ? quality : 2, fourD);
+    HSimVolumeProbe::MotorPlan motor;
+    if (MotorPlanLocked(motor))
+      m_volume->Start(motor, fourD);
+    else
+      m_volume->Start(splay ? splay : 60, plan[0] ? quality : 2, fourD);
+    m_volumeStartUs = m_clock.NowUs();
     std::copy(std::begin(plan), std::end(plan), std::begin(m_volumePlan));
     m_volumeFourD = fourD;
     m_bPending = false;

@@ -104,6 +104,24 @@ class HSimProbe : public HUsbTransport {
   static double SupplyAmplitude(uint32_t word);
   static constexpr int32_t kVolumeLineRangeRegister = 11;
   static constexpr int32_t kVolumePointRangeRegister = 13;
+  // The volume motor's plan (eight words: run mode + 1, 0 stopped; motor
+  // clock; step angle and angle swept as floats; frames of one way; clocks
+  // of a frame, of a step at speed, of the turn) and, in the word after it,
+  // the motor's state (bit 0 running, bit 1 a stepped sweep's way done).
+  // A plan given sweeps by it; without one the motor register's splay and
+  // quality plan the sweep.
+  static constexpr uint32_t kMotorPlanAddress = 0x1FD00;
+  static constexpr int32_t kMotorPlanWords = 8;
+  static constexpr uint32_t kMotorStateAddress = kMotorPlanAddress + 4 * kMotorPlanWords;
+  // The sweep the probe runs now (none: no volume sweep).
+  struct VolumeSweep {
+    bool running = false;
+    bool fromPlan = false;
+    double sweepDeg = 0;
+    int32_t slices = 0;
+    int64_t slicePeriodUs = 0;
+  };
+  VolumeSweep CurrentVolumeSweep();
 
   struct RegisterWrite {
     uint32_t address;
@@ -310,6 +328,9 @@ class HSimProbe : public HUsbTransport {
   // Scan modes 14 and 15 on a volume probe: its sweep's slices, one volume
   // package a frame, in order.
   void AdvanceVolumeLocked(bool fourD);
+  // The loaded motor plan as a sweep; false when none is loaded (or it
+  // could not run).
+  bool MotorPlanLocked(HSimVolumeProbe::MotorPlan& motor) const;
   double CwSampleRateLocked() const;
   bool ColourModeLocked() const;
   static void HalveEcho(uint8_t* frame);
@@ -388,7 +409,9 @@ class HSimProbe : public HUsbTransport {
   // The mechanical volume probe's sweep and what it was planned from.
   bool m_volumeModel = false;
   std::unique_ptr<HSimVolumeProbe> m_volume;
-  uint32_t m_volumePlan[3] = {};
+  uint32_t m_volumePlan[3 + kMotorPlanWords] = {};
+  uint32_t m_motorPlan[kMotorPlanWords] = {};
+  int64_t m_volumeStartUs = 0;
   bool m_volumeFourD = false;
   uint32_t m_volumeSlicesRead = 0;
   bool m_volumePending = false;

@@ -76,6 +76,22 @@ HSimVolumeProbe::HSimVolumeProbe(const HSimVolumeProbeConfig& config, HOperation
 void HSimVolumeProbe::Start(int32_t splayDeg, int32_t quality, bool fourD) {
   m_splayDeg = std::clamp(splayDeg, 10, 75);
   m_slices = kSlicesByQuality[std::clamp(quality, 0, 4)];
+  m_planned = false;
+  m_fourD = fourD;
+  m_startUs = m_clock.NowUs();
+  m_sent = 0;
+  m_running = true;
+}
+
+void HSimVolumeProbe::Start(const MotorPlan& plan, bool fourD) {
+  m_plan = plan;
+  m_plan.sweepDeg = std::clamp(plan.sweepDeg, 10.0, 75.0);
+  m_plan.slices = std::clamp(plan.slices, 2, 512);
+  m_plan.slicePeriodUs = std::max<int64_t>(plan.slicePeriodUs, m_config.lines);
+  m_plan.degPerSecond = std::max(plan.degPerSecond, 0.0);
+  m_planned = true;
+  m_splayDeg = m_plan.sweepDeg;
+  m_slices = m_plan.slices;
   m_fourD = fourD;
   m_startUs = m_clock.NowUs();
   m_sent = 0;
@@ -83,6 +99,20 @@ void HSimVolumeProbe::Start(int32_t splayDeg, int32_t quality, bool fourD) {
 }
 
 void HSimVolumeProbe::Stop() { m_running = false; }
+
+double HSimVolumeProbe::OffsetAt(int64_t sliceInSweep, int32_t line) const {
+  const double half = m_splayDeg / 2.0;
+  const double lineInSlice = static_cast<double>(line) / m_config.lines;
+  if (!m_planned) {
+    const double along = (static_cast<double>(sliceInSweep) + lineInSlice) / (m_slices - 1);
+    return -half + m_splayDeg * std::min(along, 1.0);
+  }
+  // A stepped motor stands at its frame's step while the frame is fired.
+  if (m_plan.stepped) return std::min(-half + m_plan.frameDeg * static_cast<double>(sliceInSweep), half);
+  const double seconds =
+      (static_cast<double>(sliceInSweep) + lineInSlice) * static_cast<double>(m_plan.slicePeriodUs) / 1e6;
+  return std::min(-half + m_plan.degPerSecond * seconds, half);
+}
 
 std::vector<std::vector<uint8_t>> HSimVolumeProbe::TakePackages() {
   std::vector<std::vector<uint8_t>> out;
@@ -113,12 +143,10 @@ std::vector<uint8_t> HSimVolumeProbe::MakeSlice(int64_t slice) {
   // in the other; each line is fired at its own motor position.
   const int64_t sweep = slice / m_slices;
   const bool back = (sweep % 2) == 1;
-  const double half = m_splayDeg / 2.0;
   const double centre = CentreAngleDeg();
   uint8_t* lines = package.data() + 2 * kPackageHeaderBytes;
   for (int32_t i = 0; i < L; ++i) {
-    const double along = (static_cast<double>(slice % m_slices) + static_cast<double>(i) / L) / (m_slices - 1);
-    const double offset = -half + m_splayDeg * std::min(along, 1.0);
+    const double offset = OffsetAt(slice % m_slices, i);
     const double angle = centre + (back ? -offset : offset);
     const auto position = static_cast<uint32_t>(std::clamp(std::lround(angle / m_config.angleStepDeg), 0L, 0x3FFFL));
     uint8_t* r = lines + static_cast<int64_t>(i) * record;

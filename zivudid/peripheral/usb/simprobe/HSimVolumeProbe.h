@@ -66,6 +66,23 @@ class HSimVolumeProbe {
   // Plans the sweep and starts it at the clock's now; fourD picks the
   // package mode. Splay is clamped to 10..75 degrees, quality to 0..4.
   void Start(int32_t splayDeg, int32_t quality, bool fourD);
+  // A sweep as the motor's plan gives it: the angle swept, the frames of
+  // one way, the time of a frame and the motor's speed at constant speed
+  // (degrees a second). A stepped plan holds each frame at its step (the
+  // frame angle apart) instead of sweeping through it.
+  struct MotorPlan {
+    double sweepDeg = 45.0;
+    int32_t slices = 61;
+    int64_t slicePeriodUs = 6400;
+    double degPerSecond = 117.0;
+    bool stepped = false;
+    double frameDeg = 0.75;
+  };
+  // The plan's sweep, clamped as the probe can run it (10..75 degrees, 2 to
+  // 512 frames, a frame no shorter than a microsecond a line).
+  void Start(const MotorPlan& plan, bool fourD);
+  bool FollowsPlan() const { return m_planned; }
+  const MotorPlan& Plan() const { return m_plan; }
   void Stop();
   bool IsRunning() const { return m_running; }
   // The packages of the slices finished since the last call, oldest first.
@@ -75,7 +92,9 @@ class HSimVolumeProbe {
   std::vector<uint8_t> TakeNextPackage();
 
   int32_t SlicesPerSweep() const { return m_slices; }
-  int64_t SlicePeriodUs() const { return static_cast<int64_t>(m_config.lines) * m_config.linePeriodUs; }
+  int64_t SlicePeriodUs() const {
+    return m_planned ? m_plan.slicePeriodUs : static_cast<int64_t>(m_config.lines) * m_config.linePeriodUs;
+  }
   int64_t SweepPeriodUs() const { return SlicePeriodUs() * m_slices; }
   int32_t LineRecordBytes() const { return kLineHeaderBytes + 2 * m_config.samples; }
   const HSimVolumeProbeConfig& Config() const { return m_config; }
@@ -84,12 +103,17 @@ class HSimVolumeProbe {
 
  private:
   std::vector<uint8_t> MakeSlice(int64_t slice);
+  // The motor's offset from the sweep's middle (degrees) at a line of a
+  // slice, on the way out.
+  double OffsetAt(int64_t sliceInSweep, int32_t line) const;
 
   HSimVolumeProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
   HSimVolumePhantom m_phantom;
   bool m_running = false;
   bool m_fourD = false;
+  bool m_planned = false;
+  MotorPlan m_plan;
   int32_t m_slices = 61;
   double m_splayDeg = 60.0;
   int64_t m_startUs = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -1050,6 +1051,52 @@ TEST_F(VolumeSimProbeTest, SweepsAsItsMotorSaysOneSliceAFrame) {
   // Back in B the probe sweeps no more.
   Register(1, 0);
   EXPECT_FALSE(probe.IsSweeping());
+}
+
+// The motor's plan, once loaded, sweeps in place of the motor register:
+// its angle, frames and frame time; another plan starts the sweep again,
+// and the motor state says a plan runs.
+TEST_F(VolumeSimProbeTest, ALoadedMotorPlanSetsTheSweepInPlaceOfTheRegister) {
+  auto plan = [&](float angle, uint32_t frames, uint32_t frameClocks, uint32_t stepClocks) {
+    float step = 0.05F;
+    uint32_t words[HSimProbe::kMotorPlanWords] = {1, 10000000, 0, 0, frames, frameClocks, stepClocks, 0};
+    std::memcpy(&words[2], &step, 4);
+    std::memcpy(&words[3], &angle, 4);
+    for (int32_t i = 0; i < HSimProbe::kMotorPlanWords; ++i) WriteWord(HSimProbe::kMotorPlanAddress + 4 * i, words[i]);
+  };
+  auto state = [&] {
+    std::vector<uint8_t> f;
+    Read(HSimProbe::kMotorStateAddress, f, 4);
+    return f.size() >= 2052 ? f[2048] : 0xFF;
+  };
+  Register(HSimProbe::kVolumeMotorRegister, 45 | 2 << 8);
+  EXPECT_EQ(state(), 0) << "no plan, no motor";
+  plan(45.0F, 58, 64000, 4280);
+  EXPECT_EQ(state() & 1, 1);
+  Register(1, 15);
+  Register(15, 5);
+  HSimProbe::VolumeSweep sweep = probe.CurrentVolumeSweep();
+  ASSERT_TRUE(sweep.running);
+  EXPECT_TRUE(sweep.fromPlan);
+  EXPECT_EQ(sweep.slices, 58) << "the plan's frames, not the quality's 61";
+  EXPECT_EQ(sweep.slicePeriodUs, 6400) << "64000 clocks of 10 MHz";
+  EXPECT_DOUBLE_EQ(sweep.sweepDeg, 45.0);
+  clock.AdvanceUs(2 * sweep.slicePeriodUs);
+  ASSERT_EQ(Status() & 1, 1);
+  EXPECT_EQ(Package()[0], 0);
+  plan(30.0F, 39, 128000, 4280);
+  sweep = probe.CurrentVolumeSweep();
+  EXPECT_EQ(sweep.slices, 39);
+  EXPECT_EQ(sweep.slicePeriodUs, 12800);
+  EXPECT_DOUBLE_EQ(sweep.sweepDeg, 30.0);
+  clock.AdvanceUs(sweep.slicePeriodUs);
+  ASSERT_EQ(Status() & 1, 1);
+  EXPECT_EQ(Package()[0], 0) << "a new plan sweeps from its first slice";
+  // The plan unloaded: the register's sweep again.
+  for (int32_t i = 0; i < HSimProbe::kMotorPlanWords; ++i) WriteWord(HSimProbe::kMotorPlanAddress + 4 * i, 0);
+  EXPECT_EQ(state(), 0);
+  EXPECT_FALSE(probe.CurrentVolumeSweep().fromPlan);
+  EXPECT_EQ(probe.SweepSlices(), HSimVolumeProbe::kSlicesByQuality[2]);
 }
 
 // Three sockets: a device each, answering its own probe; the probe scans as

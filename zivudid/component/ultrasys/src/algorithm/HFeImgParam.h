@@ -194,6 +194,8 @@ class HFeImgParam {
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
   std::atomic<uint8_t> m_bCaptureDone{0};
+  // Volumes a second of the volume probe's sweep, as its motor plan gives it.
+  std::atomic<float> m_VolumeRate{0.0f};
   HFeSetupValues m_Fe;
 
   void EnableMode(HFeImgMode mode) { m_Fe.modes[mode] = 1; }

@@ -22,6 +22,21 @@ struct HProbeSockets {
 };
 
 class HProbeLink;
+class HVolumeProbeData;
+
+// The volume-probe motor commands the link forwards to (the imaging side's
+// command manager installs itself; without it a volume probe's motor is
+// never planned or started).
+class HVolumeMotorCommands {
+ public:
+  virtual ~HVolumeMotorCommands() = default;
+  virtual bool ReadMotorBoardVersion(uint32_t& version) = 0;
+  virtual bool IsReady() const = 0;
+  virtual void SetSwingAngle(uint32_t value) = 0;
+  virtual void SetProbeData(const HVolumeProbeData* data) = 0;
+  virtual bool Start(bool probePresent) = 0;
+  virtual void Stop(bool probePresent) = 0;
+};
 
 // What the link asks of the layers above the engine: the answer to a lost
 // link, and the socket selector with the probe store behind it. The imaging
@@ -37,6 +52,12 @@ class HProbeLinkHost {
   virtual void CloseUsbProbes() {}
   // The USB probe manager's probe selected again when it lost it.
   virtual void ReopenUsbProbe(HProbeLink&) {}
+  // The id of the probe in the current socket, as the selector reads it.
+  virtual int32_t CurrentSocketProbeId(HProbeLink& link);
+  static int32_t SocketProbeId(const HProbeSockets& sockets) {
+    const int32_t c = sockets.current;
+    return c >= 0 && c <= 2 ? sockets.ids[static_cast<size_t>(c)] : 0;
+  }
 };
 
 class HProbeLink {
@@ -106,6 +127,29 @@ class HProbeLink {
   // Null: no host.
   void SetHost(HProbeLinkHost* host) { m_host.store(host); }
 
+  // The mechanical volume probes.
+  static bool IsVolumeProbeId(int32_t id) { return id == 216 || id == 231 || id == 232; }
+  // Through the volume-probe command manager (application thread). Null:
+  // none.
+  void SetVolumeCommands(HVolumeMotorCommands* commands) { m_volume = commands; }
+  bool ReadMotorBoardVersion(uint32_t& version) { return m_volume && m_volume->ReadMotorBoardVersion(version); }
+  bool IsVolumeCommandReady() const { return m_volume && m_volume->IsReady(); }
+  void SetSwingAngle(uint32_t value) {
+    m_sockets.swingAngle = static_cast<int32_t>(value);
+    if (m_volume) m_volume->SetSwingAngle(value);
+  }
+  void SetVolumeProbeData(const HVolumeProbeData* data) {
+    if (m_volume) m_volume->SetProbeData(data);
+  }
+  // Only a volume probe in use has a motor; it is present when the current
+  // socket holds it.
+  void StartVolumeMotor() {
+    if (m_volume && IsVolumeProbeId(m_sockets.inUse)) m_volume->Start(VolumeProbePresent());
+  }
+  void StopVolumeMotor() {
+    if (m_volume && IsVolumeProbeId(m_sockets.inUse)) m_volume->Stop(VolumeProbePresent());
+  }
+
   // Through the host's socket selector:
   // Socket 0..2 becomes current, anything else (-1) keeps it; the selector
   // switches to the current one either way.
@@ -140,4 +184,13 @@ class HProbeLink {
   // Probe threads lose links too, so the host is read atomically.
   std::atomic<HProbeLinkHost*> m_host{nullptr};
   HProbeSockets m_sockets;
+  HVolumeMotorCommands* m_volume = nullptr;
+
+  bool VolumeProbePresent() {
+    HProbeLinkHost* host = m_host.load();
+    return (host ? host->CurrentSocketProbeId(*this) : HProbeLinkHost::SocketProbeId(m_sockets)) == m_sockets.inUse;
+  }
 };
+
+// Without a selector: the probe the scan found in the current socket.
+inline int32_t HProbeLinkHost::CurrentSocketProbeId(HProbeLink& link) { return SocketProbeId(link.Sockets()); }

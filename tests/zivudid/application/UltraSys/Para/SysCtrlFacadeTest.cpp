@@ -1,0 +1,121 @@
+// The volume facade forwards to the engine's singletons: the slice size and
+// ranges follow the front end's window, the store's capacity and limit the
+// capture source, the volume cine takes frames once prepared, and showing a
+// volume that is not stored changes nothing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/application/UltraSys/Para/HSysCtrlFacade.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+
+namespace {
+
+class SysCtrlFacadeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HBcFePara& b = HFeImgParam::GetInstance().m_Bc;
+    saved = b;
+    b.RoiFirstLine = 10, b.RoiLastLine = 19, b.RoiFirstSample = 0, b.RoiLastSample = 99;
+  }
+  void TearDown() override {
+    HFeImgParam::GetInstance().m_Bc.RoiFirstLine = saved.RoiFirstLine;
+    HFeImgParam::GetInstance().m_Bc.RoiLastLine = saved.RoiLastLine;
+    HFeImgParam::GetInstance().m_Bc.RoiFirstSample = saved.RoiFirstSample;
+    HFeImgParam::GetInstance().m_Bc.RoiLastSample = saved.RoiLastSample;
+    facade.SetVolumeSource(0);
+    facade.SetVolumeLimit(61);
+    // An empty window gives the volume cine up.
+    ProgramVolumeCollector().Reset(HVolumeLineWindow{}, true);
+  }
+  HSysCtrlFacade& facade = HSysCtrlFacade::GetInstance();
+  HBcFePara saved;
+};
+
+TEST_F(SysCtrlFacadeTest, TheSliceAndRangesFollowTheFrontEndsWindow) {
+  EXPECT_EQ(facade.GetLineCount(), 10);
+  EXPECT_EQ(facade.GetSampleCount(), 100);
+  EXPECT_EQ(facade.GetVolumeSliceBytes(), 10 * 100 + (10 + 8) * 4);
+  int32_t r[4] = {};
+  facade.GetFrontEndRanges(r[0], r[1], r[2], r[3]);
+  EXPECT_EQ((std::vector<int32_t>(r, r + 4)), (std::vector<int32_t>{10, 19, 0, 99}));
+  EXPECT_EQ(facade.GetFrameHeaderBytes(), 32);
+  EXPECT_EQ(facade.GetImageToolValue(), 32);
+}
+
+TEST_F(SysCtrlFacadeTest, AnotherCaptureSourceLeavesTheStoreNoCapacity) {
+  EXPECT_EQ(facade.GetVolumeLimit(), 61);
+  facade.SetVolumeLimit(20);
+  EXPECT_EQ(facade.GetVolumeLimit(), 20);
+  facade.SetVolumeSource(1);
+  EXPECT_EQ(facade.GetVolumeLimit(), 20) << "source 1 is the ordinary capture";
+  EXPECT_EQ(facade.GetVolumeCapacity(), 0) << "a source is set";
+  facade.SetVolumeSource(0x1234);
+  EXPECT_EQ(facade.GetVolumeLimit(), 0);
+  EXPECT_EQ(facade.GetVolumeCapacity(), 0);
+}
+
+TEST_F(SysCtrlFacadeTest, ThePreparedVolumeCineTakesFramesAndNoStoredVolumeShowsNothing) {
+  EXPECT_EQ(facade.GetVolumeCount(), 0);
+  EXPECT_FALSE(facade.IsVolumeIndexValid(0)) << "no volume cine yet";
+  facade.PrepareVolumeCine();
+  std::vector<uint8_t> slice(static_cast<size_t>(facade.GetVolumeSliceBytes()), 7);
+  ASSERT_TRUE(facade.WriteVolumeFrame(-1, slice.data(), static_cast<int32_t>(slice.size())));
+  EXPECT_TRUE(facade.IsVolumeIndexValid(0));
+  EXPECT_FALSE(facade.IsVolumeIndexValid(1));
+  IVolumeRenderInterface& render = IVolumeRenderInterface::GetInstance();
+  HVolumeFrameStatus before;
+  before.index = 5, before.count = 9;
+  render.SetFrameStatus(before);
+  facade.SetCinePlayMode(true);
+  EXPECT_FALSE(facade.ShowVolume(1)) << "no volume is stored";
+  facade.SetCinePlayMode(false);
+  EXPECT_FALSE(facade.ShowVolume(3));
+  const HVolumeFrameStatus after = render.CurrentData().CopyData().frameStatus;
+  EXPECT_EQ(after.index, 5) << "the volume shown stays";
+  EXPECT_EQ(after.count, 9);
+  EXPECT_EQ(facade.GetVolumeCount(), 0);
+}
+
+TEST_F(SysCtrlFacadeTest, AStoredVolumeIsShownByItsIndexAndBecomesTheCurrentOne) {
+  facade.PrepareVolumeCine();
+  // Two volumes of one way each (4D keeps the way out): slices of lines
+  // 0..19 with samples 0..99 after a 4-word line header.
+  constexpr int32_t kRecord = 208;
+  std::vector<uint8_t> header(32, 0), lines(20 * kRecord, 8);  // no line marks a sweep end
+  HVolumeFrameCollector& store = ProgramVolumeCollector();
+  auto way = [&](int32_t slices, bool direction) {
+    for (int32_t i = 0; i < slices; ++i)
+      ASSERT_TRUE(store.Submit(header.data(), lines.data(), static_cast<int32_t>(lines.size()), kRecord, direction, false));
+  };
+  way(5, false);
+  way(1, true);
+  way(1, false);
+  way(4, false);
+  way(1, true);
+  ASSERT_EQ(store.VolumeCount(), 2);
+  HImgDef::VolumeInfo second;
+  ASSERT_TRUE(store.GetVolume(1, second));
+  EXPECT_TRUE(facade.ShowVolume(2));
+  HVolumeFrameStatus shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  EXPECT_EQ(shown.index, second.firstFrame);
+  EXPECT_EQ(shown.count, second.frameCount);
+  EXPECT_EQ(shown.limit, 0);
+  {
+    HCineMemoryAccess cine(CINE_KIND_4D, -1);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetVolumeInfo()->GetCurrent(), 1);
+  }
+  // An index past the stored ones shows the last (the store clamps).
+  facade.SetCinePlayMode(true);
+  EXPECT_TRUE(facade.ShowVolume(9));
+  shown = IVolumeRenderInterface::GetInstance().CurrentData().CopyData().frameStatus;
+  EXPECT_EQ(shown.index, second.firstFrame);
+  facade.SetCinePlayMode(false);
+  EXPECT_EQ(facade.GetVolumeCount(), 2);
+}
+
+}  // namespace

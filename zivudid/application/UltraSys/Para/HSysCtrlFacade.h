@@ -1,0 +1,62 @@
+#pragma once
+// The one door through which the volume screens and the volume engine's
+// helpers reach the imaging engine: the volume store (the program's volume
+// collector), the front-end and back-end image parameters, the cine
+// memories of volumes (kind 8) and of B/colour (kind 1, index 0), the
+// imaging tool and the volume render interface. It forwards and keeps
+// nothing but the cine play-mode flag. Application thread, except where the
+// cine memories' own locks are taken.
+#include <cstdint>
+
+class HSysCtrlFacade {
+ public:
+  static constexpr int32_t kFrameHeaderBytes = 32;
+  static HSysCtrlFacade& GetInstance();
+
+  // Frames of the volume cine and of the B/colour cine, each under its lock.
+  bool WriteVolumeFrame(int32_t index, const void* data, int32_t size);
+  bool WriteBcFrame(const void* data, int32_t size, int32_t position);
+  // A slice as the volume records it: its samples, and a word a line and
+  // eight more of header.
+  int32_t GetVolumeSliceBytes();
+  int32_t GetLineCount();
+  int32_t GetSampleCount();
+  void GetFrontEndRanges(int32_t& firstLine, int32_t& lastLine, int32_t& firstSample, int32_t& lastSample);
+  // The volume store: what it may still take (0 while another source
+  // captures), its limit, the source.
+  int32_t GetVolumeCapacity();
+  int32_t GetVolumeLimit();
+  void SetVolumeLimit(int32_t limit);
+  void SetVolumeSource(intptr_t source);
+  int32_t GetFrameHeaderBytes() const { return kFrameHeaderBytes; }
+  // Image 0's back-end values: its samples a line, the span of its sample
+  // bounds, the length of its line range.
+  uint16_t GetBackEndValue();
+  int32_t GetBackEndSpan();
+  int32_t GetBackEndRangeLength();
+  uint32_t GetBcFrameValue();
+  int32_t GetBcFrameCount();
+  void LockBcCine();
+  void UnlockBcCine();
+  void LockVolumeCine();
+  void UnlockVolumeCine();
+  int32_t GetVolumeCount();
+  bool IsVolumeIndexValid(int32_t index);
+  // Volume index (1-based) to the render interface: played in cine play
+  // mode, else shown by hand; false when no volume is stored.
+  bool ShowVolume(int32_t index);
+  // The volume cine set up for the front end's window, and the render
+  // interface's volume record reset.
+  void PrepareVolumeCine();
+  void SetCinePlayMode(bool on) { m_cinePlay = on; }
+  bool CinePlayMode() const { return m_cinePlay; }
+  int32_t GetImageToolValue();
+  // The imaging display window is told through its own mail here; no
+  // window answers it (0).
+  int32_t NotifyDisplayWindow();
+  void Unused(int32_t) {}
+
+ private:
+  HSysCtrlFacade() = default;
+  bool m_cinePlay = false;
+};
