@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
-constexpr int32_t kFrameRateId = 3612, kFrameRateMail = 24397;
+constexpr int32_t kFrameRateId = FeNotice::kFrameRate, kFrameRateMail = 24397;
 
 // The scan modes in which a trigger can run.
 bool TriggerScanMode(int32_t code) {
