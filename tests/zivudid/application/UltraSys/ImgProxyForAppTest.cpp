@@ -500,19 +500,31 @@ TEST_F(ImgProxyForApp, ASwitchWithinTheFamilyAnnouncesWhatStaysAndWhatWasHeardOn
   proxy.SetStandInDescription(nullptr);
 }
 
+namespace {
+// An anatomical M strip at (100, 200), 400 by 300, showing lines 0 and 2.
+struct StripOfTwoLines {
+  StripOfTwoLines() {
+    am.SetImageRect(100, 200, 400, 300);
+    lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
+    if (lines) lines->GetModel(0).state = lines->GetModel(2).state = 2;
+    strip.BindImage(&am);
+  }
+  HAMImg am{nullptr};
+  HAnatomicMMarkModelPack* lines = nullptr;
+  HModeImage strip{nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM};
+};
+}  // namespace
+
 // The frozen anatomical M strip alone: its shown lines are the set's items,
 // each a band of the strip; the strip speaks for its lines, so its own
 // mails announce each line whose record changed, a line's mail its line,
 // and a new line set the set again.
 TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThem) {
-  HAMImg am(nullptr);
-  am.SetImageRect(100, 200, 400, 300);
-  auto* lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
-  ASSERT_NE(lines, nullptr);
-  lines->GetModel(0).state = 2;
-  lines->GetModel(2).state = 2;
-  HModeImage strip(nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM);
-  strip.BindImage(&am);
+  StripOfTwoLines two;
+  ASSERT_NE(two.lines, nullptr);
+  HAMImg& am = two.am;
+  HAnatomicMMarkModelPack* lines = two.lines;
+  HModeImage& strip = two.strip;
   am.SetActive(true);
   HDispModeInfo info;
   info.modeId = 0xa004;
@@ -637,16 +649,11 @@ class RenderedVolume : public HAMImg, public IVolumeRenderQuery {
 TEST_F(ImgProxyForApp, AFrozenReviewOnAnotherFrameTellsWhichImagesMoved) {
   HModeImage b(nullptr, "B1", 5002, HModeImage::kBC), wide(nullptr, "WV", 3745, HModeImage::kWideView);
   HObject bImage(nullptr, 5002), wideImage(nullptr, 3745);
-  HAMImg am(nullptr);
-  am.SetImageRect(100, 200, 400, 300);
-  auto* lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
-  ASSERT_NE(lines, nullptr);
-  lines->GetModel(0).state = 2;
-  lines->GetModel(2).state = 2;
+  StripOfTwoLines two;
+  ASSERT_NE(two.lines, nullptr);
+  HAMImg& am = two.am;
   auto* review = new ReviewAt(&am);
   am.SetCinePlayerLink(review);
-  HModeImage strip(nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM);
-  strip.BindImage(&am);
   RenderedVolume volume;
   HModeImage render(nullptr, "VR", VolumeRenderMail::kRenderImageId, HModeImage::kVolumeRender);
   render.BindImage(&volume);
@@ -656,7 +663,7 @@ TEST_F(ImgProxyForApp, AFrozenReviewOnAnotherFrameTellsWhichImagesMoved) {
   info.shown2DCount = 1;
   info.shown2D[0] = &b;
   info.amShown = 1;
-  info.amImg = &strip;
+  info.amImg = &two.strip;
   info.volumeRenderImg = &render;
   info.wideViewReconImg = &wide;
   proxy.SetStandInDescription(&info);
