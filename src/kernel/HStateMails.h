@@ -26,6 +26,9 @@ constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
 constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
 constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
 constexpr int32_t APP_IMG_VOLUME_SET = 2900;
+// A frozen image's review stands on another frame (data: the image's id,
+// a line's or a view's for the images made of several).
+constexpr int32_t APP_IMG_CINE_MOVED = 2903;
 // A spectrum's automatic calculation was switched (data: on or off); what
 // its trace follows changed (data: its record); its scale settled (data:
 // its record).

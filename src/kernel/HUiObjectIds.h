@@ -78,8 +78,11 @@ constexpr int32_t MEAS_LAYER_ID = 2139;
 // To the measurement layer from the image file handler, data an HElement*:
 // a still's save adds the image's measurement group to that data set; its
 // load hands over the groups read from the file, every value in memory.
-constexpr int32_t MEAS_MAIL_SAVE_GRAPHICS = 26476;
+constexpr int32_t MEAS_MAIL_SAVE_GRAPHICS = 26626;
 constexpr int32_t MEAS_MAIL_RESTORE_GRAPHICS = 26477;
+// To the measurement layer (data: an image area's id): what was drawn on
+// that area and on the joint picture goes, each ruler being drawn told.
+constexpr int32_t MEAS_MAIL_CLEAR_AREA = 26476;
 // What a caliper asks the object it is drawn on (a measurement view, an
 // axis): the rectangle it may draw in (result: a rectangle's address) and
 // the two display flags it draws by.

@@ -137,6 +137,7 @@
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -1410,11 +1411,33 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
     EXPECT_EQ(watcher.rows.back().label, "Dist");
   }
 
+  // Reviewed on another frame, the frozen picture is no longer the one the
+  // distance lies on: measuring ended, the calipers stay until the cine
+  // steps back.
+  distance();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  Pump();
+  EXPECT_EQ(layer->GetFinishedRulers().size(), 1u) << "measuring ended, the distance stays on the picture";
+  // (The knob, which steps a frozen cine before measuring, steps nothing
+  // here once measuring ended: the picture's own player steps.)
+  auto* picture = dynamic_cast<HImg*>(FindObjectById(layer->GetView(0)->GetAreaId()));
+  ASSERT_NE(picture, nullptr);
+  auto* player = dynamic_cast<HCinePlayer*>(picture->GetCinePlayer());
+  ASSERT_NE(player, nullptr);
+  const int32_t frame = player->GetCurrent();
+  {
+    // As the cine's controller steps it: within one change batch.
+    HChiefChangeScope batch;
+    player->StepBack(2);
+  }
+  ASSERT_NE(player->GetCurrent(), frame);
+  EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); })) << "the cine stepped to another frame";
+
   // The dual layout's two frozen halves show one geometry: the calipers
   // measure them as one picture, and a distance runs from the left half
   // into the right one by the pictures' pixel spacing.
-  Key(SDLK_c, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));

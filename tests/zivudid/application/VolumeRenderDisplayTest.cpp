@@ -31,6 +31,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
@@ -297,14 +298,39 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { turned = Area(Frame()); return turned != volume; }, 60)) << "the trackball turned nothing";
   // The full picture once the turn has rested, in each arrangement: the
   // 3D view alone, section C left of it, the three sections round it.
+  // The application side's image set lists the views shown, each where
+  // the volume draws it.
   struct Layout {
     int32_t select;
     const char* golden;
-  } layouts[] = {{0, "volume_render_single.png"}, {1, "volume_render_dual.png"}, {2, "volume_render_quad.png"}};
+    std::vector<int32_t> views;
+  } layouts[] = {{0, "volume_render_single.png", {3509}},
+                 {1, "volume_render_dual.png", {3509, 3512}},
+                 {2, "volume_render_quad.png", {3509, 3510, 3511, 3512}}};
   for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.golden);
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, l.select);
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
+    const auto* set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->layout, 18 + l.select);
+    const auto* render = reinterpret_cast<const IVolumeRenderQuery*>(
+        asker.SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+    const auto* image = dynamic_cast<const HImg*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_TRUE(render && image);
+    std::vector<int32_t> views;
+    for (int32_t i = 0; i < set->count; ++i) {
+      const HAppImgRec& view = *set->items[i];
+      views.push_back(view.imageId);
+      int32_t drawn[4] = {};
+      ASSERT_TRUE(render->GetRenderRect(view.imageId - 3509, drawn));
+      EXPECT_EQ(std::vector<int32_t>({view.left, view.top, view.width, view.height}),
+                std::vector<int32_t>({image->GetRectX() + drawn[0], image->GetRectY() + drawn[1], drawn[2] - drawn[0],
+                                      drawn[3] - drawn[1]}))
+          << view.imageId;
+    }
+    EXPECT_EQ(views, l.views);
   }
   {
     // Adjusting the VOI in quad: each section shows the VOI's rectangle.

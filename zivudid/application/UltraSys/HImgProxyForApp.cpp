@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
@@ -24,9 +25,11 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace {
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318, kImagesReplaced = 2347;
@@ -113,6 +116,7 @@ HImgProxyForApp::HImgProxyForApp(HObject* parent) : HObject(parent, kObjectId) {
                        kFormatChanged, DISP_FORMAT_MAIL, FREEZE_MAIL_ANNOUNCE, kImagesReplaced})
     SubscribeMail(mail, HDispModeContext::kObjectId);
   SubscribeMail(HBeImgExamMode::kChangeId, HBeImgExamMode::kObjectId);
+  SubscribeMail(HImgIds::kBackendChanged, ANY_SENDER);
 }
 
 HImgProxyForApp::~HImgProxyForApp() { UnsubscribeAllMails(); }
@@ -181,6 +185,11 @@ bool HImgProxyForApp::Remember(const HAppImgRec& rec) {
 }
 
 void HImgProxyForApp::RememberImage(int32_t imageId, const HDispModeInfo& info) {
+  if (imageId == kVolumeRender) {
+    for (int32_t view : ShownViews(info.volumeRenderImg))
+      if (const HAppImgRec* rec = BuildSingleRecordInto(m_baseline, SubImageId(imageId, view), info)) Remember(*rec);
+    return;
+  }
   if (IsStrip(imageId)) {
     const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == imageId ? info.amImg : nullptr;
     for (int32_t line : ShownLines(strip))
@@ -228,9 +237,11 @@ void HImgProxyForApp::OnImageChange(const HMessage& record) {
   }
   const HDispModeInfo* info = Described();
   if (!record.sender || !info) return;
-  // The volume's views are not told apart here: the volume always speaks
-  // for all of them.
-  if (sender == kVolumeRender || (IsStrip(sender) && (mail == kRecordRefresh || mail == kImageUpdate)))
+  // A volume that shows one view is that view; with more it speaks for
+  // them all.
+  const bool oneView = sender == kVolumeRender && info->volumeRenderImg &&
+                       info->volumeRenderImg->GetObjectId() == kVolumeRender && ShownViews(info->volumeRenderImg).size() == 1;
+  if ((sender == kVolumeRender && !oneView) || (IsStrip(sender) && (mail == kRecordRefresh || mail == kImageUpdate)))
     OnContainerChange(record, *info);
   else
     OnImageRecordChange(record, *info);
@@ -239,7 +250,11 @@ void HImgProxyForApp::OnImageChange(const HMessage& record) {
 void HImgProxyForApp::OnImageRecordChange(const HMessage& record, const HDispModeInfo& info) {
   const int32_t mail = record.mailId;
   int32_t target = record.sender ? record.sender->GetObjectId() : 0;
-  if (mail == kFirstViewShown) target = SubImageId(kVolumeRender, 0);
+  if (target == kVolumeRender) {
+    // The first view shown (the only one, when the volume speaks as one).
+    const std::vector<int32_t> views = ShownViews(info.volumeRenderImg);
+    target = SubImageId(kVolumeRender, views.empty() ? 0 : views.front());
+  }
   if (mail == kLineSet) target = SubImageId(target, 0);
   if (mail >= kLineMoved && mail <= kLineMoved + 2) target = SubImageId(target, mail - kLineMoved);
   HAppImgRec* rec = BuildSingleRecord(target, info);
@@ -247,7 +262,7 @@ void HImgProxyForApp::OnImageRecordChange(const HMessage& record, const HDispMod
   const auto recordWord = reinterpret_cast<intptr_t>(rec);
   switch (mail) {
     case kRenderSelect:
-      Queue(APP_IMG_VOLUME_SET, 0, reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
+      RebuildVolumeSubImageSet(record, info);
       break;
     case kRenderLayout:
       Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
@@ -288,12 +303,15 @@ void HImgProxyForApp::OnContainerChange(const HMessage& record, const HDispModeI
   const int32_t container = record.sender->GetObjectId();
   std::vector<int32_t> subImages;
   if (container == kVolumeRender) {
-    if (mail == kRenderSelect || mail == kRenderLayout) {
-      Queue(mail == kRenderSelect ? APP_IMG_VOLUME_SET : APP_IMG_SET_CHANGED, 0,
-            reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
+    if (mail == kRenderSelect) {
+      RebuildVolumeSubImageSet(record, info);
       return;
     }
-    for (int32_t view = 0; view < kVolumeViews; ++view) subImages.push_back(SubImageId(kVolumeRender, view));
+    if (mail == kRenderLayout) {
+      Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(&info)));
+      return;
+    }
+    for (int32_t view : ShownViews(info.volumeRenderImg)) subImages.push_back(SubImageId(kVolumeRender, view));
   } else {
     const HModeImage* strip = info.amImg && info.amImg->GetObjectId() == container ? info.amImg : nullptr;
     for (int32_t line : ShownLines(strip)) subImages.push_back(SubImageId(container, line));
@@ -304,6 +322,121 @@ void HImgProxyForApp::OnContainerChange(const HMessage& record, const HDispModeI
     QueueIfChanged(*rec, &info);
     if (mail == kRecordRefresh) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
   }
+}
+
+const HModeImage* HImgProxyForApp::DescribedImage(const HDispModeInfo& info, int32_t imageId) {
+  for (const HModeImage* image : DescribedImages(info))
+    if (image->GetObjectId() == imageId) return image;
+  for (const HModeImage* image : {info.amImg, info.volumeRenderImg, info.wideViewReconImg})
+    if (image && image->GetObjectId() == imageId) return image;
+  return nullptr;
+}
+
+void HImgProxyForApp::OnCinePosition(const HMessage& record) {
+  const HDispModeInfo* info = Described();
+  if (!m_frozen || m_modeChanging || record.param != 0 || !record.sender || !info) return;
+  const int32_t id = record.sender->GetObjectId();
+  const HModeImage* image = DescribedImage(*info, id);
+  if (!image) return;
+  const auto moved = [this](int32_t imageId) { Queue(APP_IMG_CINE_MOVED, 0, imageId); };
+  switch (image->GetKind()) {
+    case HModeImage::kM:
+    case HModeImage::kPw:
+    case HModeImage::kCw:
+    case HModeImage::kAM: {
+      // A trace the strip shows whole stands still under its review: the
+      // column reviewed and the newest one stored both lie within its width.
+      const HImg* shown = image->GetImage();
+      const auto* player = shown ? dynamic_cast<const HCinePlayer*>(shown->GetCinePlayer()) : nullptr;
+      if (player && shown->GetRectWidth() >= player->GetCurrent() && shown->GetRectWidth() >= player->GetLast()) return;
+      if (image->GetKind() != HModeImage::kAM) {
+        moved(id);
+        return;
+      }
+      for (int32_t line : ShownLines(image)) moved(SubImageId(id, line));
+      return;
+    }
+    case HModeImage::kVolumeRender:
+      for (int32_t view : ShownViews(image)) moved(SubImageId(id, view));
+      return;
+    case HModeImage::kWideView:
+      return;
+    default:
+      moved(SubImageId(id, 0));
+  }
+}
+
+const IVolumeRenderQuery* HImgProxyForApp::RenderQuery(const HModeImage* render) {
+  return render ? reinterpret_cast<const IVolumeRenderQuery*>(SendMail(render->GetObjectId(), IMG_MAIL_QUERY_PROXY,
+                                                                       IVolumeRenderQuery::kProxyKind, 0))
+                : nullptr;
+}
+
+std::vector<int32_t> HImgProxyForApp::ShownViews(const HModeImage* render) {
+  std::vector<int32_t> views;
+  const auto* query = RenderQuery(render);
+  for (int32_t view = 0; query && view < kVolumeViews; ++view)
+    if (query->IsRenderValid(view)) views.push_back(view);
+  return views;
+}
+
+void HImgProxyForApp::BuildVolumeRecord(HAppVolumeRec& rec, const HModeImage* render, int32_t view,
+                                        const HDispModeInfo& info) {
+  BuildRecord(rec, render, info);
+  rec.imageId = SubImageId(kVolumeRender, view);
+  rec.viewFlag = rec.currentView = 0;
+  rec.viewValue1 = rec.viewValue2 = 0;
+  std::memset(rec.map, 0, sizeof rec.map);
+  const auto* query = RenderQuery(render);
+  int32_t box[4] = {};
+  if (!query || !query->GetRenderRect(view, box)) {
+    rec.width = rec.height = 0;
+    rec.live = 0;
+    return;
+  }
+  // The view's rectangle lies within the image area.
+  rec.left += box[0];
+  rec.top += box[1];
+  rec.width = box[2] - box[0];
+  rec.height = box[3] - box[1];
+  rec.live = query->IsRenderValid(view) ? 1 : 0;
+  const bool section = view >= 1 && view <= 3;
+  rec.viewFlag = section && query->GetCaptureMode() != VolumeRenderMail::kFreehandCapture ? 1 : 0;
+  rec.viewValue2 = static_cast<float>(query->GetZoom()) / 100.0f;
+  rec.currentView = section && query->GetRenderSelect() == view ? 1 : 0;
+}
+
+void HImgProxyForApp::RebuildVolumeSubImageSet(const HMessage& record, const HDispModeInfo& info) {
+  const HModeImage* render = info.volumeRenderImg;
+  if (!render) return;
+  m_set.layout = m_set.count = 0;
+  const auto* query = RenderQuery(render);
+  const int32_t layout = query ? std::clamp(query->GetLayoutSelect(), 0, 2) : 0;
+  const auto named = static_cast<int32_t>(std::clamp<intptr_t>(record.data, 0, kVolumeViews - 1));
+  bool chosen[kVolumeViews] = {};
+  if (layout == 2) {
+    std::fill(std::begin(chosen), std::end(chosen), true);
+  } else {
+    chosen[named] = true;
+    if (layout == 1) {
+      // Its partner: the first section shown beside the 3D view, the 3D
+      // view beside a section.
+      const std::vector<int32_t> shown = ShownViews(render);
+      const auto partner = std::find_if(shown.begin(), shown.end(), [](int32_t v) { return v >= 1; });
+      if (named != 0) chosen[0] = true;
+      else if (partner != shown.end()) chosen[*partner] = true;
+    }
+  }
+  for (int32_t view = 0; view < kVolumeViews; ++view) {
+    if (!chosen[view]) continue;
+    BuildVolumeRecord(m_set.volume[view], render, view, info);
+    m_set.items[m_set.count++] = &m_set.volume[view];
+  }
+  for (int32_t i = HAppImgSet::kFirstGroup; i < HAppImgSet::kItems; ++i) m_set.items[i] = nullptr;
+  if (m_set.count > 1) m_set.LinkShown();
+  m_set.layout = 18 + layout;
+  m_set.reserved = 0;
+  Queue(APP_IMG_VOLUME_SET, 0, reinterpret_cast<intptr_t>(&m_set));
 }
 
 const HDispModeInfo* HImgProxyForApp::CurrentInfo() {
@@ -391,6 +524,9 @@ void HImgProxyForApp::OnMail(HMessage& record) {
       return;
     case CHANGE_SET_MAIL:
       Flush();
+      return;
+    case HImgIds::kBackendChanged:
+      OnCinePosition(record);
       return;
     case DISP_MODE_MAIL_CHANGING:
       OnModeChanging(record);
@@ -662,7 +798,12 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
   if (const auto* b = dynamic_cast<const HBCImg*>(image->GetImage())) {
     if (const HBCImgQueryProxy* proxy = b->GetQueryProxy()) {
       rec.scanShape = proxy->GetScanShape();
-      rec.pixelScale = proxy->GetPixelScale() / 10.0f;
+      // A display transform never set has no zoom yet: the picture is
+      // shown at its depth's own scale, not at none.
+      const float zoom = proxy->GetGeomZoomScale();
+      const float perPixel =
+          zoom != 0.0f ? proxy->GetPixelScale() : proxy->GetDepthScale() / (proxy->GetImageZoomX() * proxy->GetImageZoomY());
+      rec.pixelScale = perPixel / 10.0f;
       rec.colorMode = proxy->GetColorMode();
       intptr_t value = 0;
       rec.flipH = proxy->QueryPara(HBeGeomTransPara::kFlipHMail, value) && value != 0 ? 1 : 0;
@@ -670,7 +811,7 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
       rec.rotation = proxy->QueryPara(HBeGeomTransPara::kRotationMail, value) ? static_cast<int32_t>(value) : 0;
       // A picture whose display transform was never set has no zoom (its
       // scale reads 0), not a zoom of 0.
-      rec.scaled = proxy->GetGeomZoomScale() != 0.0f && proxy->IsGeomZoomed() ? 1 : 0;
+      rec.scaled = zoom != 0.0f && proxy->IsGeomZoomed() ? 1 : 0;
       proxy->GetDispPointRange(rec.firstPoint, rec.lastPoint);
       rec.depthLevel = proxy->GetDepth();
       proxy->GetColorVelocityRange(rec.colorHigh, rec.colorLow);
@@ -734,7 +875,7 @@ HAppImgRec* HImgProxyForApp::BuildSingleRecordInto(HAppImgSet& into, int32_t ima
     }
   for (int32_t i = 0; i < info.shownMCount && i < 4; ++i)
     if (info.shownM[i] && info.shownM[i]->GetObjectId() == imageId) {
-      BuildRecord(into.timeLine[0], info.shownM[i], info);
+      BuildTimeLineRecord(into.timeLine[0], info.shownM[i], info);
       return &into.timeLine[0];
     }
   for (const HModeImage* spectrum : {info.pwImg, info.cwImg})
@@ -744,10 +885,14 @@ HAppImgRec* HImgProxyForApp::BuildSingleRecordInto(HAppImgSet& into, int32_t ima
       return &into.zivudid;
     }
   if (info.wideViewReconImg && info.wideViewReconImg->GetObjectId() == imageId) {
-    BuildRecord(into.wideView, info.wideViewReconImg, info);
+    BuildWideViewRecord(into.wideView, info.wideViewReconImg, info);
     return &into.wideView;
   }
   const int32_t container = ContainerIdOf(imageId, info.modeId);
+  if (container == kVolumeRender && info.volumeRenderImg && info.volumeRenderImg->GetObjectId() == kVolumeRender) {
+    BuildVolumeRecord(into.volume[0], info.volumeRenderImg, imageId == kVolumeRender ? 0 : imageId - kFirstVolumeView, info);
+    return &into.volume[0];
+  }
   if (IsStrip(container) && container != imageId && info.amImg && info.amImg->GetObjectId() == container) {
     const int32_t line = (imageId - kFirstAmLine) % kAmLinesPerStrip;
     const std::vector<int32_t> shown = ShownLines(info.amImg);
@@ -756,6 +901,31 @@ HAppImgRec* HImgProxyForApp::BuildSingleRecordInto(HAppImgSet& into, int32_t ima
     return &into.timeLine[0];
   }
   return nullptr;
+}
+
+// The M strip's scales: its depth per pixel (over 10, as the B record's),
+// its sweep in milliseconds a column, the depth it shows (cm) and where a
+// scan zoom starts (mm).
+void HImgProxyForApp::BuildTimeLineRecord(HAppTimeLineRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
+  BuildRecord(rec, image, info);
+  std::fill(std::begin(rec.values), std::end(rec.values), 0.0f);
+  const auto* m = dynamic_cast<const HMImg*>(image->GetImage());
+  const HMImgQueryProxy* proxy = m ? m->GetQueryProxy() : nullptr;
+  if (!proxy) return;
+  const float depth = proxy->GetDepthValue();
+  rec.values[0] = rec.height > 0 ? depth / static_cast<float>(rec.height) : 0.0f;
+  rec.values[1] = proxy->GetSweepTime();
+  rec.values[2] = depth;
+  rec.values[3] = proxy->GetZoomStartDepth();
+}
+
+// The wide view is always the one shown and never runs on.
+void HImgProxyForApp::BuildWideViewRecord(HAppWideViewRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
+  BuildRecord(rec, image, info);
+  rec.live = rec.frozen = 0;
+  rec.display = 1;
+  // The image gives no scale of its own here.
+  rec.scale = 0;
 }
 
 // The strip's shown lines share its height in equal bands, top to bottom.
@@ -770,6 +940,14 @@ void HImgProxyForApp::BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* st
   rec.height = band;
   const auto* am = dynamic_cast<const HAMImg*>(strip->GetImage());
   rec.display = rec.display && am && am->GetLineSet().activeIndex == line ? 1 : 0;
+  // The line's millimetres over its band (over 10, as an M strip's depth
+  // per pixel) and the lines' common sweep, a column's milliseconds.
+  std::fill(std::begin(rec.values), std::end(rec.values), 0.0f);
+  if (!am || band <= 0) return;
+  const HAnatomicMMarkModel& model = am->GetLineSet().GetModel(line);
+  const double mm = AMLineLength(model.length, model.points[0].x, model.points[0].y, model.points[1].x, model.points[1].y);
+  rec.values[0] = static_cast<float>(mm / band / 10.0);
+  rec.values[1] = static_cast<float>(HAMSamplingParams::GetInstance().Get().linePeriod);
 }
 
 const HAppImgRec* HImgProxyForApp::RefreshImageRecord(int32_t imageId, const HDispModeInfo* given) {
@@ -800,7 +978,7 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       if (const HModeImage* image = bImage(i); image && !image->IsLive()) addB(i, image);
   };
   const auto addTimeLine = [&](const HModeImage* image) {
-    BuildRecord(m_set.timeLine[0], image, *info);
+    BuildTimeLineRecord(m_set.timeLine[0], image, *info);
     m_set.items[m_set.count++] = &m_set.timeLine[0];
   };
   const auto addSpectrum = [&](const HModeImage* image, int32_t type) {
@@ -854,9 +1032,20 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       addSpectrum(spectrum, pw ? APP_IMG_REC_PW : APP_IMG_REC_CW);
       m_set.layout = 8;
     }
+  } else if (mode == 0x7000) {
+    // The rendered volume's shown views, each a record of its own.
+    if (const HModeImage* render = info->volumeRenderImg) {
+      for (int32_t view : ShownViews(render)) {
+        BuildVolumeRecord(m_set.volume[view], render, view, *info);
+        m_set.items[m_set.count++] = &m_set.volume[view];
+      }
+      const auto* query = RenderQuery(render);
+      m_set.layout = 18 + (query ? std::clamp(query->GetLayoutSelect(), 0, 2) : 0);
+      if (m_set.count > 1) m_set.LinkShown();
+    }
   } else if (mode == 0x8001) {
     if (const HModeImage* wide = info->wideViewReconImg; wide && !wide->IsLive()) {
-      BuildRecord(m_set.wideView, wide, *info);
+      BuildWideViewRecord(m_set.wideView, wide, *info);
       m_set.items[m_set.count++] = &m_set.wideView;
       m_set.layout = 12;
     }
@@ -868,7 +1057,7 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       const HModeImage* m = pair < info->shownMCount ? info->shownM[pair] : nullptr;
       if (!b || !m || (b->IsLive() && m->IsLive())) continue;
       BuildBRecord(m_set.b[pair], b, *info);
-      BuildRecord(m_set.timeLine[pair], m, *info);
+      BuildTimeLineRecord(m_set.timeLine[pair], m, *info);
       m_set.items[2 * pair] = &m_set.b[pair];
       m_set.items[2 * pair + 1] = &m_set.timeLine[pair];
       HAppImgRec** group = m_set.items + (pair == 0 ? HAppImgSet::kFirstGroup : HAppImgSet::kSecondGroup);

@@ -30,6 +30,7 @@ class HModeImage;
 struct HAppImgRec;
 
 struct HCineCommandRecord;
+class IVolumeRenderQuery;
 class HImgProxyForApp : public HObject {
  public:
   static constexpr int32_t kObjectId = CHANGE_APP_PROXY_ID;
@@ -92,6 +93,12 @@ class HImgProxyForApp : public HObject {
   void OnImageRecordChange(const HMessage& record, const HDispModeInfo& info);
   // A volume or anatomical M image speaks for its views or lines.
   void OnContainerChange(const HMessage& record, const HDispModeInfo& info);
+  // A frozen image's review moved to another frame: what was drawn on the
+  // frame shown before no longer lies on the picture (2903 per image, line
+  // or view).
+  void OnCinePosition(const HMessage& record);
+  // The image of the description with the id; null when it shows none.
+  static const HModeImage* DescribedImage(const HDispModeInfo& info, int32_t imageId);
   // Queues "one image changed" (2893) for the record's image when it is one
   // of the set and its record differs from the one last announced; false
   // when nothing was queued.
@@ -106,6 +113,15 @@ class HImgProxyForApp : public HObject {
   HAppImgRec* BuildSingleRecord(int32_t imageId, const HDispModeInfo& info);
   HAppImgRec* BuildSingleRecordInto(HAppImgSet& storage, int32_t imageId, const HDispModeInfo& info);
   void BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* strip, int32_t line, const HDispModeInfo& info) const;
+  void BuildVolumeRecord(HAppVolumeRec& rec, const HModeImage* render, int32_t view, const HDispModeInfo& info);
+  // The views (0 to 3) the rendered volume shows, in order; none without
+  // its query.
+  std::vector<int32_t> ShownViews(const HModeImage* render);
+  // The rendered volume's query (through its image); null without one.
+  const IVolumeRenderQuery* RenderQuery(const HModeImage* render);
+  // The volume's views laid out anew (2208): the one the data names, with
+  // its partner or all four by the layout; 2900 with the set.
+  void RebuildVolumeSubImageSet(const HMessage& record, const HDispModeInfo& info);
   // The lines (0 to 2) the anatomical M image shows, in order.
   static std::vector<int32_t> ShownLines(const HModeImage* strip);
   static int32_t SubImageId(int32_t container, int32_t index);
@@ -119,6 +135,8 @@ class HImgProxyForApp : public HObject {
   void BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
   void BuildBRecord(HAppBImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
   void BuildZivudidRecord(HAppZivudidRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
+  void BuildTimeLineRecord(HAppTimeLineRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
+  void BuildWideViewRecord(HAppWideViewRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
   // The B scan of the image on screen; false when it is not a B image of
   // the current mode.
   static bool ScanGeometryOf(int32_t imageId, HScanGeometry& geometry);

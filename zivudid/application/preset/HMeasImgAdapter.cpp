@@ -108,6 +108,11 @@ void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
         break;
       case APP_IMG_REC_TIME_LINE:
         a.type = HMeasAreaDesc::kM;
+        if (const HAppTimeLineRec* t = StoredAs(item, from.timeLine); t && t->values[0] > 0) {
+          a.m.depthScale = t->values[0];
+          if (t->values[1] > 0) a.m.timeScale = t->values[1];
+          a.m.offset = t->values[3];
+        }
         break;
       case APP_IMG_REC_PW:
       case APP_IMG_REC_CW:

@@ -169,6 +169,12 @@ void HMeasLayer::ClearRulers() {
   DropFinishedRulers([](const HRuler&) { return true; });
 }
 
+void HMeasLayer::ClearAreaRulers(int32_t areaId) {
+  if (m_joint) m_joint->ClearRulers(false);
+  for (HMeasView* v : m_views)
+    if (v && v->GetAreaId() == areaId) v->ClearRulers(false);
+}
+
 void HMeasLayer::ClearAllRulers() {
   ForEachView([](HMeasView& v) { v.ClearRulers(false); });
   const int32_t open = m_ruler && !m_ruler->IsComplete() ? m_ruler->GetKey() : 0;
@@ -346,6 +352,9 @@ void HMeasLayer::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_SAVE_GRAPHICS:
       record.result = SaveGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_MAIL_CLEAR_AREA:
+      ClearAreaRulers(static_cast<int32_t>(record.data));
       return;
     case MEAS_MAIL_RESTORE_GRAPHICS:
       record.result = RestoreGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
@@ -1128,7 +1137,7 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
                        APP_IMG_VOLUME_SET, PW_MAIL_PARAMETERS_CHANGED, MEAS_MAIL_REGION_SETTLED,
-                       APP_IMG_AUTO_CALC_CHANGED, APP_IMG_TRACE_CHANGED})
+                       APP_IMG_AUTO_CALC_CHANGED, APP_IMG_TRACE_CHANGED, APP_IMG_CINE_MOVED})
     SubscribeMail(mail, ANY_SENDER);
 }
 
@@ -1185,6 +1194,11 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
     case APP_IMG_ABOUT_TO_CHANGE:
       // What was drawn belongs to images that are going.
       if (m_subject) m_subject->ClearAllRulers();
+      return;
+    case APP_IMG_CINE_MOVED:
+      // The frozen picture reviewed another frame: what was drawn lay on
+      // the one shown before.
+      if (m_subject) m_subject->SendMail(MEAS_LAYER_ID, MEAS_MAIL_CLEAR_AREA, 0, record.data);
       return;
     case APP_IMG_FROZEN_IMAGES:
       if (m_subject) m_subject->OnImagesUnfrozen(reinterpret_cast<const int32_t*>(record.data), record.param);

@@ -187,6 +187,9 @@ class HMeasLayer : public HLayer {
   // The images are about to change: every ruler goes, and the one being
   // drawn is announced (MEAS_MAIL_RULER_REMOVED).
   void ClearAllRulers();
+  // What the joint view and the views over the area hold goes; a ruler
+  // being drawn on them is announced.
+  void ClearAreaRulers(int32_t areaId);
   // The finished rulers measured for the result group take the colour;
   // answers how many did.
   int32_t ColourGroupRulers(int32_t group, uint32_t colour);

@@ -20,6 +20,8 @@
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -349,16 +351,26 @@ class ImageChangeListener : public HObject {
  public:
   ImageChangeListener() {
     for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_MODE_CHANGED, APP_IMG_RECORD_REFRESHED,
-                         APP_IMG_AUTO_CALC_CHANGED, APP_IMG_SCALE_RECORD, APP_IMG_TRACE_CHANGED, APP_IMG_VOLUME_SET})
+                         APP_IMG_AUTO_CALC_CHANGED, APP_IMG_SCALE_RECORD, APP_IMG_TRACE_CHANGED, APP_IMG_VOLUME_SET,
+                         APP_IMG_CINE_MOVED})
       SubscribeMail(mail, HImgProxyForApp::kObjectId);
   }
   ~ImageChangeListener() override { UnsubscribeAllMails(); }
   void OnMail(HMessage& r) override {
     heard.emplace_back(r.mailId, r.param);
     if (r.mailId == APP_IMG_AUTO_CALC_CHANGED) autoCalc = r.data;
+    if (r.mailId == APP_IMG_CINE_MOVED) moved.push_back(static_cast<int32_t>(r.data));
+    if (r.mailId == APP_IMG_VOLUME_SET) {
+      const auto* set = reinterpret_cast<const HAppImgSet*>(r.data);
+      volumeSets.push_back({set->layout, set->count});
+      for (int32_t i = 0; i < set->count; ++i) volumeSets.back().push_back(set->items[i]->imageId);
+    }
   }
   std::vector<std::pair<int32_t, uint16_t>> heard;
   intptr_t autoCalc = -1;
+  std::vector<int32_t> moved;
+  // Each 2900's layout, count and item ids.
+  std::vector<std::vector<int32_t>> volumeSets;
 };
 using Heard = std::vector<std::pair<int32_t, uint16_t>>;
 }  // namespace
@@ -488,19 +500,31 @@ TEST_F(ImgProxyForApp, ASwitchWithinTheFamilyAnnouncesWhatStaysAndWhatWasHeardOn
   proxy.SetStandInDescription(nullptr);
 }
 
+namespace {
+// An anatomical M strip at (100, 200), 400 by 300, showing lines 0 and 2.
+struct StripOfTwoLines {
+  StripOfTwoLines() {
+    am.SetImageRect(100, 200, 400, 300);
+    lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
+    if (lines) lines->GetModel(0).state = lines->GetModel(2).state = 2;
+    strip.BindImage(&am);
+  }
+  HAMImg am{nullptr};
+  HAnatomicMMarkModelPack* lines = nullptr;
+  HModeImage strip{nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM};
+};
+}  // namespace
+
 // The frozen anatomical M strip alone: its shown lines are the set's items,
 // each a band of the strip; the strip speaks for its lines, so its own
 // mails announce each line whose record changed, a line's mail its line,
 // and a new line set the set again.
 TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThem) {
-  HAMImg am(nullptr);
-  am.SetImageRect(100, 200, 400, 300);
-  auto* lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
-  ASSERT_NE(lines, nullptr);
-  lines->GetModel(0).state = 2;
-  lines->GetModel(2).state = 2;
-  HModeImage strip(nullptr, "AM", HAMImg::kObjectId, HModeImage::kAM);
-  strip.BindImage(&am);
+  StripOfTwoLines two;
+  ASSERT_NE(two.lines, nullptr);
+  HAMImg& am = two.am;
+  HAnatomicMMarkModelPack* lines = two.lines;
+  HModeImage& strip = two.strip;
   am.SetActive(true);
   HDispModeInfo info;
   info.modeId = 0xa004;
@@ -573,4 +597,175 @@ TEST_F(ImgProxyForApp, TheDualMbPairsAndTheZoomedPairHaveTheirItemsAndGroups) {
   EXPECT_EQ(set->layout, 2);
   EXPECT_EQ(ids(set->items, 12), (std::vector<int32_t>{5002, 5003, 0, 0, 5002, 5006, 0, 0, 5003, 5007, 0, 0}))
       << "both pictures; the groups as they were";
+}
+
+namespace {
+// A time line's review standing at one column of those stored.
+class ReviewAt : public H1DCinePlayer {
+ public:
+  explicit ReviewAt(HObject* image) : H1DCinePlayer(image) {}
+  int32_t GetCurrent() const override { return current; }
+  int32_t GetLast() const override { return last; }
+  int32_t current = 0, last = 0;
+};
+
+// The rendered volume as its readers ask it: its views' valid flags and
+// rectangles, the layout and the section worked on.
+class RenderedVolume : public HAMImg, public IVolumeRenderQuery {
+ public:
+  RenderedVolume() : HAMImg(nullptr, VolumeRenderMail::kRenderImageId) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && r.param == IVolumeRenderQuery::kProxyKind) {
+      r.result = reinterpret_cast<intptr_t>(static_cast<const IVolumeRenderQuery*>(this));
+      return;
+    }
+    HAMImg::OnMail(r);
+  }
+  void GetTextureWords(int32_t (&words)[kTextureWords]) const override { std::fill(std::begin(words), std::end(words), 0); }
+  int32_t GetRenderSelect() const override { return select; }
+  int32_t GetCaptureMode() const override { return 0; }
+  int32_t GetLayoutSelect() const override { return layout; }
+  int32_t GetViewDirection() const override { return 0; }
+  int32_t GetViewRotation() const override { return 0; }
+  int32_t GetZoom() const override { return zoom; }
+  bool IsRenderValid(int32_t view) const override { return view >= 0 && view < 4 && valid[view]; }
+  bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override {
+    if (view < 0 || view >= 4) return false;
+    std::copy(std::begin(rects[view]), std::end(rects[view]), out);
+    return true;
+  }
+  bool QueryValue(int32_t, int32_t* out) const override { return *out = 0, false; }
+  bool valid[4] = {true, false, true, false};
+  int32_t rects[4][4] = {{0, 0, 200, 150}, {200, 0, 400, 150}, {0, 150, 200, 300}, {200, 150, 400, 300}};
+  int32_t layout = 2, select = 2, zoom = 150;
+};
+}  // namespace
+
+// On a frozen screen a review that moves to another frame tells which
+// image (an anatomical M strip's shown lines, a volume's shown views) no
+// longer shows the frame drawn on; a strip whose trace fits on it whole,
+// the wide view, a live screen, another player notice and a mode change
+// under way tell nothing.
+TEST_F(ImgProxyForApp, AFrozenReviewOnAnotherFrameTellsWhichImagesMoved) {
+  HModeImage b(nullptr, "B1", 5002, HModeImage::kBC), wide(nullptr, "WV", 3745, HModeImage::kWideView);
+  HObject bImage(nullptr, 5002), wideImage(nullptr, 3745);
+  StripOfTwoLines two;
+  ASSERT_NE(two.lines, nullptr);
+  HAMImg& am = two.am;
+  auto* review = new ReviewAt(&am);
+  am.SetCinePlayerLink(review);
+  RenderedVolume volume;
+  HModeImage render(nullptr, "VR", VolumeRenderMail::kRenderImageId, HModeImage::kVolumeRender);
+  render.BindImage(&volume);
+  HDispModeInfo info;
+  info.modeId = 0xa000;
+  info.frozen = 1;
+  info.shown2DCount = 1;
+  info.shown2D[0] = &b;
+  info.amShown = 1;
+  info.amImg = &two.strip;
+  info.volumeRenderImg = &render;
+  info.wideViewReconImg = &wide;
+  proxy.SetStandInDescription(&info);
+  FromContext(DISP_MODE_MAIL_CHANGING, 0xa000, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 1);
+  EndBatch();
+  ImageChangeListener told;
+  const struct {
+    const char* what;
+    HObject* image;
+    uint16_t param;
+    int32_t column;
+    std::vector<int32_t> moved;
+  } cases[] = {
+      {"the B picture's frame", &bImage, 0, 0, {5002}},
+      {"its play range", &bImage, 1, 0, {}},
+      {"the strip's trace fits its width", &am, 0, 350, {}},
+      {"the strip scrolls", &am, 0, 450, {3871, 3873}},
+      {"the volume's shown views", &volume, 0, 0, {3509, 3511}},
+      {"the wide view", &wideImage, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.moved.clear();
+    review->current = review->last = c.column;
+    c.image->PublishMail(HImgIds::kBackendChanged, c.param, 0);
+    EndBatch();
+    EXPECT_EQ(told.moved, c.moved);
+  }
+  told.moved.clear();
+  FromContext(DISP_MODE_MAIL_CHANGING, 0xa000, reinterpret_cast<intptr_t>(&info));
+  bImage.PublishMail(HImgIds::kBackendChanged, 0, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 0);
+  bImage.PublishMail(HImgIds::kBackendChanged, 0, 0);
+  EndBatch();
+  EXPECT_TRUE(told.moved.empty()) << "during a mode change and live, nothing";
+  proxy.SetStandInDescription(nullptr);
+}
+
+// The rendered volume: its shown views are the set's items, each with its
+// rectangle on the screen, linked; a new layout choice (2208) sets them
+// again by the layout (the one named, with its partner, or all four). A
+// volume that shows two views speaks for both; showing one, it is that one.
+TEST_F(ImgProxyForApp, TheRenderedVolumesShownViewsAreItsItemsAndALayoutChoiceSetsThemAgain) {
+  RenderedVolume volume;
+  volume.SetImageRect(100, 50, 400, 300);
+  volume.SetActive(true);
+  HModeImage render(nullptr, "VR", VolumeRenderMail::kRenderImageId, HModeImage::kVolumeRender);
+  render.BindImage(&volume);
+  HDispModeInfo info;
+  info.modeId = 0x7000;
+  info.frozen = 1;
+  info.volumeRenderShown = 1;
+  info.volumeRenderImg = &render;
+  proxy.SetStandInDescription(&info);
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 20);
+  ASSERT_EQ(set->count, 2);
+  std::vector<std::vector<int32_t>> records;
+  for (int32_t i = 0; i < set->count; ++i) {
+    const auto* v = static_cast<const HAppVolumeRec*>(set->items[i]);
+    records.push_back({v->imageId, v->type, v->left, v->top, v->width, v->height, v->live, v->viewFlag, v->currentView});
+  }
+  EXPECT_EQ(records, (std::vector<std::vector<int32_t>>{{3509, APP_IMG_REC_VOLUME, 100, 50, 200, 150, 1, 0, 0},
+                                                        {3511, APP_IMG_REC_VOLUME, 100, 200, 200, 150, 1, 1, 1}}));
+  EXPECT_FLOAT_EQ(set->volume[2].viewValue2, 1.5f) << "the render zoom";
+  EXPECT_EQ(set->items[HAppImgSet::kFirstGroup + 1], set->items[1]) << "the views are linked";
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x7000, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  EndBatch();
+  ImageChangeListener told;
+  const struct {
+    int32_t layout;
+    intptr_t named;
+    std::vector<int32_t> expected;  // layout, count, the views' ids
+  } choices[] = {{2, 1, {20, 4, 3509, 3510, 3511, 3512}},
+                 {1, 2, {19, 2, 3509, 3511}},  // a section with the 3D view
+                 {1, 0, {19, 2, 3509, 3511}},  // the 3D view with the first section shown
+                 {0, 3, {18, 1, 3512}}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(testing::Message() << c.layout << " " << c.named);
+    told.volumeSets.clear();
+    volume.layout = c.layout;
+    volume.PublishMail(VolumeRenderMail::kRenderSelectChanged, 0, c.named);
+    EndBatch();
+    EXPECT_EQ(told.volumeSets, std::vector<std::vector<int32_t>>{c.expected});
+  }
+  EXPECT_EQ(proxy.GetImageSet().items[HAppImgSet::kFirstGroup], nullptr) << "one view links nothing";
+
+  volume.layout = 2;
+  told.heard.clear();
+  volume.PublishMail(2059, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2896, 0}, {2896, 0}})) << "both views refreshed, neither changed";
+  told.heard.clear();
+  volume.valid[0] = false;
+  volume.zoom = 200;
+  volume.PublishMail(2059, 0, 0);
+  EndBatch();
+  EXPECT_EQ(told.heard, (Heard{{2893, 0}, {2896, 0}})) << "the one view shown, zoomed, is the volume";
+  proxy.SetStandInDescription(nullptr);
 }

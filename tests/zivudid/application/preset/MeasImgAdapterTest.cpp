@@ -160,6 +160,23 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   EXPECT_EQ(list.entries[0].areaId, 7);
   EXPECT_FLOAT_EQ(list.entries[0].b.pixelScale, HMeasAreaDesc().b.pixelScale);
 
+  // A time line gives the M area its depth per pixel, sweep and zoom
+  // start; one whose record holds no scale keeps the defaults.
+  Header(set.timeLine[1], 8, false);
+  set.timeLine[1].values[0] = 0.04f;
+  set.timeLine[1].values[1] = 2.5f;
+  set.timeLine[1].values[3] = 12.0f;
+  Header(set.timeLine[2], 9, false);
+  set.items[0] = &set.timeLine[1];
+  set.items[1] = &set.timeLine[2];
+  DescribeImageAreas(set, list);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.entries[0].type, HMeasAreaDesc::kM);
+  EXPECT_EQ(std::vector<float>({list.entries[0].m.depthScale, list.entries[0].m.timeScale, list.entries[0].m.offset}),
+            std::vector<float>({0.04f, 2.5f, 12.0f}));
+  EXPECT_EQ(std::vector<float>({list.entries[1].m.depthScale, list.entries[1].m.timeScale}),
+            std::vector<float>({HMeasAreaDesc().m.depthScale, HMeasAreaDesc().m.timeScale}));
+
   // Only the dual layout's two B images may be measured as one picture.
   set.items[0] = &set.b[0];
   set.items[1] = &set.b[1];

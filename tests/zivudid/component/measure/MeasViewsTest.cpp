@@ -1090,4 +1090,31 @@ TEST_F(MeasViews, AStillSavedOnChartsKeepsTheirResultsAndReopensInItsMode) {
   EXPECT_EQ(layer->GetFinishedRulers().size(), 1u) << "the reopened still's caliper";
 }
 
+// A frozen picture's review on another frame takes what was drawn on that
+// area and on the joint picture over both halves, each ruler being drawn
+// told; the other half keeps its own.
+TEST_F(MeasViews, AReviewOnAnotherFrameDropsThatAreasCalipersAndTheJointViews) {
+  Measuring();
+  HImg2MeasLayerMsgProcessor images(App(), 2140, layer);
+  const HMeasAreaList list = List({Area(1, HMeasAreaDesc::kB, 500), Area(2, HMeasAreaDesc::kB, 100)}, 2, 1);
+  layer->SyncViews(list, false);
+  layer->UpdateJointView(list);
+  ASSERT_NE(layer->GetJointView(), nullptr);
+  HMeasView* halves[2] = {layer->GetView(0), layer->GetView(1)};
+  ASSERT_TRUE(halves[0] && halves[1]);
+  HMeasView* moved = halves[0]->GetAreaId() == 2 ? halves[0] : halves[1];
+  HMeasView* kept = moved == halves[0] ? halves[1] : halves[0];
+  ASSERT_NE(Started(moved, 301), nullptr);
+  ASSERT_NE(Started(kept, 302), nullptr);
+  ASSERT_NE(Started(layer->GetJointView(), 303), nullptr);
+  drops.keys.clear();
+  HObject imaging(App(), 0);
+  imaging.PublishMail(APP_IMG_CINE_MOVED, 0, 2);
+  EXPECT_FALSE(moved->HasCurrentRuler());
+  EXPECT_FALSE(layer->GetJointView()->HasCurrentRuler());
+  EXPECT_TRUE(kept->HasCurrentRuler());
+  std::sort(drops.keys.begin(), drops.keys.end());
+  EXPECT_EQ(drops.keys, (std::vector<int32_t>{301, 303}));
+}
+
 }  // namespace measviews

@@ -107,10 +107,20 @@ struct HAppWideViewRec : HAppImgRec {
   bool operator==(const HAppWideViewRec&) const = default;
 };
 
+// One view of the rendered volume (0 the 3D view, 1 to 3 the sections):
+// the header's rectangle is the view's on the screen, its live flag the
+// view shown.
 struct HAppVolumeRec : HAppImgRec {
   HAppVolumeRec() : HAppImgRec(APP_IMG_REC_VOLUME) {}
+  // A section view of a volume not captured freehand.
   uint8_t viewFlag = 0;
+  // The view's own value (the render query gives none: 0) and the
+  // volume's render zoom (1 at 100 %).
+  float viewValue1 = 0, viewValue2 = 0;
+  // The section worked on is this view.
   uint8_t currentView = 0;
+  // The view's map (none reaches the application here: all 0).
+  uint8_t map[256] = {};
   bool operator==(const HAppVolumeRec&) const = default;
 };
 
