@@ -331,6 +331,8 @@ void HEcgCtrl::DestroyInstance() {
 HEcgCtrl::~HEcgCtrl() { Stop(); }
 
 bool HEcgCtrl::Start() {
+  // Made here, before the monitor thread can reach it.
+  HEcgComBuffer::GetInstance();
   if (!m_monitor) {
     const std::string path = EcgModulePortPath();
     if (!path.empty()) {
