@@ -61,6 +61,20 @@ bool FromWire(const uint8_t* bytes, size_t count, HEcgFrame& frame) {
   return true;
 }
 
+void Cut(std::vector<uint8_t>& arrived, size_t maxLength, const std::function<bool(const uint8_t*, size_t)>& take) {
+  size_t at = 0;
+  while (arrived.size() - at >= kWireHeader) {
+    const size_t size = WireSize(arrived.data() + at, arrived.size() - at, maxLength);
+    if (size == 0) {
+      ++at;
+      continue;
+    }
+    if (arrived.size() - at < size) break;
+    at += take(arrived.data() + at, size) ? size : 1;
+  }
+  arrived.erase(arrived.begin(), arrived.begin() + static_cast<ptrdiff_t>(at));
+}
+
 }  // namespace EcgFrame
 
 // ------------------------------------------------------------ the buffer
@@ -156,6 +170,16 @@ void HEcgComBuffer::OnPacket(const HEcgFrame& frame) {
     const uint8_t* p = frame.data() + EcgFrame::kPayload;
     Append(kChannelValueRecord, ((((p[2] << 7) | p[1]) & 0x3FF) | p[0] << 16));
   }
+}
+
+bool HEcgComBuffer::OnLineFrame(const uint8_t* bytes, size_t count) {
+  HEcgFrame frame;
+  if (!EcgFrame::FromWire(bytes, count, frame)) return false;
+  if (frame[EcgFrame::kFlags] == EcgFrame::kReply)
+    StoreReply(frame);
+  else
+    OnPacket(frame);
+  return true;
 }
 
 bool HEcgComBuffer::PopRecord(_ECG_COM_DATA& record) {
@@ -263,26 +287,9 @@ class HEcgMonitor : public HOperationSystem::HTask {
   void Drain() {
     uint8_t b;
     while (m_port.ReceiveRing().Pop(b)) m_partial.push_back(b);
-    size_t at = 0;
-    while (m_partial.size() - at >= EcgFrame::kWireHeader) {
-      const size_t size = EcgFrame::WireSize(m_partial.data() + at, m_partial.size() - at);
-      HEcgFrame frame;
-      if (size == 0) {
-        ++at;  // not the start of a frame: look for the next mark
-        continue;
-      }
-      if (m_partial.size() - at < size) break;
-      if (!EcgFrame::FromWire(m_partial.data() + at, size, frame)) {
-        ++at;
-        continue;
-      }
-      at += size;
-      if (frame[EcgFrame::kFlags] == EcgFrame::kReply)
-        HEcgComBuffer::GetInstance().StoreReply(frame);
-      else
-        HEcgComBuffer::GetInstance().OnPacket(frame);
-    }
-    m_partial.erase(m_partial.begin(), m_partial.begin() + static_cast<ptrdiff_t>(at));
+    EcgFrame::Cut(m_partial, EcgFrame::kMaxPayload, [](const uint8_t* frame, size_t count) {
+      return HEcgComBuffer::GetInstance().OnLineFrame(frame, count);
+    });
   }
 
   CComPort& m_port;

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,11 @@ bool FromWire(const uint8_t* bytes, size_t count, HEcgFrame& frame);
 // header), or 0 when they cannot start one or it would carry more than
 // maxLength bytes after the header.
 size_t WireSize(const uint8_t* bytes, size_t count, size_t maxLength = kMaxPayload);
+// Cuts the whole line frames at the front of what arrived and hands each to
+// the taker; a frame the taker refuses, and a byte that starts none, is
+// passed over one byte at a time (the next mark may start a frame). What
+// does not yet make a whole frame stays.
+void Cut(std::vector<uint8_t>& arrived, size_t maxLength, const std::function<bool(const uint8_t*, size_t)>& take);
 }  // namespace EcgFrame
 
 // The line to the module: one piece of bytes at a time, as it is.
@@ -87,6 +93,9 @@ class HEcgComBuffer {
   void StoreReply(const HEcgFrame& reply);
   // A frame the module sent on its own.
   void OnPacket(const HEcgFrame& frame);
+  // A whole line frame from the module: a reply or a packet; false when its
+  // checksum does not hold.
+  bool OnLineFrame(const uint8_t* bytes, size_t count);
   bool PopRecord(_ECG_COM_DATA& record);
   void Reset();
   void OnInterrupt() {}

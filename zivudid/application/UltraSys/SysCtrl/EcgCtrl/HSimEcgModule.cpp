@@ -24,22 +24,13 @@ std::vector<std::vector<uint8_t>> HSimEcgModule::Take(const uint8_t* bytes, size
   std::lock_guard<std::mutex> g(m_lock);
   m_partial.insert(m_partial.end(), bytes, bytes + count);
   std::vector<std::vector<uint8_t>> replies;
-  size_t at = 0;
-  while (m_partial.size() - at >= EcgFrame::kWireHeader) {
-    const size_t size = EcgFrame::WireSize(m_partial.data() + at, m_partial.size() - at, kLargestFrame);
-    if (size == 0) {
-      ++at;
-      continue;
-    }
-    if (m_partial.size() - at < size) break;
-    std::vector<uint8_t> frame(m_partial.begin() + static_cast<ptrdiff_t>(at),
-                               m_partial.begin() + static_cast<ptrdiff_t>(at + size));
-    at += size;
+  EcgFrame::Cut(m_partial, kLargestFrame, [&](const uint8_t* bytes, size_t size) {
+    std::vector<uint8_t> frame(bytes, bytes + size);
     m_frames.push_back(frame);
     std::vector<uint8_t> reply = Answer(frame);
     if (!reply.empty()) replies.push_back(std::move(reply));
-  }
-  m_partial.erase(m_partial.begin(), m_partial.begin() + static_cast<ptrdiff_t>(at));
+    return true;
+  });
   return replies;
 }
 

@@ -101,6 +101,36 @@ TEST(EcgFrames, TheLineCarriesTheHeaderTheLengthThePayloadAndTheSevenBitChecksum
   EXPECT_EQ(EcgFrame::WireSize(wide.data(), wide.size()), 0u);
 }
 
+// What the module's line brings, cut in any chunks: noise, a frame with a bad
+// checksum and one claiming more than five payload bytes are passed over; the
+// whole frames around them come out in order, and a frame cut short waits.
+TEST(EcgFrames, TheCutterFindsTheWholeFramesBetweenNoiseAndBrokenOnes) {
+  const Bytes version = EcgFrame::ToWire(EcgFrame::Make(1, 65, std::vector<uint8_t>{0, 1, 2, 3}.data(), 4));
+  const Bytes value = EcgFrame::ToWire(EcgFrame::Make(0, 1, std::vector<uint8_t>{1, 72, 0}.data(), 3));
+  Bytes spoilt = version;
+  spoilt.back() ^= 0x40;
+  Bytes line{0x00, 0x55, 0xCC};
+  for (const Bytes& part : {spoilt, Bytes{0xCC, 0x01, 65, 9, 0}, version, Bytes{0xCC}, value, value})
+    line.insert(line.end(), part.begin(), part.end());
+  line.resize(line.size() - 2);  // the last frame is not whole yet
+  for (size_t chunk : {size_t{1}, size_t{3}, size_t{7}, line.size()}) {
+    Bytes arrived;
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at < line.size(); at += chunk) {
+      arrived.insert(arrived.end(), line.begin() + static_cast<ptrdiff_t>(at),
+                     line.begin() + static_cast<ptrdiff_t>(std::min(line.size(), at + chunk)));
+      EcgFrame::Cut(arrived, EcgFrame::kMaxPayload, [&](const uint8_t* f, size_t n) {
+        HEcgFrame parsed;
+        if (!EcgFrame::FromWire(f, n, parsed)) return false;
+        frames.emplace_back(f, f + n);
+        return true;
+      });
+    }
+    EXPECT_EQ(frames, (std::vector<Bytes>{version, value})) << chunk;
+    EXPECT_EQ(arrived, Bytes(value.begin(), value.end() - 2)) << "the short frame waits";
+  }
+}
+
 TEST_F(EcgControl, AFirmwareBlockGoesInPiecesOf512BytesAndTheModuleKeepsIt) {
   HSimEcgModule module;
   line.module = &module;
