@@ -9,8 +9,14 @@ constexpr int32_t PANEL_MONITOR_ID = 342;
 constexpr int32_t POWER_SAVE_CONTROLLER_ID = 871;
 constexpr int32_t MAINTENANCE_SERVER_ID = 270;
 constexpr int32_t GENERAL_STORE_ID = 272;
-// The physiological-unit monitor, told whether the board's adapter is in.
+// The physiological-module monitor (the ECG module's watcher): the board
+// monitor tells it the module's plug state (data 1 plugged in), it publishes
+// a removal or fault (data the error code) and answers the last channel
+// value the module sent.
 constexpr int32_t PHYSIO_FUNC_MONITOR_ID = 333;
+constexpr int32_t PHYSIO_MAIL_PLUG = 20833;
+constexpr int32_t PHYSIO_MAIL_LOST = 1993;
+constexpr int32_t PHYSIO_MAIL_LAST_VALUE = 28929;
 
 enum HPowerSaveMailId : int32_t {
   // Published: the answer 0 lets the screen go dark (data 0) or the

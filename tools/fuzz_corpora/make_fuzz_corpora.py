@@ -314,6 +314,7 @@ def main():
                                ("power_board_frames", "make_power_board_frames.py"),
                                ("live_stream_datagrams", "make_live_stream_datagrams.py"),
                                ("recorder_frames", "make_recorder_frames.py"),
+                               ("ecg_module_frames", "make_ecg_module_frames.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
                                ("cine_saves", "make_cine_saves.py"),

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeRawCapture.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
@@ -140,6 +141,8 @@ void HZivudidImage::InitUltrasound() {
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
   if (!m_probeTerminal) m_probeTerminal = std::make_unique<HProbeTerminalHost>();
   if (m_tree) return;
+  // The ECG module's line and monitor; its power when it is plugged in.
+  HEcgCtrl::GetInstance().Start();
   // The tables are built once, for the window the display mode gives the
   // picture (ShowOn below), not first for the whole picture as well.
   HImagingStarter::Instance().HoldScanTablesUntilShown();
@@ -200,6 +203,7 @@ void HZivudidImage::ExitUltrasound() {
   for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   m_probeTerminal.reset();
   m_tree.reset();
+  HEcgCtrl::GetInstance().Stop();
   HImagingStarter::Instance().Stop();
   HFeParamCalc::SetRawCapture(nullptr);
   RawCapture().reset();

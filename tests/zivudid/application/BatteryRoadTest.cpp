@@ -20,7 +20,14 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/component/imaging/views/HHeartRateMark.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
@@ -51,6 +58,12 @@ std::vector<uint32_t> IconPixels(int32_t& width, int32_t& height) {
 }
 
 
+std::string HelpBarText() {
+  auto* bars = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  const char* text = bars && bars->GetHelpBar() ? bars->GetHelpBar()->GetText() : nullptr;
+  return text ? text : "";
+}
+
 bool SawFrame(uint8_t code) {
   for (const std::vector<uint8_t>& f : HSimPowerBoard::Instance().Received())
     if (!f.empty() && f[0] == code) return true;
@@ -66,6 +79,7 @@ class BatteryRoad : public AppFixture {
     // The next program finds the board on external power with full packs,
     // without an event of this one left over.
     HMultiFunDev::Instance().SimulatedBoard().SetRegister(7, 0);
+    HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 1);
     HSimPowerBoard::Instance().SetPacks(HSimPowerBoard::Packs{});
     ResetShuttingDownForTests();
     // The display the shipped drive started goes with the program.
@@ -80,7 +94,12 @@ class BatteryRoad : public AppFixture {
   }
 };
 
-TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
+// The board's reports: the battery level on the icon, then the ECG module
+// plugged in on the board (its bit and the board's interrupt) letting the
+// ECG scanning asked for switch on, the module's value over its line
+// reaching the monitor and the picture's heart-rate mark, and the module
+// pulled out switching ECG scanning off again.
+TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   HSimPowerBoard& sim = HSimPowerBoard::Instance();
   ASSERT_TRUE(sim.IsRunning()) << "no board is named: the simulated one stands in";
   // The start-up's reset, then the battery status on the first idle pass.
@@ -105,6 +124,38 @@ TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
   EXPECT_NE(lower, full) << "the screen still shows the full battery";
   ExpectGoldenFrame(AppGoldenPath("battery_icon_40.png"), lower, w, h);
   EXPECT_TRUE(Eventually([] { return SawFrame(PB_REPORT_LEVEL); })) << "the report is echoed";
+
+  HSimEcgPeer& ecg = HSimEcgPeer::Instance();
+  ASSERT_TRUE(ecg.IsRunning()) << "no module's line is named: the simulated module stands in";
+  ASSERT_TRUE(HEcgCtrl::GetInstance().IsStarted());
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0) << "none at start";
+  // ECG scanning asked for waits for the module.
+  const auto ecgScan = [&asker](uint16_t op, intptr_t data) {
+    return asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, op, data);
+  };
+  ecgScan(ParaOp::kSet, 1);
+  EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0);
+  ecg.Plug(true);
+  EXPECT_TRUE(Eventually([] { return HelpBarText() == "ECG Module is plugged-in"; })) << HelpBarText();
+  EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 1);
+  EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1) << "the module is in: ECG scanning on";
+  // Powered as the firmware update and the version readers power it, the
+  // module's channel value comes over its line to the monitor.
+  ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));
+  ASSERT_TRUE(ecg.SendChannelValue(1, 72));
+  EXPECT_TRUE(Eventually([&] { return asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kLastValueMail, 0, 0) == 72; }));
+  // The picture's heart-rate mark follows the module's value.
+  auto* heart = dynamic_cast<HHeartRateMark*>(FindObjectById(HHeartRateMark::kObjectId));
+  ASSERT_NE(heart, nullptr);
+  EXPECT_TRUE(Eventually([heart] { return heart->GetHeartRate() == 72 && heart->GetHeart() != nullptr; }))
+      << heart->GetHeartRate();
+  ecg.Plug(false);
+  EXPECT_TRUE(Eventually([] { return HelpBarText() == "ECG Module is removed or it is broken down"; })) << HelpBarText();
+  EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0);
+  EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0) << "the module is out: ECG scanning off";
+  ecgScan(ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 
 TEST_F(BatteryRoad, ALowPackOnBatteryCountsDownToTheProgramsOwnPowerOff) {

@@ -1227,7 +1227,7 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   start = middle;
   images->MoveLineStartToImage(b.imageId + 1000, start);
   EXPECT_EQ(std::vector<int32_t>({start.x, start.y}), std::vector<int32_t>({middle.x, middle.y}));
-  EXPECT_EQ(images->GetPhysioState(), 0) << "no physiological signal module in";
+  EXPECT_EQ(images->GetPhysioState(), -1) << "no value from a physiological module yet";
 
   const uint8_t* data = nullptr;
   int32_t word1 = -1, word2 = -1;

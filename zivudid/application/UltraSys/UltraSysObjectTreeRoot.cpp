@@ -22,6 +22,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -91,6 +92,7 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   new HKeyArbiter(this);
   new HVolumeAppOnOff(this);
   new HImgMenuCtrl(this);
+  new HPhysioFuncMonitor(this);
   AddVolumeFunctionItems();
   // The volume parameters' record changes join the chief's change batch,
   // each with a copy of its value: the parameter may go before the batch is

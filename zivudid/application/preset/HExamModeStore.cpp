@@ -336,7 +336,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
  private:
   static constexpr uint16_t kFormatQuery = 9;
   // The physiological-signal monitor answers its state word.
-  static constexpr int32_t kPhysioStateMail = 28929;
+  static constexpr int32_t kPhysioStateMail = PHYSIO_MAIL_LAST_VALUE;
   // Three seconds: the 2-D thread answers between two frames.
   static constexpr int32_t kImageAccessTicks = 300;
   static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {

@@ -17,7 +17,9 @@ constexpr const char* kStatusTexts[] = {"Saving Image. . .",         "Saving Cin
                                         "Cine Save Succeed!",        "No Cine data to be saved!", "Buffer Error!",
                                         "Loading DVD Disk. . .",
                                         // A cine replayed for a DICOM send holds the screen meanwhile.
-                                        "Preparing DCM File... "};
+                                        "Preparing DCM File... ",
+                                        // The ECG module's plug notices, for five seconds.
+                                        "ECG Module is plugged-in", "ECG Module is removed or it is broken down"};
 
 
 // Requests are told apart by the object that sent them; the record keeps

@@ -40,10 +40,15 @@ int32_t IntervalIndex(int32_t interval) {
 
 HECGScanSwitch::HECGScanSwitch(HObject* parent) : HBoolParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, false);
+  // The module's monitor publishes its plug-in and its removal.
   SubscribeMail(kReadyMail, kModuleId);
+  SubscribeMail(kLostMail, kModuleId);
 }
 
-HECGScanSwitch::~HECGScanSwitch() { UnsubscribeMail(kReadyMail, kModuleId); }
+HECGScanSwitch::~HECGScanSwitch() {
+  UnsubscribeMail(kReadyMail, kModuleId);
+  UnsubscribeMail(kLostMail, kModuleId);
+}
 
 bool HECGScanSwitch::IsOwnMail(int32_t mailId) const {
   return mailId == kMailId || mailId == kPresentMail || mailId == kReadyMail || mailId == kLostMail ||

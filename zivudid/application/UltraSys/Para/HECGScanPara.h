@@ -19,7 +19,7 @@ class HECGScanSwitch : public HBoolParameter {
   static constexpr int32_t kPresentMail = ECG_MAIL_PRESENT, kRequestedMail = 24971;
   // The ECG module's ready notice (published by it), and its loss.
   static constexpr int32_t kModuleId = PHYSIO_FUNC_MONITOR_ID, kReadyMail = MAIL_PHYSIO_MODULE_PRESENT;
-  static constexpr int32_t kLostMail = 1993;
+  static constexpr int32_t kLostMail = PHYSIO_MAIL_LOST;
 
   explicit HECGScanSwitch(HObject* parent);
   ~HECGScanSwitch() override;

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int32_t kOperationLogMail = 22581;
-constexpr int32_t kAdapterStateMail = 20833;
+constexpr int32_t kAdapterStateMail = PHYSIO_MAIL_PLUG;
 constexpr int32_t kProbeTerminalMail = MAIL_PROBE_READ;
 constexpr uint32_t kLowBatteryValue = 10;
 constexpr uint32_t kShutdownAlertValue = 60;

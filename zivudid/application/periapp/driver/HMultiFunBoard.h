@@ -63,6 +63,10 @@ enum HMultiFunFlashPort : uint32_t {
 
 class HSimMultiFunBoard : public HBoardDriver {
  public:
+  // Register 62's bit 0 is set while no ECG module is plugged in; the
+  // simulated module plugs itself in.
+  static constexpr uint32_t kEcgStatusRegister = 62;
+  HSimMultiFunBoard() { m_registers[kEcgStatusRegister] = 1; }
   int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
                  HBoardRequest& request) override;
   void Cancel(HBoardRequest&) override {}

@@ -155,7 +155,7 @@ TEST_F(EcgSwitch, ItWaitsForTheModuleToBeReady) {
   ASSERT_EQ(ready.seen.size(), 2u);
   EXPECT_EQ(ready.seen[1].second, 1);
   // Lost again: off, the wish kept.
-  sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kLostMail, 0, 0);
+  module.PublishMail(HECGScanSwitch::kLostMail, 0, 1);
   EXPECT_EQ(sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kQuery, 0), 0);
   EXPECT_EQ(sender.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kRequestedMail, 0, 0), 1);
 }
