@@ -173,6 +173,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       }
     } else if (e.id == 0x3000 || e.id == 0x3001)
       new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kM, e.id - 0x3000);
+    else if (e.id == HPwBDualRealMode::kId)
+      new HPwBDualRealMode(parent, context, res);
     else if (e.id == 0x400D)
       new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kPw, 0);
     else if (e.id == 0x500C)

@@ -156,6 +156,8 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // Simultaneous PW and B, through its controller.
+    {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
 };
 
 // The render display's cut keys: commands of a fixed mail and data (item
