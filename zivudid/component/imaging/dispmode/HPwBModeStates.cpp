@@ -525,14 +525,9 @@ void HPwBDualRealMode::RouteParaTransmitters() {
 }
 
 void HPwBDualRealMode::RestoreLiveParams() {
-  ModeSteps::OpenFrontEndPath(Context());
-  const HImgParaBackup& backup = GetImgParaBackup();
-  if (backup.b.present) B()->RestoreBackup();
-  B()->RefreshBackEnd();
+  ModeSteps::RestoreBEcgAM(Context(), B(), Ecg(), AM());
   // The spectrum keeps the display values it shows now over the backed-up ones.
-  if (backup.pw.present) Pw()->RestoreBackup();
-  if (backup.ecg.present) Ecg()->RestoreBackup();
-  if (backup.am.present) AM()->RestoreBackup();
+  if (GetImgParaBackup().pw.present) Pw()->RestoreBackup();
 }
 
 void HPwBDualRealMode::FollowColourMode() {
@@ -629,7 +624,6 @@ void HPwBDualRealMode::FormatChange(int32_t format) {
 }
 
 bool HPwBDualRealMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
-  HDispModeRes& r = Res();
   const bool frozen = Frozen();
   switch (event.code) {
     case ModeEvent::kReevaluate:
@@ -653,7 +647,7 @@ bool HPwBDualRealMode::HandleEvent(HDispModeContext& c, const HModeEvent& event)
       c.ChangeMode(0x1101);
       return true;
     case ModeEvent::kCwKey:
-      if (!frozen || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004);
+      ModeSteps::CwKeyToCwB(c);
       return true;
     case ModeEvent::kFrozen:
       FreezeModeImages();
