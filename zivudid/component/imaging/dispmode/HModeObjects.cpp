@@ -436,10 +436,6 @@ void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
   Log("StoreRecord " + std::to_string(slot));
 }
 
-HModeTwinImage::~HModeTwinImage() {
-  if (IsActive()) SetActive(false);
-}
-
 void HModeTwinImage::SetActive(bool on) {
   HModeImage::SetActive(on);
   Apply();
