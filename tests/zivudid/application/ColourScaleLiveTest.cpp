@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -40,6 +41,8 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -400,6 +403,13 @@ FlowPixels FlowShown(const HViewRect& rect) {
   return n;
 }
 
+// The window of "<start>StartX/StartY" with the size "<size>Width/Height".
+HViewRect LayoutRect(const std::string& start, const std::string& size) {
+  const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+  const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+  return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+}
+
 // The picture's pixels that are not grey, row by row.
 std::vector<bool> ColouredPixels(const HViewRect& rect) {
   const std::vector<uint32_t> layer = ScreenArea::Layer();
@@ -480,6 +490,73 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   }
   ASSERT_GT(velocity, 200) << "no velocity shown";
   EXPECT_GT(onPower, velocity * 7 / 10) << onPower << " of " << velocity << " velocity pixels lie in the power shown";
+
+  // "Dual Live": the picture with its flow on the right, the same frames
+  // without colour on the left, both running; pressed again, B alone.
+  HObject sender;
+  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  Pump();
+  ASSERT_EQ(Mode(), 0x1401) << "B beside its twin";
+  const HViewRect right = LayoutRect("BBRWin", "BBWin"), left = LayoutRect("BBLWin", "BBWin");
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    EXPECT_EQ(HBeImgParam::GetInstance()->GetRecord(0)->imageRect, right);
+  }
+  auto echoes = [](const HViewRect& r) {
+    int64_t n = 0;
+    for (bool coloured : ColouredPixels(r)) n += !coloured;
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t lit = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) lit += (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) > 0x202020;
+    return std::min(n, lit);
+  };
+  auto flow = [](const HViewRect& r) {
+    int64_t n = 0;
+    for (bool coloured : ColouredPixels(r)) n += coloured;
+    return n;
+  };
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    return flow(right) > 200 && echoes(left) > 2000;
+  })) << "right: " << flow(right) << " flow pixels, left: " << echoes(left) << " echo pixels";
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  const int64_t seen = Rendered();
+  EXPECT_TRUE(Eventually([&] {
+    Pump();
+    return Rendered() > seen + 6 && ScreenArea::Layer() != layer;
+  })) << "the pictures stand";
+  // Over several pictures the twin never shows flow.
+  for (int64_t at = Rendered(), pictures = 0; pictures < 6;) {
+    Pump();
+    if (Rendered() == at) continue;
+    at = Rendered();
+    ++pictures;
+    EXPECT_EQ(flow(left), 0) << "the twin shows colour";
+  }
+  // Frozen, the review shows the twin beside its picture; live again with
+  // colour on, the display stays.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_EQ(Mode(), 0x1401);
+  EXPECT_TRUE(Eventually([&] {
+    Pump();
+    return flow(right) > 200 && echoes(left) > 2000 && flow(left) == 0;
+  })) << "the review: " << flow(right) << " flow pixels right, " << echoes(left) << " echo and " << flow(left)
+      << " flow pixels left";
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_EQ(Mode(), 0x1401);
+  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101) << "B alone again";
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    EXPECT_EQ(HBeImgParam::GetInstance()->GetRecord(0)->imageRect, LayoutRect("SingleBWin", "SingleBWin"));
+  }
+  int32_t twin[4];
+  EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine still draws the twin";
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -177,6 +179,56 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
     for (const auto& [x, y] : points) near += std::fabs((x - apexX) * dy - (y - apexY) * dx) / length <= 1.5;
     return static_cast<double>(near) / static_cast<double>(points.size());
   }
+  static int32_t BFrames() {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  }
+  // The picture layer inside the B window.
+  static std::vector<uint32_t> Picture() {
+    const HViewRect w = Window();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    std::vector<uint32_t> out;
+    for (int32_t y = w.top; y < w.bottom; ++y)
+      out.insert(out.end(), layer.begin() + y * pitch + w.left, layer.begin() + y * pitch + w.right);
+    return out;
+  }
+  // From the spectrum side, "Duplex" scans the spectrum and the picture
+  // together: both cines grow, the picture on the screen changes, at the
+  // frame rate of the sequence that interleaves them; a second press stands
+  // the picture still beside the spectrum again.
+  void ExpectDuplexScansBothAndBack(HObject& sender) {
+    PressFunctionKey(sender, IMG_FUNC_DUPLEX);
+    Pump();
+    ASSERT_EQ(Mode(), 0x400C) << "both live";
+    EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 7; })) << "B and PW not scanned together";
+    const int32_t frames = BFrames(), lines = Lines(false);
+    const std::vector<uint32_t> before = Picture();
+    EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 5 && Lines(false) > lines + 10; }))
+        << "B frames " << frames << " -> " << BFrames() << ", PW lines " << lines << " -> " << Lines(false);
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      return Picture() != before;
+    })) << "the picture stands";
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    const HSimProbe::SequenceTiming timing = probe->Timing();
+    EXPECT_GT(timing.zivudidPulses, 0) << "the sequence fires no Doppler pulse";
+    ASSERT_GT(timing.FramePeriodUs(), 0.0) << "the sequence completes no B frame";
+    const double stated = GetFeParaInfo().FrameRate;
+    EXPECT_NEAR(stated, 1e6 / timing.FramePeriodUs(), 0.1 * stated) << "the stated B rate is not the scanned one";
+    EXPECT_EQ(probe->BFramePeriodUs(), static_cast<int32_t>(std::lround(timing.FramePeriodUs())))
+        << "the probe scans B at another period";
+    PressFunctionKey(sender, IMG_FUNC_DUPLEX);
+    Pump();
+    ASSERT_EQ(Mode(), 0x4004) << "the spectrum side again";
+    EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; }));
+    RunFor(300);
+    const int32_t stood = BFrames();
+    const int32_t pwLines = Lines(false);
+    EXPECT_TRUE(Eventually([&] { return Lines(false) > pwLines + 10; })) << "the spectrum stands still";
+    EXPECT_EQ(BFrames(), stood) << "the picture scans on beside the spectrum alone";
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -222,9 +274,11 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   const SpectrumCase& c = GetParam();
   Enter();
   ASSERT_EQ(Mode(), c.mode);
+  HObject sender;
   if (!c.cw) {
     Key(SDLK_F6);  // Update: the spectrum scans
     ASSERT_EQ(Mode(), 0x4004);
+    ExpectDuplexScansBothAndBack(sender);
   }
   auto scans = [&] {
     const int32_t lines = Lines(c.cw);
@@ -234,7 +288,6 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
     const char *picture, *strip;
   };
   const Layout layouts[] = {{"DB_BWin", "DB_DWin"}, {"MBUp11Win", "DBDown11Win"}, {"MBUp12Win", "DBDown12Win"}};
-  HObject sender;
   for (int32_t format = 0; format < 3; ++format) {
     SCOPED_TRACE(testing::Message() << "format " << format);
     if (format > 0) PressFunctionKey(sender, c.formatKey);

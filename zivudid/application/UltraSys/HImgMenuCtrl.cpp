@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImgSoftKeyBar.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -40,7 +41,7 @@ constexpr int32_t kMenuModeRecordQuery = DISP_MODE_MAIL_RECORD;
 constexpr int32_t kMenuContextReleased = DISP_MODE_MAIL_RELEASED;
 constexpr int32_t kMenuSetupSwitched = PROBE_EXAM_MAIL_APPLIED, kMenuImagingRoot = 3761;
 constexpr int32_t kMenuBColourChanged = CPARA_CHANGE_IMAGE_SET, kMenuMColourChanged = MARK_CHANGE_COLOR_M_KIND;
-constexpr int32_t kMenuAmColourChanged = AM_COLOUR_KIND_SHOWN, kMenuPwColourSync = 2045;
+constexpr int32_t kMenuAmColourChanged = AM_COLOUR_KIND_SHOWN, kMenuPwColourSync = PW_B_SYNC_CHANGED;
 constexpr int32_t kMenuPwTvdChanged = HBePwTDIMode::kModeTarget;
 // The contrast dual live switch publishes 2347 when it changes.
 constexpr int32_t kMenuPwAutoCalcChanged = 2342, kMenuTvdAutoCalcChanged = 2429;
@@ -459,7 +460,7 @@ HImgMenuCtrl::HImgMenuCtrl(HObject* parent)
   SubscribeMail(kMenuEcgLost, PHYSIO_FUNC_MONITOR_ID);
   SubscribeMail(kMenuSetupSwitched, kMenuImagingRoot);
   SubscribeMail(kMenuEcgFrontEndChanged, kMenuEcgTransmitter);
-  SubscribeMail(kMenuPwColourSync, 3854);
+  SubscribeMail(kMenuPwColourSync, HPwBCSyncCtrl::kObjectId);
   SubscribeMail(kMenuEcgPlugged, PHYSIO_FUNC_MONITOR_ID);
   SubscribeMail(kMenuPwAutoCalcChanged, PW_TRANSMITTER_ID);
   SubscribeMail(kMenuTvdAutoCalcChanged, PW_TRANSMITTER_ID);

@@ -228,6 +228,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HScanLineMarking(m_backend);
   new HDImgAngleCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
+  new HPwBCSyncCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
   new HImgZoomCtrl(m_backend);
   // The anatomical M lines over the B image and their trackball.

@@ -138,6 +138,7 @@ void HImagingStarter::MakeCineMemories() {
     const int32_t sn = HBaseImgParam::GetBcSn(area);
     // Whatever display an earlier start ended in, every area shows again.
     HBaseImgParam::SetBcOffScreen(area, false);
+    HBaseImgParam::SetBcTwin(area, 0, 0, 0, 0);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());
       R->active = area == kLiveArea;

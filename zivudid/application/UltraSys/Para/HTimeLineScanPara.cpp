@@ -30,7 +30,7 @@ HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwProbeFrq(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
-  new HPwBCSyncCtrl(this);
+  new HPwBCSync(this);
 }
 
 HPwHprfSwitch::HPwHprfSwitch(HObject* parent) : HDataParameter(parent, kObjectId) {
@@ -177,7 +177,7 @@ void HCwScale::Apply() { HFeParamFacade::SetCwScale(GetValue()); }
 
 // ----------------------------------------------------------------- PW/B sync
 
-HPwBCSyncCtrl::HPwBCSyncCtrl(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
+HPwBCSync::HPwBCSync(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
 
 // ------------------------------------------------------------ PW frequency
 

@@ -102,10 +102,10 @@ class HPwHprfSwitch : public HDataParameter {
 };
 
 // Simultaneous real-time PW and B.
-class HPwBCSyncCtrl : public HBoolParameter {
+class HPwBCSync : public HBoolParameter {
  public:
   static constexpr int32_t kObjectId = PW_B_SYNC_ID;
-  explicit HPwBCSyncCtrl(HObject* parent);
+  explicit HPwBCSync(HObject* parent);
 };
 
 // The PW transmit frequency: an index into the probe's table of four. Slot 0

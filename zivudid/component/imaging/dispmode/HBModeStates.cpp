@@ -1,9 +1,14 @@
 
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 
+#include <memory>
+
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -374,14 +379,7 @@ void HSingleBState::RouteParaTransmitters() {
 
 void HSingleBState::HoldFrontEndPath(intptr_t open) { ModeSteps::HoldFrontEndPath(Context(), open); }
 
-void HSingleBState::RestoreLiveParams() {
-  ModeSteps::OpenFrontEndPath(Context());
-  const HImgParaBackup& backup = GetImgParaBackup();
-  if (backup.b.present) B()->RestoreBackup();
-  B()->RefreshBackEnd();
-  if (backup.ecg.present) Ecg()->RestoreBackup();
-  if (backup.am.present) AM()->RestoreBackup();
-}
+void HSingleBState::RestoreLiveParams() { ModeSteps::RestoreBEcgAM(Context(), B(), Ecg(), AM()); }
 
 void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
   if (colorOff) {
@@ -437,6 +435,10 @@ void HSingleBState::UnfreezeModeImages() {
     c.ChangeMode(HDispModeContext::kB1);
     return;
   }
+  ResumeLive();
+}
+
+void HSingleBState::ResumeLive() {
   HoldFrontEndPath(0);
   ResetEcgCine();
   ResetTimeLineCines();
@@ -448,4 +450,134 @@ void HSingleBState::UnfreezeModeImages() {
   SetColorFollowB();
   SetLiveEcgFlags();
   for (HModeImage* image : {B(), ZN(), Ecg()}) image->BroadcastUpdate();
+}
+
+// ------------------------------------------------------- B/colour twin
+
+namespace {
+constexpr int32_t kBCSyncSwitch = BC_SYNC_PARA_ID, kBCSyncMail = HParaBCSync::kMail;
+constexpr int32_t kImageLayer = CHANGE_IMAGE_LAYER_ID, kDropImageView = 25275;
+constexpr int32_t kColourModeQuery = HFeColorMode::kBColourMail;
+}  // namespace
+
+void FollowBCSyncColorRecord(int32_t (&v)[4]) {
+  if (v[0] == 0 && (v[1] == 3 || v[1] == 4))
+    v[1] -= 2;
+  else if (v[0] == 1 && (v[1] == 1 || v[1] == 2))
+    v[1] += 2;
+  v[2] = v[3] = 0;
+}
+
+HBCSyncMode::HBCSyncMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t k,
+                         int32_t objectId)
+    : HSingleBState(parent, 0x1401 + k, context, res, k) {
+  MakeEndpoint(&context, objectId);
+}
+
+HBCSyncMode::~HBCSyncMode() = default;
+
+HModeImage* HBCSyncMode::GetSlave() const { return m_slave.get(); }
+
+void HBCSyncMode::OnEnter(HNestedStateContext& context) {
+  if (!m_slave) m_slave = std::make_unique<HModeTwinImage>(Res().Trace(), "S", HBCSyncSlaverImg::kObjectId, *B());
+  m_slave->SetInMode(true);
+  m_slave->SetLive(!Context().IsFrozen());
+  HSingleBState::OnEnter(context);
+  if (HObject* self = GetEndpoint()) self->SendMail(kBCSyncSwitch, kBCSyncMail, kSetOp, 1);
+}
+
+void HBCSyncMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  if (HObject* self = GetEndpoint()) self->SendMail(kBCSyncSwitch, kBCSyncMail, kSetOp, 0);
+  if (!m_slave) return;
+  m_slave->SetActive(false);
+  c.SendMail(kImageLayer, kDropImageView, 0, m_slave->GetObjectId());
+  m_slave.reset();
+}
+
+void HBCSyncMode::PlaceModeImages() {
+  B()->SetZoomScale(1.0f);
+  ModeSteps::PlaceSized(B(), "BBRWin", "BBWin");
+  ModeSteps::PlaceSized(m_slave.get(), "BBLWin", "BBWin");
+  ModeSteps::PlaceWindow(Ecg(), "BBDREcgWin");
+  Ecg()->SetScale(1.0f, 1.0f);
+}
+
+void HBCSyncMode::ActivateModeImages() {
+  HSingleBState::ActivateModeImages();
+  m_slave->SetActive(true);
+}
+
+void HBCSyncMode::AnnounceLayout() {
+  HDispModeContext& c = Context();
+  ModeSteps::FillTwoBLayout(m_layout, m_slave.get(), B(), Ecg(), nullptr);
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = 3;
+}
+
+void HBCSyncMode::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
+  info.shown2DCount = info.active2DCount = 2;
+  info.shown2D[0] = info.active2D[0] = B();
+  info.shown2D[1] = info.active2D[1] = m_slave.get();
+  info.shownEcgCount = info.activeEcgCount = 1;
+  info.shownEcg[0] = info.activeEcg[0] = Ecg();
+}
+
+void HBCSyncMode::SetColorFollowB() {
+  ModeSteps::FollowColourRecord(Context(), FollowBCSyncColorRecord);
+  B()->SyncColorMode();
+}
+
+bool HBCSyncMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  HDispModeRes& r = Res();
+  const bool frozen = c.IsFrozen();
+  const int32_t own = HDispModeContext::kB1 + m_k;
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      if (frozen) {
+        c.ChangeMode(own);
+      } else {
+        c.ColorOffOnEntry() = 1;
+        c.ChangeMode(HDispModeContext::kB1);
+        c.ColorOffOnEntry() = 0;
+      }
+      return true;
+    case ModeEvent::kDualKey: {
+      static constexpr int32_t kDual[] = {0x1211, 0x1212, 0x1223, 0x1224};
+      const bool split = m_k == 1 && r.GetBCCineMemory()->GetPartitionCount() == 2;
+      c.ChangeMode(m_k == 0 || frozen || split ? kDual[m_k] : kDual[0]);
+      return true;
+    }
+    case ModeEvent::kQuadKey:
+      c.ChangeMode(m_k == 0 || frozen || r.GetBCCineMemory()->GetPartitionCount() == 4 ? 0x1301 + m_k : 0x1301);
+      return true;
+    case ModeEvent::kFrozen:
+      m_slave->Freeze();
+      FreezeModeImages();
+      return true;
+    case ModeEvent::kLive: {
+      StopModeReview();
+      // Only colour has a twin to show; a display split for review starts
+      // afresh in B.
+      HObject* self = GetEndpoint();
+      const intptr_t colour = self ? self->SendMail(COLOUR_MODE_PARAMETER_ID, kColourModeQuery, kQueryOp, 0) : 0;
+      if (colour == 0 || r.GetBCCineMemory()->GetPartitionCount() != 1) {
+        c.ChangeMode(HDispModeContext::kB1);
+        return true;
+      }
+      m_slave->Unfreeze();
+      ResumeLive();
+      m_slave->BroadcastUpdate();
+      return true;
+    }
+    case ModeEvent::kBCSync:
+      if (event.data == 0) c.ChangeMode(frozen ? own : HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kContrastKey:
+      if (!frozen) c.ChangeMode(0x9001);
+      return true;
+    default:
+      return false;
+  }
 }

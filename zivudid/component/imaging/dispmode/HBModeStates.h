@@ -3,6 +3,7 @@
 // states above the single and dual B displays, which split the cine
 // memories for the number of B images a live display shows.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
@@ -10,6 +11,7 @@
 
 class HModeCinePartition;
 class HModeImage;
+class HModeTwinImage;
 
 // The parent of every B/colour display: the mode keys that leave the B
 // family (M, PW, CW, anatomical M, cine compare) pick their target from the
@@ -61,32 +63,34 @@ class HSingleBState : public HDispModeState {
   // The layout record this state announces (kind 0).
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
- private:
+ protected:
   void EnterFrozen();
   void EnterLive();
   bool HandleReevaluate();
   void FreezeModeImages();
   void UnfreezeModeImages();
+  // The live steps of an unfreeze that stays in the display.
+  void ResumeLive();
 
   // Steps, in the names the B display states share.
   void SetReviewEcgFlags();
   void AttachModeCines();
-  void PlaceModeImages();
+  virtual void PlaceModeImages();
   void ApplyCineParams();
   void MarkModeImages();
-  void ActivateModeImages();
-  void AnnounceLayout();
+  virtual void ActivateModeImages();
+  virtual void AnnounceLayout();
   void AttachLinkedTimeLines();
   void ConnectCinePlayer();
   void StartModeReview(bool play);
   void StopModeReview();
-  void FillModeInfo();
+  virtual void FillModeInfo();
   void ResetTimeLineCines();
   void Reset4DCine();
   void ResumeLiveImages();
   void RouteParaTransmitters();
   void RestoreLiveParams();
-  void SetColorFollowB();
+  virtual void SetColorFollowB();
   void SetLiveEcgFlags();
   void ResetEcgCine();
   void ApplyScanModeHint();
@@ -112,6 +116,36 @@ class HBModeT : public HSingleBState {
   HBModeT(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
       : HSingleBState(parent, 0x1101 + K, context, res, K) {}
 };
+
+// B with its B/colour twin (BCSYNC1 to BCSYNC4): while synchronisation is on
+// the B image of area k stands on the right and, on the left, the same
+// frames without their colour. The twin is drawn by the engine from the
+// right picture's own conversion, so both show the same settings at every
+// moment; it lives from the state's entry to its exit. Leaving sets the
+// synchronisation off.
+class HBCSyncMode : public HSingleBState, public HModeEndpointOwner {
+ public:
+  HBCSyncMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t k, int32_t objectId);
+  ~HBCSyncMode() override;
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+  HModeImage* GetSlave() const;
+
+ protected:
+  void PlaceModeImages() override;
+  void ActivateModeImages() override;
+  void AnnounceLayout() override;
+  void FillModeInfo() override;
+  void SetColorFollowB() override;
+
+ private:
+  std::unique_ptr<HModeTwinImage> m_slave;
+};
+
+// The colour-mode record as the B/colour synchronised display leaves it: the
+// colour kind follows the front end's colour flag, values 3 and 4 cleared.
+void FollowBCSyncColorRecord(int32_t (&record)[4]);
 
 // The colour-mode record as the single-B states leave it on a live entry
 // (values 1-4 of the front end's colour mode; see SetColorFollowB).

@@ -163,7 +163,9 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
   new HFourBxMode<3>(fourB, context, res);
   for (const PendingEntry& e : kAfterSingleB) {
     HNestedState* parent = root->FindState(e.parent);
-    if (e.id >= 0x2000 && e.id <= 0x2007) {
+    if (e.id >= 0x1401 && e.id <= 0x1404) {
+      new HBCSyncMode(parent, context, res, e.id - 0x1401, e.objectId);
+    } else if (e.id >= 0x2000 && e.id <= 0x2007) {
       const int32_t pair = (e.id - 0x2000) / 4;
       switch ((e.id - 0x2000) % 4) {
         case 0: new HMBMode(parent, context, res, pair); break;
@@ -173,6 +175,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       }
     } else if (e.id == 0x3000 || e.id == 0x3001)
       new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kM, e.id - 0x3000);
+    else if (e.id == HPwBDualRealMode::kId)
+      new HPwBDualRealMode(parent, context, res);
     else if (e.id == 0x400D)
       new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kPw, 0);
     else if (e.id == 0x500C)

@@ -435,3 +435,26 @@ void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
   (void)data;
   Log("StoreRecord " + std::to_string(slot));
 }
+
+void HModeTwinImage::SetActive(bool on) {
+  HModeImage::SetActive(on);
+  Apply();
+}
+
+void HModeTwinImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+  HModeImage::SetWindow(x, y, width, height);
+  m_window[0] = x;
+  m_window[1] = y;
+  m_window[2] = width;
+  m_window[3] = height;
+  Apply();
+}
+
+void HModeTwinImage::Apply() {
+  auto* master = dynamic_cast<HBCImg*>(m_master.GetImage());
+  if (!master) return;
+  const bool shown = IsActive();
+  // Windows are screen rectangles: 16 bits each, as the image keeps them.
+  master->SetTwinWindow(static_cast<int16_t>(shown ? m_window[0] : 0), static_cast<int16_t>(shown ? m_window[1] : 0),
+                        static_cast<int16_t>(shown ? m_window[2] : 0), static_cast<int16_t>(shown ? m_window[3] : 0));
+}

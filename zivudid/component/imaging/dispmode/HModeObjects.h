@@ -305,6 +305,27 @@ class HModeImage {
   HImg* m_image = nullptr;
 };
 
+// The left image of the B/colour synchronised display: the master's own
+// frames without their colour, drawn by the engine from the master's
+// conversion into this window, so that both always show the same settings.
+// Shown while active with a window; it follows the master's cine. The
+// state that owns it takes it down (inactive) before it goes; destroyed
+// with the program, it leaves the engine's twin to the next imaging start,
+// which clears every twin.
+class HModeTwinImage : public HModeImage {
+ public:
+  HModeTwinImage(const HModeTraceSink* trace, std::string name, int32_t objectId, HModeImage& master)
+      : HModeImage(trace, std::move(name), objectId, kBC), m_master(master) {}
+  void SetActive(bool on) override;
+  void SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  HModeImage& Master() const { return m_master; }
+
+ private:
+  void Apply();
+  HModeImage& m_master;
+  int32_t m_window[4] = {};
+};
+
 // Drives several players together, the first as master.
 class HModeLinkedPlayer : public HModeCinePlayer {
  public:

@@ -83,6 +83,34 @@ void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed) {
     asker.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, greyed ? 1 : 0, list.ids[i]);
 }
 
+void RestoreBEcgAM(HDispModeContext& c, HModeImage* b, HModeImage* ecg, HModeImage* am) {
+  OpenFrontEndPath(c);
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.b.present) b->RestoreBackup();
+  b->RefreshBackEnd();
+  if (backup.ecg.present) ecg->RestoreBackup();
+  if (backup.am.present) am->RestoreBackup();
+}
+
+void PlaceSized(HModeImage* image, const std::string& start, const std::string& size) {
+  image->SetWindow(LayoutKey((start + "StartX").c_str()), LayoutKey((start + "StartY").c_str()),
+                   LayoutKey((size + "Width").c_str()), LayoutKey((size + "Height").c_str()));
+}
+
+void FillTwoBLayout(HDispFormatInfo& layout, const HModeImage* left, const HModeImage* right,
+                    const HModeImage* leftEcg, const HModeImage* rightEcg) {
+  layout.slots[0] = 1;
+  layout.slots[1] = left->GetObjectId();
+  layout.slots[2] = right->GetObjectId();
+  layout.slots[3] = M_IMAGE_ID;
+  layout.slots[4] = kCwImage;
+  layout.slots[5] = kPwImage;
+  layout.slots[6] = leftEcg ? leftEcg->GetObjectId() : 0;
+  layout.slots[7] = rightEcg ? rightEcg->GetObjectId() : 0;
+  layout.activeParamsOnly = 0;
+  layout.leftActive = 1;
+}
+
 void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }
 
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {

@@ -4,6 +4,7 @@
 // trackball and the reset of a time-line cine.
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -11,6 +12,7 @@ class HDispModeContext;
 class HObject;
 class HDispModeRes;
 struct HDispModeInfo;
+struct HDispFormatInfo;
 class HModeCinePartition;
 class HModeImage;
 
@@ -28,6 +30,13 @@ float HeightRatio(const char* prefix);
 float WidthRatio(const char* prefix);
 // The image takes the window of "<prefix>StartX/StartY/Width/Height".
 void PlaceWindow(HModeImage* image, const char* prefix);
+// The window of "<start>StartX/StartY" with the size of "<size>Width/Height":
+// the images of a several-B display share one size.
+void PlaceSized(HModeImage* image, const std::string& start, const std::string& size);
+// The two-B record: the left and right images, the marks' images, the two
+// ECG strips (none: 0); the left side watches both pictures' colour.
+void FillTwoBLayout(HDispFormatInfo& layout, const HModeImage* left, const HModeImage* right,
+                    const HModeImage* leftEcg, const HModeImage* rightEcg);
 // The layout keys of one format: the picture's window, the strip's and the
 // ECG strip's ("<prefix>StartX" ...).
 struct HModeWindows {
@@ -41,6 +50,9 @@ HDispModeInfo& BeginModeInfo(HDispModeContext& c, int32_t modeId);
 void HoldFrontEndPath(HDispModeContext& c, intptr_t open);
 // The path opens and what was held back is sent again.
 void OpenFrontEndPath(HDispModeContext& c);
+// The path opened, then the backed-up B, ECG and anatomical M records back
+// on their images (each when backed up), the B back end refreshed always.
+void RestoreBEcgAM(HDispModeContext& c, HModeImage* b, HModeImage* ecg, HModeImage* am);
 void SetScanMode(HDispModeContext& c, int32_t mode);
 // The image the slot shows (when it takes front-end values) becomes a
 // receiver of the channel.

@@ -19,12 +19,6 @@ using ModeSteps::HoldsData;
 constexpr int32_t kScanPartnerNotice = 4119;
 constexpr int32_t kQuad[] = {0, 1, 2, 3};
 
-// The window of "<start>StartX/StartY" with the size of "<size>Width/Height":
-// the images of a several-B display share one size.
-void PlaceSized(HModeImage* image, const std::string& start, const std::string& size) {
-  image->SetWindow(ModeSteps::LayoutKey((start + "StartX").c_str()), ModeSteps::LayoutKey((start + "StartY").c_str()),
-                   ModeSteps::LayoutKey((size + "Width").c_str()), ModeSteps::LayoutKey((size + "Height").c_str()));
-}
 }  // namespace
 
 // ------------------------------------------------------------ shared steps
@@ -273,23 +267,6 @@ void HActiveBState::EnterReview(int32_t activeShown, int32_t first) {
 
 // ------------------------------------------------------------ dual-B pair
 
-namespace {
-// The two-B record: the left and right images, the marks' images, the two
-// ECG strips; the left side watches both pictures' colour.
-void FillTwoBLayout(HDispFormatInfo& layout, const HModeImage* left, const HModeImage* right,
-                    const HModeImage* leftEcg, const HModeImage* rightEcg) {
-  layout.slots[0] = 1;
-  layout.slots[1] = left->GetObjectId();
-  layout.slots[2] = right->GetObjectId();
-  layout.slots[3] = M_IMAGE_ID;
-  layout.slots[4] = ModeSteps::kCwImage;
-  layout.slots[5] = ModeSteps::kPwImage;
-  layout.slots[6] = leftEcg->GetObjectId();
-  layout.slots[7] = rightEcg->GetObjectId();
-  layout.activeParamsOnly = 0;
-  layout.leftActive = 1;
-}
-}  // namespace
 
 HTwoBPairState::HTwoBPairState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                                int32_t left, int32_t right)
@@ -311,18 +288,18 @@ void HTwoBPairState::OnEnter(HNestedStateContext&) {
   c.DeactivateAllImages();
   for (const int32_t i : {m_left, m_right}) {
     B(i)->SetZoomScale(1.0f);
-    PlaceSized(B(i), i == m_left ? "BBLWin" : "BBRWin", "BBWin");
+    ModeSteps::PlaceSized(B(i), i == m_left ? "BBLWin" : "BBRWin", "BBWin");
     B(i)->SetActive(true);
   }
   for (const int32_t i : {m_left, m_right}) {
-    PlaceSized(Ecg(i), i == m_left ? "BBLEcgWin" : "BBREcgWin", "BBEcgWin");
+    ModeSteps::PlaceSized(Ecg(i), i == m_left ? "BBLEcgWin" : "BBREcgWin", "BBEcgWin");
     Ecg(i)->SetScale(1.0f, 1.0f);
   }
   if (!frozen) return;
   for (const int32_t i : {m_left, m_right}) ApplyFrozenRecords(i);
   B(m_left)->GetCinePlayer().ShowCurrentFrame();
   B(m_right)->GetCinePlayer().ShowCurrentFrame();
-  FillTwoBLayout(m_layout, B(m_left), B(m_right), Ecg(m_left), Ecg(m_right));
+  ModeSteps::FillTwoBLayout(m_layout, B(m_left), B(m_right), Ecg(m_left), Ecg(m_right));
   c.AnnounceFormat(m_layout);
   c.LayoutClass() = 1;
 }
@@ -367,7 +344,7 @@ void HTwoBState::EnterLive() {
   RestoreLiveParams(m_a);
   SetColorFollowB(m_a);
   SetLiveEcgFlags(m_a);
-  FillTwoBLayout(m_layout, B(Left()), B(Left() ^ 1), Ecg(Left()), Ecg(Left() ^ 1));
+  ModeSteps::FillTwoBLayout(m_layout, B(Left()), B(Left() ^ 1), Ecg(Left()), Ecg(Left() ^ 1));
   AnnounceUnlessShown(m_layout, 1, m_a);
   FillModeInfo(m_a == Left() ? 0 : 1, Left(), 2, m_a);
 }
@@ -475,8 +452,8 @@ void HFourBMode::PlaceModeImages() {
   for (int32_t i = 0; i < 4; ++i) {
     const std::string quadrant = "FourB_B" + std::to_string(i + 1);
     B(i)->SetZoomScale(0.5f);
-    PlaceSized(B(i), quadrant + "_Win", "FourB_Win");
-    PlaceSized(Ecg(i), quadrant + "Ecg_Win", "FourB_Ecg_Win");
+    ModeSteps::PlaceSized(B(i), quadrant + "_Win", "FourB_Win");
+    ModeSteps::PlaceSized(Ecg(i), quadrant + "Ecg_Win", "FourB_Ecg_Win");
     Ecg(i)->SetScale(1.0f, 0.5f);
   }
 }

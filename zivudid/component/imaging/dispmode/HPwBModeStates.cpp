@@ -1,6 +1,7 @@
 
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -54,7 +55,10 @@ bool HPwBStateBase::Frozen() const { return Context().IsFrozen(); }
 
 void HPwBStateBase::PlaceModeImages(bool formatChange) {
   HDispModeContext& c = Context();
-  if (formatChange || !m_kind.pw || c.GetPreviousModeId() != kPwBDualReal) c.DeactivateAllImages();
+  // PW+B and its both-scanning form keep the images shown when one follows
+  // the other: the screen does not change between them.
+  const int32_t partner = GetId() == kPwBDualReal ? 0x4004 : kPwBDualReal;
+  if (formatChange || !m_kind.pw || c.GetPreviousModeId() != partner) c.DeactivateAllImages();
   int32_t format = Format();
   if (format < 0 || format > 2) format = 0;
   float bScale = 1.0f, ecgScale = 1.0f;
@@ -91,6 +95,35 @@ void HPwBStateBase::AnnounceLayout(HModeImage* b) {
   m_layout.slots[5] = Format();
   c.AnnounceFormat(m_layout);
   c.LayoutClass() = m_kind.layoutClass;
+}
+
+void HPwBStateBase::ChangeFormat(int32_t format, std::initializer_list<HModeImage*> restarted, HModeImage* standing,
+                                 const std::function<void()>& review) {
+  HDispModeContext& c = Context();
+  if (format < 0 || format > 3) return;
+  if (format == 3) {
+    c.ChangeMode(m_kind.singleId);
+    return;
+  }
+  c.PublishFormatChange(false);
+  const bool frozen = Frozen();
+  if (!frozen) c.HoldImaging(true);
+  PlaceModeImages(true);
+  Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
+  B()->RefreshBackEnd();
+  if (frozen) {
+    B()->GetCinePlayer().ShowCurrentFrame();
+    Pw()->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B());
+    review();
+  } else {
+    if (standing) standing->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B(0));
+    for (HModeImage* image : restarted)
+      if (HModeCinePartition* p = image ? image->GetCineObject() : nullptr) p->Restart();
+    c.HoldImaging(false);
+  }
+  c.PublishFormatChange(true);
 }
 
 // ------------------------------------------------------------------ parent
@@ -396,35 +429,10 @@ void HPwBSideState::UnfreezeModeImages() {
 }
 
 void HPwBSideState::FormatChange(int32_t format) {
-  HDispModeContext& c = Context();
-  if (format < 0 || format > 3) return;
-  if (format == 3) {
-    c.ChangeMode(m_kind.singleId);
-    return;
-  }
-  c.PublishFormatChange(false);
-  if (Frozen()) {
-    PlaceModeImages(true);
-    Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
-    B()->RefreshBackEnd();
-    B()->GetCinePlayer().ShowCurrentFrame();
-    Pw()->GetCinePlayer().ShowCurrentFrame();
-    AnnounceLayout(B());
+  ChangeFormat(format, {m_pwActive ? Pw() : B(), m_pwActive ? Ecg() : nullptr}, m_pwActive ? B() : Pw(), [this] {
     ConnectCinePlayer();
     StartModeReview();
-  } else {
-    c.HoldImaging(true);
-    PlaceModeImages(true);
-    Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
-    B()->RefreshBackEnd();
-    (m_pwActive ? B() : Pw())->GetCinePlayer().ShowCurrentFrame();
-    AnnounceLayout(B(0));
-    HModeImage* restarted[] = {m_pwActive ? Pw() : B(), m_pwActive ? Ecg() : nullptr};
-    for (HModeImage* image : restarted)
-      if (HModeCinePartition* p = image ? image->GetCineObject() : nullptr) p->Restart();
-    c.HoldImaging(false);
-  }
-  c.PublishFormatChange(true);
+  });
 }
 
 void HPwBSideState::SwapSide() {
@@ -454,6 +462,207 @@ bool HPwBSideState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       return true;
     case ModeEvent::kContrastKey:
       if (!Frozen()) c.ChangeMode(0x9001);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------- both scanning at once
+
+void DualRealColorRecord(int32_t (&v)[4]) {
+  const int32_t kept = v[3];
+  FollowPwBColorRecord(v);
+  if (kept != 0) v[1] = kept;
+}
+
+void HPwBDualRealMode::AttachModeCines() {
+  HDispModeRes& r = Res();
+  Context().DetachAllCines();
+  B()->SetCineObject(BPart(0));
+  ZN()->SetCineObject(BPart(0));
+  Ecg()->SetCineObject(EcgPart());
+  Pw()->SetCineObject(PwPart());
+  AM()->SetCineObject(r.GetAMCineMemory()->GetPartition(0));
+}
+
+void HPwBDualRealMode::MarkModeImages() {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  c.ClearAllImageStates();
+  for (HModeImage* image : {B(), Pw(), Ecg(), ZN()}) image->SetInMode(true);
+  for (HModeImage* image : {B(), Pw(), Ecg(), ZN(), AM()}) image->SetControlled(true);
+  r.SetTransmitterPartner(3794, B()->GetObjectId());
+  r.SetTransmitterPartner(3810, Ecg()->GetObjectId());
+}
+
+void HPwBDualRealMode::ShowImages() {
+  B()->SetActive(true);
+  Pw()->SetActive(true);
+  Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
+}
+
+void HPwBDualRealMode::ResumeLiveImages() {
+  HDispModeRes& r = Res();
+  for (HModeImage* image : {B(), Pw(), Ecg(), AM()}) ModeSteps::UnlinkImage(r, image);
+  ForEach({B(), Pw(), Ecg(), ZN(), AM()}, &HModeImage::Unfreeze);
+  // A picture or spectrum the one-sided display stood still (it scanned the
+  // other alone) records again: its frames come with the other's now.
+  for (HModeImage* image : {B(), Pw()})
+    if (HModeCinePartition* p = image->GetCineObject(); p && !p->IsLive()) p->Restart();
+}
+
+void HPwBDualRealMode::RouteParaTransmitters() {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  HDispModeRes& r = Res();
+  auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
+  ModeSteps::RouteImage(kFeChannelBC, B());
+  ModeSteps::RouteImage(kFeChannelPw, Pw());
+  r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart(0)) + " ZN");
+  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
+  r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
+  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));
+}
+
+void HPwBDualRealMode::RestoreLiveParams() {
+  ModeSteps::RestoreBEcgAM(Context(), B(), Ecg(), AM());
+  // The spectrum keeps the display values it shows now over the backed-up ones.
+  if (GetImgParaBackup().pw.present) Pw()->RestoreBackup();
+}
+
+void HPwBDualRealMode::FollowColourMode() {
+  ModeSteps::FollowColourRecord(Context(), DualRealColorRecord);
+  B()->SyncColorMode();
+  Pw()->SyncColorMode();
+}
+
+void HPwBDualRealMode::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), kId);
+  info.shown2DCount = info.active2DCount = 1;
+  info.shown2D[0] = info.active2D[0] = B();
+  info.pwShown = info.pwActive = 1;
+  info.pwImg = Pw();
+  info.shownEcgCount = info.activeEcgCount = 1;
+  info.shownEcg[0] = info.activeEcg[0] = Ecg();
+}
+
+void HPwBDualRealMode::ConnectAndReview() {
+  ModeSteps::ConnectPlayer(Context(), Pw(), false);
+  HModeImage* const images[] = {B(), Pw()};
+  ModeSteps::StartReview(Context(), images, 2, Ecg(), true);
+}
+
+void HPwBDualRealMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  AttachModeCines();
+  if (Frozen()) {
+    PlaceModeImages(false);
+    B()->ApplyCineParaRec(BPart(0));
+    ZN()->ApplyCineParaRec(BPart(0));
+    r.Trace()->Write("CopyBCParams ZN<-" + B()->GetName());
+    Pw()->ApplyCineParaRec(PwPart());
+    if (EcgPart()) Ecg()->ApplyCineParaRec(EcgPart());
+    B()->RefreshBackEnd();
+    MarkModeImages();
+    ShowImages();
+    B()->GetCinePlayer().ShowCurrentFrame();
+    Pw()->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B());
+    ConnectAndReview();
+  } else {
+    c.PwAreaIndex() = 0;
+    PlaceModeImages(false);
+    if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
+    if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
+    ModeSteps::SetScanMode(c, kScanMode);
+    ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(0));
+    ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+    MarkModeImages();
+    ResumeLiveImages();
+    RouteParaTransmitters();
+    RestoreLiveParams();
+    FollowColourMode();
+    ShowImages();
+    AnnounceLayout(B());
+  }
+  FillModeInfo();
+  c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kDualLiveItem);
+  c.SendMail(m_kind.formatPara, m_kind.formatMail, kSetOp, Format());
+  ModeSteps::QueueMarkRelease();
+}
+
+void HPwBDualRealMode::OnExit(HNestedStateContext&) {
+  Context().SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kDualLiveItem);
+}
+
+void HPwBDualRealMode::FreezeModeImages() {
+  HDispModeContext& c = Context();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  c.BackupImageParams();
+  ForEach({Pw(), Ecg(), B(), ZN(), AM()}, &HModeImage::Freeze);
+  c.LinkImages({Ecg(), Pw(), AM(), B()});
+  c.SyncCineRanges({Ecg(), Pw(), AM(), B()});
+  ConnectAndReview();
+}
+
+void HPwBDualRealMode::UnfreezeModeImages() {
+  HDispModeContext& c = Context();
+  HModeImage* const images[] = {B(), Pw()};
+  ModeSteps::StopReview(c, images, 2);
+  ModeSteps::HoldFrontEndPath(c, 0);
+  ModeSteps::SetScanMode(c, kScanMode);
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  RestoreLiveParams();
+  FollowColourMode();
+  ForEach({B(), ZN(), Pw(), Ecg()}, &HModeImage::BroadcastUpdate);
+}
+
+void HPwBDualRealMode::FormatChange(int32_t format) {
+  ChangeFormat(format, {B(), Pw(), Ecg()}, nullptr, [this] { ConnectAndReview(); });
+}
+
+bool HPwBDualRealMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  const bool frozen = Frozen();
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      if (!frozen) c.ColorOffOnEntry() = 1;
+      c.ChangeMode(0x1101);
+      c.ColorOffOnEntry() = 0;
+      return true;
+    case ModeEvent::kDualKey:
+      c.ChangeMode(0x1211);
+      return true;
+    case ModeEvent::kQuadKey:
+      c.ChangeMode(0x1301);
+      return true;
+    case ModeEvent::kMKey:
+      ModeSteps::MKeyToMB(c);
+      return true;
+    case ModeEvent::kRestart:
+      if (!frozen) c.ChangeMode(0x4004);
+      return true;
+    case ModeEvent::kPwKey:
+      c.ChangeMode(0x1101);
+      return true;
+    case ModeEvent::kCwKey:
+      ModeSteps::CwKeyToCwB(c);
+      return true;
+    case ModeEvent::kFrozen:
+      FreezeModeImages();
+      return true;
+    case ModeEvent::kLive:
+      UnfreezeModeImages();
+      return true;
+    case ModeEvent::kPwBCSync:
+      if (event.data == 0) c.ChangeMode(0x4004);
+      return true;
+    case ModeEvent::kPwBFormat:
+      FormatChange(static_cast<int32_t>(event.data));
+      return true;
+    case ModeEvent::kContrastKey:
+      if (!frozen) c.ChangeMode(0x9001);
       return true;
     default:
       return false;

@@ -6,6 +6,8 @@
 // spectrum), and own freezing, unfreezing and the swap of the active side.
 // The two displays differ only in what their kind row says.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
@@ -58,6 +60,11 @@ class HPwBStateBase : public HDispModeState {
   void PlaceModeImages(bool formatChange);
   // The B image named is the area's while frozen, the first while live.
   void AnnounceLayout(HModeImage* b);
+  // The display laid out again in format 0-2 (3: the spectrum alone; others
+  // ignored). Frozen, the review starts again; live, the images named
+  // record afresh and the standing one shows its frame again.
+  void ChangeFormat(int32_t format, std::initializer_list<HModeImage*> restarted, HModeImage* standing,
+                    const std::function<void()>& review);
 
   int32_t m_area;
   const HSpectrumBKind& m_kind;
@@ -139,7 +146,39 @@ class HCwB_BMode : public HPwBSideState {
       : HPwBSideState(parent, 0x5008 + area, context, res, area, false, kCwBKind) {}
 };
 
+// PW+B with both scanning: the spectrum and the B picture of area 0 are
+// acquired together (the front end interleaves B frames with the Doppler
+// pulses), reached while simultaneous PW and B is on and left when it is
+// switched off. The controls act on both; freezing links their cines.
+class HPwBDualRealMode : public HPwBStateBase {
+ public:
+  static constexpr int32_t kId = 0x400C;
+  static constexpr int32_t kScanMode = 7;
+  HPwBDualRealMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HPwBStateBase(parent, kId, context, res, 0) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+
+ private:
+  void AttachModeCines();
+  void MarkModeImages();
+  void ShowImages();
+  void ResumeLiveImages();
+  void RouteParaTransmitters();
+  void RestoreLiveParams();
+  void FollowColourMode();
+  void FillModeInfo();
+  void ConnectAndReview();
+  void FreezeModeImages();
+  void UnfreezeModeImages();
+  void FormatChange(int32_t format);
+};
+
 // The colour-mode record as the PW+B display leaves it on a live entry.
 void FollowPwBColorRecord(int32_t (&record)[4]);
 // CW+B: colour off, the second value kept.
 void CwBColorOffRecord(int32_t (&record)[4]);
+// Both scanning: as PW+B, a colour kind the front end keeps in the fourth
+// value taken back first.
+void DualRealColorRecord(int32_t (&record)[4]);

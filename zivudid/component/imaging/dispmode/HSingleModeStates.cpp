@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -38,7 +39,7 @@ constexpr HSingleModeTraits kMTraits{ModeSteps::kScanM, 3836, 25059, 3, 4, "Sing
                                      0xD093, kFeChannelM, "M"};
 // "Duplex" and "Triplex": the spectrum alone has no B picture to share.
 constexpr int32_t kDuplexItems[] = {0xD0F5, 0xD0F6};
-constexpr int32_t kPwBSyncMail = 24547;
+constexpr int32_t kPwBSyncMail = PW_B_SYNC_MAIL;
 constexpr int32_t kSimultaneousPwB = 0x400C;
 constexpr int32_t kTwoBOfArea[] = {0x1211, 0x1212, 0x1223, 0x1224};
 

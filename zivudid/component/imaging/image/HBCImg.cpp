@@ -642,6 +642,16 @@ void HBCImg::SetOffScreen(bool off) {
   HImgDisplayRenderer::GetInstance()->Clear(shown, HViewRect{});
 }
 
+void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) {
+  const int32_t area = GetImgIndex();
+  int32_t before[4];
+  const bool had = HBaseImgParam::GetBcTwin(area, before);
+  HBaseImgParam::SetBcTwin(area, x, y, x + width, y + height);
+  int32_t now[4];
+  if (!had || HBaseImgParam::GetBcTwin(area, now)) return;
+  HImgDisplayRenderer::GetInstance()->Clear(HViewRect{before[0], before[1], before[2], before[3]}, HViewRect{});
+}
+
 void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {
   const double depth = record.depthValue;
   const double divisor = record.feScan[3] / 10.0 + depth;

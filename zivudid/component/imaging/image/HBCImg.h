@@ -66,6 +66,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The picture leaves the screen (its last frame is cleared) but scans on
   // into its cine; back on, the next frame shows it again.
   void SetOffScreen(bool off);
+  // A second window that shows this picture's frames without colour (the
+  // B/colour synchronised display); an empty one takes it down.
+  void SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height);
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);

@@ -4,6 +4,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
@@ -51,4 +53,22 @@ void HDImgRevertCtrl::OnMail(HMessage& record) {
   const intptr_t before = SendMail(target, record.mailId, kQueryOp, 0);
   record.result = SendMail(target, record.mailId, record.param, record.data);
   if (SendMail(target, record.mailId, kQueryOp, 0) != before) SendMail(target, kBaseLineInvertMail, 0, 0);
+}
+
+void HPwBCSyncCtrl::OnMail(HMessage& record) {
+  if (record.mailId != kSyncMail) {
+    HObject::OnMail(record);
+    return;
+  }
+  {
+    // The PW image takes the new value when the change is over.
+    HChiefChangeScope batch;
+    record.result = SendMail(PW_B_SYNC_ID, kSyncMail, record.param, record.data);
+  }
+  if ((record.param & 0xFF) == 9) return;
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  const HModeImage* pw = context && context->GetRes() ? context->GetRes()->GetPwImg() : nullptr;
+  const bool synced = pw && pw->IsBSynced();
+  SendMail(HDispModeContext::kObjectId, kSyncChanged, 0, synced ? 1 : 0);
+  PublishMail(kSyncChanged, 0, synced ? 1 : 0);
 }

@@ -4,7 +4,8 @@
 // image of the display mode, turned round where the B image beside it is
 // shown mirrored, so that the angle mark turns the way the knob does on the
 // screen; and the spectrum inversion's (object 3895), which turns the base
-// line over with the spectrum.
+// line over with the spectrum; and simultaneous PW and B's (object 3854),
+// which switches it and tells the display modes what the PW image now says.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -35,5 +36,14 @@ class HDImgRevertCtrl : public HObject {
   static constexpr int32_t kInvertMail = 25021, kTissueInvertMail = 25179, kBaseLineInvertMail = HBePwTDIMode::kInvertBaseLineMail;
   explicit HDImgRevertCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
   const char* GetClassName() const override { return "HDImgRevertCtrl"; }
+  void OnMail(HMessage& record) override;
+};
+
+class HPwBCSyncCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3854;
+  static constexpr int32_t kSyncMail = PW_B_SYNC_MAIL, kSyncChanged = PW_B_SYNC_CHANGED;
+  explicit HPwBCSyncCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HPwBCSyncCtrl"; }
   void OnMail(HMessage& record) override;
 };

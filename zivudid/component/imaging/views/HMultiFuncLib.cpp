@@ -133,6 +133,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
     // B steering outside compounding, left, straight or right (wrapping).
     {53268, "B Steer", 3637, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
+    // B beside its twin without colour: the display modes' sync switch.
+    {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
 };
@@ -156,6 +158,8 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // Simultaneous PW and B, through its controller.
+    {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
 };
 
 // The render display's cut keys: commands of a fixed mail and data (item

@@ -250,6 +250,10 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_CWB_FORMAT = 53422,
   // The same of anatomical M beside B.
   IMG_FUNC_AMB_FORMAT = 53571,
+  // Simultaneous PW and B ("Duplex") on and off.
+  IMG_FUNC_DUPLEX = 53493,
+  // B beside its B/colour twin ("Dual Live") on and off.
+  IMG_FUNC_DUAL_LIVE = 53394,
   // The anatomical M switch: a press asks for anatomical M beside B, or
   // back to B.
   IMG_FUNC_AM = 53553,

@@ -4,6 +4,7 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 
 
 TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
@@ -195,4 +196,126 @@ TEST_F(DispModeTest, TheBLinkHandsTheGrayMapQuestionToItsPartnerImage) {
   EXPECT_EQ(image.asked, std::vector<int32_t>{24988});
   res->SetTransmitterPartner(3794, 0);
   EXPECT_EQ(asker.SendMail(3794, 24988, 0, 0), 0);
+}
+
+// The B/colour synchronised display: entered from B by the sync switch, it
+// puts B on the right and its twin (the same frames without colour) on the
+// left, holds the switch on while it stands, and leaves it off; frozen, the
+// twin freezes with B, and it stays live again only with colour on.
+class BCSyncTest : public DispModeTest {
+ protected:
+  // The front end's colour mode answers what the test sets.
+  struct ColourSink : MailSink {
+    using MailSink::MailSink;
+    void OnMail(HMessage& r) override {
+      MailSink::OnMail(r);
+      if (r.mailId == 24487) r.result = answer;
+    }
+    intptr_t answer = 1;
+  };
+  BCSyncTest() {
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    for (auto [key, value] :
+         {std::pair<const char*, int32_t>{"BBLWinStartX", 160}, {"BBLWinStartY", 60}, {"BBRWinStartX", 480},
+          {"BBRWinStartY", 60}, {"BBWinWidth", 320}, {"BBWinHeight", 480}, {"BBDREcgWinStartX", 160},
+          {"BBDREcgWinStartY", 550}, {"BBDREcgWinWidth", 640}, {"BBDREcgWinHeight", 60}})
+      layout.SetValue(key, value);
+    sinks.erase(3668);
+    auto sink = std::make_unique<ColourSink>(3668, trace);
+    colour = sink.get();
+    sinks[3668] = std::move(sink);
+  }
+  intptr_t SyncSwitch() { return context->SendMail(3798, 25025, DispModeIds::kQueryOp, 0); }
+  HBCSyncMode* State(int32_t id) { return dynamic_cast<HBCSyncMode*>(context->GetRoot()->FindState(id)); }
+  ColourSink* colour = nullptr;
+};
+
+TEST_F(BCSyncTest, TheTwinStandsLeftOfBWhileTheSwitchIsOn) {
+  StartLive();
+  trace.clear();
+  Mail(2298, 0, 1);
+  ASSERT_EQ(Mode(), 0x1401);
+  HModeImage* twin = State(0x1401)->GetSlave();
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->GetObjectId(), 3817);
+  EXPECT_TRUE(twin->IsActive() && twin->IsLive());
+  EXPECT_TRUE(Contains(trace, "S.SetWindow 160 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 480 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 1 3817 3737 3741 3814 3813"));
+  EXPECT_EQ(context->LayoutClass(), 3);
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.shown2DCount, 2);
+  EXPECT_EQ(info.active2D[0], res->GetBImg(0));
+  EXPECT_EQ(info.active2D[1], twin);
+  EXPECT_EQ(SyncSwitch(), 1);
+  // Frozen, the twin reviews with B; live again with colour, it stays.
+  Freeze();
+  EXPECT_FALSE(twin->IsLive() || res->GetBImg(0)->IsLive());
+  Unfreeze();
+  ASSERT_EQ(Mode(), 0x1401);
+  EXPECT_TRUE(twin->IsLive() && res->GetBImg(0)->IsLive());
+  // Without colour there is no twin to show: B.
+  Freeze();
+  colour->answer = 0;
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(SyncSwitch(), 0) << "leaving switches synchronisation off";
+  EXPECT_EQ(State(0x1401)->GetSlave(), nullptr) << "the twin lives only while the display stands";
+  // The next entry makes a new twin; the switch off goes back to B.
+  trace.clear();
+  Mail(2298, 0, 1);
+  ASSERT_EQ(Mode(), 0x1401);
+  ASSERT_NE(State(0x1401)->GetSlave(), nullptr);
+  Mail(2298, 0, 0);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Contains(trace, "S.SetActive 0"));
+}
+
+TEST_F(BCSyncTest, EventTable) {
+  // Live, a key keeps the area when the split it needs is already there
+  // (each step leaves the split its display made), else the first.
+  const std::vector<ModeStep> steps = {
+      {0x1403, false, 25038, 0x1211}, {0x1402, false, 25038, 0x1212}, {0x1403, true, 25038, 0x1223},
+      {0x1401, false, 25039, 0x1301}, {0x1404, false, 25039, 0x1304}, {0x1402, true, 25039, 0x1302},
+      {0x1402, false, 25038, 0x1211},
+      {0x1401, false, 25096, 0x9001}, {0x1401, true, 25096, 0x1401},  {0x1401, false, 25040, 0x2001},
+  };
+  StartLive();
+  ExpectSteps(steps);
+  struct EventCase {
+    int32_t from;
+    bool frozen;
+    int32_t event;
+    intptr_t data;
+    int32_t to;
+  };
+  const EventCase events[] = {
+      {0x1401, false, 12, 1, 0x1401}, {0x1403, true, 12, 0, 0x1103}, {0x1403, false, 12, 0, 0x1101},
+      {0x1402, true, 1, 0, 0x1102},   {0x1404, false, 1, 0, 0x1101},
+  };
+  for (const EventCase& e : events) {
+    SCOPED_TRACE(testing::Message() << std::hex << e.from << " event " << std::dec << e.event << " d" << e.data);
+    root.frozen = e.frozen ? 1 : 0;
+    context->ChangeMode(e.from);
+    ASSERT_EQ(Mode(), e.from);
+    context->DispatchModeEvent(e.event, 0, e.data);
+    EXPECT_EQ(Mode(), e.to);
+  }
+}
+
+TEST(FollowBCSyncColor, RecordRules) {
+  struct Case {
+    int32_t in[4];
+    int32_t out[4];
+  };
+  const Case cases[] = {
+      {{0, 3, 1, 1}, {0, 1, 0, 0}}, {{0, 4, 0, 0}, {0, 2, 0, 0}}, {{1, 1, 0, 2}, {1, 3, 0, 0}},
+      {{1, 2, 1, 0}, {1, 4, 0, 0}}, {{1, 3, 0, 0}, {1, 3, 0, 0}}, {{0, 1, 0, 0}, {0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    int32_t v[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+    FollowBCSyncColorRecord(v);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), std::vector<int32_t>(c.out, c.out + 4))
+        << c.in[0] << " " << c.in[1] << " " << c.in[2] << " " << c.in[3];
+  }
 }

@@ -344,6 +344,81 @@ TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
                           });
 }
 
+// Simultaneous PW and B switched on from the spectrum side: the front end
+// scans both (scan mode 7), the picture that stood beside the spectrum
+// records again, and the controls act on both; "Dual Live" is greyed while
+// the display is up. Frozen, picture, spectrum and ECG review as one cine.
+TEST_F(TimeLineModesTest, PwBDualRealScansBothAndReviewsThemTogether) {
+  StartLive();
+  HearSingleModeMails();
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* pw = res->GetPwImg();
+  Mail(25042);
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x4004);
+  ASSERT_FALSE(b->HasNoReviewData()) << "the picture stands beside the spectrum";
+  trace.clear();
+  pw->SetBSynced(true);
+  Mail(2045, 0, 1);
+  ASSERT_EQ(Mode(), 0x400C);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d7")) << "B and PW scanned together";
+  EXPECT_FALSE(Contains(trace, "B0.SetActive 0")) << "from the spectrum side the screen stays";
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 7 3737 3813 3741 3814 0"));
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d53394"));
+  EXPECT_EQ(context->LayoutClass(), 7);
+  for (HModeImage* image : {b, pw}) {
+    SCOPED_TRACE(image->GetName());
+    EXPECT_TRUE(image->IsActive() && image->IsLive() && image->IsControlled() && image->IsInMode());
+  }
+  EXPECT_TRUE(Contains(trace, res->GetBCCineMemory()->GetPartition(0)->GetName() + ".Restart"))
+      << "the picture that stood records again";
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.active2DCount, 1);
+  EXPECT_EQ(info.active2D[0], b);
+  EXPECT_EQ(info.pwActive, 1);
+  EXPECT_EQ(info.activeEcgCount, 1);
+  EXPECT_EQ(res->GetTransmitterPartner(3794), b->GetObjectId());
+  Record(res->GetPwCinePartition(), 500);
+  Record(res->GetBCCineMemory()->GetPartition(0), 60);
+  Freeze();
+  ASSERT_EQ(Mode(), 0x400C);
+  EXPECT_FALSE(b->IsLive() || pw->IsLive());
+  EXPECT_TRUE(context->AreCinesLinked(pw, b));
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), res->GetLinkedCinePlayer());
+  trace.clear();
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x400C) << "a restart while frozen changes nothing";
+  Unfreeze();
+  ASSERT_EQ(Mode(), 0x400C);
+  EXPECT_TRUE(b->IsLive() && pw->IsLive());
+  EXPECT_FALSE(context->AreCinesLinked(pw, b));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d7"));
+  // Switched off, the spectrum side again, the item given back.
+  trace.clear();
+  pw->SetBSynced(false);
+  Mail(2045, 0, 0);
+  EXPECT_EQ(Mode(), 0x4004);
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p0 d53394"));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d5"));
+}
+
+TEST_F(TimeLineModesTest, PwBDualRealEventsAndFormats) {
+  res->GetPwImg()->SetBSynced(true);
+  context->SetProbeTypeSource([] { return 2; });
+  ExpectEventsOfSpectrumB(25042, 0x400C, 2324, "publish 2265 p0 layout 7 3737 3813 3741 3814 2",
+                          {
+                              {"sync on again changes nothing", 2045, 1, 0x400C},
+                              {"sync off: the spectrum side", 2045, 0, 0x4004},
+                              {"restart: the spectrum side", 1314, 0, 0x4004},
+                              {"PW key: B, not a PW display", 25042, 0, 0x1101},
+                              {"M key: M/B", 25040, 0, 0x2001},
+                              {"CW key: the CW side", 25045, 0, 0x5004},
+                              {"format 3: the spectrum alone", 2324, 3, 0x400D},
+                              {"format 2 relays out in place", 2324, 2, 0x400C},
+                              {"format 7 is no format", 2324, 7, 0x400C},
+                          });
+}
+
 // CW+B from live B: the "CW Mode" key asks for a probe that can do CW and
 // goes straight to the spectrum side, announced as layout kind 8 with the
 // front end scanning CW; a restart swaps to the B side and back, and frozen,

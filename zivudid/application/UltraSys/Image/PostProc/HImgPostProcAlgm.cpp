@@ -111,26 +111,47 @@ void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* 
   m_dsc.ConvertColour(out1, out2, out3, &R, frames->velocity.data(), frames->variance.data(), frames->power.data());
 }
 
-void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
-  ++m_rendered;
+namespace {
+// One picture, one way to the screen: the frame's renderer when the screen
+// lent it one (mirrored as the image's transform says), else surface 1 of
+// the image tool.
+void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRecord& R, const HViewRect& where,
+                   bool area4) {
   const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
-  // Read only: the converter then knows the picture still holds its last
-  // conversion alone.
-  const uint8_t* shown = std::as_const(m_dsc).Picture();
-  // One picture, one way to the screen: the frame's renderer when the screen
-  // lent it one (mirrored as the image's transform says), else surface 1 of
-  // the image tool.
-  const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-  const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
+  const HImgRect source{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
+  const HImgRect destination{where.left, where.top, where.right, where.bottom};
   if (renderer->DrawWithoutTarget([&] {
         HImgTools::HImgDisplayOutput::GetInstance().ShowImage(shown, source, destination, palette, 800,
                                                               false, false, 0.0f);
       }))
     return;
-  const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-  renderer->Render(shown, zoom, R.imageRect, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false,
-                   area4);
+  const HViewRect zoom{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
+  renderer->Render(shown, zoom, where, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false, area4);
+}
+}  // namespace
+
+void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
+  ++m_rendered;
+  // Read only: the converter then knows the picture still holds its last
+  // conversion alone.
+  RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, R.imageRect, area4);
+  int32_t twin[4];
+  if (area4 || m_twin.empty() || !HBaseImgParam::GetBcTwin(area, twin)) return;
+  // The twin shows the same conversion at the same size: the window's
+  // width and height are the picture window's.
+  const HViewRect where{twin[0], twin[1], twin[0] + R.imageRect.Width(), twin[1] + R.imageRect.Height()};
+  RenderPicture(m_twin.data(), m_zoom, R, where, false);
+}
+
+void HImgPostProcAbstract::KeepTwin(int32_t area) {
+  int32_t twin[4];
+  if (!HBaseImgParam::GetBcTwin(area, twin)) {
+    m_twin.clear();
+    return;
+  }
+  const uint8_t* picture = std::as_const(m_dsc).Picture();
+  m_twin.assign(picture, picture + DSC_PIXELS);
 }
 
 void HImgPostProcAbstract::Redisplay(int32_t area) {
@@ -207,6 +228,7 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
     if (g.scanKind != 4) PersistB(m_work.data(), m_previousB.data(), static_cast<int32_t>(bytes), weight, m_lastFrameNumber != 0);
     m_dsc.ConvertFrame(m_work.data(), &R);
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
+    KeepTwin(area);
   }
   m_zoom = ZoomRectangle(ZoomInput(R, area));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
@@ -259,6 +281,7 @@ void HImgPostProcAlgmCineBC::ConvertStored(HBeImgRecord& R, int32_t area) {
   if (!frames || !g.IsValid()) return;
   std::memcpy(m_work.data(), frames->bLines.data(), 2 * static_cast<size_t>(g.Lines()) * kPostLine);
   m_dsc.ConvertFrame(m_work.data(), &R);
+  KeepTwin(area);
   if (g.colourOn) ConvertColour(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), R, area);
   m_zoom = ZoomRectangle(ZoomInput(R, area));
 }
@@ -304,6 +327,7 @@ void HImgPostProcAlgmCineBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
   std::memcpy(m_work.data(), frames->bLines.data(), bytes);
   if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
   m_dsc.ConvertFrame(m_work.data(), &R);
+  KeepTwin(area);
   m_zoom = ZoomRectangle(ZoomInput(R, area));
   if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
 }

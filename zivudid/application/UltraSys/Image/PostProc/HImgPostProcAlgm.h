@@ -52,8 +52,12 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   HZoomInput ZoomInput(const HBeImgRecord& R, int32_t area) const;
   // Colour conversion and overlay with the area's lines.
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
-  // Hands the picture to the renderer.
+  // Hands the picture to the renderer, and the area's twin (kept by
+  // KeepTwin) to its window when it has one.
   void Render(const HBeImgRecord& R, int32_t area, bool area4);
+  // The converted picture before the colour goes over it, for the area's
+  // twin window (nothing when the area has none).
+  void KeepTwin(int32_t area);
   // Copies the picture into the screen inside the area's rectangle.
 
   bool m_cine;
@@ -68,6 +72,7 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   int32_t m_rendered = 0;
   int32_t m_storedLines = 0;
   std::array<std::vector<uint8_t>, 3> m_colour;
+  std::vector<uint8_t> m_twin;
   // The enhancement library's road for the B lines.
   HBEnhanceProcessor m_enhancer;
 };

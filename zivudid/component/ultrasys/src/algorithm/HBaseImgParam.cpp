@@ -21,7 +21,27 @@ HSnList<PwBeParam> HBaseImgParam::s_Pw;
 namespace {
 // Bit n: B area n is off the screen.
 std::atomic<uint32_t> g_bcOffScreen{0};
+// The twin windows of the B areas (set on the application thread, read by
+// the post-processing threads).
+constexpr int32_t kTwinAreas = 8;
+std::mutex g_twinLock;
+std::array<std::array<int32_t, 4>, kTwinAreas> g_twins{};
 }  // namespace
+
+void HBaseImgParam::SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (area < 0 || area >= kTwinAreas) return;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  g_twins[static_cast<size_t>(area)] = right > left && bottom > top ? std::array<int32_t, 4>{left, top, right, bottom}
+                                                                    : std::array<int32_t, 4>{};
+}
+
+bool HBaseImgParam::GetBcTwin(int32_t area, int32_t (&rect)[4]) {
+  if (area < 0 || area >= kTwinAreas) return false;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  const std::array<int32_t, 4>& twin = g_twins[static_cast<size_t>(area)];
+  for (size_t i = 0; i < 4; ++i) rect[i] = twin[i];
+  return twin[2] > twin[0];
+}
 
 void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) {
   if (area < 0 || area >= 32) return;

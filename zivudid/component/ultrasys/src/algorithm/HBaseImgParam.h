@@ -174,6 +174,12 @@ class HBaseImgParam {
   // its cine): the anatomical M strip alone samples a picture not shown.
   static void SetBcOffScreen(int32_t area, bool off);
   static bool IsBcOffScreen(int32_t area);
+  // A second window that shows the B area's picture without its colour
+  // (the B/colour synchronised display): left, top, right, bottom on the
+  // screen. An empty window shows none.
+  static void SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // The area's twin window, false when it has none.
+  static bool GetBcTwin(int32_t area, int32_t (&rect)[4]);
   static void SetAmRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetCwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetPwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);

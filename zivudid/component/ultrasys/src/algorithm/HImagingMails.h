@@ -97,6 +97,10 @@ constexpr int32_t SCAN_MODE_MAIL = 24404;
 constexpr int32_t MB_FORMAT_MAIL = 25059;
 constexpr int32_t PWB_FORMAT_MAIL = 25057;
 constexpr int32_t CWB_FORMAT_MAIL = 25058;
+// Simultaneous PW and B: the switch's mail, and the change its controller
+// reports with the PW image's flag.
+constexpr int32_t PW_B_SYNC_MAIL = 24547;
+constexpr int32_t PW_B_SYNC_CHANGED = 2045;
 constexpr int32_t IMG_MAIL_LINK_VALUE = 25064;
 constexpr int32_t AM_MAIL_QUERY_LINES = 25126;
 constexpr int32_t AM_MAIL_ADJUST = 25127;
