@@ -224,6 +224,8 @@ void HScanZoom::MakeDefaultBox() {
   const auto b = static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(r2 * kN)) * 0.5 * 1.2);
   m_box.firstPoint = Clamp16(std::max(0, kN / 2 - b));
   m_box.lastPoint = Clamp16(std::min(kN - 1, kN / 2 + b));
+  // Shown as it will be scanned: within the probe's limits from the start.
+  Normalise();
 }
 
 void HScanZoom::ResetToDefault() {

@@ -87,7 +87,7 @@ HDscCacheEntry HDscCoefCtrl::TransformInputs(int32_t area) const {
   b.Int(p.m_TransValue2).Int(p.m_TransValue1).Int(p.m_bMirrorH).Int(p.m_bMirrorV).Int(p.m_bKeepZoomWindow);
   b.Int(d.Height() == DSC_HEIGHT ? DSC_WIDTH : d.Width()).Int(d.Height()).Int(d.Width());
   b.Float(p.m_Rotation).Float(p.m_ZoomX).Float(p.m_ZoomY).Float(p.m_Scale);
-  for (int32_t v : p.m_ScanWindow) b.Int(v);
+  for (int32_t v : p.m_ScanWindow) b.Float(static_cast<float>(v));
   return b.e;
 }
 

@@ -5,6 +5,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
@@ -91,12 +92,14 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
 void HImgZoomCtrl::ShowBox() {
   if (m_boxShown) return;
   m_boxShown = true;
+  SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 1);
   SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
 }
 
 void HImgZoomCtrl::HideBox() {
   if (!m_boxShown) return;
   m_boxShown = false;
+  SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
   SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
 }
 
@@ -113,6 +116,7 @@ void HImgZoomCtrl::OnZoomKey(HMessage& record) {
     } else if (m_boxShown) {
       // The box the user placed is scanned; the trackball keeps moving it.
       m_boxShown = false;
+      SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOn, 0);
     } else if (b->GetColorKind() != 0) {
       SendMail(SCAN_ZOOM_PARAMETER_ID, kZoomKeyMail, 0, 1);
