@@ -6,24 +6,31 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace scan_zoom {
-constexpr int32_t kDensity = 3594, kDensityMail = 24368;
-constexpr int32_t kShownLines = 3610, kShownLinesMail = 24367, kWidestLinesMail = 24425, kLineOffsetMail = 24396;
-constexpr int32_t kBPoints = 3657, kBPointsMail = 24431;
-constexpr int32_t kMPoints = 3683, kMPointsMail = 24461;
-constexpr int32_t kMLine = 3684, kMLineMail = 24366;
-constexpr int32_t kFocus = HBFocus::kObjectId, kFirstZoneMail = 24486, kZoneCountMail = HBFocus::kCountMail;
+using FeNotice::kBDispDensity, FeNotice::kBDispDensityMail, FeNotice::kBDispLineRange, FeNotice::kBDispLineRangeMail,
+    FeNotice::kBDispPointRange, FeNotice::kBDispPointRangeMail;
+constexpr int32_t kDensity = kBDispDensity, kDensityMail = kBDispDensityMail;
+constexpr int32_t kShownLines = kBDispLineRange, kShownLinesMail = kBDispLineRangeMail, kWidestLinesMail = 24425;
+constexpr int32_t kBPoints = kBDispPointRange, kBPointsMail = kBDispPointRangeMail;
+constexpr int32_t kMPoints = HMDispPointRange::kObjectId, kMPointsMail = HMDispPointRange::kMailId;
+constexpr int32_t kMLine = 3684, kMLineMail = CURSOR_M_LINE_MAIL;
+constexpr int32_t kFocus = HBFocus::kObjectId, kFirstZoneMail = B_FOCUS_MAIL_FIRST_ZONE, kZoneCountMail = HBFocus::kCountMail;
 constexpr int32_t kSameWidth = 3606, kSameWidthMail = 24433;
-constexpr int32_t kColourLines = 3611, kColourLinesMail = 24375, kColourPoints = 3645, kColourPointsMail = 24410;
-constexpr int32_t kColourDensity = 3595;
+constexpr int32_t kColourLines = HCDispLineRange::kObjectId, kColourLinesMail = HCDispLineRange::kMailId;
+constexpr int32_t kColourPoints = HCDispPointRange::kObjectId, kColourPointsMail = HCDispPointRange::kMailId;
+constexpr int32_t kColourDensity = 3595, kColourDensityMail = 24373;
 // The preset's share of the displayed lines and points the default box
 // takes, in tenths.
-constexpr int32_t kWidthShareMail = 24324, kHeightShareMail = 24323;
+constexpr int32_t kWidthShareMail = HCDispLineRange::kWidthPresetMail, kHeightShareMail = HCDispPointRange::kHeightPresetMail;
 // Items that make sense only while the B state is kept, and the same-width
 // key the zoom takes away.
 constexpr int32_t kSavedItems[] = {53297, 53705, 53282};
@@ -38,10 +45,14 @@ int32_t HalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0
 }  // namespace scan_zoom
 using namespace scan_zoom;
 
+const int32_t HScanZoom::kZoomRequestMail = IMG_MAIL_ZOOM_KEY;
+const int32_t HScanZoom::kZoomSetUpMail = HolderMail::kZoomSnapshot;
+const int32_t HScanZoom::kZoomOffMail = HolderMail::kZoomSnapshotRelease;
+
 void UScanZoomAlarmee::OnTimer() { m_owner.OnAlarm(); }
 
 HScanZoom::HScanZoom(HObject* parent) : HBoolParameter(parent, kObjectId) {
-  Configure(kMailId, kTargetMailId, false);
+  Configure(kMailId, 1989, false);
   AddDependency(HDepth::kObjectId);
   AddDependency(kDensity);
   AddDependency(HScanModePara::kObjectId);
@@ -184,7 +195,6 @@ void HScanZoom::ResizeBy(int32_t dx, int32_t dy) {
 }
 
 void HScanZoom::BoxChanged() {
-  if (m_value) PublishMail(kMovedWhileOnMail, 0, 0);
   PublishMail(kBoxChangedMail, ParaOp::kPublish, 0);
   if (!m_value) return;
   // Each move starts the wait again: the box goes out once the moves pause.
@@ -279,7 +289,6 @@ void HScanZoom::SaveBState() {
   m_saved.zoneCount = Ask(kFocus, kZoneCountMail);
   m_saved.lines = Ask(kShownLines, kShownLinesMail);
   m_saved.density = Ask(kDensity, kDensityMail);
-  m_saved.lineOffset = Ask(kShownLines, kLineOffsetMail);
   for (int32_t item : kSavedItems) Enable(item, true);
   m_saved.valid = 1;
 }
@@ -291,7 +300,6 @@ void HScanZoom::RestoreBState() {
   Ask(kFocus, kZoneCountMail, ParaOp::kSet, m_saved.zoneCount);
   const int32_t density = Ask(kDensity, kDensityMail);
   Ask(kDensity, kDensityMail, ParaOp::kSet, m_saved.density);
-  Ask(kShownLines, kLineOffsetMail, ParaOp::kSet, m_saved.lineOffset);
   Ask(kDensity, kDensityMail, ParaOp::kSet, density);
   // The displayed lines do not follow the density here: they are set back
   // as they were.
@@ -436,9 +444,8 @@ void HScanZoom::FromColourRegion(bool margins) {
     SwitchOn();
     return;
   }
-  PublishMail(kZoomMarginsMail, 0, 0);
   m_scanMode = Ask(HScanModePara::kObjectId, HScanModePara::kMailId);
-  const uint32_t bLines = HFeParamFacade::ConvertLines(lines, Ask(kColourDensity, 24373), Ask(kDensity, kDensityMail));
+  const uint32_t bLines = HFeParamFacade::ConvertLines(lines, Ask(kColourDensity, kColourDensityMail), Ask(kDensity, kDensityMail));
   int32_t first = Low(bLines), last = High(bLines);
   int32_t p0 = toB(Low(points)), p1 = toB(High(points));
   const int32_t dl = static_cast<int32_t>((last - first) * 0.5 * 0.2), dp = static_cast<int32_t>((p1 - p0) * 0.5 * 0.2);
@@ -486,14 +493,16 @@ void HScanZoom::OnMail(HMessage& record) {
     case kStateMail:
       if (const auto* state = reinterpret_cast<const State*>(record.data)) TakeState(*state);
       return;
-    case kZoomRequestMail:
-      FromColourRegion(record.data == 1);
-      return;
-    case kZoomSetUpMail:
-      PublishMail(kZoomSetUpMail, 0, record.data);
-      return;
     default:
       break;
+  }
+  if (record.mailId == kZoomRequestMail) {
+    FromColourRegion(record.data == 1);
+    return;
+  }
+  if (record.mailId == kZoomSetUpMail) {
+    PublishMail(kZoomSetUpMail, 0, record.data);
+    return;
   }
   if (record.mailId == GetMailId() && ParaOpOf(record) == ParaOp::kValueList) {
     auto* out = reinterpret_cast<State*>(record.data);

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 
 class HScanZoom;
@@ -26,23 +28,23 @@ class UScanZoomAlarmee : public HAsyncTimerForUISC {
 
 class HScanZoom : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3667, kMailId = 24452, kTargetMailId = 1989;
+  static constexpr int32_t kObjectId = SCAN_ZOOM_PARAMETER_ID, kMailId = 24452;
   // The process-wide number of display points of a B line.
   static constexpr int32_t kPoints = 480;
   // Asked: the box lines and points packed (last << 16 | first), the
   // addresses of the start depth, of the parameter and of the factor.
-  static constexpr int32_t kBoxLinesMail = 24456, kBoxPointsMail = 24457, kStartDepthMail = 24458,
-                           kSelfMail = 24459, kFactorMail = 24460;
+  static constexpr int32_t kBoxLinesMail = SCAN_ZOOM_MAIL_BOX_LINES, kBoxPointsMail = SCAN_ZOOM_MAIL_BOX_POINTS,
+                           kStartDepthMail = 24458, kSelfMail = 24459, kFactorMail = 24460;
   // Data dx (low int16), dy (high int16).
   static constexpr int32_t kResizeMail = 24438, kMoveMail = 24439;
   static constexpr int32_t kStateMail = 24341;
-  // From the zoom key: data 0 the colour region itself, 1 the region with
-  // margins; while on, a stop.
-  static constexpr int32_t kZoomRequestMail = 2248;
-  // Published: the box changed, a zoom from the colour region set up, the
-  // zoom switched off, a zoom with margins set up, a box moved while on.
-  static constexpr int32_t kBoxChangedMail = 1991, kZoomSetUpMail = 1996, kZoomOffMail = 1997,
-                           kZoomMarginsMail = 2003, kMovedWhileOnMail = 2037;
+  // From the zoom key (its mail, 2248): data 0 the colour region itself, 1
+  // the region with margins; while on, a stop.
+  static const int32_t kZoomRequestMail;
+  // Published: the box changed, a zoom from the colour region set up (the
+  // holder's snapshot mail), the zoom switched off.
+  static constexpr int32_t kBoxChangedMail = SCAN_ZOOM_MAIL_BOX_CHANGED;
+  static const int32_t kZoomSetUpMail, kZoomOffMail;
 
   struct Box {
     int16_t lastLine = 0, firstLine = 0, lastPoint = 0, firstPoint = 0;
@@ -90,7 +92,7 @@ class HScanZoom : public HBoolParameter {
  private:
   struct SavedB {
     uint8_t valid = 0;
-    int32_t firstZone = 0, zoneCount = 0, lines = 0, density = 0, lineOffset = 0;
+    int32_t firstZone = 0, zoneCount = 0, lines = 0, density = 0;
   };
   int32_t Ask(int32_t object, int32_t mail, uint8_t op = 9, intptr_t data = 0);
   int32_t DepthLevel();

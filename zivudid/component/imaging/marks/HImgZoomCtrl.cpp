@@ -9,7 +9,7 @@
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
-#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -17,7 +17,7 @@ namespace {
 // Above the cursors of the B picture, below dialogs.
 constexpr int32_t kZoomPriority = 2;
 constexpr uint16_t kTag = 0;
-constexpr int32_t kScanZoomMail = 24452;
+constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
 }  // namespace
 
 // ---------------------------------------------------------------- companion
@@ -119,7 +119,7 @@ void HImgZoomCtrl::OnZoomKey(HMessage& record) {
       SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOn, 0);
     } else if (b->GetColorKind() != 0) {
-      SendMail(SCAN_ZOOM_PARAMETER_ID, kZoomKeyMail, 0, 1);
+      SendMail(SCAN_ZOOM_PARAMETER_ID, HScanZoom::kZoomRequestMail, 0, 1);
       SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
     } else {
       ShowBox();

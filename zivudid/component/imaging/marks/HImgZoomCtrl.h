@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -47,7 +48,7 @@ class HZoomCtrlRes : public HObject {
 class HImgZoomCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = IMG_ZOOM_CTRL_ID;
-  static constexpr int32_t kZoomKeyMail = 2248;
+  static constexpr int32_t kZoomKeyMail = HBeGeomTransPara::kToggleZoomMail;
   // The system settings' zoom choice: 1 the scan zoom.
   static constexpr int32_t kZoomModeMail = 23665;
   explicit HImgZoomCtrl(HObject* parent);

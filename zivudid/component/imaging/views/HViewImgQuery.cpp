@@ -24,9 +24,6 @@
 
 namespace {
 
-// The scan zoom's box lines and points, each packed last << 16 | first.
-constexpr int32_t kZoomBoxLinesMail = 24456, kZoomBoxPointsMail = 24457;
-
 // A cine player as the progress graph reads it. Frames, the play range and
 // the current frame are the player's own; the line is the partition's frames,
 // and at least every frame the player walks: a partition that counts fewer
@@ -138,8 +135,8 @@ class HImgMarkFace : public HMarkImgQuery {
   HScanBox GetZoomBox() const override {
     if (!BImage()) return {};
     HObject asker;
-    const auto lines = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, kZoomBoxLinesMail, 0, 0));
-    const auto points = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, kZoomBoxPointsMail, 0, 0));
+    const auto lines = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, SCAN_ZOOM_MAIL_BOX_LINES, 0, 0));
+    const auto points = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, SCAN_ZOOM_MAIL_BOX_POINTS, 0, 0));
     if (lines == 0 && points == 0) return {};
     const float spacing = GetSampleSpacing();
     const float mmPerPoint = GetDepth() * 10.0f / 479.0f;

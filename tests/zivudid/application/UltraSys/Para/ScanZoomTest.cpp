@@ -195,7 +195,7 @@ TEST_F(ScanZoomTest, ThreeMovesWhileOnAreAppliedOnce300MsAfterTheLast) {
   zoom.ResetToDefault();
   Send(HScanZoom::kMailId, ParaOp::kOn, 0);
   const uint32_t applied = HFeParamFacade::GetZoomView().lines;
-  PublishTap moved(HScanZoom::kMovedWhileOnMail);
+  PublishTap moved(HScanZoom::kBoxChangedMail);
   for (int32_t i = 0; i < 3; ++i) {
     Send(HScanZoom::kMoveMail, 0, Step(2, 0));
     Pass(100000);
