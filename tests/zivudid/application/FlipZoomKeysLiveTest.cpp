@@ -165,26 +165,35 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
   // The picture is the box of the whole picture spread out: read back
   // through the window the converter shows, the whole picture matches it
-  // far better than read straight.
+  // far better than read straight. Around the box, where the whole picture
+  // shows tissue, the probe sent nothing.
   const HBeImgRecord scanZoomed = Record();
   const double factor = static_cast<double>(DSC_WIDTH) / (scanZoomed.zoomWindow[2] - scanZoomed.zoomWindow[0]);
   EXPECT_GT(factor, 1.2);
   EXPECT_NEAR((scanZoomed.zoomWindow[3] - scanZoomed.zoomWindow[1]) * factor, DSC_HEIGHT, 2) << "proportions kept";
   const std::vector<uint32_t> boxShown = Picture(r);
   double spread = 0, straight = 0;
-  int64_t n = 0;
+  int64_t n = 0, unscanned = 0, all = 0;
   for (int32_t y = 0; y < h; y += 2)
-    for (int32_t x = 0; x < w; x += 2, ++n) {
+    for (int32_t x = 0; x < w; x += 2, ++all) {
       const double sx = (scanZoomed.zoomWindow[0] + (x + 0.5) / w * DSC_WIDTH / factor) * w / DSC_WIDTH;
       const double sy = (scanZoomed.zoomWindow[1] + (y + 0.5) / h * DSC_HEIGHT / factor) * h / DSC_HEIGHT;
       const int32_t px = std::clamp(static_cast<int32_t>(sx), 0, w - 1), py = std::clamp(static_cast<int32_t>(sy), 0, h - 1);
       const auto grey = [&](const std::vector<uint32_t>& p, int32_t gx, int32_t gy) {
         return static_cast<int32_t>(p[static_cast<size_t>(gy) * w + gx] & 0xFF);
       };
-      spread += std::abs(grey(boxShown, x, y) - grey(plain, px, py));
-      straight += std::abs(grey(boxShown, x, y) - grey(plain, x, y));
+      const int32_t shown = grey(boxShown, x, y), whole = grey(plain, px, py);
+      if (shown == 0) {
+        unscanned += whole > 20 ? 1 : 0;
+        continue;
+      }
+      spread += std::abs(shown - whole);
+      straight += std::abs(shown - grey(plain, x, y));
+      ++n;
     }
+  ASSERT_GT(n, all / 2);
   EXPECT_LT(spread * 2, straight) << "spread " << spread / n << ", straight " << straight / n;
+  EXPECT_GT(unscanned, all / 100) << "tissue around the box came back";
   // While zoomed the trackball still moves the box, which goes out once the
   // moves pause.
   const uint32_t zoomedLines = boxLines();

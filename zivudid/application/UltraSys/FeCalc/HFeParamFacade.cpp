@@ -460,12 +460,26 @@ void HFeParamFacade::SetZoomView(float startDepth, float scale, int32_t points, 
     return;
   BeginParaChange();
   s_zoomView = view;
+  WriteZoomWindow();
   EndParaChange();
+}
+void HFeParamFacade::WriteZoomWindow() {
+  HFeRegImage& image = GetFeRegImage();
+  const ZoomView& v = s_zoomView;
+  const float mm = GetPointSpacing();
+  auto tenths = [&](uint32_t point) {
+    return static_cast<uint32_t>(std::clamp<long>(std::lround(static_cast<float>(point) * mm * 10.0f), 0, 0xFFFF));
+  };
+  image.SetCtrl(HFeRegImage::kZoomLinesWord, v.on ? v.lines : 0);
+  image.SetCtrl(HFeRegImage::kZoomLineCountWord, v.on ? static_cast<uint32_t>(GetBLineCount()) : 0);
+  image.SetCtrl(HFeRegImage::kZoomDepthWord,
+                v.on ? tenths(v.boxPoints >> 16) << 16 | tenths(v.boxPoints & 0xFFFF) : 0);
 }
 void HFeParamFacade::EndZoomView() {
   if (!s_zoomView.on) return;
   BeginParaChange();
   s_zoomView = ZoomView{};
+  WriteZoomWindow();
   EndParaChange();
 }
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }

@@ -297,6 +297,7 @@ class HFeParamFacade {
 
  private:
   static void EchoToProbe(int32_t code, uint32_t value);
+  static void WriteZoomWindow();
   static inline bool s_probeSync = false;
   static inline bool s_frozen = false;
   static inline int32_t s_slot = 0;
