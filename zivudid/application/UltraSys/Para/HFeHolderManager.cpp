@@ -64,7 +64,7 @@ void HFeBCHolder::StoreValue(HMessage& record) {
   if (record.mailId == HolderMail::kZoomSnapshot && Stores(record.mailId)) {
     auto snapshot = std::make_unique<HFrameDataBeforeScanZoom>();
     if (record.data != 0) {
-      snapshot->record = reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data)->record;
+      *snapshot = *reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data);
     } else {
       snapshot->record = m_record;
       record.data = reinterpret_cast<intptr_t>(snapshot.get());
