@@ -424,7 +424,9 @@ void HScanZoom::FromColourRegion(bool margins) {
     return;
   }
   m_sameWidth = Ask(kSameWidth, kSameWidthMail, ParaOp::kQuery) != 0 ? 1 : 0;
-  const auto lines = static_cast<uint32_t>(Ask(kColourLines, kColourLinesMail));
+  // The colour lines answer the first line in the high half.
+  const auto asked = static_cast<uint32_t>(Ask(kColourLines, kColourLinesMail));
+  const uint32_t lines = PackPair(High(asked), Low(asked));
   const auto points = static_cast<uint32_t>(Ask(kColourPoints, kColourPointsMail));
   const float scale = LevelScale(DepthLevel());
   const float spacing = HFeParamFacade::GetPointSpacing();
