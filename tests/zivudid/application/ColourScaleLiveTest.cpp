@@ -31,6 +31,10 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -279,6 +283,27 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().C_Scale_Level != level; })) << "the knob steps the scale";
   ASSERT_TRUE(Eventually([&] { return Label(Bar()->GetTopLabel()) != top; })) << "the labels stand still";
   ExpectLabelsArePythons("after a scale step");
+
+  // The scan zoom chosen, the zoom key over colour scans the colour box
+  // with a margin at once; the B/colour holder keeps the image as it was
+  // before (its snapshot) until the key scans the whole field again.
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  auto scanZoomOn = [&] { return asker.SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kQuery, 0) != 0; };
+  const auto* holders = dynamic_cast<const HFeHolderManager*>(FindObjectById(HFeHolderManager::kObjectId));
+  ASSERT_NE(holders, nullptr);
+  const auto colourLines = static_cast<uint32_t>(asker.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0));
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return scanZoomOn(); })) << "no scan zoom of the colour box";
+  EXPECT_NE(holders->BC()->Snapshot(), nullptr) << "no snapshot of the image before the zoom";
+  const auto zoomed = static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0));
+  EXPECT_LT(zoomed & 0xFFFF, colourLines >> 16) << "the box starts before the colour box";
+  EXPECT_GT(zoomed >> 16, colourLines & 0xFFFF) << "and ends past it";
+  EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && holders->BC()->Snapshot() == nullptr; }));
+  EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 
   // PW's B side with colour (the cursor over colour B until the spectrum
   // starts): the trackball moves the D line, which takes the box along

@@ -16,6 +16,10 @@
 #include "support/FindBArea.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
@@ -128,6 +132,82 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0);
   EXPECT_TRUE(Eventually([&] { return zoomRow() == nullptr; })) << "the zoom row stays at 1.0";
+
+  // The scan zoom chosen in the settings: the key shows the box, which the
+  // trackball moves; the next press scans the box alone and the picture
+  // shows it filled out; the third scans the whole field again.
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 1);
+  auto boxLines = [&] { return static_cast<uint32_t>(asker.SendMail(HScanZoom::kObjectId, HScanZoom::kBoxLinesMail, 0, 0)); };
+  auto scanZoomOn = [&] { return asker.SendMail(HScanZoom::kObjectId, HScanZoom::kMailId, ParaOp::kQuery, 0) != 0; };
+  const auto* zoomCtrl = dynamic_cast<const HImgZoomCtrl*>(FindObjectById(HImgZoomCtrl::kObjectId));
+  ASSERT_NE(zoomCtrl, nullptr);
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return zoomCtrl->IsBoxShown(); })) << "no box";
+  EXPECT_FALSE(scanZoomOn());
+  EXPECT_EQ(Record().zoomWindow[2] - Record().zoomWindow[0], DSC_WIDTH) << "the display zoom stays off";
+  const uint32_t placed = boxLines();
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 4; ++i) {
+    WindowInputCapture().MouseMoveBy(-2, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return static_cast<int16_t>(boxLines() & 0xFFFF) < static_cast<int16_t>(placed & 0xFFFF); }))
+      << "the trackball moves the box left";
+  const uint32_t lines = boxLines();
+  EXPECT_EQ((lines >> 16) - (lines & 0xFFFF), (placed >> 16) - (placed & 0xFFFF)) << "its width kept";
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }))
+      << "no scan zoom";
+  EXPECT_FALSE(zoomCtrl->IsBoxShown());
+  // The front end is told to scan the box alone.
+  EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
+  EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
+  // The picture is the box of the whole picture spread out: read back
+  // through the window the converter shows, the whole picture matches it
+  // far better than read straight. Around the box, where the whole picture
+  // shows tissue, the probe sent nothing.
+  const HBeImgRecord scanZoomed = Record();
+  const double factor = static_cast<double>(DSC_WIDTH) / (scanZoomed.zoomWindow[2] - scanZoomed.zoomWindow[0]);
+  EXPECT_GT(factor, 1.2);
+  EXPECT_NEAR((scanZoomed.zoomWindow[3] - scanZoomed.zoomWindow[1]) * factor, DSC_HEIGHT, 2) << "proportions kept";
+  const std::vector<uint32_t> boxShown = Picture(r);
+  double spread = 0, straight = 0;
+  int64_t n = 0, unscanned = 0, all = 0;
+  for (int32_t y = 0; y < h; y += 2)
+    for (int32_t x = 0; x < w; x += 2, ++all) {
+      const double sx = (scanZoomed.zoomWindow[0] + (x + 0.5) / w * DSC_WIDTH / factor) * w / DSC_WIDTH;
+      const double sy = (scanZoomed.zoomWindow[1] + (y + 0.5) / h * DSC_HEIGHT / factor) * h / DSC_HEIGHT;
+      const int32_t px = std::clamp(static_cast<int32_t>(sx), 0, w - 1), py = std::clamp(static_cast<int32_t>(sy), 0, h - 1);
+      const auto grey = [&](const std::vector<uint32_t>& p, int32_t gx, int32_t gy) {
+        return static_cast<int32_t>(p[static_cast<size_t>(gy) * w + gx] & 0xFF);
+      };
+      const int32_t shown = grey(boxShown, x, y), whole = grey(plain, px, py);
+      if (shown == 0) {
+        unscanned += whole > 20 ? 1 : 0;
+        continue;
+      }
+      spread += std::abs(shown - whole);
+      straight += std::abs(shown - grey(plain, x, y));
+      ++n;
+    }
+  ASSERT_GT(n, all / 2);
+  EXPECT_LT(spread * 2, straight) << "spread " << spread / n << ", straight " << straight / n;
+  EXPECT_GT(unscanned, all / 100) << "tissue around the box came back";
+  // While zoomed the trackball still moves the box, which goes out once the
+  // moves pause.
+  const uint32_t zoomedLines = boxLines();
+  for (int32_t i = 0; i < 3; ++i) {
+    WindowInputCapture().MouseMoveBy(2, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return boxLines() != zoomedLines && HFeParamFacade::GetZoomView().lines == boxLines(); }))
+      << "the moved box is not applied";
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
+  EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the whole field again";
+  asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }
 
 // Zoomed, the trackball rolled right and down moves the window over the

@@ -115,11 +115,11 @@ constexpr MailKey kMailKeys[] = {
     {53557, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Retrospective)", 1},
     {53558, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
-    // The flip keys turn the current B image's flips over, the zoom key its
-    // display zoom on and off.
+    // The flip keys turn the current B image's flips over; the zoom key
+    // goes by the zoom controller (scan or display zoom).
     {53317, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, "HReverse", 0, ParaOp::kToggle},
     {53318, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipVMail, "VReverse", 0, ParaOp::kToggle},
-    {53276, B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, "zoom"},
+    {53276, HImgZoomCtrl::kObjectId, HImgZoomCtrl::kZoomKeyMail, "zoom"},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = DIRECT_MODE_PRESET_MAIL;

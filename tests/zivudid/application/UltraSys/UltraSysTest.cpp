@@ -1400,8 +1400,12 @@ TEST_F(FileReview, ARefusedRequestChangesNothingAndAnUnshownFileGoesBackLive) {
 
 TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEndOutput) {
   Mail(UltraSys::kObjectId, 24972, 0, 1);
-  const int32_t zoom[4] = {1, 2, 3, 4};
-  for (const void* zoomState : {static_cast<const void*>(nullptr), static_cast<const void*>(zoom)}) {
+  // The snapshot a zoomed image was saved with: the scan zoom hands it to
+  // the B/colour holder again.
+  HFrameDataBeforeScanZoom zoom;
+  zoom.record.values = {{1900, 11}};
+  zoom.block[7] = 7;
+  for (const void* zoomState : {static_cast<const void*>(nullptr), static_cast<const void*>(&zoom)}) {
     for (int32_t probe : {33, 5}) {
       HImageStateRecord state{probe, zoomState};
       HChildMessage restore{3701, 4049, 0, reinterpret_cast<intptr_t>(&state), 0};
@@ -1410,6 +1414,10 @@ TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEn
       EXPECT_EQ(FrontEndLevel(), 2) << "its own front-end change closed";
       if (zoomState) {
         EXPECT_FALSE(HFeHolderBase::IsOutputEnabled()) << "held while the zoom is put back";
+        const auto* holders = dynamic_cast<const HFeHolderManager*>(FindObjectById(HFeHolderManager::kObjectId));
+        ASSERT_NE(holders, nullptr);
+        ASSERT_NE(holders->BC()->Snapshot(), nullptr);
+        EXPECT_TRUE(holders->BC()->Snapshot()->Equals(zoom));
       }
     }
   }

@@ -447,6 +447,41 @@ void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointFirst = first;
   s_bPointLast = last;
 }
+float HFeParamFacade::GetDepthScale(int32_t level) {
+  float depths[kDepthLevels] = {};
+  GetDepthTable(depths);
+  return depths[std::clamp(level, 0, kDepthLevels - 1)] * 10.0f / 479.0f;
+}
+uint32_t HFeParamFacade::ConvertLines(uint32_t lines, int32_t, int32_t) { return lines; }
+int32_t HFeParamFacade::GetBLineCount() { return HFeImgParam::GetInstance().m_Bc.BLineCount; }
+void HFeParamFacade::SetZoomView(float startDepth, float scale, int32_t points, uint32_t lines, uint32_t boxPoints) {
+  const ZoomView view{true, startDepth, scale, points, lines, boxPoints};
+  if (s_zoomView.on && s_zoomView.lines == lines && s_zoomView.boxPoints == boxPoints && s_zoomView.scale == scale)
+    return;
+  BeginParaChange();
+  s_zoomView = view;
+  WriteZoomWindow();
+  EndParaChange();
+}
+void HFeParamFacade::WriteZoomWindow() {
+  HFeRegImage& image = GetFeRegImage();
+  const ZoomView& v = s_zoomView;
+  const float mm = GetPointSpacing();
+  auto tenths = [&](uint32_t point) {
+    return static_cast<uint32_t>(std::clamp<long>(std::lround(static_cast<float>(point) * mm * 10.0f), 0, 0xFFFF));
+  };
+  image.SetCtrl(HFeRegImage::kZoomLinesWord, v.on ? v.lines : 0);
+  image.SetCtrl(HFeRegImage::kZoomLineCountWord, v.on ? static_cast<uint32_t>(GetBLineCount()) : 0);
+  image.SetCtrl(HFeRegImage::kZoomDepthWord,
+                v.on ? tenths(v.boxPoints >> 16) << 16 | tenths(v.boxPoints & 0xFFFF) : 0);
+}
+void HFeParamFacade::EndZoomView() {
+  if (!s_zoomView.on) return;
+  BeginParaChange();
+  s_zoomView = ZoomView{};
+  WriteZoomWindow();
+  EndParaChange();
+}
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
 
 const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }

@@ -6,6 +6,16 @@
 // levels and the setters of the scan parameters.
 #include <cstdint>
 
+// The scan zoom's view as the front end was last given it.
+struct HFeZoomView {
+  bool on = false;
+  float startDepth = 0.0f;
+  float scale = 0.0f;
+  int32_t points = 0;
+  uint32_t lines = 0;
+  uint32_t boxPoints = 0;
+};
+
 class HFeParamFacade {
  public:
   static void BeginParaChange();
@@ -234,6 +244,25 @@ class HFeParamFacade {
     minimum = 0;
     maximum = 3;
   }
+  // The scan zoom. The depth a display point of a level stands for (mm,
+  // 480 points over the level's depth); the B line step the zoom box moves
+  // by, in fiftieths of a sixteenth of a line (one line a step); box lines
+  // (last << 16 | first, sixteenths) of one line density in another (the
+  // line count does not follow the density here: unchanged); the lines the
+  // current density gives.
+  static float GetDepthScale(int32_t level);
+  static int32_t GetBLineStep() { return 16 * 50; }
+  static uint32_t ConvertLines(uint32_t lines, int32_t fromDensity, int32_t toDensity);
+  static int32_t GetBLineCount();
+  // While on, the front end scans the box alone and the picture shows it
+  // filled out: the depth at its first point (tenths of the depth unit),
+  // the zoomed depth scale (mm per point), its point count, and the box's
+  // lines and points as the zoom keeps them. The change goes out as any
+  // other, in a change bracket of its own.
+  using ZoomView = HFeZoomView;
+  static void SetZoomView(float startDepth, float scale, int32_t points, uint32_t lines, uint32_t boxPoints);
+  static void EndZoomView();
+  static const ZoomView& GetZoomView() { return s_zoomView; }
   // The displayed point range of the B lines and the inverted high-frame-
   // rate flag, as last set.
   static int32_t GetBPointFirst() { return s_bPointFirst; }
@@ -268,6 +297,7 @@ class HFeParamFacade {
 
  private:
   static void EchoToProbe(int32_t code, uint32_t value);
+  static void WriteZoomWindow();
   static inline bool s_probeSync = false;
   static inline bool s_frozen = false;
   static inline int32_t s_slot = 0;
@@ -277,4 +307,5 @@ class HFeParamFacade {
   static inline int32_t s_bPointLast = 479;
   static inline bool s_thiHighFrameRateOff = true;
   static inline bool s_dynamicMore = false;
+  static inline ZoomView s_zoomView;
 };

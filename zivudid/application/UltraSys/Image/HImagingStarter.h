@@ -82,6 +82,13 @@ class HImagingStarter {
     float span = 0, radiusMm = 0, lineMm = 0, topMm = 0;
   };
   static float ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale, const ScanShape& shape);
+  // The scan zoom's box (lines last << 16 | first in sixteenths, display
+  // points of 480 over depthMm) on the scan image of that shape and pixel
+  // size, as the window of the picture's proportions around it that the
+  // picture shows: left, top, right, bottom. headerMm lies before the face
+  // on each line; lines is the line count.
+  static void ScanZoomWindow(const ScanShape& shape, float pixel, int32_t lines, float arcMm, float headerMm,
+                             float depthMm, uint32_t boxLines, uint32_t boxPoints, int32_t window[4]);
   // The least millimetres per pixel, at least pixel, at which the part of
   // the scan that the picture's rows hold is at most `columns` wide: a
   // sector whose lines run past the bottom row is only as wide there as

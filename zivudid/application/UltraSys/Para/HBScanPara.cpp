@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBTrapezia(this);
   new HFrameRate(this);
   new HBDispPointRange(this);
-  MakeSwitch(this, 3667, 24452, 1989, false, {HDepth::kObjectId, 3594, kScanMode, 3610});  // scan zoom
+  new HScanZoom(this);
   // The acoustic indices: a record the front end sends, shown as text.
   new HMiti(this);
   MakeSwitch(this, 3707, 24545, 2050, true, {kScanMode});  // contrast switch

@@ -61,17 +61,24 @@ void HFeHolderBase::TransmitRecord() {
 HFeBCHolder::HFeBCHolder(HObject* parent) : HFeHolderBase(parent, kFeChannelBC, FeHolderLists::BC()) {}
 
 void HFeBCHolder::StoreValue(HMessage& record) {
+  // The record and the receivers hold the holder's own snapshot, never the
+  // sender's, and never one that is gone: a released snapshot leaves the
+  // record and the changes still to go out.
   if (record.mailId == HolderMail::kZoomSnapshot && Stores(record.mailId)) {
     auto snapshot = std::make_unique<HFrameDataBeforeScanZoom>();
     if (record.data != 0) {
-      snapshot->record = reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data)->record;
+      *snapshot = *reinterpret_cast<const HFrameDataBeforeScanZoom*>(record.data);
     } else {
       snapshot->record = m_record;
-      record.data = reinterpret_cast<intptr_t>(snapshot.get());
+      snapshot->record.values.erase(HolderMail::kZoomSnapshot);
     }
+    snapshot->record.values.erase(HolderMail::kZoomSnapshot);
+    record.data = reinterpret_cast<intptr_t>(snapshot.get());
     m_snapshot = std::move(snapshot);
   } else if (record.mailId == HolderMail::kZoomSnapshotRelease && Stores(record.mailId)) {
     m_snapshot.reset();
+    m_record.values.erase(HolderMail::kZoomSnapshot);
+    std::erase_if(m_pending, [](const HFeChangeEntry& e) { return e.mailId == HolderMail::kZoomSnapshot; });
   }
   HFeHolderBase::StoreValue(record);
   const auto& relayed = FeHolderLists::Relayed();

@@ -4,6 +4,7 @@
 // them to the images and cine partitions of the mode through its channel's
 // transmitter: one at a time outside a change batch, all collected changes
 // at once when the outermost batch ends, or the whole record on request.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,9 +62,20 @@ struct HFeModeRecord {
   }
 };
 
-// What the B/colour record was before the scan zoom.
+// What the B/colour image was before the scan zoom: its record and the
+// scan-conversion data of its frame (a block of the converter's fixed
+// length and a 12-byte frame descriptor). A block or descriptor of another
+// length is neither written nor read.
 struct HFrameDataBeforeScanZoom {
+  static constexpr uint32_t kBlockBytes = 98664, kDescriptorBytes = 12;
   HFeModeRecord record;
+  std::vector<uint8_t> block = std::vector<uint8_t>(kBlockBytes, 0);
+  std::array<uint8_t, kDescriptorBytes> descriptor{};
+  uint32_t BlockLength() const { return static_cast<uint32_t>(block.size()); }
+  uint32_t DescriptorLength() const { return kDescriptorBytes; }
+  bool Equals(const HFrameDataBeforeScanZoom& o) const {
+    return record.values == o.record.values && block == o.block && descriptor == o.descriptor;
+  }
 };
 
 class HFeHolderBase : public HObject {

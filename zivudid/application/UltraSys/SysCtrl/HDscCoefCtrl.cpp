@@ -87,6 +87,7 @@ HDscCacheEntry HDscCoefCtrl::TransformInputs(int32_t area) const {
   b.Int(p.m_TransValue2).Int(p.m_TransValue1).Int(p.m_bMirrorH).Int(p.m_bMirrorV).Int(p.m_bKeepZoomWindow);
   b.Int(d.Height() == DSC_HEIGHT ? DSC_WIDTH : d.Width()).Int(d.Height()).Int(d.Width());
   b.Float(p.m_Rotation).Float(p.m_ZoomX).Float(p.m_ZoomY).Float(p.m_Scale);
+  for (int32_t v : p.m_ScanWindow) b.Float(static_cast<float>(v));
   return b.e;
 }
 
@@ -244,13 +245,21 @@ void HDscCoefCtrl::ApplyViewTransform(int32_t area) {
     // dividing by it.
     const float zx = p.m_ZoomX > 0 ? p.m_ZoomX : 1.0f;
     const float zy = p.m_ZoomY > 0 ? p.m_ZoomY : 1.0f;
-    const float hx = 400.0f / zx;
-    const float hy = 240.0f / zy;
+    // The scan zoom's box is the whole picture the display zoom works in.
+    const int32_t* w = p.m_ScanWindow;
+    const bool scanZoom = w[2] > w[0] && w[3] > w[1];
+    const float x0 = scanZoom ? static_cast<float>(w[0]) : 0.0f, y0 = scanZoom ? static_cast<float>(w[1]) : 0.0f;
+    const float width = scanZoom ? static_cast<float>(w[2] - w[0]) : 800.0f;
+    const float height = scanZoom ? static_cast<float>(w[3] - w[1]) : 480.0f;
+    const float hx = width / 2 / zx;
+    const float hy = height / 2 / zy;
     // The pans move the window's middle; the window stays on the picture.
-    const int32_t left = std::clamp(static_cast<int32_t>(400.0f - hx) + p.m_TransValue1, 0,
-                                    std::max(0, static_cast<int32_t>(800.0f - 2 * hx)));
-    const int32_t top = std::clamp(static_cast<int32_t>(240.0f - hy) + p.m_TransValue2, 0,
-                                   std::max(0, static_cast<int32_t>(480.0f - 2 * hy)));
+    const int32_t left = static_cast<int32_t>(x0) +
+                         std::clamp(static_cast<int32_t>(width / 2 - hx) + p.m_TransValue1, 0,
+                                    std::max(0, static_cast<int32_t>(width - 2 * hx)));
+    const int32_t top = static_cast<int32_t>(y0) +
+                        std::clamp(static_cast<int32_t>(height / 2 - hy) + p.m_TransValue2, 0,
+                                   std::max(0, static_cast<int32_t>(height - 2 * hy)));
     r->zoomWindow[0] = left;
     r->zoomWindow[1] = top;
     r->zoomWindow[2] = static_cast<int32_t>(static_cast<float>(left) + 2 * hx);

@@ -49,6 +49,10 @@ struct DscAreaParam {
   int32_t m_Spare32 = 0;
   float m_SteerExtra = 0.0f;
   float m_StartCircleShift = 0.0f;
+  // The scan zoom's box on the scan image (pixels: left, top, right,
+  // bottom): the picture shows it filled out, and the display zoom works
+  // inside it. All 0 when there is none.
+  int32_t m_ScanWindow[4] = {};
 };
 
 class HDscCoefParam {

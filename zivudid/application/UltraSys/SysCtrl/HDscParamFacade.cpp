@@ -317,6 +317,14 @@ void HDscParamFacade::SetStartCircleShift(int32_t area, float value) {
   StoreExact(area, &DscAreaParam::m_StartCircleShift, value);
 }
 
+void HDscParamFacade::SetScanWindow(int32_t area, const int32_t window[4]) {
+  if (area < 0 || area >= HDscCoefParam::kAreas) return;
+  int32_t* current = HDscCoefParam::GetInstance()->Area(area).m_ScanWindow;
+  if (std::equal(window, window + 4, current)) return;
+  std::copy(window, window + 4, current);
+  MarkChanged(area);
+}
+
 void HDscParamFacade::SetGeomTransform(int32_t area, float zoom, int32_t panX, int32_t panY, int32_t quarterTurns,
                                        bool flipH, bool flipV) {
   if (area < 0 || area >= HDscCoefParam::kAreas) return;

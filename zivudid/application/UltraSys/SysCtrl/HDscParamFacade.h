@@ -118,6 +118,9 @@ class HDscParamFacade {
   void SetFaceOffset(int32_t area, float value);
   void SetPixelSize(int32_t area, float value);
   void SetStartCircleShift(int32_t area, float value);
+  // The scan zoom's box on the scan image (left, top, right, bottom pixels;
+  // all 0 for none): the picture shows it filled out.
+  void SetScanWindow(int32_t area, const int32_t window[4]);
   // The display scale (millimetres per pixel): what tells the coefficient
   // control that a depth step needs new tables.
   void SetScale(int32_t area, float value);

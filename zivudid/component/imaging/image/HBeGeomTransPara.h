@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 
 class HBeGeomTransPara : public HObject {
  public:
   static constexpr int32_t kLocalId = 16418;
-  static constexpr int32_t kToggleZoomMail = 2248;
+  static constexpr int32_t kToggleZoomMail = IMG_MAIL_ZOOM_KEY;
   static constexpr int32_t kZoomIndexMail = 2249;
   // The image's display value the whole record goes to.
   static constexpr int32_t kGeometryParaId = 2337;

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -170,7 +171,11 @@ constexpr int32_t kColorFreqParaId = 1946;
 constexpr int32_t kBracketParaId = 2039;
 constexpr int32_t kSnapshotParaIds[] = {1996, 1997};
 
-// Snapshot values go to file as i32 elements tagged by their mail id.
+// Snapshot values go to file as i32 elements tagged by their mail id; the
+// frame's scan-conversion block and descriptor as tags 2 and 3, each only
+// at its own length.
+constexpr int32_t kSnapshotBlockTag = 2, kSnapshotDescriptorTag = 3;
+
 bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
   HElement* g = HImgParaRecord::AddGroup(parent, HBCImgParaRec::kSnapshotTag);
   if (!g) return false;
@@ -180,6 +185,11 @@ bool WriteSnapshot(const HFrameDataBeforeScanZoom& s, HElement* parent) {
     PutLE32(word, static_cast<uint32_t>(value));
     ok = AddIntTagValue(word, 4, mail, g) && ok;
   }
+  if (s.BlockLength() == HFrameDataBeforeScanZoom::kBlockBytes)
+    ok = AddIntTagValue(s.block.data(), static_cast<int32_t>(s.BlockLength()), kSnapshotBlockTag, g) && ok;
+  else
+    ok = false;
+  ok = AddIntTagValue(s.descriptor.data(), static_cast<int32_t>(s.DescriptorLength()), kSnapshotDescriptorTag, g) && ok;
   return ok;
 }
 
@@ -188,6 +198,19 @@ bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group) {
   bool ok = true;
   for (size_t i = 0; i < g->GetChildCount(); ++i) {
     HElement* e = g->GetChild(i);
+    const int32_t tag = e->GetTagKind() == TAG_KIND_INT ? static_cast<const HIntIDTag*>(e->GetTag())->GetValue() : 0;
+    if ((tag == kSnapshotBlockTag || tag == kSnapshotDescriptorTag) && !e->IsGroup() && !e->IsIndex()) {
+      // Each only at its own length; a part of another is left as it was.
+      const uint32_t want =
+          tag == kSnapshotBlockTag ? HFrameDataBeforeScanZoom::kBlockBytes : HFrameDataBeforeScanZoom::kDescriptorBytes;
+      if (static_cast<uint32_t>(e->GetLength()) != want) {
+        ok = false;
+        continue;
+      }
+      const uint8_t* v = static_cast<HSingleElement*>(e)->GetValue();
+      std::copy(v, v + want, tag == kSnapshotBlockTag ? s.block.data() : s.descriptor.data());
+      continue;
+    }
     if (e->GetTagKind() != TAG_KIND_INT || e->IsGroup() || e->IsIndex() || e->GetLength() != 4) {
       ok = false;
       continue;
@@ -225,7 +248,7 @@ bool HBCImgParaRec::EqualExtra(const HImgParaRecordBase& other) const {
   const auto& o = static_cast<const HBCImgParaRec&>(other);
   if (!(m_bracket == o.m_bracket)) return false;
   if (!m_snapshot || !o.m_snapshot) return !m_snapshot && !o.m_snapshot;
-  return m_snapshot->record.values == o.m_snapshot->record.values;
+  return m_snapshot->Equals(*o.m_snapshot);
 }
 
 int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {

@@ -5,14 +5,19 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/application/UltraSys/Para/HScanZoom.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 // Above the cursors of the B picture, below dialogs.
 constexpr int32_t kZoomPriority = 2;
 constexpr uint16_t kTag = 0;
+constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
 }  // namespace
 
 // ---------------------------------------------------------------- companion
@@ -76,9 +81,54 @@ void HImgZoomCtrl::OnMail(HMessage& record) {
     case IMG_MAIL_ZOOM_OFF:
       m_res->ReleaseAll();
       return;
+    case kZoomKeyMail:
+      OnZoomKey(record);
+      return;
     default:
       HObject::OnMail(record);
   }
+}
+
+void HImgZoomCtrl::ShowBox() {
+  if (m_boxShown) return;
+  m_boxShown = true;
+  SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 1);
+  SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
+}
+
+void HImgZoomCtrl::HideBox() {
+  if (!m_boxShown) return;
+  m_boxShown = false;
+  SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
+  SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+}
+
+void HImgZoomCtrl::OnZoomKey(HMessage& record) {
+  const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
+  const bool scanZoomChosen = SendMail(SYSTEM_STORE_ID, kZoomModeMail, ParaOp::kQuery, 0) == 1;
+  const bool scanZoomOn = SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kQuery, 0) != 0;
+  if (scanZoomChosen && b && b->IsLive()) {
+    HChiefChangeScope batch;
+    if (scanZoomOn) {
+      SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOff, 0);
+      if (m_boxShown) HideBox();
+      else SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_DEACTIVATE, 0, 0);
+    } else if (m_boxShown) {
+      // The box the user placed is scanned; the trackball keeps moving it.
+      m_boxShown = false;
+      SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
+      SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOn, 0);
+    } else if (b->GetColorKind() != 0) {
+      SendMail(SCAN_ZOOM_PARAMETER_ID, HScanZoom::kZoomRequestMail, 0, 1);
+      SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
+    } else {
+      ShowBox();
+    }
+    return;
+  }
+  // A scan zoom while frozen stays as it is.
+  if (scanZoomOn) return;
+  SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, record.param, record.data);
 }
 
 void HImgZoomCtrl::OnChildNotify(HChildMessage& record) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -38,16 +39,30 @@ class HZoomCtrlRes : public HObject {
   HTrackballKeys m_keys;
 };
 
+// The zoom key: with the scan zoom chosen in the system settings and a live
+// B image, the first press shows the zoom box (the trackball moves it and
+// sizes it), the second scans the box alone, the third scans the whole
+// field again; while scanning the box the trackball still moves it. Frozen,
+// or with the display zoom chosen, the key turns the display zoom on and
+// off.
 class HImgZoomCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = IMG_ZOOM_CTRL_ID;
+  static constexpr int32_t kZoomKeyMail = HBeGeomTransPara::kToggleZoomMail;
+  // The system settings' zoom choice: 1 the scan zoom.
+  static constexpr int32_t kZoomModeMail = 23665;
   explicit HImgZoomCtrl(HObject* parent);
   ~HImgZoomCtrl() override;
   const char* GetClassName() const override { return "HImgZoomCtrl"; }
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
   HZoomCtrlRes* GetRes() const { return m_res; }
+  bool IsBoxShown() const { return m_boxShown; }
 
  private:
+  void OnZoomKey(HMessage& record);
+  void ShowBox();
+  void HideBox();
   HZoomCtrlRes* m_res;
+  bool m_boxShown = false;
 };

@@ -25,7 +25,7 @@ enum : int32_t {
   CH_PW_STEER = 1928,
   CH_B_STEER = 1940,
   CH_C_POINT_RANGE = COLOUR_POINT_RANGE_CHANGED,
-  CH_ZOOM_BOX_MOVED = 1991,
+  CH_ZOOM_BOX_MOVED = SCAN_ZOOM_MAIL_BOX_CHANGED,
   CH_BIOPSY_1 = HPunctureShelf::kBracketTarget,
   CH_TEE_ANGLE = 2063,
   CH_VOLUME_VOI_CURVE = VolumeRenderMail::kCaptureBoxCurveChanged,

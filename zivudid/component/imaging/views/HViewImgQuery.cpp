@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -126,6 +128,23 @@ class HImgMarkFace : public HMarkImgQuery {
     if (!live) return {};
     const HColourWindow& w = live->colourWindow;
     return {w.firstLine, w.lastLine, w.firstSample, w.lastSample};
+  }
+  // The scan zoom's box, as its owner keeps it at every question: lines in
+  // sixteenths, points of 480 over the depth shown, in scan lines and
+  // samples here.
+  HScanBox GetZoomBox() const override {
+    if (!BImage()) return {};
+    HObject asker;
+    const auto lines = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, SCAN_ZOOM_MAIL_BOX_LINES, 0, 0));
+    const auto points = static_cast<uint32_t>(asker.SendMail(SCAN_ZOOM_PARAMETER_ID, SCAN_ZOOM_MAIL_BOX_POINTS, 0, 0));
+    if (lines == 0 && points == 0) return {};
+    const float spacing = GetSampleSpacing();
+    const float mmPerPoint = GetDepth() * 10.0f / 479.0f;
+    auto sample = [&](uint32_t point) {
+      return spacing > 0 ? static_cast<int32_t>(std::lround(static_cast<float>(point) * mmPerPoint / spacing)) : 0;
+    };
+    return {static_cast<float>(lines & 0xFFFF) / 16.0f, static_cast<float>(lines >> 16) / 16.0f, sample(points & 0xFFFF),
+            sample(points >> 16)};
   }
   float GetStoredMarkLinePos() const override {
     const HBCImg* b = BImage();

@@ -619,6 +619,30 @@ void HSimProbe::ApplyEchoPathLocked(uint8_t* frame) const {
   }
 }
 
+bool HSimProbe::ZoomWindowChangedLocked() const {
+  return m_zoomWindow[0] != m_ctrl[kZoomLinesWord] || m_zoomWindow[1] != m_ctrl[kZoomLineCountWord] ||
+         m_zoomWindow[2] != m_ctrl[kZoomDepthWord];
+}
+
+void HSimProbe::KeepZoomWindowLocked(uint8_t* frame) const {
+  const uint32_t lines = m_ctrl[kZoomLinesWord], depths = m_ctrl[kZoomDepthWord];
+  const auto count = static_cast<int32_t>(m_ctrl[kZoomLineCountWord] & 0xFFFF);
+  if (lines == 0 || depths == 0 || count < 2) return;
+  const double first = (lines & 0xFFFF) / 16.0, last = (lines >> 16) / 16.0;
+  const double nearMm = (depths & 0xFFFF) / 10.0, farMm = (depths >> 16) / 10.0;
+  const double sampleMm = m_phantom.SampleMm();
+  const int32_t lead = m_phantom.LeadBytes();
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    const double at = static_cast<double>(i) * (count - 1) / (HSimPhantom::kLines - 1);
+    const bool fired = at >= first - 0.5 && at <= last + 0.5;
+    for (int32_t b = HSimPhantom::kHeaderBytes; b < HSimPhantom::kLineBytes; ++b) {
+      const double depth = (b - lead) * sampleMm;
+      if (!fired || depth < nearMm - sampleMm || depth > farMm + sampleMm) line[b] = 0;
+    }
+  }
+}
+
 bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
 
 void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
@@ -680,7 +704,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     // A repeated frame that was cut to a shorter receive window than the
     // one now set has lost the echoes it must show.
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
-                       SamplesPerLineLocked() > m_trimmedSamples;
+                       SamplesPerLineLocked() > m_trimmedSamples || ZoomWindowChangedLocked();
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
     // the flow is steady and within the velocity scale.
@@ -691,6 +715,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
       m_phantom.MakeBFrame(m_bFrame.data(), seed);
       ApplyEchoPathLocked(m_bFrame.data());
+      KeepZoomWindowLocked(m_bFrame.data());
+      std::copy(m_ctrl.begin() + kZoomLinesWord, m_ctrl.begin() + kZoomDepthWord + 1, m_zoomWindow);
       // With colour on the echo comes in 7 bits: the display keeps the codes
       // from 128 up for the flow.
       if (colour) HalveEcho(m_bFrame.data());

@@ -313,6 +313,15 @@ class HSimProbe : public HUsbTransport {
   // tells where the face lies among them. Flow comes back only from the
   // samples inside.
   static constexpr size_t kColourDotsWord = 68;
+  // The scan zoom's window (control 0x8104 to 0x810C): the box's lines in
+  // sixteenths of a picture line (last and first, high and low half), the
+  // picture's line count, the box's depths under the face in tenths of a
+  // mm. While it is set only the lines and depths inside it are fired and
+  // sampled: everything outside comes back empty.
+  static constexpr size_t kZoomLinesWord = 65, kZoomLineCountWord = 66, kZoomDepthWord = 67;
+  void KeepZoomWindowLocked(uint8_t* frame) const;
+  bool ZoomWindowChangedLocked() const;
+  uint32_t m_zoomWindow[3] = {};  // the window the B frame was last made in
   static constexpr size_t kColourBoxDepthWord = 69;
   void KeepColourDepthLocked(uint8_t* frame) const;
   // The picture line (a fraction) a transmit line of that origin and

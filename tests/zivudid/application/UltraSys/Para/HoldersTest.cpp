@@ -239,8 +239,15 @@ TEST_F(HolderTest, TheScanZoomSnapshotIsTakenKeptAndReleased) {
   Publish(3667, HolderMail::kZoomSnapshot, reinterpret_cast<intptr_t>(&given));
   ASSERT_NE(manager.BC()->Snapshot(), nullptr);
   EXPECT_EQ(manager.BC()->Snapshot()->record.Get(1900), 11);
+  // The holder's own copy goes on, not the sender's (which may be gone).
+  EXPECT_EQ(bc.records.back().data, reinterpret_cast<intptr_t>(manager.BC()->Snapshot()));
+  EXPECT_EQ(manager.BC()->Record().Get(HolderMail::kZoomSnapshot), reinterpret_cast<intptr_t>(manager.BC()->Snapshot()));
+  EXPECT_FALSE(manager.BC()->Snapshot()->record.Has(HolderMail::kZoomSnapshot)) << "no snapshot inside the snapshot";
   Publish(3667, HolderMail::kZoomSnapshotRelease, 0);
   EXPECT_EQ(manager.BC()->Snapshot(), nullptr);
+  // A released snapshot leaves the record: a whole record sent later never
+  // carries its pointer.
+  EXPECT_FALSE(manager.BC()->Record().Has(HolderMail::kZoomSnapshot));
 }
 
 // The PW image or cine partition, as the PW holder reaches it directly.

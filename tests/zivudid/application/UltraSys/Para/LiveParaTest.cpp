@@ -134,9 +134,15 @@ TEST_F(LiveParaTest, ADepthStepIsOneBatchAtTheHoldersAndOneRewriteOfTheProbe) {
   EXPECT_EQ(image.Count(HolderMail::kBatchOpened), 1);
   EXPECT_EQ(image.Count(HolderMail::kBatchClosed), 1);
   EXPECT_LE(image.Count(2061), 1) << "post-processing blocks at most once a batch";
-  ASSERT_FALSE(image.pending.empty());
-  EXPECT_EQ(image.pending[0].mailId, 1900);
-  EXPECT_EQ(image.pending[0].data, 2);
+  // The depth's value, once; the scan zoom's box, rescaled to the new
+  // depth, tells of its change too.
+  auto depth = std::find_if(image.pending.begin(), image.pending.end(),
+                            [](const HFeChangeEntry& e) { return e.mailId == 1900; });
+  ASSERT_NE(depth, image.pending.end());
+  EXPECT_EQ(depth->data, 2);
+  EXPECT_EQ(std::count_if(image.pending.begin(), image.pending.end(),
+                          [](const HFeChangeEntry& e) { return e.mailId == 1900; }),
+            1);
   HFeParaTransmitterManager::DeleteInstance();
 }
 

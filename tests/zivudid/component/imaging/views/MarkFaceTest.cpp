@@ -3,6 +3,7 @@
 // stored cursor line, and the cursor values the M and PW images are sent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -15,6 +16,8 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -62,6 +65,16 @@ TEST_F(MarkFaceTest, EachImageAnswersItsOwnMarkValues) {
   Send(HPwImg::kObjectId, 1917, reinterpret_cast<intptr_t>(&gate));
   Send(HPwImg::kObjectId, 1918, reinterpret_cast<intptr_t>(&size));
 
+  // The scan zoom's box: lines 4 to 25 (in sixteenths), points 16 to 200
+  // of 480 over the depth shown.
+  struct ZoomOwner : HObject {
+    ZoomOwner() : HObject(nullptr, SCAN_ZOOM_PARAMETER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == SCAN_ZOOM_MAIL_BOX_LINES) r.result = 400 << 16 | 64;
+      if (r.mailId == SCAN_ZOOM_MAIL_BOX_POINTS) r.result = 200 << 16 | 16;
+    }
+  } zoomOwner;
+
   const HMarkImgQuery* bFace = QueryMarkImage(3737);
   const HMarkImgQuery* mFace = QueryMarkImage(HMImg::kObjectId);
   const HMarkImgQuery* pwFace = QueryMarkImage(HPwImg::kObjectId);
@@ -71,6 +84,9 @@ TEST_F(MarkFaceTest, EachImageAnswersItsOwnMarkValues) {
   int32_t first = -1, last = -1;
   bFace->GetLineSpan(first, last);
   const HScanBox box = bFace->GetColorBox();
+  const HScanBox zoomBox = bFace->GetZoomBox();
+  // A point of 480 over 8 cm, in samples of the scan.
+  const double samplesPerPoint = 80.0 / 479.0 / bFace->GetSampleSpacing();
   struct Value {
     const char* name;
     double got, expected;
@@ -85,6 +101,10 @@ TEST_F(MarkFaceTest, EachImageAnswersItsOwnMarkValues) {
       {"colour box end line", box.endLine, 80},
       {"colour box near", static_cast<double>(box.nearDepth), 100},
       {"colour box far", static_cast<double>(box.farDepth), 300},
+      {"zoom box start line", zoomBox.startLine, 4},
+      {"zoom box end line", zoomBox.endLine, 25},
+      {"zoom box near", static_cast<double>(zoomBox.nearDepth), std::round(16 * samplesPerPoint)},
+      {"zoom box far", static_cast<double>(zoomBox.farDepth), std::round(200 * samplesPerPoint)},
       {"stored cursor line", bFace->GetStoredMarkLinePos(), 64},
       {"B has no M line", bFace->GetMLinePos(), 0},
       {"M line", mFace->GetMLinePos(), 20},

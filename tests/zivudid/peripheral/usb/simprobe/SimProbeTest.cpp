@@ -651,6 +651,41 @@ TEST_F(SimProbeTest, BLinesEndWhereTheReceiveWindowEnds) {
   }
 }
 
+// The scan zoom's window: only its lines are fired and only its depths
+// sampled; without it the whole frame comes back again.
+TEST_F(SimProbeTest, OnlyTheZoomWindowsLinesAndDepthsComeBack) {
+  auto frame = [&] {
+    WriteWord(0x1FC00 + 4 * 1, 0);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    EXPECT_EQ(Status() & 1, 1);
+    std::vector<uint8_t> b;
+    EXPECT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    return b;
+  };
+  auto samples = [](const std::vector<uint8_t>& b, int32_t line, int32_t from, int32_t to) {
+    const uint8_t* s = b.data() + 2048 + 512 * line;
+    return std::count_if(s + from, s + to, [](uint8_t v) { return v != 0; });
+  };
+  // Lines 64 to 127 of 256, 20 to 50 mm under the face (0.2 mm a sample,
+  // the face at byte 8).
+  WriteWord(0x8000 + 4 * 65, (127u * 16) << 16 | 64u * 16);
+  WriteWord(0x8000 + 4 * 66, 256);
+  WriteWord(0x8000 + 4 * 67, 500u << 16 | 200u);
+  const std::vector<uint8_t> zoomed = frame();
+  for (int32_t line : {0, 63, 128, 255}) EXPECT_EQ(samples(zoomed, line, 8, 512), 0) << "line " << line;
+  for (int32_t line : {64, 100, 127}) {
+    EXPECT_EQ(samples(zoomed, line, 8, 8 + 99), 0) << "above the box, line " << line;
+    EXPECT_GT(samples(zoomed, line, 8 + 101, 8 + 249), 100) << "in the box, line " << line;
+    EXPECT_EQ(samples(zoomed, line, 8 + 252, 512), 0) << "below the box, line " << line;
+  }
+  for (int32_t word : {65, 66, 67}) WriteWord(0x8000 + 4 * static_cast<uint32_t>(word), 0);
+  const std::vector<uint8_t> whole = frame();
+  for (int32_t line : {0, 100, 255}) EXPECT_GT(samples(whole, line, 8, 512), 400) << "line " << line;
+}
+
 // The probe samples at 40 MHz over the divisors the front end writes into
 // control words 14 (B and M) and 15 (colour) and its own decimation: the
 // targets every 10 mm and the vessel's centre lie at the samples that

@@ -28,6 +28,11 @@ class HFeRegImage {
   static constexpr int32_t kScanRamWords = 8192;
   static constexpr int32_t kControlWords = 80;
   static constexpr uint32_t kControlBase = 0x8000;
+  // The scan zoom's window, all 0 for none: the box's lines (sixteenths of
+  // a picture line, last << 16 | first), the picture's line count, and the
+  // box's depths under the face (tenths of a mm, far << 16 | near). The
+  // probe fires and samples only inside it.
+  static constexpr int32_t kZoomLinesWord = 65, kZoomLineCountWord = 66, kZoomDepthWord = 67;
 
   struct Block {
     uint8_t dirty = 0;

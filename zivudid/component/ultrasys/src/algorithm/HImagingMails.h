@@ -33,6 +33,13 @@ constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
 // and chooses whether the trackball moves or sizes the box (2310).
 constexpr int32_t FINDER_MAIL_ACTIVATE = 2308;
 constexpr int32_t FINDER_MAIL_DEACTIVATE = 2309;
+// The scan zoom's box: its lines and its points asked (each last << 16 |
+// first), and its change published.
+constexpr int32_t SCAN_ZOOM_MAIL_BOX_LINES = 24456, SCAN_ZOOM_MAIL_BOX_POINTS = 24457;
+constexpr int32_t SCAN_ZOOM_MAIL_BOX_CHANGED = 1991;
+// The zoom key: the display zoom's toggle at the B image, the scan zoom's
+// request at its parameter.
+constexpr int32_t IMG_MAIL_ZOOM_KEY = 2248;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;

@@ -1002,6 +1002,49 @@ TEST(ViewPixelSize, ScanWidthsOfTheProbeKinds) {
     EXPECT_NEAR(HImagingStarter::ScanWidthMm(c.type, c.span, c.radius, c.depth), c.want, 1e-3) << c.type << " " << c.span;
 }
 
+// The scan zoom's window on the scan image, for each probe kind: it keeps
+// the picture's proportions, lies on the picture, holds the box's corners
+// and, for a box about the middle line, stands about the middle column.
+TEST(ScanZoomWindow, TheWindowHoldsTheBoxInThePicturesProportions) {
+  using Shape = HImagingStarter::ScanShape;
+  struct Case {
+    const char* name;
+    Shape shape;
+    float arc, header;
+  };
+  const Case cases[] = {
+      {"linear", {0, 38.4f, 0.0f, 60.0f, 0.0f}, 0.0f, 1.6f},
+      {"convex", {1, 1.0f, 40.0f, 60.0f, 35.0f}, 5.0f, 0.0f},
+      {"phased", {2, 1.5707963f, 0.0f, 100.0f, 0.0f}, 0.0f, 1.6f},
+  };
+  const float pixel = 0.15f, depth = 60.0f;
+  constexpr uint32_t kLines = (191u * 16) << 16 | 64u * 16, kPoints = 300u << 16 | 100u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t w[4] = {};
+    HImagingStarter::ScanZoomWindow(c.shape, pixel, 256, c.arc, c.header, depth, kLines, kPoints, w);
+    ASSERT_GT(w[2] - w[0], 0);
+    EXPECT_NEAR(static_cast<double>(w[2] - w[0]) / (w[3] - w[1]), static_cast<double>(DSC_WIDTH) / DSC_HEIGHT, 0.02);
+    EXPECT_LT(w[2] - w[0], DSC_WIDTH) << "zoomed";
+    EXPECT_GE(w[0], 0);
+    EXPECT_GE(w[1], 0);
+    EXPECT_LE(w[2], DSC_WIDTH);
+    EXPECT_LE(w[3], DSC_HEIGHT);
+    EXPECT_NEAR((w[0] + w[2]) / 2.0, 400.0, 2.0);
+    // The box's near and far edge on the middle line, by the probe's
+    // geometry: the near one below the window's top, the far one above its
+    // bottom.
+    const double nearMm = 100 * depth / 479.0, farMm = 300 * depth / 479.0;
+    const double apexRow = c.shape.type == 0 ? 0.0 : c.shape.type == 1 ? (c.arc - c.shape.radiusMm) / pixel : -c.header / pixel;
+    const double to = c.shape.type == 1 ? c.shape.radiusMm : c.shape.type == 2 ? c.header : 0.0;
+    EXPECT_LE(w[1], apexRow + (to + nearMm) / pixel + 1);
+    EXPECT_GE(w[3], apexRow + (to + farMm) / pixel - 1);
+  }
+  int32_t none[4] = {1, 1, 1, 1};
+  HImagingStarter::ScanZoomWindow(cases[0].shape, 0.0f, 256, 0, 0, depth, kLines, kPoints, none);
+  EXPECT_EQ(none[2], 0) << "no pixel size, no window";
+}
+
 // The fitted pixel size against the scan itself: walking its lines, the
 // points the picture's rows hold at that size lie within the columns, and
 // at a size a little smaller they do not (unless the size asked for was

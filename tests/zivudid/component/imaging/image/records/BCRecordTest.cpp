@@ -3,10 +3,12 @@
 // stores by parameter id and queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "ImgRecordHarness.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -25,6 +27,8 @@ HBCImgParaRec FilledBCImg() {
   r.Bracket().thimbles[1].factors[2] = HPunctureShelfSpec::HThimble::HFactor(15, 0, 30, 1, true);
   HFrameDataBeforeScanZoom snapshot;
   snapshot.record.values = {{1913, 0x01000020}, {1989, 1}};
+  for (size_t i = 0; i < snapshot.block.size(); ++i) snapshot.block[i] = static_cast<uint8_t>(i * 7);
+  snapshot.descriptor = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   r.SetByParaId(1996, reinterpret_cast<intptr_t>(&snapshot));
   r.thiHighFrameRate = 0;  // written, never read back
   return r;
@@ -38,7 +42,67 @@ TEST(BCImgRecord, RoundTripsThroughAFile) {
   ExpectFieldsEqual(back, r);
   ASSERT_NE(back.Snapshot(), nullptr);
   EXPECT_EQ(back.Snapshot()->record.values, r.Snapshot()->record.values);
+  EXPECT_TRUE(back.Snapshot()->Equals(*r.Snapshot())) << "the frame's block and descriptor";
   EXPECT_TRUE(back.Bracket() == r.Bracket());
+}
+
+// The snapshot's frame data go to file and come back only at their own
+// lengths; one byte of the block tells two snapshots apart.
+TEST(BCImgRecord, TheSnapshotsFrameDataGoOnlyAtTheirLengths) {
+  const HBCImgParaRec r = FilledBCImg();
+  HFrameDataBeforeScanZoom other = *r.Snapshot();
+  EXPECT_TRUE(other.Equals(*r.Snapshot()));
+  other.block[50000] ^= 1;
+  EXPECT_FALSE(other.Equals(*r.Snapshot()));
+  HBCImgParaRec changed = r;
+  changed.SetByParaId(1996, reinterpret_cast<intptr_t>(&other));
+  EXPECT_FALSE(changed.IsEqual(r));
+
+  struct Case {
+    const char* name;
+    int32_t tag;
+    int32_t length;  // 0: the part left out
+    bool read;
+  };
+  const Case cases[] = {
+      {"a block one byte short", 2, 98663, false},
+      {"a block one byte long", 2, 98665, false},
+      {"a descriptor of 16", 3, 16, false},
+      {"no block (an older file): zeros", 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDataSet set(TAG_KIND_INT);
+    ASSERT_TRUE(r.WriteElement(&set, 1));
+    HGroupElement* snapshot = FindIntTagGroup(FindIntTagGroup(&set, 1), HBCImgParaRec::kSnapshotTag);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_TRUE(snapshot->RemoveChild(HIntIDTag(c.tag)));
+    if (c.length) {
+      const std::vector<uint8_t> bytes(static_cast<size_t>(c.length), 0xAB);
+      ASSERT_TRUE(AddIntTagValue(bytes.data(), c.length, c.tag, snapshot));
+    }
+    HBCImgParaRec back;
+    EXPECT_EQ(back.ReadElement(&set, 1), c.read);
+    ASSERT_NE(back.Snapshot(), nullptr);
+    EXPECT_EQ(back.Snapshot()->record.values, r.Snapshot()->record.values);
+    // A part of the wrong length leaves that part as it was made: zeros.
+    const auto& part = c.tag == 2 ? back.Snapshot()->block : std::vector<uint8_t>(back.Snapshot()->descriptor.begin(),
+                                                                                   back.Snapshot()->descriptor.end());
+    EXPECT_EQ(std::count(part.begin(), part.end(), 0), static_cast<long>(part.size()));
+  }
+  // A block of another length is not written.
+  HFrameDataBeforeScanZoom shortBlock = *r.Snapshot();
+  shortBlock.block.resize(100);
+  HBCImgParaRec withShort = r;
+  withShort.SetByParaId(1996, reinterpret_cast<intptr_t>(&shortBlock));
+  HDataSet set(TAG_KIND_INT);
+  EXPECT_FALSE(withShort.WriteElement(&set, 1));
+  HGroupElement* written = FindIntTagGroup(FindIntTagGroup(&set, 1), HBCImgParaRec::kSnapshotTag);
+  ASSERT_NE(written, nullptr);
+  bool blockWritten = false;
+  for (size_t i = 0; i < written->GetChildCount(); ++i)
+    blockWritten = blockWritten || static_cast<const HIntIDTag*>(written->GetChild(i)->GetTag())->GetValue() == 2;
+  EXPECT_FALSE(blockWritten);
 }
 
 TEST(BCDispRecord, RoundTripsThroughAFile) {
