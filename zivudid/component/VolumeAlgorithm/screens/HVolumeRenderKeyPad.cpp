@@ -17,17 +17,12 @@ constexpr int32_t kPlainZoom = 100, kKeyZoom = 120;
 // Mail 16420's parameter: one item, its flag set (257) or cleared (1).
 constexpr uint16_t kOneItemSet = 257, kOneItemClear = 1;
 
-// What one knob turn changes reaches the imaging system as one batch.
-intptr_t ForwardTurn(HObject& from, int32_t to, int32_t mail, const HMessage& turn) {
-  HChangeBatchScope batch;
-  return from.SendMail(to, mail, turn.param, turn.data);
-}
 }  // namespace
 
 // ----------------------------------------------------------- soft keys
 
 HVolumeRenderSoftKeyRotation::HVolumeRenderSoftKeyRotation(HObject* parent, int32_t id)
-    : HObject(parent, id), m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, kKnobManager)) {}
+    : HObject(parent, id), m_encoder(std::make_unique<HEncoderResApplicantForUISC>(this, kKnobManager)) {}
 
 HVolumeRenderSoftKeyRotation::~HVolumeRenderSoftKeyRotation() {
   m_encoder->Release(0xFFFF);
@@ -49,14 +44,15 @@ void HVolumeRenderSoftKeyRotation::OnBroadcast(HMessage& record) {
     HObject::OnBroadcast(record);
     return;
   }
-  // Before any soft key the turn goes as mail 0, which nothing takes.
-  record.result = ForwardTurn(*this, VolumeRenderMail::kRotationOnRenderId, m_axisMail, record);
+  // Before any soft key the turn goes as mail 0, which nothing takes. The
+  // applicant brackets the turn in a change batch.
+  record.result = SendMail(VolumeRenderMail::kRotationOnRenderId, m_axisMail, record.param, record.data);
 }
 
 // ---------------------------------------------------------------- zoom
 
 HVolumeRenderZoomByMultiEncoder::HVolumeRenderZoomByMultiEncoder(HObject* parent, int32_t id)
-    : HObject(parent, id), m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, kKnobManager)) {
+    : HObject(parent, id), m_encoder(std::make_unique<HEncoderResApplicantForUISC>(this, kKnobManager)) {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(GetObjectId(), kZoomKeyMail);
   SubscribeMail(kZoomChanged, kRenderTransmitterId);
   UpdateZoomItem();
@@ -107,7 +103,7 @@ void HVolumeRenderZoomByMultiEncoder::OnMail(HMessage& record) {
 }
 
 void HVolumeRenderZoomByMultiEncoder::OnBroadcast(HMessage& record) {
-  if (record.mailId == INPUT_MAIL_KNOB_STEP) record.result = ForwardTurn(*this, kRenderTransmitterId, kZoomMail, record);
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) record.result = SendMail(kRenderTransmitterId, kZoomMail, record.param, record.data);
 }
 
 // ------------------------------------------------------------- key pad

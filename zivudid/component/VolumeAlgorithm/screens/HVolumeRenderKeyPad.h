@@ -10,7 +10,7 @@
 #include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 
-class HMultiEncoderResApplicant;
+class HEncoderResApplicantForUISC;
 class HSingle3DVoiViewFind;
 
 // The X, Y and Z rotation soft keys: the last one pressed takes the knob,
@@ -26,7 +26,7 @@ class HVolumeRenderSoftKeyRotation : public HObject {
   int32_t AxisMail() const { return m_axisMail; }
 
  private:
-  std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
+  std::unique_ptr<HEncoderResApplicantForUISC> m_encoder;
   int32_t m_axisMail = 0;
 };
 
@@ -47,7 +47,7 @@ class HVolumeRenderZoomByMultiEncoder : public HObject {
   int32_t Zoom();
   void SetZoom(int32_t percent);
   void UpdateZoomItem();
-  std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
+  std::unique_ptr<HEncoderResApplicantForUISC> m_encoder;
 };
 
 class HVolumeRenderKeyPad : public HObject, public IAssemblableComponent {

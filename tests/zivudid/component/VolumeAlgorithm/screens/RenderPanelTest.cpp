@@ -13,6 +13,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -180,7 +181,13 @@ TEST_F(RenderPanel, ARotationSoftKeyTakesTheKnobForItsAxis) {
   rotation.OnBroadcast(early);
   EXPECT_EQ(peers.rotation.got, std::vector<std::string>{"0/2/1"});
   EXPECT_EQ(peers.panel.SendMail(rotation.kObjectId, VolumeRenderMail::kRotateYMail, 0, 0), 7) << "the reply";
+  // Each turn is one change batch of the imaging system.
+  static int batches;
+  batches = 0;
+  SetChangeBatchSteps([] { ++batches; }, [] {});
   peers.Turn(-3);
+  SetChangeBatchSteps(nullptr, nullptr);
+  EXPECT_EQ(batches, 1) << "the turn was not one batch";
   peers.panel.SendMail(rotation.kObjectId, VolumeRenderMail::kRotateZMail, 1, 0);
   peers.Turn(1);
   EXPECT_EQ(peers.rotation.got, (std::vector<std::string>{"0/2/1", "24896/0/0", "24896/3/3", "24897/1/0", "24897/2/1"}));

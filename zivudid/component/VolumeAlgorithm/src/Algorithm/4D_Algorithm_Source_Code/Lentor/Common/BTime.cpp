@@ -231,20 +231,20 @@ void BTime::Start(const char* functionName, int32_t lineNumber, const char* time
   const auto startExit = static_cast<double>(StartExitCount);
   if (IsSet(startExit)) {
     // The pending timer is still running: it encloses the one starting.
-    m_pending.StartTime = startExit;
-    m_pending.Overhead += startExit - m_startRing[m_startSelector ^ 1];
-    m_openTimers.push_back(m_pending);
-    m_pending.Overhead = 0;
+    Pending.StartTime = startExit;
+    Pending.Overhead += startExit - m_startRing[m_startSelector ^ 1];
+    OpenTimers.push_back(Pending);
+    Pending.Overhead = 0;
   } else if (IsSet(static_cast<double>(StopEntryCount))) {
-    m_pending.Overhead += static_cast<double>(StopExitCount - StopEntryCount);
+    Pending.Overhead += static_cast<double>(StopExitCount - StopEntryCount);
   }
-  m_pending.StartPos = {functionName ? functionName : kDefaultText, lineNumber};
-  m_pending.TimerName = timerName ? timerName : kDefaultText;
-  m_pending.FormatFlags = m_formatFlags;
+  Pending.StartPos = {functionName ? functionName : kDefaultText, lineNumber};
+  Pending.TimerName = timerName ? timerName : kDefaultText;
+  Pending.FormatFlags = m_formatFlags;
 }
 
 void BTime::Stop(const char* functionName, int32_t lineNumber) {
-  const size_t n = m_openTimers.size();
+  const size_t n = OpenTimers.size();
   m_stopSelector ^= 1;
   m_stopRing[m_stopSelector] = static_cast<double>(StopEntryCount);
   const auto startExit = static_cast<double>(StartExitCount), stopEntry = static_cast<double>(StopEntryCount);
@@ -253,53 +253,53 @@ void BTime::Stop(const char* functionName, int32_t lineNumber) {
     TimeRecorderMemberStruct unmatched;
     unmatched.StopTime = stopEntry;
     unmatched.StopPos = here;
-    m_unmatchedStops.push_back(unmatched);
+    UnmatchedStops.push_back(unmatched);
     return;
   }
   if (IsSet(startExit)) {
-    TimeRecorderMemberStruct done = m_pending;
+    TimeRecorderMemberStruct done = Pending;
     done.StartTime = startExit;
-    done.Overhead = (startExit - static_cast<double>(StartEntryCount)) + m_pending.Overhead;
+    done.Overhead = (startExit - static_cast<double>(StartEntryCount)) + Pending.Overhead;
     done.StopTime = stopEntry;
     done.Layer = static_cast<int32_t>(n) + 1;
     done.StopPos = here;
-    m_pending.Overhead = 0;
+    Pending.Overhead = 0;
     if (n > 0) {
-      m_openTimers.back().ChildOverhead += done.Overhead;
+      OpenTimers.back().ChildOverhead += done.Overhead;
       done.Overhead = 0;
     }
     AddResult(done, false);
     StartExitCount = 0;
   } else {
-    TimeRecorderMemberStruct& last = m_openTimers.back();
+    TimeRecorderMemberStruct& last = OpenTimers.back();
     last.StopTime = stopEntry;
     last.ChildOverhead += static_cast<double>(StopExitCount) - m_stopRing[m_stopSelector ^ 1];
     last.Layer = static_cast<int32_t>(n);
     last.StopPos = here;
     AddResult(last, true);
-    if (n > 1) m_openTimers[n - 2].ChildOverhead += last.ChildOverhead;
-    m_openTimers.pop_back();
+    if (n > 1) OpenTimers[n - 2].ChildOverhead += last.ChildOverhead;
+    OpenTimers.pop_back();
   }
-  if (m_openTimers.empty() && REALTIME_OUTPUT_RESULT) Output();
+  if (OpenTimers.empty() && REALTIME_OUTPUT_RESULT) Output();
 }
 
 void BTime::AddResult(const TimeRecorderMemberStruct& m, bool nested) {
   const auto count = static_cast<int32_t>(m_results.size());
   int32_t found = -1;
-  if (m_currentResult >= 0 && m_currentResult < count) {
-    const ResultStruct& current = m_results[static_cast<size_t>(m_currentResult)];
-    if (current.StartPos == m.StartPos) found = m_currentResult;
+  if (CurrentResult >= 0 && CurrentResult < count) {
+    const ResultStruct& current = m_results[static_cast<size_t>(CurrentResult)];
+    if (current.StartPos == m.StartPos) found = CurrentResult;
     if (found < 0)
-      for (int32_t child : m_children[static_cast<size_t>(m_currentResult)])
+      for (int32_t child : m_children[static_cast<size_t>(CurrentResult)])
         if (m_results[static_cast<size_t>(child)].StartPos == m.StartPos) {
           found = child;
           break;
         }
-    for (int32_t i = m_currentResult - 1; found < 0 && i >= 0; --i)
+    for (int32_t i = CurrentResult - 1; found < 0 && i >= 0; --i)
       if (m_results[static_cast<size_t>(i)].StartPos == m.StartPos) found = i;
   }
-  m_previousResult = m_currentResult;
-  m_currentResult = found >= 0 ? found : count;
+  PreviousResult = CurrentResult;
+  CurrentResult = found >= 0 ? found : count;
   if (found >= 0 && count > 0) {
     ResultStruct& r = m_results[static_cast<size_t>(found)];
     r.LastStart = m.StartTime;
@@ -327,9 +327,9 @@ void BTime::AddResult(const TimeRecorderMemberStruct& m, bool nested) {
     else
       ++other.Sequence;
   }
-  if (!m_openTimers.empty() && !nested) m_openTimers.back().Children.push_back(count);
+  if (!OpenTimers.empty() && !nested) OpenTimers.back().Children.push_back(count);
   if (nested) {
-    if (m_openTimers.size() >= 2) m_openTimers[m_openTimers.size() - 2].Children.push_back(count);
+    if (OpenTimers.size() >= 2) OpenTimers[OpenTimers.size() - 2].Children.push_back(count);
     for (int32_t child : m.Children) m_results[static_cast<size_t>(child)].ParentIndex = count;
   }
   m_children.push_back(m.Children);
@@ -343,9 +343,9 @@ double BTime::Units(double counts) const {
 void BTime::Clear() {
   m_results.clear();
   m_children.clear();
-  m_openTimers.clear();
-  m_unmatchedStops.clear();
-  m_currentResult = m_previousResult = -1;
+  OpenTimers.clear();
+  UnmatchedStops.clear();
+  CurrentResult = PreviousResult = -1;
   StartExitCount = StopEntryCount = StartEntryCount = StopExitCount = 0;
   m_startSelector = m_stopSelector = 0;
 }
@@ -353,7 +353,7 @@ void BTime::Clear() {
 void BTime::Output() {
   std::unique_lock<std::recursive_mutex> guard(m_lock, std::defer_lock);
   if (THREAD_SAFE) guard.lock();
-  if (m_results.empty() && m_openTimers.empty() && m_unmatchedStops.empty() && !IsSet(static_cast<double>(StartExitCount)))
+  if (m_results.empty() && OpenTimers.empty() && UnmatchedStops.empty() && !IsSet(static_cast<double>(StartExitCount)))
     return;
   std::ofstream file;
   std::ostream* os = m_out ? m_out : &std::cout;
@@ -404,9 +404,9 @@ void BTime::Output() {
   if (TIME_START_FROM_ZERO)
     for (const ResultStruct& r : m_results)
       if (r.Sequence == 0) origin = r.FirstStart;
-  m_timeOrigin = origin;
+  TimeOrigin = origin;
   WriteResults(*os, origin);
-  const bool errors = !m_openTimers.empty() || !m_unmatchedStops.empty() || IsSet(static_cast<double>(StartExitCount));
+  const bool errors = !OpenTimers.empty() || !UnmatchedStops.empty() || IsSet(static_cast<double>(StartExitCount));
   if (errors) WriteErrors(*os, origin);
   Clear();
   os->flush();
@@ -481,15 +481,15 @@ void BTime::WriteErrors(std::ostream& os, double origin) {
   };
   if (IsSet(static_cast<double>(StartExitCount))) {
     if (MAX_ERROR_COUNT <= 0) os << kEllipsis, ended = true;
-    os << ++written << kCodeSpan << m_pending.StartPos.function << " " << m_pending.StartPos.line << kOpenEnd
+    os << ++written << kCodeSpan << Pending.StartPos.function << " " << Pending.StartPos.line << kOpenEnd
        << Units(static_cast<double>(StartExitCount) - origin) << kOpenClose;
   }
-  for (const TimeRecorderMemberStruct& t : m_openTimers) {
+  for (const TimeRecorderMemberStruct& t : OpenTimers) {
     if (!room()) break;
     os << ++written << kCodeSpan << t.StartPos.function << " " << t.StartPos.line << kOpenEnd
        << Units(t.StartTime - origin) << kOpenClose;
   }
-  for (const TimeRecorderMemberStruct& t : m_unmatchedStops) {
+  for (const TimeRecorderMemberStruct& t : UnmatchedStops) {
     if (!room()) break;
     os << ++written << kCodeSpan << kUnmatchedStart << t.StopPos.function << " " << t.StopPos.line
        << kUnmatchedPoints << Units(t.StopTime - origin) << ")\n";

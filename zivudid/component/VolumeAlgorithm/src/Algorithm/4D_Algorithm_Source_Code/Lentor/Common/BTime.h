@@ -135,17 +135,17 @@ class BTime {
   std::unique_ptr<int64_t[]> m_widths;
   bool THREAD_SAFE = false;
   std::recursive_mutex m_lock;
-  std::vector<BTimeSpace::TimeRecorderMemberStruct> m_openTimers, m_unmatchedStops;
+  std::vector<BTimeSpace::TimeRecorderMemberStruct> OpenTimers, UnmatchedStops;
   std::vector<BTimeSpace::ResultStruct> m_results;
   // The results measured inside each result's first call, by result.
   std::vector<std::vector<int32_t>> m_children;
   int64_t m_CPUFreq = 0;
-  BTimeSpace::TimeRecorderMemberStruct m_pending;
-  int32_t m_currentResult = -1, m_previousResult = -1;
+  BTimeSpace::TimeRecorderMemberStruct Pending;
+  int32_t CurrentResult = -1, PreviousResult = -1;
   double m_startRing[2] = {0, 0}, m_stopRing[2] = {0, 0};
   int32_t m_startSelector = 0, m_stopSelector = 0;
   int32_t m_formatFlags = 0;
-  double m_timeOrigin = 0;
+  double TimeOrigin = 0;
   int32_t m_timeBase = 1000;
   std::unique_ptr<BTimeSpace::ICounter> m_ownCounter;
   BTimeSpace::ICounter* m_counter;
