@@ -28,6 +28,8 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutTools.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
@@ -386,6 +388,67 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     ExpectGoldenScreen(("volume_render_way" + std::to_string(way) + ".png").c_str());
   }
   asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, 0);
+  {
+    // The render display's key pad: the X rotation key turns the volume and
+    // takes the knob, whose turns go on turning it; the zoom key (Ctrl+Z)
+    // zooms to 120 % and takes the knob to step it, again goes back to
+    // 100 %; adjusting the VOI on the single 3D view, the trackball inches it.
+    const auto* pad = dynamic_cast<const HVolumeRenderKeyPad*>(FindObjectById(HVolumeRenderKeyPad::kObjectId));
+    ASSERT_NE(pad, nullptr) << "no key pad in the render display";
+    ASSERT_TRUE(pad->IsAssembled());
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    auto turnX = [&] {
+      float turn[3];
+      image->GetTurn(turn);
+      return turn[0];
+    };
+    const float unturned = turnX();
+    // The sections (C is selected since the dual arrangement) turn X the
+    // other way round from the 3D view.
+    const float sign = image->Proxy().GetRenderSelect() == 0 ? 1.0F : -1.0F;
+    auto turnedBy = [&](float degrees) { return std::fmod(unturned + sign * degrees + 360.0F, 360.0F); };
+    PostUiInput(53757, UI_INC_DEC, 1);
+    Pump();
+    EXPECT_EQ(pad->Rotation()->AxisMail(), VolumeRenderMail::kRotateXMail);
+    EXPECT_FLOAT_EQ(turnX(), turnedBy(5.0F)) << "the X key's step";
+    asker.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 2);
+    Pump();
+    EXPECT_FLOAT_EQ(turnX(), turnedBy(15.0F)) << "two knob steps on";
+    PostUiInput(53276, UI_CLICK, 0);  // the zoom key
+    Pump();
+    EXPECT_EQ(image->Proxy().GetZoom(), 120);
+    EXPECT_TRUE(pad->Zoom()->HoldsKnob());
+    asker.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 1);
+    Pump();
+    EXPECT_EQ(image->Proxy().GetZoom(), 140) << "the knob did not step the zoom";
+    EXPECT_FLOAT_EQ(turnX(), turnedBy(15.0F)) << "the knob turned the volume while the zoom held it";
+    PostUiInput(53276, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(image->Proxy().GetZoom(), 100);
+    EXPECT_FALSE(pad->Zoom()->HoldsKnob());
+    // Inching: only the single arrangement's 3D view lets the finder take
+    // the trackball, only while the VOI is adjusted.
+    const HSingle3DVoiViewFind& inching = *pad->InchingFinder();
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
+    Pump();
+    EXPECT_TRUE(inching.IsEnabled());
+    EXPECT_FALSE(inching.IsActive()) << "the quad arrangement inched";
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, 0);
+    Pump();
+    ASSERT_TRUE(inching.IsActive()) << "no inching on the single 3D view";
+    float voi[6], inched[6];
+    image->Proxy().GetVoi(voi);
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(12, 0));
+    Pump();
+    image->Proxy().GetVoi(inched);
+    EXPECT_FALSE(std::equal(std::begin(voi), std::end(voi), std::begin(inched))) << "the trackball did not inch the VOI";
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
+    Pump();
+    EXPECT_FALSE(inching.IsEnabled());
+    EXPECT_FALSE(inching.IsActive());
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, 2);
+  }
   // The pad's 3D/4D belongs to the scan's pages: greyed here, its press
   // leaves the rendered volume where it is; the scan's depth key is greyed
   // too.
@@ -407,6 +470,8 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
+  EXPECT_EQ(FindObjectById(HVolumeRenderKeyPad::kObjectId), nullptr) << "the key pad outlived the render display";
+  EXPECT_EQ(FindObjectById(HSingle3DVoiViewFind::kObjectId), nullptr);
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_VOLUME)) << "the pad's 3D/4D stayed greyed in B";
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH));

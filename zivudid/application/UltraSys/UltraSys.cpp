@@ -46,6 +46,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
@@ -88,6 +89,7 @@ constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // keys are published for the mode-key controller, which lets the cursor over
 // the B picture answer first; the save keys ask the patient application to
 // save a still or a cine into the current exam.
+constexpr int32_t kZoomKeyCommand = 25412;
 struct MailKey {
   int32_t function;
   int32_t receiver;
@@ -115,11 +117,13 @@ constexpr MailKey kMailKeys[] = {
     {53557, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Retrospective)", 1},
     {53558, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
-    // The flip keys turn the current B image's flips over; the zoom key
-    // goes by the zoom controller (scan or display zoom).
+    // The flip keys turn the current B image's flips over. The zoom key goes
+    // through the chief controller to whoever listens for it: the zoom
+    // controller (scan or display zoom), the rendered volume's zoom while its
+    // key pad is there.
     {53317, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, "HReverse", 0, ParaOp::kToggle},
     {53318, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipVMail, "VReverse", 0, ParaOp::kToggle},
-    {53276, HImgZoomCtrl::kObjectId, HImgZoomCtrl::kZoomKeyMail, "zoom"},
+    {53276, UltraImgSysChiefCtrl::kObjectId, kZoomKeyCommand, "zoom"},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = DIRECT_MODE_PRESET_MAIL;
@@ -210,6 +214,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HVolumeRenderFuncSelectionCtrl(this);
   // The X, Y and Z rotation keys turn the rendered volume.
   new HVolumeRotationOnRender(this);
+  // The render display's key pad and view finding, made as it is entered.
+  HVolumeRenderPanelAssemblier::Install();
   // The preview holds how a volume will be captured and first rendered,
   // with the capture box it frames the sweep with.
   m_volumePreview = new HVolumePreviewImage(this);
@@ -262,6 +268,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   EnableImagingFunctions();
   if (chief) {
     chief->AddListener(kObjectId, MAIL_PACKAGE_LOST);
+    chief->AddListener(HImgZoomCtrl::kObjectId, HImgZoomCtrl::kZoomKeyMail);
     chief->EndChange();
   }
   HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
@@ -291,6 +298,7 @@ UltraSys::~UltraSys() {
   for (const MailKey& key : kMailKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
     chief->RemoveListener(kObjectId, MAIL_PACKAGE_LOST);
+    chief->RemoveListener(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
     chief->EndChange();
   }

@@ -35,6 +35,9 @@ constexpr int32_t kLayoutSelectMail = 24920;
 // The X, Y and Z rotation keys' object and mails (a step turns the volume
 // about that axis).
 constexpr int32_t kRotationOnRenderId = 3501, kRotateXMail = 24895, kRotateYMail = 24896, kRotateZMail = 24897;
+// The render display's rotation soft keys, which take the knob for the axis
+// of the key pressed (while the display's key pad lasts).
+constexpr int32_t kRotationSoftKeysId = 3505;
 // A view's valid flag and rectangle (channel: the view, 0 the 3D view, 1 to
 // 3 the sections).
 constexpr int32_t kViewValid = 24898, kViewRect = 24899;

@@ -4,6 +4,7 @@
 // the batches installs its two steps; without an owner a batch does nothing.
 // Application thread only.
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HResManager.h"
 
 using HChangeBatchStep = void (*)();
 void SetChangeBatchSteps(HChangeBatchStep begin, HChangeBatchStep end);
@@ -28,4 +29,25 @@ class HAsyncTimerForUISC : public HInterrupt {
     OnTimer();
   }
   virtual void OnTimer() = 0;
+};
+
+// The multi-function knob's applicant whose every forwarded turn, and every
+// loss or gain of the knob, is one change batch: what one turn changes
+// reaches the observers together.
+class HEncoderResApplicantForUISC : public HMultiEncoderResApplicant {
+ public:
+  explicit HEncoderResApplicantForUISC(HObject* owner, int32_t managerId = 11)
+      : HMultiEncoderResApplicant(owner, managerId) {}
+  void Forward(HMessage& record) override {
+    HChangeBatchScope batch;
+    HMultiEncoderResApplicant::Forward(record);
+  }
+  void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    HChangeBatchScope batch;
+    HMultiEncoderResApplicant::OnLost(other, otherTag, ownTag);
+  }
+  void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    HChangeBatchScope batch;
+    HMultiEncoderResApplicant::OnGained(other, otherTag, ownTag);
+  }
 };

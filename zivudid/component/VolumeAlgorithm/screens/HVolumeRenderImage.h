@@ -615,6 +615,8 @@ class HVolumeRenderImage : public HImg {
   // The 3D view's area with the VOI's marks, while it is adjusted.
   H3DRenderArea* RenderArea3D() const { return m_3dArea; }
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
+  // The view's turn about each axis, in degrees from 0 to 360.
+  void GetTurn(float (&out)[3]) const { std::copy(std::begin(m_turn), std::end(m_turn), out); }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 

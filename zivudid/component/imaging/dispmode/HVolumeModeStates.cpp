@@ -68,6 +68,7 @@ HVolumeRenderDisplayMode::HVolumeRenderDisplayMode(HNestedState* parent, HDispMo
                                          [this](HMessage& record) { OnMail(record); })) {}
 
 HVolumeRenderDisplayMode::~HVolumeRenderDisplayMode() {
+  ClosePanel();
   m_fakePlayer.reset();
   delete m_endpoint;
 }
@@ -270,6 +271,20 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
+  OpenPanel();
+}
+
+void HVolumeRenderDisplayMode::OpenPanel() {
+  ClosePanel();
+  m_panelAssemblier.reset(MakeAssemblier(VolumeRenderPanel::kAssemblierId, nullptr));
+  m_panel = std::make_unique<HVolumeRenderAssembly::HAssembly>(nullptr, VolumeRenderPanel::kAssemblyId,
+                                                                VolumeRenderPanel::kAssemblierId);
+  m_panel->RequestAssembly();
+}
+
+void HVolumeRenderDisplayMode::ClosePanel() {
+  m_panel.reset();
+  m_panelAssemblier.reset();
 }
 
 void HVolumeRenderDisplayMode::LoadFrozenSweep() {
@@ -306,6 +321,7 @@ void HVolumeRenderDisplayMode::CopySettingsBack(HDispModeContext& c) {
 
 void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  ClosePanel();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
   CopySettingsBack(c);

@@ -5,6 +5,7 @@
 // 3D/4D on enters it from any scanning display; off goes back to B.
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
@@ -35,6 +36,8 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // The player over the auto rotation's recorded frames, while the rotation
   // hands it to the cinema (null otherwise).
   H3DFakeCinePlayer* FakeCinePlayer() const { return m_fakePlayer.get(); }
+  // The render panel's assembly, while the display is current.
+  HVolumeRenderAssembly::HAssembly* Panel() const { return m_panel.get(); }
   // The mails of the mode's object, while the mode is current.
   void OnMail(HMessage& record);
 
@@ -72,6 +75,11 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   std::unique_ptr<H3DFakeCinePlayer> m_fakePlayer;
   // What the cinema reviews of the fake player.
   std::unique_ptr<HModeCinePlayer> m_fakeModePlayer;
+  // The render panel (key pad, view finds) while the display lasts.
+  void OpenPanel();
+  void ClosePanel();
+  std::unique_ptr<HObject> m_panelAssemblier;
+  std::unique_ptr<HVolumeRenderAssembly::HAssembly> m_panel;
 };
 
 // The preview of the volume (state 0x7002): the live B image alone, on

@@ -75,13 +75,11 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
     {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
      VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
-    // The render display's rotation keys: each step turns the volume.
-    {53757, "X Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateXMail, 0,
-     TOUCH_CELL_BOTH_SIDES},
-    {53758, "Y Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateYMail, 0,
-     TOUCH_CELL_BOTH_SIDES},
-    {53759, "Z Rotation", VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateZMail, 0,
-     TOUCH_CELL_BOTH_SIDES},
+    // The render display's rotation keys: each step turns the volume, and
+    // the key pressed takes the multi-function knob for its axis.
+    {53757, "X Rotation", VolumeRenderMail::kRotationSoftKeysId, VolumeRenderMail::kRotateXMail, 0, TOUCH_CELL_BOTH_SIDES},
+    {53758, "Y Rotation", VolumeRenderMail::kRotationSoftKeysId, VolumeRenderMail::kRotateYMail, 0, TOUCH_CELL_BOTH_SIDES},
+    {53759, "Z Rotation", VolumeRenderMail::kRotationSoftKeysId, VolumeRenderMail::kRotateZMail, 0, TOUCH_CELL_BOTH_SIDES},
     // The auto rotation's values: its axis, repeat mode, the two ranges,
     // step, speed and whether it runs.
     {53737, "Direction", AutoRotationMail::kControllerId, AutoRotationMail::kAxisMail, AutoRotationMail::kAxisChanged,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
@@ -12,10 +13,10 @@
 
 // The volume preview panel, and the object whose preview comes (2241) and
 // goes (2408).
-constexpr int32_t VOLUME_PREVIEW_PANEL_ID = 3524;
-constexpr int32_t VOLUME_PREVIEW_ID = 3521;
-constexpr int32_t VOLUME_CHANGE_PREVIEW_ON = 2241;
-constexpr int32_t VOLUME_CHANGE_PREVIEW_OFF = 2408;
+constexpr int32_t VOLUME_PREVIEW_PANEL_ID = VolumePreviewPanel::kAssemblierId;
+constexpr int32_t VOLUME_PREVIEW_ID = VolumePreviewPanel::kAssemblyId;
+constexpr int32_t VOLUME_CHANGE_PREVIEW_ON = ComponentAssemblyMail::kAssembled;
+constexpr int32_t VOLUME_CHANGE_PREVIEW_OFF = ComponentAssemblyMail::kAssemblyGone;
 // The preview image tells of its own coming and going with its id as data.
 constexpr int32_t VOLUME_PREVIEW_IMAGE_ID = VolumeRenderMail::kPreviewImageId;
 

@@ -1,0 +1,225 @@
+// The render display's panel: an assembly holds one component a slot,
+// assembles what it adopts and removes in slot order, telling of each by
+// the component's mails; the render panel's assemblier fills it with the
+// key pad and the view finding; the key pad's soft keys and zoom key take
+// the knob, whose turns rotate or zoom the volume.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputMails.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+
+namespace {
+
+using Assembly = HVolumeRenderAssembly::HAssembly;
+using std::to_string;
+
+std::vector<std::string> g_panelLog;
+
+// A component that tells what is done with it.
+struct PanelComponent : HObject, IAssemblableComponent {
+  PanelComponent(HObject* parent, const char* name, int32_t added, int32_t removed)
+      : HObject(parent, HObject::AutoId{}), name(name), added(added), removed(removed) {}
+  ~PanelComponent() override { g_panelLog.push_back(name + std::string(" deleted")); }
+  void Assemble() override { g_panelLog.push_back(name + std::string(" assembled")), assembled = true; }
+  void Disassemble() override { g_panelLog.push_back(name + std::string(" disassembled")), assembled = false; }
+  bool IsAssembled() const override { return assembled; }
+  int32_t GetAssembledMail() const override { return added; }
+  int32_t GetDisassembledMail() const override { return removed; }
+  std::string name;
+  int32_t added, removed;
+  bool assembled = false;
+};
+
+// Hears what an assembly and an assemblier publish.
+struct PanelListener : HObject {
+  PanelListener() : HObject(nullptr, HObject::AutoId{}) {
+    for (int32_t mail : {2159, 2160, 2180, 2158, ComponentAssemblyMail::kAssembled, ComponentAssemblyMail::kAssemblyGone})
+      SubscribeMail(mail, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override { g_panelLog.push_back("mail " + to_string(r.mailId) + " slot " + to_string(r.param)); }
+};
+
+struct RenderPanel : ::testing::Test {
+  RenderPanel() { g_panelLog.clear(); }
+  PanelListener listener;
+};
+
+TEST_F(RenderPanel, AnAssemblyHoldsOneComponentASlotAndRemovesThemInSlotOrder) {
+  auto* assembly = new Assembly(nullptr, VolumeRenderPanel::kAssemblyId, VolumeRenderPanel::kAssemblierId);
+  EXPECT_FALSE(assembly->Add(VolumeRenderPanel::KeyPadSlot, nullptr));
+  auto* pad = new PanelComponent(assembly, "pad", -1, -1);
+  auto* find = new PanelComponent(assembly, "find", 2159, 2160);
+  ASSERT_TRUE(assembly->Add(VolumeRenderPanel::KeyPadSlot, pad));
+  ASSERT_TRUE(assembly->Add(VolumeRenderPanel::ViewFindSlot, find));
+  PanelComponent stray(nullptr, "stray", 2180, 2158);
+  EXPECT_FALSE(assembly->Add(VolumeRenderPanel::KeyPadSlot, &stray)) << "a taken slot adopted another";
+  EXPECT_FALSE(stray.IsAssembled());
+  EXPECT_EQ(assembly->Component(VolumeRenderPanel::KeyPadSlot), pad);
+  EXPECT_EQ(g_panelLog, (std::vector<std::string>{"pad assembled", "find assembled", "mail 2159 slot 0"}))
+      << "the pad's -1 is no mail";
+  g_panelLog.clear();
+  delete assembly;
+  EXPECT_EQ(g_panelLog, (std::vector<std::string>{"find disassembled", "mail 2160 slot 0", "find deleted",
+                                             "pad disassembled", "pad deleted", "mail 2408 slot 0"}));
+  g_panelLog.clear();
+}
+
+TEST_F(RenderPanel, TheAssemblierFillsTheRenderPanelOnlyWhenItIsThere) {
+  {
+    // No assemblier: nothing is asked, the assembly is marked all the same.
+    Assembly assembly(nullptr, VolumeRenderPanel::kAssemblyId, VolumeRenderPanel::kAssemblierId);
+    assembly.RequestAssembly();
+    EXPECT_TRUE(assembly.IsAssembled());
+    EXPECT_EQ(assembly.Count(), 0U);
+  }
+  g_panelLog.clear();
+  HVolumeRenderPanelAssemblier::Install();
+  std::unique_ptr<HObject> assemblier(MakeAssemblier(VolumeRenderPanel::kAssemblierId, nullptr));
+  ASSERT_NE(dynamic_cast<HVolumeRenderPanelAssemblier*>(assemblier.get()), nullptr);
+  auto assembly = std::make_unique<Assembly>(nullptr, VolumeRenderPanel::kAssemblyId, VolumeRenderPanel::kAssemblierId);
+  assembly->RequestAssembly();
+  auto* pad = dynamic_cast<HVolumeRenderKeyPad*>(assembly->Component(VolumeRenderPanel::KeyPadSlot));
+  ASSERT_NE(pad, nullptr);
+  EXPECT_TRUE(pad->IsAssembled());
+  EXPECT_EQ(FindObjectById(HVolumeRenderSoftKeyRotation::kObjectId), pad->Rotation());
+  EXPECT_EQ(FindObjectById(HVolumeRenderZoomByMultiEncoder::kObjectId), pad->Zoom());
+  EXPECT_EQ(FindObjectById(HSingle3DVoiViewFind::kObjectId), pad->InchingFinder());
+  EXPECT_NE(dynamic_cast<HVolumeRenderViewFind*>(assembly->Component(VolumeRenderPanel::ViewFindSlot)), nullptr);
+  EXPECT_EQ(g_panelLog, (std::vector<std::string>{"mail 2159 slot 0", "mail 2241 slot 0"}));
+  // Twice apart is apart.
+  pad->Disassemble();
+  pad->Disassemble();
+  EXPECT_FALSE(pad->IsAssembled());
+  EXPECT_EQ(FindObjectById(HSingle3DVoiViewFind::kObjectId), nullptr);
+  assembly.reset();
+  EXPECT_EQ(FindObjectById(HVolumeRenderKeyPad::kObjectId), nullptr);
+  SetAssemblierMaker(VolumeRenderPanel::kAssemblierId, nullptr);
+  g_panelLog.clear();
+}
+
+// The render image's zoom and the VOI adjustment, the rotation object, and
+// the UI centre's item flags, as the key pad reaches them.
+struct PanelPeers {
+  struct Transmitter : HObject {
+    using HObject::HObject;
+    int32_t zoom = 100, adjusting = 0, cutsMayGo = 0;
+    std::vector<std::string> got;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == VolumeControls::kZoom.paraMail) {
+        if ((r.param & 0xFF) == VolumeParaOp::kSet) zoom = static_cast<int32_t>(r.data), PublishMail(2195, 0, zoom);
+        if ((r.param & 0xFF) == VolumeParaOp::kStepUpBy) got.push_back("zoom up " + to_string(r.data));
+        r.result = zoom;
+      }
+      if (r.mailId == VolumeRenderMail::kAdjustingVoiMail) r.result = adjusting;
+      if (r.mailId == VolumeCutMail::kConfirmClear) r.result = cutsMayGo;
+    }
+  } transmitter{nullptr, VolumeRenderMail::kRenderTransmitterId};
+  struct Rotation : HObject {
+    using HObject::HObject;
+    std::vector<std::string> got;
+    void OnMail(HMessage& r) override {
+      got.push_back(to_string(r.mailId) + "/" + to_string(r.param) + "/" + to_string(r.data));
+      r.result = 7;
+    }
+  } rotation{nullptr, VolumeRenderMail::kRotationOnRenderId};
+  struct UiCentre : HObject {
+    using HObject::HObject;
+    std::vector<int32_t> flags;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == UI_MAIL_SET_OFF && *reinterpret_cast<const int32_t*>(r.data) == 53276) flags.push_back(r.param);
+    }
+  } ui{nullptr, UI_CENTER_ID};
+  HMultiEncResManager knob{nullptr, KNOB_MANAGER_ID};
+  HObject panel{nullptr, HObject::AutoId{}};
+  void Turn(int32_t steps) { panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, steps > 0 ? 2 : 3, std::abs(steps)); }
+};
+
+TEST_F(RenderPanel, TheZoomKeyTogglesTheZoomAndTakesTheKnobToStepIt) {
+  PanelPeers peers;
+  HVolumeRenderKeyPad pad(nullptr);
+  pad.Assemble();
+  HVolumeRenderZoomByMultiEncoder& zoom = *pad.Zoom();
+  EXPECT_EQ(peers.ui.flags, std::vector<int32_t>{257}) << "at 100 the zoom item is flagged";
+  auto key = [&] { peers.panel.SendMail(zoom.kObjectId, zoom.kZoomKeyMail, 0, 0); };
+  key();
+  EXPECT_EQ(peers.transmitter.zoom, 120);
+  EXPECT_TRUE(zoom.HoldsKnob());
+  peers.Turn(2);
+  EXPECT_EQ(peers.transmitter.got, std::vector<std::string>{"zoom up 2"});
+  key();
+  EXPECT_EQ(peers.transmitter.zoom, 100);
+  EXPECT_FALSE(zoom.HoldsKnob());
+  // Another user takes the knob at 150: the key only takes it back.
+  peers.panel.SendMail(peers.transmitter.GetObjectId(), VolumeControls::kZoom.paraMail, VolumeParaOp::kSet, 150);
+  HMultiEncoderResApplicant other(&peers.panel);
+  other.Apply(0, 2, nullptr, nullptr);
+  ASSERT_FALSE(zoom.HoldsKnob());
+  key();
+  EXPECT_EQ(peers.transmitter.zoom, 150) << "the key changed a zoom it did not hold the knob for";
+  EXPECT_TRUE(zoom.HoldsKnob());
+  EXPECT_EQ(peers.ui.flags, (std::vector<int32_t>{257, 1, 257, 1})) << "each zoom change re-evaluates the item";
+}
+
+TEST_F(RenderPanel, ARotationSoftKeyTakesTheKnobForItsAxis) {
+  PanelPeers peers;
+  HVolumeRenderKeyPad pad(nullptr);
+  pad.Assemble();
+  HVolumeRenderSoftKeyRotation& rotation = *pad.Rotation();
+  // Before any key the knob is not the rotation's: a turn reaches it only
+  // when it is handed one, as mail 0.
+  HMessage early{};
+  early.mailId = INPUT_MAIL_KNOB_STEP, early.param = 2, early.data = 1;
+  rotation.OnBroadcast(early);
+  EXPECT_EQ(peers.rotation.got, std::vector<std::string>{"0/2/1"});
+  EXPECT_EQ(peers.panel.SendMail(rotation.kObjectId, VolumeRenderMail::kRotateYMail, 0, 0), 7) << "the reply";
+  // Each turn is one change batch of the imaging system.
+  static int batches;
+  batches = 0;
+  SetChangeBatchSteps([] { ++batches; }, [] {});
+  peers.Turn(-3);
+  SetChangeBatchSteps(nullptr, nullptr);
+  EXPECT_EQ(batches, 1) << "the turn was not one batch";
+  peers.panel.SendMail(rotation.kObjectId, VolumeRenderMail::kRotateZMail, 1, 0);
+  peers.Turn(1);
+  EXPECT_EQ(peers.rotation.got, (std::vector<std::string>{"0/2/1", "24896/0/0", "24896/3/3", "24897/1/0", "24897/2/1"}));
+  // The zoom key takes the knob away; its turns zoom, not rotate.
+  peers.panel.SendMail(HVolumeRenderZoomByMultiEncoder::kObjectId, HVolumeRenderZoomByMultiEncoder::kZoomKeyMail, 0, 0);
+  peers.Turn(1);
+  EXPECT_EQ(peers.rotation.got.size(), 5U);
+  EXPECT_EQ(peers.transmitter.got, std::vector<std::string>{"zoom up 1"});
+}
+
+TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
+  PanelPeers peers;
+  HVolumeRenderKeyPad pad(nullptr);
+  pad.Assemble();
+  HVolumeRenderViewFind find(nullptr);
+  peers.transmitter.adjusting = 1;
+  find.Assemble();
+  EXPECT_TRUE(pad.InchingFinder()->IsEnabled()) << "adjusting at assembly";
+  peers.transmitter.adjusting = 0;
+  peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 0);
+  EXPECT_FALSE(pad.InchingFinder()->IsEnabled());
+  peers.transmitter.adjusting = 1;
+  peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 1);
+  EXPECT_TRUE(pad.InchingFinder()->IsEnabled());
+  // Those who clear the cuts ask the view find, which answers as the
+  // rendered image does.
+  for (int32_t answer : {0, 1}) {
+    peers.transmitter.cutsMayGo = answer;
+    EXPECT_EQ(peers.panel.SendMail(VolumeCutMail::kViewFindingId, VolumeCutMail::kConfirmClear, 0, 0), answer);
+  }
+  find.Disassemble();
+  EXPECT_FALSE(pad.InchingFinder()->IsEnabled()) << "the panel's end left the inching on";
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// The render display's panel: the key pad (the rotation soft keys and the
+// zoom key take the multi-function knob, the inching finder the trackball)
+// and the view finding's switch of the inching, assembled while the render
+// display lasts. Application thread only.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+
+class HEncoderResApplicantForUISC;
+class HSingle3DVoiViewFind;
+
+// The X, Y and Z rotation soft keys: the last one pressed takes the knob,
+// whose turns then rotate the volume about its axis.
+class HVolumeRenderSoftKeyRotation : public HObject {
+ public:
+  static constexpr int32_t kObjectId = VolumeRenderMail::kRotationSoftKeysId;
+  HVolumeRenderSoftKeyRotation(HObject* parent, int32_t id = kObjectId);
+  ~HVolumeRenderSoftKeyRotation() override;
+  const char* GetClassName() const override { return "HVolumeRenderSoftKeyRotation"; }
+  void OnMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  int32_t AxisMail() const { return m_axisMail; }
+
+ private:
+  std::unique_ptr<HEncoderResApplicantForUISC> m_encoder;
+  int32_t m_axisMail = 0;
+};
+
+// The zoom key on the rendered volume: on to 120 % with the knob stepping
+// it, off back to 100 %; the zoom item's flag says whether it is at 100.
+class HVolumeRenderZoomByMultiEncoder : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3506;
+  static constexpr int32_t kZoomKeyMail = HBeGeomTransPara::kToggleZoomMail, kZoomItem = 53276;
+  HVolumeRenderZoomByMultiEncoder(HObject* parent, int32_t id = kObjectId);
+  ~HVolumeRenderZoomByMultiEncoder() override;
+  const char* GetClassName() const override { return "HVolumeRenderZoomByMultiEncoder"; }
+  void OnMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  bool HoldsKnob() const;
+
+ private:
+  int32_t Zoom();
+  void SetZoom(int32_t percent);
+  void UpdateZoomItem();
+  std::unique_ptr<HEncoderResApplicantForUISC> m_encoder;
+};
+
+class HVolumeRenderKeyPad : public HObject, public IAssemblableComponent {
+ public:
+  static constexpr int32_t kObjectId = 3490;
+  HVolumeRenderKeyPad(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  ~HVolumeRenderKeyPad() override;
+  const char* GetClassName() const override { return "HVolumeRenderKeyPad"; }
+  void Assemble() override;
+  void Disassemble() override;
+  bool IsAssembled() const override { return m_assembled; }
+  int32_t GetAssembledMail() const override { return -1; }
+  int32_t GetDisassembledMail() const override { return -1; }
+  HVolumeRenderSoftKeyRotation* Rotation() const { return m_rotation; }
+  HVolumeRenderZoomByMultiEncoder* Zoom() const { return m_zoom; }
+  HSingle3DVoiViewFind* InchingFinder() const { return m_inching; }
+
+ private:
+  // Children of the pad, deleted by it.
+  HVolumeRenderSoftKeyRotation* m_rotation = nullptr;
+  HVolumeRenderZoomByMultiEncoder* m_zoom = nullptr;
+  HSingle3DVoiViewFind* m_inching = nullptr;
+  bool m_assembled = false;
+};
+
+// The render view's finding, as far as this program takes it: the inching
+// finder is switched on exactly while the VOI is adjusted.
+class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
+ public:
+  static constexpr int32_t kObjectId = VolumeCutMail::kViewFindingId;
+  static constexpr int32_t kAssembledMail = 2159, kDisassembledMail = 2160;
+  HVolumeRenderViewFind(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  ~HVolumeRenderViewFind() override;
+  const char* GetClassName() const override { return "HVolumeRenderViewFind"; }
+  void Assemble() override;
+  void Disassemble() override;
+  bool IsAssembled() const override { return m_assembled; }
+  int32_t GetAssembledMail() const override { return kAssembledMail; }
+  int32_t GetDisassembledMail() const override { return kDisassembledMail; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  void SwitchInching(bool on);
+  bool AdjustingVoi();
+  bool m_assembled = false;
+};
+
+class HVolumeRenderPanelAssemblier : public HVolumeRenderAssembly::IAssemblier {
+ public:
+  explicit HVolumeRenderPanelAssemblier(HObject* parent, int32_t id = VolumeRenderPanel::kAssemblierId)
+      : IAssemblier(parent, id) {}
+  const char* GetClassName() const override { return "HVolumeRenderPanelAssemblier"; }
+  void Assemble(HVolumeRenderAssembly::HAssembly& assembly) override;
+  // Registers the maker the render display makes its assemblier with.
+  static void Install();
+};

@@ -1,0 +1,20 @@
+#include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
+
+namespace {
+std::map<int32_t, HAssemblierMaker>& Makers() {
+  static std::map<int32_t, HAssemblierMaker> makers;
+  return makers;
+}
+}  // namespace
+
+void SetAssemblierMaker(int32_t assemblierId, HAssemblierMaker maker) {
+  if (maker)
+    Makers()[assemblierId] = maker;
+  else
+    Makers().erase(assemblierId);
+}
+
+HObject* MakeAssemblier(int32_t assemblierId, HObject* parent) {
+  auto at = Makers().find(assemblierId);
+  return at == Makers().end() ? nullptr : at->second(parent);
+}
