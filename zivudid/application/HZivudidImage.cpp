@@ -90,9 +90,18 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
   return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
 }
 
+namespace {
+// "usbevents": the same probe, raising its drive's events for its blocks
+// instead of being polled for them.
+bool UsbStreamProbeSignals() {
+  const char* choice = std::getenv("HALCYRA_PROBE");
+  return choice && std::strcmp(choice, "usbevents") == 0;
+}
+}  // namespace
+
 bool UsbStreamProbeChosen() {
   const char* choice = std::getenv("HALCYRA_PROBE");
-  return choice && std::strcmp(choice, "usbstream") == 0;
+  return choice && (std::strcmp(choice, "usbstream") == 0 || UsbStreamProbeSignals());
 }
 
 std::vector<int32_t> ParseSimulatedSockets(const char* text) {
@@ -134,7 +143,7 @@ void HZivudidImage::InitUltrasound() {
   }
   if (WirelessProbeChosen()) SwitchOnWirelessProbe();
   if (UsbStreamProbeChosen() && !m_usbStreamProbe) {
-    m_usbStreamProbe = std::make_unique<HSimUsbStreamProbe>();
+    m_usbStreamProbe = std::make_unique<HSimUsbStreamProbe>(UsbStreamProbeSignals());
     if (!m_usbStreamProbe->IsSending()) std::fprintf(stderr, "HZivudidImage: the simulated USB stream probe makes no pictures\n");
   }
   if (!HImagingStarter::Instance().Start(m_transport.get()))

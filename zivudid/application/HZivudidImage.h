@@ -58,7 +58,8 @@ constexpr uint8_t kSimulatedProbeId = 33;
 // with HALCYRA_PROBE=wlan the simulated USB probe is not plugged, and the
 // simulated wireless probe is reached over its network instead; with
 // HALCYRA_PROBE=usbstream it is not plugged either, and the simulated USB
-// probe whose drive hands out H.264 bitstream blocks is.
+// probe whose drive hands out H.264 bitstream blocks is (with
+// HALCYRA_PROBE=usbevents the same probe, raising events for its blocks).
 constexpr char kSimulatedWirelessProbeAddress[] = "127.0.0.3";
 std::unique_ptr<HUsbTransport> MakeProbeTransport();
 bool UsbStreamProbeChosen();

@@ -10,6 +10,8 @@
 // and the live B picture is its drive's H.264 blocks, each read through
 // its header word; blocks with a damaged header are refused and reported,
 // and the picture goes on; in M/B the probe's line blocks are the trace.
+// Switched to raise its drive's events for its blocks, the probe's pictures
+// and lines come through the live stream's USB event thread instead.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -223,12 +225,28 @@ TEST_F(UsbStreamProbeLive, TheProbesBlocksAreTheLiveBPictureAndTheMTraceAndDamag
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("after the freeze"));
 
-  // In M/B the lines the probe sends behind its pictures are the trace.
+  // Raising its drive's events instead of being polled, the probe's blocks
+  // come through the stream's USB event thread, and the picture goes on.
+  const uint64_t polledBlocks = stream->GetUsbBlocks();
+  probe->SignalBlocks(true);
+  const uint64_t signalled = stream->GetSignalledBlocks();
+  ASSERT_TRUE(Eventually([&] { return stream->GetSignalledBlocks() >= signalled + 10; }))
+      << "the probe's events bring nothing";
+  ASSERT_NO_FATAL_FAILURE(ExpectPictureFollowsTheStream("by the probe's events"));
+  probe->SignalBlocks(false);
+  ASSERT_TRUE(Eventually([&] { return stream->GetUsbBlocks() >= polledBlocks + 3; })) << "polled again";
+
+  // In M/B the lines the probe sends behind its pictures are the trace,
+  // polled or signalled.
   probe->SendLineBlocks(true);
   Key(SDLK_F2);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
   const int32_t lines = StoredFrames(CINE_KIND_M);
   ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_M) > lines + 64; })) << "no M lines from the probe's blocks";
+  probe->SignalBlocks(true);
+  const int32_t polledLines = StoredFrames(CINE_KIND_M);
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_M) > polledLines + 64; }))
+      << "no M lines from the probe's signalled blocks";
   probe->SendLineBlocks(false);
 }
 

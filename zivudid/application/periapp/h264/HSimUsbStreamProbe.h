@@ -6,7 +6,8 @@
 // sector that takes register writes — and whose blocks are the phantom's
 // H.264 pictures, each behind its little-endian header word (type 0), made
 // 25 a second on a thread of its own. The probe manager finds it among the
-// removable drives as it finds a real one.
+// removable drives as it finds a real one. It is polled for its blocks, or
+// raises events for them.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,13 @@ class HSimUsbStreamProbe {
   static constexpr int32_t kFrameTicks = 4;     // 40 ms
 
   // Plugs the drive and starts making blocks (nothing is made when the
-  // encoder does not open; the drive is still there).
-  HSimUsbStreamProbe();
+  // encoder does not open; the drive is still there). Signalling, the probe
+  // raises its drive's events for its blocks instead of waiting for a
+  // status poll: a picture on the first event (the H.264 unit alone, from
+  // the first data sector), a time-line block on the second (a 32-byte
+  // header, then stamped line records, from the second data sector); the
+  // status sector then gives their lengths and nothing to poll.
+  explicit HSimUsbStreamProbe(bool signalling = false);
   // Stops the thread and unplugs the drive.
   ~HSimUsbStreamProbe();
   HSimUsbStreamProbe(const HSimUsbStreamProbe&) = delete;
@@ -43,6 +49,8 @@ class HSimUsbStreamProbe {
   // 1): 16 lines of 512 samples, each a ramp that starts where the
   // picture's band stands, as the probe sends them while it scans M.
   void SendLineBlocks(bool on) { m_lines = on; }
+  // Switches between the two ways of handing blocks out, from the next.
+  void SignalBlocks(bool on);
   static constexpr int32_t kLinesPerBlock = 16;
   static constexpr int32_t kLineBytes = 512;
 
@@ -50,6 +58,7 @@ class HSimUsbStreamProbe {
   static HSimUsbStreamProbe* Plugged();
 
  private:
+  struct Outbox;
   struct Drive;
   class Transport;
   class Task;

@@ -27,6 +27,8 @@ constexpr uint32_t kBlockHeader = 32;
 // What one read of a USB probe's bitstream sector may bring.
 constexpr int32_t kUsbBlockBytes = 262144;
 constexpr int32_t kRetryMs = 5;
+// An event that brought no bytes: the next read comes after this.
+constexpr int32_t kEmptyEventMs = 10;
 constexpr int32_t kRoomStepMs = 2;
 // Where the probe sends from when the configuration names no address.
 constexpr char kDefaultPeer[] = "127.0.0.1";
@@ -215,6 +217,11 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveRtp(1); }, wakeSocket(1)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveRtp(2); }, wakeSocket(2)));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUnet(); }, wakeSocket(3)));
+  // The event thread's wait has no limit: its stop sets the wake event.
+  m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUsbEvents(); }, [this, wakeAll] {
+    m_usbWake.Set();
+    wakeAll();
+  }));
   m_threads.push_back(std::make_unique<StreamTask>([this] { ReceiveUsbBitstream(); }, wakeAll));
   // The USB probe keeps only a few blocks: its reader runs first.
   m_threads.back()->SetPriority(HOperationSystem::PAL_PRIORITY_HIGHEST);
@@ -260,6 +267,13 @@ void HH264LiveStream::Deliver(const uint8_t* bytes, uint32_t length, uint32_t ty
   (timeLine ? m_blockQueued : m_rawQueued).notify_all();
 }
 
+void HH264LiveStream::DeliverBlock(const uint8_t* bytes, uint32_t length, uint32_t& lastType, uint32_t stamp) {
+  if (length < kBlockHeader) return;
+  const uint8_t kind = bytes[4];
+  lastType = kind == 0x10 ? 3 : kind == 0x04 ? 1 : lastType;
+  Deliver(bytes + kBlockHeader, length - kBlockHeader, lastType, 255, stamp);
+}
+
 void HH264LiveStream::ReceiveRtp(int32_t transport) {
   // Each receive path assembles into a buffer of its own.
   std::vector<uint8_t> buffer(kReceiveBuffer);
@@ -285,10 +299,7 @@ void HH264LiveStream::ReceiveRtp(int32_t transport) {
     }
     const uint32_t stamp = GetBE32(receipt.header + 4);
     if (r == RTP_RX_BLOCK) {
-      if (static_cast<uint32_t>(length) < kBlockHeader) continue;
-      const uint8_t kind = buffer[4];
-      lastBlockType = kind == 0x10 ? 3 : kind == 0x04 ? 1 : lastBlockType;
-      Deliver(buffer.data() + kBlockHeader, static_cast<uint32_t>(length) - kBlockHeader, lastBlockType, 255, stamp);
+      DeliverBlock(buffer.data(), static_cast<uint32_t>(length), lastBlockType, stamp);
       continue;
     }
     if (gathered + static_cast<uint32_t>(length) > kSlotBytes) {
@@ -355,6 +366,30 @@ void HH264LiveStream::ReceiveUsbBitstream() {
     const bool timeLine = type == 1 || type == 3;
     Deliver(buffer.data(), static_cast<uint32_t>(out), static_cast<uint32_t>(type),
             timeLine ? 255u : static_cast<uint32_t>(flag), receipt.tick);
+  }
+}
+
+void HH264LiveStream::ReceiveUsbEvents() {
+  std::vector<uint8_t> buffer(kReceiveBuffer);
+  uint32_t lastBlockType = 0;
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+  while (!Stopping()) {
+    int32_t length = 0;
+    const int32_t r = HUsbProbeMng::WaitBitstreamIfExisting(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                            &length, &m_usbWake);
+    if (Stopping()) break;
+    if (r <= 0) {
+      // No probe that raises events (or the wait failed): asked again soon.
+      clock.SleepMs(kRetryMs);
+      continue;
+    }
+    if (length <= 0) {
+      clock.SleepMs(kEmptyEventMs);
+      continue;
+    }
+    ++m_signalledBlocks;
+    if (r == USB_BITSTREAM_BLOCK) DeliverBlock(buffer.data(), static_cast<uint32_t>(length), lastBlockType, Tick());
+    else Deliver(buffer.data(), static_cast<uint32_t>(length), 0, 255, Tick());
   }
 }
 

@@ -3,7 +3,8 @@
 // going through the USB probe manager's image reads (wireless probes, and
 // USB probes whose device delivers bitstream blocks). Receive threads take
 // frames from the stream's transports (RTP on 8090 and 8080, the wireless
-// probe's pieces on 8084) and from the USB probe's bitstream blocks into
+// probe's pieces on 8084) and from the USB probe's bitstream blocks (read
+// when polled, or when one of the probe's two events announces one) into
 // two short queues — pictures (the
 // NAL units of one RTP picture, up to its marker bit), which the decode
 // thread turns from H.264 into planar YUV 4:2:0, and time-line blocks,
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "pal/HEvent.h"
 #include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HH264RtpEndpoint;
@@ -116,6 +118,8 @@ class HH264LiveStream {
   // reported on the debug output and dropped), and the blocks taken.
   uint64_t GetRefusedBlocks() const { return m_refusedBlocks.load(); }
   uint64_t GetUsbBlocks() const { return m_usbBlocks.load(); }
+  // Blocks the USB probe's events announced and that brought bytes.
+  uint64_t GetSignalledBlocks() const { return m_signalledBlocks.load(); }
   bool IsOpen() const { return m_open; }
 
  private:
@@ -126,6 +130,12 @@ class HH264LiveStream {
   void ReceiveRtp(int32_t transport);
   void ReceiveUnet();
   void ReceiveUsbBitstream();
+  // The USB probe's blocks as its events announce them: pictures, and
+  // time-line blocks behind their 32-byte header.
+  void ReceiveUsbEvents();
+  // A block behind its 32-byte header: byte 4 names it (0x10 samples, 0x04
+  // lines, else as the path's block before: lastType).
+  void DeliverBlock(const uint8_t* bytes, uint32_t length, uint32_t& lastType, uint32_t stamp);
   void DecodeLoop();
   // Ends a received frame: T frames to the time-line queue, others to the
   // raw-picture queue.
@@ -152,6 +162,9 @@ class HH264LiveStream {
   std::atomic<uint64_t> m_decodeErrors{0};
   std::atomic<uint64_t> m_refusedBlocks{0};
   std::atomic<uint64_t> m_usbBlocks{0};
+  std::atomic<uint64_t> m_signalledBlocks{0};
+  // Set once to end the USB event thread's wait.
+  HOperationSystem::HEvent m_usbWake{false, false};
 };
 
 // On a wireless link while colour flow scans, a picture (type 0) waits in

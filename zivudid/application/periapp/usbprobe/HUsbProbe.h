@@ -11,6 +11,8 @@
 #include "pal/HLock.h"
 #include "zivudid/framework/simulator/HZeroedPixels.h"
 
+class CStDriveSignals;
+
 // Probe kind codes.
 constexpr int32_t PROBE_KIND_STORAGE = 1;
 constexpr int32_t PROBE_KIND_PLAIN = 2;
@@ -41,6 +43,12 @@ class HUsbProbe {
   virtual int32_t TakeStorageFrame(uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t TakeMDBlock(uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t ReadFrameDirect(uint8_t* destination, int32_t capacity) { return -1; }
+  // A probe that raises events for its bitstream blocks (kind 0 a picture,
+  // 1 a time-line block) instead of being polled: the drive's events while
+  // it is open, else null; and the block of a kind its event announced into
+  // destination: the bytes read, 0 when none waits, -1 on a failed read.
+  virtual std::shared_ptr<CStDriveSignals> BitstreamSignals() { return nullptr; }
+  virtual int32_t TakeSignalledBlock(int32_t kind, uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t ReadMem(uint32_t address, uint8_t* destination, int32_t length) { return -1; }
   virtual int32_t SendCommand(const uint8_t* packet, int32_t length) { return -1; }
   virtual int32_t WriteMem(uint32_t address, const uint8_t* source, int32_t length) { return -1; }

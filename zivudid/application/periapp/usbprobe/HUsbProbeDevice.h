@@ -13,6 +13,7 @@
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 
 class HUsbProbe;
+class CStDriveSignals;
 
 class HUsbProbeDevice {
  public:
@@ -43,6 +44,8 @@ class HUsbProbeDevice {
   int32_t ReadStorageFrame(uint8_t* buffer, int32_t capacity);
   int32_t ReadMDImage(uint8_t* buffer, int32_t capacity);
   int32_t ReadFrameDirect(uint8_t* buffer, int32_t capacity);
+  std::shared_ptr<CStDriveSignals> BitstreamSignals();
+  int32_t TakeSignalledBlock(int32_t kind, uint8_t* buffer, int32_t capacity);
   int32_t ReadMem(uint32_t address, uint8_t* destination, int32_t length);
   int32_t WriteMem(uint32_t address, const uint8_t* source, int32_t length);
   int32_t SendCommand(const uint8_t* data, int32_t length);

@@ -17,6 +17,7 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/peripheral/usb/ddk/CStDriveSignals.h"
 
 using namespace HOperationSystem;
 
@@ -96,6 +97,26 @@ int32_t HUsbProbeMng::ReadBitstreamIfExisting(uint8_t* buffer, int32_t capacity,
   HUsbProbeMng* m = g_instance.load();
   if (length) *length = 0;
   return m ? m->ReadBitstream(buffer, capacity, length) : 0;
+}
+
+int32_t HUsbProbeMng::WaitBitstreamIfExisting(uint8_t* buffer, int32_t capacity, int32_t* length, HEvent* wake) {
+  if (length) *length = 0;
+  std::shared_ptr<CStDriveSignals> signals;
+  {
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    HUsbProbeMng* m = g_instance.load();
+    if (!m) return 0;
+    signals = m->m_device->BitstreamSignals();
+  }
+  // The wait has no limit, so it holds nothing the manager's end would
+  // wait for; the drive's events live as long as anyone waits on them.
+  if (!signals || !buffer || capacity <= 0) return -1;
+  const int32_t kind = signals->Wait(wake);
+  if (kind < 0) return -1;
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  if (!m || m->m_device->BitstreamSignals() != signals) return 0;
+  return m->TakeSignalledBlock(kind, buffer, capacity, length);
 }
 
 void HUsbProbeMng::DestroyInstance() {
@@ -366,5 +387,17 @@ int32_t HUsbProbeMng::ReadBitstream(uint8_t* buffer, int32_t capacity, int32_t* 
   const int32_t r = m_device->ReadFrameDirect(buffer, capacity);
   if (length) *length = r > 0 ? r : 0;
   return r;
+}
+int32_t HUsbProbeMng::WaitBitstream(uint8_t* buffer, int32_t capacity, int32_t* length, HEvent* wake) {
+  if (length) *length = 0;
+  const std::shared_ptr<CStDriveSignals> signals = m_device->BitstreamSignals();
+  if (!signals || !buffer || capacity <= 0) return -1;
+  const int32_t kind = signals->Wait(wake);
+  return kind < 0 ? -1 : TakeSignalledBlock(kind, buffer, capacity, length);
+}
+int32_t HUsbProbeMng::TakeSignalledBlock(int32_t kind, uint8_t* buffer, int32_t capacity, int32_t* length) {
+  const int32_t r = m_device->TakeSignalledBlock(kind, buffer, capacity);
+  if (length) *length = r > 0 ? r : 0;
+  return kind == 0 ? USB_BITSTREAM_PICTURE : USB_BITSTREAM_BLOCK;
 }
 int32_t HUsbProbeMng::TakeDroppedBlocks() { return m_device->TakeDroppedBlocks(); }

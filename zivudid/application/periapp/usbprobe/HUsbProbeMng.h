@@ -24,6 +24,10 @@ class HUsbStatusThread;
 constexpr int32_t PROBE_LOST_IMAGING_TARGET = 3761;
 constexpr int32_t PROBE_LOST_DIALOGS_TARGET = 865;
 
+// WaitBitstream results besides -1.
+constexpr int32_t USB_BITSTREAM_PICTURE = 103;
+constexpr int32_t USB_BITSTREAM_BLOCK = 85;
+
 // ReadImage results.
 constexpr int32_t READ_IMAGE_NONE = -1;
 constexpr int32_t READ_IMAGE_B = 0;
@@ -60,6 +64,11 @@ class HUsbProbeMng {
   // (kind 5), for the live stream's USB thread; 0 without a manager, with
   // another probe or when no block waits.
   static int32_t ReadBitstreamIfExisting(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // WaitBitstream on the manager when there is one, likewise; 0 without a
+  // manager, or when it went or its probe changed during the wait. No lock
+  // is held while it waits.
+  static int32_t WaitBitstreamIfExisting(uint8_t* buffer, int32_t capacity, int32_t* length,
+                                         HOperationSystem::HEvent* wake);
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
   // at least 256 KiB); *length gets the bytes the read delivered.
@@ -89,6 +98,14 @@ class HUsbProbeMng {
   // The next bitstream block of a kind-5 probe (its header word first) into
   // buffer: its length, 0 or less when none came; *length likewise.
   int32_t ReadBitstream(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // Waits without limit on the current probe's two bitstream events and
+  // reads the block the first of them announces into buffer:
+  // USB_BITSTREAM_PICTURE for a picture (an H.264 unit), USB_BITSTREAM_BLOCK
+  // for a time-line block (its 32-byte header first); *length its bytes (0
+  // when the read brought none). -1 when the probe raises no events (a
+  // polled one, or none), or the wait fails, ends with the probe's drive or
+  // is woken by wake (may be null), which is how its caller's stop ends it.
+  int32_t WaitBitstream(uint8_t* buffer, int32_t capacity, int32_t* length, HOperationSystem::HEvent* wake = nullptr);
   // Time-line blocks lost on the way since the last call.
   int32_t TakeDroppedBlocks();
   // The loss reports queued so far (each puts the two mails in the queue).
@@ -106,6 +123,9 @@ class HUsbProbeMng {
   // The wait before the next status pass (milliseconds).
   int32_t StatusPauseMs();
   void ReportLoss();
+  // The block of a kind the probe's event announced: its WaitBitstream
+  // result, *length its bytes.
+  int32_t TakeSignalledBlock(int32_t kind, uint8_t* buffer, int32_t capacity, int32_t* length);
   // Inverts a frame whose first byte has bit 7 set; true when then at least
   // 65,535 of its first 131,072 bytes are 0xFF (the probe is gone).
   static bool LooksLost(uint8_t* buffer);

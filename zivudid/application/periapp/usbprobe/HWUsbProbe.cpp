@@ -12,6 +12,7 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/ddk/CStScsi.h"
 
 using HOperationSystem::HLockGuard;
 
@@ -200,11 +201,13 @@ HRTLUsbProbe::HRTLUsbProbe(char driveLetter) : HWUsbProbe(driveLetter) { m_kind 
 void HRTLUsbProbe::SetOpen(bool open) {
   if (open) {
     if (Closed() && OpenDevice()) m_closed = false;
+    m_signals = CStVolumeTable::Signals(m_letter);
     HProbeLink::GetInstance().SetLinkType(4);
     DisconnectWireless();
   } else {
     HProbeLink::GetInstance().SetLinkType(0);
     CloseDevice();
+    m_signals.reset();
   }
   m_open = open ? 1 : 0;
 }
@@ -243,17 +246,36 @@ int32_t HRTLUsbProbe::ReadFrameDirect(uint8_t* destination, int32_t capacity) {
 
 int32_t HRTLUsbProbe::ReadData(uint32_t sector, uint8_t* destination) {
   if (m_closed || !m_open || sector != kFirstData) return sector == kFirstData ? -1 : 0;
-  uint32_t length = m_status.firstLength;
   uint32_t room = m_directCapacity > 0 ? static_cast<uint32_t>(m_directCapacity) : static_cast<uint32_t>(kFirstBytes);
-  if (length == 0 || length > room) return 0;
+  return ReadSectorData(kFirstData, m_status.firstLength, destination, room);
+}
+
+std::shared_ptr<CStDriveSignals> HRTLUsbProbe::BitstreamSignals() { return m_open && !m_closed ? m_signals : nullptr; }
+
+int32_t HRTLUsbProbe::TakeSignalledBlock(int32_t kind, uint8_t* destination, int32_t capacity) {
+  if (m_closed || !m_open || !m_signals || !destination || capacity <= 0 || kind < 0 || kind > 1) return -1;
+  HLockGuard guard(m_linkLock);
+  uint8_t block[ST_SECTOR_BYTES] = {};
+  if (!ReadStatusBlock(block)) {
+    CloseDevice();
+    return -1;
+  }
+  const uint32_t room = std::min(static_cast<uint32_t>(capacity), static_cast<uint32_t>(kind == 0 ? kFirstBytes : kSecondBytes));
+  return kind == 0 ? ReadSectorData(kFirstData, m_status.firstLength, destination, room)
+                   : ReadSectorData(kSecondData, m_status.secondLength, destination, room);
+}
+
+int32_t HRTLUsbProbe::ReadSectorData(uint32_t sector, uint32_t length, uint8_t* destination, uint32_t room) {
   uint32_t n = (length + 511) / 512;
-  if (n < 1 || n > 255) return 0;
+  // Whole sectors land in the caller's memory: their rounded length must
+  // fit, not only the block's.
+  if (length == 0 || n > 255 || static_cast<uint64_t>(n) * ST_SECTOR_BYTES > room) return 0;
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   int64_t start = clock.NowMs();
   clock.SleepMs(2);
   for (uint32_t done = 0; done < n; done += kGroup) {
     uint32_t count = std::min<uint32_t>(kGroup, n - done);
-    if (m_device->ReadSectorsDirect(kFirstData, count, destination + done * ST_SECTOR_BYTES) < 0) return 0;
+    if (m_device->ReadSectorsDirect(sector, count, destination + done * ST_SECTOR_BYTES) < 0) return 0;
     clock.SleepMs(2);
   }
   ProbeTrace("RTL USB ReadImgData blk num=%u,t =%lld ms \n", n, static_cast<long long>(clock.NowMs() - start));

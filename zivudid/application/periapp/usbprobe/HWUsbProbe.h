@@ -71,6 +71,11 @@ class HRTLUsbProbe : public HWUsbProbe {
   void SetOpen(bool open) override;
   int32_t GetProbeId(bool refresh) override;
   int32_t ReadFrameDirect(uint8_t* destination, int32_t capacity) override;
+  // A drive that raises events for its blocks announces their lengths in
+  // the status sector (bytes 4 and 8) and hands them out from the first
+  // (pictures) and second (time-line) data sectors.
+  std::shared_ptr<CStDriveSignals> BitstreamSignals() override;
+  int32_t TakeSignalledBlock(int32_t kind, uint8_t* destination, int32_t capacity) override;
   int32_t ReadData(uint32_t sector, uint8_t* destination) override;
   // Packets of at most 500 bytes; -1 when a sector transfer failed.
   int32_t ReadMem(uint32_t address, uint8_t* destination, int32_t length) override;
@@ -82,6 +87,10 @@ class HRTLUsbProbe : public HWUsbProbe {
 
  private:
   bool SendPacket(uint16_t operation, uint16_t length, uint32_t address, const uint8_t* data, int32_t dataLength);
+  // length bytes of a data sector into destination, room bytes at most,
+  // in groups; the length, 0 when it does not fit or a transfer failed.
+  int32_t ReadSectorData(uint32_t sector, uint32_t length, uint8_t* destination, uint32_t room);
+  std::shared_ptr<CStDriveSignals> m_signals;
   uint16_t m_extra1 = 0, m_extra2 = 0;
   uint32_t m_extra3 = 0, m_event = 0;
   int32_t m_directCapacity = 0;

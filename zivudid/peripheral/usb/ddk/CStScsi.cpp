@@ -26,6 +26,10 @@ std::map<char, CStVolumeTable::Volume>& Volumes() {
   static std::map<char, CStVolumeTable::Volume> v;
   return v;
 }
+std::map<char, std::shared_ptr<CStDriveSignals>>& Signalling() {
+  static std::map<char, std::shared_ptr<CStDriveSignals>> s;
+  return s;
+}
 std::map<int32_t, std::string>& Disks() {
   static std::map<int32_t, std::string> d;
   return d;
@@ -40,6 +44,16 @@ void CStVolumeTable::SetVolume(char letter, Volume volume) {
 void CStVolumeTable::RemoveVolume(char letter) {
   std::lock_guard<std::mutex> g(g_tableLock);
   Volumes().erase(Upper(letter));
+  Signalling().erase(Upper(letter));
+}
+void CStVolumeTable::SetSignals(char letter, std::shared_ptr<CStDriveSignals> signals) {
+  std::lock_guard<std::mutex> g(g_tableLock);
+  Signalling()[Upper(letter)] = std::move(signals);
+}
+std::shared_ptr<CStDriveSignals> CStVolumeTable::Signals(char letter) {
+  std::lock_guard<std::mutex> g(g_tableLock);
+  auto it = Signalling().find(Upper(letter));
+  return it == Signalling().end() ? nullptr : it->second;
 }
 std::optional<CStVolumeTable::Volume> CStVolumeTable::Find(char letter) {
   std::lock_guard<std::mutex> g(g_tableLock);

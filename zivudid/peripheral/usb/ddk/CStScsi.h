@@ -14,6 +14,7 @@
 #include "zivudid/peripheral/usb/ddk/CStDdiApi.h"
 
 class CStScsi;
+class CStDriveSignals;
 
 // The host's view of the drive letters of the storage layer: the device
 // node or image behind a letter and behind each physical disk number, and,
@@ -29,6 +30,11 @@ class CStVolumeTable {
   static void SetVolume(char letter, Volume volume);
   static void RemoveVolume(char letter);
   static std::optional<Volume> Find(char letter);
+  // The events of a drive whose device raises them for its blocks instead
+  // of being polled for them (null for every other drive); they go with
+  // the volume.
+  static void SetSignals(char letter, std::shared_ptr<CStDriveSignals> signals);
+  static std::shared_ptr<CStDriveSignals> Signals(char letter);
   // The letters in alphabetical order.
   static std::string Letters();
   static void SetPhysicalDisk(int32_t number, std::string hostPath);

@@ -413,6 +413,37 @@ std::vector<int32_t> BandRows(const std::vector<uint8_t>& luma) {
   return rows;
 }
 
+// The simulated USB probe's pictures: the band sweeps 8 rows a picture, so
+// every picture read has it, lower (or wrapped round) than the one before.
+void ExpectMovingBand(HH264LiveStream& stream, std::vector<uint8_t>& picture) {
+  std::vector<int32_t> firstRows;
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(stream.ReadPicture(picture.data(), &width, &height, 1), 0);
+    EXPECT_EQ(width, HH264LiveStream::kWidth);
+    EXPECT_EQ(height, HH264LiveStream::kHeight);
+    const std::vector<int32_t> rows = BandRows(picture);
+    ASSERT_GE(rows.size(), 16u) << "the band is in the picture";
+    if (i == 0) firstRows = rows;
+  }
+  EXPECT_NE(BandRows(picture), firstRows) << "the band moved with the stream";
+}
+
+// Its line blocks as the time-line's block: 16 stamped 520-byte records,
+// each carrying its ramp, nothing written past them.
+void ExpectLineRecords(HH264LiveStream& stream) {
+  std::vector<uint8_t> block(16 * 520 + 1, 0xEE);
+  ASSERT_EQ(stream.ReadTimeLine(block.data(), static_cast<int32_t>(block.size()), 300), 1);
+  for (size_t r = 0; r < 16; ++r) {
+    const uint8_t* line = block.data() + r * 520 + 8;
+    int32_t ramp = 0;
+    for (size_t i = 1; i < 512; ++i) ramp += static_cast<uint8_t>(line[i] - line[i - 1]) == 1;
+    EXPECT_EQ(ramp, 511) << "record " << r << " carries its line";
+  }
+  EXPECT_EQ(block[16 * 520], 0xEE) << "nothing past the records";
+}
+
 TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndLinesAndDamagedHeadersAreRefused) {
   HSimUsbStreamProbe probe;
   ASSERT_TRUE(probe.IsSending());
@@ -425,21 +456,8 @@ TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndLinesAndDamagedHe
   EXPECT_EQ(HUsbProbeMng::ExistingDeviceKind(), PROBE_KIND_STORAGE2);
   EXPECT_EQ(link.GetLinkType(), 4);
 
-  // The band sweeps 8 rows a picture: every picture read has it, lower
-  // (or wrapped round) than the one before.
   std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes);
-  std::vector<int32_t> firstRows;
-  for (int32_t i = 0; i < 5; ++i) {
-    SCOPED_TRACE(i);
-    int32_t width = 0, height = 0;
-    ASSERT_EQ(stream->ReadPicture(picture.data(), &width, &height, 1), 0);
-    EXPECT_EQ(width, HH264LiveStream::kWidth);
-    EXPECT_EQ(height, HH264LiveStream::kHeight);
-    const std::vector<int32_t> rows = BandRows(picture);
-    ASSERT_GE(rows.size(), 16u) << "the band is in the picture";
-    if (i == 0) firstRows = rows;
-  }
-  EXPECT_NE(BandRows(picture), firstRows) << "the band moved with the stream";
+  ASSERT_NO_FATAL_FAILURE(ExpectMovingBand(*stream, picture));
 
   probe.DamageNextHeaders(2);
   ASSERT_TRUE(Eventually([&] { return stream->GetRefusedBlocks() >= 2; }));
@@ -453,17 +471,56 @@ TEST_F(LiveStream, TheUsbBitstreamProbesBlocksBecomePicturesAndLinesAndDamagedHe
 
   // Lines behind the pictures become the time-line's stamped records.
   probe.SendLineBlocks(true);
-  std::vector<uint8_t> block(16 * 520 + 1, 0xEE);
-  ASSERT_EQ(stream->ReadTimeLine(block.data(), static_cast<int32_t>(block.size()), 300), 1);
-  for (size_t r = 0; r < 16; ++r) {
-    const uint8_t* line = block.data() + r * 520 + 8;
-    int32_t ramp = 0;
-    for (size_t i = 1; i < 512; ++i) ramp += static_cast<uint8_t>(line[i] - line[i - 1]) == 1;
-    EXPECT_EQ(ramp, 511) << "record " << r << " carries its line";
-  }
-  EXPECT_EQ(block[16 * 520], 0xEE) << "nothing past the records";
+  ExpectLineRecords(*stream);
   probe.SendLineBlocks(false);
 
+  HUsbProbeMng::DestroyInstance();
+  link.SetLinkType(before);
+}
+
+TEST_F(LiveStream, ASignallingUsbProbesEventsBringItsBlocksAndAWaitEndsOnWakeOnUnplugAndOnRelease) {
+  auto probe = std::make_unique<HSimUsbStreamProbe>(true);
+  ASSERT_TRUE(probe->IsSending());
+  HProbeLink& link = HProbeLink::GetInstance();
+  const int32_t before = link.GetLinkType();
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  ASSERT_EQ(mng->BuildProbeList(), 1);
+  mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
+  EXPECT_EQ(HUsbProbeMng::ExistingDeviceKind(), PROBE_KIND_STORAGE2);
+
+  // The pictures come by the probe's first event alone: the poll of the
+  // same probe finds nothing to take.
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes);
+  ASSERT_NO_FATAL_FAILURE(ExpectMovingBand(*stream, picture));
+  EXPECT_GE(stream->GetSignalledBlocks(), 5u);
+  EXPECT_EQ(stream->GetUsbBlocks(), 0u) << "a polled read took a signalled block";
+  EXPECT_EQ(stream->GetDecodeErrors(), 0u);
+  // Its lines by the second, behind the block header.
+  probe->SendLineBlocks(true);
+  ExpectLineRecords(*stream);
+  probe->SendLineBlocks(false);
+
+  // The wait has no limit of its own: a set wake event ends it even with
+  // blocks raised, and so does the probe's going.
+  std::vector<uint8_t> buffer(1 << 18);
+  int32_t length = -1;
+  HOperationSystem::HEvent wake(true, false);
+  EXPECT_EQ(mng->WaitBitstream(buffer.data(), static_cast<int32_t>(buffer.size()), &length, &wake), -1);
+  EXPECT_EQ(length, 0);
+
+  // Polled again, the probe raises nothing: the stream's event thread waits
+  // on, and its release must still end it.
+  probe->SignalBlocks(false);
+  const uint64_t polled = stream->GetUsbBlocks();
+  ASSERT_TRUE(Eventually([&] { return stream->GetUsbBlocks() >= polled + 3; })) << "the poll takes the blocks again";
+  stream.reset();
+
+  // A wait that nothing will raise ends when the probe is unplugged.
+  int32_t unplugged = 0;
+  std::thread waiter([&] { unplugged = mng->WaitBitstream(buffer.data(), static_cast<int32_t>(buffer.size()), &length); });
+  probe.reset();
+  waiter.join();
+  EXPECT_EQ(unplugged, -1);
   HUsbProbeMng::DestroyInstance();
   link.SetLinkType(before);
 }
