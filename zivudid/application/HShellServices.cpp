@@ -1,6 +1,8 @@
 #include "zivudid/application/HShellServices.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -43,6 +45,27 @@ bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
 
 constexpr HSpectrumTints kSpectrumTints{&SpectrumTintCount, &SpectrumTintTable};
 
+int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
+
+bool FlowMap(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name) {
+  HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+  if (!store.Configure(examKey, type, index, 0, false)) return false;
+  int32_t lines = 0, entries = 0;
+  store.GetSize(lines, entries);
+  if (lines < 1 || entries != HColorSpectrumStore::kEntries) return false;
+  std::vector<uint32_t> palette(static_cast<size_t>(lines) * static_cast<size_t>(entries));
+  store.GetPalette(palette.data());
+  std::copy_n(palette.begin(), HColorSpectrumStore::kEntries, line256);
+  char stored[HColorSpectrumStore::kNameChars];
+  store.GetName(stored);
+  const std::string shown = ShownFlowMapName(type, std::string(stored, strnlen(stored, sizeof stored)));
+  std::memset(name, 0, HColourFlowMaps::kNameBytes);
+  std::memcpy(name, shown.data(), std::min<size_t>(shown.size(), HColourFlowMaps::kNameBytes));
+  return true;
+}
+
+constexpr HColourFlowMaps kColourFlowMaps{&FlowMapCount, &FlowMap};
+
 // The measurement's external device hangs on the multi-function board's
 // serial line.
 class HMultiFunSerialOutput : public HMeasSerialOutput {
@@ -69,6 +92,7 @@ void CreateShellServices(HObject* screen) {
   HColorSpectrumStore::Instance().ReadConfiguredFolder();
   HGrayMapStore::Instance();
   SetSpectrumTints(&kSpectrumTints);
+  SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
   if (screen) {
     // The main view makes the manager with its application layer.
@@ -82,6 +106,7 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   SetSpectrumTints(nullptr);
+  SetColourFlowMaps(nullptr);
   GetMeasSerialOutputHolder().DeleteHeld();
   HMultiFunDev::Instance().CloseKeyboardLine();
 }
