@@ -8,6 +8,7 @@ COLOR_FOLDER gets Tintmap.bin, Dmap.bin, Pmap.bin, dPmap.bin, Vmap.bin, VVmap.bi
 three selection tables and Colormapindex.bin; GRAY_FOLDER gets the gray maps,
 their group index and x-node files for rows B and D.
 """
+import math
 import os
 import struct
 import sys
@@ -50,6 +51,43 @@ def tint_maps():
             for k, t in enumerate(tints)]
 
 
+# The program's built-in colour palettes (the codes of a picture with colour
+# on, 0x80 to 0xFF), stop by stop as the program ramps them: the first
+# velocity and power maps of the store show exactly these, so a picture
+# drawn with map 1 looks as it did before any map was chosen.
+BUILT_IN_VELOCITY = [(0x80, (0, 0, 96)), (0x98, (0, 40, 200)), (0xA8, (0, 120, 255)), (0xBF, (0, 255, 255)),
+                     (0xC0, (96, 0, 0)), (0xD8, (200, 0, 0)), (0xE8, (255, 110, 0)), (0xFF, (255, 255, 0))]
+BUILT_IN_POWER = [(0x80, (64, 0, 0)), (0xA0, (150, 24, 0)), (0xC0, (220, 90, 0)), (0xE0, (255, 170, 30)),
+                  (0xFF, (255, 240, 140))]
+
+
+def built_in_codes(stops):
+    codes = {}
+    for (a, ca), (b, cb) in zip(stops, stops[1:]):
+        if b == a + 1:
+            continue
+        for c in range(a, b + 1):
+            t = (c - a) / (b - a)
+            codes[c] = tuple(int(math.floor(x + (y - x) * t + 0.5)) for x, y in zip(ca, cb))
+    return codes
+
+
+def built_in_velocity_line():
+    """Code 0xC0 + k (towards, speed k) at entries 2k and 2k + 1, code
+    0x80 + k (away) at entries 255 - 2k and 254 - 2k."""
+    codes = built_in_codes(BUILT_IN_VELOCITY)
+    line = [None] * 256
+    for k in range(64):
+        line[2 * k] = line[2 * k + 1] = codes[0xC0 + k]
+        line[255 - 2 * k] = line[254 - 2 * k] = codes[0x80 + k]
+    return line
+
+
+def built_in_power_line():
+    codes = built_in_codes(BUILT_IN_POWER)
+    return [codes[0x80 + i // 2] for i in range(256)]
+
+
 def power_maps():
     shapes = [
         [(0, (0, 0, 0)), (96, (128, 0, 0)), (192, (255, 128, 0)), (255, (255, 255, 128))],
@@ -59,7 +97,8 @@ def power_maps():
         [(0, (0, 0, 64)), (128, (0, 128, 255)), (255, (200, 255, 255))],
         [(0, (0, 0, 0)), (64, (96, 0, 0)), (160, (255, 64, 0)), (255, (255, 230, 200))],
     ]
-    return [record("P%d" % (k + 1), [[gradient(s, i) for i in range(256)]]) for k, s in enumerate(shapes)]
+    lines = [built_in_power_line()] + [[gradient(s, i) for i in range(256)] for s in shapes[1:]]
+    return [record("P%d" % (k + 1), [line]) for k, line in enumerate(lines)]
 
 
 def signed_line(pos_stops, neg_stops):
@@ -102,7 +141,8 @@ def section_maps():
 
 
 def velocity_maps():
-    return [record("V%d" % (k + 1), [signed_line(p, n)]) for k, (p, n) in enumerate(VELOCITY)]
+    lines = [built_in_velocity_line()] + [signed_line(p, n) for p, n in VELOCITY[1:]]
+    return [record("V%d" % (k + 1), [line]) for k, line in enumerate(lines)]
 
 
 def velocity_variance_maps():
@@ -234,7 +274,9 @@ def main(argv):
     write(color, "VVmap.bin", b"".join(velocity_variance_maps()))
     tint = [(0, n, 1) for n in range(1, 9)]
     write(color, "Tintmapgroup.bin", selection_table(10, [tint, [(0, n, 1) for n in (2, 4, 6, 8, 1)]]))
-    velocity = [(3, n, 1) for n in range(1, 7)] + [(4, n, 1) for n in range(1, 5)]
+    # The program's short velocity list takes positions 1, 3, 4, 5, 6 and 9
+    # of key 0: V1 second, so that both lists start at the built-in map.
+    velocity = [(3, n, 1) for n in (2, 1, 3, 4, 5, 6)] + [(4, n, 1) for n in range(1, 5)]
     write(color, "VMapgroup.bin", selection_table(30, [velocity, [(3, n, 1) for n in (2, 1, 3)] + [(4, 1, 1)]]))
     power = [(1, n, 1) for n in range(1, 7)] + [(2, n, 1) for n in range(1, 5)]
     write(color, "Pmapgroup.bin", selection_table(20, [power, [(1, n, 1) for n in (1, 3)] + [(2, 1, 1), (2, 2, 1)]]))

@@ -1,6 +1,8 @@
 #include "zivudid/application/HShellServices.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -28,20 +30,39 @@ int32_t SpectrumTintCount(int32_t examKey) {
   return store.GetMapCount();
 }
 
-bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
+// The first line of a map of the store (a map of several lines gives its
+// first); false when the store has no such map.
+bool FirstLineOfMap(int32_t examKey, int32_t type, int32_t index, uint32_t* out256) {
   HColorSpectrumStore& store = HColorSpectrumStore::Instance();
-  if (!store.Configure(examKey, kTintType, index, 0, false)) return false;
+  if (!store.Configure(examKey, type, index, 0, false)) return false;
   int32_t lines = 0, entries = 0;
   store.GetSize(lines, entries);
   if (lines < 1 || entries != HColorSpectrumStore::kEntries) return false;
   std::vector<uint32_t> palette(static_cast<size_t>(lines) * static_cast<size_t>(entries));
   store.GetPalette(palette.data());
-  // A map of several lines gives its first.
   std::copy_n(palette.begin(), HColorSpectrumStore::kEntries, out256);
   return true;
 }
 
+bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
+  return FirstLineOfMap(examKey, kTintType, index, out256);
+}
+
 constexpr HSpectrumTints kSpectrumTints{&SpectrumTintCount, &SpectrumTintTable};
+
+int32_t FlowMapCount(int32_t examKey, int32_t type) { return HColorSpectrumStore::Instance().MapCountFor(examKey, type); }
+
+bool FlowMap(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name) {
+  if (!FirstLineOfMap(examKey, type, index, line256)) return false;
+  char stored[HColorSpectrumStore::kNameChars];
+  HColorSpectrumStore::Instance().GetName(stored);
+  const std::string shown = ShownFlowMapName(type, std::string(stored, strnlen(stored, sizeof stored)));
+  std::memset(name, 0, HColourFlowMaps::kNameBytes);
+  std::memcpy(name, shown.data(), std::min<size_t>(shown.size(), HColourFlowMaps::kNameBytes));
+  return true;
+}
+
+constexpr HColourFlowMaps kColourFlowMaps{&FlowMapCount, &FlowMap};
 
 // The measurement's external device hangs on the multi-function board's
 // serial line.
@@ -69,6 +90,7 @@ void CreateShellServices(HObject* screen) {
   HColorSpectrumStore::Instance().ReadConfiguredFolder();
   HGrayMapStore::Instance();
   SetSpectrumTints(&kSpectrumTints);
+  SetColourFlowMaps(&kColourFlowMaps);
   GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
   if (screen) {
     // The main view makes the manager with its application layer.
@@ -82,6 +104,7 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   SetSpectrumTints(nullptr);
+  SetColourFlowMaps(nullptr);
   GetMeasSerialOutputHolder().DeleteHeld();
   HMultiFunDev::Instance().CloseKeyboardLine();
 }

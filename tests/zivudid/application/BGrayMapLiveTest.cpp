@@ -5,12 +5,18 @@
 // store's tint maps, and stepped past the last one the picture is grey again;
 // the M trace's "Colorize Map" and, in anatomical M, "Colorize" tint their
 // own trace and leave the B picture beside it grey, and the strip's "Gray
-// Map" steps the strip's own maps.
+// Map" steps the strip's own maps. With colour on, the colour "Map" key
+// names the colour-map store's velocity map and steps the map the flow is
+// drawn with.
 // A click on the gray bar beside the picture steps the map as the key does,
 // the right button back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL_keycode.h>
@@ -18,11 +24,15 @@
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -38,7 +48,7 @@ namespace {
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541,
-                           kTraceTintFunction = 53362, kStripGrayMapFunction = 53539;
+                           kTraceTintFunction = 53362, kStripGrayMapFunction = 53539, kColourMapFunction = 53365;
   BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -88,6 +98,75 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   ASSERT_EQ(Image()->GetDispParaRec().graySelection, HPostProcess::kMaps - 1);
   const Colour pressed = Mean();
   EXPECT_LT(pressed.blue, straight.blue * 0.8) << "straight " << straight.blue << ", pressed " << pressed.blue;
+
+  // With colour on, the colour "Map" key shows the name of the store's
+  // velocity map in force and, pressed, steps to the next one: the engine
+  // draws the picture through that map's palette and the screen's flow
+  // takes its colours. Map 1 is the palette colour starts with.
+  const auto colourOn = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourOn;
+  };
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  HObject asker;
+  const int32_t examKey = QueryExamKey(asker);
+  const auto mapName = [&](int32_t map) {
+    return ShownFlowMapName(0, HColorSpectrumStore::Instance().ColorMapName(examKey, 0, map));
+  };
+  const auto mapPalette = [&](int32_t map) {
+    HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+    EXPECT_TRUE(store.Configure(examKey, 0, map, 0, false)) << map;
+    std::vector<uint32_t> line(256);
+    store.GetPalette(line.data());
+    return ColourPaletteOfMapLine(line.data(), false);
+  };
+  const auto keyText = [] {
+    const HColorSpectrumSelToStr text;
+    const std::unique_ptr<char[]> shown(text.Convert(0));
+    return std::string(shown.get());
+  };
+  const auto drawnPalette = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  };
+  // The picture's pixels in colours of one palette's flow codes and not
+  // the other's, once a few more pictures came.
+  const auto flowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    const std::set<uint32_t> mine(one.begin() + kColourAwayFirst, one.end());
+    const std::set<uint32_t> theirs(other.begin() + kColourAwayFirst, other.end());
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        const bool grey = (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+        n += !grey && mine.count(p) && !theirs.count(p);
+      }
+    return n;
+  };
+  const std::array<uint32_t, 256> first = mapPalette(1), second = mapPalette(2);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(first, AuthoredColourPalette(false));
+  EXPECT_EQ(keyText(), mapName(1));
+  EXPECT_EQ(keyText(), "V0");
+  EXPECT_EQ(drawnPalette(), first);
+  EXPECT_GT(flowIn(first, second), 200) << "no flow in map 1's colours";
+  Press(kColourMapFunction);
+  EXPECT_EQ(keyText(), mapName(2));
+  EXPECT_EQ(drawnPalette(), second);
+  EXPECT_GT(flowIn(second, first), 200) << "the flow is not shown in map 2's colours";
+  EXPECT_EQ(flowIn(first, second), 0) << "the flow keeps map 1's colours";
+  // Back to B, and in colour again the map chosen stays.
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return !colourOn(); })) << "colour stays on";
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually(colourOn)) << "no colour";
+  EXPECT_EQ(keyText(), mapName(2));
+  EXPECT_EQ(drawnPalette(), second);
 }
 
 TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {

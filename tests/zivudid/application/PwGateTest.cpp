@@ -325,8 +325,22 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
     EXPECT_EQ(after[1], before[1]);
     EXPECT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder().left > finder.left; }))
         << "the finder follows the window";
-    Key(SDLK_z, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return window()[2] - window()[0] == DSC_WIDTH; }));
+    // Its touch buttons: zoom in narrows the window, zoom out widens it
+    // again, exit leaves the zoom.
+    HWidget* zoomIn = navigation->GetButton(HPostZoomImageView::kZoomInButton);
+    HWidget* zoomOut = navigation->GetButton(HPostZoomImageView::kZoomOutButton);
+    HWidget* exit = navigation->GetButton(HPostZoomImageView::kExitButton);
+    ASSERT_TRUE(zoomIn && zoomOut && exit) << "no touch buttons on the navigation view";
+    EXPECT_TRUE(zoomIn->IsShown() && zoomOut->IsShown() && exit->IsShown());
+    const auto width = [&] { return window()[2] - window()[0]; };
+    const int32_t zoomed = width();
+    Tap(zoomIn);
+    ASSERT_TRUE(Eventually([&] { return width() < zoomed; })) << "zoom in keeps the window at " << zoomed;
+    Tap(zoomOut);
+    ASSERT_TRUE(Eventually([&] { return width() == zoomed; })) << "zoom out leaves the window at " << width();
+    Tap(exit);
+    ASSERT_TRUE(Eventually([&] { return width() == DSC_WIDTH; })) << "exit keeps the zoom";
+    EXPECT_TRUE(Eventually([&] { return !navigation->IsZoomShown(); }));
   }
   // The pad opened over live B follows the imaging into PW.
   auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));

@@ -77,6 +77,15 @@ int32_t SpectrumColorMode(const std::string& name, int32_t current) {
   }
 }
 
+std::string ShownFlowMapName(int32_t type, std::string name) {
+  if (type != 0) return name;
+  static const char* const kShown[][2] = {{"V1", "V0"}, {"V3", "V1"}, {"V4", "V2"},
+                                          {"V5", "V3"}, {"V6", "V4"}, {"V9", "V5"}};
+  for (const auto& pair : kShown)
+    if (name == pair[0]) return pair[1];
+  return name;
+}
+
 void ResampleEntries(const uint8_t* source, int32_t n, uint8_t* destination, int32_t m) {
   if (m <= 0 || n <= 0) return;
   const float step = static_cast<float>(n) / static_cast<float>(m);

@@ -133,6 +133,10 @@ class HColorSpectrumStore {
 // The colour mode a spectrum's name gives, or current when the name does not
 // decide it.
 int32_t SpectrumColorMode(const std::string& name, int32_t current);
+// The name a flow map of a store type is shown by: the velocity maps (type
+// 0) are numbered from 0 on the screen ("V1" shows as "V0", "V3" as "V1",
+// "V4" as "V2", "V5" as "V3", "V6" as "V4", "V9" as "V5"); others as stored.
+std::string ShownFlowMapName(int32_t type, std::string name);
 // Resamples n source entries to m entries (single precision, as the display
 // tables were always made).
 void ResampleEntries(const uint8_t* source, int32_t n, uint8_t* destination, int32_t m);

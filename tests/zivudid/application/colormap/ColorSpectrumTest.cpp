@@ -8,6 +8,7 @@
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 using namespace mapfixtures;
 
@@ -358,4 +359,36 @@ TEST(ShippedSpectra, ReadAsTheIndependentReaderReadsThem) {
     }
     EXPECT_EQ(a.str(), first) << n;
   }
+}
+
+// The first velocity and power maps the program offers (its short list and
+// the files' whole lists) are the palettes a colour picture is drawn with
+// before any map is chosen, entry for entry, so that map 1 changes nothing
+// on the screen; the second is another palette, and the velocity maps are
+// shown numbered from 0.
+TEST(ShippedSpectra, TheFirstVelocityAndPowerMapsAreTheBuiltInPalettes) {
+  TempRoot root;
+  ASSERT_TRUE(MakeShippedMaps(root, "C:\\res\\ColorMap\\", "C:\\res\\GrayMap\\"));
+  HColorSpectrumStore shortList("C:\\res\\ColorMap\\", true), wholeList("C:\\res\\ColorMap\\", false);
+  struct Case {
+    HColorSpectrumStore& store;
+    int32_t type;
+    bool power;
+  };
+  for (const Case c : {Case{shortList, 0, false}, Case{shortList, 2, true}, Case{wholeList, 2, true}}) {
+    SCOPED_TRACE(c.type);
+    HColorSpectrumStore& store = c.store;
+    auto drawn = [&](int32_t map) {
+      EXPECT_TRUE(store.Configure(0, c.type, map, 0, false));
+      std::vector<uint32_t> line(256);
+      store.GetPalette(line.data());
+      return ColourPaletteOfMapLine(line.data(), c.power);
+    };
+    EXPECT_EQ(drawn(1), AuthoredColourPalette(c.power));
+    EXPECT_NE(drawn(2), AuthoredColourPalette(c.power));
+  }
+  EXPECT_EQ(ShownFlowMapName(0, "V1"), "V0");
+  EXPECT_EQ(ShownFlowMapName(0, "V9"), "V5");
+  EXPECT_EQ(ShownFlowMapName(0, "V2"), "V2");
+  EXPECT_EQ(ShownFlowMapName(2, "V1"), "V1");
 }

@@ -2,6 +2,8 @@
 
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/widgets/HTouchPadUIDel.h"
@@ -27,7 +29,18 @@ HWidget* HTouchKeyBoardBuilderUIDel::Create(HGraphObject* parent, int32_t id, in
   return new HTouchKeyBoard(parent, id, x, y, width, height);
 }
 
+namespace {
+// The zoom navigation's touch buttons: picture keys of the touch look.
+HWidget* MakeZoomNaviButton(HObject* parent, int32_t id, int32_t x, int32_t y, const char* picture) {
+  constexpr int32_t kSize = HPostZoomImageView::kButtonSize;
+  HTouchButton* b = CreateTouchKey(GetTouchCtrlFactory(), parent, id, x, y, kSize, kSize);
+  b->SetPictureName(picture);
+  return b;
+}
+}  // namespace
+
 void RegisterTouchDelegates(HUIManager& ui) {
+  SetZoomNaviButtonMaker(&MakeZoomNaviButton);
   ui.RegisterDelegate(61, new HTouchButtonUIDel);
   ui.RegisterDelegate(62, new HTouchKeyBoardBuilderUIDel);
   // The touch pads' buttons and pop-ups, which the touch panels show.

@@ -287,7 +287,7 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
     if (g_bModeC) {
       // The kind the colour mode chose stays: a velocity-to-power switch
       // keeps the scan mode, a scan-mode change keeps the kind.
-      R->colourPalette = AuthoredColourPalette(R->powerDisplay);
+      if (!R->colourPaletteChosen) R->colourPalette = AuthoredColourPalette(R->powerDisplay);
       const float lines = static_cast<float>(std::max<int32_t>(fe.m_Bc.CLineCount, 1));
       R->colourWindow = HColourWindow{kColourBoxFirstSample, kColourBoxLastSample, std::floor(lines / 4),
                                       std::floor(lines * 3 / 4)};

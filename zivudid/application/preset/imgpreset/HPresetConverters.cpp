@@ -45,15 +45,9 @@ int32_t HColorSpectrumToStr::FamilyOf(int32_t kind) {
 
 char* HColorSpectrumToStr::Convert(intptr_t value) const {
   const int32_t family = FamilyOf(m_kind);
-  std::string name =
+  const std::string name =
       family < 0 ? "" : HColorSpectrumStore::Instance().ColorMapName(m_context, family, static_cast<int32_t>(value));
-  if (m_kind == 0) {
-    static const char* const kShown[][2] = {{"V1", "V0"}, {"V3", "V1"}, {"V4", "V2"},
-                                            {"V5", "V3"}, {"V6", "V4"}, {"V9", "V5"}};
-    for (const auto& pair : kShown)
-      if (name == pair[0]) name = pair[1];
-  }
-  return CopyOut(name.c_str(), 32);
+  return CopyOut(ShownFlowMapName(family, name).c_str(), 32);
 }
 
 const HParamToStr& PresetColourBaseLineToStr() {

@@ -69,6 +69,7 @@ void HDispModeRes::Build() {
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
   for (int32_t id : kTransmitters) new HBidirImgParaTransmitter(this, id);
+  new HColorMsgTransmitter(this);
   HFeParaTransmitterManager::Instance();
 }
 

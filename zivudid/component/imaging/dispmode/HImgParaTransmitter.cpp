@@ -43,3 +43,31 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
   SendMail(partner, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&command));
   record.result = command.result;
 }
+
+namespace {
+struct ColourSource {
+  int32_t target, transmitter;
+  int32_t modeMails[4];  // what the common mails 25183 to 25186 become
+};
+constexpr ColourSource kColourSources[] = {
+    {HColorMsgTransmitter::kB, 3794, {25012, 25215, 25137, 25142}},
+    {HColorMsgTransmitter::kM, 3795, {25151, 25152, 25153, 25154}},
+    {HColorMsgTransmitter::kAM, 3884, {25267, 25268, 25269, 25270}},
+};
+constexpr int32_t kFirstCommonMail = 25183, kCommonMails = 4;
+}  // namespace
+
+HColorMsgTransmitter::HColorMsgTransmitter(HObject* parent) : HObject(parent, kObjectId) {}
+
+void HColorMsgTransmitter::SelectTarget(int32_t target) {
+  for (const ColourSource& s : kColourSources)
+    if (s.target == target) m_source = s.transmitter;
+}
+
+void HColorMsgTransmitter::OnMail(HMessage& record) {
+  int32_t mailId = record.mailId;
+  if (mailId >= kFirstCommonMail && mailId < kFirstCommonMail + kCommonMails)
+    for (const ColourSource& s : kColourSources)
+      if (s.transmitter == m_source) mailId = s.modeMails[mailId - kFirstCommonMail];
+  record.result = SendMail(m_source, mailId, record.param, record.data);
+}

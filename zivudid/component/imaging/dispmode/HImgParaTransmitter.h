@@ -22,3 +22,22 @@ class HBidirImgParaTransmitter : public HObject {
  private:
   HDispModeRes* m_res;
 };
+
+// The colour keys' one address (3906): their mails go on to the transmitter
+// of the image whose colour they change (the B image's, the M trace's while
+// M/B or the anatomical M strip's while it is on), the four common colour
+// mode mails turned into that image's own.
+class HColorMsgTransmitter : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3906;
+  static constexpr int32_t kB = 0, kM = 1, kAM = 9;
+  explicit HColorMsgTransmitter(HObject* parent);
+  const char* GetClassName() const override { return "HColorMsgTransmitter"; }
+  // kB, kM or kAM; any other choice keeps the one in force.
+  void SelectTarget(int32_t target);
+  int32_t GetSource() const { return m_source; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  int32_t m_source = 3794;
+};

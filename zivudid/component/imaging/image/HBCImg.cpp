@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HColourVelocityScale.h"
@@ -16,6 +18,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -436,6 +439,9 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (m_pseudoColor->Takes(query->mailId)) {
         HChiefChangeScope batch;
         m_pseudoColor->OnMail(mail);
+      } else if (IsColourMapMail(query->mailId)) {
+        HChiefChangeScope batch;
+        StepColourMap(mail);
       }
       break;
   }
@@ -488,16 +494,75 @@ void HBCImg::ApplyColourMode(int32_t mode) {
   ShowColourKind(mode);
 }
 
+namespace {
+// The colour kinds' maps, by colour mode (1 velocity, 2 power, 3 TVI, 4
+// TEI): the mail of the map's index, the display record's map state and
+// the colour-map store's type.
+struct ColourMapKind {
+  int32_t indexMail, stateId, storeType;
+};
+constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0}, {25011, 2297, 2}, {25133, 2376, 1}, {25138, 2382, 5}};
+constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
+constexpr int32_t ID_MAP_NAME = 2443;
+}  // namespace
+
 void HBCImg::ShowColourKind(int32_t mode) {
   // The power kinds show how much flow there is, not which way it goes:
   // the converter takes the power lines and the map has one side.
   const bool power = mode == 2 || mode == 4;
-  HBeImgParam* engine = HBeImgParam::GetInstance();
-  HBeImgParamLock lock(engine);
-  HBeImgRecord* record = engine->GetRecord(GetImgIndex());
-  if (!record) return;
-  record->powerDisplay = power;
-  record->colourPalette = AuthoredColourPalette(power);
+  // The kind's map from the colour-map store, when the program has one.
+  const int32_t kind = mode - 1;
+  const HColourFlowMaps* maps = GetColourFlowMaps();
+  uint32_t line[256];
+  char name[HColourFlowMaps::kNameBytes] = {};
+  const bool chosen = kind >= 0 && kind < kColourKinds && maps && maps->map &&
+                      maps->map(QueryExamKey(*this), kColourMapKinds[kind].storeType, m_dispRec.maps[kind].map, line, name);
+  {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+    if (!record) return;
+    record->powerDisplay = power;
+    record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
+    record->colourPaletteChosen = chosen;
+  }
+  if (!chosen) return;
+  m_mapNameText.fill('\0');
+  std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));
+  HImgParaValue shown{ID_MAP_NAME, 0, reinterpret_cast<intptr_t>(m_mapNameText.data())};
+  SetDispParaValue(&shown);
+}
+
+bool HBCImg::IsColourMapMail(int32_t mailId) {
+  return mailId == IMG_MAIL_COLOUR_MAP ||
+         std::any_of(std::begin(kColourMapKinds), std::end(kColourMapKinds),
+                     [mailId](const ColourMapKind& k) { return k.indexMail == mailId; });
+}
+
+void HBCImg::StepColourMap(HMessage& mail) {
+  // The kind the front end scans, as the picture shows it.
+  const int32_t mode = m_paraRec.colorMode;
+  int32_t kind = mode - 1;
+  if (mail.mailId != IMG_MAIL_COLOUR_MAP)
+    for (int32_t k = 0; k < kColourKinds; ++k)
+      if (kColourMapKinds[k].indexMail == mail.mailId) kind = k;
+  if (kind < 0 || kind >= kColourKinds) return;
+  const ColourMapKind& of = kColourMapKinds[kind];
+  const HColourFlowMaps* maps = GetColourFlowMaps();
+  const int32_t count = maps && maps->count ? maps->count(QueryExamKey(*this), of.storeType) : 0;
+  // Without maps to choose from the key changes nothing.
+  if (count < 1) return;
+  HColorMapState& state = m_dispRec.maps[kind];
+  // The current kind's mail is handled as that kind's own.
+  mail.mailId = of.indexMail;
+  HParaIntField field;
+  field.Init(count, 1, 1, true, of.indexMail, of.stateId);
+  const int32_t before = state.map;
+  mail.result = field.Handle(mail, state.map);
+  if (state.map == before) return;
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  SetDispParaValue(&changed);
+  if (kind == mode - 1) ShowColourKind(mode);
 }
 
 void HBCImg::ApplyParaValue(const HImgParaValue& value) {

@@ -101,6 +101,11 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The engine area converts and colours the flow of the kind: velocity,
   // or power for the power kinds (2, 4).
   void ShowColourKind(int32_t mode);
+  // The colour map keys: the map of the current kind (25022) or of a kind
+  // by its own index mail steps through the colour-map store's maps; the
+  // current kind's picture and bar follow, and its name is published.
+  static bool IsColourMapMail(int32_t mailId);
+  void StepColourMap(HMessage& mail);
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();
@@ -130,6 +135,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The colour bar's velocities last worked out, {lowest, highest}.
   std::array<float, 2> m_colourVelocity{};
   bool m_answersRecordColour = true;
+  // The shown map's name as published (2443), NUL-terminated.
+  std::array<char, sizeof(HBCDispParaRec::mapName) + 1> m_mapNameText{};
 };
 
 // The second B image of the synchronised dual modes: it never shows colour,

@@ -119,11 +119,14 @@ int32_t PresetValue(HObject& owner, const PairRow& row, int32_t set, int32_t kin
 }
 
 const HSpectrumTints* g_tints = nullptr;
+const HColourFlowMaps* g_flowMaps = nullptr;
 
 }  // namespace
 
 void SetSpectrumTints(const HSpectrumTints* tints) { g_tints = tints; }
 const HSpectrumTints* GetSpectrumTints() { return g_tints; }
+void SetColourFlowMaps(const HColourFlowMaps* maps) { g_flowMaps = maps; }
+const HColourFlowMaps* GetColourFlowMaps() { return g_flowMaps; }
 
 void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value) {
   HImgParaValue v{target, 0, value};

@@ -24,6 +24,19 @@ struct HSpectrumTints {
 };
 void SetSpectrumTints(const HSpectrumTints* tints);
 const HSpectrumTints* GetSpectrumTints();
+// The colour flow maps of a store type (velocity 0, TVI 1, power 2, TEI 5)
+// for an exam-mode key: how many, and map index (1 up) as the first line of
+// its 256 colours (0x00RRGGBB, the store's order: flow towards the probe
+// from entry 0, away from entry 255, both slow to fast) and its shown name
+// (NUL-padded). The program installs them; with none installed a colour
+// image keeps its built-in maps.
+struct HColourFlowMaps {
+  static constexpr int32_t kNameBytes = 10;
+  int32_t (*count)(int32_t examKey, int32_t type);
+  bool (*map)(int32_t examKey, int32_t type, int32_t index, uint32_t* line256, char* name);
+};
+void SetColourFlowMaps(const HColourFlowMaps* maps);
+const HColourFlowMaps* GetColourFlowMaps();
 // The exam-mode key the colour-map store chooses its maps by.
 int32_t QueryExamKey(HObject& asker);
 // The image preset's value of a mail id for an image kind; found stays 0

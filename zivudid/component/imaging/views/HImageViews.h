@@ -5,6 +5,7 @@
 // takes them down when it has not; it follows its image through change
 // interests that it registers while built and drops when it takes its parts
 // down, so a rebuilt view never hears a change twice.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -397,8 +398,18 @@ class HZoomImageViewRect : public HRectView {
   int32_t m_lastX = 0, m_lastY = 0;
 };
 
+// The touch screen's picture buttons live in a library above the views:
+// it installs what makes one (a 40 x 40 button at x, y of parent, showing
+// the named picture, its clicks the parent's WN_CLICK child mails). None
+// installed, the zoom view has no buttons.
+using HZoomNaviButtonMaker = HWidget* (*)(HObject* parent, int32_t id, int32_t x, int32_t y, const char* picture);
+void SetZoomNaviButtonMaker(HZoomNaviButtonMaker maker);
+
 class HPostZoomImageView : public HChangeInterestedGraphGroup {
  public:
+  // The touch buttons: leave zoom, zoom in, zoom out.
+  static constexpr int32_t kExitButton = 0x8000, kZoomInButton = 0x8001, kZoomOutButton = 0x8002;
+  static constexpr int32_t kButtonSize = 40;
   // The brackets stand this far outside the thumbnail; the view reaches
   // further still, for the touch buttons.
   static constexpr int32_t kBracketOffset = 15, kViewMargin = 55;
@@ -425,6 +436,11 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   HSinglePtn* GetFinder() const { return m_finder; }
   // With the touch screen, the handle over the thumbnail; else none.
   HZoomImageViewRect* GetNavigationRect() const { return m_navigationRect; }
+  // With the touch screen, its buttons (by id); else none.
+  HWidget* GetButton(int32_t id) const;
+  // A button's click: leave the zoom, or a zoom step, each in a change
+  // batch of its own.
+  void OnChildMail(HChildMessage& record) override;
   bool IsZoomShown() const { return m_shown; }
 
  private:
@@ -442,6 +458,7 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   HSinglePtn* m_frame = nullptr;
   HSinglePtn* m_finder = nullptr;
   HZoomImageViewRect* m_navigationRect = nullptr;
+  std::array<HWidget*, 3> m_buttons{};
   bool m_shown = false;
 };
 

@@ -135,6 +135,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
+    // The colour flow map of the colour kind in force (velocity, power, TVI,
+    // TEI), through the colour keys' transmitter; the keys show its name.
+    {53365, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
+    {53370, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
+    {53564, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
+    {53565, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
 };
 
 // The spectral image's values: the angle through its controller, the

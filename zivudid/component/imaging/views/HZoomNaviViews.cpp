@@ -125,6 +125,12 @@ void HZoomImageViewRect::OnTouchMove(HMessage& mail) {
   HRectView::OnTouchMove(mail);
 }
 
+namespace {
+HZoomNaviButtonMaker g_buttonMaker = nullptr;
+}  // namespace
+
+void SetZoomNaviButtonMaker(HZoomNaviButtonMaker maker) { g_buttonMaker = maker; }
+
 HPostZoomImageView::HPostZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, POST_ZOOM_VIEW_ID, 0, 0) {
   PlaceOverThumbnail();
   CreateNavigationControls();
@@ -156,9 +162,48 @@ void HPostZoomImageView::CreateNavigationControls() {
   const HRect t = Thumbnail();
   m_navigationRect = new HZoomImageViewRect(this, -1, 0, kViewMargin, t.Width(), t.Height());
   m_navigationRect->Show();
+  if (!g_buttonMaker) return;
+  struct Button {
+    int32_t id, x, y;
+    const char* picture;
+  };
+  const int32_t w = t.Width(), h = r.Height();
+  const Button buttons[] = {{kExitButton, w - kButtonSize, 0, "exit"},
+                            {kZoomInButton, w - kButtonSize, h - kButtonSize, "zoominc"},
+                            {kZoomOutButton, 0, h - kButtonSize, "zoomdec"}};
+  constexpr int32_t kClickMails = 8;
+  CreateChildMailQueue(kClickMails);
+  for (size_t i = 0; i < m_buttons.size(); ++i)
+    if ((m_buttons[i] = g_buttonMaker(this, buttons[i].id, buttons[i].x, buttons[i].y, buttons[i].picture)))
+      m_buttons[i]->Show();
+}
+
+HWidget* HPostZoomImageView::GetButton(int32_t id) const {
+  for (HWidget* b : m_buttons)
+    if (b && b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+void HPostZoomImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId != WN_CLICK) {
+    HChangeInterestedGraphGroup::OnChildMail(record);
+    return;
+  }
+  // As the panel's zoom key and zoom knob do it, through the current B
+  // image's transform.
+  HChangeBatchScope batch;
+  HObject sender;
+  constexpr uint16_t kStepUp = 2, kStepDown = 3;
+  if (record.senderId == kExitButton)
+    sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, kStepUp, 1);
+  else if (record.senderId == kZoomInButton)
+    sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepUp, 1);
+  else if (record.senderId == kZoomOutButton)
+    sender.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kZoomIndexMail, kStepDown, 1);
 }
 
 HPostZoomImageView::~HPostZoomImageView() {
+  for (HWidget* b : m_buttons) delete b;
   delete m_navigationRect;
   delete m_finder;
   delete m_frame;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
@@ -83,6 +84,34 @@ TEST_F(ImgParaTransmitterTest, AReportedValueIsPublishedUnderTheRoleByItsPartner
   res->SetTransmitterPartner(3795, 3742);
   second.SetParaValue(&value);
   EXPECT_EQ(listener.heard.back(), "65:4");
+}
+
+// The colour keys' transmitter hands its mails to the transmitter of the
+// image it serves, the four common colour-mode mails turned into that
+// image's own; another choice of image keeps the one in force.
+TEST_F(ImgParaTransmitterTest, TheColourTransmitterSendsToTheChosenImagesTransmitter) {
+  auto* colour = dynamic_cast<HColorMsgTransmitter*>(HObjectIdTable::Find(HColorMsgTransmitter::kObjectId));
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->GetSource(), 3794) << "the B image's at first";
+  struct Case {
+    int32_t target, transmitter, partner;
+    int32_t mail, reaches;
+  };
+  const Case cases[] = {
+      {HColorMsgTransmitter::kB, 3794, 3737, 25184, 25215},   {HColorMsgTransmitter::kM, 3795, 3741, 25183, 25151},
+      {HColorMsgTransmitter::kAM, 3884, 3867, 25184, 25268},  {HColorMsgTransmitter::kAM, 3884, 3867, 25186, 25270},
+      {HColorMsgTransmitter::kAM, 3884, 3867, 25022, 25022},  {5, 3884, 3867, 25185, 25269},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mail);
+    heard.clear();
+    PartnerImage image(c.partner, heard);
+    res->SetTransmitterPartner(c.transmitter, c.partner);
+    colour->SelectTarget(c.target);
+    EXPECT_EQ(colour->GetSource(), c.transmitter);
+    EXPECT_EQ(ToRole(HColorMsgTransmitter::kObjectId, c.mail, 2, 1), 5) << "the image's answer comes back";
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(c.reaches) + " op 2 data 1"}));
+  }
 }
 
 }  // namespace

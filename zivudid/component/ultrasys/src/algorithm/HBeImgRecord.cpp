@@ -138,3 +138,18 @@ const std::array<uint32_t, 256>& AuthoredColourPalette(bool power) {
   static const std::array<uint32_t, 256> powerMap = RampPalette(kPowerStops);
   return power ? powerMap : velocity;
 }
+
+std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power) {
+  std::array<uint32_t, 256> palette = AuthoredColourPalette(power);
+  // Every second entry of the line: a side of the line holds twice the
+  // codes a side of the picture has.
+  if (power) {
+    for (uint32_t k = 0; k < 2 * kColourCodesPerSide; ++k) palette[kColourAwayFirst + k] = line256[2 * k];
+    return palette;
+  }
+  for (uint32_t k = 0; k < kColourCodesPerSide; ++k) {
+    palette[kColourTowardsFirst + k] = line256[2 * k];
+    palette[kColourAwayFirst + k] = line256[255 - 2 * k];
+  }
+  return palette;
+}

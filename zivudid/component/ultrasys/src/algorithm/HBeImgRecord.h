@@ -37,9 +37,14 @@ int32_t ParseVelocityTuning(const char* data, size_t bytes, float* values, int32
 // on top, zero in the middle, the fastest flow away at the bottom; a power
 // palette's legend runs from no flow at the bottom to the strongest on top.
 std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power = false);
-// The palette colour flow is shown in (velocity or power) until the colour
-// maps come from the presets.
+// The palette colour flow is shown in (velocity or power) where no colour
+// map was chosen from the colour-map store.
 const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
+// The palette of a colour map's line as the store orders it (velocity:
+// entries 0 to 127 flow towards the probe, slow to fast, 255 down to 128
+// flow away, slow to fast; power: 0 none to 255 the strongest), over the
+// authored palette's grey part below the colour codes.
+std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power);
 
 struct DscCoefEntry {
   int32_t dst = 0;
@@ -165,6 +170,9 @@ class HBeImgRecord {
   // What the picture is shown through while colour is on: the gray of the
   // 7-bit B picture below 128, the colour codes from 128 up.
   std::array<uint32_t, 256> colourPalette{};
+  // The image drew the palette from the colour map it chose: a scan-mode
+  // change keeps it.
+  bool colourPaletteChosen = false;
   float velocityTuning[2] = {0.5f, 0.8f};
   // The B enhancement's block: off, in blocks of 4 bytes by 2 lines, at
   // least 4 blocks each way.
