@@ -11,6 +11,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,9 @@
 
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -276,8 +280,23 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   ASSERT_EQ(Mode(), c.mode);
   HObject sender;
   if (!c.cw) {
+    // The B picture stands still beside the scanning spectrum: when the
+    // change completes the application is told its record again, frozen.
+    struct Refreshed : HObject {
+      Refreshed() { SubscribeMail(APP_IMG_RECORD_REFRESHED, HImgProxyForApp::kObjectId); }
+      ~Refreshed() override { UnsubscribeAllMails(); }
+      void OnMail(HMessage& r) override {
+        const auto* rec = reinterpret_cast<const HAppImgRec*>(r.data);
+        heard.push_back({rec->imageId, rec->type, rec->live, rec->frozen});
+      }
+      std::vector<std::array<int32_t, 4>> heard;  // {image, type, live, frozen}
+    } refreshed;
     Key(SDLK_F6);  // Update: the spectrum scans
     ASSERT_EQ(Mode(), 0x4004);
+    const auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    ASSERT_NE(modes, nullptr);
+    const int32_t b = modes->GetRes()->GetBImg(0)->GetObjectId();
+    EXPECT_EQ(refreshed.heard, (std::vector<std::array<int32_t, 4>>{{b, APP_IMG_REC_B, 0, 1}}));
     ExpectDuplexScansBothAndBack(sender);
   }
   auto scans = [&] {

@@ -78,6 +78,14 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
     UnsubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
   }
   void OnMail(HMessage& record) override {
+    if (record.mailId == APP_IMG_RECORD_REFRESHED) {
+      // A picture that stands still while the others scan keeps (or, in a
+      // layout of several, gets) the dock of its area.
+      if (const auto* image = reinterpret_cast<const HAppImgRec*>(record.data))
+        DockForArea(image->imageId,
+                    HRect(image->left, image->top, image->left + image->width, image->top + image->height));
+      return;
+    }
     if (record.mailId != DISP_FORMAT_MAIL) {
       HBodyMarkLayer::OnMail(record);
       return;
@@ -142,7 +150,8 @@ void HAppLayer::CreateLayers() {
   // Until the display layouts hand their areas over, body marks lie on the
   // first B image.
   m_bodyMarkLayer->SetDefaultArea(HBackendControllers::kFirstBImageId);
-  new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
+  auto* bodyMarkFront = new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
+  bodyMarkFront->FollowMail(APP_IMG_RECORD_REFRESHED);
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
   // A new run reads the result window's placements anew.
   ResetResultWindowPlacements();

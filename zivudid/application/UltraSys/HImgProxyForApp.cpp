@@ -752,7 +752,10 @@ void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
     for (int32_t i = 0; i < m_survivingCount && described; ++i)
       if (const HAppImgRec* rec = BuildSingleRecord(m_surviving[i], *described)) QueueIfChanged(*rec, info);
     m_survivingCount = 0;
-    if (described && described->frozen == 0) CollectFrozenImages(*described);
+    if (described && described->frozen == 0) {
+      CollectFrozenImages(*described);
+      RefreshFrozenImages(*described);
+    }
     // The surviving images' announcements rebuilt the set from the same
     // description: it is the one this notice carries.
     Queue(APP_IMG_MODE_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(info)));
@@ -760,21 +763,35 @@ void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
   RenewImageSubscriptions(described);
 }
 
-// The images that stopped scanning: shown and acted on, not live.
+// The images the system's freeze stopped: shown and acted on, not live, and
+// not held by their mode before it.
 void HImgProxyForApp::CollectFrozenImages(const HDispModeInfo& info) {
   int32_t n = 0;
   for (const HModeImage* image : DescribedImages(info)) {
     if (n == 4) break;
-    if (image->IsActive() && !image->IsLive()) m_frozenIds[n++] = image->GetObjectId();
+    if (image->IsActive() && !image->IsFrozen() && !image->IsLive()) m_frozenIds[n++] = image->GetObjectId();
   }
   if (n > 0) Queue(APP_IMG_FROZEN_IMAGES, static_cast<uint16_t>(n), reinterpret_cast<intptr_t>(m_frozenIds));
+}
+
+// A live mode change that completed leaves the pictures its mode holds still
+// (the B picture beside a scanning spectrum): their records are told again.
+void HImgProxyForApp::RefreshFrozenImages(const HDispModeInfo& info) {
+  std::vector<int32_t> ids;
+  for (const HModeImage* image : DescribedImages(info))
+    if (image->IsActive() && image->IsFrozen() && !image->IsLive()) ids.push_back(image->GetObjectId());
+  const HModeImage* strip = info.amShown ? info.amImg : nullptr;
+  if (strip && strip->IsActive() && strip->IsFrozen() && !strip->IsLive())
+    for (int32_t line : ShownLines(strip)) ids.push_back(SubImageId(strip->GetObjectId(), line));
+  for (int32_t id : ids)
+    if (const HAppImgRec* rec = BuildSingleRecord(id, info)) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
 }
 
 void HImgProxyForApp::BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
   rec.ResetHeader();
   rec.imageId = image->GetObjectId();
   rec.live = image->IsLive() ? 1 : 0;
-  rec.frozen = info.frozen != 0 && !image->IsLive() ? 1 : 0;
+  rec.frozen = (info.frozen != 0 || image->IsFrozen()) && !image->IsLive() ? 1 : 0;
   if (const HImg* shown = image->GetImage()) {
     rec.left = shown->GetRectX();
     rec.top = shown->GetRectY();
@@ -928,25 +945,34 @@ void HImgProxyForApp::BuildWideViewRecord(HAppWideViewRec& rec, const HModeImage
   rec.scale = 0;
 }
 
-// The strip's shown lines share its height in equal bands, top to bottom.
+// A shown line is the band of the strip the image lays for it (active lines
+// only, in line order, with their gap); a shown line left out of the strip
+// has no band.
 void HImgProxyForApp::BuildLineRecord(HAppTimeLineRec& rec, const HModeImage* strip, int32_t line,
                                       const HDispModeInfo& info) const {
   BuildRecord(rec, strip, info);
-  const std::vector<int32_t> shown = ShownLines(strip);
-  const auto before = static_cast<int32_t>(std::find(shown.begin(), shown.end(), line) - shown.begin());
-  const int32_t band = shown.empty() ? rec.height : rec.height / static_cast<int32_t>(shown.size());
   rec.imageId = SubImageId(strip->GetObjectId(), line);
-  rec.top += before * band;
-  rec.height = band;
   const auto* am = dynamic_cast<const HAMImg*>(strip->GetImage());
-  rec.display = rec.display && am && am->GetLineSet().activeIndex == line ? 1 : 0;
+  std::fill(std::begin(rec.values), std::end(rec.values), 0.0f);
+  if (!am) {
+    rec.display = 0;
+    return;
+  }
+  const HAnatomicMMarkModelPack& pack = am->GetLineSet();
+  const HAMStrips strips = pack.Strips(am->GetHeightScale(), rec.height);
+  const int32_t top = strips.TopOf(line);
+  rec.display = rec.display && pack.activeIndex == line ? 1 : 0;
+  if (top < 0 || strips.height <= 0) {
+    rec.height = 0;
+    return;
+  }
+  rec.top += top;
+  rec.height = strips.height;
   // The line's millimetres over its band (over 10, as an M strip's depth
   // per pixel) and the lines' common sweep, a column's milliseconds.
-  std::fill(std::begin(rec.values), std::end(rec.values), 0.0f);
-  if (!am || band <= 0) return;
-  const HAnatomicMMarkModel& model = am->GetLineSet().GetModel(line);
+  const HAnatomicMMarkModel& model = pack.GetModel(line);
   const double mm = AMLineLength(model.length, model.points[0].x, model.points[0].y, model.points[1].x, model.points[1].y);
-  rec.values[0] = static_cast<float>(mm / band / 10.0);
+  rec.values[0] = static_cast<float>(mm / strips.height / 10.0);
   rec.values[1] = static_cast<float>(HAMSamplingParams::GetInstance().Get().linePeriod);
 }
 

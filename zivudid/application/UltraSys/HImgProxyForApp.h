@@ -80,6 +80,7 @@ class HImgProxyForApp : public HObject {
   void OnModeChanging(const HMessage& record);
   void OnModeChanged(const HDispModeInfo* info);
   void CollectFrozenImages(const HDispModeInfo& info);
+  void RefreshFrozenImages(const HDispModeInfo& info);
   // The images of the mode whose own change mails the proxy follows, each
   // by the mails of its kind: every active B image, and the time lines and
   // single images that are not live (a frozen M or spectrum can change

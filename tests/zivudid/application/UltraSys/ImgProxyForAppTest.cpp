@@ -501,12 +501,17 @@ TEST_F(ImgProxyForApp, ASwitchWithinTheFamilyAnnouncesWhatStaysAndWhatWasHeardOn
 }
 
 namespace {
-// An anatomical M strip at (100, 200), 400 by 300, showing lines 0 and 2.
+// An anatomical M strip at (100, 200), 400 by 480 (its unzoomed height),
+// showing lines 0 and 2.
 struct StripOfTwoLines {
   StripOfTwoLines() {
-    am.SetImageRect(100, 200, 400, 300);
+    am.SetImageRect(100, 200, 400, 480);
     lines = dynamic_cast<HAnatomicMMarkModelPack*>(am.FindChildById(HAnatomicMMarkModelPack::kObjectId));
-    if (lines) lines->GetModel(0).state = lines->GetModel(2).state = 2;
+    if (!lines) return;
+    for (int32_t i : {0, 2}) {
+      lines->GetModel(i).state = 2;
+      lines->GetModel(i).included = 1;
+    }
     strip.BindImage(&am);
   }
   HAMImg am{nullptr};
@@ -516,7 +521,8 @@ struct StripOfTwoLines {
 }  // namespace
 
 // The frozen anatomical M strip alone: its shown lines are the set's items,
-// each a band of the strip; the strip speaks for its lines, so its own
+// each the band the strip lays for it (the 480 rows less a 10-row gap
+// between two, shared); the strip speaks for its lines, so its own
 // mails announce each line whose record changed, a line's mail its line,
 // and a new line set the set again.
 TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThem) {
@@ -539,7 +545,7 @@ TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThe
   };
   const HAppImgSet* set = proxy.RebuildImageSet(&info);
   EXPECT_EQ(set->layout, 14);
-  EXPECT_EQ(items(*set), (std::vector<std::vector<int32_t>>{{3871, 200, 150}, {3873, 350, 150}}));
+  EXPECT_EQ(items(*set), (std::vector<std::vector<int32_t>>{{3871, 200, 235}, {3873, 445, 235}}));
   EXPECT_EQ(set->items[HAppImgSet::kFirstGroup + 1], set->items[1]) << "the lines are linked";
 
   FromContext(DISP_MODE_MAIL_CHANGING, 0xa004, 0);
@@ -549,12 +555,18 @@ TEST_F(ImgProxyForApp, TheAnatomicMStripsLinesAreItsItemsAndTheStripSpeaksForThe
   am.PublishMail(2301, 0, 0);
   EndBatch();
   EXPECT_TRUE(told.heard.empty()) << "no line changed";
-  lines->GetModel(1).state = 2;  // a third band: every line's band moves
+  lines->GetModel(1).state = 2;  // shown, but left out of the strip: no band
+  am.PublishMail(2059, 0, 0);
+  EndBatch();
+  EXPECT_EQ(items(proxy.GetImageSet()),
+            (std::vector<std::vector<int32_t>>{{3871, 200, 235}, {3872, 200, 0}, {3873, 445, 235}}));
+  told.heard.clear();
+  lines->GetModel(1).included = 1;  // a third band: every line's band moves
   am.PublishMail(2059, 0, 0);
   EndBatch();
   EXPECT_EQ(told.heard, (Heard{{2893, 0}, {2896, 0}, {2893, 1}, {2896, 0}, {2893, 2}, {2896, 0}}));
   EXPECT_EQ(items(proxy.GetImageSet()),
-            (std::vector<std::vector<int32_t>>{{3871, 200, 100}, {3872, 300, 100}, {3873, 400, 100}}));
+            (std::vector<std::vector<int32_t>>{{3871, 200, 153}, {3872, 363, 153}, {3873, 526, 153}}));
   told.heard.clear();
   am.PublishMail(2361, 0, 0);  // the second line moved, its band did not
   am.PublishMail(2363, 0, 0);

@@ -1457,7 +1457,7 @@ class AppHeard : public HObject {
  public:
   AppHeard() {
     for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED, APP_IMG_LIVE_AGAIN,
-                         APP_IMG_ABOUT_TO_CHANGE})
+                         APP_IMG_ABOUT_TO_CHANGE, APP_IMG_RECORD_REFRESHED})
       SubscribeMail(mail, HImgProxyForApp::kObjectId);
   }
   ~AppHeard() override { UnsubscribeAllMails(); }
@@ -1467,6 +1467,11 @@ class AppHeard : public HObject {
       const auto* ids = reinterpret_cast<const int32_t*>(r.data);
       frozenIds.assign(ids, ids + r.param);
     }
+    if (r.mailId == APP_IMG_RECORD_REFRESHED) {
+      const auto* rec = reinterpret_cast<const HAppImgRec*>(r.data);
+      refreshed.push_back({rec->imageId, rec->live, rec->frozen});
+      return;
+    }
     if (r.mailId != APP_IMG_FROZEN_IMAGES && r.mailId != APP_IMG_ABOUT_TO_CHANGE && r.data) {
       const auto* set = reinterpret_cast<const HAppImgSet*>(r.data);
       setCount = set->count;
@@ -1475,6 +1480,7 @@ class AppHeard : public HObject {
   }
   std::vector<int32_t> heard;
   std::vector<int32_t> frozenIds;
+  std::vector<std::array<int32_t, 3>> refreshed;  // {image, live, frozen}
   int32_t setCount = -1, setLayout = -1;
 };
 
@@ -1548,6 +1554,40 @@ TEST_F(ImagingRoot, AModeChangeWarnsAtOnceAndAnnouncesTheLinkedPairAtTheBatchEnd
   EXPECT_EQ(shown->ids[0], set->items[0]->imageId);
   EXPECT_EQ(shown->ids[1], set->items[1]->imageId);
   EXPECT_EQ(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_EXAM_MODE, 0, 0), Mail(3830, 25054, 9, 0));
+}
+
+// The Update key hands the scan of PW+B to the spectrum: the B picture stands
+// still on its own while the system is live. When that change completes its
+// record is told again as frozen; a freeze afterwards lists only what the
+// freeze itself stopped, and the thaw of the B side lets the picture scan.
+TEST_F(ImagingRoot, APictureItsModeHoldsStillIsRefreshedAfterTheLiveChangeAndNotListedByTheFreeze) {
+  constexpr int32_t kPw = 53279, kUpdate = 53251;
+  HDispModeRes* res = root->GetDispModeContext()->GetRes();
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* pw = res->GetPwImg();
+  PressKey(kPw);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4008);
+  EXPECT_FALSE(b->IsFrozen());
+  AppHeard app;
+  PressKey(kUpdate);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
+  EXPECT_TRUE(b->IsFrozen());
+  EXPECT_FALSE(b->IsLive());
+  EXPECT_EQ(app.refreshed, (std::vector<std::array<int32_t, 3>>{{b->GetObjectId(), 0, 1}}));
+  EXPECT_EQ(std::count(app.heard.begin(), app.heard.end(), APP_IMG_FROZEN_IMAGES), 0)
+      << "the system did not freeze";
+
+  app.heard.clear();
+  app.refreshed.clear();
+  PressFreezeKey();
+  ASSERT_EQ(std::count(app.heard.begin(), app.heard.end(), APP_IMG_FROZEN_IMAGES), 1);
+  EXPECT_EQ(app.frozenIds, std::vector<int32_t>{pw->GetObjectId()}) << "the picture stood still before";
+  EXPECT_TRUE(app.refreshed.empty()) << "only a live change refreshes";
+  PressFreezeKey();
+  PressKey(kUpdate);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4008);
+  EXPECT_TRUE(b->IsLive());
+  EXPECT_FALSE(b->IsFrozen()) << "the B side scans again";
 }
 
 }  // namespace

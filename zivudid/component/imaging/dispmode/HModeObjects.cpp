@@ -328,12 +328,14 @@ void HModeImage::SetControlled(bool on) {
 
 void HModeImage::SetLive(bool on) {
   m_live = on;
+  if (on) m_standing = false;
   Log("SetLive " + Flag(on));
   if (m_image) m_image->SetLive(on);
 }
 
 bool HModeImage::IsActive() const { return m_image ? m_image->IsActive() : m_active; }
 bool HModeImage::IsLive() const { return m_image ? m_image->IsLive() : m_live; }
+bool HModeImage::IsFrozen() const { return m_image ? m_image->IsFrozen() : m_standing; }
 bool HModeImage::IsInMode() const { return m_image ? m_image->IsShown() : m_inMode; }
 bool HModeImage::IsControlled() const { return m_image ? m_image->IsCurrent() : m_controlled; }
 
@@ -364,6 +366,8 @@ void HModeImage::StopAcquiring() {
   if (!m_cine->IsLive() && !(bound && bound->Stands())) return;
   Log("StopAcquiring");
   m_cine->Hold();
+  m_standing = !IsLive();
+  if (m_image) m_image->StandFrozen();
 }
 
 bool HModeImage::HasNoReviewData() const { return !IsLive() && (!m_cine || m_cine->IsLive()); }

@@ -229,6 +229,8 @@ class HModeImage {
   virtual void SetControlled(bool on);
   virtual void SetLive(bool on);
   bool IsLive() const;
+  // Held by its mode while the system is live (StopAcquiring).
+  bool IsFrozen() const;
   bool IsInMode() const;
   bool IsControlled() const;
   // Only a live image freezes; only one whose live flag is 0 unfreezes.
@@ -293,7 +295,7 @@ class HModeImage {
   std::string m_name;
   int32_t m_objectId;
   int32_t m_kind;
-  bool m_active = false, m_inMode = false, m_controlled = false, m_live = false;
+  bool m_active = false, m_inMode = false, m_controlled = false, m_live = false, m_standing = false;
   bool m_reportsTrace = false;
   bool m_zoomed = false;
   uint8_t m_ecgOn = 0;

@@ -93,14 +93,11 @@ bool MRegion(const HMImg& image, const char* exam, HUsRegion& r) {
 template <class Add>
 void AMLineRegions(const HAMImg& image, const char* probe, const char* exam, Add add) {
   const HAnatomicMMarkModelPack& pack = image.GetLineSet();
-  bool active[HAnatomicMMarkModelPack::kLines];
-  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
-    active[i] = pack.GetModel(i).IsOn() && pack.GetModel(i).included != 0;
-  const HAMStrips strips = AMStripsOf(active, image.GetHeightScale(), image.GetRectHeight());
+  const HAMStrips strips = pack.Strips(image.GetHeightScale(), image.GetRectHeight());
   if (strips.height <= 0) return;
   const double msPerColumn = HAMSamplingParams::GetInstance().Get().linePeriod;
   for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
-    if (!active[i]) continue;
+    if (!pack.InStrip(i)) continue;
     const HAnatomicMMarkModel& line = pack.GetModel(i);
     const double mm = AMLineLength(line.length, line.points[0].x, line.points[0].y, line.points[1].x, line.points[1].y);
     HUsRegion r = Area(image, probe, exam);

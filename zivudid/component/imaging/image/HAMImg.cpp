@@ -369,6 +369,12 @@ HAMStrips AMStripsOf(const bool (&active)[3], float zoom, int32_t imageHeight) {
   return strips;
 }
 
+HAMStrips HAnatomicMMarkModelPack::Strips(float zoom, int32_t imageHeight) const {
+  bool active[kLines];
+  for (int32_t i = 0; i < kLines; ++i) active[i] = InStrip(i);
+  return AMStripsOf(active, zoom, imageHeight);
+}
+
 double AMLineLength(float kept, double x0, double y0, double x1, double y1) {
   return kept > 0 ? kept : std::hypot(x1 - x0, y1 - y0);
 }

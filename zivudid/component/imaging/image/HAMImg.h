@@ -122,6 +122,9 @@ class HAnatomicMMarkModelPack : public HObject {
   // its image: kind 0 the whole set, 1 a line selected, 2 a line moved;
   // 0 for a line index past the lines, -1 (nothing told) for another kind.
   static int32_t ChangeCode(int32_t kind, int32_t index);
+  // The strips of the image this set's active lines get (AMStripsOf).
+  HAMStrips Strips(float zoom, int32_t imageHeight) const;
+  bool InStrip(int32_t i) const { return GetModel(i).IsOn() && GetModel(i).included != 0; }
 
   // The lines have been placed on the current B image.
   uint8_t enabled = 0;

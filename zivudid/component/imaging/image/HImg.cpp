@@ -144,6 +144,7 @@ void HImg::ResetImage() {
   SetActive(false);
   m_current = 0;
   m_live = 0;
+  m_frozen = 0;
   m_cinePartition = nullptr;
   if (m_cinePlayer) m_cinePlayer->SetPartition(nullptr, 0, IsActive());
 }
@@ -192,6 +193,7 @@ void HImg::SetShown(bool shown) {
 
 void HImg::SetLive(bool live) {
   const uint8_t byte = live ? 1 : 0;
+  if (live) m_frozen = 0;
   if (byte == m_live) return;
   m_live = byte;
   PublishMail(HImgIds::kLiveChanged, 4, byte);
@@ -205,8 +207,13 @@ void HImg::Freeze() {
   SetLive(false);
 }
 
+void HImg::StandFrozen() {
+  if (!IsLive()) m_frozen = 1;
+}
+
 void HImg::Unfreeze() {
   if (IsLive()) return;
+  m_frozen = 0;
   ClearDisplay();
   if (m_cinePartition) m_cinePartition->BeginCapture();
   if (m_cinePlayer) m_cinePlayer->SetPartition(nullptr, 0, IsActive());

@@ -122,6 +122,10 @@ class HImg : public HObject {
   bool IsActive() const { return m_active != 0; }
   bool IsCurrent() const { return m_current != 0; }
   bool IsLive() const { return m_live != 0; }
+  // Stopped on its own while the system scans on (the other side of a split
+  // display took the scan over); only a thaw of the image itself ends it.
+  bool IsFrozen() const { return m_frozen != 0; }
+  void StandFrozen();
   bool IsShown() const { return m_shown != 0; }
   void SetShown(bool shown);
   void SetLive(bool live);
@@ -158,6 +162,7 @@ class HImg : public HObject {
   uint8_t m_active = 0;
   uint8_t m_current = 0;
   uint8_t m_live = 0;
+  uint8_t m_frozen = 0;
   uint8_t m_shown = 0;
   int32_t m_imgIndex = 0;
   int32_t m_cineIndex = 0;

@@ -975,6 +975,13 @@ HBodyMarkLayerMng::HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer
 HBodyMarkLayerMng::~HBodyMarkLayerMng() {
   for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
   if (m_updateKey) UnsubscribeMail(kUpdateModeKey, ANY_SENDER);
+  for (int32_t mail : m_followed) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HBodyMarkLayerMng::FollowMail(int32_t mailId) {
+  if (std::find(m_followed.begin(), m_followed.end(), mailId) != m_followed.end()) return;
+  m_followed.push_back(mailId);
+  SubscribeMail(mailId, ANY_SENDER);
 }
 
 void HBodyMarkLayerMng::OnMail(HMessage& record) {

@@ -356,6 +356,9 @@ class HBodyMarkLayerMng : public HObject {
   ~HBodyMarkLayerMng() override;
   const char* GetClassName() const override { return "HBodyMarkLayerMng"; }
   HBodyMarkLayer* GetLayer() const { return m_layer; }
+  // A mail of the imaging side (any sender) the layer takes as well; the
+  // front knows the mail by the number its owner gives, after its own.
+  void FollowMail(int32_t mailId);
   void OnMail(HMessage& record) override;
   // The shown marks' definitions as one block of the image file's data
   // set; 1 when the set took it.
@@ -376,4 +379,5 @@ class HBodyMarkLayerMng : public HObject {
   static constexpr int32_t kUpdateModeKey = UPDATE_MODE_KEY_MAIL;
   HBodyMarkLayer* m_layer;  // not owned
   bool m_updateKey = false;  // subscribed to the "Update Mode" key
+  std::vector<int32_t> m_followed;
 };
