@@ -59,6 +59,6 @@ void HFePowerManager::ApplyPowerState() {
   OnFePowerApply(candidate);
   // A frozen image keeps the item as it stands.
   if (SendMail(kPowerImagingRoot, kPowerFrozenQuery, 0, 0) != 0) return;
-  int32_t item = kIndicatorItem;
+  static const int32_t item = kIndicatorItem;
   SendMail(kPowerUiCenter, UI_MAIL_SET_OFF, m_state != 0 ? 1 : 257, reinterpret_cast<intptr_t>(&item));
 }
