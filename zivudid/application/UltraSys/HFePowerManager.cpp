@@ -1,13 +1,13 @@
 #include "zivudid/application/UltraSys/HFePowerManager.h"
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
-constexpr int32_t kPowerImagingRoot = 3761, kPowerFrozenQuery = 24973;
-constexpr int32_t kPowerUiCenter = 9;
-constexpr int32_t kHolderManager = 3783, kHolderPause = 2058, kHolderResume = 2059;
-constexpr int32_t kProbeSlots = 3663, kCheckConnection = 24470;
+constexpr int32_t kCheckConnection = 24470;
 constexpr uint16_t kResetParam = 128;
 }  // namespace
 
@@ -43,11 +43,11 @@ void HFePowerManager::OnPowerRequest(int32_t operation, uint32_t bits, int32_t r
   }
   ApplyPowerState();
   if (bits & kPauseBit) {
-    SendMail(kHolderManager, kHolderPause, 0, 0);
-    SendMail(kHolderManager, kHolderResume, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpened, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClosed, 0, 0);
     HFeParamFacade::EndParaChange();
   }
-  if (bits == kFullRequest) SendMail(kProbeSlots, kCheckConnection, 0, 0);
+  if (bits == kFullRequest) SendMail(PROBE_SLOTS_ID, kCheckConnection, 0, 0);
 }
 
 void HFePowerManager::ApplyPowerState() {
@@ -58,7 +58,7 @@ void HFePowerManager::ApplyPowerState() {
   m_state = candidate;
   OnFePowerApply(candidate);
   // A frozen image keeps the item as it stands.
-  if (SendMail(kPowerImagingRoot, kPowerFrozenQuery, 0, 0) != 0) return;
+  if (SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FROZEN_QUERY, 0, 0) != 0) return;
   static const int32_t item = kIndicatorItem;
-  SendMail(kPowerUiCenter, UI_MAIL_SET_OFF, m_state != 0 ? 1 : 257, reinterpret_cast<intptr_t>(&item));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, m_state != 0 ? 1 : 257, reinterpret_cast<intptr_t>(&item));
 }

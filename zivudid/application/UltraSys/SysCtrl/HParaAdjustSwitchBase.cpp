@@ -1,14 +1,12 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitchBase.h"
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
-constexpr int32_t kSwitchUiCenter = 9;
 constexpr uint16_t kSwitchQuery = 9;
-constexpr int32_t kScanModePara = 3630, kScanModeMail = 24404;
-constexpr int32_t kColorModePara = 3668, kBColorMail = 24487, kMColorMail = 24488;
-constexpr int32_t kSwitchImagingRoot = 3761, kSwitchFrozenMail = 24973;
 }  // namespace
 
 intptr_t HParaAdjustSwitchBase::Ask(int32_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
@@ -17,7 +15,7 @@ intptr_t HParaAdjustSwitchBase::Ask(int32_t receiver, int32_t mailId, uint16_t p
 }
 
 void HParaAdjustSwitchBase::SwitchItem(int32_t functionId, bool grey) {
-  Ask(kSwitchUiCenter, UI_MAIL_SET_MASKED, grey ? 1 : 0, functionId);
+  Ask(UI_CENTER_ID, UI_MAIL_SET_MASKED, grey ? 1 : 0, functionId);
 }
 
 void HParaAdjustSwitchBase::DisableAllFuncs() {
@@ -46,12 +44,12 @@ void HParaAdjustSwitchBase::OnParaObjectChanged(int32_t objectId) {
 }
 
 int32_t HParaAdjustSwitchBase::GetScanMode() {
-  return static_cast<int32_t>(Ask(kScanModePara, kScanModeMail, kSwitchQuery));
+  return static_cast<int32_t>(Ask(SCAN_MODE_PARAMETER_ID, SCAN_MODE_MAIL, kSwitchQuery));
 }
 int32_t HParaAdjustSwitchBase::GetBColorMode() {
-  return static_cast<int32_t>(Ask(kColorModePara, kBColorMail, kSwitchQuery));
+  return static_cast<int32_t>(Ask(COLOUR_MODE_PARAMETER_ID, B_COLOUR_MODE_MAIL, kSwitchQuery));
 }
 int32_t HParaAdjustSwitchBase::GetMColorMode() {
-  return static_cast<int32_t>(Ask(kColorModePara, kMColorMail, kSwitchQuery));
+  return static_cast<int32_t>(Ask(COLOUR_MODE_PARAMETER_ID, M_COLOUR_MODE_MAIL, kSwitchQuery));
 }
-bool HParaAdjustSwitchBase::IsFrozen() { return Ask(kSwitchImagingRoot, kSwitchFrozenMail, 0) != 0; }
+bool HParaAdjustSwitchBase::IsFrozen() { return Ask(IMAGING_SYSTEM_ID, IMAGING_MAIL_FROZEN_QUERY, 0) != 0; }
