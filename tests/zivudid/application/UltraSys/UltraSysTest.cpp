@@ -313,7 +313,7 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
   EXPECT_TRUE(Disabled(53383));
   EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";
-  EXPECT_TRUE(Disabled(53285)) << "the B items of the adjust switch";
+  EXPECT_TRUE(Disabled(53267)) << "the B items of the adjust switch";
 
   testing::internal::CaptureStderr();
   PressFreezeKey();
@@ -322,7 +322,7 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(FrontEndLevel(), 0);
   EXPECT_FALSE(Disabled(53383));
   EXPECT_TRUE(Disabled(53507));
-  EXPECT_FALSE(Disabled(53285));
+  EXPECT_FALSE(Disabled(53267));
   EXPECT_TRUE(Disabled(53464)) << "M items in single B";
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1) << "and freezes a live one";

@@ -9,9 +9,13 @@
 namespace {
 constexpr uint16_t kRuleQuery = 9, kRuleSet = 4, kRuleOff = 6;
 
-// Items and the image kinds they serve, in the order the mails go out.
+// Items and the image kinds they serve, in the order the mails go out. Two
+// B items are not among them, as they serve every mode here: the B gain row
+// (53285) is the gain knob's item too, which the gain arbiter gives to the
+// gain of the mode (the spectrum's alone among them), and the acoustic
+// power (53502) is the one power of every mode.
 constexpr HParaAdjustSwitchBase::UImgFuncPattern kPatterns[] = {
-    {53282, 15}, {53285, 1},  {53267, 1},  {53455, 1},  {53463, 1},  {53464, 2},  {53266, 3},  {53705, 1},
+    {53282, 15}, {53267, 1},  {53455, 1},  {53463, 1},  {53464, 2},  {53266, 3},  {53705, 1},
     {53331, 1},  {53297, 1},  {53298, 1},  {53265, 1},  {53295, 1},  {53291, 1},  {53301, 1},  {53292, 1},
     {53377, 1},  {53304, 1},  {53255, 49}, {53293, 1},  {53492, 1},  {53578, 1},  {53750, 1},  {53288, 66},
     {53359, 2},  {53357, 2},  {53360, 2},  {53500, 2},  {53501, 2},  {53259, 60}, {53467, 12}, {53465, 16},
@@ -19,9 +23,9 @@ constexpr HParaAdjustSwitchBase::UImgFuncPattern kPatterns[] = {
     {53323, 12}, {53322, 12}, {53341, 12}, {53339, 12}, {53340, 12}, {53368, 12}, {53338, 12}, {53483, 12},
     {53456, 12}, {53631, 12}, {53579, 12}, {53283, 8},  {53324, 8},  {53486, 8},  {53488, 8},  {53731, 8},
     {53487, 8},  {53286, 18}, {53269, 17}, {53493, 17}, {53494, 17}, {53257, 17}, {53482, 17}, {53258, 48},
-    {53356, 16}, {53495, 16}, {53484, 16}, {53287, 32}, {53496, 32}, {53485, 32}, {53502, 1},  {53503, 12},
+    {53356, 16}, {53495, 16}, {53484, 16}, {53287, 32}, {53496, 32}, {53485, 32}, {53503, 12},
     {53504, 2},  {53505, 48}};
-static_assert(std::size(kPatterns) == 74);
+static_assert(std::size(kPatterns) == 72);
 
 constexpr int32_t kSpecials[] = {53295, 53455, 53297, 53368, 53282, 53296, 53492, 53301, 53356, 53268, 53705,
                                  53269, 53264, 53486, 53291, 53255, 53293, 53357, 53578, 53579, 53750};

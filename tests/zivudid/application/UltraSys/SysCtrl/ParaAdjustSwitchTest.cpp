@@ -149,7 +149,9 @@ TEST_F(AdjustSwitch, ARefreshReleasesOnlyTheItemsOfTheShownKinds) {
   scanModes.answers[24404] = 10;
   colour.answers[24487] = 2;
   adjust.Refresh();
-  EXPECT_EQ(ui.State(53285), 0) << "B";
+  EXPECT_EQ(ui.State(53267), 0) << "B";
+  EXPECT_EQ(ui.State(53285), -1) << "the gain knob's item is the arbiter's";
+  EXPECT_EQ(ui.State(53502), -1) << "one acoustic power for every mode";
   EXPECT_EQ(ui.State(53465), 0) << "PW";
   EXPECT_EQ(ui.State(53283), 0) << "power";
   EXPECT_EQ(ui.State(53467), 0) << "flow or power";
@@ -162,14 +164,14 @@ TEST_F(AdjustSwitch, ARefreshReleasesOnlyTheItemsOfTheShownKinds) {
   root.answers[24973] = 1;
   ui.log.clear();
   adjust.Refresh();
-  EXPECT_EQ(ui.Count(16419), 74);
+  EXPECT_EQ(ui.Count(16419), 72);
   EXPECT_EQ(ui.Trace().find('u'), std::string::npos);
   EXPECT_EQ(ecg.log.back().data, 1);
   // A frozen volume render keeps its own items and decides the special ones.
   adjust.SetVolumeMode(true);
   ui.log.clear();
   adjust.Refresh();
-  EXPECT_GT(ui.Count(16419), 74);
+  EXPECT_GT(ui.Count(16419), 72);
   EXPECT_EQ(ui.State(53295), 1) << "the focus item outside single B";
   EXPECT_EQ(ui.State(53297), 0) << "no zoom and no same width in the colour box";
 }
