@@ -103,6 +103,10 @@ class ModeKeysLive : public AppFixture {
   }
 };
 
+// Items the parameter-adjust switch releases by image kind: the depth (B,
+// M, colour) and a PW item.
+constexpr int32_t kAdjustDepthItem = 53282, kAdjustPwItem = 53465;
+
 TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
@@ -118,14 +122,23 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   const int32_t frames = HImagingStarter::Instance().FramesStored2d();
   EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
       << "the B picture stands still";
+  // The depth item serves every 2-D picture, the PW items the running
+  // spectrum: the gate is placed over a B scan alone.
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  EXPECT_FALSE(items.IsItemMasked(kAdjustDepthItem));
+  EXPECT_TRUE(items.IsItemMasked(kAdjustPwItem));
   Key(SDLK_F6);
   ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
   EXPECT_EQ(GetFeParaInfo().CurScanMode, 5);
+  EXPECT_TRUE(items.IsItemMasked(kAdjustDepthItem)) << "the spectrum alone has no depth to adjust";
+  EXPECT_FALSE(items.IsItemMasked(kAdjustPwItem));
   const int32_t lines = PwLines();
   EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "no spectral lines come";
   Key(SDLK_F1);
   EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
   EXPECT_EQ(LivePicture(), whole);
+  EXPECT_FALSE(items.IsItemMasked(kAdjustDepthItem));
+  EXPECT_TRUE(items.IsItemMasked(kAdjustPwItem)) << "no spectrum in single B";
 }
 
 // In M/B and PW+B, side by side and stacked, the B picture's depth numbers

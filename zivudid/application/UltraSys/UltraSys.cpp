@@ -142,13 +142,15 @@ constexpr uint16_t kBMergeParam = 65;
 constexpr int32_t kImageRestore = 4049;
 constexpr int32_t kDualImage = 2437;
 constexpr int32_t kRulerQuery = RULER_QUERY_MAIL;
+// The volume render display entered or left (data 1 or 0).
+constexpr int32_t kVolumeRenderState = 2161;
 constexpr uint32_t kProbeAbsent16 = 0xEEEE;
 constexpr uint32_t kProbeAbsent32 = 0xEEEEEEEE;
 constexpr int32_t kHardwareTries = 5;
 constexpr int64_t kTickRefreshMs = 500;
 // Parameters whose end of change tells the switch which item to redo, and
 // those after which it rethinks everything.
-constexpr int32_t kDoneSenders[] = {3579, 3580, 3606, 3633, 3637, 3667, 3669, 3691, 3696};
+constexpr int32_t kDoneSenders[] = {3579, 3580, 3606, 3633, 3637, 3667, 3669, 3691, 3696, 3697};
 constexpr int32_t kRefreshSenders[] = {3630, 3668, 3711};
 
 template <size_t N>
@@ -916,6 +918,10 @@ void UltraSys::OnMail(HMessage& record) {
     case 25087:
       record.result = m_switching;
       return;
+    case kVolumeRenderState:
+      // The volume render display entered (data 1) or left.
+      m_adjust->SetVolumeMode(record.data != 0);
+      return;
     case 25226:
       record.result = NotifyParent(4092, 0, 0);
       return;
@@ -947,7 +953,7 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
     case 4001:
       return;
     case 4002:
-      if (Holds(kDoneSenders, record.senderId)) m_adjust->ParameterDone(record.senderId);
+      if (Holds(kDoneSenders, record.senderId)) m_adjust->OnParaObjectChanged(record.senderId);
       if (Holds(kRefreshSenders, record.senderId)) m_adjust->Refresh();
       return;
     case kImageRestore:

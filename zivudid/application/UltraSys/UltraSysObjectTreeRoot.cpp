@@ -5,6 +5,7 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/UltraSys/HFePowerManager.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
@@ -90,6 +91,7 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   new HImgProxyForApp(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
   new HKeyArbiter(this);
+  new HFePowerManager(this);
   new HVolumeAppOnOff(this);
   new HImgMenuCtrl(this);
   new HPhysioFuncMonitor(this);

@@ -6,6 +6,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 
 enum HPresetObjectId : int32_t {
@@ -105,7 +106,7 @@ enum HPresetMailId : int32_t {
   MAIL_SETTINGS_SAVED = 4673,
   MAIL_REBUILD_PRESETS = 23820,
   MAIL_SETUP_ACTIVE = 23860,
-  MAIL_IMAGING_STOPPED = 24973,
+  MAIL_IMAGING_STOPPED = IMAGING_MAIL_FROZEN_QUERY,
   MAIL_MARK_EXAM_MODES_CHANGED = 26531,
   MAIL_MEAS_PRESETS_CHANGED = 26561,
   MAIL_MEAS_LAYER_RELOAD = 26480,

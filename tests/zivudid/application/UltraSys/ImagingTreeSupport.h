@@ -3,6 +3,7 @@
 // objects that log the mails they get and answer a set value, the exam-mode
 // library with the exam modes of each probe, and the system presets' default
 // probe. The probe data store knows the probes a test names.
+#include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +109,7 @@ inline void ReleaseImagingTreeState() {
   HBeImgParam::GetInstance()->SetDisplayBuffer({});
   HPodProbeDirectory::GetInstance().UseStore();
   HFeParamCalc::DeleteInstance();
+  HParaAdjustSwitch::ResetRunState();
   TakePosted();
 }
 

@@ -32,6 +32,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
+#include "zivudid/application/UltraSys/HFePowerManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
@@ -312,6 +313,7 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
   EXPECT_TRUE(Disabled(53383));
   EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";
+  EXPECT_TRUE(Disabled(53267)) << "the B items of the adjust switch";
 
   testing::internal::CaptureStderr();
   PressFreezeKey();
@@ -320,12 +322,68 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(FrontEndLevel(), 0);
   EXPECT_FALSE(Disabled(53383));
   EXPECT_TRUE(Disabled(53507));
+  EXPECT_FALSE(Disabled(53267));
+  EXPECT_TRUE(Disabled(53464)) << "M items in single B";
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1) << "and freezes a live one";
   sender.PublishMail(116, 0, 0);  // the broadcast freeze request, here to unfreeze
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
   EXPECT_EQ(FrontEndLevel(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no unbalanced close on the way";
+}
+
+TEST_F(ImagingRoot, TheNewestPowerRequestRulesThePauseBitHoldsScanningAndAFrozenImageKeepsTheItem) {
+  auto* power = dynamic_cast<HFePowerManager*>(FindObjectById(HFePowerManager::kObjectId));
+  ASSERT_TRUE(power);
+  const auto request = [this](int32_t op, int32_t bits, int32_t key) {
+    Mail(HFePowerManager::kObjectId, HFePowerManager::kRequestMail, static_cast<uint16_t>(op << 8 | bits), key);
+  };
+  // The indicator of the freeze key's item: 1 cleared (on), 257 set (off).
+  const auto marks = [this] {
+    std::string out;
+    for (const LoggedMail& m : uiCenter.mails)
+      if (m.mailId == 16420 && *reinterpret_cast<const int32_t*>(m.data) == HFePowerManager::kIndicatorItem)
+        out += std::to_string(m.param) + " ";
+    return out;
+  };
+  request(0, 3, 7);
+  request(0, 1, 9);
+  EXPECT_TRUE(power->IsSwitchPending());
+  EXPECT_EQ(power->GetPowerState(), 0u) << "held over the switch delay";
+  EXPECT_EQ(marks(), "");
+  power->ApplyNow();  // the delay's end
+  EXPECT_EQ(power->GetPowerState(), 1u);
+  request(1, 1, 9);
+  EXPECT_EQ(power->GetPowerState(), 3u) << "a withdrawal applies at once";
+  EXPECT_EQ(marks(), "1 1 ");
+
+  // Differing only by the pause bit arms nothing, but scanning waits.
+  const int32_t level = FrontEndLevel();
+  request(0, 3 | 4, 5);
+  EXPECT_FALSE(power->IsSwitchPending());
+  EXPECT_EQ(FrontEndLevel(), level + 1);
+  request(1, 3 | 4, 5);
+  EXPECT_EQ(FrontEndLevel(), level);
+  EXPECT_EQ(power->GetPowerState(), 3u);
+
+  // Frozen, the state moves and the item stays; live again, the next change
+  // shows the state it brings.
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  request(1, 3, 7);
+  EXPECT_EQ(power->GetPowerState(), 0u);
+  EXPECT_EQ(marks(), "1 1 ");
+  PressFreezeKey();
+  request(0, 2, 8);
+  request(1, 15, 1);  // matches nothing and still applies
+  EXPECT_EQ(power->GetPowerState(), 2u);
+  EXPECT_EQ(marks(), "1 1 1 ");
+  request(1, 2, 8);
+  EXPECT_EQ(marks(), "1 1 1 257 ");
+  Mail(HFePowerManager::kObjectId, HFePowerManager::kResetMail, 127, 0);
+  request(0, 1, 8);
+  power->ApplyNow();
+  Mail(HFePowerManager::kObjectId, HFePowerManager::kResetMail, 128, 0);
+  EXPECT_EQ(power->GetPowerState(), 0u);
 }
 
 TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {

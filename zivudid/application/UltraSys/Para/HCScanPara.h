@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -128,8 +129,8 @@ class HCMScale : public HDataParameter {
 class HFeColorMode : public HParameter {
  public:
   static constexpr int32_t kObjectId = ColorModeMail::kObject;
-  static constexpr int32_t kBColourMail = 24487;
-  static constexpr int32_t kMColourMail = 24488;
+  static constexpr int32_t kBColourMail = B_COLOUR_MODE_MAIL;
+  static constexpr int32_t kMColourMail = M_COLOUR_MODE_MAIL;
   static constexpr int32_t kMainMail = 24496;
 
   explicit HFeColorMode(HObject* parent);

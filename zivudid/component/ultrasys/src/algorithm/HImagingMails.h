@@ -101,6 +101,12 @@ constexpr int32_t DISP_MODE_MAIL_US_REGIONS = 25271;
 constexpr int32_t DISP_MODE_MAIL_RELEASED = 2444;
 // The scan-mode parameter's mail (operation 9 asks the scan-mode code).
 constexpr int32_t SCAN_MODE_MAIL = 24404;
+// The colour-mode parameter's mails of the B (or colour) and the M image's
+// colour modes (operation 9 asks them).
+constexpr int32_t B_COLOUR_MODE_MAIL = 24487;
+constexpr int32_t M_COLOUR_MODE_MAIL = 24488;
+// Asked of the imaging system: non-zero while imaging is frozen.
+constexpr int32_t IMAGING_MAIL_FROZEN_QUERY = 24973;
 constexpr int32_t MB_FORMAT_MAIL = 25059;
 constexpr int32_t PWB_FORMAT_MAIL = 25057;
 constexpr int32_t CWB_FORMAT_MAIL = 25058;
