@@ -298,6 +298,7 @@ HTImgThread::HTImgThread() {
   if (HRealImgTool* tool = HRealImgTool::GetInstance())
     if (tool->SetTickTimer(16, 16, &tick)) g_tickSem = tick;
   m_am = std::make_unique<HRealAMImg>();
+  m_ecg = std::make_unique<HRealEcgImg>();
 }
 
 HTImgThread::~HTImgThread() {
@@ -435,6 +436,9 @@ intptr_t HTImgThread::OnRequest(uint32_t message, uintptr_t wparam, intptr_t lpa
       break;
     case 9:
       r = m_am ? m_am->OnRequest(message, lparam) : 1;
+      break;
+    case 6:
+      r = m_ecg ? m_ecg->OnRequest(message, lparam) : 1;
       break;
     default:
       break;
