@@ -331,11 +331,10 @@ bool HTImgThread::AllReady() {
     any = true;
     return image->HasData(false);
   });
-  if (g_bModeEcg && m_ecg) {
-    any = true;
-    ready = ready && m_ecg->HasData(false);
-  }
-  return any && ready;
+  // The ECG samples come at the module's pace: they never hold the other
+  // strips back, and step on their own when no other strip runs.
+  if (any) return ready;
+  return g_bModeEcg && m_ecg && m_ecg->HasData(false);
 }
 
 void HTImgThread::StepPass() {
@@ -344,7 +343,7 @@ void HTImgThread::StepPass() {
     last = image->Step();
     return true;
   });
-  if (g_bModeEcg && m_ecg && last) m_ecg->Step();
+  if (g_bModeEcg && m_ecg && last && m_ecg->HasData(false)) m_ecg->Step();
 }
 
 void HTImgThread::TickStep() {
