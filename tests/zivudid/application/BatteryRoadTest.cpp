@@ -22,6 +22,8 @@
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
@@ -140,6 +142,9 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([] { return HelpBarText() == "ECG Module is plugged-in"; })) << HelpBarText();
   EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 1);
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1) << "the module is in: ECG scanning on";
+  // The front end's ECG channel goes on with it, and the engine takes ECG samples.
+  const auto ecgChannel = [] { return HFeImgParam::GetInstance().m_Fe.modes[FE_IMG_ECG] != 0; };
+  EXPECT_TRUE(Eventually([&] { return ecgChannel() && g_bModeEcg; }));
   // Powered as the firmware update and the version readers power it, the
   // module's channel value comes over its line to the monitor.
   ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));
@@ -154,6 +159,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([] { return HelpBarText() == "ECG Module is removed or it is broken down"; })) << HelpBarText();
   EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0);
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0) << "the module is out: ECG scanning off";
+  EXPECT_TRUE(Eventually([&] { return !ecgChannel() && !g_bModeEcg; }));
   ecgScan(ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
 }

@@ -162,6 +162,8 @@ class HFeParamFacade {
   static void EnableEmitVolt();
   // The ECG channel beside the echo channels.
   static void SetAuxChannel(bool on);
+  // ECG scanning on or off: the front end's ECG channel follows it.
+  static void SetECGScan(bool on) { SetAuxChannel(on); }
   // The highest frame rate the scan may run at (none at or below 0.01 fps);
   // the scan set-up is rewritten with it at the end of the change.
   static void SetMaxFrameRate(float fps);

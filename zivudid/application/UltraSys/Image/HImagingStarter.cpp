@@ -50,6 +50,9 @@ constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
 // The anatomical M lines: 4096 of them, about 30 s at a line every 8 ms.
 constexpr int32_t kAmLineBytes = 2448;
 constexpr int64_t kAmBytes = 4096LL * kAmLineBytes;
+// The ECG cine keeps as many samples as the ECG line buffer holds.
+constexpr int32_t kEcgSampleBytes = 40;
+constexpr int64_t kEcgBytes = 8192LL * kEcgSampleBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
 // The other B areas: the picture of the second pair of a dual display, and
@@ -125,7 +128,9 @@ void HImagingStarter::MakeCineMemories() {
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes));
-  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw || !m_blockAm) throw std::bad_alloc();
+  m_blockEcg = AllocateZeroedBytes(static_cast<size_t>(kEcgBytes));
+  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw || !m_blockAm || !m_blockEcg)
+    throw std::bad_alloc();
   HRealCinePartitionDesc d;
   d.storage = CINE_STORAGE_MEMORY;
   d.totalBytes = k2dBytes;
@@ -177,6 +182,11 @@ void HImagingStarter::MakeCineMemories() {
   d.totalBytes = kAmBytes;
   d.frameSize = kAmLineBytes;
   d.block = m_blockAm.get();
+  cine.CreatePartition(d);
+  d.kind = CINE_KIND_ECG;
+  d.totalBytes = kEcgBytes;
+  d.frameSize = kEcgSampleBytes;
+  d.block = m_blockEcg.get();
   cine.CreatePartition(d);
 }
 
@@ -247,6 +257,7 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, -1);
   for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
@@ -315,12 +326,14 @@ void HImagingStarter::FollowFrontEnd() {
   // The front end has already written the mode to the probe; the cines are
   // only re-cut when the mode really changed, so a depth step keeps them.
   const int32_t code = GetFeParaInfo().CurScanMode;
-  if (code != m_modeFollowed) {
+  // The ECG samples are taken while the front end's ECG channel is on.
+  const bool ecg = GetFeParaInfo().AuxChannel != 0;
+  if (code != m_modeFollowed || ecg != g_bModeEcg) {
     // The channel update leaves the engine stopped; a mode changed while
     // live (the display modes' keys) runs on at once, which starts the new
     // mode's time-line images.
     const bool running = g_bImagingRunning;
-    SizeForMode(code, g_bModeEcg);
+    SizeForMode(code, ecg);
     m_modeFollowed = code;
     if (running) Unfreeze();
   } else if (g_bImagingRunning) {
@@ -753,7 +766,8 @@ void HImagingStarter::Unfreeze() {
   // periods (whose stamps need not follow each other).
   for (int32_t i = 0; i < 4; ++i)
     if (HCineMemoryAccess cine(CINE_KIND_2D, i); cine) RestartDisplayCine(*cine.Get());
-  for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
+  for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1},
+                                  std::pair{CINE_KIND_ECG, 1}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine && !cine->IsStanding()) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();

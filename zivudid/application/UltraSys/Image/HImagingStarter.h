@@ -138,6 +138,7 @@ class HImagingStarter {
   HZeroedBytes m_blockPw;
   HZeroedBytes m_blockCw;
   HZeroedBytes m_blockAm;
+  HZeroedBytes m_blockEcg;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;

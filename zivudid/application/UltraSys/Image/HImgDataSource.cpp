@@ -39,6 +39,11 @@ bool StreamsTimeLine(int32_t link) {
   return IsBitstreamLink(link) || (link == 4 && HUsbProbeMng::ExistingDeviceKind() == PROBE_KIND_STORAGE2);
 }
 
+// ECG packages are made here only from a recorded ECG table: without one
+// the ECG switch leaves the links' packages as they are (the B, colour and
+// spectral reads must not change with it).
+bool EcgFromTable() { return g_bModeEcg && HEnvironmentConfig::Instance().GetValue("EcgSimData") != nullptr; }
+
 // The ECG simulation table, shared by every source of the process.
 struct EcgTable {
   std::mutex lock;
@@ -150,7 +155,7 @@ bool HImgDataSource::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* lengt
     ++m_lastCounter;
     return ok;
   }
-  if ((IsTimeLineOn() && !g_bModeAM) || g_bModeEcg) {
+  if ((IsTimeLineOn() && !g_bModeAM) || EcgFromTable()) {
     uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
     int32_t received = 0;
     int32_t r = ReadLinked(payload, capacity - PACKAGE_HEADER_BYTES, &received, nullptr);
@@ -347,7 +352,7 @@ bool HImgDataSource::MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int3
       *length = static_cast<int32_t>(bytes) + PACKAGE_HEADER_BYTES;
     }
   }
-  if (g_bModeEcg) {
+  if (EcgFromTable()) {
     EcgTable& t = Ecg();
     std::lock_guard<std::mutex> guard(t.lock);
     if (t.count < 0) {
@@ -432,7 +437,7 @@ bool HImgDataSource::PollsOnThisLink() { return StreamsTimeLine(HProbeLink::GetI
 bool HImgDataSource::Poll(uint8_t* buffer, int32_t capacity, int32_t* length) {
   *length = 0;
   if (!buffer || capacity < PACKAGE_HEADER_BYTES) return false;
-  const bool wanted = (IsTimeLineOn() && !g_bModeAM) || g_bModeEcg;
+  const bool wanted = (IsTimeLineOn() && !g_bModeAM) || EcgFromTable();
   if (!wanted || !StreamsTimeLine(HProbeLink::GetInstance().GetLinkType())) return false;
   int32_t r = HH264LiveStream::GetInstance()->ReadTimeLine(buffer + PACKAGE_HEADER_BYTES, capacity - PACKAGE_HEADER_BYTES,
                                                            kPollWaitTicks);

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HEcgImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -42,7 +43,10 @@ void HRecordingPreproc::Note(const uint8_t* records, int32_t count) {
   std::lock_guard<std::mutex> guard(g_journalLock);
   Journal& j = Journals()[m_kind];
   for (int32_t i = 0; i < count; ++i) {
-    const auto frame = static_cast<int32_t>(GetLE32(records + static_cast<size_t>(i) * 16 + (m_kind == 6 ? 0 : 2)));
+    // ECG records are 40 bytes, their stamp first; the others 16 with the
+    // stamp at byte 2.
+    const size_t stride = m_kind == 6 ? 40 : 16;
+    const auto frame = static_cast<int32_t>(GetLE32(records + static_cast<size_t>(i) * stride + (m_kind == 6 ? 0 : 2)));
     if (j.any && frame < j.last) ++j.outOfOrder;
     j.any = true;
     j.last = frame;
@@ -242,7 +246,10 @@ HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() {
   return new HRecordingPreproc(5, std::make_unique<HCwImgPreprocAlgm>());
 }
 HTImgPostprocAlgm* HImgFactoryImp::CreateCwPostproc() { return new HCwImgPostprocAlgm; }
-HTImgPreprocAlgm* HImgFactoryImp::CreateEcgPreproc() { return new HRecordingPreproc(6); }
+HTImgPreprocAlgm* HImgFactoryImp::CreateEcgPreproc() {
+  return new HRecordingPreproc(6, std::make_unique<HEcgImgPreprocAlgm>());
+}
+HTImgPostprocAlgm* HImgFactoryImp::CreateEcgPostproc() { return new HEcgImgPostprocAlgm; }
 HImgPreProc* HImgFactoryImp::CreatePreProc() {
   auto* p = new HImgPreProcImp(this);
   m_lastPreProc = p;

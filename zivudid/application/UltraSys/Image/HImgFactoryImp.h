@@ -125,6 +125,7 @@ class HImgFactoryImp : public HImgFactory {
   HTImgPreprocAlgm* CreateEcgPreproc() override;
   HTImgPostprocAlgm* CreatePwPostproc() override;
   HTImgPostprocAlgm* CreateCwPostproc() override;
+  HTImgPostprocAlgm* CreateEcgPostproc() override;
   HTImgAlgm* CreateMAlgm() override;
   HTImgAlgm* CreateAmAlgm() override;
   HImgPreProc* CreatePreProc() override;

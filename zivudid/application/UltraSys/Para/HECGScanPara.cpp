@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -103,8 +104,10 @@ bool HECGScanSwitch::GetDefaultValue() {
   return Wanted() != 0;
 }
 
-// The front end here has no ECG trigger of its own: only the block hears.
+// The front end's ECG channel follows the switch; the trigger settings hear
+// of it through the block.
 void HECGScanSwitch::Apply() {
+  HFeParamFacade::SetECGScan(m_value != 0);
   if (auto* block = dynamic_cast<HECGScanPara*>(GetParent())) block->SwitchChanged(m_value != 0);
 }
 

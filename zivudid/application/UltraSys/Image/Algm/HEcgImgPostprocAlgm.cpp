@@ -3,13 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kMarkerAt = 8, kAmplitudeAt = 36;
 }  // namespace
 
-HEcgImgPostprocAlgm::HEcgImgPostprocAlgm() = default;
+HTImgBuffer* HEcgImgPreprocAlgm::GetLineBuffer() { return HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_ECG); }
+
+bool HEcgImgPreprocAlgm::ProcessSamples(const uint8_t* records, int32_t count) {
+  HTImgBuffer* buffer = GetLineBuffer();
+  if (!buffer || !records || count <= 0 || buffer->BlockSize() != HEcgImgPostprocAlgm::kRecordBytes) return false;
+  buffer->Lock();
+  for (int32_t i = 0; i < count; ++i)
+    buffer->Write(records + static_cast<size_t>(i) * HEcgImgPostprocAlgm::kRecordBytes, 1);
+  buffer->Unlock();
+  return true;
+}
+
+void HEcgImgPreprocAlgm::Restart() { HTrackRegistry::GetInstance().ResetTable(GetSweepChannel()); }
+
+HEcgImgPostprocAlgm::HEcgImgPostprocAlgm() {
+  HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_ECG, kLineRecords, kRecordBytes);
+}
+
+HEcgImgPostprocAlgm::~HEcgImgPostprocAlgm() { HImgUpLoadBuffer::GetInstance().Unregister(TIMELINE_KIND_ECG); }
 
 int32_t HEcgImgPostprocAlgm::BandRows(int32_t size) {
   // Sizes above 118 would make the band taller than the column: held there.
@@ -70,11 +89,24 @@ bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band
   return true;
 }
 
-void HEcgImgPostprocAlgm::ResetArea(int32_t) {
+bool HEcgImgPostprocAlgm::BuildColumn(const uint8_t* record, const HImgRect& band, int32_t area, int32_t write) {
+  if (!m_context.column || !DrawSample(record, band, area, write != 0)) return false;
+  const int32_t height = std::clamp(band.bottom - band.top, 0, kMaxRows);
+  const int32_t rows = std::min(m_outRows, height);
+  std::fill_n(m_context.column, height - rows, 0U);
+  std::copy_n(m_out.begin() + (m_outRows - rows), rows, m_context.column + (height - rows));
+  return true;
+}
+
+void HEcgImgPostprocAlgm::ResetArea(int32_t area) {
   m_count = 0;
   m_previous.fill(0);
   m_previousRow = 0;
   m_column.fill(0);
   m_out.fill(0);
   m_outRows = 0;
+  // The sweep runs over the band's width.
+  const HImgRect rect = HBaseImgParam::GetEcgRect(area);
+  HTrackRegistry::GetInstance().SetLimit(TRACK_TABLE_ECG, area, rect.right - rect.left);
+  HTrackRegistry::GetInstance().SetPosition(TRACK_TABLE_ECG, area, 0);
 }

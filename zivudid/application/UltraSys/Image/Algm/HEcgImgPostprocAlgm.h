@@ -9,7 +9,27 @@
 #include <cstdint>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
+
+// The package processor's sample records into the ECG line buffer, which
+// the trace's drawing (on the time-line thread) reads them from.
+class HEcgImgPreprocAlgm : public HTImgPreprocAlgm {
+ public:
+  void Process(const uint8_t* records, int32_t count) override { ProcessSamples(records, count); }
+  // False when there is no line buffer yet (the drawing side makes it).
+  bool ProcessSamples(const uint8_t* records, int32_t count);
+  // Every ECG strip sweeps from its left edge again.
+  void Restart();
+  void SetMode(int32_t value) { m_mode = value; }
+  int32_t GetMode() const { return m_mode; }
+  HTImgBuffer* GetLineBuffer();
+  int32_t GetSweepChannel() const { return TRACK_TABLE_ECG; }
+
+ private:
+  int32_t m_mode = 0;
+};
 
 class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
  public:
@@ -18,11 +38,17 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
   static constexpr uint32_t kTraceColour = 0x0026A211;
   static constexpr uint32_t kMarkerColour[2] = {0x00D82F2F, 0x00FFED39};
 
+  static constexpr int32_t kLineRecords = 8192;
+
+  // Makes the ECG line buffer (unless it is there); gone with the object.
   HEcgImgPostprocAlgm();
+  ~HEcgImgPostprocAlgm() override;
   int32_t GetKind() override { return TIMELINE_KIND_ECG; }
   int32_t GetTable() override { return TRACK_TABLE_ECG; }
   int32_t GetImgKind() const { return TIMELINE_KIND_ECG; }
   int32_t GetDisplayTarget() const { return 2; }
+  // The trace lies over the pictures: it goes to the overlay.
+  int32_t GetSurface() override { return GetDisplayTarget(); }
   int32_t GetSweepChannel() const { return TRACK_TABLE_ECG; }
 
   // Band height of an ECG size: (s x 127) / 32 + 10, held to the column.
@@ -33,6 +59,9 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
   // One sample of the area's ECG (its size from the area's ECG record) into
   // the output column; band: the area's ECG band.
   bool DrawSample(const uint8_t* record, const HImgRect& band, int32_t area, bool write);
+  // DrawSample's column for the band's whole height, the trace in its
+  // bottom rows, into the column the base puts on the screen.
+  bool BuildColumn(const uint8_t* record, const HImgRect& band, int32_t area, int32_t write) override;
   void ResetArea(int32_t area) override;
   // The column DrawSample put out, top row first (rows entries are valid).
   const uint32_t* Output() const { return m_out.data(); }

@@ -175,7 +175,7 @@ void HBaseImgParam::SetMRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_
   if (SetRectOf(s_M, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_M, sn);
 }
 void HBaseImgParam::SetEcgRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
-  SetRectOf(s_Ecg, sn, l, t, r, b);
+  if (SetRectOf(s_Ecg, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_ECG, sn);
 }
 
 void HBaseImgParam::GetAmRange(int32_t sn, int32_t& start, int32_t& end) {

@@ -71,6 +71,7 @@ class HImgFactory {
   // live.
   virtual HTImgPostprocAlgm* CreatePwPostproc() { return nullptr; }
   virtual HTImgPostprocAlgm* CreateCwPostproc() { return nullptr; }
+  virtual HTImgPostprocAlgm* CreateEcgPostproc() { return nullptr; }
   virtual HTImgAlgm* CreateMAlgm() { return nullptr; }
   virtual HTImgAlgm* CreateAmAlgm() { return nullptr; }
   // One instance of each B/C algorithm (false the real-time one, true the

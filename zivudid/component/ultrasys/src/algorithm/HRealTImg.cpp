@@ -372,3 +372,72 @@ int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
       return 0;
   }
 }
+
+// ---------------------------------------------------------------------- ECG
+
+HRealEcgImg::HRealEcgImg() : m_record(kRecordBytes) {
+  if (HImgFactory* f = HImgFactory::GetInstance()) m_post.reset(f->CreateEcgPostproc());
+}
+
+HRealEcgImg::~HRealEcgImg() = default;
+
+HImgRect HRealEcgImg::BandOf(int32_t sn) {
+  const HImgRect area = HBaseImgParam::GetEcgRect(sn);
+  const int32_t areaHeight = area.bottom - area.top;
+  const int32_t gain = HBaseImgParam::GetEcgGain(sn);
+  // The drawing's own band height for the size, never over 480 rows.
+  const int32_t rows = std::min({gain * 127 / 32 + 10, 480, std::max(areaHeight, 0)});
+  const float pos = std::clamp(HBaseImgParam::GetEcgPos(sn), 0.0f, 1.0f);
+  const int32_t centre = area.top + static_cast<int32_t>(pos * static_cast<float>(areaHeight));
+  const int32_t top = std::clamp(centre - rows / 2, area.top, std::max(area.top, area.bottom - rows));
+  return HImgRect{area.left, top, area.right, top + rows};
+}
+
+int32_t HRealEcgImg::DrawnArea() const {
+  const int32_t current = HBaseImgParam::GetInstance()->GetCurEcgSn();
+  if (HBaseImgParam::GetEcgParam(current) && IsShown(current)) return current;
+  for (int32_t n = 0; n < HBaseImgParam::GetEcgCount(); ++n)
+    if (const int32_t sn = HBaseImgParam::GetEcgSn(n); IsShown(sn)) return sn;
+  return -1;
+}
+
+void HRealEcgImg::Restart(int32_t sn) {
+  if (!m_post || !HBaseImgParam::GetEcgParam(sn)) return;
+  m_post->ResetArea(sn);
+  const HImgRect area = HBaseImgParam::GetEcgRect(sn);
+  if (area.right > area.left && area.bottom > area.top) m_post->ShowBlank(area, LayOut(sn, area));
+}
+
+void HRealEcgImg::Start(int32_t) {
+  for (int32_t n = 0; n < HBaseImgParam::GetEcgCount(); ++n) Restart(HBaseImgParam::GetEcgSn(n));
+}
+
+int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
+  if (message == 1035) Restart(static_cast<int32_t>(param));
+  return 1;
+}
+
+bool HRealEcgImg::HasData(bool) {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_ECG);
+  if (!ring) return false;
+  ring->Lock();
+  const bool any = ring->Available() > 0;
+  ring->Unlock();
+  return any;
+}
+
+bool HRealEcgImg::Step() {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_ECG);
+  if (!ring || ring->BlockSize() != kRecordBytes) return false;
+  ring->Lock();
+  const bool got = ring->Read(m_record.data(), 1);
+  ring->Unlock();
+  if (!got) return false;
+  StoreLine(CINE_KIND_ECG, 0, m_record.data(), kRecordBytes);
+  const int32_t sn = DrawnArea();
+  if (m_post && sn >= 0) {
+    const HImgRect band = BandOf(sn);
+    if (band.bottom > band.top && m_post->BuildColumn(m_record.data(), band, sn, 0)) m_post->DrawAndAdvance(band, sn);
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
@@ -133,6 +134,32 @@ class HRealMImg : public HRealTImg {
   // The record whose strip the sweep draws (-1: none yet).
   int32_t m_drawnSn = -1;
   std::unique_ptr<HTImgAlgm> m_algm;
+};
+
+// ECG: the sample records the ECG pre-processing put into the ECG line
+// buffer are stored into the ECG cine and swept, one column each, into the
+// band of the ECG area the trace is drawn in (the current one, else the
+// first shown): the band is as tall as the area's ECG size asks, centred at
+// the area's ECG position and kept inside the area.
+class HRealEcgImg : public HRealTImg {
+ public:
+  static constexpr int32_t kRecordBytes = 40;
+  HRealEcgImg();
+  ~HRealEcgImg() override;
+  // Every ECG area starts a new trace from its left edge.
+  void Start(int32_t speedDiv) override;
+  // 1035: the area (param) was laid out anew or its size changed.
+  int32_t OnRequest(uint32_t message, intptr_t param) override;
+  bool Step() override;
+  bool HasData(bool) override;
+  bool IsShown(int32_t sn) const override { return HBaseImgParam::IsEcgShow(sn); }
+  static HImgRect BandOf(int32_t sn);
+
+ private:
+  int32_t DrawnArea() const;
+  void Restart(int32_t sn);
+  std::vector<uint8_t> m_record;
+  std::unique_ptr<HTImgPostprocAlgm> m_post;
 };
 
 // Anatomical M: the lines the 2-D thread's capture queued in the

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HEcgImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
@@ -23,6 +25,7 @@ class HLineFactory : public HImgFactory {
   HTImgPostprocAlgm* CreatePwPostproc() override { return new HPwImgPostprocAlgm; }
   HTImgPostprocAlgm* CreateCwPostproc() override { return new HCwImgPostprocAlgm; }
   HTImgAlgm* CreateMAlgm() override { return new HMImgAlgm; }
+  HTImgPostprocAlgm* CreateEcgPostproc() override { return new HEcgImgPostprocAlgm; }
 };
 
 class TimeLineImages : public ::testing::Test {
@@ -68,6 +71,77 @@ TEST_F(TimeLineImages, APwLineBecomesAColumnAtItsTrackPosition) {
   EXPECT_EQ(surface.At(142, 200 + 10), 0u);
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_PW, sn), 43);
   EXPECT_FALSE(pw.Step());  // nothing more stored
+}
+
+// The band: as tall as the size asks (never over 480 rows nor the area),
+// centred at the position and kept inside the area.
+TEST_F(TimeLineImages, TheEcgBandFollowsTheSizeAndPositionInsideItsArea) {
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  const struct {
+    int32_t top, bottom, gain;
+    float pos;
+    int32_t bandTop, bandBottom;
+  } cases[] = {
+      {300, 500, 32, 0.5f, 332, 469}, {300, 500, 32, 0.0f, 300, 437},
+      {0, 700, 200, 1.0f, 220, 700},  {300, 350, 32, 0.5f, 300, 350},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gain);
+    HBaseImgParam::SetEcgRect(sn, 100, c.top, 400, c.bottom);
+    HBaseImgParam::SetEcgGain(sn, static_cast<uint8_t>(c.gain));
+    HBaseImgParam::SetEcgPos(sn, c.pos);
+    const HImgRect band = HRealEcgImg::BandOf(sn);
+    EXPECT_EQ(band.top, c.bandTop);
+    EXPECT_EQ(band.bottom, c.bandBottom);
+    EXPECT_EQ(band.left, 100);
+    EXPECT_EQ(band.right, 400);
+  }
+}
+
+// Sample records go from the pre-processing through the line buffer into
+// the ECG cine and the band, each a column of the overlay at the sweep
+// position, the jump between two samples split between their columns.
+TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
+  HEcgImgPreprocAlgm pre;
+  std::vector<uint8_t> records(4 * HEcgImgPostprocAlgm::kRecordBytes, 0);
+  const int32_t amplitudes[] = {0, 0, 127, 127};
+  for (int32_t i = 0; i < 4; ++i) PutLE32(records.data() + i * HEcgImgPostprocAlgm::kRecordBytes + 36, amplitudes[i]);
+  EXPECT_FALSE(pre.ProcessSamples(records.data(), 4)) << "no line buffer before the drawing side";
+  std::vector<uint8_t> cineBlock;
+  ASSERT_TRUE(CreateMemoryCine(cineBlock, CINE_KIND_ECG, 0, HEcgImgPostprocAlgm::kRecordBytes, 16));
+  auto ecg = std::make_unique<HRealEcgImg>();
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
+  HBaseImgParam::SetEcgGain(sn, 32);
+  HBaseImgParam::SetEcgPos(sn, 0.5f);
+  HBaseImgParam::SetEcgShow(sn, true);
+  ecg->Start(8);
+  EXPECT_FALSE(ecg->HasData(false));
+  ASSERT_TRUE(pre.ProcessSamples(records.data(), 4));
+  for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(ecg->Step());
+  EXPECT_FALSE(ecg->Step());
+  EXPECT_EQ(ecg->LinesStored(), 4);
+  const int32_t bottom = 468;  // the band's last row; trace row r is at bottom - r
+  const uint32_t green = HEcgImgPostprocAlgm::kTraceColour;
+  struct Pixel {
+    int32_t x, row;
+    uint32_t want;
+  };
+  for (const Pixel& p : {Pixel{100, 5, green}, Pixel{100, 6, 0u}, Pixel{101, 5, green}, Pixel{102, 5, green},
+                         Pixel{102, 68, green}, Pixel{102, 69, 0u}, Pixel{103, 69, green}, Pixel{103, 132, green},
+                         Pixel{103, 68, 0u}, Pixel{104, 5, 0u}}) {
+    SCOPED_TRACE(p.x * 1000 + p.row);
+    EXPECT_EQ(surface.At(p.x, bottom - p.row), p.want);
+  }
+  EXPECT_TRUE(std::all_of(surface.kinds.begin(), surface.kinds.end(), [](int32_t k) { return k == 2; }));
+  EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 4);
+  // Laid out anew: the band is clear and the sweep starts at the left.
+  ASSERT_EQ(ecg->OnRequest(1035, sn), 1);
+  EXPECT_EQ(surface.At(103, bottom - 132), 0u);
+  EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 0);
+  ecg.reset();
+  EXPECT_FALSE(pre.ProcessSamples(records.data(), 4)) << "the line buffer goes with the drawing side";
+  EXPECT_TRUE(HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, 0));
 }
 
 TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {

@@ -17,7 +17,9 @@
 #include "zivudid/application/UltraSys/Image/PackageProc/HMPackProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
+#include "zivudid/application/UltraSys/Image/Algm/HEcgImgPostprocAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -146,6 +148,27 @@ TEST_F(ImagingSide, EcgGroupsSamplesAndTakesTheMarkedValue) {
   HFeImgParam::GetInstance().m_Ecg.ReadDotCount = 16;
   EXPECT_FALSE(ecg.ProcessPackage(payload.data(), 100, 3)) << "a short package is refused";
   EXPECT_EQ(ecg.Lost().LostTotal(), 2);
+}
+
+// The records go on into the ECG line buffer the drawing side keeps, each
+// journalled by its own 40-byte record's stamp.
+TEST_F(ImagingSide, EcgRecordsReachTheLineBufferWithTheirStamps) {
+  HEcgImgPostprocAlgm drawing;
+  HEcgPackProc ecg;
+  std::vector<uint8_t> payload(48 * 16, 0);
+  for (int32_t i = 0; i < 48; ++i) PutLE32(&payload[static_cast<size_t>(i) * 16 + 2], Raw(100 + static_cast<uint32_t>(i)));
+  HFeImgParam::GetInstance().m_Ecg.ReadDotCount = 48;
+  ASSERT_TRUE(ecg.ProcessPackage(payload.data(), static_cast<int32_t>(payload.size()), 1));
+  HTImgBuffer* buffer = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_ECG);
+  ASSERT_NE(buffer, nullptr);
+  buffer->Lock();
+  EXPECT_EQ(buffer->Available(), 48);
+  buffer->Unlock();
+  const HRecordingPreproc::Journal journal = HRecordingPreproc::Read(6);
+  ASSERT_EQ(journal.frames.size(), 48u);
+  EXPECT_EQ(journal.frames[1], 101);
+  EXPECT_EQ(journal.frames[47], 147);
+  EXPECT_EQ(journal.outOfOrder, 0);
 }
 
 // M packages of n lines stamped from `first` on, every `step`.

@@ -298,6 +298,7 @@ HTImgThread::HTImgThread() {
   if (HRealImgTool* tool = HRealImgTool::GetInstance())
     if (tool->SetTickTimer(16, 16, &tick)) g_tickSem = tick;
   m_am = std::make_unique<HRealAMImg>();
+  m_ecg = std::make_unique<HRealEcgImg>();
 }
 
 HTImgThread::~HTImgThread() {
@@ -330,11 +331,10 @@ bool HTImgThread::AllReady() {
     any = true;
     return image->HasData(false);
   });
-  if (g_bModeEcg && m_ecg) {
-    any = true;
-    ready = ready && m_ecg->HasData(false);
-  }
-  return any && ready;
+  // The ECG samples come at the module's pace: they never hold the other
+  // strips back, and step on their own when no other strip runs.
+  if (any) return ready;
+  return g_bModeEcg && m_ecg && m_ecg->HasData(false);
 }
 
 void HTImgThread::StepPass() {
@@ -343,7 +343,7 @@ void HTImgThread::StepPass() {
     last = image->Step();
     return true;
   });
-  if (g_bModeEcg && m_ecg && last) m_ecg->Step();
+  if (g_bModeEcg && m_ecg && last && m_ecg->HasData(false)) m_ecg->Step();
 }
 
 void HTImgThread::TickStep() {
@@ -435,6 +435,9 @@ intptr_t HTImgThread::OnRequest(uint32_t message, uintptr_t wparam, intptr_t lpa
       break;
     case 9:
       r = m_am ? m_am->OnRequest(message, lparam) : 1;
+      break;
+    case 6:
+      r = m_ecg ? m_ecg->OnRequest(message, lparam) : 1;
       break;
     default:
       break;

@@ -185,7 +185,7 @@ class HTImgThread {
   bool m_live = false;
   std::unique_ptr<HRealTImg> m_pw;
   std::unique_ptr<HRealTImg> m_cw;
-  std::unique_ptr<HRealTImg> m_ecg;  // never filled by this thread
+  std::unique_ptr<HRealTImg> m_ecg;
   std::unique_ptr<HRealTImg> m_m;
   std::unique_ptr<HRealTImg> m_am;
 };
