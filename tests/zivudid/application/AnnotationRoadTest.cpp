@@ -86,7 +86,7 @@ class AnnotationRoad : public AppFixture {
   // Marks and comments go on a frozen picture: the freeze waits for the
   // first live frame (frozen before it, the display holds none to save).
   bool FreezeAPicture() {
-    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    if (!UntilLive()) return false;
     ToggleFreeze();
     return Eventually(Frozen);
   }
@@ -1671,7 +1671,7 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
 // key hands the work to the other image the next mark goes there; the
 // first stays.
 TEST_F(AnnotationRoad, InTheDualLayoutEachImageTakesItsOwnMarks) {
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   Key(SDLK_d, kRoadCtrl);
   ASSERT_TRUE(Eventually([&] { return Layer()->DockCount() == 2; })) << "a dock over each B image";
   HBodyMarkDock* docks[2] = {Layer()->GetDock(0), Layer()->GetDock(1)};

@@ -308,10 +308,13 @@ class AppFixture : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // The Freeze soft key, and a little time for the review to start or end.
+  // The Freeze soft key, pumped until the review has started or ended (the
+  // frozen state has turned) and the screen has taken it in.
   void ToggleFreeze() {
+    const bool was = Frozen();
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-    RunFor(500);
+    Eventually([was] { return Frozen() != was; });
+    Pump();
   }
   // A key of the PC keyboard (mods as the window's) as the window hands it
   // over, then a pump.

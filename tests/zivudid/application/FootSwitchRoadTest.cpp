@@ -29,7 +29,7 @@ TEST_F(FootSwitchRoad, ThePluggedInSwitchsRightPedalFreezesAndScansAgain) {
   ASSERT_TRUE(line.IsReady());
   ASSERT_NE(Switch(), nullptr);
   EXPECT_FALSE(Switch()->IsOpen()) << "no foot switch at the start";
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
 
   HDeviceInterfaceTable::Instance().Add({kPortsClass, line.SlavePath(), AdapterProductText(ADAPTER_FOOT_SWITCH), 7});
   HDeviceRecord record;

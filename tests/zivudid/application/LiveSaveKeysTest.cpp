@@ -64,7 +64,7 @@ class LiveSaveKeys : public AppFixture {
 };
 
 TEST_F(LiveSaveKeys, BothSaveKeysFreezeAndStoreWhatWasShown) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   struct Case {
     const char* name;
     int32_t key;
@@ -93,7 +93,7 @@ TEST_F(LiveSaveKeys, BothSaveKeysFreezeAndStoreWhatWasShown) {
 // The key pressed the moment the picture is unfrozen, before the probe has
 // sent a frame of the new live period: the still is the first new frame.
 TEST_F(LiveSaveKeys, TheSaveKeyRightAfterUnfreezingStoresTheFirstNewFrame) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
@@ -107,7 +107,7 @@ TEST_F(LiveSaveKeys, TheSaveKeyRightAfterUnfreezingStoresTheFirstNewFrame) {
 }
 
 TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   const std::string rows = Rows();
   const std::set<std::string> tree = Tree();
   {
@@ -123,7 +123,7 @@ TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
 // "Key Preset" gives the panel's first blank key the still's Save: after
 // Apply, that key stores a still as the Save key does.
 TEST_F(LiveSaveKeys, AKeyGivenSaveInKeyPresetStoresAStill) {
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   constexpr int32_t kBlank1 = kFirstBlankKey;
   {
     HKeyAndFootPage page(nullptr, 200, 0);

@@ -438,7 +438,7 @@ class MeasPresetRoad : public AppFixture {
   void MeasureAsPythonComputes(const WizardCalculation& calc, const std::vector<float>& lengths,
                                ResultWatcher::Row& mean) {
     // Frozen, Ctrl+M, and the new package by the menu's package switch.
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    ASSERT_TRUE(UntilLive());
     Key(SDLK_f, kCtrl);
     ASSERT_TRUE(Eventually(Frozen));
     Key(SDLK_m, kCtrl);
@@ -1759,7 +1759,7 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   HPatientManager* patients = HPatientManager::Instance();
   ASSERT_TRUE(patients->EndExam(&reporter, EXAM_OP_END_QUIET));
   ASSERT_TRUE(patients->NewExam(&record, &reporter, nullptr, EXAM_OP_NEW));
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   Key(SDLK_f, kCtrl);
   ASSERT_TRUE(Eventually(Frozen));
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
@@ -1879,7 +1879,7 @@ TEST_F(MeasPresetRoad, AnItemTakenOutOfTheCaliperPageIsNoLongerInTheCalipersMenu
   EXPECT_EQ(user.done, 7u) << "the user did not get through Setup";
   ASSERT_GE(removed, 0);
 
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   Key(SDLK_f, kCtrl);
   ASSERT_TRUE(Eventually(Frozen));
   Key(SDLK_c, kCtrl);

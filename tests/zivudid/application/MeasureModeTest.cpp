@@ -240,7 +240,7 @@ class MeasureMode : public AppFixture {
     return ids;
   }
   bool FreezeByKey() {
-    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    if (!UntilLive()) return false;
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
@@ -307,7 +307,7 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
 // Caliper key (Ctrl+C) nor the Measure key (Ctrl+M) enters it, the bar and
 // the menu stay as they were; once frozen, the Caliper key measures.
 TEST_F(MeasureMode, OnTheLiveScreenTheMeasurementKeysEnterNothing) {
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   ASSERT_FALSE(Frozen());
   HMeasManager* manager = Manager();
   ASSERT_NE(manager, nullptr);
@@ -409,7 +409,7 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   // The pad opened and turned to its measurement page by touch while the
   // picture runs; frozen, the review holds the pointer, and a finger on the
   // page's button still presses it.
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
   ASSERT_NE(touch, nullptr);
   auto* pad = dynamic_cast<HImgParamTouchPanel*>(touch->GetImgParamPanel());
@@ -1184,7 +1184,7 @@ TEST_F(MeasureModeWithProbe, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
 TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipersFindIt) {
   HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
   ASSERT_NE(images, nullptr);
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   HMeasImageList list;
   ASSERT_TRUE(images->GetImageList(list, nullptr));
   EXPECT_EQ(list.count, 0) << "live";

@@ -1120,7 +1120,7 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   Register(steps);
   ASSERT_EQ(CurrentId(), "VET-SR64");
   ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), "0\n");
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   // The save leaves the image frozen, ready for the calipers.
   WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
   ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1 && Frozen(); })) << "a still saved into the exam";

@@ -281,7 +281,7 @@ class PwGateOnTouchScreen : public PwGate {
 };
 
 TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   // Zoomed live B first: a finger dragged on the navigation thumbnail pans
   // the zoomed picture as the trackball does, four times its travel; it
   // drags the picture, so the window moves the other way.

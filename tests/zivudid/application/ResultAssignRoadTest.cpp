@@ -73,7 +73,7 @@ class ResultAssignRoad : public AppFixture {
   }
   // Ctrl+F: measurement is made on a frozen image.
   bool FreezeByKey() {
-    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    if (!UntilLive()) return false;
     Key(SDLK_f, kCtrl);
     return Eventually(Frozen);
   }

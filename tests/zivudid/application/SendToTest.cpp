@@ -783,7 +783,7 @@ TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {
 // with no stick in, the user is told the save failed.
 TEST_F(SendTo, TheUsbSpotPutsAPictureOfTheWholeScreenOnTheStick) {
   BoxStandIn boxes;
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   SetupRoad::ClickAt(1004, 15);
   ASSERT_TRUE(Eventually([&] { return Sent().size() == 1; }));
   const fs::path picture = Sent()[0];

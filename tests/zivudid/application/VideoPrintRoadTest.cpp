@@ -40,7 +40,7 @@ TEST_F(VideoPrintRoad, ThePrintKeyPrintsTheScreenOnItsServicesQueueOrPulsesTheVi
   GetPageDeviceSettings().printServer = cupsd.Server();
   AddDigitalPrintService(2, "Ward Laser", 1, 1, false, "Ready");
   StorePrintService(3, PRINT_SERVICE_ANALOG, "Video", "", {{PRINT_ENTRY_ANALOG_TYPE, 1}});
-  RunFor(1000);
+  ASSERT_TRUE(UntilLive());
   ASSERT_NO_FATAL_FAILURE(GiveSecondPrintKey(PRINT_KEY_FIRST_FUNC + 2));
   Key(SDLK_PRINTSCREEN, kShift);
   const std::string printed = cupsd.WaitForOutput("Ready");

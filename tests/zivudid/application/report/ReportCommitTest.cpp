@@ -455,7 +455,7 @@ class ReportCommit : public AppFixture {
   // exam's files (full paths) once the archive lists that many.
   std::vector<std::string> SaveStills(int32_t count) {
     std::vector<std::string> files;
-    EXPECT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    EXPECT_TRUE(UntilLive());
     ToggleFreeze();
     EXPECT_TRUE(Eventually(Frozen));
     HObject keys;
@@ -579,7 +579,7 @@ TEST_F(ReportCommit, FreezeBAndTheReportKeyCloseTheOpenReportAsItsOkDoes) {
   constexpr int32_t kMaxKeyPasses = 5000;
   // A mail nobody handles: it only makes the loop take another pass.
   constexpr int32_t kNoticeOnlyMail = 1;
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   for (const Closer& c : {Closer{"Freeze", SDLK_f, kCommitCtrl, true}, Closer{"B", SDLK_F1, 0, false},
                           Closer{"Report", SDLK_r, kCommitCtrl, false}}) {
     SCOPED_TRACE(c.name);
@@ -1122,7 +1122,7 @@ TEST_F(ReportCommit, FreezeClosesThePreviewTheGrowthCurvesAndTheProbeChoice) {
       {"Growth curves", GROWTH_DIALOG_ID, [] { PostUiInput(GROWTH_FUNC_ITEM, UI_CLICK, 0); }, true},
       {"Probe", HProbeSelectDlg::kObjectId, [this] { Key(SDLK_e, kExamKeyCtrl); }, false},
   };
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-FREEZE"));
   ASSERT_TRUE(GetFuncItemCatalog().Exists(GROWTH_FUNC_ITEM));
   DialogStepDriver user(app, {kPreviewDialogId, GROWTH_DIALOG_ID, HProbeSelectDlg::kObjectId, CURRENT_REPORT_DIALOG_ID});

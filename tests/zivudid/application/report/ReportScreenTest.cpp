@@ -344,7 +344,7 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
   ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
   // A freeze before the first picture arrived leaves no still to save.
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_TRUE(UntilLive());
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   HObject keys;
