@@ -122,9 +122,10 @@ TEST_F(SharedParamsTest, StripGeometryChangesReachTheTimeLineThread) {
   HBaseImgParam::SetEcgRect(1, 0, 0, 5, 5);
   HBaseImgParam::SetEcgPos(1, 0.5f);
   HBaseImgParam::SetMRect(7, 0, 0, 5, 5);  // no such record: nothing
-  ASSERT_EQ(timeLine.messages.size(), 3u);
-  const intptr_t want[3][3] = {{1035, 3, 2}, {1035, 4, 0}, {1035, 6, 1}};
-  for (size_t i = 0; i < 3; ++i) {
+  // The ECG strip restarts on its rectangle and on its position alike.
+  ASSERT_EQ(timeLine.messages.size(), 4u);
+  const intptr_t want[4][3] = {{1035, 3, 2}, {1035, 4, 0}, {1035, 6, 1}, {1035, 6, 1}};
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(timeLine.messages[i].id, want[i][0]);
     EXPECT_EQ(timeLine.messages[i].wparam, want[i][1]);
     EXPECT_EQ(timeLine.messages[i].lparam, want[i][2]);
