@@ -1430,7 +1430,7 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
   {
     // As the cine's controller steps it: within one change batch.
     HChiefChangeScope batch;
-    player->StepBack(2);
+    player->StepBack(1);
   }
   ASSERT_NE(player->GetCurrent(), frame);
   EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); })) << "the cine stepped to another frame";
