@@ -1356,6 +1356,9 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
 // calipers of the old images stay, and the distance being drawn starts again
 // with a new ruler, which measures as before.
 TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistanceStartsAgain) {
+  // The cine is stepped to another frame below: it freezes with a few.
+  ASSERT_TRUE(UntilLive());
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) >= 3; }));
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
   ResultWatcher watcher;
