@@ -662,6 +662,14 @@ class DicomSender : public PresetFixture {
     r.servers = std::move(servers);
     return r;
   }
+  // The overall state follows a task's end once its report has reached the
+  // registry, just after the task itself says it ended.
+  static int32_t Settled(int32_t want) {
+    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+    for (int i = 0; i < 12000 && sender.GetOverallState() != want; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sender.GetOverallState();
+  }
   static HDicomSendTask Ended(int32_t id) {
     HDicomSendTask t;
     for (int i = 0; i < 12000; ++i) {
@@ -701,7 +709,7 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
   EXPECT_EQ(task.instances, 2) << "the report is skipped";
   ASSERT_EQ(task.leaves.size(), 1u);
   EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
-  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+  EXPECT_EQ(Settled(HBackgroundDicomSender::Idle), HBackgroundDicomSender::Idle);
   const std::vector<fs::path> files = Received(out);
   ASSERT_EQ(files.size(), 2u);
   std::vector<std::string> seen;
@@ -949,12 +957,7 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
   EXPECT_EQ(Received(out).size(), 1u);
-  // The state follows the task's end once its report has reached the
-  // registry, just after the task itself says it ended.
-  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-  for (int i = 0; i < 12000 && sender.GetOverallState() != HBackgroundDicomSender::Abnormal; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(sender.GetOverallState(), HBackgroundDicomSender::Abnormal);
+  EXPECT_EQ(Settled(HBackgroundDicomSender::Abnormal), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
 }
