@@ -49,6 +49,7 @@
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/measure/HMeasLayer.h"
@@ -138,6 +139,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -1423,20 +1425,32 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
   ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
   Pump();
   EXPECT_EQ(layer->GetFinishedRulers().size(), 1u) << "measuring ended, the distance stays on the picture";
-  // (The knob, which steps a frozen cine before measuring, steps nothing
-  // here once measuring ended: the picture's own player steps.)
+  // Measuring opened the side menu, which held the pointer and the knob:
+  // ended, it closes as it was, and the frozen cine has both back.
+  const auto holder = [](int32_t manager) {
+    const auto* resources = dynamic_cast<HResManager*>(FindObjectById(manager));
+    const ResUserInfo* claim = resources ? resources->GetHolder() : nullptr;
+    return claim && claim->applicant && claim->applicant->GetOwner() ? claim->applicant->GetOwner()->GetObjectId() : 0;
+  };
+  auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(kMenuManagerId));
+  ASSERT_NE(menus, nullptr);
+  EXPECT_FALSE(menus->IsMenuShown()) << "the side menu closes as measuring found it";
+  EXPECT_EQ(holder(MOUSE_MANAGER_ID), HCinePlayerCtrl::kObjectId) << "the trackball reviews the cine again";
+  EXPECT_EQ(holder(KNOB_MANAGER_ID), HCinePlayerCtrl::kObjectId) << "so does the knob";
   auto* picture = dynamic_cast<HImg*>(FindObjectById(layer->GetView(0)->GetAreaId()));
   ASSERT_NE(picture, nullptr);
   auto* player = dynamic_cast<HCinePlayer*>(picture->GetCinePlayer());
   ASSERT_NE(player, nullptr);
-  const int32_t frame = player->GetCurrent();
-  {
-    // As the cine's controller steps it: within one change batch.
-    HChiefChangeScope batch;
-    player->StepBack(1);
-  }
-  ASSERT_NE(player->GetCurrent(), frame);
+  int32_t frame = player->GetCurrent();
+  Knob(-1);
+  ASSERT_TRUE(Eventually([&] { return player->GetCurrent() != frame; })) << "the knob steps the cine back";
   EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); })) << "the cine stepped to another frame";
+  EXPECT_EQ(player->GetShown(), player->GetCurrent()) << "the picture shows the frame stepped to";
+  // The trackball steps it on.
+  frame = player->GetCurrent();
+  Trackball(8, 0, 1);  // one frame on
+  ASSERT_TRUE(Eventually([&] { return player->GetCurrent() != frame; })) << "the trackball steps the cine";
+  EXPECT_EQ(player->GetShown(), player->GetCurrent());
 
   // The dual layout's two frozen halves show one geometry: the calipers
   // measure them as one picture, and a distance runs from the left half

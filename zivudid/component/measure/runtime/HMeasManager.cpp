@@ -373,6 +373,7 @@ void HMeasManager::ChangeState(int32_t index) {
 }
 
 void HMeasManager::EnterMeasureMode() {
+  if (m_menuApplicant->Query(RES_TAG_ANY) == 0) m_menuShownBefore = SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) != 0;
   m_menuApplicant->ApplyAt(HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_WIDTH"), nullptr, 0, 2);
   if (HRunMode::Enter(this, kMeasModeValue)) PublishMail(MEAS_MAIL_MODE_GRANTED, 0, 0);
 }
@@ -382,7 +383,15 @@ bool HMeasManager::HoldsMeasureResources() {
 }
 
 void HMeasManager::OnRunModeLeft() {
-  if (m_menuApplicant->Query(RES_TAG_ANY)) m_menuApplicant->Release(RES_TAG_ANY);
+  if (m_menuApplicant->Query(RES_TAG_ANY)) {
+    m_menuApplicant->Release(RES_TAG_ANY);
+    // The measurement menu keeps itself open (its hotspot may not hide it),
+    // so the menu that takes its place would stay open too, holding the
+    // pointer and the knob: a frozen cine could not be reviewed again. Now
+    // that the menu is another's, it closes as measuring found it; a
+    // pinned menu stays.
+    if (!m_menuShownBefore) SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
+  }
   PublishMail(MEAS_MAIL_MODE_LEFT, 0, 0);
 }
 

@@ -138,6 +138,8 @@ class HMeasManager : public HObject, public HRunMode {
 
   const HFixedObTableHandler* m_obTables = nullptr;
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  // Whether the side menu stood open before measuring took it.
+  bool m_menuShownBefore = false;
   int32_t m_secondMenuReference = 0;
   HMeasControlRootElement* m_root = nullptr;  // a kernel child
   HMeasState* m_current = nullptr;
