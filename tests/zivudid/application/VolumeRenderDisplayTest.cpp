@@ -757,11 +757,34 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_GE(KeyPlace(IMG_FUNC_VOLUME_SWING_ANGLE).first, 0) << "no sweep angle key for the fan";
   PressSoftKey(IMG_FUNC_VOLUME_SWING_ANGLE);
   EXPECT_TRUE(Eventually([&] { return Row(4) != "A |20|\x0c"; }, 30)) << "the fan's angle key changed nothing";
-  // Freehand: the probe stops its own sweep and B frames reach the B cine
-  // again, for the hand's sweep to gather.
+  // The hand sweeps over the B scan: the probe stops its own sweep and B
+  // frames reach the B cine again. [Update] starts the hand's sweep over
+  // the live scan, [Update] again freezes it, and the render display shows
+  // the volume made of the frozen frames, with the freehand volume's keys:
+  // "ReSet ROI" sets the box again on the frozen B picture, "Return to
+  // 3D/4D" frames the next volume.
   EXPECT_TRUE(Eventually([] { return ProbeRegister(1) == 0u; }, 30)) << "the probe still sweeps for freehand";
   ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 60)) << "no B frames for the hand's sweep";
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7002) << "the hand's sweep runs over the live scan";
+  EXPECT_FALSE(Frozen());
+  const int32_t atStart = StoredBModeFrames();
+  EXPECT_TRUE(Eventually([&] { return StoredBModeFrames() >= atStart + 16; }, 60)) << "the sweep's B frames";
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "[Update] again left " << Mode();
+  std::vector<uint32_t> swept;
+  ASSERT_TRUE(StillVolume(swept, 90)) << "no volume of the hand's sweep";
   HObject renderAsker;
+  EXPECT_EQ(renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, 9, 0),
+            VolumeRenderMail::kFreehandCapture);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kResetRoiKey).first >= 0; }, 30)) << "no ReSet ROI key";
+  PressOrTouchKey(kResetRoiKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI on the hand's sweep left " << Mode();
+  EXPECT_TRUE(Frozen());
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kReturnTo3D4DKey).first >= 0; }, 30)) << "no Return to 3D/4D key";
+  PressOrTouchKey(kReturnTo3D4DKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7002 && !Frozen(); }, 30)) << "Return to 3D/4D left " << Mode();
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[2] + "|"; }, 30)) << Row(0);
 
   // A deeper scan: the box stays over the same depths, a smaller share of
   // the samples that now show.

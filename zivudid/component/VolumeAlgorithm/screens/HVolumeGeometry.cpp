@@ -93,6 +93,14 @@ void HVolumeSceneAlgorithm::SectionToCamber(int32_t section, H3DCoordinate<float
   }
 }
 
+int32_t HVolumeSceneAlgorithm::GetCurvedSide(int32_t section) { return section == 0 ? 3 : -1; }
+
+std::array<float, 2> HVolumeSceneAlgorithm::CurvePointInSection(int32_t section, const HVolumeVoi& voi,
+                                                                const H3DCoordinate<float>& camber) {
+  const HVolumeVoi b = VoiToSection(section, voi);
+  return {(b.xMin + b.xMax) * 0.5F, b.yMin + CamberToSection(section, camber)[1]};
+}
+
 std::array<float, 3> HVolumeSceneAlgorithm::CoordinateSystemToSection(int32_t section,
                                                                       const H3DCoordinateSystem<float>& value) {
   std::array<float, 3> p{value.v[0], value.v[1], value.v[2]};

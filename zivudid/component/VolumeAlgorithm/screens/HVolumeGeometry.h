@@ -92,6 +92,15 @@ class HVolumeSceneAlgorithm {
   static HVolumeVoi VoiToVolume(const HVolumeVoi& voi);
   static std::array<float, 2> CamberToSection(int32_t section, const H3DCoordinate<float>& camber);
   static void SectionToCamber(int32_t section, H3DCoordinate<float>& camber, const std::array<float, 2>& at);
+  // The side of section s's VOI rectangle that is curved (0 left, 1 right,
+  // 2 bottom, 3 top; -1 none): the render bends the VOI's upper face across
+  // the lines, about the VOI's middle, so only the section that runs along
+  // the lines (0) shows the bend, on its top side.
+  static int32_t GetCurvedSide(int32_t section);
+  // The middle of that side as the render bends it, in section s's axes:
+  // the VOI's middle across, the camber's depth below the upper face.
+  static std::array<float, 2> CurvePointInSection(int32_t section, const HVolumeVoi& voi,
+                                                  const H3DCoordinate<float>& camber);
   // Section s's position along its depth axis given coordinate system C,
   // and the origin that puts it there.
   static std::array<float, 3> CoordinateSystemToSection(int32_t section, const H3DCoordinateSystem<float>& value);

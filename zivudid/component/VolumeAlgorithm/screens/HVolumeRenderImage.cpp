@@ -7,6 +7,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HVolumeVoiEdge.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -1249,6 +1250,27 @@ bool HVolumeRenderImgQueryProxy::GetSectionVoiRect(int32_t (&out)[4], int32_t vi
   const std::array<int32_t, 4> r = HVolumeSceneAlgorithm::BoxToViewRect(w, h, unit, box);
   std::copy(r.begin(), r.end(), out);
   return true;
+}
+
+bool HVolumeRenderImgQueryProxy::GetSectionCurvePoint(int16_t (&out)[2], int32_t view) const {
+  out[0] = out[1] = 0;
+  int32_t w = 0, h = 0;
+  float unit = 0.0F;
+  if (!SectionView(view, w, h, unit)) return false;
+  HVolumeVoi voi;
+  std::memcpy(static_cast<void*>(&voi), m_rec.voi, sizeof voi);
+  const H3DCoordinate<float> camber{m_rec.camber[0], m_rec.camber[1], m_rec.camber[2]};
+  const std::array<int32_t, 2> p = HVolumeSceneAlgorithm::SectionToViewPoint(
+      w, h, unit, HVolumeSceneAlgorithm::CurvePointInSection(view - 1, voi, camber));
+  for (size_t i = 0; i < 2; ++i)
+    out[i] = static_cast<int16_t>(std::clamp<int32_t>(p[i], INT16_MIN, INT16_MAX));
+  return true;
+}
+
+std::vector<HPoint> HVolumeRenderImgQueryProxy::GetSectionCurveLine(HPoint control, HPoint a, HPoint b) {
+  // The bend is a parabola about the VOI's middle, as the preview's VOI
+  // edge draws its curved side.
+  return HVolumeVoiUpEdge::CurvePolyline(control, a, b);
 }
 
 bool HVolumeRenderImgQueryProxy::QueryChannelValue(int32_t channel, int32_t mailId, intptr_t* out) const {

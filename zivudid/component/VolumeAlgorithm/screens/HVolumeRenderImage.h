@@ -497,6 +497,11 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   // view has no size.
   bool GetSectionCrossPoint(int32_t (&out)[2], int32_t view) const;
   bool GetSectionVoiRect(int32_t (&out)[4], int32_t view) const;
+  // The control pixel of the VOI's curved side in a section's view, placed
+  // as the rectangle's corners are (false, zeroed, as above); and the
+  // side's polyline from end a to end b through the control pixel.
+  bool GetSectionCurvePoint(int16_t (&out)[2], int32_t view) const;
+  static std::vector<HPoint> GetSectionCurveLine(HPoint control, HPoint a, HPoint b);
 
  private:
   const HVolumeRenderParaRec& m_rec;

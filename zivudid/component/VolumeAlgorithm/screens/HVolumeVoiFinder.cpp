@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/imaging/views/HGradualDashedCurve.h"
 #include "zivudid/component/imaging/views/HHandleDots.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
@@ -63,17 +66,39 @@ void HVoiViewFinder::Redraw() {
   if (r.right <= r.left || r.bottom <= r.top) return;
   const int32_t s = FindingState();
   if (s == kRotating || s > kBending || s < 0) return;
-  // The scene names no curved side here: the four sides are straight.
   const HPoint tl(r.left, r.top), tr(r.right, r.top), bl(r.left, r.bottom), br(r.right, r.bottom);
+  // The sides by the scene's numbers: left, right, bottom, top.
+  const std::array<std::pair<HPoint, HPoint>, 4> sides{{{bl, tl}, {br, tr}, {bl, br}, {tl, tr}}};
+  const int32_t curved = HVolumeSceneAlgorithm::GetCurvedSide((m_window.Section() - 1) % 3);
   const bool dashed = s == kMoving;
-  DrawSide(*m_frame, tl, tr, dashed);
-  DrawSide(*m_frame, bl, br, dashed);
-  DrawSide(*m_frame, bl, tl, dashed);
-  DrawSide(*m_frame, br, tr, dashed);
+  for (int32_t side = 0; side < 4; ++side)
+    if (side != curved) DrawSide(*m_frame, sides[side].first, sides[side].second, dashed);
   m_frame->SetColor(s == kMoving ? m_colours[1] : s == kSizing ? m_colours[2] : m_colours[0]);
   if (s == kSizing)
     for (const HPoint c : {tl, tr, bl, br})
       for (int32_t y = c.y - 3; y < c.y + 3; ++y) DrawSide(*m_frame, HPoint(c.x - 3, y), HPoint(c.x + 2, y), false);
+  if (curved >= 0 && curved < 4)
+    DrawCurvedSide(curved, sides[curved].first, sides[curved].second, s == kMoving || s == kBending);
+}
+
+void HVoiViewFinder::DrawCurvedSide(int32_t side, HPoint a, HPoint b, bool dashed) {
+  int16_t at[2] = {};
+  const HVolumeRenderImgQueryProxy* proxy = m_window.Proxy();
+  if (!proxy || !proxy->GetSectionCurvePoint(at, m_window.Section())) return;
+  const HGraphObject* graph = m_window.Graph();
+  const HPoint control(at[0] + (graph ? graph->GetX() : 0), at[1] + (graph ? graph->GetY() : 0));
+  // Level with an end along the side, the control point bends nothing.
+  const bool along = side >= 2;
+  if (along ? (control.x == a.x || control.x == b.x) : (control.y == a.y || control.y == b.y)) return;
+  const std::vector<HPoint> line = HVolumeRenderImgQueryProxy::GetSectionCurveLine(control, a, b);
+  if (line.size() < 2) return;
+  HBitPatternExport sink(m_curve);
+  const auto count = static_cast<int32_t>(line.size());
+  if (dashed)
+    DrawGradualDashedCurve(&sink, line.data(), count, control.x, control.y);
+  else
+    DrawCurve(&sink, line.data(), count);
+  sink.End();
 }
 
 void HVoiViewFinder::OnMail(HMessage& record) {

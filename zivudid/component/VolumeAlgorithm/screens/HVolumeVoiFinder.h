@@ -41,6 +41,9 @@ class HVoiViewFinder : public HObject {
     HVoiViewFinderWindow(const HVolumeRenderImgQueryProxy* proxy, int32_t section, const HGraphObject* graph)
         : m_proxy(proxy), m_section(section), m_graph(graph) {}
     HRect GetRect() const override;
+    const HVolumeRenderImgQueryProxy* Proxy() const { return m_proxy; }
+    int32_t Section() const { return m_section; }
+    const HGraphObject* Graph() const { return m_graph; }
 
    private:
     const HVolumeRenderImgQueryProxy* m_proxy;
@@ -62,6 +65,9 @@ class HVoiViewFinder : public HObject {
 
  private:
   int32_t FindingState();
+  // The curved side from a to b into the curve pattern, through the
+  // control pixel the proxy gives; gradually dashed about it when dashed.
+  void DrawCurvedSide(int32_t side, HPoint a, HPoint b, bool dashed);
   HVoiViewFinderWindow m_window;
   int32_t m_findingId;
   int32_t m_identity;

@@ -240,6 +240,11 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   c.ClearAllImageStates();
   HModeImage* volume = Res().GetVolumeRenderImg();
   volume->SetInMode(true);
+  // The volume is drawn where the B picture was: no B picture may be drawn
+  // there again while it shows. Entered frozen, the new layout redraws the
+  // frozen pictures, and a busy machine lets that land after the volume's
+  // only render, which then never shows.
+  ShowBPictures(false);
   ModeSteps::PlaceWindow(volume, "SingleBWin");
   volume->SetActive(true);
   // The image lays its views out in the arrangement in force.
@@ -272,6 +277,10 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
   OpenPanel();
+}
+
+void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {
+  for (int32_t i = 0; i < 4; ++i) Res().GetBImg(i)->SetOffScreen(!shown);
 }
 
 void HVolumeRenderDisplayMode::OpenPanel() {
@@ -334,6 +343,7 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   m_toRoiReset = false;
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
+  ShowBPictures(true);
   if (!GetReviewFileState().IsReviewing()) ClearHelpBarText(&c);
   // The cinema lets go of what it reviewed here.
   Res().GetCinePlayerCtrl()->SetPlayer(nullptr);

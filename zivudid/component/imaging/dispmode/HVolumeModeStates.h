@@ -78,6 +78,8 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // The render panel (key pad, view finds) while the display lasts.
   void OpenPanel();
   void ClosePanel();
+  // The B pictures on or off the screen, whose place the volume takes.
+  void ShowBPictures(bool shown);
   std::unique_ptr<HObject> m_panelAssemblier;
   std::unique_ptr<HVolumeRenderAssembly::HAssembly> m_panel;
 };

@@ -978,15 +978,26 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     for (int32_t i = 0; i < p->GetPointCount(); ++i) out.emplace(p->GetPoint(i).x, p->GetPoint(i).y);
     return out;
   };
-  // The outline of the proxy's rectangle, from the area's corner on the screen.
-  const auto outline = [&](int32_t section) {
+  const auto curve = [&](int32_t section) {
+    Points out;
+    const HSinglePtn* p = image.SectionArea(section)->VoiFinder()->CurvePattern();
+    for (int32_t i = 0; i < p->GetPointCount(); ++i) out.emplace(p->GetPoint(i).x, p->GetPoint(i).y);
+    return out;
+  };
+  // The outline of the proxy's rectangle, from the area's corner on the
+  // screen: its straight sides, and its top alone (the VOI's upper face,
+  // which the render bends across the lines) in the section along the lines.
+  const auto outline = [&](int32_t section, bool top) {
     int32_t v[4] = {}, r[4] = {};
     EXPECT_TRUE(image.Proxy().GetSectionVoiRect(v, section));
     EXPECT_TRUE(image.Proxy().GetRenderRect(section, r));
     const int32_t x = 100 + r[0], y = 50 + r[1];
     Points out;
-    for (int32_t i = v[0]; i <= v[2]; ++i) out.emplace(x + i, y + v[1]), out.emplace(x + i, y + v[3]);
-    for (int32_t j = v[1]; j <= v[3]; ++j) out.emplace(x + v[0], y + j), out.emplace(x + v[2], y + j);
+    for (int32_t i = v[0]; i <= v[2]; ++i) {
+      if (top || section != 1) out.emplace(x + i, y + v[1]);
+      if (!top) out.emplace(x + i, y + v[3]);
+    }
+    for (int32_t j = v[1]; j <= v[3] && !top; ++j) out.emplace(x + v[0], y + j), out.emplace(x + v[2], y + j);
     return out;
   };
   for (int32_t section = 1; section <= 3; ++section) {
@@ -997,9 +1008,49 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     EXPECT_EQ(area->GetX(), 100 + r[0]);
     EXPECT_EQ(area->GetY(), 50 + r[1]);
     EXPECT_EQ(area->GetWidth(), r[2] - r[0]);
-    EXPECT_EQ(drawn(section), outline(section)) << section;
+    EXPECT_EQ(drawn(section), outline(section, false)) << section;
     EXPECT_EQ(area->VoiFinder()->FramePattern()->GetColor(), HVolumeSectionArea::kVoiColour);
-    EXPECT_EQ(area->VoiFinder()->CurvePattern()->GetPointCount(), 0) << "no curved side is named";
+    EXPECT_EQ(area->VoiFinder()->CurvePattern()->GetColor(), HVoiViewFinder::kCurveColour);
+    // Unbent, the curved side runs along the top.
+    if (section == 1) EXPECT_EQ(curve(section), outline(section, true));
+    else EXPECT_TRUE(curve(section).empty()) << "a curved side across the lines in " << section;
+  }
+  {
+    // Bent 12 pixels down, the side passes through the proxy's control
+    // point, from corner to corner, no deeper than it.
+    const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+    ASSERT_GT(unit, 0.0F);
+    image.Camber().SetValue({0.0F, 0.4F, -12 * unit});
+    finding.PublishMail(HVoiViewFinder::kFindingChanged, 0, 0);
+    int16_t control[2] = {};
+    int32_t v[4] = {}, r[4] = {};
+    ASSERT_TRUE(image.Proxy().GetSectionCurvePoint(control, 1));
+    ASSERT_TRUE(image.Proxy().GetSectionVoiRect(v, 1));
+    ASSERT_TRUE(image.Proxy().GetRenderRect(1, r));
+    EXPECT_NEAR(control[1], v[1] + 12, 1) << "the control point is not the bend";
+    EXPECT_NEAR(control[0], (v[0] + v[2]) / 2, 1) << "the bend is not about the VOI's middle";
+    const int32_t x = 100 + r[0], y = 50 + r[1];
+    const Points bent = curve(1);
+    EXPECT_TRUE(bent.count({x + control[0], y + control[1]})) << "not through the control point";
+    EXPECT_TRUE(bent.count({x + v[0], y + v[1]}) && bent.count({x + v[2], y + v[1]})) << "not from corner to corner";
+    for (const auto& p : bent) EXPECT_LE(p.second, y + control[1]);
+    EXPECT_EQ(drawn(1), outline(1, false)) << "the straight sides moved with the bend";
+    // Moving, the curve is dashed, finest about the control point.
+    finding.state = 1;
+    finding.PublishMail(HVoiViewFinder::kFindingChanged, 0, 0);
+    const Points dashed = curve(1);
+    EXPECT_LT(dashed.size(), bent.size()) << "not dashed";
+    EXPECT_FALSE(dashed.empty());
+    // Its dashes step from pixel to neighbouring pixel: within one of the curve.
+    for (const auto& p : dashed) {
+      bool near = false;
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) near = near || bent.count({p.first + dx, p.second + dy});
+      EXPECT_TRUE(near) << "a dash off the curve at " << p.first << ", " << p.second;
+    }
+    finding.state = 0;
+    image.Camber().SetValue({0.0F, 0.4F, 0.0F});
+    finding.PublishMail(HVoiViewFinder::kFindingChanged, 0, 0);
   }
   const Points solid = drawn(1);
   // The finding's states: moving dashes the sides, sizing adds a 6 x 6
@@ -1074,7 +1125,8 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   HMessage move(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(6, 0));
   image.RouteMailA(move);
   EXPECT_NE(drawn(1), solid) << "the finder stayed after the drag";
-  EXPECT_EQ(drawn(1), outline(1));
+  EXPECT_EQ(drawn(1), outline(1, false));
+  EXPECT_EQ(curve(1), outline(1, true)) << "the curved side stayed behind";
   Mail(24905, VolumeParaOp::kClear);
   EXPECT_EQ(image.RenderArea3D(), nullptr) << "the 3D view's marks outlived adjusting";
   for (int32_t section = 1; section <= 3; ++section) EXPECT_EQ(image.SectionArea(section), nullptr);

@@ -411,8 +411,17 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   EXPECT_EQ(Mode(), 0x7002) << "the freeze is asked for, not yet come";
   EXPECT_EQ(peers.capture.starts, 1) << "no second start";
   EXPECT_FALSE(data.IsRenderable());
+  trace.clear();
   Freeze();
   EXPECT_EQ(Mode(), 0x7000);
+  // The frozen pictures drawn again for the new layout must not cover the
+  // volume: every B picture is off the screen while it shows, and back on
+  // the preview.
+  for (const char* line : {"B0.SetOffScreen 1", "B1.SetOffScreen 1", "B2.SetOffScreen 1", "B3.SetOffScreen 1"})
+    EXPECT_TRUE(Contains(trace, line)) << line;
+  const size_t announced = Position(trace, "publish 2265 p0 layout 9 3472 0 0 0 0");
+  EXPECT_LT(announced, trace.size()) << "the volume was not announced";
+  EXPECT_LT(Position(trace, "B0.SetOffScreen 1"), announced) << "off the screen before the volume is announced";
   const HVolumeDescription d = data.CopyData();
   EXPECT_EQ(d.captureMode, VolumeRenderMail::kFreehandCapture);
   EXPECT_EQ(d.frameStatus.index, 0);
@@ -420,8 +429,10 @@ TEST_F(DispModeTest, AHandsSweepRunsUntilTheFreezeAndItsFrozenFramesMakeTheVolum
   EXPECT_EQ(d.frameStatus.limit, 0);
   // Live again, the next volume is framed; a freeze with no sweep running
   // stays on the preview.
+  trace.clear();
   Unfreeze();
   EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_TRUE(Contains(trace, "B0.SetOffScreen 0")) << "the preview's picture stayed off the screen";
   Freeze();
   EXPECT_EQ(Mode(), 0x7002);
   Unfreeze();

@@ -313,7 +313,9 @@ bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
       ConvertStored(*R, area);
     }
   }
-  if (R) Render(*R, area, area == kPostZoomArea);
+  // A reviewed frame is no more drawn over what a display shows in an
+  // off-screen area's place than a scanned one.
+  if (R && (area == kPostZoomArea || !HBaseImgParam::IsBcOffScreen(area))) Render(*R, area, area == kPostZoomArea);
   base->Unlock();
   be->Unlock();
   return true;

@@ -185,6 +185,13 @@ TEST_F(PostProc, StoredFramesAreShownAgainForReview) {
   // A frozen area is drawn again from the record it keeps.
   live.Redisplay(0);
   EXPECT_EQ(Rendered() - before, 2);
+  // Off the screen (another display shows in its place) it is drawn
+  // neither from the cine nor again.
+  HBaseImgParam::SetBcOffScreen(0, true);
+  EXPECT_TRUE(cine.Process(request));
+  live.Redisplay(0);
+  HBaseImgParam::SetBcOffScreen(0, false);
+  EXPECT_EQ(Rendered() - before, 2) << "an area off the screen was drawn";
   Record(0)->active = false;
   live.Redisplay(0);
   EXPECT_EQ(Rendered() - before, 2) << "an inactive area is not drawn";
