@@ -1162,6 +1162,10 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 5);
   const auto* rotation = dynamic_cast<const H3DAutoRotationCtrl*>(FindObjectById(H3DAutoRotationCtrl::kObjectId));
   ASSERT_NE(rotation, nullptr);
+  // The rotation turns the 3D view: its switch, on while it lasts, makes
+  // the 3D view the selected one.
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, 9, 0), 1);
+  EXPECT_EQ(image->Record().renderSelect, 0) << "the auto rotation left section A selected";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetStartKey).first >= 0; }, 30)) << "no auto rotation keys";
   // The help bar says which position is being set.
   const auto helpText = [] {
@@ -1240,6 +1244,7 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kRotationExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, 9, 0), 0);
   // Leaving the render display, the cut function on, clears the cuts; the
   // pad goes with its view.
   press(kCutKey);
