@@ -34,6 +34,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
@@ -185,6 +186,20 @@ class VolumeRenderDisplay : public AppFixture {
     asker.SendMail(MOUSE_MANAGER_ID, button, 0, 0);
     asker.SendMail(MOUSE_MANAGER_ID, button + 1, 0, 0);
   }
+  // The render view's parameter area, and one of its lines as shown
+  // ("none" without the line, "hidden" while it is not shown).
+  static const HVolumeRenderParaArea* RenderParaArea() {
+    const auto* view = dynamic_cast<const HGraphObject*>(FindObjectById(VIEW_ID_VOLUME));
+    for (HGraphObject* c : view ? view->GraphChildren() : std::vector<HGraphObject*>{})
+      if (const auto* area = dynamic_cast<const HVolumeRenderParaArea*>(c)) return area;
+    return nullptr;
+  }
+  static std::string RenderParaLine(int32_t line) {
+    const HVolumeRenderParaArea* area = RenderParaArea();
+    const HValueItem* row = area ? area->GetRow(line) : nullptr;
+    if (!row) return "none";
+    return row->IsShown() ? row->GetLabel() + row->GetValueText() + row->GetUnit() : "hidden";
+  }
   int32_t m_dumps = 0;
 };
 
@@ -264,6 +279,14 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
               asker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 9, 0));
     EXPECT_EQ(proxy->GetCapturedScanQuality(),
               asker.SendMail(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 9, 0));
+    // Beside it, its values: the capture, the splay angle it was swept
+    // through, the render mode.
+    const HVolumeRenderParaAreaSpec names;
+    EXPECT_EQ(RenderParaLine(0), names.volumeKindNames[1]);
+    EXPECT_EQ(RenderParaLine(3), "Q " + names.qualityNames[proxy->GetCapturedScanQuality()]);
+    EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(proxy->GetCapturedSplayAngle()) + "\x0c");
+    EXPECT_EQ(RenderParaLine(5), HVolumeRenderParaArea::RenderModeText(0));
+    EXPECT_EQ(RenderParaLine(6).substr(0, 3), "FR ") << "a 4D capture's rate";
   }
   {
     // The bar's tabs are the render display's functions, the 4D sweep's
@@ -335,15 +358,47 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(views, l.views);
   }
   {
+    // The capture in quad turned the slice marks on: on the screen each
+    // section shows the other two sections' planes in their colours, the
+    // centre dot at their crossing; the selected view's indicator (C, since
+    // the dual arrangement) is lit, the others' dark.
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kShowSliceMarkMail, 9, 0), 1);
+    const std::vector<uint32_t> frame = Frame();
+    const auto at = [&](int32_t x, int32_t y) { return frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF; };
+    for (int32_t section = 1; section <= 3; ++section) {
+      const HVolumeSectionArea* area = image->SectionArea(section);
+      ASSERT_NE(area, nullptr) << section;
+      int32_t cross[2] = {};
+      ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(cross, section));
+      const int32_t x = area->GetX(), y = area->GetY(), w = area->GetWidth(), h = area->GetHeight();
+      EXPECT_EQ(at(x + w / 32 + 2, y + cross[1]), HVolumeSectionArea::LineColour(section, false)) << section;
+      EXPECT_EQ(at(x + cross[0], y + h - h / 32 - 2), HVolumeSectionArea::LineColour(section, true)) << section;
+      // The dot lies under the lines: its corners show.
+      EXPECT_EQ(at(x + cross[0] + 1, y + cross[1] + 1), HVolumeSectionArea::SectionColour(section)) << section;
+      const HColorChangableWidget* lamp = area->Indicator();
+      EXPECT_EQ(at(lamp->GetX() + 2, lamp->GetY() + 2),
+                section == 3 ? HVolumeRenderArea::kActiveColour : HVolumeRenderArea::kInactiveColour)
+          << section;
+    }
+    ASSERT_NE(image->RenderArea3D(), nullptr);
+    const HColorChangableWidget* lamp = image->RenderArea3D()->Indicator();
+    EXPECT_EQ(at(lamp->GetX() + 2, lamp->GetY() + 2), HVolumeRenderArea::kInactiveColour);
+    EXPECT_EQ(lamp->GetX() - image->RenderArea3D()->GetX(), 3) << "the quad's 3D view has its indicator top left";
+  }
+  {
     // Adjusting the VOI in quad: each section shows the VOI's rectangle.
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
     const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
     ASSERT_NE(image, nullptr);
     for (int32_t section = 1; section <= 3; ++section)
-      EXPECT_NE(image->SectionArea(section), nullptr) << "no VOI finder on section " << section;
+      EXPECT_TRUE(image->SectionArea(section) && image->SectionArea(section)->VoiFinder())
+          << "no VOI finder on section " << section;
     ExpectGoldenScreen("volume_render_quad_voi.png");
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
-    EXPECT_EQ(image->SectionArea(1), nullptr);
+    ASSERT_NE(image->SectionArea(1), nullptr);
+    EXPECT_EQ(image->SectionArea(1)->VoiFinder(), nullptr);
   }
   {
     // Each cut tool over the quad's 3D view while it is drawn: its outline
@@ -384,7 +439,14 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   // The other ray-cast ways in the quad arrangement: the minimum, the
   // maximum and the mean (X-ray) of the samples along each ray.
   for (int32_t way : {1, 2, 3}) {
+    // As the render mode's key sets it: inside one change of the imaging
+    // system's chief controller, whose end tells the parameter area.
+    UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+    ASSERT_NE(chief, nullptr);
+    chief->BeginChange();
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, way);
+    chief->EndChange();
+    EXPECT_EQ(RenderParaLine(5), HVolumeRenderParaArea::RenderModeText(way)) << "the render mode's line";
     ExpectGoldenScreen(("volume_render_way" + std::to_string(way) + ".png").c_str());
   }
   asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, 0);
@@ -415,9 +477,11 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     asker.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 2);
     Pump();
     EXPECT_FLOAT_EQ(turnX(), turnedBy(15.0F)) << "two knob steps on";
+    EXPECT_EQ(RenderParaLine(7), "hidden") << "the zoom's line at 100 %";
     PostUiInput(53276, UI_CLICK, 0);  // the zoom key
     Pump();
     EXPECT_EQ(image->Proxy().GetZoom(), 120);
+    EXPECT_EQ(RenderParaLine(7), "Z 1.2");
     EXPECT_TRUE(pad->Zoom()->HoldsKnob());
     asker.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 1);
     Pump();
@@ -426,6 +490,7 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     PostUiInput(53276, UI_CLICK, 0);
     Pump();
     EXPECT_EQ(image->Proxy().GetZoom(), 100);
+    EXPECT_EQ(RenderParaLine(7), "hidden");
     EXPECT_FALSE(pad->Zoom()->HoldsKnob());
     // Inching: only the single arrangement's 3D view lets the finder take
     // the trackball, only while the VOI is adjusted.
@@ -1120,6 +1185,10 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 5);
   const auto* rotation = dynamic_cast<const H3DAutoRotationCtrl*>(FindObjectById(H3DAutoRotationCtrl::kObjectId));
   ASSERT_NE(rotation, nullptr);
+  // The rotation turns the 3D view: its switch, on while it lasts, makes
+  // the 3D view the selected one.
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, 9, 0), 1);
+  EXPECT_EQ(image->Record().renderSelect, 0) << "the auto rotation left section A selected";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kSetStartKey).first >= 0; }, 30)) << "no auto rotation keys";
   // The help bar says which position is being set.
   const auto helpText = [] {
@@ -1198,6 +1267,7 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kRotationExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, 9, 0), 0);
   // Leaving the render display, the cut function on, clears the cuts; the
   // pad goes with its view.
   press(kCutKey);

@@ -32,6 +32,9 @@ constexpr int32_t kAdjustingVoiMail = 24905, kAdjustingVoiChanged = 2207;
 constexpr int32_t kRenderSelectMail = 24906, kRenderSelectChanged = 2208;
 // The render display's arrangement: 0 single, 1 dual, 2 quad.
 constexpr int32_t kLayoutSelectMail = 24920;
+// Whether the sections show where the others cut them, and the lines'
+// style (0 solid, 1 end pieces only, 2 none).
+constexpr int32_t kShowSliceMarkMail = 24946, kSliceMarkStyleMail = 24922;
 // The X, Y and Z rotation keys' object and mails (a step turns the volume
 // about that axis).
 constexpr int32_t kRotationOnRenderId = 3501, kRotateXMail = 24895, kRotateYMail = 24896, kRotateZMail = 24897;
@@ -55,6 +58,16 @@ constexpr int32_t kCaptureBoxFindId = 3488, kCaptureBoxFindMail = 2167;
 // The render display's function selection and its mail (op 4 selects the
 // data's function, any other op answers the selected one).
 constexpr int32_t kFunctionSelectionId = 3504, kFunctionSelectMail = 24941;
+// The texture's settings: mode, set, the texture value and levels M, A, B
+// and C of the current group, the whole record.
+constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
+                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889;
+// The captured volume's rate (a float, answered by its address); the
+// changes of the captured values (the capture mode, splay angle, scan
+// quality and rate), the texture and the zoom.
+constexpr int32_t kCaptureRateMail = 24916;
+constexpr int32_t kCapturedModeChanged = 2196, kCapturedSplayChanged = 2197, kCapturedQualityChanged = 2198,
+                  kCapturedRateChanged = 2164, kRenderTextureChanged = 2183, kRenderZoomChanged = 2195;
 // The preview image and its parameter transmitter.
 constexpr int32_t kPreviewImageId = 3508, kPreviewTransmitterId = 3482;
 }  // namespace VolumeRenderMail
@@ -125,6 +138,8 @@ class IVolumeRenderQuery {
   // The value a parameter mail of the image holds; false (out 0) for a mail
   // it does not answer.
   virtual bool QueryValue(int32_t mailId, int32_t* out) const = 0;
+  // The captured volume's rate (frames a second; 0 where none was kept).
+  virtual float GetCaptureRate() const { return 0.0F; }
 };
 
 // The auto rotation of the rendered volume: its controller, the values and

@@ -536,20 +536,36 @@ void HVolumeRenderImage::DropSectionAreas() {
   }
 }
 
-void HVolumeRenderImage::UpdateVoiFinders() {
+void HVolumeRenderImage::UpdateRenderAreas() {
   HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
-  if (!view || !m_rendering || !m_rec.adjustingVoi) {
+  if (!view || !m_rendering) {
     DropSectionAreas();
     return;
   }
+  // An area is made again where its view moved or changed its size.
+  const auto placed = [&](HGraphObject* area, int32_t index, int32_t& x, int32_t& y) {
+    const HRect& r = m_rec.rects[static_cast<size_t>(index)];
+    x = GetRectX() + r.left - view->GetX();
+    y = GetRectY() + r.top - view->GetY();
+    const bool shown = m_rec.valid[static_cast<size_t>(index)] && r.right > r.left && r.bottom > r.top;
+    const bool moved = area && (!shown || area->GetParent() != view || area->GetX() != view->GetX() + x ||
+                                area->GetY() != view->GetY() + y || area->GetWidth() != r.right - r.left ||
+                                area->GetHeight() != r.bottom - r.top);
+    return std::pair<bool, bool>{shown, moved};
+  };
+  const auto mark = [&](HVolumeRenderArea& area) {
+    area.SetIndicatorRect(HVolumeRenderArea::CornerBox(m_rec.layoutSelect, area.Index(), area.GetWidth(), area.GetHeight()));
+    if (m_rec.renderSelect == area.Index())
+      area.Activate();
+    else
+      area.Deactivate();
+  };
   for (int32_t section = 1; section <= 3; ++section) {
     HVolumeSectionArea*& area = m_sectionAreas[static_cast<size_t>(section - 1)];
     const HRect& r = m_rec.rects[static_cast<size_t>(section)];
-    const int32_t x = GetRectX() + r.left - view->GetX(), y = GetRectY() + r.top - view->GetY();
-    const bool shown = m_rec.valid[static_cast<size_t>(section)] && r.right > r.left && r.bottom > r.top;
-    if (area && (!shown || area->GetParent() != view || area->GetX() != view->GetX() + x ||
-                 area->GetY() != view->GetY() + y || area->GetWidth() != r.right - r.left ||
-                 area->GetHeight() != r.bottom - r.top)) {
+    int32_t x = 0, y = 0;
+    const auto [shown, moved] = placed(area, section, x, y);
+    if (moved) {
       area->SetOwnerSlot(nullptr);
       delete area;
       area = nullptr;
@@ -560,25 +576,32 @@ void HVolumeRenderImage::UpdateVoiFinders() {
       area->SetOwnerSlot(&area);
       area->Show();
     }
-    area->UpdateVoiFinder();
+    mark(*area);
+    if (m_rec.adjustingVoi)
+      area->UpdateVoiFinder();
+    else
+      area->DropVoiFinder();
+    area->UpdateCutLines();
   }
   const HRect& r = m_rec.rects[0];
-  const int32_t x = GetRectX() + r.left - view->GetX(), y = GetRectY() + r.top - view->GetY();
-  const bool shown = m_rec.valid[0] && r.right > r.left && r.bottom > r.top;
-  if (m_3dArea && (!shown || m_3dArea->GetParent() != view || m_3dArea->GetX() != view->GetX() + x ||
-                   m_3dArea->GetY() != view->GetY() + y || m_3dArea->GetWidth() != r.right - r.left ||
-                   m_3dArea->GetHeight() != r.bottom - r.top)) {
+  int32_t x = 0, y = 0;
+  const auto [shown, moved] = placed(m_3dArea, 0, x, y);
+  if (moved) {
     m_3dArea->SetOwnerSlot(nullptr);
     delete m_3dArea;
     m_3dArea = nullptr;
   }
   if (!shown) return;
   if (!m_3dArea) {
-    m_3dArea = new H3DRenderArea(view, x, y, r.right - r.left, r.bottom - r.top);
+    m_3dArea = new H3DRenderArea(view, &m_proxy, x, y, r.right - r.left, r.bottom - r.top);
     m_3dArea->SetOwnerSlot(&m_3dArea);
     m_3dArea->Show();
   }
-  m_3dArea->UpdateVoiMarks(m_model.Scene(), m_rec.voi, m_rec.viewRotation);
+  mark(*m_3dArea);
+  if (m_rec.adjustingVoi)
+    m_3dArea->UpdateVoiMarks(m_model.Scene(), m_rec.voi, m_rec.viewRotation);
+  else
+    m_3dArea->DropVoiMarks();
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -680,7 +703,7 @@ void HVolumeRenderImage::PushScene(bool quick) {
   m_model.SetScene(s);
   m_facade.SetScene(s);
   // The 3D view's VOI marks turn with the volume.
-  if (m_rec.adjustingVoi && m_3dArea) UpdateVoiFinders();
+  if (m_rec.adjustingVoi && m_3dArea) UpdateRenderAreas();
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
@@ -825,7 +848,24 @@ void HVolumeRenderImage::OnSceneSettled() {
   if (m_rendering) PushScene(false);
 }
 
-void HVolumeRenderImage::OnIdle() { m_settle.OnIdle(); }
+void HVolumeRenderImage::OnIdle() {
+  m_settle.OnIdle();
+  // The render view is made with the display's format, after the rendering
+  // has started: its areas come once it is there.
+  if (m_rendering && !AreasPlaced()) UpdateRenderAreas();
+}
+
+bool HVolumeRenderImage::AreasPlaced() const {
+  const HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
+  if (!view) return true;
+  for (size_t i = 0; i < 4; ++i) {
+    const HRect& r = m_rec.rects[i];
+    if (!m_rec.valid[i] || r.right <= r.left || r.bottom <= r.top) continue;
+    const HGraphObject* area = i == 0 ? static_cast<const HGraphObject*>(m_3dArea) : m_sectionAreas[i - 1];
+    if (!area || area->GetParent() != view) return false;
+  }
+  return true;
+}
 
 void HVolumeRenderImage::StartRendering() {
   if (m_rendering) return;
@@ -841,6 +881,7 @@ void HVolumeRenderImage::StartRendering() {
 void HVolumeRenderImage::StopRendering() {
   if (!m_rendering) return;
   m_rendering = false;
+  DropSectionAreas();
   m_savedScene.reset();
   m_settle.Stop();
   m_facade.StopVolume();
@@ -1039,8 +1080,10 @@ void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
     Store(notice);
     switch (notice.publishMail) {
       case 2207: case VolumeGeometryMail::kVoiChanged: case VolumeGeometryMail::kCamberChanged: case 2151: case 2152:
-      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged:
-        UpdateVoiFinders();
+      case 2202: case 2223: case VolumeLayoutControls::kArrangeChanged: case 2166: case 2217:
+      case VolumeRenderMail::kRenderSelectChanged: case VolumeGeometryMail::kCoordAChanged:
+      case VolumeGeometryMail::kCoordBChanged: case VolumeGeometryMail::kCoordCChanged:
+        UpdateRenderAreas();
         break;
       default: break;
     }

@@ -28,15 +28,6 @@
 
 class HVolumeRenderImage;
 
-namespace VolumeRenderMail {
-// The texture's settings: mode, set, the texture value and levels M, A, B
-// and C of the current group, the whole record.
-constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
-                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889;
-// The captured volume's rate (a float, answered by its address).
-constexpr int32_t kCaptureRateMail = 24916;
-}  // namespace VolumeRenderMail
-
 // The texture settings: the mode (0 "Surface", 1 "Min", 2 "Max", 3
 // "X-Ray"), eight groups of nine words (set x 4 + mode) and the set; 296
 // bytes when stored.
@@ -477,7 +468,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   int32_t GetCaptureMode() const override { return m_image.dataCaptureMode; }
   int32_t GetCapturedScanQuality() const { return m_image.capturedQuality; }
   int32_t GetCapturedSplayAngle() const { return m_image.capturedSplay; }
-  float GetCaptureRate() const { return m_image.value2164; }
+  float GetCaptureRate() const override { return m_image.value2164; }
   // The cut history's value; false (out untouched) before the image has one.
   bool GetCutState(HVolumeCutHistoryMark& out) const;
   void SetCutHistory(const HVolumeCutHistory* history) { m_cut = history; }
@@ -612,12 +603,13 @@ class HVolumeRenderImage : public HImg {
   HVoiCamber& Camber() { return *m_camber; }
   HVoiSectionFrame& VoiFrame() { return *m_voiFrame; }
   HVolumeSectionFrame& SectionFrame() { return *m_sectionFrame; }
-  // The section areas of the render view that show the VOI (section 1 to
-  // 3), while it is adjusted; none otherwise.
+  // The section areas of the render view (section 1 to 3) while the image
+  // renders and the section is shown; they show the VOI while it is
+  // adjusted.
   HVolumeSectionArea* SectionArea(int32_t section) const {
     return section >= 1 && section <= 3 ? m_sectionAreas[static_cast<size_t>(section - 1)] : nullptr;
   }
-  // The 3D view's area with the VOI's marks, while it is adjusted.
+  // The 3D view's area (with the VOI's marks while it is adjusted).
   H3DRenderArea* RenderArea3D() const { return m_3dArea; }
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // The view's turn about each axis, in degrees from 0 to 360.
@@ -672,8 +664,11 @@ class HVolumeRenderImage : public HImg {
   void Store(const HVolumeParaNotice& notice);
   // The arrangement's shown areas and rectangles to the views.
   void ApplyArrangement(const HArrange& arrange);
-  // The section areas follow the VOI, the arrangement and the adjusting.
-  void UpdateVoiFinders();
+  // The views' areas follow the arrangement, the selection, the crossing of
+  // the sections, the slice marks and, while it is adjusted, the VOI.
+  void UpdateRenderAreas();
+  // Whether every shown view of the render view has its area.
+  bool AreasPlaced() const;
   void DropSectionAreas();
 
   IVolumeRenderInterface& m_facade;

@@ -144,19 +144,56 @@ bool HVolumeRenderViewFind::AdjustingVoi() {
 
 void HVolumeRenderViewFind::Assemble() {
   SubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
+  SubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
+  if (!m_autoRotation) m_autoRotation = new HVolumeAutoRotationSwitch(this);
   SwitchInching(AdjustingVoi());
   m_assembled = true;
 }
 
 void HVolumeRenderViewFind::Disassemble() {
   UnsubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
+  UnsubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
+  delete m_autoRotation;
+  m_autoRotation = nullptr;
   SwitchInching(false);
   m_assembled = false;
+}
+
+int32_t HVolumeRenderViewFind::RenderSelect() {
+  if (!FindObjectById(kRenderTransmitterId)) return 0;
+  return static_cast<int32_t>(
+      SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kQuery, 0));
+}
+
+void HVolumeRenderViewFind::OnChildNotify(HChildMessage& record) {
+  // The auto rotation turns the 3D view: it becomes the selected one.
+  if (record.mailId == kVolumeParaPeers.changed && record.data) {
+    const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
+    if (notice.publishMail == HVolumeAutoRotationSwitch::kChangedMail && notice.value != 0 &&
+        FindObjectById(kRenderTransmitterId))
+      SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet,
+               m_3dSelection < 0 ? 0 : m_3dSelection);
+    return;
+  }
+  HObject::OnChildNotify(record);
 }
 
 void HVolumeRenderViewFind::OnMail(HMessage& record) {
   switch (record.mailId) {
     case VolumeRenderMail::kAdjustingVoiChanged: SwitchInching(AdjustingVoi()); return;
+    case VolumeRenderMail::kRenderSelectChanged:
+      if (record.data != 0)
+        m_lastSection = static_cast<int32_t>(record.data) - 1;
+      else
+        m_3dSelection = 0;
+      return;
+    case kActiveAreaMail:
+      record.result = RenderSelect() != m_3dSelection ? m_lastSection + 1 : m_3dSelection;
+      return;
+    case kSelectAreaMail:
+      if (record.data != RenderSelect() && FindObjectById(kRenderTransmitterId))
+        SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, record.data);
+      return;
     // Whoever clears the cuts (the freeze's end among them) asks here while
     // the render display lasts; the rendered image keeps the cuts and asks.
     case VolumeCutMail::kConfirmClear:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
@@ -73,12 +74,27 @@ class HVolumeRenderKeyPad : public HObject, public IAssemblableComponent {
   bool m_assembled = false;
 };
 
+// On while the auto rotation's controller lives: the rendered volume's 3D
+// view becomes the selected one.
+class HVolumeAutoRotationSwitch : public HVolumeBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = AutoRotationMail::kSwitchId, kChangedMail = 2169;
+  explicit HVolumeAutoRotationSwitch(HObject* parent)
+      : HVolumeBoolParameter(parent, kObjectId, AutoRotationMail::kSwitchMail, kChangedMail, false) {}
+  const char* GetClassName() const override { return "HVolumeAutoRotationSwitch"; }
+};
+
 // The render view's finding, as far as this program takes it: the inching
-// finder is switched on exactly while the VOI is adjusted.
+// finder is switched on exactly while the VOI is adjusted; it keeps which
+// section was selected last and whether the 3D view has been, answers the
+// areas which view is the active one and makes a touched one the selection;
+// it owns the auto-rotation switch while it is assembled.
 class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
  public:
   static constexpr int32_t kObjectId = VolumeCutMail::kViewFindingId;
   static constexpr int32_t kAssembledMail = 2159, kDisassembledMail = 2160;
+  // The active area asked (answer: its index) and set (data: the index).
+  static constexpr int32_t kActiveAreaMail = 24839, kSelectAreaMail = 24864;
   HVolumeRenderViewFind(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
   ~HVolumeRenderViewFind() override;
   const char* GetClassName() const override { return "HVolumeRenderViewFind"; }
@@ -88,11 +104,19 @@ class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
   int32_t GetAssembledMail() const override { return kAssembledMail; }
   int32_t GetDisassembledMail() const override { return kDisassembledMail; }
   void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  HVolumeAutoRotationSwitch* AutoRotationSwitch() const { return m_autoRotation; }
+  int32_t LastSection() const { return m_lastSection; }
 
  private:
   void SwitchInching(bool on);
   bool AdjustingVoi();
+  int32_t RenderSelect();
   bool m_assembled = false;
+  // The section (0 to 2) selected last, and the 3D view's selection value
+  // once it has been selected (-1 before).
+  int32_t m_lastSection = -1, m_3dSelection = -1;
+  HVolumeAutoRotationSwitch* m_autoRotation = nullptr;
 };
 
 class HVolumeRenderPanelAssemblier : public HVolumeRenderAssembly::IAssemblier {

@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/views/HGradualDashedCurve.h"
 #include "zivudid/component/imaging/views/HHandleDots.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 // A side from a to b, every point, or two on and two off (the dash of the
@@ -109,28 +110,295 @@ void HVoiViewFinder::OnMail(HMessage& record) {
   HObject::OnMail(record);
 }
 
+HVolumeRenderArea::HVolumeRenderArea(HObject* parent, int32_t index, const HVolumeRenderImgQueryProxy* proxy,
+                                     int32_t x, int32_t y, int32_t width, int32_t height)
+    : HGraphGroup(parent, -1, x, y, width, height), m_proxy(proxy), m_index(index),
+      m_indicator(new HColorChangableWidget(this, -1, 0, 0, kIndicatorSize, kIndicatorSize)) {
+  m_indicator->SetBackColor(kInactiveColour);
+  m_indicator->SetBorderColor(kInactiveColour);
+  m_indicator->SetTextColor(kLetterColour);
+  m_indicator->SetTextAlign(1, 1);
+  m_indicator->Show();
+}
+
+HVolumeRenderArea::~HVolumeRenderArea() { delete m_indicator; }
+
+HRect HVolumeRenderArea::CornerBox(int32_t layout, int32_t index, int32_t width, int32_t height) {
+  const int32_t near = 3, farX = width - kCornerBoxSize - near, farY = height - kCornerBoxSize - near;
+  HPoint at(0, 0);
+  if (index >= 0 && index <= 3) switch (layout) {
+      case 0: at = HPoint(farX, farY); break;
+      case 1: at = index == 0 ? HPoint(near, farY) : HPoint(farX, farY); break;
+      case 2: {
+        const HPoint quad[4] = {{near, near}, {farX, farY}, {near, farY}, {farX, near}};
+        at = quad[index];
+        break;
+      }
+      default: break;
+    }
+  return {at.x, at.y, at.x + kCornerBoxSize, at.y + kCornerBoxSize};
+}
+
+bool HVolumeRenderArea::IsLeftColumn(int32_t layout, int32_t index) {
+  switch (layout) {
+    case 0: return true;
+    case 1: return index >= 1 && index <= 3;
+    case 2: return index == 1 || index == 3;
+    default: return false;
+  }
+}
+
+void HVolumeRenderArea::SetIndicatorRect(const HRect& box) {
+  m_indicator->SetPosition(box.left, box.top);
+  m_indicator->SetWidth(box.right - box.left);
+  m_indicator->SetHeight(box.bottom - box.top);
+}
+
+void HVolumeRenderArea::Activate() {
+  m_active = true;
+  m_indicator->SetBackColor(kActiveColour);
+  m_indicator->SetBorderColor(kActiveColour);
+  OnActivated();
+}
+
+void HVolumeRenderArea::Deactivate() {
+  m_active = false;
+  m_indicator->SetBackColor(kInactiveColour);
+  m_indicator->SetBorderColor(kInactiveColour);
+  OnDeactivated();
+}
+
+namespace {
+// The arrow pointing down, 8 wide and 14 high: a shaft of four columns, a
+// head below it; the others are its mirror and transposes.
+std::vector<HPoint> DownArrow() {
+  std::vector<HPoint> points;
+  const auto row = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x <= to; ++x) points.emplace_back(x, y);
+  };
+  for (int32_t y = 0; y <= 8; ++y) row(y, 2, 5);
+  row(9, 0, 7);
+  row(10, 1, 6);
+  row(11, 2, 5);
+  row(12, 3, 4);
+  row(13, 3, 4);
+  return points;
+}
+
+enum class HArrow { kDown, kUp, kRight, kLeft };
+
+void DrawArrow(HSinglePtn& tab, HArrow kind) {
+  tab.ClearPoints();
+  const HRect r = tab.GetRect();
+  constexpr int32_t last = HVolumeSectionArea::kArrowLong - 1;
+  for (const HPoint p : DownArrow()) {
+    HPoint at = p;
+    if (kind == HArrow::kUp || kind == HArrow::kLeft) at.y = last - p.y;
+    if (kind == HArrow::kRight || kind == HArrow::kLeft) at = HPoint(at.y, at.x);
+    tab.AppendPoint(r.left + at.x, r.top + at.y);
+  }
+}
+
+// Where a handle dot sits on the VOI's window: per coordinate the low edge,
+// the middle or the high edge; no dot where the view shows none.
+struct HDotPlace {
+  int8_t x, y;  // 0 low, 1 middle, 2 high; -1 none
+};
+struct HSectionDots {
+  HDotPlace square, circle;
+};
+constexpr HDotPlace kNone{-1, -1};
+// By view direction (0 to 5), then section A, B, C.
+constexpr HSectionDots kHandleDots[6][3] = {
+    {{{0, 2}, kNone}, {{1, 2}, {0, 1}}, {kNone, {0, 2}}},
+    {{{2, 0}, kNone}, {{1, 0}, {0, 1}}, {kNone, {2, 2}}},
+    {{{2, 2}, kNone}, {kNone, {0, 2}}, {{2, 1}, {1, 2}}},
+    {{{0, 0}, kNone}, {kNone, {0, 0}}, {{0, 1}, {1, 2}}},
+    {{{1, 2}, {0, 1}}, {{2, 2}, kNone}, {kNone, {0, 0}}},
+    {{{1, 0}, {0, 1}}, {{0, 0}, kNone}, {kNone, {0, 2}}},
+};
+
+// Made when absent and moved, or gone where the table names no place.
+template <typename Dot>
+void PlaceDot(HGraphGroup* area, Dot*& dot, HDotPlace place, const HRect& r, int32_t size, uint32_t colour) {
+  if (place.x < 0) {
+    delete dot;
+    dot = nullptr;
+    return;
+  }
+  const int32_t xs[3] = {r.left, (r.left + r.right) / 2, r.right}, ys[3] = {r.top, (r.top + r.bottom) / 2, r.bottom};
+  const int32_t x = xs[place.x], y = ys[place.y];
+  if (!dot) {
+    dot = new Dot(area, -1, x, y, size);
+    dot->SetColor(colour);
+    dot->Show();
+  }
+  dot->MoveCentreTo(x, y);
+}
+}  // namespace
+
+uint32_t HVolumeSectionArea::SectionColour(int32_t section) {
+  static constexpr uint32_t kColours[3] = {0x73A2BF, 0xFFFF00, 0xFA7C2E};
+  return section >= 1 && section <= 3 ? kColours[section - 1] : 0;
+}
+
+uint32_t HVolumeSectionArea::LineColour(int32_t section, bool vertical) {
+  // Each section shows the two others' planes in their own colours.
+  static constexpr uint32_t kLines[3][2] = {{0xFA7C2E, 0xFFFF00}, {0xFA7C2E, 0x73A2BF}, {0x73A2BF, 0xFFFF00}};
+  return section >= 1 && section <= 3 ? kLines[section - 1][vertical ? 1 : 0] : 0;
+}
+
 HVolumeSectionArea::HVolumeSectionArea(HObject* parent, int32_t section, const HVolumeRenderImgQueryProxy* proxy,
                                        int32_t x, int32_t y, int32_t width, int32_t height)
-    : HGraphGroup(parent, -1, x, y, width, height), m_section(section), m_proxy(proxy) {}
+    : HVolumeRenderArea(parent, section, proxy, x, y, width, height),
+      m_centre(new HQuadrateDot(this, -1, 1, 1, kCentreSize)) {
+  m_centre->SetColor(SectionColour(section));
+  m_centre->Show();
+  static const char* const kLetters[3] = {"A", "B", "C"};
+  if (section >= 1 && section <= 3) Indicator()->SetText(kLetters[section - 1]);
+  UpdateCutLines();
+}
 
 HVolumeSectionArea::~HVolumeSectionArea() {
-  delete m_finder;
+  DropVoiFinder();
+  DropCutLines();
+  delete m_centre;
   if (m_slot) *m_slot = nullptr;
+}
+
+void HVolumeSectionArea::OnAreaChanged() {
+  UpdateVoiFinder();
+  UpdateCutLines();
 }
 
 void HVolumeSectionArea::UpdateVoiFinder() {
   if (!m_finder)
-    m_finder = new HVoiViewFinder(this, -1, m_section, this, m_proxy, m_section, HVoiViewFinder::kFindingId,
+    m_finder = new HVoiViewFinder(this, -1, Section(), this, m_proxy, Section(), HVoiViewFinder::kFindingId,
                                   {kVoiColour, kVoiColour, kVoiColour});
   else
     m_finder->Redraw();
+  PlaceHandleDots();
 }
 
-H3DRenderArea::H3DRenderArea(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height)
-    : HGraphGroup(parent, -1, x, y, width, height) {}
+void HVolumeSectionArea::DropVoiFinder() {
+  delete m_finder;
+  m_finder = nullptr;
+  PlaceHandleDots();
+}
+
+void HVolumeSectionArea::PlaceHandleDots() {
+  const int32_t direction = m_proxy ? m_proxy->GetViewDirection() : -1;
+  HRect r = m_finder ? m_finder->Window().GetRect() : HRect{};
+  if (!m_finder || direction < 0 || direction > 5 || r.right <= r.left) {
+    delete m_square;
+    delete m_circle;
+    m_square = nullptr;
+    m_circle = nullptr;
+    return;
+  }
+  // The window is on the screen; the dots are placed in the area.
+  r = {r.left - GetX(), r.top - GetY(), r.right - GetX(), r.bottom - GetY()};
+  const HSectionDots& dots = kHandleDots[direction][Section() - 1];
+  PlaceDot(this, m_square, dots.square, r, kSquareSize, kHandleColour);
+  PlaceDot(this, m_circle, dots.circle, r, kCircleSize, kHandleColour);
+}
+
+void HVolumeSectionArea::UpdateCutLines() {
+  int32_t shown = 0;
+  if (m_proxy && m_proxy->QueryValue(VolumeRenderMail::kShowSliceMarkMail, &shown) && shown) {
+    if (!m_lines[0]) {
+      m_lines[0] = new HSinglePtn(this, -1, 0, 0, std::max(GetWidth(), 1), 1);
+      m_lines[1] = new HSinglePtn(this, -1, 0, 0, 1, std::max(GetHeight(), 1));
+      for (size_t i = 0; i < 4; ++i) {
+        const bool onVertical = i >= 2;
+        m_arrows[i] = onVertical ? new HSinglePtn(this, -1, 0, 0, kArrowLong, kArrowShort)
+                                 : new HSinglePtn(this, -1, 0, 0, kArrowShort, kArrowLong);
+      }
+      for (size_t i = 0; i < 2; ++i) m_lines[i]->SetColor(LineColour(Section(), i == 1));
+      for (size_t i = 0; i < 4; ++i) m_arrows[i]->SetColor(LineColour(Section(), i >= 2));
+      for (HSinglePtn* p : m_lines) p->Show();
+      for (HSinglePtn* p : m_arrows) p->Show();
+    }
+    LayoutCutLines();
+  } else {
+    DropCutLines();
+  }
+  int32_t cross[2] = {};
+  if (m_proxy && m_proxy->GetSectionCrossPoint(cross, Section())) m_centre->MoveCentreTo(cross[0], cross[1]);
+}
+
+void HVolumeSectionArea::DropCutLines() {
+  for (HSinglePtn*& p : m_lines) {
+    delete p;
+    p = nullptr;
+  }
+  for (HSinglePtn*& p : m_arrows) {
+    delete p;
+    p = nullptr;
+  }
+}
+
+void HVolumeSectionArea::LayoutCutLines() {
+  for (HSinglePtn* p : m_lines) p->ClearPoints();
+  for (HSinglePtn* p : m_arrows) p->ClearPoints();
+  int32_t cross[2] = {};
+  m_proxy->GetSectionCrossPoint(cross, Section());
+  const int32_t x = cross[0], y = cross[1];
+  m_lines[0]->SetPosition(0, y);
+  m_lines[1]->SetPosition(x, 0);
+  int32_t style = 0;
+  m_proxy->QueryValue(VolumeRenderMail::kSliceMarkStyleMail, &style);
+  if (style == 2) return;
+  // In the area's own pixels: the horizontal line spans its width, the
+  // vertical one its height.
+  const int32_t w = GetWidth(), h = GetHeight();
+  const auto run = [](HSinglePtn& line, bool vertical, int32_t from, int32_t to) {
+    const HRect r = line.GetRect();
+    for (int32_t i = from; i < to; ++i) line.AppendPoint(vertical ? r.left : r.left + i, vertical ? r.top + i : r.top);
+  };
+  const int32_t hEnds[2][2] = {{w / 32, 3 * w / 32}, {w - 3 * w / 32, w - w / 32}};
+  const int32_t vEnds[2][2] = {{h / 32, 3 * h / 32}, {h - 3 * h / 32, h - h / 32}};
+  if (style == 1) {
+    for (const auto& e : hEnds) run(*m_lines[0], false, e[0], e[1]);
+    for (const auto& e : vEnds) run(*m_lines[1], true, e[0], e[1]);
+  } else {
+    run(*m_lines[0], false, w / 32, w - w / 32);
+    run(*m_lines[1], true, h / 32, h - h / 32);
+  }
+  // The arrows mark the side each plane is viewed from.
+  static constexpr int32_t kSigns[3][2] = {{1, -1}, {1, 1}, {-1, -1}};
+  const int32_t sh = kSigns[Section() - 1][0], sv = kSigns[Section() - 1][1];
+  for (size_t i = 0; i < 2; ++i) {
+    const int32_t mid = (hEnds[i][0] + hEnds[i][1]) / 2;
+    m_arrows[i]->SetPosition(mid - 3, sh > 0 ? y - 19 : y + 5);
+    DrawArrow(*m_arrows[i], sh > 0 ? HArrow::kDown : HArrow::kUp);
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    const int32_t mid = (vEnds[i][0] + vEnds[i][1]) / 2;
+    m_arrows[i + 2]->SetPosition(sv > 0 ? x - 19 : x + 5, mid - 3);
+    DrawArrow(*m_arrows[i + 2], sv > 0 ? HArrow::kRight : HArrow::kLeft);
+  }
+}
+
+H3DRenderArea::H3DRenderArea(HObject* parent, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y,
+                             int32_t width, int32_t height)
+    : HVolumeRenderArea(parent, 0, proxy, x, y, width, height) {}
 
 H3DRenderArea::~H3DRenderArea() {
+  DropVoiMarks();
   if (m_slot) *m_slot = nullptr;
+}
+
+void H3DRenderArea::DropVoiMarks() {
+  delete m_square;
+  delete m_circle;
+  m_square = nullptr;
+  m_circle = nullptr;
+  for (HCorner*& c : m_corners) {
+    delete c;
+    c = nullptr;
+  }
+  m_box = {};
 }
 
 void H3DRenderArea::UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation) {

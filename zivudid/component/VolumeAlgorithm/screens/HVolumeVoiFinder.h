@@ -6,7 +6,9 @@
 // its curved side, where the scene names one, in its own colour; on the 3D
 // view, brackets at the corners of the VOI's box as the view shows it and
 // two dots. The render image keeps these areas while adjusting lasts.
-// Application thread only.
+// Each view of the render view has an area that carries its corner
+// indicator; a section's also the other sections' cut lines and the
+// centre dot where they cross. Application thread only.
 #include <array>
 #include <cstdint>
 
@@ -14,6 +16,7 @@
 #include "zivudid/framework/simulator/HGraphObject.h"
 
 class HCircleDot;
+class HColorChangableWidget;
 class HCorner;
 class HQuadrateDot;
 class HSinglePtn;
@@ -76,42 +79,113 @@ class HVoiViewFinder : public HObject {
   HSinglePtn* m_curve;
 };
 
-// A section image's area of the render view (section 1 to 3, at its screen
-// rectangle): it holds the section's VOI finder.
-class HVolumeSectionArea : public HGraphGroup {
+// One view's area of the render view, at its render rectangle, with its
+// corner indicator: filled in the active colour while the area is the
+// selected view, dark otherwise. The render image keeps the areas while it
+// renders.
+class HVolumeRenderArea : public HGraphGroup {
  public:
-  static constexpr uint32_t kVoiColour = 0x73A2BF;
+  static constexpr uint32_t kActiveColour = 0x73A2BF, kInactiveColour = 0x292929, kLetterColour = 0xFFFFFF;
+  static constexpr int32_t kIndicatorSize = 20, kCornerBoxSize = 24;
+  HVolumeRenderArea(HObject* parent, int32_t index, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y,
+                    int32_t width, int32_t height);
+  ~HVolumeRenderArea() override;
+  // The 24-pixel box of the indicator in an area of the layout (0 single, 1
+  // dual, 2 quad), in the area's own pixels: in the corner nearest the
+  // middle of the image area, bottom right in single; at the origin for an
+  // unknown layout.
+  static HRect CornerBox(int32_t layout, int32_t index, int32_t width, int32_t height);
+  // Whether the area stands in the image area's left column.
+  static bool IsLeftColumn(int32_t layout, int32_t index);
+  int32_t Index() const { return m_index; }
+  void SetIndicatorRect(const HRect& box);
+  void Activate();
+  void Deactivate();
+  bool IsActivated() const { return m_active; }
+  HColorChangableWidget* Indicator() const { return m_indicator; }
+  // What moved with the view: its crossing, its VOI, its settings.
+  virtual void OnAreaChanged() {}
+
+ protected:
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  const HVolumeRenderImgQueryProxy* m_proxy;
+
+ private:
+  int32_t m_index;
+  bool m_active = false;
+  HColorChangableWidget* m_indicator;
+};
+
+// A section image's area (section 1 to 3): where the other two sections cut
+// it (two lines in those sections' colours, solid or only their end pieces
+// by the slice mark style, with arrows on the side each plane is viewed
+// from) while the slice marks are shown, the centre dot at their crossing,
+// and, while the VOI is adjusted, the section's VOI finder with its two
+// handle dots.
+class HVolumeSectionArea : public HVolumeRenderArea {
+ public:
+  static constexpr uint32_t kVoiColour = 0x73A2BF, kHandleColour = 0x67FF09;
+  static constexpr int32_t kSquareSize = 7, kCircleSize = 10, kCentreSize = 3;
+  static constexpr int32_t kArrowLong = 14, kArrowShort = 8;
+  // The section's own colour (section 1 to 3; 0 otherwise).
+  static uint32_t SectionColour(int32_t section);
+  // The colours of the horizontal and the vertical cut line of a section.
+  static uint32_t LineColour(int32_t section, bool vertical);
   HVolumeSectionArea(HObject* parent, int32_t section, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y,
                      int32_t width, int32_t height);
   ~HVolumeSectionArea() override;
   const char* GetClassName() const override { return "HVolumeSectionArea"; }
-  // The finder made when absent, and drawn again.
+  // The finder, then the lines.
+  void OnAreaChanged() override;
+  // The finder made when absent, and drawn again; then the handle dots.
   void UpdateVoiFinder();
+  void DropVoiFinder();
+  // The cut lines made or dropped by the slice marks' switch and laid out;
+  // the centre dot to the crossing.
+  void UpdateCutLines();
   HVoiViewFinder* VoiFinder() const { return m_finder; }
-  int32_t Section() const { return m_section; }
+  int32_t Section() const { return Index(); }
   // Cleared when the area goes, whoever deletes it.
   void SetOwnerSlot(HVolumeSectionArea** slot) { m_slot = slot; }
+  // The horizontal (0) and vertical (1) cut line and the arrow tabs (0 and
+  // 1 on the horizontal line, 2 and 3 on the vertical one); null while the
+  // slice marks are off.
+  HSinglePtn* CutLine(int32_t i) const { return i == 0 || i == 1 ? m_lines[static_cast<size_t>(i)] : nullptr; }
+  HSinglePtn* ArrowTab(int32_t i) const { return i >= 0 && i < 4 ? m_arrows[static_cast<size_t>(i)] : nullptr; }
+  HQuadrateDot* CentreDot() const { return m_centre; }
+  HQuadrateDot* SquareHandle() const { return m_square; }
+  HCircleDot* CircleHandle() const { return m_circle; }
 
  private:
-  int32_t m_section;
-  const HVolumeRenderImgQueryProxy* m_proxy;
+  void LayoutCutLines();
+  void DropCutLines();
+  void PlaceHandleDots();
   HVoiViewFinder* m_finder = nullptr;
+  std::array<HSinglePtn*, 2> m_lines{};
+  std::array<HSinglePtn*, 4> m_arrows{};
+  HQuadrateDot* m_centre;
+  HQuadrateDot* m_square = nullptr;
+  HCircleDot* m_circle = nullptr;
   HVolumeSectionArea** m_slot = nullptr;
 };
 
 // The 3D view's area of the render view while the VOI is adjusted: the
 // VOI's box as the view shows it, marked by four corner brackets, and a
 // square and a round dot on the two sides the view rotation puts first.
-class H3DRenderArea : public HGraphGroup {
+class H3DRenderArea : public HVolumeRenderArea {
  public:
   static constexpr uint32_t kDotColour = 0x67FF09, kCornerColour = 0x73A2BF;
   static constexpr int32_t kSquareSize = 7, kCircleSize = 10, kCornerSize = 14;
-  H3DRenderArea(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  H3DRenderArea(HObject* parent, const HVolumeRenderImgQueryProxy* proxy, int32_t x, int32_t y, int32_t width,
+                int32_t height);
   ~H3DRenderArea() override;
   const char* GetClassName() const override { return "H3DRenderArea"; }
   // The VOI (normalised, x, y, z pairs) in the scene's 3D view; the marks
   // made when absent and moved.
   void UpdateVoiMarks(const HVolumeScene& scene, const float (&voi)[6], int32_t viewRotation);
+  // The marks gone (the VOI is no longer adjusted).
+  void DropVoiMarks();
   // The VOI's box in the area, (x0, y0, x1, y1), as last marked.
   const HRect& VoiBox() const { return m_box; }
   HQuadrateDot* SquareDot() const { return m_square; }

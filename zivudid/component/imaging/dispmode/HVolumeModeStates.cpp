@@ -419,6 +419,9 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   // A frozen preview has nothing live to sweep.
   if (c.IsFrozen()) return;
   c.SendMail(kRenderTransmitterId, kRenderZoomMail, kPreviewSetOp, 100);
+  // The sections show where the others cut them when all three are shown.
+  const intptr_t layout = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
+  c.SendMail(kRenderTransmitterId, kShowSliceMarkMail, kPreviewSetOp, layout == 2 ? 1 : 0);
   // The box's window goes to the capture only once the box knows the scan
   // it lies on; until then the sweep takes the whole scan.
   const auto* roi = FindObjectById(kCaptureBoxId)

@@ -69,7 +69,6 @@ DockedSpecList DockedSpecs(const HAMImageViewLayout& l) { return {&l.amParams}; 
 DockedSpecList DockedSpecs(const HPwImageViewLayout& l) { return {&l.params}; }
 DockedSpecList DockedSpecs(const HCwImageViewLayout& l) { return {&l.params}; }
 DockedSpecList DockedSpecs(const HEcgImageViewLayout& l) { return {&l.ecgParams}; }
-DockedSpecList DockedSpecs(const HVolumeRenderImageViewLayout& l) { return {&l.params}; }
 DockedSpecList DockedSpecs(const HPansweepImageViewLayout& l) { return {&l.bParams}; }
 
 template <class Layout>
@@ -332,6 +331,16 @@ template <class Layout>
 void HLayoutImageView<Layout>::DockDecorations(HDockGraphGroup* dock) {
   for (const HItemSpecRecord* spec : DockedSpecs(m_layout))
     if (spec->visible) (new HDescribedParaArea(this, -1, *spec, dock))->Show();
+}
+
+// The rendered volume's values are its own area's.
+template <>
+void HLayoutImageView<HVolumeRenderImageViewLayout>::DockDecorations(HDockGraphGroup* dock) {
+  if (!m_layout.params.visible) return;
+  auto* area = new HVolumeRenderParaArea(this, -1, m_layout.params, dock);
+  // Shown first: the zoom's line hides itself at 100 %.
+  area->Show();
+  area->RefreshValues();
 }
 
 template <class Layout>

@@ -1,7 +1,12 @@
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
+#include <initializer_list>
+
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "src/kernel/HMail.h"
 
 namespace {
 using namespace VolumePreviewMail;
@@ -107,4 +112,132 @@ void HVolumePreviewParaArea::OnMail(HMessage& record) {
     case kPackageChanged: for (int32_t l : kPackageLines) RefreshLine(l); return;
     default: HParaArea::OnMail(record);
   }
+}
+
+namespace {
+// The changes of the rendered image's values, from its transmitter, and the
+// lines each one moves.
+struct HRenderChange {
+  int32_t mail;
+  std::initializer_list<int32_t> lines;
+};
+const HRenderChange kRenderChanges[] = {
+    {VolumeRenderMail::kCapturedModeChanged, {0, 3, 4, 6}},
+    {VolumeRenderMail::kCapturedQualityChanged, {3, 4}},
+    {VolumePreviewMail::kSwingTypeChanged, {3, 4}},
+    {VolumeRenderMail::kCapturedSplayChanged, {4}},
+    {VolumePreviewMail::kSwingAngleChanged, {4}},
+    {VolumePreviewMail::kSwingRangeChanged, {4}},
+    {VolumeRenderMail::kCapturedRateChanged, {6}},
+    {VolumeRenderMail::kRenderTextureChanged, {1, 2, 5}},
+    {VolumePreviewMail::kSurfaceAChanged, {1}},
+    {VolumePreviewMail::kSurfaceBChanged, {2}},
+    {VolumeRenderMail::kRenderZoomChanged, {7}},
+};
+constexpr int32_t k4D = 1;
+}  // namespace
+
+HVolumeRenderParaArea::HVolumeRenderParaArea(HObject* parent, int32_t id, const HVolumeRenderParaAreaSpec& spec,
+                                             HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_volumeSpec(spec) {
+  const HValueItemLayout* layouts[kRows] = {&m_volumeSpec.valueItem1, &m_volumeSpec.cItem,      &m_volumeSpec.bItem,
+                                            &m_volumeSpec.mItem,      &m_volumeSpec.valueItem3, &m_volumeSpec.valueItem2,
+                                            &m_volumeSpec.valueItem4, &m_volumeSpec.zItem};
+  for (int32_t i = 0; i < kRows; ++i) EnsureValueItem(this, m_rows[i], *layouts[i]);
+  for (const HRenderChange& c : kRenderChanges) AddInterest(c.mail, VolumeRenderMail::kRenderTransmitterId);
+}
+
+HVolumeRenderParaArea::~HVolumeRenderParaArea() {
+  for (HValueItem*& row : m_rows) {
+    delete row;
+    row = nullptr;
+  }
+}
+
+const char* HVolumeRenderParaArea::RenderModeText(int32_t mode) {
+  static const char* const kModes[] = {"Surface", "Min", "Max", "X-Ray"};
+  return mode >= 0 && mode < 4 ? Translate(kModes[mode]) : "";
+}
+
+const IVolumeRenderQuery* HVolumeRenderParaArea::Query() {
+  if (!FindObjectById(VolumeRenderMail::kRenderImageId)) return nullptr;
+  return reinterpret_cast<const IVolumeRenderQuery*>(
+      SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+}
+
+int32_t HVolumeRenderParaArea::Value(const IVolumeRenderQuery& q, int32_t mail) const {
+  int32_t v = 0;
+  q.QueryValue(mail, &v);
+  return v;
+}
+
+void HVolumeRenderParaArea::RefreshValues() {
+  for (int32_t line = 0; line < kRows; ++line) RefreshLine(line);
+}
+
+void HVolumeRenderParaArea::RefreshLine(int32_t line) {
+  HValueItem* row = m_rows[line];
+  const IVolumeRenderQuery* q = row ? Query() : nullptr;
+  if (!q) return;
+  const auto name = [](const std::string* names, int32_t count, int32_t v) {
+    return v >= 0 && v < count ? names[v].c_str() : "";
+  };
+  const int32_t mode = q->GetCaptureMode();
+  switch (line) {
+    case 0: row->SetValueText(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
+    case 1: row->SetValueInt(Value(*q, kSurfaceA)); return;
+    case 2: row->SetValueInt(Value(*q, kSurfaceB)); return;
+    case 3:
+      if (mode != kFreehand) {
+        row->SetLabel("Q ", "");
+        row->SetValueText(name(m_volumeSpec.qualityNames, 5, Value(*q, VolumeCaptureMail::kQualityMail)));
+      } else {
+        row->SetLabel("", "");
+        row->SetValueText(name(m_volumeSpec.scanShapeNames, 2, Value(*q, kSwingType)));
+      }
+      return;
+    case 4:
+      if (mode == 0 || mode == k4D) {
+        row->SetLabel("A ", kDegree);
+        row->SetValueInt(Value(*q, VolumeCaptureMail::kSplayMail));
+      } else if (mode == kFreehand && Value(*q, kSwingType) == 1) {
+        row->SetLabel("A ", kDegree);
+        row->SetValueInt(Value(*q, kSwingAngle));
+      } else if (mode == kFreehand) {
+        row->SetLabel("L ", "mm");
+        row->SetValueInt(Value(*q, kSwingRange));
+      }
+      return;
+    case 5: row->SetValueText(RenderModeText(Value(*q, VolumeRenderMail::kTextureMode))); return;
+    case 6:
+      if (mode == k4D) {
+        row->SetLabel("FR ", "");
+        row->SetValueFloat(q->GetCaptureRate());
+      } else {
+        row->SetLabel("", "");
+        row->SetValueText("");
+      }
+      return;
+    case 7: {
+      const int32_t zoom = q->GetZoom();
+      row->SetValueFloat(static_cast<float>(zoom) / 100.0F);
+      // Kept hidden at 100 % when the area is shown again.
+      row->SetVisibleFlag(zoom != 100);
+      if (zoom == 100)
+        row->Hide();
+      else
+        row->Show();
+      return;
+    }
+    default: return;
+  }
+}
+
+void HVolumeRenderParaArea::OnMail(HMessage& record) {
+  for (const HRenderChange& c : kRenderChanges)
+    if (record.mailId == c.mail) {
+      for (int32_t line : c.lines) RefreshLine(line);
+      return;
+    }
+  HParaArea::OnMail(record);
 }

@@ -43,3 +43,30 @@ class HVolumePreviewParaArea : public HParaArea {
   HVolumePreviewParaAreaSpec m_volumeSpec;
   HValueItem* m_rows[6] = {};
 };
+
+// Eight lines beside the rendered volume: the capture mode, the current
+// render mode's two levels, the scan quality (the freehand sweep's shape in
+// freehand), the splay angle (the sweep's angle or range), the render mode,
+// the volume rate of a 4D capture and the zoom, shown only while it is not
+// 100 %. Every value is read from the rendered image's query side.
+class HVolumeRenderParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kRows = 8;
+  HVolumeRenderParaArea(HObject* parent, int32_t id, const HVolumeRenderParaAreaSpec& spec, HDockGraphGroup* dock);
+  ~HVolumeRenderParaArea() override;
+  const char* GetClassName() const override { return "HVolumeRenderParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  // Line 0 to 7 (none where the layout gave none).
+  HValueItem* GetRow(int32_t line) const { return line >= 0 && line < kRows ? m_rows[line] : nullptr; }
+  // The render modes' names (0 "Surface", 1 "Min", 2 "Max", 3 "X-Ray"),
+  // translated; empty for another value.
+  static const char* RenderModeText(int32_t mode);
+
+ private:
+  void RefreshLine(int32_t line);
+  const IVolumeRenderQuery* Query();
+  int32_t Value(const IVolumeRenderQuery& q, int32_t mail) const;
+  HVolumeRenderParaAreaSpec m_volumeSpec;
+  HValueItem* m_rows[kRows] = {};
+};

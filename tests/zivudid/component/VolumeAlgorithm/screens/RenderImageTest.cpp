@@ -969,7 +969,8 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
   image.SetImageRect(100, 50, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
-  EXPECT_EQ(image.SectionArea(1), nullptr) << "a finder before adjusting";
+  ASSERT_NE(image.SectionArea(1), nullptr) << "no area on a shown section";
+  EXPECT_EQ(image.SectionArea(1)->VoiFinder(), nullptr) << "a finder before adjusting";
   Mail(24905, VolumeParaOp::kSetOn);
   using Points = std::set<std::pair<int32_t, int32_t>>;
   const auto drawn = [&](int32_t section) {
@@ -1128,12 +1129,228 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   EXPECT_EQ(drawn(1), outline(1, false));
   EXPECT_EQ(curve(1), outline(1, true)) << "the curved side stayed behind";
   Mail(24905, VolumeParaOp::kClear);
-  EXPECT_EQ(image.RenderArea3D(), nullptr) << "the 3D view's marks outlived adjusting";
-  for (int32_t section = 1; section <= 3; ++section) EXPECT_EQ(image.SectionArea(section), nullptr);
+  ASSERT_NE(image.RenderArea3D(), nullptr);
+  EXPECT_EQ(image.RenderArea3D()->SquareDot(), nullptr) << "the 3D view's marks outlived adjusting";
+  EXPECT_EQ(image.RenderArea3D()->Corner(0), nullptr) << "the 3D view's marks outlived adjusting";
+  for (int32_t section = 1; section <= 3; ++section) {
+    ASSERT_NE(image.SectionArea(section), nullptr);
+    EXPECT_EQ(image.SectionArea(section)->VoiFinder(), nullptr);
+    EXPECT_EQ(image.SectionArea(section)->SquareHandle(), nullptr);
+    EXPECT_EQ(image.SectionArea(section)->CircleHandle(), nullptr);
+  }
   // The view gone with its areas: the image keeps nothing of them.
   Mail(24905, VolumeParaOp::kSetOn);
   ASSERT_NE(image.SectionArea(2), nullptr);
   view.reset();
   EXPECT_EQ(image.SectionArea(2), nullptr);
   Mail(24905, VolumeParaOp::kClear);
+}
+
+// Every shown view has its area with a corner indicator, lit on the selected
+// view; each section shows where the other two cut it (solid, end pieces
+// only, or nothing, by the style), arrows on the viewed side, and the
+// centre dot at the crossing, which follows a moved section; while the VOI
+// is adjusted, the handle dots sit on its window where the view direction
+// puts them.
+TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit) {
+  EXPECT_EQ(HVolumeRenderArea::CornerBox(2, 2, 320, 240), (HRect{3, 213, 27, 237})) << "B in quad";
+  EXPECT_EQ(HVolumeRenderArea::CornerBox(1, 0, 320, 240), (HRect{3, 213, 27, 237}));
+  EXPECT_EQ(HVolumeRenderArea::CornerBox(0, 3, 320, 240), (HRect{293, 213, 317, 237}));
+  EXPECT_EQ(HVolumeRenderArea::CornerBox(7, 1, 320, 240), (HRect{0, 0, 24, 24}));
+  const bool left[3][4] = {{true, true, true, true}, {false, true, true, true}, {false, true, false, true}};
+  for (int32_t layout = 0; layout < 3; ++layout)
+    for (int32_t index = 0; index < 4; ++index)
+      EXPECT_EQ(HVolumeRenderArea::IsLeftColumn(layout, index), left[layout][index]) << layout << " " << index;
+  EXPECT_FALSE(HVolumeRenderArea::IsLeftColumn(3, 1));
+
+  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  image.SetImageRect(100, 50, 801, 601);
+  Mail(24920, VolumeParaOp::kSet, 2);
+  Mail(24906, VolumeParaOp::kSet, 0);
+  ASSERT_NE(image.RenderArea3D(), nullptr);
+  const auto areaOf = [&](int32_t index) -> HVolumeRenderArea* {
+    return index == 0 ? static_cast<HVolumeRenderArea*>(image.RenderArea3D()) : image.SectionArea(index);
+  };
+  const HPoint quadCorner[4] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};  // 0 the near edge, 1 the far one
+  for (int32_t select : {0, 2}) {
+    Mail(24906, VolumeParaOp::kSet, select);
+    for (int32_t index = 0; index < 4; ++index) {
+      HVolumeRenderArea* area = areaOf(index);
+      ASSERT_NE(area, nullptr) << index;
+      const HColorChangableWidget& lamp = *area->Indicator();
+      const int32_t w = area->GetWidth(), h = area->GetHeight();
+      EXPECT_EQ(lamp.GetX() - area->GetX(), quadCorner[index].x ? w - 27 : 3) << index;
+      EXPECT_EQ(lamp.GetY() - area->GetY(), quadCorner[index].y ? h - 27 : 3) << index;
+      EXPECT_EQ(lamp.GetWidth(), 24);
+      EXPECT_EQ(const_cast<HColorChangableWidget&>(lamp).GetOwnBackColor(),
+                index == select ? HVolumeRenderArea::kActiveColour : HVolumeRenderArea::kInactiveColour)
+          << "select " << select << ", view " << index;
+    }
+  }
+  EXPECT_STREQ(image.SectionArea(3)->Indicator()->GetText(), "C");
+
+  // Points of a pattern in its area's pixels.
+  using Points = std::set<std::pair<int32_t, int32_t>>;
+  const auto points = [](const HSinglePtn* p, const HGraphObject& area) {
+    Points out;
+    for (int32_t i = 0; p && i < p->GetPointCount(); ++i)
+      out.emplace(p->GetPoint(i).x - area.GetX(), p->GetPoint(i).y - area.GetY());
+    return out;
+  };
+  const auto crossing = [&](int32_t section) {
+    int32_t c[2] = {};
+    EXPECT_TRUE(image.Proxy().GetSectionCrossPoint(c, section));
+    return HPoint(c[0], c[1]);
+  };
+  // The dots stand in their area's pixels.
+  const auto centreAt = [&](int32_t section) { return image.SectionArea(section)->CentreDot()->Centre(); };
+  for (int32_t section = 1; section <= 3; ++section) {
+    EXPECT_EQ(image.SectionArea(section)->CutLine(0), nullptr) << "lines without the slice marks";
+    EXPECT_EQ(centreAt(section), crossing(section)) << section;
+    EXPECT_EQ(image.SectionArea(section)->CentreDot()->GetColor(), HVolumeSectionArea::SectionColour(section));
+  }
+
+  Mail(24946, VolumeParaOp::kSetOn);
+  // The arrows' tops by the section's signs: above the horizontal line and
+  // left of the vertical one where the sign is positive.
+  const int32_t signs[3][2] = {{1, -1}, {1, 1}, {-1, -1}};
+  for (int32_t style : {0, 1, 2}) {
+    Mail(24922, VolumeParaOp::kSet, style);
+    for (int32_t section = 1; section <= 3; ++section) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", section " << section);
+      const HVolumeSectionArea& a = *image.SectionArea(section);
+      ASSERT_NE(a.CutLine(0), nullptr);
+      const int32_t w = a.GetWidth(), h = a.GetHeight();
+      const HPoint c = crossing(section);
+      Points horizontal, vertical;
+      const auto span = [](Points& into, int32_t from, int32_t to, bool down, int32_t at) {
+        for (int32_t i = from; i < to; ++i) into.emplace(down ? at : i, down ? i : at);
+      };
+      if (style == 0) {
+        span(horizontal, w / 32, w - w / 32, false, c.y);
+        span(vertical, h / 32, h - h / 32, true, c.x);
+      } else if (style == 1) {
+        span(horizontal, w / 32, 3 * w / 32, false, c.y), span(horizontal, w - 3 * w / 32, w - w / 32, false, c.y);
+        span(vertical, h / 32, 3 * h / 32, true, c.x), span(vertical, h - 3 * h / 32, h - h / 32, true, c.x);
+      }
+      EXPECT_EQ(points(a.CutLine(0), a), horizontal);
+      EXPECT_EQ(points(a.CutLine(1), a), vertical);
+      EXPECT_EQ(a.CutLine(0)->GetColor(), HVolumeSectionArea::LineColour(section, false));
+      EXPECT_EQ(a.CutLine(1)->GetColor(), HVolumeSectionArea::LineColour(section, true));
+      EXPECT_EQ(centreAt(section), c) << "the centre dot left the crossing";
+      if (style == 2) {
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(a.ArrowTab(i)->GetPointCount(), 0) << "an arrow without lines";
+        continue;
+      }
+      const int32_t sh = signs[section - 1][0], sv = signs[section - 1][1];
+      for (int32_t i = 0; i < 4; ++i) {
+        const Points tab = points(a.ArrowTab(i), a);
+        ASSERT_EQ(tab.size(), 58U) << i;
+        const bool onVertical = i >= 2;
+        const int32_t end = i % 2, extent = onVertical ? h : w;
+        const int32_t mid = end == 0 ? (extent / 32 + 3 * extent / 32) / 2 : (2 * extent - 4 * extent / 32) / 2;
+        // The arrow's tip: its two-pixel end points at the line.
+        int32_t left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        for (const auto& p : tab)
+          left = std::min(left, p.first), top = std::min(top, p.second), right = std::max(right, p.first),
+          bottom = std::max(bottom, p.second);
+        if (!onVertical) {
+          EXPECT_EQ(left, mid - 3) << i;
+          EXPECT_EQ(top, sh > 0 ? c.y - 19 : c.y + 5) << i;
+          EXPECT_EQ(right - left, 7) << i;
+          const int32_t tipRow = sh > 0 ? bottom : top;
+          EXPECT_TRUE(tab.count({left + 3, tipRow}) && tab.count({left + 4, tipRow}) && !tab.count({left + 2, tipRow}))
+              << "tab " << i << " does not point at the line";
+        } else {
+          EXPECT_EQ(top, mid - 3) << i;
+          EXPECT_EQ(left, sv > 0 ? c.x - 19 : c.x + 5) << i;
+          EXPECT_EQ(bottom - top, 7) << i;
+          const int32_t tipColumn = sv > 0 ? right : left;
+          EXPECT_TRUE(tab.count({tipColumn, top + 3}) && tab.count({tipColumn, top + 4}) && !tab.count({tipColumn, top + 2}))
+              << "tab " << i << " does not point at the line";
+        }
+      }
+    }
+  }
+  {
+    // A moved section moves the crossing in the others: dot and lines go with it.
+    Mail(24922, VolumeParaOp::kSet, 0);
+    const HPoint before[3] = {crossing(1), crossing(2), crossing(3)};
+    const int32_t delta[3] = {12, 0, 0};
+    image.MoveSection(0, delta);
+    bool moved = false;
+    for (int32_t section = 1; section <= 3; ++section) {
+      moved = moved || !(crossing(section) == before[section - 1]);
+      EXPECT_EQ(centreAt(section), crossing(section)) << section;
+      const HVolumeSectionArea& a = *image.SectionArea(section);
+      EXPECT_EQ(points(a.CutLine(1), a).begin()->first, crossing(section).x) << section;
+    }
+    EXPECT_TRUE(moved) << "the section moved no crossing";
+  }
+  Mail(24946, VolumeParaOp::kClear);
+  EXPECT_EQ(image.SectionArea(1)->CutLine(0), nullptr) << "the lines outlived the slice marks";
+
+  // The handle dots by view direction: where on the VOI's window (0 low
+  // edge, 1 middle, 2 high edge), the square and the circle, in A, B, C.
+  Mail(24905, VolumeParaOp::kSetOn);
+  struct Place {
+    int32_t x = -1, y = -1;
+  };
+  struct Dots {
+    Place square, circle;
+  };
+  const Dots table[6][3] = {
+      {{{0, 2}, {}}, {{1, 2}, {0, 1}}, {{}, {0, 2}}}, {{{2, 0}, {}}, {{1, 0}, {0, 1}}, {{}, {2, 2}}},
+      {{{2, 2}, {}}, {{}, {0, 2}}, {{2, 1}, {1, 2}}}, {{{0, 0}, {}}, {{}, {0, 0}}, {{0, 1}, {1, 2}}},
+      {{{1, 2}, {0, 1}}, {{2, 2}, {}}, {{}, {0, 0}}}, {{{1, 0}, {0, 1}}, {{0, 0}, {}}, {{}, {0, 2}}},
+  };
+  for (int32_t direction = 0; direction < 6; ++direction) {
+    Mail(24901, VolumeParaOp::kSet, direction);
+    for (int32_t section = 1; section <= 3; ++section) {
+      SCOPED_TRACE(testing::Message() << "direction " << direction << ", section " << section);
+      const HVolumeSectionArea& a = *image.SectionArea(section);
+      ASSERT_NE(a.VoiFinder(), nullptr);
+      const HRect s = a.VoiFinder()->Window().GetRect();
+      const HRect r{s.left - a.GetX(), s.top - a.GetY(), s.right - a.GetX(), s.bottom - a.GetY()};
+      const auto at = [&](Place p) {
+        const int32_t xs[3] = {r.left, (r.left + r.right) / 2, r.right}, ys[3] = {r.top, (r.top + r.bottom) / 2, r.bottom};
+        return HPoint(xs[p.x], ys[p.y]);
+      };
+      const Dots& want = table[direction][section - 1];
+      if (want.square.x < 0) {
+        EXPECT_EQ(a.SquareHandle(), nullptr);
+      } else {
+        ASSERT_NE(a.SquareHandle(), nullptr);
+        EXPECT_EQ(a.SquareHandle()->Centre(), at(want.square));
+        EXPECT_EQ(a.SquareHandle()->GetColor(), HVolumeSectionArea::kHandleColour);
+      }
+      if (want.circle.x < 0) {
+        EXPECT_EQ(a.CircleHandle(), nullptr);
+      } else {
+        ASSERT_NE(a.CircleHandle(), nullptr);
+        EXPECT_EQ(a.CircleHandle()->Centre(), at(want.circle));
+      }
+    }
+  }
+  Mail(24905, VolumeParaOp::kClear);
+  EXPECT_EQ(image.SectionArea(2)->SquareHandle(), nullptr);
+  // Leaving the arrangement's quad: only the shown views keep an area.
+  Mail(24920, VolumeParaOp::kSet, 1);
+  Mail(24906, VolumeParaOp::kSet, 3);
+  EXPECT_EQ(image.SectionArea(1), nullptr);
+  EXPECT_EQ(image.SectionArea(2), nullptr);
+  ASSERT_NE(image.SectionArea(3), nullptr);
+  EXPECT_EQ(image.SectionArea(3)->Indicator()->GetX() - image.SectionArea(3)->GetX(), image.SectionArea(3)->GetWidth() - 27);
+  EXPECT_EQ(image.RenderArea3D()->Indicator()->GetX() - image.RenderArea3D()->GetX(), 3) << "the dual's 3D view";
+  // A render view made while the image renders (the display's format comes
+  // after the start) has its areas once the program is idle.
+  view.reset();
+  EXPECT_EQ(image.SectionArea(3), nullptr);
+  view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  Idle(10);
+  ASSERT_NE(image.SectionArea(3), nullptr) << "no area on the new view";
+  EXPECT_EQ(image.SectionArea(3)->GetParent(), view.get());
+  EXPECT_NE(image.RenderArea3D(), nullptr);
+  image.StopRendering();
+  EXPECT_EQ(image.RenderArea3D(), nullptr) << "an area outlived the rendering";
 }

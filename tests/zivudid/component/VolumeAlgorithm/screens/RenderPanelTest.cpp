@@ -111,7 +111,7 @@ TEST_F(RenderPanel, TheAssemblierFillsTheRenderPanelOnlyWhenItIsThere) {
 struct PanelPeers {
   struct Transmitter : HObject {
     using HObject::HObject;
-    int32_t zoom = 100, adjusting = 0, cutsMayGo = 0;
+    int32_t zoom = 100, adjusting = 0, cutsMayGo = 0, select = 0;
     std::vector<std::string> got;
     void OnMail(HMessage& r) override {
       if (r.mailId == VolumeControls::kZoom.paraMail) {
@@ -121,6 +121,11 @@ struct PanelPeers {
       }
       if (r.mailId == VolumeRenderMail::kAdjustingVoiMail) r.result = adjusting;
       if (r.mailId == VolumeCutMail::kConfirmClear) r.result = cutsMayGo;
+      if (r.mailId == VolumeRenderMail::kRenderSelectMail) {
+        if ((r.param & 0xFF) == VolumeParaOp::kSet)
+          select = static_cast<int32_t>(r.data), PublishMail(VolumeRenderMail::kRenderSelectChanged, 0, select);
+        r.result = select;
+      }
     }
   } transmitter{nullptr, VolumeRenderMail::kRenderTransmitterId};
   struct Rotation : HObject {
@@ -218,8 +223,29 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
     peers.transmitter.cutsMayGo = answer;
     EXPECT_EQ(peers.panel.SendMail(VolumeCutMail::kViewFindingId, VolumeCutMail::kConfirmClear, 0, 0), answer);
   }
+  // The areas ask which view is active and select the one touched: a
+  // section is remembered, and the 3D view once it has been selected.
+  const auto active = [&] { return peers.panel.SendMail(VolumeCutMail::kViewFindingId, 24839, 0, 0); };
+  const auto touch = [&](int32_t area) { peers.panel.SendMail(VolumeCutMail::kViewFindingId, 24864, 0, area); };
+  EXPECT_EQ(active(), 0);
+  for (int32_t area : {2, 0, 3, 3}) {
+    touch(area);
+    EXPECT_EQ(peers.transmitter.select, area);
+    EXPECT_EQ(active(), area);
+  }
+  EXPECT_EQ(find.LastSection(), 2);
+  // The auto rotation's switch, on, selects the 3D view again; off leaves
+  // the selection.
+  ASSERT_NE(find.AutoRotationSwitch(), nullptr);
+  peers.panel.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
+  EXPECT_TRUE(find.AutoRotationSwitch()->Value());
+  EXPECT_EQ(peers.transmitter.select, 0) << "the auto rotation left a section selected";
+  touch(1);
+  peers.panel.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 0);
+  EXPECT_EQ(peers.transmitter.select, 1);
   find.Disassemble();
   EXPECT_FALSE(pad.InchingFinder()->IsEnabled()) << "the panel's end left the inching on";
+  EXPECT_EQ(FindObjectById(AutoRotationMail::kSwitchId), nullptr) << "the switch outlived the panel";
 }
 
 }  // namespace

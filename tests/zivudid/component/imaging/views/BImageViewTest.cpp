@@ -27,6 +27,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -1171,6 +1172,85 @@ TEST_F(BImageViewTest, ThePreviewsLinesFollowTheFreehandSweepsShape) {
   HMessage off(nullptr, VOLUME_PREVIEW_IMAGE_ID, VOLUME_CHANGE_PREVIEW_OFF, 65, VOLUME_PREVIEW_IMAGE_ID);
   View()->OnMail(off);
   EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
+}
+
+// The rendered volume's lines read the rendered image's query side: the
+// captured mode picks the quality or the sweep's shape, the angle or the
+// range; the rate shows in 4D only, the zoom only while it is not 100 %; a
+// change refreshes the lines it moves.
+TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
+  struct Query : IVolumeRenderQuery {
+    std::map<int32_t, int32_t> values;
+    int32_t mode = 0, zoom = 100;
+    float rate = 12.5F;
+    void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
+    int32_t GetRenderSelect() const override { return 0; }
+    int32_t GetCaptureMode() const override { return mode; }
+    int32_t GetLayoutSelect() const override { return 2; }
+    int32_t GetViewDirection() const override { return 3; }
+    int32_t GetViewRotation() const override { return 0; }
+    int32_t GetZoom() const override { return zoom; }
+    bool IsRenderValid(int32_t) const override { return true; }
+    bool GetRenderRect(int32_t, int32_t (&)[4]) const override { return false; }
+    bool QueryValue(int32_t mail, int32_t* out) const override {
+      const auto it = values.find(mail);
+      if (out) *out = it == values.end() ? 0 : it->second;
+      return it != values.end();
+    }
+    float GetCaptureRate() const override { return rate; }
+  } query;
+  struct RenderImage : HObject {
+    const Query* q;
+    explicit RenderImage(const Query* query) : HObject(nullptr, VolumeRenderMail::kRenderImageId), q(query) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_QUERY_PROXY && r.param == IVolumeRenderQuery::kProxyKind)
+        r.result = reinterpret_cast<intptr_t>(static_cast<const IVolumeRenderQuery*>(q));
+    }
+  } renderImage{&query};
+  query.values = {{VolumePreviewMail::kSurfaceA, 40},        {VolumePreviewMail::kSurfaceB, 60},
+                  {VolumeCaptureMail::kQualityMail, 3},      {VolumeCaptureMail::kSplayMail, 45},
+                  {VolumePreviewMail::kSwingType, 0},        {VolumePreviewMail::kSwingAngle, 30},
+                  {VolumePreviewMail::kSwingRange, 120},     {VolumeRenderMail::kTextureMode, 3}};
+  const HVolumeRenderParaAreaSpec names;
+  HVolumeRenderParaArea area(SystemLayer(), -1, names, dock);
+  area.Show();
+  area.RefreshValues();
+  const auto row = [&](int32_t line) {
+    const HValueItem* item = area.GetRow(line);
+    if (!item) return std::string("none");
+    return item->IsShown() ? item->GetLabel() + item->GetValueText() + item->GetUnit() : std::string("hidden");
+  };
+  EXPECT_EQ(row(0), names.volumeKindNames[0]);
+  EXPECT_EQ(row(1), "C 40%");
+  EXPECT_EQ(row(2), "B 60%");
+  EXPECT_EQ(row(3), "Q " + names.qualityNames[3]);
+  EXPECT_EQ(row(4), "A 45\x0c");
+  EXPECT_EQ(row(5), HVolumeRenderParaArea::RenderModeText(3));
+  EXPECT_EQ(row(6), "") << "a static volume has no rate";
+  EXPECT_EQ(row(7), "hidden") << "the zoom at 100 %";
+  struct Step {
+    int32_t change, mode, swingType, zoom;
+    std::vector<std::pair<int32_t, std::string>> lines;
+  } steps[] = {
+      {VolumeRenderMail::kCapturedModeChanged, 1, 0, 100, {{0, names.volumeKindNames[1]}, {6, "FR 12.5"}}},
+      {VolumeRenderMail::kCapturedModeChanged, 2, 0, 100,
+       {{0, names.volumeKindNames[2]}, {3, names.scanShapeNames[0]}, {4, "L 120mm"}, {6, ""}}},
+      {VolumePreviewMail::kSwingTypeChanged, 2, 1, 100, {{3, names.scanShapeNames[1]}, {4, "A 30\x0c"}}},
+      {VolumeRenderMail::kRenderZoomChanged, 2, 1, 150, {{7, "Z 1.5"}, {4, "A 30\x0c"}}},
+      {VolumeRenderMail::kRenderZoomChanged, 2, 1, 100, {{7, "hidden"}}},
+  };
+  for (const Step& st : steps) {
+    query.mode = st.mode, query.zoom = st.zoom;
+    query.values[VolumePreviewMail::kSwingType] = st.swingType;
+    HMessage change(nullptr, VolumeRenderMail::kRenderTransmitterId, st.change, 65, 0);
+    area.OnMail(change);
+    for (const auto& [line, shown] : st.lines) EXPECT_EQ(row(line), shown) << "change " << st.change << ", line " << line;
+  }
+  // The zoom's line stays hidden when the area is shown again.
+  area.Hide();
+  area.Show();
+  EXPECT_EQ(row(7), "hidden");
+  EXPECT_STREQ(HVolumeRenderParaArea::RenderModeText(4), "");
 }
 
 // The TGC curve lies along the image's depth however the image is turned.
