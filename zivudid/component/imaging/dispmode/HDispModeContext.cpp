@@ -28,6 +28,7 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/dispmode/HUsRegionCollect.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -810,6 +811,10 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 2446:
       if (m_cineCompareOn == (d != 0 ? 1 : 0)) return;
       DispatchModeEvent(27, p, d);
+      // A switch no display took (live, or nothing frozen to compare) goes
+      // off again rather than stay on beside a display that is not one.
+      if (d != 0 && m_cineCompareOn == 0)
+        ModeSteps::QueueMail(HCineCompareOnOff::kObjectId, HCineCompareOnOff::kMail, kSetOp, 0);
       return;
     case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
     case 2466: DispatchModeEvent(32, 0, 0); return;

@@ -4,6 +4,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
@@ -213,6 +214,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HSingleAMFrmMode(parent, context, res);
     else if (e.id == HWideViewCaptureMode::kId)
       new HWideViewCaptureMode(parent, context, res);
+    else if (e.id == HCompareTwoBMode::kId)
+      new HCompareTwoBMode(parent, context, res);
+    else if (e.id == HCompareTwoBFrmMode::kId)
+      new HCompareTwoBFrmMode(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }
