@@ -86,6 +86,11 @@ class FrozenLayoutSwitch : public AppFixture {
     auto* player = picture ? dynamic_cast<HCinePlayer*>(picture->GetCinePlayer()) : nullptr;
     return player ? player->GetCurrent() : -1;
   }
+  // The cine compare switch's value (object 3934).
+  static intptr_t CompareSwitch() {
+    HObject asker;
+    return asker.SendMail(3934, 25220, 9, 0);
+  }
   static HViewRect Picture() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
@@ -190,6 +195,7 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; }));
   Pump();
+  EXPECT_EQ(CompareSwitch(), 1);
   const HViewRect left = PairWindow("BBLWin"), right = PairWindow("BBRWin");
   ASSERT_GT(Lit(left), left.Width() * left.Height() / 20) << "no frozen picture on the left";
   ASSERT_GT(Lit(right), right.Width() * right.Height() / 20) << "no frozen picture on the right";
@@ -216,8 +222,14 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(cine->GetPosition(), kept) << "the single picture is not on the last side's frame";
   EXPECT_EQ(ReviewedFrame(3737), kept);
   EXPECT_EQ(FindObjectById(3924), nullptr) << "the copies outlive the display";
+  EXPECT_EQ(CompareSwitch(), 0);
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
+  // Live there is nothing to compare: the switch goes off again.
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([] { return CompareSwitch() == 0; })) << "the switch stays on beside live B";
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
-#include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/dispmode/HUsRegionCollect.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -813,8 +812,7 @@ void HDispModeContext::OnMail(HMessage& record) {
       DispatchModeEvent(27, p, d);
       // A switch no display took (live, or nothing frozen to compare) goes
       // off again rather than stay on beside a display that is not one.
-      if (d != 0 && m_cineCompareOn == 0)
-        ModeSteps::QueueMail(HCineCompareOnOff::kObjectId, HCineCompareOnOff::kMail, kSetOp, 0);
+      if (d != 0 && m_cineCompareOn == 0) PostMail(HCineCompareOnOff::kObjectId, HCineCompareOnOff::kMail, kSetOp, 0);
       return;
     case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
     case 2466: DispatchModeEvent(32, 0, 0); return;
