@@ -225,6 +225,7 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(CompareSwitch(), 0);
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "B does not scan after the compare";
   // Live there is nothing to compare: the switch goes off again.
   PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
   Pump();
