@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+
 class FrozenLayoutSwitch : public AppFixture {
  protected:
   // The pictures go to the screen's main layer, which needs a display.
@@ -231,6 +233,27 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   Pump();
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(Eventually([] { return CompareSwitch() == 0; })) << "the switch stays on beside live B";
+
+  // "Contrast": the tissue picture beside the contrast one, both of one
+  // frame (frozen, alike to the pixel); "DualLive" leaves the contrast
+  // picture alone; "Contrast" again goes back to B.
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_GT(Lit(left), left.Width() * left.Height() / 20) << "no contrast picture";
+  ASSERT_GT(Lit(right), right.Width() * right.Height() / 20) << "no tissue picture";
+  EXPECT_EQ(Mismatched(left, right), 0) << "the tissue picture is not of the contrast picture's frame";
+  ToggleFreeze();
+  ASSERT_EQ(Mode(), 0x9001);
+  int32_t twin[4];
+  EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
+  PostUiInput(kDualLiveKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !HBaseImgParam::GetBcTwin(0, twin); })) << "the tissue picture stays";
+  EXPECT_EQ(Picture(), single) << "the contrast picture alone is not in the single window";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ enum : int32_t {
   ID_GEOM_FLAG_B = 2262,
   ID_GEOM_LAST = 2263,
   ID_GEOMETRY = 2337,
-  ID_DISP_A = 2347,
-  ID_DISP_B = 2386,
+  ID_DISP_A = CONTRAST_DUAL_LIVE_CHANGED,
+  ID_DISP_B = CONTRAST_SIDE_CHANGED,
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
   COLOUR_MAP_ASK = 2,
   MAIL_FREQ_QUERY = 24406,
