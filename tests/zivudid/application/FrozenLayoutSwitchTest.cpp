@@ -13,6 +13,11 @@
 
 #include "AppFixture.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -22,6 +27,8 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
+
+constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 
 class FrozenLayoutSwitch : public AppFixture {
  protected:
@@ -38,6 +45,53 @@ class FrozenLayoutSwitch : public AppFixture {
     auto value = [&](const char* what) { return l.GetValue((stem + what).c_str()); };
     const int32_t x = value("StartX"), y = value("StartY");
     return HViewRect{x, y, x + value("Width"), y + value("Height")};
+  }
+  // A window of the two-B layout: its own start, the pair's size.
+  static HViewRect PairWindow(const std::string& start) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+    return HViewRect{x, y, x + l.GetValue("BBWinWidth"), y + l.GetValue("BBWinHeight")};
+  }
+  // Pixels of rect that differ from before.
+  static int32_t Changed(const std::vector<uint32_t>& before, const HViewRect& rect) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const size_t width = static_cast<size_t>(GetDisplayDevice(0)->GetWidth());
+    int32_t changed = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+        if (layer[i] != before[i]) ++changed;
+      }
+    return changed;
+  }
+  // Pixels where the picture in b differs from the one in a (same size).
+  static int32_t Mismatched(const HViewRect& a, const HViewRect& b) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const size_t width = static_cast<size_t>(GetDisplayDevice(0)->GetWidth());
+    int32_t mismatched = 0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+      for (int32_t x = 0; x < a.Width(); ++x)
+        if (layer[static_cast<size_t>(a.top + y) * width + static_cast<size_t>(a.left + x)] !=
+            layer[static_cast<size_t>(b.top + y) * width + static_cast<size_t>(b.left + x)])
+          ++mismatched;
+    return mismatched;
+  }
+  void Trackball(int16_t dx, int16_t dy) {
+    HObject sender;
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+    Pump();
+  }
+  static int32_t ReviewedFrame(int32_t image) {
+    auto* picture = dynamic_cast<HImg*>(FindObjectById(image));
+    auto* player = picture ? dynamic_cast<HCinePlayer*>(picture->GetCinePlayer()) : nullptr;
+    return player ? player->GetCurrent() : -1;
+  }
+  // The cine compare switch's value (object 3934).
+  static intptr_t CompareSwitch() {
+    HObject asker;
+    return asker.SendMail(3934, 25220, 9, 0);
   }
   static HViewRect Picture() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -133,6 +187,73 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     Key(SDLK_F1);
     ASSERT_EQ(Mode(), 0x1101);
   }
+
+  // "Cine Compare" on the frozen B picture: two moments of the loop side by
+  // side, the trackball reviewing one side at a time and Update handing it
+  // to the other; off again, the single picture stands on the last side's
+  // frame.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 10; }));
+  ToggleFreeze();
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xB000; }));
+  Pump();
+  EXPECT_EQ(CompareSwitch(), 1);
+  const HViewRect left = PairWindow("BBLWin"), right = PairWindow("BBRWin");
+  ASSERT_GT(Lit(left), left.Width() * left.Height() / 20) << "no frozen picture on the left";
+  ASSERT_GT(Lit(right), right.Width() * right.Height() / 20) << "no frozen picture on the right";
+  EXPECT_EQ(Mismatched(left, right), 0) << "both sides start on the loop's last frame, converted alike";
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    if (side == 1) PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+    const std::vector<uint32_t> before = ScreenArea::Layer();
+    const int32_t frame = ReviewedFrame(3737 + side), other = ReviewedFrame(3738 - side);
+    Trackball(side == 0 ? -12 : 12, 0);
+    ASSERT_TRUE(Eventually([&] { return ReviewedFrame(3737 + side) != frame; })) << "the trackball steps nothing";
+    Pump();
+    EXPECT_GT(Changed(before, side == 0 ? left : right), 0) << "the reviewed side's picture stays";
+    EXPECT_EQ(Changed(before, side == 0 ? right : left), 0) << "the other side moved with it";
+    EXPECT_EQ(ReviewedFrame(3738 - side), other);
+  }
+  EXPECT_GT(Mismatched(left, right), 0) << "two moments of the loop look alike";
+  const int32_t kept = ReviewedFrame(3738);
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  auto* cine = dynamic_cast<HCinePartition*>(FindObjectById(3746));
+  ASSERT_NE(cine, nullptr);
+  EXPECT_EQ(cine->GetPosition(), kept) << "the single picture is not on the last side's frame";
+  EXPECT_EQ(ReviewedFrame(3737), kept);
+  EXPECT_EQ(FindObjectById(3924), nullptr) << "the copies outlive the display";
+  EXPECT_EQ(CompareSwitch(), 0);
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; })) << "B does not scan after the compare";
+  // Live there is nothing to compare: the switch goes off again.
+  PostUiInput(IMG_FUNC_CINE_COMPARE, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(Eventually([] { return CompareSwitch() == 0; })) << "the switch stays on beside live B";
+
+  // "Contrast": the tissue picture beside the contrast one, both of one
+  // frame (frozen, alike to the pixel); "DualLive" leaves the contrast
+  // picture alone; "Contrast" again goes back to B.
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_GT(Lit(left), left.Width() * left.Height() / 20) << "no contrast picture";
+  ASSERT_GT(Lit(right), right.Width() * right.Height() / 20) << "no tissue picture";
+  EXPECT_EQ(Mismatched(left, right), 0) << "the tissue picture is not of the contrast picture's frame";
+  ToggleFreeze();
+  ASSERT_EQ(Mode(), 0x9001);
+  int32_t twin[4];
+  EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
+  PostUiInput(kDualLiveKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !HBaseImgParam::GetBcTwin(0, twin); })) << "the tissue picture stays";
+  EXPECT_EQ(Picture(), single) << "the contrast picture alone is not in the single window";
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
 }
 
 }  // namespace

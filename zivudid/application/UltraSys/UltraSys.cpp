@@ -103,6 +103,9 @@ constexpr MailKey kMailKeys[] = {
     {53252, HDispModeContext::kObjectId, 25038, "2B"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
     {53274, HDispModeContext::kObjectId, 25045, "CW Mode"},
+    // Contrast imaging, and its tissue picture beside the contrast one.
+    {53514, HDispModeContext::kObjectId, 25096, "Contrast"},
+    {53517, CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, "DualLive", 0, ParaOp::kToggle},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},

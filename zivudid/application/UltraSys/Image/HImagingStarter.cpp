@@ -144,6 +144,7 @@ void HImagingStarter::MakeCineMemories() {
     // Whatever display an earlier start ended in, every area shows again.
     HBaseImgParam::SetBcOffScreen(area, false);
     HBaseImgParam::SetBcTwin(area, 0, 0, 0, 0);
+    HBaseImgParam::SetBcCineSource(area, -1);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());
       R->active = area == kLiveArea;

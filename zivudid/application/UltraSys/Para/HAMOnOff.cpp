@@ -14,16 +14,21 @@ struct ModeHead {
 bool IsVolumeMode(int32_t id) { return id == 0x7000 || id == 0x7002 || id == 0x7003; }
 }  // namespace
 
-HAMOnOff::HAMOnOff(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(kMail, kChange, false); }
+HDisplayFamilySwitch::HDisplayFamilySwitch(HObject* parent, int32_t objectId, int32_t mail, int32_t change)
+    : HBoolParameter(parent, objectId), m_change(change) {
+  Configure(mail, change, false);
+}
+
+void HDisplayFamilySwitch::SendValue() {
+  PublishMail(m_change, ParaOp::kPublish, m_value);
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), m_change, ParaOp::kPublish, m_value));
+}
+
+HAMOnOff::HAMOnOff(HObject* parent) : HDisplayFamilySwitch(parent, kObjectId, kMail, kChange) {}
 
 void HAMOnOff::Toggle() {
   const auto* mode = reinterpret_cast<const ModeHead*>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
   if (SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) != 0 && (!mode || mode->frozen == 0)) return;
   if (mode && IsVolumeMode(mode->modeId)) return;
   SendMail(DISP_MODE_CONTEXT_ID, kAMRequestMail, 0, 0);
-}
-
-void HAMOnOff::SendValue() {
-  PublishMail(kChange, ParaOp::kPublish, m_value);
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kChange, ParaOp::kPublish, m_value));
 }

@@ -8,7 +8,18 @@
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
-class HAMOnOff : public HBoolParameter {
+// A switch whose value follows a display family: a change is published
+// with the value and recorded as a change of the batch.
+class HDisplayFamilySwitch : public HBoolParameter {
+ public:
+  HDisplayFamilySwitch(HObject* parent, int32_t objectId, int32_t mail, int32_t change);
+  void SendValue() override;
+
+ private:
+  int32_t m_change;
+};
+
+class HAMOnOff : public HDisplayFamilySwitch {
  public:
   static constexpr int32_t kObjectId = AM_ON_OFF_ID;
   static constexpr int32_t kMail = 25132;
@@ -17,6 +28,16 @@ class HAMOnOff : public HBoolParameter {
   // Steps and toggles (operations 0 to 3 and 8) become the request to the
   // display-mode context; the value stays.
   void Toggle() override;
-  // Published with the value, and recorded as a change of the batch.
-  void SendValue() override;
+};
+
+// The cine compare switch (object 3934): on while two copies of a frozen B
+// cine are reviewed side by side. A toggle changes the value at once; the
+// display-mode context hears the change and enters or leaves the display,
+// which sets the value to what it shows.
+class HCineCompareOnOff : public HDisplayFamilySwitch {
+ public:
+  static constexpr int32_t kObjectId = 3934;
+  static constexpr int32_t kMail = 25220;
+  static constexpr int32_t kChange = 2446;
+  explicit HCineCompareOnOff(HObject* parent) : HDisplayFamilySwitch(parent, kObjectId, kMail, kChange) {}
 };

@@ -456,7 +456,6 @@ void HSingleBState::ResumeLive() {
 
 namespace {
 constexpr int32_t kBCSyncSwitch = BC_SYNC_PARA_ID, kBCSyncMail = HParaBCSync::kMail;
-constexpr int32_t kImageLayer = CHANGE_IMAGE_LAYER_ID, kDropImageView = 25275;
 constexpr int32_t kColourModeQuery = HFeColorMode::kBColourMail;
 }  // namespace
 
@@ -489,10 +488,7 @@ void HBCSyncMode::OnEnter(HNestedStateContext& context) {
 void HBCSyncMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   if (HObject* self = GetEndpoint()) self->SendMail(kBCSyncSwitch, kBCSyncMail, kSetOp, 0);
-  if (!m_slave) return;
-  m_slave->SetActive(false);
-  c.SendMail(kImageLayer, kDropImageView, 0, m_slave->GetObjectId());
-  m_slave.reset();
+  ModeSteps::DropTwin(c, m_slave);
 }
 
 void HBCSyncMode::PlaceModeImages() {

@@ -16,8 +16,10 @@ void HContrastDualLive::OnMail(HMessage& record) {
     case ParaOp::kQuery:
       record.result = value != 0 ? 1 : 0;
       return;
-    case ParaOp::kSet: {
-      const uint8_t next = record.data != 0 ? 1 : 0;
+    case ParaOp::kSet:
+    case ParaOp::kToggle: {
+      // Its key toggles it; a set takes the data.
+      const uint8_t next = (record.param & 0xFF) == ParaOp::kToggle ? (value != 0 ? 0 : 1) : (record.data != 0 ? 1 : 0);
       if (next == value) return;
       value = next;
       // The display-mode context takes it as the dual live event.

@@ -16,7 +16,7 @@ class HContrastDualLive : public HObject {
   explicit HContrastDualLive(HDispModeContext* context);
   const char* GetClassName() const override { return "HContrastDualLive"; }
   // Mail 25097: operation 9 answers the value (0 or 1), 4 sets it from the
-  // data; anything else is the base's.
+  // data, the toggle turns it over; anything else is the base's.
   void OnMail(HMessage& record) override;
 
  private:

@@ -810,6 +810,9 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 2446:
       if (m_cineCompareOn == (d != 0 ? 1 : 0)) return;
       DispatchModeEvent(27, p, d);
+      // A switch no display took (live, or nothing frozen to compare) goes
+      // off again rather than stay on beside a display that is not one.
+      if (d != 0 && m_cineCompareOn == 0) PostMail(HCineCompareOnOff::kObjectId, HCineCompareOnOff::kMail, kSetOp, 0);
       return;
     case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
     case 2466: DispatchModeEvent(32, 0, 0); return;

@@ -153,6 +153,12 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   int32_t& PwAreaIndex() { return m_pwAreaIndex; }
   int32_t& CwAreaIndex() { return m_cwAreaIndex; }
   int32_t& CompareAreaIndex() { return m_compareAreaIndex; }
+  int32_t& BBaseAreaIndex() { return m_bBaseAreaIndex; }
+  // The compare display's own state: the switch's change raises an event
+  // only when it differs.
+  uint8_t& CineCompareOn() { return m_cineCompareOn; }
+  // The mode description again after a change inside the mode (2313).
+  void RepublishModeInfo() { PublishModeChanged(); }
   // The PW+B and M+B display formats the parameters set (0 to 2).
   int32_t GetPwbDispFormat() const { return m_settings.words[0]; }
   int32_t GetMbDispFormat() const { return m_settings.words[2]; }

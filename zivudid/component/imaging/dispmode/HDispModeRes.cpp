@@ -13,7 +13,10 @@ constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3
 
 HDispModeRes::HDispModeRes(HObject* parent, int32_t id) : HObject(parent, id) { Build(); }
 
-HDispModeRes::~HDispModeRes() { HFeParaTransmitterManager::DeleteInstance(); }
+HDispModeRes::~HDispModeRes() {
+  DropCompareSet(-1);
+  HFeParaTransmitterManager::DeleteInstance();
+}
 
 void HDispModeRes::Build() {
   const HModeTraceSink* t = &m_trace;
@@ -84,6 +87,36 @@ void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));
   slot->BindImage(image);
+}
+
+bool HDispModeRes::MakeCompareSet(int32_t area) {
+  DropCompareSet(-1);
+  HCinePartition* main = m_bcCine->GetPartition(area);
+  if (!main) return false;
+  for (size_t side = 0; side < m_compareCine.size(); ++side) {
+    auto copy = std::make_unique<HBCCinePartition>(3924 + static_cast<int32_t>(side), area);
+    // The whole state goes over, the frame rate with it: a copy without it
+    // would never play.
+    copy->CopyAllFrom(*main);
+    m_compareParts[side] = std::make_unique<HModeCinePartition>(&m_trace, "CmpB" + std::to_string(side),
+                                                                HCineIndex::kB0 + area);
+    m_compareParts[side]->BindPartition(copy.get());
+    m_compareCine[side] = std::move(copy);
+  }
+  m_compareArea = area;
+  m_trace.Write("MakeCompareSet " + std::to_string(area));
+  return true;
+}
+
+void HDispModeRes::DropCompareSet(int32_t keptSide) {
+  if (m_compareArea < 0) return;
+  HCinePartition* main = m_bcCine->GetPartition(m_compareArea);
+  if (main && (keptSide == 0 || keptSide == 1) && m_compareCine[static_cast<size_t>(keptSide)])
+    main->CopyFrom(*m_compareCine[static_cast<size_t>(keptSide)]);
+  for (auto& p : m_compareParts) p.reset();
+  for (auto& p : m_compareCine) p.reset();
+  m_compareArea = -1;
+  m_trace.Write("DropCompareSet " + std::to_string(keptSide));
 }
 
 int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {

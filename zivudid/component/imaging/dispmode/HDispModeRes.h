@@ -62,6 +62,19 @@ class HDispModeRes : public HObject {
   HModeLinkedPlayer* GetLinkedCinePlayer() const { return m_linkedPlayer.get(); }
   HModeCinePlayerCtrl* GetCinePlayerCtrl() const { return m_playerCtrl.get(); }
 
+  // The cine compare set: two copies (objects 3924, 3925) of B partition
+  // `area` as it stands, each reviewed on a side of its own. A new set
+  // replaces the old; without a B partition of that area nothing is made.
+  bool MakeCompareSet(int32_t area);
+  // The side's copy (null: no set).
+  HModeCinePartition* GetCompareBPart(int32_t side) const {
+    return side == 0 || side == 1 ? m_compareParts[static_cast<size_t>(side)].get() : nullptr;
+  }
+  // The B partition of the set's area takes the side's review back (its
+  // frame, its range and marks), then the set goes. The images must hold
+  // the copies no longer.
+  void DropCompareSet(int32_t keptSide);
+
   // The partner image of a parameter transmitter (0: none).
   int32_t GetTransmitterPartner(int32_t transmitter) const;
   void SetTransmitterPartner(int32_t transmitter, int32_t image);
@@ -96,6 +109,9 @@ class HDispModeRes : public HObject {
   std::unique_ptr<HCinePartition> m_pwCine, m_cwCine, m_4dCine;
   std::unique_ptr<HModeCineMemory> m_bMemory, m_ecgMemory, m_amMemory, m_mMemory;
   std::unique_ptr<HModeCinePartition> m_pwPart, m_cwPart, m_4dPart;
+  std::array<std::unique_ptr<HBCCinePartition>, 2> m_compareCine;
+  std::array<std::unique_ptr<HModeCinePartition>, 2> m_compareParts;
+  int32_t m_compareArea = -1;
   std::unique_ptr<HModeLinkTable> m_links;
   std::unique_ptr<HModeLinkedPlayer> m_linkedPlayer;
   std::unique_ptr<HModeCinePlayerCtrl> m_playerCtrl;

@@ -4,6 +4,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
@@ -213,6 +215,14 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HSingleAMFrmMode(parent, context, res);
     else if (e.id == HWideViewCaptureMode::kId)
       new HWideViewCaptureMode(parent, context, res);
+    else if (e.id == HContrastMode::kId)
+      new HContrastMode(parent, context, res);
+    else if (e.id == HContrastTICMode::kId)
+      new HContrastTICMode(parent, context, res);
+    else if (e.id == HCompareTwoBMode::kId)
+      new HCompareTwoBMode(parent, context, res);
+    else if (e.id == HCompareTwoBFrmMode::kId)
+      new HCompareTwoBFrmMode(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }

@@ -403,6 +403,11 @@ void HModeImage::SetOffScreen(bool off) {
   if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->SetOffScreen(off);
 }
 
+void HModeImage::ReviewCineOf(int32_t area) {
+  Log("ReviewCineOf " + std::to_string(area));
+  if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->ReviewCineOf(area);
+}
+
 void HModeImage::SetZoomScale(float scale) {
   Log("SetZoomScale " + std::to_string(scale));
   // The scale the layout shows the B image at: its picture is made to it

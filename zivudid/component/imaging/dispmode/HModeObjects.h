@@ -251,6 +251,8 @@ class HModeImage {
   virtual void SetZoomScale(float scale);
   // A B picture kept off the screen while it scans on.
   virtual void SetOffScreen(bool off);
+  // A B picture that reviews the cine of another B area (-1: its own).
+  void ReviewCineOf(int32_t area);
   virtual void SetScale(float x, float y);
   virtual void SetTriggerChannel(int32_t value);
   virtual void NotifyCinePlay(bool on);

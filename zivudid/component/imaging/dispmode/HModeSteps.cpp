@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -109,6 +110,14 @@ void FillTwoBLayout(HDispFormatInfo& layout, const HModeImage* left, const HMode
   layout.slots[7] = rightEcg ? rightEcg->GetObjectId() : 0;
   layout.activeParamsOnly = 0;
   layout.leftActive = 1;
+}
+
+void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin) {
+  constexpr int32_t kDropImageView = 25275;
+  if (!twin) return;
+  twin->SetActive(false);
+  c.SendMail(CHANGE_IMAGE_LAYER_ID, kDropImageView, 0, twin->GetObjectId());
+  twin.reset();
 }
 
 void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }

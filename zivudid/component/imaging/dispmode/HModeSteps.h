@@ -4,6 +4,7 @@
 // trackball and the reset of a time-line cine.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "zivudid/framework/arch/HUICenter.h"
@@ -15,6 +16,7 @@ struct HDispModeInfo;
 struct HDispFormatInfo;
 class HModeCinePartition;
 class HModeImage;
+class HModeTwinImage;
 
 namespace ModeSteps {
 constexpr int32_t kPwImage = 3813, kCwImage = 3814;
@@ -64,6 +66,8 @@ void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
 void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
+// A twin picture taken down: off the screen, its views dropped, gone.
+void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin);
 // Back to an empty live partition, out of every link group.
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part);
 bool HoldsData(const HModeCinePartition* part);

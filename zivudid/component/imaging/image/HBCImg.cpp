@@ -75,8 +75,8 @@ enum : int32_t {
   ID_GEOM_FLAG_B = 2262,
   ID_GEOM_LAST = 2263,
   ID_GEOMETRY = 2337,
-  ID_DISP_A = 2347,
-  ID_DISP_B = 2386,
+  ID_DISP_A = CONTRAST_DUAL_LIVE_CHANGED,
+  ID_DISP_B = CONTRAST_SIDE_CHANGED,
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
   COLOUR_MAP_ASK = 2,
   MAIL_FREQ_QUERY = 24406,
@@ -716,6 +716,8 @@ void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) 
   if (!had || HBaseImgParam::GetBcTwin(area, now)) return;
   HImgDisplayRenderer::GetInstance()->Clear(HViewRect{before[0], before[1], before[2], before[3]}, HViewRect{});
 }
+
+void HBCImg::ReviewCineOf(int32_t area) { HBaseImgParam::SetBcCineSource(GetImgIndex(), area); }
 
 void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {
   const double depth = record.depthValue;

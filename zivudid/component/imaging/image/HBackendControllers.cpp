@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -15,6 +16,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HPunctureShelf(this);
   new HColorModeCtrl(this);
   new HSystemBodyMarkParaKeeper(this);
+  new HCineCompareOnOff(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.

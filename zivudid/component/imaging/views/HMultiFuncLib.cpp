@@ -133,6 +133,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53268, "B Steer", 3637, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
     // B beside its twin without colour: the display modes' sync switch.
     {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
+    // Two moments of the frozen B cine side by side: the compare switch.
+    {IMG_FUNC_CINE_COMPARE, "Cine Compare", 3934, 25220, 2446, TOUCH_CELL_ON_OFF},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
     // The colour flow map of the colour kind in force (velocity, power, TVI,

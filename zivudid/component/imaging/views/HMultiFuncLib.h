@@ -254,6 +254,8 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_DUPLEX = 53493,
   // B beside its B/colour twin ("Dual Live") on and off.
   IMG_FUNC_DUAL_LIVE = 53394,
+  // Two copies of the frozen B cine side by side ("Cine Compare") on and off.
+  IMG_FUNC_CINE_COMPARE = 53719,
   // The anatomical M switch: a press asks for anatomical M beside B, or
   // back to B.
   IMG_FUNC_AM = 53553,

@@ -7,12 +7,13 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMultiBModeStates.h"
 
 namespace {
 
 constexpr int32_t kDual = 25038, kQuad = 25039, kReevaluate = 2455, kContrast = 25096, kBCSync = 2298,
-                  kBiplane = 2466;
+                  kBiplane = 2466, kCompareChanged = 2446, kCompareQuery = 25220, kUpdate = 1314;
 
 class MultiBTest : public DispModeTest {
  protected:
@@ -249,6 +250,125 @@ TEST_F(MultiBTest, LiveDualFreezeUnfreezeTrace) {
   Unfreeze();
   EXPECT_EQ(Mode(), 0x1211);
   ExpectGoldenTrace("twob_freeze_unfreeze.txt");
+}
+
+// Cine compare from a frozen B display: two copies of the compared area's
+// partition, on the pair that area stands in, the other side converted as
+// the compared area scanned; Update hands the review from side to side and
+// each side keeps its own ranges; every other event stays in the display.
+TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) {
+  struct Case {
+    int32_t from, area, first;
+  };
+  for (const Case& k : {Case{0x1101, 0, 0}, Case{0x1212, 1, 0}, Case{0x1304, 3, 2}}) {
+    SCOPED_TRACE(std::to_string(k.from));
+    StartLive();
+    context->ChangeMode(k.from);
+    FreezeWithData(k.from == 0x1101 ? 1 : k.from == 0x1212 ? 2 : 4, {k.area});
+    context->ChangeMode(k.from);
+    ASSERT_EQ(Mode(), k.from);
+    trace.clear();
+    Mail(kCompareChanged, 65, 1);
+    ASSERT_EQ(Mode(), HCompareTwoBMode::kId);
+    auto* state = dynamic_cast<HCompareTwoBMode*>(context->GetRoot()->FindState(HCompareTwoBMode::kId));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetPreviousModeId(), k.from);
+    EXPECT_EQ(Mail(kCompareQuery, 9), 1);
+    HModeImage* left = res->GetBImg(k.first);
+    HModeImage* right = res->GetBImg(k.first + 1);
+    for (int32_t side = 0; side < 2; ++side) {
+      HModeImage* image = side == 0 ? left : right;
+      HModeCinePartition* copy = res->GetCompareBPart(side);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(image->GetCineObject(), copy);
+      EXPECT_TRUE(image->IsActive());
+      // A copy of the compared partition: its frames, its channel.
+      EXPECT_EQ(copy->GetFrameCount(), 20);
+      EXPECT_EQ(copy->GetBound()->GetIndex(), k.area);
+      EXPECT_EQ(copy->GetBound()->GetObjectId(), 3924 + side);
+      const bool other = k.first + side != k.area;
+      EXPECT_EQ(Contains(trace, image->GetName() + ".ReviewCineOf " + std::to_string(other ? k.area : -1)), true);
+    }
+    EXPECT_TRUE(left->IsControlled());
+    EXPECT_FALSE(right->IsControlled());
+    EXPECT_EQ(Announcements(), 1);
+
+    // Each side keeps its range across the switches.
+    HModeLinkTable* links = res->GetCineLinkTable();
+    links->SetRange(k.area, 2, 5);
+    Mail(kUpdate);
+    EXPECT_EQ(state->GetControlledSide(), 1);
+    EXPECT_TRUE(right->IsControlled());
+    EXPECT_FALSE(left->IsControlled());
+    EXPECT_EQ(context->ModeInfo().active2D[0], right);
+    links->SetRange(k.area, 7, 9);
+    Mail(kUpdate);
+    EXPECT_EQ(links->GetRange(k.area), (std::pair<int32_t, int32_t>{2, 5}));
+    Mail(kUpdate);
+    EXPECT_EQ(links->GetRange(k.area), (std::pair<int32_t, int32_t>{7, 9}));
+    // The other keys change nothing here.
+    for (int32_t mail : {kDual, kQuad, kReevaluate, kContrast, 25040})
+      Mail(mail);
+    EXPECT_EQ(Mode(), HCompareTwoBMode::kId);
+
+    // The switch off: back to where it came from, the copies gone and the
+    // compared image on its own partition again.
+    Mail(kCompareChanged, 65, 0);
+    EXPECT_EQ(Mode(), k.from);
+    EXPECT_EQ(Mail(kCompareQuery, 9), 0);
+    EXPECT_EQ(res->GetCompareBPart(0), nullptr);
+    EXPECT_EQ(res->GetBImg(k.area)->GetCineObject(), res->GetBCCineMemory()->GetPartition(k.area));
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
+// Unfreezing leaves cine compare for B of the compared area, through
+// NullMode to B1 when the memory is split; live, the switch changes nothing.
+TEST_F(MultiBTest, CineCompareLeavesToLiveBAndIsRefusedLive) {
+  struct Case {
+    int32_t from, split, area, to;
+  };
+  for (const Case& k : {Case{0x1101, 1, 0, 0x1101}, Case{0x1212, 2, 1, 0x1101}}) {
+    SCOPED_TRACE(std::to_string(k.from));
+    StartLive();
+    context->ChangeMode(k.from);
+    FreezeWithData(k.split, {k.area});
+    context->ChangeMode(k.from);
+    context->CompareAreaIndex() = k.area;
+    context->ChangeMode(HCompareTwoBMode::kId);
+    ASSERT_EQ(Mode(), HCompareTwoBMode::kId);
+    trace.clear();
+    Unfreeze();
+    EXPECT_EQ(Mode(), k.to);
+    EXPECT_EQ(Mail(kCompareQuery, 9), 0);
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+  StartLive();
+  Mail(kCompareChanged, 65, 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(Mail(kCompareQuery, 9), 0);
+}
+
+// The two partitions' display answers every event with nothing.
+TEST_F(MultiBTest, CompareOfTwoPartitionsShowsBothAndIgnoresEveryEvent) {
+  StartLive();
+  FreezeWithData(2, {0, 1});
+  context->BBaseAreaIndex() = 1;
+  context->ChangeMode(HCompareTwoBFrmMode::kId);
+  ASSERT_EQ(Mode(), HCompareTwoBFrmMode::kId);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(res->GetBImg(i)->IsActive()) << i;
+    EXPECT_EQ(res->GetBImg(i)->GetCineObject(), res->GetBCCineMemory()->GetPartition(i)) << i;
+  }
+  EXPECT_TRUE(res->GetBImg(1)->IsControlled());
+  EXPECT_EQ(Mail(kCompareQuery, 9), 1);
+  for (int32_t mail : {kDual, kQuad, kReevaluate, kUpdate, kCompareChanged}) Mail(mail);
+  Unfreeze();
+  EXPECT_EQ(Mode(), HCompareTwoBFrmMode::kId);
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(Mail(kCompareQuery, 9), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 
 
@@ -301,6 +302,86 @@ TEST_F(BCSyncTest, EventTable) {
     context->DispatchModeEvent(e.event, 0, e.data);
     EXPECT_EQ(Mode(), e.to);
   }
+}
+
+// Contrast: the tissue picture, the contrast picture's twin, beside it
+// while dual live is on, on the side the setting gives; a value equal to
+// what is shown changes nothing; frozen, the time-intensity review shows
+// both at half size, and leaving it, or live again, returns to contrast.
+TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  for (auto [key, value] : {std::pair<const char*, int32_t>{"FourB_B1_WinStartX", 160}, {"FourB_B1_WinStartY", 60},
+                            {"FourB_B2_WinStartX", 480}, {"FourB_B2_WinStartY", 60}, {"FourB_WinWidth", 320},
+                            {"FourB_WinHeight", 240}})
+    layout.SetValue(key, value);
+  auto state = [&](int32_t id) { return dynamic_cast<HContrastMode*>(context->GetRoot()->FindState(id)); };
+  auto announcements = [&] {
+    return std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("publish 2265", 0) == 0; });
+  };
+  StartLive();
+  ASSERT_EQ(Mail(25097, 9), 1) << "dual live starts on";
+  trace.clear();
+  Mail(25096);
+  ASSERT_EQ(Mode(), HContrastMode::kId);
+  HModeImage* tissue = state(HContrastMode::kId)->GetTissue();
+  ASSERT_NE(tissue, nullptr);
+  HModeImage* contrast = res->GetBImg(0);
+  EXPECT_TRUE(tissue->IsActive() && contrast->IsActive());
+  EXPECT_TRUE(Contains(trace, "Tissue.SetWindow 480 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 320 480"));
+  EXPECT_EQ(context->LayoutClass(), 13);
+  EXPECT_EQ(context->ModeInfo().contrastShown, 1);
+  EXPECT_EQ(context->ModeInfo().contrastImg[1], contrast);
+
+  // Dual live off: the contrast picture alone in the single window; the
+  // same value again changes nothing; the key's toggle brings both back.
+  trace.clear();
+  context->SendMail(3860, 25097, 4, 0);
+  EXPECT_FALSE(tissue->IsActive());
+  EXPECT_TRUE(contrast->IsActive());
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 640 480"));
+  EXPECT_EQ(context->LayoutClass(), 14);
+  trace.clear();
+  context->SendMail(3860, 25097, 4, 0);
+  context->DispatchModeEvent(18, 0, 0);
+  EXPECT_EQ(announcements(), 0);
+  context->SendMail(3860, 25097, 8, 0);
+  EXPECT_TRUE(tissue->IsActive());
+  EXPECT_EQ(announcements(), 1);
+  // The tissue picture to the left.
+  trace.clear();
+  context->DispatchModeEvent(23, 0, 1);
+  EXPECT_TRUE(Contains(trace, "Tissue.SetWindow 160 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 480 60 320 480"));
+  EXPECT_TRUE(state(HContrastMode::kId)->TissueOnLeft());
+  context->DispatchModeEvent(33, 0, 0);
+  EXPECT_EQ(Mode(), HContrastMode::kId) << "no review while live";
+
+  // Frozen: the review of the time-intensity curve, both at half size.
+  Freeze();
+  EXPECT_FALSE(tissue->IsLive() || contrast->IsLive());
+  trace.clear();
+  Mail(24968);
+  ASSERT_EQ(Mode(), HContrastTICMode::kId);
+  EXPECT_TRUE(Contains(trace, "B0.SetZoomScale 0.500000"));
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 480 60 320 240"));
+  EXPECT_TRUE(Contains(trace, "Tissue.SetWindow 160 60 320 240"));
+  EXPECT_TRUE(state(HContrastTICMode::kId)->GetTissue()->IsActive());
+  Mail(24968);
+  EXPECT_EQ(Mode(), HContrastMode::kId);
+  Mail(24968);
+  ASSERT_EQ(Mode(), HContrastTICMode::kId);
+  Unfreeze();
+  EXPECT_EQ(Mode(), HContrastMode::kId);
+  EXPECT_TRUE(contrast->IsLive());
+  EXPECT_EQ(state(HContrastTICMode::kId)->GetTissue(), nullptr) << "the review's twin outlives it";
+  // Live, the key and the re-evaluation leave for B1.
+  Mail(25096);
+  EXPECT_EQ(Mode(), 0x1101);
+  Mail(25096);
+  ASSERT_EQ(Mode(), HContrastMode::kId);
+  Mail(2455);
+  EXPECT_EQ(Mode(), 0x1101);
 }
 
 TEST(FollowBCSyncColor, RecordRules) {

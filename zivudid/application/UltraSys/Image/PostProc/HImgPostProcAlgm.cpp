@@ -131,11 +131,11 @@ void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRe
 }
 }  // namespace
 
-void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
+void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4, const HViewRect* window) {
   ++m_rendered;
   // Read only: the converter then knows the picture still holds its last
   // conversion alone.
-  RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, R.imageRect, area4);
+  RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, window ? *window : R.imageRect, area4);
   int32_t twin[4];
   if (area4 || m_twin.empty() || !HBaseImgParam::GetBcTwin(area, twin)) return;
   // The twin shows the same conversion at the same size: the window's
@@ -154,16 +154,24 @@ void HImgPostProcAbstract::KeepTwin(int32_t area) {
   m_twin.assign(picture, picture + DSC_PIXELS);
 }
 
+HBeImgRecord* HImgPostProcAbstract::ConversionRecord(int32_t area, HBeImgRecord* own) const {
+  // Only review draws another area's cine; live pictures are their own.
+  if (!m_cine || !own || area >= kPostZoomArea) return own;
+  const int32_t source = HBaseImgParam::GetBcCineSource(area);
+  return source == area ? own : HBeImgParam::GetInstance()->GetRecord(source);
+}
+
 void HImgPostProcAbstract::Redisplay(int32_t area) {
   HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area);
+  HBeImgRecord* S = ConversionRecord(area, R);
   HBcAreaFrames* frames = BcAreaFrames(area);
-  if (!R || !frames || !R->active || !frames->frameReady || frames->recordSize <= 0) return;
+  if (!R || !S || !frames || !R->active || !frames->frameReady || frames->recordSize <= 0) return;
   if (HBaseImgParam::IsBcOffScreen(area)) return;
-  const HBcFrameGeometry g = Geometry(*R, area);
+  const HBcFrameGeometry g = Geometry(*S, area);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != frames->recordCopy[8]) return;
   SpreadBcRecord(*frames, g, m_cine);
-  PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *R, area);
-  Render(*R, area, area == kPostZoomArea);
+  PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *S, area);
+  Render(*S, area, area == kPostZoomArea, &R->imageRect);
 }
 
 // -------------------------------------------------------------------- live
@@ -296,10 +304,13 @@ bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
   be->Lock();
   base->Lock();
   HBeImgRecord* R = be->GetRecord(area);
+  // An area reviewing another's cine converts with that area's record: the
+  // frames were scanned with it.
+  HBeImgRecord* S = ConversionRecord(area, R);
   if (area == kPostZoomArea) {
     m_zoom = HZoomRect{};
-  } else if (R && R->active && R->imageId == imageId) {
-    if (R->scanKind == 4) {
+  } else if (R && S && (R->active || S != R) && S->imageId == imageId) {
+    if (S->scanKind == 4) {
       int32_t count = 0;
       {
         HCineMemoryAccess cine(CINE_KIND_2D, imageId);
@@ -307,15 +318,18 @@ bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
       }
       for (int32_t i = 0; i < 3; ++i) {
         const int32_t at = count == 3 ? i : index > 1 ? index - 2 + i : index;
-        if (FetchFrame(*R, area, CINE_KIND_2D, imageId, at)) ConvertStored(*R, area);
+        if (FetchFrame(*S, area, CINE_KIND_2D, imageId, at)) ConvertStored(*S, area);
       }
-    } else if (FetchFrame(*R, area, CINE_KIND_2D, imageId, index)) {
-      ConvertStored(*R, area);
+    } else if (FetchFrame(*S, area, CINE_KIND_2D, imageId, index)) {
+      ConvertStored(*S, area);
     }
   }
   // A reviewed frame is no more drawn over what a display shows in an
-  // off-screen area's place than a scanned one.
-  if (R && (area == kPostZoomArea || !HBaseImgParam::IsBcOffScreen(area))) Render(*R, area, area == kPostZoomArea);
+  // off-screen area's place than a scanned one; an area shown only once the
+  // layout places its window keeps the frame for the redraw that follows the
+  // placing.
+  if (R && S && (R->active || S == R) && (area == kPostZoomArea || !HBaseImgParam::IsBcOffScreen(area)))
+    Render(*S, area, area == kPostZoomArea, &R->imageRect);
   base->Unlock();
   be->Unlock();
   return true;

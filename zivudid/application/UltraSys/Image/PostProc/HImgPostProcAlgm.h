@@ -52,12 +52,15 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   HZoomInput ZoomInput(const HBeImgRecord& R, int32_t area) const;
   // Colour conversion and overlay with the area's lines.
   void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
-  // Hands the picture to the renderer, and the area's twin (kept by
-  // KeepTwin) to its window when it has one.
-  void Render(const HBeImgRecord& R, int32_t area, bool area4);
+  // Hands the picture to the renderer (into the window given, else R's),
+  // and the area's twin (kept by KeepTwin) to its window when it has one.
+  void Render(const HBeImgRecord& R, int32_t area, bool area4, const HViewRect* window = nullptr);
   // The converted picture before the colour goes over it, for the area's
   // twin window (nothing when the area has none).
   void KeepTwin(int32_t area);
+  // The record the area's pictures are converted with: its own, or in
+  // review that of the area whose cine it shows (null: none).
+  HBeImgRecord* ConversionRecord(int32_t area, HBeImgRecord* own) const;
   // Copies the picture into the screen inside the area's rectangle.
 
   bool m_cine;

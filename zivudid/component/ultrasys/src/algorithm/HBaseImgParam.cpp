@@ -26,6 +26,13 @@ std::atomic<uint32_t> g_bcOffScreen{0};
 constexpr int32_t kTwinAreas = 8;
 std::mutex g_twinLock;
 std::array<std::array<int32_t, 4>, kTwinAreas> g_twins{};
+// The B areas' cine sources, -1 where an area reviews its own (under the
+// twin lock: set and read alike).
+std::array<int32_t, kTwinAreas> g_cineSources = [] {
+  std::array<int32_t, kTwinAreas> all{};
+  all.fill(-1);
+  return all;
+}();
 }  // namespace
 
 void HBaseImgParam::SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -41,6 +48,19 @@ bool HBaseImgParam::GetBcTwin(int32_t area, int32_t (&rect)[4]) {
   const std::array<int32_t, 4>& twin = g_twins[static_cast<size_t>(area)];
   for (size_t i = 0; i < 4; ++i) rect[i] = twin[i];
   return twin[2] > twin[0];
+}
+
+void HBaseImgParam::SetBcCineSource(int32_t area, int32_t source) {
+  if (area < 0 || area >= kTwinAreas) return;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  g_cineSources[static_cast<size_t>(area)] = source >= 0 && source < kTwinAreas && source != area ? source : -1;
+}
+
+int32_t HBaseImgParam::GetBcCineSource(int32_t area) {
+  if (area < 0 || area >= kTwinAreas) return area;
+  std::lock_guard<std::mutex> guard(g_twinLock);
+  const int32_t source = g_cineSources[static_cast<size_t>(area)];
+  return source >= 0 ? source : area;
 }
 
 void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) {

@@ -180,6 +180,14 @@ class HBaseImgParam {
   static void SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The area's twin window, false when it has none.
   static bool GetBcTwin(int32_t area, int32_t (&rect)[4]);
+  // A B area that reviews the cine of another (two moments of one loop side
+  // by side): its stored frames are converted with that area's record and
+  // shown in its own window. A negative source, or the area itself, undoes
+  // it.
+  static void SetBcCineSource(int32_t area, int32_t source);
+  // The area whose record converts this area's reviewed frames (the area
+  // itself unless another was set).
+  static int32_t GetBcCineSource(int32_t area);
   static void SetAmRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetCwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   static void SetPwRect(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);

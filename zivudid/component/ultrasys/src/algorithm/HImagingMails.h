@@ -13,6 +13,8 @@
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
 // Contrast's dual live: both contrast pictures side by side (1) or one.
 constexpr int32_t CONTRAST_DUAL_LIVE_MAIL = 25097;
+// Published as contrast's dual live and its tissue picture's side change.
+constexpr int32_t CONTRAST_DUAL_LIVE_CHANGED = 2347, CONTRAST_SIDE_CHANGED = 2386;
 // Published by the menu's Reprise row: the demo player shows the files of
 // the demo folder.
 constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;

@@ -1,0 +1,283 @@
+#include "zivudid/component/imaging/dispmode/HCompareModeStates.h"
+
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+
+namespace {
+using namespace DispModeIds;
+using ModeSteps::HoldsData;
+constexpr int32_t kDualLiveItem = 0xD092;
+constexpr const char* kComparePrompt = "Cine Compare: [Freeze] Unfreeze and exit.";
+
+// "Dual Live" cannot run beside a compared cine.
+void SetDualLiveGreyed(HDispModeContext& c, bool greyed) {
+  c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, greyed ? 1 : 0, kDualLiveItem);
+}
+
+void SetCompareSwitch(HDispModeContext& c, bool on) {
+  // The context's own state first: the switch's change then matches it and
+  // raises no event.
+  c.CineCompareOn() = on ? 1 : 0;
+  c.SendMail(HCineCompareOnOff::kObjectId, HCineCompareOnOff::kMail, kSetOp, on ? 1 : 0);
+  SetDualLiveGreyed(c, on);
+}
+
+void FillSideBySide(HDispFormatInfo& layout, HModeImage* left, HModeImage* right,
+                    HModeImage* leftEcg, HModeImage* rightEcg) {
+  for (HModeImage* image : {left, right}) {
+    image->SetZoomScale(1.0f);
+    ModeSteps::PlaceSized(image, image == left ? "BBLWin" : "BBRWin", "BBWin");
+  }
+  for (HModeImage* ecg : {leftEcg, rightEcg}) {
+    ModeSteps::PlaceSized(ecg, ecg == leftEcg ? "BBLEcgWin" : "BBREcgWin", "BBEcgWin");
+    ecg->SetScale(1.0f, 1.0f);
+  }
+  ModeSteps::FillTwoBLayout(layout, left, right, leftEcg, rightEcg);
+}
+}  // namespace
+
+// ------------------------------------------------------------ two copies
+
+HCompareTwoBMode::HCompareTwoBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HDispModeState(parent, kId, context, res) {
+  MakeEndpoint(&context, kId);
+}
+
+HModeImage* HCompareTwoBMode::Side(int32_t side) const { return Res().GetBImg(m_first + side); }
+HModeImage* HCompareTwoBMode::SideEcg(int32_t side) const { return Res().GetEcgImg(m_first + side); }
+
+void HCompareTwoBMode::SelectSide(int32_t side) {
+  HDispModeContext& c = Context();
+  c.ClearAllImageStates();
+  for (int32_t s = 0; s < 2; ++s)
+    for (HModeImage* image : {Side(s), SideEcg(s)}) {
+      image->SetControlled(false);
+      image->SetInMode(false);
+    }
+  m_side = side;
+  c.BBaseAreaIndex() = m_first + side;
+  for (HModeImage* image : {Side(side), SideEcg(side)}) {
+    image->SetInMode(true);
+    image->SetControlled(true);
+  }
+  Res().SetTransmitterPartner(3794, Side(side)->GetObjectId());
+  Res().SetTransmitterPartner(3810, SideEcg(side)->GetObjectId());
+}
+
+void HCompareTwoBMode::ChoosePlayer(int32_t side) {
+  // Each side reviews on its own player: two moments of one loop never
+  // step together.
+  HModeImage* image = Side(side);
+  Context().ApplyCineRange(image);
+  Res().GetCinePlayerCtrl()->SetPlayer(&image->GetCinePlayer());
+}
+
+void HCompareTwoBMode::StartSideReview(int32_t side) {
+  Side(side)->NotifyCinePlay(true);
+  Res().GetCinePlayerCtrl()->EnterManual(true);
+  // The frame a side's player drew before its picture was shown never
+  // reached the screen.
+  if (HCinePlayer* player = Side(side)->GetCinePlayer().GetBound()) {
+    player->ForceRedraw();
+    player->ShowCurrent();
+  }
+}
+
+void HCompareTwoBMode::SaveRanges(int32_t side) {
+  const HModeLinkTable* links = Res().GetCineLinkTable();
+  for (int32_t i = 0; i < kRanges; ++i) m_ranges[static_cast<size_t>(side)][static_cast<size_t>(i)] = links->GetRange(i);
+}
+
+void HCompareTwoBMode::RestoreRanges(int32_t side) {
+  HModeLinkTable* links = Res().GetCineLinkTable();
+  for (int32_t i = 0; i < kRanges; ++i) {
+    const auto& r = m_ranges[static_cast<size_t>(side)][static_cast<size_t>(i)];
+    links->SetRange(i, r.first, r.second);
+  }
+}
+
+void HCompareTwoBMode::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
+  info.activeShownIndex = m_side;
+  info.shown2DCount = info.shownEcgCount = 2;
+  for (int32_t s = 0; s < 2; ++s) {
+    info.shown2D[s] = Side(s);
+    info.shownEcg[s] = SideEcg(s);
+  }
+  info.active2DCount = info.activeEcgCount = 1;
+  info.active2D[0] = Side(m_side);
+  info.activeEcg[0] = SideEcg(m_side);
+  info.zoomNaviImg = Res().GetZoomNaviImg();
+}
+
+void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  c.DeactivateAllImages();
+  m_previous = c.GetPreviousModeId();
+  m_area = c.CompareAreaIndex();
+  m_first = m_area & ~1;
+  // Without a partition of that area there is nothing to compare.
+  if (!r.MakeCompareSet(m_area)) return;
+  // Marked first: an image takes a frozen cine for review only while it is
+  // not live.
+  SelectSide(0);
+  c.DetachAllCines();
+  for (int32_t s = 0; s < 2; ++s) {
+    HModeImage* image = Side(s);
+    HModeCinePartition* copy = r.GetCompareBPart(s);
+    image->SetTriggerChannel(0);
+    image->SetCineObject(copy);
+    image->GetCinePlayer().TakePartition(copy);
+    // The side that is not the compared area shows that area's frames as
+    // that area converts them.
+    image->ReviewCineOf(m_first + s == m_area ? -1 : m_area);
+  }
+  r.GetZoomNaviImg()->SetCineObject(r.GetCompareBPart(0));
+  FillSideBySide(m_layout, Side(0), Side(1), SideEcg(0), SideEcg(1));
+  for (int32_t s = 0; s < 2; ++s) {
+    Side(s)->RefreshBackEnd();
+    Side(s)->SetActive(true);
+  }
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = 1;
+  for (const int32_t s : {1, 0}) {
+    ChoosePlayer(s);
+    StartSideReview(s);
+  }
+  SaveRanges(1);
+  FillModeInfo();
+  SetCompareSwitch(c, true);
+  ShowHelpBarPrompt(&c, Translate(kComparePrompt));
+}
+
+void HCompareTwoBMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  for (int32_t s = 0; s < 2; ++s) {
+    Side(s)->NotifyCinePlay(false);
+    Side(s)->ReviewCineOf(-1);
+  }
+  r.SetTransmitterPartner(3794, 0);
+  c.DeactivateAllImages();
+  // No image may hold a copy once the set goes.
+  r.GetCinePlayerCtrl()->SetPlayer(nullptr);
+  c.DetachAllCines();
+  for (int32_t s = 0; s < 2; ++s) Side(s)->GetCinePlayer().TakePartition(nullptr);
+  r.DropCompareSet(m_side);
+  // The main partition now stands where the kept side stood.
+  if (HModeImage* main = r.GetBImg(m_area)) {
+    main->RestoreBackup();
+    main->RefreshBackEnd();
+  }
+  m_previous = -1;
+  SetCompareSwitch(c, false);
+  ClearHelpBarText(&c);
+}
+
+void HCompareTwoBMode::SwitchSide() {
+  HDispModeContext& c = Context();
+  c.ClaimRunMode();
+  const int32_t next = 1 - m_side;
+  SaveRanges(m_side);
+  SelectSide(next);
+  RestoreRanges(next);
+  Res().GetZoomNaviImg()->SetCineObject(Res().GetCompareBPart(next));
+  ChoosePlayer(next);
+  StartSideReview(next);
+  FillModeInfo();
+  c.RepublishModeInfo();
+}
+
+void HCompareTwoBMode::LeaveToLive() {
+  HDispModeContext& c = Context();
+  HModeCinePlayerCtrl* ctrl = Res().GetCinePlayerCtrl();
+  ctrl->EnterOff(false);
+  ctrl->SetPlayer(nullptr);
+  if (Res().GetBCCineMemory()->GetPartitionCount() == 1) {
+    c.ChangeMode(HDispModeContext::kB1 + c.CompareAreaIndex());
+    return;
+  }
+  c.EnterNullMode();
+  c.ChangeMode(HDispModeContext::kB1);
+}
+
+bool HCompareTwoBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  // Nothing reaches the root while the two copies are shown.
+  switch (event.code) {
+    case ModeEvent::kRestart: SwitchSide(); return true;
+    case ModeEvent::kLive: LeaveToLive(); return true;
+    case ModeEvent::kCineCompare:
+      c.ChangeMode(m_previous >= 0 && c.IsModeBuilt(m_previous) ? m_previous : HDispModeContext::kB1 + m_area);
+      return true;
+    default:
+      return true;
+  }
+}
+
+// ------------------------------------------------------ two partitions
+
+void HCompareTwoBFrmMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  const int32_t a = c.BBaseAreaIndex() == 1 ? 1 : 0;
+  c.DeactivateAllImages();
+  c.DetachAllCines();
+  HModeCineMemory* b = r.GetBCCineMemory();
+  HModeCineMemory* ecg = r.GetEcgCineMemory();
+  for (int32_t i = 0; i < 2; ++i) {
+    r.GetBImg(i)->SetTriggerChannel(0);
+    r.GetBImg(i)->SetCineObject(b->GetPartition(i));
+    r.GetEcgImg(i)->SetCineObject(ecg->GetPartition(i));
+  }
+  r.GetZoomNaviImg()->SetTriggerChannel(0);
+  r.GetZoomNaviImg()->SetCineObject(b->GetPartition(a));
+  FillSideBySide(m_layout, r.GetBImg(0), r.GetBImg(1), r.GetEcgImg(0), r.GetEcgImg(1));
+  c.ClearAllImageStates();
+  for (HModeImage* image : {r.GetBImg(a), r.GetEcgImg(a)}) {
+    image->SetInMode(true);
+    image->SetControlled(true);
+  }
+  r.SetTransmitterPartner(3794, r.GetBImg(a)->GetObjectId());
+  r.SetTransmitterPartner(3810, r.GetEcgImg(a)->GetObjectId());
+  for (int32_t i = 0; i < 2; ++i) {
+    HModeCinePartition* part = b->GetPartition(i);
+    if (!HoldsData(part)) continue;
+    r.GetBImg(i)->ApplyCineParaRec(part);
+    if (HoldsData(ecg->GetPartition(i))) r.GetEcgImg(i)->ApplyCineParaRec(ecg->GetPartition(i));
+    r.GetBImg(i)->RefreshBackEnd();
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    r.GetBImg(i)->RefreshBackEnd();
+    r.GetBImg(i)->SetActive(true);
+  }
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = 1;
+  for (int32_t i = 0; i < 2; ++i) {
+    r.GetBImg(i)->NotifyCinePlay(true);
+    r.GetBImg(i)->GetCinePlayer().ShowCurrentFrame();
+    if (!r.GetEcgImg(i)->HasNoReviewData()) r.GetEcgImg(i)->NotifyCinePlay(true);
+  }
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(c, GetId());
+  info.shown2DCount = info.shownEcgCount = 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    info.shown2D[i] = r.GetBImg(i);
+    info.shownEcg[i] = r.GetEcgImg(i);
+  }
+  info.activeShownIndex = a;
+  info.active2DCount = info.activeEcgCount = 1;
+  info.active2D[0] = r.GetBImg(a);
+  info.activeEcg[0] = r.GetEcgImg(a);
+  info.zoomNaviImg = r.GetZoomNaviImg();
+  SetCompareSwitch(c, true);
+}
+
+void HCompareTwoBFrmMode::OnExit(HNestedStateContext&) { SetCompareSwitch(Context(), false); }

@@ -1,0 +1,219 @@
+#include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
+
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+namespace {
+constexpr int32_t kDualLiveChanged = 18, kSideChanged = 23, kTicKey = 33;
+constexpr int32_t kDualLiveChange = CONTRAST_DUAL_LIVE_CHANGED, kSideChange = CONTRAST_SIDE_CHANGED;
+constexpr uint16_t kPublishOp = 79;
+}  // namespace
+
+HContrastMode::HContrastMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id)
+    : HSingleBState(parent, id, context, res, 0) {
+  MakeEndpoint(&context, kObjectId);
+}
+
+HContrastMode::~HContrastMode() = default;
+
+HModeImage* HContrastMode::GetTissue() const { return m_tissue.get(); }
+
+void HContrastMode::OnEnter(HNestedStateContext& context) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  if (!m_tissue)
+    m_tissue = std::make_unique<HModeTwinImage>(r.Trace(), "Tissue", HBCSyncSlaverImg::kObjectId, *B());
+  m_dual = c.Settings().flags[0] != 0;
+  m_left = c.Settings().flags[1] != 0;
+  m_tissue->SetInMode(true);
+  m_tissue->SetLive(!c.IsFrozen());
+  if (!c.IsFrozen()) {
+    // One contrast loop: the memories hold a single partition.
+    if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
+    if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
+  }
+  HSingleBState::OnEnter(context);
+}
+
+void HContrastMode::OnExit(HNestedStateContext&) { ModeSteps::DropTwin(Context(), m_tissue); }
+
+void HContrastMode::PlaceDual(bool tissueLeft) {
+  B()->SetZoomScale(1.0f);
+  ModeSteps::PlaceSized(B(), tissueLeft ? "BBRWin" : "BBLWin", "BBWin");
+  ModeSteps::PlaceSized(m_tissue.get(), tissueLeft ? "BBLWin" : "BBRWin", "BBWin");
+  ModeSteps::PlaceWindow(Ecg(), "BBDREcgWin");
+  Ecg()->SetScale(1.0f, 1.0f);
+}
+
+void HContrastMode::PlaceModeImages() {
+  if (Dual()) {
+    PlaceDual(m_left);
+    return;
+  }
+  // Laid out in the single window too, but not shown.
+  HSingleBState::PlaceModeImages();
+  ModeSteps::PlaceWindow(m_tissue.get(), "SingleBWin");
+}
+
+void HContrastMode::ActivateModeImages() {
+  HSingleBState::ActivateModeImages();
+  m_tissue->SetActive(Dual());
+}
+
+void HContrastMode::AnnounceLayout() {
+  if (!Dual()) {
+    HSingleBState::AnnounceLayout();
+    Context().LayoutClass() = 14;
+    return;
+  }
+  HModeImage* tissue = m_tissue.get();
+  ModeSteps::FillTwoBLayout(m_layout, m_left ? tissue : B(), m_left ? B() : tissue, Ecg(), nullptr);
+  Context().AnnounceFormat(m_layout);
+  Context().LayoutClass() = 13;
+}
+
+void HContrastMode::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
+  info.shown2DCount = info.active2DCount = Dual() ? 2 : 1;
+  info.shown2D[0] = info.active2D[0] = B();
+  info.shown2D[1] = info.active2D[1] = Dual() ? m_tissue.get() : nullptr;
+  info.shownEcgCount = info.activeEcgCount = 1;
+  info.shownEcg[0] = info.activeEcg[0] = Ecg();
+  info.contrastShown = 1;
+  info.contrastImg[0] = m_tissue.get();
+  info.contrastImg[1] = B();
+}
+
+void HContrastMode::SetColorFollowB() {
+  // Contrast pictures are grey: the colour record is cleared.
+  ModeSteps::FollowColourRecord(Context(), [](int32_t (&record)[4]) {
+    for (int32_t& v : record) v = 0;
+  });
+  B()->SyncColorMode();
+}
+
+void HContrastMode::Relayout() {
+  HDispModeContext& c = Context();
+  // A layout in place: the screen follows the windows once it is done.
+  c.PublishFormatChange(false);
+  const bool live = !c.IsFrozen();
+  if (live) c.HoldImaging(true);
+  B()->SetActive(false);
+  m_tissue->SetActive(false);
+  PlaceModeImages();
+  ActivateModeImages();
+  AnnounceLayout();
+  FillModeInfo();
+  if (live) c.HoldImaging(false);
+  c.PublishFormatChange(true);
+  if (live) return;
+  // The reviewed frame again, in the new windows.
+  if (HCinePlayer* player = B()->GetCinePlayer().GetBound()) {
+    player->ForceRedraw();
+    player->ShowCurrent();
+  }
+}
+
+void HContrastMode::OnDualLiveChanged(bool on) {
+  // The switch keeps the context's setting already: what counts is what
+  // the display shows.
+  if (on == m_dual) return;
+  m_dual = on;
+  Relayout();
+  Context().PublishMail(kDualLiveChange, kPublishOp, on ? 1 : 0);
+}
+
+void HContrastMode::OnSideChanged(bool left) {
+  if (left == m_left) return;
+  m_left = left;
+  Context().Settings().flags[1] = left ? 1 : 0;
+  Relayout();
+  Context().PublishMail(kSideChange, kPublishOp, left ? 1 : 0);
+}
+
+void HContrastMode::UnfreezeToLive() {
+  StopModeReview();
+  m_tissue->Unfreeze();
+  ResumeLive();
+  m_tissue->BroadcastUpdate();
+}
+
+bool HContrastMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  const bool frozen = c.IsFrozen();
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kContrastKey:
+      if (!frozen) {
+        c.ColorOffOnEntry() = 1;
+        c.ChangeMode(HDispModeContext::kB1);
+        c.ColorOffOnEntry() = 0;
+      }
+      return true;
+    case ModeEvent::kFrozen:
+      m_tissue->Freeze();
+      FreezeModeImages();
+      return true;
+    case ModeEvent::kLive:
+      UnfreezeToLive();
+      return true;
+    case kDualLiveChanged:
+      OnDualLiveChanged(event.data != 0);
+      return true;
+    case kSideChanged:
+      OnSideChanged(event.data != 0);
+      return true;
+    case kTicKey:
+      if (frozen) c.ChangeMode(HContrastTICMode::kId);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------ time-intensity review
+
+void HContrastTICMode::OnEnter(HNestedStateContext& context) {
+  // The review shows both pictures whatever the live display did.
+  Context().Settings().flags[0] = 1;
+  HContrastMode::OnEnter(context);
+}
+
+void HContrastTICMode::PlaceDual(bool tissueLeft) {
+  B()->SetZoomScale(0.5f);
+  ModeSteps::PlaceSized(B(), tissueLeft ? "FourB_B2_Win" : "FourB_B1_Win", "FourB_Win");
+  ModeSteps::PlaceSized(m_tissue.get(), tissueLeft ? "FourB_B1_Win" : "FourB_B2_Win", "FourB_Win");
+  ModeSteps::PlaceSized(Ecg(), "BBDREcgWin", "FourB_Ecg_Win");
+  Ecg()->SetScale(1.0f, 0.5f);
+}
+
+void HContrastTICMode::AnnounceLayout() {
+  HModeImage* tissue = m_tissue.get();
+  ModeSteps::FillTwoBLayout(m_layout, m_left ? tissue : B(), m_left ? B() : tissue, Ecg(), nullptr);
+  Context().AnnounceFormat(m_layout);
+  Context().LayoutClass() = 13;
+}
+
+bool HContrastTICMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kLive:
+      // Back to the contrast display, which enters live.
+      StopModeReview();
+      c.ChangeMode(HContrastMode::kId);
+      return true;
+    case kSideChanged:
+      OnSideChanged(event.data != 0);
+      return true;
+    case kTicKey:
+      c.ChangeMode(HContrastMode::kId);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Contrast imaging: the contrast picture (B image 0) and, with dual live on,
+// the tissue picture beside it, live and frozen (0x9001); frozen, the
+// time-intensity review (0x9002) shows both side by side in the upper half
+// of the screen at half size. The tissue picture is drawn by the engine
+// from the contrast picture's own conversion into its window, so both stand
+// on the same frame at every moment, live and in review; colour stays off.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/component/imaging/dispmode/HBModeStates.h"
+
+class HModeTwinImage;
+
+class HContrastMode : public HSingleBState, public HModeEndpointOwner {
+ public:
+  static constexpr int32_t kId = 0x9001;
+  static constexpr int32_t kObjectId = 3859;
+  HContrastMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id = kId);
+  ~HContrastMode() override;
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+  HModeImage* GetTissue() const;
+  // What the display shows now: both pictures, and the tissue one on the
+  // left.
+  bool ShowsDual() const { return m_dual; }
+  bool TissueOnLeft() const { return m_left; }
+
+ protected:
+  void PlaceModeImages() override;
+  void ActivateModeImages() override;
+  void AnnounceLayout() override;
+  void FillModeInfo() override;
+  void SetColorFollowB() override;
+  // Both pictures side by side (the time-intensity review always).
+  virtual bool Dual() const { return m_dual; }
+  virtual void PlaceDual(bool tissueLeft);
+  // A new layout in place: placed, shown, announced, reviewed again.
+  void Relayout();
+  void OnDualLiveChanged(bool on);
+  void OnSideChanged(bool left);
+  void UnfreezeToLive();
+
+  std::unique_ptr<HModeTwinImage> m_tissue;
+  bool m_dual = false;
+  bool m_left = false;
+};
+
+// The frozen time-intensity review of the contrast loop.
+class HContrastTICMode : public HContrastMode {
+ public:
+  static constexpr int32_t kId = 0x9002;
+  HContrastTICMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HContrastMode(parent, context, res, kId) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+
+ protected:
+  bool Dual() const override { return true; }
+  void PlaceDual(bool tissueLeft) override;
+  void AnnounceLayout() override;
+};
