@@ -638,8 +638,13 @@ int32_t HImgProxyForApp::ContainerIdOf(int32_t imageId, int32_t mode) {
   constexpr int32_t kFirstStrip = 3867, kFirstLine = 3871, kLastLine = 3882, kLinesPerStrip = 3;
   if (imageId >= kFirstView && imageId <= kLastView) return kRender;
   if (imageId >= kFirstLine && imageId <= kLastLine) return kFirstStrip + (imageId - kFirstLine) / kLinesPerStrip;
-  if (mode == 0xb000 && imageId == 3737) return 3914;
-  if (mode == 0xb000 && imageId == 3738) return 3915;
+  // Compared sides hold their marks in their own copies of the pictures where
+  // those exist; where the sides are the pictures themselves, a store sent to
+  // a copy nobody holds would be lost.
+  if (mode == 0xb000 && (imageId == 3737 || imageId == 3738)) {
+    const int32_t copy = imageId == 3737 ? 3914 : 3915;
+    return FindObjectById(copy) ? copy : imageId;
+  }
   return imageId;
 }
 

@@ -339,7 +339,11 @@ TEST_F(ImgProxyForApp, ALinkedChangeReachesEveryImageOfItsGroupAndTheBodyMarkKee
   // Volume views and anatomical M lines are held by their images.
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3511, 0x7000), 3472);
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3875, 0xa000), 3868);
-  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0xb000), 3914);
+  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0xb000), 3737) << "no copy of the side holds it";
+  {
+    PayloadTaker copy(3915);
+    EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3738, 0xb000), 3915);
+  }
   EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0x1101), 3737);
 }
 
