@@ -117,6 +117,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
+    // The cine page's tint of the image the display mode is about (the M
+    // trace in M/B, the spectrum beside B, else the B picture), through the
+    // image functions' one address.
+    {53468, "Colorize", 3850, 25072, 2333, TOUCH_CELL_ON_OFF},
+    {53469, "Colorize Map", 3850, 25073, 2334, TOUCH_CELL_CYCLE},
     // The anatomical M strip's grey map (stepping round) and its tint,
     // switched and chosen, through the strip's link.
     {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
