@@ -429,7 +429,7 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
     case IMG_MAIL_GRAY_CURVE:
     case IMG_MAIL_GRAY_REJECTION:
     case IMG_MAIL_GRAY_GAMMA:
-      EditGrayMap(query->mailId, query->param & 0xFF, query->data);
+      EditGrayMap(mail);
       break;
     default:
       // The flip, rotate and zoom keys go to the image's transform, the
@@ -448,26 +448,11 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
   query->result = mail.result;
 }
 
-void HBCImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
-  constexpr int32_t kSet = 4, kLinear = 12;
+void HBCImg::EditGrayMap(HMessage& mail) {
   HBCDispParaRec& d = m_dispRec;
-  HImgParaValue changed{0, 0, 0};
-  if (mailId == IMG_MAIL_GRAY_CURVE && (operation == kSet || operation == kLinear)) {
-    if (operation == kSet && !data) return;
-    if (operation == kSet)
-      std::memcpy(d.grayCurve, reinterpret_cast<const uint8_t*>(data), sizeof d.grayCurve);
-    else
-      HImgParaRecord::IdentityCurve(d.grayCurve);
-    changed = {IMG_CHANGE_GRAY_CURVE, 0, reinterpret_cast<intptr_t>(d.grayCurve)};
-  } else if (mailId == IMG_MAIL_GRAY_REJECTION && operation == kSet) {
-    d.graySecond = static_cast<int32_t>(data);
-    changed = {IMG_CHANGE_GRAY_REJECTION, 0, data};
-  } else if (mailId == IMG_MAIL_GRAY_GAMMA && operation == kSet) {
-    d.grayFirst = static_cast<int32_t>(data);
-    changed = {IMG_CHANGE_GRAY_GAMMA, 0, data};
-  } else {
-    return;
-  }
+  HImgParaValue changed{};
+  HPostProcess::EditShownMap(kBGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed);
+  if (changed.paraId == 0) return;
   m_pseudoColor->GetGrayMaps()->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
   ApplyGrayPalette();
   PublishParaValue(&changed);

@@ -50,8 +50,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void GetParaValue(HImgParaValue* value) override;
   void QueryPara(HImgParaQuery* query) override;
   // The display record's gray map: the curve set (4) or made linear (12),
-  // the rejection or gamma set; each change published under its change id.
-  void EditGrayMap(int32_t mailId, int32_t operation, intptr_t data);
+  // the rejection or gamma set or stepped; each change published under its
+  // change id.
+  void EditGrayMap(HMessage& mail);
   void ApplyParaValue(const HImgParaValue& value) override;
   void PublishParaValue(const HImgParaValue* value) override;
   // The values the B/colour front-end holder hands on: one value, its

@@ -49,6 +49,34 @@ void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject)
   e.second = reject;
 }
 
+void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
+                                int32_t& reject, HImgParaValue& changed) {
+  constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12;
+  constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
+  changed = {0, 0, 0};
+  const uint16_t operation = mail.param & 0xFF;
+  if (mail.mailId == mails.curveMail) {
+    if (operation == kCopyCurve && mail.data) {
+      std::copy_n(reinterpret_cast<const uint8_t*>(mail.data), 256, curve);
+    } else if (operation == kStraightCurve) {
+      HImgParaRecord::IdentityCurve(curve);
+    } else {
+      return;
+    }
+    changed = {mails.curveTarget, 0, reinterpret_cast<intptr_t>(curve)};
+    return;
+  }
+  const bool isReject = mail.mailId == mails.rejectMail;
+  if (!isReject && mail.mailId != mails.remapMail) return;
+  int32_t& value = isReject ? reject : remap;
+  const int32_t before = value;
+  HParaIntField field;
+  field.Init(isReject ? kRejectLevels : kRemapTables, 0, 1, true, mail.mailId,
+             isReject ? mails.rejectTarget : mails.remapTarget);
+  mail.result = field.Handle(mail, value);
+  if (value != before) changed = {isReject ? mails.rejectTarget : mails.remapTarget, 0, value};
+}
+
 void HPostProcess::Report(int32_t note) {
   ReportToImage(*this, note, m_mode.setTarget, reinterpret_cast<intptr_t>(&m_set));
   ReportToImage(*this, note, m_mode.numberTarget, m_set.selection);

@@ -12,7 +12,9 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 // Which image a grey-map block and its tint serve: their child ids, the
 // mails they take and the ids they report their values under.
@@ -27,6 +29,20 @@ inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 1648
 // The M trace's grey maps are its own block (HMGrayMap): its tint has none
 // (block id 0).
 inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
+
+// The mails that edit the shown map of an image's grey maps (the curve
+// dialog's and the keys'), with the ids their changes go out under.
+struct HGrayCurveMails {
+  int32_t curveMail, curveTarget;
+  int32_t rejectMail, rejectTarget;
+  int32_t remapMail, remapTarget;
+};
+inline constexpr HGrayCurveMails kBGrayCurveMails{IMG_MAIL_GRAY_CURVE,     IMG_CHANGE_GRAY_CURVE,
+                                                  IMG_MAIL_GRAY_REJECTION, IMG_CHANGE_GRAY_REJECTION,
+                                                  IMG_MAIL_GRAY_GAMMA,     IMG_CHANGE_GRAY_GAMMA};
+inline constexpr HGrayCurveMails kAMGrayCurveMails{AM_MAIL_GRAY_CURVE,     AM_CHANGE_GRAY_CURVE,
+                                                   AM_MAIL_GRAY_REJECTION, AM_CHANGE_GRAY_REJECTION,
+                                                   AM_MAIL_GRAY_GAMMA,     AM_CHANGE_GRAY_GAMMA};
 
 class HPostProcess : public HObject {
  public:
@@ -47,6 +63,12 @@ class HPostProcess : public HObject {
   // The curve dialog edited the shown map: the set keeps the edit, so that
   // the map comes back edited when it is chosen again.
   void TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject);
+  // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
+  // makes it straight; the reject level (0 to 5) and the remap selector (0
+  // to 3) take the integer ops, stepping round, and answer their queries
+  // and limits. Changed is the id of what changed (0: nothing).
+  static void EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
+                           int32_t& reject, HImgParaValue& changed);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
 

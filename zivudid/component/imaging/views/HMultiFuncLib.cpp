@@ -127,6 +127,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
     {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
     {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
+    // The strip's grey rejection, 0 to 5 stepping round.
+    {53646, "Gray Rejection", 3884, 25121, 2353, TOUCH_CELL_BOTH_SIDES},
     // The strip's time marks, on or off.
     {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
