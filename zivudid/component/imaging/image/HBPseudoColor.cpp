@@ -19,6 +19,18 @@ void HPostProcess::OnMail(HMessage& record) {
     HObject::OnMail(record);
     return;
   }
+  if (record.mailId != m_mode.numberMail) {
+    if (m_set.selection < 1 || m_set.selection > kMaps) return;
+    HGrayMapEntry& shown = m_set.entries[m_set.selection - 1];
+    HImgParaValue changed{};
+    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed);
+    if (changed.paraId == 0) return;
+    // The set first (the record takes the shown map from it), then what
+    // changed, which its key shows.
+    Report(HImgIds::kNoteDispValue);
+    ReportToImage(*this, HImgIds::kNoteDispValue, changed.paraId, changed.value);
+    return;
+  }
   HParaIntField field;
   field.Init(kMaps, 1, 1, true, m_mode.numberMail, m_mode.numberTarget);
   const int32_t before = m_set.selection;
@@ -61,6 +73,7 @@ void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, ui
     } else if (operation == kStraightCurve) {
       HImgParaRecord::IdentityCurve(curve);
     } else {
+      if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);
       return;
     }
     changed = {mails.curveTarget, 0, reinterpret_cast<intptr_t>(curve)};

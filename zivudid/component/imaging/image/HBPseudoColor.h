@@ -16,20 +16,6 @@
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
-// Which image a grey-map block and its tint serve: their child ids, the
-// mails they take and the ids they report their values under.
-struct HPostProcMode {
-  // The image's kind in the preset's high byte.
-  int32_t presetKind;
-  int32_t blockId, numberMail, numberTarget, setTarget;
-  int32_t tintId, indexMail, indexTarget, switchMail, switchTarget;
-};
-inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
-inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
-// The M trace's grey maps are its own block (HMGrayMap): its tint has none
-// (block id 0).
-inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
-
 // The mails that edit the shown map of an image's grey maps (the curve
 // dialog's and the keys'), with the ids their changes go out under.
 struct HGrayCurveMails {
@@ -44,6 +30,39 @@ inline constexpr HGrayCurveMails kAMGrayCurveMails{AM_MAIL_GRAY_CURVE,     AM_CH
                                                    AM_MAIL_GRAY_REJECTION, AM_CHANGE_GRAY_REJECTION,
                                                    AM_MAIL_GRAY_GAMMA,     AM_CHANGE_GRAY_GAMMA};
 
+inline constexpr HGrayCurveMails kPwGrayCurveMails{25156, 2393, 25158, 2395, 25157, 2394};
+inline constexpr HGrayCurveMails kTvdGrayCurveMails{25166, 2419, 25164, 2420, 25165, 2418};
+inline constexpr HGrayCurveMails kCwGrayCurveMails{25202, 2433, 25204, 2435, 25203, 2434};
+
+// Which image a grey-map block and its tint serve: their child ids, the
+// mails they take and the ids they report their values under.
+struct HPostProcMode {
+  // The image's kind in the preset's high byte.
+  int32_t presetKind;
+  int32_t blockId, numberMail, numberTarget, setTarget;
+  int32_t tintId, indexMail, indexTarget, switchMail, switchTarget;
+  // The edits of the shown map the block takes itself (the spectra's);
+  // none where the image edits its record and hands the set the edit.
+  const HGrayCurveMails* edits = nullptr;
+  constexpr bool TakesMail(int32_t mailId) const {
+    return mailId == numberMail ||
+           (edits && (mailId == edits->curveMail || mailId == edits->rejectMail || mailId == edits->remapMail));
+  }
+};
+inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
+inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
+// The M trace's grey maps are its own block (HMGrayMap): its tint has none
+// (block id 0).
+inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
+// The spectra's grey maps, owned by their colour maps: PW, PW in its
+// tissue mode, CW.
+inline constexpr HPostProcMode kPwPostProcMode{2,     3902, 25155, 2392, 2396, 16490, 24994,
+                                               2269,  25030, 2304, &kPwGrayCurveMails};
+inline constexpr HPostProcMode kTVDPostProcMode{2,     3904, 25161, 2417, 2421, 16491, 25162,
+                                                2423,  25163, 2422, &kTvdGrayCurveMails};
+inline constexpr HPostProcMode kCwPostProcMode{3,     3909, 25201, 2432, 2436, 16440, 24994,
+                                               2269,  25030, 2304, &kCwGrayCurveMails};
+
 class HPostProcess : public HObject {
  public:
   // The B picture's block.
@@ -55,8 +74,10 @@ class HPostProcess : public HObject {
 
   HPostProcess(HObject* parent, const HPostProcMode& mode);
   const char* GetClassName() const override { return "HPostProcess"; }
-  bool Takes(int32_t mailId) const { return mailId == m_mode.numberMail; }
-  // The integer ops of the map-number mail step (round) or set the map.
+  bool Takes(int32_t mailId) const { return m_mode.TakesMail(mailId); }
+  // The integer ops of the map-number mail step (round) or set the map;
+  // a block that takes the edits of its shown map edits it as the images
+  // edit theirs (EditShownMap).
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
   void ResetToDefault();

@@ -169,6 +169,14 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // The spectrum's grey map (18, stepping round) and its rejection (0 to
+    // 5), through the image's link: PW, PW in its tissue mode, CW.
+    {53619, "Gray Map", 3811, 25155, 2392, TOUCH_CELL_CYCLE},
+    {53647, "Gray Rejection", 3811, 25158, 2395, TOUCH_CELL_BOTH_SIDES},
+    {53683, "Gray Map", 3811, 25161, 2417, TOUCH_CELL_CYCLE},
+    {53682, "Rejection", 3811, 25164, 2420, TOUCH_CELL_BOTH_SIDES},
+    {53714, "Gray Map", 3812, 25201, 2432, TOUCH_CELL_CYCLE},
+    {53713, "Gray Rejection", 3812, 25204, 2435, TOUCH_CELL_BOTH_SIDES},
     // Simultaneous PW and B, through its controller.
     {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
 };
