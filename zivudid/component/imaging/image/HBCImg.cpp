@@ -442,6 +442,9 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (IsColourMapMail(query->mailId)) {
         HChiefChangeScope batch;
         StepColourMap(mail);
+      } else if (const int32_t kind = ColourInvertKind(query->mailId); kind >= 0) {
+        HChiefChangeScope batch;
+        InvertColourMap(mail, kind);
       }
       break;
   }
@@ -485,8 +488,12 @@ namespace {
 // the colour-map store's type.
 struct ColourMapKind {
   int32_t indexMail, stateId, storeType;
+  int32_t invertMail, invertTarget;
 };
-constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0}, {25011, 2297, 2}, {25133, 2376, 1}, {25138, 2382, 5}};
+constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270},
+                                             {25011, 2297, 2, 24997, 2272},
+                                             {25133, 2376, 1, 25135, 2375},
+                                             {25138, 2382, 5, 25140, 2381}};
 constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
 constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
@@ -509,6 +516,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
     if (!record) return;
     record->powerDisplay = power;
     record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
+    if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
   }
   if (!chosen) return;
@@ -516,6 +524,25 @@ void HBCImg::ShowColourKind(int32_t mode) {
   std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));
   HImgParaValue shown{ID_MAP_NAME, 0, reinterpret_cast<intptr_t>(m_mapNameText.data())};
   SetDispParaValue(&shown);
+}
+
+int32_t HBCImg::ColourInvertKind(int32_t mailId) {
+  for (int32_t k = 0; k < kColourKinds; ++k)
+    if (kColourMapKinds[k].invertMail == mailId) return k;
+  return -1;
+}
+
+void HBCImg::InvertColourMap(HMessage& mail, int32_t kind) {
+  const ColourMapKind& of = kColourMapKinds[kind];
+  HColorMapState& state = m_dispRec.maps[kind];
+  const uint8_t before = state.reverse;
+  mail.result = HParaSwitchField(of.invertMail, of.invertTarget).Handle(mail, state.reverse);
+  if (state.reverse == before) return;
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  SetDispParaValue(&changed);
+  HImgParaValue inverted{of.invertTarget, 0, state.reverse};
+  SetDispParaValue(&inverted);
+  if (kind == m_paraRec.colorMode - 1) ShowColourKind(m_paraRec.colorMode);
 }
 
 bool HBCImg::IsColourMapMail(int32_t mailId) {

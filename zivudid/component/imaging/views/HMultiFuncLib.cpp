@@ -144,6 +144,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
     // The colour flow map of the colour kind in force (velocity, power, TVI,
     // TEI), through the colour keys' transmitter; the keys show its name.
+    // Each colour kind's map inverted, through the colour keys' transmitter:
+    // velocity, power, TVI, TEI.
+    {53345, "Invert", 3906, 24995, 2270, TOUCH_CELL_ON_OFF},
+    {53346, "Invert", 3906, 24997, 2272, TOUCH_CELL_ON_OFF},
+    {53562, "Invert", 3906, 25135, 2375, TOUCH_CELL_ON_OFF},
+    {53563, "Invert", 3906, 25140, 2381, TOUCH_CELL_ON_OFF},
     {53365, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53370, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53564, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},

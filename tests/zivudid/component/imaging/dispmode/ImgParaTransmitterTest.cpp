@@ -122,6 +122,40 @@ TEST_F(ImgParaTransmitterTest, TheColourTransmitterSendsToTheChosenImagesTransmi
   }
 }
 
+// What the image the colour transmitter serves publishes of its colour
+// comes out of the transmitter again, the availabilities under the common
+// ids; what another image publishes does not.
+TEST_F(ImgParaTransmitterTest, TheColourTransmitterPublishesTheValuesOfTheImageItServes) {
+  auto* colour = dynamic_cast<HColorMsgTransmitter*>(HObjectIdTable::Find(HColorMsgTransmitter::kObjectId));
+  ASSERT_NE(colour, nullptr);
+  HObject* b = HObjectIdTable::Find(3794);
+  HObject* m = HObjectIdTable::Find(3795);
+  ASSERT_TRUE(b && m);
+  struct Case {
+    int32_t target;
+    HObject* from;
+    int32_t mail, heardAs;  // 0: not heard
+  };
+  const Case cases[] = {
+      {HColorMsgTransmitter::kB, b, 2270, 2270}, {HColorMsgTransmitter::kB, b, 2288, 2413},
+      {HColorMsgTransmitter::kB, m, 2270, 0},    {HColorMsgTransmitter::kM, m, 2388, 2413},
+      {HColorMsgTransmitter::kM, b, 1924, 0},    {HColorMsgTransmitter::kM, m, 2391, 2416},
+      {HColorMsgTransmitter::kB, b, 1924, 1924},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mail) + " from " + std::to_string(c.from->GetObjectId()));
+    colour->SelectTarget(c.target);
+    RoleListener own(c.mail, HColorMsgTransmitter::kObjectId), common(c.heardAs ? c.heardAs : 2413,
+                                                                         HColorMsgTransmitter::kObjectId);
+    c.from->PublishMail(c.mail, 65, 7);
+    const std::vector<std::string> once{"65:7"}, none;
+    EXPECT_EQ(own.heard, c.heardAs == c.mail ? once : none);
+    if (c.heardAs != c.mail) {
+      EXPECT_EQ(common.heard, c.heardAs ? once : none);
+    }
+  }
+}
+
 // The common tint mails reach the tint of the image the mode is about, by
 // that image's kind: the M trace in M/B, the spectrum beside B in the mode
 // the PW image is in, else the B picture.
