@@ -48,7 +48,7 @@ struct SpectrumCase {
   const char* golden;  // of the B window, or null
   int32_t formatKey, singleMode;
   const char* singleGolden;  // of the image area of the spectrum alone, or null
-  int32_t grayMapKey, rejectionKey;
+  int32_t grayMapKey, rejectionKey, tintKey;
 };
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
@@ -356,6 +356,14 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
       }
     return seen.second > 500 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels of the strip drawn through the spectrum's map";
+  // "Colorize Map" chooses the spectrum's first tint and switches it on
+  // (what the engine then draws is the colour-map store's tint for the
+  // exam, which the unit cases check).
+  PressFunctionKey(sender, c.tintKey);
+  Pump();
+  const int32_t link = c.cw ? 3812 : 3811;
+  EXPECT_EQ(sender.SendMail(link, 24994, 9, 0), 1);
+  EXPECT_EQ(sender.SendMail(link, 25030, 9, 0), 1);
   if (!c.singleGolden) return;
   // Its view: the strip's axes and scale over the image area, between the
   // value column and the thumbnails, once the screen stands.
@@ -381,9 +389,9 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
                          testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C,
-                                                      "single_cw.png", 53714, 53713},
+                                                      "single_cw.png", 53714, 53713, 53450},
                                          SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D, nullptr,
-                                                      53619, 53647}),
+                                                      53619, 53647, 53348}),
                          [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

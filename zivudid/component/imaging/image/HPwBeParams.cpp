@@ -204,6 +204,8 @@ void HDPseudoColor::OnMail(HMessage& record) {
     HMessage mail = record;
     mail.mailId = m_ids.indexMail;
     record.result = field.Handle(mail, m_index);
+    // A map chosen is a map shown: the map keys tint a grey spectrum.
+    if (m_index != index && m_index != 0) m_on = 1;
   } else if (record.mailId == m_ids.switchMail) {
     record.result = HParaSwitchField(m_ids.switchMail, m_ids.switchTarget).Handle(record, m_on);
   } else {

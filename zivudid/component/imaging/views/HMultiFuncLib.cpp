@@ -175,6 +175,14 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // The spectrum's tint, switched and chosen, through the image's link:
+    // PW, PW in its tissue mode, CW.
+    {53393, "Colorize", 3811, 25030, 2304, TOUCH_CELL_ON_OFF},
+    {53348, "Colorize Map", 3811, 24994, 2269, TOUCH_CELL_CYCLE},
+    {53686, "Colorize", 3811, 25163, 2422, TOUCH_CELL_ON_OFF},
+    {53685, "Colorize Map", 3811, 25162, 2423, TOUCH_CELL_CYCLE},
+    {53451, "Colorize", 3812, 25030, 2304, TOUCH_CELL_ON_OFF},
+    {53450, "Colorize Map", 3812, 24994, 2269, TOUCH_CELL_CYCLE},
     // The spectrum's grey map (18, stepping round) and its rejection (0 to
     // 5), through the image's link: PW, PW in its tissue mode, CW.
     {53619, "Gray Map", 3811, 25155, 2392, TOUCH_CELL_CYCLE},

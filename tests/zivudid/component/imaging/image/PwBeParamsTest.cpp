@@ -346,8 +346,9 @@ TEST_F(SpectrumColours, TheSpectrumIsDrawnThroughItsGreyMap) {
     EXPECT_EQ(Ask(*s.image, s.rejectMail), 2);
     for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(map[level], 0u) << level;
     EXPECT_EQ(map[200], 200 * 0x010101u);
-    Command(*s.image, 25030, kSet, 1);
-    EXPECT_EQ(map[200], Tint(1)) << "the tint over the grey map";
+    Command(*s.image, 24994, kUp);
+    EXPECT_EQ(map[200], Tint(1)) << "a map chosen switches the tint on, over the grey map";
+    EXPECT_EQ(Ask(*s.image, 25030), 1);
     EXPECT_EQ(map[10], 1u << 16) << "a rejected level shows the tint's colour of none";
   }
   EXPECT_EQ(pw.GetDispParaRec().graySelection, 1) << "the record holds the shown map";
