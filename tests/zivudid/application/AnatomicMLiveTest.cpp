@@ -270,6 +270,22 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
     return seen.second > 1000 && seen.first == seen.second;
   })) << seen.first << " of " << seen.second << " lit pixels grey again";
 
+  // The page's "Gray Rejection", pressed twice, rejects at level 2: the
+  // strip's own map darkens the weakest echoes, and the strip is drawn
+  // through it.
+  constexpr int32_t kGrayRejectionFunction = 53646;
+  Press(kGrayRejectionFunction, 2);
+  EXPECT_EQ(HObject().SendMail(AM_IMAGE_TRANSMITTER_ID, 25121, 9, 0), 2);
+  std::array<uint32_t, 256> rejected{};
+  std::copy_n(HBeImgParam::GetAmColorMap(0), 256, rejected.begin());
+  for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(rejected[static_cast<size_t>(level)], 0u) << level;
+  EXPECT_NE(rejected[200], 0u);
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(200);
+    seen = through(rejected);
+    return seen.second > 1000 && seen.first == seen.second;
+  })) << seen.first << " of " << seen.second << " lit pixels drawn through the rejecting map";
+
   // The format key's fourth format gives the strip the whole area: the B
   // picture leaves the screen but scans on unseen, and the trace it gives
   // goes on filling the wider strip.

@@ -48,7 +48,8 @@ namespace {
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303, kStripTintFunction = 53541,
-                           kTraceTintFunction = 53362, kStripGrayMapFunction = 53539, kColourMapFunction = 53365;
+                           kTraceTintFunction = 53362, kStripGrayMapFunction = 53539, kColourMapFunction = 53365,
+                           kColourInvertFunction = 53345;
   BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -166,6 +167,43 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually(colourOn)) << "no colour";
   EXPECT_EQ(keyText(), mapName(2));
+  EXPECT_EQ(drawnPalette(), second);
+
+  // "Invert" shows the flow towards the probe in the colours of the flow
+  // away and the other way round: the side most of the flow is drawn in
+  // changes, and a second press gives the map back.
+  const auto sides = [&](const std::array<uint32_t, 256>& palette) {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    const std::set<uint32_t> away(palette.begin() + kColourAwayFirst, palette.begin() + kColourTowardsFirst);
+    const std::set<uint32_t> towards(palette.begin() + kColourTowardsFirst, palette.end());
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    std::pair<int64_t, int64_t> n{0, 0};
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if ((p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)) continue;  // the B picture's grey
+        const bool t = towards.count(p) != 0, a = away.count(p) != 0;
+        n.first += t && !a;
+        n.second += a && !t;
+      }
+    return n;
+  };
+  const std::pair<int64_t, int64_t> straightSides = sides(second);
+  ASSERT_GT(std::max(straightSides.first, straightSides.second), 200) << "no flow on the screen";
+  ASSERT_NE(straightSides.first, straightSides.second);
+  Press(kColourInvertFunction);
+  EXPECT_EQ(asker.SendMail(3906, 24995, 9, 0), 1) << "the key's value";
+  std::array<uint32_t, 256> inverted = second;
+  InvertColourPalette(inverted, false);
+  EXPECT_EQ(drawnPalette(), inverted);
+  const std::pair<int64_t, int64_t> invertedSides = sides(second);
+  EXPECT_GT(std::max(invertedSides.first, invertedSides.second), 200) << "no flow on the screen";
+  EXPECT_EQ(straightSides.first > straightSides.second, invertedSides.second > invertedSides.first)
+      << "towards " << straightSides.first << " away " << straightSides.second << ", inverted towards "
+      << invertedSides.first << " away " << invertedSides.second;
+  Press(kColourInvertFunction);
   EXPECT_EQ(drawnPalette(), second);
 }
 

@@ -1,7 +1,9 @@
 // A frozen B picture in the whole running program on the simulated probe:
 // the "Gray Map" and "Colorize Map" keys change the picture on the screen
 // there and then, each press drawing it again once, from the frame it
-// stands at; a press that changes no display table draws nothing.
+// stands at; a press that changes no display table draws nothing. The cine
+// page's "Colorize Map" and "Colorize" tint the picture the mode is about,
+// and the Colorize lamp follows the tint.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 
 namespace {
@@ -19,6 +22,7 @@ namespace {
 class FrozenRedraw : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
+  static constexpr int32_t kCineTintMapFunction = 53469, kCineTintFunction = 53468;
   FrozenRedraw() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
@@ -27,6 +31,11 @@ class FrozenRedraw : public LiveDisplayFixture {
     for (const uint32_t p : picture)
       if (((p >> 16) & 0xFF) != (p & 0xFF)) return true;
     return false;
+  }
+  static bool ColorizeLit() {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, kCineTintFunction);
+    return (item.flags & FUNC_FLAG_OFF) == 0;
   }
   HViewRect rect{};
 };
@@ -68,6 +77,20 @@ TEST_F(FrozenRedraw, TheMapKeysRedrawTheFrozenPictureOnceAPress) {
   ASSERT_EQ(Image()->GetDispParaRec().graySelection, map);
   EXPECT_EQ(Rendered(), tinted + presses);
   EXPECT_EQ(Picture(), before);
+
+  // The cine page's keys reach the B picture's tint: the map key chooses
+  // the first tint and switches it on, the switch turns it off again.
+  EXPECT_FALSE(ColorizeLit());
+  Press(kCineTintMapFunction);
+  EXPECT_EQ(Image()->GetDispParaRec().pseudoColorOn, 1);
+  EXPECT_EQ(Image()->GetDispParaRec().pseudoColorMap, 1);
+  EXPECT_TRUE(Tinted(Picture())) << "the cine page's map key did not tint the frozen picture";
+  EXPECT_TRUE(ColorizeLit());
+  Press(kCineTintFunction);
+  EXPECT_EQ(Image()->GetDispParaRec().pseudoColorOn, 0);
+  EXPECT_EQ(Picture(), before);
+  EXPECT_FALSE(ColorizeLit());
+  EXPECT_EQ(Rendered(), tinted + presses + 2);
 
   // No display table changed, nothing drawn.
   const int64_t still = Rendered();

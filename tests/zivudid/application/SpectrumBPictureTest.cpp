@@ -48,6 +48,7 @@ struct SpectrumCase {
   const char* golden;  // of the B window, or null
   int32_t formatKey, singleMode;
   const char* singleGolden;  // of the image area of the spectrum alone, or null
+  int32_t grayMapKey, rejectionKey, tintKey;
 };
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
@@ -320,6 +321,49 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
   ASSERT_EQ(Mode(), c.singleMode) << "the spectrum alone";
   EXPECT_EQ(Strip(c.cw), LayoutWindow("SingleDWin"));
   EXPECT_TRUE(scans()) << "the spectrum alone stands still";
+
+  // The page's "Gray Map" and "Gray Rejection": the strip is drawn through
+  // the spectrum's grey map, which rejects at level 2 after two presses.
+  const int32_t sn = c.cw ? HBaseImgParam::GetCwSn(0) : HBaseImgParam::GetPwSn(0);
+  const auto engineMap = [&] {
+    const uint32_t* m = c.cw ? HBeImgParam::GetCwColorMap(sn) : HBeImgParam::GetPwColorMap(sn);
+    std::array<uint32_t, 256> out{};
+    if (m) std::copy_n(m, 256, out.begin());
+    return out;
+  };
+  const std::array<uint32_t, 256> straight = engineMap();
+  PressFunctionKey(sender, c.grayMapKey);
+  Pump();
+  EXPECT_NE(engineMap(), straight) << "the map key left the spectrum's map";
+  PressFunctionKey(sender, c.rejectionKey);
+  PressFunctionKey(sender, c.rejectionKey);
+  Pump();
+  const std::array<uint32_t, 256> rejected = engineMap();
+  for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(rejected[static_cast<size_t>(level)], 0u) << level;
+  const HViewRect strip = Strip(c.cw);
+  std::pair<int32_t, int32_t> seen;
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(200);
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    seen = {0, 0};
+    for (int32_t y = strip.top; y < strip.bottom; ++y)
+      for (int32_t x = strip.left; x < strip.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF;
+        if (p == 0) continue;
+        ++seen.second;
+        seen.first += std::find(rejected.begin(), rejected.end(), p) != rejected.end();
+      }
+    return seen.second > 500 && seen.first == seen.second;
+  })) << seen.first << " of " << seen.second << " lit pixels of the strip drawn through the spectrum's map";
+  // "Colorize Map" chooses the spectrum's first tint and switches it on
+  // (what the engine then draws is the colour-map store's tint for the
+  // exam, which the unit cases check).
+  PressFunctionKey(sender, c.tintKey);
+  Pump();
+  const int32_t link = c.cw ? 3812 : 3811;
+  EXPECT_EQ(sender.SendMail(link, 24994, 9, 0), 1);
+  EXPECT_EQ(sender.SendMail(link, 25030, 9, 0), 1);
   if (!c.singleGolden) return;
   // Its view: the strip's axes and scale over the image area, between the
   // value column and the thumbnails, once the screen stands.
@@ -345,8 +389,9 @@ TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
                          testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C,
-                                                      "single_cw.png"},
-                                         SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D, nullptr}),
+                                                      "single_cw.png", 53714, 53713, 53450},
+                                         SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D, nullptr,
+                                                      53619, 53647, 53348}),
                          [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

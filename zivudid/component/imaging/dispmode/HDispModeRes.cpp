@@ -5,6 +5,7 @@
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HImgFuncMux.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 
 namespace {
@@ -73,6 +74,7 @@ void HDispModeRes::Build() {
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
   for (int32_t id : kTransmitters) new HBidirImgParaTransmitter(this, id);
   new HColorMsgTransmitter(this);
+  new HImgFuncMux(this);
   HFeParaTransmitterManager::Instance();
 }
 

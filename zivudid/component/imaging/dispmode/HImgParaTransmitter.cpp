@@ -1,5 +1,8 @@
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 
+#include <algorithm>
+#include <span>
+
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -45,26 +48,79 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
 }
 
 namespace {
+// The colour values each source publishes, which the transmitter publishes
+// again under its own id.
+constexpr int32_t kBColourValues[] = {2011, 1924, 1919, 2017, 1920, 1929, 1946, 1930, 1958, 1998, 1921, 2002, 1954,
+                                      1945, 1922, 1927, 1925, 1923, 1952, 1956, 1957, 1953, 1931, 1964, 1935, 1955,
+                                      2312, 2296, 2297, 2376, 2382, 2291, 2377, 2270, 2271, 2288, 2286, 2272, 2273,
+                                      2299, 2287, 2375, 2374, 2378, 2373, 2381, 2380, 2383, 2379};
+constexpr int32_t kMColourValues[] = {2012, 1924, 1919, 2017, 1920, 1929, 1946, 1930, 1958, 1998, 1954, 1945,
+                                      2014, 1927, 1925, 1923, 1952, 1956, 1957, 1953, 1931, 1964, 1935, 2015,
+                                      1955, 2385, 2296, 2297, 2376, 2382, 2291, 2377, 2270, 2271, 2388, 2286,
+                                      2272, 2273, 2389, 2287, 2375, 2374, 2390, 2373, 2381, 2380, 2391, 2379};
+constexpr int32_t kAMColourValues[] = {2011, 1924, 1919, 2017, 1920, 1929, 1946, 1930, 1958, 1998, 1921, 2002, 1954,
+                                       1945, 1922, 1927, 1925, 1923, 1952, 1956, 1957, 1953, 1931, 1964, 1935, 1955,
+                                       2312, 2296, 2297, 2376, 2382, 2291, 2377, 2270, 2271, 2462, 2286, 2272, 2273,
+                                       2463, 2287, 2375, 2374, 2464, 2373, 2381, 2380, 2465, 2379};
 struct ColourSource {
   int32_t target, transmitter;
   int32_t modeMails[4];  // what the common mails 25183 to 25186 become
+  std::span<const int32_t> values;
+  // The availability of the four modes, published under the common ids
+  // 2413 to 2416.
+  int32_t availability[4];
 };
 constexpr ColourSource kColourSources[] = {
-    {HColorMsgTransmitter::kB, 3794, {25012, 25215, 25137, 25142}},
-    {HColorMsgTransmitter::kM, 3795, {25151, 25152, 25153, 25154}},
-    {HColorMsgTransmitter::kAM, 3884, {25267, 25268, 25269, 25270}},
+    {HColorMsgTransmitter::kB, 3794, {25012, 25215, 25137, 25142}, kBColourValues, {2288, 2299, 2378, 2383}},
+    {HColorMsgTransmitter::kM, 3795, {25151, 25152, 25153, 25154}, kMColourValues, {2388, 2389, 2390, 2391}},
+    {HColorMsgTransmitter::kAM, 3884, {25267, 25268, 25269, 25270}, kAMColourValues, {2462, 2463, 2464, 2465}},
 };
-constexpr int32_t kFirstCommonMail = 25183, kCommonMails = 4;
+constexpr int32_t kFirstCommonMail = 25183, kCommonMails = 4, kFirstCommonAvailability = 2413;
+
+const ColourSource* SourceOf(int32_t transmitter) {
+  for (const ColourSource& s : kColourSources)
+    if (s.transmitter == transmitter) return &s;
+  return nullptr;
+}
+bool Publishes(const ColourSource& s, int32_t mailId) {
+  return std::find(s.values.begin(), s.values.end(), mailId) != s.values.end();
+}
 }  // namespace
 
-HColorMsgTransmitter::HColorMsgTransmitter(HObject* parent) : HObject(parent, kObjectId) {}
+HColorMsgTransmitter::HColorMsgTransmitter(HObject* parent) : HObject(parent, kObjectId) { Listen(true); }
+
+void HColorMsgTransmitter::Listen(bool on) {
+  const ColourSource* s = SourceOf(m_source);
+  if (!s) return;
+  for (int32_t mail : s->values) {
+    if (on)
+      SubscribeMail(mail, m_source);
+    else
+      UnsubscribeMail(mail, m_source);
+  }
+}
 
 void HColorMsgTransmitter::SelectTarget(int32_t target) {
-  for (const ColourSource& s : kColourSources)
-    if (s.target == target) m_source = s.transmitter;
+  for (const ColourSource& s : kColourSources) {
+    if (s.target != target) continue;
+    Listen(false);
+    m_source = s.transmitter;
+    Listen(true);
+  }
 }
 
 void HColorMsgTransmitter::OnMail(HMessage& record) {
+  const ColourSource* source = SourceOf(m_source);
+  if (source && record.sender && record.sender->GetObjectId() == m_source && Publishes(*source, record.mailId)) {
+    // A value of the image served: the same publication from here, the
+    // availabilities under their common ids.
+    int32_t mailId = record.mailId;
+    for (int32_t i = 0; i < kCommonMails; ++i)
+      if (source->availability[i] == mailId) mailId = kFirstCommonAvailability + i;
+    PublishMail(mailId, record.param, record.data);
+    HChangeCollector::Record(HIdentifiableVariant(kObjectId, mailId, record.param, record.data));
+    return;
+  }
   int32_t mailId = record.mailId;
   if (mailId >= kFirstCommonMail && mailId < kFirstCommonMail + kCommonMails)
     for (const ColourSource& s : kColourSources)

@@ -26,7 +26,8 @@ class HBidirImgParaTransmitter : public HObject {
 // The colour keys' one address (3906): their mails go on to the transmitter
 // of the image whose colour they change (the B image's, the M trace's while
 // M/B or the anatomical M strip's while it is on), the four common colour
-// mode mails turned into that image's own.
+// mode mails turned into that image's own; and that image's colour values
+// come back out of it, so that the keys follow whichever image it serves.
 class HColorMsgTransmitter : public HObject {
  public:
   static constexpr int32_t kObjectId = 3906;
@@ -39,5 +40,7 @@ class HColorMsgTransmitter : public HObject {
   void OnMail(HMessage& record) override;
 
  private:
+  // The source's colour values subscribed to, or no longer.
+  void Listen(bool on);
   int32_t m_source = 3794;
 };

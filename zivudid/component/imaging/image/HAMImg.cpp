@@ -535,7 +535,10 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   query->result = 0;
   if (IsGrayCurveMail(query->mailId)) {
-    EditGrayMap(query->mailId, query->param & 0xFF, query->data);
+    HMessage mail(this, 0, query->mailId, query->param, query->data);
+    HChiefChangeScope batch;
+    EditGrayMap(mail);
+    query->result = mail.result;
     return;
   }
   HObject* target = m_pseudoColor->Takes(query->mailId) ? static_cast<HObject*>(m_pseudoColor)
@@ -549,26 +552,11 @@ void HAMImg::QueryPara(HImgParaQuery* query) {
   query->result = mail.result;
 }
 
-void HAMImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
-  constexpr int32_t kSet = 4, kLinear = 12;
+void HAMImg::EditGrayMap(HMessage& mail) {
   HAMDispParaFields& d = m_dispRec;
-  HImgParaValue changed{0, 0, 0};
-  if (mailId == AM_MAIL_GRAY_CURVE && (operation == kSet || operation == kLinear)) {
-    if (operation == kSet && !data) return;
-    if (operation == kSet)
-      std::memcpy(d.grayCurve, reinterpret_cast<const uint8_t*>(data), sizeof d.grayCurve);
-    else
-      HImgParaRecord::IdentityCurve(d.grayCurve);
-    changed = {AM_CHANGE_GRAY_CURVE, 0, reinterpret_cast<intptr_t>(d.grayCurve)};
-  } else if (mailId == AM_MAIL_GRAY_REJECTION && operation == kSet) {
-    d.graySecond = static_cast<int32_t>(data);
-    changed = {AM_CHANGE_GRAY_REJECTION, 0, data};
-  } else if (mailId == AM_MAIL_GRAY_GAMMA && operation == kSet) {
-    d.grayFirst = static_cast<int32_t>(data);
-    changed = {AM_CHANGE_GRAY_GAMMA, 0, data};
-  } else {
-    return;
-  }
+  HImgParaValue changed{};
+  HPostProcess::EditShownMap(kAMGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed);
+  if (changed.paraId == 0) return;
   // The set keeps the edit, so that the map comes back edited when it is
   // chosen again.
   if (HPostProcess* maps = m_pseudoColor->GetGrayMaps()) maps->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);

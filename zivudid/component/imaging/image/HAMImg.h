@@ -249,9 +249,10 @@ class HAMImg : public HImg {
   void ApplyStripMap();
   // A key's or the curve dialog's change of the map on the strip shown.
   void ShowEditedMap();
-  // The curve dialog's set (4) and linear (12) operations on the strip's
-  // gray map record: kept by the grey-map set, drawn and published.
-  void EditGrayMap(int32_t mailId, int32_t operation, intptr_t data);
+  // The curve dialog's and the keys' edits of the strip's gray map record
+  // (the curve, the rejection stepped by the Gray Rejection key): kept by
+  // the grey-map set, drawn and published.
+  void EditGrayMap(HMessage& mail);
   HAnatomicMMarkModelPack* m_lines;
   HBeAMColorMode* m_colourMode;
   HAMPseudoColor* m_pseudoColor;

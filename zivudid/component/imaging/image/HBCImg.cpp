@@ -429,7 +429,7 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
     case IMG_MAIL_GRAY_CURVE:
     case IMG_MAIL_GRAY_REJECTION:
     case IMG_MAIL_GRAY_GAMMA:
-      EditGrayMap(query->mailId, query->param & 0xFF, query->data);
+      EditGrayMap(mail);
       break;
     default:
       // The flip, rotate and zoom keys go to the image's transform, the
@@ -442,32 +442,20 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (IsColourMapMail(query->mailId)) {
         HChiefChangeScope batch;
         StepColourMap(mail);
+      } else if (const int32_t kind = ColourInvertKind(query->mailId); kind >= 0) {
+        HChiefChangeScope batch;
+        InvertColourMap(mail, kind);
       }
       break;
   }
   query->result = mail.result;
 }
 
-void HBCImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
-  constexpr int32_t kSet = 4, kLinear = 12;
+void HBCImg::EditGrayMap(HMessage& mail) {
   HBCDispParaRec& d = m_dispRec;
-  HImgParaValue changed{0, 0, 0};
-  if (mailId == IMG_MAIL_GRAY_CURVE && (operation == kSet || operation == kLinear)) {
-    if (operation == kSet && !data) return;
-    if (operation == kSet)
-      std::memcpy(d.grayCurve, reinterpret_cast<const uint8_t*>(data), sizeof d.grayCurve);
-    else
-      HImgParaRecord::IdentityCurve(d.grayCurve);
-    changed = {IMG_CHANGE_GRAY_CURVE, 0, reinterpret_cast<intptr_t>(d.grayCurve)};
-  } else if (mailId == IMG_MAIL_GRAY_REJECTION && operation == kSet) {
-    d.graySecond = static_cast<int32_t>(data);
-    changed = {IMG_CHANGE_GRAY_REJECTION, 0, data};
-  } else if (mailId == IMG_MAIL_GRAY_GAMMA && operation == kSet) {
-    d.grayFirst = static_cast<int32_t>(data);
-    changed = {IMG_CHANGE_GRAY_GAMMA, 0, data};
-  } else {
-    return;
-  }
+  HImgParaValue changed{};
+  HPostProcess::EditShownMap(kBGrayCurveMails, mail, d.grayCurve, d.grayFirst, d.graySecond, changed);
+  if (changed.paraId == 0) return;
   m_pseudoColor->GetGrayMaps()->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
   ApplyGrayPalette();
   PublishParaValue(&changed);
@@ -500,8 +488,12 @@ namespace {
 // the colour-map store's type.
 struct ColourMapKind {
   int32_t indexMail, stateId, storeType;
+  int32_t invertMail, invertTarget;
 };
-constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0}, {25011, 2297, 2}, {25133, 2376, 1}, {25138, 2382, 5}};
+constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270},
+                                             {25011, 2297, 2, 24997, 2272},
+                                             {25133, 2376, 1, 25135, 2375},
+                                             {25138, 2382, 5, 25140, 2381}};
 constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
 constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
@@ -524,6 +516,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
     if (!record) return;
     record->powerDisplay = power;
     record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
+    if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
   }
   if (!chosen) return;
@@ -531,6 +524,25 @@ void HBCImg::ShowColourKind(int32_t mode) {
   std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));
   HImgParaValue shown{ID_MAP_NAME, 0, reinterpret_cast<intptr_t>(m_mapNameText.data())};
   SetDispParaValue(&shown);
+}
+
+int32_t HBCImg::ColourInvertKind(int32_t mailId) {
+  for (int32_t k = 0; k < kColourKinds; ++k)
+    if (kColourMapKinds[k].invertMail == mailId) return k;
+  return -1;
+}
+
+void HBCImg::InvertColourMap(HMessage& mail, int32_t kind) {
+  const ColourMapKind& of = kColourMapKinds[kind];
+  HColorMapState& state = m_dispRec.maps[kind];
+  const uint8_t before = state.reverse;
+  mail.result = HParaSwitchField(of.invertMail, of.invertTarget).Handle(mail, state.reverse);
+  if (state.reverse == before) return;
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  SetDispParaValue(&changed);
+  HImgParaValue inverted{of.invertTarget, 0, state.reverse};
+  SetDispParaValue(&inverted);
+  if (kind == m_paraRec.colorMode - 1) ShowColourKind(m_paraRec.colorMode);
 }
 
 bool HBCImg::IsColourMapMail(int32_t mailId) {

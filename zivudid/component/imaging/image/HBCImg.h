@@ -50,8 +50,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void GetParaValue(HImgParaValue* value) override;
   void QueryPara(HImgParaQuery* query) override;
   // The display record's gray map: the curve set (4) or made linear (12),
-  // the rejection or gamma set; each change published under its change id.
-  void EditGrayMap(int32_t mailId, int32_t operation, intptr_t data);
+  // the rejection or gamma set or stepped; each change published under its
+  // change id.
+  void EditGrayMap(HMessage& mail);
   void ApplyParaValue(const HImgParaValue& value) override;
   void PublishParaValue(const HImgParaValue* value) override;
   // The values the B/colour front-end holder hands on: one value, its
@@ -109,6 +110,12 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // current kind's picture and bar follow, and its name is published.
   static bool IsColourMapMail(int32_t mailId);
   void StepColourMap(HMessage& mail);
+  // The colour kind (0 velocity .. 3 TEI) whose invert switch the mail is;
+  // -1 for another mail.
+  static int32_t ColourInvertKind(int32_t mailId);
+  // The kind's map inverted or back: kept in the display record, published,
+  // and the picture's palette made again when the kind is shown.
+  void InvertColourMap(HMessage& mail, int32_t kind);
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();

@@ -19,6 +19,18 @@ void HPostProcess::OnMail(HMessage& record) {
     HObject::OnMail(record);
     return;
   }
+  if (record.mailId != m_mode.numberMail) {
+    if (m_set.selection < 1 || m_set.selection > kMaps) return;
+    HGrayMapEntry& shown = m_set.entries[m_set.selection - 1];
+    HImgParaValue changed{};
+    EditShownMap(*m_mode.edits, record, shown.curve, shown.first, shown.second, changed);
+    if (changed.paraId == 0) return;
+    // The set first (the record takes the shown map from it), then what
+    // changed, which its key shows.
+    Report(HImgIds::kNoteDispValue);
+    ReportToImage(*this, HImgIds::kNoteDispValue, changed.paraId, changed.value);
+    return;
+  }
   HParaIntField field;
   field.Init(kMaps, 1, 1, true, m_mode.numberMail, m_mode.numberTarget);
   const int32_t before = m_set.selection;
@@ -47,6 +59,35 @@ void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject)
   if (curve) std::copy_n(curve, sizeof e.curve, e.curve);
   e.first = remap;
   e.second = reject;
+}
+
+void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
+                                int32_t& reject, HImgParaValue& changed) {
+  constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12;
+  constexpr int32_t kRejectLevels = 5, kRemapTables = 3;
+  changed = {0, 0, 0};
+  const uint16_t operation = mail.param & 0xFF;
+  if (mail.mailId == mails.curveMail) {
+    if (operation == kCopyCurve && mail.data) {
+      std::copy_n(reinterpret_cast<const uint8_t*>(mail.data), 256, curve);
+    } else if (operation == kStraightCurve) {
+      HImgParaRecord::IdentityCurve(curve);
+    } else {
+      if (operation == ParaOp::kQuery || operation == ParaOp::kQueryAlt) mail.result = reinterpret_cast<intptr_t>(curve);
+      return;
+    }
+    changed = {mails.curveTarget, 0, reinterpret_cast<intptr_t>(curve)};
+    return;
+  }
+  const bool isReject = mail.mailId == mails.rejectMail;
+  if (!isReject && mail.mailId != mails.remapMail) return;
+  int32_t& value = isReject ? reject : remap;
+  const int32_t before = value;
+  HParaIntField field;
+  field.Init(isReject ? kRejectLevels : kRemapTables, 0, 1, true, mail.mailId,
+             isReject ? mails.rejectTarget : mails.remapTarget);
+  mail.result = field.Handle(mail, value);
+  if (value != before) changed = {isReject ? mails.rejectTarget : mails.remapTarget, 0, value};
 }
 
 void HPostProcess::Report(int32_t note) {

@@ -12,7 +12,27 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+// The mails that edit the shown map of an image's grey maps (the curve
+// dialog's and the keys'), with the ids their changes go out under.
+struct HGrayCurveMails {
+  int32_t curveMail, curveTarget;
+  int32_t rejectMail, rejectTarget;
+  int32_t remapMail, remapTarget;
+};
+inline constexpr HGrayCurveMails kBGrayCurveMails{IMG_MAIL_GRAY_CURVE,     IMG_CHANGE_GRAY_CURVE,
+                                                  IMG_MAIL_GRAY_REJECTION, IMG_CHANGE_GRAY_REJECTION,
+                                                  IMG_MAIL_GRAY_GAMMA,     IMG_CHANGE_GRAY_GAMMA};
+inline constexpr HGrayCurveMails kAMGrayCurveMails{AM_MAIL_GRAY_CURVE,     AM_CHANGE_GRAY_CURVE,
+                                                   AM_MAIL_GRAY_REJECTION, AM_CHANGE_GRAY_REJECTION,
+                                                   AM_MAIL_GRAY_GAMMA,     AM_CHANGE_GRAY_GAMMA};
+
+inline constexpr HGrayCurveMails kPwGrayCurveMails{25156, 2393, 25158, 2395, 25157, 2394};
+inline constexpr HGrayCurveMails kTvdGrayCurveMails{25166, 2419, 25164, 2420, 25165, 2418};
+inline constexpr HGrayCurveMails kCwGrayCurveMails{25202, 2433, 25204, 2435, 25203, 2434};
 
 // Which image a grey-map block and its tint serve: their child ids, the
 // mails they take and the ids they report their values under.
@@ -21,12 +41,27 @@ struct HPostProcMode {
   int32_t presetKind;
   int32_t blockId, numberMail, numberTarget, setTarget;
   int32_t tintId, indexMail, indexTarget, switchMail, switchTarget;
+  // The edits of the shown map the block takes itself (the spectra's);
+  // none where the image edits its record and hands the set the edit.
+  const HGrayCurveMails* edits = nullptr;
+  constexpr bool TakesMail(int32_t mailId) const {
+    return mailId == numberMail ||
+           (edits && (mailId == edits->curveMail || mailId == edits->rejectMail || mailId == edits->remapMail));
+  }
 };
 inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
 inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
 // The M trace's grey maps are its own block (HMGrayMap): its tint has none
 // (block id 0).
 inline constexpr HPostProcMode kMPostProcMode{1, 0, 0, 0, 0, 16422, 24976, 2245, 25029, 2303};
+// The spectra's grey maps, owned by their colour maps: PW, PW in its
+// tissue mode, CW.
+inline constexpr HPostProcMode kPwPostProcMode{2,     3902, 25155, 2392, 2396, 16490, 24994,
+                                               2269,  25030, 2304, &kPwGrayCurveMails};
+inline constexpr HPostProcMode kTVDPostProcMode{2,     3904, 25161, 2417, 2421, 16491, 25162,
+                                                2423,  25163, 2422, &kTvdGrayCurveMails};
+inline constexpr HPostProcMode kCwPostProcMode{3,     3909, 25201, 2432, 2436, 16440, 24994,
+                                               2269,  25030, 2304, &kCwGrayCurveMails};
 
 class HPostProcess : public HObject {
  public:
@@ -39,14 +74,22 @@ class HPostProcess : public HObject {
 
   HPostProcess(HObject* parent, const HPostProcMode& mode);
   const char* GetClassName() const override { return "HPostProcess"; }
-  bool Takes(int32_t mailId) const { return mailId == m_mode.numberMail; }
-  // The integer ops of the map-number mail step (round) or set the map.
+  bool Takes(int32_t mailId) const { return m_mode.TakesMail(mailId); }
+  // The integer ops of the map-number mail step (round) or set the map;
+  // a block that takes the edits of its shown map edits it as the images
+  // edit theirs (EditShownMap).
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
   void ResetToDefault();
   // The curve dialog edited the shown map: the set keeps the edit, so that
   // the map comes back edited when it is chosen again.
   void TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject);
+  // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
+  // makes it straight; the reject level (0 to 5) and the remap selector (0
+  // to 3) take the integer ops, stepping round, and answer their queries
+  // and limits. Changed is the id of what changed (0: nothing).
+  static void EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
+                           int32_t& reject, HImgParaValue& changed);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
 

@@ -6,6 +6,7 @@
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -146,7 +147,7 @@ intptr_t QueryImagePreset(HObject& owner, int32_t mailId, int32_t kind, int32_t&
 // ---------------------------------------------------------------- colour map
 
 HDPseudoColor::HDPseudoColor(HObject* parent, const Ids& ids, int32_t kind)
-    : HObject(parent, ids.localId), m_ids(ids), m_kind(kind) {}
+    : HObject(parent, ids.localId), m_ids(ids), m_kind(kind), m_grayMaps(new HPostProcess(this, *ids.grayMaps)) {}
 
 const char* HDPseudoColor::GetClassName() const {
   if (m_kind == kCwImageKind) return "HCwPseudoColor";
@@ -158,9 +159,19 @@ int32_t HDPseudoColor::ExamKey() { return QueryExamKey(*this); }
 int32_t HDPseudoColor::MaximumIndex() { return g_tints && g_tints->count ? std::max(g_tints->count(ExamKey()), 0) : 0; }
 
 void HDPseudoColor::BuildTable(uint32_t* out256) {
+  uint32_t colours[256];
   // Index 0 shows the first tint.
-  if (m_on && g_tints && g_tints->table && g_tints->table(ExamKey(), std::max(m_index, 1), out256)) return;
-  for (uint32_t i = 0; i < 256; ++i) out256[i] = i * 0x010101u;
+  if (!(m_on && g_tints && g_tints->table && g_tints->table(ExamKey(), std::max(m_index, 1), colours)))
+    for (uint32_t i = 0; i < 256; ++i) colours[i] = i * 0x010101u;
+  uint8_t levels[HGrayMapCompute::kEntries];
+  const HGrayMapValue& set = m_grayMaps->GetSet();
+  if (set.selection >= 1 && set.selection <= HPostProcess::kMaps) {
+    const HGrayMapEntry& shown = set.entries[set.selection - 1];
+    HGrayMapCompute::EffectiveMap(shown.curve, shown.first, shown.second, levels);
+  } else {
+    for (int32_t i = 0; i < HGrayMapCompute::kEntries; ++i) levels[i] = static_cast<uint8_t>(i);
+  }
+  for (int32_t i = 0; i < 256; ++i) out256[i] = colours[levels[i]];
 }
 
 void HDPseudoColor::Apply() {
@@ -179,6 +190,12 @@ void HDPseudoColor::Report(int32_t note) {
 }
 
 void HDPseudoColor::OnMail(HMessage& record) {
+  if (m_grayMaps->Takes(record.mailId)) {
+    // The levels are drawn through the grey map shown.
+    m_grayMaps->OnMail(record);
+    Apply();
+    return;
+  }
   const int32_t index = m_index;
   const uint8_t on = m_on;
   if (record.mailId == m_ids.indexMail || record.mailId == kCurrentMapMail) {
@@ -187,6 +204,8 @@ void HDPseudoColor::OnMail(HMessage& record) {
     HMessage mail = record;
     mail.mailId = m_ids.indexMail;
     record.result = field.Handle(mail, m_index);
+    // A map chosen is a map shown: the map keys tint a grey spectrum.
+    if (m_index != index && m_index != 0) m_on = 1;
   } else if (record.mailId == m_ids.switchMail) {
     record.result = HParaSwitchField(m_ids.switchMail, m_ids.switchTarget).Handle(record, m_on);
   } else {
@@ -211,6 +230,7 @@ void HDPseudoColor::ResetToDefault() {
   m_index = found ? std::clamp(static_cast<int32_t>(index), 0, MaximumIndex()) : 0;
   const intptr_t on = QueryImagePreset(*this, m_ids.switchMail, m_kind, found);
   m_on = found && on != 0 ? 1 : 0;
+  m_grayMaps->ResetToDefault();
   Report(HImgIds::kNoteStoreDispValue);
   Apply();
 }

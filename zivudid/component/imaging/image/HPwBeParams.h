@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 // The tint maps a spectrum's colour map chooses from, as the colour-map
@@ -55,11 +56,15 @@ class HDPseudoColor : public HObject {
     int32_t localId;
     int32_t indexMail, indexTarget;
     int32_t switchMail, switchTarget;
-    constexpr bool IsMail(int32_t mailId) const { return mailId == indexMail || mailId == switchMail; }
+    // The spectrum's grey maps, which the map draws the levels through.
+    const HPostProcMode* grayMaps;
+    constexpr bool IsMail(int32_t mailId) const {
+      return mailId == indexMail || mailId == switchMail || grayMaps->TakesMail(mailId);
+    }
   };
-  static constexpr Ids kCw{16440, 24994, 2269, 25030, 2304};
-  static constexpr Ids kPw{16490, 24994, 2269, 25030, 2304};
-  static constexpr Ids kTissue{16491, 25162, 2423, 25163, 2422};
+  static constexpr Ids kCw{16440, 24994, 2269, 25030, 2304, &kCwPostProcMode};
+  static constexpr Ids kPw{16490, 24994, 2269, 25030, 2304, &kPwPostProcMode};
+  static constexpr Ids kTissue{16491, 25162, 2423, 25163, 2422, &kTVDPostProcMode};
   static constexpr int32_t kCurrentMapMail = 25013;
   // The kind is the image's: 2 PW, 3 CW.
   HDPseudoColor(HObject* parent, const Ids& ids, int32_t kind);
@@ -71,11 +76,13 @@ class HDPseudoColor : public HObject {
   void Apply();
   // A stored selection: taken as it comes, announced and applied.
   void SetSelection(int32_t index, bool on);
-  // The 256 colours as applied: the tint's when on and a tint is had,
-  // else the grey ramp.
+  // The 256 colours as applied: each level through the shown grey map
+  // (remapped and rejected), then the tint's colour when on and a tint is
+  // had, else its grey.
   void BuildTable(uint32_t* out256);
   int32_t GetIndex() const { return m_index; }
   bool IsOn() const { return m_on != 0; }
+  HPostProcess* GetGrayMaps() const { return m_grayMaps; }
 
  private:
   int32_t ExamKey();
@@ -83,6 +90,7 @@ class HDPseudoColor : public HObject {
   void Report(int32_t note);
   Ids m_ids;
   int32_t m_kind;
+  HPostProcess* m_grayMaps;
   int32_t m_index = 0;
   uint8_t m_on = 0;
 };

@@ -117,11 +117,18 @@ constexpr ParamFunction kKnobFunctions[] = {
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
+    // The cine page's tint of the image the display mode is about (the M
+    // trace in M/B, the spectrum beside B, else the B picture), through the
+    // image functions' one address.
+    {53468, "Colorize", 3850, 25072, 2333, TOUCH_CELL_ON_OFF},
+    {53469, "Colorize Map", 3850, 25073, 2334, TOUCH_CELL_CYCLE},
     // The anatomical M strip's grey map (stepping round) and its tint,
     // switched and chosen, through the strip's link.
     {53539, "Gray Map", 3884, 25119, 2351, TOUCH_CELL_CYCLE},
     {53541, "Colorize", 3884, 25117, 2349, TOUCH_CELL_ON_OFF},
     {53542, "Colorize Map", 3884, 25118, 2350, TOUCH_CELL_CYCLE},
+    // The strip's grey rejection, 0 to 5 stepping round.
+    {53646, "Gray Rejection", 3884, 25121, 2353, TOUCH_CELL_BOTH_SIDES},
     // The strip's time marks, on or off.
     {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
@@ -139,6 +146,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
     // The colour flow map of the colour kind in force (velocity, power, TVI,
     // TEI), through the colour keys' transmitter; the keys show its name.
+    // Each colour kind's map inverted, through the colour keys' transmitter:
+    // velocity, power, TVI, TEI.
+    {53345, "Invert", 3906, 24995, 2270, TOUCH_CELL_ON_OFF},
+    {53346, "Invert", 3906, 24997, 2272, TOUCH_CELL_ON_OFF},
+    {53562, "Invert", 3906, 25135, 2375, TOUCH_CELL_ON_OFF},
+    {53563, "Invert", 3906, 25140, 2381, TOUCH_CELL_ON_OFF},
     {53365, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53370, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53564, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
@@ -164,6 +177,22 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // The spectrum's tint, switched and chosen, through the image's link:
+    // PW, PW in its tissue mode, CW.
+    {53393, "Colorize", 3811, 25030, 2304, TOUCH_CELL_ON_OFF},
+    {53348, "Colorize Map", 3811, 24994, 2269, TOUCH_CELL_CYCLE},
+    {53686, "Colorize", 3811, 25163, 2422, TOUCH_CELL_ON_OFF},
+    {53685, "Colorize Map", 3811, 25162, 2423, TOUCH_CELL_CYCLE},
+    {53451, "Colorize", 3812, 25030, 2304, TOUCH_CELL_ON_OFF},
+    {53450, "Colorize Map", 3812, 24994, 2269, TOUCH_CELL_CYCLE},
+    // The spectrum's grey map (18, stepping round) and its rejection (0 to
+    // 5), through the image's link: PW, PW in its tissue mode, CW.
+    {53619, "Gray Map", 3811, 25155, 2392, TOUCH_CELL_CYCLE},
+    {53647, "Gray Rejection", 3811, 25158, 2395, TOUCH_CELL_BOTH_SIDES},
+    {53683, "Gray Map", 3811, 25161, 2417, TOUCH_CELL_CYCLE},
+    {53682, "Rejection", 3811, 25164, 2420, TOUCH_CELL_BOTH_SIDES},
+    {53714, "Gray Map", 3812, 25201, 2432, TOUCH_CELL_CYCLE},
+    {53713, "Gray Rejection", 3812, 25204, 2435, TOUCH_CELL_BOTH_SIDES},
     // Simultaneous PW and B, through its controller.
     {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
 };

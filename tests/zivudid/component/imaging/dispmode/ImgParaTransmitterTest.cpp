@@ -1,11 +1,16 @@
 // The image roles' transmitters: mails to a role reach the image the display
 // mode made its partner, as a value query or a command; what the partner
 // reports comes back out under the role's id, and nothing from an image
-// that no longer plays the role.
+// that no longer plays the role. The image functions' one address hands
+// the common tint mails to the main image of the mode and gathers the
+// roles' tints into its own two publications.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/imaging/dispmode/HImgFuncMux.h"
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -16,11 +21,14 @@ namespace {
 class PartnerImage : public HObject {
  public:
   PartnerImage(int32_t id, std::vector<std::string>& heard) : HObject(nullptr, id), m_heard(heard) {}
+  // Values answered other than 70.
+  std::map<int32_t, intptr_t> values;
   void OnMail(HMessage& r) override {
     if (r.mailId == 52) {
       auto* v = reinterpret_cast<HImgParaValue*>(r.data);
       m_heard.push_back("value " + std::to_string(v->paraId) + " sub " + std::to_string(v->subCode));
-      v->value = 70;
+      const auto known = values.find(v->paraId);
+      v->value = known == values.end() ? 70 : known->second;
     } else if (r.mailId == 25018) {
       auto* q = reinterpret_cast<HImgParaQuery*>(r.data);
       m_heard.push_back("command " + std::to_string(q->mailId) + " op " + std::to_string(q->param) + " data " +
@@ -112,6 +120,129 @@ TEST_F(ImgParaTransmitterTest, TheColourTransmitterSendsToTheChosenImagesTransmi
     EXPECT_EQ(ToRole(HColorMsgTransmitter::kObjectId, c.mail, 2, 1), 5) << "the image's answer comes back";
     EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(c.reaches) + " op 2 data 1"}));
   }
+}
+
+// What the image the colour transmitter serves publishes of its colour
+// comes out of the transmitter again, the availabilities under the common
+// ids; what another image publishes does not.
+TEST_F(ImgParaTransmitterTest, TheColourTransmitterPublishesTheValuesOfTheImageItServes) {
+  auto* colour = dynamic_cast<HColorMsgTransmitter*>(HObjectIdTable::Find(HColorMsgTransmitter::kObjectId));
+  ASSERT_NE(colour, nullptr);
+  HObject* b = HObjectIdTable::Find(3794);
+  HObject* m = HObjectIdTable::Find(3795);
+  ASSERT_TRUE(b && m);
+  struct Case {
+    int32_t target;
+    HObject* from;
+    int32_t mail, heardAs;  // 0: not heard
+  };
+  const Case cases[] = {
+      {HColorMsgTransmitter::kB, b, 2270, 2270}, {HColorMsgTransmitter::kB, b, 2288, 2413},
+      {HColorMsgTransmitter::kB, m, 2270, 0},    {HColorMsgTransmitter::kM, m, 2388, 2413},
+      {HColorMsgTransmitter::kM, b, 1924, 0},    {HColorMsgTransmitter::kM, m, 2391, 2416},
+      {HColorMsgTransmitter::kB, b, 1924, 1924},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mail) + " from " + std::to_string(c.from->GetObjectId()));
+    colour->SelectTarget(c.target);
+    RoleListener own(c.mail, HColorMsgTransmitter::kObjectId), common(c.heardAs ? c.heardAs : 2413,
+                                                                         HColorMsgTransmitter::kObjectId);
+    c.from->PublishMail(c.mail, 65, 7);
+    const std::vector<std::string> once{"65:7"}, none;
+    EXPECT_EQ(own.heard, c.heardAs == c.mail ? once : none);
+    if (c.heardAs != c.mail) {
+      EXPECT_EQ(common.heard, c.heardAs ? once : none);
+    }
+  }
+}
+
+// The common tint mails reach the tint of the image the mode is about, by
+// that image's kind: the M trace in M/B, the spectrum beside B in the mode
+// the PW image is in, else the B picture.
+TEST_F(ImgParaTransmitterTest, TheCommonTintMailsReachTheMainImagesOwn) {
+  StartLive();
+  struct Case {
+    int32_t mode;
+    intptr_t pwMode;
+    int32_t mail;
+    int32_t partner, reaches;
+  };
+  const Case cases[] = {
+      {0x1101, 0, HImgFuncMux::kMapMail, 3737, 24975},    {0x1101, 0, HImgFuncMux::kSwitchMail, 3737, 25028},
+      {0x2001, 0, HImgFuncMux::kMapMail, 3741, 24976},    {0x2001, 0, HImgFuncMux::kSwitchMail, 3741, 25029},
+      {0x4008, 0, HImgFuncMux::kMapMail, 3813, 24994},    {0x4008, 1, HImgFuncMux::kMapMail, 3813, 25162},
+      {0x4008, 1, HImgFuncMux::kSwitchMail, 3813, 25163},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.mail) + " PW mode " + std::to_string(c.pwMode));
+    context->ChangeMode(c.mode);
+    ASSERT_EQ(Mode(), c.mode);
+    // The images the mode does not stand for hear nothing.
+    std::vector<std::string> others;
+    const auto ears = [&](int32_t id) -> std::vector<std::string>& { return id == c.partner ? heard : others; };
+    PartnerImage b(3737, ears(3737)), m(3741, ears(3741)), pw(3813, ears(3813));
+    pw.values[25160] = c.pwMode;
+    heard.clear();
+    EXPECT_EQ(ToRole(HImgFuncMux::kObjectId, c.mail, 2, 1), 5) << "the image's answer comes back";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "command " + std::to_string(c.reaches) + " op 2 data 1");
+    EXPECT_TRUE(others.empty()) << others.front();
+  }
+}
+
+// A role's tint comes back out as the mux's own publication, from that role
+// only, as one change of the batch, and the Colorize item's lamp is told
+// when whether the mode's picture is tinted changes.
+TEST_F(ImgParaTransmitterTest, ARolesTintIsPublishedAgainAndLightsTheColorizeItem) {
+  AddMaskableItems({HImgFuncMux::kColorizeItem});
+  struct Forget {
+    ~Forget() { GetFuncItemCatalog().RemoveItem(HImgFuncMux::kColorizeItem); }
+  } forget;
+  StartLive();
+  context->ChangeMode(0x1101);
+  MailSink ui(UI_CENTER_ID, trace);
+  PartnerImage b(3737, heard);
+  RoleListener state(HImgFuncMux::kStatePublished, HImgFuncMux::kObjectId);
+  RoleListener function(HImgFuncMux::kFunctionPublished, HImgFuncMux::kObjectId);
+  HObject* role = HObjectIdTable::Find(3794);
+  ASSERT_NE(role, nullptr);
+  const auto told = [&] {
+    std::vector<std::string> lamps;
+    for (const std::string& line : trace)
+      if (line.rfind("mail 9 16420 ", 0) == 0) lamps.push_back(line.substr(13, line.find(' ', 13) - 13));
+    return lamps;
+  };
+
+  HChangeCollector::CreateInstance()->Begin();
+  HObject stranger(nullptr, 3700);
+  stranger.PublishMail(2302, 65, 1);
+  EXPECT_TRUE(state.heard.empty()) << "only the B role's switch is taken";
+  trace.clear();
+  b.values[25028] = 1;
+  role->PublishMail(2302, 65, 1);
+  EXPECT_EQ(state.heard, (std::vector<std::string>{"65:1"}));
+  EXPECT_TRUE(told().empty()) << "the lamp is lit already";
+  role->PublishMail(2244, 65, 3);
+  EXPECT_EQ(function.heard, (std::vector<std::string>{"65:3"}));
+  HChangeCollector::GetInstance()->End();
+  const HIdentifiableVariant* changes = nullptr;
+  int32_t count = 0;
+  HChangeCollector::GetInstance()->GetChanges(changes, count);
+  int32_t mine = 0;
+  for (int32_t i = 0; i < count; ++i) mine += changes[i].GetObjectId() == HImgFuncMux::kObjectId ? 1 : 0;
+  EXPECT_EQ(mine, 2) << "each publication is one change";
+  HChangeCollector::DestroyInstance();
+
+  b.values[25028] = 0;
+  role->PublishMail(2302, 65, 0);
+  EXPECT_EQ(told(), (std::vector<std::string>{"p257"})) << "not tinted: the lamp goes dark";
+  // What the UI centre does with it.
+  GetFuncItemCatalog().SetItemFlags(HImgFuncMux::kColorizeItem, FUNC_FLAG_OFF, true);
+  role->PublishMail(2302, 65, 0);
+  EXPECT_EQ(told().size(), 1u) << "told only when it changes";
+  b.values[25028] = 1;
+  role->PublishMail(2302, 65, 1);
+  EXPECT_EQ(told(), (std::vector<std::string>{"p257", "p1"}));
 }
 
 }  // namespace

@@ -153,10 +153,11 @@ class AMPseudoColor : public ImageFixture {
     TakeLog();
   }
   ~AMPseudoColor() override { SetSpectrumTints(nullptr); }
-  void Ask(int32_t mail, uint16_t op, intptr_t data = 0) {
+  intptr_t Ask(int32_t mail, uint16_t op, intptr_t data = 0) {
     HImgParaQuery query{op, mail, data, 0};
     HObject asker;
     asker.SendMail(kImage, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
   }
   // What the strip's link reads for a value's cell.
   intptr_t Value(int32_t mail) {
@@ -175,7 +176,7 @@ class AMPseudoColor : public ImageFixture {
   AMSwitch amSwitch;
   HAMImg image{nullptr, kImage};
   PublicationLog publications{log, {HAMPseudoColor::kIndexTarget, HAMPseudoColor::kSwitchTarget,
-                                    kAMPostProcMode.numberTarget}};
+                                    kAMPostProcMode.numberTarget, kAMGrayCurveMails.rejectTarget}};
 };
 
 TEST_F(AMPseudoColor, TheStripsMapIsItsGreyMapThroughTheTintWhileItIsOn) {
@@ -203,6 +204,43 @@ TEST_F(AMPseudoColor, TheStripsMapIsItsGreyMapThroughTheTintWhileItIsOn) {
   EXPECT_EQ(Published(), Log{});
   EXPECT_EQ(Strip(200) & 0xFF, 0u) << "tinted: no blue";
   EXPECT_GT(Strip(200) >> 16 & 0xFF, 200u) << "through the lifting map";
+}
+
+// The Gray Rejection key steps the strip's rejection round its six levels
+// (and the remap selector its four tables), the strip drawn through each;
+// the curve is made straight by op 12. Each change is told once.
+TEST_F(AMPseudoColor, TheRejectionStepsRoundItsLevelsAndTheStripFollows) {
+  Ask(kAMGrayCurveMails.curveMail, 12);
+  const auto* curve = reinterpret_cast<const uint8_t*>(Value(kAMGrayCurveMails.curveMail));
+  ASSERT_NE(curve, nullptr);
+  for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(curve[i], i) << "straight";
+  EXPECT_EQ(Ask(kAMGrayCurveMails.rejectMail, ParaOp::kMaximum), 5);
+  EXPECT_EQ(Ask(kAMGrayCurveMails.rejectMail, ParaOp::kMinimum), 0);
+  struct Step {
+    int32_t mail;
+    uint16_t op;
+    intptr_t data;
+    int32_t value;
+  };
+  const Step steps[] = {
+      {kAMGrayCurveMails.rejectMail, ParaOp::kStepUp, 1, 1},  {kAMGrayCurveMails.rejectMail, ParaOp::kSet, 5, 5},
+      {kAMGrayCurveMails.rejectMail, ParaOp::kStepUp, 1, 0},  {kAMGrayCurveMails.rejectMail, ParaOp::kStepDown, 1, 5},
+      {kAMGrayCurveMails.remapMail, ParaOp::kSet, 3, 3},      {kAMGrayCurveMails.remapMail, ParaOp::kStepUp, 1, 0},
+      {kAMGrayCurveMails.rejectMail, ParaOp::kSet, 2, 2},
+  };
+  for (const Step& s : steps) {
+    Ask(s.mail, s.op, s.data);
+    EXPECT_EQ(Value(s.mail), s.value) << s.mail << " op " << s.op;
+  }
+  // Level 2: the weakest echoes are gone, the rest pressed towards them.
+  for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(Strip(level), 0u) << level;
+  EXPECT_LE(Strip(40) & 0xFF, 28u);
+  EXPECT_EQ(Strip(200), 200 * 0x010101u);
+  TakeLog();
+  Ask(kAMGrayCurveMails.rejectMail, ParaOp::kSet, 2);
+  EXPECT_EQ(Published(), Log{}) << "the same level again is no change";
+  Ask(kAMGrayCurveMails.rejectMail, ParaOp::kStepDown, 1);
+  EXPECT_EQ(Published(), (Log{"publish 2353(65,1)"}));
 }
 
 // Remap and reject as every part that shows a grey map computes them.

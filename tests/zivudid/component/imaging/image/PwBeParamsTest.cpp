@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
@@ -310,6 +311,58 @@ TEST_F(SpectrumColours, WithoutTintsTheSpectrumStaysGrey) {
   Command(cw, 24994, kUp);
   EXPECT_EQ(cw.GetColorMap()->GetIndex(), 0) << "no map to step to";
   EXPECT_EQ(Entry(HBeImgParam::GetCwColorMap(0)), kGrey);
+}
+
+// A spectrum's levels are drawn through its grey map: the map keys step
+// round the eighteen maps, the rejection round its six levels, and the
+// engine's map is the shown map (remapped and rejected), in grey or
+// through the tint. PW in its tissue mode has maps of its own.
+TEST_F(SpectrumColours, TheSpectrumIsDrawnThroughItsGreyMap) {
+  HPwImg pw(nullptr);
+  HCwImg cw(nullptr);
+  struct Spectrum {
+    HImg* image;
+    int32_t numberMail, curveMail, rejectMail;
+    const uint32_t* (*engine)(int32_t);
+  };
+  const Spectrum spectra[] = {{&pw, 25155, 25156, 25158, &HBeImgParam::GetPwColorMap},
+                              {&cw, 25201, 25202, 25204, &HBeImgParam::GetCwColorMap}};
+  for (const Spectrum& s : spectra) {
+    SCOPED_TRACE(s.numberMail);
+    const uint32_t* map = s.engine(0);
+    EXPECT_EQ(map[64], 64 * 0x010101u) << "the straight map after a reset";
+    Command(*s.image, s.numberMail, kSet, 18);
+    uint8_t pressed[256];
+    HMGrayMap::BuildCurve(18, pressed);
+    EXPECT_EQ(map[64], pressed[64] * 0x010101u);
+    EXPECT_LT(map[64] & 0xFF, 64u);
+    Command(*s.image, s.numberMail, kUp);
+    EXPECT_EQ(Ask(*s.image, s.numberMail), 1) << "round from the last to the first";
+    EXPECT_GT(map[64] & 0xFF, 64u);
+    Command(*s.image, s.curveMail, 12);
+    EXPECT_EQ(map[64], 64 * 0x010101u) << "made straight";
+    Command(*s.image, s.rejectMail, kUp);
+    Command(*s.image, s.rejectMail, kUp);
+    EXPECT_EQ(Ask(*s.image, s.rejectMail), 2);
+    for (int32_t level = 1; level <= 21; ++level) EXPECT_EQ(map[level], 0u) << level;
+    EXPECT_EQ(map[200], 200 * 0x010101u);
+    Command(*s.image, 24994, kUp);
+    EXPECT_EQ(map[200], Tint(1)) << "a map chosen switches the tint on, over the grey map";
+    EXPECT_EQ(Ask(*s.image, 25030), 1);
+    EXPECT_EQ(map[10], 1u << 16) << "a rejected level shows the tint's colour of none";
+  }
+  EXPECT_EQ(pw.GetDispParaRec().graySelection, 1) << "the record holds the shown map";
+  EXPECT_EQ(pw.GetDispParaRec().graySecond, 2);
+  // The tissue maps wait for tissue mode.
+  const uint32_t* map = HBeImgParam::GetPwColorMap(0);
+  constexpr uint32_t kRejected40 = 1u << 16 | 28u << 8;  // level 40 at rejection 2, tinted
+  EXPECT_EQ(map[40], kRejected40);
+  Command(pw, 25164, kSet, 5);
+  EXPECT_EQ(map[40], kRejected40) << "not in tissue mode";
+  HImgParaValue tissue{2018, 0, 1};
+  pw.SetParaValue(&tissue);
+  EXPECT_EQ(map[40], 0u) << "the tissue map's rejection 5, in grey";
+  EXPECT_EQ(map[200], 200 * 0x010101u);
 }
 
 // The CW image keeps one parameter per display value; each one reaches the

@@ -1,5 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
+#include <algorithm>
+
 #include <locale.h>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +139,15 @@ const std::array<uint32_t, 256>& AuthoredColourPalette(bool power) {
   static const std::array<uint32_t, 256> velocity = RampPalette(kVelocityStops);
   static const std::array<uint32_t, 256> powerMap = RampPalette(kPowerStops);
   return power ? powerMap : velocity;
+}
+
+void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power) {
+  if (power) {
+    std::reverse(palette.begin() + kColourAwayFirst, palette.begin() + kColourAwayFirst + 2 * kColourCodesPerSide);
+    return;
+  }
+  std::swap_ranges(palette.begin() + kColourAwayFirst, palette.begin() + kColourAwayFirst + kColourCodesPerSide,
+                   palette.begin() + kColourTowardsFirst);
 }
 
 std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power) {

@@ -45,6 +45,10 @@ const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
 // flow away, slow to fast; power: 0 none to 255 the strongest), over the
 // authored palette's grey part below the colour codes.
 std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power);
+// A colour palette inverted: a velocity palette shows flow towards the
+// probe in the colours of flow away and the other way round; a power
+// palette runs its ramp the other way.
+void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power);
 
 struct DscCoefEntry {
   int32_t dst = 0;
