@@ -19,7 +19,7 @@ constexpr int32_t kBTransmitter = B_TRANSMITTER_ID, kMTransmitter = M_TRANSMITTE
                   kPreviewTransmitter = VolumeRenderMail::kPreviewTransmitterId,
                   kRenderTransmitter = VolumeRenderMail::kRenderTransmitterId;
 constexpr int32_t kInTransitionMail = 25256, kPwModeMail = HBePwTDIMode::kModeMail;
-constexpr uint16_t kValueQueryOp = 9, kTakeOp = 4;
+constexpr uint16_t kAskValueOp = 9, kTakeValueOp = 4;
 
 // Who publishes the tints the mux gathers.
 struct Subscription {
@@ -98,7 +98,7 @@ HImgFuncMux::HImgFuncMux(HObject* parent) : HObject(parent, kObjectId) {
 
 int32_t HImgFuncMux::PwModeWord() {
   const intptr_t unanswered = -1;
-  HMessage query(this, kPwTransmitter, kPwModeMail, kValueQueryOp, 0, 0, unanswered);
+  HMessage query(this, kPwTransmitter, kPwModeMail, kAskValueOp, 0, 0, unanswered);
   if (HObject* pw = HObjectIdTable::Find(kPwTransmitter)) pw->OnMail(query);
   return static_cast<int32_t>(query.result);
 }
@@ -117,7 +117,7 @@ void HImgFuncMux::OnMail(HMessage& record) {
     const int32_t word = PwModeWord();
     if (word != 0 && word != 1) return;
     const FunctionRow* row = RowOf(HModeImage::kPw, word == 1);
-    PublishImageState(kTakeOp, SendMail(kPwTransmitter, row->switchMail, kValueQueryOp, 0) != 0 ? 1 : 0);
+    PublishImageState(kTakeValueOp, SendMail(kPwTransmitter, row->switchMail, kAskValueOp, 0) != 0 ? 1 : 0);
   } else if (mail == kPwTissueState || mail == kPwTissueFunction) {
     if (PwModeWord() != 1) return;
     if (mail == kPwTissueState)
