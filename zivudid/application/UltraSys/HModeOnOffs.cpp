@@ -2,6 +2,8 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -14,7 +16,8 @@
 namespace {
 // The mode keys' controller takes the tissue key; the display-mode context
 // the wide-view key.
-constexpr int32_t kModeKeys = 3804, kTissueKey = 25146, kWideViewKey = 25063;
+constexpr int32_t kModeKeys = HModeKeyCtrl::kObjectId, kTissueKey = HColorModeCtrl::kTissueKey;
+constexpr int32_t kWideViewKey = 25063;
 // What makes TDI change: the B, M and PW images' colour kind and TDI mode,
 // as their transmitters announce them (the B image's colour kind goes out
 // under the colour mode's own notice here).

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 struct HDispModeInfo;
 
@@ -17,9 +19,9 @@ bool IsTdiActive(const HDispModeInfo* mode);
 
 class HTDIOnOff : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3943;
-  static constexpr int32_t kMail = 25250;
-  static constexpr int32_t kChange = 2459;
+  static constexpr int32_t kObjectId = TDI_SWITCH_ID;
+  static constexpr int32_t kMail = TDI_SWITCH_MAIL;
+  static constexpr int32_t kChange = TDI_SWITCH_CHANGED;
   explicit HTDIOnOff(HObject* parent);
   ~HTDIOnOff() override;
   void OnMail(HMessage& record) override;
@@ -35,9 +37,9 @@ class HTDIOnOff : public HBoolParameter {
 
 class HWVOnOff : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3942;
-  static constexpr int32_t kMail = 25249;
-  static constexpr int32_t kChange = 2458;
+  static constexpr int32_t kObjectId = WIDE_VIEW_SWITCH_ID;
+  static constexpr int32_t kMail = WIDE_VIEW_SWITCH_MAIL;
+  static constexpr int32_t kChange = WIDE_VIEW_SWITCH_CHANGED;
   explicit HWVOnOff(HObject* parent);
   ~HWVOnOff() override;
   void OnMail(HMessage& record) override;

@@ -14,8 +14,6 @@ class HScanMonitor : public HObject {
   static constexpr int32_t kObjectId = 3690;
   // Idle time between two looks at the packet count.
   static constexpr int32_t kCheckMs = 10000;
-  // Told to the imaging system when no packet came.
-  static constexpr int32_t kImageInactiveMail = 24560;
 
   HScanMonitor();
   ~HScanMonitor() override;

@@ -27,7 +27,8 @@ constexpr int32_t kCommentItem = COMMENT_KEY_ITEM, kArrowItem = 45064, kClearIte
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
 // The wide view's switch asks the display modes and shows their answer.
-constexpr int32_t kWideViewSwitch = 3942, kWideViewKeyMail = 25249, kWideViewChange = 2458;
+constexpr int32_t kWideViewSwitch = WIDE_VIEW_SWITCH_ID, kWideViewKeyMail = WIDE_VIEW_SWITCH_MAIL,
+                  kWideViewChange = WIDE_VIEW_SWITCH_CHANGED;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
 
 // Commands (kind 0: a press arrives as param 2, data 1); bit 0 of the flags

@@ -9,6 +9,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
 constexpr int32_t kScaleKnobCommand = 25300;
 constexpr int32_t kGainKnobCommand = 25301, kGainKeyCommand = 25302;
 // ... and its command for the TDI switch, which announces its value as 2459.
-constexpr int32_t kTdiCommand = 25288, kTdiChange = 2459;
+constexpr int32_t kTdiCommand = 25288, kTdiChange = TDI_SWITCH_CHANGED;
 // ... and its command for the TGC sliders' positions.
 constexpr int32_t kTgcSlidersCommand = 25299;
 // The item kind the UI centre translates even while the item is masked.

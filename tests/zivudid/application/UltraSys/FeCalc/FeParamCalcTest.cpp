@@ -192,7 +192,8 @@ TEST_F(FeParamCalcTest, TenSecondsOfIdleTimeWithoutAPacketTellTheImagingSystemOn
       loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
     }
   };
-  auto warnings = [&] { return std::count(mails.begin(), mails.end(), HScanMonitor::kImageInactiveMail); };
+  // The imaging system's "image inactive" mail.
+  auto warnings = [&] { return std::count(mails.begin(), mails.end(), 24560); };
   std::atomic<int32_t>& packets = HFeImgParam::GetInstance().m_nPacketCount;
   calc->StartScanning();
   ASSERT_TRUE(calc->GetScanMonitor().IsActive());
