@@ -604,7 +604,20 @@ TEST_F(ImagingRoot, TheTdiSwitchFollowsTheTissueKindsShownAndItsKeyAsksTheModeKe
   Mail(kColourKeys, kTissueKey, 0, 0);
   EXPECT_EQ(bColour(), 1);
   EXPECT_EQ(tdi(), 0);
-  EXPECT_EQ(heard.values, (std::vector<intptr_t>{1, 0}));
+  PressKey(53275);
+  ASSERT_EQ(bColour(), 0);
+  // The spectrum scanning beside a frozen B: the tissue key puts it in its
+  // TDI mode.
+  PressKey(53279);
+  PressKey(53251);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
+  EXPECT_EQ(tdi(), 0);
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  EXPECT_EQ(Mail(PW_TRANSMITTER_ID, HBePwTDIMode::kModeMail, ParaOp::kQuery, 0), 1) << "the spectrum's TDI mode";
+  EXPECT_EQ(tdi(), 1);
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  EXPECT_EQ(tdi(), 0);
+  EXPECT_EQ(heard.values, (std::vector<intptr_t>{1, 0, 1, 0}));
 }
 
 // The wide view's switch takes the display modes' answer to its key: on in
