@@ -525,6 +525,43 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
   Pump();
+  // First TDI, which the phased array offers: the panel's TDI key (Ctrl+U)
+  // makes the B picture scan with tissue velocity, coloured on the screen,
+  // and the TDI switch shows it; the key again leaves colour flow (no TDI),
+  // which the colour key turns off.
+  {
+    HObject asker;
+    auto tdi = [&] { return asker.SendMail(3562, 25288, 9, 0); };
+    auto colourKind = [&] { return asker.SendMail(3668, 24487, 9, 0); };
+    auto colouredPixels = [] {
+      HViewRect picture;
+      {
+        HBeImgParamLock lock(HBeImgParam::GetInstance());
+        picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+      }
+      int32_t coloured = 0;
+      for (uint32_t px : ScreenArea::Pixels(picture)) {
+        const int32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        coloured += std::abs(r - g) > 40 || std::abs(g - b) > 40;
+      }
+      return coloured;
+    };
+    ASSERT_EQ(tdi(), 0);
+    const int32_t before = colouredPixels();
+    Key(SDLK_u, kCtrl);
+    EXPECT_EQ(colourKind(), 3) << "tissue velocity";
+    EXPECT_EQ(tdi(), 1);
+    EXPECT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "the front end scans no colour";
+    EXPECT_TRUE(Eventually([&] { return colouredPixels() > before + 200; }))
+        << "no tissue colour on the screen: " << colouredPixels() << " coloured pixels, " << before << " before";
+    Key(SDLK_u, kCtrl);
+    EXPECT_EQ(colourKind(), 1) << "colour flow";
+    EXPECT_EQ(tdi(), 0);
+    PressFunctionKey(asker, 53275);
+    Pump();
+    ASSERT_EQ(colourKind(), 0);
+    ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 0; }));
+  }
   WindowInputCapture().Character(23, kCtrl, false);
   Pump();
   ASSERT_EQ(Mode(), kCwB) << "CW+B";

@@ -200,14 +200,16 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   PostInputEvent(INPUT_POINTER_ABS, (y << 16) | x, 0, 0);
   Pump();
   EXPECT_TRUE(manager->GetMenu() && manager->GetMenu()->IsShown());
-  // 3D/4D reaches the chief controller, the wide view the display modes.
+  // 3D/4D reaches the chief controller, the wide view its switch (which
+  // asks the display modes and announces what came of it).
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53429));
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53428));
   HFuncItem volume, wide;
   GetFuncItemCatalog().Find(volume, 53428);
   EXPECT_EQ(volume.receiver, 3562);
   GetFuncItemCatalog().Find(wide, 53429);
-  EXPECT_EQ(wide.receiver, DISP_MODE_CONTEXT_ID);
+  EXPECT_EQ(wide.receiver, 3942);
+  EXPECT_EQ(wide.stateMail, 2458);
 }
 
 }  // namespace

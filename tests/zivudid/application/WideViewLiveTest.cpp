@@ -44,8 +44,12 @@ class WideViewLive : public LiveDisplayFixture {
 TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {
   HViewRect rect;
   ExpectBImaging(rect);
+  // The row's switch shows the wide view on while it lasts.
+  auto switchedOn = [] { return HObject().SendMail(3942, 25249, 9, 0) != 0; };
+  ASSERT_FALSE(switchedOn());
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_TRUE(switchedOn());
   HAuxImagePara& p = HAuxImagePara::Instance();
   const int32_t vw = p.View(0).width, vh = p.View(0).height, step = p.m_SweepStepPx;
   {
@@ -155,8 +159,10 @@ print("screen ok", zoom, place)
   // The row again: B, scanning in its picture.
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(switchedOn()) << "frozen and reviewed, still the wide view";
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(switchedOn());
   const int32_t frames = BFrames();
   EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 3; })) << "B does not scan after the wide view";
 }

@@ -89,7 +89,7 @@ constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // keys are published for the mode-key controller, which lets the cursor over
 // the B picture answer first; the save keys ask the patient application to
 // save a still or a cine into the current exam.
-constexpr int32_t kZoomKeyCommand = 25412;
+constexpr int32_t kZoomKeyCommand = 25412, kTdiKeyCommand = 25288;
 struct MailKey {
   int32_t function;
   int32_t receiver;
@@ -127,6 +127,8 @@ constexpr MailKey kMailKeys[] = {
     {53317, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, "HReverse", 0, ParaOp::kToggle},
     {53318, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipVMail, "VReverse", 0, ParaOp::kToggle},
     {53276, UltraImgSysChiefCtrl::kObjectId, kZoomKeyCommand, "zoom"},
+    // The panel's TDI key: the TDI switch, through the chief in one batch.
+    {53572, UltraImgSysChiefCtrl::kObjectId, kTdiKeyCommand, "TDI"},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = DIRECT_MODE_PRESET_MAIL;
@@ -760,7 +762,7 @@ void UltraSys::AddMailKeys() {
 
 void UltraSys::EnableImagingFunctions() {
   const intptr_t a = NotifyParent(4104, 0, 0), b = NotifyParent(UltraSysIds::kWideViewOffered, 0, 0), c = NotifyParent(4078, 0, 0),
-                 d = NotifyParent(4078, 0, 0), e = NotifyParent(4077, 0, 0), zoom = NotifyParent(4084, 0, 0),
+                 d = NotifyParent(4078, 0, 0), e = NotifyParent(4077, 0, 0), tdi = NotifyParent(UltraSysIds::kTdiOffered, 0, 0),
                  volume = NotifyParent(4097, 0, 0);
   SetFunction(53428, a != 0);
   SetFunction(53429, b != 0);
@@ -768,7 +770,7 @@ void UltraSys::EnableImagingFunctions() {
   SetFunction(53275, d != 0);
   SetFunction(53274, e != 0);
   SetFunction(53250, true);
-  SetFunction(53572, zoom != 0);
+  SetFunction(53572, tdi != 0);
   SetFunction(53559, volume == 0);
 }
 

@@ -14,6 +14,8 @@ constexpr int32_t kColourOffered = 4078, kColourOfferedToo = 4080;
 constexpr int32_t kCwBoardOffered = 4077;
 // The wide view (its menu row's item).
 constexpr int32_t kWideViewOffered = 4079;
+// TDI (the panel's TDI key's item).
+constexpr int32_t kTdiOffered = 4084;
 // The save controller greys (1) or frees (0) the cine save items and the
 // image save item while a save runs.
 constexpr int32_t kCineSaveItems = 4073, kImageSaveItem = 4074;

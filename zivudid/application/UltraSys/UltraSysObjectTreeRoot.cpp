@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/HFePowerManager.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/application/UltraSys/HModeOnOffs.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -89,6 +90,10 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   m_chief = new UltraImgSysChiefCtrl(this);
   // Before the display-mode context: the proxy hears its first mode change.
   new HImgProxyForApp(this);
+  // The same for the mode switches: TDI takes its key only once a display
+  // mode has been entered.
+  new HWVOnOff(this);
+  new HTDIOnOff(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
   new HKeyArbiter(this);
   new HFePowerManager(this);
@@ -237,10 +242,11 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
   }
   // Colour flow and its power form come with every system, and this front
   // end carries the CW board (live CW still needs a probe that can do it,
-  // which the CW key asks), and the wide view; every other function query
-  // of the imaging tree: not offered.
+  // which the CW key asks), the wide view and TDI; every other function
+  // query of the imaging tree: not offered.
   record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ||
-                          record.mailId == kCwBoardOffered || record.mailId == kWideViewOffered
+                          record.mailId == kCwBoardOffered || record.mailId == kWideViewOffered ||
+                          record.mailId == kTdiOffered
                       ? 1
                       : 0;
 }

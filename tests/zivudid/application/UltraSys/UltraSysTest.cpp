@@ -52,6 +52,9 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -567,6 +570,86 @@ TEST_F(ImagingRoot, TheModeKeyControllerPassesTheTissueKeyOnlyForACwProbe) {
   Mail(3804, 25146, 0, 0);
   Mail(3668, 24440, 9, reinterpret_cast<intptr_t>(values));
   EXPECT_EQ(std::vector<uint8_t>(values, values + sizeof values), before);
+}
+
+// The TDI switch shows what the display modes hold. Its key (the panel's
+// TDI key, through the chief's route) asks the mode keys, which on this
+// linear probe refuse it. The colour keys' tissue key, which the mode keys
+// pass on for a phased array, puts the B image in a tissue kind and the
+// switch comes on, announced; again, colour flow, and it goes off. While a
+// display mode is being changed the switch takes no mail of its own.
+TEST_F(ImagingRoot, TheTdiSwitchFollowsTheTissueKindsShownAndItsKeyAsksTheModeKeys) {
+  constexpr int32_t kChief = 3562, kTdiCommand = 25288, kTdi = 3943, kColourKeys = 3805, kTissueKey = 25146;
+  struct Heard : HObject {
+    Heard() : HObject(nullptr, AutoId{}) { SubscribeMail(2459, kTdi); }
+    void OnMail(HMessage& r) override { values.push_back(r.data); }
+    std::vector<intptr_t> values;
+  } heard;
+  auto tdi = [this] { return Mail(kChief, kTdiCommand, 9, 0); };
+  auto bColour = [this] { return Mail(3668, 24487, 9, 0); };
+  ASSERT_EQ(tdi(), 0);
+  PressKey(53572);
+  EXPECT_EQ(bColour(), 0) << "the linear probe took the tissue key";
+  EXPECT_EQ(tdi(), 0);
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  ASSERT_EQ(bColour(), 3) << "tissue velocity";
+  EXPECT_EQ(tdi(), 1);
+  EXPECT_EQ(heard.values, std::vector<intptr_t>{1});
+  // A display mode being changed: no answer, no key.
+  Mail(kTdi, DISP_MODE_MAIL_CHANGING, 0, 0);
+  EXPECT_EQ(tdi(), 0) << "answered while the display mode changes";
+  Mail(kTdi, DISP_MODE_CHANGED_MAIL, 0, 0);
+  EXPECT_EQ(tdi(), 1);
+  // The tissue key again leaves colour flow, no tissue kind.
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  EXPECT_EQ(bColour(), 1);
+  EXPECT_EQ(tdi(), 0);
+  PressKey(53275);
+  ASSERT_EQ(bColour(), 0);
+  // The spectrum scanning beside a frozen B: the tissue key puts it in its
+  // TDI mode.
+  PressKey(53279);
+  PressKey(53251);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
+  EXPECT_EQ(tdi(), 0);
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  EXPECT_EQ(Mail(PW_TRANSMITTER_ID, HBePwTDIMode::kModeMail, ParaOp::kQuery, 0), 1) << "the spectrum's TDI mode";
+  EXPECT_EQ(tdi(), 1);
+  Mail(kColourKeys, kTissueKey, 0, 0);
+  EXPECT_EQ(tdi(), 0);
+  EXPECT_EQ(heard.values, (std::vector<intptr_t>{1, 0, 1, 0}));
+}
+
+// The wide view's switch takes the display modes' answer to its key: on in
+// the wide view, off when the key leaves it. A completed change into a
+// wide-view state leaves the value to the key; one to any other state
+// turns it off.
+TEST_F(ImagingRoot, TheWideViewSwitchTakesTheDisplayModesAnswerToItsKey) {
+  constexpr int32_t kWide = 3942, kWideMail = 25249;
+  auto wide = [this] { return Mail(kWide, kWideMail, 9, 0); };
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  // The main menu's row, as the UI centre sends its press.
+  auto press = [this] { Mail(kWide, kWideMail, 2, 1); };
+  ASSERT_EQ(wide(), 0);
+  HDispModeInfo entered;
+  entered.modeId = 0x8000;
+  Mail(kWide, DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&entered));
+  EXPECT_EQ(wide(), 0) << "the mode change set the switch";
+  press();
+  ASSERT_EQ(mode(), 0x8000);
+  EXPECT_EQ(wide(), 1);
+  press();
+  ASSERT_EQ(mode(), 0x1101);
+  EXPECT_EQ(wide(), 0);
+  press();
+  ASSERT_EQ(wide(), 1);
+  Mail(kWide, DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&entered));
+  EXPECT_EQ(wide(), 1) << "a change inside the wide view";
+  // A change to any other state turns it off.
+  HDispModeInfo left;
+  left.modeId = 0x1101;
+  Mail(kWide, DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&left));
+  EXPECT_EQ(wide(), 0);
 }
 
 // The memory-dump key stops the front end, gathers its memory, writes the

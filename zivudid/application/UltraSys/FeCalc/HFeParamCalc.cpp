@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "zivudid/application/UltraSys/FeCalc/HScanMonitor.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -38,7 +39,10 @@ void HFeParamCalc::DeleteInstance() {
 
 HFeParamCalc::~HFeParamCalc() = default;
 
-HFeParamCalc::HFeParamCalc() : m_info(&GetFeParaInfo()), m_sequence(std::make_unique<HScanSequence>(GetFeRegImage())) {
+HFeParamCalc::HFeParamCalc()
+    : m_info(&GetFeParaInfo()),
+      m_sequence(std::make_unique<HScanSequence>(GetFeRegImage())),
+      m_scanMonitor(std::make_unique<HScanMonitor>()) {
   // The volume motor's commands are reached through the probe link from
   // the first capture on.
   HVolumeProbeCmdMng::GetInstance();

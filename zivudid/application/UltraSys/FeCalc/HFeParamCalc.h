@@ -14,6 +14,7 @@
 
 class HFeRawCapture;
 class HFeTeqProcessor;
+class HScanMonitor;
 struct FeParaInfo;
 class HScanSequence;
 struct HScanSeqInput;
@@ -270,8 +271,10 @@ class HFeParamCalc {
   // What a probe switch recomputes, in order.
   void RunProbeComputations();
   // --- scan control and probe switch ---
+  // The scan watchdog runs from the start of a scan to its stop.
   void StartScanning();
   void StopScanning();
+  HScanMonitor& GetScanMonitor() { return *m_scanMonitor; }
   // A volume probe's motor in a volume scan mode (14 static, 15 4D): the
   // plan's variant, mode and preview, then the motor started with the
   // scan; stopped when the scan stops.
@@ -563,6 +566,7 @@ class HFeParamCalc {
   bool m_starting = false;
   std::string m_curPodDir;
   std::unique_ptr<HScanSequence> m_sequence;
+  std::unique_ptr<HScanMonitor> m_scanMonitor;
   ZivudidPublished m_dPublished;
   bool m_colourBitsPacked = false;
   // Colour PRF divider of the scale steps with PW beside colour, and the

@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/FeCalc/HScanMonitor.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -113,12 +114,14 @@ void HFeParamCalc::StartScanning() {
   WriteParaInfo();
   m_info->Scanning = 1;
   m_starting = false;
+  m_scanMonitor->Start();
 }
 
 void HFeParamCalc::StopScanning() {
   // A stop that arrives while a start is being done would leave the probe
   // half started.
   if (m_starting) return;
+  m_scanMonitor->Stop();
   HBackboneDev::Instance().StopScan();
   if (HVolumeProbeCmdMng::GetInstance().IsRunning()) HProbeLink::GetInstance().StopVolumeMotor();
   HoldFrontEnd();

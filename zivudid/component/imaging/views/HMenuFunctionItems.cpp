@@ -26,7 +26,9 @@ constexpr int32_t kPublish = -10;
 constexpr int32_t kCommentItem = COMMENT_KEY_ITEM, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
-constexpr int32_t kWideViewKeyMail = 25063;
+// The wide view's switch asks the display modes and shows their answer.
+constexpr int32_t kWideViewSwitch = WIDE_VIEW_SWITCH_ID, kWideViewKeyMail = WIDE_VIEW_SWITCH_MAIL,
+                  kWideViewChange = WIDE_VIEW_SWITCH_CHANGED;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
 
 // Commands (kind 0: a press arrives as param 2, data 1); bit 0 of the flags
@@ -37,6 +39,13 @@ constexpr uint8_t kMasked = 2;
 HFuncItem Item(int32_t id, int32_t receiver, int32_t mail, const char* name, uint8_t flags) {
   HFuncItem item;
   item.Set(id, 0, 0, receiver, mail, 0, 0, 0, name, flags, "", 0);
+  return item;
+}
+
+// A command whose receiver announces its value as `notice`.
+HFuncItem AnnouncedItem(int32_t id, int32_t receiver, int32_t mail, int32_t notice, const char* name) {
+  HFuncItem item;
+  item.Set(id, 0, 0, receiver, mail, notice, 0, 0, name, kCommand, "", 0);
   return item;
 }
 
@@ -84,7 +93,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       // The wide view: on, or off again, through the display modes.
-      Item(MENU_FUNC_LORVEX, DISP_MODE_CONTEXT_ID, kWideViewKeyMail, "Lorvex", kCommand),
+      // The row stays a command; the switch's keys hear its change.
+      AnnouncedItem(MENU_FUNC_LORVEX, kWideViewSwitch, kWideViewKeyMail, kWideViewChange, "Lorvex"),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, OTHER_MENU_MANAGER_ID, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
       // The Measure row is the measurement runtime's own key (it registers

@@ -9,6 +9,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int32_t kItemReceiver = -20;
 constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
 constexpr int32_t kScaleKnobCommand = 25300;
 constexpr int32_t kGainKnobCommand = 25301, kGainKeyCommand = 25302;
+// ... and its command for the TDI switch, which announces its value as 2459.
+constexpr int32_t kTdiCommand = 25288, kTdiChange = TDI_SWITCH_CHANGED;
 // ... and its command for the TGC sliders' positions.
 constexpr int32_t kTgcSlidersCommand = 25299;
 // The item kind the UI centre translates even while the item is masked.
@@ -131,6 +134,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53646, "Gray Rejection", 3884, 25121, 2353, TOUCH_CELL_BOTH_SIDES},
     // The strip's time marks, on or off.
     {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
+    // TDI on or off: the switch asks the mode keys and shows what came of it.
+    {53726, "TDI", kChiefController, kTdiCommand, kTdiChange, TOUCH_CELL_ON_OFF},
+    {53727, "TDI", kChiefController, kTdiCommand, kTdiChange, TOUCH_CELL_ON_OFF},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
     // The B focal zones: the group's depth, and how many zones.

@@ -3,9 +3,15 @@
 // register image goes out, and the scan-mode families.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/UltraSys/FeCalc/HScanMonitor.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -172,3 +178,43 @@ TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {
 }
 
 }  // namespace
+
+// The scan watchdog counts the loop's idle time while the probe scans:
+// ten seconds of it with a packet in between tell nothing; ten seconds
+// without one tell the imaging system once, and nothing more follows until
+// scanning starts again. Stopped, it counts nothing.
+TEST_F(FeParamCalcTest, TenSecondsOfIdleTimeWithoutAPacketTellTheImagingSystemOnce) {
+  HObject loop;
+  // The loop's idle mails, one every 100 ms of ticks.
+  auto idleFor = [&](int32_t ms) {
+    for (int32_t t = 0; t < ms; t += 100) {
+      for (int32_t i = 0; i < 10; ++i) KernelTickIncrement();
+      loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
+    }
+  };
+  // The imaging system's "image inactive" mail.
+  auto warnings = [&] { return std::count(mails.begin(), mails.end(), 24560); };
+  std::atomic<int32_t>& packets = HFeImgParam::GetInstance().m_nPacketCount;
+  calc->StartScanning();
+  ASSERT_TRUE(calc->GetScanMonitor().IsActive());
+  idleFor(9900);
+  ++packets;
+  idleFor(200);
+  EXPECT_EQ(warnings(), 0) << "a packet came";
+  idleFor(9800);
+  EXPECT_EQ(warnings(), 0) << "told before ten seconds";
+  idleFor(200);
+  EXPECT_EQ(warnings(), 1);
+  EXPECT_FALSE(calc->GetScanMonitor().IsActive());
+  idleFor(30000);
+  EXPECT_EQ(warnings(), 1) << "told more than once";
+  // A new scan watches again; a stopped one not.
+  calc->StopScanning();
+  calc->StartScanning();
+  idleFor(10000);
+  EXPECT_EQ(warnings(), 2);
+  calc->StartScanning();
+  calc->StopScanning();
+  idleFor(30000);
+  EXPECT_EQ(warnings(), 2) << "a stopped scan was watched";
+}

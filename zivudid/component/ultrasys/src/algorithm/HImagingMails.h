@@ -45,6 +45,9 @@ constexpr int32_t IMG_MAIL_ZOOM_KEY = 2248;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
+// The TDI and wide-view switches' own mails and their change notices.
+constexpr int32_t TDI_SWITCH_MAIL = 25250, TDI_SWITCH_CHANGED = 2459;
+constexpr int32_t WIDE_VIEW_SWITCH_MAIL = 25249, WIDE_VIEW_SWITCH_CHANGED = 2458;
 // The B key, published: the mode keys take it, and an open report closes on
 // it.
 constexpr int32_t MODE_MAIL_B_KEY = 2455;

@@ -54,6 +54,9 @@ constexpr int32_t PWB_FORMAT_PARA_ID = 3834;
 constexpr int32_t CWB_FORMAT_PARA_ID = 3835;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
+// The switches that show TDI and the wide view on.
+constexpr int32_t TDI_SWITCH_ID = 3943;
+constexpr int32_t WIDE_VIEW_SWITCH_ID = 3942;
 // The anatomical M image's parameter link.
 constexpr int32_t AM_IMAGE_TRANSMITTER_ID = 3884;
 // The B/colour synchronisation switch of the display modes.
