@@ -313,7 +313,9 @@ bool WriteWideOutput(const std::string& dir, const AuxImaging::HAuxImagePara& p,
     << "\nview_height " << v0.height << "\nroi " << p.m_RoiLeft << " " << p.m_RoiTop << " " << p.m_RoiRight << " "
     << p.m_RoiBottom << "\nstep " << p.m_SweepStepPx << "\nframes " << count << "\nwidth " << real->Width()
     << "\nheight " << real->Height() << "\nzoom " << std::setprecision(9) << static_cast<double>(v0.zoom) << "\nplace " << p.m_PlaceX[0] << " "
-    << p.m_PlaceY[0] << "\n";
+    << p.m_PlaceY[0] << "\nplaces";
+  for (int32_t at : real->Placements()) g << " " << at;
+  g << "\n";
   g.close();
   const std::vector<uint8_t>& view8 = stage.Renderer()->View8(0);
   return WriteBytes(fs::path(dir) / "frames.bin", frames.data(), frames.size()) &&

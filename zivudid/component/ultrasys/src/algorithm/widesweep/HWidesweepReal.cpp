@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace AuxImaging {
@@ -23,6 +24,50 @@ void HWidesweepDscPc::Convert(uint8_t* image, const uint8_t* lines) {
   }
 }
 
+namespace {
+// Bands of rows summed into column profiles: enough that a layer lying
+// across one band still leaves others to tell the shift by.
+constexpr int32_t kRegistrationBands = 8;
+
+void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, std::vector<int32_t>& out) {
+  out.assign(static_cast<size_t>(bands) * static_cast<size_t>(w), 0);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t* row = out.data() + static_cast<size_t>(y * bands / h) * static_cast<size_t>(w);
+    const uint8_t* in = region + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < w; ++x) row[x] += in[x];
+  }
+}
+}  // namespace
+
+int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
+                           int32_t hint) {
+  if (!prev || !next || w <= 1 || h <= 0) return 0;
+  maxShift = std::clamp(maxShift, 0, w - 1);
+  const int32_t bands = std::min(kRegistrationBands, h);
+  std::vector<int32_t> before, after;
+  ColumnProfiles(prev, w, h, bands, before);
+  ColumnProfiles(next, w, h, bands, after);
+  int32_t best = 0;
+  int64_t bestSum = -1, bestOverlap = 1;
+  for (int32_t s = 0; s <= maxShift; ++s) {
+    const int32_t overlap = w - s;
+    int64_t sum = 0;
+    for (int32_t b = 0; b < bands; ++b) {
+      const int32_t* p = before.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + s;
+      const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w);
+      for (int32_t x = 0; x < overlap; ++x) sum += std::abs(p[x] - n[x]);
+    }
+    // Means compared without rounding: sum / overlap against the best's.
+    const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
+    if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
+      best = s;
+      bestSum = sum;
+      bestOverlap = overlap;
+    }
+  }
+  return best;
+}
+
 void HWidesweepReal::Init(HWideCapBuf* capture) {
   m_capture = capture;
   const HAuxImagePara& p = HAuxImagePara::Instance();
@@ -32,11 +77,21 @@ void HWidesweepReal::Init(HWideCapBuf* capture) {
   // The sweep takes the frames that come after its start, not those the
   // cine held from before.
   m_next = capture ? capture->GetFirstFrame() + capture->GetFrameCount() : 0;
-  m_origin = m_next;
   m_stitched = 0;
+  m_lastShift = 0;
   m_width = m_height = 0;
   m_lastAt = 0;
   m_panorama.clear();
+  m_previous.clear();
+  m_placements.clear();
+  m_frames.clear();
+}
+
+void HWidesweepReal::Release() {
+  m_cache.reset();
+  m_capture = nullptr;
+  m_previous.clear();
+  m_previous.shrink_to_fit();
 }
 
 void HWidesweepReal::Paste(const uint8_t* block, int32_t at) {
@@ -60,17 +115,31 @@ void HWidesweepReal::Paste(const uint8_t* block, int32_t at) {
 bool HWidesweepReal::Step() {
   if (!m_capture || !m_cache) return false;
   const int32_t first = m_capture->GetFirstFrame(), end = first + m_capture->GetFrameCount();
-  // Frames the cine let go before they were taken are gone.
+  // Frames the cine let go before they were taken are gone; the next one
+  // is still found against the last one stitched.
   m_next = std::max(m_next, first);
+  const size_t bytes = static_cast<size_t>(m_roiW) * static_cast<size_t>(m_roiH);
   bool any = false;
   for (; m_next < end; ++m_next) {
     const auto* block = static_cast<const uint8_t*>(m_cache->GetBlock(m_next % kBlocks, m_next));
     if (!block) continue;
-    // A frame's place is its number since the sweep began: frames lost on
-    // the way leave their strip as it was rather than shift the rest.
-    const int64_t at = static_cast<int64_t>(m_next - m_origin) * m_step;
-    if (at + m_roiW > kMaxPanoramaWidth) break;
-    Paste(block, static_cast<int32_t>(at));
+    int32_t at = 0, shift = 0;
+    if (!m_placements.empty()) {
+      // At most half a region a frame, so that what is compared always
+      // overlaps by half.
+      shift = RegisterSweepShift(m_previous.data(), block, m_roiW, m_roiH, m_roiW / 2, m_lastShift);
+      at = m_placements.back() + shift;
+    }
+    if (static_cast<int64_t>(at) + m_roiW > kMaxPanoramaWidth) {
+      // Full: the rest of the sweep has nowhere to go.
+      m_next = end;
+      break;
+    }
+    Paste(block, at);
+    m_previous.assign(block, block + bytes);
+    m_placements.push_back(at);
+    m_frames.push_back(m_next);
+    m_lastShift = shift;
     ++m_stitched;
     any = true;
   }
