@@ -22,6 +22,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -84,6 +85,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     lastPlace = place;
   }
   EXPECT_EQ(w, lastPlace + vw) << "the panorama ends with the last frame";
+  EXPECT_EQ(p.GetStatus(), AuxImaging::HWidesweepReal::kFollowing) << "the last frame's outline: a steady slide";
   EXPECT_FALSE(p.m_RealTime);
 
   // The screen shows the fitted panorama; numpy renders it from the same

@@ -444,11 +444,37 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
   }
 }
 
-// Two regions of nothing but black: every shift fits alike and the move
-// the sweep made last is kept.
+// The newest frame's outline tells the hand how the sweep goes, frame by
+// frame: sliding as it should, held still, too fast (the frame fits
+// nowhere and is left out), and followed again once the hand is back within
+// reach of the last frame that fitted.
+TEST_F(WideCapture, TheSweepsStateFollowsTheHandAndAFrameTooFarIsLeftOut) {
+  p.ResetAll();
+  p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+  p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+  using Real = AuxImaging::HWidesweepReal;
+  SlidingTissue hand({0, 20, 40, 40, 190, 100, 120}, 2);
+  const int32_t states[] = {Real::kFollowing, Real::kFollowing, Real::kFollowing, Real::kHeld,
+                            Real::kLost,      Real::kFollowing, Real::kFollowing};
+  Real real;
+  real.Init(&hand);
+  for (int32_t k = 0; k < static_cast<int32_t>(hand.place.size()); ++k) {
+    hand.count = k + 1;
+    ASSERT_TRUE(real.Step()) << "frame " << k;
+    real.GetResult(true, 1.0F);
+    EXPECT_EQ(p.GetStatus(), states[k]) << "frame " << k;
+  }
+  EXPECT_EQ(real.Placements(), (std::vector<int32_t>{0, 20, 40, 40, 100, 120}));
+  EXPECT_EQ(real.FrameNumbers(), (std::vector<int32_t>{0, 1, 2, 3, 5, 6})) << "frame 4 left out";
+}
+
+// Two regions of nothing but black: every shift fits alike, none clearly,
+// and the move the sweep made last is kept.
 TEST(SweepRegistration, AFeaturelessPictureKeepsTheLastMove) {
   const std::vector<uint8_t> black(64 * 8, 0);
-  EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 12), 12);
+  bool sure = true;
+  EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 12, &sure), 12);
+  EXPECT_FALSE(sure);
   EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 50), 32) << "held to the limit";
   EXPECT_EQ(AuxImaging::RegisterSweepShift(nullptr, black.data(), 64, 8, 32, 5), 0);
 }

@@ -40,13 +40,15 @@ void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, 
 }  // namespace
 
 int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
-                           int32_t hint) {
+                           int32_t hint, bool* sure) {
+  if (sure) *sure = false;
   if (!prev || !next || w <= 1 || h <= 0) return 0;
   maxShift = std::clamp(maxShift, 0, w - 1);
   const int32_t bands = std::min(kRegistrationBands, h);
   std::vector<int32_t> before, after;
   ColumnProfiles(prev, w, h, bands, before);
   ColumnProfiles(next, w, h, bands, after);
+  std::vector<double> means(static_cast<size_t>(maxShift) + 1);
   int32_t best = 0;
   int64_t bestSum = -1, bestOverlap = 1;
   for (int32_t s = 0; s <= maxShift; ++s) {
@@ -57,6 +59,7 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w);
       for (int32_t x = 0; x < overlap; ++x) sum += std::abs(p[x] - n[x]);
     }
+    means[static_cast<size_t>(s)] = static_cast<double>(sum) / overlap;
     // Means compared without rounding: sum / overlap against the best's.
     const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
     if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
@@ -64,6 +67,12 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       bestSum = sum;
       bestOverlap = overlap;
     }
+  }
+  if (sure && maxShift >= 2) {
+    const double bestMean = means[static_cast<size_t>(best)];
+    auto middle = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
+    std::nth_element(means.begin(), middle, means.end());
+    *sure = bestMean < 0.5 * *middle;
   }
   return best;
 }
@@ -79,6 +88,7 @@ void HWidesweepReal::Init(HWideCapBuf* capture) {
   m_next = capture ? capture->GetFirstFrame() + capture->GetFrameCount() : 0;
   m_stitched = 0;
   m_lastShift = 0;
+  m_state = kFollowing;
   m_width = m_height = 0;
   m_lastAt = 0;
   m_panorama.clear();
@@ -127,7 +137,16 @@ bool HWidesweepReal::Step() {
     if (!m_placements.empty()) {
       // At most half a region a frame, so that what is compared always
       // overlaps by half.
-      shift = RegisterSweepShift(m_previous.data(), block, m_roiW, m_roiH, m_roiW / 2, m_lastShift);
+      bool sure = false;
+      shift = RegisterSweepShift(m_previous.data(), block, m_roiW, m_roiH, m_roiW / 2, m_lastShift, &sure);
+      if (!sure) {
+        // A frame that fits nowhere is left out; the next is found
+        // against the last one that did, once the hand slows down.
+        m_state = kLost;
+        any = true;
+        continue;
+      }
+      m_state = shift == 0 ? kHeld : kFollowing;
       at = m_placements.back() + shift;
     }
     if (static_cast<int64_t>(at) + m_roiW > kMaxPanoramaWidth) {
@@ -165,7 +184,7 @@ void HWidesweepReal::GetResult(bool realTime, float scale) {
   p.m_Corner[1] = {right, 0};
   p.m_Corner[2] = {left, bottom};
   p.m_Corner[3] = {right, bottom};
-  p.SetStatus(1);
+  p.SetStatus(m_state);
   p.SetZoom(scale, 0);
   p.Pan(0, 0);
 }

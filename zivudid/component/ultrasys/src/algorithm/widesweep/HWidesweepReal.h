@@ -32,9 +32,12 @@ class HWidesweepDscPc : public HWidesweepDsc {
 // 0..maxShift for which next's column x best shows prev's column x + s.
 // Both are w x h regions. Each is summed down a few bands of rows into
 // column profiles, which are compared over their overlap (mean absolute
-// difference); of equally good shifts the one nearest hint wins.
+// difference); of equally good shifts the one nearest hint wins. sure (when
+// given) tells whether the best fits clearly better than shifts do at
+// large (under half their median difference): a slide too fast for the
+// regions to overlap, or a picture without features, fits no shift so.
 int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
-                           int32_t hint);
+                           int32_t hint, bool* sure = nullptr);
 
 // One stitching run: Init, Steps while frames come, GetResult, Release.
 class HWidesweep {
@@ -54,14 +57,20 @@ class HWidesweepReal : public HWidesweep {
   // Starts a run over the frames the capture's cine gains from now on (the
   // capture is not owned).
   void Init(HWideCapBuf* capture) override;
-  // Stitches every frame the cine holds that is not stitched yet; false when
-  // there was none.
+  // Stitches every frame the cine holds that is not taken yet; false when
+  // there was none (a frame left out counts: the state changed).
   bool Step() override;
   // Hands the panorama to the parameters: real time, the part view 0 shows
   // at the scale with the newest frame's outline; else the whole.
   void GetResult(bool realTime, float scale) override;
   // Lets the run's frames and panorama go.
   void Release() override;
+  // How the sweep went at the newest frame, which its outline shows while
+  // the sweep runs: the probe held still (kHeld), sliding as it should
+  // (kFollowing), or too fast to follow or off the skin (kLost: the frame
+  // fits nowhere and is left out).
+  enum SweepState : int32_t { kHeld = 0, kFollowing = 1, kLost = 2 };
+  int32_t State() const { return m_state; }
   int32_t FramesStitched() const { return m_stitched; }
   // Where each stitched frame stands in the panorama, in stitching order.
   const std::vector<int32_t>& Placements() const { return m_placements; }
@@ -78,6 +87,7 @@ class HWidesweepReal : public HWidesweep {
   int32_t m_next = 0;
   int32_t m_stitched = 0;
   int32_t m_lastShift = 0;
+  int32_t m_state = kFollowing;
   std::vector<uint8_t> m_previous;  // the last region stitched
   std::vector<int32_t> m_placements;
   std::vector<int32_t> m_frames;
