@@ -33,7 +33,12 @@ using AuxImaging::HAuxImagePara;
 
 class WideViewLive : public LiveDisplayFixture {
  protected:
-  WideViewLive() : LiveDisplayFixture(WithLinearProbe) {}
+  // The shipped configuration names the panorama's stitching.
+  WideViewLive() : LiveDisplayFixture(&WithLinearProbeAndProgramFolder) {}
+  static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
+    WithLinearProbe(root);
+    WithShippedProgramFolder(root);
+  }
   ~WideViewLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
   static int32_t BFrames() {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -300,13 +301,25 @@ class FakeFrames : public AuxImaging::HWideCapBuf {
 // capturing its rows top to bottom; put back as they were at the end.
 class WideCapture : public ::testing::Test {
  protected:
+  void SetUp() override { Configure(AuxImaging::kBuiltInWidesweepName); }
+  // The configuration the program reads, naming the panorama's stitching.
+  void Configure(const std::string& stitching) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nRealWidesweep=" + stitching + "\n");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  TempRoot root;
   void Capture(int32_t top, int32_t bottom) {
     p.ResetAll();
     p.SetViewRect(256, 110, 16, 8, 0);
     p.SetLineRange(0, 3, 8);
     p.SetRoi(top, 0, bottom, 15);
   }
-  void TearDown() override { p.ResetAll(); }
+  void TearDown() override {
+    p.ResetAll();
+    HEnvironmentConfig::Instance().Reset();
+  }
   HAuxImagePara& p = HAuxImagePara::Instance();
 };
 }  // namespace
@@ -425,20 +438,19 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     ASSERT_EQ(real.Placements().size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
       EXPECT_NEAR(real.Placements()[k], expected[k], c.noise ? 1 : 0) << "frame " << k;
-    EXPECT_EQ(real.Width(), real.Placements().back() + 200);
-    EXPECT_EQ(real.Height(), SlidingTissue::kHeight);
-    if (c.noise == 0) {
-      int32_t differ = 0;
-      for (int32_t y = 0; y < real.Height(); ++y)
-        for (int32_t x = 0; x < real.Width(); ++x)
-          differ += real.Panorama()[static_cast<size_t>(y) * real.Width() + x] !=
-                    hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + x];
-      EXPECT_EQ(differ, 0) << "the panorama is the tissue swept over";
-    }
     real.GetResult(false, 1.0F);
     int32_t w = 0, h = 0;
-    ASSERT_NE(p.GetImage(w, h), nullptr);
-    EXPECT_EQ(w, real.Width());
+    const uint8_t* pano = p.GetImage(w, h);
+    ASSERT_NE(pano, nullptr);
+    EXPECT_EQ(w, real.Placements().back() + 200);
+    EXPECT_EQ(h, SlidingTissue::kHeight);
+    if (c.noise == 0) {
+      int32_t differ = 0;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          differ += pano[static_cast<size_t>(y) * w + x] != hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + x];
+      EXPECT_EQ(differ, 0) << "the panorama is the tissue swept over";
+    }
     real.Release();
     EXPECT_FALSE(real.Step()) << "a released run takes no more frames";
   }
@@ -466,6 +478,32 @@ TEST_F(WideCapture, TheSweepsStateFollowsTheHandAndAFrameTooFarIsLeftOut) {
   }
   EXPECT_EQ(real.Placements(), (std::vector<int32_t>{0, 20, 40, 40, 100, 120}));
   EXPECT_EQ(real.FrameNumbers(), (std::vector<int32_t>{0, 1, 2, 3, 5, 6})) << "frame 4 left out";
+}
+
+// Only the name of the stitching built into the program binds, as each
+// sweep's start reads it from the configuration; with any other the wide
+// view takes no frame and makes no panorama.
+TEST_F(WideCapture, AStitchingNameThatSelectsNoneStitchesNothing) {
+  p.ResetAll();
+  p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+  p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+  AuxImaging::HWidesweepLibrary& library = AuxImaging::HWidesweepLibrary::Instance();
+  for (const char* name : {"", "../halsweep", "libhalsweep.so", "HALSWEEP", "halsweep"}) {
+    SCOPED_TRACE(name);
+    const bool builtIn = std::string(name) == AuxImaging::kBuiltInWidesweepName;
+    Configure(name);
+    SlidingTissue hand({0, 20, 40}, 0);
+    AuxImaging::HWidesweepReal real;
+    real.Init(&hand);
+    EXPECT_EQ(library.Bound(), builtIn);
+    hand.count = 3;
+    EXPECT_EQ(real.Step(), builtIn);
+    real.GetResult(false, 1.0F);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(p.GetImage(w, h) != nullptr, builtIn);
+    real.Release();
+    EXPECT_EQ(library.GetHandle(), 0) << "the run's instance goes with it";
+  }
 }
 
 // Two regions of nothing but black: every shift fits alike, none clearly,
