@@ -394,8 +394,8 @@ class SlidingTissue : public AuxImaging::HWideCapBuf {
 };
 }  // namespace
 
-// The panorama follows the hand, whatever it does: each frame stands where
-// the tissue it shows lies, found from the pictures alone. Frames the cine
+// The panorama follows the hand, whatever it does, either way: each frame
+// stands where the tissue it shows lies, found from the pictures alone. Frames the cine
 // let go before they were taken leave a longer move to the next; a probe
 // held still adds nothing; the panorama is the tissue swept over.
 TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
@@ -409,6 +409,8 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
       {"held, then faster", {0, 30, 30, 30, 90, 150, 151, 240}, 0, 0, 0},
       {"with the receiver's noise", {0, 17, 34, 52, 69, 86, 104, 121}, 3, 0, 0},
       {"frames 3 and 4 lost", {0, 25, 50, 75, 100, 125, 150}, 2, 3, 5},
+      {"towards -x", {500, 470, 440, 410, 380}, 0, 0, 0},
+      {"there and back", {300, 330, 360, 340, 300, 260}, 0, 0, 0},
   };
   for (const Sweep& c : sweeps) {
     SCOPED_TRACE(c.what);
@@ -435,20 +437,30 @@ TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
     }
     ASSERT_TRUE(real.Step());
     EXPECT_FALSE(real.Step()) << "every frame is stitched once";
+    // Places count from the sweep's first frame.
     ASSERT_EQ(real.Placements().size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
-      EXPECT_NEAR(real.Placements()[k], expected[k], c.noise ? 1 : 0) << "frame " << k;
+      EXPECT_NEAR(real.Placements()[k], expected[k] - expected[0], c.noise ? 1 : 0) << "frame " << k;
+    const int32_t least = *std::min_element(expected.begin(), expected.end());
+    const int32_t most = *std::max_element(expected.begin(), expected.end());
+    EXPECT_EQ(real.Origin(), expected[0] - least) << "the first frame's column";
+    // While the sweep runs the view shows the newest frame, at whichever
+    // end of the panorama it stands, outlined whole.
+    real.GetResult(true, 1.0F);
+    EXPECT_EQ(p.m_Corner[0].x, 0);
+    EXPECT_EQ(p.m_Corner[1].x, 199);
     real.GetResult(false, 1.0F);
     int32_t w = 0, h = 0;
     const uint8_t* pano = p.GetImage(w, h);
     ASSERT_NE(pano, nullptr);
-    EXPECT_EQ(w, real.Placements().back() + 200);
+    EXPECT_EQ(w, most - least + 200);
     EXPECT_EQ(h, SlidingTissue::kHeight);
     if (c.noise == 0) {
       int32_t differ = 0;
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-          differ += pano[static_cast<size_t>(y) * w + x] != hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + x];
+          differ += pano[static_cast<size_t>(y) * w + x] !=
+                    hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + least + x];
       EXPECT_EQ(differ, 0) << "the panorama is the tissue swept over";
     }
     real.Release();

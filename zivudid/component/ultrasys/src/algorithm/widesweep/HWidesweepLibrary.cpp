@@ -25,27 +25,39 @@ void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, 
   }
 }
 
-// One stitching run of the built-in library.
+// One stitching run of the built-in library. Columns are the panorama's;
+// a sweep towards -x widens it on the left, which moves every column the
+// sweep had by as much (origin counts the columns so added).
 struct Stitcher {
   int32_t roiW = 0, roiH = 0;
   int32_t width = 0, height = 0;
   int32_t lastAt = 0, lastShift = 0;
+  int32_t origin = 0;
   int32_t state = 1;
   bool started = false;
   std::vector<uint8_t> panorama;
   std::vector<uint8_t> previous;  // the last frame stitched
 
+  // Widens the panorama to hold columns from..from + roiW - 1 (from may be
+  // negative); false when it would pass its most columns.
+  bool Hold(int32_t& from) {
+    const int32_t left = std::min(from, 0), right = std::max(from + roiW, width);
+    if (right - left > HWidesweepLibrary::kMaxPanoramaWidth) return false;
+    if (left == 0 && right == width) return true;
+    std::vector<uint8_t> wider(static_cast<size_t>(right - left) * static_cast<size_t>(roiH), 0);
+    for (int32_t r = 0; r < height; ++r)
+      std::memcpy(wider.data() + static_cast<size_t>(r) * (right - left) - left,
+                  panorama.data() + static_cast<size_t>(r) * width, static_cast<size_t>(width));
+    panorama.swap(wider);
+    width = right - left;
+    height = roiH;
+    origin -= left;
+    lastAt -= left;
+    from -= left;
+    return true;
+  }
+
   void Paste(const uint8_t* block, int32_t at) {
-    const int32_t wide = at + roiW;
-    if (wide > width) {
-      std::vector<uint8_t> wider(static_cast<size_t>(wide) * static_cast<size_t>(roiH), 0);
-      for (int32_t r = 0; r < height; ++r)
-        std::memcpy(wider.data() + static_cast<size_t>(r) * wide, panorama.data() + static_cast<size_t>(r) * width,
-                    static_cast<size_t>(width));
-      panorama.swap(wider);
-      width = wide;
-      height = roiH;
-    }
     for (int32_t r = 0; r < roiH; ++r)
       std::memcpy(panorama.data() + static_cast<size_t>(r) * width + at, block + static_cast<size_t>(r) * roiW,
                   static_cast<size_t>(roiW));
@@ -56,8 +68,8 @@ struct Stitcher {
   int32_t Take(const uint8_t* frame) {
     int32_t at = 0, shift = 0;
     if (started) {
-      // At most half a region a frame, so that what is compared always
-      // overlaps by half.
+      // At most half a region a frame either way, so that what is compared
+      // always overlaps by half.
       bool sure = false;
       shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure);
       if (!sure) {
@@ -70,7 +82,7 @@ struct Stitcher {
       at = lastAt + shift;
     }
     // Full: the rest of the sweep has nowhere to go.
-    if (static_cast<int64_t>(at) + roiW > HWidesweepLibrary::kMaxPanoramaWidth) return 0;
+    if (!Hold(at)) return 0;
     Paste(frame, at);
     previous.assign(frame, frame + static_cast<size_t>(roiW) * static_cast<size_t>(roiH));
     lastShift = shift;
@@ -108,7 +120,7 @@ const uint8_t* dllGetWidesweepData(intptr_t handle, int32_t* w, int32_t* h, int3
   *w = s->width;
   *h = s->height;
   if (column) *column = s->lastAt;
-  if (row) *row = 0;
+  if (row) *row = s->origin;
   return s->panorama.data();
 }
 
@@ -146,18 +158,19 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
   std::vector<int32_t> before, after;
   ColumnProfiles(prev, w, h, bands, before);
   ColumnProfiles(next, w, h, bands, after);
-  std::vector<double> means(static_cast<size_t>(maxShift) + 1);
+  std::vector<double> means(static_cast<size_t>(2 * maxShift) + 1);
   int32_t best = 0;
   int64_t bestSum = -1, bestOverlap = 1;
-  for (int32_t s = 0; s <= maxShift; ++s) {
-    const int32_t overlap = w - s;
+  for (int32_t s = -maxShift; s <= maxShift; ++s) {
+    // next's column x shows prev's column x + s.
+    const int32_t overlap = w - std::abs(s), from = std::max(s, 0), to = std::max(-s, 0);
     int64_t sum = 0;
     for (int32_t b = 0; b < bands; ++b) {
-      const int32_t* p = before.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + s;
-      const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w);
+      const int32_t* p = before.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + from;
+      const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + to;
       for (int32_t x = 0; x < overlap; ++x) sum += std::abs(p[x] - n[x]);
     }
-    means[static_cast<size_t>(s)] = static_cast<double>(sum) / overlap;
+    means[static_cast<size_t>(s + maxShift)] = static_cast<double>(sum) / overlap;
     // Means compared without rounding: sum / overlap against the best's.
     const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
     if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
@@ -166,8 +179,8 @@ int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, 
       bestOverlap = overlap;
     }
   }
-  if (sure && maxShift >= 2) {
-    const double bestMean = means[static_cast<size_t>(best)];
+  if (sure && maxShift >= 1) {
+    const double bestMean = means[static_cast<size_t>(best + maxShift)];
     auto middle = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
     std::nth_element(means.begin(), middle, means.end());
     *sure = bestMean < 0.5 * *middle;

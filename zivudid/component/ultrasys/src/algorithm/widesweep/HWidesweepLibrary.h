@@ -6,7 +6,7 @@
 // every entry point null, and the wide view then stitches nothing.
 //
 // The built-in stitching finds how far the tissue moved between each
-// frame and the one before it that fitted (the probe sliding towards +x),
+// frame and the one before it that fitted (the probe sliding either way),
 // puts the frame that far on in the growing panorama, later frames over
 // earlier ones, and leaves out a frame that fits no move clearly.
 #include <cstdint>
@@ -17,7 +17,8 @@ namespace AuxImaging {
 constexpr const char* kBuiltInWidesweepName = "halsweep";
 
 // How far the tissue of next lies along that of prev: the shift s in
-// 0..maxShift for which next's column x best shows prev's column x + s.
+// -maxShift..maxShift for which next's column x best shows prev's column
+// x + s (positive: the probe slid towards +x).
 // Both are w x h regions. Each is summed down a few bands of rows into
 // column profiles, which are compared over their overlap (mean absolute
 // difference); of equally good shifts the one nearest hint wins. sure (when
@@ -38,8 +39,9 @@ using HSweepInitial = int32_t (*)(intptr_t, int32_t, int32_t, const uint8_t*, in
 // ROI pixels, the frames available. Answers 1 when the frame was stitched,
 // 0 when it was left out.
 using HSweepStitch = int32_t (*)(intptr_t, int32_t*, const uint8_t*, int32_t);
-// Out width, height, and the newest frame's column and row; answers the
-// panorama's pixels (null before a frame).
+// Out width, height, the newest frame's column, and the columns the
+// panorama grew by on its left since the sweep began (a sweep towards -x);
+// answers the panorama's pixels (null before a frame).
 using HSweepGetData = const uint8_t* (*)(intptr_t, int32_t*, int32_t*, int32_t*, int32_t*);
 // Out x, y and value arrays and their count of ruler index 0..2.
 using HSweepGetScale = int32_t (*)(intptr_t, const int16_t**, const int16_t**, const int32_t**, int32_t*, int32_t);

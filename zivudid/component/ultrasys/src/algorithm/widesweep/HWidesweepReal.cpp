@@ -36,6 +36,7 @@ void HWidesweepReal::Init(HWideCapBuf* capture) {
   m_state = kFollowing;
   m_placements.clear();
   m_frames.clear();
+  m_origin = 0;
   HWidesweepLibrary& library = HWidesweepLibrary::Instance();
   if (!library.Load() || !library.EnsureInstance()) return;
   // No reference picture is kept here: the stitching starts from the
@@ -54,6 +55,7 @@ bool HWidesweepReal::Step() {
   HWidesweepLibrary& library = HWidesweepLibrary::Instance();
   const auto stitch = library.Get<HSweepStitch>(HWidesweepLibrary::kWidesweep);
   const auto info = library.Get<HSweepGetRealInfo>(HWidesweepLibrary::kGetRealInfo);
+  const auto data = library.Get<HSweepGetData>(HWidesweepLibrary::kGetData);
   if (!m_capture || !m_cache || !stitch || library.GetHandle() == 0) return false;
   const int32_t first = m_capture->GetFirstFrame(), end = first + m_capture->GetFrameCount();
   // Frames the cine let go before they were taken are gone; the next one
@@ -76,8 +78,13 @@ bool HWidesweepReal::Step() {
     if (!info || !info(library.GetHandle(), &left, &top, &right, &bottom, &state)) continue;
     m_state = state;
     if (taken != 1) continue;
-    m_placements.push_back(left);
-    m_frames.push_back(frame);
+    // Kept from the sweep's first frame: a sweep towards -x widens the
+    // panorama on its left and moves its columns.
+    int32_t width = 0, height = 0, column = 0;
+    if (data && data(library.GetHandle(), &width, &height, &column, &m_origin)) {
+      m_placements.push_back(left - m_origin);
+      m_frames.push_back(frame);
+    }
   }
   return any;
 }
@@ -86,8 +93,8 @@ void HWidesweepReal::GetResult(bool realTime, float scale) {
   HAuxImagePara& p = HAuxImagePara::Instance();
   HWidesweepLibrary& library = HWidesweepLibrary::Instance();
   const auto data = library.Get<HSweepGetData>(HWidesweepLibrary::kGetData);
-  int32_t width = 0, height = 0, column = 0, row = 0;
-  const uint8_t* panorama = data ? data(library.GetHandle(), &width, &height, &column, &row) : nullptr;
+  int32_t width = 0, height = 0, column = 0;
+  const uint8_t* panorama = data ? data(library.GetHandle(), &width, &height, &column, &m_origin) : nullptr;
   if (!panorama || width <= 0 || height <= 0) return;
   if (!realTime) {
     p.SetImage(panorama, width, height);
@@ -104,14 +111,15 @@ void HWidesweepReal::GetResult(bool realTime, float scale) {
     p.Pan(0, 0);
     return;
   }
-  // The newest part: as much as view 0 shows, ending at the panorama's
-  // right edge.
+  // The newest part: as much as view 0 shows, ending with the newest frame
+  // (at the panorama's right edge while the probe slides towards +x, at its
+  // left edge the other way).
   const int32_t shown = static_cast<int32_t>(std::trunc(p.View(0).width / static_cast<double>(scale)));
-  const int32_t offX = std::max(0, width - shown);
+  const int32_t offX = std::clamp(column + m_roiW - shown, 0, std::max(0, width - shown));
   p.SetImageWindow(panorama, width, height, offX, 0, scale);
   const int32_t left = column - offX, right = left + m_roiW - 1, bottom = m_roiH - 1;
-  p.m_Corner[0] = {left, row};
-  p.m_Corner[1] = {right, row};
+  p.m_Corner[0] = {left, 0};
+  p.m_Corner[1] = {right, 0};
   p.m_Corner[2] = {left, bottom};
   p.m_Corner[3] = {right, bottom};
   p.SetStatus(m_state);

@@ -63,8 +63,11 @@ class HWidesweepReal : public HWidesweep {
   enum SweepState : int32_t { kHeld = 0, kFollowing = 1, kLost = 2 };
   int32_t State() const { return m_state; }
   int32_t FramesStitched() const { return static_cast<int32_t>(m_placements.size()); }
-  // Where each stitched frame stands in the panorama, in stitching order.
+  // Where each stitched frame stands from the sweep's first frame (columns;
+  // negative for a sweep towards -x), in stitching order.
   const std::vector<int32_t>& Placements() const { return m_placements; }
+  // The panorama's column of the sweep's first frame.
+  int32_t Origin() const { return m_origin; }
   // The cine number of each stitched frame, in the same order.
   const std::vector<int32_t>& FrameNumbers() const { return m_frames; }
 
@@ -73,6 +76,7 @@ class HWidesweepReal : public HWidesweep {
   std::unique_ptr<HMemoryBolck> m_cache;
   int32_t m_next = 0;
   int32_t m_state = kFollowing;
+  int32_t m_origin = 0;
   std::vector<int32_t> m_placements;
   std::vector<int32_t> m_frames;
   int32_t m_roiW = 0, m_roiH = 0;
