@@ -19,12 +19,12 @@ def convert(lines, samples, width, height):
     return (lines[cols][:, rows].T >> 1).astype(np.uint8)
 
 
-def stitch(blocks, step):
-    """Each region at k * step, later ones over earlier ones."""
+def stitch(blocks, places):
+    """Each region at its place, later ones over earlier ones."""
     h, w = blocks[0].shape
-    pano = np.zeros((h, w + step * (len(blocks) - 1)), np.uint8)
-    for k, b in enumerate(blocks):
-        pano[:, k * step:k * step + w] = b
+    pano = np.zeros((h, w + max(places)), np.uint8)
+    for b, at in zip(blocks, places):
+        pano[:, at:at + w] = b
     return pano
 
 

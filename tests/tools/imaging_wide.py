@@ -1,7 +1,8 @@
 """Checks what `imaging_sim --mode wide --out DIR` wrote against numpy:
 the panorama is the frames the stitching read, converted and cut to the
-capture region, put at the known step; neighbouring frames show the same
-tissue moved by that step (the probe really slid so far), not by another;
+capture region, each put where the stitching found it; neighbouring frames
+show the same tissue moved by the hand's step (the probe really slid so
+far), not by another, and the stitching found each move within a pixel;
 view 0 is the renderer's fit of the panorama; the screen shows view 0 at
 its rectangle through the grey ramp.
 
@@ -24,7 +25,9 @@ def main(folder):
     step, frames = int(g["step"][0]), int(g["frames"][0])
     raw = np.fromfile(os.path.join(folder, "frames.bin"), np.uint8).reshape(frames, n_lines, dots)
     blocks = [model.convert(f, samples, vw, vh)[top:bottom + 1, left:right + 1] for f in raw]
-    expected = model.stitch(blocks, step)
+    places = [int(v) for v in g["places"]]
+    assert len(places) == frames and places[0] == 0, f"places {places}"
+    expected = model.stitch(blocks, places)
     width, height = int(g["width"][0]), int(g["height"][0])
     pano = np.fromfile(os.path.join(folder, "panorama.bin"), np.uint8)
     assert (height, width) == expected.shape, f"panorama {width}x{height}, model {expected.shape[::-1]}"
@@ -49,6 +52,14 @@ def main(folder):
         same = max(same, pair_mismatch(k, steps * step))
         other = min(other, pair_mismatch(k, steps * step + 5)) if k else pair_mismatch(k, steps * step + 5)
     assert apart.count(1) * 2 > len(apart), f"neighbouring frames are {apart} steps apart"
+    # The stitching found each move from the pictures alone: the hand's
+    # travel within a pixel, and no nearby shift fits better.
+    for k, steps in enumerate(apart):
+        moved = places[k + 1] - places[k]
+        assert abs(moved - steps * step) <= 1, f"frame {k + 1} placed {moved} on, the hand moved {steps * step}"
+        near = range(max(1, moved - 5), moved + 6)
+        best = min(near, key=lambda s: pair_mismatch(k, s))
+        assert abs(best - moved) <= 1, f"frame {k + 1} placed {moved} on, {best} fits better"
     assert same <= 1.0, f"frames moved by the step differ by {same:.2f} levels on average"
     assert other >= 4 * max(same, 0.5), f"frames moved by another step differ by only {other:.2f}"
 

@@ -307,17 +307,26 @@ bool WriteWideOutput(const std::string& dir, const AuxImaging::HAuxImagePara& p,
     failure = "stitched " + std::to_string(real ? real->FramesStitched() : 0) + " frames of " + std::to_string(count);
     return false;
   }
+  // The run is over: the panorama is the one the parameters hold.
+  int32_t width = 0, height = 0;
+  const uint8_t* panorama = p.GetImage(width, height);
+  if (!panorama) {
+    failure = "no panorama";
+    return false;
+  }
   const AuxImaging::HAuxViewPara& v0 = p.View(0);
   std::ofstream g(fs::path(dir) / "geometry.txt");
   g << "lines " << p.m_LineCount << "\ndots " << p.m_DotPerLine << "\nsamples 480\nview_width " << v0.width
     << "\nview_height " << v0.height << "\nroi " << p.m_RoiLeft << " " << p.m_RoiTop << " " << p.m_RoiRight << " "
-    << p.m_RoiBottom << "\nstep " << p.m_SweepStepPx << "\nframes " << count << "\nwidth " << real->Width()
-    << "\nheight " << real->Height() << "\nzoom " << std::setprecision(9) << static_cast<double>(v0.zoom) << "\nplace " << p.m_PlaceX[0] << " "
-    << p.m_PlaceY[0] << "\n";
+    << p.m_RoiBottom << "\nstep " << p.m_SweepStepPx << "\nframes " << count << "\nwidth " << width
+    << "\nheight " << height << "\nzoom " << std::setprecision(9) << static_cast<double>(v0.zoom) << "\nplace " << p.m_PlaceX[0] << " "
+    << p.m_PlaceY[0] << "\nplaces";
+  for (int32_t at : real->Placements()) g << " " << at;
+  g << "\n";
   g.close();
   const std::vector<uint8_t>& view8 = stage.Renderer()->View8(0);
   return WriteBytes(fs::path(dir) / "frames.bin", frames.data(), frames.size()) &&
-         WriteBytes(fs::path(dir) / "panorama.bin", real->Panorama().data(), real->Panorama().size()) &&
+         WriteBytes(fs::path(dir) / "panorama.bin", panorama, static_cast<size_t>(width) * static_cast<size_t>(height)) &&
          WriteBytes(fs::path(dir) / "view0.bin", view8.data(), view8.size()) &&
          WriteBytes(fs::path(dir) / "screen.bin", screen.frame.data(), screen.frame.size() * 4);
 }
@@ -340,7 +349,7 @@ int main(int argc, char** argv) {
   fs::create_directories(fs::path(o.root) / "C" / "Corbanite" / "app" / "exe");
   fs::create_directories(fs::path(o.root) / "E" / "dump");
   std::ofstream(fs::path(o.root) / "C" / "Corbanite" / "app" / "exe" / "envconfig.ini")
-      << "[CONFIG]\nPresetTempDir=E:\\dump\\\n";
+      << "[CONFIG]\nPresetTempDir=E:\\dump\\\nRealWidesweep=halsweep\n";
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
   MailCounter mails;
@@ -430,7 +439,8 @@ int main(int argc, char** argv) {
       failure = "the wide view drew nothing";
     else if (!o.out.empty() && !WriteWideOutput(o.out, wideView, *stage, screen, failure) && failure.empty())
       failure = "the wide view's output could not be written";
-    if (stage && stage->Stitcher()) panoramaWidth = stage->Stitcher()->Width();
+    int32_t height = 0;
+    if (!wideView.GetImage(panoramaWidth, height)) panoramaWidth = 0;
   }
   const int32_t lostMails = mails.Count(2336);
   if (o.drop > 0 && (lostMails < 1 || lostCounted < 1)) failure = "a dropped package was not counted and reported";

@@ -1,8 +1,9 @@
 // The wide view in the whole running program on the simulated linear probe:
 // the main menu's "Lorvex" row starts the capture display, the probe slides
-// while the frames are stitched, frozen the whole panorama stands fitted in
-// the B picture's place (numpy's model of the renderer gives the same
-// bytes), and the row again goes back to B, which scans again.
+// while the frames are stitched, each where its tissue is found; frozen the
+// whole panorama stands fitted in the B picture's place (numpy's model of
+// the renderer gives the same bytes), and the row again goes back to B,
+// which scans again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -31,7 +33,12 @@ using AuxImaging::HAuxImagePara;
 
 class WideViewLive : public LiveDisplayFixture {
  protected:
-  WideViewLive() : LiveDisplayFixture(WithLinearProbe) {}
+  // The shipped configuration names the panorama's stitching.
+  WideViewLive() : LiveDisplayFixture(&WithLinearProbeAndProgramFolder) {}
+  static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
+    WithLinearProbe(root);
+    WithShippedProgramFolder(root);
+  }
   ~WideViewLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
   static int32_t BFrames() {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
@@ -70,7 +77,24 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
   EXPECT_EQ(h, vh - 12) << "the capture region's rows";
   EXPECT_GT(w, vw + 10 * step) << "the panorama grew by fewer than ten frames";
-  EXPECT_EQ((w - vw) % step, 0) << "frames not at the sweep's step";
+  // Each frame stands where the stitching found its tissue: the simulated
+  // hand slides a step a frame it sends (a frame lost on the way makes a
+  // move of whole steps), and each move is found within a pixel.
+  ASSERT_GT(p.FrameTableSize(), 10);
+  int32_t frame = 0, place = 0, lastFrame = 0, lastPlace = 0;
+  ASSERT_TRUE(p.GetFramePlace(0, lastFrame, lastPlace));
+  EXPECT_EQ(lastPlace, 0);
+  for (int32_t i = 1; i < p.FrameTableSize(); ++i) {
+    ASSERT_TRUE(p.GetFramePlace(i, frame, place));
+    EXPECT_GT(frame, lastFrame);
+    const int32_t moved = place - lastPlace, steps = (moved + step / 2) / step;
+    EXPECT_GE(steps, 1) << "frame " << frame << " moved " << moved;
+    EXPECT_LE(std::abs(moved - steps * step), 1) << "frame " << frame << " moved " << moved << ", step " << step;
+    lastFrame = frame;
+    lastPlace = place;
+  }
+  EXPECT_EQ(w, lastPlace + vw) << "the panorama ends with the last frame";
+  EXPECT_EQ(p.GetStatus(), AuxImaging::HWidesweepReal::kFollowing) << "the last frame's outline: a steady slide";
   EXPECT_FALSE(p.m_RealTime);
 
   // The screen shows the fitted panorama; numpy renders it from the same

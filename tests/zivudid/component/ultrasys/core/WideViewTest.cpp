@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -300,13 +301,25 @@ class FakeFrames : public AuxImaging::HWideCapBuf {
 // capturing its rows top to bottom; put back as they were at the end.
 class WideCapture : public ::testing::Test {
  protected:
+  void SetUp() override { Configure(AuxImaging::kBuiltInWidesweepName); }
+  // The configuration the program reads, naming the panorama's stitching.
+  void Configure(const std::string& stitching) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nRealWidesweep=" + stitching + "\n");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  TempRoot root;
   void Capture(int32_t top, int32_t bottom) {
     p.ResetAll();
     p.SetViewRect(256, 110, 16, 8, 0);
     p.SetLineRange(0, 3, 8);
     p.SetRoi(top, 0, bottom, 15);
   }
-  void TearDown() override { p.ResetAll(); }
+  void TearDown() override {
+    p.ResetAll();
+    HEnvironmentConfig::Instance().Reset();
+  }
   HAuxImagePara& p = HAuxImagePara::Instance();
 };
 }  // namespace
@@ -337,31 +350,181 @@ TEST_F(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone
   EXPECT_EQ(buf.geometries, 2);
 }
 
-TEST_F(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
-  Capture(0, 7);
-  FakeFrames buf;
-  AuxImaging::HWidesweepReal real(4);
-  real.Init(&buf);
-  EXPECT_FALSE(real.Step());
-  buf.count = 3;
-  EXPECT_TRUE(real.Step());
-  EXPECT_EQ(real.FramesStitched(), 3);
-  EXPECT_EQ(real.Width(), 16 + 2 * 4);
-  // Column 8 + x of the panorama is frame 2's column x (later frames lie
-  // over earlier ones).
-  EXPECT_EQ(real.Panorama()[8], 2 * 10);
-  EXPECT_EQ(real.Panorama()[7], 1 * 10) << "frame 1's column 3, its line 0";
-  // The cine let frames 3 and 4 go before they were taken: frame 5 stands
-  // five steps on, the lost frames' strip stays as it was.
-  buf.first = 5;
-  buf.count = 2;
-  EXPECT_TRUE(real.Step());
-  EXPECT_EQ(real.FramesStitched(), 5);
-  EXPECT_EQ(real.Panorama()[5 * 4], 5 * 10);
-  EXPECT_EQ(real.Panorama()[6 * 4], 6 * 10);
-  real.GetResult(false, 1.0F);
-  int32_t w = 0, h = 0;
-  p.GetImage(w, h);
-  EXPECT_EQ(w, 16 + 6 * 4);
-  EXPECT_EQ(h, 8);
+namespace {
+// A speckled tissue with a bright layer across it, under a probe the hand
+// slides: frame k is the region at the hand's place[k], with receiver noise
+// of up to `noise` levels either way; frames below `first` are gone.
+class SlidingTissue : public AuxImaging::HWideCapBuf {
+ public:
+  static constexpr int32_t kWidth = 1200, kHeight = 48;
+  SlidingTissue(std::vector<int32_t> places, int32_t noise)
+      : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscPc>()), place(std::move(places)), m_noise(noise) {
+    uint32_t seed = 99;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        seed = seed * 1103515245U + 12345U;
+        const int32_t layer = (y >= 30 && y < 34) ? 60 : 0;
+        tissue[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(10 + layer + (seed >> 16) % 50);
+      }
+  }
+  void* FillBuffer(void* dst, int32_t frameNo, int32_t size) override {
+    const int32_t w = Para().RoiWidth(), h = Para().RoiHeight();
+    if (frameNo < first || frameNo >= first + count || size != w * h) return nullptr;
+    auto* out = static_cast<uint8_t*>(dst);
+    uint32_t seed = 7u + static_cast<uint32_t>(frameNo);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        seed = seed * 1103515245U + 12345U;
+        const int32_t jitter = m_noise ? static_cast<int32_t>((seed >> 16) % (2 * m_noise + 1)) - m_noise : 0;
+        out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(
+            tissue[static_cast<size_t>(y) * kWidth + place[static_cast<size_t>(frameNo)] + x] + jitter);
+      }
+    return dst;
+  }
+  int32_t ReadFrame(uint8_t*, int32_t) override { return -1; }
+  int32_t SetFrameGeometry(int32_t, int32_t) override { return 0; }
+  int32_t GetFrameCount() override { return count; }
+  int32_t GetFirstFrame() override { return first; }
+  std::vector<uint8_t> tissue = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<int32_t> place;
+  int32_t first = 0, count = 0;
+
+ private:
+  int32_t m_noise;
+};
+}  // namespace
+
+// The panorama follows the hand, whatever it does, either way: each frame
+// stands where the tissue it shows lies, found from the pictures alone. Frames the cine
+// let go before they were taken leave a longer move to the next; a probe
+// held still adds nothing; the panorama is the tissue swept over.
+TEST_F(WideCapture, TheStitchingFollowsTheTissuesTravelFromThePictures) {
+  struct Sweep {
+    const char* what;
+    std::vector<int32_t> place;
+    int32_t noise, lostFrom, lostTo;
+  };
+  const Sweep sweeps[] = {
+      {"steady", {0, 25, 50, 75, 100, 125}, 0, 0, 0},
+      {"held, then faster", {0, 30, 30, 30, 90, 150, 151, 240}, 0, 0, 0},
+      {"with the receiver's noise", {0, 17, 34, 52, 69, 86, 104, 121}, 3, 0, 0},
+      {"frames 3 and 4 lost", {0, 25, 50, 75, 100, 125, 150}, 2, 3, 5},
+      {"towards -x", {500, 470, 440, 410, 380}, 0, 0, 0},
+      {"there and back", {300, 330, 360, 340, 300, 260}, 0, 0, 0},
+  };
+  for (const Sweep& c : sweeps) {
+    SCOPED_TRACE(c.what);
+    p.ResetAll();
+    p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+    p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+    SlidingTissue hand(c.place, c.noise);
+    AuxImaging::HWidesweepReal real;
+    real.Init(&hand);
+    EXPECT_FALSE(real.Step()) << "nothing came yet";
+    const auto frames = static_cast<int32_t>(c.place.size());
+    std::vector<int32_t> expected;
+    if (c.lostTo > c.lostFrom) {
+      // The first frames, then the cine moves on past the lost ones.
+      hand.count = c.lostFrom;
+      ASSERT_TRUE(real.Step());
+      hand.first = c.lostTo;
+      hand.count = frames - c.lostTo;
+      for (int32_t k = 0; k < frames; ++k)
+        if (k < c.lostFrom || k >= c.lostTo) expected.push_back(c.place[static_cast<size_t>(k)]);
+    } else {
+      hand.count = frames;
+      expected = c.place;
+    }
+    ASSERT_TRUE(real.Step());
+    EXPECT_FALSE(real.Step()) << "every frame is stitched once";
+    // Places count from the sweep's first frame.
+    ASSERT_EQ(real.Placements().size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+      EXPECT_NEAR(real.Placements()[k], expected[k] - expected[0], c.noise ? 1 : 0) << "frame " << k;
+    const int32_t least = *std::min_element(expected.begin(), expected.end());
+    const int32_t most = *std::max_element(expected.begin(), expected.end());
+    EXPECT_EQ(real.Origin(), expected[0] - least) << "the first frame's column";
+    // While the sweep runs the view shows the newest frame, at whichever
+    // end of the panorama it stands, outlined whole.
+    real.GetResult(true, 1.0F);
+    EXPECT_EQ(p.m_Corner[0].x, 0);
+    EXPECT_EQ(p.m_Corner[1].x, 199);
+    real.GetResult(false, 1.0F);
+    int32_t w = 0, h = 0;
+    const uint8_t* pano = p.GetImage(w, h);
+    ASSERT_NE(pano, nullptr);
+    EXPECT_EQ(w, most - least + 200);
+    EXPECT_EQ(h, SlidingTissue::kHeight);
+    if (c.noise == 0) {
+      int32_t differ = 0;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          differ += pano[static_cast<size_t>(y) * w + x] !=
+                    hand.tissue[static_cast<size_t>(y) * SlidingTissue::kWidth + least + x];
+      EXPECT_EQ(differ, 0) << "the panorama is the tissue swept over";
+    }
+    real.Release();
+    EXPECT_FALSE(real.Step()) << "a released run takes no more frames";
+  }
+}
+
+// The newest frame's outline tells the hand how the sweep goes, frame by
+// frame: sliding as it should, held still, too fast (the frame fits
+// nowhere and is left out), and followed again once the hand is back within
+// reach of the last frame that fitted.
+TEST_F(WideCapture, TheSweepsStateFollowsTheHandAndAFrameTooFarIsLeftOut) {
+  p.ResetAll();
+  p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+  p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+  using Real = AuxImaging::HWidesweepReal;
+  SlidingTissue hand({0, 20, 40, 40, 190, 100, 120}, 2);
+  const int32_t states[] = {Real::kFollowing, Real::kFollowing, Real::kFollowing, Real::kHeld,
+                            Real::kLost,      Real::kFollowing, Real::kFollowing};
+  Real real;
+  real.Init(&hand);
+  for (int32_t k = 0; k < static_cast<int32_t>(hand.place.size()); ++k) {
+    hand.count = k + 1;
+    ASSERT_TRUE(real.Step()) << "frame " << k;
+    real.GetResult(true, 1.0F);
+    EXPECT_EQ(p.GetStatus(), states[k]) << "frame " << k;
+  }
+  EXPECT_EQ(real.Placements(), (std::vector<int32_t>{0, 20, 40, 40, 100, 120}));
+  EXPECT_EQ(real.FrameNumbers(), (std::vector<int32_t>{0, 1, 2, 3, 5, 6})) << "frame 4 left out";
+}
+
+// Only the name of the stitching built into the program binds, as each
+// sweep's start reads it from the configuration; with any other the wide
+// view takes no frame and makes no panorama.
+TEST_F(WideCapture, AStitchingNameThatSelectsNoneStitchesNothing) {
+  p.ResetAll();
+  p.SetViewRect(256, 110, 200, SlidingTissue::kHeight, 0);
+  p.SetRoi(0, 0, SlidingTissue::kHeight - 1, 199);
+  AuxImaging::HWidesweepLibrary& library = AuxImaging::HWidesweepLibrary::Instance();
+  for (const char* name : {"", "../halsweep", "libhalsweep.so", "HALSWEEP", "halsweep"}) {
+    SCOPED_TRACE(name);
+    const bool builtIn = std::string(name) == AuxImaging::kBuiltInWidesweepName;
+    Configure(name);
+    SlidingTissue hand({0, 20, 40}, 0);
+    AuxImaging::HWidesweepReal real;
+    real.Init(&hand);
+    EXPECT_EQ(library.Bound(), builtIn);
+    hand.count = 3;
+    EXPECT_EQ(real.Step(), builtIn);
+    real.GetResult(false, 1.0F);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(p.GetImage(w, h) != nullptr, builtIn);
+    real.Release();
+    EXPECT_EQ(library.GetHandle(), 0) << "the run's instance goes with it";
+  }
+}
+
+// Two regions of nothing but black: every shift fits alike, none clearly,
+// and the move the sweep made last is kept.
+TEST(SweepRegistration, AFeaturelessPictureKeepsTheLastMove) {
+  const std::vector<uint8_t> black(64 * 8, 0);
+  bool sure = true;
+  EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 12, &sure), 12);
+  EXPECT_FALSE(sure);
+  EXPECT_EQ(AuxImaging::RegisterSweepShift(black.data(), black.data(), 64, 8, 32, 50), 32) << "held to the limit";
+  EXPECT_EQ(AuxImaging::RegisterSweepShift(nullptr, black.data(), 64, 8, 32, 5), 0);
 }

@@ -13,7 +13,7 @@ HImgFactory* HImgFactory::GetInstance() { return g_factory.load(std::memory_orde
 
 AuxImaging::HWidesweepReal* HImgFactory::CreateWideReal(int32_t kind) {
   if (kind == 1) return nullptr;
-  return new AuxImaging::HWidesweepReal(AuxImaging::HAuxImagePara::Instance().m_SweepStepPx);
+  return new AuxImaging::HWidesweepReal();
 }
 
 AuxImaging::HWideCapBuf* HImgFactory::CreateWideCapture() {

@@ -140,7 +140,11 @@ void HImgPostProcWv::SetRun(bool on) {
   if (!m_real) return;
   m_real->Step();
   p.SetFrameTableSize(m_real->FramesStitched());
+  for (int32_t i = 0; i < m_real->FramesStitched(); ++i)
+    p.SetFramePlace(i, m_real->FrameNumbers()[static_cast<size_t>(i)],
+                    m_real->Origin() + m_real->Placements()[static_cast<size_t>(i)]);
   m_real->GetResult(false, 1.0F);
+  m_real->Release();
   RenderBoth();
 }
 

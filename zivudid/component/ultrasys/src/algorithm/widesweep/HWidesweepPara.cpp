@@ -385,6 +385,22 @@ void HAuxImagePara::SetFrameTableSize(int32_t n) {
   m_FrameTableSize = n;
 }
 
+bool HAuxImagePara::SetFramePlace(int32_t i, int32_t frame, int32_t x) {
+  if (i < 0 || i >= m_FrameTableSize) return false;
+  uint8_t* entry = m_frameTable.data() + static_cast<size_t>(i) * kFrameEntryBytes;
+  std::memcpy(entry, &frame, 4);
+  std::memcpy(entry + 4, &x, 4);
+  return true;
+}
+
+bool HAuxImagePara::GetFramePlace(int32_t i, int32_t& frame, int32_t& x) const {
+  if (i < 0 || i >= m_FrameTableSize) return false;
+  const uint8_t* entry = m_frameTable.data() + static_cast<size_t>(i) * kFrameEntryBytes;
+  std::memcpy(&frame, entry, 4);
+  std::memcpy(&x, entry + 4, 4);
+  return true;
+}
+
 void HAuxImagePara::Refresh() {
   ++m_refreshCount;
   if (m_refresher) m_refresher();

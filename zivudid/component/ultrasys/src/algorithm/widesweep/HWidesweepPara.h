@@ -40,8 +40,8 @@ class HAuxImagePara {
   static constexpr int32_t kMaxPanoramaBytes = 64 * 1024 * 1024;
   static constexpr int32_t kMaxScalePoints = 65536;
   static constexpr int32_t kFrameEntryBytes = 16;
-  // The lines the sweep moves a frame (the simulated hand slides the probe
-  // so far; the stitching takes it as known).
+  // The lines the simulated hand slides the probe a frame (the stitching
+  // finds the move from the pictures).
   static constexpr int32_t kSweepLinesPerFrame = 8;
 
   HAuxImagePara();
@@ -111,6 +111,10 @@ class HAuxImagePara {
   int32_t GetStatus() const { return m_Status; }
   void SetFrameTableSize(int32_t n);
   int32_t FrameTableSize() const { return m_FrameTableSize; }
+  // Entry i of the frame table: the stitched frame's number in the cine
+  // and the panorama column it stands at (the rest of the entry is zero).
+  bool SetFramePlace(int32_t i, int32_t frame, int32_t x);
+  bool GetFramePlace(int32_t i, int32_t& frame, int32_t& x) const;
 
   // Asks for a redraw of the wide view (the grey-map editor, the review);
   // the wide-view stage installs what does it.
@@ -132,8 +136,8 @@ class HAuxImagePara {
   bool m_RealTime = false;
   bool m_NavEnabled = false;
   bool m_ActualSize = false;
-  // How far the panorama moves between two frames of the sweep (pixels of
-  // the converted picture); the stitching takes it as known.
+  // How far the simulated hand's sweep moves the tissue between two frames
+  // (pixels of the converted picture): what the stitching should find.
   int32_t m_SweepStepPx = 25;
 
  private:

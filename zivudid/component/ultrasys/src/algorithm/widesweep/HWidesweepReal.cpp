@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace AuxImaging {
@@ -32,71 +33,96 @@ void HWidesweepReal::Init(HWideCapBuf* capture) {
   // The sweep takes the frames that come after its start, not those the
   // cine held from before.
   m_next = capture ? capture->GetFirstFrame() + capture->GetFrameCount() : 0;
-  m_origin = m_next;
-  m_stitched = 0;
-  m_width = m_height = 0;
-  m_lastAt = 0;
-  m_panorama.clear();
+  m_state = kFollowing;
+  m_placements.clear();
+  m_frames.clear();
+  m_origin = 0;
+  HWidesweepLibrary& library = HWidesweepLibrary::Instance();
+  if (!library.Load() || !library.EnsureInstance()) return;
+  // No reference picture is kept here: the stitching starts from the
+  // sweep's first frame.
+  if (auto initial = library.Get<HSweepInitial>(HWidesweepLibrary::kInitial))
+    initial(library.GetHandle(), m_roiW, m_roiH, nullptr, 0, 0, 0.0F, p.View(0).width, p.View(0).height, 1.0F);
 }
 
-void HWidesweepReal::Paste(const uint8_t* block, int32_t at) {
-  const int32_t width = at + m_roiW;
-  if (width > kMaxPanoramaWidth) return;
-  if (width > m_width) {
-    std::vector<uint8_t> wider(static_cast<size_t>(width) * m_roiH, 0);
-    for (int32_t r = 0; r < m_height; ++r)
-      std::memcpy(wider.data() + static_cast<size_t>(r) * width, m_panorama.data() + static_cast<size_t>(r) * m_width,
-                  static_cast<size_t>(m_width));
-    m_panorama.swap(wider);
-    m_width = width;
-    m_height = m_roiH;
-  }
-  for (int32_t r = 0; r < m_roiH; ++r)
-    std::memcpy(m_panorama.data() + static_cast<size_t>(r) * m_width + at, block + static_cast<size_t>(r) * m_roiW,
-                static_cast<size_t>(m_roiW));
-  m_lastAt = at;
+void HWidesweepReal::Release() {
+  m_cache.reset();
+  m_capture = nullptr;
+  HWidesweepLibrary::Instance().DestroyInstance();
 }
 
 bool HWidesweepReal::Step() {
-  if (!m_capture || !m_cache) return false;
+  HWidesweepLibrary& library = HWidesweepLibrary::Instance();
+  const auto stitch = library.Get<HSweepStitch>(HWidesweepLibrary::kWidesweep);
+  const auto info = library.Get<HSweepGetRealInfo>(HWidesweepLibrary::kGetRealInfo);
+  const auto data = library.Get<HSweepGetData>(HWidesweepLibrary::kGetData);
+  if (!m_capture || !m_cache || !stitch || library.GetHandle() == 0) return false;
   const int32_t first = m_capture->GetFirstFrame(), end = first + m_capture->GetFrameCount();
-  // Frames the cine let go before they were taken are gone.
+  // Frames the cine let go before they were taken are gone; the next one
+  // is still found against the last one stitched.
   m_next = std::max(m_next, first);
   bool any = false;
-  for (; m_next < end; ++m_next) {
-    const auto* block = static_cast<const uint8_t*>(m_cache->GetBlock(m_next % kBlocks, m_next));
-    if (!block) continue;
-    // A frame's place is its number since the sweep began: frames lost on
-    // the way leave their strip as it was rather than shift the rest.
-    const int64_t at = static_cast<int64_t>(m_next - m_origin) * m_step;
-    if (at + m_roiW > kMaxPanoramaWidth) break;
-    Paste(block, static_cast<int32_t>(at));
-    ++m_stitched;
+  while (m_next < end) {
+    const int32_t frame = m_next;
+    const auto* block = static_cast<const uint8_t*>(m_cache->GetBlock(frame % kBlocks, frame));
+    if (!block) {
+      ++m_next;
+      continue;
+    }
+    const int32_t taken = stitch(library.GetHandle(), &m_next, block, end);
+    // The library moves the index on; one that does not would take this
+    // frame for ever.
+    if (m_next <= frame) m_next = frame + 1;
     any = true;
+    int32_t left = 0, top = 0, right = 0, bottom = 0, state = 1;
+    if (!info || !info(library.GetHandle(), &left, &top, &right, &bottom, &state)) continue;
+    m_state = state;
+    if (taken != 1) continue;
+    // Kept from the sweep's first frame: a sweep towards -x widens the
+    // panorama on its left and moves its columns.
+    int32_t width = 0, height = 0, column = 0;
+    if (data && data(library.GetHandle(), &width, &height, &column, &m_origin)) {
+      m_placements.push_back(left - m_origin);
+      m_frames.push_back(frame);
+    }
   }
   return any;
 }
 
 void HWidesweepReal::GetResult(bool realTime, float scale) {
   HAuxImagePara& p = HAuxImagePara::Instance();
-  if (m_panorama.empty()) return;
+  HWidesweepLibrary& library = HWidesweepLibrary::Instance();
+  const auto data = library.Get<HSweepGetData>(HWidesweepLibrary::kGetData);
+  int32_t width = 0, height = 0, column = 0;
+  const uint8_t* panorama = data ? data(library.GetHandle(), &width, &height, &column, &m_origin) : nullptr;
+  if (!panorama || width <= 0 || height <= 0) return;
   if (!realTime) {
-    p.SetImage(m_panorama.data(), m_width, m_height);
+    p.SetImage(panorama, width, height);
+    if (auto rulers = library.Get<HSweepGetScale>(HWidesweepLibrary::kGetScale)) {
+      for (int32_t index = 0; index < 3; ++index) {
+        const int16_t *x = nullptr, *y = nullptr;
+        const int32_t* value = nullptr;
+        int32_t count = 0;
+        if (rulers(library.GetHandle(), &x, &y, &value, &count, index) && count > 0 && x && y && value)
+          p.SetScale(index, count, x, y, value);
+      }
+    }
     p.SetZoom(p.FitZoom(0), 0);
     p.Pan(0, 0);
     return;
   }
-  // The newest part: as much as view 0 shows, ending at the panorama's
-  // right edge.
+  // The newest part: as much as view 0 shows, ending with the newest frame
+  // (at the panorama's right edge while the probe slides towards +x, at its
+  // left edge the other way).
   const int32_t shown = static_cast<int32_t>(std::trunc(p.View(0).width / static_cast<double>(scale)));
-  const int32_t offX = std::max(0, m_width - shown);
-  p.SetImageWindow(m_panorama.data(), m_width, m_height, offX, 0, scale);
-  const int32_t left = m_lastAt - offX, right = left + m_roiW - 1, bottom = m_roiH - 1;
+  const int32_t offX = std::clamp(column + m_roiW - shown, 0, std::max(0, width - shown));
+  p.SetImageWindow(panorama, width, height, offX, 0, scale);
+  const int32_t left = column - offX, right = left + m_roiW - 1, bottom = m_roiH - 1;
   p.m_Corner[0] = {left, 0};
   p.m_Corner[1] = {right, 0};
   p.m_Corner[2] = {left, bottom};
   p.m_Corner[3] = {right, bottom};
-  p.SetStatus(1);
+  p.SetStatus(m_state);
   p.SetZoom(scale, 0);
   p.Pan(0, 0);
 }

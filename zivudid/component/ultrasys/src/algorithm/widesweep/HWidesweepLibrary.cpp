@@ -1,0 +1,227 @@
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepLibrary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "src/kernel/HEnvironmentConfig.h"
+
+namespace AuxImaging {
+
+namespace {
+// Bands of rows summed into column profiles: enough that a layer lying
+// across one band still leaves others to tell the shift by.
+constexpr int32_t kRegistrationBands = 8;
+constexpr int32_t kMaxSide = 4096;
+
+void ColumnProfiles(const uint8_t* region, int32_t w, int32_t h, int32_t bands, std::vector<int32_t>& out) {
+  out.assign(static_cast<size_t>(bands) * static_cast<size_t>(w), 0);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t* row = out.data() + static_cast<size_t>(y * bands / h) * static_cast<size_t>(w);
+    const uint8_t* in = region + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < w; ++x) row[x] += in[x];
+  }
+}
+
+// One stitching run of the built-in library. Columns are the panorama's;
+// a sweep towards -x widens it on the left, which moves every column the
+// sweep had by as much (origin counts the columns so added).
+struct Stitcher {
+  int32_t roiW = 0, roiH = 0;
+  int32_t width = 0, height = 0;
+  int32_t lastAt = 0, lastShift = 0;
+  int32_t origin = 0;
+  int32_t state = 1;
+  bool started = false;
+  std::vector<uint8_t> panorama;
+  std::vector<uint8_t> previous;  // the last frame stitched
+
+  // Widens the panorama to hold columns from..from + roiW - 1 (from may be
+  // negative); false when it would pass its most columns.
+  bool Hold(int32_t& from) {
+    const int32_t left = std::min(from, 0), right = std::max(from + roiW, width);
+    if (right - left > HWidesweepLibrary::kMaxPanoramaWidth) return false;
+    if (left == 0 && right == width) return true;
+    std::vector<uint8_t> wider(static_cast<size_t>(right - left) * static_cast<size_t>(roiH), 0);
+    for (int32_t r = 0; r < height; ++r)
+      std::memcpy(wider.data() + static_cast<size_t>(r) * (right - left) - left,
+                  panorama.data() + static_cast<size_t>(r) * width, static_cast<size_t>(width));
+    panorama.swap(wider);
+    width = right - left;
+    height = roiH;
+    origin -= left;
+    lastAt -= left;
+    from -= left;
+    return true;
+  }
+
+  void Paste(const uint8_t* block, int32_t at) {
+    for (int32_t r = 0; r < roiH; ++r)
+      std::memcpy(panorama.data() + static_cast<size_t>(r) * width + at, block + static_cast<size_t>(r) * roiW,
+                  static_cast<size_t>(roiW));
+    lastAt = at;
+  }
+
+  // 1 when the frame was put on.
+  int32_t Take(const uint8_t* frame) {
+    int32_t at = 0, shift = 0;
+    if (started) {
+      // At most half a region a frame either way, so that what is compared
+      // always overlaps by half.
+      bool sure = false;
+      shift = RegisterSweepShift(previous.data(), frame, roiW, roiH, roiW / 2, lastShift, &sure);
+      if (!sure) {
+        // A frame that fits nowhere is left out; the next is found against
+        // the last one that did, once the hand slows down.
+        state = 2;
+        return 0;
+      }
+      state = shift == 0 ? 0 : 1;
+      at = lastAt + shift;
+    }
+    // Full: the rest of the sweep has nowhere to go.
+    if (!Hold(at)) return 0;
+    Paste(frame, at);
+    previous.assign(frame, frame + static_cast<size_t>(roiW) * static_cast<size_t>(roiH));
+    lastShift = shift;
+    started = true;
+    return 1;
+  }
+};
+
+Stitcher* Of(intptr_t handle) { return reinterpret_cast<Stitcher*>(handle); }
+
+intptr_t dllGetInstance() { return reinterpret_cast<intptr_t>(new (std::nothrow) Stitcher()); }
+
+void dllDestroyInstance(intptr_t handle) { delete Of(handle); }
+
+int32_t dllInitial(intptr_t handle, int32_t roiW, int32_t roiH, const uint8_t*, int32_t, int32_t, float, int32_t,
+                   int32_t, float) {
+  Stitcher* s = Of(handle);
+  if (!s || roiW <= 1 || roiH <= 0 || roiW > kMaxSide || roiH > kMaxSide) return 0;
+  *s = Stitcher();
+  s->roiW = roiW;
+  s->roiH = roiH;
+  return 1;
+}
+
+int32_t dllWidesweep(intptr_t handle, int32_t* next, const uint8_t* frame, int32_t frames) {
+  Stitcher* s = Of(handle);
+  if (!s || !next || !frame || s->roiW <= 0 || *next >= frames) return 0;
+  ++*next;
+  return s->Take(frame);
+}
+
+const uint8_t* dllGetWidesweepData(intptr_t handle, int32_t* w, int32_t* h, int32_t* column, int32_t* row) {
+  Stitcher* s = Of(handle);
+  if (!s || !w || !h || s->panorama.empty()) return nullptr;
+  *w = s->width;
+  *h = s->height;
+  if (column) *column = s->lastAt;
+  if (row) *row = s->origin;
+  return s->panorama.data();
+}
+
+// The built-in stitching draws no rulers of its own.
+int32_t dllGetScale(intptr_t handle, const int16_t**, const int16_t**, const int32_t**, int32_t* count, int32_t) {
+  if (count) *count = 0;
+  return Of(handle) ? 1 : 0;
+}
+
+int32_t dllGetRealWidesweepInfo(intptr_t handle, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom,
+                                int32_t* flag) {
+  Stitcher* s = Of(handle);
+  if (!s || !left || !top || !right || !bottom || !flag || !s->started) return 0;
+  *left = s->lastAt;
+  *top = 0;
+  *right = s->lastAt + s->roiW - 1;
+  *bottom = s->roiH - 1;
+  *flag = s->state;
+  return 1;
+}
+
+void* const kBuiltInEntries[HWidesweepLibrary::kEntries] = {
+    reinterpret_cast<void*>(&dllGetInstance),      reinterpret_cast<void*>(&dllDestroyInstance),
+    reinterpret_cast<void*>(&dllInitial),          reinterpret_cast<void*>(&dllWidesweep),
+    reinterpret_cast<void*>(&dllGetWidesweepData), reinterpret_cast<void*>(&dllGetScale),
+    reinterpret_cast<void*>(&dllGetRealWidesweepInfo)};
+}  // namespace
+
+int32_t RegisterSweepShift(const uint8_t* prev, const uint8_t* next, int32_t w, int32_t h, int32_t maxShift,
+                           int32_t hint, bool* sure) {
+  if (sure) *sure = false;
+  if (!prev || !next || w <= 1 || h <= 0) return 0;
+  maxShift = std::clamp(maxShift, 0, w - 1);
+  const int32_t bands = std::min(kRegistrationBands, h);
+  std::vector<int32_t> before, after;
+  ColumnProfiles(prev, w, h, bands, before);
+  ColumnProfiles(next, w, h, bands, after);
+  std::vector<double> means(static_cast<size_t>(2 * maxShift) + 1);
+  int32_t best = 0;
+  int64_t bestSum = -1, bestOverlap = 1;
+  for (int32_t s = -maxShift; s <= maxShift; ++s) {
+    // next's column x shows prev's column x + s.
+    const int32_t overlap = w - std::abs(s), from = std::max(s, 0), to = std::max(-s, 0);
+    int64_t sum = 0;
+    for (int32_t b = 0; b < bands; ++b) {
+      const int32_t* p = before.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + from;
+      const int32_t* n = after.data() + static_cast<size_t>(b) * static_cast<size_t>(w) + to;
+      for (int32_t x = 0; x < overlap; ++x) sum += std::abs(p[x] - n[x]);
+    }
+    means[static_cast<size_t>(s + maxShift)] = static_cast<double>(sum) / overlap;
+    // Means compared without rounding: sum / overlap against the best's.
+    const int64_t lhs = sum * bestOverlap, rhs = bestSum * overlap;
+    if (bestSum < 0 || lhs < rhs || (lhs == rhs && std::abs(s - hint) < std::abs(best - hint))) {
+      best = s;
+      bestSum = sum;
+      bestOverlap = overlap;
+    }
+  }
+  if (sure && maxShift >= 1) {
+    const double bestMean = means[static_cast<size_t>(best + maxShift)];
+    auto middle = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
+    std::nth_element(means.begin(), middle, means.end());
+    *sure = bestMean < 0.5 * *middle;
+  }
+  return best;
+}
+
+HWidesweepLibrary& HWidesweepLibrary::Instance() {
+  static HWidesweepLibrary* library = new HWidesweepLibrary("");  // outlives the wide-view thread
+  return *library;
+}
+
+HWidesweepLibrary::HWidesweepLibrary(const std::string& name) { Bind(name); }
+
+HWidesweepLibrary::~HWidesweepLibrary() { DestroyInstance(); }
+
+bool HWidesweepLibrary::Load() {
+  const char* name = HEnvironmentConfig::Instance().GetValue(kKey);
+  const std::string wanted = name ? name : "";
+  if (wanted != m_name) Bind(wanted);
+  return Bound();
+}
+
+void HWidesweepLibrary::Bind(const std::string& name) {
+  DestroyInstance();
+  m_name = name;
+  // The name selects a stitching built into the program; nothing else is
+  // taken, and no code is ever loaded from a file the setting names.
+  const bool builtIn = name == kBuiltInWidesweepName;
+  for (int32_t i = 0; i < kEntries; ++i) m_entries[i] = builtIn ? kBuiltInEntries[i] : nullptr;
+  EnsureInstance();
+}
+
+bool HWidesweepLibrary::EnsureInstance() {
+  if (m_instance == 0 && m_entries[kGetInstance]) m_instance = Get<HSweepGetInstance>(kGetInstance)();
+  return m_instance != 0;
+}
+
+void HWidesweepLibrary::DestroyInstance() {
+  if (m_instance != 0 && m_entries[kDestroyInstance]) Get<HSweepDestroyInstance>(kDestroyInstance)(m_instance);
+  m_instance = 0;
+}
+
+}  // namespace AuxImaging
