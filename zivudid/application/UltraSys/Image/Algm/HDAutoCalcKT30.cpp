@@ -157,6 +157,13 @@ void HDAutoCalcKT30::Measure(int64_t start) {
   const auto size = static_cast<int64_t>(m_recent.size());
   if (previous < 0 || start <= previous || m_line - previous > size) return;
   const auto at = [&](int64_t line) { return m_recent[static_cast<size_t>(line % size)]; };
+  // Each line's trace is the fastest flow anywhere in the analysis window,
+  // which spans a few lines: a rising flank reads the later flow, a falling
+  // one the earlier, so the trace stands wider than the flow by about a
+  // line on each side. The lowest of each line and its neighbours takes
+  // that back for the mean; the lines kept beyond the cycle's ends serve as
+  // neighbours.
+  const int64_t oldest = std::max<int64_t>(m_line - size, 0), newest = m_line - 1;
   // The cycle's starts lie on the rise of its peaks, so the lowest value
   // between them is the one just before the next rise: the end diastole.
   int32_t peak = at(previous), lowest = at(previous);
@@ -164,7 +171,10 @@ void HDAutoCalcKT30::Measure(int64_t start) {
   for (int64_t i = previous; i <= start; ++i) {
     peak = std::max<int32_t>(peak, at(i));
     lowest = std::min<int32_t>(lowest, at(i));
-    total += at(i);
+    int32_t narrowest = at(i);
+    for (int64_t j = std::max(i - kSpreadLines, oldest); j <= std::min(i + kSpreadLines, newest); ++j)
+      narrowest = std::min<int32_t>(narrowest, at(j));
+    total += narrowest;
   }
   HDCycleValues& c = m_values;
   c.valid = true;

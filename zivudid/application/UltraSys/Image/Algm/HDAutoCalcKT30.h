@@ -104,6 +104,10 @@ class HDAutoCalcKT30 {
  private:
   // The cycle between the last two starts, from the values kept.
   void Measure(int64_t startLine);
+  // How many lines on each side of a flow's flank the analysis window's
+  // span lifts the trace by (a window of four lines reaches about a line
+  // and a half out).
+  static constexpr int64_t kSpreadLines = 1;
   // The mark with its values, and the live marker, to the display.
   void ShowMark() const;
   void ShowLive(int32_t baseLine) const;

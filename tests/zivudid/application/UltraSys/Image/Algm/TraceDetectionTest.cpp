@@ -359,12 +359,26 @@ TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
     calc.Initial(8);
     calc.SetEnabled(true);
     constexpr int32_t kWidth = 400;
+    // The trace as a spectrum's analysis window of a few lines reads the
+    // beat: the fastest flow of each line and its neighbours. The mean to
+    // find is the beat's own; the lowest value, a turn sharper than the
+    // window can follow, is the trace's.
+    const auto widened = [&](int32_t line) {
+      int32_t v = Beat(line, c.period, c.peak, c.endDiastole);
+      for (const int32_t next : {line - 1, line + 1})
+        v = std::max(v, Beat(next + c.period, c.period, c.peak, c.endDiastole));
+      return v;
+    };
     double mean = 0;
-    for (int32_t i = 0; i < c.period; ++i) mean += Beat(i, c.period, c.peak, c.endDiastole);
+    int32_t endDiastole = c.peak;
+    for (int32_t i = 0; i < c.period; ++i) {
+      mean += Beat(i, c.period, c.peak, c.endDiastole);
+      endDiastole = std::min(endDiastole, widened(i));
+    }
     mean /= c.period;
     for (int32_t line = 0; line < 8 * c.period; ++line) {
       R r;
-      const int32_t v = Beat(line, c.period, c.peak, c.endDiastole);
+      const int32_t v = widened(line);
       const int32_t noise = c.side == 3 && line % c.period >= c.period - 8 ? 60 : 0;
       r.value[R::kUpperPeak] = c.base + (c.flow == 1 ? v : noise);
       r.value[R::kLowerPeak] = c.base - (c.flow == 2 ? v : noise);
@@ -376,10 +390,10 @@ TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
     ASSERT_TRUE(got.valid);
     EXPECT_NEAR(got.lines, c.period, 2);
     EXPECT_EQ(got.peak, c.peak);
-    EXPECT_NEAR(got.endDiastole, c.endDiastole, 2);
-    EXPECT_NEAR(got.mean, mean, 2.0);
-    EXPECT_NEAR(got.resistance, static_cast<double>(c.peak - c.endDiastole) / c.peak, 0.03);
-    EXPECT_NEAR(got.pulsatility, (c.peak - c.endDiastole) / mean, 0.1);
+    EXPECT_NEAR(got.endDiastole, endDiastole, 2);
+    EXPECT_NEAR(got.mean, mean, 0.5) << "the window's widening taken back";
+    EXPECT_NEAR(got.resistance, static_cast<double>(c.peak - endDiastole) / c.peak, 0.03);
+    EXPECT_NEAR(got.pulsatility, (c.peak - endDiastole) / mean, 0.1);
     // The mark spans one cycle, start to start, within the strip.
     const HDCycleMark& mark = calc.Mark();
     ASSERT_TRUE(mark.valid);

@@ -1180,23 +1180,25 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   const float* f = frozen.values;
 
   // The trace stands at the fastest blood, not a window's lobe nor the
-  // smoother's tails above it. What is left, live: the phantom's lowest
-  // value lasts an instant at the R wave (the run-off before it stands 9 %
-  // higher), shorter than the analysis window, and the end diastole is the
-  // lowest line of a trace that speckle moves by a bin (6 % of it); the
-  // window's time also widens the systolic peak, which lifts the mean.
-  // Frozen, besides: the end diastole is the envelope at the marked cycle's
-  // last column, the lowest line of a short stretch before the next rise
-  // rather than of the whole cycle, and every row above the zero line reads
-  // one row faster (the zero line takes a row of its own on the screen):
-  // the bounds of these three are wider there.
+  // smoother's tails above it. Live, the calculation takes back the time
+  // the analysis window widens each flank of the flow by, so the mean and
+  // the pulsatility lie within 5 %. What is left, live: the phantom's
+  // lowest value lasts an instant at the R wave (the run-off before it
+  // stands 9 % higher), shorter than the analysis window, and the end
+  // diastole is the lowest line of a trace that speckle moves by a bin (6 %
+  // of it). Frozen, besides: the widened flanks lift the mean, the end
+  // diastole is the envelope at the marked cycle's last column, the lowest
+  // line of a short stretch before the next rise rather than of the whole
+  // cycle, and every row above the zero line reads one row faster (the zero
+  // line takes a row of its own on the screen): the bounds of these are
+  // wider there.
   struct Reading {
     const char* name;
     double ps, ed, mean, ri, pi, hr;
     double edHigh, meanHigh, piSpread;
   } const readings[] = {
       {"live", mark.peak * perBin, mark.endDiastole * perBin, mark.mean * perBin, mark.resistance, mark.pulsatility,
-       60000.0 / (mark.lines * mark.linePeriod), 1.12, 1.12, 0.12},
+       60000.0 / (mark.lines * mark.linePeriod), 1.12, 1.05, 0.05},
       {"frozen", f[HPWAutoResult::PS], f[HPWAutoResult::ED], f[HPWAutoResult::TAMAX], f[HPWAutoResult::RI],
        f[HPWAutoResult::PI], f[HPWAutoResult::HR], 1.3, 1.2, 0.16}};
   for (const Reading& got : readings) {
