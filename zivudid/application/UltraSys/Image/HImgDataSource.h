@@ -49,6 +49,9 @@ class HImgDataSource {
   bool MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length, uint8_t mode = 4);
   bool MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
   bool ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // An ECG package (mode 64) of the probe's ECG block (48 samples of 16
+  // bytes at source), its samples stamped on the frames' clock.
+  bool MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received, int32_t* length);
   void CompoundFrame(uint8_t* payload, int32_t bytes);
   // Counts (two per millisecond) since the start.
   int64_t ElapsedCounts() const;
@@ -60,6 +63,10 @@ class HImgDataSource {
   uint32_t m_lastCounter = 0;
   uint32_t m_origin = 0;
   uint32_t m_timeLineNumber = 0;
+  // The probe's ECG packages are numbered apart from the time-line ones:
+  // each kind's processor sees its own sequence.
+  uint32_t m_ecgNumber = 0;
+  int64_t m_lastEcgCounts = -1;
   uint32_t m_2dNumber = 0;
   bool m_colourPending = false;
   bool m_cmToggle = false;

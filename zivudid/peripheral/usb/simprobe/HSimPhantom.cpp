@@ -726,6 +726,17 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
   }
 }
 
+uint16_t HSimPhantom::EcgSample(double phase) {
+  auto bump = [phase](double at, double width, double height) {
+    double d = phase - at;
+    d -= std::floor(d + 0.5);
+    return height * std::exp(-(d / width) * (d / width));
+  };
+  const double v = 300 + bump(-0.15, 0.03, 70) + bump(-0.02, 0.008, -60) + bump(0.0, 0.01, 600) +
+                   bump(0.025, 0.008, -110) + bump(0.3, 0.05, 140);
+  return static_cast<uint16_t>(std::clamp(std::lround(v), 0L, 1023L));
+}
+
 std::vector<uint16_t> HSimPhantom::MakeEcgTable() {
   std::vector<uint16_t> t(512);
   const int32_t beat = 256;

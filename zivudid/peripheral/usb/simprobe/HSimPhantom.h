@@ -206,6 +206,9 @@ class HSimPhantom {
   void MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kCwPrfHz);
   // 512 16-bit ECG samples, two beats; the R peak samples are exactly 0x3F00.
   static std::vector<uint16_t> MakeEcgTable();
+  // The ECG lead's 10-bit sample at a phase of the beat (0 the R wave): a
+  // P wave, the QRS complex and a T wave over a flat base line.
+  static uint16_t EcgSample(double phase);
 
   // The vessel axis's depth at x, the distance of a point from the axis,
   // and the velocity towards the face a beam in that direction sees of
