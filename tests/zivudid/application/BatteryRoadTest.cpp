@@ -21,6 +21,7 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -88,6 +89,10 @@ struct EcgBand {
   std::vector<uint32_t> pixels;
   std::vector<int32_t> peaks;
 };
+// The ECG image's parameter link, which passes mails to the ECG image the
+// display shows.
+constexpr int32_t kEcgLink = 3810;
+
 EcgBand EcgTrace() {
   EcgBand out;
   if (HBaseImgParam::GetEcgCount() == 0) return out;
@@ -197,13 +202,24 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   for (size_t i = 1; i < trace.peaks.size(); ++i)
     inStep += std::abs(trace.peaks[i] - trace.peaks[i - 1] - 133) <= 3 ? 1 : 0;
   EXPECT_GE(inStep, static_cast<int32_t>(trace.peaks.size()) - 2) << ::testing::PrintToString(trace.peaks);
-  // Frozen, the trace stands as it was; live again, it sweeps on.
+  // Frozen, the trace stands as it was, over the loop's passes; live again,
+  // it sweeps on.
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   const EcgBand frozen = EcgTrace();
-  RunFor(400);
-  EXPECT_EQ(EcgTrace().pixels, frozen.pixels) << "the frozen trace moved or went";
+  Pump();
+  Pump();
+  EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the frozen trace moved or went";
   EXPECT_GE(frozen.peaks.size(), 3u);
+  // Hidden through the ECG link the band goes clear; shown again over the
+  // frozen picture the trace is drawn anew from the samples stored, as it
+  // stood.
+  const auto toggleTrace = [&asker] { return asker.SendMail(kEcgLink, HECGImg::kToggleQuery, 0, -1); };
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the hidden trace stays on the screen";
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().peaks == frozen.peaks; })) << "the frozen trace is not drawn again";
+  EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the trace drawn again differs from the one that stood";
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
@@ -222,6 +238,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0);
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0) << "the module is out: ECG scanning off";
   EXPECT_TRUE(Eventually([&] { return !ecgChannel() && !g_bModeEcg; }));
+  EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the trace stays after the module went";
   ecgScan(ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
 }

@@ -3,10 +3,15 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
 namespace {
 // The operation the ECG scan switch publishes its value with.
 constexpr int32_t kSendOp = HImgIds::kSendValue;
+// The time-line thread's request that starts a strip's area clear.
+constexpr uint32_t kRestartRequest = 1035;
 }  // namespace
 
 HECGImg::HECGImg(HObject* parent, int32_t index)
@@ -56,6 +61,11 @@ void HECGImg::ApplyActive(bool active) {
     if (active) ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
     HBaseImgParam::SetEcgShow(sn, active);
     if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
+    // A hidden trace leaves its band clear; one shown over a frozen picture
+    // is drawn again from the samples stored.
+    const HImgWindow timeLine = GetImgWindow(IMG_WINDOW_TIMELINE);
+    if (!active) HRealImgTool::PostToThread(timeLine, kRestartRequest, TIMELINE_KIND_ECG, sn);
+    else if (!IsLive()) HRealImgTool::PostToThread(timeLine, HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
   }
   const HImgParaValue shown{kDisplayValue, 0, m_dispRec.display};
   PublishParaValue(&shown);
