@@ -810,19 +810,9 @@ void HSimProbe::AdvanceEcgLocked(int64_t nowUs) {
   if (m_ecgPending || nowUs < m_nextEcgUs) return;
   // The lead follows the phantom's heart on the probe's clock, so that the
   // R waves fall where the picture's heart contracts.
-  const HSimHeart& heart = m_phantom.Heart();
-  const int64_t firstUs = m_nextEcgUs - kBlockUs;
-  double before = heart.Phase(static_cast<double>(firstUs) / 1000.0);
-  for (int32_t i = 0; i < kEcgSamplesPerBlock; ++i) {
-    const double phase = heart.Phase(static_cast<double>(firstUs + (i + 1) * kSampleUs) / 1000.0);
-    uint8_t* sample = m_ecgBlock.data() + 16 * i;
-    std::memset(sample, 0, 16);
-    PutLE32(sample + 2, static_cast<uint32_t>(m_ecgSamples++));
-    // The module marks the sample the R wave falls on.
-    sample[8] = phase < before ? 3 : 0;
-    PutLE32(sample + 12, HSimPhantom::EcgSample(phase));
-    before = phase;
-  }
+  HSimPhantom::MakeEcgSamples(m_ecgBlock.data(), m_phantom.Heart(), m_nextEcgUs - kBlockUs + kSampleUs, kSampleUs,
+                              kEcgSamplesPerBlock, static_cast<uint32_t>(m_ecgSamples));
+  m_ecgSamples += kEcgSamplesPerBlock;
   m_ecgPending = true;
   ++m_ecgBlocks;
   m_nextEcgUs += kBlockUs;
