@@ -35,6 +35,12 @@ class HImgDataSource {
   // the block before, so each takes the clock reading of its place in that
   // stretch and the lines keep the clock's pace beside the B frames.
   void StampLines(uint8_t* payload, int32_t lines, int64_t stride);
+  // An ECG package (mode 64, 48 frames, 200 payload words) of the probe's
+  // ECG block (48 samples of 16 bytes at source, which may be the payload),
+  // numbered in its own sequence; the samples are stamped evenly over the
+  // time since the block before, on the frames' clock, which the frames'
+  // own counter does not follow. False for a short block or buffer.
+  bool MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received, int32_t* length);
 
  private:
   bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
@@ -49,9 +55,6 @@ class HImgDataSource {
   bool MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length, uint8_t mode = 4);
   bool MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
   bool ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
-  // An ECG package (mode 64) of the probe's ECG block (48 samples of 16
-  // bytes at source), its samples stamped on the frames' clock.
-  bool MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received, int32_t* length);
   void CompoundFrame(uint8_t* payload, int32_t bytes);
   // Counts (two per millisecond) since the start.
   int64_t ElapsedCounts() const;
