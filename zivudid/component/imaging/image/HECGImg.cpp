@@ -50,7 +50,9 @@ void HECGImg::ResetImage() {
 void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t sn = RecordSn();
   if (sn < 0) return;
-  HBaseImgParam::SetEcgGain(sn, kTraceSize);
+  // The time-line thread reads the size as it draws: it is written only
+  // when it changes.
+  if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
   HBaseImgParam::SetEcgRect(sn, x, y, x + width, y + height);
 }
 
