@@ -280,8 +280,10 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
 
 void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
-  // The probe sends the ECG channel's samples while this register says so.
-  HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, kEcgChannelRegister, ecg ? 1 : 0);
+  // The probe sends the ECG channel's samples while this register says so;
+  // a probe never told to send them is left as it starts, without them.
+  if (ecg || m_ecgChannelOn) HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, kEcgChannelRegister, ecg ? 1 : 0);
+  m_ecgChannelOn = ecg;
   // What a USB probe delivers: 256 PW or CW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
