@@ -43,6 +43,16 @@ class TimeLineImages : public ::testing::Test {
     HBaseImgParam::ResetForTests();
     HTrackRegistry::GetInstance().Clear();
   }
+  // An ECG area shown at (100, 300)-(400, 500), size 32, its band centred:
+  // rows 332 to 468.
+  static int32_t AddShownEcgArea() {
+    const int32_t sn = HBaseImgParam::AddEcgParam();
+    HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
+    HBaseImgParam::SetEcgGain(sn, 32);
+    HBaseImgParam::SetEcgPos(sn, 0.5f);
+    HBaseImgParam::SetEcgShow(sn, true);
+    return sn;
+  }
   HLineFactory factory;
   HSurfaceRecorder surface;
 };
@@ -112,11 +122,7 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
   std::vector<uint8_t> cineBlock;
   ASSERT_TRUE(CreateMemoryCine(cineBlock, CINE_KIND_ECG, 0, HEcgImgPostprocAlgm::kRecordBytes, 16));
   auto ecg = std::make_unique<HRealEcgImg>();
-  const int32_t sn = HBaseImgParam::AddEcgParam();
-  HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
-  HBaseImgParam::SetEcgGain(sn, 32);
-  HBaseImgParam::SetEcgPos(sn, 0.5f);
-  HBaseImgParam::SetEcgShow(sn, true);
+  const int32_t sn = AddShownEcgArea();
   ecg->Start(8);
   EXPECT_FALSE(ecg->HasData(false));
   ASSERT_TRUE(pre.ProcessSamples(records.data(), 4));
@@ -199,11 +205,7 @@ TEST_F(TimeLineImages, TheSimulatedLeadSweepsItsBeatsAcrossTheBand) {
   ASSERT_TRUE(CreateMemoryCine(cineBlock, CINE_KIND_ECG, 0, HEcgImgPostprocAlgm::kRecordBytes, 512));
   HEcgImgPreprocAlgm pre;
   auto ecg = std::make_unique<HRealEcgImg>();
-  const int32_t sn = HBaseImgParam::AddEcgParam();
-  HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
-  HBaseImgParam::SetEcgGain(sn, 32);
-  HBaseImgParam::SetEcgPos(sn, 0.5f);
-  HBaseImgParam::SetEcgShow(sn, true);
+  const int32_t sn = AddShownEcgArea();
   ecg->Start(8);
   ASSERT_TRUE(pre.ProcessSamples(records.data(), columns));
   while (ecg->Step()) {
