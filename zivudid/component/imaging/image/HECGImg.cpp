@@ -8,7 +8,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
 namespace {
-// The operation the ECG scan switch publishes its value with.
+// The operation a value is published with.
 constexpr int32_t kSendOp = HImgIds::kSendValue;
 // The time-line thread's request that starts a strip's area clear.
 constexpr uint32_t kRestartRequest = 1035;
