@@ -223,6 +223,18 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
+  // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
+  // as before; B again (F1) brings it back under the B picture.
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; }));
+  EXPECT_TRUE(Eventually([] {
+    const EcgBand m = EcgTrace();
+    return m.band.left == 485 && m.peaks.size() >= 2 && std::abs(m.peaks[1] - m.peaks[0] - 133) <= 3;
+  })) << ::testing::PrintToString(EcgTrace().peaks) << " from " << EcgTrace().band.left;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_TRUE(Eventually([] { return EcgTrace().band.left == 160 && EcgTrace().peaks.size() >= 3; }))
+      << "the trace does not come back under the B picture";
   // Powered as the firmware update and the version readers power it, the
   // module's channel value comes over its line to the monitor.
   ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));

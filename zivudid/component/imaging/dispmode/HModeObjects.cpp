@@ -438,7 +438,12 @@ void HModeImage::TakeMParaRecOf(const HModeImage& other) {
   if (!mine || !theirs || mine == theirs) return;
   mine->ApplyParaRec(theirs->GetParaRec());
 }
-void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
+void HModeImage::RestoreBackup() {
+  Log("RestoreBackup");
+  // The ECG image takes its record again: the trace shows by its scan
+  // switch and display flag in the mode that restores it.
+  if (auto* ecg = dynamic_cast<HECGImg*>(m_image)) ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
+}
 void HModeImage::ResetImage() {
   Log("Reset");
   if (m_image) m_image->ResetImage();
