@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
@@ -70,6 +78,39 @@ bool SawFrame(uint8_t code) {
   for (const std::vector<uint8_t>& f : HSimPowerBoard::Instance().Received())
     if (!f.empty() && f[0] == code) return true;
   return false;
+}
+
+// The ECG band of the first area as the screen shows it: its rectangle,
+// the trace's pixels and the columns where an R wave starts (the trace
+// reaches 90 rows over the band's foot: the base line stands at row 42,
+// the T wave at 59, the R wave at 116).
+struct EcgBand {
+  HImgRect band{};
+  std::vector<uint32_t> pixels;
+  std::vector<int32_t> peaks;
+};
+// The ECG image's parameter link, which passes mails to the ECG image the
+// display shows.
+constexpr int32_t kEcgLink = 3810;
+
+EcgBand EcgTrace() {
+  EcgBand out;
+  if (HBaseImgParam::GetEcgCount() == 0) return out;
+  out.band = HRealEcgImg::BandOf(HBaseImgParam::GetEcgSn(0));
+  const int32_t w = out.band.right - out.band.left, h = out.band.bottom - out.band.top;
+  if (w <= 0 || h <= 0) return out;
+  out.pixels.assign(static_cast<size_t>(w) * h, 0);
+  const HRect r(out.band.left, out.band.top, out.band.right, out.band.bottom);
+  if (!GetDisplayDevice(0)->ComposeScreen(out.pixels.data(), w, &r)) return out;
+  constexpr uint32_t kTrace = 0x26A211;
+  bool above = false;
+  for (int32_t x = 0; x < w; ++x) {
+    bool high = false;
+    for (int32_t y = 0; y < h - 90 && !high; ++y) high = (out.pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == kTrace;
+    if (high && !above) out.peaks.push_back(x);
+    above = high;
+  }
+  return out;
 }
 
 class BatteryRoad : public AppFixture {
@@ -145,6 +186,55 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // The front end's ECG channel goes on with it, and the engine takes ECG samples.
   const auto ecgChannel = [] { return HFeImgParam::GetInstance().m_Fe.modes[FE_IMG_ECG] != 0; };
   EXPECT_TRUE(Eventually([&] { return ecgChannel() && g_bModeEcg; }));
+  // The probe's ECG channel goes on with it: its lead is swept green across
+  // the band at the foot of the live B picture, the R waves a beat apart.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  EXPECT_TRUE(Eventually([probe] { return (probe->Register(HSimProbe::kEcgChannelRegister) & 1) != 0; }));
+  ASSERT_TRUE(Eventually([] { return EcgTrace().peaks.size() >= 3; }))
+      << "no ECG trace with its R waves on the screen";
+  const EcgBand trace = EcgTrace();
+  EXPECT_EQ(trace.band.bottom - trace.band.top, 137) << "the band of ECG size 32";
+  EXPECT_GE(trace.band.top, 60) << "inside the picture's ECG area";
+  // 16 samples a 96 ms block, so 6 ms a column: a beat of 800 ms is 133
+  // columns; one gap may span the sweep's place, where old and new meet.
+  int32_t inStep = 0;
+  for (size_t i = 1; i < trace.peaks.size(); ++i)
+    inStep += std::abs(trace.peaks[i] - trace.peaks[i - 1] - 133) <= 3 ? 1 : 0;
+  EXPECT_GE(inStep, static_cast<int32_t>(trace.peaks.size()) - 2) << ::testing::PrintToString(trace.peaks);
+  // Frozen, the trace stands as it was, over the loop's passes; live again,
+  // it sweeps on.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  const EcgBand frozen = EcgTrace();
+  Pump();
+  Pump();
+  EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the frozen trace moved or went";
+  EXPECT_GE(frozen.peaks.size(), 3u);
+  // Hidden through the ECG link the band goes clear; shown again over the
+  // frozen picture the trace is drawn anew from the samples stored, as it
+  // stood.
+  const auto toggleTrace = [&asker] { return asker.SendMail(kEcgLink, HECGImg::kToggleQuery, 0, -1); };
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the hidden trace stays on the screen";
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().peaks == frozen.peaks; })) << "the frozen trace is not drawn again";
+  EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the trace drawn again differs from the one that stood";
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
+  // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
+  // as before; B again (F1) brings it back under the B picture.
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; }));
+  EXPECT_TRUE(Eventually([] {
+    const EcgBand m = EcgTrace();
+    return m.band.left == 485 && m.peaks.size() >= 2 && std::abs(m.peaks[1] - m.peaks[0] - 133) <= 3;
+  })) << ::testing::PrintToString(EcgTrace().peaks) << " from " << EcgTrace().band.left;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_TRUE(Eventually([] { return EcgTrace().band.left == 160 && EcgTrace().peaks.size() >= 3; }))
+      << "the trace does not come back under the B picture";
   // Powered as the firmware update and the version readers power it, the
   // module's channel value comes over its line to the monitor.
   ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));
@@ -160,6 +250,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0);
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0) << "the module is out: ECG scanning off";
   EXPECT_TRUE(Eventually([&] { return !ecgChannel() && !g_bModeEcg; }));
+  EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the trace stays after the module went";
   ecgScan(ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
 }

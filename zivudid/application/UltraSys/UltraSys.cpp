@@ -51,6 +51,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
@@ -211,6 +212,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
+  for (int32_t i = 0; i < HBackendControllers::kEcgImageCount; ++i)
+    m_dispMode->GetRes()->GetEcgImg(i)->BindImage(m_backend->GetEcgImage(i));
   // The rendered volume shows on the imaging layer, in the render display's
   // slot.
   m_volumeSurface = std::make_unique<HScreenVolumeSurface>();
@@ -318,6 +321,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(nullptr);
   m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
+  for (int32_t i = 0; i < HBackendControllers::kEcgImageCount; ++i) m_dispMode->GetRes()->GetEcgImg(i)->BindImage(nullptr);
   m_dispMode->SetZoomNaviFrames(nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);

@@ -54,6 +54,8 @@ constexpr int64_t kAmBytes = 4096LL * kAmLineBytes;
 constexpr int32_t kEcgSampleBytes = 40;
 constexpr int64_t kEcgBytes = 8192LL * kEcgSampleBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
+// The front end's register of the ECG channel (bit 0 on).
+constexpr int32_t kEcgChannelRegister = 17;
 constexpr int32_t kLiveArea = 0;
 // The other B areas: the picture of the second pair of a dual display, and
 // the quad display's four quadrants. Each area has its own record, serial
@@ -122,6 +124,8 @@ void HImagingStarter::MakeCineMemories() {
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
   if (HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
   if (HBaseImgParam::GetAmCount() == 0) HBaseImgParam::AddAmParam();
+  // One ECG record per image area, for the trace along its picture.
+  while (HBaseImgParam::GetEcgCount() < kBAreas) HBaseImgParam::AddEcgParam();
   m_block2d = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
   m_blockDisplay = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
@@ -277,6 +281,10 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
 
 void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
+  // The probe sends the ECG channel's samples while this register says so;
+  // a probe never told to send them is left as it starts, without them.
+  if (ecg || m_ecgChannelOn) HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, kEcgChannelRegister, ecg ? 1 : 0);
+  m_ecgChannelOn = ecg;
   // What a USB probe delivers: 256 PW or CW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;

@@ -130,6 +130,8 @@ class HImagingStarter {
   void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
                          float displayDepthMm);
   int32_t m_modeFollowed = -1;
+  // The probe was last told to send its ECG channel.
+  bool m_ecgChannelOn = false;
   // The cine memories (about 100 MB): pages the system maps as zero, taken
   // as frames are written, so that the start does not fill them.
   HZeroedBytes m_block2d;

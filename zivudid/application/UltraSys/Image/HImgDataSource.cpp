@@ -82,6 +82,8 @@ void HImgDataSource::Reset() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_lastCounter = m_origin;
   m_timeLineNumber = 0;
+  m_ecgNumber = 0;
+  m_lastEcgCounts = -1;
   m_2dNumber = 0;
   m_colourPending = false;
   m_cmToggle = false;
@@ -160,6 +162,7 @@ bool HImgDataSource::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* lengt
     int32_t received = 0;
     int32_t r = ReadLinked(payload, capacity - PACKAGE_HEADER_BYTES, &received, nullptr);
     std::lock_guard<std::mutex> guard(m_lock);
+    if (r == READ_IMAGE_ECG) return MakeEcgPackage(buffer, capacity, payload, received, length);
     if (r == 0 || r == 2 || r == 4) return MakeBHeader(buffer, capacity, length);
     if (r == 1 || r == 3) return MakeTimeLinePackage(buffer, capacity, received, length);
     return false;
@@ -194,6 +197,7 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
       bool bitstream = false;
       r = ReadLinked(m_read.get(), kReadBytes, &received, &bitstream);
       std::lock_guard<std::mutex> guard(m_lock);
+      if (r == READ_IMAGE_ECG) return MakeEcgPackage(buffer, capacity, m_read.get(), received, length);
       if (r != -1) {
         if (r == 4) DumpWirelessFrame();
         if (capacity - PACKAGE_HEADER_BYTES >= kHalf) {
@@ -222,6 +226,7 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
   bool bitstream = false;
   int32_t r = ReadLinked(m_read.get(), kReadBytes, &received, &bitstream);
   std::lock_guard<std::mutex> guard(m_lock);
+  if (r == READ_IMAGE_ECG) return MakeEcgPackage(buffer, capacity, m_read.get(), received, length);
   if (bitstream) {
     m_discard = 2;
   } else if (m_discard != 0) {
@@ -389,6 +394,32 @@ bool HImgDataSource::MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int3
   ++m_timeLineNumber;
   if (!ok) *length = 0;
   return ok;
+}
+
+bool HImgDataSource::MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received,
+                                    int32_t* length) {
+  constexpr int32_t kPayloadWords = 200;
+  constexpr int32_t kBlockBytes = kEcgRecords * 16;
+  *length = 0;
+  if (!source || received < kBlockBytes || PACKAGE_HEADER_BYTES + 4 * kPayloadWords > capacity) return false;
+  uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
+  std::memmove(payload, source, kBlockBytes);
+  std::memset(payload + kBlockBytes, 0, 4 * kPayloadWords - kBlockBytes);
+  // The samples came evenly over the time since the last block (a block's
+  // length after a pause), on the counter the frames carry; the frames'
+  // own last counter is left to them.
+  const int64_t now = ElapsedCounts();
+  constexpr int64_t kBlockCounts = 2 * 96, kLongestGapCounts = 2000;
+  const bool follows = m_lastEcgCounts >= 0 && m_lastEcgCounts < now && now - m_lastEcgCounts <= kLongestGapCounts;
+  const int64_t span = follows ? now - m_lastEcgCounts : kBlockCounts;
+  for (int32_t i = 0; i < kEcgRecords; ++i) {
+    const uint32_t t = m_origin + static_cast<uint32_t>(now - span + span * (i + 1) / kEcgRecords);
+    PutLE32(payload + 16 * i + 2, t << 16 | t >> 16);
+  }
+  m_lastEcgCounts = now;
+  PutHeader(buffer, m_ecgNumber++, 64, 4 * kPayloadWords, kEcgRecords, 0);
+  *length = PACKAGE_HEADER_BYTES + 4 * kPayloadWords;
+  return true;
 }
 
 bool HImgDataSource::ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length) {

@@ -35,6 +35,12 @@ class HImgDataSource {
   // the block before, so each takes the clock reading of its place in that
   // stretch and the lines keep the clock's pace beside the B frames.
   void StampLines(uint8_t* payload, int32_t lines, int64_t stride);
+  // An ECG package (mode 64, 48 frames, 200 payload words) of the probe's
+  // ECG block (48 samples of 16 bytes at source, which may be the payload),
+  // numbered in its own sequence; the samples are stamped evenly over the
+  // time since the block before, on the frames' clock, which the frames'
+  // own counter does not follow. False for a short block or buffer.
+  bool MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received, int32_t* length);
 
  private:
   bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
@@ -60,6 +66,10 @@ class HImgDataSource {
   uint32_t m_lastCounter = 0;
   uint32_t m_origin = 0;
   uint32_t m_timeLineNumber = 0;
+  // The probe's ECG packages are numbered apart from the time-line ones:
+  // each kind's processor sees its own sequence.
+  uint32_t m_ecgNumber = 0;
+  int64_t m_lastEcgCounts = -1;
   uint32_t m_2dNumber = 0;
   bool m_colourPending = false;
   bool m_cmToggle = false;

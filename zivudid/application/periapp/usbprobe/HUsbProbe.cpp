@@ -64,7 +64,9 @@ HSUsbProbe::HSUsbProbe()
   m_b.buffer = AllocateZeroedBytes(kBBytes);
   m_c.buffer = AllocateZeroedBytes(kSlotBytes);
   m_timeLine.buffer = AllocateZeroedBytes(kSlotBytes);
-  if (!m_transfer || !m_rawTimeLine || !m_b.buffer || !m_c.buffer || !m_timeLine.buffer) throw std::bad_alloc();
+  m_ecg.buffer = AllocateZeroedBytes(kEcgBlockBytes);
+  if (!m_transfer || !m_rawTimeLine || !m_b.buffer || !m_c.buffer || !m_timeLine.buffer || !m_ecg.buffer)
+    throw std::bad_alloc();
 }
 
 int32_t HSUsbProbe::Take(Slot& slot, uint8_t* destination, int32_t capacity) {
@@ -80,6 +82,7 @@ int32_t HSUsbProbe::TakeCFrame(uint8_t* destination, int32_t capacity) { return 
 int32_t HSUsbProbe::TakeMDBlock(uint8_t* destination, int32_t capacity) {
   return Take(m_timeLine, destination, capacity);
 }
+int32_t HSUsbProbe::TakeEcgBlock(uint8_t* destination, int32_t capacity) { return Take(m_ecg, destination, capacity); }
 
 void HSUsbProbe::SetOpen(bool open) {
   m_open = open ? 1 : 0;
@@ -229,6 +232,16 @@ int32_t HSUsbProbe::PollStatus() {
       } else {
         ProbeTrace("C Image Data fail!");
       }
+    }
+  }
+  // The ECG channel's samples ride beside the echo data, in a block of
+  // their own; only a whole block counts.
+  if ((status[0] & 4) && !m_ecg.ready) {
+    const int32_t n = ReadMem(kEcgAddress, m_ecg.buffer.get(), kEcgBlockBytes);
+    if (n >= kEcgBlockBytes + kPreamble) {
+      m_ecg.length = kEcgBlockBytes;
+      m_ecg.ready = true;
+      result += POLL_ECG;
     }
   }
   if (status[0] & 8) result += POLL_EVENT;

@@ -25,6 +25,7 @@ constexpr int32_t POLL_B = 1;
 constexpr int32_t POLL_COLOUR = 2;
 constexpr int32_t POLL_TIMELINE = 4;
 constexpr int32_t POLL_EVENT = 8;
+constexpr int32_t POLL_ECG = 0x10;
 constexpr int32_t POLL_VENDOR_KIND = 0x40000;
 constexpr int32_t POLL_STORAGE_KIND = 0x30000;
 
@@ -42,6 +43,9 @@ class HUsbProbe {
   virtual int32_t TakeCFrame(uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t TakeStorageFrame(uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t TakeMDBlock(uint8_t* destination, int32_t capacity) { return -1; }
+  // The ECG channel's block: 48 samples of 16 bytes (counter at 2, marker
+  // at 8, the sample word at 12).
+  virtual int32_t TakeEcgBlock(uint8_t* destination, int32_t capacity) { return -1; }
   virtual int32_t ReadFrameDirect(uint8_t* destination, int32_t capacity) { return -1; }
   // A probe that raises events for its bitstream blocks (kind 0 a picture,
   // 1 a time-line block) instead of being polled: the drive's events while
@@ -108,6 +112,10 @@ class HSUsbProbe : public HUsbProbe {
   int32_t TakeBFrame(uint8_t* destination, int32_t capacity) override;
   int32_t TakeCFrame(uint8_t* destination, int32_t capacity) override;
   int32_t TakeMDBlock(uint8_t* destination, int32_t capacity) override;
+  int32_t TakeEcgBlock(uint8_t* destination, int32_t capacity) override;
+  // Status bit 2 of the first byte: an ECG block waits at kEcgAddress.
+  static constexpr uint32_t kEcgAddress = 0x70000;
+  static constexpr int32_t kEcgBlockBytes = 48 * 16;
   void SetOpen(bool open) override;
   int32_t IsOpen() override { return m_open; }
   bool DownloadFpga(int32_t flag, const uint8_t* image, int32_t length) override;
@@ -148,7 +156,7 @@ class HSUsbProbe : public HUsbProbe {
   virtual int32_t BulkRead(uint8_t* data, int32_t length, int32_t timeoutMs) { return -1; }
 
   int32_t m_open = 0;
-  Slot m_b, m_c, m_timeLine;
+  Slot m_b, m_c, m_timeLine, m_ecg;
   // Untouched zero pages until a transfer writes them (about 3 MB with the
   // slots).
   HZeroedBytes m_transfer;

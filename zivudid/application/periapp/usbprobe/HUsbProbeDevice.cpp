@@ -240,6 +240,7 @@ int32_t HUsbProbeDevice::ReadBImage(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadBI
 int32_t HUsbProbeDevice::ReadCImage(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadCImage, TakeCFrame(b, c), 0)
 int32_t HUsbProbeDevice::ReadStorageFrame(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadStorageFrame, TakeStorageFrame(b, c), -1)
 int32_t HUsbProbeDevice::ReadMDImage(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadMDImage, TakeMDBlock(b, c), -1)
+int32_t HUsbProbeDevice::ReadEcgImage(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadEcgImage, TakeEcgBlock(b, c), -1)
 int32_t HUsbProbeDevice::ReadFrameDirect(uint8_t* b, int32_t c) HPROBE_FORWARD(ReadFrameDirect, ReadFrameDirect(b, c), -1)
 std::shared_ptr<CStDriveSignals> HUsbProbeDevice::BitstreamSignals()
     HPROBE_FORWARD(BitstreamSignals, BitstreamSignals(), nullptr)

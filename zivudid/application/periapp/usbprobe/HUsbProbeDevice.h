@@ -43,6 +43,7 @@ class HUsbProbeDevice {
   int32_t ReadCImage(uint8_t* buffer, int32_t capacity);
   int32_t ReadStorageFrame(uint8_t* buffer, int32_t capacity);
   int32_t ReadMDImage(uint8_t* buffer, int32_t capacity);
+  int32_t ReadEcgImage(uint8_t* buffer, int32_t capacity);
   int32_t ReadFrameDirect(uint8_t* buffer, int32_t capacity);
   std::shared_ptr<CStDriveSignals> BitstreamSignals();
   int32_t TakeSignalledBlock(int32_t kind, uint8_t* buffer, int32_t capacity);

@@ -172,6 +172,7 @@ void HUsbProbeMng::StatusPass() {
       m_tlReady.Set();
       ProbeTrace("USBProbe T Img Int  %lld \n", static_cast<long long>(GetMonotonicClock().NowMs()));
     }
+    if (status & POLL_ECG) m_ecgReady.Set();
   } else if (kind == 3) {
     if (status & POLL_B) m_storageFrame.Set();
     if (status & POLL_TIMELINE) m_storageTimeLine.Set();
@@ -192,10 +193,11 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
   // A B frame kept for its colour half takes that half first: frames that
   // come faster than they are read would otherwise keep the colour waiting.
   const bool colourFirst = m_bHeld.load() && g_bModeC;
-  HWaitable* events[3] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable()};
+  HWaitable* events[4] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable(),
+                          m_ecgReady.GetWaitable()};
   if (colourFirst) std::swap(events[0], events[1]);
   int32_t which = -1;
-  if (WaitForObjects(events, 3, false, kReadWaitTicks, &which) != PAL_OK) return READ_IMAGE_NONE;
+  if (WaitForObjects(events, 4, false, kReadWaitTicks, &which) != PAL_OK) return READ_IMAGE_NONE;
   if (colourFirst && which < 2) which = 1 - which;
   if (m_opened.load() != 1) return READ_IMAGE_NONE;
   switch (which) {
@@ -239,6 +241,14 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       std::memcpy(buffer, m_frame.get(), 2 * kHalf);
       if (length) *length = 2 * kHalf;
       return READ_IMAGE_BC;
+    }
+    case 3: {
+      // ECG samples come only while the ECG channel is on; a block that
+      // waited across a switch-off is dropped.
+      const int32_t n = m_device->ReadEcgImage(buffer, capacity);
+      if (n <= 0 || !g_bModeEcg) return READ_IMAGE_NONE;
+      if (length) *length = n;
+      return READ_IMAGE_ECG;
     }
     default: {
       int64_t start = GetMonotonicClock().NowMs();

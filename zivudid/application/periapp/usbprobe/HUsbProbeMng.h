@@ -34,6 +34,8 @@ constexpr int32_t READ_IMAGE_B = 0;
 constexpr int32_t READ_IMAGE_M = 1;
 constexpr int32_t READ_IMAGE_BC = 2;
 constexpr int32_t READ_IMAGE_PW = 3;
+// A block of the ECG channel (48 samples of 16 bytes).
+constexpr int32_t READ_IMAGE_ECG = 6;
 
 struct HUsbAvailableData {
   std::string name;
@@ -136,6 +138,7 @@ class HUsbProbeMng {
   HOperationSystem::HEvent m_bReady{false, true};
   HOperationSystem::HEvent m_cReady{false, true};
   HOperationSystem::HEvent m_tlReady{false, true};
+  HOperationSystem::HEvent m_ecgReady{false, true};
   HOperationSystem::HEvent m_storageFrame{false, true};
   HOperationSystem::HEvent m_storageTimeLine{false, true};
   std::unique_ptr<HUsbProbeDevice> m_device;

@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 namespace {
@@ -414,7 +415,14 @@ void HModeImage::SetZoomScale(float scale) {
   // when the window is placed.
   if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->SetViewScale(scale);
 }
-void HModeImage::SetScale(float x, float y) { Log("SetScale " + std::to_string(x) + " " + std::to_string(y)); }
+void HModeImage::SetScale(float x, float y) {
+  Log("SetScale " + std::to_string(x) + " " + std::to_string(y));
+  if (auto* ecg = dynamic_cast<HECGImg*>(m_image)) ecg->SetZoom(x, y);
+}
+uint8_t HModeImage::GetEcgOn() const {
+  if (const auto* ecg = dynamic_cast<const HECGImg*>(m_image)) return ecg->GetDisplayFlag() ? 1 : 0;
+  return m_ecgOn;
+}
 void HModeImage::SetTriggerChannel(int32_t value) { Log("SetTriggerChannel " + std::to_string(value)); }
 void HModeImage::NotifyCinePlay(bool on) {
   Log("NotifyCinePlay " + Flag(on));
@@ -435,7 +443,12 @@ void HModeImage::TakeMParaRecOf(const HModeImage& other) {
   if (!mine || !theirs || mine == theirs) return;
   mine->ApplyParaRec(theirs->GetParaRec());
 }
-void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
+void HModeImage::RestoreBackup() {
+  Log("RestoreBackup");
+  // The ECG image takes its record again: the trace shows by its scan
+  // switch and display flag in the mode that restores it.
+  if (auto* ecg = dynamic_cast<HECGImg*>(m_image)) ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
+}
 void HModeImage::ResetImage() {
   Log("Reset");
   if (m_image) m_image->ResetImage();

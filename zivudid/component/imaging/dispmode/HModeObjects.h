@@ -286,7 +286,8 @@ class HModeImage {
   // An ECG image's own record and its on byte.
   bool ReportsTrace() const { return m_reportsTrace; }
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
-  uint8_t GetEcgOn() const { return m_ecgOn; }
+  // A bound ECG image's own display flag.
+  uint8_t GetEcgOn() const;
   void SetEcgOn(uint8_t on) { m_ecgOn = on; }
 
  protected:

@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
@@ -35,4 +36,6 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_cwImage = new HCwImg(this);
   // The anatomical M strip beside the first B image, with its lines.
   m_amImage = new HAMImg(this);
+  // The ECG trace of each area.
+  for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
 }

@@ -17,12 +17,14 @@ class HBCImg;
 class HMImg;
 class HPwImg;
 class HCwImg;
+class HECGImg;
 
 class HBackendControllers : public HObject {
  public:
   static constexpr int32_t kObjectId = 3848;
   static constexpr int32_t kFirstBImageId = 3737, kSecondBImageId = 3738;
   static constexpr int32_t kBImageCount = 4;
+  static constexpr int32_t kEcgImageCount = 4;
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
@@ -46,6 +48,10 @@ class HBackendControllers : public HObject {
   HPwImg* GetPwImage() const { return m_pwImage; }
   HCwImg* GetCwImage() const { return m_cwImage; }
   HAMImg* GetAMImage() const { return m_amImage; }
+  // The ECG trace of area i (0..3: objects 3756..3759); null out of range.
+  HECGImg* GetEcgImage(int32_t i) const {
+    return i >= 0 && i < kEcgImageCount ? m_ecgImages[static_cast<size_t>(i)] : nullptr;
+  }
 
  private:
   int32_t m_reinits = 0;
@@ -58,4 +64,5 @@ class HBackendControllers : public HObject {
   HPwImg* m_pwImage = nullptr;
   HCwImg* m_cwImage = nullptr;
   HAMImg* m_amImage = nullptr;
+  std::array<HECGImg*, kEcgImageCount> m_ecgImages{};
 };

@@ -726,6 +726,34 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
   }
 }
 
+uint16_t HSimPhantom::EcgSample(double phase) {
+  auto bump = [phase](double at, double width, double height) {
+    double d = phase - at;
+    d -= std::floor(d + 0.5);
+    return height * std::exp(-(d / width) * (d / width));
+  };
+  const double v = 300 + bump(-0.15, 0.03, 70) + bump(-0.02, 0.008, -60) + bump(0.0, 0.01, 600) +
+                   bump(0.025, 0.008, -110) + bump(0.3, 0.05, 140);
+  return static_cast<uint16_t>(std::clamp(std::lround(v), 0L, 1023L));
+}
+
+void HSimPhantom::MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t firstUs, int64_t sampleUs, int32_t n,
+                                 uint32_t counter) {
+  double before = heart.Phase(static_cast<double>(firstUs - sampleUs) / 1000.0);
+  for (int32_t i = 0; i < n; ++i) {
+    const double phase = heart.Phase(static_cast<double>(firstUs + i * sampleUs) / 1000.0);
+    uint8_t* sample = out + 16 * i;
+    std::memset(sample, 0, 16);
+    const uint32_t count = counter + static_cast<uint32_t>(i);
+    const uint16_t value = EcgSample(phase);
+    for (int32_t b = 0; b < 4; ++b) sample[2 + b] = static_cast<uint8_t>(count >> (8 * b));
+    sample[8] = phase < before ? 3 : 0;
+    sample[12] = static_cast<uint8_t>(value);
+    sample[13] = static_cast<uint8_t>(value >> 8);
+    before = phase;
+  }
+}
+
 std::vector<uint16_t> HSimPhantom::MakeEcgTable() {
   std::vector<uint16_t> t(512);
   const int32_t beat = 256;

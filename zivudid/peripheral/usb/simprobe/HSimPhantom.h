@@ -206,6 +206,15 @@ class HSimPhantom {
   void MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kCwPrfHz);
   // 512 16-bit ECG samples, two beats; the R peak samples are exactly 0x3F00.
   static std::vector<uint16_t> MakeEcgTable();
+  // The ECG lead's 10-bit sample at a phase of the beat (0 the R wave): a
+  // P wave, the QRS complex and a T wave over a flat base line.
+  static uint16_t EcgSample(double phase);
+  // n 16-byte ECG samples of the heart taken every sampleUs from firstUs on
+  // (the probe's clock): the sample count from counter at byte 2, the R
+  // wave's marker (3) at byte 8 on the sample it falls on, the 10-bit sample
+  // at byte 12.
+  static void MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t firstUs, int64_t sampleUs, int32_t n,
+                             uint32_t counter);
 
   // The vessel axis's depth at x, the distance of a point from the axis,
   // and the velocity towards the face a beam in that direction sees of

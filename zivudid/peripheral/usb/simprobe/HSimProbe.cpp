@@ -198,6 +198,7 @@ int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, u
         uint8_t status = 0;
         if (m_bPending) status |= 1;
         if (m_cPending || m_tlPending) status |= 2;
+        if (m_ecgPending) status |= 4;
         if (m_button.exchange(false)) status |= 8;
         answer[0] = status;
         n = 64;
@@ -438,6 +439,12 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
     PutLE32(out + 4 * (kMotorPlanWords - first), state);
     return length;
   }
+  if (address == kEcgAddress) {
+    if (!m_ecgPending) return length;
+    m_ecgPending = false;
+    std::memcpy(out, m_ecgBlock.data(), static_cast<size_t>(std::min(length, kEcgBlockBytes)));
+    return length;
+  }
   if (address == kTimeLineAddress) {
     if (!m_tlPending) return length;
     m_tlPending = false;
@@ -674,6 +681,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     if (m_volume) m_volume->Stop();
     return;
   }
+  AdvanceEcgLocked(nowUs);
   const uint32_t code = m_registers[1];
   if (m_volumeModel && (code == 14 || code == 15)) {
     AdvanceVolumeLocked(code == 15);
@@ -790,6 +798,33 @@ void HSimProbe::MakeMBlockLocked(int32_t linePeriodUs, bool flow) {
   m_tlBytes = kMBlockBytes;
 }
 
+void HSimProbe::AdvanceEcgLocked(int64_t nowUs) {
+  if ((m_registers[kEcgChannelRegister] & 1) == 0) {
+    m_nextEcgUs = 0;
+    m_ecgSamples = 0;
+    return;
+  }
+  constexpr int64_t kSampleUs = 1000000 / kEcgRateHz;
+  constexpr int64_t kBlockUs = kSampleUs * kEcgSamplesPerBlock;
+  if (m_nextEcgUs == 0) m_nextEcgUs = nowUs + kBlockUs;
+  if (m_ecgPending || nowUs < m_nextEcgUs) return;
+  // The lead follows the phantom's heart on the probe's clock, so that the
+  // R waves fall where the picture's heart contracts.
+  HSimPhantom::MakeEcgSamples(m_ecgBlock.data(), m_phantom.Heart(), m_nextEcgUs - kBlockUs + kSampleUs, kSampleUs,
+                              kEcgSamplesPerBlock, static_cast<uint32_t>(m_ecgSamples));
+  m_ecgSamples += kEcgSamplesPerBlock;
+  m_ecgPending = true;
+  ++m_ecgBlocks;
+  m_nextEcgUs += kBlockUs;
+  // Blocks nobody read are not made up for: the lead goes on from now.
+  if (m_nextEcgUs <= nowUs) m_nextEcgUs = nowUs + kBlockUs;
+}
+
+int32_t HSimProbe::EcgBlocksMade() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_ecgBlocks;
+}
+
 int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
   // A clock driven by hand moves with the poller's sleeps: it keeps its pace.
   if (&m_clock != &HOperationSystem::HostMonotonicClock()) return pollMs;
@@ -798,7 +833,8 @@ int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
   const int32_t socket = SocketOf(device);
   if (socket < 0 || !m_plugged || m_lost || m_button) return pollMs;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (socket != m_activeSocket || m_bPending || m_cPending || m_tlPending || m_mBlockDue) return pollMs;
+  if (socket != m_activeSocket || m_bPending || m_cPending || m_tlPending || m_mBlockDue || m_ecgPending)
+    return pollMs;
   if ((m_registers[15] & 1) == 0) return kLongestQuietMs;
   const uint32_t code = m_registers[1];
   // A sweep's slices come at the volume probe's own pace; the first status
@@ -807,6 +843,7 @@ int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
   int64_t due = INT64_MAX;
   if (!CodeIn(code, {1, 4, 5, 14, 15, 19})) due = m_nextFrameUs;
   if (TimeLineModeLocked()) due = std::min(due, m_nextBlockUs);
+  if (m_nextEcgUs > 0) due = std::min(due, m_nextEcgUs);
   if (due == INT64_MAX) return kLongestQuietMs;
   const int64_t waitUs = due - m_clock.NowUs();
   return static_cast<int32_t>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, kLongestQuietMs));

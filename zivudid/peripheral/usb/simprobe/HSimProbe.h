@@ -82,6 +82,14 @@ class HSimProbe : public HUsbTransport {
   static constexpr int32_t kRegisters = 19;
   static constexpr uint32_t kFrameAddress = 0x20000;
   static constexpr uint32_t kTimeLineAddress = 0x60000;
+  // The ECG channel: on while bit 0 of register 17 is set and the probe
+  // scans; the lead is sampled at kEcgRateHz and sent in blocks of
+  // kEcgSamplesPerBlock 16-byte samples at kEcgAddress (status bit 2).
+  static constexpr int32_t kEcgChannelRegister = 17;
+  static constexpr uint32_t kEcgAddress = 0x70000;
+  static constexpr int32_t kEcgRateHz = 500;
+  static constexpr int32_t kEcgSamplesPerBlock = 48;
+  static constexpr int32_t kEcgBlockBytes = 16 * kEcgSamplesPerBlock;
   static constexpr int32_t kFrameBytes = 0x20000;
   static constexpr int32_t kMBlockBytes = 8192;
   static constexpr int32_t kPwBlockBytes = 2048;
@@ -202,6 +210,8 @@ class HSimProbe : public HUsbTransport {
   // Colour frames read: a frame's colour lines come after its B lines.
   uint32_t ColourFramesRead();
   int32_t TimeLineBlocksMade();
+  // ECG blocks made since the probe was made.
+  int32_t EcgBlocksMade();
   int32_t Resets();
   // Volume slices sent (one a frame read) since the probe was made, and
   // the sweep the probe runs now (none while it does not sweep).
@@ -348,6 +358,7 @@ class HSimProbe : public HUsbTransport {
   // The time-line block of M lines (or, for colour M, of the flow along
   // the same lines) at the current block index.
   void MakeMBlockLocked(int32_t linePeriodUs, bool flow);
+  void AdvanceEcgLocked(int64_t nowUs);
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -405,6 +416,11 @@ class HSimProbe : public HUsbTransport {
   bool m_bPending = false;
   bool m_cPending = false;
   bool m_tlPending = false;
+  bool m_ecgPending = false;
+  int64_t m_nextEcgUs = 0;
+  int64_t m_ecgSamples = 0;  // ECG samples taken since the channel went on
+  int32_t m_ecgBlocks = 0;
+  std::vector<uint8_t> m_ecgBlock = std::vector<uint8_t>(kEcgBlockBytes);
   // Colour M: the flow block went out, its M block is to follow at once.
   bool m_mBlockDue = false;
   bool m_framesMadeOnce = false;

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
@@ -125,6 +126,73 @@ TEST_F(TimeLineImage, EachImageAnswersForItsOwnKindAndAnyKindOnly) {
   }
   EXPECT_EQ(reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(3741, 24951, 1, 0)), m.GetQueryProxy());
   EXPECT_EQ(reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(3813, 24951, 2, 0)), pw.GetQueryProxy());
+}
+
+// The ECG trace of an area shows while its display flag is set (the scan
+// switch sets it, query 24971 turns it over) and a display mode shows the
+// image: its window and showing reach the area's engine record, at the
+// trace's size, and every change of it is published (2460).
+TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
+  HBackendControllers controllers(nullptr);
+  HECGImg* ecg = controllers.GetEcgImage(0);
+  ASSERT_NE(ecg, nullptr);
+  EXPECT_EQ(ecg->GetObjectId(), 3756);
+  EXPECT_EQ(controllers.GetEcgImage(3)->GetObjectId(), 3759);
+  EXPECT_EQ(controllers.GetEcgImage(4), nullptr);
+  EXPECT_EQ(ecg->GetImgType(), 4);
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  ecg->SetImageRect(160, 60, 640, 548);
+  ecg->SetShown(true);
+  HObject asker;
+  const auto published = [this](int32_t data) {
+    const std::vector<std::string> changes = TakeChanges();
+    const std::string want = "3756:2460(65," + std::to_string(data) + ")";
+    return std::find(changes.begin(), changes.end(), want) != changes.end();
+  };
+  TakeChanges();
+  // The scan switch's value as it publishes it.
+  asker.SendMail(3756, HECGImg::kScanSwitchValue, HImgIds::kSendValue, 1);
+  EXPECT_TRUE(ecg->GetDisplayFlag());
+  EXPECT_TRUE(ecg->IsActive());
+  EXPECT_TRUE(HBaseImgParam::IsEcgShow(sn));
+  const HImgRect r = HBaseImgParam::GetEcgRect(sn);
+  EXPECT_EQ(r.left, 160);
+  EXPECT_EQ(r.bottom, 608);
+  EXPECT_EQ(HBaseImgParam::GetEcgGain(sn), HECGImg::kTraceSize);
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurEcgSn(), sn);
+  EXPECT_TRUE(published(1));
+  // Query 24971 turns the trace over, whatever its operation.
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    HImgParaQuery query{3, HECGImg::kToggleQuery, 0, -1};
+    asker.SendMail(3756, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    EXPECT_EQ(query.result, 0);
+    EXPECT_EQ(ecg->IsActive(), shown);
+    EXPECT_EQ(HBaseImgParam::IsEcgShow(sn), shown);
+    EXPECT_TRUE(published(shown ? 1 : 0));
+  }
+  // A record with the scan switch off hides it, unless the flags are kept.
+  HECGImgParaRec off;
+  ecg->ApplyParaRec(off, true);
+  EXPECT_TRUE(ecg->GetDisplayFlag());
+  EXPECT_TRUE(ecg->IsActive());
+  ecg->ApplyParaRec(off, false);
+  EXPECT_FALSE(ecg->GetDisplayFlag());
+  EXPECT_FALSE(ecg->IsActive());
+  EXPECT_FALSE(HBaseImgParam::IsEcgShow(sn));
+  // An image no mode shows keeps its flag but stays hidden.
+  ecg->SetShown(false);
+  asker.SendMail(3756, HECGImg::kScanSwitchValue, HImgIds::kSendValue, 1);
+  EXPECT_TRUE(ecg->GetDisplayFlag());
+  EXPECT_FALSE(ecg->IsActive());
+  // Its proxy for its own kind and any kind.
+  for (const uint16_t kind : {4, 10, 1}) {
+    SCOPED_TRACE(kind);
+    const intptr_t answer = asker.SendMail(3756, 24951, kind, 0);
+    EXPECT_EQ(reinterpret_cast<const HImgQueryProxy*>(answer), kind == 1 ? nullptr : &ecg->GetQueryProxy());
+  }
+  ecg->SetZoom(1.0f, 0.5f);
+  EXPECT_FLOAT_EQ(ecg->GetZoomY(), 0.5f);
 }
 
 TEST(PwVelocityRange, SpanFollowsPrfFrequencyAngleAndBaseLine) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/FakeClock.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -885,6 +886,46 @@ TEST_F(SimProbeTest, CwBlocksComeAtTheSampleRateTheSequenceSets) {
     WriteWord(0x1FC00 + 4 * 15, 4);
     Status();
   }
+}
+
+// With its ECG channel on the probe sends the lead in blocks of 48 samples
+// every 96 ms (500 Hz), counted on from block to block: the R wave marked
+// once a beat, on the beat's highest sample. Off, no block comes.
+TEST_F(SimProbeTest, TheEcgChannelSendsTheLeadWithItsRWavesMarked) {
+  WriteWord(0x1FC00 + 4 * 1, 0);  // B
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  clock.Advance(200);
+  EXPECT_EQ(Status() & 4, 0) << "no ECG without its channel";
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 1);
+  std::vector<uint8_t> lead, out;
+  for (int32_t ms = 0; ms < 2400; ms += 8) {
+    clock.Advance(8);
+    if ((Status() & 4) == 0) continue;
+    ASSERT_EQ(Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes), HSimProbe::kEcgBlockBytes + 2048);
+    lead.insert(lead.end(), out.begin() + 2048, out.begin() + 2048 + HSimProbe::kEcgBlockBytes);
+  }
+  EXPECT_EQ(probe.EcgBlocksMade(), 25);
+  ASSERT_EQ(lead.size(), 25u * HSimProbe::kEcgBlockBytes);
+  std::vector<int32_t> marks;
+  uint16_t highest = 0;
+  for (int32_t i = 0; i < 25 * 48; ++i) {
+    const uint8_t* sample = lead.data() + 16 * i;
+    EXPECT_EQ(GetLE32(sample + 2), static_cast<uint32_t>(i)) << i;
+    const uint16_t value = GetLE16(sample + 12);
+    EXPECT_LT(value, 1024);
+    highest = std::max(highest, value);
+    if (sample[8] == 3) marks.push_back(i);
+  }
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[1] - marks[0], 400);
+  EXPECT_EQ(marks[2] - marks[1], 400);
+  for (int32_t m : marks) EXPECT_EQ(GetLE16(lead.data() + 16 * m + 12), highest) << m;
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 0);
+  if (Status() & 4) Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes);
+  clock.Advance(300);
+  EXPECT_EQ(Status() & 4, 0) << "the lead goes on with its channel off";
+  EXPECT_EQ(probe.EcgBlocksMade(), 25);
+  WriteWord(0x1FC00 + 4 * 15, 4);
 }
 
 TEST_F(SimProbeTest, TakesAnFpgaImageAfterAConfigurationPulse) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -52,7 +54,7 @@ void HEcgImgPostprocAlgm::PaintMarker(uint8_t type, int32_t row, int32_t rows) {
   PaintRows(std::max(row - 5, 0), std::min(row + 5, rows - 1), kMarkerColour[type - 1], false);
 }
 
-bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band, int32_t area, bool) {
+bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band, int32_t area, bool write) {
   if (!record) return false;
   const HBaseImgParamDef::EcgBeParam* ecg = HBaseImgParam::GetEcgParam(area);
   const int32_t size = ecg ? ecg->m_ucGain : 0;
@@ -86,7 +88,80 @@ bool HEcgImgPostprocAlgm::DrawSample(const uint8_t* record, const HImgRect& band
   std::memcpy(m_previous.data(), record, kRecordBytes);
   m_previousRow = v;
   if (m_count < 50) ++m_count;
+  if (write) {
+    // The record just stored is the newest of the ECG cine.
+    HCineMemoryAccess cine(GetImgKind(), 0);
+    if (cine && cine->GetFrameCount() > 0) WriteToStore(cine.Get(), cine->GetLastIndex(), band.right - band.left, area);
+  }
   return true;
+}
+
+void HEcgImgPostprocAlgm::WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area) {
+  NoteInAreaStore(HBaseImgParam::GetEcgScreenImg(area), memory, position, length);
+}
+
+bool HEcgImgPostprocAlgm::DrawStored(int32_t first, int32_t count, const HImgRect& band, int32_t area) {
+  const int32_t width = band.right - band.left;
+  if (width <= 0 || band.bottom <= band.top || count <= 0) return false;
+  std::vector<uint8_t> records(static_cast<size_t>(count) * kRecordBytes);
+  std::vector<int32_t> positions;
+  HRealCinePartition* memory = nullptr;
+  {
+    HCineMemoryAccess cine(GetImgKind(), 0);
+    if (!cine) return false;
+    memory = cine.Get();
+    for (int32_t i = 0; i < count; ++i)
+      if (cine->ReadFrame(records.data() + positions.size() * kRecordBytes, kRecordBytes, first + i))
+        positions.push_back(first + i);
+  }
+  HTrackRegistry& sweep = HTrackRegistry::GetInstance();
+  std::vector<bool> drawn(static_cast<size_t>(width), false);
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (!BuildColumn(records.data() + i * kRecordBytes, band, area, 0)) continue;
+    const int32_t x = sweep.Advance(GetTable(), area);
+    if (x < 0 || x >= width) continue;
+    DrawColumnAt(band, x);
+    drawn[static_cast<size_t>(x)] = true;
+    WriteToStore(memory, positions[i], width, area);
+  }
+  const int32_t rows = std::clamp(band.bottom - band.top, 0, kMaxRows);
+  std::fill_n(m_context.column, rows, 0U);
+  for (int32_t x = 0; x < width; ++x)
+    if (!drawn[static_cast<size_t>(x)]) DrawColumnAt(band, x);
+  return true;
+}
+
+bool HEcgImgPostprocAlgm::RedrawFromCine(const HImgRect& band, int32_t area) {
+  const int32_t width = band.right - band.left;
+  int32_t first = 0, last = -1, position = 0;
+  {
+    HCineMemoryAccess cine(GetImgKind(), 0);
+    if (!cine || cine->GetFrameCount() <= 0 || width <= 0) return false;
+    first = cine->GetFirstIndex();
+    last = cine->GetLastIndex();
+  }
+  position = HTrackRegistry::GetInstance().GetPosition(GetTable(), area);
+  ResetArea(area);
+  // A band-width of records comes round to the place the sweep stood at,
+  // so the trace is drawn again as it was on the screen.
+  const int32_t available = last - first + 1;
+  if (available >= width) {
+    HTrackRegistry::GetInstance().SetPosition(GetTable(), area, std::clamp(position, 0, width - 1));
+    first = last - width + 1;
+  }
+  return DrawStored(first, std::min(available, width), band, area);
+}
+
+bool HEcgImgPostprocAlgm::RedrawRange(const HImgRect& band, int32_t first, int32_t last, int32_t area) {
+  const int32_t width = band.right - band.left;
+  {
+    HCineMemoryAccess cine(GetImgKind(), 0);
+    if (!cine || cine->GetFrameCount() <= 0 || last == -1 || last < first || width <= 0) return false;
+  }
+  ResetArea(area);
+  const int32_t count = last - first + 1;
+  HTrackRegistry::GetInstance().SetPosition(GetTable(), area, count >= width ? 0 : width - count);
+  return DrawStored(first, std::min(count, width), band, area);
 }
 
 bool HEcgImgPostprocAlgm::BuildColumn(const uint8_t* record, const HImgRect& band, int32_t area, int32_t write) {
@@ -109,4 +184,5 @@ void HEcgImgPostprocAlgm::ResetArea(int32_t area) {
   const HImgRect rect = HBaseImgParam::GetEcgRect(area);
   HTrackRegistry::GetInstance().SetLimit(TRACK_TABLE_ECG, area, rect.right - rect.left);
   HTrackRegistry::GetInstance().SetPosition(TRACK_TABLE_ECG, area, 0);
+  ClearAreaStore(HBaseImgParam::GetEcgScreenImg(area));
 }

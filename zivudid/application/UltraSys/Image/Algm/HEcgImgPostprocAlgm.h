@@ -62,7 +62,20 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
   // DrawSample's column for the band's whole height, the trace in its
   // bottom rows, into the column the base puts on the screen.
   bool BuildColumn(const uint8_t* record, const HImgRect& band, int32_t area, int32_t write) override;
+  // Clears the drawing state and the area's screen store; the sweep starts
+  // at the band's left edge.
   void ResetArea(int32_t area) override;
+  // A column of the area now shows stored record position of memory: the
+  // area's screen store notes it (a still of the trace is saved from it).
+  void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  // The band drawn again from the ECG cine as the sweep left it: the newest
+  // band-width records, each at its sweep place (fewer from the band's left
+  // edge, the rest of the band clear). False when nothing is stored.
+  bool RedrawFromCine(const HImgRect& band, int32_t area) override;
+  // Stored records first..last drawn again from the band's left edge, or so
+  // that they end at its right edge when fewer than the band is wide. False
+  // when nothing is stored or last is -1.
+  bool RedrawRange(const HImgRect& band, int32_t first, int32_t last, int32_t area) override;
   // The column DrawSample put out, top row first (rows entries are valid).
   const uint32_t* Output() const { return m_out.data(); }
   int32_t OutputRows() const { return m_outRows; }
@@ -70,6 +83,10 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
  private:
   void PaintRows(int32_t from, int32_t to, uint32_t colour, bool onlyEmpty);
   void PaintMarker(uint8_t type, int32_t row, int32_t rows);
+  // count stored records from first, read under the cine's lock, drawn
+  // one column each at the sweep's next places; the columns of the band not
+  // drawn are cleared.
+  bool DrawStored(int32_t first, int32_t count, const HImgRect& band, int32_t area);
 
   int32_t m_count = 0;
   std::array<uint8_t, kRecordBytes> m_previous{};

@@ -118,6 +118,7 @@ class HBaseImgParam {
   int32_t GetCurBcSn() const { return m_nCurBcSn.load(); }
   void SetCurBcSn(int32_t sn) { m_nCurBcSn = sn; }
   int32_t GetCurEcgSn() const { return m_nCurEcgSn.load(); }
+  void SetCurEcgSn(int32_t sn) { m_nCurEcgSn = sn; }
   int32_t GetCurMSn() const { return m_nCurMSn.load(); }
   void SetCurMSn(int32_t sn) { m_nCurMSn = sn; }
   int32_t GetSpeedDiv() const { return m_nSpeedDiv.load(); }

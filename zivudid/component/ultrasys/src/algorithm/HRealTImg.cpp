@@ -413,7 +413,14 @@ void HRealEcgImg::Start(int32_t) {
 }
 
 int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
-  if (message == 1035) Restart(static_cast<int32_t>(param));
+  const auto sn = static_cast<int32_t>(param);
+  if (message == 1035) Restart(sn);
+  // Frozen, the trace is drawn again from the samples stored (shown again,
+  // or laid out anew).
+  if (message == kRedrawRequest && m_post && HBaseImgParam::GetEcgParam(sn)) {
+    Restart(sn);
+    m_post->RedrawFromCine(BandOf(sn), sn);
+  }
   return 1;
 }
 
@@ -437,7 +444,7 @@ bool HRealEcgImg::Step() {
   const int32_t sn = DrawnArea();
   if (m_post && sn >= 0) {
     const HImgRect band = BandOf(sn);
-    if (band.bottom > band.top && m_post->BuildColumn(m_record.data(), band, sn, 0)) m_post->DrawAndAdvance(band, sn);
+    if (band.bottom > band.top && m_post->BuildColumn(m_record.data(), band, sn, 1)) m_post->DrawAndAdvance(band, sn);
   }
   return true;
 }

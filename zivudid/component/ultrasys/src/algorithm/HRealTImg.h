@@ -144,11 +144,14 @@ class HRealMImg : public HRealTImg {
 class HRealEcgImg : public HRealTImg {
  public:
   static constexpr int32_t kRecordBytes = 40;
+  // The area (param) is drawn again from the ECG cine.
+  static constexpr uint32_t kRedrawRequest = 1030;
   HRealEcgImg();
   ~HRealEcgImg() override;
   // Every ECG area starts a new trace from its left edge.
   void Start(int32_t speedDiv) override;
-  // 1035: the area (param) was laid out anew or its size changed.
+  // 1035: the area (param) was laid out anew or its size changed, or its
+  // trace hidden: it starts clear.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool Step() override;
   bool HasData(bool) override;

@@ -158,6 +158,10 @@ class HTImgPostprocAlgm {
   virtual void Restart(int32_t serial);
   // The area moved or changed size: the strip starts over at its new place.
   virtual void ResetArea(int32_t area) {}
+  // Frozen: the area's band drawn again from what its cine stored, as the
+  // sweep left it, or a range of stored lines; false when nothing is drawn.
+  virtual bool RedrawFromCine(const HImgRect& band, int32_t area) { return false; }
+  virtual bool RedrawRange(const HImgRect& band, int32_t first, int32_t last, int32_t area) { return false; }
   // The display values the back-end parameters set were changed: the next
   // columns are drawn with them.
   virtual void ReloadDisplayValues() {}

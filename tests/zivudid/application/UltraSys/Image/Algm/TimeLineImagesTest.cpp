@@ -13,11 +13,13 @@
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "support/GoldenFrame.h"
 #include "support/MemoryCine.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 namespace {
 class HLineFactory : public HImgFactory {
@@ -40,6 +42,16 @@ class TimeLineImages : public ::testing::Test {
     HImgFactory::Install(nullptr);
     HBaseImgParam::ResetForTests();
     HTrackRegistry::GetInstance().Clear();
+  }
+  // An ECG area shown at (100, 300)-(400, 500), size 32, its band centred:
+  // rows 332 to 468.
+  static int32_t AddShownEcgArea() {
+    const int32_t sn = HBaseImgParam::AddEcgParam();
+    HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
+    HBaseImgParam::SetEcgGain(sn, 32);
+    HBaseImgParam::SetEcgPos(sn, 0.5f);
+    HBaseImgParam::SetEcgShow(sn, true);
+    return sn;
   }
   HLineFactory factory;
   HSurfaceRecorder surface;
@@ -110,11 +122,7 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
   std::vector<uint8_t> cineBlock;
   ASSERT_TRUE(CreateMemoryCine(cineBlock, CINE_KIND_ECG, 0, HEcgImgPostprocAlgm::kRecordBytes, 16));
   auto ecg = std::make_unique<HRealEcgImg>();
-  const int32_t sn = HBaseImgParam::AddEcgParam();
-  HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
-  HBaseImgParam::SetEcgGain(sn, 32);
-  HBaseImgParam::SetEcgPos(sn, 0.5f);
-  HBaseImgParam::SetEcgShow(sn, true);
+  const int32_t sn = AddShownEcgArea();
   ecg->Start(8);
   EXPECT_FALSE(ecg->HasData(false));
   ASSERT_TRUE(pre.ProcessSamples(records.data(), 4));
@@ -127,20 +135,89 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
     int32_t x, row;
     uint32_t want;
   };
-  for (const Pixel& p : {Pixel{100, 5, green}, Pixel{100, 6, 0u}, Pixel{101, 5, green}, Pixel{102, 5, green},
-                         Pixel{102, 68, green}, Pixel{102, 69, 0u}, Pixel{103, 69, green}, Pixel{103, 132, green},
-                         Pixel{103, 68, 0u}, Pixel{104, 5, 0u}}) {
-    SCOPED_TRACE(p.x * 1000 + p.row);
-    EXPECT_EQ(surface.At(p.x, bottom - p.row), p.want);
-  }
+  const auto expectPixels = [&](std::initializer_list<Pixel> pixels) {
+    for (const Pixel& p : pixels) {
+      SCOPED_TRACE(p.x * 1000 + p.row);
+      EXPECT_EQ(surface.At(p.x, bottom - p.row), p.want);
+    }
+  };
+  const std::initializer_list<Pixel> swept = {Pixel{100, 5, green},   Pixel{100, 6, 0u},     Pixel{101, 5, green},
+                                              Pixel{102, 5, green},   Pixel{102, 68, green}, Pixel{102, 69, 0u},
+                                              Pixel{103, 69, green},  Pixel{103, 132, green}, Pixel{103, 68, 0u},
+                                              Pixel{104, 5, 0u}};
+  expectPixels(swept);
   EXPECT_TRUE(std::all_of(surface.kinds.begin(), surface.kinds.end(), [](int32_t k) { return k == 2; }));
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 4);
+  // Each column's sample is noted in the area's screen store.
+  HScreenImg* store = HBaseImgParam::GetEcgScreenImg(sn);
+  ASSERT_NE(store, nullptr);
+  const auto shown = [store] {
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < store->GetFrameNumberCount(); ++i) frames.push_back(store->GetFrameNumber(i));
+    return frames;
+  };
+  EXPECT_EQ(shown(), (std::vector<int32_t>{0, 1, 2, 3}));
+  // Shown again over a frozen picture: the band is drawn again from the
+  // stored samples, as it stood.
+  ASSERT_EQ(ecg->OnRequest(HRealEcgImg::kRedrawRequest, sn), 1);
+  expectPixels(swept);
+  EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 4);
+  EXPECT_EQ(shown(), (std::vector<int32_t>{0, 1, 2, 3}));
   // Laid out anew: the band is clear and the sweep starts at the left.
   ASSERT_EQ(ecg->OnRequest(1035, sn), 1);
   EXPECT_EQ(surface.At(103, bottom - 132), 0u);
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 0);
   ecg.reset();
   EXPECT_FALSE(pre.ProcessSamples(records.data(), 4)) << "the line buffer goes with the drawing side";
+  // A range of stored samples fewer than the band is wide ends at its right
+  // edge, a new curve from its first sample; the rest of the band is clear.
+  HEcgImgPostprocAlgm post;
+  const HImgRect band = HRealEcgImg::BandOf(sn);
+  EXPECT_FALSE(post.RedrawRange(band, 0, -1, sn));
+  ASSERT_TRUE(post.RedrawRange(band, 2, 3, sn));
+  expectPixels({Pixel{398, 132, green}, Pixel{398, 68, 0u}, Pixel{399, 132, green}, Pixel{399, 5, 0u},
+                Pixel{100, 5, 0u}, Pixel{103, 132, 0u}});
+  EXPECT_EQ(shown(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 0) << "the sweep wraps at the edge";
+  EXPECT_TRUE(HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, 0));
+}
+
+// The simulated lead, two beats of it grouped three samples a column as
+// the package processor groups them (the R wave's marked sample taking its
+// group), is swept green across its band: the P wave, the QRS complex and
+// the T wave of each beat.
+TEST_F(TimeLineImages, TheSimulatedLeadSweepsItsBeatsAcrossTheBand) {
+  constexpr int32_t kSampleUs = 2000, kGroup = 3, kSamples = 800;
+  std::vector<uint8_t> lead(static_cast<size_t>(kSamples) * 16);
+  HSimPhantom::MakeEcgSamples(lead.data(), HSimHeart{}, 200000, kSampleUs, kSamples, 0);
+  const int32_t columns = kSamples / kGroup;
+  std::vector<uint8_t> records(static_cast<size_t>(columns) * HEcgImgPostprocAlgm::kRecordBytes, 0);
+  for (int32_t j = 0; j < columns; ++j) {
+    int32_t pick = j * kGroup;
+    bool marked = false;
+    for (int32_t i = j * kGroup; i < (j + 1) * kGroup; ++i)
+      if (lead[static_cast<size_t>(i) * 16 + 8] == 3) pick = i, marked = true;
+    uint8_t* out = records.data() + static_cast<size_t>(j) * HEcgImgPostprocAlgm::kRecordBytes;
+    out[32] = marked ? 1 : 0;
+    PutLE32(out + 36, (GetLE16(lead.data() + static_cast<size_t>(pick) * 16 + 12) & 0x3FF) * 127 / 1023);
+  }
+  std::vector<uint8_t> cineBlock;
+  ASSERT_TRUE(CreateMemoryCine(cineBlock, CINE_KIND_ECG, 0, HEcgImgPostprocAlgm::kRecordBytes, 512));
+  HEcgImgPreprocAlgm pre;
+  auto ecg = std::make_unique<HRealEcgImg>();
+  const int32_t sn = AddShownEcgArea();
+  ecg->Start(8);
+  ASSERT_TRUE(pre.ProcessSamples(records.data(), columns));
+  while (ecg->Step()) {
+  }
+  const HImgRect band = HRealEcgImg::BandOf(sn);
+  const int32_t w = band.right - band.left, h = band.bottom - band.top;
+  std::vector<uint32_t> shown;
+  for (int32_t y = band.top; y < band.bottom; ++y)
+    for (int32_t x = band.left; x < band.right; ++x) shown.push_back(surface.At(x, y));
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/Algm/golden/ecg_two_beats.png",
+                    shown, w, h);
+  ecg.reset();
   EXPECT_TRUE(HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_ECG, 0));
 }
 

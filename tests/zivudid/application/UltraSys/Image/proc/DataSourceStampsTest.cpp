@@ -9,6 +9,7 @@
 
 #include "support/FakeClock.h"
 #include "zivudid/application/UltraSys/Image/HImgDataSource.h"
+#include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -44,6 +45,45 @@ TEST(DataSourceStamps, TimeLineLinesKeepTheClocksPaceBesideTheBFrames) {
     // Lines that arrive together (no time between the blocks) still rise.
     source.StampLines(block.data(), kLines, kStride);
     EXPECT_EQ(Counter(GetLE32(block.data() + 2)), last + 1);
+  }
+  HOperationSystem::InstallMonotonicClock(nullptr);
+}
+
+// The probe's ECG block becomes an ECG package of its own sequence, its
+// samples stamped across the 96 ms since the block before, the last one
+// now; a B frame after it keeps its own time.
+TEST(DataSourceStamps, EcgBlocksBecomePackagesStampedOnTheFramesClock) {
+  constexpr int32_t kSamples = 48, kBlockMs = 96;
+  FakeClock clock(1000);
+  HOperationSystem::InstallMonotonicClock(&clock);
+  {
+    HImgDataSource source;
+    std::vector<uint8_t> block(static_cast<size_t>(kSamples) * 16, 0);
+    for (int32_t i = 0; i < kSamples; ++i) block[static_cast<size_t>(i) * 16 + 12] = static_cast<uint8_t>(i);
+    std::vector<uint8_t> package(PACKAGE_HEADER_BYTES + 800, 0xEE);
+    int32_t length = 0;
+    EXPECT_FALSE(source.MakeEcgPackage(package.data(), static_cast<int32_t>(package.size()), block.data(), 767, &length));
+    EXPECT_FALSE(source.MakeEcgPackage(package.data(), PACKAGE_HEADER_BYTES + 799, block.data(), 768, &length));
+    EXPECT_EQ(length, 0);
+    int64_t ms = 0;
+    for (uint32_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      clock.Advance(kBlockMs);
+      ms += kBlockMs;
+      ASSERT_TRUE(source.MakeEcgPackage(package.data(), static_cast<int32_t>(package.size()), block.data(), 768, &length));
+      EXPECT_EQ(length, PACKAGE_HEADER_BYTES + 800);
+      const HPackageHeader h = HPackageHeader::Decode(package.data());
+      EXPECT_EQ(h.number, k);
+      EXPECT_EQ(h.mode, 64);
+      EXPECT_EQ(h.payloadWords, 200u);
+      EXPECT_EQ(h.frames, kSamples);
+      const uint8_t* payload = package.data() + PACKAGE_HEADER_BYTES;
+      EXPECT_EQ(payload[47 * 16 + 12], 47) << "the samples as they came";
+      EXPECT_EQ(payload[kSamples * 16], 0) << "the rest of the payload clear";
+      EXPECT_EQ(Counter(GetLE32(payload + 47 * 16 + 2)), static_cast<uint32_t>(ms * 2)) << "the last sample is now";
+      EXPECT_EQ(Counter(GetLE32(payload + 2)), static_cast<uint32_t>(ms * 2 - 2 * kBlockMs + 4));
+    }
+    EXPECT_EQ(Counter(source.NextCounter()), static_cast<uint32_t>(ms * 2));
   }
   HOperationSystem::InstallMonotonicClock(nullptr);
 }

@@ -1,0 +1,118 @@
+#include "zivudid/component/imaging/image/HECGImg.h"
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
+
+namespace {
+// The operation a value is published with.
+constexpr int32_t kSendOp = HImgIds::kSendValue;
+// The time-line thread's request that starts a strip's area clear.
+constexpr uint32_t kRestartRequest = 1035;
+}  // namespace
+
+HECGImg::HECGImg(HObject* parent, int32_t index)
+    : HImg(parent, kFirstObjectId + index), m_index(index), m_proxy(this, m_paraRec, m_dispRec) {
+  // The ECG scan switch's value: the trace shows while scanning takes ECG.
+  SubscribeMail(kScanSwitchValue, ECG_SWITCH_ID);
+}
+
+HECGImg::~HECGImg() { UnsubscribeMail(kScanSwitchValue, ECG_SWITCH_ID); }
+
+int32_t HECGImg::RecordSn() const {
+  return m_index < HBaseImgParam::GetEcgCount() ? HBaseImgParam::GetEcgSn(m_index) : -1;
+}
+
+void HECGImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kScanSwitchValue: {
+      HImgParaValue value{kScanSwitchValue, 0, record.data};
+      SetParaValue(&value);
+      return;
+    }
+    case kProxyMail:
+      record.result = record.param == 4 || record.param == 10 ? reinterpret_cast<intptr_t>(&m_proxy) : 0;
+      return;
+    default:
+      HImg::OnMail(record);
+  }
+}
+
+void HECGImg::ResetImage() {
+  // A reset keeps the display flag only while the scan switch is on.
+  if (!m_paraRec.scanSwitch) m_dispRec.display = 0;
+  HImg::ResetImage();
+}
+
+void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int32_t sn = RecordSn();
+  if (sn < 0) return;
+  // The time-line thread reads the size as it draws: it is written only
+  // when it changes.
+  if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
+  HBaseImgParam::SetEcgRect(sn, x, y, x + width, y + height);
+}
+
+void HECGImg::ApplyActive(bool active) {
+  const int32_t sn = RecordSn();
+  if (sn >= 0) {
+    // A record made after the window was given takes it when shown.
+    if (active) ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+    HBaseImgParam::SetEcgShow(sn, active);
+    if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
+    // A hidden trace leaves its band clear; one shown over a frozen picture
+    // is drawn again from the samples stored.
+    const HImgWindow timeLine = GetImgWindow(IMG_WINDOW_TIMELINE);
+    if (!active) HRealImgTool::PostToThread(timeLine, kRestartRequest, TIMELINE_KIND_ECG, sn);
+    else if (!IsLive()) HRealImgTool::PostToThread(timeLine, HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
+  }
+  const HImgParaValue shown{kDisplayValue, 0, m_dispRec.display};
+  PublishParaValue(&shown);
+}
+
+void HECGImg::SetDisplay(bool on) {
+  m_dispRec.display = on ? 1 : 0;
+  // Only the image a display mode shows puts its trace on the screen.
+  SetActive(on && IsShown());
+}
+
+void HECGImg::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (const auto* record = reinterpret_cast<const HECGImgParaRec*>(value->value)) ApplyParaRec(*record, false);
+    return;
+  }
+  if (value->paraId == kScanSwitchValue) m_paraRec.scanSwitch = value->value != 0 ? 1 : 0;
+  ApplyParaValue(*value);
+  PublishParaValue(value);
+}
+
+void HECGImg::ApplyParaValue(const HImgParaValue& value) {
+  if (value.paraId == kScanSwitchValue) SetDisplay(value.value != 0);
+  else if (value.paraId == kRefreshValue) Refresh();
+}
+
+void HECGImg::ApplyParaRec(const HECGImgParaRec& record, bool keepActive) {
+  if (!keepActive) {
+    if (record.scanSwitch) SetActive(m_dispRec.display != 0 && IsShown());
+    else SetDisplay(false);
+  }
+  m_paraRec = record;
+}
+
+void HECGImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  query->result = 0;
+  if (query->mailId != kToggleQuery) return;
+  // Whatever the query's operation, it shows or hides the trace.
+  SetDisplay(m_dispRec.display == 0);
+  PublishMail(kDisplayValue, kSendOp, IsActive() ? 1 : 0);
+}
+
+void HECGImg::SetZoom(float zoomX, float zoomY) {
+  m_zoomX = zoomX;
+  m_zoomY = zoomY;
+}
