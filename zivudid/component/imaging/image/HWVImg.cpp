@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/image/HWVImg.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -18,11 +19,13 @@ int32_t WvShownAngle(int32_t stored) {
   return v;
 }
 
+// Bounded by both arrays, always terminated.
 template <size_t N, size_t M>
 void WvCopyText(char (&to)[N], const char (&from)[M]) {
   static_assert(N > 0);
-  std::strncpy(to, from, N - 1);
-  to[N - 1] = '\0';
+  const size_t n = std::min(strnlen(from, M), N - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
 }
 }  // namespace
 
