@@ -2,7 +2,10 @@
 // the main menu's "Lorvex" row starts the capture display, the probe slides
 // while the frames are stitched, each where its tissue is found; frozen the
 // whole panorama stands fitted in the B picture's place (numpy's model of
-// the renderer gives the same bytes), and the row again goes back to B,
+// the renderer gives the same bytes); the frozen panorama is the wide-view
+// image, with the B picture's values and a scale of its own that follows the
+// review's zoom, and the calipers measure on it with that scale; the row
+// again goes back to B,
 // which scans again.
 #include <gtest/gtest.h>
 
@@ -16,7 +19,15 @@
 #include "LiveDisplayFixture.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
@@ -151,6 +162,44 @@ print("screen ok", zoom, place)
   EXPECT_LE(fit, 1.0F);
   EXPECT_FALSE(p.View(1).on) << "no thumbnail while the whole panorama shows";
 
+  // The measurements see one image, the panorama: a screen pixel spans the
+  // B picture's millimetres over the display scale it was swept at and the
+  // zoom it is shown at.
+  auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(modes, nullptr);
+  const auto* b = dynamic_cast<const HBCImg*>(modes->GetRes()->GetBImg(0)->GetImage());
+  const auto* wide = dynamic_cast<const HWVImg*>(modes->GetRes()->GetWVImg()->GetImage());
+  ASSERT_TRUE(b && wide);
+  EXPECT_STREQ(wide->GetParaRec().probeName, b->GetParaRec().probeName);
+  EXPECT_EQ(wide->GetParaRec().depthValue, b->GetParaRec().depthValue);
+  // At zoom 1 a pixel of the panorama spans what a pixel of the B picture
+  // does.
+  {
+    HScanGeometry g;
+    FillScanGeometry(b->GetQueryProxy(), &g);
+    HCoordiConvert convert(&g);
+    const double bPixel = convert.PixelsToDistance(1.0);
+    ASSERT_GT(bPixel, 0.0);
+    EXPECT_NEAR(wide->GetParaRec().depthScale / wide->GetParaRec().displayScale, bPixel, bPixel * 1e-6);
+  }
+  const auto expectPanoramaRecord = [&](const char* what) -> float {
+    HObject asker;
+    const auto* set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+    const float want = wide->GetParaRec().depthScale / (wide->GetParaRec().displayScale * p.View(0).zoom) / 10.0F;
+    if (!set || set->count != 1 || set->items[0]->type != APP_IMG_REC_WIDE_VIEW) {
+      ADD_FAILURE() << what << ": the set does not hold the panorama alone";
+      return 0;
+    }
+    const auto* rec = static_cast<const HAppWideViewRec*>(set->items[0]);
+    EXPECT_EQ(set->layout, 12) << what;
+    EXPECT_EQ(rec->imageId, HWVImg::kObjectId) << what;
+    EXPECT_EQ(std::vector<int32_t>({rec->left, rec->top, rec->width}), std::vector<int32_t>({p.View(0).x, p.View(0).y, vw}))
+        << what;
+    EXPECT_FLOAT_EQ(rec->scale, want) << what;
+    return rec->scale;
+  };
+  const float fittedScale = expectPanoramaRecord("fitted");
+
   // The knob brings it closer (the thumbnail then frames the part shown),
   // the trackball moves the view along it.
   ASSERT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "no review of the panorama";
@@ -161,6 +210,7 @@ print("screen ok", zoom, place)
   }
   EXPECT_NEAR(p.View(0).zoom, fit * 1.1F * 1.1F * 1.1F, 0.001F) << "three steps closer";
   EXPECT_TRUE(p.View(1).on) << "the thumbnail shows the part in view";
+  EXPECT_NEAR(expectPanoramaRecord("closer") * 1.331F, fittedScale, fittedScale * 1e-3F) << "the zoom's scale";
   const int32_t panX = p.View(0).panX;
   for (int32_t i = 0; i < 5; ++i) {
     WindowInputCapture().MouseMoveBy(8, 0);
@@ -180,10 +230,27 @@ print("screen ok", zoom, place)
   }
   WindowInputCapture().ReleaseMouse();
 
+  // The calipers on the panorama measure in its pixels at its scale.
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, 4);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; })) << "no calipers on the panorama";
+  ASSERT_NE(layer->GetView(0), nullptr);
+  EXPECT_STREQ(layer->GetView(0)->GetClassName(), "HExtImgMeasView");
+  EXPECT_FLOAT_EQ(layer->GetCaliper()->GetMmPerPixel(), expectPanoramaRecord("measured") * 10.0F);
+  Key(SDLK_c, 4);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() == nullptr; })) << "the calipers do not end";
+
   // The row again: B, scanning in its picture.
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(switchedOn()) << "frozen and reviewed, still the wide view";
+  {
+    HObject asker;
+    const auto* set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->count, 0) << "live again, nothing stands still to measure";
+  }
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_FALSE(switchedOn());

@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -946,8 +947,9 @@ void HImgProxyForApp::BuildWideViewRecord(HAppWideViewRec& rec, const HModeImage
   BuildRecord(rec, image, info);
   rec.live = rec.frozen = 0;
   rec.display = 1;
-  // The image gives no scale of its own here.
-  rec.scale = 0;
+  // Centimetres a screen pixel, as the B pictures' records give theirs.
+  const auto* wide = dynamic_cast<const HWVImg*>(image->GetImage());
+  rec.scale = wide ? wide->GetQueryProxy()->GetPixelScale() / 10.0f : 0.0f;
 }
 
 // A shown line is the band of the strip the image lays for it (active lines
@@ -1018,7 +1020,15 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
     m_set.items[m_set.count++] = &m_set.zivudid;
   };
   const HModeImage* m = info->shownMCount > 0 ? info->shownM[0] : nullptr;
-  if (In(mode, 0x1101, 0x1104) || OneOf(mode, {0x7002, 0x7003, 0x8000, 0x8002})) {
+  // The result display shows its panorama; the capture display does once
+  // frozen with one.
+  const HModeImage* panorama =
+      mode == 0x8001 || (mode == 0x8000 && info->wideViewReconShown) ? info->wideViewReconImg : nullptr;
+  if (panorama && !panorama->IsLive()) {
+    BuildWideViewRecord(m_set.wideView, panorama, *info);
+    m_set.items[m_set.count++] = &m_set.wideView;
+    m_set.layout = 12;
+  } else if (In(mode, 0x1101, 0x1104) || OneOf(mode, {0x7002, 0x7003, 0x8000, 0x8002})) {
     addNotLiveB(1);
     m_set.layout = m_set.count ? 1 : 0;
   } else if (OneOf(mode, {0x1211, 0x1212, 0x1223, 0x1224, 0xb000, 0xb001})) {
@@ -1073,12 +1083,6 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       const auto* query = RenderQuery(render);
       m_set.layout = 18 + (query ? std::clamp(query->GetLayoutSelect(), 0, 2) : 0);
       if (m_set.count > 1) m_set.LinkShown();
-    }
-  } else if (mode == 0x8001) {
-    if (const HModeImage* wide = info->wideViewReconImg; wide && !wide->IsLive()) {
-      BuildWideViewRecord(m_set.wideView, wide, *info);
-      m_set.items[m_set.count++] = &m_set.wideView;
-      m_set.layout = 12;
     }
   } else if (In(mode, 0xc002, 0xc013)) {
     // Two M-B pairs, each listed while either of its images stands still;

@@ -58,6 +58,7 @@
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
@@ -234,6 +235,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
+  // A frozen wide-view sweep's panorama is an image of its own.
+  m_wideView = new HWVImg(this);
+  m_dispMode->GetRes()->GetWVImg()->BindImage(m_wideView);
   // A dual M/B hand-over carries the left B picture into the right area.
   m_zoomNavi = std::make_unique<HEngineZoomNavi>();
   m_dispMode->SetZoomNaviFrames(m_zoomNavi.get());
@@ -320,6 +324,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakePwImage(nullptr);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(nullptr);
   m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(nullptr);
+  m_dispMode->GetRes()->GetWVImg()->BindImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
   for (int32_t i = 0; i < HBackendControllers::kEcgImageCount; ++i) m_dispMode->GetRes()->GetEcgImg(i)->BindImage(nullptr);
   m_dispMode->SetZoomNaviFrames(nullptr);

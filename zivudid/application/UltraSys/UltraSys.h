@@ -145,6 +145,7 @@ class UltraSys : public HObject {
   std::unique_ptr<HEngineZoomNavi> m_zoomNavi;
   HCinePlayerCtrl* m_cineCtrl = nullptr;  // a child of the display modes
   class HVolumeRenderImage* m_volumeRender = nullptr;  // a child
+  class HWVImg* m_wideView = nullptr;                  // a child
   class HVolumePreviewImage* m_volumePreview = nullptr;  // a child
   std::unique_ptr<class HScreenVolumeSurface> m_volumeSurface;
   uint8_t m_frozen = 1;

@@ -111,12 +111,15 @@ void HMeasLayer::SetMRulerView(HRulerView* view) {
 }
 
 // A view measures with the installed geometry of its picture's family: the
-// strip's for M and spectrum areas, the 2-D image's for the rest.
+// strip's for M and spectrum areas, the 2-D image's for the rest. A
+// panorama is no scan of the 2-D image's: its view measures with its own
+// area's scale.
 HRulerView* HMeasLayer::ImageSourceOf(int32_t kind) const {
   switch (kind) {
     case MEAS_VIEW_M: return m_mView.get();
     case MEAS_VIEW_SPECTRUM: return m_spectrumView.get();
-    case MEAS_VIEW_NONE: return nullptr;
+    case MEAS_VIEW_NONE:
+    case MEAS_VIEW_EXTERNAL: return nullptr;
     default: return m_view.get();
   }
 }

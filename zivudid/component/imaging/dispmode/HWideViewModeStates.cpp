@@ -6,6 +6,10 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -40,8 +44,11 @@ void HWVZoomCtrl::OnBroadcast(HMessage& record) {
   const auto op = static_cast<uint16_t>(record.param & 0xFF);
   if (record.mailId != INPUT_MAIL_KNOB_STEP || (op != kTurnUp && op != kTurnDown) || m_knob->Query(kTag) != 2) return;
   const auto steps = static_cast<int32_t>(std::max<intptr_t>(1, record.data));
-  if (AuxImaging::HAuxImagePara::Instance().ZoomStep(KnobFactor(steps, op == kTurnUp)))
-    HRealImgCmd::GetInstance().RedrawWideView();
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  if (!p.ZoomStep(KnobFactor(steps, op == kTurnUp))) return;
+  HRealImgCmd::GetInstance().RedrawWideView();
+  float zoom = p.View(0).zoom;
+  SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
 }
 
 intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
@@ -50,12 +57,47 @@ intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
   if (dx == 0 && dy == 0) return 2;
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
   // The offset is minus the stored pan: the hand moves the window.
-  if (p.Pan(-p.View(0).panX + dx, -p.View(0).panY + dy)) HRealImgCmd::GetInstance().RedrawWideView();
+  if (!p.Pan(-p.View(0).panX + dx, -p.View(0).panY + dy)) return 2;
+  HRealImgCmd::GetInstance().RedrawWideView();
+  int32_t pan[2] = {p.View(0).panX, p.View(0).panY};
+  SendMail(HWVImg::kObjectId, HWVImg::kPanMail, 0, reinterpret_cast<intptr_t>(pan));
   return 2;
 }
 
 void HWideViewCaptureMode::StartReview(HDispModeContext& c) {
   if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
+}
+
+void HWideViewCaptureMode::HandOverPanorama() {
+  auto* wide = dynamic_cast<HWVImg*>(Res().GetWVImg()->GetImage());
+  const auto* b = dynamic_cast<const HBCImg*>(B()->GetImage());
+  int32_t w = 0, h = 0;
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  m_panorama = wide && b && p.GetImage(w, h);
+  if (!m_panorama) return;
+  wide->TakeOverBRecord(b->GetParaRec(), b->GetDisplayScale());
+  // A B record that holds no scan geometry (the front end's scan values not
+  // yet in it) has no depth scale: the panorama's pixels are then the B
+  // picture's, at the millimetres its scan conversion gives a pixel.
+  if (wide->GetParaRec().depthScale <= 0.0f) {
+    HScanGeometry g;
+    FillScanGeometry(b->GetQueryProxy(), &g);
+    HCoordiConvert convert(&g);
+    const double perPixel = convert.PixelsToDistance(1.0);
+    if (std::isfinite(perPixel) && perPixel > 0) wide->SetDepthScale(static_cast<float>(perPixel) * b->GetDisplayScale());
+  }
+  const AuxImaging::HAuxViewPara& view = p.View(0);
+  wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
+                     static_cast<int16_t>(view.height));
+  wide->SyncWithEngine();
+}
+
+void HWideViewCaptureMode::FillModeInfo() {
+  HSingleBState::FillModeInfo();
+  if (!m_panorama || !Context().IsFrozen()) return;
+  HDispModeInfo& info = Context().ModeInfo();
+  info.wideViewReconShown = 1;
+  info.wideViewReconImg = Res().GetWVImg();
 }
 
 void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture) {
@@ -96,6 +138,7 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
   m_review.reset();
+  m_panorama = false;
   HRealImgCmd::GetInstance().SelectBcPostProc();
   AuxImaging::HAuxImagePara::Instance().SetViewOn(false, 0);
 }
@@ -108,13 +151,20 @@ bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& ev
     case ModeEvent::kFrozen: {
       // After the frozen B display took its inputs: the panorama's review
       // takes the trackball and the knob over from the cine.
+      HandOverPanorama();
       const bool handled = HSingleBState::HandleEvent(c, event);
+      // The frozen display shows the panorama, not the B picture.
+      if (c.GetCurrentModeId() == kId) FillModeInfo();
       StartReview(c);
       return handled;
     }
-    case ModeEvent::kLive:
+    case ModeEvent::kLive: {
       m_review.reset();
-      break;
+      m_panorama = false;
+      const bool handled = HSingleBState::HandleEvent(c, event);
+      if (c.GetCurrentModeId() == kId) FillModeInfo();
+      return handled;
+    }
     default:
       break;
   }

@@ -17,7 +17,8 @@ class HMultiEncoderResApplicant;
 // The frozen panorama's review: while it lasts it holds the trackball,
 // whose moves pan the main view within the panorama's limits, and the
 // knob, whose turns zoom it (1.1 a step up, 0.9 down, 0.1 to 2.0); each
-// change that moved something draws both views again.
+// change that moved something draws both views again and hands the new
+// zoom or pan to the wide-view image.
 class HWVZoomCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3800;
@@ -46,7 +47,15 @@ class HWideViewCaptureMode : public HSingleBState {
   // shown where the B picture is.
   static void PrepareCapture(int32_t lines, const HViewRect& picture);
 
+ protected:
+  // Frozen with a panorama, the wide-view image is the one shown.
+  void FillModeInfo() override;
+
  private:
   void StartReview(HDispModeContext& context);
+  // The frozen panorama becomes the wide-view image: B image 0's values,
+  // its display scale and the engine's view of the panorama.
+  void HandOverPanorama();
   std::unique_ptr<HWVZoomCtrl> m_review;
+  bool m_panorama = false;
 };

@@ -6,6 +6,7 @@
 
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
+#include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
@@ -291,3 +292,21 @@ int32_t HECGImgQueryProxy::GetEcgValue1907() const { return m_para.value1907; }
 uint8_t HECGImgQueryProxy::GetEcgFlag1908() const { return m_para.flag1908; }
 uint8_t HECGImgQueryProxy::GetDispFlag() const { return m_disp.display; }
 uint8_t HECGImgQueryProxy::IsPhysioLamp() const { return m_disp.physioLamp; }
+
+// ---- the wide view ----
+
+int32_t HWVImgQueryProxy::GetProbeId() const { return static_cast<int16_t>(m_rec.probeId); }
+uint8_t HWVImgQueryProxy::GetProbeType() const { return m_rec.probeType; }
+int32_t HWVImgQueryProxy::GetAcousticPower() const { return m_rec.acousticPower; }
+float HWVImgQueryProxy::GetPixelScale() const {
+  const float divisor = m_rec.displayScale * m_rec.zoomFactor;
+  return divisor == 0.0f ? 0.0f : m_rec.depthScale / divisor;
+}
+float HWVImgQueryProxy::GetFrameRate() const { return m_rec.frameRate; }
+float HWVImgQueryProxy::GetDepthValue() const { return m_rec.depthValue; }
+int32_t HWVImgQueryProxy::GetBGain() const { return m_rec.gain; }
+int32_t HWVImgQueryProxy::GetBDynamic() const { return m_rec.dynamic; }
+int32_t HWVImgQueryProxy::GetBIP() const { return m_rec.imageProcessing; }
+const char* HWVImgQueryProxy::GetProbeFrqText() const { return m_rec.freqText; }
+float HWVImgQueryProxy::GetZoomFactor() const { return m_rec.zoomFactor; }
+uint8_t HWVImgQueryProxy::IsZoomOn() const { return m_rec.zoomOn; }

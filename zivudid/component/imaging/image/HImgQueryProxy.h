@@ -12,6 +12,7 @@ class HBCImg;
 struct HMitiRecord;
 class HMImg;
 class HPwImg;
+class HWVImgParaRec;
 
 class HImgQueryProxy {
  public:
@@ -242,4 +243,28 @@ class HECGImgQueryProxy : public HImgQueryProxy {
  private:
   const HECGImgParaRec& m_para;
   const HECGDispParaRec& m_disp;
+};
+
+// The wide-view image's proxy: the values the panorama took over from its
+// B image and the view it is shown with. A screen pixel of the panorama
+// spans the B picture's millimetres a pixel over the display scale it was
+// built at and the zoom it is shown at; 0 where either is 0.
+class HWVImgQueryProxy : public HImgQueryProxy {
+ public:
+  HWVImgQueryProxy(const HImg* image, const HWVImgParaRec& record) : HImgQueryProxy(image), m_rec(record) {}
+  int32_t GetProbeId() const override;
+  uint8_t GetProbeType() const override;
+  int32_t GetAcousticPower() const override;
+  float GetPixelScale() const;
+  float GetFrameRate() const;
+  float GetDepthValue() const;
+  int32_t GetBGain() const;
+  int32_t GetBDynamic() const;
+  int32_t GetBIP() const;
+  const char* GetProbeFrqText() const;
+  float GetZoomFactor() const;
+  uint8_t IsZoomOn() const;
+
+ private:
+  const HWVImgParaRec& m_rec;
 };

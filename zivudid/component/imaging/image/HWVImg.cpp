@@ -1,0 +1,140 @@
+#include "zivudid/component/imaging/image/HWVImg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+
+namespace {
+constexpr int32_t kWvRotateKeyMail = 25080;
+constexpr uint16_t kWvOwnKind = 7, kWvAnyKind = 10;
+
+// The angle the user is shown: the stored one turns the other way.
+int32_t WvShownAngle(int32_t stored) {
+  int32_t v = -stored;
+  if (v < 0) v += 360;
+  else if (v > 360) v -= 360;
+  return v;
+}
+
+// Bounded by both arrays, always terminated.
+template <size_t N, size_t M>
+void WvCopyText(char (&to)[N], const char (&from)[M]) {
+  static_assert(N > 0);
+  const size_t n = std::min(strnlen(from, M), N - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+}  // namespace
+
+HWVImg::HWVImg(HObject* parent) : HImg(parent, kObjectId) {
+  // The base, without a cine partition, answers a block with no frame.
+  for (int32_t i = 0; i < 2; ++i) HImg::LoadCineBlock(i, m_reviewBlocks[i]);
+  m_queryProxy = std::make_unique<HWVImgQueryProxy>(this, m_paraRec);
+}
+
+HWVImg::~HWVImg() { m_queryProxy.reset(); }
+
+void HWVImg::ResetImage() {
+  HImg::ResetImage();
+  ApplyAll();
+}
+
+void HWVImg::ApplyAll() {
+  m_paraRec.zoomOn = 0;
+  m_paraRec.zoomFactor = 1.0f;
+  m_paraRec.rotation = 0;
+  m_paraRec.pan[0] = m_paraRec.pan[1] = 0;
+}
+
+void HWVImg::StoreCineBlock(int32_t index, const void* block) {
+  if ((index == 0 || index == 1) && block) std::memcpy(m_reviewBlocks[index], block, HImgIds::kCineBlockBytes);
+}
+
+void HWVImg::LoadCineBlock(int32_t index, void* out) const {
+  if (!out) return;
+  if (index == 0 || index == 1)
+    std::memcpy(out, m_reviewBlocks[index], HImgIds::kCineBlockBytes);
+  else
+    HImg::LoadCineBlock(index, out);
+}
+
+void HWVImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_paraRec.SetByParaId(value->paraId, value->value);
+  PublishParaValue(value);
+}
+
+void HWVImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_paraRec.SetByParaId(value->paraId, value->value);
+}
+
+void HWVImg::TakeOverBRecord(const HBCImgParaRec& b, float displayScale) {
+  HWVImgParaRec& r = m_paraRec;
+  WvCopyText(r.probeName, b.probeName);
+  WvCopyText(r.freqText, b.bFreqText);
+  r.probeId = b.probeId;
+  r.probeType = b.probeType;
+  r.acousticPower = b.acousticPower;
+  std::memcpy(r.mitiValues, b.mitiValues, sizeof r.mitiValues);
+  WvCopyText(r.mitiText, b.mitiText);
+  r.frameRate = b.frameRate;
+  r.depthValue = b.depthValue;
+  r.gain = b.bGain;
+  r.dynamic = b.bDynamic;
+  r.imageProcessing = b.bIP;
+  std::memcpy(r.pair2001, b.pair2001, sizeof r.pair2001);
+  r.depthScale = b.depthScale;
+  r.displayScale = displayScale;
+}
+
+void HWVImg::SetViewValue(int32_t mailId, intptr_t data) {
+  m_paraRec.SetByParaId(mailId, data);
+  HImgParaValue value{mailId, 0, data};
+  if (mailId == kRotationMail) value.value = WvShownAngle(static_cast<int32_t>(data));
+  PublishParaValue(&value);
+  const HImgParaValue changed{kViewChangedMail, 0, 0};
+  PublishParaValue(&changed);
+}
+
+void HWVImg::SyncWithEngine() {
+  const AuxImaging::HAuxViewPara& view = AuxImaging::HAuxImagePara::Instance().View(0);
+  if (view.angle != m_paraRec.rotation) SetViewValue(kRotationMail, view.angle);
+  if (view.panX != m_paraRec.pan[0] || view.panY != m_paraRec.pan[1]) {
+    int32_t pan[2] = {view.panX, view.panY};
+    SetViewValue(kPanMail, reinterpret_cast<intptr_t>(pan));
+  }
+  if (view.zoom != m_paraRec.zoomFactor) {
+    float zoom = view.zoom;
+    SetViewValue(kZoomMail, reinterpret_cast<intptr_t>(&zoom));
+  }
+}
+
+void HWVImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kRotationMail:
+    case kZoomMail:
+    case kPanMail:
+      SetViewValue(record.mailId, record.data);
+      return;
+    case kViewChangedMail: {
+      const HImgParaValue changed{kViewChangedMail, 0, 0};
+      PublishParaValue(&changed);
+      return;
+    }
+    case IMG_MAIL_QUERY_PROXY:
+      record.result = record.param == kWvOwnKind || record.param == kWvAnyKind
+                          ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
+                          : 0;
+      return;
+    case kWvRotateKeyMail:
+      // Only the question of the shown angle is answered here: the engine's
+      // rotation keys are not offered yet.
+      if (record.param == 9) record.result = WvShownAngle(m_paraRec.rotation);
+      return;
+    default:
+      HImg::OnMail(record);
+  }
+}
