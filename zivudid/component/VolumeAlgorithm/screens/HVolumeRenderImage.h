@@ -24,6 +24,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HVolumeRenderImage;
