@@ -118,6 +118,10 @@ void HCompareTwoBMode::FillModeInfo() {
   info.zoomNaviImg = Res().GetZoomNaviImg();
 }
 
+bool HCompareTwoBMode::CanEnter() const {
+  return HoldsData(Res().GetBCCineMemory()->GetPartition(Context().CompareAreaIndex()));
+}
+
 void HCompareTwoBMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();

@@ -24,6 +24,8 @@ class HCompareTwoBMode : public HDispModeState, public HModeEndpointOwner {
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+  // Only a stored loop of the compared area can be compared.
+  bool CanEnter() const override;
   int32_t GetControlledSide() const { return m_side; }
   int32_t GetPreviousModeId() const { return m_previous; }
 

@@ -152,8 +152,14 @@ bool HDispModeContext::IsModeBuilt(int32_t id) const {
   return state && !dynamic_cast<const HPendingModeState*>(state);
 }
 
+bool HDispModeContext::CanEnterMode(int32_t id) const {
+  if (!IsModeBuilt(id)) return false;
+  const auto* target = dynamic_cast<const HDispModeState*>(m_root->FindState(id));
+  return !target || target->CanEnter();
+}
+
 void HDispModeContext::ChangeMode(int32_t id) {
-  if (!IsModeBuilt(id)) {
+  if (!CanEnterMode(id)) {
     m_res->Trace()->Write("refused " + std::to_string(id));
     return;
   }
@@ -187,7 +193,7 @@ void HDispModeContext::RestartInMode(int32_t id) {
 void HDispModeContext::RestartInDefaultMode() { Restart(GetDefaultModeId()); }
 
 void HDispModeContext::Restart(int32_t id) {
-  if (!IsModeBuilt(id)) id = kB1;
+  if (!CanEnterMode(id)) id = kB1;
   CloseFrontEndPath();
   ClaimRunMode();
   // No description goes with the announcement: the old one no longer holds.

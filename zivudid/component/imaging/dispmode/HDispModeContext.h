@@ -61,8 +61,10 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // --- mode changes
   // A mode whose own work is not built yet would leave a screen without a
   // picture or a cine to review: a change to it is refused and the display
-  // stays as it was; a restart into it starts in B instead.
+  // stays as it was; a restart into it starts in B instead. So does a mode
+  // whose state has nothing to show yet.
   bool IsModeBuilt(int32_t id) const;
+  bool CanEnterMode(int32_t id) const;
   void ChangeMode(int32_t id);
   void ChangeModeWithHint(int32_t id, int32_t hint);
   void RestartInMode(int32_t id);

@@ -35,6 +35,9 @@ class HDispModeState : public HNestedState {
       : HNestedState(parent, id), m_context(context), m_res(res) {}
   // True: handled; false: the parent is asked.
   virtual bool HandleEvent(HDispModeContext& context, const HModeEvent& event) = 0;
+  // False while what the state would show is not there: a change to it is
+  // refused and the display stays as it was.
+  virtual bool CanEnter() const { return true; }
   bool OnMessage(HNestedStateContext& context, HMessage& message) override;
   // Events queued during a transition are offered like any other.
   bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {

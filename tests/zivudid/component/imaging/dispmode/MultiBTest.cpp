@@ -324,7 +324,8 @@ TEST_F(MultiBTest, CineCompareReviewsTwoCopiesOfTheComparedPartitionSideBySide) 
 }
 
 // Unfreezing leaves cine compare for B of the compared area, through
-// NullMode to B1 when the memory is split; live, the switch changes nothing.
+// NullMode to B1 when the memory is split; live, or frozen with nothing
+// stored for the controlled area, the switch changes nothing.
 TEST_F(MultiBTest, CineCompareLeavesToLiveBAndIsRefusedLive) {
   struct Case {
     int32_t from, split, area, to;
@@ -349,6 +350,43 @@ TEST_F(MultiBTest, CineCompareLeavesToLiveBAndIsRefusedLive) {
   Mail(kCompareChanged, 65, 1);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_EQ(Mail(kCompareQuery, 9), 0);
+
+  struct Empty {
+    int32_t from, split;
+    std::initializer_list<int32_t> holding;
+    int32_t area;
+  };
+  // Nothing stored at all; the other side of a pair stored, the controlled
+  // one not; an area past the memory's split.
+  for (const Empty& k : {Empty{0x1101, 1, {}, 0}, Empty{0x1212, 2, {0}, 1}, Empty{0x1101, 1, {0}, 2}}) {
+    SCOPED_TRACE(std::to_string(k.from) + " area " + std::to_string(k.area));
+    StartLive();
+    context->ChangeMode(k.from);
+    FreezeWithData(k.split, k.holding);
+    context->ChangeMode(k.from);
+    ASSERT_EQ(Mode(), k.from);
+    trace.clear();
+    if (k.area == 0 || k.from == 0x1212) {
+      Mail(kCompareChanged, 65, 1);
+    } else {
+      // Entered by another part of the system for an area it names.
+      context->CompareAreaIndex() = k.area;
+      context->ChangeMode(HCompareTwoBMode::kId);
+    }
+    EXPECT_EQ(Mode(), k.from);
+    EXPECT_EQ(Mail(kCompareQuery, 9), 0);
+    EXPECT_EQ(context->CineCompareOn(), 0);
+    EXPECT_EQ(res->GetCompareBPart(0), nullptr);
+    EXPECT_EQ(Announcements(), 0) << "the display stays as it was";
+    EXPECT_TRUE(res->GetBImg(k.area == 1 ? 1 : 0)->IsActive());
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+  // A restart into it with nothing stored starts in B.
+  FreezeWithData(1, {});
+  context->RestartInMode(HCompareTwoBMode::kId);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(res->GetCompareBPart(0), nullptr);
 }
 
 // The two partitions' display answers every event with nothing.

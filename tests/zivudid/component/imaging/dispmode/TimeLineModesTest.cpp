@@ -95,7 +95,9 @@ class TimeLineModesTest : public DispModeTest {
 };
 
 TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
-  enum Setup { kNothing, kMLinked, kMAlone, kAM, kAMColour, kAMCompounding, kPw, kPwLinked, kPwSynced, kArea2 };
+  enum Setup {
+    kNothing, kMLinked, kMAlone, kAM, kAMColour, kAMCompounding, kPw, kPwLinked, kPwSynced, kArea2, kBStored
+  };
   struct Case {
     const char* what;
     bool frozen;
@@ -121,7 +123,8 @@ TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
       {"frozen PW key without PW data", true, kNothing, 25042, 0, 0x1101},
       {"frozen PW key: the PW side of the stored area", true, kPw, 25042, 0, 0x4006},
       {"frozen PW key, PW linked with B", true, kPwLinked, 25042, 0, 0x400C},
-      {"frozen cine compare", true, kArea2, 2446, 1, 0xB000},
+      {"frozen cine compare of the stored loop", true, kBStored, 2446, 1, 0xB000},
+      {"frozen cine compare, nothing stored for B image 2", true, kArea2, 2446, 1, 0x1101},
       {"live cine compare", false, kNothing, 2446, 1, 0x1101},
   };
   for (const Case& c : cases) {
@@ -165,13 +168,16 @@ TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
         context->ClearAllImageStates();
         res->GetBImg(2)->SetControlled(true);
         break;
+      case kBStored:
+        Hold(res->GetBCCineMemory()->GetPartition(0));
+        break;
       case kNothing:
         break;
     }
     Mail(c.mail, 0, c.data);
     ExpectLanded(0x1101, c.to);
     if (c.mail == 2446 && c.frozen) {
-      EXPECT_EQ(context->CompareAreaIndex(), 2);
+      EXPECT_EQ(context->CompareAreaIndex(), c.setup == kArea2 ? 2 : 0);
     }
   }
 }
