@@ -73,6 +73,10 @@ class VideoKeyRoad : public AppFixture {
     const char* title = spec ? spec->GetTitle() : nullptr;
     return title ? std::string(title) : std::string();
   }
+  static bool ToolAreaOpen() {
+    HObject asker;
+    return asker.SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) != 0;
+  }
   // The name of the soft-key package the bar shows; empty for none.
   static std::string KeysShown() {
     auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
@@ -176,7 +180,9 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   EXPECT_FALSE(control->ReplayStopped());
   // The replay's VCR mode shows the VCR's menu; its "VCR Stop" row clicked
   // with the pointer stops the tape once the recorder has answered.
-  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode"; }));
+  // The menu is on the screen by itself: the VCR's layer holds back the
+  // menu key, so the corner could not open it.
+  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode" && ToolAreaOpen(); }));
   HMenuElement* stop = MenuRow(VCR_FUNC_STOP);
   ASSERT_NE(stop, nullptr);
   ClickOn(stop);

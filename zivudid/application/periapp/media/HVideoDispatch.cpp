@@ -600,9 +600,13 @@ void HVcr::EnterVcrMode(bool enter) {
   SendMail(kInputSwitch, kInputSwitchMail, 0, enter ? 1 : 0);
   SendMail(kMenus, enter ? 18 : 19, 0, 0);
   if (enter) {
+    // The VCR's menu takes the tool area before the area is shown, so that
+    // the show opens this menu whatever owned the area a moment before (an
+    // owner that had just let go left a hidden menu, which the corner cannot
+    // open while the VCR's layer holds back the menu key).
     m_toolAreaWasShown = !ToolAreaShown(*this);
-    if (m_toolAreaWasShown) ShowToolArea(*this, true);
     ShowMenu();
+    if (m_toolAreaWasShown) ShowToolArea(*this, true);
     m_savedAnswer = SendMail(kImageInput, 545, 0, 0) != 0 ? 1 : 0;
     SendMail(kImageInput, kPlaybackControlMails, 71, 0);
     return;
