@@ -160,6 +160,33 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   ASSERT_TRUE(Eventually([&] { return scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }))
       << "no scan zoom";
   EXPECT_FALSE(zoomCtrl->IsBoxShown());
+  // The rounded frame stands around the thumbnail's place, the display
+  // zoom's brackets and finder stay away.
+  auto* scanView = dynamic_cast<HScanZoomImageView*>(FindObjectById(SCAN_ZOOM_VIEW_ID));
+  auto* postView = dynamic_cast<HPostZoomImageView*>(FindObjectById(POST_ZOOM_VIEW_ID));
+  ASSERT_TRUE(scanView && postView);
+  ASSERT_TRUE(Eventually([&] { return scanView->IsZoomShown() && scanView->IsShown(); })) << "no rounded frame";
+  EXPECT_FALSE(postView->IsZoomShown());
+  Pump();
+  {
+    const HRect t = HPostZoomImageView::Thumbnail();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    auto at = [&](int32_t x, int32_t y) { return ui[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF; };
+    constexpr uint32_t kFrame = HScanZoomImageView::kFrameColour;
+    const int32_t c = HScanZoomImageView::kCornerRadius, midX = (t.left + t.right) / 2, midY = (t.top + t.bottom) / 2;
+    EXPECT_EQ(at(t.left, midY), kFrame);
+    EXPECT_EQ(at(t.right - 1, midY), kFrame);
+    EXPECT_EQ(at(midX, t.top - c), kFrame);
+    EXPECT_EQ(at(midX, t.bottom - 1 + c), kFrame);
+    // Rounded: the square corner stays bare, the arc passes inside it.
+    EXPECT_NE(at(t.left, t.top - c), kFrame);
+    EXPECT_NE(at(t.right - 1, t.bottom - 1 + c), kFrame);
+    int32_t arc = 0;
+    for (int32_t y = t.top - c; y < t.top; ++y)
+      for (int32_t x = t.left; x < t.left + c; ++x) arc += at(x, y) == kFrame ? 1 : 0;
+    EXPECT_GE(arc, c) << "no top-left arc";
+  }
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
@@ -206,6 +233,8 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
+  EXPECT_TRUE(Eventually([&] { return !scanView->IsZoomShown() && !scanView->IsShown() && !scanView->GetFrame(); }))
+      << "the rounded frame stays";
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the whole field again";
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }

@@ -101,7 +101,7 @@ void HBCImgQueryProxy::GetBRange(int32_t& a, int32_t& b) const {
   b = Rec(m_bcImage).pair2001[1];
 }
 bool HBCImgQueryProxy::IsTrapezoid() const { return Rec(m_bcImage).trapezia != 0; }
-bool HBCImgQueryProxy::IsScanZoomed() const { return Rec(m_bcImage).scanZoom != 0; }
+bool HBCImgQueryProxy::IsScanZoom() const { return Rec(m_bcImage).scanZoom != 0; }
 void HBCImgQueryProxy::GetDispLineRange(float& first, float& last) const {
   first = Rec(m_bcImage).bLineRange[0];
   last = Rec(m_bcImage).bLineRange[1];

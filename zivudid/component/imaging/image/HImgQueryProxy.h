@@ -97,7 +97,7 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   float GetCFocusPosition() const;
   void GetBRange(int32_t& a, int32_t& b) const;
   bool IsTrapezoid() const;
-  bool IsScanZoomed() const;
+  bool IsScanZoom() const;
   void GetDispLineRange(float& first, float& last) const;
   void GetDispPointRange(int32_t& first, int32_t& last) const;
   int32_t GetColorMode() const;

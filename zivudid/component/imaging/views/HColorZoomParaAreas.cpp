@@ -136,7 +136,7 @@ void HZoomParaArea::UpdateTeqRow() {
 
 void HZoomParaArea::UpdateZoomRow() {
   // Zoomed: the scan zoom is on or the display is magnified.
-  if (m_proxy && (m_proxy->IsScanZoomed() || m_proxy->GetGeomZoomScale() > 1.0f)) {
+  if (m_proxy && (m_proxy->IsScanZoom() || m_proxy->GetGeomZoomScale() > 1.0f)) {
     if (!m_zoom) EnsureValueItem(this, m_zoom, m_zoomSpec.zoomItem);
     if (m_zoom) m_zoom->SetValueFloat(ZoomValue());
   } else {

@@ -87,7 +87,7 @@ void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
   }
   // The display zoom's view shows itself while the B picture is zoomed.
   new HPostZoomImageView(this);
-  (new HScanZoomImageView(this))->Show();
+  new HScanZoomImageView(this);
 }
 
 void HImageLayer::DeleteViews() {

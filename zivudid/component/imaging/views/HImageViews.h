@@ -462,8 +462,26 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
   bool m_shown = false;
 };
 
+// While the current B image scans its zoom box alone, a rounded frame
+// stands around the thumbnail's place; the display zoom's view stays away.
 class HScanZoomImageView : public HChangeInterestedGraphGroup {
  public:
-  HScanZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, SCAN_ZOOM_VIEW_ID, 0, 0) {}
+  static constexpr int32_t kCornerRadius = 15;
+  static constexpr uint32_t kFrameColour = 0x373737;
+  explicit HScanZoomImageView(HObject* parent);
+  ~HScanZoomImageView() override;
   const char* GetClassName() const override { return "HScanZoomImageView"; }
+  void OnMail(HMessage& record) override;
+  // Shown, the frame is made anew; hidden, it goes.
+  void SetShown(bool on);
+  bool IsZoomShown() const { return m_shown; }
+  HSinglePtn* GetFrame() const { return m_frame; }
+  // Whether the current B image is in scan zoom.
+  static bool CurrentIsScanZoom();
+
+ private:
+  void DrawRoundedFrame();
+
+  HSinglePtn* m_frame = nullptr;
+  bool m_shown = false;
 };

@@ -9,8 +9,10 @@
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -243,6 +245,9 @@ void HPostZoomImageView::Update() {
 bool HPostZoomImageView::CurrentZoomWindow(int32_t window[4]) {
   const HImgQueryProxy* proxy = ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN));
   if (!proxy) return false;
+  // A scan zoom narrows the window too, but the picture is whole: its own
+  // view stands there.
+  if (const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(proxy); bc && bc->IsScanZoom()) return false;
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
   const HBeImgRecord* r = engine->GetRecord(proxy->GetImgIndex());
@@ -294,4 +299,80 @@ void HPostZoomImageView::DrawFinder(const int32_t window[4]) {
   ZoomStroke(m_finder, f.left, f.bottom, f.right, f.bottom);
   ZoomStroke(m_finder, f.left, f.top, f.left, f.bottom);
   ZoomStroke(m_finder, f.right, f.top, f.right, f.bottom);
+}
+
+namespace {
+// A B image's scan zoom flag, the change that also locks its depth row.
+constexpr int32_t kScanZoomChange = BPARA_CHANGE_DEPTH_LOCK;
+}  // namespace
+
+HScanZoomImageView::HScanZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, SCAN_ZOOM_VIEW_ID, 0, 0) {
+  for (int32_t image : kZoomBImages)
+    for (int32_t change : {kZoomGeometryChange, kScanZoomChange}) AddInterest(change, image);
+  SetShown(CurrentIsScanZoom());
+}
+
+HScanZoomImageView::~HScanZoomImageView() { delete m_frame; }
+
+bool HScanZoomImageView::CurrentIsScanZoom() {
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+  return proxy && proxy->IsScanZoom();
+}
+
+void HScanZoomImageView::OnMail(HMessage& record) {
+  if (record.mailId == kZoomGeometryChange || record.mailId == kScanZoomChange) {
+    const bool on = CurrentIsScanZoom();
+    if (on != m_shown) SetShown(on);
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
+}
+
+void HScanZoomImageView::SetShown(bool on) {
+  if (!on) {
+    delete m_frame;
+    m_frame = nullptr;
+    m_shown = false;
+    SetVisibleFlag(false);
+    Hide();
+    return;
+  }
+  Hide();
+  const HRect t = HPostZoomImageView::Thumbnail();
+  MoveTo(t.left, t.top - kCornerRadius);
+  SetWidth(t.Width());
+  SetHeight(t.Height() + 2 * kCornerRadius);
+  DrawRoundedFrame();
+  MoveToBack();
+  m_shown = true;
+  SetVisibleFlag(true);
+  Show();
+  m_frame->Show();
+}
+
+void HScanZoomImageView::DrawRoundedFrame() {
+  delete m_frame;
+  const HRect& r = GetRect();
+  m_frame = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  m_frame->SetColor(kFrameColour);
+  m_frame->SetMouseTransparent(true);
+  const HRect t = HPostZoomImageView::Thumbnail();
+  const int32_t x = t.left, y = t.top, w = t.Width(), h = t.Height(), c = kCornerRadius;
+  ZoomStroke(m_frame, x, y, x, y + h - 1);
+  ZoomStroke(m_frame, x + w - 1, y, x + w - 1, y + h - 1);
+  ZoomStroke(m_frame, x + c, y - c, x + w - 1 - c, y - c);
+  ZoomStroke(m_frame, x + c, y + h - 1 + c, x + w - 1 - c, y + h - 1 + c);
+  constexpr float kPi = 3.14159265f;
+  struct Corner {
+    int32_t cx, cy;
+    float from, to;
+  };
+  const Corner corners[] = {{x + c, y, kPi / 2, kPi},
+                            {x + w - 1 - c, y, 0, kPi / 2},
+                            {x + c, y + h - 1, kPi, 3 * kPi / 2},
+                            {x + w - 1 - c, y + h - 1, 3 * kPi / 2, 2 * kPi}};
+  HBitPatternExport sink(m_frame);
+  for (const Corner& k : corners)
+    HArc(HPoint(static_cast<int16_t>(k.cx), static_cast<int16_t>(k.cy)), static_cast<int16_t>(c), k.from, k.to)
+        .Export(&sink, 0);
 }
