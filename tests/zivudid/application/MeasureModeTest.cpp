@@ -942,11 +942,15 @@ class MeasureModeWithProbe : public MeasureMode {
   // Steps of the trackball (dx, dy) through the pointer manager.
   void Trackball(int32_t dx, int32_t dy, int steps = 4) {
     for (int i = 0; i < steps; ++i) {
-      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
-                                             static_cast<uint16_t>(dx)));
+      Move(dx, dy);
       app->RunPass();
     }
+  }
+  // A step of the trackball and [Set] that reach the program in one turn of
+  // its loop, as the window's events come in batches.
+  void MoveAndSet(int32_t dx, int32_t dy) {
+    Move(dx, dy);
+    Set();
   }
   // Ctrl+F, Ctrl+C: the measurement layer once the calipers are out, or
   // null.
@@ -1065,6 +1069,11 @@ class MeasureModeWithProbe : public MeasureMode {
   }
 
  private:
+  void Move(int32_t dx, int32_t dy) {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                     static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                           static_cast<uint16_t>(dx)));
+  }
   HObject m_panel;
 };
 
@@ -1673,9 +1682,10 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
 
   // A distance being drawn: Clear All takes it alone and it starts again.
+  // Its first point comes with the move that starts it: the move's start,
+  // arriving after the key's, leaves the ruler and its point as they are.
   const auto waiting = [] { return Study()->GetController() && Study()->GetController()->HasPendingAutoStart(); };
-  Trackball(10, 10, 1);
-  Set();
+  MoveAndSet(10, 10);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper()->IsStarted(); }));
   PostUiInput(45129, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return UiInputCount(1) == 0; }));

@@ -425,7 +425,7 @@ void HMeasView::OnMouseMove(HMessage& mail) {
   m_lastPointerX = PointerX(mail);
   m_lastPointerY = PointerY(mail);
   if (!m_current && moved && SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) != 0)
-    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_START_WAITING, 0, 0);
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_START_WAITING, MEAS_START_IF_WAITING, 0);
   HGraphGroup::OnMouseMove(mail);
 }
 
@@ -437,6 +437,11 @@ void HMeasView::OnTouchEnter(HMessage& mail) {
 
 void HMeasView::OnLButtonDown(HMessage& mail) {
   SendMail(TOUCH_KEYBOARD_MANAGER_ID, MEAS_MAIL_TOUCH_PANEL, 0, 0);
+  // A ruler that waits for the user starts with the press, which then goes
+  // on to it: a move's posted start may not have arrived yet (the window
+  // hands over a move and a press together), and the press would be lost.
+  if (!m_current && SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) != 0)
+    SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_VIEW_MAIL_START_WAITING, 0, 0);
   if (m_current) {
     m_current->SetPointFromPointer(PointerX(mail), PointerY(mail));
     MarkHandled(mail);

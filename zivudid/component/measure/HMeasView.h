@@ -81,6 +81,9 @@ enum HMeasViewMail : int32_t {
   // parameter 0 from the manager it hides the measurement page.
   MEAS_MAIL_TOUCH_PANEL = 23891,
 };
+// The start's parameter when a pointer move asked for it: it starts only a
+// ruler that still waits when it arrives.
+constexpr uint16_t MEAS_START_IF_WAITING = 1;
 
 // A finished ruler as the runtime keeps it to draw it again: its
 // measurement, method, area, letter (1 to 8 for "A" to "H", 0 none) and the

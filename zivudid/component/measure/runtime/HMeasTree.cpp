@@ -924,6 +924,10 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       RefreshPageMarks();
       return 0;
     case MEAS_VIEW_MAIL_START_WAITING:
+      // A move and [Set] that reach the program together: the press starts
+      // the waiting ruler and places its point before the move's posted
+      // start arrives, which would start that ruler again without its point.
+      if (mail.param == MEAS_START_IF_WAITING && !(m_controller && m_controller->HasPendingAutoStart())) return 0;
       return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
       // Measuring pauses (it ends, or the kind switches): a calculation
