@@ -530,13 +530,25 @@ TEST_F(FrameGroups, CommandsSwapTheAlgorithmAndReachTheParser) {
   EXPECT_EQ(pre.OnCommand(300, 5, 0), pre.Parser().OnZivudidCommand(300, 5, 0)) << "kind 5 below 512: the parser answers";
 }
 
-TEST(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
+// The dumps go to E:\dump, as the configuration names it.
+class ParameterDump : public ::testing::Test {
+ protected:
+  ParameterDump() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
+    root.WriteFile("E:\\dump\\keep.txt", "");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  ~ParameterDump() override {
+    ClearAllModes();
+    ClearModeEcg();
+    HEnvironmentConfig::Instance().Reset();
+  }
   TempRoot root;
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
-  root.WriteFile("E:\\dump\\keep.txt", "");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+};
+
+TEST_F(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
   ClearAllModes();
   ClearModeEcg();
   HImgPreProcImp pre;
@@ -560,19 +572,11 @@ TEST(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
   fs::remove_all(folder);
   fs::create_directory_symlink(root.Host("E:\\dump"), folder);
   EXPECT_EQ(pre.DumpParameters(), 0);
-  ClearAllModes();
-  HEnvironmentConfig::Instance().Reset();
 }
 
 // A service engineer's dump with every kind running, from fresh blocks: the
 // fifteen files in their text form, each as committed.
-TEST(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
-  TempRoot root;
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
-  root.WriteFile("E:\\dump\\keep.txt", "");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
   HFeImgParam::GetInstance().ResetForTests();
   HBeImgParam::ResetTimeLineRecords();
   HAMSamplingParams::GetInstance().Reset();
@@ -607,9 +611,6 @@ TEST(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
     EXPECT_NE(pw.find(line), std::string::npos) << line;
   EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\BC_fe_param.txt").find("BLineCount = 256\r\nBFrmK = 51\r\n"),
             std::string::npos);
-  ClearAllModes();
-  ClearModeEcg();
-  HEnvironmentConfig::Instance().Reset();
 }
 
 }  // namespace
