@@ -66,7 +66,10 @@ void HFeImgFacade::EnableCm() { HFeImgParam::GetInstance().EnableMode(FE_IMG_CM)
 void HFeImgFacade::EnableExtraChannel() { Fe().extraChannel = 1; }
 void HFeImgFacade::DisableEcgMode() { HFeImgParam::GetInstance().DisableMode(FE_IMG_ECG); }
 
-void HFeImgFacade::SetBFrameCorre(int32_t v) { Fe().bFrameCorre = v; }
+void HFeImgFacade::SetBFrameCorre(int32_t v) {
+  Fe().bFrameCorre = v;
+  HFeImgParam::GetInstance().m_Bc.BFrmK = v;
+}
 void HFeImgFacade::SetBUploadFrameRate(float fps) {
   // The save thread reads it while a cine is saved.
   std::atomic_ref<float>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate).store(fps > 0.0f ? fps : 0.0f);
@@ -76,9 +79,13 @@ void HFeImgFacade::SetBRecvLineB(int32_t v) { Fe().bRecvLineB = v; }
 void HFeImgFacade::SetBRecvLineRatio(float v) { Fe().bRecvLineRatio = v; }
 void HFeImgFacade::SetBLinePointsA(int32_t v) { Fe().bLinePointsA = v; }
 void HFeImgFacade::SetBLinePointsB(int32_t v) { Fe().bLinePointsB = v; }
-void HFeImgFacade::SetCFrameCorre(int32_t v) { Fe().cFrameCorre = v; }
+void HFeImgFacade::SetCFrameCorre(int32_t v) {
+  Fe().cFrameCorre = v;
+  HFeImgParam::GetInstance().m_Bc.CFrmK = v;
+}
 void HFeImgFacade::SetCFrameCorreTable(const uint8_t table[256]) {
   std::memcpy(Fe().cFrameCorreTable, table, sizeof Fe().cFrameCorreTable);
+  std::memcpy(HFeImgParam::GetInstance().m_Bc.CFrmCorreTable, table, sizeof Fe().cFrameCorreTable);
 }
 void HFeImgFacade::SetSampPointGap(int32_t v) { Fe().sampPointGap = v; }
 void HFeImgFacade::SetCDispLines(int32_t v) { Fe().cDispLines = v; }
@@ -116,7 +123,10 @@ void HFeImgFacade::SetDPrf(float prf) {
   HBeImgParam::GetInstance()->SetZivudidPrf(prf);
 }
 void HFeImgFacade::SetDPrfIndex(int32_t index) { Fe().dPrfIndex = index; }
-void HFeImgFacade::SetPwGateSize(int32_t v) { Fe().pwGateSize = v; }
+void HFeImgFacade::SetPwGateSize(int32_t v) {
+  Fe().pwGateSize = v;
+  HFeImgParam::GetInstance().SetPwSampleGateSize(v);
+}
 void HFeImgFacade::SetPwGateRecord(const int32_t record[4]) {
   std::memcpy(Fe().pwGateRecord, record, sizeof Fe().pwGateRecord);
 }

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <functional>
+#include <sstream>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
@@ -159,49 +162,48 @@ int OpenPrivateDumpFolder() {
   return dir;
 }
 
-using HDumpLines = std::vector<std::pair<const char*, double>>;
-
-bool WriteDump(int dir, const char* name, const HDumpLines& lines) {
+bool WriteDump(int dir, const char* name, const std::string& text) {
   const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  std::string text;
-  char line[96];
-  for (const auto& [key, value] : lines) {
-    std::snprintf(line, sizeof line, "%s = %.9g\r\n", key, value);
-    text += line;
-  }
   const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   return close(fd) == 0 && ok;
 }
 
-HDumpLines BcFrontEnd(const HBcFePara& bc) {
-  return {{"BLineCount", bc.BLineCount},       {"BDotInRect", bc.BDotInRect},
-          {"CLineCount", bc.CLineCount},       {"CDotInRect", bc.CDotInRect},
-          {"BUploadFrmRate", bc.BUploadFrmRate}, {"LinePair", bc.LinePair},
-          {"TwoLinesPerRecord", bc.TwoLinesPerRecord}, {"ScanMode", bc.ScanMode},
-          {"GroupSize", bc.GroupSize},         {"BPersistWeight", bc.BPersistWeight},
-          {"CPersistWeight", bc.CPersistWeight}, {"FlashEnable", bc.FlashEnable},
-          {"FlashCount", bc.FlashCount},       {"FlashWidth", bc.FlashWidth},
-          {"FlashOffset", bc.FlashOffset},     {"FlashNeighbours", bc.FlashNeighbours}};
+template <class Writer>
+std::string Text(Writer write) {
+  std::ostringstream out;
+  write(out);
+  return out.str();
 }
 
-HDumpLines ZivudidFrontEnd(const HZivudidFePara& d) {
-  return {{"ReadDotCount", d.ReadDotCount},
-          {"ContinueDotCount", d.ContinueDotCount},
-          {"BGapDotCount", d.BGapDotCount},
-          {"CGapDotCount", d.CGapDotCount},
-          {"Prf", d.Prf}};
+std::string BcBackEnd() {
+  HBeImgParam& be = *HBeImgParam::GetInstance();
+  be.Lock();
+  const std::string text = Text([&](std::ostream& o) { WriteBcBackEndText(o, *be.GetRecord(0)); });
+  be.Unlock();
+  return text;
 }
 
-HDumpLines BackEnd(const HBeFrontEndValues& be) {
-  return {{"MGain", be.mGain},
-          {"ZivudidSampleRate", be.zivudidSampleRate},
-          {"ZivudidPrf", be.zivudidPrf},
-          {"WallFilterCutOff", be.wallFilterCutOff},
-          {"CPointRange", be.cPointRange},
-          {"CPointFirst", be.cPointFirst},
-          {"CPointLast", be.cPointLast},
-          {"PostCurvesInForce", be.postCurvesInForce}};
+std::string AmBackEnd() {
+  const HAMSamplingParams::Values v = HAMSamplingParams::GetInstance().Get();
+  std::vector<float> cols, rows;
+  for (int32_t i = 0; i < v.pointCount && i < HAMSamplingParams::kPoints; ++i) {
+    cols.push_back(v.points[i].line);
+    rows.push_back(v.points[i].sample);
+  }
+  HAmBackEndText am;
+  am.colorMap = HBeImgParam::GetAmColorMap(0);
+  am.cols = cols.data();
+  am.rows = rows.data();
+  am.points = static_cast<int32_t>(cols.size());
+  am.stride = 1;
+  am.displayDotPerLine = v.pointCount;
+  am.sourceImage = v.sourceImage;
+  am.frameRate = v.frameRate;
+  am.interval = v.linePeriod;
+  am.rangeStart = v.rangeFirst;
+  am.rangeEnd = v.rangeLast;
+  return Text([&](std::ostream& o) { WriteAmBackEndText(o, am); });
 }
 
 }  // namespace
@@ -209,32 +211,48 @@ HDumpLines BackEnd(const HBeFrontEndValues& be) {
 int32_t HImgPreProcImp::DumpParameters() {
   const int dir = OpenPrivateDumpFolder();
   if (dir < 0) return 0;
-  const HFeImgParam& fe = HFeImgParam::GetInstance();
-  const HDumpLines be = BackEnd(HBeImgParam::GetInstance()->GetFrontEndValues());
+  HFeImgParam& fe = HFeImgParam::GetInstance();
   struct Mode {
     bool on;
     const char* feName;
     const char* beName;
-    HDumpLines feLines;
+    std::function<std::string()> feText, beText;
+  };
+  const auto zivudid = [](const HZivudidFePara& r, const HGapFillPara* gaps) {
+    return Text([&](std::ostream& o) { WriteZivudidFrontEndText(o, r, gaps); });
   };
   const Mode modes[] = {
-      {g_bModeB || g_bModeC, "BC_fe_param.txt", "BC_be_param.txt", BcFrontEnd(fe.m_Bc)},
+      {g_bModeB || g_bModeC, "BC_fe_param.txt", "BC_be_param.txt",
+       [&] { return Text([&](std::ostream& o) { WriteBcFrontEndText(o, fe.m_Bc); }); }, BcBackEnd},
       {g_bModeM, "M_fe_param.txt", "M_be_param.txt",
-       {{"ScanDotPerLine", fe.m_M.ScanDotPerLine}, {"ReadLineCount", fe.m_M.ReadLineCount},
-        {"LineCoefft", fe.m_M.LineCoefft}, {"LineUpSpeed", fe.m_M.LineUpSpeed}}},
-      {g_bModeAM, nullptr, "AM_be_param.txt", {}},
-      {g_bModePw, "PW_fe_param.txt", "PW_be_param.txt", ZivudidFrontEnd(fe.m_Pw)},
-      {g_bModeCw, "CW_fe_param.txt", "CW_be_param.txt", ZivudidFrontEnd(fe.m_Cw)},
-      {g_bModeEcg, "Ecg_fe_param.txt", "Ecg_be_param.txt", {{"ReadDotCount", fe.m_Ecg.ReadDotCount}}},
-      {g_bModeVolume || g_bModeLiveVolume, "Volume_fe_param.txt", "Volume_be_param.txt", BcFrontEnd(fe.m_Bc)},
+       [&] { return Text([&](std::ostream& o) { WriteMFrontEndText(o, fe.m_M); }); },
+       [] { return Text([](std::ostream& o) { WriteMBackEndText(o, *HBeImgParam::GetMPara(0)); }); }},
+      {g_bModeAM, nullptr, "AM_be_param.txt", nullptr, AmBackEnd},
+      {g_bModePw, "PW_fe_param.txt", "PW_be_param.txt", [&] { return zivudid(fe.m_Pw, &fe.m_GapFill); },
+       [] { return Text([](std::ostream& o) { WriteZivudidBackEndText(o, *HBeImgParam::GetPwPara(0)); }); }},
+      {g_bModeCw, "CW_fe_param.txt", "CW_be_param.txt", [&] { return zivudid(fe.m_Cw, nullptr); },
+       [] { return Text([](std::ostream& o) { WriteZivudidBackEndText(o, *HBeImgParam::GetCwPara(0)); }); }},
+      {g_bModeEcg, "Ecg_fe_param.txt", "Ecg_be_param.txt",
+       [&] { return Text([&](std::ostream& o) { WriteEcgFrontEndText(o, fe.m_Ecg); }); },
+       [] {
+         return Text([](std::ostream& o) {
+           WriteEcgBackEndText(o, HBaseImgParam::GetEcgRect(0), HBaseImgParam::IsEcgShow(0), HBaseImgParam::GetEcgPos(0));
+         });
+       }},
+      {g_bModeVolume || g_bModeLiveVolume, "Volume_fe_param.txt", "Volume_be_param.txt",
+       [&] { return Text([&](std::ostream& o) { WriteVolumeFrontEndText(o, fe.m_Volume, fe.m_VolumeRate.load()); }); },
+       // The sweep is shown through the volume engine's own maps: only its
+       // window switch is the back end's.
+       [] { return Text([](std::ostream& o) { WriteVolumeBackEndText(o, true, nullptr); }); }},
       {g_bModeCm, "CM_fe_param.txt", "CM_be_param.txt",
-       {{"ScanDotPerCMLine", fe.m_Cm.ScanDotPerCMLine}, {"ReadLineCount", fe.m_Cm.ReadLineCount}}},
+       [&] { return Text([&](std::ostream& o) { WriteCmFrontEndText(o, fe.m_Cm); }); },
+       [] { return Text([](std::ostream& o) { WriteCmBackEndText(o, *HBeImgParam::GetCmPara(0)); }); }},
   };
   int32_t written = 0;
   for (const Mode& m : modes) {
     if (!m.on) continue;
-    if (m.feName && WriteDump(dir, m.feName, m.feLines)) ++written;
-    if (WriteDump(dir, m.beName, be)) ++written;
+    if (m.feName && WriteDump(dir, m.feName, m.feText())) ++written;
+    if (WriteDump(dir, m.beName, m.beText())) ++written;
   }
   close(dir);
   return written;

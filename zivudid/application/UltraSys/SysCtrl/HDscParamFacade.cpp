@@ -325,27 +325,35 @@ void HDscParamFacade::SetScanWindow(int32_t area, const int32_t window[4]) {
   MarkChanged(area);
 }
 
-void HDscParamFacade::SetGeomTransform(int32_t area, float zoom, int32_t panX, int32_t panY, int32_t quarterTurns,
-                                       bool flipH, bool flipV) {
+void HDscParamFacade::SetViewTransform(int32_t area, float zoom, int32_t panDown, int32_t panAcross,
+                                       int32_t quarterTurns, bool mirrorH, bool mirrorV) {
   if (area < 0 || area >= HDscCoefParam::kAreas) return;
-  DscAreaParam& p = HDscCoefParam::GetInstance()->Area(area);
+  HDscCoefParam* params = HDscCoefParam::GetInstance();
+  DscAreaParam& p = params->Area(area);
   const float z = zoom > 0 ? zoom : 1.0f;
-  const float turn = static_cast<float>(((quarterTurns % 4) + 4) % 4) * 3.1415926f / 2.0f;
-  const auto h = static_cast<uint8_t>(flipH ? 1 : 0), v = static_cast<uint8_t>(flipV ? 1 : 0);
-  if (std::fabs(p.m_ZoomX - z) < 0.0001f && std::fabs(p.m_ZoomY - z) < 0.0001f && p.m_TransValue1 == panX &&
-      p.m_TransValue2 == panY && p.m_Rotation == turn && p.m_bMirrorH == h && p.m_bMirrorV == v)
-    return;
+  const float turn = static_cast<float>(((quarterTurns % 4) + 4) % 4) * 3.1415926f * 0.5f;
+  const auto h = static_cast<uint8_t>(mirrorH ? 1 : 0), v = static_cast<uint8_t>(mirrorV ? 1 : 0);
+  const bool sameView = std::fabs(p.m_ZoomY - z) <= FLT_EPSILON && std::fabs(p.m_ZoomX - z) <= FLT_EPSILON &&
+                        p.m_bMirrorH == h && p.m_bMirrorV == v && std::fabs(p.m_Rotation - turn) < 1e-5f;
+  const bool samePan = p.m_TransValue2 == panDown && p.m_TransValue1 == panAcross;
+  if (sameView && samePan) return;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
-    p.m_ZoomX = p.m_ZoomY = z;
-    p.m_TransValue1 = panX;
-    p.m_TransValue2 = panY;
-    p.m_Rotation = turn;
-    p.m_bMirrorH = h;
-    p.m_bMirrorV = v;
+    if (!samePan) {
+      p.m_TransValue2 = panDown;
+      p.m_TransValue1 = panAcross;
+      params->SetTransChanged(area, true);
+    }
+    if (!sameView) {
+      p.m_ZoomX = p.m_ZoomY = z;
+      p.m_Rotation = turn;
+      p.m_bMirrorH = h;
+      p.m_bMirrorV = v;
+      params->SetDirty(area, true);
+    }
   }
-  MarkChanged(area);
-  Trace("SetGeomTransform", area, z, panX, panY, quarterTurns, static_cast<int32_t>(h), static_cast<int32_t>(v));
+  params->SetChanged(area, true);
+  Trace(__func__, area, z, panDown, panAcross, quarterTurns, static_cast<int32_t>(h), static_cast<int32_t>(v));
   // The next picture is drawn through the new window and flips; the scan
   // tables stay, as nothing they are made from moved.
   HDscCoefCtrl::GetInstance()->UpdateArea(area);
@@ -358,6 +366,79 @@ void HDscParamFacade::SetBSampleCount(int32_t area, int32_t count) {
   r->bSamplesPerLine = static_cast<uint16_t>(count);
   MarkChanged(area);
   Trace(__func__, area, count);
+}
+
+// ------------------------------------------------------------ strips
+
+namespace {
+constexpr uintptr_t kStripRestartRequest = 1035;
+int32_t FirstRecord(int32_t (*count)(), int32_t (*sn)(int32_t)) { return count() > 0 ? sn(0) : -1; }
+// A strip starts over at a new size (posted: the application thread never
+// waits on the time-line thread).
+void PlaceAndRestart(void (*set)(int32_t, int32_t, int32_t, int32_t, int32_t), uintptr_t kind, int32_t sn, int32_t x,
+                     int32_t y, int32_t width, int32_t height) {
+  if (sn < 0) return;
+  set(sn, x, y, x + width, y + height);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, kind, sn);
+}
+}  // namespace
+
+void HDscParamFacade::SetMRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height) {
+  PlaceAndRestart(&HBaseImgParam::SetMRect, TIMELINE_KIND_M, image, x, y, width, height);
+  Trace(__func__, image, x, y, width, height);
+}
+void HDscParamFacade::ShowMImage(int32_t image, bool show) {
+  if (image < 0) return;
+  HBaseImgParam::SetMShow(image, show);
+  Trace(__func__, image, show ? 1 : 0);
+}
+void HDscParamFacade::SetPwRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  PlaceAndRestart(&HBaseImgParam::SetPwRect, TIMELINE_KIND_PW,
+                  FirstRecord(&HBaseImgParam::GetPwCount, &HBaseImgParam::GetPwSn), x, y, width, height);
+  Trace(__func__, x, y, width, height);
+}
+void HDscParamFacade::ShowPwImage(bool show) {
+  const int32_t sn = FirstRecord(&HBaseImgParam::GetPwCount, &HBaseImgParam::GetPwSn);
+  if (sn < 0) return;
+  HBaseImgParam::SetPwShow(sn, show);
+  Trace(__func__, show ? 1 : 0);
+}
+void HDscParamFacade::SetCwRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  PlaceAndRestart(&HBaseImgParam::SetCwRect, TIMELINE_KIND_CW,
+                  FirstRecord(&HBaseImgParam::GetCwCount, &HBaseImgParam::GetCwSn), x, y, width, height);
+  Trace(__func__, x, y, width, height);
+}
+void HDscParamFacade::ShowCwImage(bool show) {
+  const int32_t sn = FirstRecord(&HBaseImgParam::GetCwCount, &HBaseImgParam::GetCwSn);
+  if (sn < 0) return;
+  HBaseImgParam::SetCwShow(sn, show);
+  Trace(__func__, show ? 1 : 0);
+}
+void HDscParamFacade::SetAmRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int32_t sn = FirstRecord(&HBaseImgParam::GetAmCount, &HBaseImgParam::GetAmSn);
+  if (sn < 0) return;
+  // The same place again leaves the strip as it runs.
+  const HImgRect now = HBaseImgParam::GetAmRect(sn);
+  if (now.left == x && now.top == y && now.right == x + width && now.bottom == y + height) return;
+  HBaseImgParam::SetAmRect(sn, x, y, x + width, y + height);
+  Trace(__func__, x, y, width, height);
+}
+void HDscParamFacade::ShowAmImage(bool show) {
+  const int32_t sn = FirstRecord(&HBaseImgParam::GetAmCount, &HBaseImgParam::GetAmSn);
+  if (sn < 0) return;
+  HBaseImgParam::SetAmShow(sn, show);
+  Trace(__func__, show ? 1 : 0);
+}
+void HDscParamFacade::SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (image < 0) return;
+  HBaseImgParam::SetEcgRect(image, x, y, x + width, y + height);
+  Trace(__func__, image, x, y, width, height);
+}
+void HDscParamFacade::ShowEcgImage(int32_t image, bool show) {
+  if (image < 0) return;
+  HBaseImgParam::SetEcgShow(image, show);
+  if (!show) HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
+  Trace(__func__, image, show ? 1 : 0);
 }
 
 // ------------------------------------------------------------ spectra

@@ -127,10 +127,28 @@ class HDscParamFacade {
   // The B samples each line of the area holds.
   void SetBSampleCount(int32_t area, int32_t count);
   // How the area's picture is shown: zoomed by zoom (1 whole) about its
-  // middle moved by the pans (picture pixels), turned by quarter turns and
-  // mirrored; the engine takes only what differs from what it holds.
-  void SetGeomTransform(int32_t area, float zoom, int32_t panX, int32_t panY, int32_t quarterTurns, bool flipH,
-                        bool flipV);
+  // middle moved by the pans (picture pixels: panDown, then panAcross),
+  // turned by quarter turns and mirrored; the engine takes only what differs
+  // from what it holds. A new pan marks the area's transform changed, a new
+  // zoom, turn or mirror marks it dirty; either marks it changed.
+  void SetViewTransform(int32_t area, float zoom, int32_t panDown, int32_t panAcross, int32_t quarterTurns,
+                        bool mirrorH, bool mirrorV);
+
+  // --- the time-line strips' places (x, y, width, height on the screen)
+  // and whether they are shown. M and ECG name their record; PW, CW and the
+  // anatomical M strip have one each. A strip placed starts over at its
+  // size on the time-line thread; the anatomical M strip only when its
+  // place moved. A hidden ECG trace leaves its band clear. ---
+  void SetMRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);
+  void ShowMImage(int32_t image, bool show);
+  void SetPwRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void ShowPwImage(bool show);
+  void SetCwRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void ShowCwImage(bool show);
+  void SetAmRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void ShowAmImage(bool show);
+  void SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);
+  void ShowEcgImage(int32_t image, bool show);
 
   // --- the spectra's display values (PW and CW alike), kept in the
   // engine's record of the kind; each one that changed asks the time-line

@@ -262,10 +262,7 @@ void HCinemaStatePlay::OnTrackballLost() {
 
 // ------------------------------------------------------------------ Manual
 
-void HCineTimeAlarmee::OnInterrupt() {
-  HChiefChangeScope batch;
-  m_state.OnTick();
-}
+void HCineTimeAlarmee::OnTimer() { m_state.OnTick(); }
 
 HCinemaStateManual::~HCinemaStateManual() { StopAlarm(); }
 

@@ -13,6 +13,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -117,11 +118,11 @@ class HCinemaStatePlay : public HCinemaState {
 };
 
 // The Manual state's 20 ms tick; a tick runs inside a change batch.
-class HCineTimeAlarmee : public HInterrupt {
+class HCineTimeAlarmee : public HAsyncTimerForUISC {
  public:
   static constexpr uint32_t kPeriodUs = 20000;
   explicit HCineTimeAlarmee(HCinemaStateManual& state) : m_state(state) {}
-  void OnInterrupt() override;
+  void OnTimer() override;
 
  private:
   HCinemaStateManual& m_state;

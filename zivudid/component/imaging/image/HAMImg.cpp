@@ -448,28 +448,16 @@ void HAMImg::OnChildNotify(HChildMessage& record) {
     if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
 }
 
-namespace {
-int32_t EngineStrip() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
-// A new place starts the strip over: the same place again leaves it.
-void PlaceStrip(int32_t sn, int32_t x, int32_t y, int32_t width, int32_t height) {
-  const HImgRect now = HBaseImgParam::GetAmRect(sn);
-  if (now.left != x || now.top != y || now.right != x + width || now.bottom != y + height)
-    HBaseImgParam::SetAmRect(sn, x, y, x + width, y + height);
-}
-}  // namespace
-
 void HAMImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   // The images of the other areas share the strip: only the one shown
   // places it.
-  const int32_t sn = EngineStrip();
-  if (sn >= 0 && IsActive()) PlaceStrip(sn, x, y, width, height);
+  if (IsActive()) HDscParamFacade::GetInstance()->SetAmRect(x, y, width, height);
 }
 
 void HAMImg::ApplyActive(bool active) {
-  if (const int32_t sn = EngineStrip(); sn >= 0) {
-    if (active) PlaceStrip(sn, GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
-    HBaseImgParam::SetAmShow(sn, active);
-  }
+  HDscParamFacade& strips = *HDscParamFacade::GetInstance();
+  if (active) strips.SetAmRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+  strips.ShowAmImage(active);
   if (active) ApplyStripMap();
   HImgCinePartition* cine = GetCineObject();
   if (!cine || !IsLive()) return;

@@ -216,7 +216,7 @@ void HBeGeomTransPara::Update() {
 void HBeGeomTransPara::Apply() {
   if (m_area < 0) return;
   const HGeomTransValue& r = m_record;
-  HDscParamFacade::GetInstance()->SetGeomTransform(m_area, r.values[kZoomActive] ? r.scale : 1.0f, r.values[kPanX],
-                                                   r.values[kPanY], r.values[kRotation] / 90, r.flags[0] != 0,
+  HDscParamFacade::GetInstance()->SetViewTransform(m_area, r.values[kZoomActive] ? r.scale : 1.0f, r.values[kPanY],
+                                                   r.values[kPanX], r.values[kRotation] / 90, r.flags[0] != 0,
                                                    r.flags[1] != 0);
 }

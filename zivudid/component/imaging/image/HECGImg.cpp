@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -10,8 +11,6 @@
 namespace {
 // The operation a value is published with.
 constexpr int32_t kSendOp = HImgIds::kSendValue;
-// The time-line thread's request that starts a strip's area clear.
-constexpr uint32_t kRestartRequest = 1035;
 }  // namespace
 
 HECGImg::HECGImg(HObject* parent, int32_t index)
@@ -53,7 +52,7 @@ void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height
   // The time-line thread reads the size as it draws: it is written only
   // when it changes.
   if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
-  HBaseImgParam::SetEcgRect(sn, x, y, x + width, y + height);
+  HDscParamFacade::GetInstance()->SetEcgRect(sn, x, y, width, height);
 }
 
 void HECGImg::ApplyActive(bool active) {
@@ -61,13 +60,12 @@ void HECGImg::ApplyActive(bool active) {
   if (sn >= 0) {
     // A record made after the window was given takes it when shown.
     if (active) ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
-    HBaseImgParam::SetEcgShow(sn, active);
-    if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
     // A hidden trace leaves its band clear; one shown over a frozen picture
     // is drawn again from the samples stored.
-    const HImgWindow timeLine = GetImgWindow(IMG_WINDOW_TIMELINE);
-    if (!active) HRealImgTool::PostToThread(timeLine, kRestartRequest, TIMELINE_KIND_ECG, sn);
-    else if (!IsLive()) HRealImgTool::PostToThread(timeLine, HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
+    HDscParamFacade::GetInstance()->ShowEcgImage(sn, active);
+    if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
+    if (active && !IsLive())
+      HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
   }
   const HImgParaValue shown{kDisplayValue, 0, m_dispRec.display};
   PublishParaValue(&shown);

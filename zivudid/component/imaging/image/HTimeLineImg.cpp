@@ -21,37 +21,29 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 namespace {
-// The time-line thread's kinds of the M and PW strips.
-constexpr uintptr_t kMKind = 3, kPwKind = 4;
-// A strip starts over at a new size (request 1035 of the time-line thread,
-// posted: the application thread never waits on it).
-template <void (*SetRect)(int32_t, int32_t, int32_t, int32_t, int32_t), uintptr_t Kind>
-void SetRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  SetRect(sn, left, top, right, bottom);
-  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), 1035, Kind, sn);
-}
+HDscParamFacade& Strips() { return *HDscParamFacade::GetInstance(); }
 
 // Each M image has a record of its own (the first and the second made);
 // the one whose pair runs takes the lines.
 void SelectMRecord(int32_t sn) { HBaseImgParam::GetInstance()->SetCurMSn(sn); }
-const HTimeLineRecord kMRecord{[] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetMSn(0) : -1; },
-                               &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow,
-                               &SelectMRecord};
+void PlaceM(int32_t sn, int32_t x, int32_t y, int32_t w, int32_t h) { Strips().SetMRect(sn, x, y, w, h); }
+void ShowM(int32_t sn, bool show) { Strips().ShowMImage(sn, show); }
+const HTimeLineRecord kMRecord{[] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetMSn(0) : -1; }, &PlaceM,
+                               &ShowM, &SelectMRecord};
 const HTimeLineRecord kSecondMRecord{[] { return HBaseImgParam::GetMCount() > 1 ? HBaseImgParam::GetMSn(1) : -1; },
-                                     &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>,
-                                     &HBaseImgParam::SetMShow, &SelectMRecord};
+                                     &PlaceM, &ShowM, &SelectMRecord};
+// PW and CW have one strip each: the facade finds its record.
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
-                                &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow,
-                                nullptr};
-constexpr uintptr_t kCwKind = 5;
+                                [](int32_t, int32_t x, int32_t y, int32_t w, int32_t h) { Strips().SetPwRect(x, y, w, h); },
+                                [](int32_t, bool show) { Strips().ShowPwImage(show); }, nullptr};
 const HTimeLineRecord kCwRecord{[] { return HBaseImgParam::GetCwCount() > 0 ? HBaseImgParam::GetCwSn(0) : -1; },
-                                &SetRectAndRestart<&HBaseImgParam::SetCwRect, kCwKind>, &HBaseImgParam::SetCwShow,
-                                nullptr};
+                                [](int32_t, int32_t x, int32_t y, int32_t w, int32_t h) { Strips().SetCwRect(x, y, w, h); },
+                                [](int32_t, bool show) { Strips().ShowCwImage(show); }, nullptr};
 }  // namespace
 
 void HTimeLineImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t sn = m_record.current();
-  if (sn >= 0) m_record.setRect(sn, x, y, x + width, y + height);
+  if (sn >= 0) m_record.setRect(sn, x, y, width, height);
 }
 
 void HTimeLineImg::SetCurrent(bool current) {

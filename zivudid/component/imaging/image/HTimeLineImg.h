@@ -21,7 +21,7 @@
 // kind has one record only).
 struct HTimeLineRecord {
   int32_t (*current)();
-  void (*setRect)(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void (*setRect)(int32_t sn, int32_t x, int32_t y, int32_t width, int32_t height);
   void (*setShow)(int32_t sn, bool show);
   void (*select)(int32_t sn);
 };

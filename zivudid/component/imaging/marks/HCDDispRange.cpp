@@ -77,7 +77,7 @@ HCDDispRange::~HCDDispRange() {
   for (int32_t mail : kModeMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
 
-void HCDDispRangeAlarmee::OnInterrupt() {
+void HCDDispRangeAlarmee::OnTimer() {
   if (m_owner.GetAdjustState() != HCDDispRange::kIdle) m_owner.Settle();
 }
 

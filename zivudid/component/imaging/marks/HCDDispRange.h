@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/marks/HCDLinkage.h"
@@ -24,11 +25,12 @@ class HPwSampleGateSize;
 class HCDDispRange;
 
 // The settle timer: while the user keeps moving a cursor it is restarted,
-// so it fires once the moves have paused.
-class HCDDispRangeAlarmee : public HInterrupt {
+// so it fires once the moves have paused. What the settling changes reaches
+// the observers together, as one batch.
+class HCDDispRangeAlarmee : public HAsyncTimerForUISC {
  public:
   explicit HCDDispRangeAlarmee(HCDDispRange& owner) : m_owner(owner) {}
-  void OnInterrupt() override;
+  void OnTimer() override;
 
  private:
   HCDDispRange& m_owner;

@@ -12,6 +12,7 @@
 #include "src/kernel/KernelFixture.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 
@@ -126,6 +127,56 @@ TEST_F(ChiefCtrlTest, AHandlerThatRunsABatchDuringDeliveryStartsAWholeBatchOfIts
                                                    "view{}", "image{}", "app{}"}));
   // The collector describes the batch that ended last.
   EXPECT_EQ(Describe(*HChangeCollector::GetInstance()->GetChangeSet()), "{}");
+}
+
+// A timer of the imaging side: its action is one batch of the chief's.
+class ActionTimer : public HAsyncTimerForUISC {
+ public:
+  void OnTimer() override { action(); }
+  std::function<void()> action;
+};
+
+TEST_F(ChiefCtrlTest, ATimersActionIsOneBatchThatNestsItsOwnAndJoinsAnOpenOne) {
+  ActionTimer timer;
+  const std::string both = "{3811/1981=65,4 3943/2459=65,1}";
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    std::vector<std::string> delivered;
+  } cases[] = {
+      {"two values, one delivery",
+       [] {
+         Record(3943, 2459, 65, 1);
+         Record(3811, 1981, 65, 4);
+       },
+       {"view" + both, "image" + both, "app" + both}},
+      {"nothing changed: the observers still hear it once", [] {}, {"view{}", "image{}", "app{}"}},
+      {"a batch of the action's own",
+       [] {
+         HChiefChangeScope own;
+         Record(3943, 2459, 65, 1);
+         { HChiefChangeScope deeper; }
+         Record(3811, 1981, 65, 4);
+       },
+       {"view" + both, "image" + both, "app" + both}},
+  };
+  for (const auto& c : cases) {
+    log.entries.clear();
+    timer.action = c.action;
+    timer.OnInterrupt();
+    EXPECT_EQ(log.entries, c.delivered) << c.what;
+    EXPECT_EQ(chief->GetDepth(), 0) << c.what;
+  }
+  // Fired inside an open batch its changes join that batch.
+  log.entries.clear();
+  timer.action = [] { Record(3811, 1981, 65, 4); };
+  {
+    HChiefChangeScope open;
+    Record(3943, 2459, 65, 1);
+    timer.OnInterrupt();
+    EXPECT_TRUE(log.entries.empty());
+  }
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"view" + both, "image" + both, "app" + both}));
 }
 
 TEST_F(ChiefCtrlTest, ObserversAddedOrRemovedDuringDeliveryChangeTheNextDelivery) {

@@ -5,9 +5,11 @@
 // follows the box.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 
@@ -67,6 +69,85 @@ TEST_F(DscParamFacadeTest, TheSameValueAgainLeavesTheAreaAlone) {
   // Exactly compared lengths change on any step.
   Facade().SetPixelSize(0, 0.15f + 1e-7f);
   EXPECT_EQ(Area(0).m_bChanged, 1);
+}
+
+TEST_F(DscParamFacadeTest, AViewTransformMarksANewPanAsMovedAndANewViewAsDirty) {
+  const struct {
+    const char* what;
+    float zoom;
+    int32_t panDown, panAcross, turns;
+    bool h, v;
+    uint8_t moved, dirty;
+  } cases[] = {
+      {"what a fresh area shows", 1.0f, 0, 0, 0, false, false, 0, 0},
+      {"a zoom within its rounding", 1.0f + 5e-8f, 0, 0, 4, false, false, 0, 0},
+      {"a pan", 1.0f, 12, -7, 0, false, false, 1, 0},
+      {"a zoom", 1.2f, 0, 0, 0, false, false, 0, 1},
+      {"a turn", 1.0f, 0, 0, 3, false, false, 0, 1},
+      {"a mirror", 1.0f, 0, 0, 0, false, true, 0, 1},
+      {"both", 2.0f, 0, 5, 0, true, false, 1, 1},
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    Facade().SetViewTransform(1, c.zoom, c.panDown, c.panAcross, c.turns, c.h, c.v);
+    EXPECT_EQ(Area(1).m_bTransChanged, c.moved) << c.what;
+    EXPECT_EQ(Area(1).m_bDirty, c.dirty) << c.what;
+    EXPECT_EQ(Area(1).m_TransValue2, c.panDown) << c.what;
+    EXPECT_EQ(Area(1).m_TransValue1, c.panAcross) << c.what;
+    EXPECT_EQ(Area(0).m_bDirty, 0) << c.what;
+  }
+  EXPECT_FLOAT_EQ(Area(1).m_ZoomY, 2.0f);
+  EXPECT_EQ(Area(1).m_bMirrorH, 1);
+  ResetAll();
+  Facade().SetViewTransform(1, 1.0f, 0, 0, 3, false, false);
+  EXPECT_NEAR(Area(1).m_Rotation, 3 * 3.1415926f / 2, 1e-5);
+}
+
+// The strips' places and show switches: stored as rectangles, a strip
+// placed starts over at its size on the time-line thread (seen by a window
+// that stands in for it), the anatomical M strip only when it moved, and a
+// hidden ECG trace clears its band.
+TEST_F(DscParamFacadeTest, AStripPlacedStartsOverAtItsSizeAndAHiddenTraceClearsItsBand) {
+  RecordingWindow timeLine{IMG_WINDOW_TIMELINE};
+  const int32_t m = HBaseImgParam::AddMParam(), pw = HBaseImgParam::AddPwParam();
+  const int32_t cw = HBaseImgParam::AddCwParam(), am = HBaseImgParam::AddAmParam();
+  const int32_t ecg = HBaseImgParam::AddEcgParam();
+  using Sends = std::vector<std::pair<uint32_t, intptr_t>>;
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    Sends sent;
+  } cases[] = {
+      // The record's own setter tells the thread at once; the strip's
+      // place posts a start over of its own.
+      {"M", [&] { Facade().SetMRect(m, 10, 300, 640, 180); }, {{1035, 3}, {1035, 3}}},
+      {"PW", [] { Facade().SetPwRect(0, 20, 800, 240); }, {{1035, 4}, {1035, 4}}},
+      {"PW at the same place", [] { Facade().SetPwRect(0, 20, 800, 240); }, {{1035, 4}, {1035, 4}}},
+      {"CW", [] { Facade().SetCwRect(4, 5, 6, 7); }, {{1035, 5}, {1035, 5}}},
+      {"anatomical M", [] { Facade().SetAmRect(1, 2, 300, 200); }, {{1035, 9}}},
+      {"anatomical M at the same place", [] { Facade().SetAmRect(1, 2, 300, 200); }, {}},
+      {"ECG", [&] { Facade().SetEcgRect(ecg, 0, 400, 800, 60); }, {{1035, 6}}},
+      {"ECG shown", [&] { Facade().ShowEcgImage(ecg, true); }, {}},
+      {"ECG hidden", [&] { Facade().ShowEcgImage(ecg, false); }, {{1035, 6}}},
+      {"PW shown", [] { Facade().ShowPwImage(true); }, {}},
+      {"an M record that is not there", [] { Facade().SetMRect(-1, 0, 0, 1, 1); }, {}},
+  };
+  for (const auto& c : cases) {
+    timeLine.messages.clear();
+    c.set();
+    GetImgWindow(IMG_WINDOW_TIMELINE)->Pump();
+    Sends sent;
+    for (const auto& message : timeLine.messages) sent.emplace_back(message.id, message.wparam);
+    EXPECT_EQ(sent, c.sent) << c.what;
+  }
+  const HImgRect rect = HBaseImgParam::GetPwRect(pw);
+  EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<int32_t>{0, 20, 800, 260}));
+  EXPECT_EQ(HBaseImgParam::GetAmRect(am).right, 301);
+  EXPECT_EQ(HBaseImgParam::GetCwRect(cw).bottom, 12);
+  EXPECT_EQ(HBaseImgParam::GetMRect(m).top, 300);
+  EXPECT_TRUE(HBaseImgParam::IsPwShow(pw));
+  EXPECT_FALSE(HBaseImgParam::IsEcgShow(ecg));
 }
 
 TEST_F(DscParamFacadeTest, AnAreaWithoutMeasuredSamplesGetsAnEmptyTable) {

@@ -382,22 +382,22 @@ TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
     intptr_t result;
     Log engine;
   } steps[] = {
-      {24990, 8, 0, 1, {"SetGeomTransform(0,1,0,0,0,1,0)"}},
-      {24991, 7, 0, 1, {"SetGeomTransform(0,1,0,0,0,1,1)"}},
+      {24990, 8, 0, 1, {"SetViewTransform(0,1,0,0,0,1,0)"}},
+      {24991, 7, 0, 1, {"SetViewTransform(0,1,0,0,0,1,1)"}},
       {24991, 7, 0, 1, {}},
-      {24990, 6, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
-      {24992, 1, 0, 270, {"SetGeomTransform(0,1,0,0,3,0,1)"}},
-      {24992, 0, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
+      {24990, 6, 0, 0, {"SetViewTransform(0,1,0,0,0,0,1)"}},
+      {24992, 1, 0, 270, {"SetViewTransform(0,1,0,0,3,0,1)"}},
+      {24992, 0, 0, 0, {"SetViewTransform(0,1,0,0,0,0,1)"}},
       {24992, 16, 270, 0, {}},
       // Zoom steps while the zoom is off change nothing.
       {2249, 2, 3, 0, {}},
-      {2248, 0, 0, 1, {"SetGeomTransform(0,1.2,0,0,0,0,1)"}},
-      {2249, 2, 3, 4, {"SetGeomTransform(0,1.8,0,0,0,0,1)"}},
-      {2249, 2, 30, 19, {"SetGeomTransform(0,10,0,0,0,0,1)"}},
+      {2248, 0, 0, 1, {"SetViewTransform(0,1.2,0,0,0,0,1)"}},
+      {2249, 2, 3, 4, {"SetViewTransform(0,1.8,0,0,0,0,1)"}},
+      {2249, 2, 30, 19, {"SetViewTransform(0,10,0,0,0,0,1)"}},
       {2249, 0, 0, 19, {}},
       {2249, 76, 0, 19, {}},
       // Zoom off again: back to none, the flips kept.
-      {2248, 0, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
+      {2248, 0, 0, 0, {"SetViewTransform(0,1,0,0,0,0,1)"}},
   };
   HObject asker;
   for (const auto& step : steps) {
@@ -407,7 +407,7 @@ TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
     EXPECT_EQ(command.result, step.result);
     Log engine;
     for (const std::string& line : TakeLog())
-      if (line.rfind("SetGeomTransform", 0) == 0) engine.push_back(line);
+      if (line.rfind("SetViewTransform", 0) == 0) engine.push_back(line);
     EXPECT_EQ(engine, step.engine);
   }
   // The image's record answers what the commands left.
@@ -427,7 +427,8 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
   };
   HBeGeomTransPara::HZoomWheelStep up3{2, 3}, up30{2, 30}, down1{1, 1};
   const auto wheel = [](HBeGeomTransPara::HZoomWheelStep& s) { return reinterpret_cast<intptr_t>(&s); };
-  // Display scale 2.5 at zoom 1.6 (index 3): four display pixels a unit.
+  // Display scale 2.5 at zoom 1.6 (index 3): four display pixels a unit. The
+  // engine takes the pans down, then across.
   image.SetDisplayScale(2.5f);
   const struct {
     int32_t mail;
@@ -438,25 +439,25 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
       // Unzoomed, gestures move nothing.
       {25078, 0, pack(10, 0), {}},
       {25078, 1, wheel(up3), {}},
-      {2248, 0, 0, {"SetGeomTransform(0,1.2,0,0,0,0,0)"}},
-      {2249, 2, 2, {"SetGeomTransform(0,1.6,0,0,0,0,0)"}},
+      {2248, 0, 0, {"SetViewTransform(0,1.2,0,0,0,0,0)"}},
+      {2249, 2, 2, {"SetViewTransform(0,1.6,0,0,0,0,0)"}},
       // 10 pixels right: -2.5 units, -2 now and -2 pixels kept ...
-      {25078, 0, pack(10, 0), {"SetGeomTransform(0,1.6,-2,0,0,0,0)"}},
+      {25078, 0, pack(10, 0), {"SetViewTransform(0,1.6,0,-2,0,0,0)"}},
       // ... which the next 10 make -3 units.
-      {25078, 0, pack(10, 0), {"SetGeomTransform(0,1.6,-5,0,0,0,0)"}},
-      {25078, 0, pack(0, -8), {"SetGeomTransform(0,1.6,-5,2,0,0,0)"}},
+      {25078, 0, pack(10, 0), {"SetViewTransform(0,1.6,0,-5,0,0,0)"}},
+      {25078, 0, pack(0, -8), {"SetViewTransform(0,1.6,2,-5,0,0,0)"}},
       {25078, 0, pack(0, 0), {}},
       // At zoom 1.6 the window reaches 150 units either side, 90 up or down.
-      {25078, 0, pack(-3000, -3000), {"SetGeomTransform(0,1.6,150,90,0,0,0)"}},
+      {25078, 0, pack(-3000, -3000), {"SetViewTransform(0,1.6,90,150,0,0,0)"}},
       {25078, 0, pack(-40, 0), {}},
-      {25078, 0, pack(40, 0), {"SetGeomTransform(0,1.6,140,90,0,0,0)"}},
+      {25078, 0, pack(40, 0), {"SetViewTransform(0,1.6,90,140,0,0,0)"}},
       // Mirrored left to right, the same move pans the other way.
-      {24990, 7, 0, {"SetGeomTransform(0,1.6,140,90,0,1,0)"}},
-      {25078, 0, pack(40, 0), {"SetGeomTransform(0,1.6,150,90,0,1,0)"}},
+      {24990, 7, 0, {"SetViewTransform(0,1.6,90,140,0,1,0)"}},
+      {25078, 0, pack(40, 0), {"SetViewTransform(0,1.6,90,150,0,1,0)"}},
       // The wheel: up 3 from index 3, down 1; at the top it stops.
-      {25078, 1, wheel(up3), {"SetGeomTransform(0,2.6,150,90,0,1,0)"}},
-      {25078, 1, wheel(down1), {"SetGeomTransform(0,2.2,150,90,0,1,0)"}},
-      {25078, 1, wheel(up30), {"SetGeomTransform(0,10,150,90,0,1,0)"}},
+      {25078, 1, wheel(up3), {"SetViewTransform(0,2.6,90,150,0,1,0)"}},
+      {25078, 1, wheel(down1), {"SetViewTransform(0,2.2,90,150,0,1,0)"}},
+      {25078, 1, wheel(up30), {"SetViewTransform(0,10,90,150,0,1,0)"}},
       {25078, 1, wheel(up3), {}},
   };
   HObject asker;
@@ -466,7 +467,7 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
     asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
     Log engine;
     for (const std::string& line : TakeLog())
-      if (line.rfind("SetGeomTransform", 0) == 0) engine.push_back(line);
+      if (line.rfind("SetViewTransform", 0) == 0) engine.push_back(line);
     EXPECT_EQ(engine, step.engine);
   }
 }

@@ -77,10 +77,14 @@ TEST_F(TimeLineRecords, SoundAndRateSettersTellTheTimeLineThread) {
   EXPECT_FLOAT_EQ(HBeImgParam::GetCwPrf(0), 8000.0f);
   EXPECT_EQ(HBeImgParam::GetMDisplayDotPerLine(1), 480);
   // The PRF goes by address: the thread reads the record's own value.
-  timeLine.onMessage = [](const RecordingWindow::Message& m) {
+  int64_t sentAtMs = -1;
+  timeLine.onMessage = [&](const RecordingWindow::Message& m) {
     EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(m.lparam), 5000.0f);
+    sentAtMs = clock->NowMs();
   };
   HBeImgParam::SetPwPrf(0, 5000.0f);
+  // The setter returns only once the new rate had 10 ms to settle.
+  EXPECT_GE(clock->NowMs() - sentAtMs, 10);
   ASSERT_FALSE(timeLine.messages.empty());
   EXPECT_EQ(timeLine.messages.back().lparam, reinterpret_cast<intptr_t>(&HBeImgParam::GetPwPara(0)->Prf));
   timeLine.onMessage = nullptr;

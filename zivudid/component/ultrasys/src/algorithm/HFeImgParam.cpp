@@ -3,14 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+
 HFeImgParam& HFeImgParam::GetInstance() {
   static HFeImgParam block;
   return block;
 }
 
+HVolumeFePara::HVolumeFePara() {
+  for (int32_t k = 0; k < kSplayEntries; ++k) SplayAngleTable[k] = {5 * k, 5.0f * static_cast<float>(k)};
+  for (int32_t i = -50; i <= 50; ++i) AnglePositionTable[i + 50] = {i, static_cast<float>(i)};
+}
+
 namespace {
+constexpr int16_t kPwChangeCode = 4, kCwChangeCode = 5;
+
 // CW samples at its PRF (kHz) and takes every tenth mean for the spectrum.
 void StartCw(HZivudidFePara& cw, HZivudidProcPara& proc) {
+  cw = HZivudidFePara{};
+  constexpr float kCwWallA[9] = {1.0f, -1.8421f, 0.8903f, 1.0f, -1.6823f, 0.7262f, 1.0f, -1.602f, 0.6439f};
+  std::copy(std::begin(kCwWallA), std::end(kCwWallA), cw.WallFiltA);
+  std::fill(std::begin(cw.WallFiltBFix), std::end(cw.WallFiltBFix), 0);
+  cw.DownSampRate = 10;
   cw.Prf = 96.0f;
   proc.sampleRate = cw.Prf;
   proc.decimation = HFeImgParam::kCwDecimation;
@@ -43,20 +57,49 @@ void HFeImgParam::SetCwScale(int32_t divider) {
   const float rate = CwSampleRateHz(divider);
   if (!(rate > 0)) return;
   m_Cw.Prf = rate / 1000.0f;
+  ZivudidChanged(kCwChangeCode);
   m_CwProc.sampleRate = m_Cw.Prf;
   m_CwProc.decimation = kCwDecimation;
   m_CwProc.quadratureLength = CwQuadratureLength(m_CwProc.sampleRate, m_CwProc.decimation);
   ++m_cwBlockChanges;
 }
 
+void HFeImgParam::ZivudidChanged(int16_t code) const {
+  if (m_bReady) HRealImgCmd::GetInstance().FeParamChanged(code);
+}
+
 void HFeImgParam::SetPwPrf(float prfHz) {
   if (!(prfHz > 0) || !std::isfinite(prfHz)) return;
   m_Pw.Prf = prfHz / 1000.0f;
+  ZivudidChanged(kPwChangeCode);
   // Nothing to start over for: the stream goes on as it was.
   if (m_PwProc.sampleRate == m_Pw.Prf) return;
   m_PwProc.sampleRate = m_Pw.Prf;
   m_PwProc.quadratureLength = PwQuadratureLength(m_PwProc.sampleRate, m_PwProc.decimation);
   ++m_pwBlockChanges;
+}
+
+void HFeImgParam::SetPwSampleGateSize(int32_t size) {
+  m_Pw.SampleGateSize = size;
+  m_bPwGateChanged = 1;
+  ZivudidChanged(kPwChangeCode);
+}
+
+namespace {
+void StoreWallSet(const float values[9], int32_t n, float (&to)[9], int32_t (&fixed)[9]) {
+  std::copy(values, values + 9, to);
+  // Truncated toward zero, as the probe's fixed-point filter takes them.
+  for (int32_t k = 0; k < std::clamp(n, 0, 9); ++k) fixed[k] = static_cast<int32_t>(values[k] * 2048.0f);
+}
+}  // namespace
+
+void HFeImgParam::SetPwWallFiltA(const float values[9], int32_t n) {
+  StoreWallSet(values, n, m_Pw.WallFiltA, m_Pw.WallFiltAFix);
+}
+
+void HFeImgParam::SetPwWallFiltB(const float values[9], int32_t n) {
+  StoreWallSet(values, n, m_Pw.WallFiltB, m_Pw.WallFiltBFix);
+  ZivudidChanged(kPwChangeCode);
 }
 
 bool HFeImgParam::SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
@@ -109,6 +152,10 @@ void HFeImgParam::ResetForTests() {
   m_M.DisplayDotCount = 0;
   m_Cm = HCmFePara{};
   m_Ecg = HEcgFePara{};
+  m_Volume = HVolumeFePara{};
+  m_fDepth = 86.0f;
+  m_bPwGateChanged = 0;
+  m_VolumeRate = 0.0f;
   m_PwProc = HZivudidProcPara{};
   m_CwProc = HZivudidProcPara{};
   StartCw(m_Cw, m_CwProc);

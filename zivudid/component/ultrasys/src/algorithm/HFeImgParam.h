@@ -1,24 +1,57 @@
 #pragma once
 // The acquisition-side values the engine needs to take apart what the probe
 // sends: line and dot counts per kind, Zivudid read sizes, gaps and PRF, the
-// M line handling and the ECG read size. The front-end computation writes
-// them between scans; the parser, the package processors and the frame
-// sources read them while frames arrive. (Only the values the engine's
-// receiving side reads are kept here so far.)
+// M line handling, the volume sweep tables and the ECG read size. The
+// front-end computation writes them between scans; the parser, the package
+// processors and the frame sources read them while frames arrive, and the
+// service's parameter dump prints them under these names.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
+// B persistence.
+struct HPersistPara {
+  uint8_t m_ucBlockRow = 0;
+  uint8_t m_ucBlockCol = 0;
+  uint8_t m_ucK = 0;
+  uint8_t m_ucS = 0;
+  uint8_t m_ucT = 0;
+  bool m_bBAPersitnOn = false;
+};
+
 struct HBcFePara {
   uint16_t BLineCount = 256;
+  int32_t BFrmK = 51;
+  int32_t CFrmK = 0;
+  uint8_t CFrmCorreTable[256] = {};
+  int32_t BDynamicRange = 0;
+  int32_t BFrmAveThre = 0;
+  int32_t BFrmAveThreRange = 0;
+  int32_t BGainLevel = 0;
   uint16_t BDotInRect = 512;
+  uint8_t BLineComplex = 0;
+  int32_t CScanMode = 0;
   uint16_t CLineCount = 256;
   uint16_t CDotInRect = 256;
+  int32_t BCActiveCine = 0;
   // Written by the front-end computation, read by the save thread: both
   // through std::atomic_ref.
   float BUploadFrmRate = 0.0f;
+  uint16_t BDisplayFrmRate = 0;
+  uint16_t BStartLineNo = 6;
+  uint16_t BStartDotNo = 0;
+  uint16_t CStartLineNo = 4;
+  uint16_t CStartDotNo = 0;
+  uint16_t CEndDotNo = 0;
+  HPersistPara BAPersistPara;
+  uint8_t BContrastTimeOn = 0;
+  int32_t BContrastFrameTime = 0;
+  uint8_t BLineSmoothParaA = 0;
+  uint8_t BLineSmoothParaKH[3] = {};
+  uint8_t BLineSmoothParaKB[3] = {};
+  float BcZoomRate = 1.0f;
   // How the B/C pre-processing completes a frame.
   uint8_t TwoLinesPerRecord = 0;
   uint8_t LinePair = 0;
@@ -36,12 +69,29 @@ struct HBcFePara {
   int32_t FlashNeighbours = 9;
 };
 
+// The PW record's start values; CW starts from them with its own PRF,
+// down-sampling and first wall-filter set (HFeImgParam's construction).
 struct HZivudidFePara {
   int32_t ReadDotCount = 8000;
   int32_t ContinueDotCount = 0;
   int32_t BGapDotCount = 0;
   int32_t CGapDotCount = 0;
+  int32_t TotalDotCount = 0;
   float Prf = 7.1f;
+  int32_t CdRatePeriod = 0;
+  int32_t DownSampRate = 1;
+  float IQSoundGain = 1.0f;
+  float WallFiltA[9] = {};
+  float WallFiltB[9] = {0.8641f, -1.7356f, 0.8715f, 0.8641f, -1.7282f, 0.8641f, 0.8641f, -1.7209f, 0.8568f};
+  // The wall filters x 2048, truncated (PW only).
+  int32_t WallFiltAFix[9] = {};
+  int32_t WallFiltBFix[9] = {1769, -3554, 1784, 1769, -3539, 1769, 1769, -3524, 1754};
+  int32_t SampleGateSize = 1;
+  int32_t DataClearLineCount = 10;
+  int32_t HilbertFilterRank = 3;
+  float HannWinWidth = 0.0f;
+  uint8_t TeqSwitch = 0;
+  float TeqPara[8] = {10000, 10, 7, 0.7f, 1000, 60, 1, 1000};
 };
 
 // How the Zivudid stream of a kind is turned into spectral lines and sound.
@@ -93,10 +143,42 @@ struct HMFePara {
 struct HCmFePara {
   uint16_t ScanDotPerCMLine = 0;
   int32_t ReadLineCount = 0;
+  float InterpTimes = 0.0f;
+  int32_t LineTimeInterval = 0;
+  float LineCorrelateCoeff[3] = {};
+  uint8_t FlagVTP = 0;
+  uint8_t VTPVelThre = 0;
+  float SmoothCoeff[15] = {};
+  uint8_t PowerFrmThre = 0;
+  uint8_t VelFrmThre = 0;
+  uint8_t FlagPower = 0;
 };
 
 struct HEcgFePara {
+  uint16_t FrameNo = 0;
+  float TimeSyncCoef = 0.0f;
   int32_t ReadDotCount = 16;
+};
+
+// An entry of the volume sweep's angle tables.
+struct HVolumeAngleEntry {
+  int32_t index = 0;
+  float angle = 0.0f;
+};
+
+struct HVolumeFePara {
+  static constexpr int32_t kSplayEntries = 21;
+  static constexpr int32_t kPositionEntries = 101;
+  HVolumeFePara();
+  uint8_t NonlinearAdjustFlag = 0;
+  // Entry k: {5k, 5k} degrees.
+  HVolumeAngleEntry SplayAngleTable[kSplayEntries];
+  // Entry i + 50: {i, i} for i = -50 .. 50.
+  HVolumeAngleEntry AnglePositionTable[kPositionEntries];
+  int32_t ProbeSplayAngle = 40;
+  float AngleStepMotor = 0.0f;
+  float GearRatioLinear = 0.0f;
+  int32_t DivNum = 0;
 };
 
 // The imaging modes whose per-mode parameter sets are in use (1 in use).
@@ -177,6 +259,9 @@ class HFeImgParam {
   HMFePara m_M;
   HCmFePara m_Cm;
   HEcgFePara m_Ecg;
+  HVolumeFePara m_Volume;
+  // The imaging depth the front end set.
+  float m_fDepth = 86.0f;
   HZivudidProcPara m_PwProc;
   HZivudidProcPara m_CwProc;
   HGapFillPara m_GapFill;
@@ -240,6 +325,14 @@ class HFeImgParam {
   // stream's rate is the PRF and its spectrum spans it. A PRF of 0 or less
   // names no rate and changes nothing.
   void SetPwPrf(float prfHz);
+  // The PW gate: the PW processing starts its settling again on the mark,
+  // also for a size equal to the old one.
+  void SetPwSampleGateSize(int32_t size);
+  // The PW wall filter's two coefficient sets as the probe gives them: the
+  // nine values, and the first n of them x 2048 as the fixed-point copy.
+  void SetPwWallFiltA(const float values[9], int32_t n);
+  void SetPwWallFiltB(const float values[9], int32_t n);
+  std::atomic<uint8_t> m_bPwGateChanged{0};
 
   // The probe's PW wall filter (denominators a0..a8, numerators b0..b8, three
   // sections of three) into the PW processing block, which starts over with
@@ -268,6 +361,9 @@ class HFeImgParam {
 
  private:
   HFeImgParam();
+  // Every store into the PW (code 4) or CW (code 5) record after start-up
+  // tells the read thread, whether the value changed or not.
+  void ZivudidChanged(int16_t code) const;
   static bool SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
                             const double b[9]);
   mutable std::mutex m_compoundLock;

@@ -426,7 +426,7 @@ TEST_P(LiveTransform, FlipsMirrorAndZoomSpreadsThePhantom) {
   ASSERT_FALSE(plain.empty());
   HDscParamFacade* facade = HDscParamFacade::GetInstance();
   const auto shown = [&](float zoom, bool h, bool v) {
-    facade->SetGeomTransform(0, zoom, 0, 0, 0, h, v);
+    facade->SetViewTransform(0, zoom, 0, 0, 0, h, v);
     // The picture after the change: drawn with the new window and flips.
     area.Next(2);
     return area.Next(2);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HImgPreProcAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -527,13 +530,25 @@ TEST_F(FrameGroups, CommandsSwapTheAlgorithmAndReachTheParser) {
   EXPECT_EQ(pre.OnCommand(300, 5, 0), pre.Parser().OnZivudidCommand(300, 5, 0)) << "kind 5 below 512: the parser answers";
 }
 
-TEST(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
+// The dumps go to E:\dump, as the configuration names it.
+class ParameterDump : public ::testing::Test {
+ protected:
+  ParameterDump() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
+    root.WriteFile("E:\\dump\\keep.txt", "");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  ~ParameterDump() override {
+    ClearAllModes();
+    ClearModeEcg();
+    HEnvironmentConfig::Instance().Reset();
+  }
   TempRoot root;
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
-  root.WriteFile("E:\\dump\\keep.txt", "");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+};
+
+TEST_F(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
   ClearAllModes();
   ClearModeEcg();
   HImgPreProcImp pre;
@@ -557,8 +572,45 @@ TEST(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
   fs::remove_all(folder);
   fs::create_directory_symlink(root.Host("E:\\dump"), folder);
   EXPECT_EQ(pre.DumpParameters(), 0);
+}
+
+// A service engineer's dump with every kind running, from fresh blocks: the
+// fifteen files in their text form, each as committed.
+TEST_F(ParameterDump, EveryRunningKindWritesItsRecordsUnderTheirFieldNames) {
+  HFeImgParam::GetInstance().ResetForTests();
+  HBeImgParam::ResetTimeLineRecords();
+  HAMSamplingParams::GetInstance().Reset();
+  HBeImgParam& be = *HBeImgParam::GetInstance();
+  be.Lock();
+  be.GetRecord(0)->SetDefaults();
+  be.Unlock();
   ClearAllModes();
-  HEnvironmentConfig::Instance().Reset();
+  for (void (*set)() : {SetModeB, SetModeM, SetModeAM, SetModePw, SetModeCw, SetModeEcg, SetModeVolume, SetModeCm})
+    set();
+  HImgPreProcImp pre;
+  EXPECT_EQ(pre.DumpParameters(), 15);
+  const std::string golden =
+      std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/preproc/golden/paramdump/";
+  const std::string folder = root.Host("E:\\dump\\ParamDump");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names.size(), 15u);
+  for (const std::string& name : names) {
+    const std::vector<uint8_t> bytes = ReadAll(folder + "/" + name);
+    const std::string dump(bytes.begin(), bytes.end());
+    if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
+      fs::create_directories(golden);
+      std::ofstream(golden + name, std::ios::binary) << dump;
+    }
+    const std::vector<uint8_t> kept = ReadAll(golden + name);
+    EXPECT_EQ(dump, std::string(kept.begin(), kept.end())) << name;
+  }
+  const std::string pw = root.ReadFile("E:\\dump\\ParamDump\\PW_fe_param.txt");
+  for (const char* line : {"Prf = 7.1\r\n", "\r\nWallFiltB:\r\nWallFiltB[0] = 0.8641\r\n", "GapFillPara:\r\n\r\nm_A:\r\n"})
+    EXPECT_NE(pw.find(line), std::string::npos) << line;
+  EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\BC_fe_param.txt").find("BLineCount = 256\r\nBFrmK = 51\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,412 @@
+#include "zivudid/component/ultrasys/src/algorithm/HParamText.h"
+
+#include <locale>
+#include <vector>
+
+HParamText::HParamText(std::ostream& out) : m_out(out) {}
+HParamText::~HParamText() { m_out.flush(); }
+
+void HParamText::End() { m_out << "\r\n" << std::flush; }
+
+void HParamText::Open(const char* name) {
+  End();
+  m_out << name << ":";
+  End();
+}
+
+void HParamText::Int(const char* name, int64_t value) {
+  m_out << name << " = " << value;
+  End();
+}
+
+void HParamText::Real(const char* name, double value) {
+  m_out << name << " = " << value;
+  End();
+}
+
+void HParamText::Flag(const char* name, uint8_t value) { Int(name, value != 0 ? 1 : 0); }
+
+template <class T>
+void HParamText::Array(const char* name, const T* values, int32_t count, bool flags) {
+  Open(name);
+  for (int32_t i = 0; i < count; ++i) {
+    m_out << name << "[" << i << "] = ";
+    if (flags)
+      m_out << (values[i] != 0 ? 1 : 0);
+    else
+      m_out << +values[i];
+    End();
+  }
+  End();
+}
+
+void HParamText::Ints(const char* name, const int32_t* values, int32_t count) { Array(name, values, count, false); }
+void HParamText::Ints(const char* name, const uint32_t* values, int32_t count) { Array(name, values, count, false); }
+void HParamText::Ints(const char* name, const uint16_t* values, int32_t count) { Array(name, values, count, false); }
+void HParamText::Ints(const char* name, const uint8_t* values, int32_t count) { Array(name, values, count, false); }
+void HParamText::Flags(const char* name, const uint8_t* values, int32_t count) { Array(name, values, count, true); }
+void HParamText::Reals(const char* name, const float* values, int32_t count) { Array(name, values, count, false); }
+
+bool HParamText::NextIndex(int32_t* index, const int32_t* dims, int32_t count) {
+  for (int32_t d = count - 1; d >= 0; --d) {
+    if (++index[d] < dims[d]) return true;
+    index[d] = 0;
+  }
+  return false;
+}
+
+template <class T>
+void HParamText::Many(const char* name, const T* values, std::initializer_list<int32_t> dims) {
+  const std::vector<int32_t> sizes(dims);
+  std::vector<int32_t> index(sizes.size(), 0);
+  const auto count = static_cast<int32_t>(sizes.size());
+  for (int32_t d : sizes)
+    if (d <= 0) return;
+  Open(name);
+  int32_t at = 0;
+  do {
+    m_out << name;
+    for (int32_t i : index) m_out << "[" << i << "]";
+    m_out << " = " << values[at++];
+    End();
+  } while (NextIndex(index.data(), sizes.data(), count));
+  End();
+}
+
+void HParamText::Grid(const char* name, const double* values, std::initializer_list<int32_t> dims) {
+  Many(name, values, dims);
+}
+void HParamText::Grid(const char* name, const float* values, std::initializer_list<int32_t> dims) {
+  Many(name, values, dims);
+}
+
+void HParamText::Pairs(const char* name, const HVolumeAngleEntry* values, int32_t count) {
+  Open(name);
+  for (int32_t i = 0; i < count; ++i) {
+    m_out << name << "[" << i << "] = " << values[i].index << " , " << values[i].angle;
+    End();
+  }
+  End();
+}
+
+void HParamText::Points(const char* name, const float* cols, const float* rows, int32_t count, int32_t stride) {
+  Open(name);
+  for (int32_t i = 0; i < count; ++i) {
+    m_out << name << "[" << i << "] = col:" << cols[i * stride] << " , row:" << rows[i * stride];
+    End();
+  }
+  End();
+}
+
+void HParamText::Rect(const char* name, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Nested(name);
+  RectLine(left, top, right, bottom);
+}
+
+void HParamText::RectLine(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  m_out << "left:" << left << " , top:" << top << " , right:" << right << " , bottom:" << bottom;
+  End();
+}
+
+void HParamText::Range(const char* name, int32_t start, int32_t end) {
+  Open(name);
+  m_out << "nStart:" << start << " , nEnd:" << end;
+  End();
+}
+
+void HParamText::Nested(const char* name) {
+  m_out << name << ":";
+  End();
+}
+
+// ------------------------------------------------------------ the records
+
+namespace {
+// The dump is read by people and by tools: the same digits on every host.
+struct ClassicLocale {
+  explicit ClassicLocale(std::ostream& out) : m_out(out), m_old(out.imbue(std::locale::classic())) {}
+  ~ClassicLocale() { m_out.imbue(m_old); }
+  std::ostream& m_out;
+  std::locale m_old;
+};
+}  // namespace
+
+std::ostream& WriteSpatCompText(std::ostream& out, const HBSpatCompPara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Flag("m_bSpatComp", r.m_bSpatComp);
+  t.Int("m_nScanAngleNum", r.m_nScanAngleNum);
+  t.Int("m_SpatCompType", r.m_SpatCompType);
+  t.Reals("m_ScanAngle", r.m_ScanAngle, 3);
+  t.Ints("m_Win_Len_L", r.m_Win_Len_L, 3);
+  t.Ints("m_Win_Len_R", r.m_Win_Len_R, 3);
+  t.Reals("m_Frame_Weight", r.m_Frame_Weight, 3);
+  t.Int("m_LineCount", static_cast<uint16_t>(r.m_LineCount));
+  t.Int("m_DotPerLine", static_cast<uint16_t>(r.m_DotPerLine));
+  return out;
+}
+
+std::ostream& WritePersistText(std::ostream& out, const HPersistPara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("m_ucBlockRow", r.m_ucBlockRow);
+  t.Int("m_ucBlockCol", r.m_ucBlockCol);
+  t.Int("m_ucK", r.m_ucK);
+  t.Int("m_ucS", r.m_ucS);
+  t.Int("m_ucT", r.m_ucT);
+  t.Flag("m_bBAPersitnOn", r.m_bBAPersitnOn);
+  return out;
+}
+
+std::ostream& WriteGapFillText(std::ostream& out, const HGapFillPara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  // The filler keeps its three filter sections as the two 3 x 3 matrices
+  // and the sections' start-state projections as the [3][2][40] one.
+  double a[9], b[9];
+  for (int32_t k = 0; k < 9; ++k) {
+    a[k] = r.a[k];
+    b[k] = r.b[k];
+  }
+  t.Grid("m_A", a, {3, 3});
+  t.Grid("m_B", b, {3, 3});
+  std::vector<double> v(6 * HGapFillPara::kMaxProjection);
+  for (int32_t i = 0; i < 6; ++i)
+    for (int32_t k = 0; k < HGapFillPara::kMaxProjection; ++k) v[i * HGapFillPara::kMaxProjection + k] = r.projections[i][k];
+  t.Grid("m_MatrixV", v.data(), {3, 2, HGapFillPara::kMaxProjection});
+  return out;
+}
+
+std::ostream& WriteBcFrontEndText(std::ostream& out, const HBcFePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("BLineCount", r.BLineCount);
+  t.Int("BFrmK", r.BFrmK);
+  t.Int("BDynamicRange", r.BDynamicRange);
+  t.Int("BFrmAveThre", r.BFrmAveThre);
+  t.Int("BFrmAveThreRange", r.BFrmAveThreRange);
+  t.Int("BGainLevel", r.BGainLevel);
+  t.Int("BDotInRect", r.BDotInRect);
+  t.Flag("BLineComplex", r.BLineComplex);
+  t.Int("CScanMode", r.CScanMode);
+  t.Int("CLineCount", r.CLineCount);
+  t.Int("CDotInRect", r.CDotInRect);
+  t.Int("BCActiveCine", r.BCActiveCine);
+  t.Nested("BCompPara");
+  WriteSpatCompText(out, HFeImgParam::GetInstance().GetCompounding(nullptr));
+  t.Real("BUploadFrmRate", r.BUploadFrmRate);
+  t.Int("BDisplayFrmRate", r.BDisplayFrmRate);
+  t.Int("BStartLineNo", r.BStartLineNo);
+  t.Int("BStartDotNo", r.BStartDotNo);
+  t.Int("CStartLineNo", r.CStartLineNo);
+  t.Int("CStartDotNo", r.CStartDotNo);
+  t.Int("CEndDotNo", r.CEndDotNo);
+  t.Nested("BAPersistPara");
+  WritePersistText(out, r.BAPersistPara);
+  t.Flag("BContrastTimeOn", r.BContrastTimeOn);
+  t.Int("BContrastFrameTime", r.BContrastFrameTime);
+  t.Int("BLineSmoothParaA", r.BLineSmoothParaA);
+  t.Ints("BLineSmoothParaKH", r.BLineSmoothParaKH, 3);
+  t.Ints("BLineSmoothParaKB", r.BLineSmoothParaKB, 3);
+  t.Real("BcZoomRate", r.BcZoomRate);
+  return out;
+}
+
+std::ostream& WriteMFrontEndText(std::ostream& out, const HMFePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("ScanDotPerLine", r.ScanDotPerLine);
+  t.Int("ReadLineCount", r.ReadLineCount);
+  t.Int("LineCoefft", r.LineCoefft);
+  t.Int("LineUpSpeed", r.LineUpSpeed);
+  t.Int("LineUpCount", r.LineUpCount.load());
+  return out;
+}
+
+std::ostream& WriteZivudidFrontEndText(std::ostream& out, const HZivudidFePara& r, const HGapFillPara* gapFill) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("ReadDotCount", r.ReadDotCount);
+  t.Int("ContinueDotCount", r.ContinueDotCount);
+  t.Int("BGapDotCount", r.BGapDotCount);
+  t.Int("CGapDotCount", r.CGapDotCount);
+  t.Int("TotalDotCount", r.TotalDotCount);
+  t.Real("Prf", r.Prf);
+  t.Int("DownSampRate", r.DownSampRate);
+  t.Real("IQSoundGain", r.IQSoundGain);
+  t.Reals("WallFiltA", r.WallFiltA, 9);
+  t.Reals("WallFiltB", r.WallFiltB, 9);
+  t.Int("SampleGateSize", r.SampleGateSize);
+  t.Int("DataClearLineCount", r.DataClearLineCount);
+  // Only PW fills gaps.
+  if (gapFill) {
+    t.Nested("GapFillPara");
+    WriteGapFillText(out, *gapFill);
+  }
+  t.Int("HilbertFilterRank", r.HilbertFilterRank);
+  t.Real("HannWinWidth", r.HannWinWidth);
+  t.Flag("TeqSwitch", r.TeqSwitch);
+  t.Reals("TeqPara", r.TeqPara, 8);
+  return out;
+}
+
+std::ostream& WriteEcgFrontEndText(std::ostream& out, const HEcgFePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("FrameNo", r.FrameNo);
+  t.Real("TimeSyncCoef", r.TimeSyncCoef);
+  t.Int("ReadDotCount", r.ReadDotCount);
+  return out;
+}
+
+std::ostream& WriteVolumeFrontEndText(std::ostream& out, const HVolumeFePara& r, float volumeRate) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Flag("NonlinearAdjustFlag", r.NonlinearAdjustFlag);
+  t.Pairs("SplayAngleTable", r.SplayAngleTable, HVolumeFePara::kSplayEntries);
+  t.Pairs("AnglePositionTable", r.AnglePositionTable, HVolumeFePara::kPositionEntries);
+  t.Int("ProbeSplayAngle", r.ProbeSplayAngle);
+  t.Real("AngleStepMotor", r.AngleStepMotor);
+  t.Real("GearRatioLinear", r.GearRatioLinear);
+  t.Int("DivNum", r.DivNum);
+  t.Real("m_VolRate", volumeRate);
+  return out;
+}
+
+std::ostream& WriteCmFrontEndText(std::ostream& out, const HCmFePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("ScanDotPerCMLine", r.ScanDotPerCMLine);
+  t.Int("ReadLineCount", r.ReadLineCount);
+  t.Real("InterpTimes", r.InterpTimes);
+  t.Int("LineTimeInterval", r.LineTimeInterval);
+  t.Reals("LineCorrelateCoeff", r.LineCorrelateCoeff, 3);
+  t.Flag("FlagVTP", r.FlagVTP);
+  t.Int("VTPVelThre", r.VTPVelThre);
+  t.Reals("SmoothCoeff", r.SmoothCoeff, 15);
+  t.Int("PowerFrmThre", r.PowerFrmThre);
+  t.Int("VelFrmThre", r.VelFrmThre);
+  t.Flag("FlagPower", r.FlagPower);
+  return out;
+}
+
+std::ostream& WriteBcBackEndText(std::ostream& out, const HBeImgRecord& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Flag("m_ColorOn", r.colourOn);
+  t.Int("m_ColorImgType", r.colourMapMode);
+  t.Flag("m_BOn", r.active);
+  t.Flag("m_bTrans", r.transformNeeded);
+  t.Rect("m_DisplayRect", r.imageRect.left, r.imageRect.top, r.imageRect.right, r.imageRect.bottom);
+  t.Int("m_BScanStartLineNo", static_cast<uint16_t>(r.lineRange.first));
+  t.Int("m_BScanEndLineNo", static_cast<uint16_t>(r.lineRange.last));
+  t.Int("m_BDotPerLine", r.bSamplesPerLine);
+  t.Real("m_B_Degree", r.rotation);
+  t.Flag("m_bZoomDsc", r.zoomed);
+  t.Flag("m_ColorMode", r.powerDisplay);
+  t.Ints("m_BlackMap", r.grayPalette.data(), 256);
+  t.Nested("m_BSpatCompPara");
+  WriteSpatCompText(out, r.spatCompPara);
+  t.Int("m_CUploadDotPerLine", r.colourSampleCount);
+  return out;
+}
+
+std::ostream& WriteMBackEndText(std::ostream& out, const HRealMImgBePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Ints("ColorMap", r.ColorMap, 256);
+  t.Rect("DisplayRect", r.DisplayRect.left, r.DisplayRect.top, r.DisplayRect.right, r.DisplayRect.bottom);
+  t.Flag("WindowOn", r.WindowOn);
+  t.Int("DisplayDotPerLine", r.DisplayDotPerLine);
+  t.Int("DisplayDotStart", r.DisplayDotStart);
+  t.Int("DisplayDotEnd", r.DisplayDotEnd);
+  t.Flag("ImageEnhanceSwitch", r.ImageEnhanceSwitch);
+  t.Ints("ImageEnhanceCoefTable", r.ImageEnhanceCoefTable, 768);
+  t.Real("Gain", r.Gain);
+  t.Real("DynamicRange", r.DynamicRange);
+  t.Ints("DynaRangeCoef", r.DynaRangeCoef, 256);
+  return out;
+}
+
+std::ostream& WriteZivudidBackEndText(std::ostream& out, const HRealDImgBePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Ints("ColorMap", r.ColorMap, 256);
+  t.Flag("MaxVelTrace", r.MaxVelTrace);
+  t.Flag("AvgVelTrace", r.AvgVelTrace);
+  t.Int("TraceRng", r.TraceRng);
+  t.Flag("ReverseImg", r.ReverseImg);
+  t.Int("BaseLine", r.BaseLine);
+  t.Flag("AutoTraceSwitch", r.AutoTraceSwitch);
+  t.Flag("IsPlayBackSound", r.IsPlayBackSound);
+  t.Int("Speed", r.Speed);
+  t.Real("Fn", r.Fn);
+  t.Real("IQSpecGain", r.IQSpecGain);
+  t.Real("ThSpec", r.ThSpec);
+  t.Real("NoiseDecayCoef", r.NoiseDecayCoef);
+  t.Real("NoiseThresh", r.NoiseThresh);
+  t.Real("NoiseUpLimit", r.NoiseUpLimit);
+  t.Real("NoiseGain", r.NoiseGain);
+  t.Reals("LogCoef", r.LogCoef, 6);
+  t.Flag("ProcSound", r.ProcSound);
+  t.Flag("SmoothEdge", r.SmoothEdge);
+  t.Reals("SmoothEdgeCoef", r.SmoothEdgeCoef, 3);
+  t.Real("PrevNoiseInit", r.PrevNoiseInit);
+  t.Real("PrevNoiseLimit", r.PrevNoiseLimit);
+  t.Real("EdgeDispThreshold", r.EdgeDispThreshold);
+  t.Reals("DownNoiseSNR", r.DownNoiseSNR, 3);
+  t.Reals("DownNoiseCoef", r.DownNoiseCoef, 3);
+  t.Real("SoundGain", r.SoundGain);
+  t.Real("Prf", r.Prf);
+  return out;
+}
+
+std::ostream& WriteCmBackEndText(std::ostream& out, const HRealCMImgBePara& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Int("ColorRenderingMode", r.ColorRenderingMode);
+  t.Int("DisplayDotPerLine", r.DisplayDotPerLine);
+  t.Int("CMDispStartDotNum", r.CMDispStartDotNum);
+  t.Int("CMDispEndDotNum", r.CMDispEndDotNum);
+  t.Int("m_ColorImgType", r.m_ColorImgType);
+  t.Int("m_C_Priority_Th", r.m_C_Priority_Th);
+  t.Flags("m_bPriority", r.m_bPriority, 16);
+  t.Flag("m_bColorOn", r.m_bColorOn);
+  t.Flag("m_bMDisplay", r.m_bMDisplay);
+  t.Int("m_FSLevel", r.m_FSLevel);
+  t.Int("m_TDIM_Mixer_KValue", r.m_TDIM_Mixer_KValue);
+  t.Int("m_TDIM_Mixer_Th1", r.m_TDIM_Mixer_Th1);
+  t.Int("m_TDIM_Mixer_Th2", r.m_TDIM_Mixer_Th2);
+  return out;
+}
+
+std::ostream& WriteAmBackEndText(std::ostream& out, const HAmBackEndText& r) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  if (r.cols && r.rows) t.Points("SampleDotCoord", r.cols, r.rows, r.points, r.stride);
+  if (r.colorMap) t.Ints("ColorMap", r.colorMap, 256);
+  t.Int("DisplayDotPerLine", r.displayDotPerLine);
+  t.Int("BCineNum", r.sourceImage);
+  t.Real("BFrameRate", r.frameRate);
+  t.Int("Interval", r.interval);
+  t.Range("m_PageRange", r.rangeStart, r.rangeEnd);
+  return out;
+}
+
+std::ostream& WriteEcgBackEndText(std::ostream& out, const HImgRect& window, bool shown, float position) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Nested("Window");
+  t.RectLine(window.left, window.top, window.right, window.bottom);
+  t.Flag("IsOn", shown);
+  t.Real("PositionGrade", position);
+  return out;
+}
+
+std::ostream& WriteVolumeBackEndText(std::ostream& out, bool windowOn, const uint32_t* blackMap256) {
+  ClassicLocale c(out);
+  HParamText t(out);
+  t.Flag("m_windowOn", windowOn);
+  if (blackMap256) t.Ints("m_BlackMap", blackMap256, 256);
+  return out;
+}
