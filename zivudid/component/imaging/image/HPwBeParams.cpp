@@ -224,6 +224,11 @@ void HDPseudoColor::SetSelection(int32_t index, bool on) {
   Apply();
 }
 
+void HDPseudoColor::TakeStored(const Stored& stored) {
+  m_grayMaps->TakeShown(stored.grayNumber, stored.grayCurve, stored.grayRemap, stored.grayReject);
+  SetSelection(stored.index, stored.on);
+}
+
 void HDPseudoColor::ResetToDefault() {
   int32_t found = 0;
   const intptr_t index = QueryImagePreset(*this, m_ids.indexMail, m_kind, found);

@@ -344,6 +344,14 @@ HPwImg::HPwImg(HObject* parent, int32_t id)
 
 void HPwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
   HTimeLineRecImg::ApplyDispParaRec(record);
+  // Both modes' maps first: the values' application then draws the
+  // spectrum through the map of the stored mode.
+  m_tdiMode->GetColorMap(HBePwTDIMode::kOrdinary)
+      ->TakeStored({record.pseudoColorMap, record.pseudoColorOn != 0, record.graySelection, record.grayCurve,
+                    record.grayFirst, record.graySecond});
+  m_tdiMode->GetColorMap(HBePwTDIMode::kTissue)
+      ->TakeStored({record.tdiPseudoColorMap, record.tdiFlag != 0, record.tdiGraySelection, record.tdiGrayCurve,
+                    record.tdiGrayFirst, record.tdiGraySecond});
   m_tdiMode->LoadFromRecord([&](int32_t mailId, intptr_t& value) { return record.Query(mailId, value); });
   m_timeMark->SetOn(record.timeMark != 0);
   m_angle->SetValue(record.angle);
@@ -528,7 +536,8 @@ void HCwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
   }
   m_timeMark->SetOn(record.timeMark != 0);
   m_angle->SetValue(record.angle);
-  m_colorMap->SetSelection(record.pseudoColorMap, record.pseudoColorOn != 0);
+  m_colorMap->TakeStored({record.pseudoColorMap, record.pseudoColorOn != 0, record.graySelection, record.grayCurve,
+                          record.grayFirst, record.graySecond});
 }
 
 void HCwImg::ResetBackEnd() {
