@@ -186,7 +186,7 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
 
 HMImg::HMImg(HObject* parent, int32_t id)
     : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
-      m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)),
+      m_timeMark(new HDTimeMark(this, HDTimeMark::kM)),
       m_grayMap(new HMGrayMap(this)),
       m_pseudoColor(new HMPseudoColor(this)),
       m_colourMode(new HBeMColorMode(this)) {
@@ -517,8 +517,8 @@ constexpr int32_t kCwPrf = 1983, kCwProbeFrq = 1978, kCwFilter = 1986, kGain = 2
 
 HCwImg::HCwImg(HObject* parent, int32_t id)
     : HSpectralImg(parent, id, kCwRecord),
-      m_angle(new HDAngle(this, HPwImg::kObjectId, kCwKindValue)),
-      m_timeMark(new HDTimeMark(this, kCwKindValue)),
+      m_angle(new HDAngle(this, HPwImg::kObjectId)),
+      m_timeMark(new HDTimeMark(this)),
       m_colorMap(new HDPseudoColor(this, HDPseudoColor::kCw, kCwKindValue)) {
   for (int32_t p = 0; p < HBePwTDIMode::PAIRS; ++p) m_values[p] = new HDSpecValue(this, p);
   m_proxy = std::make_unique<HCwImgQueryProxy>(this);
