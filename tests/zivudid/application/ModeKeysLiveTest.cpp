@@ -30,6 +30,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -812,12 +813,33 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Key(SDLK_F6);
   ASSERT_EQ(StateShown(), 0x4004);
 
+  // The spectrum's "Gray Map" key twice before the save and once after:
+  // the saved cine comes back through the map it was saved with.
+  constexpr int32_t kPwImage = 3811, kGrayMapItem = 53619, kGrayMapMail = 25155;
+  HObject asker;
+  const auto spectrumMap = [] {
+    const uint32_t* m = HBeImgParam::GetPwColorMap(HBaseImgParam::GetPwSn(0));
+    return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
+  };
+  const std::vector<uint32_t> before = spectrumMap();
+  PostUiInput(kGrayMapItem, UI_CLICK, 0);
+  PostUiInput(kGrayMapItem, UI_CLICK, 0);
+  Pump();
+  const intptr_t savedMap = asker.SendMail(kPwImage, kGrayMapMail, 9, 0);
+  const std::vector<uint32_t> saved = spectrumMap();
+  ASSERT_NE(saved, before) << "the map key left the spectrum's map";
+
   Press(SDLK_s, kCtrl);
   ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+  PostUiInput(kGrayMapItem, UI_CLICK, 0);
+  Pump();
+  ASSERT_NE(spectrumMap(), saved);
 
   // The saved cine, opened from its thumbnail, plays with its bar.
   OpenFirstThumbnail();
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
+  EXPECT_EQ(asker.SendMail(kPwImage, kGrayMapMail, 9, 0), savedMap);
+  EXPECT_EQ(spectrumMap(), saved) << "the saved spectrum is not drawn through the map it was saved with";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
 }
 

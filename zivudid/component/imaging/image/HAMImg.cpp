@@ -388,7 +388,7 @@ HAMImg::HAMImg(HObject* parent, int32_t id)
       m_lines(new HAnatomicMMarkModelPack(this, HAnatomicMMarkModelPack::kObjectId)),
       m_colourMode(new HBeAMColorMode(this)),
       m_pseudoColor(new HAMPseudoColor(this)),
-      m_timeMark(new HDTimeMark(this, kAmiAMKind, HDTimeMark::kAM)),
+      m_timeMark(new HDTimeMark(this, HDTimeMark::kAM)),
       m_proxy(std::make_unique<HAMImgQueryProxy>(this)) {
   // The strip's colour kind follows the front end's.
   SubscribeMail(kAmiFrontEndColour, COLOUR_MODE_PARAMETER_ID);

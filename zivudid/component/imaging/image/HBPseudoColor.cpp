@@ -61,6 +61,14 @@ void HPostProcess::TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject)
   e.second = reject;
 }
 
+void HPostProcess::TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject) {
+  if (number >= 1 && number <= kMaps) {
+    m_set.selection = number;
+    TakeEdit(curve, remap, reject);
+  }
+  Report(HImgIds::kNoteDispValue);
+}
+
 void HPostProcess::EditShownMap(const HGrayCurveMails& mails, HMessage& mail, uint8_t* curve, int32_t& remap,
                                 int32_t& reject, HImgParaValue& changed) {
   constexpr uint16_t kCopyCurve = 4, kStraightCurve = 12;

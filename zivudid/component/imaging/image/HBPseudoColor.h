@@ -84,6 +84,11 @@ class HPostProcess : public HObject {
   // The curve dialog edited the shown map: the set keeps the edit, so that
   // the map comes back edited when it is chosen again.
   void TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject);
+  // A stored image's shown map: the number and that map's curve, remap and
+  // reject as the image showed them. A number outside the maps (a record
+  // saved before there was one) keeps the map in use. The set is announced
+  // either way, so that the record and the keys name the map shown.
+  void TakeShown(int32_t number, const uint8_t* curve, int32_t remap, int32_t reject);
   // One edit of the shown map: op 4 copies a curve of 256 bytes, op 12
   // makes it straight; the reject level (0 to 5) and the remap selector (0
   // to 3) take the integer ops, stepping round, and answer their queries

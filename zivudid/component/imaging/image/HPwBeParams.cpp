@@ -224,6 +224,11 @@ void HDPseudoColor::SetSelection(int32_t index, bool on) {
   Apply();
 }
 
+void HDPseudoColor::TakeStored(const Stored& stored) {
+  m_grayMaps->TakeShown(stored.grayNumber, stored.grayCurve, stored.grayRemap, stored.grayReject);
+  SetSelection(stored.index, stored.on);
+}
+
 void HDPseudoColor::ResetToDefault() {
   int32_t found = 0;
   const intptr_t index = QueryImagePreset(*this, m_ids.indexMail, m_kind, found);
@@ -518,9 +523,6 @@ void HBePwTDIMode::RestoreSilently() {
 
 // ---------------------------------------------------------------- angle
 
-HDAngle::HDAngle(HObject* image, int32_t otherImage, int32_t kind)
-    : HObject(image, kLocalId), m_otherImage(otherImage), m_kind(kind) {}
-
 int32_t HDAngle::QuickUp(int32_t a) {
   if (a < -60 || a >= 60) return -60;
   return a < 0 ? 0 : 60;
@@ -532,67 +534,28 @@ int32_t HDAngle::QuickDown(int32_t a) {
 }
 
 void HDAngle::OnMail(HMessage& record) {
-  if (record.mailId == kQuickMail) {
-    const uint8_t op = ParaOpOf(record);
-    if (op == ParaOp::kStepUpBy) SetValue(QuickUp(m_value));
-    if (op == ParaOp::kStepDownBy) SetValue(QuickDown(m_value));
-    record.result = 0;
+  if (record.mailId != kQuickMail) {
+    HBeIntParameter::OnMail(record);
     return;
   }
-  if (record.mailId != kMailId) {
-    HObject::OnMail(record);
-    return;
-  }
-  HParaIntField field;
-  field.Init(kMaximum, kMinimum, 1, true, kMailId, kTargetMailId);
-  int32_t v = m_value;
-  field.Handle(record, v);
-  SetValue(v);
+  const uint8_t op = ParaOpOf(record);
+  if (op == ParaOp::kStepUpBy) SetValue(QuickUp(m_value));
+  if (op == ParaOp::kStepDownBy) SetValue(QuickDown(m_value));
+  record.result = 0;
 }
 
-void HDAngle::SetValue(int32_t angle) {
-  const int32_t v = std::clamp(angle, kMinimum, kMaximum);
-  if (v == m_value) return;
-  m_value = v;
-  SendValue();
+int32_t HDAngle::GetDefaultValue() {
+  int32_t found = 0;
+  const intptr_t v = PresetValue(found);
+  return found ? static_cast<int32_t>(v) : 0;
 }
+
+void HDAngle::SetValue(int32_t angle) { HBeIntParameter::SetValue(std::clamp(angle, kMinimum, kMaximum)); }
 
 void HDAngle::SendValue() {
-  ReportToImage(*this, HImgIds::kNoteDispValue, kTargetMailId, m_value);
+  HBeIntParameter::SendValue();
   // The other spectral image sets the same angle; it finds it unchanged
   // and does not send it back.
   HImgParaQuery set{ParaOp::kSet, kMailId, m_value, 0};
   SendMail(m_otherImage, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&set));
-}
-
-void HDAngle::ResetToDefault() {
-  int32_t found = 0;
-  const intptr_t v = QueryImagePreset(*this, kMailId, m_kind, found);
-  m_value = found ? std::clamp(static_cast<int32_t>(v), kMinimum, kMaximum) : 0;
-  ReportToImage(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_value);
-}
-
-// ---------------------------------------------------------------- time mark
-
-void HDTimeMark::OnMail(HMessage& record) {
-  if (!IsOwnMail(record.mailId)) {
-    HObject::OnMail(record);
-    return;
-  }
-  uint8_t on = m_on;
-  HParaSwitchField(m_ids.mailId, m_ids.targetMailId).Handle(record, on);
-  SetOn(on != 0);
-}
-
-void HDTimeMark::SetOn(bool on) {
-  if (on == (m_on != 0)) return;
-  m_on = on ? 1 : 0;
-  ReportToImage(*this, HImgIds::kNoteDispValue, m_ids.targetMailId, m_on);
-}
-
-void HDTimeMark::ResetToDefault() {
-  int32_t found = 0;
-  const intptr_t v = QueryImagePreset(*this, m_ids.mailId, m_kind, found);
-  m_on = found && v != 0 ? 1 : 0;
-  ReportToImage(*this, HImgIds::kNoteStoreDispValue, m_ids.targetMailId, m_on);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HBeParameter.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -76,6 +77,16 @@ class HDPseudoColor : public HObject {
   void Apply();
   // A stored selection: taken as it comes, announced and applied.
   void SetSelection(int32_t index, bool on);
+  // What a stored image's display record holds of the map: the tint and
+  // the grey map shown with its edits. Taken, announced and applied.
+  struct Stored {
+    int32_t index;
+    bool on;
+    int32_t grayNumber;
+    const uint8_t* grayCurve;
+    int32_t grayRemap, grayReject;
+  };
+  void TakeStored(const Stored& stored);
   // The 256 colours as applied: each level through the shown grey map
   // (remapped and rejected), then the tint's colour when on and a tint is
   // had, else its grey.
@@ -194,34 +205,40 @@ class HDSpecValue : public HObject {
   int32_t m_value = 0;
 };
 
-// The Zivudid correction angle (-80 to 80 degrees). Quick angle (mail 25069)
-// jumps between -60, 0 and 60; every new angle goes to the other spectral
-// image too, so both keep one angle.
-class HDAngle : public HObject {
+// The Zivudid correction angle (-80 to 80 degrees, the keys stepping
+// round). Quick angle (mail 25069) jumps between -60, 0 and 60; every new
+// angle goes to the other spectral image too, so both keep one angle.
+class HDAngle : public HBeIntParameter {
  public:
   static constexpr int32_t kLocalId = 16435;
   static constexpr int32_t kMailId = SPECTRAL_ANGLE_MAIL, kTargetMailId = 2264, kQuickMail = 25069;
   static constexpr int32_t kMaximum = 80, kMinimum = -80;
-  HDAngle(HObject* image, int32_t otherImage, int32_t kind = 2);
+  HDAngle(HObject* image, int32_t otherImage)
+      : HBeIntParameter(image, kLocalId, kMailId, kTargetMailId, kMaximum, kMinimum, 1, true),
+        m_otherImage(otherImage) {}
   const char* GetClassName() const override { return "HDAngle"; }
+  bool IsOwnMail(int32_t mailId) const override { return mailId == kMailId || mailId == kQuickMail; }
   void OnMail(HMessage& record) override;
-  void ResetToDefault();
+  void SendValue() override;
+  // An angle from outside the keys (a stored image's) is held at the
+  // limits, not stepped round.
   void SetValue(int32_t angle);
-  int32_t GetValue() const { return m_value; }
   // Quick angle up (op 2) and down (op 3) from a.
   static int32_t QuickUp(int32_t a);
   static int32_t QuickDown(int32_t a);
 
+ protected:
+  // An angle the preset does not name is none: 0, not the lowest.
+  int32_t GetDefaultValue() override;
+
  private:
-  void SendValue();
-  int32_t m_value = 0;
   int32_t m_otherImage;
-  int32_t m_kind;
 };
 
-// The time marks over a time-line strip (the spectrum's, the M trace's):
-// on or off, only announced; the strip's axis draws them.
-class HDTimeMark : public HObject {
+// The time marks over a time-line strip (the spectrum's, the M trace's, the
+// anatomical M strip's): on or off, only announced; the strip's axis draws
+// them.
+class HDTimeMark : public HBeBoolParameter {
  public:
   struct Ids {
     int32_t localId, mailId, targetMailId;
@@ -232,17 +249,10 @@ class HDTimeMark : public HObject {
   static constexpr Ids kAM{16485, 25124, 2356, "HAMTimeMark"};
   static constexpr int32_t kLocalId = kSpectral.localId;
   static constexpr int32_t kMailId = kSpectral.mailId, kTargetMailId = kSpectral.targetMailId;
-  explicit HDTimeMark(HObject* image, int32_t kind = 2, const Ids& ids = kSpectral)
-      : HObject(image, ids.localId), m_ids(ids), m_kind(kind) {}
-  const char* GetClassName() const override { return m_ids.className; }
-  void OnMail(HMessage& record) override;
-  bool IsOwnMail(int32_t mailId) const { return mailId == m_ids.mailId; }
-  void ResetToDefault();
-  void SetOn(bool on);
-  bool IsOn() const { return m_on != 0; }
+  explicit HDTimeMark(HObject* image, const Ids& ids = kSpectral)
+      : HBeBoolParameter(image, ids.localId, ids.mailId, ids.targetMailId), m_className(ids.className) {}
+  const char* GetClassName() const override { return m_className; }
 
  private:
-  Ids m_ids;
-  uint8_t m_on = 0;
-  int32_t m_kind;
+  const char* m_className;
 };

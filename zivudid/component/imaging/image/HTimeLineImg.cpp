@@ -178,7 +178,7 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
 
 HMImg::HMImg(HObject* parent, int32_t id)
     : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
-      m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)),
+      m_timeMark(new HDTimeMark(this, HDTimeMark::kM)),
       m_grayMap(new HMGrayMap(this)),
       m_pseudoColor(new HMPseudoColor(this)),
       m_colourMode(new HBeMColorMode(this)) {
@@ -336,6 +336,14 @@ HPwImg::HPwImg(HObject* parent, int32_t id)
 
 void HPwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
   HTimeLineRecImg::ApplyDispParaRec(record);
+  // Both modes' maps first: the values' application then draws the
+  // spectrum through the map of the stored mode.
+  m_tdiMode->GetColorMap(HBePwTDIMode::kOrdinary)
+      ->TakeStored({record.pseudoColorMap, record.pseudoColorOn != 0, record.graySelection, record.grayCurve,
+                    record.grayFirst, record.graySecond});
+  m_tdiMode->GetColorMap(HBePwTDIMode::kTissue)
+      ->TakeStored({record.tdiPseudoColorMap, record.tdiFlag != 0, record.tdiGraySelection, record.tdiGrayCurve,
+                    record.tdiGrayFirst, record.tdiGraySecond});
   m_tdiMode->LoadFromRecord([&](int32_t mailId, intptr_t& value) { return record.Query(mailId, value); });
   m_timeMark->SetOn(record.timeMark != 0);
   m_angle->SetValue(record.angle);
@@ -501,8 +509,8 @@ constexpr int32_t kCwPrf = 1983, kCwProbeFrq = 1978, kCwFilter = 1986, kGain = 2
 
 HCwImg::HCwImg(HObject* parent, int32_t id)
     : HSpectralImg(parent, id, kCwRecord),
-      m_angle(new HDAngle(this, HPwImg::kObjectId, kCwKindValue)),
-      m_timeMark(new HDTimeMark(this, kCwKindValue)),
+      m_angle(new HDAngle(this, HPwImg::kObjectId)),
+      m_timeMark(new HDTimeMark(this)),
       m_colorMap(new HDPseudoColor(this, HDPseudoColor::kCw, kCwKindValue)) {
   for (int32_t p = 0; p < HBePwTDIMode::PAIRS; ++p) m_values[p] = new HDSpecValue(this, p);
   m_proxy = std::make_unique<HCwImgQueryProxy>(this);
@@ -520,7 +528,8 @@ void HCwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
   }
   m_timeMark->SetOn(record.timeMark != 0);
   m_angle->SetValue(record.angle);
-  m_colorMap->SetSelection(record.pseudoColorMap, record.pseudoColorOn != 0);
+  m_colorMap->TakeStored({record.pseudoColorMap, record.pseudoColorOn != 0, record.graySelection, record.grayCurve,
+                          record.grayFirst, record.graySecond});
 }
 
 void HCwImg::ResetBackEnd() {

@@ -365,6 +365,71 @@ TEST_F(SpectrumColours, TheSpectrumIsDrawnThroughItsGreyMap) {
   EXPECT_EQ(map[200], 200 * 0x010101u);
 }
 
+// A stored image is drawn through the grey map and the tint it was stored
+// with: the record's map number, the shown map's curve and reject, and the
+// tint come back to the spectrum's block (PW in each of its modes, CW); a
+// record that names no map keeps the map in use and then names it.
+TEST_F(SpectrumColours, AStoredImageIsDrawnThroughTheMapsItWasStoredWith) {
+  HPwImg pw(nullptr), tissuePw(nullptr);
+  HCwImg cw(nullptr);
+  HImgParaValue tissue{2018, 0, 1};
+  tissuePw.SetParaValue(&tissue);
+  struct Spectrum {
+    const char* name;
+    HImg* image;
+    int32_t numberMail, rejectMail, tintMail, switchMail;
+    const uint32_t* (*engine)(int32_t);
+    std::function<HDopDispParaRec()> record;
+    std::function<void(HDopDispParaRec&)> apply;
+    std::function<int32_t(const HDopDispParaRec&)> storedNumber;
+  };
+  const auto recordOf = [](auto& image) { return [&image] {
+    HDopDispParaRec r;
+    static_cast<HDopDispParaFields&>(r) = image.GetDispParaRec();
+    return r;
+  }; };
+  const Spectrum spectra[] = {
+      {"PW", &pw, 25155, 25158, 24994, 25030, &HBeImgParam::GetPwColorMap, recordOf(pw),
+       [&](HDopDispParaRec& r) { pw.ApplyDispParaRec(r); }, [](const HDopDispParaRec& r) { return r.graySelection; }},
+      {"tissue PW", &tissuePw, 25161, 25164, 25162, 25163, &HBeImgParam::GetPwColorMap, recordOf(tissuePw),
+       [&](HDopDispParaRec& r) { tissuePw.ApplyDispParaRec(r); },
+       [](const HDopDispParaRec& r) { return r.tdiGraySelection; }},
+      {"CW", &cw, 25201, 25204, 24994, 25030, &HBeImgParam::GetCwColorMap, recordOf(cw),
+       [&](HDopDispParaRec& r) { cw.ApplyDispParaRec(r); }, [](const HDopDispParaRec& r) { return r.graySelection; }},
+  };
+  for (const Spectrum& s : spectra) {
+    SCOPED_TRACE(s.name);
+    const auto engine = [&] { return std::vector<uint32_t>(s.engine(0), s.engine(0) + 256); };
+    Command(*s.image, s.numberMail, kSet, 5);
+    Command(*s.image, s.rejectMail, kSet, 3);
+    Command(*s.image, s.tintMail, kSet, 2);
+    ASSERT_EQ(Ask(*s.image, s.switchMail), 1);
+    const std::vector<uint32_t> shown = engine();
+    HDopDispParaRec stored = s.record();
+    // Live again on other maps, and the map stored edited further there.
+    Command(*s.image, s.numberMail, kSet, 11);
+    Command(*s.image, s.switchMail, kSet, 0);
+    Command(*s.image, s.numberMail, kSet, 5);
+    Command(*s.image, s.rejectMail, kSet, 0);
+    Command(*s.image, s.numberMail, kSet, 11);
+    ASSERT_NE(engine(), shown);
+    s.apply(stored);
+    EXPECT_EQ(engine(), shown) << "the stored image is not drawn as it was stored";
+    EXPECT_EQ(Ask(*s.image, s.numberMail), 5);
+    EXPECT_EQ(Ask(*s.image, s.rejectMail), 3);
+    EXPECT_EQ(Ask(*s.image, s.tintMail), 2);
+    EXPECT_EQ(Ask(*s.image, s.switchMail), 1);
+    // A record saved before there were spectrum maps.
+    Command(*s.image, s.numberMail, kSet, 9);
+    const std::vector<uint32_t> nine = engine();
+    HDopDispParaRec old = s.record();
+    old.graySelection = old.tdiGraySelection = 0;
+    s.apply(old);
+    EXPECT_EQ(engine(), nine) << "a record without a map changed the map in use";
+    EXPECT_EQ(s.storedNumber(s.record()), 9) << "the record does not name the map shown";
+  }
+}
+
 // The CW image keeps one parameter per display value; each one reaches the
 // engine's CW record through the CW setters, never the PW record.
 TEST_F(PwBackEnd, EachCwValueReachesTheEnginesCwRecord) {
