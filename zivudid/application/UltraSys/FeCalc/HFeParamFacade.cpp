@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -186,6 +187,9 @@ void HFeParamFacade::EnableEmitVolt() {
 }
 void HFeParamFacade::SetAuxChannel(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetAuxChannel(on);
+}
+void HFeParamFacade::SetEcgParam(double value) {
+  HEcgCtrl::GetInstance().SetWindowValue(static_cast<uint32_t>(std::clamp(value * 4.233333333333333, 0.0, 127.0)));
 }
 void HFeParamFacade::SetMaxFrameRate(float fps) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();

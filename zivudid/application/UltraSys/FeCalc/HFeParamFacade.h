@@ -164,6 +164,10 @@ class HFeParamFacade {
   static void SetAuxChannel(bool on);
   // ECG scanning on or off: the front end's ECG channel follows it.
   static void SetECGScan(bool on) { SetAuxChannel(on); }
+  // The ECG module's trace gain: an ECG level of 0 to 30 reaches the module
+  // as its window value, 4.2333 steps a level (0 to 127).
+  static void SetEcgParam(double value);
+  static void SetECGLevel(int32_t level) { SetEcgParam(level); }
   // The highest frame rate the scan may run at (none at or below 0.01 fps);
   // the scan set-up is rewritten with it at the end of the change.
   static void SetMaxFrameRate(float fps);

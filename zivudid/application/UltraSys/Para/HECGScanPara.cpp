@@ -267,6 +267,7 @@ void HEcgFeParamSet::Change(Field f, int32_t v) {
       ModeRule();
       break;
     case kLevel:
+      HFeParamFacade::SetECGLevel(v);
       SendValue();
       break;
     case kMarkerOn:
@@ -394,9 +395,10 @@ void HEcgFeParamSet::Recalculate() {
   }
 }
 
-// The front end here has no ECG trigger and the cine no trigger setting yet:
-// the settings reach the screen through their publications.
-void HEcgFeParamSet::Apply() {}
+// Of the settings only the ECG level reaches the front end (the module's
+// trace gain); the front end has no ECG trigger and the cine no trigger
+// setting yet: the rest reach the screen through their publications.
+void HEcgFeParamSet::Apply() { HFeParamFacade::SetECGLevel(Get(kLevel)); }
 
 void HEcgFeParamSet::SendValue() {
   for (int32_t i = 0; i < kFields; ++i) {

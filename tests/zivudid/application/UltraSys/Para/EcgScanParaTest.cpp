@@ -1,6 +1,7 @@
 // The ECG trigger settings kept apart from the frame, their step rules, the
 // function items each trigger mode offers and the field-by-field
-// publication; the ECG scan switch that waits for the module.
+// publication; the ECG level as the module's trace gain; the ECG scan switch
+// that waits for the module.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -134,6 +136,19 @@ TEST_F(EcgSettings, AFrameRateChangeRefitsTheDelaysOfMode2) {
   sender.SendMail(F::kObjectId, F::kMails[F::kMode], ParaOp::kRecalculate, 0);
   EXPECT_EQ(Settings().FrameInterval(), 100);
   EXPECT_EQ(Send(F::kDelayB, ParaOp::kQuery), 100 + 2 * 60);
+}
+
+// The ECG level is the module's trace gain: 4.2333 of the module's window
+// steps a level, from the exam preset at a reset and at each change.
+TEST_F(EcgSettings, TheEcgLevelReachesTheModuleAsItsWindow) {
+  around.presets.values[F::kMails[F::kLevel]] = 7;
+  sender.SendMail(F::kObjectId, F::kMails[F::kMode], ParaOp::kReset, 0);
+  EXPECT_EQ(HEcgCtrl::GetInstance().GetWindowValue(), 29u);
+  const std::pair<int32_t, uint32_t> levels[] = {{12, 50}, {30, 127}, {0, 0}};
+  for (const auto& [level, window] : levels) {
+    Send(F::kLevel, ParaOp::kSet, level);
+    EXPECT_EQ(HEcgCtrl::GetInstance().GetWindowValue(), window) << level;
+  }
 }
 
 class EcgSwitch : public ::testing::Test {

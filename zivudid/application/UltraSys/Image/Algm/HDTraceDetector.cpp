@@ -148,20 +148,25 @@ int32_t HDTraceDetector::Spread(const int64_t* p, int32_t edge, int32_t towards,
     const auto k = static_cast<size_t>(i);
     return (static_cast<double>(p[i]) + static_cast<double>(m_power[0][k]) + static_cast<double>(m_power[1][k])) / 3;
   };
+  double strongest = 0;
+  for (int32_t i = edge, n = 0; n <= lobe && i != m_b + towards; i += towards, ++n) strongest = std::max(strongest, power(i));
+  if (strongest <= static_cast<double>(level)) return 0;
   if (m_toneReach) {
     // The fastest flow is the innermost bin whose own spread still reaches
-    // the edge: the bins beyond it are its tail.
+    // the edge: the bins beyond it are its tail. Strong flow spreads through
+    // the smoother further than one lobe, so the search goes as far as the
+    // flow at the edge could spread (no further: a much stronger flow deep
+    // inside, the slow flow and the walls at the base line, would be taken
+    // for the source of every edge above it).
+    const int32_t reach =
+        std::max(lobe, static_cast<int32_t>(std::ceil(m_toneReach(strongest, static_cast<double>(level)))));
     int32_t spread = 0, n = 0;
-    for (int32_t i = edge; n <= lobe && i != m_b + towards; i += towards, ++n) {
+    for (int32_t i = edge; n <= reach && i != m_b + towards; i += towards, ++n) {
       const double here = power(i);
       if (here > static_cast<double>(level) && m_toneReach(here, static_cast<double>(level)) >= n) spread = n;
     }
     return std::min(spread, std::abs(edge - m_b));
   }
-  double strongest = 0;
-  int32_t n = 0;
-  for (int32_t i = edge; n <= lobe && i != m_b + towards; i += towards, ++n) strongest = std::max(strongest, power(i));
-  if (strongest <= static_cast<double>(level)) return 0;
   // Whole bins only, so that an edge is never moved inside the band.
   const auto spread = static_cast<int32_t>(LobeReach(static_cast<double>(level) / strongest, m_window));
   return std::min(spread, std::abs(edge - m_b));

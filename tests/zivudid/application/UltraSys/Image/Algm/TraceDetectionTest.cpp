@@ -181,6 +181,10 @@ TEST(TraceDetection, TheSmoothersTailsAreNotTakenForFasterFlow) {
       {"slow weak band", 12, 17, 3e5, 124, 0},
       {"fast strong band", 60, 96, 1e7, 100, 1},
       {"short window", 20, 30, 1e7, 64, 1},
+      // Far above the noise the smoother carries a slow band's power further
+      // than one lobe: the search for its source goes as far.
+      {"slow narrow band far above the noise", 15, 17, 1e8, 132, 2},
+      {"slow band far above the noise", 12, 17, 1e8, 124, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

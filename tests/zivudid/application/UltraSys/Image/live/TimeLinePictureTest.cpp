@@ -1053,7 +1053,8 @@ TEST_F(TimeLinePicture, AmbDrawsTheEditedLineOverTheBPicture) {
 // its own. Both calculations are checked: the imaging side's, live, and the
 // measurement side's, which reads the marked cycle's envelope back from the
 // strip when the spectrum is frozen. The peak, the heart rate and the
-// resistance index lie within 5 %, the rest within the bounds said below.
+// resistance index lie within 5 %, and so, live, do the end diastole, the
+// mean and the pulsatility; frozen those lie within the bounds said below.
 struct AutoCalcProbe {
   uint8_t id;
   uint16_t code;
@@ -1180,27 +1181,28 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   const float* f = frozen.values;
 
   // The trace stands at the fastest blood, not a window's lobe nor the
-  // smoother's tails above it. Live, the calculation takes back the time
-  // the analysis window widens each flank of the flow by, so the mean and
-  // the pulsatility lie within 5 %. What is left, live: the phantom's
-  // lowest value lasts an instant at the R wave (the run-off before it
-  // stands 9 % higher), shorter than the analysis window, and the end
-  // diastole is the lowest line of a trace that speckle moves by a bin (6 %
-  // of it). Frozen, besides: the widened flanks lift the mean, the end
-  // diastole is the envelope at the marked cycle's last column, the lowest
-  // line of a short stretch before the next rise rather than of the whole
-  // cycle, and every row above the zero line reads one row faster (the zero
-  // line takes a row of its own on the screen): the bounds of these are
-  // wider there.
+  // smoother's tails above it, also for slow flow far above the noise (the
+  // late diastole). Live, the calculation takes back the time the analysis
+  // window widens each flank of the flow by, so the mean and the
+  // pulsatility lie within 5 %. The end diastole is the lowest line of the
+  // cycle: the phantom's lowest value lasts an instant at the R wave (the
+  // run-off before it stands 9 % higher), shorter than the analysis
+  // window, and speckle moves the run-off's trace by about a bin (6 % of
+  // it), so the lowest line lies about that far below the run-off.
+  // Frozen, besides: the widened flanks lift the mean, the end diastole is
+  // the envelope at the marked cycle's last column, the lowest line of a
+  // short stretch before the next rise rather than of the whole cycle, and
+  // every row above the zero line reads one row faster (the zero line takes
+  // a row of its own on the screen): the bounds of these are wider there.
   struct Reading {
     const char* name;
     double ps, ed, mean, ri, pi, hr;
     double edHigh, meanHigh, piSpread;
   } const readings[] = {
       {"live", mark.peak * perBin, mark.endDiastole * perBin, mark.mean * perBin, mark.resistance, mark.pulsatility,
-       60000.0 / (mark.lines * mark.linePeriod), 1.12, 1.05, 0.05},
+       60000.0 / (mark.lines * mark.linePeriod), 1.05, 1.05, 0.05},
       {"frozen", f[HPWAutoResult::PS], f[HPWAutoResult::ED], f[HPWAutoResult::TAMAX], f[HPWAutoResult::RI],
-       f[HPWAutoResult::PI], f[HPWAutoResult::HR], 1.3, 1.2, 0.16}};
+       f[HPWAutoResult::PI], f[HPWAutoResult::HR], 1.15, 1.15, 0.12}};
   for (const Reading& got : readings) {
     SCOPED_TRACE(got.name);
     std::printf("%s %s: PS %.2f (%.2f) ED %.2f (%.2f) mean %.2f (%.2f) RI %.3f (%.3f) PI %.3f (%.3f) HR %.1f (%.1f)\n",
