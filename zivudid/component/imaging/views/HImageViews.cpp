@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "src/kernel/HInputMails.h"
