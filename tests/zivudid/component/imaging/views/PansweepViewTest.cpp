@@ -1,16 +1,20 @@
 // The panorama's curved scales: which points of a path carry ticks (one a
 // centimetre of path at the scale given, from the first point, never the
 // last), the ticks across the path, the longer ones every fifth, a path
-// drawn again only when it changes.
+// drawn again only when it changes; three paths (level, bent, slanting) on
+// the screen against their committed picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
@@ -113,6 +117,46 @@ TEST_F(PansweepView, TheScaleDrawsItsPathAndTicksOnTheAreaAndOnlyAChangedPathAga
     EXPECT_GE(scale.GetPattern()->GetPointCount(), 16) << "the path from 10 to 25";
     scale.Clear();
     EXPECT_EQ(scale.GetPattern(), nullptr);
+  }
+  delete area;
+}
+
+TEST_F(PansweepView, ThreeScalesOnTheScreenMatchTheirGoldenFrame) {
+  const HRect box(100, 100, 440, 360);
+  auto* area = new HGraphGroup(SystemLayer(), -1, box.left, box.top, box.Width(), box.Height());
+  area->Show();
+  struct Path {
+    std::vector<int16_t> x, y;
+    std::vector<int32_t> distance;
+    float scale;
+    void Add(double px, double py) {
+      if (!x.empty()) distance.push_back(distance.back() + static_cast<int32_t>(std::lround(std::hypot(px - x.back(), py - y.back()))));
+      else distance.push_back(0);
+      x.push_back(static_cast<int16_t>(std::lround(px)));
+      y.push_back(static_cast<int16_t>(std::lround(py)));
+    }
+  } paths[3];
+  // Level under the skin, every 10 pixels a tick; an arc, every 20; a
+  // slant, every 10, a point every 3 pixels of x.
+  for (int32_t px = 10; px <= 310; px += 5) paths[0].Add(px, 20);
+  paths[0].scale = 1.0F;
+  for (int32_t a = 200; a <= 340; a += 2) {
+    const double t = a * 3.14159265358979 / 180;
+    paths[1].Add(170 + 140 * std::cos(t), 210 + 140 * std::sin(t));
+  }
+  paths[1].scale = 0.5F;
+  for (int32_t px = 20; px <= 320; px += 3) paths[2].Add(px, 240 - (px - 20) / 3.0);
+  paths[2].scale = 1.0F;
+  {
+    std::vector<std::unique_ptr<HCurveScale>> scales;
+    for (Path& p : paths) {
+      scales.push_back(std::make_unique<HCurveScale>(area));
+      scales.back()->SetShown(true);
+      scales.back()->SetCurve(static_cast<int32_t>(p.x.size()), p.x.data(), p.y.data(), p.distance.data(), p.scale);
+      ASSERT_GE(scales.back()->GetTickPoints().size(), 6U);
+    }
+    ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/panorama_scales.png",
+                      Capture(box), box.Width(), box.Height());
   }
   delete area;
 }
