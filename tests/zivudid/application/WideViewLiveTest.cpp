@@ -5,7 +5,7 @@
 // the renderer gives the same bytes); the frozen panorama is the wide-view
 // image, with the B picture's values and a scale of its own that follows the
 // review's zoom, and the calipers measure on it with that scale; its keys
-// turn it and show its curved scales, a tick a centimetre; the sweep's B
+// turn it, tint it and show its curved scales, a tick a centimetre; the sweep's B
 // frames are browsed and Update shows the panorama again; unfrozen a new
 // capture starts; the row again goes back to B, which scans again.
 #include <gtest/gtest.h>
@@ -258,6 +258,28 @@ print("screen ok", zoom, place)
   expectScreenIsTheModel("turned");
   PostUiInput(53442, UI_INC_DEC, -1);
   ASSERT_TRUE(Eventually([&] { return p.View(0).angle == 0; })) << "the key the other way";
+
+  // "Colorize" tints the panorama's levels; again, and it is the gray
+  // picture of before.
+  auto tinted = [&] {
+    const std::vector<uint32_t> screen = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t n = 0;
+    for (int32_t y = p.View(0).y; y < p.View(0).y + vh; ++y)
+      for (int32_t x = p.View(0).x; x < p.View(0).x + vw; ++x) {
+        const uint32_t px = screen[static_cast<size_t>(y) * width + x];
+        n += ((px >> 16) & 0xFF) != (px & 0xFF);
+      }
+    return n;
+  };
+  ASSERT_EQ(tinted(), 0);
+  Press(53430);
+  EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 1);
+  EXPECT_TRUE(Eventually([&] { return tinted() > vw * vh / 10; })) << "the tint on the screen";
+  Press(53430);
+  EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 0);
+  ASSERT_TRUE(Eventually([&] { return tinted() == 0; }));
+  expectScreenIsTheModel("untinted");
 
   // The "Ruler" key shows the panorama's three curved scales, each a tick a
   // centimetre of panorama, in the scales' colour on the screen; again, and

@@ -28,8 +28,10 @@ const ChiefRouteRow kChiefRouteRows[] = {
     {25241, 0, 3781, 3781, 25241, 0},
     {25288, 2481, 3943, 3943, 25250, 2459},
     // The frozen panorama's keys, to the wide-view image: rotation, the
-    // curved scales, actual size and fitted. Its view's changes reach the
-    // views in the batch.
+    // curved scales, actual size and fitted, its tint and tint map. Its
+    // changes reach the views in the batch.
+    {25031, 0, 3745, 3745, 25031, 0},
+    {25032, 0, 3745, 3745, 25032, 0},
     {25080, 0, 3745, 3745, 25080, 0},
     {25224, 0, 3745, 3745, 25224, 0},
     {25033, 0, 3745, 0, 25033, 0},

@@ -1,8 +1,10 @@
 #include "zivudid/component/imaging/image/HWVImg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -50,6 +52,9 @@ HWVImg::HWVImg(HObject* parent) : HImg(parent, kObjectId) {
   for (int32_t i = 0; i < 2; ++i) HImg::LoadCineBlock(i, m_reviewBlocks[i]);
   m_queryProxy = std::make_unique<HWVImgQueryProxy>(this, m_paraRec);
   m_axisSwitch = new HPansweepAxisDispSwitch(this);
+  // The grey maps' defaults (the straight map, no tint) into the record.
+  m_pseudoColor = new HWVPseudoColor(this);
+  m_pseudoColor->ResetToDefault();
   HWVImgParaRec::SetTraceSource(&g_engineTraces);
 }
 
@@ -87,6 +92,20 @@ void HWVImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_paraRec.SetByParaId(value->paraId, value->value);
   PublishParaValue(value);
+  switch (value->paraId) {
+    case kWVPostProcMode.setTarget:
+    case kWVPostProcMode.switchTarget:
+    case kWVPostProcMode.indexTarget: ShowGrayMap(); break;
+    default: break;
+  }
+}
+
+void HWVImg::ShowGrayMap() {
+  const HWVImgParaRec& r = m_paraRec;
+  const std::array<uint32_t, 256> palette =
+      m_pseudoColor->DisplayPalette(r.grayCurve, r.grayFirst, r.graySecond, r.pseudoColorOn != 0);
+  if (AuxImaging::HAuxImagePara::Instance().SetBlackMap(palette.data(), static_cast<int32_t>(palette.size())))
+    HRealImgCmd::GetInstance().RedrawWideView();
 }
 
 void HWVImg::StoreDispParaValue(HImgParaValue* value) {
@@ -196,6 +215,9 @@ void HWVImg::OnMail(HMessage& record) {
     case kActualSizeMail: ShowActualSize(); return;
     case kFitSizeMail: FitToWindow(); return;
     case kAxisSwitchMail: m_axisSwitch->OnMail(record); return;
+    case kWVPostProcMode.numberMail:
+    case kWVPostProcMode.indexMail:
+    case kWVPostProcMode.switchMail: m_pseudoColor->OnMail(record); return;
     default:
       HImg::OnMail(record);
   }

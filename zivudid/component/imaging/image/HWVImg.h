@@ -19,6 +19,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBCImgParaRec;
+class HWVPseudoColor;
 
 // The curved scales over the panorama shown or not: on or off, kept in the
 // wide-view record and announced.
@@ -83,6 +84,9 @@ class HWVImg : public HImg {
   // shown angle.
   void RotateByKey(HMessage& record);
   HPansweepAxisDispSwitch* GetAxisSwitch() const { return m_axisSwitch; }
+  HWVPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
+  // The panorama's levels drawn through the record's grey map and tint.
+  void ShowGrayMap();
   const HWVImgParaRec& GetParaRec() const { return m_paraRec; }
   HWVImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
 
@@ -91,4 +95,5 @@ class HWVImg : public HImg {
   HWVImgParaRec m_paraRec;
   std::unique_ptr<HWVImgQueryProxy> m_queryProxy;
   HPansweepAxisDispSwitch* m_axisSwitch = nullptr;
+  HWVPseudoColor* m_pseudoColor = nullptr;
 };

@@ -61,6 +61,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // shown or not: the wide-view image's, through the chief.
     {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
+    // The panorama's tint, switched and chosen.
+    {53430, "Colorize", kChiefController, 25031, 2307, TOUCH_CELL_ON_OFF},
+    {53431, "Colorize Map", kChiefController, 25032, 2306, TOUCH_CELL_PROGRESS},
     {IMG_FUNC_SCALE_KNOB, "Scale", kChiefController, kScaleKnobCommand, 0, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_MODE, "Capture Mode", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kCaptureMode,
      VolumePreviewMail::kCaptureModeChanged, TOUCH_CELL_BOTH_SIDES},

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
@@ -185,5 +187,32 @@ TEST_F(WideViewImage, ItsScaleSwitchAndTheEnginesPathsReachTheProxyAsShown) {
   EXPECT_EQ(std::vector<int16_t>(sx, sx + 3), (std::vector<int16_t>{0, 20, 40}));
   EXPECT_EQ(std::vector<int16_t>(sy, sy + 3), (std::vector<int16_t>{8, 8, 8}));
   EXPECT_EQ(std::vector<int32_t>(sd, sd + 3), (std::vector<int32_t>{0, 10, 20})) << "distances along the path as stitched";
+  engine.ResetAll();
+}
+
+TEST_F(WideViewImage, ItsGreyMapDrawsThePanoramasLevelsAndATintNeedsTintMaps) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  HWVImg image(nullptr);
+  HObject asker;
+  std::vector<std::string> heard;
+  PublicationLog observer(heard, {kWVPostProcMode.numberTarget});
+  // Made with the straight map in the middle of the eighteen.
+  const HWVImgParaRec& r = image.GetParaRec();
+  EXPECT_EQ(r.graySelection, HMGrayMap::kDefaultPosition);
+  for (int32_t i = 0; i < 256; i += 51) EXPECT_EQ(r.grayCurve[i], i);
+  // A step to the next map draws the panorama's levels through it (the
+  // engine keeps every other of the 256 entries: its levels are halved).
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.numberMail, 0, 1);
+  EXPECT_EQ(r.graySelection, HMGrayMap::kDefaultPosition + 1);
+  EXPECT_EQ(heard, std::vector<std::string>{"publish 2293(65," + std::to_string(r.graySelection) + ")"});
+  uint8_t curve[256];
+  HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition + 1, curve);
+  for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], curve[2 * level] * 0x010101u) << level;
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.numberMail, 4, HMGrayMap::kDefaultPosition);
+  for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], 2 * level * 0x010101u) << level;
+  // No tint maps here: the tint stays off.
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.switchMail, 2, 1);
+  EXPECT_EQ(r.pseudoColorOn, 0);
   engine.ResetAll();
 }
