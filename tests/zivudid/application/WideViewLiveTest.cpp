@@ -33,6 +33,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -289,6 +290,23 @@ print("screen ok", zoom, place)
   auto* area = dynamic_cast<HPansweepImageArea*>(panView->GetImageArea());
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->GetScale(0), nullptr) << "no scales before the key";
+  // Beside it the B values it was swept with; "Actual Size" shows it 1:1
+  // and the zoom's row joins them.
+  ASSERT_NE(panView->GetParaArea(), nullptr);
+  ASSERT_NE(panView->GetParaArea()->GetDepthItem(), nullptr);
+  char depth[16];
+  std::snprintf(depth, sizeof depth, "%.1f", static_cast<double>(b->GetParaRec().depthValue));
+  EXPECT_EQ(panView->GetParaArea()->GetDepthItem()->GetValueText(), depth);
+  ASSERT_NE(panView->GetZoomArea(), nullptr);
+  EXPECT_FALSE(panView->GetZoomArea()->IsInColumn()) << "not zoomed yet";
+  const int32_t valuesHeight = panView->GetParaArea()->GetHeight();
+  Press(53433);
+  EXPECT_FLOAT_EQ(p.View(0).zoom, 1.0F) << "actual size";
+  EXPECT_EQ(wide->GetParaRec().zoomFactor, 1.0F);
+  ASSERT_TRUE(panView->GetZoomArea()->IsInColumn());
+  ASSERT_NE(panView->GetZoomArea()->GetZoomItem(), nullptr);
+  EXPECT_EQ(panView->GetZoomArea()->GetZoomItem()->GetValueText(), "1.00");
+  EXPECT_LT(panView->GetParaArea()->GetHeight(), valuesHeight) << "the values give their footer up";
   auto scalePixels = [&] {
     const std::vector<uint32_t> screen = ScreenArea::UiLayer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();

@@ -100,6 +100,12 @@ void HWVImg::SetDispParaValue(HImgParaValue* value) {
   }
 }
 
+void HWVImg::SetZoomOn(bool on) {
+  m_paraRec.zoomOn = on ? 1 : 0;
+  const HImgParaValue value{kZoomOnChange, 0, m_paraRec.zoomOn};
+  PublishParaValue(&value);
+}
+
 void HWVImg::ShowGrayMap() {
   const HWVImgParaRec& r = m_paraRec;
   const std::array<uint32_t, 256> palette =

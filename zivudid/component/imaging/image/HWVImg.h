@@ -34,7 +34,7 @@ class HWVImg : public HImg {
   static constexpr int32_t kObjectId = 3745;
   static constexpr int32_t kImgType = 7;
   static constexpr int32_t kRotationMail = 2339, kViewChangedMail = 2341, kZoomMail = 2345, kPanMail = 2346;
-  static constexpr int32_t kAxisShownMail = 2449;
+  static constexpr int32_t kAxisShownMail = 2449, kZoomOnChange = 2332;
   static constexpr int32_t kActualSizeMail = 25033, kFitSizeMail = 25034, kRotateKeyMail = 25080;
   static constexpr int32_t kAxisSwitchMail = 25224;
   // The wide view's result display, told when actual size was chosen.
@@ -65,7 +65,8 @@ class HWVImg : public HImg {
   void TakeOverBRecord(const HBCImgParaRec& b, float displayScale);
   // Millimetres a pixel of the panorama at display scale 1 and zoom 1.
   void SetDepthScale(float mmPerPixel) { m_paraRec.depthScale = mmPerPixel; }
-  void SetZoomOn(bool on) { m_paraRec.zoomOn = on ? 1 : 0; }
+  // The panorama's zoom switched on or off, announced.
+  void SetZoomOn(bool on);
   // Stores a view value (2339 rotation, 2345 zoom factor by address, 2346
   // pan by address) and tells the observers the view changed.
   void SetViewValue(int32_t mailId, intptr_t data);

@@ -7,6 +7,7 @@
 
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
@@ -184,6 +185,108 @@ void HPansweepImageArea::Feed(int32_t i) {
   scale.SetCurve(n, x.data(), y.data(), distance.data(), m_wide->GetPixelScale() * m_wide->GetZoomFactor());
 }
 
+// ------------------------------------------------------------ the areas
+
+HWVParaArea::HWVParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy, const HBParaAreaSpec& spec,
+                         HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_proxy(proxy), m_wvSpec(spec) {
+  EnsureValueItem(this, m_frequency, m_wvSpec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_dynamic, m_wvSpec.drItem, kDynamicFunction);
+  EnsureValueItem(this, m_gain, m_wvSpec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_frameRate, m_wvSpec.frameRateItem);
+  EnsureValueItem(this, m_depth, m_wvSpec.depthItem, kDepthFunction);
+  EnsureValueItem(this, m_ip, m_wvSpec.spareItem, kIpFunction);
+  ApplyLiveAccess({m_frequency, m_depth, m_gain, m_dynamic, m_ip}, false);
+}
+
+HWVParaArea::~HWVParaArea() {
+  for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_ip}) delete item;
+  delete m_frameRate;
+}
+
+void HWVParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
+  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetBGain());
+  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+  // A frame rate shows as the whole frames it reaches.
+  if (m_frameRate) m_frameRate->SetValueInt(static_cast<int32_t>(m_proxy->GetFrameRate() + 0.99f));
+  if (m_ip) m_ip->SetValueInt(m_proxy->GetBIP());
+}
+
+HWVZoomParaArea::HWVZoomParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy,
+                                 const HWVZoomParaAreaSpec& spec, HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, nullptr), m_proxy(proxy), m_zoomSpec(spec), m_dock(dock) {
+  for (const int32_t change : {HWVImg::kZoomOnChange, HWVImg::kZoomMail}) AddInterest(change, HWVImg::kObjectId);
+}
+
+HWVZoomParaArea::~HWVZoomParaArea() {
+  if (m_inColumn && m_dock) m_dock->Undock(this);
+  delete m_zoom;
+}
+
+void HWVZoomParaArea::UpdatePresence() {
+  if (m_proxy && m_proxy->IsZoomOn()) {
+    if (!m_zoom) EnsureValueItem(this, m_zoom, m_zoomSpec.zoomItem);
+  } else {
+    delete m_zoom;
+    m_zoom = nullptr;
+  }
+  if (m_zoom && !m_inColumn) {
+    if (m_dock) m_dock->Dock(this);
+    NotifyParent(HBImageView::kFooterNotify, 0, 1);
+    m_inColumn = true;
+    Show();
+  } else if (!m_zoom && m_inColumn) {
+    m_inColumn = false;
+    Hide();
+    if (m_dock) m_dock->Undock(this);
+    NotifyParent(HBImageView::kFooterNotify, 0, 0);
+  }
+}
+
+void HWVZoomParaArea::RefreshValues() {
+  UpdatePresence();
+  if (m_zoom && m_proxy) m_zoom->SetValueFloat(m_proxy->GetZoomFactor() * m_proxy->GetZoomFactor());
+}
+
+void HWVZoomParaArea::OnMail(HMessage& record) {
+  if (record.mailId == HWVImg::kZoomOnChange || record.mailId == HWVImg::kZoomMail) {
+    RefreshValues();
+    return;
+  }
+  HParaArea::OnMail(record);
+}
+
 // ------------------------------------------------------------- the view
 
+HPansweepImageView::HPansweepImageView(HObject* parent, int32_t id, const HPansweepImageViewLayout& layout,
+                                       int32_t imageId)
+    : HLayoutImageView<HPansweepImageViewLayout>(parent, id, layout, imageId),
+      m_wide(dynamic_cast<const HWVImgQueryProxy*>(ImgQueryProxyOf(GetProxy()))) {}
+
 HImageArea* HPansweepImageView::CreateImageArea() { return new HPansweepImageArea(this, -1, GetProxy()); }
+
+void HPansweepImageView::DockDecorations(HDockGraphGroup* dock) {
+  HPansweepImageViewLayout& layout = MutableLayout();
+  if (layout.bParams.visible) {
+    m_area = new HWVParaArea(this, -1, m_wide, layout.bParams, dock);
+    m_area->RefreshValues();
+    m_area->Show();
+  }
+  if (layout.zoomParams.visible) {
+    m_zoomArea = new HWVZoomParaArea(this, -1, m_wide, layout.zoomParams, dock);
+    m_zoomArea->RefreshValues();
+  }
+}
+
+void HPansweepImageView::OnChildNotify(HChildMessage& record) {
+  if (record.mailId != HBImageView::kFooterNotify) {
+    HLayoutImageView<HPansweepImageViewLayout>::OnChildNotify(record);
+    return;
+  }
+  HBParaAreaSpec& values = MutableLayout().bParams;
+  values.ShowFooter(record.data == 0);
+  if (m_area) m_area->SetHeight(values.totalHeight);
+}

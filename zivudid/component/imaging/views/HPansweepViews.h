@@ -3,14 +3,19 @@
 // scales along the paths the wide-view engine lays through the panorama
 // (under the skin, the middle, the bottom), each a polyline with a tick
 // every centimetre of path and a longer one every fifth. The scales follow
-// the view's zoom, rotation and pan and its scale switch.
+// the view's zoom, rotation and pan and its scale switch. Beside it the B
+// values the panorama was swept with and, while it is zoomed, its zoom.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HParaAreaSpecs.h"
 
+class HImageParameterItem;
 class HSinglePtn;
+class HValueItem;
 class HWVImgQueryProxy;
 
 // One curved scale drawn on an area.
@@ -78,10 +83,65 @@ class HPansweepImageArea : public HImageArea {
   std::unique_ptr<HCurveScale> m_scales[kScales];
 };
 
+// The B values of the sweep: frequency, depth, gain, dynamic range, frame
+// rate (and image processing, hidden by default). The panorama is frozen,
+// so its rows never take the pointer.
+class HWVParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kFrequencyFunction = 53267, kDepthFunction = IMG_TOUCH_DEPTH, kGainFunction = IMG_FUNC_GAIN,
+                           kDynamicFunction = IMG_FUNC_DYNAMIC, kIpFunction = 53463;
+  HWVParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy, const HBParaAreaSpec& spec,
+              HDockGraphGroup* dock);
+  ~HWVParaArea() override;
+  const char* GetClassName() const override { return "HWVParaArea"; }
+  void RefreshValues() override;
+  HImageParameterItem* GetDepthItem() const { return m_depth; }
+  HValueItem* GetFrameRateItem() const { return m_frameRate; }
+
+ private:
+  const HWVImgQueryProxy* m_proxy;
+  HBParaAreaSpec m_wvSpec;
+  HImageParameterItem *m_frequency = nullptr, *m_depth = nullptr, *m_gain = nullptr, *m_dynamic = nullptr,
+                      *m_ip = nullptr;
+  HValueItem* m_frameRate = nullptr;
+};
+
+// The panorama's zoom while it is zoomed: the square of its zoom factor. It
+// joins the parameter column only then, and tells the view so.
+class HWVZoomParaArea : public HParaArea {
+ public:
+  HWVZoomParaArea(HObject* parent, int32_t id, const HWVImgQueryProxy* proxy, const HWVZoomParaAreaSpec& spec,
+                  HDockGraphGroup* dock);
+  ~HWVZoomParaArea() override;
+  const char* GetClassName() const override { return "HWVZoomParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HValueItem* GetZoomItem() const { return m_zoom; }
+  bool IsInColumn() const { return m_inColumn; }
+
+ private:
+  void UpdatePresence();
+  const HWVImgQueryProxy* m_proxy;
+  HWVZoomParaAreaSpec m_zoomSpec;
+  HDockGraphGroup* m_dock;
+  HValueItem* m_zoom = nullptr;
+  bool m_inColumn = false;
+};
+
 class HPansweepImageView : public HLayoutImageView<HPansweepImageViewLayout> {
  public:
-  HPansweepImageView(HObject* parent, int32_t id, const HPansweepImageViewLayout& layout, int32_t imageId)
-      : HLayoutImageView<HPansweepImageViewLayout>(parent, id, layout, imageId) {}
+  HPansweepImageView(HObject* parent, int32_t id, const HPansweepImageViewLayout& layout, int32_t imageId);
   const char* GetClassName() const override { return "HPansweepImageView"; }
   HImageArea* CreateImageArea() override;
+  // The sweep's values, then the zoom's area below them.
+  void DockDecorations(HDockGraphGroup* dock) override;
+  // The zoom area joining the column takes the values' footer away.
+  void OnChildNotify(HChildMessage& record) override;
+  HWVParaArea* GetParaArea() const { return m_area; }
+  HWVZoomParaArea* GetZoomArea() const { return m_zoomArea; }
+
+ private:
+  const HWVImgQueryProxy* m_wide;
+  HWVParaArea* m_area = nullptr;
+  HWVZoomParaArea* m_zoomArea = nullptr;
 };
