@@ -4,9 +4,10 @@
 // whole panorama stands fitted in the B picture's place (numpy's model of
 // the renderer gives the same bytes); the frozen panorama is the wide-view
 // image, with the B picture's values and a scale of its own that follows the
-// review's zoom, and the calipers measure on it with that scale; the row
-// again goes back to B,
-// which scans again.
+// review's zoom, and the calipers measure on it with that scale; its keys
+// turn it, tint it and show its curved scales, a tick a centimetre; the sweep's B
+// frames are browsed and Update shows the panorama again; unfrozen a new
+// capture starts; the row again goes back to B, which scans again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +30,11 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
@@ -41,6 +46,7 @@
 namespace {
 
 using AuxImaging::HAuxImagePara;
+using Ticks = std::vector<int16_t>;
 
 class WideViewLive : public LiveDisplayFixture {
  protected:
@@ -83,6 +89,7 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   RunFor(2000);
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
   int32_t w = 0, h = 0;
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
@@ -136,23 +143,23 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
 import sys, numpy as np
 sys.path.insert(0, sys.argv[1] + "/tests/support")
 import wideview_model as m
-d, w, h, vw, vh, px, py, tw, th = sys.argv[2], *map(int, sys.argv[3:7]), *map(int, sys.argv[8:12])
+d, w, h, vw, vh, px, py, tw, th, angle = sys.argv[2], *map(int, sys.argv[3:7]), *map(int, sys.argv[8:13])
 zoom = np.float32(float(sys.argv[7]))
 pano = np.fromfile(d + "/pano.bin", np.uint8).reshape(h, w)
-view, place = m.render_view(pano, zoom, 0, (px, py), (vw, vh))
+view, place = m.render_view(pano, zoom, angle, (px, py), (vw, vh))
 shown = np.fromfile(d + "/shown.bin", np.uint8).reshape(vh, vw)
 keep = np.ones(shown.shape, bool)
 keep[vh - th:, vw - tw:] = False
 bad = np.count_nonzero((view != shown) & keep)
 assert bad == 0, "%d pixels on the screen differ from the model" % bad
-assert view[place[1] + 5].any()
+assert view[place[1] + 5].any() if angle == 0 else view.any()
 print("screen ok", zoom, place)
 )";
     const ProgramResult r =
         RunProgram({"/usr/bin/python3", "-c", check, HALCYRA_SOURCE_DIR, root.Path(), std::to_string(w),
                     std::to_string(h), std::to_string(vw), std::to_string(vh), zoom, std::to_string(p.View(0).panX),
                     std::to_string(p.View(0).panY), std::to_string(thumb ? p.View(1).width : 0),
-                    std::to_string(thumb ? p.View(1).height : 0)});
+                    std::to_string(thumb ? p.View(1).height : 0), std::to_string(p.View(0).angle)});
     EXPECT_EQ(r.status, 0) << what << ": " << r.out;
     EXPECT_NE(r.out.find("screen ok"), std::string::npos) << what << ": " << r.out;
   };
@@ -241,12 +248,132 @@ print("screen ok", zoom, place)
   Key(SDLK_c, 4);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() == nullptr; })) << "the calipers do not end";
 
+  // The rotation key turns the panorama 5 degrees a press, shown the other
+  // way round; the screen is the model's turned picture.
+  HObject asker;
+  Press(53442);
+  EXPECT_EQ(p.View(0).angle, -5) << "the engine's view";
+  EXPECT_EQ(wide->GetParaRec().rotation, -5);
+  EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, 9, 0), 5) << "the angle shown";
+  Pump();
+  expectScreenIsTheModel("turned");
+  PostUiInput(53442, UI_INC_DEC, -1);
+  ASSERT_TRUE(Eventually([&] { return p.View(0).angle == 0; })) << "the key the other way";
+
+  // "Colorize" tints the panorama's levels; again, and it is the gray
+  // picture of before.
+  auto tinted = [&] {
+    const std::vector<uint32_t> screen = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t n = 0;
+    for (int32_t y = p.View(0).y; y < p.View(0).y + vh; ++y)
+      for (int32_t x = p.View(0).x; x < p.View(0).x + vw; ++x) {
+        const uint32_t px = screen[static_cast<size_t>(y) * width + x];
+        n += ((px >> 16) & 0xFF) != (px & 0xFF);
+      }
+    return n;
+  };
+  ASSERT_EQ(tinted(), 0);
+  Press(53430);
+  EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 1);
+  EXPECT_TRUE(Eventually([&] { return tinted() > vw * vh / 10; })) << "the tint on the screen";
+  Press(53430);
+  EXPECT_EQ(wide->GetParaRec().pseudoColorOn, 0);
+  ASSERT_TRUE(Eventually([&] { return tinted() == 0; }));
+  expectScreenIsTheModel("untinted");
+
+  // The "Ruler" key shows the panorama's three curved scales, each a tick a
+  // centimetre of panorama, in the scales' colour on the screen; again, and
+  // they are gone.
+  auto* panView = dynamic_cast<HPansweepImageView*>(FindObjectById(VIEW_ID_PANSWEEP));
+  ASSERT_NE(panView, nullptr) << "the result shows the panorama's view";
+  auto* area = dynamic_cast<HPansweepImageArea*>(panView->GetImageArea());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->GetScale(0), nullptr) << "no scales before the key";
+  // Beside it the B values it was swept with; "Actual Size" shows it 1:1
+  // and the zoom's row joins them.
+  ASSERT_NE(panView->GetParaArea(), nullptr);
+  ASSERT_NE(panView->GetParaArea()->GetDepthItem(), nullptr);
+  char depth[16];
+  std::snprintf(depth, sizeof depth, "%.1f", static_cast<double>(b->GetParaRec().depthValue));
+  EXPECT_EQ(panView->GetParaArea()->GetDepthItem()->GetValueText(), depth);
+  ASSERT_NE(panView->GetZoomArea(), nullptr);
+  EXPECT_FALSE(panView->GetZoomArea()->IsInColumn()) << "not zoomed yet";
+  const int32_t valuesHeight = panView->GetParaArea()->GetHeight();
+  Press(53433);
+  EXPECT_FLOAT_EQ(p.View(0).zoom, 1.0F) << "actual size";
+  EXPECT_EQ(wide->GetParaRec().zoomFactor, 1.0F);
+  ASSERT_TRUE(panView->GetZoomArea()->IsInColumn());
+  ASSERT_NE(panView->GetZoomArea()->GetZoomItem(), nullptr);
+  EXPECT_EQ(panView->GetZoomArea()->GetZoomItem()->GetValueText(), "1.00");
+  EXPECT_LT(panView->GetParaArea()->GetHeight(), valuesHeight) << "the values give their footer up";
+  auto scalePixels = [&] {
+    const std::vector<uint32_t> screen = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t n = 0;
+    for (int32_t y = p.View(0).y; y < p.View(0).y + vh; ++y)
+      for (int32_t x = p.View(0).x; x < p.View(0).x + vw; ++x)
+        n += (screen[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == HCurveScale::kColour;
+    return n;
+  };
+  Press(53725);
+  Pump();
+  const float mmPerScreenPixel = expectPanoramaRecord("ruler") * 10.0F;
+  for (int32_t i = 0; i < HPansweepImageArea::kScales; ++i) {
+    SCOPED_TRACE(i);
+    const HCurveScale* scale = area->GetScale(i);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(scale->GetPattern(), nullptr);
+    EXPECT_TRUE(scale->GetPattern()->IsShown());
+    const Ticks& ticks = scale->GetTickPoints();
+    ASSERT_GE(ticks.size(), 3U) << "a panorama of several centimetres";
+    const int32_t n = wide->GetQueryProxy()->GetTraceLength(i);
+    ASSERT_GT(n, 0);
+    std::vector<int16_t> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n));
+    std::vector<int32_t> td(static_cast<size_t>(n));
+    ASSERT_TRUE(wide->GetQueryProxy()->GetTrace(i, n, tx.data(), ty.data(), td.data()));
+    // The path's points lie a step of 8 columns of panorama apart, so each
+    // tick stands within one such step of its centimetre (and a screen
+    // pixel, where the zoomed point was cut to one).
+    const float step = (8 * p.View(0).zoom + 1) * mmPerScreenPixel;
+    for (size_t k = 1; k < ticks.size(); ++k) {
+      const float mm = static_cast<float>(tx[static_cast<size_t>(ticks[k])] - tx[static_cast<size_t>(ticks[k - 1])]) *
+                       mmPerScreenPixel;
+      EXPECT_NEAR(mm, 10.0F, step) << "tick " << k;
+    }
+  }
+  EXPECT_GT(scalePixels(), 3 * 100) << "the scales on the screen";
+  Press(53725);
+  Pump();
+  EXPECT_EQ(area->GetScale(0), nullptr);
+  EXPECT_EQ(scalePixels(), 0) << "the scales off the screen";
+
+  // "Review Cine": the sweep's B frames on the frozen B picture, reviewed
+  // by the trackball; Update shows the panorama again, as it stood.
+  const std::vector<uint32_t> panoramaScreen = ScreenArea::Layer();
+  Press(53436);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_TRUE(Eventually([&] { return ScreenArea::Layer() != panoramaScreen; })) << "the B picture in its place";
+  {
+    const auto* set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_NE(set->items[0]->type, APP_IMG_REC_WIDE_VIEW) << "the B picture is measured while browsing";
+  }
+  EXPECT_EQ(FindObjectById(VIEW_ID_PANSWEEP), nullptr) << "the B picture's views instead";
+  const std::vector<uint32_t> browsed = ScreenArea::Layer();
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "Update: the panorama again";
+  ASSERT_TRUE(Eventually([&] { return ScreenArea::Layer() != browsed; }));
+  Pump();
+  expectScreenIsTheModel("again");
+
   // The row again: B, scanning in its picture.
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << "unfrozen, a new capture";
   EXPECT_TRUE(switchedOn()) << "frozen and reviewed, still the wide view";
   {
-    HObject asker;
     const auto* set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->count, 0) << "live again, nothing stands still to measure";

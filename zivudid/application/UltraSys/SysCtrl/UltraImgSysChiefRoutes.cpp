@@ -27,6 +27,15 @@ const ChiefRouteRow kChiefRouteRows[] = {
     {25232, 0, 3781, 3781, 25232, 0},
     {25241, 0, 3781, 3781, 25241, 0},
     {25288, 2481, 3943, 3943, 25250, 2459},
+    // The frozen panorama's keys, to the wide-view image: rotation, the
+    // curved scales, actual size and fitted, its tint and tint map. Its
+    // changes reach the views in the batch.
+    {25031, 0, 3745, 3745, 25031, 0},
+    {25032, 0, 3745, 3745, 25032, 0},
+    {25080, 0, 3745, 3745, 25080, 0},
+    {25224, 0, 3745, 3745, 25224, 0},
+    {25033, 0, 3745, 0, 25033, 0},
+    {25034, 0, 3745, 0, 25034, 0},
     // One target and mail; each query object has its own notification.
     {25291, 2482, 3673, 3795, 24443, 1981},
     {25292, 2483, 3673, 3811, 24443, 1981},

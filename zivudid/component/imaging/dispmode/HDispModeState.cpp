@@ -215,6 +215,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HSingleAMFrmMode(parent, context, res);
     else if (e.id == HWideViewCaptureMode::kId)
       new HWideViewCaptureMode(parent, context, res);
+    else if (e.id == HWideViewReconstructMode::kId)
+      new HWideViewReconstructMode(parent, context, res);
+    else if (e.id == HWideViewFrameBrowseMode::kId)
+      new HWideViewFrameBrowseMode(parent, context, res);
     else if (e.id == HContrastMode::kId)
       new HContrastMode(parent, context, res);
     else if (e.id == HContrastTICMode::kId)

@@ -4,7 +4,9 @@
 // yet (they hand every event to their parent), the tree builder and the
 // tables that name the states.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/arch/HNestedState.h"
@@ -73,6 +75,21 @@ class HDispModeNull : public HDispModeState {
  public:
   using HDispModeState::HDispModeState;
   bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return true; }
+};
+
+// A mode's own object: what the chief's listener list and the mode's
+// controllers send the mode, handed to the mode.
+class HModeMailEndpoint : public HObject {
+ public:
+  HModeMailEndpoint(HObject* parent, int32_t id, const char* name, std::function<void(HMessage&)> onMail)
+      : HObject(parent, id), m_name(name), m_onMail(std::move(onMail)) {}
+  const char* GetClassName() const override { return m_name; }
+  void OnMail(HMessage& record) override { m_onMail(record); }
+  void ProcessMail(HMessage& record) override { m_onMail(record); }
+
+ private:
+  const char* m_name;
+  std::function<void(HMessage&)> m_onMail;
 };
 
 // The mail endpoint of a state that takes mails of its own under a fixed

@@ -47,24 +47,9 @@ void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
 }
 }  // namespace
 
-// A volume mode's own object: what the chief's listener list and the
-// volume's controllers send the mode.
-class HVolumeModeEndpoint : public HObject {
- public:
-  HVolumeModeEndpoint(HObject* parent, int32_t id, const char* name, std::function<void(HMessage&)> onMail)
-      : HObject(parent, id), m_name(name), m_onMail(std::move(onMail)) {}
-  const char* GetClassName() const override { return m_name; }
-  void OnMail(HMessage& record) override { m_onMail(record); }
-  void ProcessMail(HMessage& record) override { m_onMail(record); }
-
- private:
-  const char* m_name;
-  std::function<void(HMessage&)> m_onMail;
-};
-
 HVolumeRenderDisplayMode::HVolumeRenderDisplayMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
     : HDispModeState(parent, kId, context, res),
-      m_endpoint(new HVolumeModeEndpoint(&context, kObjectId, "HVolumeRenderDisplayMode",
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HVolumeRenderDisplayMode",
                                          [this](HMessage& record) { OnMail(record); })) {}
 
 HVolumeRenderDisplayMode::~HVolumeRenderDisplayMode() {
@@ -472,7 +457,7 @@ void HVolumePreviewMode::CaptureWindow(const HVolumeRoi& roi, int32_t lineCount,
 
 HVolumeResetROIMode::HVolumeResetROIMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
     : HSingleBState(parent, kId, context, res, 0),
-      m_endpoint(new HVolumeModeEndpoint(&context, kObjectId, "HVolumeResetROIMode",
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HVolumeResetROIMode",
                                          [this](HMessage& record) { OnMail(record); })) {}
 
 HVolumeResetROIMode::~HVolumeResetROIMode() { delete m_endpoint; }

@@ -17,7 +17,6 @@
 
 class H3DFakeCinePlayer;
 class HModeCinePlayer;
-class HVolumeModeEndpoint;
 
 class HVolumeRenderDisplayMode : public HDispModeState {
  public:
@@ -62,7 +61,7 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // scan parameters or depth axis.
   HDispFormatInfo m_format;
   bool m_dataReady = true;
-  HVolumeModeEndpoint* m_endpoint;
+  HModeMailEndpoint* m_endpoint;
   // The volume of a hand's frozen sweep, from the B frames the cine holds.
   void LoadFrozenSweep();
   // The ROI is set again on the frozen B picture: the volume shown leaves
@@ -126,7 +125,7 @@ class HVolumeResetROIMode : public HSingleBState {
 
  private:
   void ApplyRoiAndRender();
-  HVolumeModeEndpoint* m_endpoint;
+  HModeMailEndpoint* m_endpoint;
   // The box the volume was captured in, as the mode began.
   std::optional<HVolumeRectF> m_capturedBox;
 };

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
@@ -13,13 +19,47 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 // Above the B picture's cursors, below dialogs.
 constexpr int32_t kReviewPriority = 2;
 constexpr uint16_t kTag = 0;
 constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
+// The panorama's layout: its view of the wide-view image.
+constexpr int32_t kPanoramaLayout = 11, kPanoramaLayoutClass = 12;
+
+HWVImg* WideImage(HDispModeRes& r) { return dynamic_cast<HWVImg*>(r.GetWVImg()->GetImage()); }
+
+// The wide-view stage draws (on) or the B stage does (off).
+void ShowPanorama(bool on) {
+  AuxImaging::HAuxImagePara::Instance().SetViewOn(on, 0);
+  if (on) {
+    HRealImgCmd::GetInstance().SelectWvPostProc();
+    HRealImgCmd::GetInstance().RedrawWideView();
+  } else {
+    HRealImgCmd::GetInstance().SelectBcPostProc();
+  }
+}
+
+void Listen(int32_t objectId, std::initializer_list<int32_t> mails, bool on) {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (!chief) return;
+  for (const int32_t mail : mails) {
+    if (on) chief->AddListener(objectId, mail);
+    else chief->RemoveListener(objectId, mail);
+  }
+}
+
+// Frozen, back to B: the imaging root unfreezes and restarts the displays
+// there.
+void UnfreezeIntoB(HDispModeContext& c) { c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, HDispModeContext::kB1); }
+void Unfreeze() { ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0); }
 }  // namespace
 
 HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
@@ -48,6 +88,8 @@ void HWVZoomCtrl::OnBroadcast(HMessage& record) {
   if (!p.ZoomStep(KnobFactor(steps, op == kTurnUp))) return;
   HRealImgCmd::GetInstance().RedrawWideView();
   float zoom = p.View(0).zoom;
+  // One batch: the panorama's views follow the zoom.
+  HChangeBatchScope batch;
   SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
 }
 
@@ -60,21 +102,17 @@ intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
   if (!p.Pan(-p.View(0).panX + dx, -p.View(0).panY + dy)) return 2;
   HRealImgCmd::GetInstance().RedrawWideView();
   int32_t pan[2] = {p.View(0).panX, p.View(0).panY};
+  HChangeBatchScope batch;
   SendMail(HWVImg::kObjectId, HWVImg::kPanMail, 0, reinterpret_cast<intptr_t>(pan));
   return 2;
 }
 
-void HWideViewCaptureMode::StartReview(HDispModeContext& c) {
-  if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
-}
-
-void HWideViewCaptureMode::HandOverPanorama() {
-  auto* wide = dynamic_cast<HWVImg*>(Res().GetWVImg()->GetImage());
+bool HWideViewCaptureMode::HandOverPanorama() {
+  HWVImg* wide = WideImage(Res());
   const auto* b = dynamic_cast<const HBCImg*>(B()->GetImage());
   int32_t w = 0, h = 0;
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
-  m_panorama = wide && b && p.GetImage(w, h);
-  if (!m_panorama) return;
+  if (!wide || !b || !p.GetImage(w, h)) return false;
   wide->TakeOverBRecord(b->GetParaRec(), b->GetDisplayScale());
   // A B record that holds no scan geometry (the front end's scan values not
   // yet in it) has no depth scale: the panorama's pixels are then the B
@@ -90,14 +128,7 @@ void HWideViewCaptureMode::HandOverPanorama() {
   wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
                      static_cast<int16_t>(view.height));
   wide->SyncWithEngine();
-}
-
-void HWideViewCaptureMode::FillModeInfo() {
-  HSingleBState::FillModeInfo();
-  if (!m_panorama || !Context().IsFrozen()) return;
-  HDispModeInfo& info = Context().ModeInfo();
-  info.wideViewReconShown = 1;
-  info.wideViewReconImg = Res().GetWVImg();
+  return true;
 }
 
 void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture) {
@@ -137,8 +168,6 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
 }
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
-  m_review.reset();
-  m_panorama = false;
   HRealImgCmd::GetInstance().SelectBcPostProc();
   AuxImaging::HAuxImagePara::Instance().SetViewOn(false, 0);
 }
@@ -149,24 +178,164 @@ bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& ev
       c.ChangeMode(HDispModeContext::kB1);
       return true;
     case ModeEvent::kFrozen: {
-      // After the frozen B display took its inputs: the panorama's review
-      // takes the trackball and the knob over from the cine.
-      HandOverPanorama();
+      // Frozen before a sweep gave a panorama, the frozen B display stays.
+      const bool panorama = HandOverPanorama();
       const bool handled = HSingleBState::HandleEvent(c, event);
-      // The frozen display shows the panorama, not the B picture.
-      if (c.GetCurrentModeId() == kId) FillModeInfo();
-      StartReview(c);
-      return handled;
-    }
-    case ModeEvent::kLive: {
-      m_review.reset();
-      m_panorama = false;
-      const bool handled = HSingleBState::HandleEvent(c, event);
-      if (c.GetCurrentModeId() == kId) FillModeInfo();
+      if (panorama && c.GetCurrentModeId() == kId) c.ChangeMode(HWideViewReconstructMode::kId);
       return handled;
     }
     default:
       break;
   }
   return HSingleBState::HandleEvent(c, event);
+}
+
+// ------------------------------------------------------------- the result
+
+HWideViewReconstructMode::HWideViewReconstructMode(HNestedState* parent, HDispModeContext& context,
+                                                   HDispModeRes& res)
+    : HDispModeState(parent, kId, context, res),
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HWideViewReconstructMode",
+                                       [this](HMessage& record) { OnMail(record); })) {
+  m_layout.slots[0] = kPanoramaLayout;
+  m_layout.slots[1] = HWVImg::kObjectId;
+}
+
+HWideViewReconstructMode::~HWideViewReconstructMode() {
+  m_review.reset();
+  delete m_endpoint;
+}
+
+void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  // The sweep's B review gives the knob and the trackball to the panorama.
+  r.GetCinePlayerCtrl()->EnterOff(false);
+  r.GetCinePlayerCtrl()->SetPlayer(nullptr);
+  r.GetBImg(0)->NotifyCinePlay(false);
+  c.DeactivateAllImages();
+  HModeImage* wide = r.GetWVImg();
+  wide->SetActive(true);
+  ShowPanorama(true);
+  if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
+  ShowHelpBarPrompt(&c, Translate(kPrompt));
+  c.ClearAllImageStates();
+  wide->SetInMode(true);
+  wide->SetControlled(true);
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = kPanoramaLayoutClass;
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(c, kId);
+  info.wideViewReconShown = 1;
+  info.wideViewReconImg = wide;
+  Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, true);
+  // A loaded panorama has no capture to go back to.
+  if (GetReviewFileState().IsReviewing()) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kReturnToCaptureItem);
+}
+
+void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  m_review.reset();
+  ClearHelpBarText(&c);
+  Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
+  if (GetReviewFileState().IsReviewing()) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kReturnToCaptureItem);
+  HModeImage* wide = Res().GetWVImg();
+  wide->SetControlled(false);
+  wide->SetInMode(false);
+  wide->SetActive(false);
+  ShowPanorama(false);
+}
+
+bool HWideViewReconstructMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kWideView: UnfreezeIntoB(c); return true;
+    // Live again: the next capture.
+    case ModeEvent::kRestart: Unfreeze(); return true;
+    case ModeEvent::kLive: c.ChangeMode(HWideViewCaptureMode::kId); return true;
+    default: return false;
+  }
+}
+
+void HWideViewReconstructMode::OnMail(HMessage& record) {
+  HDispModeContext& c = Context();
+  if (c.GetCurrentModeId() != kId) return;
+  switch (record.mailId) {
+    case kReturnToCaptureMail: Unfreeze(); return;
+    case kReviewCineMail: c.ChangeMode(HWideViewFrameBrowseMode::kId); return;
+    case kAskedMail: record.result = 1; return;
+    case kZoomSwitchMail: SwitchZoom(record); return;
+    case INPUT_MAIL_CLOSE:
+      if (IsHandled(record)) return;
+      Unfreeze();
+      MarkHandled(record);
+      return;
+    default: return;
+  }
+}
+
+// The knob's zoom and the trackball's pan stay with the panorama while it
+// shows; the switch keeps the record's zoom flag, and off shows the whole
+// panorama again.
+void HWideViewReconstructMode::SwitchZoom(HMessage& record) {
+  if (IsHandled(record)) return;
+  MarkHandled(record);
+  HWVImg* wide = WideImage(Res());
+  if (!wide) return;
+  const bool on = record.data != 0;
+  wide->SetZoomOn(on);
+  if (!on) wide->FitToWindow();
+}
+
+// ------------------------------------------------------------- the browse
+
+HWideViewFrameBrowseMode::HWideViewFrameBrowseMode(HNestedState* parent, HDispModeContext& context,
+                                                   HDispModeRes& res)
+    : HSingleBState(parent, kId, context, res, 0),
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HWideViewFrameBrowseMode",
+                                       [this](HMessage& record) { OnMail(record); })) {}
+
+HWideViewFrameBrowseMode::~HWideViewFrameBrowseMode() { delete m_endpoint; }
+
+void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
+  // The frozen single B display on the sweep's partition, its cine in
+  // manual review.
+  HSingleBState::OnEnter(context);
+  Listen(kObjectId, {INPUT_MAIL_CLOSE}, true);
+  const HReviewFileState& file = GetReviewFileState();
+  if (!file.IsKind1()) ShowHelpBarPrompt(&Context(), Translate(file.IsKind2() ? kLoadedPrompt : kPrompt));
+}
+
+void HWideViewFrameBrowseMode::OnExit(HNestedStateContext&) {
+  StopModeReview();
+  Listen(kObjectId, {INPUT_MAIL_CLOSE}, false);
+  ClearHelpBarText(&Context());
+}
+
+void HWideViewFrameBrowseMode::FillModeInfo() {
+  HSingleBState::FillModeInfo();
+  HDispModeInfo& info = Context().ModeInfo();
+  info.singleBShown = 1;
+  info.singleBImg = B();
+}
+
+bool HWideViewFrameBrowseMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kWideView: UnfreezeIntoB(c); return true;
+    case ModeEvent::kRestart: c.ChangeMode(HWideViewReconstructMode::kId); return true;
+    case ModeEvent::kLive: c.ChangeMode(HWideViewCaptureMode::kId); return true;
+    default: return false;
+  }
+}
+
+void HWideViewFrameBrowseMode::OnMail(HMessage& record) {
+  HDispModeContext& c = Context();
+  if (c.GetCurrentModeId() != kId) return;
+  if (record.mailId == kReImagingMail) {
+    c.ChangeMode(HWideViewReconstructMode::kId);
+    return;
+  }
+  if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record)) return;
+  c.ChangeMode(HWideViewReconstructMode::kId);
+  MarkHandled(record);
 }

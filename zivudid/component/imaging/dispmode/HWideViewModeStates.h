@@ -1,10 +1,16 @@
 #pragma once
-// The wide view's capture display (state 0x8000): the B scan runs on as in
-// single B while the 2-D thread stitches its frames into a panorama, drawn
-// in the wide view's main view as it grows; frozen, the whole panorama
-// shows with its navigation thumbnail. The wide-view key again, or another
-// display, goes back and the 2-D thread to its B stage.
+// The wide view's three displays. Capture (0x8000): the B scan runs on as
+// in single B while the 2-D thread stitches its frames into a panorama,
+// drawn in the wide view's main view as it grows. Frozen after a sweep, the
+// result (0x8001) shows the whole panorama, the wide-view image, with its
+// navigation thumbnail; from there the sweep's B frames are browsed
+// (0x8002) and the panorama shown again, or the system unfreezes into a new
+// capture. The wide-view key again, or another display, goes back to B and
+// the 2-D thread to its B stage.
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 #include <memory>
@@ -48,14 +54,57 @@ class HWideViewCaptureMode : public HSingleBState {
   static void PrepareCapture(int32_t lines, const HViewRect& picture);
 
  protected:
-  // Frozen with a panorama, the wide-view image is the one shown.
+  // The frozen panorama becomes the wide-view image: B image 0's values,
+  // its display scale and the engine's view of the panorama; false when
+  // there is no panorama (frozen before a sweep gave one).
+  bool HandOverPanorama();
+};
+
+// The frozen panorama: the wide-view image alone, its view zoomed and
+// panned by the knob and the trackball, turned by the rotation keys.
+class HWideViewReconstructMode : public HDispModeState {
+ public:
+  static constexpr int32_t kId = 0x8001;
+  static constexpr int32_t kObjectId = HWVImg::kReconstructModeId;
+  // The function items' mails: back to a capture, the sweep's B frames.
+  static constexpr int32_t kReturnToCaptureMail = 25035, kReviewCineMail = 25037, kAskedMail = 25093;
+  static constexpr int32_t kReturnToCaptureItem = 53441;
+  // The panorama's zoom on or off (data), as a listener of the chief.
+  static constexpr int32_t kZoomSwitchMail = IMG_MAIL_ZOOM_KEY;
+  static constexpr const char* kPrompt = "Lorvex: [Update] or [Freeze] Recapture";
+  HWideViewReconstructMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HWideViewReconstructMode() override;
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+
+ private:
+  void OnMail(HMessage& record);
+  void SwitchZoom(HMessage& record);
+  HModeMailEndpoint* m_endpoint;
+  std::unique_ptr<HWVZoomCtrl> m_review;
+  HDispFormatInfo m_layout;
+};
+
+// The sweep's B frames reviewed on the frozen B picture; Update or
+// "Lorvex_ReImaging" shows the panorama again.
+class HWideViewFrameBrowseMode : public HSingleBState {
+ public:
+  static constexpr int32_t kId = 0x8002;
+  static constexpr int32_t kObjectId = 3840;
+  static constexpr int32_t kReImagingMail = 25036;
+  static constexpr const char* kPrompt = "Lorvex B Cinema:[Update] ReImaging; [Freeze] Recapture";
+  static constexpr const char* kLoadedPrompt = "Lorvex B Cinema:[Update] ReImaging";
+  HWideViewFrameBrowseMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HWideViewFrameBrowseMode() override;
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+
+ protected:
   void FillModeInfo() override;
 
  private:
-  void StartReview(HDispModeContext& context);
-  // The frozen panorama becomes the wide-view image: B image 0's values,
-  // its display scale and the engine's view of the panorama.
-  void HandOverPanorama();
-  std::unique_ptr<HWVZoomCtrl> m_review;
-  bool m_panorama = false;
+  void OnMail(HMessage& record);
+  HModeMailEndpoint* m_endpoint;
 };

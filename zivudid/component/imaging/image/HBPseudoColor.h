@@ -62,6 +62,9 @@ inline constexpr HPostProcMode kTVDPostProcMode{2,     3904, 25161, 2417, 2421, 
                                                 2423,  25163, 2422, &kTvdGrayCurveMails};
 inline constexpr HPostProcMode kCwPostProcMode{3,     3909, 25201, 2432, 2436, 16440, 24994,
                                                2269,  25030, 2304, &kCwGrayCurveMails};
+// The panorama's grey maps and tint, the wide-view image's: the maps' block
+// below the tint.
+inline constexpr HPostProcMode kWVPostProcMode{7, 16482, 25013, 2293, 2257, 16480, 25032, 2306, 25031, 2307};
 
 class HPostProcess : public HObject {
  public:
@@ -155,6 +158,19 @@ class HMPseudoColor : public HPostPseudoColor {
   static constexpr int32_t kSwitchMail = kMPostProcMode.switchMail, kSwitchTarget = kMPostProcMode.switchTarget;
   explicit HMPseudoColor(HObject* image) : HPostPseudoColor(image, kMPostProcMode) {}
   const char* GetClassName() const override { return "HMPseudoColor"; }
+};
+
+// The panorama's tint and grey maps. As the strip's, the parameter gives
+// the engine nothing: the wide-view image draws the panorama's levels
+// through the display map its values make.
+class HWVPseudoColor : public HPostPseudoColor {
+ public:
+  static constexpr int32_t kLocalId = kWVPostProcMode.tintId;
+  static constexpr int32_t kIndexMail = kWVPostProcMode.indexMail, kIndexTarget = kWVPostProcMode.indexTarget;
+  static constexpr int32_t kSwitchMail = kWVPostProcMode.switchMail, kSwitchTarget = kWVPostProcMode.switchTarget;
+  static constexpr int32_t kNumberMail = kWVPostProcMode.numberMail, kNumberTarget = kWVPostProcMode.numberTarget;
+  explicit HWVPseudoColor(HObject* image) : HPostPseudoColor(image, kWVPostProcMode) {}
+  const char* GetClassName() const override { return "HWVPseudoColor"; }
 };
 
 // The anatomical M strip's tint and grey maps. The parameter itself gives

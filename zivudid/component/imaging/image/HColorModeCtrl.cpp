@@ -80,13 +80,127 @@ bool PwBColourKey(HColorModeCtrl::Key key, HColorModeCtrl::Values& v) {
 }
 }  // namespace colour_keys
 
+// ------------------------------------------------------------ the states
+
+class HColorModeCtrl::HControlState {
+ public:
+  HControlState(HColorModeCtrl& owner, State state) : m_owner(owner), m_state(state) {}
+  virtual ~HControlState() = default;
+  virtual void ColourKey() {
+    if (m_owner.IsFrozen()) FrozenColourKey();
+    else LiveColourKey();
+  }
+  virtual void PowerKey() {
+    if (m_owner.IsFrozen()) FrozenPowerKey();
+    else LivePowerKey();
+  }
+  virtual void TissueKey() {
+    if (!m_owner.IsFrozen()) LiveTissueKey();
+  }
+  virtual void LiveColourKey() {}
+  virtual void LivePowerKey() {}
+  virtual void LiveTissueKey() {}
+  virtual void FrozenColourKey() {}
+  virtual void FrozenPowerKey() {}
+
+ protected:
+  // The family's rule on the front end's values, written when it applies.
+  bool Live(Key key, bool bLive) {
+    Values values = m_owner.ReadValues();
+    if (!LiveKey(m_state, key, bLive, values)) return false;
+    m_owner.WriteValues(values);
+    return true;
+  }
+  // A frozen picture, or a B picture that does not scan, takes the key.
+  void ToBImage(Key key) {
+    m_owner.SendMail(B_TRANSMITTER_ID, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
+  }
+  HColorModeCtrl& m_owner;
+  const State m_state;
+};
+
+class HColorModeCtrl::HControl_Null : public HControlState {
+ public:
+  explicit HControl_Null(HColorModeCtrl& owner) : HControlState(owner, State::kNull) {}
+};
+
+// B alone or beside B (and B beside colour, cine compare): every key
+// changes the front end live; frozen the B picture takes colour and power.
+class HColorModeCtrl::HControl_B : public HControlState {
+ public:
+  explicit HControl_B(HColorModeCtrl& owner, State state = State::kB) : HControlState(owner, state) {}
+  void LiveColourKey() override { Live(Key::kColour, false); }
+  void LivePowerKey() override { Live(Key::kPower, false); }
+  void LiveTissueKey() override { Live(Key::kTissue, false); }
+  void FrozenColourKey() override { ToBImage(Key::kColour); }
+  void FrozenPowerKey() override { ToBImage(Key::kPower); }
+};
+
+// M with B: colour M and tissue M; frozen the M trace takes colour.
+class HColorModeCtrl::HControl_M : public HControlState {
+ public:
+  explicit HControl_M(HColorModeCtrl& owner) : HControlState(owner, State::kM) {}
+  void LiveColourKey() override { Live(Key::kColour, false); }
+  void LiveTissueKey() override { Live(Key::kTissue, false); }
+  void FrozenColourKey() override { m_owner.SendMail(colour_keys::kMImage, kColourKey, 0, 0); }
+};
+
+// The spectrum alone: only the tissue key, which also greys the tissue
+// functions.
+class HColorModeCtrl::HControl_SinglePw : public HControlState {
+ public:
+  explicit HControl_SinglePw(HColorModeCtrl& owner) : HControlState(owner, State::kSinglePw) {}
+  void LiveTissueKey() override {
+    Live(Key::kTissue, false);
+    for (int32_t function : colour_keys::kTissueFunctions)
+      m_owner.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, reinterpret_cast<intptr_t>(&function));
+  }
+};
+
+// A spectrum with B (CW, PW): colour and power change the front end while
+// the B picture scans, else its frozen picture takes them.
+class HColorModeCtrl::HControl_CwB : public HControlState {
+ public:
+  explicit HControl_CwB(HColorModeCtrl& owner, State state = State::kCwB) : HControlState(owner, state) {}
+  void LiveColourKey() override { LiveOrToB(Key::kColour); }
+  void LivePowerKey() override { LiveOrToB(Key::kPower); }
+  void FrozenColourKey() override { ToBImage(Key::kColour); }
+  void FrozenPowerKey() override { ToBImage(Key::kPower); }
+
+ protected:
+  void LiveOrToB(Key key) {
+    if (!Live(key, m_owner.IsBImageLive())) ToBImage(key);
+  }
+};
+
+class HColorModeCtrl::HControl_PwB : public HControl_CwB {
+ public:
+  explicit HControl_PwB(HColorModeCtrl& owner) : HControl_CwB(owner, State::kPwB) {}
+  void LiveTissueKey() override { Live(Key::kTissue, m_owner.IsBImageLive()); }
+};
+
+// PW beside a live B: both scan, so every key changes the front end, as in
+// B.
+class HColorModeCtrl::HControl_PwBDual : public HControl_B {
+ public:
+  explicit HControl_PwBDual(HColorModeCtrl& owner) : HControl_B(owner, State::kPwBDual) {}
+};
+
+// ------------------------------------------------------------ the keys
+
 HColorModeCtrl::HColorModeCtrl(HObject* parent) : HObject(parent, kObjectId) {
   using namespace colour_keys;
+  m_states = {std::make_unique<HControl_Null>(*this),   std::make_unique<HControl_B>(*this),
+              std::make_unique<HControl_M>(*this),      std::make_unique<HControl_SinglePw>(*this),
+              std::make_unique<HControl_CwB>(*this),    std::make_unique<HControl_PwB>(*this),
+              std::make_unique<HControl_PwBDual>(*this)};
   SubscribeMail(DISP_MODE_MAIL_CHANGING, DISP_MODE_CONTEXT_ID);
   SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   SubscribeMail(FE_COLOUR_KIND_SHOWN, COLOUR_MODE_PARAMETER_ID);
 }
+
+HColorModeCtrl::~HColorModeCtrl() = default;
 
 HColorModeCtrl::State HColorModeCtrl::StateOf(int32_t code) {
   using namespace colour_keys;
@@ -189,21 +303,13 @@ void HColorModeCtrl::OnMail(HMessage& record) {
 }
 
 void HColorModeCtrl::OnKey(Key key) {
-  using namespace colour_keys;
   m_keyInProgress = true;
-  const State state = StateOf(DisplayCode());
-  if (IsFrozen()) {
-    FrozenKey(state, key);
-  } else {
-    Values values = ReadValues();
-    // Only the PW and CW rules ask whether the B image scans.
-    const bool bLive = (state == State::kCwB || state == State::kPwB) && IsBImageLive();
-    if (LiveKey(state, key, bLive, values)) WriteValues(values);
-    else if ((state == State::kCwB || state == State::kPwB) && key != Key::kTissue)
-      SendMail(B_TRANSMITTER_ID, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
-    if (state == State::kSinglePw && key == Key::kTissue)
-      for (int32_t function : kTissueFunctions)
-        SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, reinterpret_cast<intptr_t>(&function));
+  m_current = StateOf(DisplayCode());
+  HControlState& state = *m_states[static_cast<size_t>(m_current)];
+  switch (key) {
+    case Key::kColour: state.ColourKey(); break;
+    case Key::kPower: state.PowerKey(); break;
+    case Key::kTissue: state.TissueKey(); break;
   }
   CheckBColourLayout();
   m_keyInProgress = false;
@@ -240,24 +346,6 @@ void HColorModeCtrl::OnBKey() {
   // to B; in B it turns every colour kind off.
   if (SendMail(DISP_MODE_CONTEXT_ID, kBKey, 0, 0) != 0 || IsFrozen()) return;
   WriteValues({0, 0, 0, 0});
-}
-
-void HColorModeCtrl::FrozenKey(State state, Key key) {
-  using namespace colour_keys;
-  if (key == Key::kTissue) return;
-  switch (state) {
-    case State::kB:
-    case State::kCwB:
-    case State::kPwB:
-    case State::kPwBDual:
-      SendMail(B_TRANSMITTER_ID, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
-      break;
-    case State::kM:
-      if (key == Key::kColour) SendMail(kMImage, kColourKey, 0, 0);
-      break;
-    default:
-      break;
-  }
 }
 
 void HColorModeCtrl::CheckBColourLayout() {

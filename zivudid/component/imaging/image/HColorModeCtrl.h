@@ -7,6 +7,7 @@
 // colour box's finder holds the trackball, so that it moves the box.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -29,8 +30,21 @@ class HColorModeCtrl : public HObject {
   enum class Key { kColour, kPower, kTissue };
   enum class State { kNull, kB, kM, kSinglePw, kCwB, kPwB, kPwBDual };
 
+  // What the keys do in a family of displays: each key frozen or live, as
+  // the imaging is; the tissue key works live only.
+  class HControlState;
+  class HControl_Null;
+  class HControl_B;
+  class HControl_M;
+  class HControl_SinglePw;
+  class HControl_CwB;
+  class HControl_PwB;
+  class HControl_PwBDual;
+
   explicit HColorModeCtrl(HObject* parent);
+  ~HColorModeCtrl() override;
   const char* GetClassName() const override { return "HColorModeCtrl"; }
+  State GetCurrentState() const { return m_current; }
   void OnMail(HMessage& record) override;
 
   static State StateOf(int32_t displayCode);
@@ -42,8 +56,6 @@ class HColorModeCtrl : public HObject {
  private:
   void OnKey(Key key);
   void OnBKey();
-  // Frozen keys go to the image that shows colour.
-  void FrozenKey(State state, Key key);
   void CheckBColourLayout();
   // The box shows (its finder holds the trackball) while the B image scans
   // with a colour kind; a key in progress takes the trackball back.
@@ -61,4 +73,7 @@ class HColorModeCtrl : public HObject {
   bool m_modeChanging = false;
   bool m_keyInProgress = false;
   bool m_boxShown = false;
+  State m_current = State::kNull;
+  // By State.
+  std::array<std::unique_ptr<HControlState>, 7> m_states;
 };

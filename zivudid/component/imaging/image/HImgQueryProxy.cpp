@@ -310,3 +310,16 @@ int32_t HWVImgQueryProxy::GetBIP() const { return m_rec.imageProcessing; }
 const char* HWVImgQueryProxy::GetProbeFrqText() const { return m_rec.freqText; }
 float HWVImgQueryProxy::GetZoomFactor() const { return m_rec.zoomFactor; }
 uint8_t HWVImgQueryProxy::IsZoomOn() const { return m_rec.zoomOn; }
+uint8_t HWVImgQueryProxy::IsAxisShown() const { return m_rec.scaleDisplay; }
+int32_t HWVImgQueryProxy::GetTraceLength(int32_t n) const {
+  return n >= 0 && n < HWVImgParaRec::kTraces ? m_rec.WorkingTrace(n).length : 0;
+}
+bool HWVImgQueryProxy::GetTrace(int32_t n, int32_t count, int16_t* x, int16_t* y, int32_t* distance) const {
+  if (n < 0 || n >= HWVImgParaRec::kTraces || !x || !y || !distance) return false;
+  const HWVTrace& t = m_rec.WorkingTrace(n);
+  if (count != t.length || count <= 0 || static_cast<size_t>(count) > t.x.size()) return false;
+  std::copy_n(t.x.begin(), count, x);
+  std::copy_n(t.y.begin(), count, y);
+  std::copy_n(t.distance.begin(), count, distance);
+  return true;
+}

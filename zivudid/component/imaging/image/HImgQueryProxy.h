@@ -264,6 +264,12 @@ class HWVImgQueryProxy : public HImgQueryProxy {
   const char* GetProbeFrqText() const;
   float GetZoomFactor() const;
   uint8_t IsZoomOn() const;
+  // The curved scales shown over the panorama.
+  uint8_t IsAxisShown() const;
+  // Working trace n (0..2) as shown; GetTrace copies it only when count is
+  // its length.
+  int32_t GetTraceLength(int32_t n) const;
+  bool GetTrace(int32_t n, int32_t count, int16_t* x, int16_t* y, int32_t* distance) const;
 
  private:
   const HWVImgParaRec& m_rec;

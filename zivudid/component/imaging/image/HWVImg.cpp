@@ -1,15 +1,33 @@
 #include "zivudid/component/imaging/image/HWVImg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 namespace {
-constexpr int32_t kWvRotateKeyMail = 25080;
 constexpr uint16_t kWvOwnKind = 7, kWvAnyKind = 10;
+constexpr uint16_t kWvShownAngleQuery = 9;
+
+// The engine's curved-scale paths: as stitched, and as the view shows them
+// (relative to the view's corner).
+class HWVEngineTraces : public HWVTraceSource {
+ public:
+  int32_t PointCount(int32_t trace) override { return AuxImaging::HAuxImagePara::Instance().GetScaleCount(trace); }
+  void CopyTrace(int32_t trace, int16_t* x, int16_t* y, int32_t* distance) override {
+    AuxImaging::HAuxImagePara::Instance().GetScaleRaw(trace, x, y, distance);
+  }
+  void CopyShownTrace(int32_t trace, int16_t* x, int16_t* y, int32_t* distance) override {
+    AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+    p.GetScalePoints(trace, p.GetScaleCount(trace), x, y, distance);
+  }
+};
+HWVEngineTraces g_engineTraces;
 
 // The angle the user is shown: the stored one turns the other way.
 int32_t WvShownAngle(int32_t stored) {
@@ -33,9 +51,17 @@ HWVImg::HWVImg(HObject* parent) : HImg(parent, kObjectId) {
   // The base, without a cine partition, answers a block with no frame.
   for (int32_t i = 0; i < 2; ++i) HImg::LoadCineBlock(i, m_reviewBlocks[i]);
   m_queryProxy = std::make_unique<HWVImgQueryProxy>(this, m_paraRec);
+  m_axisSwitch = new HPansweepAxisDispSwitch(this);
+  // The grey maps' defaults (the straight map, no tint) into the record.
+  m_pseudoColor = new HWVPseudoColor(this);
+  m_pseudoColor->ResetToDefault();
+  HWVImgParaRec::SetTraceSource(&g_engineTraces);
 }
 
-HWVImg::~HWVImg() { m_queryProxy.reset(); }
+HWVImg::~HWVImg() {
+  HWVImgParaRec::SetTraceSource(nullptr);
+  m_queryProxy.reset();
+}
 
 void HWVImg::ResetImage() {
   HImg::ResetImage();
@@ -47,6 +73,7 @@ void HWVImg::ApplyAll() {
   m_paraRec.zoomFactor = 1.0f;
   m_paraRec.rotation = 0;
   m_paraRec.pan[0] = m_paraRec.pan[1] = 0;
+  m_paraRec.scaleDisplay = m_axisSwitch && m_axisSwitch->IsOn() ? 1 : 0;
 }
 
 void HWVImg::StoreCineBlock(int32_t index, const void* block) {
@@ -65,6 +92,26 @@ void HWVImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_paraRec.SetByParaId(value->paraId, value->value);
   PublishParaValue(value);
+  switch (value->paraId) {
+    case kWVPostProcMode.setTarget:
+    case kWVPostProcMode.switchTarget:
+    case kWVPostProcMode.indexTarget: ShowGrayMap(); break;
+    default: break;
+  }
+}
+
+void HWVImg::SetZoomOn(bool on) {
+  m_paraRec.zoomOn = on ? 1 : 0;
+  const HImgParaValue value{kZoomOnChange, 0, m_paraRec.zoomOn};
+  PublishParaValue(&value);
+}
+
+void HWVImg::ShowGrayMap() {
+  const HWVImgParaRec& r = m_paraRec;
+  const std::array<uint32_t, 256> palette =
+      m_pseudoColor->DisplayPalette(r.grayCurve, r.grayFirst, r.graySecond, r.pseudoColorOn != 0);
+  if (AuxImaging::HAuxImagePara::Instance().SetBlackMap(palette.data(), static_cast<int32_t>(palette.size())))
+    HRealImgCmd::GetInstance().RedrawWideView();
 }
 
 void HWVImg::StoreDispParaValue(HImgParaValue* value) {
@@ -112,6 +159,47 @@ void HWVImg::SyncWithEngine() {
   }
 }
 
+void HWVImg::PublishViewState() {
+  const AuxImaging::HAuxViewPara& view = AuxImaging::HAuxImagePara::Instance().View(0);
+  if (view.angle != m_paraRec.rotation) SetViewValue(kRotationMail, view.angle);
+  int32_t pan[2] = {view.panX, view.panY};
+  SetViewValue(kPanMail, reinterpret_cast<intptr_t>(pan));
+  float zoom = view.zoom;
+  SetViewValue(kZoomMail, reinterpret_cast<intptr_t>(&zoom));
+}
+
+void HWVImg::ShowActualSize() {
+  AuxImaging::HAuxImagePara::Instance().ActualSize();
+  HRealImgCmd::GetInstance().RedrawWideView();
+  PublishViewState();
+  SendMail(kReconstructModeId, kActualSizeNotice, 1, 1);
+}
+
+void HWVImg::FitToWindow() {
+  AuxImaging::HAuxImagePara::Instance().FitToView();
+  HRealImgCmd::GetInstance().RedrawWideView();
+  PublishViewState();
+}
+
+void HWVImg::RotateBy(int32_t degrees) {
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  // The remainder keeps the sum's sign: 0 - 5 gives -5.
+  const int32_t angle = (p.View(0).angle + degrees) % 360;
+  if (p.Rotate(angle)) HRealImgCmd::GetInstance().RedrawWideView();
+  SetViewValue(kRotationMail, p.View(0).angle);
+}
+
+void HWVImg::RotateByKey(HMessage& record) {
+  switch (record.param & 0xFFFF) {
+    case 0:
+    case 2: RotateBy(-kRotateStep); return;
+    case 1:
+    case 3: RotateBy(kRotateStep); return;
+    case kWvShownAngleQuery: record.result = WvShownAngle(m_paraRec.rotation); return;
+    default: return;
+  }
+}
+
 void HWVImg::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kRotationMail:
@@ -129,11 +217,13 @@ void HWVImg::OnMail(HMessage& record) {
                           ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
                           : 0;
       return;
-    case kWvRotateKeyMail:
-      // Only the question of the shown angle is answered here: the engine's
-      // rotation keys are not offered yet.
-      if (record.param == 9) record.result = WvShownAngle(m_paraRec.rotation);
-      return;
+    case kRotateKeyMail: RotateByKey(record); return;
+    case kActualSizeMail: ShowActualSize(); return;
+    case kFitSizeMail: FitToWindow(); return;
+    case kAxisSwitchMail: m_axisSwitch->OnMail(record); return;
+    case kWVPostProcMode.numberMail:
+    case kWVPostProcMode.indexMail:
+    case kWVPostProcMode.switchMail: m_pseudoColor->OnMail(record); return;
     default:
       HImg::OnMail(record);
   }

@@ -6,20 +6,40 @@
 // its proxy answers the millimetres a screen pixel of the panorama spans.
 // The wide-view engine draws the picture; the capture display owns the
 // engine's view, so this image leaves its rectangle and active flag there.
+// The image turns the engine's view by the rotation keys, shows it at its
+// actual size or fitted, and answers the three paths the engine lays its
+// curved scales along, as shown; a switch of its own shows them.
 #include <cstdint>
 #include <memory>
 
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBCImgParaRec;
+class HWVPseudoColor;
+
+// The curved scales over the panorama shown or not: on or off, kept in the
+// wide-view record and announced.
+class HPansweepAxisDispSwitch : public HDTimeMark {
+ public:
+  static constexpr Ids kIds{16481, 25224, 2449, "HPansweepAxisDispSwitch"};
+  explicit HPansweepAxisDispSwitch(HObject* image) : HDTimeMark(image, 7, kIds) {}
+};
 
 class HWVImg : public HImg {
  public:
   static constexpr int32_t kObjectId = 3745;
   static constexpr int32_t kImgType = 7;
   static constexpr int32_t kRotationMail = 2339, kViewChangedMail = 2341, kZoomMail = 2345, kPanMail = 2346;
+  static constexpr int32_t kAxisShownMail = 2449, kZoomOnChange = 2332;
+  static constexpr int32_t kActualSizeMail = 25033, kFitSizeMail = 25034, kRotateKeyMail = 25080;
+  static constexpr int32_t kAxisSwitchMail = 25224;
+  // The wide view's result display, told when actual size was chosen.
+  static constexpr int32_t kReconstructModeId = 3839, kActualSizeNotice = IMG_MAIL_ZOOM_KEY;
+  static constexpr int32_t kRotateStep = 5;
 
   explicit HWVImg(HObject* parent);
   ~HWVImg() override;
@@ -45,12 +65,29 @@ class HWVImg : public HImg {
   void TakeOverBRecord(const HBCImgParaRec& b, float displayScale);
   // Millimetres a pixel of the panorama at display scale 1 and zoom 1.
   void SetDepthScale(float mmPerPixel) { m_paraRec.depthScale = mmPerPixel; }
+  // The panorama's zoom switched on or off, announced.
+  void SetZoomOn(bool on);
   // Stores a view value (2339 rotation, 2345 zoom factor by address, 2346
   // pan by address) and tells the observers the view changed.
   void SetViewValue(int32_t mailId, intptr_t data);
   // The engine's view of the panorama (angle, pan, zoom) into the record,
   // each value that differs through SetViewValue.
   void SyncWithEngine();
+  // The engine's view (angle, pan, zoom) published, the angle only when it
+  // differs from the record's.
+  void PublishViewState();
+  void ShowActualSize();
+  void FitToWindow();
+  // Turns the engine's view by that many degrees; the record keeps the
+  // angle the engine answers.
+  void RotateBy(int32_t degrees);
+  // Parameters 0 and 2 turn by -5 degrees, 1 and 3 by +5; 9 answers the
+  // shown angle.
+  void RotateByKey(HMessage& record);
+  HPansweepAxisDispSwitch* GetAxisSwitch() const { return m_axisSwitch; }
+  HWVPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
+  // The panorama's levels drawn through the record's grey map and tint.
+  void ShowGrayMap();
   const HWVImgParaRec& GetParaRec() const { return m_paraRec; }
   HWVImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
 
@@ -58,4 +95,6 @@ class HWVImg : public HImg {
   uint8_t m_reviewBlocks[2][HImgIds::kCineBlockBytes] = {};
   HWVImgParaRec m_paraRec;
   std::unique_ptr<HWVImgQueryProxy> m_queryProxy;
+  HPansweepAxisDispSwitch* m_axisSwitch = nullptr;
+  HWVPseudoColor* m_pseudoColor = nullptr;
 };

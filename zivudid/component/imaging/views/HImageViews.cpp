@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HPansweepViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "src/kernel/HInputMails.h"
@@ -55,6 +56,14 @@ class HDescribedParaArea : public HParaArea {
   void RefreshValues() override {}
 };
 
+// The ECG trace's area: its caption, no rows.
+class HEcgParaArea : public HParaArea {
+ public:
+  using HParaArea::HParaArea;
+  const char* GetClassName() const override { return "HEcgParaArea"; }
+  void RefreshValues() override {}
+};
+
 // The image area of a view until its mode's overlays come.
 class HPlainImageArea : public HImageArea {
  public:
@@ -68,7 +77,7 @@ DockedSpecList DockedSpecs(const HMImageViewLayout& l) { return {&l.mParams, &l.
 DockedSpecList DockedSpecs(const HAMImageViewLayout& l) { return {&l.amParams}; }
 DockedSpecList DockedSpecs(const HPwImageViewLayout& l) { return {&l.params}; }
 DockedSpecList DockedSpecs(const HCwImageViewLayout& l) { return {&l.params}; }
-DockedSpecList DockedSpecs(const HEcgImageViewLayout& l) { return {&l.ecgParams}; }
+// The panorama's own view docks its areas itself.
 DockedSpecList DockedSpecs(const HPansweepImageViewLayout& l) { return {&l.bParams}; }
 
 template <class Layout>
@@ -331,6 +340,11 @@ template <class Layout>
 void HLayoutImageView<Layout>::DockDecorations(HDockGraphGroup* dock) {
   for (const HItemSpecRecord* spec : DockedSpecs(m_layout))
     if (spec->visible) (new HDescribedParaArea(this, -1, *spec, dock))->Show();
+}
+
+template <>
+void HLayoutImageView<HEcgImageViewLayout>::DockDecorations(HDockGraphGroup* dock) {
+  if (m_layout.ecgParams.visible) (new HEcgParaArea(this, -1, m_layout.ecgParams, dock))->Show();
 }
 
 // The rendered volume's values are its own area's.

@@ -351,7 +351,11 @@ struct HViewOf<HAMImageViewLayout> {
 };
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
-using HPansweepImageView = HLayoutImageView<HPansweepImageViewLayout>;
+class HPansweepImageView;
+template <>
+struct HViewOf<HPansweepImageViewLayout> {
+  using type = HPansweepImageView;
+};
 
 // Makes a view of that kind under the parent, unless its layout is not
 // visible; docks its parameter areas into dock when docking is asked for.

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 
 #include <algorithm>
+#include <span>
 #include <iterator>
 
 #include "src/kernel/HInputMails.h"
@@ -56,6 +57,13 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_DISPLAY, "Display", 3891, 2369, 2369, TOUCH_CELL_CYCLE},
     {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
+    // The frozen panorama turned 5 degrees a step, and its curved scales
+    // shown or not: the wide-view image's, through the chief.
+    {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
+    {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
+    // The panorama's tint, switched and chosen.
+    {53430, "Colorize", kChiefController, 25031, 2307, TOUCH_CELL_ON_OFF},
+    {53431, "Colorize Map", kChiefController, 25032, 2306, TOUCH_CELL_PROGRESS},
     {IMG_FUNC_SCALE_KNOB, "Scale", kChiefController, kScaleKnobCommand, 0, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_MODE, "Capture Mode", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kCaptureMode,
      VolumePreviewMail::kCaptureModeChanged, TOUCH_CELL_BOTH_SIDES},
@@ -215,6 +223,17 @@ struct CommandFunction {
 constexpr uint16_t kCommandSetOp = 4;
 // The chief controller's command for the render display's function titles.
 constexpr int32_t kVolumeFunctionCommand = 25303;
+// The wide view's frozen displays: back to a capture, the sweep's B frames
+// and back to the panorama, through the display states' own objects; the
+// panorama's actual size and fitted view, the wide-view image's, through
+// the chief.
+constexpr CommandFunction kWideViewCommands[] = {
+    {53441, "Return to Capture", 3839, 25035, 0, 0},
+    {53436, "Review Cine", 3839, 25037, 0, 0},
+    {53435, "Lorvex_ReImaging", 3840, 25036, 0, 0},
+    {53433, "Actual Size", kChiefController, 25033, 0, 0},
+    {53434, "Fit Size", kChiefController, 25034, 0, 0},
+};
 constexpr CommandFunction kVolumeCutCommands[] = {
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
@@ -517,12 +536,14 @@ void RegisterImgTouchFunctionItems() {
   for (const ParamFunction& f : kParamFunctions) add(f);
   for (const ParamFunction& f : kKnobFunctions) add(f);
   for (const ParamFunction& f : kSpectralFunctions) add(f);
-  for (const CommandFunction& f : kVolumeCutCommands) {
-    if (GetFuncItemCatalog().Exists(f.funcId)) continue;
-    HFuncItem item;
-    item.Set(f.funcId, kCommandItemKind, 0, f.object, f.mail, 0, f.data, f.param, f.name, 0, "", 0);
-    items.push_back(item);
-  }
+  for (const auto& commands : {std::span<const CommandFunction>(kVolumeCutCommands),
+                                std::span<const CommandFunction>(kWideViewCommands)})
+    for (const CommandFunction& f : commands) {
+      if (GetFuncItemCatalog().Exists(f.funcId)) continue;
+      HFuncItem item;
+      item.Set(f.funcId, kCommandItemKind, 0, f.object, f.mail, 0, f.data, f.param, f.name, 0, "", 0);
+      items.push_back(item);
+    }
   // The TGC sliders: the chief controller hands their positions to the
   // depth-gain curve. The item is masked while imaging runs (it is enabled
   // while frozen) and is translated all the same, as kind 20.

@@ -13,6 +13,8 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
@@ -156,6 +158,47 @@ TEST_F(DispModeTest, TheWideViewKeyEntersTheCaptureDisplayAndLeavesItAgain) {
   EXPECT_EQ(Mail(25063, 9), 1);
   Mail(25063);
   EXPECT_EQ(Mode(), 0x1101);
+}
+
+// The frozen panorama's result display and the browse of the sweep's B
+// frames: each names what it shows; "Review Cine" browses, the exit
+// request and "Lorvex_ReImaging" go back, each taken once; the wide-view key
+// asks the imaging root to unfreeze into B, unfreezing recaptures; mails
+// for the other display's time change nothing.
+TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecapture) {
+  StartLive();
+  Freeze();
+  context->ChangeMode(HWideViewReconstructMode::kId);
+  ASSERT_EQ(Mode(), HWideViewReconstructMode::kId);
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
+  EXPECT_EQ(info->wideViewReconShown, 1);
+  EXPECT_EQ(info->wideViewReconImg, res->GetWVImg());
+  EXPECT_EQ(context->LayoutClass(), 12);
+  HObject sender;
+  sender.SendMail(HWideViewFrameBrowseMode::kObjectId, HWideViewFrameBrowseMode::kReImagingMail, 0, 0);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId) << "the browse's key, not in its time";
+  sender.SendMail(HWideViewReconstructMode::kObjectId, HWideViewReconstructMode::kReviewCineMail, 0, 0);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(info->singleBShown, 1);
+  EXPECT_EQ(info->singleBImg, res->GetBImg(0));
+  EXPECT_EQ(info->wideViewReconShown, 0);
+  EXPECT_EQ(context->LayoutClass(), 0);
+  // The exit request, as the chief hands it to its listeners: taken once.
+  HMessage close(&sender, HWideViewFrameBrowseMode::kObjectId, INPUT_MAIL_CLOSE, 0, 0);
+  FindObjectById(HWideViewFrameBrowseMode::kObjectId)->OnMail(close);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId);
+  EXPECT_TRUE(IsHandled(close));
+  FindObjectById(HWideViewReconstructMode::kObjectId)->OnMail(close);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId) << "a request another took is left";
+  sender.SendMail(HWideViewReconstructMode::kObjectId, HWideViewReconstructMode::kReviewCineMail, 0, 0);
+  sender.SendMail(HWideViewFrameBrowseMode::kObjectId, HWideViewFrameBrowseMode::kReImagingMail, 0, 0);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId) << "browsed and shown again";
+  trace.clear();
+  Mail(25063);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId);
+  EXPECT_TRUE(Contains(trace, "mail 3761 25259 d4353")) << "unfrozen into B1 by the imaging root";
+  Unfreeze();
+  EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "live again: the next capture";
 }
 
 TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 namespace {
 
@@ -118,4 +121,98 @@ TEST_F(WideViewImage, ItKeepsItsTwoReviewBlocksAndAnswersNoFrameBeforeAStore) {
   EXPECT_EQ(std::memcmp(block, stored, sizeof block), 0);
   asker.SendMail(HWVImg::kObjectId, kLoadBlock, 0, reinterpret_cast<intptr_t>(block));
   EXPECT_EQ(block[4], 0) << "block 0 is its own";
+}
+
+TEST_F(WideViewImage, TheRotationKeysTurnTheEnginesViewFiveDegreesAStep) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  HWVImg image(nullptr);
+  HObject asker;
+  std::vector<std::string> heard;
+  PublicationLog observer(heard, {HWVImg::kRotationMail});
+  // Each key from the angle the last left: parameters 0 and 2 turn the
+  // stored angle back, 1 and 3 on; the shown angle turns the other way.
+  const struct {
+    uint16_t key;
+    int32_t stored, shown;
+  } steps[] = {{0, -5, 5}, {2, -10, 10}, {1, -5, 5}, {3, 0, 0}, {3, 5, 355}, {7, 5, 355}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    heard.clear();
+    asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, s.key, 0);
+    EXPECT_EQ(engine.View(0).angle, s.stored) << "the engine's view";
+    EXPECT_EQ(image.GetParaRec().rotation, s.stored);
+    EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, 9, 0), s.shown);
+    if (s.key == 7) EXPECT_TRUE(heard.empty()) << "another parameter does nothing";
+    else EXPECT_EQ(heard, std::vector<std::string>{"publish 2339(65," + std::to_string(s.shown) + ")"});
+  }
+  // Round the whole way the remainder keeps the sum's sign: from 5, 72
+  // steps back give -355 (shown 355), one more a whole turn, 0.
+  for (int32_t i = 0; i < 72; ++i) asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, 0, 0);
+  EXPECT_EQ(engine.View(0).angle, -355);
+  EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, 9, 0), 355);
+  asker.SendMail(HWVImg::kObjectId, HWVImg::kRotateKeyMail, 0, 0);
+  EXPECT_EQ(engine.View(0).angle, 0);
+  engine.ResetAll();
+}
+
+TEST_F(WideViewImage, ItsScaleSwitchAndTheEnginesPathsReachTheProxyAsShown) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  HWVImg image(nullptr);
+  HObject asker;
+  const HWVImgQueryProxy* proxy = image.GetQueryProxy();
+  std::vector<std::string> heard;
+  PublicationLog observer(heard, {HWVImg::kAxisShownMail});
+  EXPECT_EQ(proxy->IsAxisShown(), 0) << "off until switched on";
+  asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, 4, 1);
+  EXPECT_EQ(proxy->IsAxisShown(), 1);
+  EXPECT_EQ(heard, std::vector<std::string>{"publish 2449(65,1)"});
+  EXPECT_EQ(asker.SendMail(HWVImg::kObjectId, HWVImg::kAxisSwitchMail, 9, 0), 1) << "the switch answers its value";
+
+  // A path of three points; the view shows it at zoom 2 from its corner.
+  const int16_t x[] = {0, 10, 20}, y[] = {4, 4, 4};
+  const int32_t distance[] = {0, 10, 20};
+  engine.SetScale(1, 3, x, y, distance);
+  float zoom = 2.0f;
+  engine.SetZoom(zoom, 0);
+  asker.SendMail(HWVImg::kObjectId, HWVImg::kZoomMail, 0, reinterpret_cast<intptr_t>(&zoom));
+  EXPECT_EQ(proxy->GetTraceLength(0), 0);
+  ASSERT_EQ(proxy->GetTraceLength(1), 3);
+  int16_t sx[3] = {}, sy[3] = {};
+  int32_t sd[3] = {};
+  EXPECT_FALSE(proxy->GetTrace(1, 2, sx, sy, sd)) << "a count that is not the length copies nothing";
+  EXPECT_EQ(sx[1], 0);
+  ASSERT_TRUE(proxy->GetTrace(1, 3, sx, sy, sd));
+  EXPECT_EQ(std::vector<int16_t>(sx, sx + 3), (std::vector<int16_t>{0, 20, 40}));
+  EXPECT_EQ(std::vector<int16_t>(sy, sy + 3), (std::vector<int16_t>{8, 8, 8}));
+  EXPECT_EQ(std::vector<int32_t>(sd, sd + 3), (std::vector<int32_t>{0, 10, 20})) << "distances along the path as stitched";
+  engine.ResetAll();
+}
+
+TEST_F(WideViewImage, ItsGreyMapDrawsThePanoramasLevelsAndATintNeedsTintMaps) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  HWVImg image(nullptr);
+  HObject asker;
+  std::vector<std::string> heard;
+  PublicationLog observer(heard, {kWVPostProcMode.numberTarget});
+  // Made with the straight map in the middle of the eighteen.
+  const HWVImgParaRec& r = image.GetParaRec();
+  EXPECT_EQ(r.graySelection, HMGrayMap::kDefaultPosition);
+  for (int32_t i = 0; i < 256; i += 51) EXPECT_EQ(r.grayCurve[i], i);
+  // A step to the next map draws the panorama's levels through it (the
+  // engine keeps every other of the 256 entries: its levels are halved).
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.numberMail, 0, 1);
+  EXPECT_EQ(r.graySelection, HMGrayMap::kDefaultPosition + 1);
+  EXPECT_EQ(heard, std::vector<std::string>{"publish 2293(65," + std::to_string(r.graySelection) + ")"});
+  uint8_t curve[256];
+  HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition + 1, curve);
+  for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], curve[2 * level] * 0x010101u) << level;
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.numberMail, 4, HMGrayMap::kDefaultPosition);
+  for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], 2 * level * 0x010101u) << level;
+  // No tint maps here: the tint stays off.
+  asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.switchMail, 2, 1);
+  EXPECT_EQ(r.pseudoColorOn, 0);
+  engine.ResetAll();
 }

@@ -27,7 +27,9 @@ void HImgPostProcBc::SetRun(bool on) {
 }
 
 bool HImgPostProcBc::Process() {
-  if (!m_current) return false;
+  // Under cine review the review's own requests draw (they name the area);
+  // the live step has nothing to show.
+  if (!m_current || m_current == m_cine) return false;
   const int32_t record[4] = {HBaseImgParam::GetInstance()->GetCurBcSn(), -1, -1, -1};
   return m_current->Process(record);
 }

@@ -211,6 +211,9 @@ void HSImgThread::SelectPostProc(int32_t kind) {
     if (!m_bc) m_bc = std::make_unique<HImgPostProcBc>();
     if (m_kind == 11 && m_wv) m_wv->Leave();
     m_current = m_bc.get();
+    // Taken over while scanning, B shows live frames, not the cine review
+    // a freeze under the other stage left it in.
+    if (m_displayOn) m_bc->SetRun(true);
   } else if (kind == 11) {
     if (!m_wv) m_wv = std::make_unique<HImgPostProcWv>();
     m_current = m_wv.get();

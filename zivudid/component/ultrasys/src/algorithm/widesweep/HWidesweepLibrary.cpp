@@ -37,6 +37,9 @@ struct Stitcher {
   bool started = false;
   std::vector<uint8_t> panorama;
   std::vector<uint8_t> previous;  // the last frame stitched
+  // The rulers' paths, as last asked for.
+  std::vector<int16_t> rulerX[3], rulerY[3];
+  std::vector<int32_t> rulerDistance[3];
 
   // Widens the panorama to hold columns from..from + roiW - 1 (from may be
   // negative); false when it would pass its most columns.
@@ -124,10 +127,37 @@ const uint8_t* dllGetWidesweepData(intptr_t handle, int32_t* w, int32_t* h, int3
   return s->panorama.data();
 }
 
-// The built-in stitching draws no rulers of its own.
-int32_t dllGetScale(intptr_t handle, const int16_t**, const int16_t**, const int32_t**, int32_t* count, int32_t) {
+// The built-in stitching finds shifts along the skin only, so the sweep's
+// path is straight: ruler i runs along a row of the panorama (just under
+// the skin, the middle, just above the bottom), a point every kRulerStep
+// columns and one on the last, its distances the columns walked.
+constexpr int32_t kRulerStep = 8;
+constexpr int32_t kRulerInset = 4;
+int32_t dllGetScale(intptr_t handle, const int16_t** x, const int16_t** y, const int32_t** distance, int32_t* count,
+                    int32_t index) {
+  Stitcher* s = Of(handle);
   if (count) *count = 0;
-  return Of(handle) ? 1 : 0;
+  if (!s) return 0;
+  if (index < 0 || index > 2 || !x || !y || !distance || !count || s->width <= 1 || s->height <= 2 * kRulerInset)
+    return 1;
+  const int32_t rows[3] = {kRulerInset, s->height / 2, s->height - 1 - kRulerInset};
+  std::vector<int16_t>& xs = s->rulerX[index];
+  std::vector<int16_t>& ys = s->rulerY[index];
+  std::vector<int32_t>& ds = s->rulerDistance[index];
+  xs.clear();
+  ys.clear();
+  ds.clear();
+  for (int32_t c = 0;; c = std::min(c + kRulerStep, s->width - 1)) {
+    xs.push_back(static_cast<int16_t>(c));
+    ys.push_back(static_cast<int16_t>(rows[index]));
+    ds.push_back(c);
+    if (c == s->width - 1) break;
+  }
+  *x = xs.data();
+  *y = ys.data();
+  *distance = ds.data();
+  *count = static_cast<int32_t>(xs.size());
+  return 1;
 }
 
 int32_t dllGetRealWidesweepInfo(intptr_t handle, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom,
