@@ -559,8 +559,25 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_FALSE(capture->IsActive()) << "the sweep went on while frozen";
+  // A cut of the frozen volume and the auto rotation's switch end with the
+  // freeze: the sweep goes on with new volumes.
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = 40; y < 80; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(40, 79);
+  }
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
+  asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(rendered->CutHistory().Value().count, 0) << "the frozen volume's cut outlived the freeze";
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 0)
+      << "the auto rotation outlived the freeze";
   EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   Key(SDLK_F12);
