@@ -522,6 +522,22 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(image->Proxy().GetZoom(), 100);
     EXPECT_EQ(RenderParaLine(7), "hidden");
     EXPECT_FALSE(pad->Zoom()->HoldsKnob());
+    // [Reset] puts back the look the rendering started with, the sections
+    // through the volume's middle.
+    const int32_t moved[3] = {0, 0, 9};
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 1 << 8,
+                   reinterpret_cast<intptr_t>(moved));
+    ASSERT_FALSE(image->Record().coordinates[2][0] == 0.0F && image->Record().coordinates[2][1] == 0.0F &&
+                 image->Record().coordinates[2][2] == 0.0F)
+        << "the section did not move";
+    PostUiInput(53601, UI_CLICK, 0);
+    Pump();
+    float turn[3];
+    image->GetTurn(turn);
+    EXPECT_EQ(std::vector<float>(turn, turn + 3), std::vector<float>(3, 0.0F)) << "[Reset] kept the turn";
+    EXPECT_EQ(std::vector<float>(std::begin(image->Record().coordinates[2]), std::end(image->Record().coordinates[2])),
+              std::vector<float>(6, 0.0F))
+        << "[Reset] left the sections where they were";
     // Inching: only the single arrangement's 3D view lets the finder take
     // the trackball, only while the VOI is adjusted.
     const HSingle3DVoiViewFind& inching = *pad->InchingFinder();

@@ -19,6 +19,11 @@ constexpr int32_t kExternalScene = 24879;
 // The scene kept around a 4D cine review: taken, and put back (data 1: and
 // the kept one dropped, so that the next puts back the scene of the start).
 constexpr int32_t kSnapshotScene = 24868, kRestoreScene = 24869;
+// The look put back (the view in the parameter's high byte): view 0 with
+// negative data fits the scene again (zoom 100, no turn, the sections'
+// origin as it was first); view 2 puts the sections through the volume's
+// middle. The render view finding's reset sends them as the state asks.
+constexpr int32_t kCoordinateReset = 24844, kResetView = 24907;
 // The render keys' "Return": the display-mode context hands it to the
 // current state as the way back to the preview.
 constexpr int32_t kReturnToPreviewMail = 24914;

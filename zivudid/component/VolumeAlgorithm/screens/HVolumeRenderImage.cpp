@@ -832,6 +832,16 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
   m_facade.EndUpdate();
 }
 
+void HVolumeRenderImage::RefitView() {
+  m_facade.BeginUpdate();
+  m_zoom->Set(100);
+  // A direction applied again is a fresh look from there: no turn on top.
+  SetViewDirection(m_direction->Value(), m_direction->Rotation().Value());
+  // The sections' first origin: no preset keeps another here.
+  m_coords[2]->SetValue(H3DCoordinateSystem<float>{});
+  m_facade.EndUpdate();
+}
+
 void HVolumeRenderImage::SnapshotScene() { m_cineScene = std::make_unique<HSceneSnapshot>(TakeSnapshot()); }
 
 void HVolumeRenderImage::RestoreScene(bool drop) {
@@ -1168,6 +1178,17 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kCoordinateReset: {
+      const int32_t view = (record.param >> 8) & 0xFF;
+      if (view == 0 && record.data < 0) {
+        RefitView();
+      } else if (view == 2 && (record.param & 0xFF) == 0) {
+        m_facade.BeginUpdate();
+        m_coords[2]->SetValue(H3DCoordinateSystem<float>{});
+        m_facade.EndUpdate();
+      }
+      return true;
+    }
     case IMG_MAIL_CURRENT_MAP: {
       const int32_t view = (record.param >> 8) & 0xFF;
       const std::vector<int32_t>& table = view == 0 ? m_texture->PseudoColor().Table() : m_sectionColour->Table();

@@ -594,6 +594,9 @@ class HVolumeRenderImage : public HImg {
   // with; without either, nothing. drop: the kept one goes.
   void SnapshotScene();
   void RestoreScene(bool drop);
+  // The scene fitted again: zoom 100, the direction without the user's
+  // turn, the sections' origin as it was first.
+  void RefitView();
   void SetCineScene(const HSceneSnapshot* snapshot);
   bool GetCineScene(HSceneSnapshot& out) const;
   // The application's idle notice (mail 62).

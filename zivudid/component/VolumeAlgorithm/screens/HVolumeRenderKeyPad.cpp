@@ -182,6 +182,19 @@ void HVolumeRenderViewFind::OnLive() {
   if (m_autoRotation) m_autoRotation->Set(false);
 }
 
+void HVolumeRenderViewFind::ResetView() {
+  if (!FindObjectById(kRenderTransmitterId)) return;
+  // While the VOI is adjusted the scene is fitted again; otherwise the look
+  // the rendering started with comes back. Either way the sections go back
+  // through the middle.
+  if (AdjustingVoi()) {
+    for (uint16_t view : {0, 1}) SendMail(kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, view << 8, -1);
+  } else {
+    SendMail(kRenderTransmitterId, VolumeRenderMail::kRestoreScene, 0, 0);
+  }
+  SendMail(kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, 2 << 8, 1);
+}
+
 void HVolumeRenderViewFind::OnChildNotify(HChildMessage& record) {
   // The auto rotation turns the 3D view: it becomes the selected one.
   if (record.mailId == kVolumeParaPeers.changed && record.data) {
@@ -207,6 +220,7 @@ void HVolumeRenderViewFind::OnMail(HMessage& record) {
     case FREEZE_MAIL_ANNOUNCE:
       if (record.data == 0) OnLive();
       return;
+    case VolumeRenderMail::kResetView: ResetView(); return;
     case kActiveAreaMail:
       record.result = RenderSelect() != m_3dSelection ? m_lastSection + 1 : m_3dSelection;
       return;

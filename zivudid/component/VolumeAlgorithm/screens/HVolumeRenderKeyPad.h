@@ -112,6 +112,8 @@ class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
   void SwitchInching(bool on);
   // Back to live: a 4D volume's cuts and the auto rotation end.
   void OnLive();
+  // The "Reset" key: the look put back, the sections through the middle.
+  void ResetView();
   static constexpr int32_t kFourD = 1;
   bool AdjustingVoi();
   int32_t RenderSelect();

@@ -1457,3 +1457,29 @@ TEST_F(RenderImage, EachViewsColoursAreAnsweredForTheBarBesideThem) {
   EXPECT_EQ(colours(2)[17], 2 << 16 | 17) << "a new map";
   EXPECT_EQ(colours(4), nullptr);
 }
+
+TEST_F(RenderImage, AResetFitsTheSceneAgainOrPutsTheSectionsThroughTheMiddle) {
+  const int32_t delta[3] = {12, 0, 0};
+  image.MoveSection(0, delta);
+  ASSERT_FALSE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "the section did not move";
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 1);
+  EXPECT_FALSE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "view 1 resets nothing";
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 2);
+  EXPECT_TRUE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "the sections through the middle";
+  // Fitted again: zoom 100, no turn, the sections' first origin.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  const float turn[3] = {10.0F, 20.0F, 0.0F};
+  image.RotateView(turn);
+  image.MoveSection(1, delta);
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 0);
+  EXPECT_EQ(image.Proxy().GetZoom(), 150) << "positive data fits nothing";
+  const size_t before = Renders();
+  Mail(VolumeRenderMail::kCoordinateReset, 0, -1, 0);
+  EXPECT_EQ(image.Proxy().GetZoom(), 100);
+  float now[3];
+  image.GetTurn(now);
+  EXPECT_EQ(std::vector<float>(now, now + 3), std::vector<float>(3, 0.0F));
+  EXPECT_TRUE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{});
+  EXPECT_EQ(Renders(), before + 1) << "one render for the whole refit";
+  EXPECT_FLOAT_EQ(Last().scene.zoom, 1.0F);
+}

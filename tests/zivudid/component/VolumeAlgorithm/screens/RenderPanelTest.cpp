@@ -115,7 +115,7 @@ struct PanelPeers {
   struct Transmitter : HObject {
     using HObject::HObject;
     int32_t zoom = 100, adjusting = 0, cutsMayGo = 0, select = 0, captureMode = 0, clears = 0;
-    std::vector<std::string> got;
+    std::vector<std::string> got, resets;
     void OnMail(HMessage& r) override {
       if (r.mailId == VolumeControls::kZoom.paraMail) {
         if ((r.param & 0xFF) == VolumeParaOp::kSet) zoom = static_cast<int32_t>(r.data), PublishMail(2195, 0, zoom);
@@ -126,6 +126,8 @@ struct PanelPeers {
       if (r.mailId == VolumeCutMail::kConfirmClear) r.result = cutsMayGo;
       if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = captureMode;
       if (r.mailId == VolumeCutMail::kClearAll) ++clears;
+      if (r.mailId == VolumeRenderMail::kCoordinateReset || r.mailId == VolumeRenderMail::kRestoreScene)
+        resets.push_back(to_string(r.mailId) + "/" + to_string(r.param) + "/" + to_string(r.data));
       if (r.mailId == VolumeRenderMail::kRenderSelectMail) {
         if ((r.param & 0xFF) == VolumeParaOp::kSet)
           select = static_cast<int32_t>(r.data), PublishMail(VolumeRenderMail::kRenderSelectChanged, 0, select);
@@ -274,6 +276,15 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
       EXPECT_EQ(cutSwitch.set, st.switchSets) << "capture " << st.captureMode << ", frozen " << st.frozen;
       EXPECT_EQ(find.AutoRotationSwitch()->Value(), st.rotating) << "capture " << st.captureMode;
     }
+  }
+  // "Reset": while the VOI is adjusted the scene is fitted again, else the
+  // look of the start comes back; the sections go back through the middle.
+  for (int32_t adjusting : {1, 0}) {
+    peers.transmitter.adjusting = adjusting;
+    peers.transmitter.resets.clear();
+    peers.panel.SendMail(VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, 0);
+    const std::vector<std::string> fitted{"24844/0/-1", "24844/256/-1", "24844/512/1"}, restored{"24869/0/0", "24844/512/1"};
+    EXPECT_EQ(peers.transmitter.resets, adjusting ? fitted : restored) << "adjusting " << adjusting;
   }
   find.Disassemble();
   EXPECT_FALSE(pad.InchingFinder()->IsEnabled()) << "the panel's end left the inching on";
