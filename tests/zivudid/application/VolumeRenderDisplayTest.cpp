@@ -30,6 +30,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
@@ -50,6 +51,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -386,6 +388,34 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     const HColorChangableWidget* lamp = image->RenderArea3D()->Indicator();
     EXPECT_EQ(at(lamp->GetX() + 2, lamp->GetY() + 2), HVolumeRenderArea::kInactiveColour);
     EXPECT_EQ(lamp->GetX() - image->RenderArea3D()->GetX(), 3) << "the quad's 3D view has its indicator top left";
+    // The selected view (C, in the left column) alone carries the distance
+    // scale, on its left edge: a voxel of the volume as swept, over the
+    // zoom it is drawn at; its ticks stand on the screen.
+    const HVolumeSectionArea* c = image->SectionArea(3);
+    ASSERT_NE(c->Axis(), nullptr);
+    EXPECT_EQ(image->SectionArea(1)->Axis(), nullptr);
+    EXPECT_EQ(image->RenderArea3D()->Axis(), nullptr);
+    const float voxel = IVolumeRenderInterface::GetInstance().VoxelSizeMm();
+    EXPECT_GT(voxel, 0.1F);
+    EXPECT_FLOAT_EQ(image->Proxy().GetViewScale(3), voxel / image->Scene().zoom);
+    EXPECT_FLOAT_EQ(c->Axis()->PixelMm(), image->Proxy().GetViewScale(3));
+    const HVerticalAxis& axis = *c->Axis()->GetAxis();
+    ASSERT_TRUE(axis.IsShownFlag());
+    EXPECT_EQ(axis.GetLine(), c->GetX());
+    int32_t ticks = 0;
+    for (const HAxisTick& t : axis.GetScale().ticks) ticks += at(axis.GetLine() - 1, t.pixel) == AXIS_TICK_COLOR;
+    EXPECT_EQ(ticks, int32_t(axis.GetScale().ticks.size())) << "ticks not on the screen";
+    // Beside the parameters, the 3D view's colours (the grey ramp: its
+    // pseudo colour is off), brightest at the top.
+    const HVolumeRenderPseudoColorBar* bar = nullptr;
+    if (const HObject* view = FindObjectById(VIEW_ID_VOLUME))
+      for (HObject* child = view->GetFirstChild(); child && !bar; child = child->IsLastChild() ? nullptr : child->NextSibling())
+        bar = dynamic_cast<const HVolumeRenderPseudoColorBar*>(child);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ShownView(), 0);
+    EXPECT_EQ(at(bar->GetX() + 2, bar->GetY()), bar->MapEntry(255) & 0xFFFFFF);
+    EXPECT_EQ(at(bar->GetX() + 2, bar->GetY() + bar->GetHeight() / 2), bar->MapEntry(127) & 0xFFFFFF);
+    EXPECT_GT(at(bar->GetX() + 2, bar->GetY()), at(bar->GetX() + 2, bar->GetY() + bar->GetHeight() - 1));
   }
   {
     // Adjusting the VOI in quad: each section shows the VOI's rectangle.
@@ -492,6 +522,22 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(image->Proxy().GetZoom(), 100);
     EXPECT_EQ(RenderParaLine(7), "hidden");
     EXPECT_FALSE(pad->Zoom()->HoldsKnob());
+    // [Reset] puts back the look the rendering started with, the sections
+    // through the volume's middle.
+    const int32_t moved[3] = {0, 0, 9};
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMove, 1 << 8,
+                   reinterpret_cast<intptr_t>(moved));
+    ASSERT_FALSE(image->Record().coordinates[2][0] == 0.0F && image->Record().coordinates[2][1] == 0.0F &&
+                 image->Record().coordinates[2][2] == 0.0F)
+        << "the section did not move";
+    PostUiInput(53601, UI_CLICK, 0);
+    Pump();
+    float turn[3];
+    image->GetTurn(turn);
+    EXPECT_EQ(std::vector<float>(turn, turn + 3), std::vector<float>(3, 0.0F)) << "[Reset] kept the turn";
+    EXPECT_EQ(std::vector<float>(std::begin(image->Record().coordinates[2]), std::end(image->Record().coordinates[2])),
+              std::vector<float>(6, 0.0F))
+        << "[Reset] left the sections where they were";
     // Inching: only the single arrangement's 3D view lets the finder take
     // the trackball, only while the VOI is adjusted.
     const HSingle3DVoiViewFind& inching = *pad->InchingFinder();
@@ -529,8 +575,25 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_FALSE(capture->IsActive()) << "the sweep went on while frozen";
+  // A cut of the frozen volume and the auto rotation's switch end with the
+  // freeze: the sweep goes on with new volumes.
+  const auto* rendered = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(rendered, nullptr);
+  HVolumeCutRegion square;
+  square.inside = 1;
+  for (int32_t y = 40; y < 80; ++y) {
+    square.rows.push_back(y);
+    square.runs.emplace_back(40, 79);
+  }
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kCutAtOnce, 0, reinterpret_cast<intptr_t>(&square));
+  EXPECT_EQ(rendered->CutHistory().Value().count, 1) << "no cut of the frozen volume";
+  asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 1);
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(rendered->CutHistory().Value().count, 0) << "the frozen volume's cut outlived the freeze";
+  EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kQuery, 0), 0)
+      << "the auto rotation outlived the freeze";
   EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   Key(SDLK_F12);
@@ -1268,6 +1331,35 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1);
   EXPECT_EQ(FindObjectById(H3DAutoRotationCtrl::kObjectId), nullptr) << "[Exit] kept the auto rotation";
   EXPECT_EQ(asker.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, 9, 0), 0);
+  {
+    // [Section Help Line] steps how the sections show the others' planes
+    // round: whole lines, their end pieces only, none, whole again (in
+    // quad with the slice marks on, where the sections are drawn).
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLayoutSelectMail, VolumeParaOp::kSet, 2);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kShowSliceMarkMail, VolumeParaOp::kSetOn, 0);
+    constexpr int32_t kSectionLineKey = 53679;
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(kSectionLineKey).first >= 0; }, 30)) << "no Section Help Line key";
+    ASSERT_EQ(image->Record().sliceMarkStyle, 0);
+    EXPECT_EQ(KeyValue(kSectionLineKey), "Entire");
+    const auto linePoints = [&] {
+      const HVolumeSectionArea* a = image->SectionArea(1);
+      return a && a->CutLine(0) ? a->CutLine(0)->GetPointCount() : -1;
+    };
+    const int32_t whole = linePoints();
+    ASSERT_GT(whole, 0) << "no cut line on section A";
+    press(kSectionLineKey);
+    EXPECT_EQ(image->Record().sliceMarkStyle, 1);
+    EXPECT_EQ(KeyValue(kSectionLineKey), "Partialness");
+    EXPECT_GT(linePoints(), 0);
+    EXPECT_LT(linePoints(), whole / 2) << "the end pieces only";
+    press(kSectionLineKey);
+    EXPECT_EQ(image->Record().sliceMarkStyle, 2);
+    EXPECT_EQ(KeyValue(kSectionLineKey), "Off");
+    EXPECT_EQ(linePoints(), 0);
+    press(kSectionLineKey);
+    EXPECT_EQ(image->Record().sliceMarkStyle, 0) << "round to the whole lines";
+    EXPECT_EQ(linePoints(), whole);
+  }
   // Leaving the render display, the cut function on, clears the cuts; the
   // pad goes with its view.
   press(kCutKey);

@@ -50,7 +50,7 @@ constexpr int32_t kMenuEcgLost = HECGScanSwitch::kLostMail, kMenuEcgPlugged = MA
 constexpr int32_t kMenuPhysioKey = 25261, kMenuLorvexKey = 25076, kMenuRefreshMail = 25098;
 constexpr int32_t kMenuPhysioShownMail = 25229;
 constexpr int32_t kMenuWideViewCapturing = WIDE_VIEW_MAIL_CAPTURING;
-constexpr int32_t kMenuRenderLayoutChanged = 2216, kMenuRenderLayoutQuery = VolumeRenderMail::kLayoutSelectMail;
+constexpr int32_t kMenuRenderLayoutChanged = VolumeRenderMail::kLayoutSelectChanged, kMenuRenderLayoutQuery = VolumeRenderMail::kLayoutSelectMail;
 constexpr int32_t kMenuEcgLinked = 25075, kMenuAmLinked = 25242;
 constexpr int32_t kMenuVolumeFunctionSelection = HVolumeRenderFuncSelectionCtrl::kObjectId,
                   kMenuVolumeFunctionQuery = HVolumeRenderFuncSelectionCtrl::kSelectMail,

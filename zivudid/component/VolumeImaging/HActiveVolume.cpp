@@ -292,6 +292,8 @@ void HActiveVolume::ClearCuts() {
 
 void HActiveVolume::GetCutHistory(int32_t* count, int32_t* position) { m_adapter.GetCutHistory(count, position); }
 
+float HActiveVolume::VoxelSizeMm() { return m_started ? m_adapter.VoxelSizeMm() : 0.0F; }
+
 void HActiveVolume::GetRawData(HVolumeRawData* out) {
   if (!out) return;
   m_adapter.GetEngineState(out->bytes);

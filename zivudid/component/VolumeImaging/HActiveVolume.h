@@ -56,6 +56,9 @@ class IActiveVolume {
   virtual void OpenRotationPlayback() = 0;
   virtual void CloseRotationPlayback() = 0;
   virtual void ShowRotationFrame(int32_t frame) = 0;
+  // How many millimetres one voxel of the volume being rendered spans
+  // along the depth; 0 while there is none. Answers at once on any thread.
+  virtual float VoxelSizeMm() { return 0.0F; }
 };
 
 // An engine that runs between Start and Stop and does nothing else: the
@@ -116,6 +119,7 @@ class HActiveVolume : public IActiveVolume {
   void OpenRotationPlayback() override;
   void CloseRotationPlayback() override;
   void ShowRotationFrame(int32_t frame) override;
+  float VoxelSizeMm() override;
   // The private folder (made 0700) where the rotation file is created; by
   // default "halcyra-rotation-<uid>" in the temporary folder.
   void SetRotationFolder(const std::string& folder) { m_rotationFolder = folder; }

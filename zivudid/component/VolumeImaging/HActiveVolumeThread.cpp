@@ -155,6 +155,9 @@ void HActiveVolumeThread::ProcessSignals() {
   } else if (m_engine->IsRunning()) {
     ProcessHeldSignals();
   }
+  // Readers on other threads take the volume's scale without waiting for
+  // the renders queued before them.
+  m_voxelMm.store(m_engine->VoxelSizeMm());
 }
 
 void HActiveVolumeThread::ProcessHeldSignals() {
@@ -315,6 +318,11 @@ void HWin32ActiveVolume::GetCutHistory(int32_t* count, int32_t* position) {
   if (!answered) return;
   if (count) *count = c;
   if (position) *position = p;
+}
+
+float HWin32ActiveVolume::VoxelSizeMm() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_thread ? m_thread->VoxelSizeMm() : 0.0F;
 }
 
 int32_t HWin32ActiveVolume::PendingSignals() {

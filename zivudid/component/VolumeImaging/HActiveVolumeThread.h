@@ -56,6 +56,8 @@ class HActiveVolumeThread : public HOperationSystem::HTask {
   int32_t Pending();
   // Asks the loop to end after what it is running.
   void Quit();
+  // The engine's voxel size as it stood after the signals last run.
+  float VoxelSizeMm() const { return m_voxelMm.load(); }
   int32_t Run() override;
 
  private:
@@ -67,6 +69,7 @@ class HActiveVolumeThread : public HOperationSystem::HTask {
   std::mutex m_lock;
   HOperationSystem::HEvent m_signalled{false, true};
   std::atomic<bool> m_quit{false};
+  std::atomic<float> m_voxelMm{0.0F};
   std::deque<HActiveVolumeSignal> m_queue;
   std::optional<HActiveVolumeSignal> m_startSlot, m_heldVolume, m_heldReset, m_stopSlot;
   bool m_accepting = false;
@@ -104,6 +107,7 @@ class HWin32ActiveVolume : public IActiveVolume {
   void OpenRotationPlayback() override;
   void CloseRotationPlayback() override;
   void ShowRotationFrame(int32_t frame) override;
+  float VoxelSizeMm() override;
   // Returns when everything posted before, and any held update, has run.
   void Flush();
   int32_t PendingSignals();

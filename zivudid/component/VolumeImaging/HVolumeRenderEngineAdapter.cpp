@@ -248,6 +248,11 @@ void HVolumeRenderEngineAdapter::GetCutHistory(int32_t* count, int32_t* position
   if (position) *position = m_caster.CutPosition();
 }
 
+float HVolumeRenderEngineAdapter::VoxelSizeMm() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_caster.HasVolume() ? m_caster.Grid().spacingMm[1] : 0.0F;
+}
+
 HVolumeGrid HVolumeRenderEngineAdapter::GridCopy() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_caster.Grid();

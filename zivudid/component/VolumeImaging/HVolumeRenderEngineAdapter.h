@@ -112,6 +112,8 @@ class HVolumeRenderEngineAdapter {
   HVolumeScene ComposeScene(const HVolumeSceneModel& scene);
   // Tests and tools look at the grid. keepCuts: as the ray-caster's.
   HVolumeGrid GridCopy();
+  // The grid's voxel size along the depth (mm); 0 without a volume.
+  float VoxelSizeMm();
   void SetGrid(HVolumeGrid grid, bool keepCuts = false);
 
  private:

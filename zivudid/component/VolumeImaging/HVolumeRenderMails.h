@@ -19,6 +19,11 @@ constexpr int32_t kExternalScene = 24879;
 // The scene kept around a 4D cine review: taken, and put back (data 1: and
 // the kept one dropped, so that the next puts back the scene of the start).
 constexpr int32_t kSnapshotScene = 24868, kRestoreScene = 24869;
+// The look put back (the view in the parameter's high byte): view 0 with
+// negative data fits the scene again (zoom 100, no turn, the sections'
+// origin as it was first); view 2 puts the sections through the volume's
+// middle. The render view finding's reset sends them as the state asks.
+constexpr int32_t kCoordinateReset = 24844, kResetView = 24907;
 // The render keys' "Return": the display-mode context hands it to the
 // current state as the way back to the preview.
 constexpr int32_t kReturnToPreviewMail = 24914;
@@ -30,11 +35,16 @@ constexpr int32_t kTextureRecord = 24890;
 // view, 1 to 3 sections A to C), with their changes.
 constexpr int32_t kAdjustingVoiMail = 24905, kAdjustingVoiChanged = 2207;
 constexpr int32_t kRenderSelectMail = 24906, kRenderSelectChanged = 2208;
-// The render display's arrangement: 0 single, 1 dual, 2 quad.
-constexpr int32_t kLayoutSelectMail = 24920;
+// The render display's arrangement: 0 single, 1 dual, 2 quad, and its
+// change (2216); the views shown, placed again (2153).
+constexpr int32_t kLayoutSelectMail = 24920, kLayoutSelectChanged = 2216, kArrangementChanged = 2153;
+// The change each new table of the render image's colours is told with
+// (the colours themselves answer IMG_MAIL_CURRENT_MAP, the view in the
+// parameter's high byte: 0 the 3D view, 1 to 3 a section).
+constexpr int32_t kPseudoColourChanged = 2293;
 // Whether the sections show where the others cut them, and the lines'
 // style (0 solid, 1 end pieces only, 2 none).
-constexpr int32_t kShowSliceMarkMail = 24946, kSliceMarkStyleMail = 24922;
+constexpr int32_t kShowSliceMarkMail = 24946, kSliceMarkStyleMail = 24922, kSliceMarkStyleChanged = 2217;
 // The X, Y and Z rotation keys' object and mails (a step turns the volume
 // about that axis).
 constexpr int32_t kRotationOnRenderId = 3501, kRotateXMail = 24895, kRotateYMail = 24896, kRotateZMail = 24897;

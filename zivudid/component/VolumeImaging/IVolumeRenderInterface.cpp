@@ -253,6 +253,10 @@ void IVolumeRenderInterface::ClearCuts() {
 void IVolumeRenderInterface::GetCutHistory(int32_t* count, int32_t* position) {
   if (IActiveVolume* v = Volume()) v->GetCutHistory(count, position);
 }
+float IVolumeRenderInterface::VoxelSizeMm() {
+  IActiveVolume* v = Volume();
+  return v ? v->VoxelSizeMm() : 0.0F;
+}
 
 void IVolumeRenderInterface::BuildPseudoColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,
                                                    float a, float b) {

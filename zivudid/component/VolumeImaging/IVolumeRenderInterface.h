@@ -110,6 +110,9 @@ class IVolumeRenderInterface {
   void UndoAllCuts();
   void ClearCuts();
   void GetCutHistory(int32_t* count, int32_t* position);
+  // Millimetres one voxel of the rendered volume spans (0 before the engine
+  // holds one); it does not wait for the engine.
+  float VoxelSizeMm();
   // The engine's volume for an image file, and back from one (kept until
   // the volume runs when it does not yet).
   void GetVolumeRawData(HVolumeRawData& out);

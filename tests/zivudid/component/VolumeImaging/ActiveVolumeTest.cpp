@@ -211,6 +211,12 @@ TEST_F(ActiveVolumeOnGrid, RawDataTakenFromOneVolumeShowsTheSamePictureInAnother
   HVolumeRawData back;
   second.GetRawData(&back);
   EXPECT_EQ(back, raw) << "the two words come back as given";
+  // The voxel's size comes with the volume; a stopped engine holds none.
+  EXPECT_GT(sphere.spacingMm[1], 0.0F);
+  EXPECT_FLOAT_EQ(first.VoxelSizeMm(), sphere.spacingMm[1]);
+  EXPECT_FLOAT_EQ(second.VoxelSizeMm(), sphere.spacingMm[1]);
+  second.Stop();
+  EXPECT_FLOAT_EQ(second.VoxelSizeMm(), 0.0F);
 }
 
 // Bytes from a file that are not a whole volume state leave the engine's

@@ -130,6 +130,7 @@ TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStat
     HVolumeRawData out;
     vr.GetVolumeRawData(out);
     EXPECT_TRUE(out.bytes.empty()) << "nothing answers before the start";
+    EXPECT_FLOAT_EQ(vr.VoxelSizeMm(), 0.0F);
     vr.StartVolume();
     vr.SetViewRect(0, 0, 0, 40, 30);
     vr.SetViewValid(0, true);
@@ -146,6 +147,10 @@ TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStat
     vr.GetVolumeRawData(out);
     EXPECT_EQ(out, raw);
     EXPECT_EQ(adapter.GridCopy().voxels, source.GridCopy().voxels);
+    // The volume's scale is answered from the engine's thread as it stood
+    // after its last signals: the raw data's voxels.
+    EXPECT_GT(vr.VoxelSizeMm(), 0.0F);
+    EXPECT_FLOAT_EQ(vr.VoxelSizeMm(), source.GridCopy().spacingMm[1]);
     std::lock_guard<std::mutex> g(surface.lock);
     ASSERT_EQ(surface.byLeft.count(0), 1u) << "port 0 was presented";
     EXPECT_EQ(surface.byLeft[0].size(), 1200u);

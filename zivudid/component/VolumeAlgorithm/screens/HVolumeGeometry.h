@@ -82,6 +82,14 @@ class HVolumeSceneAlgorithm {
   // Share of the volume one screen count moves along the view's across,
   // down and depth axes (zero for a view the scene does not show).
   virtual std::array<float, 3> GetViewUnitSize(int32_t view) const = 0;
+  // A tenth of a millimetre for each pixel of the render views, as the
+  // scene draws the volume the engine holds; 0 while it holds none or the
+  // scene has no size. factor: the capture's depth scale (unused here:
+  // the engine's voxels carry their own size).
+  virtual float GetRenderScale(float factor) const {
+    (void)factor;
+    return 0.0F;
+  }
 
   // The VOI in section s's axes (across, down, depth), and back.
   static HVolumeVoi VoiToSection(int32_t section, const HVolumeVoi& voi);

@@ -265,6 +265,7 @@ void HVolume3DTexture::OnPseudoColorOutput(const I3DPseudoColor::HPseudoColorOut
   if (!output.table || output.count <= 0) return;
   m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::RenderColourTable,
                                std::vector<int32_t>(output.table, output.table + output.count));
+  m_image.TellColoursChanged();
 }
 
 void HVolume3DTexture::Change(const HSetting& t, uint8_t op, intptr_t data, intptr_t& result) {
@@ -431,7 +432,9 @@ void HVolumeSectionPseudoColor::Apply() {
   std::vector<int32_t> table;
   // No map to build from leaves the sections as they are.
   if (!m_palette.BuildTable(m_map, m_on, table)) return;
+  m_table = table;
   m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::SectionColourTable, table);
+  m_image.TellColoursChanged();
 }
 
 float HVolumeSectionFrame::ViewUnit(const HVolumeScene& scene, int32_t view) {
@@ -509,6 +512,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model);
   m_proxy.SetSceneModel(&m_model);
   m_proxy.SetSceneAlgorithm(&m_sceneAlgm);
+  m_proxy.SetVolumeData(&m_facade.CurrentData());
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -766,6 +770,14 @@ std::array<float, 3> HVolumeRenderImage::HScene::GetViewUnitSize(int32_t view) c
   return {u, u, u};
 }
 
+float HVolumeRenderImage::HScene::GetRenderScale(float factor) const {
+  (void)factor;
+  // A pixel of every port looks at 1 / zoom voxels.
+  const float zoom = m_image.m_model.Scene().zoom;
+  const float voxel = m_image.m_facade.VoxelSizeMm();
+  return zoom > 0.0F && voxel > 0.0F ? voxel / zoom * 10.0F : 0.0F;
+}
+
 void HVolumeRenderImage::RotateCoordinates(uint16_t param, const float* increments) {
   const int32_t high = param >> 8, low = param & 0xFF;
   H3DCoordinatesSystem* to = nullptr;
@@ -820,6 +832,16 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
   m_facade.EndUpdate();
 }
 
+void HVolumeRenderImage::RefitView() {
+  m_facade.BeginUpdate();
+  m_zoom->Set(100);
+  // A direction applied again is a fresh look from there: no turn on top.
+  SetViewDirection(m_direction->Value(), m_direction->Rotation().Value());
+  // The sections' first origin: no preset keeps another here.
+  m_coords[2]->SetValue(H3DCoordinateSystem<float>{});
+  m_facade.EndUpdate();
+}
+
 void HVolumeRenderImage::SnapshotScene() { m_cineScene = std::make_unique<HSceneSnapshot>(TakeSnapshot()); }
 
 void HVolumeRenderImage::RestoreScene(bool drop) {
@@ -848,11 +870,22 @@ void HVolumeRenderImage::OnSceneSettled() {
   if (m_rendering) PushScene(false);
 }
 
+void HVolumeRenderImage::TellColoursChanged() {
+  if (!IsShown()) return;
+  HImgParaValue change{VolumeRenderMail::kPseudoColourChanged, 0, 0};
+  SendMail(kRenderTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
+}
+
 void HVolumeRenderImage::OnIdle() {
   m_settle.OnIdle();
   // The render view is made with the display's format, after the rendering
   // has started: its areas come once it is there.
   if (m_rendering && !AreasPlaced()) UpdateRenderAreas();
+  // The engine takes the volume on its own thread, often after the areas
+  // were made: the scale follows once it holds it.
+  const std::array<HVolumeRenderArea*, 4> areas{m_3dArea, m_sectionAreas[0], m_sectionAreas[1], m_sectionAreas[2]};
+  for (HVolumeRenderArea* area : areas)
+    if (area) area->RefreshStaleAxis();
 }
 
 bool HVolumeRenderImage::AreasPlaced() const {
@@ -1145,6 +1178,23 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kCoordinateReset: {
+      const int32_t view = (record.param >> 8) & 0xFF;
+      if (view == 0 && record.data < 0) {
+        RefitView();
+      } else if (view == 2 && (record.param & 0xFF) == 0) {
+        m_facade.BeginUpdate();
+        m_coords[2]->SetValue(H3DCoordinateSystem<float>{});
+        m_facade.EndUpdate();
+      }
+      return true;
+    }
+    case IMG_MAIL_CURRENT_MAP: {
+      const int32_t view = (record.param >> 8) & 0xFF;
+      const std::vector<int32_t>& table = view == 0 ? m_texture->PseudoColor().Table() : m_sectionColour->Table();
+      record.result = view <= 3 && table.size() >= 256 ? reinterpret_cast<intptr_t>(table.data()) : 0;
+      return true;
+    }
     // The capture mode the shown volume was taken in, for the cine save and
     // the 4D review keys (the capture parameters answer the next one's).
     case kCaptureModeMail:
@@ -1257,6 +1307,15 @@ void HVolumeRenderImgQueryProxy::GetViewUnitSize(float (&out)[3], int32_t view) 
   const std::array<float, 3> u = m_scene ? m_scene->GetViewUnitSize(view) : std::array<float, 3>{};
   std::copy(u.begin(), u.end(), out);
 }
+
+float HVolumeRenderImgQueryProxy::GetViewScale(int32_t view) const {
+  (void)view;
+  return m_scene ? m_scene->GetRenderScale(GetScaleProduct()) / 10.0F : 0.0F;
+}
+
+float HVolumeRenderImgQueryProxy::GetScaleProduct() const { return m_data ? m_data->CopyData().factor1 : 0.0F; }
+
+float HVolumeRenderImgQueryProxy::GetBFloat() const { return m_data ? m_data->CopyData().angle : 0.0F; }
 
 bool HVolumeRenderImgQueryProxy::SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const {
   if (view < 1 || view > 3 || !m_scene) return false;

@@ -236,7 +236,8 @@ class HVolumeRenderShowSliceMark : public HVolumeBoolParameter {
 class HVolumeRenderSliceMarkStyle : public HVolumeIntParameter {
  public:
   explicit HVolumeRenderSliceMarkStyle(HObject* parent)
-      : HVolumeIntParameter(parent, 3497, 24922, 2217, {0, 0, 2, 1, true}) {}
+      : HVolumeIntParameter(parent, 3497, VolumeRenderMail::kSliceMarkStyleMail, VolumeRenderMail::kSliceMarkStyleChanged,
+                            {0, 0, 2, 1, true}) {}
   const char* GetClassName() const override { return "HVolumeRenderSliceMarkStyle"; }
 };
 
@@ -390,10 +391,13 @@ class HVolumeSectionPseudoColor : public HObject {
   void Apply();
   // A kept map (within the maps there are) and on flag, applied and told.
   void Load(int32_t map, bool on);
+  // The 256 colours last handed to the engine (none before).
+  const std::vector<int32_t>& Table() const { return m_table; }
 
  private:
   HVolumeRenderImage& m_image;
   HSectionPalette& m_palette;
+  std::vector<int32_t> m_table;
   int32_t m_map = 1;
   bool m_on = true;
 };
@@ -483,6 +487,16 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   // The share of the volume one pixel of the view spans across, down and in
   // depth; zero before the scene is given.
   void GetViewUnitSize(float (&out)[3], int32_t view) const;
+  // Millimetres one pixel of a render view spans: every view is drawn at
+  // the scene's one zoom, so the view is not looked at. 0 before the engine
+  // holds a volume.
+  float GetViewScale(int32_t view) const;
+  // What the capture was described to the engine with (0 before it is
+  // given): the depth between two samples in millimetres, and the spacing
+  // of the lines (degrees across a fan, millimetres along a linear array).
+  float GetScaleProduct() const;
+  float GetBFloat() const;
+  void SetVolumeData(HCurrentVolumeData* data) { m_data = data; }
   // In the view of a section (1 to 3): where the other two sections cross
   // it, and the VOI's rectangle {left, top, right, bottom}, in the view's
   // own pixels. False, the record zeroed, for another view or while the
@@ -501,6 +515,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   const HVolumeCutHistory* m_cut = nullptr;
   const HVolumeSceneModel* m_model = nullptr;
   const HVolumeSceneAlgorithm* m_scene = nullptr;
+  HCurrentVolumeData* m_data = nullptr;
   // The view's width, height and unit for a section view (false otherwise).
   bool SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const;
 };
@@ -579,10 +594,15 @@ class HVolumeRenderImage : public HImg {
   // with; without either, nothing. drop: the kept one goes.
   void SnapshotScene();
   void RestoreScene(bool drop);
+  // The scene fitted again: zoom 100, the direction without the user's
+  // turn, the sections' origin as it was first.
+  void RefitView();
   void SetCineScene(const HSceneSnapshot* snapshot);
   bool GetCineScene(HSceneSnapshot& out) const;
   // The application's idle notice (mail 62).
   void OnIdle();
+  // A view's colours were made anew: told while the image is shown.
+  void TellColoursChanged();
 
   const HVolumeRenderParaRec& Record() const { return m_rec; }
   const HVolumeRenderImgQueryProxy& Proxy() const { return m_proxy; }
@@ -642,6 +662,7 @@ class HVolumeRenderImage : public HImg {
     void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
     void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
     std::array<float, 3> GetViewUnitSize(int32_t view) const override;
+    float GetRenderScale(float factor) const override;
     int32_t VoiSectionState() const { return m_voiSectionState; }
 
    private:

@@ -3,11 +3,14 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HStateMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 using VolumeRenderMail::kRenderTransmitterId;
@@ -145,6 +148,7 @@ bool HVolumeRenderViewFind::AdjustingVoi() {
 void HVolumeRenderViewFind::Assemble() {
   SubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
   SubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   if (!m_autoRotation) m_autoRotation = new HVolumeAutoRotationSwitch(this);
   SwitchInching(AdjustingVoi());
   m_assembled = true;
@@ -153,6 +157,7 @@ void HVolumeRenderViewFind::Assemble() {
 void HVolumeRenderViewFind::Disassemble() {
   UnsubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
   UnsubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
+  UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   delete m_autoRotation;
   m_autoRotation = nullptr;
   SwitchInching(false);
@@ -163,6 +168,31 @@ int32_t HVolumeRenderViewFind::RenderSelect() {
   if (!FindObjectById(kRenderTransmitterId)) return 0;
   return static_cast<int32_t>(
       SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kQuery, 0));
+}
+
+void HVolumeRenderViewFind::OnLive() {
+  if (!FindObjectById(kRenderTransmitterId)) return;
+  // A 4D sweep goes on with new volumes: the cuts made on the frozen one
+  // go, and the cut switch with them.
+  if (SendMail(kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, VolumeParaOp::kQuery, 0) == kFourD) {
+    SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
+    if (FindObjectById(HVolumeCutToolkit::kSwitchId))
+      SendMail(HVolumeCutToolkit::kSwitchId, HVolumeCutToolkit::kSwitchMail, VolumeParaOp::kSet, 0);
+  }
+  if (m_autoRotation) m_autoRotation->Set(false);
+}
+
+void HVolumeRenderViewFind::ResetView() {
+  if (!FindObjectById(kRenderTransmitterId)) return;
+  // While the VOI is adjusted the scene is fitted again; otherwise the look
+  // the rendering started with comes back. Either way the sections go back
+  // through the middle.
+  if (AdjustingVoi()) {
+    for (uint16_t view : {0, 1}) SendMail(kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, view << 8, -1);
+  } else {
+    SendMail(kRenderTransmitterId, VolumeRenderMail::kRestoreScene, 0, 0);
+  }
+  SendMail(kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, 2 << 8, 1);
 }
 
 void HVolumeRenderViewFind::OnChildNotify(HChildMessage& record) {
@@ -187,6 +217,10 @@ void HVolumeRenderViewFind::OnMail(HMessage& record) {
       else
         m_3dSelection = 0;
       return;
+    case FREEZE_MAIL_ANNOUNCE:
+      if (record.data == 0) OnLive();
+      return;
+    case VolumeRenderMail::kResetView: ResetView(); return;
     case kActiveAreaMail:
       record.result = RenderSelect() != m_3dSelection ? m_lastSection + 1 : m_3dSelection;
       return;

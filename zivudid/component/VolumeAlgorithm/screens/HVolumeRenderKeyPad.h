@@ -110,6 +110,11 @@ class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
 
  private:
   void SwitchInching(bool on);
+  // Back to live: a 4D volume's cuts and the auto rotation end.
+  void OnLive();
+  // The "Reset" key: the look put back, the sections through the middle.
+  void ResetView();
+  static constexpr int32_t kFourD = 1;
   bool AdjustingVoi();
   int32_t RenderSelect();
   bool m_assembled = false;

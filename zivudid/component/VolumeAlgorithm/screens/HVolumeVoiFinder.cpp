@@ -9,6 +9,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/views/HGradualDashedCurve.h"
 #include "zivudid/component/imaging/views/HHandleDots.h"
@@ -121,7 +122,10 @@ HVolumeRenderArea::HVolumeRenderArea(HObject* parent, int32_t index, const HVolu
   m_indicator->Show();
 }
 
-HVolumeRenderArea::~HVolumeRenderArea() { delete m_indicator; }
+HVolumeRenderArea::~HVolumeRenderArea() {
+  delete m_axis;
+  delete m_indicator;
+}
 
 HRect HVolumeRenderArea::CornerBox(int32_t layout, int32_t index, int32_t width, int32_t height) {
   const int32_t near = 3, farX = width - kCornerBoxSize - near, farY = height - kCornerBoxSize - near;
@@ -158,10 +162,25 @@ void HVolumeRenderArea::Activate() {
   m_active = true;
   m_indicator->SetBackColor(kActiveColour);
   m_indicator->SetBorderColor(kActiveColour);
+  // Beside the area, not within it: the scale's labels stand in the margin.
+  const bool made = !m_axis;
+  if (made) {
+    m_axis = new HVolumeImageAxis(GetParent(), -1, *this, m_proxy);
+    m_axis->SetOwnerSlot(&m_axis);
+  }
+  m_axis->SetLeftColumn(IsLeftColumn(m_proxy ? m_proxy->GetLayoutSelect() : -1, m_index));
+  m_axis->RefreshScale();
+  if (made) m_axis->Show();
   OnActivated();
 }
 
+void HVolumeRenderArea::RefreshStaleAxis() {
+  if (m_axis && !m_axis->IsCurrent()) m_axis->RefreshScale();
+}
+
 void HVolumeRenderArea::Deactivate() {
+  delete m_axis;
+  m_axis = nullptr;
   m_active = false;
   m_indicator->SetBackColor(kInactiveColour);
   m_indicator->SetBorderColor(kInactiveColour);

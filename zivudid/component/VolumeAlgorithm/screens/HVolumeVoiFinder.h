@@ -17,6 +17,7 @@
 
 class HCircleDot;
 class HColorChangableWidget;
+class HVolumeImageAxis;
 class HCorner;
 class HQuadrateDot;
 class HSinglePtn;
@@ -99,10 +100,16 @@ class HVolumeRenderArea : public HGraphGroup {
   static bool IsLeftColumn(int32_t layout, int32_t index);
   int32_t Index() const { return m_index; }
   void SetIndicatorRect(const HRect& box);
+  // The selected area carries the distance scale (made on activation,
+  // dropped on deactivation); activating again refreshes it.
   void Activate();
   void Deactivate();
   bool IsActivated() const { return m_active; }
   HColorChangableWidget* Indicator() const { return m_indicator; }
+  HVolumeImageAxis* Axis() const { return m_axis; }
+  // The scale drawn again when the volume's size on the screen changed
+  // since (a volume the engine took after the area was made).
+  void RefreshStaleAxis();
   // What moved with the view: its crossing, its VOI, its settings.
   virtual void OnAreaChanged() {}
 
@@ -115,6 +122,7 @@ class HVolumeRenderArea : public HGraphGroup {
   int32_t m_index;
   bool m_active = false;
   HColorChangableWidget* m_indicator;
+  HVolumeImageAxis* m_axis = nullptr;
 };
 
 // A section image's area (section 1 to 3): where the other two sections cut

@@ -66,7 +66,7 @@ class HDPseudoColor : public HObject {
   static constexpr Ids kCw{16440, 24994, 2269, 25030, 2304, &kCwPostProcMode};
   static constexpr Ids kPw{16490, 24994, 2269, 25030, 2304, &kPwPostProcMode};
   static constexpr Ids kTissue{16491, 25162, 2423, 25163, 2422, &kTVDPostProcMode};
-  static constexpr int32_t kCurrentMapMail = 25013;
+  static constexpr int32_t kCurrentMapMail = IMG_MAIL_CURRENT_MAP;
   // The kind is the image's: 2 PW, 3 CW.
   HDPseudoColor(HObject* parent, const Ids& ids, int32_t kind);
   const char* GetClassName() const override;

@@ -46,6 +46,8 @@ class HMapBar : public HRectView {
   }
   int32_t GetMapParamId() const;
   void ReloadMap();
+  bool HasMap() const { return m_hasMap; }
+  uint32_t MapEntry(int32_t i) const { return m_map[i & 255]; }
   void Paint(HPainter& painter) override;
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonUp(HMessage& mail) override;

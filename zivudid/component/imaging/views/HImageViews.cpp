@@ -350,6 +350,16 @@ void HLayoutImageView<HEcgImageViewLayout>::DockDecorations(HDockGraphGroup* doc
 // The rendered volume's values are its own area's.
 template <>
 void HLayoutImageView<HVolumeRenderImageViewLayout>::DockDecorations(HDockGraphGroup* dock) {
+  if (m_layout.grayScale.visible) {
+    // The selected view's distance scale takes the pixels just left of the
+    // image; the colours stand left of its labels.
+    constexpr int32_t kScaleMargin = 30, kBarWidth = 16;
+    const HItemLayout& at = m_layout.grayScale;
+    auto* bar = new HVolumeRenderPseudoColorBar(this, -1, std::max(at.x - kScaleMargin, 0), at.y,
+                                                std::min<int32_t>(at.width, kBarWidth), at.height);
+    bar->Show();
+    bar->ReloadShownMap();
+  }
   if (!m_layout.params.visible) return;
   auto* area = new HVolumeRenderParaArea(this, -1, m_layout.params, dock);
   // Shown first: the zoom's line hides itself at 100 %.

@@ -86,6 +86,13 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
     {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
      VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
+    // The render display's look put back (the view finding sends the
+    // steps the VOI adjustment asks for).
+    {53601, "Reset", VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, TOUCH_CELL_COMMAND},
+    // How the sections show where the others cut them: whole lines, their
+    // end pieces only, or not at all (stepping round).
+    {53679, "Section Help Line", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSliceMarkStyleMail,
+     VolumeRenderMail::kSliceMarkStyleChanged, TOUCH_CELL_CYCLE},
     // The render display's rotation keys: each step turns the volume, and
     // the key pressed takes the multi-function knob for its axis.
     {53757, "X Rotation", VolumeRenderMail::kRotationSoftKeysId, VolumeRenderMail::kRotateXMail, 0, TOUCH_CELL_BOTH_SIDES},

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -240,4 +241,42 @@ void HVolumeRenderParaArea::OnMail(HMessage& record) {
       return;
     }
   HParaArea::OnMail(record);
+}
+
+namespace {
+constexpr int32_t kBarChanges[] = {VolumeRenderMail::kArrangementChanged, VolumeRenderMail::kRenderSelectChanged,
+                                   VolumeRenderMail::kLayoutSelectChanged, VolumeRenderMail::kPseudoColourChanged};
+}  // namespace
+
+HVolumeRenderPseudoColorBar::HVolumeRenderPseudoColorBar(HObject* parent, int32_t id, int32_t x, int32_t y,
+                                                         int32_t width, int32_t height)
+    : HChangeInterested<HMapBar>(parent, id, x, y, width, height) {
+  for (int32_t change : kBarChanges) AddInterest(change, VolumeRenderMail::kRenderTransmitterId);
+  SetSource({VolumeRenderMail::kRenderImageId, IMG_MAIL_CURRENT_MAP, 0, 0});
+}
+
+HVolumeRenderPseudoColorBar::~HVolumeRenderPseudoColorBar() {
+  for (int32_t change : kBarChanges) RemoveInterest(change, VolumeRenderMail::kRenderTransmitterId);
+}
+
+void HVolumeRenderPseudoColorBar::OnMail(HMessage& record) {
+  for (int32_t change : kBarChanges)
+    if (record.mailId == change) {
+      ReloadShownMap();
+      return;
+    }
+  HChangeInterested<HMapBar>::OnMail(record);
+}
+
+void HVolumeRenderPseudoColorBar::ReloadShownMap() {
+  const IVolumeRenderQuery* q = nullptr;
+  if (FindObjectById(VolumeRenderMail::kRenderImageId))
+    q = reinterpret_cast<const IVolumeRenderQuery*>(
+        SendMail(VolumeRenderMail::kRenderImageId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+  // Single shows the selected view's colours; the others the 3D view's.
+  const int32_t view = q && q->GetLayoutSelect() == 0 ? std::clamp(q->GetRenderSelect(), 0, 3) : 0;
+  HMapSource source = GetSource();
+  source.param = static_cast<int16_t>(view << 8);
+  SetSource(source);
+  ReloadMap();
 }

@@ -7,6 +7,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 
+#include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
@@ -69,4 +70,18 @@ class HVolumeRenderParaArea : public HParaArea {
   int32_t Value(const IVolumeRenderQuery& q, int32_t mail) const;
   HVolumeRenderParaAreaSpec m_volumeSpec;
   HValueItem* m_rows[kRows] = {};
+};
+
+// The colours beside the rendered volume: the 3D view's map in the dual
+// and quad arrangements, the selected view's alone. It asks the render
+// image afresh whenever the arrangement, the selection or a map changes.
+class HVolumeRenderPseudoColorBar : public HChangeInterested<HMapBar> {
+ public:
+  HVolumeRenderPseudoColorBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HVolumeRenderPseudoColorBar() override;
+  const char* GetClassName() const override { return "HVolumeRenderPseudoColorBar"; }
+  void OnMail(HMessage& record) override;
+  // The view whose map the bar shows (0 the 3D view).
+  int32_t ShownView() const { return GetSource().param >> 8; }
+  void ReloadShownMap();
 };

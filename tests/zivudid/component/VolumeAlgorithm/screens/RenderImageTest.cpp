@@ -16,10 +16,12 @@
 
 #include "src/kernel/HInputMails.h"
 #include "support/FakeClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HHandleDots.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -39,6 +41,8 @@ struct TakingVolume : HIdleActiveVolume {
     float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
   };
   std::vector<Taken> renders;
+  float voxelMm = 0.0F;
+  float VoxelSizeMm() override { return voxelMm; }
   void ApplyArguments(HVolumeRenderArguments* holder) override {
     std::vector<HArgument*> registry;
     HVolumeRenderArgumentSet set(registry);
@@ -1353,4 +1357,129 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   EXPECT_NE(image.RenderArea3D(), nullptr);
   image.StopRendering();
   EXPECT_EQ(image.RenderArea3D(), nullptr) << "an area outlived the rendering";
+}
+
+TEST_F(RenderImage, TheSelectedViewCarriesAScaleOfTheVolumesMillimetres) {
+  // What was described to the engine answers for the capture's scales.
+  vr.CurrentData().Change([](HVolumeDescription& d) { d.factor1 = 0.15F, d.angle = 0.5F; });
+  EXPECT_FLOAT_EQ(image.Proxy().GetScaleProduct(), 0.15F);
+  EXPECT_FLOAT_EQ(image.Proxy().GetBFloat(), 0.5F);
+  EXPECT_EQ(HVolumeImageAxis::BoundsOf({10, 20, 110, 120}), (HRect{0, 20, 110, 130})) << "never left of the screen";
+  EXPECT_EQ(HVolumeImageAxis::BoundsOf({100, 20, 300, 120}), (HRect{70, 20, 300, 130}));
+
+  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  image.SetImageRect(100, 50, 801, 601);
+  Mail(24920, VolumeParaOp::kSet, 2);
+  Mail(24906, VolumeParaOp::kSet, 1);
+  ASSERT_NE(image.SectionArea(1), nullptr);
+  ASSERT_NE(image.SectionArea(1)->Axis(), nullptr);
+  EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(1), 0.0F) << "a scale before the engine holds a volume";
+  EXPECT_FALSE(image.SectionArea(1)->Axis()->GetAxis()->IsShownFlag());
+  // The engine takes the volume on its own: the next idle draws the scale.
+  engine->voxelMm = 0.5F;
+  Idle(10);
+  struct Case {
+    int32_t layout, select, zoom;
+    bool left;
+    float pixelMm;
+  } cases[] = {{2, 1, 100, true, 0.5F},  {2, 2, 100, false, 0.5F}, {2, 3, 100, true, 0.5F}, {2, 0, 100, false, 0.5F},
+               {1, 3, 100, true, 0.5F},  {1, 0, 100, false, 0.5F}, {0, 0, 100, true, 0.5F}, {0, 0, 200, true, 0.25F},
+               {0, 0, 50, true, 1.0F}};
+  const auto areaOf = [&](int32_t index) -> HVolumeRenderArea* {
+    return index == 0 ? static_cast<HVolumeRenderArea*>(image.RenderArea3D()) : image.SectionArea(index);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", view " << c.select << ", zoom " << c.zoom);
+    Mail(24920, VolumeParaOp::kSet, c.layout);
+    Mail(24906, VolumeParaOp::kSet, c.select);
+    Mail(24891, VolumeParaOp::kSet, c.zoom);
+    Idle(10);
+    for (int32_t index = 0; index < 4; ++index) {
+      if (index != c.select && areaOf(index)) {
+        EXPECT_EQ(areaOf(index)->Axis(), nullptr) << "an axis on view " << index;
+      }
+    }
+    const HVolumeRenderArea* area = areaOf(c.select);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->Axis(), nullptr);
+    EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(c.select), c.pixelMm);
+    EXPECT_FLOAT_EQ(area->Axis()->PixelMm(), c.pixelMm);
+    const HVerticalAxis& axis = *area->Axis()->GetAxis();
+    ASSERT_TRUE(axis.IsShownFlag());
+    EXPECT_EQ(axis.GetLine(), c.left ? area->GetX() : area->GetX() + area->GetWidth() - 1) << "the outer edge";
+    const HAxisScale& scale = axis.GetScale();
+    EXPECT_EQ(scale.firstPixel, area->GetY());
+    EXPECT_EQ(scale.lastPixel, area->GetY() + area->GetHeight() - 1);
+    EXPECT_FLOAT_EQ(scale.pixelsPerUnit, 10.0F / c.pixelMm) << "pixels a centimetre";
+    ASSERT_FALSE(scale.ticks.empty());
+    EXPECT_EQ(scale.ticks.front().pixel, area->GetY()) << "0 at the view's top";
+    // The ticks run left of the line, within the bounds (the labels go
+    // the same way; no fonts here).
+    const HSinglePtn* ticks = axis.GetTickPattern();
+    ASSERT_NE(ticks, nullptr);
+    ASSERT_GT(ticks->GetPointCount(), 0);
+    const HRect bounds = HVolumeImageAxis::BoundsOf(
+        {area->GetX(), area->GetY(), area->GetX() + area->GetWidth(), area->GetY() + area->GetHeight()});
+    int32_t leftmost = axis.GetLine();
+    for (int32_t i = 0; i < ticks->GetPointCount(); ++i) {
+      EXPECT_LE(ticks->GetPoint(i).x, axis.GetLine());
+      leftmost = std::min(leftmost, int32_t(ticks->GetPoint(i).x));
+    }
+    EXPECT_LT(leftmost, axis.GetLine());
+    EXPECT_GE(leftmost, bounds.left);
+  }
+  // A volume swept by hand has no known size: its view carries no scale.
+  Mail(24891, VolumeParaOp::kSet, 100);
+  HVolumeImgParaRec set = image.ImageRecord();
+  set.dataCaptureMode = 2;
+  image.ApplyImageParaSet(set);
+  Idle(10);
+  ASSERT_NE(image.RenderArea3D(), nullptr);
+  ASSERT_NE(image.RenderArea3D()->Axis(), nullptr);
+  EXPECT_FALSE(image.RenderArea3D()->Axis()->GetAxis()->IsShownFlag());
+  EXPECT_FLOAT_EQ(image.RenderArea3D()->Axis()->PixelMm(), 0.0F);
+  view.reset();
+  EXPECT_EQ(image.RenderArea3D(), nullptr);
+}
+
+TEST_F(RenderImage, EachViewsColoursAreAnsweredForTheBarBesideThem) {
+  const auto colours = [&](uint8_t view) {
+    return reinterpret_cast<const int32_t*>(Mail(IMG_MAIL_CURRENT_MAP, 0, 0, view));
+  };
+  ASSERT_EQ(image.Texture().PseudoColor().Table().size(), 256U);
+  EXPECT_EQ(colours(0), image.Texture().PseudoColor().Table().data()) << "the 3D view's";
+  for (uint8_t view : {1, 2, 3}) {
+    ASSERT_NE(colours(view), nullptr) << int(view);
+    EXPECT_EQ(colours(view)[17], 1 << 16 | 17) << "the sections' map, 256 entries";
+    EXPECT_EQ(colours(view)[255], 1 << 16 | 255);
+  }
+  Mail(VolumeRenderMail::kSectionMap, VolumeParaOp::kSet, 2);
+  EXPECT_EQ(colours(2)[17], 2 << 16 | 17) << "a new map";
+  EXPECT_EQ(colours(4), nullptr);
+}
+
+TEST_F(RenderImage, AResetFitsTheSceneAgainOrPutsTheSectionsThroughTheMiddle) {
+  const int32_t delta[3] = {12, 0, 0};
+  image.MoveSection(0, delta);
+  ASSERT_FALSE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "the section did not move";
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 1);
+  EXPECT_FALSE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "view 1 resets nothing";
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 2);
+  EXPECT_TRUE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{}) << "the sections through the middle";
+  // Fitted again: zoom 100, no turn, the sections' first origin.
+  Mail(24891, VolumeParaOp::kSet, 150);
+  const float turn[3] = {10.0F, 20.0F, 0.0F};
+  image.RotateView(turn);
+  image.MoveSection(1, delta);
+  Mail(VolumeRenderMail::kCoordinateReset, 0, 1, 0);
+  EXPECT_EQ(image.Proxy().GetZoom(), 150) << "positive data fits nothing";
+  const size_t before = Renders();
+  Mail(VolumeRenderMail::kCoordinateReset, 0, -1, 0);
+  EXPECT_EQ(image.Proxy().GetZoom(), 100);
+  float now[3];
+  image.GetTurn(now);
+  EXPECT_EQ(std::vector<float>(now, now + 3), std::vector<float>(3, 0.0F));
+  EXPECT_TRUE(image.CoordinateSystem(2).Value() == H3DCoordinateSystem<float>{});
+  EXPECT_EQ(Renders(), before + 1) << "one render for the whole refit";
+  EXPECT_FLOAT_EQ(Last().scene.zoom, 1.0F);
 }

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HStateMails.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -111,8 +114,8 @@ TEST_F(RenderPanel, TheAssemblierFillsTheRenderPanelOnlyWhenItIsThere) {
 struct PanelPeers {
   struct Transmitter : HObject {
     using HObject::HObject;
-    int32_t zoom = 100, adjusting = 0, cutsMayGo = 0, select = 0;
-    std::vector<std::string> got;
+    int32_t zoom = 100, adjusting = 0, cutsMayGo = 0, select = 0, captureMode = 0, clears = 0;
+    std::vector<std::string> got, resets;
     void OnMail(HMessage& r) override {
       if (r.mailId == VolumeControls::kZoom.paraMail) {
         if ((r.param & 0xFF) == VolumeParaOp::kSet) zoom = static_cast<int32_t>(r.data), PublishMail(2195, 0, zoom);
@@ -121,6 +124,10 @@ struct PanelPeers {
       }
       if (r.mailId == VolumeRenderMail::kAdjustingVoiMail) r.result = adjusting;
       if (r.mailId == VolumeCutMail::kConfirmClear) r.result = cutsMayGo;
+      if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = captureMode;
+      if (r.mailId == VolumeCutMail::kClearAll) ++clears;
+      if (r.mailId == VolumeRenderMail::kCoordinateReset || r.mailId == VolumeRenderMail::kRestoreScene)
+        resets.push_back(to_string(r.mailId) + "/" + to_string(r.param) + "/" + to_string(r.data));
       if (r.mailId == VolumeRenderMail::kRenderSelectMail) {
         if ((r.param & 0xFF) == VolumeParaOp::kSet)
           select = static_cast<int32_t>(r.data), PublishMail(VolumeRenderMail::kRenderSelectChanged, 0, select);
@@ -243,6 +250,42 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
   touch(1);
   peers.panel.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 0);
   EXPECT_EQ(peers.transmitter.select, 1);
+  {
+    // Back to live a 4D volume's cuts go, the cut switch with them; the
+    // auto rotation ends whatever was captured; a freeze changes nothing.
+    struct CutSwitch : HObject {
+      using HObject::HObject;
+      std::vector<intptr_t> set;
+      void OnMail(HMessage& r) override {
+        if (r.mailId == HVolumeCutToolkit::kSwitchMail && (r.param & 0xFF) == VolumeParaOp::kSet) set.push_back(r.data);
+      }
+    } cutSwitch{nullptr, HVolumeCutToolkit::kSwitchId};
+    HObject context{nullptr, DISP_MODE_CONTEXT_ID};
+    struct Step {
+      int32_t captureMode;
+      intptr_t frozen;
+      int32_t clears;
+      std::vector<intptr_t> switchSets;
+      bool rotating;
+    } steps[] = {{1, 1, 0, {}, true}, {1, 0, 1, {0}, false}, {0, 0, 1, {0}, false}, {2, 0, 1, {0}, false}};
+    for (const Step& st : steps) {
+      peers.panel.SendMail(AutoRotationMail::kSwitchId, AutoRotationMail::kSwitchMail, VolumeParaOp::kSet, 1);
+      peers.transmitter.captureMode = st.captureMode;
+      context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, st.frozen);
+      EXPECT_EQ(peers.transmitter.clears, st.clears) << "capture " << st.captureMode << ", frozen " << st.frozen;
+      EXPECT_EQ(cutSwitch.set, st.switchSets) << "capture " << st.captureMode << ", frozen " << st.frozen;
+      EXPECT_EQ(find.AutoRotationSwitch()->Value(), st.rotating) << "capture " << st.captureMode;
+    }
+  }
+  // "Reset": while the VOI is adjusted the scene is fitted again, else the
+  // look of the start comes back; the sections go back through the middle.
+  for (int32_t adjusting : {1, 0}) {
+    peers.transmitter.adjusting = adjusting;
+    peers.transmitter.resets.clear();
+    peers.panel.SendMail(VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, 0);
+    const std::vector<std::string> fitted{"24844/0/-1", "24844/256/-1", "24844/512/1"}, restored{"24869/0/0", "24844/512/1"};
+    EXPECT_EQ(peers.transmitter.resets, adjusting ? fitted : restored) << "adjusting " << adjusting;
+  }
   find.Disassemble();
   EXPECT_FALSE(pad.InchingFinder()->IsEnabled()) << "the panel's end left the inching on";
   EXPECT_EQ(FindObjectById(AutoRotationMail::kSwitchId), nullptr) << "the switch outlived the panel";

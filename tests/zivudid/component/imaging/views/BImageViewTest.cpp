@@ -1181,12 +1181,12 @@ TEST_F(BImageViewTest, ThePreviewsLinesFollowTheFreehandSweepsShape) {
 TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
   struct Query : IVolumeRenderQuery {
     std::map<int32_t, int32_t> values;
-    int32_t mode = 0, zoom = 100;
+    int32_t mode = 0, zoom = 100, layout = 2, select = 0;
     float rate = 12.5F;
     void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
-    int32_t GetRenderSelect() const override { return 0; }
+    int32_t GetRenderSelect() const override { return select; }
     int32_t GetCaptureMode() const override { return mode; }
-    int32_t GetLayoutSelect() const override { return 2; }
+    int32_t GetLayoutSelect() const override { return layout; }
     int32_t GetViewDirection() const override { return 3; }
     int32_t GetViewRotation() const override { return 0; }
     int32_t GetZoom() const override { return zoom; }
@@ -1201,10 +1201,18 @@ TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
   } query;
   struct RenderImage : HObject {
     const Query* q;
-    explicit RenderImage(const Query* query) : HObject(nullptr, VolumeRenderMail::kRenderImageId), q(query) {}
+    // Entry i of view v's colours: tone << 16 | v << 8 | i.
+    uint32_t tables[4][256] = {};
+    void Tint(uint32_t tone) {
+      for (uint32_t v = 0; v < 4; ++v)
+        for (uint32_t i = 0; i < 256; ++i) tables[v][i] = tone << 16 | v << 8 | i;
+    }
+    explicit RenderImage(const Query* query) : HObject(nullptr, VolumeRenderMail::kRenderImageId), q(query) { Tint(0); }
     void OnMail(HMessage& r) override {
       if (r.mailId == IMG_MAIL_QUERY_PROXY && r.param == IVolumeRenderQuery::kProxyKind)
         r.result = reinterpret_cast<intptr_t>(static_cast<const IVolumeRenderQuery*>(q));
+      if (r.mailId == IMG_MAIL_CURRENT_MAP && (r.param >> 8) < 4)
+        r.result = reinterpret_cast<intptr_t>(tables[r.param >> 8]);
     }
   } renderImage{&query};
   query.values = {{VolumePreviewMail::kSurfaceA, 40},        {VolumePreviewMail::kSurfaceB, 60},
@@ -1251,6 +1259,33 @@ TEST_F(BImageViewTest, TheRenderedVolumesLinesFollowTheCaptureAndTheZoom) {
   area.Show();
   EXPECT_EQ(row(7), "hidden");
   EXPECT_STREQ(HVolumeRenderParaArea::RenderModeText(4), "");
+
+  // The colour bar beside them: the 3D view's colours in dual and quad,
+  // the selected view's alone; asked again on each change that moves them.
+  HVolumeRenderPseudoColorBar bar(SystemLayer(), -1, 140, 120, 16, 256);
+  bar.Show();
+  bar.ReloadShownMap();
+  ASSERT_TRUE(bar.HasMap());
+  EXPECT_EQ(bar.ShownView(), 0);
+  EXPECT_EQ(bar.MapEntry(255), 0x0000FFU);
+  struct BarStep {
+    int32_t change, layout, select;
+    uint32_t tone;
+    int32_t view;
+  } barSteps[] = {{VolumeRenderMail::kRenderSelectChanged, 2, 3, 0, 0},
+                  {VolumeRenderMail::kLayoutSelectChanged, 0, 3, 0, 3},
+                  {VolumeRenderMail::kRenderSelectChanged, 0, 1, 0, 1},
+                  {VolumeRenderMail::kPseudoColourChanged, 0, 1, 7, 1},
+                  {VolumeRenderMail::kArrangementChanged, 1, 1, 7, 0},
+                  {VolumeRenderMail::kRenderSelectChanged, 0, 0, 7, 0}};
+  for (const BarStep& st : barSteps) {
+    query.layout = st.layout, query.select = st.select;
+    renderImage.Tint(st.tone);
+    HMessage change(nullptr, VolumeRenderMail::kRenderTransmitterId, st.change, 0, 0);
+    bar.OnMail(change);
+    EXPECT_EQ(bar.ShownView(), st.view) << "change " << st.change;
+    EXPECT_EQ(bar.MapEntry(17), st.tone << 16 | uint32_t(st.view) << 8 | 17U) << "change " << st.change;
+  }
 }
 
 // The TGC curve lies along the image's depth however the image is turned.

@@ -94,6 +94,9 @@ constexpr int32_t IMG_MAIL_ZOOM_OFF = 25239;
 constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
 constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
+// An image's pseudo colours in force: the address of its 256 colours
+// (0x00RRGGBB); a volume's view in the parameter's high byte.
+constexpr int32_t IMG_MAIL_CURRENT_MAP = 25013;
 constexpr int32_t MODE_MAIL_M_LINE_KEY = 25041;
 constexpr int32_t DISP_MODE_MAIL_RECORD = 25047;
 constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
