@@ -187,6 +187,10 @@ void HFeParamFacade::EnableEmitVolt() {
 void HFeParamFacade::SetAuxChannel(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetAuxChannel(on);
 }
+void HFeParamFacade::SetECGTrigMode(int32_t mode, bool on, int32_t delayAMs, int32_t delayBMs) {
+  const int32_t kind = mode == 2 ? 2 : (mode == 1 || mode == 3 || mode == 4) && on ? 1 : 0;
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTrigger(kind, delayAMs, delayBMs);
+}
 void HFeParamFacade::SetMaxFrameRate(float fps) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
   if (!c) return;

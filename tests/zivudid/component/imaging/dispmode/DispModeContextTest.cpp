@@ -67,13 +67,13 @@ TEST_F(DispModeTest, DisplaysNotBuiltAreRefusedAndARestartStartsInB) {
   for (const bool frozen : {false, true}) {
     root.frozen = frozen ? 1 : 0;
     trace.clear();
-    context->ChangeMode(0x6000);
+    context->ChangeMode(0xD002);
     EXPECT_EQ(Mode(), 0x1101) << frozen;
-    EXPECT_EQ(Position(trace, "publish 2314 p24576"), trace.size()) << "announced all the same";
-    EXPECT_TRUE(Contains(trace, "refused 24576"));
+    EXPECT_EQ(Position(trace, "publish 2314 p53250"), trace.size()) << "announced all the same";
+    EXPECT_TRUE(Contains(trace, "refused 53250"));
   }
   root.frozen = 0;
-  context->RestartInMode(0x6001);
+  context->RestartInMode(0xD003);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(context->IsModeBuilt(0x2001));
   EXPECT_FALSE(context->IsModeBuilt(0xD000)) << "a group of displays not built";

@@ -19,8 +19,9 @@ HSnList<MBeParam> HBaseImgParam::s_M;
 HSnList<PwBeParam> HBaseImgParam::s_Pw;
 
 namespace {
-// Bit n: B area n is off the screen.
+// Bit n: B area n is off the screen; its twin goes by the ECG trigger.
 std::atomic<uint32_t> g_bcOffScreen{0};
+std::atomic<uint32_t> g_bcTwinByTrigger{0};
 // The twin windows of the B areas (set on the application thread, read by
 // the post-processing threads).
 constexpr int32_t kTwinAreas = 8;
@@ -61,6 +62,19 @@ int32_t HBaseImgParam::GetBcCineSource(int32_t area) {
   std::lock_guard<std::mutex> guard(g_twinLock);
   const int32_t source = g_cineSources[static_cast<size_t>(area)];
   return source >= 0 ? source : area;
+}
+
+void HBaseImgParam::SetBcTwinByTrigger(int32_t area, bool on) {
+  if (area < 0 || area >= 32) return;
+  const uint32_t bit = 1u << area;
+  if (on)
+    g_bcTwinByTrigger.fetch_or(bit);
+  else
+    g_bcTwinByTrigger.fetch_and(~bit);
+}
+
+bool HBaseImgParam::IsBcTwinByTrigger(int32_t area) {
+  return area >= 0 && area < 32 && (g_bcTwinByTrigger.load() >> area & 1u) != 0;
 }
 
 void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) {
