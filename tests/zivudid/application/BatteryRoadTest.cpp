@@ -297,8 +297,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   const std::vector<uint32_t> leftBefore = ScreenPixels(left), rightBefore = ScreenPixels(right);
   EXPECT_TRUE(Eventually([&] {
     const std::vector<uint32_t> l = ScreenPixels(left), r = ScreenPixels(right);
-    return Lit(l) > windowPixels / 20 && Lit(r) > windowPixels / 20 && l != leftBefore && r != rightBefore;
-  })) << "each trigger's picture is renewed in its own window";
+    return Lit(l) > windowPixels / 20 && Lit(r) > windowPixels / 20 && l != leftBefore && r != rightBefore && l != r;
+  })) << "each trigger's picture is renewed in its own window, a frame of its own";
   // The frames stored since are all triggered, of both triggers in turn.
   EXPECT_TRUE(Eventually([] {
     const std::vector<uint8_t> t = NewestTriggers(6);
@@ -308,7 +308,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([] {
     const EcgBand t = EcgTrace();
     return CountColour(t.pixels, 0xD82F2F) > 0 && CountColour(t.pixels, 0xFFED39) > 0;
-  })) << "the trace does not mark both triggers";
+  })) << "the trace does not mark both triggers: " << CountColour(EcgTrace().pixels, 0xD82F2F) << " and "
+     << CountColour(EcgTrace().pixels, 0xFFED39) << " pixels";
   // Stepped on, the trigger leaves the display for single B, where the
   // probe scans every frame again; off, the mode is 0.
   PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);

@@ -187,8 +187,7 @@ void HFeParamCalc::SetEcgTrigger(int32_t kind, int32_t delayAMs, int32_t delayBM
                                         tens(delayBMs) << 16;
   HFeImgParam& fe = HFeImgParam::GetInstance();
   if (fe.m_ecgTrigger.exchange(word) == word) return;
-  if (m_info->AuxChannel && HBackboneDev::Instance().IsOpen())
-    HBackboneDev::Instance().WriteCtrlReg(kSelector, kEcgRegister, 1u | word);
+  if (m_info->AuxChannel) HBackboneDev::Instance().WriteCtrlReg(kSelector, kEcgRegister, 1u | word);
 }
 
 void HFeParamCalc::SetEndOfChangeFields() {

@@ -220,7 +220,7 @@ class HSimPhantom {
   // wave's marker (3) at byte 8 on the sample it falls on, the 10-bit sample
   // at byte 12.
   // ECG triggers at the phases given (negative: none) mark their sample 1
-  // and 2 at byte 8.
+  // and 2 at byte 8, 5 and 6 when it is the R wave's.
   static void MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t firstUs, int64_t sampleUs, int32_t n,
                              uint32_t counter, double firstTrigger = -1.0, double secondTrigger = -1.0);
 

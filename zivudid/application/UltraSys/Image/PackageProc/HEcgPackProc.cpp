@@ -44,8 +44,8 @@ bool HEcgPackProc::ProcessSamples(const uint8_t* payload, int32_t payloadBytes) 
   std::memset(m_out, 0, sizeof m_out);
   bool marked[kInRecords] = {};
   int32_t lastMarked[kInRecords];
-  // A triggered probe marks the samples of its ECG triggers 1 and 2: the
-  // trace shows them.
+  // A triggered probe marks the samples of its ECG triggers 1 and 2 (with
+  // the R wave, 5 and 6): the trace shows them.
   uint8_t trigger[kInRecords] = {};
   for (int32_t i = 0; i < kInRecords; ++i) {
     const int32_t g = i / group;
@@ -54,9 +54,9 @@ bool HEcgPackProc::ProcessSamples(const uint8_t* payload, int32_t payloadBytes) 
     if (m == 3 || m == 5 || m == 6) {
       marked[g] = true;
       lastMarked[g] = i;
-    } else if (m == 1 || m == 2) {
-      trigger[g] = m;
     }
+    // 1 and 2 alone, 5 and 6 on the R wave.
+    if (m == 1 || m == 2 || m == 5 || m == 6) trigger[g] = m & 3;
   }
   for (int32_t j = 0; j < k; ++j) {
     const uint8_t* first = payload + static_cast<size_t>(j * group) * kInBytes;
