@@ -310,6 +310,31 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     return CountColour(t.pixels, 0xD82F2F) > 0 && CountColour(t.pixels, 0xFFED39) > 0;
   })) << "the trace does not mark both triggers: " << CountColour(EcgTrace().pixels, 0xD82F2F) << " and "
      << CountColour(EcgTrace().pixels, 0xFFED39) << " pixels";
+  // Frozen, each window stands on the last frame of its trigger; the
+  // trackball steps the loop back, each frame into its trigger's window.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_EQ(Mode(), HDualTrigMode::kId);
+  Pump();
+  const std::vector<uint32_t> leftFrozen = ScreenPixels(left), rightFrozen = ScreenPixels(right);
+  EXPECT_GT(Lit(leftFrozen), windowPixels / 20);
+  EXPECT_GT(Lit(rightFrozen), windowPixels / 20);
+  EXPECT_NE(leftFrozen, rightFrozen);
+  bool leftStepped = false, rightStepped = false;
+  for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+    Pump();
+    leftStepped = leftStepped || ScreenPixels(left) != leftFrozen;
+    rightStepped = rightStepped || ScreenPixels(right) != rightFrozen;
+  }
+  EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_EQ(Mode(), HDualTrigMode::kId) << "live again in the display";
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(2);
+    return t.size() == 2 && t[0] + t[1] == 3;
+  })) << "live again, the frames come by their triggers";
   // Stepped on, the trigger leaves the display for single B, where the
   // probe scans every frame again; off, the mode is 0.
   PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
