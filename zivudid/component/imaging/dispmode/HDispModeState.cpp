@@ -202,6 +202,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HDualMBModeRoot(parent, context, res, e.id - HDualMBModeRoot::kFirstId);
     else if (e.id >= HDualMBModeBase::kFirstId && e.id <= HDualMBModeBase::kLastId)
       new HDualMBModeBase(parent, e.id, context, res);
+    else if (e.id == HVolumeMode::kId)
+      new HVolumeMode(parent, context, res);
     else if (e.id == HVolumeRenderDisplayMode::kId)
       new HVolumeRenderDisplayMode(parent, context, res);
     else if (e.id == HVolumePreviewMode::kId)
