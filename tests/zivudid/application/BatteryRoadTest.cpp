@@ -21,7 +21,11 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -111,6 +115,38 @@ EcgBand EcgTrace() {
     above = high;
   }
   return out;
+}
+
+// A window of the two-B layout: its own start, the pair's size; and what
+// the screen shows there.
+HImgRect PairWindow(const std::string& start) {
+  const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+  const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+  return HImgRect{x, y, x + l.GetValue("BBWinWidth"), y + l.GetValue("BBWinHeight")};
+}
+std::vector<uint32_t> ScreenPixels(const HImgRect& rect) {
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  std::vector<uint32_t> pixels(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)), 0);
+  const HRect r(rect.left, rect.top, rect.right, rect.bottom);
+  if (pixels.empty() || !GetDisplayDevice(0)->ComposeScreen(pixels.data(), w, &r)) pixels.clear();
+  return pixels;
+}
+int32_t Lit(const std::vector<uint32_t>& pixels) {
+  return static_cast<int32_t>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+}
+int32_t CountColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
+  return static_cast<int32_t>(
+      std::count_if(pixels.begin(), pixels.end(), [colour](uint32_t p) { return (p & 0xFFFFFF) == colour; }));
+}
+// The ECG triggers (header byte 8) of the newest frames of the B cine.
+std::vector<uint8_t> NewestTriggers(int32_t n) {
+  std::vector<uint8_t> triggers;
+  HCineMemoryAccess cine(CINE_KIND_2D, 0);
+  if (!cine || cine->GetFrameCount() < n) return triggers;
+  std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()), 0);
+  for (int32_t i = cine->GetLastIndex() - n + 1; i <= cine->GetLastIndex(); ++i)
+    if (cine->ReadFrame(frame.data(), cine->GetFrameSize(), i)) triggers.push_back(frame[8]);
+  return triggers;
 }
 
 class BatteryRoad : public AppFixture {
@@ -235,6 +271,82 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   EXPECT_TRUE(Eventually([] { return EcgTrace().band.left == 160 && EcgTrace().peaks.size() >= 3; }))
       << "the trace does not come back under the B picture";
+  // Two ECG triggers a beat, stepped on the physio page's "Trigger"
+  // (ECG_Trig_Off, Single, ECG_Dual_Trig): the probe acquires a frame only
+  // after each delay past the R wave and says which trigger it answers; the
+  // first trigger's frames stand on the left, the second's on the right,
+  // and the trace marks both triggers.
+  const auto trigger = [&asker] {
+    return asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0);
+  };
+  const auto probeTrigger = [probe] {
+    return probe->Register(HSimProbe::kEcgChannelRegister) >> HSimProbe::kTriggerShift & 3;
+  };
+  ASSERT_EQ(trigger(), 0);
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return trigger() == 1; }));
+  EXPECT_EQ(Mode(), 0x1101) << "one trigger keeps the single picture";
+  EXPECT_EQ(probeTrigger(), 0u) << "a single trigger scans only while its switch is on";
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId; }));
+  EXPECT_EQ(trigger(), 2);
+  EXPECT_TRUE(Eventually([&] { return probeTrigger() == 2u; }));
+  const HImgRect left = PairWindow("BBLWin"), right = PairWindow("BBRWin");
+  ASSERT_GT(right.left, left.left);
+  const int32_t windowPixels = (left.right - left.left) * (left.bottom - left.top);
+  const std::vector<uint32_t> leftBefore = ScreenPixels(left), rightBefore = ScreenPixels(right);
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> l = ScreenPixels(left), r = ScreenPixels(right);
+    return Lit(l) > windowPixels / 20 && Lit(r) > windowPixels / 20 && l != leftBefore && r != rightBefore && l != r;
+  })) << "each trigger's picture is renewed in its own window, a frame of its own";
+  // The frames stored since are all triggered, of both triggers in turn.
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(6);
+    return t.size() == 6 && std::count(t.begin(), t.end(), 1) >= 2 && std::count(t.begin(), t.end(), 2) >= 2 &&
+           std::count(t.begin(), t.end(), 0) == 0;
+  })) << ::testing::PrintToString(NewestTriggers(6));
+  EXPECT_TRUE(Eventually([] {
+    const EcgBand t = EcgTrace();
+    return CountColour(t.pixels, 0xD82F2F) > 0 && CountColour(t.pixels, 0xFFED39) > 0;
+  })) << "the trace does not mark both triggers: " << CountColour(EcgTrace().pixels, 0xD82F2F) << " and "
+     << CountColour(EcgTrace().pixels, 0xFFED39) << " pixels";
+  // Frozen, each window stands on the last frame of its trigger; the
+  // trackball steps the loop back, each frame into its trigger's window.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_EQ(Mode(), HDualTrigMode::kId);
+  Pump();
+  const std::vector<uint32_t> leftFrozen = ScreenPixels(left), rightFrozen = ScreenPixels(right);
+  EXPECT_GT(Lit(leftFrozen), windowPixels / 20);
+  EXPECT_GT(Lit(rightFrozen), windowPixels / 20);
+  EXPECT_NE(leftFrozen, rightFrozen);
+  bool leftStepped = false, rightStepped = false;
+  for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+    Pump();
+    leftStepped = leftStepped || ScreenPixels(left) != leftFrozen;
+    rightStepped = rightStepped || ScreenPixels(right) != rightFrozen;
+  }
+  EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_EQ(Mode(), HDualTrigMode::kId) << "live again in the display";
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(2);
+    return t.size() == 2 && t[0] + t[1] == 3;
+  })) << "live again, the frames come by their triggers";
+  // Stepped on, the trigger leaves the display for single B, where the
+  // probe scans every frame again; off, the mode is 0.
+  PostUiInput(IMG_FUNC_ECG_TRIGGER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_EQ(trigger(), 3);
+  EXPECT_TRUE(Eventually([&] { return probeTrigger() == 0u; }));
+  EXPECT_TRUE(Eventually([] {
+    const std::vector<uint8_t> t = NewestTriggers(4);
+    return t.size() == 4 && std::count(t.begin(), t.end(), 0) == 4;
+  }));
+  asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
+  EXPECT_EQ(trigger(), 0);
   // Powered as the firmware update and the version readers power it, the
   // module's channel value comes over its line to the monitor.
   ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));

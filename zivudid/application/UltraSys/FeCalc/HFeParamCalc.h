@@ -396,6 +396,10 @@ class HFeParamCalc {
   void ApplyCwSwitch();
   // The ECG channel riding along with the echo channels.
   void SetAuxChannel(bool on);
+  // The ECG trigger the probe scans by: 0 none, 1 one trigger at delay A, 2
+  // two a beat at delays A and B (ms); the probe hears it at once while its
+  // ECG channel is on, else with the channel.
+  void SetEcgTrigger(int32_t kind, int32_t delayAMs, int32_t delayBMs);
 
   // Setters that store their value and rerun what follows it: the pulse
   // inversion switch (control word 12 bit 8), B persistence, enhancement

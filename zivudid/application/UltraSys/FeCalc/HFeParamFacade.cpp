@@ -191,6 +191,10 @@ void HFeParamFacade::SetAuxChannel(bool on) {
 void HFeParamFacade::SetEcgParam(double value) {
   HEcgCtrl::GetInstance().SetWindowValue(static_cast<uint32_t>(std::clamp(value * 4.233333333333333, 0.0, 127.0)));
 }
+void HFeParamFacade::SetECGTrigMode(int32_t mode, bool on, int32_t delayAMs, int32_t delayBMs) {
+  const int32_t kind = mode == 2 ? 2 : (mode == 1 || mode == 3 || mode == 4) && on ? 1 : 0;
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetEcgTrigger(kind, delayAMs, delayBMs);
+}
 void HFeParamFacade::SetMaxFrameRate(float fps) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
   if (!c) return;

@@ -168,6 +168,9 @@ class HFeParamFacade {
   // as its window value, 4.2333 steps a level (0 to 127).
   static void SetEcgParam(double value);
   static void SetECGLevel(int32_t level) { SetEcgParam(level); }
+  // The trigger settings the probe acquires by: mode 2 two triggers a beat,
+  // modes 1, 3 and 4 one at delay A while the trigger is on, else none.
+  static void SetECGTrigMode(int32_t mode, bool on, int32_t delayAMs, int32_t delayBMs);
   // The highest frame rate the scan may run at (none at or below 0.01 fps);
   // the scan set-up is rewritten with it at the end of the change.
   static void SetMaxFrameRate(float fps);

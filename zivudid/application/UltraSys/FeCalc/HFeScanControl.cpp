@@ -21,6 +21,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
@@ -176,6 +177,17 @@ void HFeParamCalc::SetAuxChannel(bool on) {
   // Clearing the mode's channels keeps ECG's, which has this switch.
   if (!on) HFeImgFacade::GetInstance().DisableEcgMode();
   UpdateRealChannel();
+}
+
+void HFeParamCalc::SetEcgTrigger(int32_t kind, int32_t delayAMs, int32_t delayBMs) {
+  constexpr int32_t kSelector = 0x12, kEcgRegister = 17;
+  const auto tens = [](int32_t ms) { return static_cast<uint32_t>(std::clamp(ms, 0, 2550) / 10); };
+  const uint32_t word = kind <= 0 ? 0u
+                                  : static_cast<uint32_t>(std::min(kind, 2)) << 4 | tens(delayAMs) << 8 |
+                                        tens(delayBMs) << 16;
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  if (fe.m_ecgTrigger.exchange(word) == word) return;
+  if (m_info->AuxChannel) HBackboneDev::Instance().WriteCtrlReg(kSelector, kEcgRegister, 1u | word);
 }
 
 void HFeParamCalc::SetEndOfChangeFields() {

@@ -148,6 +148,7 @@ void HImagingStarter::MakeCineMemories() {
     // Whatever display an earlier start ended in, every area shows again.
     HBaseImgParam::SetBcOffScreen(area, false);
     HBaseImgParam::SetBcTwin(area, 0, 0, 0, 0);
+    HBaseImgParam::SetBcTwinByTrigger(area, false);
     HBaseImgParam::SetBcCineSource(area, -1);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -283,7 +284,10 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
   // The probe sends the ECG channel's samples while this register says so;
   // a probe never told to send them is left as it starts, without them.
-  if (ecg || m_ecgChannelOn) HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, kEcgChannelRegister, ecg ? 1 : 0);
+  // The trigger the ECG settings chose rides in the same register.
+  if (ecg || m_ecgChannelOn)
+    HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, kEcgChannelRegister,
+                                          ecg ? 1u | HFeImgParam::GetInstance().m_ecgTrigger.load() : 0u);
   m_ecgChannelOn = ecg;
   // What a USB probe delivers: 256 PW or CW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();

@@ -117,6 +117,13 @@ void HBFocus::OnMail(HMessage& record) {
       if (op == ParaOp::kOff || op == ParaOp::kOn) {
         m_locked = op == ParaOp::kOn;
         Recalculate();
+      } else if (op == kKeepAsideOp) {
+        // The zones are kept aside while a volume scan has them.
+        m_savedFirst = m_first;
+        m_following = true;
+      } else if (op == kTakeBackOp && m_following) {
+        m_following = false;
+        Place(m_count, m_savedFirst);
       }
       return;
     default:

@@ -18,6 +18,9 @@ class HBFocus : public HDataParameter {
   static constexpr int32_t kPositionsMail = 24407, kFirstZoneMail = B_FOCUS_MAIL_FIRST_ZONE;
   // Ops 6 and 7 let the zone count change again or hold it.
   static constexpr int32_t kLockMail = B_FOCUS_MAIL_REGION;
+  // On kLockMail: the first zone kept aside (the volume family's entry) and
+  // taken back (its exit).
+  static constexpr uint8_t kKeepAsideOp = 10, kTakeBackOp = 11;
   // The preset's zone count and first zone.
   static constexpr int32_t kPresetCountMail = 24574, kPresetFirstZoneMail = 24573;
   static constexpr int32_t kPositions = 16, kMaxZones = 4;
@@ -72,4 +75,6 @@ class HBFocus : public HDataParameter {
   float m_previousSpan = 0.0f;
   bool m_resetting = false;
   bool m_locked = false;
+  bool m_following = false;
+  int32_t m_savedFirst = 0;
 };

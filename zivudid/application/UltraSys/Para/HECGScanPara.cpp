@@ -161,8 +161,8 @@ void HEcgFeParamSet::FitAndApply(bool apply) {
   if (apply) ApplyBracketed();
 }
 
-void HEcgFeParamSet::EnableItem(HObject& sender, int32_t item, bool on) {
-  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, on ? 0 : 1, item);
+void HEcgFeParamSet::MaskItem(HObject& sender, int32_t item, bool masked) {
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, masked ? 1 : 0, item);
 }
 
 void HEcgFeParamSet::ModeRule() {
@@ -170,34 +170,36 @@ void HEcgFeParamSet::ModeRule() {
   if (mode == 0 || mode == 2) m_values[kTriggerOn] = 0;
   if (mode == 2 || mode == 4) FitAndApply(false);
   ApplyBracketed();
-  // Which settings each mode uses: 53312, 53320, 53321, 53699, 53313.
+  // Which settings each mode puts away (the others it uses): 53312 the
+  // trigger switch of the one-trigger modes, 53320 and 53321 the delays,
+  // 53699 the mode-3 value, 53313 the interval.
   static constexpr bool kItems[5][5] = {{true, true, true, true, true},
                                         {false, false, true, true, true},
                                         {true, false, false, true, true},
                                         {false, true, true, false, true},
                                         {false, true, true, true, false}};
   const bool* on = kItems[std::clamp(mode, 0, 4)];
-  EnableItem(*this, 53312, on[0]);
+  MaskItem(*this, 53312, on[0]);
   if (mode == 3) {
-    EnableItem(*this, 53699, on[3]);
-    EnableItem(*this, 53320, on[1]);
-    EnableItem(*this, 53321, on[2]);
+    MaskItem(*this, 53699, on[3]);
+    MaskItem(*this, 53320, on[1]);
+    MaskItem(*this, 53321, on[2]);
   } else {
-    EnableItem(*this, 53320, on[1]);
-    EnableItem(*this, 53321, on[2]);
-    EnableItem(*this, 53699, on[3]);
+    MaskItem(*this, 53320, on[1]);
+    MaskItem(*this, 53321, on[2]);
+    MaskItem(*this, 53699, on[3]);
   }
-  EnableItem(*this, 53313, on[4]);
+  MaskItem(*this, 53313, on[4]);
 }
 
 void HEcgFeParamSet::TriggerAvailability() {
   const bool scanning = SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kQuery, 0) == 1;
   if (scanning && TriggerScanMode(m_scanMode)) {
-    EnableItem(*this, 53311, false);
+    MaskItem(*this, 53311, false);
     ModeRule();
     return;
   }
-  EnableItem(*this, 53311, true);
+  MaskItem(*this, 53311, true);
   if (Get(kMode) != 0) {
     m_values[kMode] = 0;
     ModeRule();
@@ -207,7 +209,7 @@ void HEcgFeParamSet::TriggerAvailability() {
 void HEcgFeParamSet::OnScanSwitch(bool on) {
   if (on) {
     if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0) return;
-    for (int32_t item : {53315, 53290, 53454, 53735}) EnableItem(*this, item, false);
+    for (int32_t item : {53315, 53290, 53454, 53735}) MaskItem(*this, item, false);
     TriggerAvailability();
     return;
   }
@@ -215,7 +217,7 @@ void HEcgFeParamSet::OnScanSwitch(bool on) {
     m_values[kMode] = 0;
     ModeRule();
   }
-  for (int32_t item : {53315, 53311, 53312, 53320, 53321, 53699, 53313, 53454, 53735}) EnableItem(*this, item, true);
+  for (int32_t item : {53315, 53311, 53312, 53320, 53321, 53699, 53313, 53454, 53735}) MaskItem(*this, item, true);
 }
 
 bool HEcgFeParamSet::Step(Field f, uint8_t op, int32_t data, int32_t& v) const {
@@ -395,10 +397,12 @@ void HEcgFeParamSet::Recalculate() {
   }
 }
 
-// Of the settings only the ECG level reaches the front end (the module's
-// trace gain); the front end has no ECG trigger and the cine no trigger
-// setting yet: the rest reach the screen through their publications.
-void HEcgFeParamSet::Apply() { HFeParamFacade::SetECGLevel(Get(kLevel)); }
+// The probe acquires by the trigger and the module draws its trace at the
+// ECG level; the cine keeps no trigger setting yet.
+void HEcgFeParamSet::Apply() {
+  HFeParamFacade::SetECGLevel(Get(kLevel));
+  HFeParamFacade::SetECGTrigMode(Get(kMode), Get(kTriggerOn) != 0, Get(kDelayA), Get(kDelayB));
+}
 
 void HEcgFeParamSet::SendValue() {
   for (int32_t i = 0; i < kFields; ++i) {
@@ -406,6 +410,74 @@ void HEcgFeParamSet::SendValue() {
     PublishMail(kTargets[static_cast<size_t>(i)], ParaOp::kPublish, m_values[i]);
     m_published[i] = m_values[i];
   }
+}
+
+// ------------------------------------------------------------ trigger mode
+
+namespace {
+constexpr int32_t kModeChangeWithHint = 25091;
+constexpr uint16_t kModeListOp = 37;
+// The start of the display-mode description: the mode and its frozen flag.
+struct ModeHead {
+  int32_t modeId;
+  int32_t frozen;
+};
+}  // namespace
+
+int32_t HECGTrigModeCtrl::Mode() {
+  return static_cast<int32_t>(SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0));
+}
+
+void HECGTrigModeCtrl::ChangeTo(int32_t mode) {
+  const auto* head = reinterpret_cast<const ModeHead*>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
+  // A frozen loop keeps the trigger it was acquired with.
+  if (head && head->frozen != 0) return;
+  const bool dual = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) == kDualTriggerDisplay;
+  const auto hint = static_cast<uint16_t>(static_cast<int16_t>(mode));
+  if (mode == kDualTrigger && !dual)
+    SendMail(DISP_MODE_CONTEXT_ID, kModeChangeWithHint, hint, kDualTriggerDisplay);
+  else if (mode != kDualTrigger && dual)
+    SendMail(DISP_MODE_CONTEXT_ID, kModeChangeWithHint, hint, kSingleB);
+  else
+    SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kSet, mode);
+}
+
+void HECGTrigModeCtrl::OnMail(HMessage& record) {
+  if (record.mailId != ECG_MAIL_TRIGGER) {
+    HObject::OnMail(record);
+    return;
+  }
+  const int32_t now = Mode();
+  switch (record.param & 0xFF) {
+    case ParaOp::kQuery:
+      record.result = now;
+      return;
+    case kModeListOp:
+    case ParaOp::kValueList:
+      AnswerIntValueList(record, kModes - 1, 0, 1);
+      return;
+    case 80:
+      record.result = 0;
+      return;
+    case ParaOp::kSet: {
+      const auto wanted = static_cast<int32_t>(record.data);
+      if (wanted >= 0 && wanted < kModes && wanted != now) ChangeTo(wanted);
+      break;
+    }
+    case ParaOp::kStepUp:
+    case ParaOp::kStepUpBy:
+    case ParaOp::kToggle:
+      ChangeTo((now + 1) % kModes);
+      break;
+    case ParaOp::kStepDown:
+    case ParaOp::kStepDownBy:
+      ChangeTo((now + kModes - 1) % kModes);
+      break;
+    default:
+      HObject::OnMail(record);
+      return;
+  }
+  record.result = Mode();
 }
 
 // ------------------------------------------------------------------- block

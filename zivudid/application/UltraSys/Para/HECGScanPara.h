@@ -77,13 +77,33 @@ class HEcgFeParamSet : public HParameter {
   void FitAndApply(bool apply);
   void ModeRule();
   void TriggerAvailability();
-  static void EnableItem(HObject& sender, int32_t item, bool on);
+  // Greys the item (true) or offers it: the trigger mode only while ECG
+  // scanning is on, each mode's own settings only in that mode, every ECG
+  // item only while ECG scanning is on.
+  static void MaskItem(HObject& sender, int32_t item, bool masked);
   int32_t ReadFrameInterval();
 
   std::array<int32_t, kFields> m_values{};
   std::array<int32_t, kFields> m_published{};
   int32_t m_scanMode = 0;
   int32_t m_frameInterval = 0;
+};
+
+// The ECG trigger mode as the user steps it: two triggers a beat (mode 2)
+// show their frames side by side, so that mode enters the dual-trigger
+// display and any other leaves it for single B; the mode itself is kept by
+// the trigger settings.
+class HECGTrigModeCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3855;
+  static constexpr int32_t kModes = 5, kDualTrigger = 2;
+  static constexpr int32_t kDualTriggerDisplay = 0x6000, kSingleB = 0x1101;
+  explicit HECGTrigModeCtrl(HObject* parent) : HObject(parent, kObjectId) {}
+  void OnMail(HMessage& record) override;
+
+ private:
+  int32_t Mode();
+  void ChangeTo(int32_t mode);
 };
 
 class HECGScanPara : public HObject {

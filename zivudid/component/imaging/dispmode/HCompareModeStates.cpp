@@ -14,7 +14,6 @@
 namespace {
 using namespace DispModeIds;
 using ModeSteps::HoldsData;
-constexpr int32_t kDualLiveItem = 0xD092;
 constexpr const char* kComparePrompt = "Cine Compare: [Freeze] Unfreeze and exit.";
 
 // "Dual Live" cannot run beside a compared cine.

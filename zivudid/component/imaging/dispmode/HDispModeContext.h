@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,9 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // The compare display's own state: the switch's change raises an event
   // only when it differs.
   uint8_t& CineCompareOn() { return m_cineCompareOn; }
+  // The B cine split the volume family keeps while it stands (none: none
+  // kept).
+  std::optional<int32_t>& SavedBCineCount() { return m_savedBCineCount; }
   // The mode description again after a change inside the mode (2313).
   void RepublishModeInfo() { PublishModeChanged(); }
   // The PW+B and M+B display formats the parameters set (0 to 2).
@@ -210,6 +214,7 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   int32_t m_activeAreaIndex = 0;
   uint8_t m_amLineInitPending[4] = {1, 1, 1, 1};
   uint8_t m_cineCompareOn = 0;
+  std::optional<int32_t> m_savedBCineCount;
   int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
   int32_t m_restartMode = -1;

@@ -9,6 +9,9 @@ constexpr int32_t kIsUnfreezing = 25087, kRestartInMode = 25259;
 // The parameter transmitters that reach the current image of a kind.
 constexpr int32_t kAMTransmitter = 3884, kEcgTransmitter = 3810;
 constexpr uint16_t kSetOp = 4, kQueryOp = 9, kDefaultQueryOp = 24;
+// Function items some displays put away while they stand: "Dual Live" and
+// "Contrast".
+constexpr int32_t kDualLiveItem = 0xD092, kContrastItem = 0xD10A;
 // The imaging root's lists of the function items a volume mode locks, asked
 // up the parent chain with parameter 2 and an HFuncItemList to fill: every
 // volume mode; the preview; the preview while it captures; the render

@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMultiBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
@@ -201,6 +202,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HDualMBModeRoot(parent, context, res, e.id - HDualMBModeRoot::kFirstId);
     else if (e.id >= HDualMBModeBase::kFirstId && e.id <= HDualMBModeBase::kLastId)
       new HDualMBModeBase(parent, e.id, context, res);
+    else if (e.id == HVolumeMode::kId)
+      new HVolumeMode(parent, context, res);
     else if (e.id == HVolumeRenderDisplayMode::kId)
       new HVolumeRenderDisplayMode(parent, context, res);
     else if (e.id == HVolumePreviewMode::kId)
@@ -223,6 +226,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HContrastMode(parent, context, res);
     else if (e.id == HContrastTICMode::kId)
       new HContrastTICMode(parent, context, res);
+    else if (e.id == HDualTrigMode::kId)
+      new HDualTrigMode(parent, context, res);
+    else if (e.id == HDualTrigFrmMode::kId)
+      new HDualTrigFrmMode(parent, context, res);
     else if (e.id == HCompareTwoBMode::kId)
       new HCompareTwoBMode(parent, context, res);
     else if (e.id == HCompareTwoBFrmMode::kId)

@@ -472,10 +472,17 @@ void HModeTwinImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t heig
   Apply();
 }
 
+void HModeTwinImage::SetTriggerChannel(int32_t value) {
+  HModeImage::SetTriggerChannel(value);
+  m_secondTrigger = value == 2;
+  Apply();
+}
+
 void HModeTwinImage::Apply() {
   auto* master = dynamic_cast<HBCImg*>(m_master.GetImage());
   if (!master) return;
   const bool shown = IsActive();
+  master->SetTwinByTrigger(shown && m_secondTrigger);
   // Windows are screen rectangles: 16 bits each, as the image keeps them.
   master->SetTwinWindow(static_cast<int16_t>(shown ? m_window[0] : 0), static_cast<int16_t>(shown ? m_window[1] : 0),
                         static_cast<int16_t>(shown ? m_window[2] : 0), static_cast<int16_t>(shown ? m_window[3] : 0));

@@ -323,12 +323,17 @@ class HModeTwinImage : public HModeImage {
       : HModeImage(trace, std::move(name), objectId, kBC), m_master(master) {}
   void SetActive(bool on) override;
   void SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  // Trigger channel 2: the twin shows the master's frames of the second ECG
+  // trigger and the master its own window's, those of the first.
+  void SetTriggerChannel(int32_t value) override;
   HModeImage& Master() const { return m_master; }
+  bool ShowsSecondTrigger() const { return m_secondTrigger; }
 
  private:
   void Apply();
   HModeImage& m_master;
   int32_t m_window[4] = {};
+  bool m_secondTrigger = false;
 };
 
 // Drives several players together, the first as master.

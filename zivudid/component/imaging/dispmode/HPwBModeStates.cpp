@@ -19,7 +19,6 @@ namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-constexpr int32_t kDualLiveItem = 0xD092;
 constexpr int32_t kEcgScanMail = ECG_MAIL_PRESENT;
 constexpr int32_t kPwBDualReal = 0x400C;
 

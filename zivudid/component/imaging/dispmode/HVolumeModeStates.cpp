@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
@@ -216,6 +217,44 @@ void HVolumeRenderDisplayMode::Reacquire(HDispModeContext& c) {
   SetFunctionAvailable(c, kSaveCineFunction, false);
 }
 
+// ------------------------------------------------------------ group
+
+namespace {
+constexpr int32_t kBFocus = B_FOCUS_PARAMETER_ID, kFocusKeepMail = B_FOCUS_MAIL_REGION;
+constexpr uint16_t kFocusKeepAside = 10, kFocusTakeBack = 11;
+constexpr int32_t kEcgSwitch = ECG_SWITCH_ID, kEcgPresentMail = ECG_MAIL_PRESENT;
+constexpr int32_t kFuncEnableCtrl = 3911, kVolumeLeftMail = 2240;
+}  // namespace
+
+void HVolumeMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  // A frozen loop or a file under review keeps what the live scan had.
+  if (!c.IsFrozen() && !GetReviewFileState().IsReviewing()) {
+    c.SavedBCineCount() = Res().GetBCCineMemory()->GetPartitionCount();
+    c.SendMail(kBFocus, kFocusKeepMail, kFocusKeepAside, 0);
+  }
+  ModeSteps::SetListedItemsGreyed(c, ModeItemList::kVolumeModes, true);
+}
+
+void HVolumeMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  if (!GetReviewFileState().IsReviewing()) {
+    HModeCineMemory* b = Res().GetBCCineMemory();
+    const int32_t saved = c.SavedBCineCount().value_or(0);
+    if (saved != 0 && saved != b->GetPartitionCount()) {
+      b->SetPartitionCount(saved);
+      for (int32_t i = 0; i < saved; ++i) HCineInterface::GetInstance().ClearCine(HCineFamily::Bc, i);
+    }
+    c.SavedBCineCount().reset();
+    c.SendMail(kBFocus, kFocusKeepMail, kFocusTakeBack, 0);
+    c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 1);
+    c.SendMail(kFuncEnableCtrl, kVolumeLeftMail, 0, 0);
+  }
+  ModeSteps::SetListedItemsGreyed(c, ModeItemList::kVolumeModes, false);
+}
+
+// ----------------------------------------------------------- render display
+
 void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   SetFunctionAvailable(c, kRenderFunction, true);
@@ -253,11 +292,10 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   HookUpCinePlayer();
   // The retrospective cine save has frames to save only frozen.
   SetFunctionAvailable(c, kSaveCineFunction, c.IsFrozen());
-  // What a volume does not take; and the way back into the preview's menus
-  // with the scan's own depth and view (reviewing, also the keys back to a
-  // live scan). The same lists are freed on leaving.
+  // The way back into the preview's menus with the scan's own depth and
+  // view (reviewing, also the keys back to a live scan) is put away (the
+  // group holds what no volume takes); it is freed on leaving.
   m_lockedList = GetReviewFileState().IsReviewing() ? ModeItemList::kRenderReview : ModeItemList::kRender;
-  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, true);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, true);
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
@@ -335,7 +373,6 @@ void HVolumeRenderDisplayMode::OnExit(HNestedStateContext&) {
   m_fakeModePlayer.reset();
   m_fakePlayer.reset();
   SetFunctionAvailable(c, kSaveCineFunction, true);
-  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, false);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, m_lockedList, false);
 }
 
@@ -383,15 +420,13 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   c.ModeInfo().volumePreviewShown = 1;
   c.ModeInfo().volumePreviewImg = preview;
   c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
-  // What a volume does not take, and what framing one does not.
-  ModeSteps::SetListedItemsGreyed(c, ModeItemList::kVolumeModes, true);
+  // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
 }
 
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   if (m_capturing) ClearHelpBarText(&Context());
   m_capturing = false;
-  ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kVolumeModes, false);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
   Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
   HModeImage* preview = Res().GetVolumePreviewImg();
@@ -504,7 +539,6 @@ void HVolumeResetROIMode::OnEnter(HNestedStateContext& context) {
     if (const auto* roi = reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0)))
       m_capturedBox = roi->box;
   c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
-  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, true);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, true);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
 }
@@ -512,7 +546,6 @@ void HVolumeResetROIMode::OnEnter(HNestedStateContext& context) {
 void HVolumeResetROIMode::OnExit(HNestedStateContext& context) {
   HDispModeContext& c = Context();
   Res().GetCinePlayerCtrl()->EnterOff(false);
-  ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kVolumeModes, false);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, false);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);

@@ -18,6 +18,20 @@
 class H3DFakeCinePlayer;
 class HModeCinePlayer;
 
+// The group of the volume displays: entered from a 2-D display it keeps
+// the B cine split and the B focus aside and puts the 2-D items away; left
+// for one, it gives them back. Moving between the volume displays runs
+// neither. It takes no event.
+class HVolumeMode : public HDispModeState {
+ public:
+  static constexpr int32_t kId = 0x7001;
+  HVolumeMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HDispModeState(parent, kId, context, res) {}
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+};
+
 class HVolumeRenderDisplayMode : public HDispModeState {
  public:
   static constexpr int32_t kId = 0x7000;

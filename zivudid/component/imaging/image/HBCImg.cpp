@@ -729,6 +729,8 @@ void HBCImg::SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height) 
   HImgDisplayRenderer::GetInstance()->Clear(HViewRect{before[0], before[1], before[2], before[3]}, HViewRect{});
 }
 
+void HBCImg::SetTwinByTrigger(bool on) { HBaseImgParam::SetBcTwinByTrigger(GetImgIndex(), on); }
+
 void HBCImg::ReviewCineOf(int32_t area) { HBaseImgParam::SetBcCineSource(GetImgIndex(), area); }
 
 void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {

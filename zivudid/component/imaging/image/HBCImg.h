@@ -70,6 +70,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // A second window that shows this picture's frames without colour (the
   // B/colour synchronised display); an empty one takes it down.
   void SetTwinWindow(int16_t x, int16_t y, int16_t width, int16_t height);
+  // The twin window shows the frames of the second ECG trigger, this
+  // image's own those of the first.
+  void SetTwinByTrigger(bool on);
   // The picture reviews the frozen cine of another B area (-1: its own), in
   // its own window, converted as that area scanned it.
   void ReviewCineOf(int32_t area);

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -18,6 +19,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HColorModeCtrl(this);
   new HSystemBodyMarkParaKeeper(this);
   new HCineCompareOnOff(this);
+  new HECGTrigModeCtrl(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.

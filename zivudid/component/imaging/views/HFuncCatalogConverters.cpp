@@ -173,6 +173,7 @@ constexpr const char* kVolumeFormats[] = {"Volume Render Display Format Single",
 constexpr const char* kVolumeQualities[] = {"Volume Quality Low2", "Volume Quality Low1", "Volume Quality Mid",
                                             "Volume Quality High1", "Volume Quality High2"};
 constexpr const char* kTissues[] = {"General", "Muscle", "Fat", "Fluid"};
+constexpr const char* kEcgTriggers[] = {"ECG_Trig_Off", "Single", "ECG_Dual_Trig", "AT#01", "Timer#01"};
 
 template <size_t N>
 HStrArrayToStr List(const char* const (&texts)[N], int32_t first = 0) {
@@ -230,6 +231,7 @@ struct CatalogueTexts {
   HVolumeRenderAdjutingVoiToStr VoiAdjustText;
   HIntToStr VolumePackageText;
   HStrArrayToStr TissueText = List(kTissues);
+  HStrArrayToStr EcgTriggerText = List(kEcgTriggers);
 
   // In the order of the names' enumeration.
   const HParamToStr* const all[kCatalogTextCount] = {
@@ -245,6 +247,7 @@ struct CatalogueTexts {
       &SteerText,       &ColourSteerText, &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
       &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
       &RotationRangeText, &AngleSpeedText,  &VoiAdjustText,    &VolumePackageText, &TissueText,
+      &EcgTriggerText,
   };
 };
 

@@ -239,6 +239,7 @@ enum HCatalogText : int8_t {
   kVoiAdjustText,
   kVolumePackageText,
   kTissueText,
+  kEcgTriggerText,
   kCatalogTextCount
 };
 

@@ -159,6 +159,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
     // B steering outside compounding, left, straight or right (wrapping).
     {53268, "B Steer", 3637, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
+    // The ECG trigger, stepping round its five modes; two triggers a beat
+    // show their frames side by side.
+    {IMG_FUNC_ECG_TRIGGER, "Trigger", 3855, 24365, 1907, TOUCH_CELL_CYCLE},
     // B beside its twin without colour: the display modes' sync switch.
     {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
     // Two moments of the frozen B cine side by side: the compare switch.

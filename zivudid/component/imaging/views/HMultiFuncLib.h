@@ -256,6 +256,7 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_DUAL_LIVE = 53394,
   // Two copies of the frozen B cine side by side ("Cine Compare") on and off.
   IMG_FUNC_CINE_COMPARE = 53719,
+  IMG_FUNC_ECG_TRIGGER = 53311,
   // The anatomical M switch: a press asks for anatomical M beside B, or
   // back to B.
   IMG_FUNC_AM = 53553,

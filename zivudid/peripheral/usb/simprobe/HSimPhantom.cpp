@@ -738,7 +738,7 @@ uint16_t HSimPhantom::EcgSample(double phase) {
 }
 
 void HSimPhantom::MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t firstUs, int64_t sampleUs, int32_t n,
-                                 uint32_t counter) {
+                                 uint32_t counter, double firstTrigger, double secondTrigger) {
   double before = heart.Phase(static_cast<double>(firstUs - sampleUs) / 1000.0);
   for (int32_t i = 0; i < n; ++i) {
     const double phase = heart.Phase(static_cast<double>(firstUs + i * sampleUs) / 1000.0);
@@ -747,7 +747,11 @@ void HSimPhantom::MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t f
     const uint32_t count = counter + static_cast<uint32_t>(i);
     const uint16_t value = EcgSample(phase);
     for (int32_t b = 0; b < 4; ++b) sample[2 + b] = static_cast<uint8_t>(count >> (8 * b));
-    sample[8] = phase < before ? 3 : 0;
+    // A trigger on the R wave's own sample marks both (5 and 6).
+    const uint8_t trigger = HSimHeart::Passed(before, phase, firstTrigger)    ? 1
+                            : HSimHeart::Passed(before, phase, secondTrigger) ? 2
+                                                                              : 0;
+    sample[8] = phase < before ? (trigger != 0 ? static_cast<uint8_t>(4 + trigger) : 3) : trigger;
     sample[12] = static_cast<uint8_t>(value);
     sample[13] = static_cast<uint8_t>(value >> 8);
     before = phase;

@@ -42,6 +42,12 @@ struct HSimHeart {
   // that keeps flowing (a measurable end diastole) has some.
   double diastolicFloor = 0.0;
   double Phase(double timeMs) const;
+  // The phase went over at (0..1) from before to now, the R wave (phase 0)
+  // perhaps between; a negative at is never passed.
+  static bool Passed(double before, double now, double at) {
+    if (at < 0.0) return false;
+    return now >= before ? before < at && at <= now : (before < at || at <= now);
+  }
   // Peak velocity in the vessel centre (m/s): a systolic peak, then a
   // diastolic run-off.
   double PeakVelocity(double timeMs) const;
@@ -213,8 +219,10 @@ class HSimPhantom {
   // (the probe's clock): the sample count from counter at byte 2, the R
   // wave's marker (3) at byte 8 on the sample it falls on, the 10-bit sample
   // at byte 12.
+  // ECG triggers at the phases given (negative: none) mark their sample 1
+  // and 2 at byte 8, 5 and 6 when it is the R wave's.
   static void MakeEcgSamples(uint8_t* out, const HSimHeart& heart, int64_t firstUs, int64_t sampleUs, int32_t n,
-                             uint32_t counter);
+                             uint32_t counter, double firstTrigger = -1.0, double secondTrigger = -1.0);
 
   // The vessel axis's depth at x, the distance of a point from the axis,
   // and the velocity towards the face a beam in that direction sees of

@@ -682,6 +682,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     return;
   }
   AdvanceEcgLocked(nowUs);
+  FollowTriggersLocked(nowUs);
   const uint32_t code = m_registers[1];
   if (m_volumeModel && (code == 14 || code == 15)) {
     AdvanceVolumeLocked(code == 15);
@@ -707,7 +708,12 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     m_nextBlockUs = nowUs + blockUs;
   }
   const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
-  if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
+  const bool triggerWait = TriggeredLocked() && m_triggerDue == 0;
+  if (bMode && !m_bPending && nowUs >= m_nextFrameUs && triggerWait) {
+    // The frame slot passes unused until a trigger comes.
+    m_nextFrameUs += framePeriodUs;
+    if (m_nextFrameUs <= nowUs) m_nextFrameUs = nowUs + framePeriodUs;
+  } else if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
     const bool colour = ColourModeLocked();
     // A repeated frame that was cut to a shorter receive window than the
     // one now set has lost the echoes it must show.
@@ -732,6 +738,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     }
     TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
+    m_bFrame[kTriggerByte] = TriggeredLocked() ? m_triggerDue : 0;
+    m_triggerDue = 0;
     if (Take(m_ffFrames)) {
       std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());
       if (!m_ffWhole) m_bFrame[0] = 0x7F;
@@ -810,14 +818,47 @@ void HSimProbe::AdvanceEcgLocked(int64_t nowUs) {
   if (m_ecgPending || nowUs < m_nextEcgUs) return;
   // The lead follows the phantom's heart on the probe's clock, so that the
   // R waves fall where the picture's heart contracts.
+  // Triggered scanning marks its triggers on the lead.
+  double triggers[2] = {-1.0, -1.0};
+  if (TriggeredLocked()) {
+    const uint32_t r = m_registers[kEcgChannelRegister];
+    triggers[0] = TriggerPhaseLocked(r >> kDelayAShift & 0xFF);
+    if ((r >> kTriggerShift & 3) == 2) triggers[1] = TriggerPhaseLocked(r >> kDelayBShift & 0xFF);
+  }
   HSimPhantom::MakeEcgSamples(m_ecgBlock.data(), m_phantom.Heart(), m_nextEcgUs - kBlockUs + kSampleUs, kSampleUs,
-                              kEcgSamplesPerBlock, static_cast<uint32_t>(m_ecgSamples));
+                              kEcgSamplesPerBlock, static_cast<uint32_t>(m_ecgSamples), triggers[0], triggers[1]);
   m_ecgSamples += kEcgSamplesPerBlock;
   m_ecgPending = true;
   ++m_ecgBlocks;
   m_nextEcgUs += kBlockUs;
   // Blocks nobody read are not made up for: the lead goes on from now.
   if (m_nextEcgUs <= nowUs) m_nextEcgUs = nowUs + kBlockUs;
+}
+
+bool HSimProbe::TriggeredLocked() const {
+  const uint32_t r = m_registers[kEcgChannelRegister];
+  return (r & 1) != 0 && (r >> kTriggerShift & 3) != 0;
+}
+
+void HSimProbe::FollowTriggersLocked(int64_t nowUs) {
+  if (!TriggeredLocked()) {
+    m_triggerPhase = -1.0;
+    m_triggerDue = 0;
+    return;
+  }
+  const uint32_t r = m_registers[kEcgChannelRegister];
+  const double phase = m_phantom.Heart().Phase(static_cast<double>(nowUs) / 1000.0);
+  const double before = m_triggerPhase;
+  m_triggerPhase = phase;
+  if (before < 0.0) return;
+  const bool dual = (r >> kTriggerShift & 3) == 2;
+  if (HSimHeart::Passed(before, phase, TriggerPhaseLocked(r >> kDelayAShift & 0xFF))) m_triggerDue = 1;
+  if (dual && HSimHeart::Passed(before, phase, TriggerPhaseLocked(r >> kDelayBShift & 0xFF))) m_triggerDue = 2;
+}
+
+double HSimProbe::TriggerPhaseLocked(uint32_t tens) const {
+  const double period = m_phantom.Heart().periodMs;
+  return period > 0.0 ? std::fmod(tens * 10.0 / period, 1.0) : -1.0;
 }
 
 int32_t HSimProbe::EcgBlocksMade() {

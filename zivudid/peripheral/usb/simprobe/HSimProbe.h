@@ -86,6 +86,13 @@ class HSimProbe : public HUsbTransport {
   // scans; the lead is sampled at kEcgRateHz and sent in blocks of
   // kEcgSamplesPerBlock 16-byte samples at kEcgAddress (status bit 2).
   static constexpr int32_t kEcgChannelRegister = 17;
+  // ECG triggering, in the same register: bits 4-5 the trigger (2: two
+  // triggers a beat), bits 8-15 and 16-23 the delays after the R wave in
+  // 10 ms. Triggered, a B frame is made only at the next frame slot after a
+  // delay has passed, and byte 1 of the frame (the first line's high number
+  // byte, otherwise 0) says which trigger it answers: 1 or 2.
+  static constexpr int32_t kTriggerShift = 4, kDelayAShift = 8, kDelayBShift = 16;
+  static constexpr int32_t kTriggerByte = 1;
   static constexpr uint32_t kEcgAddress = 0x70000;
   static constexpr int32_t kEcgRateHz = 500;
   static constexpr int32_t kEcgSamplesPerBlock = 48;
@@ -359,6 +366,12 @@ class HSimProbe : public HUsbTransport {
   // the same lines) at the current block index.
   void MakeMBlockLocked(int32_t linePeriodUs, bool flow);
   void AdvanceEcgLocked(int64_t nowUs);
+  // Triggered scanning: the trigger (1 or 2) a frame made now answers, 0
+  // when none is due; untriggered, 0 and every frame goes.
+  bool TriggeredLocked() const;
+  void FollowTriggersLocked(int64_t nowUs);
+  // The heart's phase a delay (in 10 ms) after the R wave.
+  double TriggerPhaseLocked(uint32_t tens) const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -417,6 +430,9 @@ class HSimProbe : public HUsbTransport {
   bool m_cPending = false;
   bool m_tlPending = false;
   bool m_ecgPending = false;
+  // The heart's phase at the last look, and the trigger waiting for a frame.
+  double m_triggerPhase = -1.0;
+  uint8_t m_triggerDue = 0;
   int64_t m_nextEcgUs = 0;
   int64_t m_ecgSamples = 0;  // ECG samples taken since the channel went on
   int32_t m_ecgBlocks = 0;

@@ -110,10 +110,14 @@ TEST_F(EcgSettings, EachModeOffersItsOwnItemsAndAChangeIsPublishedAlone) {
     int32_t mode;
     std::vector<std::pair<int32_t, bool>> masked;
   };
-  const Case cases[] = {{1, {{53312, true}, {53320, true}, {53321, false}, {53699, false}, {53313, false}}},
-                        {3, {{53312, true}, {53320, false}, {53321, false}, {53699, true}, {53313, false}}},
-                        {4, {{53312, true}, {53320, false}, {53321, false}, {53699, false}, {53313, true}}},
-                        {0, {{53312, false}, {53320, false}, {53321, false}, {53699, false}, {53313, false}}}};
+  // Each mode offers what it uses: the one-trigger modes their switch and
+  // their own value (delay A, the mode-3 value, the interval), two triggers
+  // both delays; off, none.
+  const Case cases[] = {{1, {{53312, false}, {53320, false}, {53321, true}, {53699, true}, {53313, true}}},
+                        {2, {{53312, true}, {53320, false}, {53321, false}, {53699, true}, {53313, true}}},
+                        {3, {{53312, false}, {53320, true}, {53321, true}, {53699, false}, {53313, true}}},
+                        {4, {{53312, false}, {53320, true}, {53321, true}, {53699, true}, {53313, false}}},
+                        {0, {{53312, true}, {53320, true}, {53321, true}, {53699, true}, {53313, true}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Send(F::kMode, ParaOp::kSet, c.mode);

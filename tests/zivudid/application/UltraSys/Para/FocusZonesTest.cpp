@@ -113,6 +113,23 @@ TEST_F(FocusLive, TheZonesReachTheTransmitFocusAndArePublishedWithTheirCount) {
   EXPECT_GT(Positions()[First() + 1], end);
 }
 
+// A volume scan keeps the zones aside; what the user did meanwhile gives
+// way to them when it ends; taken back without being kept, nothing moves.
+TEST_F(FocusLive, ZonesKeptAsideComeBackWhereTheyWere) {
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, 2);
+  ASSERT_EQ(First(), 2);
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kLockMail, HBFocus::kKeepAsideOp, 0);
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kStepUpBy, 3);
+  ASSERT_EQ(First(), 5);
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kLockMail, HBFocus::kTakeBackOp, 0);
+  EXPECT_EQ(First(), 2);
+  EXPECT_EQ(Mask(), 0b100);
+  EXPECT_EQ(GetFeParaInfo().B_FocusIndex, 2) << "the transmit focus goes back with it";
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kStepUpBy, 1);
+  sender.SendMail(HBFocus::kObjectId, HBFocus::kLockMail, HBFocus::kTakeBackOp, 0);
+  EXPECT_EQ(First(), 3);
+}
+
 TEST_F(FocusLive, TheZoneCountStaysOutsidePlainB) {
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 1);
   ASSERT_NE(sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kQuery, 0), 0);

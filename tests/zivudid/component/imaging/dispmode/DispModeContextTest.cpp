@@ -69,13 +69,13 @@ TEST_F(DispModeTest, DisplaysNotBuiltAreRefusedAndARestartStartsInB) {
   for (const bool frozen : {false, true}) {
     root.frozen = frozen ? 1 : 0;
     trace.clear();
-    context->ChangeMode(0x6000);
+    context->ChangeMode(0xD002);
     EXPECT_EQ(Mode(), 0x1101) << frozen;
-    EXPECT_EQ(Position(trace, "publish 2314 p24576"), trace.size()) << "announced all the same";
-    EXPECT_TRUE(Contains(trace, "refused 24576"));
+    EXPECT_EQ(Position(trace, "publish 2314 p53250"), trace.size()) << "announced all the same";
+    EXPECT_TRUE(Contains(trace, "refused 53250"));
   }
   root.frozen = 0;
-  context->RestartInMode(0x6001);
+  context->RestartInMode(0xD003);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(context->IsModeBuilt(0x2001));
   EXPECT_FALSE(context->IsModeBuilt(0xD000)) << "a group of displays not built";
@@ -720,9 +720,10 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   EXPECT_TRUE(told(0, 4107)) << "the preview's own list stayed greyed";
   EXPECT_TRUE(told(0, HVolumeRenderDisplayMode::kRenderFunction));
   EXPECT_TRUE(told(1, HVolumeRenderDisplayMode::kSaveCineFunction)) << "the save offered live";
-  // The root's lists: what no volume mode takes, and the scan's own keys
-  // (not those of a reviewed file).
-  EXPECT_TRUE(told(1, 4106));
+  // The root's lists: the scan's own keys (not those of a reviewed file);
+  // what no volume mode takes stays greyed by the volume group between its
+  // displays.
+  EXPECT_FALSE(told(0, 4106));
   EXPECT_TRUE(told(1, 4109));
   EXPECT_FALSE(told(1, 4110));
   auto* mode = dynamic_cast<HVolumeRenderDisplayMode*>(context->GetRoot()->FindState(0x7000));
@@ -763,6 +764,48 @@ TEST_F(DispModeTest, TheRenderDisplayGreysWhatDoesNotApplyAndHandsTheRotationToT
   Mail(2230, 0, 0);
   EXPECT_TRUE(told(0, 4110));
   EXPECT_FALSE(told(0, 4109));
+}
+
+// The volume group: entered live from a 2-D display it keeps the B cine
+// split and the B focus aside and greys what no volume takes; left, the
+// focus comes back, the ECG module counts as present again, the items are
+// freed and the split kept is let go. Frozen it keeps nothing aside.
+TEST_F(DispModeTest, TheVolumeGroupKeepsTheSplitAndTheFocusAsideWhileAVolumeStands) {
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
+  for (int32_t id : {3636, 3669, 3911}) sinks[id] = std::make_unique<MailSink>(id, trace);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  context->ChangeMode(0x1211);
+  ASSERT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 2);
+  trace.clear();
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(context->SavedBCineCount(), 2);
+  EXPECT_TRUE(Contains(trace, "mail 3636 24532 p10 d0"));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "mail 9 16419 p1 d4106"), 1);
+  // Between the volume displays the group neither leaves nor enters.
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_FALSE(Contains(trace, "mail 3636 24532 p11 d0"));
+  EXPECT_FALSE(Contains(trace, "mail 9 16419 p0 d4106"));
+  trace.clear();
+  Mail(2230, 0, 0);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(context->SavedBCineCount().has_value());
+  const size_t focusBack = Position(trace, "mail 3636 24532 p11 d0");
+  EXPECT_LT(focusBack, trace.size());
+  EXPECT_TRUE(Contains(trace, "mail 3669 24442 p0 d1"));
+  EXPECT_TRUE(Contains(trace, "mail 3911 2240 p0 d0"));
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p0 d4106"));
+  // Entered frozen: nothing kept aside, the items greyed all the same.
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0x7003);
+  ASSERT_EQ(Mode(), 0x7003);
+  EXPECT_FALSE(context->SavedBCineCount().has_value());
+  EXPECT_FALSE(Contains(trace, "mail 3636 24532 p10 d0"));
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d4106"));
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {

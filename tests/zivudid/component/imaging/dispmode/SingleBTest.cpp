@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 
 
 TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
@@ -382,6 +383,105 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   ASSERT_EQ(Mode(), HContrastMode::kId);
   Mail(2455);
   EXPECT_EQ(Mode(), 0x1101);
+}
+
+// Two ECG triggers a beat: entered with the trigger mode as the request's
+// hint, the frames of the first trigger stand on the left (B0, channel 1),
+// those of the second on the right (channel 2), the ECG strip below; live,
+// the mode keys leave and leaving turns two triggers into one; frozen, only
+// the return to live counts.
+TEST_F(BCSyncTest, TwoEcgTriggersStandSideBySideAndLeavingKeepsOneTrigger) {
+  struct EcgSettings : HObject {
+    EcgSettings() : HObject(nullptr, 3696) {}
+    void OnMail(HMessage& r) override {
+      int32_t& field = r.mailId == 24365 ? mode : on;
+      if ((r.param & 0xFF) == 4) {
+        field = static_cast<int32_t>(r.data);
+        ++sets;
+      }
+      r.result = field;
+    }
+    int32_t mode = 0, on = 0, sets = 0;
+  };
+  sinks.erase(3696);
+  EcgSettings ecg;
+  sinks[9] = std::make_unique<MailSink>(9, trace);
+  auto state = [&](int32_t id) { return dynamic_cast<HDualTrigMode*>(context->GetRoot()->FindState(id)); };
+  StartLive();
+  trace.clear();
+  Mail(25091, 2, HDualTrigMode::kId);
+  ASSERT_EQ(Mode(), HDualTrigMode::kId);
+  EXPECT_EQ(ecg.mode, 2);
+  EXPECT_EQ(ecg.on, 0) << "two triggers need no switch";
+  HModeImage* second = state(HDualTrigMode::kId)->GetSecond();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->IsActive() && second->IsLive());
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "Trigger2.SetWindow 480 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 1 3737 3817 3741 3814 3813"));
+  EXPECT_EQ(context->LayoutClass(), 10);
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 1);
+  EXPECT_GT(Position(trace, "B0.SetTriggerChannel 1"), Position(trace, "B0.SetTriggerChannel 0"));
+  EXPECT_TRUE(Contains(trace, "Trigger2.SetTriggerChannel 2"));
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d53394"));
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d53514"));
+  EXPECT_EQ(context->ModeInfo().shown2DCount, 2);
+  EXPECT_EQ(context->ModeInfo().shown2D[1], second);
+
+  // Frozen, every key but the return to live is taken and ignored.
+  Freeze();
+  EXPECT_FALSE(second->IsLive());
+  for (const int32_t code : {1, 2, 3, 4, 6, 7, 12}) {
+    context->DispatchModeEvent(code, 0, 0);
+    EXPECT_EQ(Mode(), HDualTrigMode::kId) << code;
+  }
+  trace.clear();
+  Unfreeze();
+  EXPECT_EQ(Mode(), HDualTrigMode::kId);
+  EXPECT_TRUE(second->IsLive());
+  const auto lastChannel = std::find_if(trace.rbegin(), trace.rend(),
+                                        [](const std::string& l) { return l.rfind("B0.SetTriggerChannel", 0) == 0; });
+  ASSERT_NE(lastChannel, trace.rend());
+  EXPECT_EQ(*lastChannel, "B0.SetTriggerChannel 1") << "the live steps took the first trigger's channel";
+  EXPECT_TRUE(Contains(trace, "Trigger2.SetTriggerChannel 2"));
+
+  // Live, the keys leave; leaving turns two triggers into one.
+  const std::pair<int32_t, int32_t> keys[] = {{2, 0x1211}, {3, 0x1301}, {4, 0x2001}, {6, 0x4004},
+                                              {7, 0x5004}, {12, 0x1401}, {1, 0x1101}};
+  for (const auto& [code, to] : keys) {
+    SCOPED_TRACE(code);
+    context->ChangeModeWithHint(HDualTrigMode::kId, 2);
+    ASSERT_EQ(Mode(), HDualTrigMode::kId);
+    context->DispatchModeEvent(code, 0, 0);
+    ExpectLanded(HDualTrigMode::kId, to);
+    EXPECT_EQ(ecg.mode, 1);
+    EXPECT_EQ(state(HDualTrigMode::kId)->GetSecond(), nullptr) << "the second picture outlives the display";
+  }
+  // One trigger whose switch is on: leaving turns it off and keeps the mode.
+  context->ChangeModeWithHint(HDualTrigMode::kId, 3);
+  EXPECT_EQ(ecg.on, 1);
+  EXPECT_EQ(state(HDualTrigMode::kId)->SecondChannel(), 1) << "one trigger: both pictures of it";
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(ecg.mode, 3);
+  EXPECT_EQ(ecg.on, 0);
+  // No hint: the trigger settings stay as they are.
+  ecg.mode = 0;
+  const int32_t sets = ecg.sets;
+  context->ChangeMode(HDualTrigMode::kId);
+  EXPECT_EQ(ecg.sets, sets);
+  trace.clear();
+  context->ChangeMode(0x1101);
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p0 d53394")) << "the items are offered again";
+
+  // A stored loop takes no key but the return to live.
+  Freeze();
+  context->ChangeMode(HDualTrigFrmMode::kId);
+  ASSERT_EQ(Mode(), HDualTrigFrmMode::kId);
+  EXPECT_NE(state(HDualTrigFrmMode::kId)->GetSecond(), nullptr);
+  for (const int32_t code : {1, 2, 3, 11}) {
+    context->DispatchModeEvent(code, 0, 0);
+    EXPECT_EQ(Mode(), HDualTrigFrmMode::kId) << code;
+  }
 }
 
 TEST(FollowBCSyncColor, RecordRules) {

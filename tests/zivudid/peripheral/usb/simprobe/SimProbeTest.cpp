@@ -888,6 +888,70 @@ TEST_F(SimProbeTest, CwBlocksComeAtTheSampleRateTheSequenceSets) {
   }
 }
 
+// Two ECG triggers a beat (delays 100 and 180 ms after the R wave): a B
+// frame only at the frame slot after each delay, saying in its second byte
+// which trigger it answers, and the lead marking both triggers, 40 samples
+// apart, once a beat. Without the trigger every slot makes a frame again.
+TEST_F(SimProbeTest, TwoTriggersABeatMakeTheirFramesAndAreMarkedOnTheLead) {
+  WriteWord(0x1FC00 + 4 * 1, 0);  // B
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  const uint32_t dual = 1u | 2u << HSimProbe::kTriggerShift | 10u << HSimProbe::kDelayAShift |
+                        18u << HSimProbe::kDelayBShift;
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, dual);
+  std::vector<std::pair<int32_t, uint8_t>> frames;  // (ms, trigger)
+  std::vector<int32_t> marks[3];                     // R waves, triggers 1 and 2, by sample
+  int32_t samples = 0;
+  std::vector<uint8_t> out;
+  for (int32_t ms = 2; ms <= 2400; ms += 2) {
+    clock.Advance(2);
+    const uint8_t status = Status();
+    if (status & 1) {
+      ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+      frames.emplace_back(ms, out[2048 + HSimProbe::kTriggerByte]);
+    }
+    if (status & 4) {
+      ASSERT_EQ(Read(HSimProbe::kEcgAddress, out, HSimProbe::kEcgBlockBytes), HSimProbe::kEcgBlockBytes + 2048);
+      for (int32_t i = 0; i < HSimProbe::kEcgSamplesPerBlock; ++i, ++samples) {
+        const uint8_t m = out[2048 + 16 * i + 8];
+        if (m == 3 || m >= 5) marks[0].push_back(samples);
+        if (m == 1 || m == 5) marks[1].push_back(samples);
+        if (m == 2 || m == 6) marks[2].push_back(samples);
+      }
+    }
+  }
+  // Three beats: six frames, the triggers in turn, 80 ms from the first
+  // to the second and 720 ms on to the next beat's first, each within a
+  // frame slot (10 ms).
+  ASSERT_GE(frames.size(), 5u) << ::testing::PrintToString(frames);
+  ASSERT_LE(frames.size(), 6u) << ::testing::PrintToString(frames);
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(frames));
+    ASSERT_TRUE(frames[i].second == 1 || frames[i].second == 2);
+    EXPECT_EQ(frames[i + 1].second, 3 - frames[i].second) << "the triggers alternate";
+    const int32_t gap = frames[i + 1].first - frames[i].first;
+    EXPECT_NEAR(gap, frames[i].second == 1 ? 80 : 720, 10);
+  }
+  ASSERT_GE(marks[0].size(), 2u);
+  ASSERT_EQ(marks[1].size(), marks[2].size());
+  ASSERT_GE(marks[1].size(), 2u);
+  for (size_t b = 0; b < marks[1].size(); ++b) {
+    EXPECT_EQ(marks[2][b] - marks[1][b], 40) << "80 ms apart at 2 ms a sample";
+    EXPECT_EQ((marks[1][b] - marks[0][0] + 400) % 400, 50) << "100 ms after the R wave";
+  }
+  // Untriggered, every slot makes an untagged frame.
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 1);
+  int32_t untagged = 0;
+  for (int32_t ms = 0; ms < 100; ms += 2) {
+    clock.Advance(2);
+    if ((Status() & 1) == 0) continue;
+    ASSERT_EQ(Read(HSimProbe::kFrameAddress, out, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+    untagged += out[2048 + HSimProbe::kTriggerByte] == 0 ? 1 : 0;
+  }
+  EXPECT_GE(untagged, 9);
+  WriteWord(0x1FC00 + 4 * HSimProbe::kEcgChannelRegister, 0);
+  WriteWord(0x1FC00 + 4 * 15, 4);
+}
+
 // With its ECG channel on the probe sends the lead in blocks of 48 samples
 // every 96 ms (500 Hz), counted on from block to block: the R wave marked
 // once a beat, on the beat's highest sample. Off, no block comes.

@@ -24,6 +24,15 @@ bool HBCPackProc::ProcessPackage(const uint8_t* package, int32_t length, HBcPreP
   return Process(package, length, pre);
 }
 
+namespace {
+// A triggered frame says in its second byte (the first line's high number
+// byte) which ECG trigger it answers; anything else is no trigger.
+uint8_t TriggerOf(const uint8_t* frame, int64_t bytes) {
+  if (bytes < 2) return 0;
+  return frame[1] == 1 || frame[1] == 2 ? frame[1] : 0;
+}
+}  // namespace
+
 bool HBCPackProc::Process(const uint8_t* package, int32_t length, HBcPreProcessor* pre) {
   if (!package || length < PACKAGE_HEADER_BYTES) return false;
   const HPackageHeader h = HPackageHeader::Decode(package);
@@ -54,6 +63,7 @@ bool HBCPackProc::Process(const uint8_t* package, int32_t length, HBcPreProcesso
     m_bArrived = m_cArrived = false;
     tag.frameNumber = UnwrapRaw(h.counter);
     tag.combined = 1;
+    tag.trigger = TriggerOf(m_combine.get() + m_start, m_bBytes);
     result = pre && pre->Process(m_combine.get() + m_start, m_bBytes + m_cBytes, tag);
   } else {
     // Frames of one block length each, all inside the package.
@@ -74,6 +84,7 @@ bool HBCPackProc::Process(const uint8_t* package, int32_t length, HBcPreProcesso
       } else {
         tag.frameNumber = UnwrapRaw(h.counter);
       }
+      tag.trigger = TriggerOf(frame, blockBytes);
       result = ProcessFrame(frame, static_cast<int32_t>(blockBytes), tag, pre);
     }
   }

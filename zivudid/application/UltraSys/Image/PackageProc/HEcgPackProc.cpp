@@ -44,6 +44,9 @@ bool HEcgPackProc::ProcessSamples(const uint8_t* payload, int32_t payloadBytes) 
   std::memset(m_out, 0, sizeof m_out);
   bool marked[kInRecords] = {};
   int32_t lastMarked[kInRecords];
+  // A triggered probe marks the samples of its ECG triggers 1 and 2 (with
+  // the R wave, 5 and 6): the trace shows them.
+  uint8_t trigger[kInRecords] = {};
   for (int32_t i = 0; i < kInRecords; ++i) {
     const int32_t g = i / group;
     if (g >= k) break;
@@ -52,12 +55,15 @@ bool HEcgPackProc::ProcessSamples(const uint8_t* payload, int32_t payloadBytes) 
       marked[g] = true;
       lastMarked[g] = i;
     }
+    // 1 and 2 alone, 5 and 6 on the R wave.
+    if (m == 1 || m == 2 || m == 5 || m == 6) trigger[g] = m & 3;
   }
   for (int32_t j = 0; j < k; ++j) {
     const uint8_t* first = payload + static_cast<size_t>(j * group) * kInBytes;
     const uint8_t* valueRecord = marked[j] ? payload + static_cast<size_t>(lastMarked[j]) * kInBytes : first;
     uint8_t* out = m_out + j * kOutBytes;
     PutLE32(out, static_cast<uint32_t>(UnwrapRaw(GetLE32(first + 2))));
+    out[8] = trigger[j];
     out[32] = marked[j] ? 1 : 0;
     PutLE32(out + 36, (GetLE32(valueRecord + 12) & 0x3FF) * 127 / 1023);
     if (marked[j] && m_loop) m_loop->AddCycles(1);

@@ -133,15 +133,27 @@ void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRe
 
 void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4, const HViewRect* window) {
   ++m_rendered;
+  int32_t twin[4];
+  const bool hasTwin = !area4 && HBaseImgParam::GetBcTwin(area, twin);
+  // The twin shows the same conversion at the same size: the window's
+  // width and height are the picture window's.
+  const HViewRect twinWindow = hasTwin ? HViewRect{twin[0], twin[1], twin[0] + R.imageRect.Width(),
+                                                   twin[1] + R.imageRect.Height()}
+                                       : HViewRect{};
+  if (hasTwin && HBaseImgParam::IsBcTwinByTrigger(area)) {
+    // Each window stands on the last frame of its own trigger.
+    const HBcAreaFrames* frames = BcAreaFrames(area);
+    const uint8_t trigger = frames && frames->recordSize > 8 ? frames->recordCopy[8] : 0;
+    if (trigger == 1 || trigger == 2)
+      RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, trigger == 2 ? twinWindow : window ? *window : R.imageRect,
+                    false);
+    return;
+  }
   // Read only: the converter then knows the picture still holds its last
   // conversion alone.
   RenderPicture(std::as_const(m_dsc).Picture(), m_zoom, R, window ? *window : R.imageRect, area4);
-  int32_t twin[4];
-  if (area4 || m_twin.empty() || !HBaseImgParam::GetBcTwin(area, twin)) return;
-  // The twin shows the same conversion at the same size: the window's
-  // width and height are the picture window's.
-  const HViewRect where{twin[0], twin[1], twin[0] + R.imageRect.Width(), twin[1] + R.imageRect.Height()};
-  RenderPicture(m_twin.data(), m_zoom, R, where, false);
+  if (!hasTwin || m_twin.empty()) return;
+  RenderPicture(m_twin.data(), m_zoom, R, twinWindow, false);
 }
 
 void HImgPostProcAbstract::KeepTwin(int32_t area) {

@@ -53,6 +53,7 @@ bool HBcPreProcessor::Process(const uint8_t* data, int32_t length, const HFrameT
   std::memcpy(frame, data, static_cast<size_t>(bBytes + cBytes));
   uint8_t record[PACKAGE_RECORD_BYTES] = {};
   PutLE32(record, static_cast<uint32_t>(tag.frameNumber));
+  record[4] = tag.trigger;
   record[5] = tag.packageByte;
   record[8] = tag.positionBit15;
   record[9] = tag.positionBit14;

@@ -22,6 +22,8 @@ struct HFrameTag {
   uint8_t positionBit14 = 0;
   uint8_t liveVolume = 0;
   uint8_t combined = 0;
+  // The ECG trigger the frame was acquired at (1 or 2; 0: untriggered).
+  uint8_t trigger = 0;
   int32_t volumeWord = 0;
   void Encode(uint8_t* out) const;
 };

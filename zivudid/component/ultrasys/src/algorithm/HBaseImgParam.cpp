@@ -19,8 +19,9 @@ HSnList<MBeParam> HBaseImgParam::s_M;
 HSnList<PwBeParam> HBaseImgParam::s_Pw;
 
 namespace {
-// Bit n: B area n is off the screen.
+// Bit n: B area n is off the screen; its twin goes by the ECG trigger.
 std::atomic<uint32_t> g_bcOffScreen{0};
+std::atomic<uint32_t> g_bcTwinByTrigger{0};
 // The twin windows of the B areas (set on the application thread, read by
 // the post-processing threads).
 constexpr int32_t kTwinAreas = 8;
@@ -63,18 +64,25 @@ int32_t HBaseImgParam::GetBcCineSource(int32_t area) {
   return source >= 0 ? source : area;
 }
 
-void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) {
+namespace {
+// One bit an area, set and read without a lock.
+void SetAreaBit(std::atomic<uint32_t>& bits, int32_t area, bool on) {
   if (area < 0 || area >= 32) return;
   const uint32_t bit = 1u << area;
-  if (off)
-    g_bcOffScreen.fetch_or(bit);
+  if (on)
+    bits.fetch_or(bit);
   else
-    g_bcOffScreen.fetch_and(~bit);
+    bits.fetch_and(~bit);
 }
+bool AreaBit(const std::atomic<uint32_t>& bits, int32_t area) {
+  return area >= 0 && area < 32 && (bits.load() >> area & 1u) != 0;
+}
+}  // namespace
 
-bool HBaseImgParam::IsBcOffScreen(int32_t area) {
-  return area >= 0 && area < 32 && (g_bcOffScreen.load() & (1u << area)) != 0;
-}
+void HBaseImgParam::SetBcTwinByTrigger(int32_t area, bool on) { SetAreaBit(g_bcTwinByTrigger, area, on); }
+bool HBaseImgParam::IsBcTwinByTrigger(int32_t area) { return AreaBit(g_bcTwinByTrigger, area); }
+void HBaseImgParam::SetBcOffScreen(int32_t area, bool off) { SetAreaBit(g_bcOffScreen, area, off); }
+bool HBaseImgParam::IsBcOffScreen(int32_t area) { return AreaBit(g_bcOffScreen, area); }
 
 HBaseImgParam* HBaseImgParam::GetInstance() {
   static HBaseImgParam instance;

@@ -181,6 +181,11 @@ class HBaseImgParam {
   static void SetBcTwin(int32_t area, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The area's twin window, false when it has none.
   static bool GetBcTwin(int32_t area, int32_t (&rect)[4]);
+  // Two ECG triggers a beat: the twin window shows the frames acquired at
+  // the second trigger, the area's own window those of the first, and
+  // frames of no trigger show in neither.
+  static void SetBcTwinByTrigger(int32_t area, bool on);
+  static bool IsBcTwinByTrigger(int32_t area);
   // A B area that reviews the cine of another (two moments of one loop side
   // by side): its stored frames are converted with that area's record and
   // shown in its own window. A negative source, or the area itself, undoes

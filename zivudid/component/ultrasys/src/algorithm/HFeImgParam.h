@@ -278,6 +278,9 @@ class HFeImgParam {
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
+  // The ECG trigger the probe's ECG register carries beside its channel bit
+  // (trigger kind in bits 4-5, the delays in 10 ms in bits 8-15 and 16-23).
+  std::atomic<uint32_t> m_ecgTrigger{0};
   std::atomic<uint8_t> m_bCaptureDone{0};
   // Volumes a second of the volume probe's sweep, as its motor plan gives it.
   std::atomic<float> m_VolumeRate{0.0f};
