@@ -187,6 +187,9 @@ class HECGCinePartition : public HTimeLineCinePartition {
   int32_t GetKindCode() const override { return HCineKind::kEcg0 + m_index; }
   // Its frames are drawn as a trace; showing only moves the position.
   bool ShowFrame(int32_t target, int32_t position) override;
+  // The trace under review: the position moves and the window takes it
+  // (the physio player's), and the trace is drawn as the window says.
+  bool ShowTraceFrame(int32_t target, int32_t position, HPhysioTraceWindow& window, int32_t mode);
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Ecg; }
