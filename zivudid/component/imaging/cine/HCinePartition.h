@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HCineFrameTable;
@@ -190,9 +191,20 @@ class HECGCinePartition : public HTimeLineCinePartition {
   // The trace under review: the position moves and the window takes it
   // (the physio player's), and the trace is drawn as the window says.
   bool ShowTraceFrame(int32_t target, int32_t position, HPhysioTraceWindow& window, int32_t mode);
+  // The trace's record as it was acquired, kept at the freeze; a mode that
+  // shows the frozen trace gives it back to the image.
+  void KeepEcgRecord(const HECGImgParaRec& record) {
+    m_ecgRecord = record;
+    m_hasEcgRecord = true;
+  }
+  const HECGImgParaRec* GetEcgRecord() const { return m_hasEcgRecord && IsFrozen() ? &m_ecgRecord : nullptr; }
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Ecg; }
+
+ private:
+  HECGImgParaRec m_ecgRecord;
+  bool m_hasEcgRecord = false;
 };
 
 class HMCinePartition : public HTimeLineCinePartition {
