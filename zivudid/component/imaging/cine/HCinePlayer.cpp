@@ -221,6 +221,8 @@ void HPhysioPlayer::ShowCurrent() {
     // source moves it.
     if (auto* ecg = dynamic_cast<HECGCinePartition*>(m_partition); ecg && m_sourceKind == 1)
       ecg->ShowTraceFrame(target, m_current, m_window, m_traceMode);
+    else if (m_sourceKind == 1)
+      m_partition->ShowFrame(target, m_current);
     Notify(0);
     m_shown = m_current;
   }
