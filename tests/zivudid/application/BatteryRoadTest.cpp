@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
@@ -97,10 +101,11 @@ struct EcgBand {
 // display shows.
 constexpr int32_t kEcgLink = 3810;
 
-EcgBand EcgTrace() {
+// Of the first area's ECG record, or of the current one (current true).
+EcgBand EcgTrace(bool current = false) {
   EcgBand out;
   if (HBaseImgParam::GetEcgCount() == 0) return out;
-  out.band = HRealEcgImg::BandOf(HBaseImgParam::GetEcgSn(0));
+  out.band = HRealEcgImg::BandOf(current ? HBaseImgParam::GetInstance()->GetCurEcgSn() : HBaseImgParam::GetEcgSn(0));
   const int32_t w = out.band.right - out.band.left, h = out.band.bottom - out.band.top;
   if (w <= 0 || h <= 0) return out;
   out.pixels.assign(static_cast<size_t>(w) * h, 0);
@@ -147,6 +152,24 @@ std::vector<uint8_t> NewestTriggers(int32_t n) {
   for (int32_t i = cine->GetLastIndex() - n + 1; i <= cine->GetLastIndex(); ++i)
     if (cine->ReadFrame(frame.data(), cine->GetFrameSize(), i)) triggers.push_back(frame[8]);
   return triggers;
+}
+
+// At least two R waves a beat (133 columns) apart.
+bool BeatsApart(const EcgBand& trace) {
+  for (size_t i = 1; i < trace.peaks.size(); ++i)
+    if (std::abs(trace.peaks[i] - trace.peaks[i - 1] - 133) <= 3) return true;
+  return false;
+}
+
+// The layout's ECG window of a display: its left edge and its rows.
+struct EcgWindow {
+  int32_t left, top, bottom;
+};
+// A window without a size of its own takes the pair's (size).
+EcgWindow LayoutEcgWindow(const std::string& stem, const std::string& size = "") {
+  const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+  const auto value = [&](const std::string& key, const char* what) { return l.GetValue((key + what).c_str()); };
+  return {value(stem, "StartX"), value(stem, "StartY"), value(stem, "StartY") + value(size.empty() ? stem : size, "Height")};
 }
 
 class BatteryRoad : public AppFixture {
@@ -256,9 +279,35 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(toggleTrace(), 0);
   EXPECT_TRUE(Eventually([&] { return EcgTrace().peaks == frozen.peaks; })) << "the frozen trace is not drawn again";
   EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the trace drawn again differs from the one that stood";
+  // The "ECG" key of the physio menu does the same while frozen; its
+  // controller answers whether the trace shows, which the key's lamp reads.
+  const auto ecgKey = [this] {
+    PostUiInput(53443, UI_CLICK, 0);
+    Pump();
+  };
+  const auto keyLit = [&asker] {
+    return asker.SendMail(HECGDisplayCtrl::kObjectId, HECGDisplayCtrl::kToggleMail, ParaOp::kQuery, 0);
+  };
+  EXPECT_EQ(keyLit(), 1);
+  ecgKey();
+  EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the ECG key leaves the frozen trace";
+  EXPECT_EQ(keyLit(), 0);
+  ecgKey();
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels == frozen.pixels; })) << "the ECG key does not bring it back";
+  EXPECT_EQ(keyLit(), 1);
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
+  // Live beside the B picture the key switches ECG scanning: off, the
+  // channel stops and the band clears; on again, the trace sweeps anew.
+  ecgKey();
+  EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 0) << "the ECG key leaves ECG scanning on";
+  EXPECT_TRUE(Eventually([&] { return !ecgChannel() && EcgTrace().peaks.empty(); }));
+  EXPECT_EQ(keyLit(), 0);
+  ecgKey();
+  EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1);
+  EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep again";
+  EXPECT_EQ(keyLit(), 1);
   // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
   // as before; B again (F1) brings it back under the B picture.
   Key(SDLK_F2);
@@ -267,6 +316,58 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     const EcgBand m = EcgTrace();
     return m.band.left == 485 && m.peaks.size() >= 2 && std::abs(m.peaks[1] - m.peaks[0] - 133) <= 3;
   })) << ::testing::PrintToString(EcgTrace().peaks) << " from " << EcgTrace().band.left;
+  // Frozen in M/B the trace is reviewed with the strip: the band holds the
+  // ECG records up to the one of the reviewed line, that one at its right
+  // edge; the knob stepping the review back draws an earlier stretch, the
+  // trace moved right by as many records as the window went back.
+  const int32_t bandWidth = EcgTrace().band.right - EcgTrace().band.left;
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_ECG) > bandWidth + 50; }));
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  auto* ecgImage = dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId));
+  auto* physio = ecgImage ? dynamic_cast<HPhysioPlayer*>(ecgImage->GetCinePlayer()) : nullptr;
+  ASSERT_NE(physio, nullptr);
+  const HPhysioTraceWindow& window = physio->GetTraceWindow();
+  ASSERT_TRUE(Eventually([&] { return window.width == bandWidth && window.end - window.start + 1 == bandWidth; }))
+      << window.start << ".." << window.end << " of " << window.width;
+  const int32_t newest = window.end;
+  const EcgBand reviewed = EcgTrace();
+  EXPECT_GE(reviewed.peaks.size(), 2u);
+  // The strip leads the review; the ECG record of its line is the last one
+  // at or before the line's time, so the first steps back may keep it.
+  HObject panel;
+  for (int32_t i = 0; i < 600 && window.end == newest; ++i) {
+    panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 3, 1);
+    app->RunPass();
+  }
+  ASSERT_LT(window.end, newest) << "the knob leaves the ECG window where it was";
+  EXPECT_EQ(window.end - window.start + 1, bandWidth);
+  const int32_t rows = reviewed.band.bottom - reviewed.band.top;
+  // The trace's own pixels (the strip under the band moves by its lines,
+  // and its review line and labels stand over a few of them).
+  const auto traced = [](const EcgBand& b, int32_t x, int32_t y, int32_t width) {
+    return (b.pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == 0x26A211;
+  };
+  // Trace pixels of the band now and of the reviewed band moved right by
+  // shift that differ; the window's first record starts a new curve, so
+  // its column is left out.
+  const auto apart = [&](const EcgBand& now, int32_t shift) {
+    int32_t differing = 0;
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = shift + 1; x < bandWidth; ++x)
+        differing += traced(now, x, y, bandWidth) != traced(reviewed, x - shift, y, bandWidth);
+    return differing;
+  };
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand now = EcgTrace();
+    const int32_t back = newest - window.end;
+    return now.pixels.size() == reviewed.pixels.size() && back < bandWidth && apart(now, back) <= 64 &&
+           apart(now, 0) > 4 * apart(now, back);
+  })) << "the trace is not the reviewed one moved right by " << newest - window.end << ": "
+      << apart(EcgTrace(), newest - window.end) << " pixels apart, unmoved " << apart(EcgTrace(), 0);
+  EXPECT_NE(EcgTrace().peaks, reviewed.peaks);
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   EXPECT_TRUE(Eventually([] { return EcgTrace().band.left == 160 && EcgTrace().peaks.size() >= 3; }))
@@ -347,6 +448,42 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   }));
   asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
   EXPECT_EQ(trigger(), 0);
+  // The other displays with an ECG strip run the trace in their own ECG
+  // window, beats apart: PW beside B, anatomical M beside B, and either
+  // half of the dual display (the trace of the half that scans).
+  struct Display {
+    const char* name;
+    std::function<void()> enter;
+    int32_t mode;
+    const char* window;
+    const char* size;
+  };
+  const auto ctrlD = [this] { Key(SDLK_d, 4); };
+  const Display displays[] = {
+      {"PW+B", [this] {
+         Key(SDLK_F5);
+         Key(SDLK_F6);
+       }, 0x4004, "DB_EcgWin", ""},
+      {"AM+B", [] { PostUiInput(IMG_FUNC_AM, UI_CLICK, 0); }, 0xA000, "MB_EcgWin", ""},
+      {"dual, left", ctrlD, 0x1211, "BBLEcgWin", "BBEcgWin"},
+      {"dual, right", ctrlD, 0x1212, "BBREcgWin", "BBEcgWin"},
+  };
+  for (const Display& d : displays) {
+    SCOPED_TRACE(d.name);
+    if (d.mode != 0x1212) {
+      Key(SDLK_F1);
+      ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+    }
+    d.enter();
+    ASSERT_TRUE(Eventually([&] { return Mode() == d.mode; })) << std::hex << Mode();
+    const EcgWindow w = LayoutEcgWindow(d.window, d.size);
+    EXPECT_TRUE(Eventually([&] {
+      const EcgBand t = EcgTrace(true);
+      return t.band.left == w.left && t.band.top >= w.top && t.band.bottom <= w.bottom && BeatsApart(t);
+    })) << EcgTrace(true).band.left << " " << EcgTrace(true).band.top << " " << ::testing::PrintToString(EcgTrace(true).peaks);
+  }
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   // Powered as the firmware update and the version readers power it, the
   // module's channel value comes over its line to the monitor.
   ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));

@@ -61,6 +61,7 @@
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
+#include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
@@ -214,7 +215,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
   for (int32_t i = 0; i < HBackendControllers::kEcgImageCount; ++i)
-    m_dispMode->GetRes()->GetEcgImg(i)->BindImage(m_backend->GetEcgImage(i));
+    m_dispMode->GetRes()->TakeEcgImage(i, m_backend->GetEcgImage(i));
   // The rendered volume shows on the imaging layer, in the render display's
   // slot.
   m_volumeSurface = std::make_unique<HScreenVolumeSurface>();
@@ -249,6 +250,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HDImgAngleCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
   new HPwBCSyncCtrl(m_backend);
+  new HECGDisplayCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
   new HImgZoomCtrl(m_backend);
   // The anatomical M lines over the B image and their trackball.
@@ -273,6 +275,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(1));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetCwCinePartition()->GetBound());
+  // ... and the ECG trace with them.
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetEcgCineStore().GetSlot(0));
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);

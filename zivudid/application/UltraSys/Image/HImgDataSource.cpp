@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/Image/HImgDataSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -411,7 +412,11 @@ bool HImgDataSource::MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uin
   const int64_t now = ElapsedCounts();
   constexpr int64_t kBlockCounts = 2 * 96, kLongestGapCounts = 2000;
   const bool follows = m_lastEcgCounts >= 0 && m_lastEcgCounts < now && now - m_lastEcgCounts <= kLongestGapCounts;
-  const int64_t span = follows ? now - m_lastEcgCounts : kBlockCounts;
+  // Just after the clock started there was no whole block's time before
+  // now: the samples are spread over the time there was, never before the
+  // clock's start (a stamp below it would read as one from a wrapped
+  // counter, far ahead of every frame).
+  const int64_t span = std::min(follows ? now - m_lastEcgCounts : kBlockCounts, now);
   for (int32_t i = 0; i < kEcgRecords; ++i) {
     const uint32_t t = m_origin + static_cast<uint32_t>(now - span + span * (i + 1) / kEcgRecords);
     PutLE32(payload + 16 * i + 2, t << 16 | t >> 16);

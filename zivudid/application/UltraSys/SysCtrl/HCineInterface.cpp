@@ -71,6 +71,15 @@ int32_t StripWidth(HCineFamily family, int32_t index) {
   if (family == HCineFamily::Pw && HBaseImgParam::GetPwCount() > 0) r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
   if (family == HCineFamily::Cw && HBaseImgParam::GetCwCount() > 0) r = HBaseImgParam::GetCwRect(HBaseImgParam::GetCwSn(0));
   if (family == HCineFamily::Am && HBaseImgParam::GetAmCount() > 0) r = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  if (family == HCineFamily::Ecg) {
+    // The band the trace is drawn in: the current ECG area's, else the
+    // first one shown.
+    const int32_t current = HBaseImgParam::GetInstance()->GetCurEcgSn();
+    int32_t sn = HBaseImgParam::GetEcgParam(current) && HBaseImgParam::IsEcgShow(current) ? current : -1;
+    for (int32_t n = 0; sn < 0 && n < HBaseImgParam::GetEcgCount(); ++n)
+      if (HBaseImgParam::IsEcgShow(HBaseImgParam::GetEcgSn(n))) sn = HBaseImgParam::GetEcgSn(n);
+    if (sn >= 0) r = HBaseImgParam::GetEcgRect(sn);
+  }
   return r.right - r.left;
 }
 
@@ -100,12 +109,14 @@ int32_t FrozenChannels(HCineFamily family) {
     case HCineFamily::M: return kMChannels;
     case HCineFamily::Pw:
     case HCineFamily::Cw:
-    case HCineFamily::Am: return 1;
+    case HCineFamily::Am:
+    // The ECG samples of every area go into one channel.
+    case HCineFamily::Ecg: return 1;
     default: return 0;
   }
 }
-constexpr HCineFamily kFrozenFamilies[] = {HCineFamily::Bc, HCineFamily::M, HCineFamily::Pw, HCineFamily::Cw,
-                                           HCineFamily::Am};
+constexpr HCineFamily kFrozenFamilies[] = {HCineFamily::Bc, HCineFamily::M,  HCineFamily::Pw,
+                                           HCineFamily::Cw, HCineFamily::Am, HCineFamily::Ecg};
 }  // namespace
 
 bool HCineInterface::OnFreeze() {
@@ -267,6 +278,105 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       return true;
   }
   return false;
+}
+
+bool HCineInterface::ShowTraceFrame(int32_t target, int32_t index, int32_t position, HPhysioTraceWindow& window,
+                                    int32_t mode) {
+  const HFrozenRange* range = Range(HCineFamily::Ecg, index);
+  if (!range || position < 1 || position > range->count) return false;
+  const int32_t strip = StripWidth(HCineFamily::Ecg, index);
+  window.Update(mode, position, std::max(1, strip > 0 ? strip : m_timeLineWidth), *range);
+  HCinePlayEntry entry;
+  entry.index = index;
+  entry.target = target;
+  entry.frame = range->first + position - 1;
+  entry.left = window.start;
+  entry.right = window.end;
+  if (m_recorder) m_recorder->RecordPlay(HCineFamily::Ecg, entry);
+  TImgPageRange pages;
+  pages.StartPage = window.start;
+  pages.EndPage = window.end;
+  pages.SoundPage = entry.frame;
+  HRealImgCmd::GetInstance().ShowTimeLinePages(static_cast<int16_t>(EngineKind(HCineFamily::Ecg)), &pages);
+  return true;
+}
+
+void HPhysioTraceWindow::SetMode(int32_t m) {
+  if (m != mode) {
+    changed = 1;
+    mode = m;
+  }
+  if (changed) {
+    changed = wrapped = 0;
+    marker = width = start = end = rangeFirst = rangeLast = 0;
+  }
+}
+
+void HPhysioTraceWindow::Reset(int32_t m) {
+  mode = m;
+  marker = width = start = end = rangeFirst = rangeLast = 0;
+  wrapped = 0;
+}
+
+void HPhysioTraceWindow::Update(int32_t m, int32_t p, int32_t w, const HFrozenRange& range) {
+  const int32_t d = range.first + p - 1;
+  const bool sameRange = range.first == rangeFirst && range.last == rangeLast;
+  if (m == 1 && width > 0 && !wrapped && sameRange) {
+    AdjustWidth(w, range);
+    Scroll(d);
+  } else {
+    rangeFirst = range.first;
+    rangeLast = range.last;
+    Rebuild(d, p, w, range);
+  }
+  PlaceMarker(d);
+}
+
+void HPhysioTraceWindow::Rebuild(int32_t d, int32_t p, int32_t w, const HFrozenRange& range) {
+  if (p >= w)
+    end = d;
+  else
+    end = range.count < w ? range.last : range.first + w - 1;
+  start = std::max(end - w + 1, range.first);
+  wrapped = 0;
+  width = w;
+}
+
+void HPhysioTraceWindow::AdjustWidth(int32_t w, const HFrozenRange& range) {
+  const int32_t old = width;
+  width = w;
+  if (w == old) return;
+  if (w < old) {
+    if (marker < w)
+      end = start + w - 1;
+    else
+      start = end - w + 1;
+    return;
+  }
+  start -= w - old;
+  if (start < range.first) {
+    start = range.first;
+    end = std::min(range.last, range.first + w - 1);
+  }
+}
+
+void HPhysioTraceWindow::Scroll(int32_t d) {
+  if (d > end) {
+    start += d - end;
+    end = d;
+  } else if (d < start) {
+    end -= start - d;
+    start = d;
+  }
+}
+
+void HPhysioTraceWindow::PlaceMarker(int32_t d) {
+  if (end - start + 1 == width) {
+    marker = d - start;
+  } else {
+    wrapped = 1;
+    marker = width + d - end - 1;
+  }
 }
 
 void HCineInterface::ClearCine(HCineFamily family, int32_t index, bool keepNewest) {

@@ -45,6 +45,34 @@ struct HCinePlayEntry {
   int32_t target = 0;  // display target (image area)
 };
 
+// The ECG trace's window under review: which stretch of the frozen ECG
+// range is drawn and where the current record's marker stands in it.
+// Mode 1 (beside B pictures alone) keeps the window and scrolls it only
+// when the current record leaves it; any other mode builds it anew to end
+// at the current record.
+struct HPhysioTraceWindow {
+  int32_t mode = -1;
+  uint8_t changed = 0;
+  uint8_t wrapped = 0;
+  int32_t marker = 0;
+  int32_t width = 0;
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t rangeFirst = 0;
+  int32_t rangeLast = 0;
+
+  void SetMode(int32_t m);
+  void Reset(int32_t m);
+  // The window to draw for position p (1-based) of the range, w records wide.
+  void Update(int32_t m, int32_t p, int32_t w, const HFrozenRange& range);
+
+ private:
+  void Rebuild(int32_t d, int32_t p, int32_t w, const HFrozenRange& range);
+  void AdjustWidth(int32_t w, const HFrozenRange& range);
+  void Scroll(int32_t d);
+  void PlaceMarker(int32_t d);
+};
+
 class HCinePlayRecorder {
  public:
   virtual ~HCinePlayRecorder() = default;
@@ -90,6 +118,11 @@ class HCineInterface {
   int32_t FillFrameTable(HCineFamily family, int32_t index, HCineFrameEntry* table, int32_t count) const;
   // Shows frame `position` (1-based) of channel index on the display target.
   bool ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position);
+  // The ECG trace under review: the window takes the record at the position
+  // of ECG range index, as wide as the band it is drawn in, and the
+  // time-line thread draws the window's records to end at the band's right
+  // edge. False outside the range.
+  bool ShowTraceFrame(int32_t target, int32_t index, int32_t position, HPhysioTraceWindow& window, int32_t mode);
   // Empties the engine channel and the frozen range; with keepNewest the
   // channel keeps its newest frame (the picture a held image stands on).
   void ClearCine(HCineFamily family, int32_t index, bool keepNewest = false);

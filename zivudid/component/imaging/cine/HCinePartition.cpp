@@ -85,6 +85,12 @@ bool HECGCinePartition::ShowFrame(int32_t, int32_t position) {
   return true;
 }
 
+bool HECGCinePartition::ShowTraceFrame(int32_t target, int32_t position, HPhysioTraceWindow& window, int32_t mode) {
+  m_position = position;
+  HCineInterface::GetInstance().ShowTraceFrame(target, Channel(), position, window, mode);
+  return true;
+}
+
 bool HCwCinePartition::ShowFrame(int32_t, int32_t position) {
   m_position = position;
   return true;

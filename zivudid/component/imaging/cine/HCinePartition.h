@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HCineFrameTable;
@@ -187,9 +188,23 @@ class HECGCinePartition : public HTimeLineCinePartition {
   int32_t GetKindCode() const override { return HCineKind::kEcg0 + m_index; }
   // Its frames are drawn as a trace; showing only moves the position.
   bool ShowFrame(int32_t target, int32_t position) override;
+  // The trace under review: the position moves and the window takes it
+  // (the physio player's), and the trace is drawn as the window says.
+  bool ShowTraceFrame(int32_t target, int32_t position, HPhysioTraceWindow& window, int32_t mode);
+  // The trace's record as it was acquired, kept at the freeze; a mode that
+  // shows the frozen trace gives it back to the image.
+  void KeepEcgRecord(const HECGImgParaRec& record) {
+    m_ecgRecord = record;
+    m_hasEcgRecord = true;
+  }
+  const HECGImgParaRec* GetEcgRecord() const { return m_hasEcgRecord && IsFrozen() ? &m_ecgRecord : nullptr; }
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Ecg; }
+
+ private:
+  HECGImgParaRec m_ecgRecord;
+  bool m_hasEcgRecord = false;
 };
 
 class HMCinePartition : public HTimeLineCinePartition {

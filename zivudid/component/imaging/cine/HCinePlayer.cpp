@@ -196,23 +196,6 @@ float H3DFakeCinePlayer::GetTotalTime() const {
 
 // --- ECG trace ---
 
-void HPhysioTraceWindow::SetMode(int32_t m) {
-  if (m != mode) {
-    changed = 1;
-    mode = m;
-  }
-  if (changed) {
-    changed = wrapped = 0;
-    marker = width = start = end = rangeFirst = rangeLast = 0;
-  }
-}
-
-void HPhysioTraceWindow::Reset(int32_t m) {
-  mode = m;
-  marker = width = start = end = rangeFirst = rangeLast = 0;
-  wrapped = 0;
-}
-
 HPhysioPlayer::HPhysioPlayer(HObject* parent, int32_t sourceKind) : H1DCinePlayer(parent), m_sourceKind(sourceKind) {
   SubscribeMail(kFreezeChanged, ANY_SENDER);
 }
@@ -236,7 +219,10 @@ void HPhysioPlayer::ShowCurrent() {
     const auto target = static_cast<int32_t>(NotifyParentData(kAskTarget, 0));
     // The trace is drawn by the ECG partition with the window; only an ECG
     // source moves it.
-    if (m_sourceKind == 1) m_partition->ShowFrame(target, m_current);
+    if (auto* ecg = dynamic_cast<HECGCinePartition*>(m_partition); ecg && m_sourceKind == 1)
+      ecg->ShowTraceFrame(target, m_current, m_window, m_traceMode);
+    else if (m_sourceKind == 1)
+      m_partition->ShowFrame(target, m_current);
     Notify(0);
     m_shown = m_current;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
@@ -155,23 +156,6 @@ class H3DFakeCinePlayer : public HCinePlayer {
   IVolumeRenderInterface& m_facade;
   int32_t m_frames;
   float m_rate;
-};
-
-// The ECG trace's window: which stretch of the frozen ECG range is drawn
-// and where the current frame's marker stands in it.
-struct HPhysioTraceWindow {
-  int32_t mode = -1;
-  uint8_t changed = 0;
-  uint8_t wrapped = 0;
-  int32_t marker = 0;
-  int32_t width = 0;
-  int32_t start = 0;
-  int32_t end = 0;
-  int32_t rangeFirst = 0;
-  int32_t rangeLast = 0;
-
-  void SetMode(int32_t m);
-  void Reset(int32_t m);
 };
 
 class HPhysioPlayer : public H1DCinePlayer {

@@ -85,6 +85,14 @@ void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
   slot->BindImage(image);
 }
 
+void HDispModeRes::TakeEcgImage(int32_t i, HImg* image) {
+  HModeImage* slot = GetEcgImg(i);
+  if (!slot) return;
+  // The player draws the ECG cine's records (source kind 1).
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HPhysioPlayer(image, 1));
+  slot->BindImage(image);
+}
+
 void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));

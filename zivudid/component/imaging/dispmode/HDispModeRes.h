@@ -35,6 +35,9 @@ class HDispModeRes : public HObject {
   }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
+  // ECG slot i shows the trace image; one without a player gets a physio
+  // player of its own, which draws the trace under review (null unbinds).
+  void TakeEcgImage(int32_t i, HImg* image);
   // Two M images (3741, 3742), one per M/B pair; other indexes answer none,
   // never an image of another kind.
   HModeImage* GetMImg(int32_t i) const { return i == 0 ? m_m.get() : i == 1 ? m_m2.get() : nullptr; }
@@ -50,6 +53,7 @@ class HDispModeRes : public HObject {
   // and saving reach too.
   HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
   HMCineMemory& GetMCineStore() const { return *m_mCine; }
+  HECGCineMemory& GetEcgCineStore() const { return *m_ecgCine; }
   HCinePartition& GetPwCineStore() const { return *m_pwCine; }
   HCinePartition& GetCwCineStore() const { return *m_cwCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }

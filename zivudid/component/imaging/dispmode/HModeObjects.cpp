@@ -344,6 +344,9 @@ void HModeImage::Freeze() {
   if (!IsLive()) return;
   Log("Freeze");
   if (m_cine) m_cine->Freeze();
+  // The ECG trace's record stays with its cine, for the review to show it.
+  if (auto* ecg = dynamic_cast<HECGImg*>(m_image); ecg && m_cine)
+    if (auto* part = dynamic_cast<HECGCinePartition*>(m_cine->GetBound())) part->KeepEcgRecord(ecg->GetParaRec());
   m_player.TakePartition(m_cine);
   // The image freezes its own cine and tells the engine; the flag follows.
   if (m_image) m_image->Freeze();
@@ -436,6 +439,12 @@ void HModeImage::RefreshBackEnd() { Log("RefreshBackEnd"); }
 void HModeImage::SyncColorMode() { Log("SyncColorMode"); }
 void HModeImage::ApplyCineParaRec(const HModeCinePartition* from) {
   Log("ApplyCineParaRec " + (from ? from->GetName() : std::string("none")));
+  // A frozen ECG cine gives its trace the record it was acquired with; the
+  // trace shows by that record's scan switch and the image's display flag.
+  auto* ecg = dynamic_cast<HECGImg*>(m_image);
+  const auto* part = from ? dynamic_cast<const HECGCinePartition*>(from->GetBound()) : nullptr;
+  if (const HECGImgParaRec* record = part ? part->GetEcgRecord() : nullptr; ecg && record)
+    ecg->ApplyParaRec(*record, false);
 }
 void HModeImage::TakeMParaRecOf(const HModeImage& other) {
   auto* mine = dynamic_cast<HMImg*>(m_image);

@@ -166,6 +166,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_DUAL_LIVE, "Dual Live", 3798, 25025, 2298, TOUCH_CELL_ON_OFF},
     // Two moments of the frozen B cine side by side: the compare switch.
     {IMG_FUNC_CINE_COMPARE, "Cine Compare", 3934, 25220, 2446, TOUCH_CELL_ON_OFF},
+    // The ECG trace shown or not (frozen or without an ECG strip), or ECG
+    // scanning switched, through the trace's key controller.
+    {53443, "ECG", 3824, 24971, 2460, TOUCH_CELL_ON_OFF},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
     // The colour flow map of the colour kind in force (velocity, power, TVI,

@@ -141,4 +141,42 @@ TEST(PhysioPlayer, LeavingFreezeWhileReviewingResetsTheTrace) {
   EXPECT_TRUE(player->IsRedrawPending());
 }
 
+// The trace window under review: built anew to end at the current record
+// (or to hold the range's start, or all of a short range, the marker then
+// counted from the right edge); beside B pictures alone it stays while the
+// record is inside it, scrolls when it leaves and takes a new width at the
+// side the marker is not on.
+TEST(PhysioTraceWindow, TheWindowFollowsTheCurrentRecord) {
+  const HFrozenRange longRange{1000, 100, 1099, {}}, shortRange{200, 0, 199, {}};
+  struct Step {
+    int32_t mode, position, width;
+    const HFrozenRange* range;
+    int32_t start, end, marker;
+    uint8_t wrapped;
+  };
+  const std::vector<std::vector<Step>> runs = {
+      {{0, 1000, 300, &longRange, 800, 1099, 299, 0}, {0, 950, 300, &longRange, 750, 1049, 299, 0}},
+      {{0, 100, 300, &longRange, 100, 399, 99, 0}},
+      {{0, 150, 300, &shortRange, 0, 199, 249, 1}, {1, 150, 300, &shortRange, 0, 199, 249, 1}},
+      {{1, 1000, 300, &longRange, 800, 1099, 299, 0},
+       {1, 950, 300, &longRange, 800, 1099, 249, 0},
+       {1, 600, 300, &longRange, 699, 998, 0, 0},
+       {1, 600, 200, &longRange, 699, 898, 0, 0},
+       {1, 600, 300, &longRange, 599, 898, 100, 0},
+       {1, 150, 300, &shortRange, 0, 199, 249, 1}},
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    HPhysioTraceWindow window;
+    for (size_t i = 0; i < runs[r].size(); ++i) {
+      const Step& s = runs[r][i];
+      SCOPED_TRACE(testing::Message() << "run " << r << " step " << i);
+      window.Update(s.mode, s.position, s.width, *s.range);
+      EXPECT_EQ(window.start, s.start);
+      EXPECT_EQ(window.end, s.end);
+      EXPECT_EQ(window.marker, s.marker);
+      EXPECT_EQ(window.wrapped, s.wrapped);
+    }
+  }
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -1041,6 +1043,38 @@ TEST_F(TimeLineModesTest, TheBColourSyncSwitchIsTheContextsOwnAndPublishesItsCha
   EXPECT_EQ(context->SendMail(BC_SYNC_PARA_ID, 25025, 9, 0), 1);
   context->SendMail(BC_SYNC_PARA_ID, 25025, 4, 0);
   EXPECT_EQ(published.values, (std::vector<int32_t>{1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A frozen ECG cine keeps its trace's record as it was acquired: a mode that
+// shows the frozen trace gives it back to the image; a live cine keeps none.
+TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
+  HECGImg image(nullptr, 0);
+  HECGCinePartition cine(3752, 0);
+  cine.ResetToLive();
+  HModeCinePartition part(nullptr, "ECGpart", HCineIndex::kEcg0);
+  part.BindPartition(&cine);
+  HModeImage slot(nullptr, "ECG0", image.GetObjectId(), HModeImage::kEcg);
+  slot.BindImage(&image);
+  slot.SetCineObject(&part);
+  slot.SetLive(true);
+  const auto scanSwitch = [&image](int32_t on) {
+    HImgParaValue value{HECGImg::kScanSwitchValue, 0, on};
+    image.SetParaValue(&value);
+  };
+  scanSwitch(1);
+  slot.Freeze();
+  scanSwitch(0);
+  ASSERT_EQ(image.GetParaRec().scanSwitch, 0);
+  slot.ApplyCineParaRec(&part);
+  EXPECT_EQ(image.GetParaRec().scanSwitch, 1) << "the frozen trace's record";
+  slot.Unfreeze();
+  scanSwitch(0);
+  slot.ApplyCineParaRec(&part);
+  EXPECT_EQ(image.GetParaRec().scanSwitch, 0) << "a live cine gives a record";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kZivudidLineBytes = 5164;
@@ -409,17 +410,26 @@ void HRealEcgImg::Restart(int32_t sn) {
 }
 
 void HRealEcgImg::Start(int32_t) {
+  m_range = TImgPageRange{};
   for (int32_t n = 0; n < HBaseImgParam::GetEcgCount(); ++n) Restart(HBaseImgParam::GetEcgSn(n));
 }
 
 int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
+  if (message == kPageRangeRequest) {
+    if (!param) return 1;
+    m_range = *reinterpret_cast<const TImgPageRange*>(param);
+    if (const int32_t sn = DrawnArea(); m_post && sn >= 0)
+      m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn);
+    return 1;
+  }
   const auto sn = static_cast<int32_t>(param);
   if (message == 1035) Restart(sn);
   // Frozen, the trace is drawn again from the samples stored (shown again,
-  // or laid out anew).
+  // or laid out anew): the window the review stands at, else the newest.
   if (message == kRedrawRequest && m_post && HBaseImgParam::GetEcgParam(sn)) {
     Restart(sn);
-    m_post->RedrawFromCine(BandOf(sn), sn);
+    if (m_range.EndPage == -1 || !m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn))
+      m_post->RedrawFromCine(BandOf(sn), sn);
   }
   return 1;
 }
@@ -440,6 +450,12 @@ bool HRealEcgImg::Step() {
   const bool got = ring->Read(m_record.data(), 1);
   ring->Unlock();
   if (!got) return false;
+  // The frames' clock starts again with a new live period (a mode change):
+  // a record stamped before the newest one begins the ECG cine anew, so
+  // that a freeze finds the records of one period, in the frames' order.
+  const uint32_t stamp = GetLE32(m_record.data());
+  if (HCineMemoryAccess cine(CINE_KIND_ECG, 0); cine && stamp < m_lastStamp && !cine->IsStanding()) cine->Reset();
+  m_lastStamp = stamp;
   StoreLine(CINE_KIND_ECG, 0, m_record.data(), kRecordBytes);
   const int32_t sn = DrawnArea();
   if (m_post && sn >= 0) {

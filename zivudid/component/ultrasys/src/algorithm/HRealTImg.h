@@ -144,8 +144,12 @@ class HRealMImg : public HRealTImg {
 class HRealEcgImg : public HRealTImg {
  public:
   static constexpr int32_t kRecordBytes = 40;
-  // The area (param) is drawn again from the ECG cine.
-  static constexpr uint32_t kRedrawRequest = 1030;
+  // The area (param) is drawn again from the ECG cine: the review's window
+  // of records when one was given, else the newest band-width of them.
+  static constexpr uint32_t kRedrawRequest = 1027;
+  // The review's window of records (param: a TImgPageRange of engine record
+  // numbers), drawn to end at the band's right edge.
+  static constexpr uint32_t kPageRangeRequest = 1030;
   HRealEcgImg();
   ~HRealEcgImg() override;
   // Every ECG area starts a new trace from its left edge.
@@ -162,6 +166,8 @@ class HRealEcgImg : public HRealTImg {
   int32_t DrawnArea() const;
   void Restart(int32_t sn);
   std::vector<uint8_t> m_record;
+  TImgPageRange m_range;
+  uint32_t m_lastStamp = 0;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
 };
 

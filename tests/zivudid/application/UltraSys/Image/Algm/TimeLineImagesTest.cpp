@@ -163,6 +163,19 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
   expectPixels(swept);
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 4);
   EXPECT_EQ(shown(), (std::vector<int32_t>{0, 1, 2, 3}));
+  // The review's window of two records ends at the band's right edge, the
+  // rest of the band clear; drawn again, the band keeps that window.
+  TImgPageRange window;
+  window.StartPage = 2;
+  window.EndPage = 3;
+  const std::initializer_list<Pixel> reviewed = {Pixel{398, 132, green}, Pixel{398, 68, 0u}, Pixel{399, 132, green},
+                                                 Pixel{100, 5, 0u}, Pixel{103, 132, 0u}};
+  for (const uint32_t request : {HRealEcgImg::kPageRangeRequest, HRealEcgImg::kRedrawRequest}) {
+    SCOPED_TRACE(request);
+    ASSERT_EQ(ecg->OnRequest(request, request == HRealEcgImg::kRedrawRequest ? sn : reinterpret_cast<intptr_t>(&window)), 1);
+    expectPixels(reviewed);
+    EXPECT_EQ(shown(), (std::vector<int32_t>{2, 3}));
+  }
   // Laid out anew: the band is clear and the sweep starts at the left.
   ASSERT_EQ(ecg->OnRequest(1035, sn), 1);
   EXPECT_EQ(surface.At(103, bottom - 132), 0u);
