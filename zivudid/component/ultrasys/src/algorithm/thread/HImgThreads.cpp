@@ -61,7 +61,9 @@ HSemaphore* ImgTickSem() { return g_tickSem.load(); }
 // ------------------------------------------------------------- thread base
 
 HImgThreadApp::HImgThreadApp(HImgThreadSlot slot, const char* name, uint32_t stackSize, int32_t priority)
-    : HTask(stackSize), m_slot(slot), m_name(name), m_priority(priority), m_ready(false, false) {}
+    : HTask(stackSize), m_slot(slot), m_name(name), m_priority(priority), m_ready(false, false) {
+  SetName(name);
+}
 
 HImgThreadApp::~HImgThreadApp() { Terminate(); }
 
