@@ -29,6 +29,9 @@ class HTaskBase {
   // Hands the task object to its thread, which deletes it when it ends;
   // false when it has ended already (the caller deletes it then).
   virtual bool DeleteWhenEnded(HTask* task) = 0;
+  // The name the host shows for the thread (cut to what it keeps); a task
+  // that already has one keeps it unless replace is set.
+  virtual void SetName(const char* name, bool replace) = 0;
 };
 
 class HPipeBase {

@@ -39,6 +39,9 @@ class HPALFactory {
   virtual uint32_t CurrentThreadId() = 0;
   // True on a thread of a task (or kernel thread) that was asked to stop.
   virtual bool CurrentThreadStopRequested() = 0;
+  // Names the calling thread for the host's tools (top -H, perf, /proc),
+  // cut to what the host keeps.
+  virtual void NameCurrentThread(const char* name) = 0;
 };
 
 // The installed factory (the host's own one unless a test replaced it).
@@ -61,5 +64,6 @@ inline int32_t WaitForObjects(HWaitable* const* objects, int32_t count, bool wai
 inline int32_t SleepTicks(int32_t ticks) { return GetPALFactory().SleepTicks(ticks); }
 inline uint32_t CurrentThreadId() { return GetPALFactory().CurrentThreadId(); }
 inline bool CurrentThreadStopRequested() { return GetPALFactory().CurrentThreadStopRequested(); }
+inline void NameCurrentThread(const char* name) { GetPALFactory().NameCurrentThread(name); }
 
 }  // namespace HOperationSystem

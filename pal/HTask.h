@@ -10,6 +10,7 @@
 // base destructor releases a thread that never started without running it,
 // and otherwise asks, waits and reports a thread that does not end.
 #include <cstdint>
+#include <string>
 
 #include "pal/HPALBase.h"
 
@@ -42,6 +43,9 @@ class HTask {
   bool IsStopRequested();
   HWaitable* GetWaitable();
   uint32_t GetThreadId();
+  // The name the host's tools show for the thread (top -H, perf, /proc). A
+  // task not named before its first Resume is named after its class.
+  void SetName(const char* name);
   // For tasks nobody waits for: the thread deletes this object when it ends
   // (after Run, or at once if it is stopped before it ran). Answers false
   // when the thread has ended already; the caller deletes the task then. A
@@ -51,5 +55,11 @@ class HTask {
  private:
   HTaskBase* m_pTaskBase = nullptr;
 };
+
+// The bytes of a thread's name the host keeps.
+constexpr size_t kThreadNameBytes = 15;
+// A thread's name made from its task's class (a mangled type name): the
+// class alone, a nested one as Outer.Inner, cut to what the host keeps.
+std::string ThreadNameOfType(const char* mangled);
 
 }  // namespace HOperationSystem

@@ -81,4 +81,6 @@ uint32_t HPosixPALFactory::CurrentThreadId() { return PosixCurrentThreadId(); }
 
 bool HPosixPALFactory::CurrentThreadStopRequested() { return PosixThreadStopRequested(); }
 
+void HPosixPALFactory::NameCurrentThread(const char* name) { NamePosixThread(pthread_self(), name); }
+
 }  // namespace HOperationSystem

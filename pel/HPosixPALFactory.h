@@ -25,6 +25,7 @@ class HPosixPALFactory : public HPALFactory {
   int32_t SleepTicks(int32_t ticks) override;
   uint32_t CurrentThreadId() override;
   bool CurrentThreadStopRequested() override;
+  void NameCurrentThread(const char* name) override;
 
   // The clock that real-time clocks made from now on read and write; nullptr
   // puts the host's own clock back. The clock must outlive those clocks.

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "pal/HAssert.h"
 #include "pal/HTask.h"
 
@@ -21,6 +23,19 @@ size_t StackBytes(uint32_t requested) {
 }
 
 }  // namespace
+
+// The first bytes of name that the host keeps, with their end.
+static void KeepThreadName(char (&kept)[kThreadNameBytes + 1], const char* name) {
+  const size_t n = name ? strnlen(name, kThreadNameBytes) : 0;
+  if (n) std::memcpy(kept, name, n);
+  std::memset(kept + n, 0, sizeof kept - n);
+}
+
+void NamePosixThread(pthread_t thread, const char* name) {
+  char kept[kThreadNameBytes + 1];
+  KeepThreadName(kept, name);
+  if (kept[0]) pthread_setname_np(thread, kept);
+}
 
 bool IsPriorityCode(int32_t code) { return code >= PAL_PRIORITY_HIGHEST && code <= PAL_PRIORITY_IDLE; }
 
@@ -71,6 +86,7 @@ void* HPosixThreadCore::Main(void* arg) {
     while (!self->m_released && !self->m_stop.requested.load(std::memory_order_acquire))
       pthread_cond_wait(self->m_stop.cond, m);
     run = !self->m_stop.requested.load(std::memory_order_acquire);
+    if (run) NamePosixThread(pthread_self(), self->m_name);
     pthread_mutex_unlock(m);
   }
   self->ApplyPriority();
@@ -155,6 +171,15 @@ bool HPosixThreadCore::DeleteOnEnd(HTask* task) {
   return true;
 }
 
+void HPosixThreadCore::SetName(const char* name, bool replace) {
+  HWaitDomainLock lock;
+  if (!name || (m_name[0] && !replace)) return;
+  KeepThreadName(m_name, name);
+  // Past its gate and not yet ended (its end is marked under this lock), the
+  // thread is still there to be named.
+  if (m_released && m_created && !m_end.IsSignalledLocked()) NamePosixThread(m_thread, m_name);
+}
+
 int32_t HPosixThreadCore::ExitCode() {
   HWaitDomainLock lock;
   return m_exitCode;
@@ -216,5 +241,9 @@ HWaitable* HPosixTask::GetWaitable() { return m_core->IsValid() ? &m_core->End()
 uint32_t HPosixTask::GetThreadId() { return m_core->ThreadId(); }
 
 bool HPosixTask::DeleteWhenEnded(HTask* task) { return m_core->IsValid() && m_core->DeleteOnEnd(task); }
+
+void HPosixTask::SetName(const char* name, bool replace) {
+  if (m_core->IsValid()) m_core->SetName(name, replace);
+}
 
 }  // namespace HOperationSystem

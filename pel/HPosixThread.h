@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "pal/HPALBase.h"
+#include "pal/HTask.h"
 #include "pel/HPosixWait.h"
 
 namespace HOperationSystem {
@@ -50,6 +51,8 @@ class HPosixThreadCore {
   HPosixEndCore& End() { return m_end; }
   // The thread deletes the task when it ends; false when it has ended.
   bool DeleteOnEnd(HTask* task);
+  // Named at its start gate, or at once when it runs already.
+  void SetName(const char* name, bool replace);
 
  private:
   explicit HPosixThreadCore(Body body) : m_body(std::move(body)) {}
@@ -66,6 +69,7 @@ class HPosixThreadCore {
   bool m_released = false;
   int32_t m_exitCode = -1;
   HTask* m_deleteOnEnd = nullptr;
+  char m_name[kThreadNameBytes + 1] = {};
   std::atomic<int32_t> m_priority{PAL_PRIORITY_NORMAL};
   std::atomic<uint32_t> m_tid{0};
   std::mutex m_joinLock;
@@ -93,6 +97,7 @@ class HPosixTask : public HTaskBase {
   HWaitable* GetWaitable() override;
   uint32_t GetThreadId() override;
   bool DeleteWhenEnded(HTask* task) override;
+  void SetName(const char* name, bool replace) override;
 
  private:
   bool Valid();
@@ -103,6 +108,8 @@ class HPosixTask : public HTaskBase {
 // The nice value a priority code asks for (applied as far as the host lets
 // an unprivileged thread).
 int32_t NiceForPriority(int32_t code);
+// Names a thread for the host's tools, cut to the bytes the host keeps.
+void NamePosixThread(pthread_t thread, const char* name);
 bool IsPriorityCode(int32_t code);
 
 }  // namespace HOperationSystem

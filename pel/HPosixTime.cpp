@@ -5,6 +5,7 @@
 
 #include "pal/HAssert.h"
 #include "pal/HPALFactory.h"
+#include "pel/HPosixThread.h"
 
 namespace HOperationSystem {
 
@@ -109,6 +110,7 @@ void HTickThread::Shutdown() {
 
 void* HTickThread::Main(void* self) {
   t_onTickThread = true;
+  NamePosixThread(pthread_self(), "HTickThread");
   static_cast<HTickThread*>(self)->Loop();
   return nullptr;
 }

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <typeinfo>
 
 #include "pal/HEvent.h"
 #include "pal/HMailbox.h"
@@ -260,4 +263,73 @@ TEST(Task, DeleteWhenEndedHandsTheObjectToItsThread) {
   EXPECT_FALSE(ended->DeleteWhenEnded());
   delete ended;
   EXPECT_EQ(alive, 0);
+}
+
+namespace {
+// Shapes of task classes the program has: a nested worker, a class of an
+// unnamed scope, one whose name is longer than the host keeps.
+struct BackgroundSender {
+  struct Worker {};
+};
+struct HImageReceiveThreadOfProbe {};
+}  // namespace
+
+TEST(Task, TheThreadsNameIsMadeFromItsClassAndCutToWhatTheHostKeeps) {
+  const struct {
+    const char* mangled;
+    const char* name;
+  } cases[] = {
+      {typeid(BackgroundSender::Worker).name(), "Backgrou.Worker"},
+      {typeid(HImageReceiveThreadOfProbe).name(), "HImageReceiveTh"},
+      {typeid(HEvent).name(), "HEvent"},
+      {"DcmFrameworkManager::DcmFrameworkMessageManager", "DcmFrameworkMes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ThreadNameOfType(c.mangled), c.name) << c.mangled;
+}
+
+namespace {
+// What top -H, perf and /proc show for a thread.
+std::string HostThreadName(uint32_t tid) {
+  std::string name;
+  if (FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/comm").c_str(), "r")) {
+    char line[64] = {};
+    if (std::fgets(line, sizeof line, f)) name = line;
+    std::fclose(f);
+  }
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+}  // namespace
+
+TEST(Task, ThreadsCarryTheirNamesWhereTheHostsToolsReadThem) {
+  HEvent renamed(false, false), seen(false, false);
+  std::atomic<uint32_t> tid{0};
+  std::string before;
+  FnTask named([&](FnTask&) {
+    tid = CurrentThreadId();
+    before = HostThreadName(tid);
+    seen.Set();
+    renamed.Wait(PAL_WAIT_FOREVER);
+    return 0;
+  });
+  named.SetName("HScanConverterOfB");
+  named.Resume();
+  ASSERT_EQ(seen.Wait(PAL_WAIT_FOREVER), PAL_OK);
+  EXPECT_EQ(before, "HScanConverterO");  // named before its body ran
+  named.SetName("Renamed");               // and again while it runs
+  EXPECT_EQ(HostThreadName(tid), "Renamed");
+  renamed.Set();
+  ASSERT_EQ(named.Wait(PAL_WAIT_FOREVER), PAL_OK);
+
+  std::string unnamed;
+  FnTask byClass([&](FnTask&) {
+    unnamed = HostThreadName(CurrentThreadId());
+    NameCurrentThread("SelfNamed");
+    before = HostThreadName(CurrentThreadId());
+    return 0;
+  });
+  byClass.Resume();
+  ASSERT_EQ(byClass.Wait(PAL_WAIT_FOREVER), PAL_OK);
+  EXPECT_EQ(unnamed, "paltest.FnTask");
+  EXPECT_EQ(before, "SelfNamed");
 }

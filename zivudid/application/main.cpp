@@ -70,6 +70,7 @@ int64_t SteadyMs() {
 }
 
 void ApplicationThreadProc() {
+  HOperationSystem::NameCurrentThread("HZivudidApp");
   RecordApplicationThread();
   PrepareThreadForCrashes();
   auto* app = new HZivudidApp;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pal/HPALFactory.h"
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
@@ -492,6 +493,7 @@ bool HOperationLogger::RunUpload(const HLogUploadJob& job, const std::atomic<boo
 }
 
 void HOperationLogger::UploadThreadProc(void* self) {
+  HOperationSystem::NameCurrentThread("HOperationLog");
   auto* logger = static_cast<HOperationLogger*>(self);
   RunUpload(*logger->m_job, &logger->m_cancelUpload);
   logger->m_uploadDone.store(true);

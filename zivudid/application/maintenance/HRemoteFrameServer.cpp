@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pal/HPALFactory.h"
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -153,7 +154,10 @@ bool HRemoteFrameServer::Start(const std::string& password, bool inputsEnabled) 
   return true;
 }
 
-void HRemoteFrameServer::ServeThreadProc(void* self) { static_cast<HRemoteFrameServer*>(self)->Serve(); }
+void HRemoteFrameServer::ServeThreadProc(void* self) {
+  HOperationSystem::NameCurrentThread("HRemoteFrameSrv");
+  static_cast<HRemoteFrameServer*>(self)->Serve();
+}
 
 void HRemoteFrameServer::Serve() {
   auto* screen = static_cast<rfbScreenInfoPtr>(m_screen);

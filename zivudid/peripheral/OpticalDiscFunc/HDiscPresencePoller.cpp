@@ -1,5 +1,6 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 
+#include "pal/HPALFactory.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -129,6 +130,7 @@ void DiscPresencePoller::Check() {
 }
 
 void DiscPresencePoller::Run(void* self) {
+  HOperationSystem::NameCurrentThread("DiscPresence");
   auto* poller = static_cast<DiscPresencePoller*>(self);
   int32_t timeout = kSecondTicks;
   for (;;) {

@@ -56,6 +56,7 @@ class HandTimerFactory : public HPALFactory {
   int32_t SleepTicks(int32_t t) override { return Host().SleepTicks(t); }
   uint32_t CurrentThreadId() override { return Host().CurrentThreadId(); }
   bool CurrentThreadStopRequested() override { return Host().CurrentThreadStopRequested(); }
+  void NameCurrentThread(const char* name) override { Host().NameCurrentThread(name); }
   static HPALFactory& Host() { return HostPALFactory(); }
   std::vector<Timer*> live;
 };

@@ -137,7 +137,7 @@ int32_t HImgDataSource::ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* b
   if (bitstream) *bitstream = false;
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   HUsbProbeMng* mng = link == 4 ? HUsbProbeMng::Existing() : nullptr;
-  if (link == 4 && mng && mng->GetProbeKind() != 5) return mng->ReadImage(buffer, capacity, bytes);
+  if (link == 4 && mng && mng->GetProbeKind() != 5) return mng->ReadImage(buffer, capacity, bytes, m_readWake.load());
   // Frames come only from the probe the link names.
   if (IsBitstreamLink(link) || (link == 4 && mng)) {
     if (bitstream) *bitstream = true;

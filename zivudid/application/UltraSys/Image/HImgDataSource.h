@@ -4,10 +4,12 @@
 // named in the configuration. Every call writes one complete package (a
 // 32-byte header, then the payload) into the caller's buffer and says how
 // long it is; frames get counters from the clock, two per millisecond.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include "pal/HPALBase.h"
 #include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HImgDataSource {
@@ -41,6 +43,9 @@ class HImgDataSource {
   // time since the block before, on the frames' clock, which the frames'
   // own counter does not follow. False for a short block or buffer.
   bool MakeEcgPackage(uint8_t* buffer, int32_t capacity, const uint8_t* source, int32_t received, int32_t* length);
+  // What ends a USB probe read's wait early (nothing read then); null: the
+  // wait runs to a frame or its time-out.
+  void SetReadWake(HOperationSystem::HWaitable* wake) { m_readWake = wake; }
 
  private:
   bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
@@ -79,6 +84,7 @@ class HImgDataSource {
   // Untouched zero pages until written (2 MB): a history is read as zero
   // before its first frames, as a zero-filled one was.
   HZeroedBytes m_read;
+  std::atomic<HOperationSystem::HWaitable*> m_readWake{nullptr};
   HZeroedBytes m_histories[3];
   int32_t m_slotCounter[3] = {};
   int32_t m_discard = 0;

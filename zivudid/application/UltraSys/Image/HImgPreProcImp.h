@@ -23,6 +23,7 @@ class HImgPreProcImp : public HImgPreProc {
   bool ReadAndParse(int32_t eventIndex) override;
   bool PollAndParse() override;
   int32_t RawPollPauseMs(int32_t pollMs) override;
+  void SetReadWake(HOperationSystem::HWaitable* wake) override { m_source.SetReadWake(wake); }
   HParsePacketImp& Parser() { return m_parser; }
   HImgDataSource& Source() { return m_source; }
   HBcPreProcessor& BcPreProcessor() { return m_bc; }

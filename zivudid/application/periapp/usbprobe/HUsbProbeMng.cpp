@@ -187,17 +187,19 @@ bool HUsbProbeMng::LooksLost(uint8_t* buffer) {
   return ff >= kLostFfCount;
 }
 
-int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length) {
+int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length, HWaitable* wake) {
   if (length) *length = 0;
   if (!buffer || capacity < 2 * kHalf) return READ_IMAGE_NONE;
   // A B frame kept for its colour half takes that half first: frames that
   // come faster than they are read would otherwise keep the colour waiting.
   const bool colourFirst = m_bHeld.load() && g_bModeC;
-  HWaitable* events[4] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable(),
-                          m_ecgReady.GetWaitable()};
+  // The wake comes last: a frame that is there goes first.
+  HWaitable* events[5] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable(),
+                          m_ecgReady.GetWaitable(), wake};
   if (colourFirst) std::swap(events[0], events[1]);
   int32_t which = -1;
-  if (WaitForObjects(events, 4, false, kReadWaitTicks, &which) != PAL_OK) return READ_IMAGE_NONE;
+  if (WaitForObjects(events, wake ? 5 : 4, false, kReadWaitTicks, &which) != PAL_OK || which == 4)
+    return READ_IMAGE_NONE;
   if (colourFirst && which < 2) which = 1 - which;
   if (m_opened.load() != 1) return READ_IMAGE_NONE;
   switch (which) {

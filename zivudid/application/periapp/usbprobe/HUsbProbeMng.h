@@ -73,8 +73,10 @@ class HUsbProbeMng {
                                          HOperationSystem::HEvent* wake);
 
   // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
-  // at least 256 KiB); *length gets the bytes the read delivered.
-  int32_t ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length = nullptr);
+  // at least 256 KiB); *length gets the bytes the read delivered. A wake
+  // object signalled before any data ends the wait with nothing read.
+  int32_t ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length = nullptr,
+                    HOperationSystem::HWaitable* wake = nullptr);
   int32_t ReadStorageImage(uint8_t* buffer, int32_t capacity, int32_t* length);
   int32_t ReadReg(uint32_t address, int32_t* destination, int32_t count);
   int32_t WriteReg(uint32_t address, const uint32_t* source, int32_t count);

@@ -1,10 +1,16 @@
 #include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <systemd/sd-journal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 
 using HOperationSystem::HEvent;
 
@@ -65,20 +71,33 @@ class HJournalEventLog::Follower : public HOperationSystem::HTask {
  public:
   explicit Follower(const std::string& identifier) : m_journal(OpenSupplicantJournal(identifier)) {
     if (m_journal) sd_journal_seek_tail(m_journal);
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
   ~Follower() override {
     Terminate();
     if (m_journal) sd_journal_close(m_journal);
+    if (m_wake >= 0) close(m_wake);
   }
-  bool Ready() const { return m_journal != nullptr; }
+  bool Ready() const { return m_journal != nullptr && m_wake >= 0; }
   void Add(HEvent* event) {
     std::lock_guard<std::mutex> g(m_lock);
     m_events.push_back(event);
   }
   int32_t Run() override {
+    // The journal's own descriptor beside a wake of ours: a stop request
+    // ends the wait at once (a bounded wait made the program's end wait up
+    // to its bound).
+    const int journalFd = sd_journal_get_fd(m_journal);
+    if (journalFd < 0) return 1;
     while (!IsStopRequested()) {
-      // Bounded waits, so that a stop request is seen.
-      const int r = sd_journal_wait(m_journal, 100000);
+      const int events = sd_journal_get_events(m_journal);
+      pollfd fds[2] = {{journalFd, static_cast<short>(events < 0 ? POLLIN : events), 0}, {m_wake, POLLIN, 0}};
+      if (poll(fds, 2, JournalTimeoutMs()) < 0) {
+        if (errno == EINTR) continue;
+        return 1;
+      }
+      if (fds[1].revents) break;
+      const int r = sd_journal_process(m_journal);
       if (r == SD_JOURNAL_APPEND || r == SD_JOURNAL_INVALIDATE) {
         while (sd_journal_next(m_journal) > 0) {
         }
@@ -90,9 +109,25 @@ class HJournalEventLog::Follower : public HOperationSystem::HTask {
     }
     return 0;
   }
+  void OnStopRequested() override {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = write(m_wake, &one, sizeof one);
+  }
 
  private:
+  // The journal's own time-out for its next processing (it may ask for one
+  // to notice rotated files), or none.
+  int JournalTimeoutMs() {
+    uint64_t due = 0;
+    if (sd_journal_get_timeout(m_journal, &due) < 0 || due == UINT64_MAX) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t nowUs = uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+    return due <= nowUs ? 0 : static_cast<int>(std::min<uint64_t>((due - nowUs + 999) / 1000, 60000));
+  }
+
   sd_journal* m_journal;
+  int m_wake = -1;
   std::mutex m_lock;
   std::vector<HEvent*> m_events;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "pal/HPALFactory.h"
 #include "pal/HMonotonicClock.h"
 
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -220,7 +221,10 @@ int32_t HTaskMng::GetQueuedCount() { return m_queue ? m_queue->GetCount() : 0; }
 
 // -------------------------------------------------------------------- worker
 
-void HTaskMng::WorkerThreadProc(void* manager) { static_cast<HTaskMng*>(manager)->WorkerLoop(); }
+void HTaskMng::WorkerThreadProc(void* manager) {
+  HOperationSystem::NameCurrentThread("HTaskMng");
+  static_cast<HTaskMng*>(manager)->WorkerLoop();
+}
 
 void HTaskMng::WorkerLoop() {
   for (;;) {

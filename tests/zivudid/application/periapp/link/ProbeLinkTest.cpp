@@ -89,6 +89,27 @@ TEST_F(ProbeLinkTest, BAndColourFramesComeAsOneBlockOf256KiB) {
   EXPECT_EQ(length, 131072);
 }
 
+TEST_F(ProbeLinkTest, AWakeEndsTheReadsWaitButAFrameThatIsThereGoesFirst) {
+  SetModeB();
+  Scan(8);
+  Manual();
+  std::vector<uint8_t> buffer(512 * 1024);
+  const auto capacity = static_cast<int32_t>(buffer.size());
+  HOperationSystem::HEvent wake(false, true);
+  // No frame comes while the clock stands: only the wake ends the wait, and
+  // it is taken (a wait that ran to its time-out would have left it set).
+  wake.Set();
+  int32_t length = -1;
+  EXPECT_EQ(mng->ReadImage(buffer.data(), capacity, &length, wake.GetWaitable()), READ_IMAGE_NONE);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(wake.Wait(0), HOperationSystem::PAL_TIMEOUT);
+  Step(20);
+  wake.Set();
+  EXPECT_EQ(mng->ReadImage(buffer.data(), capacity, &length, wake.GetWaitable()), READ_IMAGE_B);
+  EXPECT_EQ(length, 131072);
+  EXPECT_EQ(wake.Wait(0), HOperationSystem::PAL_OK) << "the wake stays for the reader's next wait";
+}
+
 TEST_F(ProbeLinkTest, ALostProbeIsReportedOncePerLoss) {
   Scan(0);
   Manual();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "pal/HPALFactory.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HFileMails.h"
 #include "src/kernel/HLoopMails.h"
@@ -286,6 +287,7 @@ void HDcmMng::StartListener() {
 }
 
 uint32_t HDcmMng::ListenerThread(void* self) {
+  HOperationSystem::NameCurrentThread("HDcmMng.Listen");
   static_cast<HDcmMng*>(self)->ListenLoop();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "pal/HPALBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
 class HImgPreProc {
@@ -24,6 +25,9 @@ class HImgPreProc {
   // The raw worker's wait before its next poll: pollMs, or longer while the
   // link the probe is on has no packages for the poll to wait for.
   virtual int32_t RawPollPauseMs(int32_t pollMs) { return pollMs; }
+  // An object that ends a read's wait for the probe when it is signalled
+  // (the read thread's mailbox); set by the read thread before its reads.
+  virtual void SetReadWake(HOperationSystem::HWaitable* wake) {}
   void SetRunning(int32_t value) { m_running = value; }
   int32_t IsRunning() const { return m_running.load(); }
 

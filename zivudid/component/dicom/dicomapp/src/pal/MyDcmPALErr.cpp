@@ -8,6 +8,7 @@
 #include <new>
 
 #include "pal/HPALFactory.h"
+#include "pal/HTask.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -113,4 +114,7 @@ bool MyDcmToolkit::SaveJpeg(int32_t width, int32_t height, int32_t bitsPerPixel,
   return jpg.Save(path);
 }
 
-uint64_t MyDcmTest::ThreadStarted(const char*) { return HOperationSystem::CurrentThreadId(); }
+uint64_t MyDcmTest::ThreadStarted(const char* threadName) {
+  if (threadName) HOperationSystem::NameCurrentThread(HOperationSystem::ThreadNameOfType(threadName).c_str());
+  return HOperationSystem::CurrentThreadId();
+}

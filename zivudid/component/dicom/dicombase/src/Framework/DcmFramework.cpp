@@ -757,6 +757,9 @@ class DcmServiceJobProcessor : public DcmJobProcessor,
  private:
   static uint32_t JobProcessThread(void* self) {
     auto* p = static_cast<DcmServiceJobProcessor*>(self);
+    IDcmTest* test = DcmPALFactory()->CreateTest();
+    test->ThreadStarted("DcmServiceJobProcessor");
+    DcmPALFactory()->ReleaseTest(test);
     p->Loop();
     p->m_closeEvent->Set();
     return 0;

@@ -61,7 +61,9 @@ HSemaphore* ImgTickSem() { return g_tickSem.load(); }
 // ------------------------------------------------------------- thread base
 
 HImgThreadApp::HImgThreadApp(HImgThreadSlot slot, const char* name, uint32_t stackSize, int32_t priority)
-    : HTask(stackSize), m_slot(slot), m_name(name), m_priority(priority), m_ready(false, false) {}
+    : HTask(stackSize), m_slot(slot), m_name(name), m_priority(priority), m_ready(false, false) {
+  SetName(name);
+}
 
 HImgThreadApp::~HImgThreadApp() { Terminate(); }
 
@@ -169,6 +171,12 @@ void HImgReadApp::Loop() {
   HWaitable* events[4];
   for (int32_t i = 0; i < 4; ++i) events[i] = ImgReadDataEvent(i).GetWaitable();
   bool lastPassRead = false;
+  // A read pass waits for the probe's next frame (up to half a second),
+  // which a stopped probe never sends: a message for this thread ends that
+  // wait (the mailbox stays signalled until pumped, so the wait below takes
+  // it next), and a freeze or the quit sent after the probe stopped is
+  // answered at once instead of at the wait's end.
+  if (HImgPreProc* p = m_thread->PreProc()) p->SetReadWake(m_window->GetWaitable());
   while (!Quitting()) {
     HImgPreProc* p = m_thread->PreProc();
     if (!p || !p->IsRunning()) {

@@ -8,8 +8,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 
 namespace {
-// How long Stop waits for each thread after its quit message: a read pass
-// may be waiting up to half a second for the probe.
+// How long Stop waits for each thread after its quit message before it asks
+// the thread to stop (a pass that is busy ends its step first).
 constexpr int32_t kEndTicks = 300;
 
 void Send(HImgThreadSlot slot, uint32_t message) { HRealImgTool::SendToThread(GetImgWindow(slot), message, 0, 0); }
