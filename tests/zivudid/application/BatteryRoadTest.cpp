@@ -245,6 +245,10 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // The front end's ECG channel goes on with it, and the engine takes ECG samples.
   const auto ecgChannel = [] { return HFeImgParam::GetInstance().m_Fe.modes[FE_IMG_ECG] != 0; };
   EXPECT_TRUE(Eventually([&] { return ecgChannel() && g_bModeEcg; }));
+  // ECG scanning switched on powers the module on the board.
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  const auto modulePower = [&board] { return board.Register(HEcgCtrl::kPowerRegister); };
+  EXPECT_TRUE(Eventually([&] { return modulePower() == 1 && HEcgCtrl::GetInstance().IsPowered(); }));
   // The probe's ECG channel goes on with it: its lead is swept green across
   // the band at the foot of the live B picture, the R waves a beat apart.
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
@@ -309,8 +313,12 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep again";
   EXPECT_EQ(keyLit(), 1);
   // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
-  // as before; B again (F1) brings it back under the B picture.
+  // as before; B again (F1) brings it back under the B picture. The module's
+  // power dropped while scanning comes back with the scan's restart.
+  ASSERT_TRUE(HEcgCtrl::GetInstance().Device().SetPower(false));
+  ASSERT_EQ(modulePower(), 0);
   Key(SDLK_F2);
+  EXPECT_TRUE(Eventually([&] { return modulePower() == 1; })) << "the scan started without powering the module";
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; }));
   EXPECT_TRUE(Eventually([] {
     const EcgBand m = EcgTrace();
@@ -484,9 +492,13 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   }
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
-  // Powered as the firmware update and the version readers power it, the
-  // module's channel value comes over its line to the monitor.
-  ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));
+  // ECG scanning off takes only the module's power: on again, it is powered
+  // again, and its channel value comes over its line to the monitor.
+  ecgScan(ParaOp::kSet, 0);
+  EXPECT_TRUE(Eventually([&] { return !ecgChannel() && modulePower() == 0; }));
+  EXPECT_TRUE(HEcgCtrl::GetInstance().IsStarted()) << "the module's line closed with ECG scanning";
+  ecgScan(ParaOp::kSet, 1);
+  EXPECT_TRUE(Eventually([&] { return ecgChannel() && modulePower() == 1; }));
   ASSERT_TRUE(ecg.SendChannelValue(1, 72));
   EXPECT_TRUE(Eventually([&] { return asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kLastValueMail, 0, 0) == 72; }));
   // The picture's heart-rate mark follows the module's value.

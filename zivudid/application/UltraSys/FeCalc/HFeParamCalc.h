@@ -273,6 +273,9 @@ class HFeParamCalc {
   // --- scan control and probe switch ---
   // The scan watchdog runs from the start of a scan to its stop.
   void StartScanning();
+  // The ECG step of a scan's start: with the front end's ECG channel on,
+  // the module's power and its line; for every place that starts the probe.
+  void StartEcgInUse();
   void StopScanning();
   HScanMonitor& GetScanMonitor() { return *m_scanMonitor; }
   // A volume probe's motor in a volume scan mode (14 static, 15 4D): the

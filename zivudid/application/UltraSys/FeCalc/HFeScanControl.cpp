@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/FeCalc/HScanMonitor.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
@@ -104,6 +105,7 @@ void HFeParamCalc::DriveVolumeMotor() {
 void HFeParamCalc::StartScanning() {
   m_starting = true;
   HBackboneDev::Instance().StartScan();
+  StartEcgInUse();
   ResumeFrontEnd();
   HFeCtrlParams::GetInstance().SetRunMode(HProbeLink::GetInstance().IsLinked() ? 1 : 2);
   // The digital CW path needs its filters settled before the first line.
@@ -116,6 +118,16 @@ void HFeParamCalc::StartScanning() {
   m_info->Scanning = 1;
   m_starting = false;
   m_scanMonitor->Start();
+}
+
+void HFeParamCalc::StartEcgInUse() {
+  // The module is powered again with every start, so one that lost its
+  // power (or was plugged in) while the scan stood rides with the first
+  // lines.
+  if (!HFeImgParam::GetInstance().IsModeOn(FE_IMG_ECG)) return;
+  HFeCtrlParams::GetInstance().EnableEcg(true);
+  HEcgCtrl& ecg = HEcgCtrl::GetInstance();
+  if (!ecg.IsStarted()) ecg.Start();
 }
 
 void HFeParamCalc::StopScanning() {
@@ -174,8 +186,15 @@ void HFeParamCalc::ApplyCwSwitch() {
 
 void HFeParamCalc::SetAuxChannel(bool on) {
   m_info->AuxChannel = on ? 1 : 0;
-  // Clearing the mode's channels keeps ECG's, which has this switch.
-  if (!on) HFeImgFacade::GetInstance().DisableEcgMode();
+  if (on) {
+    HEcgCtrl::GetInstance().Start();
+  } else {
+    // Only the module's power goes: its line stays open, so its plug state
+    // and heart rate are still heard with ECG scanning off.
+    HFeCtrlParams::GetInstance().EnableEcg(false);
+    // Clearing the mode's channels keeps ECG's, which has this switch.
+    HFeImgFacade::GetInstance().DisableEcgMode();
+  }
   UpdateRealChannel();
 }
 

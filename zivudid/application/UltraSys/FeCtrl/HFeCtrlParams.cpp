@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
@@ -201,5 +202,7 @@ void HFeCtrlParams::SetDspWeightTableA(const uint8_t* table) {
 void HFeCtrlParams::SetDspWeightTableB(const uint8_t* table) {
   if (table) std::memcpy(m_tableB, table, sizeof m_tableB);
 }
+
+bool HFeCtrlParams::EnableEcg(bool on) { return HEcgCtrl::GetInstance().SetPower(on); }
 
 HFeRegImage* HFeCtrlParams::GetRegImage(int32_t flag) { return flag == 0 ? &GetFeRegImage() : nullptr; }

@@ -44,6 +44,9 @@ class HFeCtrlParams {
   bool SetRunMode(int32_t mode);
   // The probe's scan-mode register: the code of the mode it scans in.
   bool WriteScanCode(int32_t code);
+  // The ECG module's power: goes to the module only while the board says
+  // one is plugged in; false otherwise.
+  bool EnableEcg(bool on);
   int32_t GetRunFlag() const { return m_run; }
   bool IsReady() const { return m_ready != 0; }
 

@@ -353,7 +353,7 @@ void HImagingStarter::FollowFrontEnd() {
     // Every change bracket stops the probe and its download does not start
     // it again: a change that keeps the mode (a layout that keeps its scan
     // mode, a parameter step) would leave the live picture standing still.
-    HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
+    StartProbe();
   }
   if (m_followsBWindow) {
     PlaceLivePicture(BWindow());
@@ -784,6 +784,11 @@ void HImagingStarter::Unfreeze() {
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine && !cine->IsStanding()) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();
+  StartProbe();
+}
+
+void HImagingStarter::StartProbe() {
+  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->StartEcgInUse();
   HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
 }
 

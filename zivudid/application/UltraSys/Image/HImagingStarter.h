@@ -99,6 +99,9 @@ class HImagingStarter {
   HImgFactoryImp* Factory() const { return m_factory; }
 
  private:
+  // The probe scans again (link register 15), the module of ECG in use
+  // powered first.
+  void StartProbe();
   HImagingStarter() = default;
   void MakeCineMemories();
   // Scan-mode flags and cine frame sizes for the mode's records.
