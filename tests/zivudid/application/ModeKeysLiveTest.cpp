@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -32,6 +33,10 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -810,6 +815,23 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Key(SDLK_F6);
   ASSERT_EQ(StateShown(), 0x4008);
   EXPECT_TRUE(PlaysWithTheMarker()) << "the B side's cine plays nothing";
+  // The B side's "Gray Map" key twice before the save and once after, as
+  // the spectrum's below.
+  constexpr int32_t kBGrayMapItem = 53306;
+  auto* bImage = dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(bImage, nullptr);
+  const auto bPalette = [bImage] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(bImage->GetImgIndex());
+    return r ? r->grayPalette : std::array<uint32_t, 256>{};
+  };
+  const std::array<uint32_t, 256> bBefore = bPalette();
+  PostUiInput(kBGrayMapItem, UI_CLICK, 0);
+  PostUiInput(kBGrayMapItem, UI_CLICK, 0);
+  Pump();
+  const int32_t bSavedMap = bImage->GetDispParaRec().graySelection;
+  const std::array<uint32_t, 256> bSaved = bPalette();
+  ASSERT_NE(bSaved, bBefore) << "the B map key left the picture's palette";
   Key(SDLK_F6);
   ASSERT_EQ(StateShown(), 0x4004);
 
@@ -834,12 +856,24 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   PostUiInput(kGrayMapItem, UI_CLICK, 0);
   Pump();
   ASSERT_NE(spectrumMap(), saved);
+  Key(SDLK_F6);
+  ASSERT_EQ(StateShown(), 0x4008);
+  PostUiInput(kBGrayMapItem, UI_CLICK, 0);
+  Pump();
+  ASSERT_NE(bPalette(), bSaved);
+  Key(SDLK_F6);
 
   // The saved cine, opened from its thumbnail, plays with its bar.
   OpenFirstThumbnail();
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
   EXPECT_EQ(asker.SendMail(kPwImage, kGrayMapMail, 9, 0), savedMap);
   EXPECT_EQ(spectrumMap(), saved) << "the saved spectrum is not drawn through the map it was saved with";
+  // The number the key steps on from, as well as the record's.
+  auto* bTint = dynamic_cast<HBPseudoColor*>(bImage->FindChildById(HBPseudoColor::kLocalId));
+  ASSERT_NE(bTint, nullptr);
+  EXPECT_EQ(bTint->GetGrayMaps()->GetNumber(), bSavedMap);
+  EXPECT_EQ(bImage->GetDispParaRec().graySelection, bSavedMap);
+  EXPECT_EQ(bPalette(), bSaved) << "the saved B picture is not drawn through the map it was saved with";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
 }
 

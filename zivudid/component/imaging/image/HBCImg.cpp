@@ -461,6 +461,17 @@ void HBCImg::EditGrayMap(HMessage& mail) {
   PublishParaValue(&changed);
 }
 
+void HBCImg::ApplyDispParaRec(const HBCDispParaRec& record) {
+  m_dispRec = record;
+  const HBCDispParaRec& d = m_dispRec;
+  m_pseudoColor->TakeStored({d.pseudoColorMap, d.pseudoColorOn != 0, d.graySelection, d.grayCurve, d.grayFirst,
+                             d.graySecond});
+  ApplyGrayPalette();
+  // The record's parameters came first, drawn through the maps of the
+  // record before this one.
+  if (m_answersRecordColour) ShowColourKind(m_paraRec.colorMode);
+}
+
 void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.

@@ -79,8 +79,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);
-  // A whole display record, as a stored image had it.
-  void ApplyDispParaRec(const HBCDispParaRec& record) { m_dispRec = record; }
+  // A whole display record, as a stored image had it: its tint and grey
+  // map go back to the image's own (the keys step on from them), and the
+  // picture is drawn through them and through its colour kind's map.
+  void ApplyDispParaRec(const HBCDispParaRec& record);
   // Tells the views that follow the image's depth (its axes) to look again.
   void PublishDepth();
   void ApplyScanGeometry();

@@ -151,6 +151,13 @@ void HPostPseudoColor::ResetToDefault() {
   Report(HImgIds::kNoteStoreDispValue);
 }
 
+void HPostPseudoColor::TakeStored(const HStoredPostMaps& stored) {
+  m_index = std::max(stored.index, 0);
+  m_on = stored.on ? 1 : 0;
+  if (m_grayMaps) m_grayMaps->TakeShown(stored.grayNumber, stored.grayCurve, stored.grayRemap, stored.grayReject);
+  Report(HImgIds::kNoteDispValue);
+}
+
 bool HPostPseudoColor::TintTable(uint32_t* out256) {
   const HSpectrumTints* tints = GetSpectrumTints();
   return m_on && tints && tints->table && tints->table(QueryExamKey(*this), std::max(m_index, 1), out256);

@@ -66,6 +66,16 @@ inline constexpr HPostProcMode kCwPostProcMode{3,     3909, 25201, 2432, 2436, 1
 // below the tint.
 inline constexpr HPostProcMode kWVPostProcMode{7, 16482, 25013, 2293, 2257, 16480, 25032, 2306, 25031, 2307};
 
+// What a stored image's display record holds of its maps: the tint and
+// the grey map shown, with that map's edits.
+struct HStoredPostMaps {
+  int32_t index;
+  bool on;
+  int32_t grayNumber;
+  const uint8_t* grayCurve;
+  int32_t grayRemap, grayReject;
+};
+
 class HPostProcess : public HObject {
  public:
   // The B picture's block.
@@ -121,6 +131,10 @@ class HPostPseudoColor : public HObject {
   // The preset's tint (none: off) and the grey maps' defaults, stored
   // silently.
   void ResetToDefault();
+  // A stored image's tint and grey map, taken as they come and announced,
+  // so that the image draws the palette it was stored with and the keys
+  // step on from there (a grey map the record does not name stays).
+  void TakeStored(const HStoredPostMaps& stored);
   // The 256 colours of the tint chosen; false when off or there is none.
   bool TintTable(uint32_t* out256);
   // What each echo level shows: the grey map's curve read through its

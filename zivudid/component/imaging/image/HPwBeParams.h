@@ -79,13 +79,7 @@ class HDPseudoColor : public HObject {
   void SetSelection(int32_t index, bool on);
   // What a stored image's display record holds of the map: the tint and
   // the grey map shown with its edits. Taken, announced and applied.
-  struct Stored {
-    int32_t index;
-    bool on;
-    int32_t grayNumber;
-    const uint8_t* grayCurve;
-    int32_t grayRemap, grayReject;
-  };
+  using Stored = HStoredPostMaps;
   void TakeStored(const Stored& stored);
   // The 256 colours as applied: each level through the shown grey map
   // (remapped and rejected), then the tint's colour when on and a tint is

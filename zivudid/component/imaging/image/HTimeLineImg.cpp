@@ -241,6 +241,8 @@ void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
   } else {
     HTimeLineRecImg::ApplyDispParaRec(record);
   }
+  // The trace is tinted as stored, and the tint keys step on from there.
+  m_pseudoColor->TakeStored({record.pseudoColorMap, record.pseudoColorOn != 0, 0, nullptr, 0, 0});
   m_timeMark->SetOn(record.timeMark != 0);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
@@ -14,6 +15,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -38,7 +40,10 @@ class BPseudoColor : public ImageFixture {
     image.Unfreeze();
     TakeLog();
   }
-  ~BPseudoColor() override { SetSpectrumTints(nullptr); }
+  ~BPseudoColor() override {
+    SetSpectrumTints(nullptr);
+    SetColourFlowMaps(nullptr);
+  }
   // A key's op, as the B link hands it to its image.
   intptr_t Ask(int32_t mail, uint16_t op, intptr_t data = 0) {
     HImgParaQuery query{op, mail, data, 0};
@@ -132,6 +137,115 @@ TEST_F(BPseudoColor, TheTintsSwitchAndIndexFollowEachOther) {
   uint8_t lifted[256];
   HMGrayMap::BuildCurve(1, lifted);
   EXPECT_EQ(Palette()[64], static_cast<uint32_t>(lifted[64]) << 16 | static_cast<uint32_t>(lifted[64]) << 8);
+}
+
+// Three velocity maps, each its own reds over the flow codes.
+int32_t FlowMapCount(int32_t, int32_t) { return 3; }
+bool FlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
+  if (index < 1 || index > 3) return false;
+  for (uint32_t v = 0; v < 256; ++v) line256[v] = static_cast<uint32_t>(index) * 60u << 16 | v;
+  name[0] = static_cast<char>('0' + index);
+  return true;
+}
+constexpr HColourFlowMaps kFlowMaps{&FlowMapCount, &FlowMap};
+
+// A stored picture is drawn through the maps it was stored with, whatever
+// was chosen live since, and the keys step on from them; the live record
+// given back (the review's end) draws the live maps again. A record that
+// names no grey map keeps the map in use and then names it.
+TEST_F(BPseudoColor, AStoredPictureIsDrawnThroughTheMapsItWasStoredWith) {
+  SetSpectrumTints(&kBTints);
+  SetColourFlowMaps(&kFlowMaps);
+  HBCImgParaRec velocity = image.GetParaRec();
+  velocity.colorMode = 1;
+  image.ApplyParaRec(&velocity);
+  constexpr int32_t kFlowMapMail = 25010, kFlowInvertMail = 24995;
+  const auto choose = [&] {
+    Ask(HPostProcess::kNumberMail, ParaOp::kSet, 5);
+    Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 3);
+    Ask(HBPseudoColor::kIndexMail, ParaOp::kSet, 2);
+    Ask(HBPseudoColor::kSwitchMail, ParaOp::kOn);
+    Ask(kFlowMapMail, ParaOp::kSet, 2);
+    Ask(kFlowInvertMail, ParaOp::kOff);
+  };
+  struct Drawn {
+    std::array<uint32_t, 256> grey, colour;
+    bool operator==(const Drawn&) const = default;
+  };
+  const auto drawn = [&] {
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex());
+    return Drawn{r->grayPalette, r->colourPalette};
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, intptr_t>> liveKeys;  // mail, value set
+  } cases[] = {
+      {"another grey map", {{HPostProcess::kNumberMail, 11}}},
+      {"the stored map edited", {{IMG_MAIL_GRAY_REJECTION, 0}}},
+      {"the tint off", {{HBPseudoColor::kSwitchMail, 0}}},
+      {"another tint", {{HBPseudoColor::kIndexMail, 3}}},
+      {"another colour map", {{kFlowMapMail, 3}}},
+      {"the colour map inverted", {{kFlowInvertMail, 1}}},
+      {"all of them", {{kFlowMapMail, 1}, {HBPseudoColor::kIndexMail, 0}, {HPostProcess::kNumberMail, 11}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose();
+    const HBCDispParaRec stored = image.GetDispParaRec();
+    const Drawn shown = drawn();
+    for (const auto& [mail, value] : c.liveKeys) Ask(mail, ParaOp::kSet, value);
+    const HBCDispParaRec live = image.GetDispParaRec();
+    const Drawn liveShown = drawn();
+    ASSERT_NE(liveShown, shown);
+    image.ApplyDispParaRec(stored);
+    EXPECT_EQ(drawn(), shown) << "the stored picture is not drawn as it was stored";
+    EXPECT_EQ(Ask(HPostProcess::kNumberMail, ParaOp::kQuery), 5);
+    EXPECT_EQ(Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kQuery), 3);
+    EXPECT_EQ(Ask(HBPseudoColor::kIndexMail, ParaOp::kQuery), 2);
+    EXPECT_EQ(Ask(HBPseudoColor::kSwitchMail, ParaOp::kQuery), 1);
+    EXPECT_EQ(Ask(kFlowMapMail, ParaOp::kQuery), 2);
+    image.ApplyDispParaRec(live);
+    EXPECT_EQ(drawn(), liveShown) << "the live maps are not drawn again";
+  }
+  // The map key steps on from the stored map, not the live one.
+  choose();
+  const HBCDispParaRec stored = image.GetDispParaRec();
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 11);
+  image.ApplyDispParaRec(stored);
+  Ask(HPostProcess::kNumberMail, ParaOp::kStepUp);
+  EXPECT_EQ(image.GetDispParaRec().graySelection, 6);
+  // A record saved before there were grey maps.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 9);
+  const Drawn nine = drawn();
+  HBCDispParaRec old = image.GetDispParaRec();
+  old.graySelection = 0;
+  image.ApplyDispParaRec(old);
+  EXPECT_EQ(drawn(), nine) << "a record without a map changed the map in use";
+  EXPECT_EQ(image.GetDispParaRec().graySelection, 9) << "the record does not name the map shown";
+}
+
+// The M trace's tint comes back with its stored record as well.
+TEST_F(BPseudoColor, AStoredTraceIsTintedAsItWasStored) {
+  SetSpectrumTints(&kBTints);
+  HMImg trace(nullptr);
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) {
+    HImgParaQuery query{op, mail, data, 0};
+    trace.QueryPara(&query);
+    return query.result;
+  };
+  const auto drawn = [] {
+    const uint32_t* m = HBeImgParam::GetMColorMap(0);
+    return m ? std::vector<uint32_t>(m, m + 256) : std::vector<uint32_t>{};
+  };
+  ask(HMPseudoColor::kIndexMail, ParaOp::kSet, 2);
+  const HMDispParaRec stored = trace.GetDispParaRec();
+  const std::vector<uint32_t> shown = drawn();
+  ask(HMPseudoColor::kIndexMail, ParaOp::kSet, 0);
+  ASSERT_NE(drawn(), shown);
+  trace.ApplyDispParaRec(stored);
+  EXPECT_EQ(drawn(), shown) << "the stored trace is not tinted as it was stored";
+  EXPECT_EQ(ask(HMPseudoColor::kIndexMail, ParaOp::kQuery), 2);
+  EXPECT_EQ(ask(HMPseudoColor::kSwitchMail, ParaOp::kQuery), 1);
 }
 
 class AMPseudoColor : public ImageFixture {
