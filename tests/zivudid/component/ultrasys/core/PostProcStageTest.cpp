@@ -110,8 +110,10 @@ TEST_F(BcStage, CineReviewUntilScanningRestartsTheRealTimeAlgorithm) {
   EXPECT_EQ(stage.OnCommand(1030, reinterpret_cast<intptr_t>(request)), 0);
   EXPECT_EQ(stage.CineValue(), 6);
   stage.OnCommand(1027, 1);
-  stage.Process();
-  EXPECT_EQ(factory.cineAlgm.calls, (std::vector<std::string>{"cine.Process(6)", "cine.Redisplay(1)", "cine.Process(2)"}));
+  // The live step under review hands the cine algorithm nothing: its
+  // requests name a frame and an area, which a live record has not.
+  EXPECT_FALSE(stage.Process());
+  EXPECT_EQ(factory.cineAlgm.calls, (std::vector<std::string>{"cine.Process(6)", "cine.Redisplay(1)"}));
   stage.SetRun(false);
   EXPECT_EQ(stage.Current(), &factory.cineAlgm) << "stopping changes nothing";
   stage.SetRun(true);
