@@ -22,6 +22,8 @@ bool EnsureFolder(const std::string& folder) {
   HFsObj fs;
   return fs.IsDirectory(folder.c_str()) || fs.MakeDir(folder.c_str());
 }
+// A dump whose file could not be written says so, never "OK".
+constexpr const char* kDumpFailed = "Dump failed.";
 }  // namespace
 
 std::string ServiceFolderPath(const std::string& word) {
@@ -74,7 +76,7 @@ std::string HSaveFpgaCommand::Execute() {
   if (m_folder.empty()) return "Invalid out directory.";
   if (!EnsureFolder(m_folder)) return "Can not create directory.";
   const std::string path = m_folder + "\\fpga.txt";
-  return HFeMemoryDump::DumpFpgaRegisters(path.c_str()) ? "Dump successfully." : "Dump failed.";
+  return HFeMemoryDump::DumpFpgaRegisters(path.c_str()) ? "Dump successfully." : kDumpFailed;
 }
 
 HSaveParaCommand::HSaveParaCommand(const std::string& arguments) {
@@ -150,10 +152,7 @@ std::string HSaveSoundCommand::Execute() {
   return "OK.";
 }
 
-std::string HCaptureCommand::Execute() {
-  m_capture();
-  return m_answer;
-}
+std::string HCaptureCommand::Execute() { return m_capture() ? m_answer : kDumpFailed; }
 HIQGatherCommand::HIQGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureIqData, "IQ data OK.") {}
 HRFGatherCommand::HRFGatherCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::CaptureRfData, "RF data OK.") {}
 HParaSaveCommand::HParaSaveCommand(const std::string&) : HCaptureCommand(HFeMemoryDump::SaveScanParameters, "OK.") {}
@@ -174,10 +173,7 @@ HSelectedCaptureCommand::HSelectedCaptureCommand(const std::string& arguments, C
   m_y &= 0xFF;
 }
 
-std::string HSelectedCaptureCommand::Execute() {
-  m_capture(m_x, m_y);
-  return m_answer;
-}
+std::string HSelectedCaptureCommand::Execute() { return m_capture(m_x, m_y) ? m_answer : kDumpFailed; }
 HADGatherCommand::HADGatherCommand(const std::string& a)
     : HSelectedCaptureCommand(a, HFeMemoryDump::CaptureAdData, " OK.", true) {}
 HBFGatherCommand::HBFGatherCommand(const std::string& a)

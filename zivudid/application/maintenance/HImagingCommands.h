@@ -100,7 +100,7 @@ class HMemSimIOCommand : public HFixedAnswerCommand {
 // capture to its file (seconds, on this thread) and answers.
 class HCaptureCommand : public HShellCommand {
  public:
-  using Capture = void (*)();
+  using Capture = bool (*)();
   HCaptureCommand(Capture capture, const char* answer) : m_capture(capture), m_answer(answer) {}
   std::string Execute() override;
 
@@ -133,7 +133,7 @@ class HDSCCommand : public HShellCommand {
 // The captures that take two hexadecimal numbers, x and y (0 when missing).
 class HSelectedCaptureCommand : public HShellCommand {
  public:
-  using Capture = void (*)(uint32_t, uint32_t);
+  using Capture = bool (*)(uint32_t, uint32_t);
   HSelectedCaptureCommand(const std::string& arguments, Capture capture, const char* answer, bool wholeX);
   std::string Execute() override;
 

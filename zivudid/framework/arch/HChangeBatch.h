@@ -51,3 +51,38 @@ class HEncoderResApplicantForUISC : public HMultiEncoderResApplicant {
     HMultiEncoderResApplicant::OnGained(other, otherTag, ownTag);
   }
 };
+
+// The trackball's applicant of an imaging-side control: every forwarded
+// trackball mail is one change batch, and so is a loss or gain of the
+// trackball to or from a holder of another kind. When the trackball passes
+// between two imaging-side controls (or there is no other holder) the
+// owners are told without a batch of their own.
+class HMouseResApplicantForUISC : public HMouseResApplicant {
+ public:
+  explicit HMouseResApplicantForUISC(HObject* owner, int32_t managerId = 13) : HMouseResApplicant(owner, managerId) {}
+  void Forward(HMessage& record) override {
+    HChangeBatchScope batch;
+    HMouseResApplicant::Forward(record);
+  }
+  void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    if (AnotherKind(other)) {
+      HChangeBatchScope batch;
+      HMouseResApplicant::OnLost(other, otherTag, ownTag);
+    } else {
+      HMouseResApplicant::OnLost(other, otherTag, ownTag);
+    }
+  }
+  void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    if (AnotherKind(other)) {
+      HChangeBatchScope batch;
+      HMouseResApplicant::OnGained(other, otherTag, ownTag);
+    } else {
+      HMouseResApplicant::OnGained(other, otherTag, ownTag);
+    }
+  }
+
+ private:
+  static bool AnotherKind(HResourceApplicant* other) {
+    return other && !dynamic_cast<HMouseResApplicantForUISC*>(other);
+  }
+};

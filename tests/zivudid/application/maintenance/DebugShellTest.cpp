@@ -404,6 +404,42 @@ TEST_F(DebugShellCaptures, EachStageIsCapturedWithItsBitAndFieldsIntoItsFile) {
   EXPECT_EQ(file.find_first_not_of('\0', 8 + frame.size()), std::string::npos);
 }
 
+// A dump file is always one of its own: a name already taken, by a file
+// or by a link out of the drive tree, moves the dump to the next free name
+// and leaves what was there alone; a dump that cannot be written leaves no
+// file and its command says so.
+TEST_F(DebugShellCaptures, DumpsTakeTheNextFreeNameAndAFailedOneIsReported) {
+  const HOperationSystem::HLocalTime when{2024, 1, 5, 13, 7, 9, 0};
+  const uint32_t header[2] = {4, 7};
+  const uint8_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8}, third[4] = {9, 9, 9, 9};
+  const std::string outside = root.Path() + "/outside.bin";
+  std::ofstream(outside) << "kept";
+  std::filesystem::create_symlink(outside, root.Host("C:\\Clash2024_1_5_13_7_9_1.dat"));
+  ASSERT_TRUE(HFeMemoryDump::WriteDumpFile("c:\\Clash", first, 4, header, when));
+  ASSERT_TRUE(HFeMemoryDump::WriteDumpFile("c:\\Clash", second, 4, header, when));
+  ASSERT_TRUE(HFeMemoryDump::WriteDumpFile("c:\\Clash", third, 4, header, when));
+  const std::string head("\x04\0\0\0\x07\0\0\0", 8);
+  EXPECT_EQ(root.ReadFile("C:\\Clash2024_1_5_13_7_9.dat"), head + "\x01\x02\x03\x04");
+  EXPECT_EQ(root.ReadFile("C:\\Clash2024_1_5_13_7_9_2.dat"), head + "\x05\x06\x07\x08");
+  EXPECT_EQ(root.ReadFile("C:\\Clash2024_1_5_13_7_9_3.dat"), head + "\x09\x09\x09\x09");
+  EXPECT_EQ(ReadHostFile(outside), "kept");
+  EXPECT_FALSE(HFeMemoryDump::WriteDumpFile("c:\\NoFolder\\Clash", first, 4, header, when));
+
+  // The drive the captures write to is no folder: every capture answers
+  // that it failed, and the front end runs again all the same.
+  const std::string drive = root.Host("C:");
+  std::filesystem::rename(drive, drive + ".kept");
+  std::ofstream(drive) << "not a folder";
+  const LineCase cases[] = {
+      {"iqgather", "Dump failed."}, {"rfgather", "Dump failed."},   {"adgather 1 1", "Dump failed."},
+      {"dsgather", "Dump failed."}, {"parasave", "Dump failed."},
+  };
+  RunCases(cases);
+  EXPECT_EQ(HBackboneDev::Instance().RunModeWord() & 7u, 5u) << "the front end runs again";
+  std::filesystem::remove(drive);
+  std::filesystem::rename(drive + ".kept", drive);
+}
+
 // syskey and shellapp take "on" or "off" whole, in any case. syskey hands
 // the mask to the window; shellapp puts the session's autostart entry for
 // this program (no monitor program beside it) or takes it away.

@@ -10,7 +10,8 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
-#include "zivudid/peripheral/file/HSafeFile.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace HFeMemoryDump {
 namespace {
@@ -76,7 +77,7 @@ std::vector<uint8_t> ReadCapture(uint32_t bytes) {
 
 // The capture itself; afterwards word 76 is as it was. tail (when given)
 // is written after the stage's data.
-void RunCapture(const Stage& stage, uint32_t fields, const std::vector<uint8_t>* tail = nullptr) {
+bool RunCapture(const Stage& stage, uint32_t fields, const std::vector<uint8_t>* tail = nullptr) {
   HBackboneDev& board = HBackboneDev::Instance();
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   HFeRegImage& image = GetFeRegImage();
@@ -91,10 +92,24 @@ void RunCapture(const Stage& stage, uint32_t fields, const std::vector<uint8_t>*
   std::vector<uint8_t> data = ReadCapture(stage.bytes);
   if (tail) data.insert(data.end(), tail->begin(), tail->end());
   const uint32_t header[2] = {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(stage.bit)};
-  WriteDumpFile(stage.prefix, data.data(), static_cast<uint32_t>(data.size()), header, Now());
+  const bool written = WriteDumpFile(stage.prefix, data.data(), static_cast<uint32_t>(data.size()), header, Now());
   // The front end goes back to imaging whatever became of the file.
   image.SetCtrl(kCaptureWord, kept);
   control.WriteControlBlock();
+  return written;
+}
+
+constexpr int32_t kMaxDumpNames = 99;
+
+bool WriteWhole(HFile& file, const void* bytes, uint32_t count) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const auto chunk = static_cast<int32_t>(std::min<uint32_t>(count, 1u << 20));
+    if (file.Write(p, chunk) != chunk) return false;
+    p += chunk;
+    count -= static_cast<uint32_t>(chunk);
+  }
+  return true;
 }
 
 template <typename Words>
@@ -118,13 +133,28 @@ bool WriteDumpFile(const char* prefix, const void* data, uint32_t size, const ui
   uint8_t head[8];
   PutLE32(head, header[0]);
   PutLE32(head + 4, header[1]);
-  HSafeFile file;
-  if (!file.Open(DumpFileName(prefix, when).c_str())) return false;
-  if (!file.WriteAll(head, sizeof head) || !file.WriteAll(data, size)) return false;
-  return file.Commit();
+  // A file of its own, never one already there (nor a link in its place):
+  // a second dump in the same second takes the next free name.
+  const std::string name = DumpFileName(prefix, when);
+  const std::string stem = name.substr(0, name.size() - 4);
+  std::string path = name;
+  HFile file;
+  bool open = file.Open(path.c_str(), HFile::MODE_CREATE_NEW | HFile::MODE_WRITE);
+  // (The file layer refuses a link in the name's place as a bad name.)
+  const auto taken = [&file] { return file.GetError() == FILE_ERR_EXISTS || file.GetError() == FILE_ERR_BAD_NAME; };
+  for (int32_t i = 1; !open && taken() && i <= kMaxDumpNames; ++i) {
+    path = stem + "_" + std::to_string(i) + ".dat";
+    open = file.Open(path.c_str(), HFile::MODE_CREATE_NEW | HFile::MODE_WRITE);
+  }
+  if (!open) return false;
+  const bool written = WriteWhole(file, head, sizeof head) && WriteWhole(file, data, size);
+  if (file.Close() && written) return true;
+  // What a failed write left is no dump.
+  HFsObj().DeleteFile(path.c_str());
+  return false;
 }
 
-void GatherFpgaRam() {
+bool GatherFpgaRam() {
   HBackboneDev& board = HBackboneDev::Instance();
   HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
   HFeRegImage& image = GetFeRegImage();
@@ -138,17 +168,17 @@ void GatherFpgaRam() {
   clock.SleepMs(kGatherMs);
   HBackboneDev::ReadProbeBuffer(buffer.data(), static_cast<int32_t>(buffer.size()));
   const uint32_t header[2] = {kGatherBytes, 0};
-  WriteDumpFile("c:\\FPGARam", buffer.data(), kGatherBytes, header, Now());
+  const bool written = WriteDumpFile("c:\\FPGARam", buffer.data(), kGatherBytes, header, Now());
   // The front end goes back to imaging whatever became of the file.
   board.WriteCtrlReg(kSelector, kRunRegister, kStop);
   image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) & ~kMemoryGatherBit);
   board.WriteCtrlReg(kSelector, kGatherRegister, 0);
   WriteControlBlock(image);
   board.WriteCtrlReg(kSelector, kRunRegister, kRun);
-  SaveParaMemories();
+  return SaveParaMemories() && written;
 }
 
-void SaveParaMemories() {
+bool SaveParaMemories() {
   const HFeRegImage& image = GetFeRegImage();
   // Each snapshot is taken whole before any file is written.
   const uint32_t* ram = image.ScanRam();
@@ -163,46 +193,46 @@ void SaveParaMemories() {
   const uint32_t scanHeader[2] = {static_cast<uint32_t>(image.GetScanMode()), kScanRamBytes};
   const uint32_t controlHeader[2] = {0, kControlBytes};
   const uint32_t tableHeader[2] = {0, kTableBytes};
-  WriteDumpFile("c:\\ScanCtrlMem_", scan.data(), kScanRamBytes, scanHeader, now);
-  WriteDumpFile("c:\\UnRealReg_", control.data(), kControlBytes, controlHeader, now);
-  WriteDumpFile("c:\\UnRealMem_", table.data(), kTableBytes, tableHeader, now);
+  // Each is written even when one before it failed.
+  bool written = WriteDumpFile("c:\\ScanCtrlMem_", scan.data(), kScanRamBytes, scanHeader, now);
+  written = WriteDumpFile("c:\\UnRealReg_", control.data(), kControlBytes, controlHeader, now) && written;
+  return WriteDumpFile("c:\\UnRealMem_", table.data(), kTableBytes, tableHeader, now) && written;
 }
 
-void CaptureAdData(uint32_t value, uint32_t selector) {
+bool CaptureAdData(uint32_t value, uint32_t selector) {
   HFeRegImage& image = GetFeRegImage();
   image.SetCtrl(kAdValueWord, value);
-  RunCapture(kAd, SelectorFields(selector, 0));
+  const bool written = RunCapture(kAd, SelectorFields(selector, 0));
   image.SetCtrl(kAdValueWord, 0xFFFFFFFFu);
   HFeCtrlParams::GetInstance().WriteControlBlock();
+  return written;
 }
 
-void CaptureBfData(uint32_t a, uint32_t b) {
+bool CaptureBfData(uint32_t a, uint32_t b) {
   std::fputs("Rate Start. \n", stdout);
-  RunCapture(kBf, SelectorFields(a, b));
+  const bool written = RunCapture(kBf, SelectorFields(a, b));
   std::fputs("ReadImg End. \n", stdout);
+  return written;
 }
 
-void CaptureDeData(uint32_t a, uint32_t b) { RunCapture(kDe, SelectorFields(a, b)); }
-void CaptureDsData(uint32_t a, uint32_t b) { RunCapture(kDs, SelectorFields(a, b)); }
-void CaptureIqData() { RunCapture(kIq, 0); }
+bool CaptureDeData(uint32_t a, uint32_t b) { return RunCapture(kDe, SelectorFields(a, b)); }
+bool CaptureDsData(uint32_t a, uint32_t b) { return RunCapture(kDs, SelectorFields(a, b)); }
+bool CaptureIqData() { return RunCapture(kIq, 0); }
 
-void CaptureRfData() {
+bool CaptureRfData() {
   // The control block as it stood before the capture bit went in.
   const HFeRegImage& image = GetFeRegImage();
   const std::vector<uint8_t> ram =
       LittleEndian([&image](size_t i) { return image.Word(static_cast<uint32_t>(4 * i)); }, kFpgaRamBytes / 4);
-  RunCapture(kRf, 0, &ram);
-  SaveScanParameters();
+  const bool written = RunCapture(kRf, 0, &ram);
+  return SaveScanParameters() && written;
 }
 
-bool CaptureDscData() {
-  RunCapture(kDsc, 0);
-  return true;
-}
+bool CaptureDscData() { return RunCapture(kDsc, 0); }
 
-void SaveScanParameters() { SaveParaMemories(); }
+bool SaveScanParameters() { return SaveParaMemories(); }
 
-void GetAllParaForFpga() {}
+bool GetAllParaForFpga() { return true; }
 void SetScanTestMode(int32_t) {}
 void RunPowerTest(int32_t, int32_t) {}
 bool DumpFpgaRegisters(const char*) { return false; }

@@ -4,8 +4,10 @@
 // and the 2 MB it delivers are written to "c:\FPGARam<date>.dat"), and the
 // three snapshots of the register image that follow it. Everything runs to
 // completion on the caller's thread; the waits go through the installed
-// clock. A file that cannot be written loses its data silently, and the
-// front end is set running again all the same.
+// clock. Each dump file is created new (a name already taken moves on to
+// the next free one, "_1" and up, before ".dat"); a dump answers false when
+// a file could not be written whole, and the front end is set running again
+// all the same.
 #include <cstdint>
 #include <string>
 
@@ -22,14 +24,15 @@ constexpr uint32_t kControlBytes = 0x140, kScanRamBytes = 0x8000, kTableBytes = 
 // prefix, then year, month, day, hour, minute and second joined by "_"
 // (no zero padding), then ".dat".
 std::string DumpFileName(const char* prefix, const HOperationSystem::HLocalTime& when);
-// The two little-endian header words, then size bytes of data.
+// The two little-endian header words, then size bytes of data; false (and
+// no file left) when it cannot be written whole.
 bool WriteDumpFile(const char* prefix, const void* data, uint32_t size, const uint32_t header[2],
                    const HOperationSystem::HLocalTime& when);
 // The FPGA memory gather, then SaveParaMemories.
-void GatherFpgaRam();
+bool GatherFpgaRam();
 // The scan-control memory, the control-register block and the register
 // tables of the register image, each into a file of its own.
-void SaveParaMemories();
+bool SaveParaMemories();
 
 // The engineers' captures of one stage of the signal chain. Each stops the
 // scan, sets its capture bit (and its selector fields) in control word 76,
@@ -44,22 +47,22 @@ constexpr uint32_t kCaptureBytes = 0x200000, kDscCaptureBytes = 0x80000, kFpgaRa
 constexpr uint32_t kCaptureDmaArea = 0;
 // value to word 80 (0xFFFFFFFF again afterwards), the low 3 bits of the
 // selector to bits 16 to 18 of word 76.
-void CaptureAdData(uint32_t value, uint32_t selector);
+bool CaptureAdData(uint32_t value, uint32_t selector);
 // The low 3 bits of a to bits 16 to 18 and of b to bits 19 to 21.
-void CaptureBfData(uint32_t a, uint32_t b);
-void CaptureDeData(uint32_t a, uint32_t b);
-void CaptureDsData(uint32_t a, uint32_t b);
-void CaptureIqData();
+bool CaptureBfData(uint32_t a, uint32_t b);
+bool CaptureDeData(uint32_t a, uint32_t b);
+bool CaptureDsData(uint32_t a, uint32_t b);
+bool CaptureIqData();
 // The 2 MiB and then the 1 KiB of control block as it stood, followed by
 // SaveScanParameters.
-void CaptureRfData();
-// The scan converter's 512 KiB after one second; true.
+bool CaptureRfData();
+// The scan converter's 512 KiB after one second.
 bool CaptureDscData();
-void SaveScanParameters();
+bool SaveScanParameters();
 // The front end of this machine offers no parameter read-back, test mode,
 // power test, register dump or system-information script: these answer
 // as a front end without them does.
-void GetAllParaForFpga();
+bool GetAllParaForFpga();
 void SetScanTestMode(int32_t on);
 void RunPowerTest(int32_t kind, int32_t letter);
 bool DumpFpgaRegisters(const char* path);

@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -28,7 +29,7 @@ constexpr int16_t kReviewStartedValue = 71;
 HCinePlayerCtrl::HCinePlayerCtrl(HObject* parent, HCineSyncTable* table, int32_t id)
     : HObject(parent, id),
       m_table(table),
-      m_trackball(std::make_unique<HMouseResApplicant>(this, kTrackballManager)),
+      m_trackball(std::make_unique<HMouseResApplicantForUISC>(this, kTrackballManager)),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this, kKnobManager)) {
   ChangeState(std::make_unique<HCinemaStateOff>(*this));
 }

@@ -209,6 +209,7 @@ void HBCImg::ResetImage() {
 
 void HBCImg::ApplyAll() {
   Facade().ApplyPostParams(GetImgIndex(), 0, 0);
+  m_postSnap.ApplySnapshotB(GetImgIndex(), true);
   m_puncturePilot->ApplyAll();
   m_punctureShelf->ApplyAll();
   ApplyGrayPalette();
@@ -288,7 +289,11 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
   if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
   switch (value->paraId) {
     case ID_POST_PARAMS:
+      // The transmitter's list of the changes made while one parameter
+      // change ran.
       Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
+      if (value->value != 0)
+        m_postSnap.ApplyChangesB(GetImgIndex(), *reinterpret_cast<const HPostParaChangeList*>(value->value));
       return;
     case HImgIds::kWholeRecord:
       ApplyParaRec(reinterpret_cast<const HBCImgParaRec*>(value->value));

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPostParaSnap.h"
 
 class HPuncturePilot;
 class HBePunctureShelfParam;
@@ -89,6 +90,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void UpdateDisplayScale(const HBCImgParaRec& record);
   bool RecordsEqual(const HBCImgParaRec& record) const { return m_paraRec.IsEqual(record); }
   const HBCImgParaRec& GetParaRec() const { return m_paraRec; }
+  // The post-processing values the image last took from a change list.
+  const HPostParaSnapB& GetPostParaSnap() const { return m_postSnap; }
   HBCImgParaRec& GetParaRec() { return m_paraRec; }
   const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
@@ -137,6 +140,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   class HBeGeomTransPara* m_geomTrans = nullptr;
   class HBPseudoColor* m_pseudoColor = nullptr;
   HBCImgParaRec m_paraRec;
+  HPostParaSnapB m_postSnap;
   HBCDispParaRec m_dispRec;
   std::unique_ptr<HBCImgQueryProxy> m_queryProxy;
   float m_baseScale = 1.0f;

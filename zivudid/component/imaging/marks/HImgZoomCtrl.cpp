@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 // Above the cursors of the B picture, below dialogs.
@@ -24,7 +25,7 @@ constexpr int32_t kScanZoomMail = HScanZoom::kMailId;
 
 HZoomCtrlRes::HZoomCtrlRes(HObject* owner)
     : HObject(owner, kObjectId),
-      m_trackball(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)),
+      m_trackball(std::make_unique<HMouseResApplicantForUISC>(this, MOUSE_MANAGER_ID)),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {}
 
 HZoomCtrlRes::~HZoomCtrlRes() { ReleaseAll(); }

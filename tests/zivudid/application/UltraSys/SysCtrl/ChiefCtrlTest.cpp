@@ -179,6 +179,54 @@ TEST_F(ChiefCtrlTest, ATimersActionIsOneBatchThatNestsItsOwnAndJoinsAnOpenOne) {
   EXPECT_EQ(log.entries, (std::vector<std::string>{"view" + both, "image" + both, "app" + both}));
 }
 
+// A control holding the trackball through its imaging-side applicant: it
+// notes each event with whether a batch was open, and a move changes two
+// values.
+class TrackballControl : public HObject {
+ public:
+  TrackballControl(UltraImgSysChiefCtrl& chief, MailLog& log) : HObject(nullptr, 0), m_chief(chief), m_log(log) {}
+  void OnBroadcast(HMessage&) override {
+    Note("moved");
+    Record(3943, 2459, 65, 1);
+    Record(3811, 1981, 65, 4);
+  }
+  void OnMail(HMessage& m) override { Note(m.mailId == RES_MAIL_LOST ? "lost" : "gained"); }
+  HMouseResApplicantForUISC applicant{this};
+
+ private:
+  void Note(const std::string& what) { m_log.Add(what + (m_chief.IsChanging() ? " in a batch" : "")); }
+  UltraImgSysChiefCtrl& m_chief;
+  MailLog& m_log;
+};
+
+TEST_F(ChiefCtrlTest, ATrackballMoveIsOneBatchAndAHandOverBetweenImagingControlsNone) {
+  TrackballControl zoom(*chief, log), cine(*chief, log);
+  HObject menuOwner(nullptr, 0);
+  HMouseResApplicant menu(&menuOwner);
+  const std::string both = "{3811/1981=65,4 3943/2459=65,1}";
+  HMessage move(nullptr, 0, 0x4028, 0, 0);
+  zoom.applicant.Forward(move);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"moved in a batch", "view" + both, "image" + both, "app" + both}));
+  const struct {
+    const char* what;
+    std::function<void()> event;
+    const char* seen;
+  } cases[] = {
+      {"lost to another imaging control", [&] { zoom.applicant.OnLost(&cine.applicant, 1, 2); }, "lost"},
+      {"gained from another imaging control", [&] { zoom.applicant.OnGained(&cine.applicant, 1, 2); }, "gained"},
+      {"gained with no other holder", [&] { zoom.applicant.OnGained(nullptr, 0, 2); }, "gained"},
+      {"lost to another kind of holder", [&] { zoom.applicant.OnLost(&menu, 1, 2); }, "lost in a batch"},
+      {"gained from another kind of holder", [&] { zoom.applicant.OnGained(&menu, 1, 2); }, "gained in a batch"},
+  };
+  for (const auto& c : cases) {
+    log.entries.clear();
+    c.event();
+    ASSERT_FALSE(log.entries.empty()) << c.what;
+    EXPECT_EQ(log.entries[0], c.seen) << c.what;
+    EXPECT_EQ(chief->GetDepth(), 0) << c.what;
+  }
+}
+
 TEST_F(ChiefCtrlTest, ObserversAddedOrRemovedDuringDeliveryChangeTheNextDelivery) {
   Observer late{"late", log};
   view.action = [&] {

@@ -146,9 +146,70 @@ TEST_F(BCImage, ColourValuesDoNotReachTheEngineWithoutAColourMode) {
 }
 
 TEST_F(BCImage, PostProcessingValuesGoToTheEngineUnpublished) {
-  SendOne(2061, 9);
+  const HPostParaChangeList none;
+  SendOne(2061, reinterpret_cast<intptr_t>(&none));
   EXPECT_EQ(TakeLog(), (Log{"ApplyPostParams(0,0,1)"}));
   EXPECT_TRUE(TakeChanges().empty());
+}
+
+// A change list as the post-parameter transmitter hands it over: each kind
+// reaches the area's live values, a new compounding block marks the area's
+// conversion tables for rebuilding once, and a block short of its kind's
+// bytes is not read.
+TEST_F(BCImage, AChangeListReachesTheAreasValuesAndANewCompoundingBlockMarksItsTablesOnce) {
+  HDscCoefParam* tables = HDscCoefParam::GetInstance();
+  const auto marks = [&] {
+    const DscAreaParam& a = tables->Area(0);
+    return std::to_string(a.m_bChanged) + std::to_string(a.m_bDirty);
+  };
+  const auto clearMarks = [&] {
+    tables->SetChanged(0, false);
+    tables->SetDirty(0, false);
+  };
+  std::array<uint8_t, 152> enhance{};
+  const std::array<uint8_t, 104> compound = HBeImgParam::GetDscBSpatCompPara(0), unread{7};
+  std::array<uint8_t, 104> newCompound = compound;
+  newCompound[4] = 3;
+  std::array<uint8_t, 52> block4{};
+  enhance[108] = 1;
+  block4[4] = 9;
+  const uint8_t dots[2] = {0x40, 0x01}, nine[2] = {0xFE, 0xFF};
+  const auto change = [](int32_t kind, const void* data, size_t size) {
+    return HRealPostParaChangedInfo{0, kind, data, static_cast<int32_t>(size)};
+  };
+  struct Case {
+    const char* what;
+    HPostParaChangeList list;
+    const char* marks;
+  } cases[] = {
+      {"nothing", {}, "00"},
+      {"the compounding block as it is", {change(3, compound.data(), 104)}, "00"},
+      {"kinds 1, 2, 4, 9 and an unknown 5",
+       {change(1, dots, 2), change(2, enhance.data(), 152), change(4, block4.data(), 52), change(9, nine, 2),
+        change(5, dots, 2)},
+       "00"},
+      {"a new compounding block", {change(3, newCompound.data(), 104)}, "11"},
+      {"the same again", {change(3, newCompound.data(), 104)}, "00"},
+      {"a short one", {change(3, unread.data(), 50)}, "00"},
+  };
+  for (const Case& c : cases) {
+    clearMarks();
+    SendOne(2061, reinterpret_cast<intptr_t>(&c.list));
+    EXPECT_EQ(marks(), c.marks) << c.what;
+  }
+  EXPECT_EQ(HBeImgParam::GetDscCUploadDotPerLine(0), 320);
+  EXPECT_EQ(HBeImgParam::GetDscBEnhancePara(0), enhance);
+  EXPECT_EQ(HBeImgParam::GetDscBSpatCompPara(0), newCompound);
+  EXPECT_EQ(HBeImgParam::GetDscPostBlock4(0), block4);
+  EXPECT_EQ(HBeImgParam::GetDscPostValue9(0), 65534);
+  EXPECT_EQ(image.GetPostParaSnap().Values().block3, newCompound);
+  // The image's values go back to the area whole when it applies them all.
+  HBeImgParam::SetDscPostValue9(0, 0);
+  image.ApplyAll();
+  EXPECT_EQ(HBeImgParam::GetDscPostValue9(0), 65534);
+  clearMarks();
+  TakeLog();
+  TakeChanges();
 }
 
 TEST_F(BCImage, AFrozenImageWithoutFramesPublishesNothing) {

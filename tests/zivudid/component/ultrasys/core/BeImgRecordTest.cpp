@@ -1,11 +1,14 @@
-// The back-end image record's starting values and the velocity tuning
-// file that overrides its tuning pair.
+// The back-end image record: its starting values, the velocity tuning file
+// that overrides its tuning pair, and the display map's grey and colour bar.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/TempRoot.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 namespace {
@@ -59,6 +62,47 @@ TEST(BeImgRecordTuning, DefaultsTakeTheFileWhenThereIsOne) {
   R.SetDefaults();
   EXPECT_FLOAT_EQ(R.velocityTuning[0], 0.3f);
   EXPECT_FLOAT_EQ(R.velocityTuning[1], 0.8f);
+}
+
+// The display map of an area: the grey map takes every second entry of its
+// source into 0 to 127, and the colour bar fills 128 to 255 by its type.
+TEST(BeImgRecordDisplayMap, TheColourBarsTypeLaysItOutOneOrTwoSided) {
+  const auto entries = [](int32_t count, uint32_t base) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * 8, 0xEE);  // the 4 bytes after each colour are not read
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t colour = base + static_cast<uint32_t>(i);
+      std::memcpy(bytes.data() + 8 * i, &colour, 4);
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> grey = entries(256, 0x10000), bar = entries(128, 0xAB0000);
+  struct Case {
+    int32_t type;
+    std::vector<std::pair<int32_t, int32_t>> placed;  // (display entry, bar entry)
+  } cases[] = {
+      {2, {{128, 0}, {129, 1}, {191, 63}, {192, 64}, {255, 127}}},
+      {0, {{255, 0}, {254, 1}, {192, 63}, {128, 64}, {191, 127}}},
+      {1, {{255, 0}, {192, 63}, {128, 64}, {191, 127}}},
+  };
+  for (const Case& c : cases) {
+    HBeImgParam::SetDscColorType(0, &c.type);
+    HBeImgParam::SetDscBlackMap(0, grey.data());
+    HBeImgParam::SetDscColorMap(0, bar.data());
+    EXPECT_EQ(HBeImgParam::GetDscColorType(0), c.type);
+    const std::array<uint32_t, 256> map = HBeImgParam::GetDscDisplayMap(0);
+    for (int32_t i = 0; i < 128; ++i) ASSERT_EQ(map[static_cast<size_t>(i)], 0x10000u + 2u * static_cast<uint32_t>(i)) << i;
+    for (auto [at, entry] : c.placed)
+      EXPECT_EQ(map[static_cast<size_t>(at)], 0xAB0000u + static_cast<uint32_t>(entry)) << "type " << c.type << " at " << at;
+    // Every bar entry lands once.
+    std::vector<uint32_t> upper(map.begin() + 128, map.end());
+    std::sort(upper.begin(), upper.end());
+    for (int32_t i = 0; i < 128; ++i) EXPECT_EQ(upper[static_cast<size_t>(i)], 0xAB0000u + static_cast<uint32_t>(i));
+  }
+  // No area of that number: nothing written, the start type answered.
+  const int32_t two = 2;
+  HBeImgParam::SetDscColorType(8, &two);
+  EXPECT_EQ(HBeImgParam::GetDscColorType(8), 0);
+  HBeImgParam::GetInstance()->GetRecord(0)->SetDefaults();
 }
 
 }  // namespace

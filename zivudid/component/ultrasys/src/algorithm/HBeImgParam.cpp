@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -245,6 +246,72 @@ void HBeImgParam::SetTransformNeeded(int32_t area, uint8_t value) {
 HBSpatCompPara HBeImgParam::GetBSpatCompPara(int32_t area) {
   HBeImgRecord* r = GetRecord(area);
   return r ? r->spatCompPara : HBSpatCompPara{};
+}
+
+namespace {
+// Area sn's record under the block's lock; nothing for any other area.
+template <typename Use>
+void WithRecord(int32_t sn, Use use) {
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(block);
+  if (HBeImgRecord* r = block->GetRecord(sn)) use(*r);
+}
+// The area's post-processing values: read (a copy) or written.
+template <typename T>
+T ReadPost(int32_t sn, T HBePostParams::*field) {
+  T value = HBePostParams{}.*field;
+  WithRecord(sn, [&](HBeImgRecord& r) { value = r.postParams.*field; });
+  return value;
+}
+template <typename T>
+void WritePost(int32_t sn, T HBePostParams::*field, const T& value) {
+  WithRecord(sn, [&](HBeImgRecord& r) { r.postParams.*field = value; });
+}
+template <typename Block>
+void WriteBlock(int32_t sn, Block HBePostParams::*field, const uint8_t* bytes) {
+  if (!bytes) return;
+  Block value;
+  std::memcpy(value.data(), bytes, value.size());
+  WritePost(sn, field, value);
+}
+}  // namespace
+
+uint16_t HBeImgParam::GetDscCUploadDotPerLine(int32_t sn) { return ReadPost(sn, &HBePostParams::value1); }
+void HBeImgParam::SetDscCUploadDotPerLine(int32_t sn, int16_t dots) {
+  WritePost(sn, &HBePostParams::value1, static_cast<uint16_t>(dots));
+}
+HBePostParams::Block2 HBeImgParam::GetDscBEnhancePara(int32_t sn) { return ReadPost(sn, &HBePostParams::block2); }
+void HBeImgParam::SetDscBEnhancePara(int32_t sn, const uint8_t* bytes152) {
+  WriteBlock(sn, &HBePostParams::block2, bytes152);
+}
+HBePostParams::Block3 HBeImgParam::GetDscBSpatCompPara(int32_t sn) { return ReadPost(sn, &HBePostParams::block3); }
+void HBeImgParam::SetDscBSpatCompPara(int32_t sn, const uint8_t* bytes104) {
+  WriteBlock(sn, &HBePostParams::block3, bytes104);
+}
+HBePostParams::Block4 HBeImgParam::GetDscPostBlock4(int32_t sn) { return ReadPost(sn, &HBePostParams::block4); }
+void HBeImgParam::SetDscPostBlock4(int32_t sn, const uint8_t* bytes52) { WriteBlock(sn, &HBePostParams::block4, bytes52); }
+void HBeImgParam::SetDscBlackMap(int32_t sn, const uint8_t* source256x8) {
+  WithRecord(sn, [&](HBeImgRecord& r) { r.SetDscBlackMap(source256x8); });
+}
+void HBeImgParam::SetDscColorMap(int32_t sn, const uint8_t* source128x8) {
+  WithRecord(sn, [&](HBeImgRecord& r) { r.SetDscColorMap(source128x8); });
+}
+int32_t HBeImgParam::GetDscColorType(int32_t sn) {
+  int32_t type = 0;
+  WithRecord(sn, [&](HBeImgRecord& r) { type = r.colorBarType; });
+  return type;
+}
+void HBeImgParam::SetDscColorType(int32_t sn, const int32_t* type) {
+  if (type) WithRecord(sn, [&](HBeImgRecord& r) { r.colorBarType = *type; });
+}
+std::array<uint32_t, 256> HBeImgParam::GetDscDisplayMap(int32_t sn) {
+  std::array<uint32_t, 256> map{};
+  WithRecord(sn, [&](HBeImgRecord& r) { map = r.displayMap; });
+  return map;
+}
+uint16_t HBeImgParam::GetDscPostValue9(int32_t sn) { return ReadPost(sn, &HBePostParams::value9); }
+void HBeImgParam::SetDscPostValue9(int32_t sn, int16_t value) {
+  WritePost(sn, &HBePostParams::value9, static_cast<uint16_t>(value));
 }
 
 HLineRange HBeImgParam::GetLineRange(int32_t area) {

@@ -116,6 +116,25 @@ class HBeImgParam {
   const SpatCoefEntry* GetSpatCompTable(int32_t area, int32_t slot);
   void SetTransformNeeded(int32_t area, uint8_t value);
   HBSpatCompPara GetBSpatCompPara(int32_t area);
+  // The post-processing values of area sn's record by change kind (1, 2, 3,
+  // 4 and 9); each takes the lock itself. Any other area reads the start
+  // values and writes nothing.
+  static uint16_t GetDscCUploadDotPerLine(int32_t sn);
+  static void SetDscCUploadDotPerLine(int32_t sn, int16_t dots);
+  static HBePostParams::Block2 GetDscBEnhancePara(int32_t sn);
+  static void SetDscBEnhancePara(int32_t sn, const uint8_t* bytes152);
+  static HBePostParams::Block3 GetDscBSpatCompPara(int32_t sn);
+  static void SetDscBSpatCompPara(int32_t sn, const uint8_t* bytes104);
+  static HBePostParams::Block4 GetDscPostBlock4(int32_t sn);
+  static void SetDscPostBlock4(int32_t sn, const uint8_t* bytes52);
+  // The display map's writers and the colour bar's type (locked).
+  static void SetDscBlackMap(int32_t sn, const uint8_t* source256x8);
+  static void SetDscColorMap(int32_t sn, const uint8_t* source128x8);
+  static int32_t GetDscColorType(int32_t sn);
+  static void SetDscColorType(int32_t sn, const int32_t* type);
+  static std::array<uint32_t, 256> GetDscDisplayMap(int32_t sn);
+  static uint16_t GetDscPostValue9(int32_t sn);
+  static void SetDscPostValue9(int32_t sn, int16_t value);
   HLineRange GetLineRange(int32_t area);
   uint16_t GetSamplesPerLine(int32_t area);
 
@@ -187,6 +206,10 @@ class HBeImgParam {
   static void SetCmColorRenderingMode(int32_t sn, int32_t mode);
   static int32_t GetCmDisplayDotPerLine(int32_t sn);
   static void SetCmDisplayDotPerLine(int32_t sn, int32_t dots);
+  // The dots per line in effect for the post-processing, as the M image's
+  // change lists last set it.
+  static int32_t GetCmPostDotPerLine(int32_t sn);
+  static void SetCmPostDotPerLine(int32_t sn, int32_t dots);
   static void SetCmDisplayDots(int32_t sn, int32_t start, int32_t end);
   // The stored stretch scaled to the height of M record sn's strip.
   static void GetCmDisplayDots(int32_t sn, int32_t* start, int32_t* end);

@@ -62,6 +62,8 @@ HBeImgRecord& HBeImgRecord::SetDefaults() {
   *this = HBeImgRecord{};
   for (uint32_t i = 0; i < 256; ++i) grayPalette[i] = (i << 16) | (i << 8) | i;
   colourPalette = grayPalette;
+  blackMap = grayPalette;
+  displayMap = grayPalette;
   const auto put = [this](int32_t at, int32_t v) {
     for (int32_t i = 0; i < 4; ++i) enhanceBlock[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
   };
@@ -81,6 +83,29 @@ void HBeImgRecord::ReleaseBuffers() {
   for (auto& t : spatTables) std::vector<SpatCoefEntry>().swap(t);
   std::vector<HZoomEntry>().swap(zoomTable);
   for (auto& p : ring) std::vector<uint8_t>().swap(p);
+}
+
+namespace {
+uint32_t EntryColour(const uint8_t* source, int32_t entry) {
+  const uint8_t* e = source + 8 * entry;
+  return static_cast<uint32_t>(e[0] | e[1] << 8 | e[2] << 16 | e[3] << 24);
+}
+}  // namespace
+
+void HBeImgRecord::SetDscBlackMap(const uint8_t* source) {
+  if (!source) return;
+  blackMap.fill(0);
+  for (int32_t i = 0; i < 128; ++i) blackMap[static_cast<size_t>(i)] = EntryColour(source, 2 * i);
+  std::copy(blackMap.begin(), blackMap.begin() + 128, displayMap.begin());
+}
+
+void HBeImgRecord::SetDscColorMap(const uint8_t* source) {
+  if (!source) return;
+  std::copy(blackMap.begin(), blackMap.begin() + 128, displayMap.begin());
+  for (int32_t i = 0; i < 128; ++i) {
+    const int32_t at = colorBarType == 2 ? 128 + i : i < 64 ? 255 - i : 64 + i;
+    displayMap[static_cast<size_t>(at)] = EntryColour(source, i);
+  }
 }
 
 std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power) {

@@ -96,6 +96,27 @@ struct HBSpatCompPara {
   int16_t m_DotPerLine = 0;
 };
 
+// The post-processing values that change lists bring an area, by change
+// kind: 1 (the colour dots per uploaded line) and 9 are halfwords, 2 (the B
+// enhancement), 3 (the compounding settings) and 4 (the 2-D post-processing
+// switches) blocks of little-endian words. They are kept as they came; the
+// area's compounding and enhancement are still set from their own records.
+struct HBePostParams {
+  static constexpr int32_t kBlock2Bytes = 152;
+  static constexpr int32_t kBlock3Bytes = 104;
+  static constexpr int32_t kBlock4Bytes = 52;
+  using Block2 = std::array<uint8_t, kBlock2Bytes>;
+  using Block3 = std::array<uint8_t, kBlock3Bytes>;
+  using Block4 = std::array<uint8_t, kBlock4Bytes>;
+  uint16_t value1 = 0;
+  Block2 block2{};
+  Block3 block3{};
+  // Two switches on, then the words 2, 7 and 3.
+  Block4 block4{1, 1, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0, 3};
+  uint16_t value9 = 0;
+  bool operator==(const HBePostParams&) const = default;
+};
+
 // The enhancement parameter block handed whole to the enhancement library:
 // the fields this side reads (byte offsets, 32-bit little-endian integers
 // but for the two flag bytes); the rest is the library's.
@@ -178,6 +199,21 @@ class HBeImgRecord {
   // change keeps it.
   bool colourPaletteChosen = false;
   float velocityTuning[2] = {0.5f, 0.8f};
+  // The display map of the scan-conversion record as the grey map and the
+  // colour bar are written into it: entries 0 to 127 the grey map's, 128 to
+  // 255 the colour bar's, laid out by the bar's type (2: one-sided, in
+  // order; any other: two-sided, its first half reversed on top). The
+  // picture is still shown through the two palettes above.
+  std::array<uint32_t, 256> blackMap{};
+  std::array<uint32_t, 256> displayMap{};
+  int32_t colorBarType = 0;
+  // From 256 entries of 8 bytes (the colour in the first 4): every second
+  // entry into the grey map's 128, which the display map takes.
+  void SetDscBlackMap(const uint8_t* source);
+  // From 128 entries of 8 bytes: the colour bar into display entries 128 to
+  // 255, after the grey map's 128.
+  void SetDscColorMap(const uint8_t* source);
+
   // The B enhancement's block: off, in blocks of 4 bytes by 2 lines, at
   // least 4 blocks each way.
   std::array<uint8_t, ENH_BLOCK_BYTES> enhanceBlock{};
@@ -205,6 +241,7 @@ class HBeImgRecord {
   // Compounding.
   HBSpatCompPara spatCompPara;
   std::array<std::vector<SpatCoefEntry>, DSC_B_SLOTS> spatTables;
+  HBePostParams postParams;
 
   // View transform.
   int32_t zoomWindow[4] = {0, 0, DSC_WIDTH, DSC_HEIGHT};

@@ -135,6 +135,10 @@ void HBeImgParam::SetCmDisplayDotPerLine(int32_t sn, int32_t dots) {
   Cm(sn)->DisplayDotPerLine = dots;
   if (All().inited) HRealImgCmd::GetInstance().SetDotsPerLine(10, static_cast<int16_t>(sn));
 }
+int32_t HBeImgParam::GetCmPostDotPerLine(int32_t sn) { return Cm(sn) ? Cm(sn)->m_nPostDotPerLine : 0; }
+void HBeImgParam::SetCmPostDotPerLine(int32_t sn, int32_t dots) {
+  if (Cm(sn)) Cm(sn)->m_nPostDotPerLine = dots;
+}
 void HBeImgParam::SetCmDisplayDots(int32_t sn, int32_t start, int32_t end) {
   if (!Cm(sn)) return;
   Cm(sn)->CMDispStartDotNum = start;

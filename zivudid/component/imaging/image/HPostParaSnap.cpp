@@ -1,0 +1,219 @@
+#include "zivudid/component/imaging/image/HPostParaSnap.h"
+
+#include <cstring>
+#include <memory>
+
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+constexpr int32_t kKind1 = 1, kKind2 = 2, kKind3 = 3, kKind4 = 4, kKind9 = 9;
+
+// Where a stored value lies in its block.
+struct HSnapField {
+  int32_t tag;
+  int32_t offset;
+  int32_t size;
+};
+
+// The B enhancement at the head of block 2: 27 words, then its two flags.
+constexpr int32_t kEnhanceGroup = 2, kEnhanceWords = 27;
+constexpr HSnapField kEnhanceFlags[] = {{28, 108, 1}, {29, 109, 1}};
+// The compounding block, whole but for its padding.
+constexpr int32_t kCompoundGroup = 3;
+constexpr HSnapField kCompoundFields[] = {{1, 0, 1},   {2, 4, 4},   {3, 8, 4},   {4, 12, 12}, {5, 24, 12},
+                                          {6, 36, 12}, {7, 48, 3},  {8, 51, 3},  {9, 56, 12}, {10, 68, 4},
+                                          {11, 72, 4}, {12, 76, 4}, {13, 80, 4}, {14, 84, 2}, {15, 86, 2},
+                                          {16, 88, 2}, {17, 92, 8}, {18, 100, 4}};
+// The colour enhancement's first 32 bytes: three switches, seven words.
+constexpr int32_t kColourGroup = 4, kColourBytes = 3, kColourWords = 7;
+constexpr int32_t kValue1Tag = 1, kValue9Tag = 9;
+
+// The change's bytes when it holds at least the kind's.
+const uint8_t* Bytes(const HRealPostParaChangedInfo& change, int32_t size) {
+  return change.data && change.size >= size ? static_cast<const uint8_t*>(change.data) : nullptr;
+}
+
+void MarkForRebuild(int32_t area) {
+  HDscCoefParam* tables = HDscCoefParam::GetInstance();
+  tables->SetChanged(area, true);
+  tables->SetDirty(area, true);
+}
+
+bool ReadExact(void* field, int32_t size, int32_t tag, HElement* group, HFile* file) {
+  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
+  if (!e || e->IsGroup() || e->GetLength() != static_cast<uint32_t>(size)) return false;
+  if (e->IsIndex()) return file && ReadIntTagValue(field, size, tag, group, *file) == size;
+  return GetIntTagValue(field, size, tag, group);
+}
+
+bool AddHalf(uint16_t value, int32_t tag, HElement* group) {
+  uint8_t b[2];
+  PutLE16(b, value);
+  return AddIntTagValue(b, 2, tag, group);
+}
+
+bool ReadHalf(uint16_t& value, int32_t tag, HElement* group, HFile* file) {
+  uint8_t b[2];
+  if (!ReadExact(b, 2, tag, group, file)) return false;
+  value = GetLE16(b);
+  return true;
+}
+
+// The fields of one block as a sub-group of group; made whole before it
+// joins.
+template <size_t N>
+bool AddBlock(const std::array<uint8_t, N>& block, const std::vector<HSnapField>& fields, int32_t id, HElement* group) {
+  HIntIDTag t(id);
+  auto sub = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
+  for (const HSnapField& f : fields)
+    if (!AddIntTagValue(block.data() + f.offset, f.size, f.tag, sub.get())) return false;
+  if (!group->AddChild(sub.get())) return false;
+  sub.release();
+  return true;
+}
+
+template <size_t N>
+bool ReadBlock(std::array<uint8_t, N>& block, const std::vector<HSnapField>& fields, int32_t id, HElement* group,
+               HFile* file) {
+  HGroupElement* sub = FindIntTagGroup(group, id);
+  if (!sub) return false;
+  bool all = true;
+  for (const HSnapField& f : fields) all = ReadExact(block.data() + f.offset, f.size, f.tag, sub, file) && all;
+  return all;
+}
+
+std::vector<HSnapField> EnhanceFields() {
+  std::vector<HSnapField> fields;
+  for (int32_t i = 0; i < kEnhanceWords; ++i) fields.push_back({i + 1, 4 * i, 4});
+  fields.insert(fields.end(), std::begin(kEnhanceFlags), std::end(kEnhanceFlags));
+  return fields;
+}
+std::vector<HSnapField> CompoundFields() { return {std::begin(kCompoundFields), std::end(kCompoundFields)}; }
+std::vector<HSnapField> ColourFields() {
+  std::vector<HSnapField> fields;
+  for (int32_t i = 0; i < kColourBytes; ++i) fields.push_back({i + 1, i, 1});
+  for (int32_t i = 0; i < kColourWords; ++i) fields.push_back({kColourBytes + 1 + i, 4 + 4 * i, 4});
+  return fields;
+}
+
+// A tagged group under parent, made whole by fill before it joins.
+template <typename Fill>
+bool AddGroup(HElement* parent, int32_t id, Fill fill) {
+  if (!parent) return false;
+  HIntIDTag t(id);
+  auto g = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
+  if (!fill(g.get()) || !parent->AddChild(g.get())) return false;
+  g.release();
+  return true;
+}
+
+}  // namespace
+
+void HPostParaSnapB::ApplyChangesB(int32_t area, const HPostParaChangeList& list) {
+  for (const HRealPostParaChangedInfo& change : list) {
+    switch (change.id) {
+      case kKind1:
+        if (const uint8_t* b = Bytes(change, 2)) {
+          m_values.value1 = GetLE16(b);
+          if (HBeImgParam::GetDscCUploadDotPerLine(area) != m_values.value1)
+            HBeImgParam::SetDscCUploadDotPerLine(area, static_cast<int16_t>(m_values.value1));
+        }
+        break;
+      case kKind2:
+        if (const uint8_t* b = Bytes(change, HBePostParams::kBlock2Bytes)) {
+          std::memcpy(m_values.block2.data(), b, m_values.block2.size());
+          if (HBeImgParam::GetDscBEnhancePara(area) != m_values.block2)
+            HBeImgParam::SetDscBEnhancePara(area, m_values.block2.data());
+        }
+        break;
+      case kKind3:
+        if (const uint8_t* b = Bytes(change, HBePostParams::kBlock3Bytes)) {
+          std::memcpy(m_values.block3.data(), b, m_values.block3.size());
+          if (HBeImgParam::GetDscBSpatCompPara(area) != m_values.block3) {
+            HBeImgParam::SetDscBSpatCompPara(area, m_values.block3.data());
+            MarkForRebuild(area);
+          }
+        }
+        break;
+      case kKind4:
+        if (const uint8_t* b = Bytes(change, HBePostParams::kBlock4Bytes)) {
+          std::memcpy(m_values.block4.data(), b, m_values.block4.size());
+          if (HBeImgParam::GetDscPostBlock4(area) != m_values.block4)
+            HBeImgParam::SetDscPostBlock4(area, m_values.block4.data());
+        }
+        break;
+      case kKind9:
+        // Written even when it is the same value.
+        if (const uint8_t* b = Bytes(change, 2)) {
+          m_values.value9 = GetLE16(b);
+          HBeImgParam::SetDscPostValue9(area, static_cast<int16_t>(m_values.value9));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void HPostParaSnapB::ApplySnapshotB(int32_t area, bool force) {
+  const HBePostParams& v = m_values;
+  if (force || HBeImgParam::GetDscCUploadDotPerLine(area) != v.value1)
+    HBeImgParam::SetDscCUploadDotPerLine(area, static_cast<int16_t>(v.value1));
+  if (force || HBeImgParam::GetDscBEnhancePara(area) != v.block2) HBeImgParam::SetDscBEnhancePara(area, v.block2.data());
+  if (force || HBeImgParam::GetDscBSpatCompPara(area) != v.block3)
+    HBeImgParam::SetDscBSpatCompPara(area, v.block3.data());
+  if (force || HBeImgParam::GetDscPostBlock4(area) != v.block4) HBeImgParam::SetDscPostBlock4(area, v.block4.data());
+  if (force || HBeImgParam::GetDscPostValue9(area) != v.value9)
+    HBeImgParam::SetDscPostValue9(area, static_cast<int16_t>(v.value9));
+}
+
+bool HPostParaSnapB::WriteSnapshotB(HElement* parent, int32_t id) const {
+  return AddGroup(parent, id, [this](HElement* g) {
+    return AddHalf(m_values.value1, kValue1Tag, g) && AddBlock(m_values.block2, EnhanceFields(), kEnhanceGroup, g) &&
+           AddBlock(m_values.block3, CompoundFields(), kCompoundGroup, g) &&
+           AddBlock(m_values.block4, ColourFields(), kColourGroup, g) && AddHalf(m_values.value9, kValue9Tag, g);
+  });
+}
+
+bool HPostParaSnapB::ReadSnapshotB(HElement* parent, int32_t id, HFile* file) {
+  HGroupElement* g = FindIntTagGroup(parent, id);
+  if (!g) return false;
+  bool all = ReadHalf(m_values.value1, kValue1Tag, g, file);
+  all = ReadBlock(m_values.block2, EnhanceFields(), kEnhanceGroup, g, file) && all;
+  all = ReadBlock(m_values.block3, CompoundFields(), kCompoundGroup, g, file) && all;
+  all = ReadBlock(m_values.block4, ColourFields(), kColourGroup, g, file) && all;
+  return ReadHalf(m_values.value9, kValue9Tag, g, file) && all;
+}
+
+void HPostParaSnapM::ApplyChangesM(int32_t area, const HPostParaChangeList& list) {
+  for (const HRealPostParaChangedInfo& change : list) {
+    const uint8_t* b = change.id == kKind1 ? Bytes(change, 2) : nullptr;
+    if (!b) continue;
+    value1 = static_cast<int16_t>(GetLE16(b));
+    if (HBeImgParam::GetCmPostDotPerLine(area) != value1) HBeImgParam::SetCmPostDotPerLine(area, value1);
+  }
+}
+
+void HPostParaSnapM::ApplySnapshotM(int32_t area, bool force) {
+  if (force || HBeImgParam::GetCmPostDotPerLine(area) != value1) HBeImgParam::SetCmPostDotPerLine(area, value1);
+}
+
+bool HPostParaSnapM::WriteSnapshotM(HElement* parent, int32_t id) const {
+  return AddGroup(parent, id, [this](HElement* g) {
+    uint8_t b[4];
+    PutLE32(b, static_cast<uint32_t>(int32_t{value1}));
+    return AddIntTagValue(b, 4, kValue1Tag, g);
+  });
+}
+
+bool HPostParaSnapM::ReadSnapshotM(HElement* parent, int32_t id, HFile* file) {
+  uint8_t b[4];
+  if (!ReadExact(b, 4, kValue1Tag, FindIntTagGroup(parent, id), file)) return false;
+  value1 = static_cast<int16_t>(GetLE32(b));
+  return true;
+}

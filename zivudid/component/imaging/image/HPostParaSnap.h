@@ -1,0 +1,50 @@
+#pragma once
+// The post-processing values an image keeps: the change lists that the
+// front-end computation sends (B/colour: kinds 1, 2, 3, 4 and 9; M: kind 1)
+// are applied to the image's copy and to the live values of its area, and
+// the copy is stored with the image as a tagged group.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+
+class HElement;
+class HFile;
+
+using HPostParaChangeList = std::vector<HRealPostParaChangedInfo>;
+
+class HPostParaSnapB {
+ public:
+  // Each change in list order: a value that differs from the area's live
+  // one is written there (kind 9 always); a new compounding block (kind 3)
+  // marks the area's scan-conversion tables for rebuilding. A change of an
+  // unknown kind, or one holding fewer bytes than its kind's, is skipped.
+  void ApplyChangesB(int32_t area, const HPostParaChangeList& list);
+  // Every value into the area: compared as a change list would be, or all
+  // written (force), without rebuild marks.
+  void ApplySnapshotB(int32_t area, bool force);
+  // The values as group id under parent; false (and nothing added) when a
+  // value or the group cannot be added.
+  bool WriteSnapshotB(HElement* parent, int32_t id) const;
+  // From group id under parent (values left in file are read from it):
+  // true only when every value was there with exactly its size. What was
+  // read before a failure is kept.
+  bool ReadSnapshotB(HElement* parent, int32_t id, HFile* file = nullptr);
+
+  const HBePostParams& Values() const { return m_values; }
+  HBePostParams& Values() { return m_values; }
+
+ private:
+  HBePostParams m_values;
+};
+
+class HPostParaSnapM {
+ public:
+  void ApplyChangesM(int32_t area, const HPostParaChangeList& list);
+  void ApplySnapshotM(int32_t area, bool force);
+  bool WriteSnapshotM(HElement* parent, int32_t id) const;
+  bool ReadSnapshotM(HElement* parent, int32_t id, HFile* file = nullptr);
+
+  int16_t value1 = 0;
+};
