@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
@@ -437,6 +439,21 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     rightStepped = rightStepped || ScreenPixels(right) != rightFrozen;
   }
   EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
+  // A still of the two triggers keeps the frame of each window, under the
+  // stored-loop display's code.
+  Pump();
+  const std::vector<uint32_t> leftSaved = ScreenPixels(left), rightSaved = ScreenPixels(right);
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_NE(read.out.find("display-code 0x6001\n"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("bc-part 0 position=1 frames=2\n"), std::string::npos) << read.out;
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_EQ(Mode(), HDualTrigMode::kId) << "live again in the display";
@@ -456,6 +473,33 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   }));
   asker.SendMail(HECGTrigModeCtrl::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 0);
   EXPECT_EQ(trigger(), 0);
+  // The still opened from the strip stands in the stored-loop display: each
+  // frame in the window of its trigger, as when it was saved, whatever the
+  // trigger settings are now; live again, the display scanned before.
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigFrmMode::kId; })) << std::hex << Mode();
+  // Each window shows the frame of its own trigger: nearer the window it
+  // was saved from than the other one.
+  const auto apartFrom = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  const auto ownFrames = [&] {
+    const std::vector<uint32_t> l = ScreenPixels(left), r = ScreenPixels(right);
+    return Lit(l) > windowPixels / 20 && Lit(r) > windowPixels / 20 && apartFrom(l, leftSaved) < apartFrom(l, rightSaved) &&
+           apartFrom(r, rightSaved) < apartFrom(r, leftSaved);
+  };
+  EXPECT_TRUE(Eventually(ownFrames)) << apartFrom(ScreenPixels(left), leftSaved) << " "
+                                     << apartFrom(ScreenPixels(left), rightSaved) << " "
+                                     << apartFrom(ScreenPixels(right), rightSaved) << " "
+                                     << apartFrom(ScreenPixels(right), leftSaved) << " of " << windowPixels;
+  EXPECT_EQ(trigger(), 0);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The other displays with an ECG strip run the trace in their own ECG
   // window, beats apart: PW beside B, anatomical M beside B, and either
   // half of the dual display (the trace of the half that scans).

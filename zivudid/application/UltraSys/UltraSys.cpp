@@ -48,6 +48,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -486,6 +487,9 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // The images draw the file's frames as they were drawn when it was saved.
   loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
+  if (shown)
+    if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
+      state->OnStoredFramesShown();
   if (shown) {
     // Review steps and saves by the loaded frames.
     m_cineSave->Review()->RebuildSync();

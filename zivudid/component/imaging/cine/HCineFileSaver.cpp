@@ -387,12 +387,15 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     if (!DescribeCw(layout)) return false;
     m_sync.SetStoredRange(HCineKind::kCw, 1, m_content.parts.cw.frameCount);
   }
+  // Two ECG triggers: the picture is a frame of each trigger, both kept.
+  const bool bothTriggers = layout.displayCode == 0x6000 || layout.displayCode == 0x6001;
   int32_t count = 0;
   for (int32_t slot = 0; slot < 4; ++slot) {
     const int32_t i = images[static_cast<size_t>(slot)];
-    if (i < 0 || m_pages[HCinePageCounts::kBc][static_cast<size_t>(slot)] <= 0 || !Usable(layout, i)) continue;
+    const int32_t pages = m_pages[HCinePageCounts::kBc][static_cast<size_t>(slot)];
+    if (i < 0 || pages <= 0 || !Usable(layout, i)) continue;
     auto& part = m_content.parts.bc[static_cast<size_t>(slot)];
-    FillPart(part, *Bc(layout, i), {1, Bc(layout, i)->GetFrameCount()}, 1);
+    FillPart(part, *Bc(layout, i), {1, Bc(layout, i)->GetFrameCount()}, bothTriggers ? std::min(pages, 2) : 1);
     part.position = 1;
     HCineSaveLayout shown = layout;
     shown.bcImages[static_cast<size_t>(slot)] = layout.bcImages[static_cast<size_t>(i)];

@@ -40,6 +40,9 @@ class HDispModeState : public HNestedState {
   // False while what the state would show is not there: a change to it is
   // refused and the display stays as it was.
   virtual bool CanEnter() const { return true; }
+  // A loaded file's frames are in place: a display that spreads them over
+  // its windows does it now.
+  virtual void OnStoredFramesShown() {}
   bool OnMessage(HNestedStateContext& context, HMessage& message) override;
   // Events queued during a transition are offered like any other.
   bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {

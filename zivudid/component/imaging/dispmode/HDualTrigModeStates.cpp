@@ -5,6 +5,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -46,9 +47,14 @@ void HDualTrigMode::OnEnter(HNestedStateContext& context) {
   }
   HSingleBState::OnEnter(context);
   // Live the request says which triggers; frozen the loop's settings do.
-  TakeChannelsOf(c.IsFrozen() || hint == -1
-                     ? static_cast<int32_t>(c.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, kQueryOp, 0))
-                     : hint);
+  // Only a dual-trigger display stores a loop of its own code, and the
+  // settings have turned two triggers into one by the time it is opened.
+  if (GetId() == HDualTrigFrmMode::kId)
+    TakeChannelsOf(kDualTrigger);
+  else
+    TakeChannelsOf(c.IsFrozen() || hint == -1
+                       ? static_cast<int32_t>(c.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, kQueryOp, 0))
+                       : hint);
   ApplyChannels(m_channels[0], m_channels[1]);
   MaskItems(true);
 }
@@ -171,6 +177,17 @@ bool HDualTrigFrmMode::HandleEvent(HDispModeContext&, const HModeEvent& event) {
 
 void HDualTrigFrmMode::MaskItems(bool masked) {
   Context().SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, masked ? 1 : 0, kDualLiveItem);
+}
+
+void HDualTrigFrmMode::OnStoredFramesShown() {
+  auto* player = dynamic_cast<HCinePlayer*>(B()->GetImage()->GetCinePlayer());
+  if (!player || !m_second) return;
+  // The engine draws a frame into the window of its trigger and leaves the
+  // other window as it stood.
+  for (int32_t f = player->GetFirst(); f <= player->GetLast(); ++f) {
+    player->ForceRedraw();
+    player->SetCurrent(f);
+  }
 }
 
 void HDualTrigFrmMode::OnExit(HNestedStateContext&) {

@@ -55,6 +55,9 @@ class HDualTrigFrmMode : public HDualTrigMode {
       : HDualTrigMode(parent, context, res, kId, kObjectId) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnExit(HNestedStateContext& context) override;
+  // Each stored frame shown in turn, so that each window ends on the last
+  // frame of its trigger.
+  void OnStoredFramesShown() override;
 
  protected:
   void MaskItems(bool masked) override;

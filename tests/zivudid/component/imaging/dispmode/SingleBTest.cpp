@@ -473,11 +473,16 @@ TEST_F(BCSyncTest, TwoEcgTriggersStandSideBySideAndLeavingKeepsOneTrigger) {
   context->ChangeMode(0x1101);
   EXPECT_TRUE(Contains(trace, "mail 9 16419 p0 d53394")) << "the items are offered again";
 
-  // A stored loop takes no key but the return to live.
+  // A stored loop takes no key but the return to live; it stands on both
+  // triggers whatever the settings say now (leaving the live display made
+  // two triggers one).
   Freeze();
+  ecg.mode = 1;
   context->ChangeMode(HDualTrigFrmMode::kId);
   ASSERT_EQ(Mode(), HDualTrigFrmMode::kId);
   EXPECT_NE(state(HDualTrigFrmMode::kId)->GetSecond(), nullptr);
+  EXPECT_EQ(state(HDualTrigFrmMode::kId)->FirstChannel(), 1);
+  EXPECT_EQ(state(HDualTrigFrmMode::kId)->SecondChannel(), 2);
   for (const int32_t code : {1, 2, 3, 11}) {
     context->DispatchModeEvent(code, 0, 0);
     EXPECT_EQ(Mode(), HDualTrigFrmMode::kId) << code;

@@ -242,6 +242,20 @@ TEST(ScreenImage, KeepsTheLastDisplayedFramesAndStripNumbers) {
   EXPECT_EQ(img.GetFrameNumber(0), 100);
   img.Clear();
   EXPECT_FALSE(img.CopyImage(out, 8, 0));
+  // Addressed slots (one per ECG trigger): each keeps its own last frame,
+  // and a slot nothing was shown in yields no picture.
+  img.StoreImage(nullptr, f[0], 8, 2, 1);
+  EXPECT_FALSE(img.CopyImage(out, 8, 0));
+  ASSERT_TRUE(img.CopyImage(out, 8, 1));
+  EXPECT_EQ(out[0], 1);
+  img.StoreImage(nullptr, f[2], 8, 2, 0);
+  img.StoreImage(nullptr, f[3], 8, 2, 0);
+  ASSERT_TRUE(img.CopyImage(out, 8, 0));
+  EXPECT_EQ(out[0], 4);
+  ASSERT_TRUE(img.CopyImage(out, 8, 1));
+  EXPECT_EQ(out[0], 1);
+  img.StoreImage(nullptr, f[1], 8, 2, 2);  // outside the slots: nothing
+  EXPECT_EQ(img.GetSlots(), 2);
   img.Unlock();
 }
 

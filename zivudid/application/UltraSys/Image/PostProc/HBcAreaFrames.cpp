@@ -45,9 +45,13 @@ HBcAreaFrames* BcAreaFrames(int32_t area) {
 void KeepShownRecord(int32_t area, int32_t image, HRealCinePartition* partition, const uint8_t* record, int32_t size,
                      int32_t slots) {
   if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area)) keeper->Keep(record, size, slots);
+  // Two triggers in two windows: the picture shown is one frame of each,
+  // kept in the slot of its trigger.
+  const uint8_t trigger = size > 8 && HBaseImgParam::IsBcTwinByTrigger(area) ? record[8] : 0;
+  const bool byTrigger = trigger == 1 || trigger == 2;
   if (HScreenImg* screen = HBaseImgParam::GetBcScreenImg(image)) {
     screen->Lock();
-    screen->StoreImage(partition, record, size, slots);
+    screen->StoreImage(partition, record, size, byTrigger ? 2 : slots, byTrigger ? trigger - 1 : -1);
     screen->Unlock();
   }
 }

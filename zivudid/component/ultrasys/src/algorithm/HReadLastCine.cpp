@@ -1,5 +1,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HReadLastCine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
@@ -7,6 +8,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -72,12 +74,22 @@ bool HReadScreenImg::Read(HRealCinePartition* partition, HBackFile* back, HScree
   screen->Lock();
   const int32_t copies = screen->GetSlots();
   screen->Unlock();
+  // The copies go into the part in the order they were acquired (the
+  // stamp that opens each frame): the slots of a ring, or of two ECG
+  // triggers, are not in time order, and review refuses stamps that go back.
+  std::vector<std::vector<uint8_t>> shown;
   for (int32_t i = 0; i < copies; ++i) {
     screen->Lock();
     const bool copied = screen->CopyImage(frame.data(), size, i);
     screen->Unlock();
-    if (copied) back->PushFrame(frame.data(), size, false, 0);
+    if (copied) shown.push_back(frame);
   }
+  if (size >= 4)
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+                       return GetLE32(a.data()) < GetLE32(b.data());
+                     });
+  for (const std::vector<uint8_t>& f : shown) back->PushFrame(f.data(), size, false, 0);
   return true;
 }
 

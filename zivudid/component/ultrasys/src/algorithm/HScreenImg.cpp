@@ -15,15 +15,20 @@ void EnableScreenCapture() { g_captureEnabled = true; }
 void DisableScreenCapture() { g_captureEnabled = false; }
 bool IsScreenCaptureEnabled() { return g_captureEnabled; }
 
-void HScreenImg::StoreImage(HRealCinePartition* partition, const void* data, int32_t imageSize, int32_t slots) {
+void HScreenImg::StoreImage(HRealCinePartition* partition, const void* data, int32_t imageSize, int32_t slots,
+                            int32_t slot) {
   m_partition = partition;
-  if (!g_captureEnabled || imageSize <= 0 || slots <= 0 || !data) return;
+  if (!g_captureEnabled || imageSize <= 0 || slots <= 0 || !data || slot >= slots) return;
   size_t bytes = static_cast<size_t>(imageSize) * static_cast<size_t>(slots);
-  if (m_buffer.size() != bytes) m_buffer.assign(bytes, 0);
+  if (m_buffer.size() != bytes) {
+    m_buffer.assign(bytes, 0);
+    m_filled = 0;
+  }
   if (m_writeSlot >= slots || slots == 1) m_writeSlot = 0;
-  std::memcpy(m_buffer.data() + static_cast<size_t>(m_writeSlot) * static_cast<size_t>(imageSize), data,
+  const int32_t at = slot >= 0 ? slot : m_writeSlot++;
+  if (at < 32) m_filled |= 1u << at;
+  std::memcpy(m_buffer.data() + static_cast<size_t>(at) * static_cast<size_t>(imageSize), data,
               static_cast<size_t>(imageSize));
-  ++m_writeSlot;
   m_slots = slots;
 }
 
@@ -37,7 +42,8 @@ bool HScreenImg::CopyImage(void* destination, int32_t imageSize, int32_t slot) {
   g_captureEnabled = true;
   if (m_buffer.empty() || imageSize <= 0 || slot < 0 || slot >= m_slots) return false;
   size_t end = static_cast<size_t>(slot + 1) * static_cast<size_t>(imageSize);
-  if (end > m_buffer.size()) return false;
+  // A slot nothing was shown in is no picture.
+  if (end > m_buffer.size() || (slot < 32 && (m_filled >> slot & 1u) == 0)) return false;
   std::memcpy(destination, m_buffer.data() + static_cast<size_t>(slot) * static_cast<size_t>(imageSize),
               static_cast<size_t>(imageSize));
   return true;
@@ -48,6 +54,7 @@ void HScreenImg::Clear() {
   m_buffer.shrink_to_fit();
   m_slots = 0;
   m_writeSlot = 0;
+  m_filled = 0;
   m_partition = nullptr;
   m_frameNumbers.clear();
 }

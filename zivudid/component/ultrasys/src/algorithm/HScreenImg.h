@@ -26,7 +26,9 @@ class HScreenImg {
 
   void Lock() { m_sync.Lock(); }
   void Unlock() { m_sync.Unlock(); }
-  void StoreImage(HRealCinePartition* partition, const void* data, int32_t imageSize, int32_t slots);
+  // slot -1: the next in turn; else that slot of slots (the others kept).
+  void StoreImage(HRealCinePartition* partition, const void* data, int32_t imageSize, int32_t slots,
+                  int32_t slot = -1);
   void AddFrameNumber(HRealCinePartition* partition, int32_t frameNumber, int32_t limit);
   bool CopyImage(void* destination, int32_t imageSize, int32_t slot);
   int32_t GetSlots() const { return m_slots; }
@@ -39,6 +41,7 @@ class HScreenImg {
   std::vector<uint8_t> m_buffer;
   int32_t m_slots = 0;
   int32_t m_writeSlot = 0;
+  uint32_t m_filled = 0;  // the slots written since the buffer was made
   std::deque<int32_t> m_frameNumbers;
   HRealCinePartition* m_partition = nullptr;
   HSyncObject m_sync;
