@@ -128,6 +128,8 @@ bool HWideViewCaptureMode::HandOverPanorama() {
   wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
                      static_cast<int16_t>(view.height));
   wide->SyncWithEngine();
+  // The record keeps the picture and its paths, so that a save holds them.
+  wide->StoreEngineState();
   return true;
 }
 
