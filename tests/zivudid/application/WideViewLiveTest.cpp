@@ -45,6 +45,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -376,6 +377,8 @@ print("screen ok", zoom, place)
 
   // F10 keeps the panorama as a still: no frames, its record with the
   // picture, the view and the values it is measured with.
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  EXPECT_FALSE(items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem)) << "a capture to go back to";
   const float savedScale = expectPanoramaRecord("saved");
   const AuxImaging::HAuxViewPara savedView = p.View(0);
   Key(SDLK_F10);
@@ -462,4 +465,9 @@ print("screen ok", zoom, place)
   EXPECT_FLOAT_EQ(layer->GetCaliper()->GetMmPerPixel(), savedScale * 10.0F);
   Key(SDLK_c, 4);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() == nullptr; }));
+  EXPECT_TRUE(items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem)) << "a kept panorama has no capture";
+  // Live again the file's review ends, and the grey with it.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return !items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem); }));
 }
