@@ -6,22 +6,28 @@
 // image, with the B picture's values and a scale of its own that follows the
 // review's zoom, and the calipers measure on it with that scale; its keys
 // turn it, tint it and show its curved scales, a tick a centimetre; the sweep's B
-// frames are browsed and Update shows the panorama again; unfrozen a new
-// capture starts; the row again goes back to B, which scans again.
+// frames are browsed and Update shows the panorama again; F10 keeps it as a
+// still; unfrozen a new capture starts; the row again goes back to B, which
+// scans again; the strip's thumbnail shows the kept panorama as it was,
+// measured with its scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
@@ -39,6 +45,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -368,6 +375,55 @@ print("screen ok", zoom, place)
   Pump();
   expectScreenIsTheModel("again");
 
+  // F10 keeps the panorama as a still: no frames, its record with the
+  // picture, the view and the values it is measured with.
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  EXPECT_FALSE(items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem)) << "a capture to go back to";
+  const float savedScale = expectPanoramaRecord("saved");
+  const AuxImaging::HAuxViewPara savedView = p.View(0);
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  })) << "F10 kept no still";
+  ASSERT_EQ(stills.size(), 1U);
+  {
+    // As the independent reader reads it.
+    const ProgramResult read = ReadOwnImageFile(stills[0]);
+    ASSERT_EQ(read.status, 0) << read.out;
+    uint64_t sum = 0;
+    for (const uint8_t v : stitched) sum += v;
+    EXPECT_NE(read.out.find("kind SFR\n"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("display-code 0x8001\n"), std::string::npos) << read.out;
+    EXPECT_EQ(read.out.find("bc-part"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("wv-image " + std::to_string(w) + "x" + std::to_string(h) + " sum=" + std::to_string(sum)),
+              std::string::npos)
+        << read.out;
+    EXPECT_NE(read.out.find("frame-region empty\n"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("\ncover "), std::string::npos) << "the strip's thumbnail: " << read.out;
+  }
+  {
+    std::string relative = std::filesystem::relative(stills[0], root.Host("D:\\")).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    HCineFileContent kept;
+    ASSERT_TRUE(kept.Load("D:\\" + relative, nullptr));
+    EXPECT_EQ(kept.info.fileKind, 1);
+    EXPECT_EQ(kept.display.values[0], HWideViewReconstructMode::kId);
+    EXPECT_EQ(kept.parts.bcCount, 0) << "no frames";
+    ASSERT_EQ(kept.images.wvPresent, 1);
+    const HWVImgParaRec& r = kept.images.wv;
+    EXPECT_STREQ(r.probeName, wide->GetParaRec().probeName);
+    EXPECT_EQ(r.depthScale, wide->GetParaRec().depthScale);
+    EXPECT_EQ(r.displayScale, wide->GetParaRec().displayScale);
+    EXPECT_EQ(r.zoomFactor, savedView.zoom);
+    EXPECT_EQ(std::vector<int32_t>({r.rotation, r.pan[0], r.pan[1]}),
+              std::vector<int32_t>({savedView.angle, savedView.panX, savedView.panY}));
+    ASSERT_EQ(r.EngineState().size(), stitched.size() + 8);
+    EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), r.EngineState().begin() + 8)) << "the panorama itself";
+    EXPECT_GT(r.StoredTrace(0).length, 0) << "the scales' paths";
+  }
+
   // The row again: B, scanning in its picture.
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
@@ -383,4 +439,35 @@ print("screen ok", zoom, place)
   EXPECT_FALSE(switchedOn());
   const int32_t frames = BFrames();
   EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 3; })) << "B does not scan after the wide view";
+
+  // The strip's thumbnail opens the kept panorama, over a new capture's:
+  // the result display with the picture, view and scale it was kept with,
+  // and the calipers measure with that scale.
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "the panorama's display";
+  pano = p.GetImage(w, h);
+  ASSERT_NE(pano, nullptr);
+  ASSERT_EQ(static_cast<size_t>(w) * h, stitched.size());
+  EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), pano)) << "the kept panorama";
+  EXPECT_EQ(p.View(0).zoom, savedView.zoom);
+  EXPECT_EQ(std::vector<int32_t>({p.View(0).angle, p.View(0).panX, p.View(0).panY}),
+            std::vector<int32_t>({savedView.angle, savedView.panX, savedView.panY}));
+  ASSERT_TRUE(Eventually([&] { return ScreenArea::Layer() != browsed; }));
+  Pump();
+  expectScreenIsTheModel("reopened");
+  EXPECT_FLOAT_EQ(expectPanoramaRecord("reopened"), savedScale);
+  Key(SDLK_c, 4);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; })) << "no calipers on the kept panorama";
+  EXPECT_FLOAT_EQ(layer->GetCaliper()->GetMmPerPixel(), savedScale * 10.0F);
+  Key(SDLK_c, 4);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() == nullptr; }));
+  EXPECT_TRUE(items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem)) << "a kept panorama has no capture";
+  // Live again the file's review ends, and the grey with it.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return !items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem); }));
 }

@@ -486,7 +486,11 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   }
   // The images draw the file's frames as they were drawn when it was saved.
   loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
-  const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
+  // A panorama has no frames: its record holds the picture.
+  HDispModeRes* res = m_dispMode->GetRes();
+  const bool shown = loader->IsPanorama()
+                         ? res && res->GetWVImg() && loader->ShowPanorama(dynamic_cast<HWVImg*>(res->GetWVImg()->GetImage()))
+                         : loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown)
     if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
       state->OnStoredFramesShown();

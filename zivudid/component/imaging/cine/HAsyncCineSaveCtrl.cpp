@@ -1,6 +1,8 @@
 
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 
+#include "zivudid/component/imaging/image/HWVImg.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -625,6 +628,7 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.bc = &m_review->BcMemory();
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
+  layout.wvImage = dynamic_cast<const HWVImg*>(FindObjectById(HWVImg::kObjectId));
   layout.m = m_mCines;
   layout.pw = m_pwCine;
   layout.cw = m_cwCine;

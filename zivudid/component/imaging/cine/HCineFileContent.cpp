@@ -21,7 +21,7 @@ constexpr int32_t kInfoGroup = 2, kDisplayGroup = 3, kPartGroup = 4, kImageGroup
 constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
-constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14;
+constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14, kWvImage = 30;
 constexpr int32_t kLabelItem = 11, kScanGroup = 3;
 constexpr int32_t kBlockValues = 5;
 
@@ -92,6 +92,17 @@ bool AddNumbers(HElement* g, std::initializer_list<std::pair<int32_t, int32_t>> 
   bool ok = true;
   for (auto [tag, value] : items) ok = AddNumber(value, tag, g) && ok;
   return ok;
+}
+
+// A panorama: its record (group 2) and body-mark blocks (4, 5), no second
+// record and no scan conversion.
+bool WriteWideView(const HCineFileContent::ImageSet& images, HElement* parent) {
+  HElement* g = AddGroup(parent, kWvImage);
+  if (!g) return false;
+  bool ok = images.wv.WriteElement(g, 2);
+  ok = WriteBlock(images.wvBlocks[0], 4, g) && ok;
+  ok = WriteBlock(images.wvBlocks[1], 5, g) && ok;
+  return AddText(images.wvLabel, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
 // --- reading ---
@@ -165,6 +176,13 @@ bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
          (!kScanKept || ReadScan(g, image.hasScan, image.scan)) &&
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
+}
+
+bool ReadWideView(HElement* parent, HFile& file, HCineFileContent::ImageSet& images) {
+  HElement* g = FindIntTagGroup(parent, kWvImage);
+  return g && images.wv.ReadElement(g, 2, &file) && ReadBlock(g, 4, file, images.wvBlocks[0]) &&
+         ReadBlock(g, 5, file, images.wvBlocks[1]) &&
+         GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, images.wvLabel);
 }
 
 // Counts of images of a kind: 0..4; presence flags 0 or 1. Kinds this
@@ -252,9 +270,10 @@ bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) 
     if (images.cwPresent == 1) ok = WriteImage(images.cw, kCwImage, g) && ok;
     for (int32_t i = 0; i < std::min(images.amCount, kImages); ++i)
       ok = WriteImage(images.am[static_cast<size_t>(i)], kAmImageAt + i, g) && ok;
+    if (images.wvPresent == 1) ok = WriteWideView(images, g) && ok;
     HElement* h = AddGroup(g, kHeaderGroup);
     ok = h && AddNumbers(h, {{1, images.bcCount}, {2, 0}, {4, images.mCount}, {5, images.pwPresent},
-                             {6, images.cwPresent}, {7, 0}, {8, images.amCount}, {9, 0}}) &&
+                             {6, images.cwPresent}, {7, images.wvPresent == 1 ? 1 : 0}, {8, images.amCount}, {9, 0}}) &&
          ok;
   }
 
@@ -316,13 +335,13 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
 
   g = FindIntTagGroup(&group1, kImageGroup);
   h = FindIntTagGroup(g, kHeaderGroup);
-  int32_t wide = 0;
   if (!GetNumber(h, 1, images.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, images.mCount) ||
-      !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, images.cwPresent) || !GetNumber(h, 7, wide) ||
+      !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, images.cwPresent) || !GetNumber(h, 7, images.wvPresent) ||
       !GetNumber(h, 8, images.amCount) || !GetNumber(h, 9, volume))
     return false;
   if (!CountOk(images.bcCount, kImages) || !CountOk(images.mCount, kImages) || !CountOk(images.pwPresent, 1) ||
-      !CountOk(images.cwPresent, 1) || !CountOk(images.amCount, kImages) || ecg != 0 || wide != 0 || volume != 0)
+      !CountOk(images.cwPresent, 1) || !CountOk(images.amCount, kImages) || !CountOk(images.wvPresent, 1) ||
+      ecg != 0 || volume != 0)
     return false;
   for (int32_t i = 0; i < images.bcCount; ++i)
     if (!ReadImage(g, kBcImageAt + i, file, images.bc[static_cast<size_t>(i)])) return false;
@@ -337,6 +356,8 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
     read = FindIntTagGroup(g, tag) != nullptr;
     if (read && !ReadImage(g, tag, file, images.am[static_cast<size_t>(i)])) return false;
   }
+
+  if (images.wvPresent == 1 && !ReadWideView(g, file, images)) return false;
 
   if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s, &file)) return false;
 

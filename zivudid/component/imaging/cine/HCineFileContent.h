@@ -6,9 +6,9 @@
 // behind the frame data; element headers are big-endian, the numbers inside
 // them 32-bit little-endian. Item 1 of that group is the byte sum of every
 // value of at most four bytes in front of it, so a flipped number is caught
-// on reading. B/colour, M, PW, CW and anatomical-M parts are kept; a file
-// that claims ECG, wide-view or volume parts is refused until those kinds
-// are kept.
+// on reading. B/colour, M, PW, CW and anatomical-M parts are kept, and a
+// panorama's record (which holds its picture); a file that claims ECG or
+// volume parts is refused until those kinds are kept.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
+#include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 
 class HElement;
 class HGroupElement;
@@ -115,6 +116,11 @@ class HCineFileContent {
     HCineFileImage<HCwImgParaRec, HDopDispParaRec> cw;
     std::array<HCineFileImage<HAMImgParaRec, HAMDispParaRec>, kImages> am;
     std::array<bool, kImages> amRead{};
+    // The panorama: its record and two body-mark blocks.
+    int32_t wvPresent = 0;
+    HWVImgParaRec wv;
+    std::array<HCinePartition::BodyMarkBlock, 2> wvBlocks{};
+    std::string wvLabel;
   };
 
   HCineFileInfo info;

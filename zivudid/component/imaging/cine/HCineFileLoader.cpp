@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -76,7 +77,7 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   if (!m_content.Read(group1, file, &sync) || !HOwnFile::Load(path, m_info)) return false;
   const int32_t kind = m_content.info.fileKind;
   if (kind != HReviewFileState::kSingleFrame && kind != HReviewFileState::kCine) return false;
-  if (kind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode) return true;
+  if (IsPanorama()) return m_content.images.wvPresent == 1;
   const HCineFileContent::PartSet& parts = m_content.parts;
   if (parts.bcCount < 1) return false;
   std::array<int32_t, HOwnFile::kSavedAreas> bcCounts{};
@@ -105,6 +106,17 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   }
   if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
   if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
+  return true;
+}
+
+bool HCineFileLoader::IsPanorama() const {
+  return m_content.info.fileKind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode;
+}
+
+bool HCineFileLoader::ShowPanorama(HWVImg* image) const {
+  if (!image || !IsPanorama() || m_content.images.wvPresent != 1) return false;
+  for (int32_t b = 0; b < 2; ++b) image->StoreCineBlock(b, m_content.images.wvBlocks[static_cast<size_t>(b)].data());
+  image->ApplyParaRec(&m_content.images.wv);
   return true;
 }
 

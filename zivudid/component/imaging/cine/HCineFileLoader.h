@@ -22,6 +22,7 @@ class HCinePartition;
 class HMImg;
 class HPwImg;
 class HCwImg;
+class HWVImg;
 class HImg;
 class HFile;
 class HGroupElement;
@@ -45,6 +46,11 @@ class HCineFileLoader {
   // The display code of a single frame saved in wide-view reconstruction:
   // its picture is in the records, there are no frames to load.
   static constexpr int32_t kWideViewCode = 0x8001;
+  // Whether the file is such a panorama.
+  bool IsPanorama() const;
+  // The panorama shown on the wide-view image, with its record and blocks;
+  // false when the file holds none.
+  bool ShowPanorama(HWVImg* image) const;
 
   // group1: the container of the file at path, read from file. False when
   // its checksum, any group, the frame region or a part's frames are not

@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -423,9 +424,49 @@ HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
   return t;
 }
 
+bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
+  if (!layout.wvImage || layout.wvImage->GetParaRec().StateLength() <= 0) {
+    m_noData = true;
+    return false;
+  }
+  const std::string frames = StagedPath();
+  HFsObj fs;
+  // What an earlier save left must not pass for this one's frame region.
+  fs.DeleteFile(frames.c_str());
+  if (!fs.MakeParentFolders(frames.c_str())) {
+    m_fileError = FILE_ERR_NOT_FOUND;
+    return false;
+  }
+  {
+    HFile f;
+    const std::vector<uint8_t> region(static_cast<size_t>(HOwnFile::kFrameRegionAt), 0);
+    const auto bytes = static_cast<int32_t>(region.size());
+    const bool made = f.Open(frames.c_str(), HFile::MODE_CREATE_WRITE) && f.Write(region.data(), bytes) == bytes;
+    if (!made) m_fileError = f.GetError() == FILE_ERR_NONE ? FILE_ERR_GENERAL : f.GetError();
+    if (!f.Close() || !made) {
+      if (m_fileError == FILE_ERR_NONE) m_fileError = FILE_ERR_GENERAL;
+      Discard();
+      return false;
+    }
+  }
+  m_content.Reset();
+  m_content.info.fileKind = 1;
+  FillDisplay(layout, kWideViewCode);
+  m_sync.Clear();
+  HCineFileContent::ImageSet& images = m_content.images;
+  images.wvPresent = 1;
+  images.wv = layout.wvImage->GetParaRec();
+  for (size_t b = 0; b < images.wvBlocks.size(); ++b)
+    layout.wvImage->LoadCineBlock(static_cast<int32_t>(b), images.wvBlocks[b].data());
+  const bool ok = WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
+  if (!ok) Discard();
+  return ok;
+}
+
 bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
   ResetOutcome();
   m_path = path;
+  if (layout.displayCode == kWideViewCode) return SaveWideView(layout);
   // Each frozen B/colour image takes the next B/colour slot with its
   // index: the save thread stores the frame its screen image shows.
   std::array<int8_t, HCineInterface::kScreenSelectionBytes> selection;

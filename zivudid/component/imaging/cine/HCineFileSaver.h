@@ -23,6 +23,7 @@ class HMCineMemory;
 class HMImg;
 class HPwImg;
 class HCwImg;
+class HWVImg;
 
 // What the shown layout offers a save.
 struct HCineSaveLayout {
@@ -38,6 +39,8 @@ struct HCineSaveLayout {
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
+  // The panorama's image (its record holds the picture).
+  const HWVImg* wvImage = nullptr;
   // The M cines and the PW and CW cines with their images (null where
   // none).
   HMCineMemory* m = nullptr;
@@ -132,8 +135,14 @@ class HFrmFileSaver : public HCineFileSaverBase {
     bool cw = false;
   };
   static TimeLine TimeLineOf(int32_t code);
+  // The display code of the wide view's result: a save there keeps the
+  // panorama's record, and no frames.
+  static constexpr int32_t kWideViewCode = 0x8001;
 
  private:
+  // The frame file of a panorama: the frame region left empty, then the
+  // record; no data when no panorama stands.
+  bool SaveWideView(const HCineSaveLayout& layout);
   // images: the B/colour image index of each slot (-1 none).
   bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images, const TimeLine& timeLine);
 };

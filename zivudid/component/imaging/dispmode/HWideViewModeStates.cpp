@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
@@ -128,6 +129,8 @@ bool HWideViewCaptureMode::HandOverPanorama() {
   wide->SetImageRect(static_cast<int16_t>(view.x), static_cast<int16_t>(view.y), static_cast<int16_t>(view.width),
                      static_cast<int16_t>(view.height));
   wide->SyncWithEngine();
+  // The record keeps the picture and its paths, so that a save holds them.
+  wide->StoreEngineState();
   return true;
 }
 
@@ -228,8 +231,11 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   info.wideViewReconShown = 1;
   info.wideViewReconImg = wide;
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, true);
-  // A loaded panorama has no capture to go back to.
-  if (GetReviewFileState().IsReviewing()) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kReturnToCaptureItem);
+  // A loaded panorama has no capture to go back to (it is entered while the
+  // file is being loaded, before the file's kind is known).
+  const HReviewFileState& review = GetReviewFileState();
+  m_captureMasked = review.IsReviewing() || review.GetLoading() != 0;
+  if (m_captureMasked) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kReturnToCaptureItem);
 }
 
 void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
@@ -237,7 +243,9 @@ void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   m_review.reset();
   ClearHelpBarText(&c);
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
-  if (GetReviewFileState().IsReviewing()) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kReturnToCaptureItem);
+  // Leaving review ends the file's kind before the display changes: the
+  // grey goes by what this entry did.
+  if (std::exchange(m_captureMasked, false)) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kReturnToCaptureItem);
   HModeImage* wide = Res().GetWVImg();
   wide->SetControlled(false);
   wide->SetInMode(false);

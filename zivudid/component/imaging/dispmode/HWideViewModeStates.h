@@ -83,6 +83,8 @@ class HWideViewReconstructMode : public HDispModeState {
   void SwitchZoom(HMessage& record);
   HModeMailEndpoint* m_endpoint;
   std::unique_ptr<HWVZoomCtrl> m_review;
+  // "Return to Capture" greyed by this entry (a loaded panorama).
+  bool m_captureMasked = false;
   HDispFormatInfo m_layout;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -112,6 +113,61 @@ void HWVImg::ShowGrayMap() {
       m_pseudoColor->DisplayPalette(r.grayCurve, r.grayFirst, r.graySecond, r.pseudoColorOn != 0);
   if (AuxImaging::HAuxImagePara::Instance().SetBlackMap(palette.data(), static_cast<int32_t>(palette.size())))
     HRealImgCmd::GetInstance().RedrawWideView();
+}
+
+void HWVImg::ApplyGrayMap(const HWVImgParaRec& record) {
+  HWVImgParaRec& r = m_paraRec;
+  std::memcpy(r.grayCurve, record.grayCurve, sizeof r.grayCurve);
+  r.grayFirst = record.grayFirst;
+  r.graySecond = record.graySecond;
+  r.graySelection = std::max(record.graySelection, 1);
+  r.pseudoColorOn = record.pseudoColorOn;
+  r.pseudoColorMap = record.pseudoColorMap;
+  ShowGrayMap();
+}
+
+void HWVImg::StoreEngineState(const uint8_t* bytes, int32_t length) {
+  m_paraRec.SetEngineState(bytes, length);
+  m_paraRec.RefreshWorkingTraces();
+  m_paraRec.CaptureStoredTraces();
+}
+
+void HWVImg::StoreEngineState() {
+  const AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  std::vector<uint8_t> blob(p.GetImageBlobSize());
+  const size_t n = p.CopyImage(blob.data(), blob.size());
+  StoreEngineState(n > 0 ? blob.data() : nullptr, static_cast<int32_t>(n));
+}
+
+void HWVImg::ApplyParaRec(const HWVImgParaRec* record) {
+  if (!record) return;
+  if (record != &m_paraRec) m_paraRec = *record;
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  const HWVImgParaRec saved = m_paraRec;
+  p.ClearPanorama();
+  ApplyGrayMap(saved);
+  m_axisSwitch->SetOn(saved.scaleDisplay != 0);
+  const std::vector<uint8_t>& state = saved.EngineState();
+  if (!state.empty()) p.SetImageBlob(state.data(), state.size());
+  const float zoom = std::clamp(saved.zoomFactor, AuxImaging::HAuxImagePara::kMinZoom, AuxImaging::HAuxImagePara::kMaxZoom);
+  p.SetZoom(zoom, 0);
+  p.Rotate(saved.rotation % 360);
+  // The offset is minus the pan.
+  p.Pan(-saved.pan[0], -saved.pan[1]);
+  for (int32_t i = 0; i < HWVImgParaRec::kTraces; ++i) {
+    const HWVTrace& t = saved.StoredTrace(i);
+    const bool whole = t.length > 0 && t.x.size() >= static_cast<size_t>(t.length) &&
+                       t.y.size() >= static_cast<size_t>(t.length) && t.distance.size() >= static_cast<size_t>(t.length);
+    if (whole)
+      p.SetScale(i, t.length, t.x.data(), t.y.data(), t.distance.data());
+    else
+      p.SetScale(i, 0, nullptr, nullptr, nullptr);
+  }
+  HRealImgCmd::GetInstance().RedrawWideView();
+  // The record keeps what the engine took; the views follow it.
+  SetViewValue(kRotationMail, p.View(0).angle);
+  PublishViewState();
+  m_paraRec.RefreshWorkingTraces();
 }
 
 void HWVImg::StoreDispParaValue(HImgParaValue* value) {

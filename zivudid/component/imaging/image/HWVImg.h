@@ -88,6 +88,16 @@ class HWVImg : public HImg {
   HWVPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
   // The panorama's levels drawn through the record's grey map and tint.
   void ShowGrayMap();
+  // The panorama as the engine holds it now goes into the record (a save
+  // keeps it there), with its three paths as stitched and as shown.
+  void StoreEngineState(const uint8_t* bytes, int32_t length);
+  void StoreEngineState();
+  // Shows a stored panorama: the record, its picture, grey map, scale
+  // switch and view (the zoom held to what the engine takes, each value as
+  // the engine answers it) and its three paths. Null does nothing.
+  void ApplyParaRec(const HWVImgParaRec* record);
+  // The record's grey map, curve and tint drawn on the panorama.
+  void ApplyGrayMap(const HWVImgParaRec& record);
   const HWVImgParaRec& GetParaRec() const { return m_paraRec; }
   HWVImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
 

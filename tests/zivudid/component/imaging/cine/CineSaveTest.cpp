@@ -330,6 +330,9 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
       // answered, so the answer must not send the caller waiting for the end.
       {"frozen M/B without its trace", true, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!",
        0x2002},
+      // The wide view's result with no panorama to keep (no wide-view image).
+      {"still of the wide view without a panorama", true, -1, HAsyncCineSaveCtrl::kSaveImage, 0,
+       "No Cine data to be saved!", 0x8001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

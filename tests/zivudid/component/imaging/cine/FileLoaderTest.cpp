@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,7 +171,7 @@ TEST_F(FileLoader, ARecordedCwFileGivesTheCwChannelItsLines) {
 // The CW and anatomical-M parts and records go through the data set as they
 // were; an anatomical-M record that is not there is left out, one that is
 // there must be whole, and a CW flag needs its part.
-TEST(CineFileContentParts, CwAndAnatomicalMComeBackAsSaved) {
+TEST(CineFileContentParts, CwAnatomicalMAndAPanoramaComeBackAsSaved) {
   HCineFileContent saved;
   saved.info.fileKind = 2;
   saved.parts.bcCount = saved.images.bcCount = 1;
@@ -186,6 +187,12 @@ TEST(CineFileContentParts, CwAndAnatomicalMComeBackAsSaved) {
   saved.parts.am[1].position = 2;
   saved.images.am[1].record.depthLevel = 5;
   saved.images.am[1].label = "AM 2";
+  // A panorama's record holds its picture (width, height, levels).
+  const uint8_t picture[] = {3, 0, 0, 0, 1, 0, 0, 0, 10, 20, 30};
+  saved.images.wvPresent = 1;
+  saved.images.wv.SetEngineState(picture, static_cast<int32_t>(sizeof picture));
+  saved.images.wv.zoomFactor = 1.5f;
+  saved.images.wvBlocks[1][0] = 7;
   const auto write = [](const HCineFileContent& content, const std::function<void(HGroupElement&)>& change) {
     HIntIDTag one(1);
     auto group1 = std::make_unique<HGroupElement>(TAG_KIND_INT, &one);
@@ -213,6 +220,10 @@ TEST(CineFileContentParts, CwAndAnatomicalMComeBackAsSaved) {
   EXPECT_EQ(read.images.am[1].record.depthLevel, 5);
   EXPECT_EQ(read.images.am[1].label, "AM 2");
   EXPECT_EQ(read.images.amRead, (std::array<bool, 4>{true, true, false, false}));
+  ASSERT_EQ(read.images.wvPresent, 1);
+  EXPECT_EQ(read.images.wv.EngineState(), std::vector<uint8_t>(std::begin(picture), std::end(picture)));
+  EXPECT_EQ(read.images.wv.zoomFactor, 1.5f);
+  EXPECT_EQ(read.images.wvBlocks[1][0], 7);
 
   struct Case {
     const char* name;
@@ -230,6 +241,10 @@ TEST(CineFileContentParts, CwAndAnatomicalMComeBackAsSaved) {
       {"cw part missing", [&](HGroupElement& g) { parts(g)->RemoveChild(HIntIDTag(22)); }, false},
       {"cw image missing", [&](HGroupElement& g) { images(g)->RemoveChild(HIntIDTag(26)); }, false},
       {"am part missing", [&](HGroupElement& g) { parts(g)->RemoveChild(HIntIDTag(27)); }, false},
+      {"panorama missing", [&](HGroupElement& g) { images(g)->RemoveChild(HIntIDTag(30)); }, false},
+      {"panorama's block missing", [&](HGroupElement& g) {
+         FindIntTagGroup(images(g), 30)->RemoveChild(HIntIDTag(5));
+       }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

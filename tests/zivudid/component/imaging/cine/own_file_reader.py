@@ -205,6 +205,20 @@ def describe_screen(data, g1, start):
         if record is not None and find(record, 3, True) is not None:
             raise Bad("am image record %d has a scan conversion" % i)
         print("am-image %d %s" % (i, "yes" if record is not None else "missing"))
+    # A panorama (group 30): its record's engine block holds the picture,
+    # its width and height first.
+    if number(find(image_head, 7, False)) == 1:
+        panorama = find(images, 30, True)
+        record = find(panorama, 2, True) if panorama is not None else None
+        if record is None:
+            raise Bad("wide-view image record missing")
+        state = find(record, 28, False)
+        if state is None or len(state) < 8 or number(find(record, 27, False)) != len(state):
+            raise Bad("wide-view engine block missing or not of its length")
+        width, height = struct.unpack_from("<ii", state, 0)
+        if width <= 0 or height <= 0 or len(state) != 8 + width * height:
+            raise Bad("wide-view picture %dx%d in %d bytes" % (width, height, len(state)))
+        print("wv-image %dx%d sum=%d" % (width, height, sum(state[8:])))
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
     if recorded(data, start, sum(frames)):
         stamps = recorded_stamps(data, start, frames)
@@ -214,6 +228,10 @@ def describe_screen(data, g1, start):
         return
     total = sum(frames)
     region = start - 1024
+    if total == 0 and region == 0:
+        # A panorama's still: the frame region is left empty.
+        print("frame-region empty")
+        return
     if total <= 0 or region <= 0 or region % total:
         raise Bad("frame region of %d bytes for %d frames" % (region, total))
     size = region // total

@@ -2,8 +2,10 @@
 // built from, the millimetres a screen pixel of the panorama spans at each
 // zoom, the view values it stores and publishes (the rotation shown the
 // other way round), its own review blocks and its proxy's answers.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
@@ -214,5 +216,58 @@ TEST_F(WideViewImage, ItsGreyMapDrawsThePanoramasLevelsAndATintNeedsTintMaps) {
   // No tint maps here: the tint stays off.
   asker.SendMail(HWVImg::kObjectId, kWVPostProcMode.switchMail, 2, 1);
   EXPECT_EQ(r.pseudoColorOn, 0);
+  engine.ResetAll();
+}
+
+// The record keeps the stitched picture and its paths; applied to an image
+// it shows them again with the record's grey curve, scale switch and view,
+// the zoom held to what the engine takes and kept as taken.
+TEST_F(WideViewImage, AStoredPanoramaComesBackWithItsViewAndTheZoomTheEngineTakes) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  std::vector<uint8_t> pixels(40 * 20);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(engine.SetImage(pixels.data(), 40, 20));
+  const int16_t x[] = {0, 8, 16}, y[] = {4, 4, 5};
+  const int32_t distance[] = {0, 8, 16};
+  engine.SetScale(0, 3, x, y, distance);
+  HWVImgParaRec kept;
+  {
+    HWVImg built(nullptr);
+    built.StoreEngineState();
+    kept = built.GetParaRec();
+  }
+  ASSERT_EQ(kept.StateLength(), 8 + 40 * 20);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), kept.EngineState().begin() + 8));
+  ASSERT_EQ(kept.StoredTrace(0).length, 3);
+  EXPECT_EQ(kept.StoredTrace(1).length, 0);
+  kept.zoomFactor = 3.0f;
+  kept.rotation = -10;
+  kept.scaleDisplay = 1;
+  for (int32_t i = 0; i < 256; ++i) kept.grayCurve[i] = static_cast<uint8_t>(255 - i);
+
+  engine.ResetAll();
+  HWVImg shown(nullptr);
+  shown.ApplyParaRec(nullptr);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(engine.GetImage(w, h), nullptr) << "no record, nothing shown";
+  shown.ApplyParaRec(&kept);
+  const uint8_t* picture = engine.GetImage(w, h);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(std::pair(w, h), std::pair(40, 20));
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), picture));
+  EXPECT_FLOAT_EQ(engine.View(0).zoom, 2.0f) << "held to the engine's largest";
+  EXPECT_FLOAT_EQ(shown.GetParaRec().zoomFactor, 2.0f) << "kept as the engine took it";
+  EXPECT_EQ(engine.View(0).angle, -10);
+  EXPECT_EQ(shown.GetQueryProxy()->IsAxisShown(), 1);
+  ASSERT_EQ(engine.GetScaleCount(0), 3);
+  int16_t sx[3] = {}, sy[3] = {};
+  int32_t sd[3] = {};
+  engine.GetScaleRaw(0, sx, sy, sd);
+  EXPECT_EQ(std::vector<int16_t>(sy, sy + 3), (std::vector<int16_t>{4, 4, 5}));
+  EXPECT_EQ(engine.GetScaleCount(1), 0);
+  EXPECT_EQ(shown.GetQueryProxy()->GetTraceLength(0), 3) << "the paths as shown";
+  // The record's curve: every other of its 256 entries, turned over.
+  for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], (255 - 2 * level) * 0x010101u) << level;
   engine.ResetAll();
 }

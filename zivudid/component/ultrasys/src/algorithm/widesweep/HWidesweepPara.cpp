@@ -351,7 +351,7 @@ void HAuxImagePara::MapCorners(HAuxPoint (&corners)[4]) const {
 }
 
 bool HAuxImagePara::ZoomStep(float factor) {
-  const float z = std::clamp(m_View[0].zoom * factor, 0.1F, 2.0F);
+  const float z = std::clamp(m_View[0].zoom * factor, kMinZoom, kMaxZoom);
   m_ActualSize = true;
   return SetZoom(z, 0);
 }

@@ -40,6 +40,8 @@ class HAuxImagePara {
   static constexpr int32_t kMaxPanoramaBytes = 64 * 1024 * 1024;
   static constexpr int32_t kMaxScalePoints = 65536;
   static constexpr int32_t kFrameEntryBytes = 16;
+  // The zoom of the main view, from the smallest to the largest.
+  static constexpr float kMinZoom = 0.1F, kMaxZoom = 2.0F;
   // The lines the simulated hand slides the probe a frame (the stitching
   // finds the move from the pictures).
   static constexpr int32_t kSweepLinesPerFrame = 8;
