@@ -391,16 +391,36 @@ void HVolumeScanViewFind::FeedBounds() {
   m_adjuster.SetRanges(firstLine, lastLine, g.SampleFirst, g.SampleLast);
 }
 
-void HVolumeScanViewFind::Activate() {
+void HVolumeScanViewFind::TakeTrackball() {
   FeedBounds();
   m_finding->Activate(B_TRANSMITTER_ID);
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_ON, 0, 0));
+}
+
+void HVolumeScanViewFind::GiveUpTrackball() {
+  m_finding->Deactivate();
+  m_follower.Deactivate();
+}
+
+void HVolumeScanViewFind::Activate() {
+  TakeTrackball();
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kAssembledMail, 0, 0));
 }
 
 void HVolumeScanViewFind::Deactivate() {
-  m_finding->Deactivate();
-  m_follower.Deactivate();
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_OFF, 0, 0));
+  GiveUpTrackball();
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kDisassembledMail, 0, 0));
+}
+
+// The assembly tells of these itself.
+void HVolumeScanViewFind::Assemble() {
+  m_assembled = true;
+  TakeTrackball();
+}
+
+void HVolumeScanViewFind::Disassemble() {
+  if (!m_assembled) return;
+  m_assembled = false;
+  GiveUpTrackball();
 }
 
 void HVolumeScanViewFind::OnMail(HMessage& record) {
