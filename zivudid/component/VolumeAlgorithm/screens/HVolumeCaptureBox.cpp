@@ -314,6 +314,8 @@ void HCaptureDepthFollower::Deactivate() {
   PushSampleRange();
 }
 
+void HCaptureDepthFollower::Abandon() { m_monitor.Stop(); }
+
 void HCaptureDepthFollower::PushSampleRange() {
   // A live image focuses by its own rules; the frame decides only a
   // frozen one's.
@@ -351,6 +353,8 @@ HVolumeScanViewFind::HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster
                                          HOperationSystem::HMonotonicClock& clock, int32_t id)
     : HObject(parent, id),
       m_adjuster(adjuster),
+      m_adjusterObject(&adjuster),
+      m_adjusterId(adjuster.GetObjectId()),
       m_finding(new HCaptureBoxFinding(this, kFindingId, B_TRANSMITTER_ID)),
       m_follower(adjuster, clock, BImageFrozen) {
   HFindingFactor factors[3];
@@ -367,7 +371,7 @@ HVolumeScanViewFind::HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster
 
 HVolumeScanViewFind::~HVolumeScanViewFind() {
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
-  m_adjuster.SetChangeListener(nullptr);
+  if (!AdjusterGone()) m_adjuster.SetChangeListener(nullptr);
 }
 
 void HVolumeScanViewFind::FeedBounds() {
@@ -398,7 +402,10 @@ void HVolumeScanViewFind::TakeTrackball() {
 
 void HVolumeScanViewFind::GiveUpTrackball() {
   m_finding->Deactivate();
-  m_follower.Deactivate();
+  if (AdjusterGone())
+    m_follower.Abandon();
+  else
+    m_follower.Deactivate();
 }
 
 void HVolumeScanViewFind::Activate() {

@@ -122,6 +122,8 @@ class HCaptureDepthFollower {
   void OnIdle() { m_monitor.OnIdle(); }
   // Leaving the box sends what is pending at once.
   void Deactivate();
+  // The box gone first: what is pending is dropped.
+  void Abandon();
   bool IsSettling() const { return m_monitor.IsRunning(); }
   // The range last sent {top, bottom}.
   const int32_t* LastRange() const { return m_range; }
@@ -172,7 +174,12 @@ class HVolumeScanViewFind : public HObject, public IAssemblableComponent {
   void FeedBounds();
   void TakeTrackball();
   void GiveUpTrackball();
+  // The program may delete the preview, and its box, before the mode whose
+  // panel holds this find.
+  bool AdjusterGone() const { return FindObjectById(m_adjusterId) != m_adjusterObject; }
   HRoiAdjuster& m_adjuster;
+  const HObject* m_adjusterObject;
+  int32_t m_adjusterId;
   HViewFindingBase* m_finding;  // a child
   HCaptureDepthFollower m_follower;
   bool m_assembled = false;

@@ -144,12 +144,26 @@ void ExpectTheBoxsFindWhileThePanelLasts(int32_t assemblierId, int32_t assemblyI
 }
 
 TEST_F(RenderPanel, TheBoxsPanelsHoldItsViewFindWhileTheyLast) {
-  HRoiAdjuster adjuster{nullptr};
   FakeClock clock;
-  HVolumePreviewPanelAssemblier::Install(adjuster, clock);
-  HVolumeResetRoiPanelAssemblier::Install(adjuster, clock);
-  ExpectTheBoxsFindWhileThePanelLasts<HVolumePreviewAssembly>(3524, 3521, "HVolumePreviewPanelAssemblier");
-  ExpectTheBoxsFindWhileThePanelLasts<HVolumeResetRoiAssembly>(3546, 3547, "HVolumeResetRoiPanelAssemblier");
+  {
+    HRoiAdjuster adjuster{nullptr};
+    HVolumePreviewPanelAssemblier::Install(adjuster, clock);
+    HVolumeResetRoiPanelAssemblier::Install(adjuster, clock);
+    ExpectTheBoxsFindWhileThePanelLasts<HVolumePreviewAssembly>(3524, 3521, "HVolumePreviewPanelAssemblier");
+    ExpectTheBoxsFindWhileThePanelLasts<HVolumeResetRoiAssembly>(3546, 3547, "HVolumeResetRoiPanelAssemblier");
+  }
+  // The program deletes the preview, and its box, before the modes: a panel
+  // still open then lets the find go without touching the box.
+  auto* adjuster = new HRoiAdjuster(nullptr);
+  HVolumePreviewPanelAssemblier::Install(*adjuster, clock);
+  HVolumePreviewAssembly::HPanel panel;
+  panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
+  ASSERT_NE(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  delete adjuster;
+  panel.Close();
+  EXPECT_EQ(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  SetAssemblierMaker(VolumePreviewPanel::kAssemblierId, nullptr);
+  g_panelLog.clear();
 }
 
 // The render image's zoom and the VOI adjustment, the rotation object, and
