@@ -235,6 +235,13 @@ HBoxWindow BoxWindow() {
   return w;
 }
 
+// The object id of the panel that holds the box's view find: -1 when there
+// is no find.
+int32_t BoxFindPanel() {
+  const HObject* find = FindObjectById(VolumeRenderMail::kCaptureBoxFindId);
+  return !find ? -1 : find->GetParent() ? find->GetParent()->GetObjectId() : 0;
+}
+
 uint32_t ProbeRegister(int32_t r) {
   uint32_t value = 0;
   EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, r, &value, 32));
@@ -609,8 +616,10 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
   Pump();
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
   EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "no box on plain B";
+  EXPECT_EQ(BoxFindPanel(), -1) << "the box's view find outside the preview";
   Key(SDLK_F12);
   ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  EXPECT_EQ(BoxFindPanel(), VolumePreviewPanel::kAssemblyId) << "the preview's panel holds no view find";
   HDrawnBox first;
   ASSERT_TRUE(Eventually([&] { first = DrawnBox(Frame()); return first.pixels > 50; }, 30)) << "no box drawn";
   const HBoxWindow placed = BoxWindow();
@@ -660,6 +669,7 @@ TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
   EXPECT_EQ(ProbeRegister(13), samples[1] << 16 | samples[0]) << "the box's samples";
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 2000; }, 120)) << "no volume shown";
   EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "the box left with the preview";
+  EXPECT_EQ(BoxFindPanel(), -1) << "the box's view find outlived the preview";
   // [Update] again frames the volume anew: the preview with its box.
   Key(SDLK_F6);
   EXPECT_EQ(Mode(), 0x7002) << "[Update] in the render display";
@@ -975,6 +985,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI left " << Mode();
   EXPECT_TRUE(Frozen());
   EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the frozen B picture";
+  EXPECT_EQ(BoxFindPanel(), VolumeResetRoiPanel::kAssemblyId) << "the ROI reset's panel holds no view find";
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
   EXPECT_GE(KeyPlace(kReturnTo3D4DKey).first, 0) << "no Return to 3D/4D key";
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(IMG_TOUCH_DEPTH)) << "the depth offered over the frozen volume";
@@ -993,6 +1004,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   PressSoftKey(kRestartImagingKey);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000; }, 30)) << "Restart Imaging left " << Mode();
   EXPECT_TRUE(Frozen());
+  EXPECT_EQ(BoxFindPanel(), -1) << "the box's view find outlived the ROI reset";
   EXPECT_NEAR(image->Record().voi[0], voi[0] / 2, 1e-3F) << "the VOI across, half as wide";
   EXPECT_NEAR(image->Record().voi[1], voi[1] / 2, 1e-3F);
   std::vector<uint32_t> within;

@@ -233,7 +233,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // with the capture box it frames the sweep with.
   m_volumePreview = new HVolumePreviewImage(this);
   m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(m_volumePreview);
-  new HVolumeScanViewFind(this, m_volumePreview->RoiAdjuster(), m_clock);
+  // The box's view find, made as the preview or the ROI reset is entered.
+  HVolumePreviewPanelAssemblier::Install(m_volumePreview->RoiAdjuster(), m_clock);
+  HVolumeResetRoiPanelAssemblier::Install(m_volumePreview->RoiAdjuster(), m_clock);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
@@ -303,6 +305,9 @@ UltraSys::~UltraSys() {
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
   SetImgParaProbeTypeSource(nullptr);
+  // The box's assembliers hold the preview's box and the clock.
+  SetAssemblierMaker(VolumePreviewPanel::kAssemblierId, nullptr);
+  SetAssemblierMaker(VolumeResetRoiPanel::kAssemblierId, nullptr);
   IPidDriver::SetFrozenChangeHook(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);
   UnsubscribeMail(IMAGING_MAIL_FREEZE_REQUEST, ANY_SENDER);

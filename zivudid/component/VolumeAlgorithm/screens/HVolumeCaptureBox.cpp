@@ -314,6 +314,8 @@ void HCaptureDepthFollower::Deactivate() {
   PushSampleRange();
 }
 
+void HCaptureDepthFollower::Abandon() { m_monitor.Stop(); }
+
 void HCaptureDepthFollower::PushSampleRange() {
   // A live image focuses by its own rules; the frame decides only a
   // frozen one's.
@@ -351,6 +353,8 @@ HVolumeScanViewFind::HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster
                                          HOperationSystem::HMonotonicClock& clock, int32_t id)
     : HObject(parent, id),
       m_adjuster(adjuster),
+      m_adjusterObject(&adjuster),
+      m_adjusterId(adjuster.GetObjectId()),
       m_finding(new HCaptureBoxFinding(this, kFindingId, B_TRANSMITTER_ID)),
       m_follower(adjuster, clock, BImageFrozen) {
   HFindingFactor factors[3];
@@ -367,7 +371,7 @@ HVolumeScanViewFind::HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster
 
 HVolumeScanViewFind::~HVolumeScanViewFind() {
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
-  m_adjuster.SetChangeListener(nullptr);
+  if (!AdjusterGone()) m_adjuster.SetChangeListener(nullptr);
 }
 
 void HVolumeScanViewFind::FeedBounds() {
@@ -391,16 +395,39 @@ void HVolumeScanViewFind::FeedBounds() {
   m_adjuster.SetRanges(firstLine, lastLine, g.SampleFirst, g.SampleLast);
 }
 
-void HVolumeScanViewFind::Activate() {
+void HVolumeScanViewFind::TakeTrackball() {
   FeedBounds();
   m_finding->Activate(B_TRANSMITTER_ID);
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_ON, 0, 0));
+}
+
+void HVolumeScanViewFind::GiveUpTrackball() {
+  m_finding->Deactivate();
+  if (AdjusterGone())
+    m_follower.Abandon();
+  else
+    m_follower.Deactivate();
+}
+
+void HVolumeScanViewFind::Activate() {
+  TakeTrackball();
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kAssembledMail, 0, 0));
 }
 
 void HVolumeScanViewFind::Deactivate() {
-  m_finding->Deactivate();
-  m_follower.Deactivate();
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_OFF, 0, 0));
+  GiveUpTrackball();
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kDisassembledMail, 0, 0));
+}
+
+// The assembly tells of these itself.
+void HVolumeScanViewFind::Assemble() {
+  m_assembled = true;
+  TakeTrackball();
+}
+
+void HVolumeScanViewFind::Disassemble() {
+  if (!m_assembled) return;
+  m_assembled = false;
+  GiveUpTrackball();
 }
 
 void HVolumeScanViewFind::OnMail(HMessage& record) {

@@ -15,6 +15,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+#include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -121,6 +122,8 @@ class HCaptureDepthFollower {
   void OnIdle() { m_monitor.OnIdle(); }
   // Leaving the box sends what is pending at once.
   void Deactivate();
+  // The box gone first: what is pending is dropped.
+  void Abandon();
   bool IsSettling() const { return m_monitor.IsRunning(); }
   // The range last sent {top, bottom}.
   const int32_t* LastRange() const { return m_range; }
@@ -139,10 +142,13 @@ class HCaptureDepthFollower {
 // adjuster's frame, the trackball's key swaps moving and sizing, and the
 // depth follower hands a rested frame's depths to the focus. Taking the
 // trackball gives the adjuster the B scan's lines and samples first, so the
-// box lies on the scan the user sees.
-class HVolumeScanViewFind : public HObject {
+// box lies on the scan the user sees. It is the view find of the preview's
+// and the ROI reset's panels: assembled, it takes the trackball.
+class HVolumeScanViewFind : public HObject, public IAssemblableComponent {
  public:
   static constexpr int32_t kObjectId = VolumeRenderMail::kCaptureBoxFindId;
+  // What the B area hears as the box takes the trackball and gives it up.
+  static constexpr int32_t kAssembledMail = CH_VOLUME_BOX_ON, kDisassembledMail = CH_VOLUME_BOX_OFF;
   static constexpr int32_t kFindingId = VOLUME_BOX_FINDING_ID;
   // Data 0 takes the trackball, anything else gives it up.
   static constexpr int32_t kSwitchMail = VolumeRenderMail::kCaptureBoxFindMail;
@@ -156,12 +162,64 @@ class HVolumeScanViewFind : public HObject {
   void Activate();
   void Deactivate();
   bool IsActive() const { return m_finding->IsActive(); }
+  void Assemble() override;
+  void Disassemble() override;
+  bool IsAssembled() const override { return m_assembled; }
+  int32_t GetAssembledMail() const override { return kAssembledMail; }
+  int32_t GetDisassembledMail() const override { return kDisassembledMail; }
   HViewFindingBase& Finding() const { return *m_finding; }
   const HCaptureDepthFollower& Follower() const { return m_follower; }
 
  private:
   void FeedBounds();
+  void TakeTrackball();
+  void GiveUpTrackball();
+  // The program may delete the preview, and its box, before the mode whose
+  // panel holds this find.
+  bool AdjusterGone() const { return FindObjectById(m_adjusterId) != m_adjusterObject; }
   HRoiAdjuster& m_adjuster;
+  const HObject* m_adjusterObject;
+  int32_t m_adjusterId;
   HViewFindingBase* m_finding;  // a child
   HCaptureDepthFollower m_follower;
+  bool m_assembled = false;
+};
+
+// The preview's and the ROI reset's assembliers: each puts the box's view
+// find into its panel's view-find slot, over the box the preview keeps.
+template <class Derived, class Assembly, int32_t AssemblierId>
+class HScanPanelAssemblier : public Assembly::IAssemblier {
+ public:
+  HScanPanelAssemblier(HObject* parent, HRoiAdjuster& adjuster, HOperationSystem::HMonotonicClock& clock)
+      : Assembly::IAssemblier(parent, AssemblierId), m_adjuster(adjuster), m_clock(clock) {}
+  void Assemble(typename Assembly::HAssembly& assembly) override {
+    auto* find = new HVolumeScanViewFind(&assembly, m_adjuster, m_clock);
+    if (!assembly.Add(Assembly::Slot::ViewFindSlot, find)) delete find;
+  }
+  // Registers the maker the owning mode makes its assemblier with.
+  static void Install(HRoiAdjuster& adjuster, HOperationSystem::HMonotonicClock& clock) {
+    SetAssemblierMaker(AssemblierId, [&adjuster, &clock](HObject* parent) -> HObject* {
+      return new Derived(parent, adjuster, clock);
+    });
+  }
+
+ private:
+  HRoiAdjuster& m_adjuster;
+  HOperationSystem::HMonotonicClock& m_clock;
+};
+
+class HVolumePreviewPanelAssemblier
+    : public HScanPanelAssemblier<HVolumePreviewPanelAssemblier, HVolumePreviewAssembly,
+                                  VolumePreviewPanel::kAssemblierId> {
+ public:
+  using HScanPanelAssemblier::HScanPanelAssemblier;
+  const char* GetClassName() const override { return "HVolumePreviewPanelAssemblier"; }
+};
+
+class HVolumeResetRoiPanelAssemblier
+    : public HScanPanelAssemblier<HVolumeResetRoiPanelAssemblier, HVolumeResetRoiAssembly,
+                                  VolumeResetRoiPanel::kAssemblierId> {
+ public:
+  using HScanPanelAssemblier::HScanPanelAssemblier;
+  const char* GetClassName() const override { return "HVolumeResetRoiPanelAssemblier"; }
 };

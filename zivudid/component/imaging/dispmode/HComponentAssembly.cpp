@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 
+#include <utility>
+
 namespace {
 std::map<int32_t, HAssemblierMaker>& Makers() {
   static std::map<int32_t, HAssemblierMaker> makers;
@@ -9,7 +11,7 @@ std::map<int32_t, HAssemblierMaker>& Makers() {
 
 void SetAssemblierMaker(int32_t assemblierId, HAssemblierMaker maker) {
   if (maker)
-    Makers()[assemblierId] = maker;
+    Makers()[assemblierId] = std::move(maker);
   else
     Makers().erase(assemblierId);
 }

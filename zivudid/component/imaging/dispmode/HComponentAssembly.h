@@ -8,7 +8,9 @@
 // registered by object id, so that the panels' components may live in the
 // libraries above the display modes. Application thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -37,9 +39,15 @@ inline void Announce(HObject& from, int32_t mail, uint16_t param, intptr_t data)
 }
 }  // namespace AssemblyDetail
 
+// The makers of the panels' assembliers, by the assemblier's object id.
+using HAssemblierMaker = std::function<HObject*(HObject* parent)>;
+void SetAssemblierMaker(int32_t assemblierId, HAssemblierMaker maker);
+HObject* MakeAssemblier(int32_t assemblierId, HObject* parent);
+
 template <class USlot>
 class HComponentAssembly {
  public:
+  using Slot = USlot;
   class HAssembly : public HObject {
    public:
     HAssembly(HObject* parent, int32_t id, int32_t assemblierId) : HObject(parent, id), m_assemblierId(assemblierId) {}
@@ -109,6 +117,29 @@ class HComponentAssembly {
       AssemblyDetail::Announce(*this, ComponentAssemblyMail::kAssembled, 0, record.data);
     }
   };
+
+  // What a state holds while its panel lasts: the assemblier its maker
+  // gives (none when no maker is installed) and the assembly it fills.
+  class HPanel {
+   public:
+    ~HPanel() { Close(); }
+    void Open(int32_t assemblierId, int32_t assemblyId) {
+      Close();
+      m_assemblier.reset(MakeAssemblier(assemblierId, nullptr));
+      m_assembly = std::make_unique<HAssembly>(nullptr, assemblyId, assemblierId);
+      m_assembly->RequestAssembly();
+    }
+    // The components go before the assemblier that made them.
+    void Close() {
+      m_assembly.reset();
+      m_assemblier.reset();
+    }
+    HAssembly* Assembly() const { return m_assembly.get(); }
+
+   private:
+    std::unique_ptr<HObject> m_assemblier;
+    std::unique_ptr<HAssembly> m_assembly;
+  };
 };
 
 namespace VolumeRenderPanel {
@@ -126,8 +157,5 @@ constexpr int32_t kAssemblierId = 3546, kAssemblyId = 3547;
 }  // namespace VolumeResetRoiPanel
 
 using HVolumeRenderAssembly = HComponentAssembly<VolumeRenderPanel::USlot>;
-
-// The makers of the panels' assembliers, by the assemblier's object id.
-using HAssemblierMaker = HObject* (*)(HObject* parent);
-void SetAssemblierMaker(int32_t assemblierId, HAssemblierMaker maker);
-HObject* MakeAssemblier(int32_t assemblierId, HObject* parent);
+using HVolumePreviewAssembly = HComponentAssembly<VolumePreviewPanel::USlot>;
+using HVolumeResetRoiAssembly = HComponentAssembly<VolumeResetRoiPanel::USlot>;

@@ -306,18 +306,9 @@ void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {
   for (int32_t i = 0; i < 4; ++i) Res().GetBImg(i)->SetOffScreen(!shown);
 }
 
-void HVolumeRenderDisplayMode::OpenPanel() {
-  ClosePanel();
-  m_panelAssemblier.reset(MakeAssemblier(VolumeRenderPanel::kAssemblierId, nullptr));
-  m_panel = std::make_unique<HVolumeRenderAssembly::HAssembly>(nullptr, VolumeRenderPanel::kAssemblyId,
-                                                                VolumeRenderPanel::kAssemblierId);
-  m_panel->RequestAssembly();
-}
+void HVolumeRenderDisplayMode::OpenPanel() { m_panel.Open(VolumeRenderPanel::kAssemblierId, VolumeRenderPanel::kAssemblyId); }
 
-void HVolumeRenderDisplayMode::ClosePanel() {
-  m_panel.reset();
-  m_panelAssemblier.reset();
-}
+void HVolumeRenderDisplayMode::ClosePanel() { m_panel.Close(); }
 
 void HVolumeRenderDisplayMode::LoadFrozenSweep() {
   ICineFrameSource& cine = CineFrameSource();
@@ -419,7 +410,8 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   // The record names the preview beside the B picture.
   c.ModeInfo().volumePreviewShown = 1;
   c.ModeInfo().volumePreviewImg = preview;
-  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+  // Its view find takes the trackball onto the box as it is assembled.
+  m_panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
   // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
 }
@@ -428,7 +420,7 @@ void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   if (m_capturing) ClearHelpBarText(&Context());
   m_capturing = false;
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
-  Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
+  m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
   preview->SetInMode(false);
@@ -538,7 +530,7 @@ void HVolumeResetROIMode::OnEnter(HNestedStateContext& context) {
   if (FindObjectById(kCaptureBoxId))
     if (const auto* roi = reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0)))
       m_capturedBox = roi->box;
-  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+  m_panel.Open(VolumeResetRoiPanel::kAssemblierId, VolumeResetRoiPanel::kAssemblyId);
   ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, true);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
 }
@@ -549,7 +541,7 @@ void HVolumeResetROIMode::OnExit(HNestedStateContext& context) {
   ModeSteps::SetListedItemsGreyed(*m_endpoint, ModeItemList::kResetRoi, false);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
     chief->RemoveListener(kObjectId, INPUT_MAIL_CLOSE);
-  c.SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
+  m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();
   preview->SetActive(false);
   preview->SetInMode(false);

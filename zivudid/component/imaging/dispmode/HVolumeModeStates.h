@@ -50,7 +50,7 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // hands it to the cinema (null otherwise).
   H3DFakeCinePlayer* FakeCinePlayer() const { return m_fakePlayer.get(); }
   // The render panel's assembly, while the display is current.
-  HVolumeRenderAssembly::HAssembly* Panel() const { return m_panel.get(); }
+  HVolumeRenderAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
   // The mails of the mode's object, while the mode is current.
   void OnMail(HMessage& record);
 
@@ -93,8 +93,7 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   void ClosePanel();
   // The B pictures on or off the screen, whose place the volume takes.
   void ShowBPictures(bool shown);
-  std::unique_ptr<HObject> m_panelAssemblier;
-  std::unique_ptr<HVolumeRenderAssembly::HAssembly> m_panel;
+  HVolumeRenderAssembly::HPanel m_panel;
 };
 
 // The preview of the volume (state 0x7002): the live B image alone, on
@@ -114,9 +113,12 @@ class HVolumePreviewMode : public HSingleBState {
   // measure from the box (fractions of the scan rectangle), the lateral
   // origin moved to the middle of the lines (count and spacing).
   static void CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]);
+  // The preview's panel (the box's view find), while the preview lasts.
+  HVolumePreviewAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
 
  private:
   void StartCapture(HDispModeContext& context);
+  HVolumePreviewAssembly::HPanel m_panel;
   // A hand's sweep runs: the B scan goes on into the B cine until [Update]
   // again (or the freeze) ends it.
   bool m_capturing = false;
@@ -136,9 +138,12 @@ class HVolumeResetROIMode : public HSingleBState {
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
   void OnMail(HMessage& record);
+  // The ROI reset's panel (the box's view find), while the mode lasts.
+  HVolumeResetRoiAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
 
  private:
   void ApplyRoiAndRender();
+  HVolumeResetRoiAssembly::HPanel m_panel;
   HModeMailEndpoint* m_endpoint;
   // The box the volume was captured in, as the mode began.
   std::optional<HVolumeRectF> m_capturedBox;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeClock.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HStateMails.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
@@ -106,6 +108,61 @@ TEST_F(RenderPanel, TheAssemblierFillsTheRenderPanelOnlyWhenItIsThere) {
   assembly.reset();
   EXPECT_EQ(FindObjectById(HVolumeRenderKeyPad::kObjectId), nullptr);
   SetAssemblierMaker(VolumeRenderPanel::kAssemblierId, nullptr);
+  g_panelLog.clear();
+}
+
+// The preview's and the ROI reset's panels hold the box's view find, made
+// by their assembliers over the preview's box: while the panel lasts it
+// holds the trackball; it goes with the panel, and without an assemblier
+// nothing holds the box.
+template <class Assembly>
+void ExpectTheBoxsFindWhileThePanelLasts(int32_t assemblierId, int32_t assemblyId, const char* assemblier) {
+  SCOPED_TRACE(assemblier);
+  g_panelLog.clear();
+  typename Assembly::HPanel panel;
+  panel.Open(assemblierId, assemblyId);
+  ASSERT_NE(panel.Assembly(), nullptr);
+  auto* find = dynamic_cast<HVolumeScanViewFind*>(FindObjectById(HVolumeScanViewFind::kObjectId));
+  ASSERT_NE(find, nullptr) << "no view find on the box";
+  EXPECT_EQ(panel.Assembly()->Component(Assembly::Slot::ViewFindSlot), find);
+  EXPECT_EQ(find->GetParent(), panel.Assembly());
+  EXPECT_TRUE(find->IsAssembled());
+  EXPECT_TRUE(find->IsActive()) << "the box's finding did not take the trackball";
+  EXPECT_STREQ(FindObjectById(assemblierId)->GetClassName(), assemblier);
+  EXPECT_EQ(g_panelLog, (std::vector<std::string>{"mail 2180 slot 0", "mail 2241 slot 0"}));
+  g_panelLog.clear();
+  panel.Close();
+  EXPECT_EQ(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  EXPECT_EQ(FindObjectById(HVolumeScanViewFind::kFindingId), nullptr);
+  EXPECT_EQ(FindObjectById(assemblierId), nullptr);
+  EXPECT_EQ(g_panelLog, (std::vector<std::string>{"mail 2158 slot 0", "mail 2408 slot 0"}));
+  SetAssemblierMaker(assemblierId, nullptr);
+  panel.Open(assemblierId, assemblyId);
+  EXPECT_EQ(panel.Assembly()->Count(), 0U);
+  EXPECT_EQ(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  g_panelLog.clear();
+}
+
+TEST_F(RenderPanel, TheBoxsPanelsHoldItsViewFindWhileTheyLast) {
+  FakeClock clock;
+  {
+    HRoiAdjuster adjuster{nullptr};
+    HVolumePreviewPanelAssemblier::Install(adjuster, clock);
+    HVolumeResetRoiPanelAssemblier::Install(adjuster, clock);
+    ExpectTheBoxsFindWhileThePanelLasts<HVolumePreviewAssembly>(3524, 3521, "HVolumePreviewPanelAssemblier");
+    ExpectTheBoxsFindWhileThePanelLasts<HVolumeResetRoiAssembly>(3546, 3547, "HVolumeResetRoiPanelAssemblier");
+  }
+  // The program deletes the preview, and its box, before the modes: a panel
+  // still open then lets the find go without touching the box.
+  auto* adjuster = new HRoiAdjuster(nullptr);
+  HVolumePreviewPanelAssemblier::Install(*adjuster, clock);
+  HVolumePreviewAssembly::HPanel panel;
+  panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
+  ASSERT_NE(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  delete adjuster;
+  panel.Close();
+  EXPECT_EQ(FindObjectById(HVolumeScanViewFind::kObjectId), nullptr);
+  SetAssemblierMaker(VolumePreviewPanel::kAssemblierId, nullptr);
   g_panelLog.clear();
 }
 
