@@ -166,6 +166,10 @@ class HPhysioPlayer : public H1DCinePlayer {
   void OnMail(HMessage& record) override;
   void ShowCurrent() override;
   bool IsPhysioPlayer() const override { return true; }
+  // The trace is never the picture a review step is meant for: ahead of
+  // the pictures by its rate it sets their times, but a step moves the
+  // picture the user sees, one frame, and the trace follows it.
+  uint8_t GetImageFlag() const override { return 0; }
 
   int32_t GetTraceMarker() const { return m_window.marker; }
   int32_t GetSourceKind() const { return m_sourceKind; }

@@ -170,6 +170,38 @@ TEST_F(Linked, TheSeenImageDrivesWhenTheMasterIsNotShown) {
   EXPECT_EQ(m->GetCurrent(), 81);
 }
 
+// The trace sets the pace beside a B loop by its rate, yet its image
+// attaches it as shown: a step still moves the picture one frame, the
+// trace to that frame's stamp. Triggered B frames lie beats apart, so
+// stepping records would take a hundred steps to reach the next one.
+TEST_F(Layout, TheTraceLeadsByItsRateButAStepMovesThePicture) {
+  HCineInterface& cine = HCineInterface::GetInstance();
+  cine.SetFrozenRange(HCineFamily::Bc, 0, MakeRange(10, 100, 1000, 400));
+  cine.SetFrozenRange(HCineFamily::Ecg, 0, MakeRange(1000, 500, 1000, 4));
+  HCinePlayer* b = B(2.5f);
+  auto part = std::make_unique<HECGCinePartition>(3754, 0);
+  part->GetParaRec().sweepSpeed = 1;
+  auto* ecg = new HPhysioPlayer(Image(), 1);
+  Add(std::move(part), ecg, 0);
+  auto group = std::make_unique<HCineSyncGroup>();
+  for (const auto& p : partitions) group->AddTable(p->BuildFrameTable());
+  group->SetReference();
+  table.AddGroup(std::move(group));
+  ASSERT_TRUE(linked.SetPlayers({b, ecg}));
+  ASSERT_EQ(linked.GetMaster(), ecg);
+  b->SetRange(1, 10);
+  ecg->SetRange(1, 1000);
+  linked.SetCurrent(901);  // stamp 4600: B frame 10 (4600)
+  ASSERT_EQ(b->GetCurrent(), 10);
+  for (int32_t want : {9, 8, 7}) {
+    linked.Step(-1);
+    EXPECT_EQ(b->GetCurrent(), want);
+    EXPECT_EQ(ecg->GetCurrent(), (want - 1) * 100 + 1) << "the trace at the picture's stamp";
+  }
+  linked.Step(2);
+  EXPECT_EQ(b->GetCurrent(), 9);
+}
+
 TEST_F(Linked, MarksStoreTheRangeForEveryLinkedKind) {
   linked.SetCurrent(21);
   linked.SetStartMarkAtCurrent();
