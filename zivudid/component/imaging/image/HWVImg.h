@@ -26,7 +26,7 @@ class HWVPseudoColor;
 class HPansweepAxisDispSwitch : public HDTimeMark {
  public:
   static constexpr Ids kIds{16481, 25224, 2449, "HPansweepAxisDispSwitch"};
-  explicit HPansweepAxisDispSwitch(HObject* image) : HDTimeMark(image, 7, kIds) {}
+  explicit HPansweepAxisDispSwitch(HObject* image) : HDTimeMark(image, kIds) {}
 };
 
 class HWVImg : public HImg {
