@@ -293,6 +293,40 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
   EXPECT_EQ(HObject().SendMail(3899, 25145, 9, 0), 3);
   ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_SINGLE_AM) != nullptr; })) << "no view of the strip alone";
   EXPECT_EQ(FindObjectById(VIEW_ID_AMB_B), nullptr) << "the B picture is still shown";
+  // Alone, the strip keeps its bar, which shows the rejecting map the strip
+  // is drawn through, top row its last entry; beside B there is none.
+  EXPECT_EQ(AmView(), nullptr);
+  {
+    const auto* single = dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_SINGLE_AM));
+    const HComboColorBar* legend = single ? single->GetColorLegend() : nullptr;
+    ASSERT_TRUE(legend && legend->GetGrayBar()) << "the strip alone has no bar";
+    const HMapBar* bar = legend->GetGrayBar();
+    ASSERT_TRUE(bar->HasMap());
+    for (int32_t i : {0, 10, 21, 22, 128, 200, 255}) EXPECT_EQ(bar->MapEntry(i), rejected[static_cast<size_t>(i)]) << i;
+    const HRect r = bar->GetRect();
+    ASSERT_GT(r.Height(), 20);
+    Pump();
+    const std::vector<uint32_t> shown = Drawn(r);
+    const auto at = [&](int32_t row) { return shown[static_cast<size_t>(row) * r.Width() + r.Width() / 2] & 0xFFFFFF; };
+    EXPECT_EQ(at(0), rejected[255] & 0xFFFFFF);
+    EXPECT_EQ(at(r.Height() / 2), rejected[static_cast<size_t>(MapBarEntry(r.Height() / 2, r.Height(), 256))] & 0xFFFFFF);
+    // The rejected entries show as black as the first; the B picture's grey
+    // map has no such foot.
+    auto rowOf = [&](int32_t entry) {
+      for (int32_t row = r.Height() - 1; row >= 0; --row)
+        if (MapBarEntry(row, r.Height(), 256) >= entry) return row;
+      return 0;
+    };
+    EXPECT_EQ(at(rowOf(15)), at(r.Height() - 1));
+    EXPECT_NE(at(rowOf(40)), at(r.Height() - 1));
+    // A further rejection step, taken alone, goes to the bar too.
+    Press(kGrayRejectionFunction);
+    ASSERT_EQ(HObject().SendMail(AM_IMAGE_TRANSMITTER_ID, 25121, 9, 0), 3);
+    const uint32_t* now = HBeImgParam::GetAmColorMap(0);
+    ASSERT_NE(now[static_cast<size_t>(30)], rejected[30]) << "the rejection step leaves the map";
+    EXPECT_TRUE(Eventually([&] { return legend->GetGrayBar() && legend->GetGrayBar()->MapEntry(30) == now[30]; }))
+        << "the bar keeps the map before";
+  }
   const HImgRect alone = AmRect();
   EXPECT_GT(alone.right - alone.left, strip.right - strip.left + 100) << "the strip keeps its narrow window";
   // The picture's frames go on into its cine, none to the screen.
@@ -309,6 +343,8 @@ TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
   // The next press: beside B again, in the first format.
   ASSERT_TRUE(FormatKeyTo(0xA000)) << std::hex << Mode();
   EXPECT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_AMB_B) != nullptr; }));
+  ASSERT_TRUE(Eventually([] { return AmView() != nullptr; }));
+  EXPECT_EQ(AmView()->GetColorLegend(), nullptr) << "beside B the strip's bar is hidden";
   const int64_t back = HImgDisplayRenderer::GetInstance()->RenderedCount();
   EXPECT_TRUE(Eventually([&] { return HImgDisplayRenderer::GetInstance()->RenderedCount() > back + 5; }))
       << "the picture does not come back";

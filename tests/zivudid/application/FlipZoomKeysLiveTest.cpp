@@ -187,6 +187,62 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
       for (int32_t x = t.left; x < t.left + c; ++x) arc += at(x, y) == kFrame ? 1 : 0;
     EXPECT_GE(arc, c) << "no top-left arc";
   }
+  // Inside the frame the whole field in small and the box on it: the box's
+  // outline lies inside the field's rows and columns.
+  struct Extent {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN, points = 0;
+  };
+  auto extentOf = [](const HSinglePtn* p) {
+    Extent e;
+    for (int32_t i = 0; p && i < p->GetPointCount(); ++i) {
+      const HPatternPoint q = p->GetPoint(i);
+      e.left = std::min<int32_t>(e.left, q.x);
+      e.right = std::max<int32_t>(e.right, q.x);
+      e.top = std::min<int32_t>(e.top, q.y);
+      e.bottom = std::max<int32_t>(e.bottom, q.y);
+      ++e.points;
+    }
+    return e;
+  };
+  auto boxOutline = [&] {
+    return extentOf(scanView->GetBoxFinder() ? scanView->GetBoxFinder()->GetPattern() : nullptr);
+  };
+  const HRect thumb = HPostZoomImageView::Thumbnail();
+  const Extent field = extentOf(scanView->GetField());
+  ASSERT_GT(field.points, 100) << "no field on the thumbnail";
+  EXPECT_GE(field.top, thumb.top);
+  EXPECT_LT(field.bottom, thumb.bottom);
+  EXPECT_GT(field.bottom - field.top, thumb.Height() / 2) << "the field is not the whole depth";
+  const Extent navBox = boxOutline();
+  ASSERT_GT(navBox.points, 20) << "no box on the thumbnail";
+  EXPECT_GE(navBox.left, field.left);
+  EXPECT_LE(navBox.right, field.right);
+  EXPECT_GE(navBox.top, field.top);
+  EXPECT_LE(navBox.bottom, field.bottom);
+  EXPECT_LT(navBox.right - navBox.left, field.right - field.left) << "the box is the whole field";
+  {
+    // On the screen: the field's colour at its outline, the box's at its.
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    auto shownIn = [&](const HSinglePtn* p, uint32_t colour) {
+      int32_t in = 0;
+      for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+        const HPatternPoint q = p->GetPoint(i);
+        in += (ui[static_cast<size_t>(q.y) * pitch + q.x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+      }
+      return in;
+    };
+    // Where the box lies on the field's outline, the box is drawn.
+    EXPECT_GT(shownIn(scanView->GetField(), HScanZoomImageView::kFieldColour) * 2, field.points);
+    const HSinglePtn* outline = scanView->GetBoxFinder()->GetPattern();
+    EXPECT_EQ(shownIn(outline, outline->GetColor()), navBox.points);
+    // The thumbnail in its rounded frame, the box where the trackball left it.
+    const HRect& v = scanView->GetRect();
+    std::vector<uint32_t> framed;
+    for (int32_t y = v.top; y < v.bottom; ++y)
+      for (int32_t x = v.left; x < v.right; ++x) framed.push_back(ui[static_cast<size_t>(y) * pitch + x]);
+    ExpectGoldenFrame(AppGoldenPath("scan_zoom_navigation.png"), framed, v.Width(), v.Height());
+  }
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
   EXPECT_EQ(HFeParamFacade::GetZoomView().lines, boxLines());
@@ -230,11 +286,16 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   }
   ASSERT_TRUE(Eventually([&] { return boxLines() != zoomedLines && HFeParamFacade::GetZoomView().lines == boxLines(); }))
       << "the moved box is not applied";
+  // The thumbnail's box follows right, its size kept, the field stays.
+  EXPECT_TRUE(Eventually([&] { return boxOutline().left > navBox.left; })) << "the thumbnail's box stays";
+  EXPECT_NEAR(boxOutline().right - boxOutline().left, navBox.right - navBox.left, 2);
+  EXPECT_EQ(extentOf(scanView->GetField()).left, field.left);
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return !scanZoomOn() && Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
   EXPECT_TRUE(Eventually([&] { return !scanView->IsZoomShown() && !scanView->IsShown() && !scanView->GetFrame(); }))
       << "the rounded frame stays";
+  EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder()) << "the thumbnail stays";
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the whole field again";
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }

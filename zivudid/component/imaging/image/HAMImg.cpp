@@ -408,6 +408,11 @@ void HAMImg::OnMail(HMessage& record) {
     case AM_MAIL_APPLY_LINES:
       m_lines->OnMail(record);
       return;
+    // The pseudo-colour map the strip is drawn through; the strip has no
+    // colour map of a colour mode to give (parameter 1).
+    case IMG_MAIL_CURRENT_MAP:
+      record.result = record.param == 1 ? 0 : reinterpret_cast<intptr_t>(StripMap());
+      return;
     case kAmiFrontEndColour:
       m_colourMode->SetFrontEndMode(static_cast<int32_t>(record.data));
       return;
@@ -552,16 +557,20 @@ void HAMImg::EditGrayMap(HMessage& mail) {
   HImg::PublishParaValue(&changed);
 }
 
-void HAMImg::ApplyStripMap() {
+void HAMImg::ApplyStripMap() { HDscParamFacade::GetInstance()->SetAmColorMap(StripMap()); }
+
+const uint32_t* HAMImg::StripMap() {
   const HAMDispParaFields& d = m_dispRec;
-  const std::array<uint32_t, 256> map =
-      m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
-  HDscParamFacade::GetInstance()->SetAmColorMap(map.data());
+  m_stripMap = m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
+  return m_stripMap.data();
 }
 
 void HAMImg::ShowEditedMap() {
   if (!IsActive()) return;
   ApplyStripMap();
+  // The strip's bar takes the new map.
+  constexpr int32_t kShownMapChange = 2293;
+  RecordChange(kShownMapChange, 0, 0);
   // Live, the next columns take the map; a frozen strip takes no more.
   if (!IsLive()) HDscParamFacade::GetInstance()->RedrawAmStrip();
 }

@@ -247,6 +247,9 @@ class HAMImg : public HImg {
   // the tint while it is on. The engine has one strip: the image shown
   // gives it.
   void ApplyStripMap();
+  // The strip's display map as ApplyStripMap draws it, kept for the map
+  // bar beside the strip (mail 25013 answers it).
+  const uint32_t* StripMap();
   // A key's or the curve dialog's change of the map on the strip shown.
   void ShowEditedMap();
   // The curve dialog's and the keys' edits of the strip's gray map record
@@ -260,4 +263,5 @@ class HAMImg : public HImg {
   HAMDispParaRec m_dispRec;
   std::unique_ptr<HAMImgQueryProxy> m_proxy;
   float m_heightScale = 1.0f;
+  std::array<uint32_t, 256> m_stripMap{};
 };

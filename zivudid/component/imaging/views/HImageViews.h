@@ -467,25 +467,38 @@ class HPostZoomImageView : public HChangeInterestedGraphGroup {
 };
 
 // While the current B image scans its zoom box alone, a rounded frame
-// stands around the thumbnail's place; the display zoom's view stays away.
+// stands around the thumbnail's place, and in it the whole field in small
+// with the zoom box's outline, which follows the box as the trackball moves
+// it; the display zoom's view stays away.
 class HScanZoomImageView : public HChangeInterestedGraphGroup {
  public:
   static constexpr int32_t kCornerRadius = 15;
   static constexpr uint32_t kFrameColour = 0x373737;
+  // The outline of the whole field on the thumbnail.
+  static constexpr uint32_t kFieldColour = 0x808080;
   explicit HScanZoomImageView(HObject* parent);
   ~HScanZoomImageView() override;
   const char* GetClassName() const override { return "HScanZoomImageView"; }
   void OnMail(HMessage& record) override;
-  // Shown, the frame is made anew; hidden, it goes.
+  // Shown, the frame, the field and the box are made anew; hidden, they go.
   void SetShown(bool on);
   bool IsZoomShown() const { return m_shown; }
   HSinglePtn* GetFrame() const { return m_frame; }
+  HSinglePtn* GetField() const { return m_field; }
+  HZoomNaviBoxFinder* GetBoxFinder() const { return m_finder; }
   // Whether the current B image is in scan zoom.
   static bool CurrentIsScanZoom();
 
  private:
   void DrawRoundedFrame();
+  // The whole field's geometry at the thumbnail, its outline and the box's.
+  void RebuildNavigation();
+  void DropNavigation();
 
   HSinglePtn* m_frame = nullptr;
+  HSinglePtn* m_field = nullptr;
+  HZoomNaviBoxFinder* m_finder = nullptr;
+  std::unique_ptr<HScanGeometry> m_geometry;
+  std::unique_ptr<HCoordiConvert> m_convert;
   bool m_shown = false;
 };

@@ -49,6 +49,14 @@ class HZoomScanRange : public HScanRange {
   const HMarkImgQuery* m_proxy;
 };
 
+// The zoom box as the navigation thumbnail of the whole field shows it: the
+// same box, asked anew at every drawing so that the outline follows each
+// trackball step.
+class HZoomNaviScanRange : public HZoomScanRange {
+ public:
+  using HZoomScanRange::HZoomScanRange;
+};
+
 // The capture box of a volume sweep, as its adjuster (object 3503) answers
 // it at every question: never kept, so the outline follows each step.
 class H3dCaptureWindow : public HScanRange {

@@ -96,3 +96,4 @@ class HScanViewFinder : public HChangeInterestedObject {
 using HColorBoxFinder = HScanViewFinder<HCScanRange>;
 using HZoomBoxFinder = HScanViewFinder<HZoomScanRange>;
 using HVolumeBoxFinder = HScanViewFinder<H3dCaptureWindow>;
+using HZoomNaviBoxFinder = HScanViewFinder<HZoomNaviScanRange>;

@@ -692,7 +692,17 @@ void HAMImageView::EnsureAxis() {
 
 void HAMImageView::CreateDecorations() {
   HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
+  UpdateColorBar();
   EnsureAxis();
+}
+
+void HAMImageView::UpdateColorBar() {
+  // The layout made the bar or not; it shows the map the strip is drawn
+  // through, not the B picture's.
+  HComboColorBar* legend = GetColorLegend();
+  if (!legend) return;
+  legend->SetGraySource({GetImgId(), IMG_MAIL_CURRENT_MAP, 0, 0});
+  legend->RefreshBars();
 }
 
 void HAMImageView::RefreshDecorations() {

@@ -438,6 +438,8 @@ class HAMImageView : public HLayoutImageView<HAMImageViewLayout> {
  private:
   void BuildParaArea();
   void EnsureAxis();
+  // Points the bar the layout made at the strip's own map.
+  void UpdateColorBar();
 
   HDockGraphGroup* m_dock = nullptr;
   HAMParaArea* m_paraArea = nullptr;

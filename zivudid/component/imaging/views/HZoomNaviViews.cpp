@@ -8,6 +8,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -304,15 +305,44 @@ void HPostZoomImageView::DrawFinder(const int32_t window[4]) {
 namespace {
 // A B image's scan zoom flag, the change that also locks its depth row.
 constexpr int32_t kScanZoomChange = BPARA_CHANGE_DEPTH_LOCK;
+
+// Every line of the field from its first sample to the last one shown.
+class HWholeFieldRange : public HScanRange {
+ public:
+  HWholeFieldRange(const HScanGeometry& g, int32_t farDepth) : m_g(g), m_far(farDepth) {}
+  int32_t GetNearDepth() const override { return m_g.SampleFirst; }
+  int32_t GetFarDepth() const override { return m_far; }
+  float GetStartLine() const override { return static_cast<float>(m_g.LineFirst); }
+  float GetEndLine() const override { return static_cast<float>(m_g.LineLast); }
+
+ private:
+  const HScanGeometry& m_g;
+  int32_t m_far;
+};
+
+// The deepest sample whose point on every line stays above bottom: a fan's
+// middle line reaches below its ends, which touch the bottom row.
+int32_t DeepestShownSample(HCoordiConvert& convert, const HScanGeometry& g, int32_t bottom) {
+  int32_t far = g.SampleLast;
+  const double middle = (g.LineFirst + g.LineLast) / 2;
+  while (far > g.SampleFirst && ScanToScreen(convert, middle, far).y >= bottom) --far;
+  return far;
+}
 }  // namespace
 
 HScanZoomImageView::HScanZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, SCAN_ZOOM_VIEW_ID, 0, 0) {
   for (int32_t image : kZoomBImages)
     for (int32_t change : {kZoomGeometryChange, kScanZoomChange}) AddInterest(change, image);
+  // The box's owner tells every move and size of it.
+  SubscribeMail(SCAN_ZOOM_MAIL_BOX_CHANGED, SCAN_ZOOM_PARAMETER_ID);
   SetShown(CurrentIsScanZoom());
 }
 
-HScanZoomImageView::~HScanZoomImageView() { delete m_frame; }
+HScanZoomImageView::~HScanZoomImageView() {
+  UnsubscribeMail(SCAN_ZOOM_MAIL_BOX_CHANGED, SCAN_ZOOM_PARAMETER_ID);
+  DropNavigation();
+  delete m_frame;
+}
 
 bool HScanZoomImageView::CurrentIsScanZoom() {
   const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
@@ -322,7 +352,14 @@ bool HScanZoomImageView::CurrentIsScanZoom() {
 void HScanZoomImageView::OnMail(HMessage& record) {
   if (record.mailId == kZoomGeometryChange || record.mailId == kScanZoomChange) {
     const bool on = CurrentIsScanZoom();
-    if (on != m_shown) SetShown(on);
+    if (on != m_shown)
+      SetShown(on);
+    else if (on)
+      RebuildNavigation();
+    return;
+  }
+  if (record.mailId == SCAN_ZOOM_MAIL_BOX_CHANGED) {
+    if (m_shown && m_finder) m_finder->Update();
     return;
   }
   HChangeInterestedGraphGroup::OnMail(record);
@@ -330,6 +367,7 @@ void HScanZoomImageView::OnMail(HMessage& record) {
 
 void HScanZoomImageView::SetShown(bool on) {
   if (!on) {
+    DropNavigation();
     delete m_frame;
     m_frame = nullptr;
     m_shown = false;
@@ -343,11 +381,48 @@ void HScanZoomImageView::SetShown(bool on) {
   SetWidth(t.Width());
   SetHeight(t.Height() + 2 * kCornerRadius);
   DrawRoundedFrame();
+  RebuildNavigation();
   MoveToBack();
   m_shown = true;
   SetVisibleFlag(true);
   Show();
   m_frame->Show();
+}
+
+void HScanZoomImageView::DropNavigation() {
+  delete m_finder;
+  m_finder = nullptr;
+  delete m_field;
+  m_field = nullptr;
+}
+
+void HScanZoomImageView::RebuildNavigation() {
+  DropNavigation();
+  const HImgQueryProxy* proxy = ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN));
+  const HMarkImgQuery* marks = QueryMarkImage(B_TRANSMITTER_ID);
+  if (!proxy || !marks) return;
+  // The scan-conversion area lays out the whole field whatever part of it
+  // is scanned; drawn into the thumbnail's height, the middle shown as the
+  // display zoom's thumbnail shows it.
+  const HRect t = HPostZoomImageView::Thumbnail();
+  HViewRect placed;
+  placed.left = t.left;
+  placed.top = t.top;
+  placed.right = t.right;
+  placed.bottom = t.bottom;
+  if (!m_geometry) m_geometry = std::make_unique<HScanGeometry>();
+  *m_geometry = HScanGeometry{};
+  FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(proxy->GetImgIndex()), placed, m_geometry.get());
+  // A new converter: its core follows the kind of scan the record had.
+  m_convert = std::make_unique<HCoordiConvert>(m_geometry.get());
+  const HRect& r = GetRect();
+  m_field = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  m_field->SetMouseTransparent(true);
+  if (DrawScanBox(*m_field, m_convert.get(), HWholeFieldRange(*m_geometry, DeepestShownSample(*m_convert, *m_geometry, t.bottom)),
+                  marks, 0)) m_field->SetColor(kFieldColour);
+  m_field->Show();
+  m_finder = new HZoomNaviBoxFinder(this, -1, this, marks, m_convert.get(), ZOOM_BOX_FINDER_ID);
+  m_finder->Update();
 }
 
 void HScanZoomImageView::DrawRoundedFrame() {
