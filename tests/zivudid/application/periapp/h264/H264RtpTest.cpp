@@ -505,6 +505,10 @@ TEST_F(H264RtpPeers, OtherSendersAreDroppedAndAWaitingReceiveWakesForARebindAndF
   waiting.join();
   EXPECT_EQ(got.load(), static_cast<int32_t>(packet.size()));
   EXPECT_EQ(frame->GetDropped(), 1u) << "the count survives the rebind";
+  // The loop above may have sent more than the one packet read: those still
+  // queued would answer the receive below before the stop could.
+  while (frame->Receive(buffer, sizeof buffer, 50) > 0) {
+  }
 
   std::thread stopped([&] { got = frame->Receive(buffer, sizeof buffer, 0); });
   frame->Shutdown();
