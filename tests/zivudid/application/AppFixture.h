@@ -1,6 +1,7 @@
 #pragma once
 // The whole application object with its machine, started on the test's
 // thread in a fresh drive tree, and taken down again afterwards.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "support/FreePort.h"
 #include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
+#include "SavedStills.h"
 #include "graphics/src/HFontLibrary.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidApp.h"
@@ -321,6 +323,19 @@ class AppFixture : public ::testing::Test {
   void Key(int32_t sdlKey, uint8_t mods = 0) {
     WindowInputCapture().KeyDown(sdlKey, mods, false, false);
     Pump();
+  }
+  // F10 on the frozen image: its one still under the drive tree, as the
+  // independent reader reads it.
+  void SaveTheOneStill(ProgramResult& read) {
+    Key(SDLK_F10);
+    std::vector<std::filesystem::path> stills;
+    ASSERT_TRUE(Eventually([&] {
+      stills = SavedStills(root.Path());
+      return !stills.empty();
+    }));
+    ASSERT_EQ(stills.size(), 1u);
+    read = ReadOwnImageFile(stills[0]);
+    ASSERT_EQ(read.status, 0) << read.out;
   }
   // Whether the imaging is frozen, as the display modes see it.
   static bool Frozen() {

@@ -443,15 +443,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // stored-loop display's code.
   Pump();
   const std::vector<uint32_t> leftSaved = ScreenPixels(left), rightSaved = ScreenPixels(right);
-  Key(SDLK_F10);
-  std::vector<std::filesystem::path> stills;
-  ASSERT_TRUE(Eventually([&] {
-    stills = SavedStills(root.Path());
-    return !stills.empty();
-  }));
-  ASSERT_EQ(stills.size(), 1u);
-  const ProgramResult read = ReadOwnImageFile(stills[0]);
-  ASSERT_EQ(read.status, 0) << read.out;
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   EXPECT_NE(read.out.find("display-code 0x6001\n"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("bc-part 0 position=1 frames=2\n"), std::string::npos) << read.out;
   ToggleFreeze();

@@ -921,19 +921,6 @@ class MeasureModeWithProbe : public MeasureMode {
     EXPECT_TRUE(chosen) << ::testing::PrintToString(MenuRows());
     return chosen ? layer->GetCaliper() : nullptr;
   }
-  // F10 on the frozen image: its one still, as the independent reader reads
-  // it.
-  void SaveTheOneStill(ProgramResult& read) {
-    Key(SDLK_F10);
-    std::vector<std::filesystem::path> stills;
-    ASSERT_TRUE(Eventually([&] {
-      stills = SavedStills(root.Path());
-      return !stills.empty();
-    }));
-    ASSERT_EQ(stills.size(), 1u);
-    read = ReadOwnImageFile(stills[0]);
-    ASSERT_EQ(read.status, 0) << read.out;
-  }
   // The trackball until the ruler's cursor stands on p.
   void CursorTo(HRuler& ruler, HPoint p) {
     for (int32_t i = 0; i < 400 && ruler.GetCursor() != p; ++i)
