@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -29,7 +31,12 @@
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -74,6 +81,53 @@ std::vector<int32_t> ColouredRows(const HImgRect& r, const std::vector<uint32_t>
     if (coloured * 4 > r.right - r.left) rows.push_back(y);
   }
   return rows;
+}
+
+// Where the phantom's lumen and its anechoic cyst (5 mm round x = -8 mm,
+// 45 mm deep) lie along a line of the simulated convex probe: the depths
+// along the line, from the face, of their first and last points (none: both
+// 0).
+struct Chord {
+  double topMm = 0, bottomMm = 0;
+};
+struct LineChords {
+  Chord lumen, cyst;
+};
+LineChords ChordsAlong(int32_t line) {
+  const HSimScanHead head = ScanHeadOf(FindSimulatedProbe(33));
+  LineChords c;
+  const auto extend = [](Chord& chord, double s) {
+    if (chord.bottomMm == 0) chord.topMm = s;
+    chord.bottomMm = s;
+  };
+  for (double s = 0.0; s < 120.0; s += 0.05) {
+    double x, z;
+    head.Point(line, s, x, z);
+    if (HSimPhantom::VesselDistanceMm(x, z) < HSimPhantom::kVesselRadiusMm) extend(c.lumen, s);
+    if (std::hypot(x + 8.0, z - 45.0) < 5.0) extend(c.cyst, s);
+  }
+  return c;
+}
+
+// The first and last rows of the strip that show colour, as depths along the
+// line (mm), and the mean grey of the uncoloured pixels in a depth range.
+Chord ColouredDepths(const std::vector<int32_t>& rows, const HImgRect& r, double mmPerRow) {
+  if (rows.empty()) return {};
+  return {(rows.front() - r.top) * mmPerRow, (rows.back() + 1 - r.top) * mmPerRow};
+}
+double GreyMean(const HImgRect& r, const std::vector<uint32_t>& layer, int32_t width, double mmPerRow, double fromMm,
+                double toMm) {
+  double sum = 0;
+  int64_t n = 0;
+  for (int32_t y = r.top + static_cast<int32_t>(std::ceil(fromMm / mmPerRow));
+       y < std::min<int32_t>(r.bottom, r.top + static_cast<int32_t>(toMm / mmPerRow)); ++y)
+    for (int32_t x = r.left; x < r.right; ++x) {
+      const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+      if ((p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF)) continue;
+      sum += p & 0xFF;
+      ++n;
+    }
+  return n ? sum / static_cast<double>(n) : 0.0;
 }
 
 // The sweep and the heartbeat stand where the freeze finds them, so the
@@ -187,6 +241,60 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   }
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  // The trackball moves the M line left, onto the line through the cyst:
+  // once the cursor rests the probe fires the new line (its scan memory's M
+  // words name it), the flow comes from where the vessel crosses it, and
+  // the grey trace is the tissue along it, dark through the cyst.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(range, nullptr);
+  const double mmPerRow = 10.0 * cmPerRow;
+  const int32_t firedBefore = probe->MLine();
+  const LineChords before = ChordsAlong(firedBefore);
+  const Chord shownBefore = ColouredDepths(rows, r, mmPerRow);
+  EXPECT_NEAR((shownBefore.topMm + shownBefore.bottomMm) / 2, (before.lumen.topMm + before.lumen.bottomMm) / 2, 1.0)
+      << "the flow where the vessel crosses line " << firedBefore;
+  constexpr int32_t kCystLine = 109;
+  const LineChords through = ChordsAlong(kCystLine);
+  ASSERT_GT(through.cyst.bottomMm - through.cyst.topMm, 9.0);
+  ASSERT_LT(through.cyst.bottomMm + 8.0, Image()->GetParaRec().depthValue * 10.0) << "the cyst lies in the strip";
+  const std::vector<uint32_t> unmoved = ScreenArea::Layer();
+  const auto cystShade = [&](const std::vector<uint32_t>& layer) {
+    const double inside = GreyMean(r, layer, width, mmPerRow, through.cyst.topMm + 1.5, through.cyst.bottomMm - 1.5);
+    const double around = (GreyMean(r, layer, width, mmPerRow, through.cyst.topMm - 8, through.cyst.topMm - 3) +
+                           GreyMean(r, layer, width, mmPerRow, through.cyst.bottomMm + 3, through.cyst.bottomMm + 8)) /
+                          2;
+    return around > 0 ? inside / around : 1.0;
+  };
+  const double shadeBefore = cystShade(unmoved);
+  const float pictureLines = static_cast<float>(HFeImgParam::GetInstance().m_Bc.BLineCount - 1);
+  ASSERT_GT(pictureLines, 1.0f);
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 200 && range->GetLine() / 16.0f > pictureLines * kCystLine / 255.0f; ++i) {
+    WindowInputCapture().MouseMoveBy(-2, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return range->GetAdjustState() == HCDDispRange::kIdle; }));
+  EXPECT_NEAR(probe->MLine(), kCystLine, 2.5) << "the probe fires line " << probe->MLine() << ", was " << firedBefore;
+  const LineChords after = ChordsAlong(probe->MLine());
+  Chord shown;
+  double shade = 1.0;
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(300);
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    shown = ColouredDepths(ColouredRows(r, layer, width), r, mmPerRow);
+    shade = cystShade(layer);
+    return shown.bottomMm > 0 && std::abs(shown.topMm + shown.bottomMm - after.lumen.topMm - after.lumen.bottomMm) < 2.0 &&
+           shade < 0.6;
+  })) << "the flow at " << shown.topMm << " to " << shown.bottomMm << " mm, the lumen at " << after.lumen.topMm
+      << " to " << after.lumen.bottomMm << " (before: " << shownBefore.topMm << " to " << shownBefore.bottomMm
+      << "); the cyst's rows at " << shade << " of the tissue's (before: " << shadeBefore << ")";
+  EXPECT_GT(shadeBefore, 0.8) << "the first line does not cross the cyst";
+  std::printf("M line %d -> %d: flow %.1f-%.1f -> %.1f-%.1f mm (lumen %.1f-%.1f -> %.1f-%.1f), cyst shade %.2f -> %.2f\n",
+              firedBefore, probe->MLine(), shownBefore.topMm, shownBefore.bottomMm, shown.topMm, shown.bottomMm,
+              before.lumen.topMm, before.lumen.bottomMm, after.lumen.topMm, after.lumen.bottomMm, shadeBefore, shade);
 
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithM; }));

@@ -13,7 +13,8 @@
 
 namespace {
 bool FiresBLines(int32_t mode) {
-  return mode == 0 || mode == 17 || mode == 14 || mode == 15 || mode == 8 || mode == 18 || mode == 9 || mode == 7;
+  return mode == 0 || mode == 17 || mode == 14 || mode == 15 || mode == 8 || mode == 18 || mode == 9 || mode == 7 ||
+         mode == 20;
 }
 bool FiresColour(int32_t mode) { return mode == 8 || mode == 18; }
 bool FiresZivudid(int32_t mode) { return mode == 5 || mode == 7; }
@@ -30,8 +31,9 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
   const uint16_t range[2] = {PodGetScanRangeHalf(4), PodGetScanRangeHalf(6)};
   rx.header = std::max(range[0] - 36, 0);
   const float depth = DisplayDepthMm();
-  // M alone fires its line from the B line table as well.
-  if (!FiresBLines(in.mode) && in.mode != 1) {
+  // M alone, with colour M or without, fires its line from the B line
+  // table as well.
+  if (!FiresBLines(in.mode) && in.mode != 1 && in.mode != 19) {
     CalcBTxTiming(image, t);
   } else {
     HBBeamInput b;

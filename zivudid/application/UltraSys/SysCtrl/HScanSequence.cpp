@@ -62,11 +62,15 @@ bool HScanSequence::Calc(const HScanSeqInput& given) {
       m_cNullBase = PodGetBScanCtrlByte(79 + in.bRateIndex);
       BuildColourLineTable(in);
       break;
+    // Colour M fires its M line as M alone and B with M fire theirs: a
+    // moved M line moves the trace and its flow.
     case 1:
+    case 19:
       if (in.bLineStep == 0) return false;
       PrepareMLines(in);
       break;
     case 9:
+    case 20:
       if (in.bLineStep == 0 || !PrepareBLines(in)) return false;
       m_frameCount = 0;
       PrepareMLines(in);
@@ -237,6 +241,8 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
     g = std::max(static_cast<int32_t>(std::ceil(4e7 / std::trunc(w) / static_cast<double>(r + d))), in.bMinLinePeriod);
   const int32_t h = g > 0 ? 2 * static_cast<int32_t>(std::floor(z / (g / 40.0) * 0.5 - 0.5)) : 0;
   int32_t a = g + 250, l = 0;
+  // Colour M plays the M sequences but keeps the line period it has always
+  // scanned at, so its sweep and the flow's timing stay as they were.
   if (in.mode == 1 || in.mode == 9) a = static_cast<int32_t>(RoundAway(z / (h + 1) * 40.0));
   if (in.mode == 5 || in.mode == 7)
     l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
@@ -271,7 +277,8 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
       CopyToScanRam(seq, 2024);
       break;
     }
-    case 1: {
+    case 1:
+    case 19: {
       const int32_t u = static_cast<int32_t>(std::ceil(static_cast<double>(r + d) * a * i / (40.0 * z - a)));
       for (int32_t grp = 0; grp < u; ++grp) {
         seq.push_back(m_mWord1);
@@ -284,7 +291,8 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
       CopyToScanRam(seq, 1024);
       break;
     }
-    case 9: {
+    case 9:
+    case 20: {
       std::vector<uint32_t> work;
       for (int32_t j = 0; j < i; ++j) {
         for (int32_t k = 0; k < d; ++k) work.push_back(m_stagingA[static_cast<size_t>(kSeqStart + j * d + k)]);

@@ -292,8 +292,8 @@ TEST_F(ScanSequenceTest, TheMLineIndexesTheBLineTableItLiesOn) {
   // 128 lines numbered -64..63 from the centre, as the M line is; the scan
   // range starts one line in, so the table holds -63..63 and line m is
   // table line m + 63, held to the table at both ends. M alone fires its
-  // line from the same table.
-  for (int32_t mode : {9, 1})
+  // line from the same table, and so does colour M, alone and beside B.
+  for (int32_t mode : {9, 1, 20, 19})
     for (auto [line, index] : {std::pair{0, 63u}, std::pair{-63, 0u}, std::pair{-64, 0u}, std::pair{63, 126u},
                                std::pair{136, 126u}}) {
       info.M_TxLineNum = line;

@@ -111,8 +111,9 @@ TEST_P(ZivudidAim, AGateStepWritesOnlyTheGatesControlWords) {
   EXPECT_NEAR(imaging.sim->ZivudidBeam().gateMm, 10.0, 0.02);
 }
 
+// With colour M or without, alone or beside B.
 TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
-  for (int32_t mode : {1, 9}) {
+  for (int32_t mode : {1, 9, 19, 20}) {
     SCOPED_TRACE(mode);
     Mode(mode);
     for (float line : {127.5f, 40.0f, 220.0f}) {
