@@ -23,6 +23,7 @@
 
 #include "LiveDisplayFixture.h"
 #include "PointerClick.h"
+#include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -132,10 +133,9 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
     return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
   };
   // The picture's pixels in colours of one palette's flow codes and not
-  // the other's, once a few more pictures came.
-  const auto flowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
-    const int64_t drawn = Rendered();
-    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+  // the other's, as the screen shows them now; flowIn once a few more
+  // pictures came.
+  const auto flowShown = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
     const std::set<uint32_t> mine(one.begin() + kColourAwayFirst, one.end());
     const std::set<uint32_t> theirs(other.begin() + kColourAwayFirst, other.end());
     const std::vector<uint32_t> layer = ScreenArea::Layer();
@@ -148,6 +148,11 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
         n += !grey && mine.count(p) && !theirs.count(p);
       }
     return n;
+  };
+  const auto flowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    return flowShown(one, other);
   };
   const std::array<uint32_t, 256> first = mapPalette(1), second = mapPalette(2);
   ASSERT_NE(first, second);
@@ -205,6 +210,33 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
       << invertedSides.first << " away " << invertedSides.second;
   Press(kColourInvertFunction);
   EXPECT_EQ(drawnPalette(), second);
+
+  // The colour picture saved as a still with map 2, then map 3 chosen:
+  // opened from the strip, the still is drawn through map 2, on the screen
+  // and in the engine, and the key names it; live again, map 3 is back.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ProgramResult read;
+  ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
+  Press(kColourMapFunction);
+  const std::array<uint32_t, 256> third = mapPalette(3);
+  ASSERT_NE(third, second);
+  ASSERT_EQ(drawnPalette(), third) << "the map key does not answer on the frozen picture";
+  ASSERT_EQ(keyText(), mapName(3));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  ActivateStripThumbnail(*strip);
+  EXPECT_TRUE(Eventually([&] { return drawnPalette() == second; }))
+      << "the still is not drawn through the map it was saved with";
+  EXPECT_EQ(keyText(), mapName(2));
+  EXPECT_TRUE(Eventually([&] { return flowShown(second, third) > 200; })) << "the still's flow is not in map 2's colours";
+  EXPECT_EQ(flowShown(third, second), 0) << "the still's flow keeps map 3's colours";
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(Eventually([&] { return drawnPalette() == third; })) << "live again, map 3 is not back";
+  EXPECT_EQ(keyText(), mapName(3));
+  EXPECT_GT(flowIn(third, second), 200) << "the live flow is not in map 3's colours";
 }
 
 TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {

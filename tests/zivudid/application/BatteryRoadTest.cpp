@@ -314,6 +314,23 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1);
   EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep again";
   EXPECT_EQ(keyLit(), 1);
+  // "ECG Position" moves the trace up its area: half way, its band stands
+  // in the middle of the picture and the trace sweeps there; back at the
+  // bottom, where it ran before.
+  constexpr int32_t kEcgPositionItem = 53290;
+  const EcgBand foot = EcgTrace();
+  ASSERT_EQ(asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0), HEcgWinPos::kSteps);
+  PostUiInput(kEcgPositionItem, UI_INC_DEC, -HEcgWinPos::kSteps / 2);
+  Pump();
+  EXPECT_EQ(asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0), HEcgWinPos::kSteps / 2);
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand middle = EcgTrace();
+    return middle.band.top < foot.band.top - 150 && BeatsApart(middle);
+  })) << "the trace does not sweep higher up: band at " << EcgTrace().band.top << ", " << foot.band.top << " before";
+  PostUiInput(kEcgPositionItem, UI_INC_DEC, HEcgWinPos::kSteps / 2);
+  Pump();
+  EXPECT_TRUE(Eventually([&] { return EcgTrace().band.top == foot.band.top && BeatsApart(EcgTrace()); }))
+      << "the trace does not come back to the foot";
   // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
   // as before; B again (F1) brings it back under the B picture. The module's
   // power dropped while scanning comes back with the scan's restart.

@@ -853,9 +853,20 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
 
   Press(SDLK_s, kCtrl);
   ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+  // The saved map's "Gray Rejection" stepped live before the next map is
+  // shown: that edit outlives the review of the saved cine.
+  constexpr int32_t kRejectionItem = 53647, kRejectionMail = 25158;
+  const intptr_t savedRejection = asker.SendMail(kPwImage, kRejectionMail, 9, 0);
+  PostUiInput(kRejectionItem, UI_INC_DEC, 1);
+  Pump();
+  const intptr_t liveRejection = asker.SendMail(kPwImage, kRejectionMail, 9, 0);
+  ASSERT_NE(liveRejection, savedRejection) << "the rejection key left the spectrum's map";
+  const std::vector<uint32_t> edited = spectrumMap();
+  ASSERT_NE(edited, saved);
   PostUiInput(kGrayMapItem, UI_CLICK, 0);
   Pump();
   ASSERT_NE(spectrumMap(), saved);
+  ASSERT_NE(spectrumMap(), edited);
   Key(SDLK_F6);
   ASSERT_EQ(StateShown(), 0x4008);
   PostUiInput(kBGrayMapItem, UI_CLICK, 0);
@@ -875,6 +886,18 @@ TEST_F(RoundsFromB, EveryStepAnswersOnTheScreen) {
   EXPECT_EQ(bImage->GetDispParaRec().graySelection, bSavedMap);
   EXPECT_EQ(bPalette(), bSaved) << "the saved B picture is not drawn through the map it was saved with";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
+  EXPECT_EQ(asker.SendMail(kPwImage, kRejectionMail, 9, 0), savedRejection);
+
+  // Live again, the review over: a step back to the saved map's number
+  // shows it with the rejection given it live, not the saved cine's.
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  ASSERT_EQ(StateShown(), 0x4004);
+  PostUiInput(kGrayMapItem, UI_INC_DEC, -1);
+  Pump();
+  ASSERT_EQ(asker.SendMail(kPwImage, kGrayMapMail, 9, 0), savedMap);
+  EXPECT_EQ(asker.SendMail(kPwImage, kRejectionMail, 9, 0), liveRejection);
+  EXPECT_EQ(spectrumMap(), edited) << "the live edit of the saved map is lost";
 }
 
 }  // namespace

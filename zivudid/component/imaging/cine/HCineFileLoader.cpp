@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -33,6 +36,27 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
   return true;
 }
 
+// Every grey-map block below an image with its eighteen maps as they
+// stand. An image's records hold only the map it shows, so a stored image
+// taking its map number overwrites the live edits of that number in the
+// block; the review's end puts the whole sets back after the records.
+class KeptGrayMaps {
+ public:
+  explicit KeptGrayMaps(HObject& image) { Collect(&image, reinterpret_cast<intptr_t>(&m_sets)); }
+  void PutBack() const {
+    for (const auto& [block, set] : m_sets) block->PutBackSet(set);
+  }
+
+ private:
+  using Sets = std::vector<std::pair<HPostProcess*, HGrayMapValue>>;
+  static void Collect(HObject* object, intptr_t sets) {
+    if (auto* block = dynamic_cast<HPostProcess*>(object))
+      reinterpret_cast<Sets*>(sets)->emplace_back(block, block->GetSet());
+    object->ForEachChild2(Collect, sets);
+  }
+  Sets m_sets;
+};
+
 // An image takes a whole set of records. The record's own scan values
 // reach the image's area too, and a record holds no geometry to draw with:
 // the area then takes the scan conversion given, or without one the one it
@@ -53,9 +77,11 @@ void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
                   std::vector<std::function<void()>>* restores) {
   if (!image) return;
   if (restores)
-    restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec()] {
+    restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(),
+                         maps = KeptGrayMaps(*image)] {
       image->ApplyParaRec(record);
       image->ApplyDispParaRec(second);
+      maps.PutBack();
     });
   image->ApplyParaRec(saved.record);
   image->ApplyDispParaRec(saved.second);
@@ -172,8 +198,10 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
     if (restores) {
       HDscScanSetup kept;
       const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), kept);
-      restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept] {
+      restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept,
+                           maps = KeptGrayMaps(*image)] {
         TakeRecords(*image, record, second, hasScan ? &kept : nullptr);
+        maps.PutBack();
       });
     }
     const auto& saved = images.bc[static_cast<size_t>(i)];

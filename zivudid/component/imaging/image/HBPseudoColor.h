@@ -110,6 +110,10 @@ class HPostProcess : public HObject {
                            int32_t& reject, HImgParaValue& changed);
   const HGrayMapValue& GetSet() const { return m_set; }
   int32_t GetNumber() const { return m_set.selection; }
+  // A whole set kept before a review, given back silently once the live
+  // record has named its shown map again: the record holds that map
+  // alone, the other seventeen keep their live edits only through this.
+  void PutBackSet(const HGrayMapValue& set) { m_set = set; }
 
  private:
   void Report(int32_t note);

@@ -13,10 +13,27 @@ namespace {
 constexpr int32_t kSendOp = HImgIds::kSendValue;
 }  // namespace
 
+HEcgWinPos::HEcgWinPos(HECGImg* image)
+    : HBeIntParameter(image, 0, kMailId, kTargetMailId, kSteps, 0), m_image(image) {}
+
+void HEcgWinPos::Apply() { m_image->ApplyWindowPosition(m_value); }
+
+int32_t HEcgWinPos::GetDefaultValue() {
+  int32_t found = 0;
+  const intptr_t preset = PresetValue(found);
+  return found ? static_cast<int32_t>(preset) : kSteps;
+}
+
 HECGImg::HECGImg(HObject* parent, int32_t index)
-    : HImg(parent, kFirstObjectId + index), m_index(index), m_proxy(this, m_paraRec, m_dispRec) {
+    : HImg(parent, kFirstObjectId + index),
+      m_index(index),
+      m_proxy(this, m_paraRec, m_dispRec),
+      m_position(new HEcgWinPos(this)),
+      m_lamp(new HPhysioLamp(this)) {
   // The ECG scan switch's value: the trace shows while scanning takes ECG.
   SubscribeMail(kScanSwitchValue, ECG_SWITCH_ID);
+  m_position->ResetToDefault();
+  m_lamp->ResetToDefault();
 }
 
 HECGImg::~HECGImg() { UnsubscribeMail(kScanSwitchValue, ECG_SWITCH_ID); }
@@ -44,6 +61,8 @@ void HECGImg::ResetImage() {
   // A reset keeps the display flag only while the scan switch is on.
   if (!m_paraRec.scanSwitch) m_dispRec.display = 0;
   HImg::ResetImage();
+  m_position->ResetToDefault();
+  m_lamp->ResetToDefault();
 }
 
 void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -53,6 +72,13 @@ void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height
   // when it changes.
   if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
   HDscParamFacade::GetInstance()->SetEcgRect(sn, x, y, width, height);
+  // A record made after the position was set takes it with its window.
+  ApplyWindowPosition(m_position->GetValue());
+}
+
+void HECGImg::ApplyWindowPosition(int32_t position) {
+  HDscParamFacade::GetInstance()->SetEcgWindowPosition(RecordSn(),
+                                                       static_cast<float>(position) / HEcgWinPos::kSteps);
 }
 
 void HECGImg::ApplyActive(bool active) {
@@ -101,9 +127,32 @@ void HECGImg::ApplyParaRec(const HECGImgParaRec& record, bool keepActive) {
   m_paraRec = record;
 }
 
+void HECGImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  PublishParaValue(value);
+}
+
+void HECGImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+void HECGImg::GetParaValue(HImgParaValue* value) {
+  if (!value || !(m_position->IsOwnMail(value->paraId) || m_lamp->IsOwnMail(value->paraId))) return;
+  intptr_t out = 0;
+  if (m_dispRec.Query(value->paraId, out)) value->value = out;
+}
+
 void HECGImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   query->result = 0;
+  for (HBeParameter* own : {static_cast<HBeParameter*>(m_position), static_cast<HBeParameter*>(m_lamp)}) {
+    if (!own->IsOwnMail(query->mailId)) continue;
+    HMessage mail(this, 0, query->mailId, query->param, query->data);
+    own->OnMail(mail);
+    query->result = mail.result;
+    return;
+  }
   if (query->mailId != kToggleQuery) return;
   // Whatever the query's operation, it shows or hides the trace.
   SetDisplay(m_dispRec.display == 0);

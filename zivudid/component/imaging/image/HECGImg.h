@@ -7,9 +7,40 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/component/imaging/image/HBeParameter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+class HECGImg;
+
+// Where the trace's band runs in its area, 0 (the top) to 20 (the bottom)
+// in steps of one, not wrapping; applied as a twentieth of the area. Where
+// the preset names none it stays at the bottom, where the band was drawn
+// before the position was a value of its own.
+class HEcgWinPos : public HBeIntParameter {
+ public:
+  static constexpr int32_t kMailId = 25214, kTargetMailId = 2242, kSteps = 20;
+  // One under each of the four ECG images, found through its image: no
+  // object id of its own.
+  explicit HEcgWinPos(HECGImg* image);
+  const char* GetClassName() const override { return "HEcgWinPos"; }
+  void Apply() override;
+
+ protected:
+  int32_t GetDefaultValue() override;
+
+ private:
+  HECGImg* m_image;
+};
+
+// The physiological signal's lamp: on or off, only announced.
+class HPhysioLamp : public HBeBoolParameter {
+ public:
+  static constexpr int32_t kMailId = 25219, kTargetMailId = 2445;
+  explicit HPhysioLamp(HObject* image) : HBeBoolParameter(image, 0, kMailId, kTargetMailId) {}
+  const char* GetClassName() const override { return "HPhysioLamp"; }
+};
 
 class HECGImg : public HImg {
  public:
@@ -38,7 +69,16 @@ class HECGImg : public HImg {
   void ApplyActive(bool active) override;
   void SetParaValue(HImgParaValue* value) override;
   void ApplyParaValue(const HImgParaValue& value) override;
+  // The toggle, and the ops of the position's and the lamp's mails.
   void QueryPara(HImgParaQuery* query) override;
+  // A value the position or the lamp reports: stored in the display
+  // record, and announced unless only to be stored.
+  void SetDispParaValue(HImgParaValue* value) override;
+  void StoreDispParaValue(HImgParaValue* value) override;
+  // The position and the lamp answer from the record they report to.
+  void GetParaValue(HImgParaValue* value) override;
+  // The band at position (0 to 20) in the area's engine record.
+  void ApplyWindowPosition(int32_t position);
 
   // A whole record: unless keepActive, the trace shows by its scan switch.
   void ApplyParaRec(const HECGImgParaRec& record, bool keepActive);
@@ -48,6 +88,7 @@ class HECGImg : public HImg {
   bool GetDisplayFlag() const { return m_dispRec.display != 0; }
   int32_t GetEcgIndex() const { return m_index; }
   const HECGImgParaRec& GetParaRec() const { return m_paraRec; }
+  const HECGDispParaRec& GetDispParaRec() const { return m_dispRec; }
   const HECGImgQueryProxy& GetQueryProxy() const { return m_proxy; }
 
  private:
@@ -62,4 +103,6 @@ class HECGImg : public HImg {
   HECGDispParaRec m_dispRec;
   HECGImgQueryProxy m_proxy;
   float m_zoomX = 1.0f, m_zoomY = 1.0f;
+  HEcgWinPos* m_position;
+  HPhysioLamp* m_lamp;
 };

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -193,6 +194,53 @@ TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
   }
   ecg->SetZoom(1.0f, 0.5f);
   EXPECT_FLOAT_EQ(ecg->GetZoomY(), 0.5f);
+}
+
+// The trace's place in its area: at the bottom until moved, in twentieths
+// of the area from its top, held at both ends; the record and the
+// announcements follow, and a record made later takes the place with its
+// window. The lamp is only a value.
+TEST_F(TimeLineImage, TheEcgPositionPlacesTheBandInItsAreaAndTheLampIsAValue) {
+  HBackendControllers controllers(nullptr);
+  HECGImg* ecg = controllers.GetEcgImage(0);
+  ASSERT_NE(ecg, nullptr);
+  HObject asker;
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) {
+    HImgParaQuery query{op, mail, data, 0};
+    asker.SendMail(3756, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  EXPECT_EQ(ask(HEcgWinPos::kMailId, ParaOp::kQuery), HEcgWinPos::kSteps) << "not at the bottom without a preset";
+  // Set before the engine has a record: the record made later takes it.
+  ask(HEcgWinPos::kMailId, ParaOp::kSet, 10);
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  ecg->SetImageRect(160, 60, 640, 548);
+  EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), 0.5f);
+  TakeChanges();
+  const struct {
+    uint16_t op;
+    intptr_t data;
+    int32_t value;
+  } steps[] = {{ParaOp::kSet, 20, 20}, {ParaOp::kStepUp, 0, 20}, {ParaOp::kStepDown, 0, 19},
+               {ParaOp::kSet, 0, 0},   {ParaOp::kStepDown, 0, 0}, {ParaOp::kSet, 25, 20}};
+  int32_t before = 10;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "op " << s.op << " " << s.data);
+    ask(HEcgWinPos::kMailId, s.op, s.data);
+    EXPECT_EQ(ecg->GetDispParaRec().windowPosition, s.value);
+    EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), static_cast<float>(s.value) / 20.0f);
+    // Announced when it moved, and only then.
+    const std::vector<std::string> changes = TakeChanges();
+    const bool announced = std::any_of(changes.begin(), changes.end(),
+                                       [](const std::string& c) { return c.rfind("3756:2242(", 0) == 0; });
+    EXPECT_EQ(announced, s.value != before) << ::testing::PrintToString(changes);
+    EXPECT_EQ(std::find(changes.begin(), changes.end(), "3756:2242(65," + std::to_string(s.value) + ")") != changes.end(),
+              s.value != before);
+    before = s.value;
+  }
+  ask(HPhysioLamp::kMailId, ParaOp::kOn);
+  EXPECT_EQ(ecg->GetDispParaRec().physioLamp, 1);
+  EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), 1.0f);
 }
 
 TEST(PwVelocityRange, SpanFollowsPrfFrequencyAngleAndBaseLine) {

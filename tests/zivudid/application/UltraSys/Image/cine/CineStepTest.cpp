@@ -40,10 +40,12 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
@@ -398,7 +400,10 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
 // file is drawn as it was saved, picture and depth axis, while the deeper
 // live set-up waits; going live again brings the deeper one back. A file
 // whose stored scan conversion could not draw is refused and changes
-// nothing of the review; one without any keeps the screen's.
+// nothing of the review; one without any keeps the screen's. The grey map
+// saved with the file was edited live after the save and another one
+// shown: going live again keeps that edit, which the review's map of the
+// same number had stood over.
 TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   TempRoot root;
   HModeImage* slot = FreezeShownImage();
@@ -406,6 +411,14 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   Announce(slot);
   auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
   ASSERT_TRUE(player);
+  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) {
+    HImgParaQuery query{op, mail, data, 0};
+    image->QueryPara(&query);
+    return query.result;
+  };
+  constexpr int32_t kSavedMap = 5, kLiveMap = 11, kSavedReject = 3, kLiveReject = 1;
+  ask(HPostProcess::kNumberMail, ParaOp::kSet, kSavedMap);
+  ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, kSavedReject);
   player->SetCurrent(2);
   const std::vector<uint32_t> saved = area.Next(0);
   const auto savedAxis = DepthAxis(*image);
@@ -413,6 +426,8 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   SaveFrozenCine(ctrl, "D:\\Exam\\CINE.MFR");
 
   HImagingStarter::Instance().Unfreeze();
+  ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, kLiveReject);
+  ask(HPostProcess::kNumberMail, ParaOp::kSet, kLiveMap);
   HFeParamCalc::GetInstance()->SetDepth(GetFeParaInfo().DisplayH_Level + 3);
   HImagingStarter::Instance().ApplyProbeGeometry();
   ASSERT_FALSE(area.Next(4).empty()) << "no live picture came";
@@ -428,6 +443,8 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   handler.SetReporter(&boxes);
   ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
   EXPECT_EQ(area.Next(0), saved) << "the saved frame as it was drawn";
+  EXPECT_EQ(ask(HPostProcess::kNumberMail, ParaOp::kQuery), kSavedMap);
+  EXPECT_EQ(ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kQuery), kSavedReject);
   EXPECT_EQ(DepthAxis(*image), savedAxis);
   EXPECT_EQ(ScanOf(*image).values, savedScan.values);
 
@@ -469,8 +486,11 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   target.live.Restore();
   EXPECT_EQ(ScanOf(*image).values, deepScan.values);
   EXPECT_EQ(DepthAxis(*image), deepAxis);
+  EXPECT_EQ(ask(HPostProcess::kNumberMail, ParaOp::kQuery), kLiveMap);
   HImagingStarter::Instance().Unfreeze();
   EXPECT_EQ(area.Next(4), deep);
+  ask(HPostProcess::kNumberMail, ParaOp::kSet, kSavedMap);
+  EXPECT_EQ(ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kQuery), kLiveReject) << "the live edit of the saved map is lost";
 }
 
 // Cines taken while scanning, recorded by the engine's save thread and
