@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -66,7 +67,7 @@ enum : int32_t {
   ID_BRACKET = 2041,
   ID_GUIDE_SWITCH = 2044,
   ID_REFRESH = 2058,
-  ID_POST_PARAMS = 2061,
+  ID_POST_PARAMS = PostParaMail::kBlocks,
   ID_GEOM_SECOND = 2250,
   ID_GRAY_MAP_SET = HPostProcess::kSetTarget,
   ID_TINT_INDEX = HBPseudoColor::kIndexTarget,
@@ -289,11 +290,7 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
   if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
   switch (value->paraId) {
     case ID_POST_PARAMS:
-      // The transmitter's list of the changes made while one parameter
-      // change ran.
-      Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
-      if (value->value != 0)
-        m_postSnap.ApplyChangesB(GetImgIndex(), *reinterpret_cast<const HPostParaChangeList*>(value->value));
+      ApplyPostChanges(value->value);
       return;
     case HImgIds::kWholeRecord:
       ApplyParaRec(reinterpret_cast<const HBCImgParaRec*>(value->value));
@@ -302,6 +299,18 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
       ApplyParaValue(*value);
   }
   PublishParaValue(value);
+}
+
+void HBCImg::ApplyPostChanges(intptr_t list) {
+  // The transmitter's list of the changes made while one parameter change
+  // ran.
+  Facade().ApplyPostParams(GetImgIndex(), 0, list);
+  if (list != 0) m_postSnap.ApplyChangesB(GetImgIndex(), *reinterpret_cast<const HPostParaChangeList*>(list));
+}
+
+void HBCImg::TakePostParaSnap(const HPostParaSnapB& snapshot) {
+  m_postSnap = snapshot;
+  m_postSnap.ApplySnapshotB(GetImgIndex(), false);
 }
 
 void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
@@ -325,6 +334,12 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
 }
 
 void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
+  // A change list is applied, not kept as a value: its address is the
+  // transmitter's and lasts only for this call.
+  if (record.mailId == ID_POST_PARAMS) {
+    ApplyPostChanges(record.data);
+    return;
+  }
   std::vector<HImgParaValue> values = FeParaValues(record);
   // A displayed B range that holds no line or no point is one the front end
   // has not worked out: the image keeps the range it shows.

@@ -92,6 +92,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   const HBCImgParaRec& GetParaRec() const { return m_paraRec; }
   // The post-processing values the image last took from a change list.
   const HPostParaSnapB& GetPostParaSnap() const { return m_postSnap; }
+  // A stored image's values (review, and the live ones back after it): kept
+  // and compared into the image's area.
+  void TakePostParaSnap(const HPostParaSnapB& snapshot);
   HBCImgParaRec& GetParaRec() { return m_paraRec; }
   const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
@@ -134,6 +137,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void PushScanValue(int32_t tag);
   // Stores a front-end value and what the record derives from it.
   void StoreFrontEndValue(const HImgParaValue& value);
+  // A post-parameter change list (its address; 0 for none) into the area
+  // and the image's own copy.
+  void ApplyPostChanges(intptr_t list);
 
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;
