@@ -161,9 +161,19 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_EQ(keyText(), "V0");
   EXPECT_EQ(drawnPalette(), first);
   EXPECT_GT(flowIn(first, second), 200) << "no flow in map 1's colours";
+  // The scan-conversion record's display map holds the colours drawn: the
+  // grey map the key chose below, the colour map's bar above.
+  const auto displayMapShows = [](const std::array<uint32_t, 256>& colours) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    std::array<uint32_t, 256> expected{};
+    for (size_t i = 0; i < 128; ++i) expected[i] = r->grayPalette[2 * i], expected[128 + i] = colours[128 + i];
+    return HBeImgParam::GetDscDisplayMap(0) == expected;
+  };
   Press(kColourMapFunction);
   EXPECT_EQ(keyText(), mapName(2));
   EXPECT_EQ(drawnPalette(), second);
+  EXPECT_TRUE(displayMapShows(second));
   EXPECT_GT(flowIn(second, first), 200) << "the flow is not shown in map 2's colours";
   EXPECT_EQ(flowIn(first, second), 0) << "the flow keeps map 1's colours";
   // Back to B, and in colour again the map chosen stays.
@@ -203,6 +213,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   std::array<uint32_t, 256> inverted = second;
   InvertColourPalette(inverted, false);
   EXPECT_EQ(drawnPalette(), inverted);
+  EXPECT_TRUE(displayMapShows(inverted));
   const std::pair<int64_t, int64_t> invertedSides = sides(second);
   EXPECT_GT(std::max(invertedSides.first, invertedSides.second), 200) << "no flow on the screen";
   EXPECT_EQ(straightSides.first > straightSides.second, invertedSides.second > invertedSides.first)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -28,6 +31,8 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -53,6 +58,9 @@ class MStripLive : public LiveDisplayFixture {
   }
   static HImgRect Strip() { return HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0)); }
   static HMImg* Image() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
+  static const HBCImg* BImage() {
+    return dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  }
   // Mean grey of the trace on the screen.
   static double StripMean() {
     const HImgRect r = Strip();
@@ -189,6 +197,17 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }))
       << "scan mode " << GetFeParaInfo().CurScanMode;
   EXPECT_EQ(Image()->GetColourMode()->GetMode(), 1);
+  // The front end's change lists reach the images: the colour line's
+  // samples the trace's colour record and the M image's copy, the B
+  // enhancement the B image's area and its copy.
+  ASSERT_TRUE(Eventually([] { return Image()->GetPostParaSnap().value1 == GetFeParaInfo().C_SampPointNum; }))
+      << Image()->GetPostParaSnap().value1 << " for " << GetFeParaInfo().C_SampPointNum;
+  EXPECT_GT(Image()->GetPostParaSnap().value1, 0);
+  EXPECT_EQ(HBeImgParam::GetCmPostDotPerLine(HBaseImgParam::GetMSn(0)), Image()->GetPostParaSnap().value1);
+  const HBCImg* b = BImage();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetPostParaSnap().Values().block2, HBeImgParam::GetDscBEnhancePara(b->GetImgIndex()));
+  EXPECT_NE(b->GetPostParaSnap().Values().block2, decltype(HBePostParams::block2){}) << "no enhancement came";
   std::vector<int32_t> rows;
   ASSERT_TRUE(Eventually([&] {
     RunFor(200);
@@ -238,6 +257,25 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
     ExpectGoldenFrame(golden, frozen, w, height, 24, spare);
   } else {
     ExpectFrameNear(golden, GoldenLaidOver(committed, frozen, w, height), frozen, w, height, 24, spare);
+  }
+  // Saved, the file holds both images' values where an independent reader
+  // finds them.
+  if (ProgramAvailable(Python3())) {
+    const std::string file =
+        SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+    ASSERT_FALSE(file.empty()) << "no cine saved";
+    const ProgramResult read = RunProgram(
+        {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py", file});
+    ASSERT_EQ(read.status, 0) << read.out;
+    const HBePostParams& v = b->GetPostParaSnap().Values();
+    EXPECT_NE(read.out.find("m-post 0 value1=" + std::to_string(Image()->GetPostParaSnap().value1) + "\n"),
+              std::string::npos)
+        << read.out;
+    EXPECT_NE(read.out.find("bc-post 0 value1=" + std::to_string(v.value1) + " value9=" + std::to_string(v.value9) +
+                            " enhance=" + std::to_string(v.block2[108]) + " compound=" + std::to_string(v.block3[0]) +
+                            " angles=" + std::to_string(GetLE32(v.block3.data() + 4)) + "\n"),
+              std::string::npos)
+        << read.out;
   }
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));

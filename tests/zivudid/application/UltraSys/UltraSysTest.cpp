@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -24,6 +25,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -654,11 +656,18 @@ TEST_F(ImagingRoot, TheWideViewSwitchTakesTheDisplayModesAnswerToItsKey) {
 
 // The memory-dump key stops the front end, gathers its memory, writes the
 // gathered 2 MB and the register image's three snapshots, and leaves the
-// front end running with the gather bit cleared.
+// front end running with the gather bit cleared; it answers whether the
+// files were written, and a dump that wrote none says so on the help bar.
 TEST_F(ImagingRoot, TheMemoryDumpKeyWritesTheFpgaMemoryAndTheRegisterSnapshots) {
   TempRoot drives;
+  struct Heard : HObject {
+    Heard() : HObject(nullptr, AutoId{}) { SubscribeMail(HELP_BAR_MAIL_TRANSIENT, ANY_SENDER); }
+    void OnMail(HMessage& r) override { texts.emplace_back(reinterpret_cast<const char*>(r.data)); }
+    std::vector<std::string> texts;
+  } help;
   GetFeRegImage().SetCtrl(HFeMemoryDump::kGatherWord, 0x10000);
-  Mail(3804, HModeKeyCtrl::kMemoryDump, 0, 0);
+  EXPECT_EQ(Mail(3804, HModeKeyCtrl::kMemoryDump, 0, 0), 1);
+  EXPECT_EQ(help.texts, std::vector<std::string>{});
   struct Dump {
     const char* prefix;
     uint32_t size;
@@ -687,6 +696,16 @@ TEST_F(ImagingRoot, TheMemoryDumpKeyWritesTheFpgaMemoryAndTheRegisterSnapshots) 
   }
   EXPECT_EQ(GetFeRegImage().Ctrl(HFeMemoryDump::kGatherWord), 0x10000u) << "the gather bit is cleared again";
   EXPECT_EQ(HBackboneDev::Instance().RunModeWord() & 7u, 5u) << "the front end runs again";
+
+  // The drive the dump writes to is no folder.
+  const std::string drive = drives.Host("C:");
+  std::filesystem::rename(drive, drive + ".kept");
+  std::ofstream(drive) << "not a folder";
+  EXPECT_EQ(Mail(3804, HModeKeyCtrl::kMemoryDump, 0, 0), 0);
+  EXPECT_EQ(help.texts, std::vector<std::string>{"Dump failed."});
+  EXPECT_EQ(HBackboneDev::Instance().RunModeWord() & 7u, 5u) << "the front end runs again after a failure";
+  std::filesystem::remove(drive);
+  std::filesystem::rename(drive + ".kept", drive);
 }
 
 // "2B" in live M/B splits the display into two M/B pairs: the second trace

@@ -31,10 +31,11 @@ void PutOnOff(uint8_t* out, int32_t at, int32_t state) {
   if (state >= 1) out[at + 1] = state == 1 ? 1 : 0;
 }
 
-// One send to the post-parameter transmitter, inside its change count.
-void SendRecord(const void* record, int32_t size, int32_t kind) {
+// One send to the post-parameter transmitter, inside its change count; list
+// 0 goes to the B/colour images, list 1 to the M traces.
+void SendRecord(const void* record, int32_t size, int32_t kind, int32_t list = 0) {
   SendPostParaChangeBegin();
-  SendPostPara(record, size, 0, kind);
+  SendPostPara(record, size, list, kind);
   SendPostParaChangeEnd();
 }
 
@@ -208,6 +209,12 @@ void HFeImgFacade::SendCSampPointGap32(int32_t v) {
   uint8_t out[4];
   Put32(out, 0, static_cast<uint32_t>(v));
   SendRecord(out, 4, kKindCGap32);
+}
+
+void HFeImgFacade::SendCmDotPerLine(int32_t dots) {
+  constexpr int32_t kMList = 1, kKindDots = 1;
+  const uint8_t out[2] = {static_cast<uint8_t>(dots), static_cast<uint8_t>(dots >> 8)};
+  SendRecord(out, 2, kKindDots, kMList);
 }
 
 bool HFeImgFacade::MakePostCurves(int32_t set, int16_t out[768]) {

@@ -84,6 +84,9 @@ class HFeImgFacade {
   void SendCImgEnhance(int32_t state, const uint8_t record[kCEnhanceIn]);
   void SendCSampPointGap16(int32_t v);
   void SendCSampPointGap32(int32_t v);
+  // The colour M trace's samples per line (16 bits), to the M channel's
+  // images.
+  void SendCmDotPerLine(int32_t dots);
   // The records as sent (zero where nothing is defined).
   static void PackBSpaceComp(bool flag, const uint8_t* in, uint8_t out[kSpaceCompOut]);
   static void PackBImgEnhance(int32_t state, const uint8_t* in, uint8_t out[kBEnhanceOut]);

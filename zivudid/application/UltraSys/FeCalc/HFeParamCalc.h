@@ -90,6 +90,9 @@ class HFeParamCalc {
   // lines of 257 to 511 points, else 256.
   void UpdateCPointMode();
   void UpdateCSampPointGap();
+  // The colour line's samples to the colour M trace (only while colour M
+  // scans).
+  void UpdateCmDotPerLine();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
   // The colour receive beams per transmit (one here), and what follows

@@ -343,6 +343,8 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     UpdateMCutbits();
   }
   if (IsColourMode(mode)) UpdateCSSR();
+  // Colour M keeps the colour line it had; its trace is told its samples.
+  if (IsColourMMode(mode)) UpdateCmDotPerLine();
   UpdateDPrf();
   if (IsCwMode(mode) || wasCw) ApplyCwSwitch();
   if (IsCwMode(mode)) {

@@ -117,6 +117,15 @@ void HFeParamCalc::UpdateCSampPointGap() {
   HFeImgFacade& f = HFeImgFacade::GetInstance();
   f.SendCSampPointGap16(p.C_SampleGap);
   f.SendCSampPointGap32(p.C_SampleGap);
+  UpdateCmDotPerLine();
+}
+
+void HFeParamCalc::UpdateCmDotPerLine() {
+  FE_FRAME(UpdateCmDotPerLine);
+  // Colour M draws the same colour line along its trace. The mode decides,
+  // not the engine's mode flags: those are set by a computation that may
+  // still wait in the batch.
+  if (IsColourMMode(m_info->CurScanMode)) HFeImgFacade::GetInstance().SendCmDotPerLine(m_info->C_SampPointNum);
 }
 
 void HFeParamCalc::UpdateCScanCtrl() {

@@ -22,7 +22,7 @@ constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
 constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14, kWvImage = 30;
-constexpr int32_t kLabelItem = 11, kScanGroup = 3;
+constexpr int32_t kLabelItem = 11, kScanGroup = 3, kPostGroup = 12;
 constexpr int32_t kBlockValues = 5;
 
 // --- writing ---
@@ -85,6 +85,10 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
   ok = scan && ok;
   for (int32_t k = 0; scan && image.hasScan && k < HDscScanSetup::kValues; ++k)
     ok = AddNumber(static_cast<int32_t>(image.scan.values[static_cast<size_t>(k)]), k + 1, scan) && ok;
+  if (image.hasPost) {
+    if constexpr (std::is_same_v<Record, HBCImgParaRec>) ok = image.post.WriteSnapshotB(g, kPostGroup) && ok;
+    if constexpr (std::is_same_v<Record, HMImgParaRec>) ok = image.post.WriteSnapshotM(g, kPostGroup) && ok;
+  }
   return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
@@ -167,6 +171,18 @@ bool ReadScan(HElement* image, bool& has, HDscScanSetup& scan) {
   return scan.IsValid();
 }
 
+// An image's post-processing values: none when their group is absent (files
+// of earlier versions); one that is there is read whole, else the file is
+// refused.
+template <typename Record, typename Second>
+bool ReadPost(HElement* image, HFile& file, HCineFileImage<Record, Second>& entry) {
+  entry.hasPost = FindIntTagGroup(image, kPostGroup) != nullptr;
+  if (!entry.hasPost) return true;
+  if constexpr (std::is_same_v<Record, HBCImgParaRec>) return entry.post.ReadSnapshotB(image, kPostGroup, &file);
+  if constexpr (std::is_same_v<Record, HMImgParaRec>) return entry.post.ReadSnapshotM(image, kPostGroup, &file);
+  return true;
+}
+
 template <typename Record, typename Second>
 bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
   HElement* g = FindIntTagGroup(parent, tag);
@@ -174,7 +190,7 @@ bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record
   // of their own layouts and go unread.
   constexpr bool kScanKept = std::is_same_v<Record, HBCImgParaRec>;
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
-         (!kScanKept || ReadScan(g, image.hasScan, image.scan)) &&
+         (!kScanKept || ReadScan(g, image.hasScan, image.scan)) && ReadPost(g, file, image) &&
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
 }
 

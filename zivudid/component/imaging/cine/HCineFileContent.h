@@ -19,6 +19,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
+#include "zivudid/component/imaging/image/HPostParaSnap.h"
 
 class HElement;
 class HGroupElement;
@@ -72,15 +73,34 @@ struct HCineFilePart {
   void Clear();
 };
 
+// The post-processing values a B/colour or M image keeps with it; the other
+// kinds keep none.
+template <typename Record>
+struct HCinePostSnapOf {
+  struct None {};
+  using Type = None;
+};
+template <>
+struct HCinePostSnapOf<HBCImgParaRec> {
+  using Type = HPostParaSnapB;
+};
+template <>
+struct HCinePostSnapOf<HMImgParaRec> {
+  using Type = HPostParaSnapM;
+};
+
 // One image's records, the scan conversion its picture was drawn with (kept
 // for B/colour images; files of earlier versions and images without one
-// have none) and label.
+// have none), its post-processing values (B/colour and M; files of earlier
+// versions have none) and label.
 template <typename Record, typename Second>
 struct HCineFileImage {
   Record record;
   Second second;
   bool hasScan = false;
   HDscScanSetup scan;
+  bool hasPost = false;
+  typename HCinePostSnapOf<Record>::Type post;
   std::string label;  // at most 127 bytes on file
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,12 +62,15 @@ class KeptGrayMaps {
 // reach the image's area too, and a record holds no geometry to draw with:
 // the area then takes the scan conversion given, or without one the one it
 // had.
-void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRec& display, const HDscScanSetup* scan) {
+void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRec& display, const HDscScanSetup* scan,
+                 const HPostParaSnapB* post) {
   HDscScanSetup kept;
   if (!scan && HDscScanSetup::Capture(image.GetImgIndex(), kept)) scan = &kept;
   image.ApplyParaRec(&record);
   if (scan) scan->ApplyTo(image.GetImgIndex());
   image.ApplyDispParaRec(display);
+  // A file without post-processing values leaves the image's own.
+  if (post) image.TakePostParaSnap(*post);
   image.Refresh();
   image.PublishDepth();
 }
@@ -76,15 +80,21 @@ template <class Image, class Record, class Second>
 void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
                   std::vector<std::function<void()>>* restores) {
   if (!image) return;
-  if (restores)
+  constexpr bool kKeepsPost = std::is_same_v<Image, HMImg>;
+  if (restores) {
     restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(),
                          maps = KeptGrayMaps(*image)] {
       image->ApplyParaRec(record);
       image->ApplyDispParaRec(second);
       maps.PutBack();
     });
+    if constexpr (kKeepsPost)
+      restores->push_back([image, post = image->GetPostParaSnap()] { image->TakePostParaSnap(post); });
+  }
   image->ApplyParaRec(saved.record);
   image->ApplyDispParaRec(saved.second);
+  if constexpr (kKeepsPost)
+    if (saved.hasPost) image->TakePostParaSnap(saved.post);
 }
 
 }  // namespace
@@ -199,13 +209,14 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
       HDscScanSetup kept;
       const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), kept);
       restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept,
-                           maps = KeptGrayMaps(*image)] {
-        TakeRecords(*image, record, second, hasScan ? &kept : nullptr);
+                           maps = KeptGrayMaps(*image), post = image->GetPostParaSnap()] {
+        TakeRecords(*image, record, second, hasScan ? &kept : nullptr, &post);
         maps.PutBack();
       });
     }
     const auto& saved = images.bc[static_cast<size_t>(i)];
-    TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr);
+    TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr,
+                saved.hasPost ? &saved.post : nullptr);
   }
   for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
     TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);

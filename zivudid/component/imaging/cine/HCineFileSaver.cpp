@@ -157,6 +157,8 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
     // The frames go with the scan conversion that draws them, so that they
     // are drawn as now after a change of depth or probe.
     image.hasScan = HDscScanSetup::Capture(bc->GetImgIndex(), image.scan);
+    image.post = bc->GetPostParaSnap();
+    image.hasPost = true;
     m_content.parts.bc[static_cast<size_t>(i)].record = bc->GetParaRec();
   }
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
@@ -197,6 +199,8 @@ void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
     m_content.parts.m[at].record = image->GetParaRec();
     m_content.images.m[at].record = image->GetParaRec();
     m_content.images.m[at].second = image->GetDispParaRec();
+    m_content.images.m[at].post = image->GetPostParaSnap();
+    m_content.images.m[at].hasPost = true;
   }
   m_content.parts.mCount = std::max(m_content.parts.mCount, slot + 1);
   m_content.images.mCount = std::max(m_content.images.mCount, slot + 1);

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -22,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ enum : int32_t {
   ID_BRACKET = 2041,
   ID_GUIDE_SWITCH = 2044,
   ID_REFRESH = 2058,
-  ID_POST_PARAMS = 2061,
+  ID_POST_PARAMS = PostParaMail::kBlocks,
   ID_GEOM_SECOND = 2250,
   ID_GRAY_MAP_SET = HPostProcess::kSetTarget,
   ID_TINT_INDEX = HBPseudoColor::kIndexTarget,
@@ -289,11 +291,7 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
   if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
   switch (value->paraId) {
     case ID_POST_PARAMS:
-      // The transmitter's list of the changes made while one parameter
-      // change ran.
-      Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
-      if (value->value != 0)
-        m_postSnap.ApplyChangesB(GetImgIndex(), *reinterpret_cast<const HPostParaChangeList*>(value->value));
+      ApplyPostChanges(value->value);
       return;
     case HImgIds::kWholeRecord:
       ApplyParaRec(reinterpret_cast<const HBCImgParaRec*>(value->value));
@@ -302,6 +300,18 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
       ApplyParaValue(*value);
   }
   PublishParaValue(value);
+}
+
+void HBCImg::ApplyPostChanges(intptr_t list) {
+  // The transmitter's list of the changes made while one parameter change
+  // ran.
+  Facade().ApplyPostParams(GetImgIndex(), 0, list);
+  if (list != 0) m_postSnap.ApplyChangesB(GetImgIndex(), *reinterpret_cast<const HPostParaChangeList*>(list));
+}
+
+void HBCImg::TakePostParaSnap(const HPostParaSnapB& snapshot) {
+  m_postSnap = snapshot;
+  m_postSnap.ApplySnapshotB(GetImgIndex(), false);
 }
 
 void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
@@ -325,6 +335,12 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
 }
 
 void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
+  // A change list is applied, not kept as a value: its address is the
+  // transmitter's and lasts only for this call.
+  if (record.mailId == ID_POST_PARAMS) {
+    ApplyPostChanges(record.data);
+    return;
+  }
   std::vector<HImgParaValue> values = FeParaValues(record);
   // A displayed B range that holds no line or no point is one the front end
   // has not worked out: the image keeps the range it shows.
@@ -480,12 +496,42 @@ void HBCImg::ApplyDispParaRec(const HBCDispParaRec& record) {
 void HBCImg::ApplyGrayPalette() {
   const HBCDispParaRec& d = m_dispRec;
   // A record that never chose a map leaves the engine's straight palette.
-  if (d.graySelection < 1) return;
-  const std::array<uint32_t, 256> palette =
-      m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
-  HBeImgParam* engine = HBeImgParam::GetInstance();
-  HBeImgParamLock lock(engine);
-  if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
+  if (d.graySelection >= 1) {
+    const std::array<uint32_t, 256> palette =
+        m_pseudoColor->DisplayPalette(d.grayCurve, d.grayFirst, d.graySecond, d.pseudoColorOn != 0);
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
+  }
+  WriteDisplayMap();
+}
+
+void HBCImg::WriteDisplayMap() {
+  std::array<uint32_t, 256> gray{}, colour{};
+  bool power = false;
+  {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    const HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+    if (!record) return;
+    gray = record->grayPalette;
+    colour = record->colourPalette;
+    power = record->powerDisplay;
+  }
+  // Entries of 8 bytes, the colour in the first 4. The bar runs as a bar is
+  // listed: velocity from the fastest flow towards the probe to the fastest
+  // away (two-sided), power from none to the strongest (one-sided); laid
+  // out by its type, the display map then holds the picture's own colours.
+  constexpr int32_t kTwoSided = 0, kOneSided = 2;
+  std::array<uint8_t, 256 * 8> greyEntries{};
+  std::array<uint8_t, 128 * 8> barEntries{};
+  for (size_t i = 0; i < 256; ++i) PutLE32(greyEntries.data() + 8 * i, gray[i]);
+  for (size_t i = 0; i < 128; ++i)
+    PutLE32(barEntries.data() + 8 * i, colour[power ? 128 + i : i < 64 ? 255 - i : 64 + i]);
+  const int32_t type = power ? kOneSided : kTwoSided;
+  HBeImgParam::SetDscColorType(GetImgIndex(), &type);
+  HBeImgParam::SetDscBlackMap(GetImgIndex(), greyEntries.data());
+  HBeImgParam::SetDscColorMap(GetImgIndex(), barEntries.data());
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {
@@ -535,6 +581,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
     if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
   }
+  WriteDisplayMap();
   if (!chosen) return;
   m_mapNameText.fill('\0');
   std::memcpy(m_mapNameText.data(), name, std::min(sizeof name, m_mapNameText.size() - 1));

@@ -92,6 +92,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   const HBCImgParaRec& GetParaRec() const { return m_paraRec; }
   // The post-processing values the image last took from a change list.
   const HPostParaSnapB& GetPostParaSnap() const { return m_postSnap; }
+  // A stored image's values (review, and the live ones back after it): kept
+  // and compared into the image's area.
+  void TakePostParaSnap(const HPostParaSnapB& snapshot);
   HBCImgParaRec& GetParaRec() { return m_paraRec; }
   const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
@@ -127,6 +130,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();
+  // The scan-conversion record's display map from the palettes the picture
+  // is shown through: the grey map below, the colour kind's bar above.
+  void WriteDisplayMap();
   // The colour bar's velocities for the pulse rate and frequency the front
   // end scans colour with, stored and published when they changed.
   void RecalcColourVelocity();
@@ -134,6 +140,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void PushScanValue(int32_t tag);
   // Stores a front-end value and what the record derives from it.
   void StoreFrontEndValue(const HImgParaValue& value);
+  // A post-parameter change list (its address; 0 for none) into the area
+  // and the image's own copy.
+  void ApplyPostChanges(intptr_t list);
 
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;

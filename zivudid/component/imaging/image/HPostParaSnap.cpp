@@ -1,7 +1,9 @@
 #include "zivudid/component/imaging/image/HPostParaSnap.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -216,4 +218,222 @@ bool HPostParaSnapM::ReadSnapshotM(HElement* parent, int32_t id, HFile* file) {
   if (!ReadExact(b, 4, kValue1Tag, FindIntTagGroup(parent, id), file)) return false;
   value1 = static_cast<int16_t>(GetLE32(b));
   return true;
+}
+
+namespace {
+
+// One visit of a record's fields in stored order, by a writer (appends each
+// value's bytes) or a reader (hands each value its bytes back). Numbers are
+// little-endian; a flag is one byte, 0 or 1; the colour M byte values are
+// stored as the 32-bit numbers of the dump.
+class HRecordValues {
+ public:
+  std::vector<std::vector<uint8_t>> values;
+  size_t next = 0;
+  bool reading = false;
+
+  template <typename T>
+  void Numbers(T* v, size_t n) {
+    std::vector<uint8_t>* b = Slot(sizeof(T) * n);
+    if (!b) return;
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t* at = b->data() + i * sizeof(T);
+      if (reading)
+        v[i] = Get<T>(at);
+      else
+        Put(at, v[i]);
+    }
+  }
+  template <typename T>
+  void Number(T& v) { Numbers(&v, 1); }
+  void Flag(bool& v) {
+    std::vector<uint8_t>* b = Slot(1);
+    if (!b) return;
+    if (reading) v = (*b)[0] != 0;
+    else (*b)[0] = v ? 1 : 0;
+  }
+  void Bytes(uint8_t* v, size_t n) {
+    std::vector<uint8_t>* b = Slot(n);
+    if (!b) return;
+    if (reading) std::memcpy(v, b->data(), n);
+    else std::memcpy(b->data(), v, n);
+  }
+  void ByteAsNumber(uint8_t& v) {
+    int32_t wide = v;
+    Number(wide);
+    if (reading) v = static_cast<uint8_t>(wide);
+  }
+
+ private:
+  // Little-endian, whatever the value's kind: its bits as an unsigned word.
+  template <typename T>
+  static void Put(uint8_t* at, T v) {
+    if constexpr (sizeof(T) == 2) {
+      PutLE16(at, std::bit_cast<uint16_t>(v));
+    } else if constexpr (sizeof(T) == 4) {
+      PutLE32(at, std::bit_cast<uint32_t>(v));
+    } else {
+      static_assert(sizeof(T) == 8);
+      const auto bits = std::bit_cast<uint64_t>(v);
+      PutLE32(at, static_cast<uint32_t>(bits));
+      PutLE32(at + 4, static_cast<uint32_t>(bits >> 32));
+    }
+  }
+  template <typename T>
+  static T Get(const uint8_t* at) {
+    if constexpr (sizeof(T) == 2) {
+      return std::bit_cast<T>(GetLE16(at));
+    } else if constexpr (sizeof(T) == 4) {
+      return std::bit_cast<T>(GetLE32(at));
+    } else {
+      static_assert(sizeof(T) == 8);
+      return std::bit_cast<T>(uint64_t{GetLE32(at)} | uint64_t{GetLE32(at + 4)} << 32);
+    }
+  }
+  std::vector<uint8_t>* Slot(size_t size) {
+    if (!reading) {
+      values.emplace_back(size);
+      return &values.back();
+    }
+    if (next >= values.size() || values[next].size() != size) {
+      next = values.size() + 1;  // a value of another size spoils the read
+      return nullptr;
+    }
+    return &values[next++];
+  }
+};
+
+void VisitM(HRealMImgBePara& r, HRecordValues& v) {
+  v.Numbers(r.ColorMap, 256);
+  int32_t rect[4] = {r.DisplayRect.left, r.DisplayRect.top, r.DisplayRect.right, r.DisplayRect.bottom};
+  v.Numbers(rect, 4);
+  r.DisplayRect = {rect[0], rect[1], rect[2], rect[3]};
+  v.Flag(r.WindowOn);
+  v.Number(r.DisplayDotPerLine);
+  v.Number(r.DisplayDotStart);
+  v.Number(r.DisplayDotEnd);
+  v.Flag(r.ImageEnhanceSwitch);
+  v.Numbers(r.ImageEnhanceCoefTable, 768);
+  v.Number(r.Gain);
+  v.Number(r.DynamicRange);
+  v.Numbers(r.DynaRangeCoef, 256);
+}
+
+void VisitD(HRealDImgBePara& r, HRecordValues& v) {
+  v.Numbers(r.ColorMap, 256);
+  v.Flag(r.MaxVelTrace);
+  v.Flag(r.AvgVelTrace);
+  v.Number(r.TraceRng);
+  v.Flag(r.ReverseImg);
+  v.Number(r.BaseLine);
+  v.Flag(r.AutoTraceSwitch);
+  v.Flag(r.IsPlayBackSound);
+  v.Number(r.Speed);
+  v.Number(r.Fn);
+  for (double* d : {&r.IQSpecGain, &r.ThSpec, &r.NoiseDecayCoef, &r.NoiseThresh, &r.NoiseUpLimit, &r.NoiseGain})
+    v.Number(*d);
+  v.Numbers(r.LogCoef, 6);
+  v.Flag(r.ProcSound);
+  v.Flag(r.SmoothEdge);
+  v.Numbers(r.SmoothEdgeCoef, 3);
+  v.Number(r.PrevNoiseInit);
+  v.Number(r.PrevNoiseLimit);
+  v.Number(r.EdgeDispThreshold);
+  v.Numbers(r.DownNoiseSNR, 3);
+  v.Numbers(r.DownNoiseCoef, 3);
+  v.Number(r.SoundGain);
+  v.Number(r.Prf);
+}
+
+// The colour map area goes as its one-dimensional and its two-dimensional
+// part; the post-processing dots per line close the group.
+void VisitCm(HRealCMImgBePara& r, HRecordValues& v) {
+  v.Number(r.ColorRenderingMode);
+  v.Number(r.DisplayDotPerLine);
+  v.Number(r.CMDispStartDotNum);
+  v.Number(r.CMDispEndDotNum);
+  v.Number(r.m_ColorImgType);
+  v.Bytes(r.ColorMap, HRealCMImgBePara::kColorMap1DBytes);
+  v.Bytes(r.ColorMap + HRealCMImgBePara::kColorMap1DBytes, HRealCMImgBePara::kColorMap2DBytes);
+  v.ByteAsNumber(r.m_C_Priority_Th);
+  v.Bytes(r.m_bPriority, sizeof r.m_bPriority);
+  v.Flag(r.m_bColorOn);
+  v.Flag(r.m_bMDisplay);
+  v.Number(r.m_FSLevel);
+  v.ByteAsNumber(r.m_TDIM_Mixer_KValue);
+  v.ByteAsNumber(r.m_TDIM_Mixer_Th1);
+  v.ByteAsNumber(r.m_TDIM_Mixer_Th2);
+  v.Number(r.m_nPostDotPerLine);
+}
+
+template <typename Record>
+bool WriteRecord(const Record& record, void (*visit)(Record&, HRecordValues&), HElement* parent, int32_t id) {
+  // The visit takes its fields by reference; a copy keeps the record as it is.
+  auto copy = std::make_unique<Record>(record);
+  HRecordValues v;
+  visit(*copy, v);
+  return AddGroup(parent, id, [&v](HElement* g) {
+    for (size_t i = 0; i < v.values.size(); ++i)
+      if (!AddIntTagValue(v.values[i].data(), static_cast<int32_t>(v.values[i].size()), static_cast<int32_t>(i + 1), g))
+        return false;
+    return true;
+  });
+}
+
+template <typename Record>
+bool ReadRecord(Record& record, void (*visit)(Record&, HRecordValues&), HElement* parent, int32_t id, HFile* file) {
+  HGroupElement* g = FindIntTagGroup(parent, id);
+  if (!g) return false;
+  // The sizes the record's values have, from a visit of a scratch copy.
+  auto copy = std::make_unique<Record>(record);
+  HRecordValues sizes;
+  visit(*copy, sizes);
+  HRecordValues v;
+  v.reading = true;
+  v.values = std::move(sizes.values);
+  for (size_t i = 0; i < v.values.size(); ++i)
+    if (!ReadExact(v.values[i].data(), static_cast<int32_t>(v.values[i].size()), static_cast<int32_t>(i + 1), g, file))
+      return false;
+  visit(*copy, v);
+  if (v.next != v.values.size()) return false;
+  record = *copy;
+  return true;
+}
+
+template <typename Record>
+bool ApplyRecord(Record* live, const Record& record) {
+  if (!live) return false;
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  *live = record;
+  return true;
+}
+
+}  // namespace
+
+bool WriteBeRecordM(const HRealMImgBePara& record, HElement* parent, int32_t id) {
+  return WriteRecord(record, VisitM, parent, id);
+}
+bool ReadBeRecordM(HRealMImgBePara& record, HElement* parent, int32_t id, HFile* file) {
+  return ReadRecord(record, VisitM, parent, id, file);
+}
+bool ApplyBeRecordM(int32_t sn, const HRealMImgBePara& record) { return ApplyRecord(HBeImgParam::GetMPara(sn), record); }
+
+bool WriteBeRecordD(const HRealDImgBePara& record, HElement* parent, int32_t id) {
+  return WriteRecord(record, VisitD, parent, id);
+}
+bool ReadBeRecordD(HRealDImgBePara& record, HElement* parent, int32_t id, HFile* file) {
+  return ReadRecord(record, VisitD, parent, id, file);
+}
+bool ApplyBeRecordD(int32_t sn, bool cw, const HRealDImgBePara& record) {
+  return ApplyRecord(cw ? HBeImgParam::GetCwPara(sn) : HBeImgParam::GetPwPara(sn), record);
+}
+
+bool WriteBeRecordCm(const HRealCMImgBePara& record, HElement* parent, int32_t id) {
+  return WriteRecord(record, VisitCm, parent, id);
+}
+bool ReadBeRecordCm(HRealCMImgBePara& record, HElement* parent, int32_t id, HFile* file) {
+  return ReadRecord(record, VisitCm, parent, id, file);
+}
+bool ApplyBeRecordCm(int32_t sn, const HRealCMImgBePara& record) {
+  return ApplyRecord(HBeImgParam::GetCmPara(sn), record);
 }

@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 
 class HElement;
 class HFile;
@@ -48,3 +49,20 @@ class HPostParaSnapM {
 
   int16_t value1 = 0;
 };
+
+// The whole back-end records of an M strip (11 values), a spectrum (PW or
+// CW, 27) and a colour M strip (16) as tagged groups, one value a field in
+// the order their dump text has them, little-endian. A read takes a record
+// only when every value is there with exactly its size; otherwise the
+// record is left as it was. An applier copies a record into the live one
+// of an image's serial number (false when there is none).
+bool WriteBeRecordM(const HRealMImgBePara& record, HElement* parent, int32_t id);
+bool ReadBeRecordM(HRealMImgBePara& record, HElement* parent, int32_t id, HFile* file = nullptr);
+bool ApplyBeRecordM(int32_t sn, const HRealMImgBePara& record);
+bool WriteBeRecordD(const HRealDImgBePara& record, HElement* parent, int32_t id);
+bool ReadBeRecordD(HRealDImgBePara& record, HElement* parent, int32_t id, HFile* file = nullptr);
+// cw chooses the CW registry, else PW.
+bool ApplyBeRecordD(int32_t sn, bool cw, const HRealDImgBePara& record);
+bool WriteBeRecordCm(const HRealCMImgBePara& record, HElement* parent, int32_t id);
+bool ReadBeRecordCm(HRealCMImgBePara& record, HElement* parent, int32_t id, HFile* file = nullptr);
+bool ApplyBeRecordCm(int32_t sn, const HRealCMImgBePara& record);

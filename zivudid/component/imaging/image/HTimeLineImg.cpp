@@ -12,6 +12,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -322,6 +323,22 @@ void HMImg::ApplyGrayCurve() {
 void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
+}
+
+void HMImg::ReceiveFeParameter(const HFeParaRecord& record) {
+  // The list's address is the transmitter's and lasts only for this call:
+  // it is applied, never kept or published as a value.
+  if (record.mailId != PostParaMail::kBlocks) {
+    HTimeLineRecImg::ReceiveFeParameter(record);
+    return;
+  }
+  if (record.data != 0)
+    m_postSnap.ApplyChangesM(EngineRecord(), *reinterpret_cast<const HPostParaChangeList*>(record.data));
+}
+
+void HMImg::TakePostParaSnap(const HPostParaSnapM& snapshot) {
+  m_postSnap = snapshot;
+  m_postSnap.ApplySnapshotM(EngineRecord(), false);
 }
 
 HPwImg::HPwImg(HObject* parent, int32_t id)

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPostParaSnap.h"
 
 // The engine's record of a strip kind: which one the image shows (-1:
 // none), its rectangle (right and bottom outside) and show flag, and where
@@ -139,15 +140,23 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   HMPseudoColor* GetPseudoColor() const { return m_pseudoColor; }
   HBeMColorMode* GetColourMode() const { return m_colourMode; }
   bool IsColourSuspended() const { return m_colourSuspended; }
-  // The engine's record takes the grey map and the colour again (a record
-  // made since).
+  // The engine's record takes the grey map, the colour and the
+  // post-processing value again (a record made since).
   void ApplyChildParameters() override {
     ApplyGrayCurve();
     ApplyColour();
+    m_postSnap.ApplySnapshotM(EngineRecord(), true);
   }
   // The M link's commands (the function keys) reach the time mark, the
   // grey map and the tint; other ids answer 0.
   void QueryPara(HImgParaQuery* query) override;
+  // The M channel's post-parameter change list reaches the trace's colour
+  // record and the image's copy; every other record is a value.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
+  // The post-processing value the image last took from a change list.
+  const HPostParaSnapM& GetPostParaSnap() const { return m_postSnap; }
+  // A stored image's value (review, and the live one back after it).
+  void TakePostParaSnap(const HPostParaSnapM& snapshot);
 
  protected:
   int32_t RoleTransmitter() const override { return 3795; }
@@ -172,6 +181,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   HMGrayMap* m_grayMap;
   HMPseudoColor* m_pseudoColor;
   HBeMColorMode* m_colourMode;
+  HPostParaSnapM m_postSnap;
   // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
   bool m_colourSuspended = false;
   float m_zoomFactor = 1.0f;

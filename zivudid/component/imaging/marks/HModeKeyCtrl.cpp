@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 // Mode-change mails the controller hands to the display modes unchanged.
@@ -75,7 +76,10 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
       if (PodGetProbeType() == kCwProbeType) record.result = ToMarking(record);
       return;
     case kMemoryDump:
-      HFeMemoryDump::GatherFpgaRam();
+      // The key has no screen of its own: a dump that wrote nothing says so
+      // on the help bar, as the service shell's dumps do in their replies.
+      record.result = HFeMemoryDump::GatherFpgaRam() ? 1 : 0;
+      if (record.result == 0) PublishMail(HELP_BAR_MAIL_TRANSIENT, 0, reinterpret_cast<intptr_t>(kDumpFailedText));
       return;
     default:
       break;

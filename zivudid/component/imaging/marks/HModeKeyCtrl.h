@@ -25,6 +25,9 @@ class HModeKeyCtrl : public HObject {
   static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = HColorModeCtrl::kColourKey;
   // The service trigger that dumps the front end's FPGA memory to a file.
   static constexpr int32_t kMemoryDump = 25045;
+  // Its answer: 1 when every file was written; else 0 and this text on the
+  // help bar.
+  static constexpr const char* kDumpFailedText = "Dump failed.";
 
   explicit HModeKeyCtrl(HObject* parent, int32_t id = kObjectId);
   ~HModeKeyCtrl() override;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CineSaveFixture.h"
@@ -19,6 +20,9 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -135,6 +139,74 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
 }
 
+// The B/colour and M images' post-processing values go into the file beside
+// their records, where an independent reader finds them; review gives them
+// to the images and their areas, and the live ones come back at its end. A
+// file of an earlier version, without them, leaves the images' own.
+TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
+  HBCImg b{nullptr, 3737};
+  HMImg m{nullptr};
+  HPostParaSnapB savedB, liveB;
+  savedB.Values().value1 = 320;
+  savedB.Values().value9 = 7;
+  savedB.Values().block2[108] = 1;
+  savedB.Values().block3[0] = 1;
+  PutLE32(savedB.Values().block3.data() + 4, 3);
+  HPostParaSnapM savedM, liveM;
+  savedM.value1 = 200;
+  liveB.Values().value9 = 99;
+  liveM.value1 = 50;
+  const auto write = [&](const std::string& path, bool withValues) {
+    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}));
+    CineParts parts{0x2001, 2, 2, 3, 2};
+    if (withValues)
+      parts.more = [&](HCineFileContent& c) {
+        c.images.bc[0].post = savedB;
+        c.images.m[0].post = savedM;
+        c.images.bc[0].hasPost = c.images.m[0].hasPost = true;
+      };
+    const auto container = CineContainer(parts);
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  };
+  write("D:\\Exam\\POST.MFR", true);
+  write("D:\\Exam\\OLD.MFR", false);
+  const std::string reading = IndependentReading(root, "D:\\Exam\\POST.MFR");
+  EXPECT_NE(reading.find("bc-post 0 value1=320 value9=7 enhance=1 compound=1 angles=3\n"), std::string::npos)
+      << reading;
+  EXPECT_NE(reading.find("m-post 0 value1=200\n"), std::string::npos) << reading;
+  EXPECT_EQ(IndependentReading(root, "D:\\Exam\\OLD.MFR").find("-post"), std::string::npos);
+
+  b.TakePostParaSnap(liveB);
+  m.TakePostParaSnap(liveM);
+  const auto shown = [&] {
+    return std::tuple(HBeImgParam::GetDscCUploadDotPerLine(0), HBeImgParam::GetDscPostValue9(0),
+                      HBeImgParam::GetDscBSpatCompPara(0)[0], HBeImgParam::GetCmPostDotPerLine(0),
+                      b.GetPostParaSnap().Values().value9, m.GetPostParaSnap().value1);
+  };
+  const auto before = shown();
+  ASSERT_EQ(std::get<1>(before), 99);
+  ASSERT_EQ(std::get<3>(before), 50);
+  HCineFileLoader::ShownImages images;
+  images.b[0] = &b;
+  images.m[0] = &m;
+  {
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview("D:\\Exam\\POST.MFR", loader));
+    HLiveImageRecords live;
+    loader.ApplyImageRecords(images, &live);
+    EXPECT_EQ(shown(), std::tuple(320, 7, 1, 200, uint16_t{7}, int16_t{200}));
+    EXPECT_EQ(HBeImgParam::GetDscBSpatCompPara(0), savedB.Values().block3);
+    live.Restore();
+    EXPECT_EQ(shown(), before) << "the live values back at review's end";
+  }
+  HCineFileLoader old;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\OLD.MFR", old));
+  old.ApplyImageRecords(images, nullptr);
+  EXPECT_EQ(shown(), before) << "a file without the values keeps the images' own";
+}
+
 // A CW+B file: the CW channel gets its own lines back and the CW partition
 // freezes at its saved line; the independent reader finds the CW part and
 // its section, and the CW image's record comes back as saved.
@@ -193,6 +265,8 @@ TEST(CineFileContentParts, CwAnatomicalMAndAPanoramaComeBackAsSaved) {
   saved.images.wv.SetEngineState(picture, static_cast<int32_t>(sizeof picture));
   saved.images.wv.zoomFactor = 1.5f;
   saved.images.wvBlocks[1][0] = 7;
+  saved.images.bc[0].hasPost = true;
+  saved.images.bc[0].post.Values().value9 = 5;
   const auto write = [](const HCineFileContent& content, const std::function<void(HGroupElement&)>& change) {
     HIntIDTag one(1);
     auto group1 = std::make_unique<HGroupElement>(TAG_KIND_INT, &one);
@@ -224,6 +298,8 @@ TEST(CineFileContentParts, CwAnatomicalMAndAPanoramaComeBackAsSaved) {
   EXPECT_EQ(read.images.wv.EngineState(), std::vector<uint8_t>(std::begin(picture), std::end(picture)));
   EXPECT_EQ(read.images.wv.zoomFactor, 1.5f);
   EXPECT_EQ(read.images.wvBlocks[1][0], 7);
+  EXPECT_TRUE(read.images.bc[0].hasPost);
+  EXPECT_EQ(read.images.bc[0].post.Values().value9, 5);
 
   struct Case {
     const char* name;
@@ -244,6 +320,14 @@ TEST(CineFileContentParts, CwAnatomicalMAndAPanoramaComeBackAsSaved) {
       {"panorama missing", [&](HGroupElement& g) { images(g)->RemoveChild(HIntIDTag(30)); }, false},
       {"panorama's block missing", [&](HGroupElement& g) {
          FindIntTagGroup(images(g), 30)->RemoveChild(HIntIDTag(5));
+       }, false},
+      // A file of an earlier version has no post-processing values; one
+      // that has them must hold them whole.
+      {"b post-processing values missing", [&](HGroupElement& g) {
+         FindIntTagGroup(images(g), 2)->RemoveChild(HIntIDTag(12));
+       }, true},
+      {"b post-processing values cut", [&](HGroupElement& g) {
+         FindIntTagGroup(FindIntTagGroup(images(g), 2), 12)->RemoveChild(HIntIDTag(9));
        }, false},
   };
   for (const Case& c : cases) {

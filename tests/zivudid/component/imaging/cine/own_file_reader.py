@@ -16,11 +16,12 @@ alone, and prints what it holds, one fact a line:
   marks (7) and item 1, the byte sum of every value of at most four bytes
   in front of it (the parts group: B/colour parts from item 2, M parts from
   item 14, the PW part at item 18, the CW part at 22, anatomical-M parts
-  from 26; the image records: CW at 26, anatomical M from 14, without a
-  scan-conversion group); the frames of its parts lie between
-  byte 1024 and the container, all of one size, or, where the imaging
-  engine recorded them, as its section table at 1024 gives them (frames
-  from byte 8192 on).
+  from 26; the image records: B/colour from 2, M from 18, CW at 26,
+  anatomical M from 14, without a scan-conversion group; a B/colour or M
+  record's post-processing values in its group 12); the frames of its parts
+  lie between byte 1024 and the container, all of one size, or, where the
+  imaging engine recorded them, as its section table at 1024 gives them
+  (frames from byte 8192 on).
   Element tags and lengths are big-endian, numbers inside the application
   groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
   an end element (its tag, length 0).
@@ -86,6 +87,43 @@ def find(children, tag, group):
         if t == tag and isinstance(v, list) == group:
             return v
     return None
+
+
+# The post-processing values a B/colour or M image keeps, its group 12: for
+# B/colour value 1 (2 bytes), the enhancement (group 2: 27 values of 4 bytes,
+# then two flags), the compounding (group 3: 18 values of the sizes below),
+# the colour enhancement's head (group 4: three bytes, seven values of 4
+# bytes) and value 9 (2 bytes); for M one value of 4 bytes.
+ENHANCE_SIZES = [4] * 27 + [1, 1]
+COMPOUND_SIZES = [1, 4, 4, 12, 12, 12, 3, 3, 12, 4, 4, 4, 4, 2, 2, 2, 8, 4]
+COLOUR_SIZES = [1, 1, 1] + [4] * 7
+
+
+def values(children, sizes, what):
+    if [(t, -1 if isinstance(v, list) else len(v)) for t, v in children] != list(zip(range(1, len(sizes) + 1), sizes)):
+        raise Bad("%s does not hold its %d values" % (what, len(sizes)))
+    return [v for _, v in children]
+
+
+def describe_post(kind, i, image):
+    post = find(image, 12, True)
+    if post is None:
+        return
+    if kind == "m":
+        (value1,) = values(post, [4], "m post-processing values")
+        print("m-post %d value1=%d" % (i, number(value1)))
+        return
+    if [(t, isinstance(v, list)) for t, v in post] != [(1, False), (2, True), (3, True), (4, True), (9, False)]:
+        raise Bad("bc post-processing group %d out of its layout" % i)
+    value1, enhance, compound, colour, value9 = (v for _, v in post)
+    if len(value1) != 2 or len(value9) != 2:
+        raise Bad("bc post-processing value of another size")
+    enhance = values(enhance, ENHANCE_SIZES, "enhancement")
+    compound = values(compound, COMPOUND_SIZES, "compounding")
+    values(colour, COLOUR_SIZES, "colour enhancement")
+    print("bc-post %d value1=%d value9=%d enhance=%d compound=%d angles=%d" % (
+        i, struct.unpack("<H", value1)[0], struct.unpack("<H", value9)[0], enhance[27][0], compound[0][0],
+        number(compound[1])))
 
 
 def recorded(data, start, total):
@@ -196,6 +234,12 @@ def describe_screen(data, g1, start):
                 timeline.append((kind, i, n))
     images = find(g1, 5, True)
     image_head = find(images, 1, True)
+    for kind, at, count_tag in (("bc", 2, 1), ("m", 18, 4)):
+        for i in range(number(find(image_head, count_tag, False))):
+            image = find(images, at + i, True)
+            if image is None:
+                raise Bad("%s image record %d missing" % (kind, i))
+            describe_post(kind, i, image)
     if number(find(image_head, 6, False)) == 1:
         if find(images, 26, True) is None:
             raise Bad("cw image record missing")

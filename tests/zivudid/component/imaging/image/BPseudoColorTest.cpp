@@ -149,6 +149,51 @@ bool FlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
 }
 constexpr HColourFlowMaps kFlowMaps{&FlowMapCount, &FlowMap};
 
+// The scan-conversion record's display map follows the palettes the picture
+// is shown through, key by key: every second entry of the grey palette
+// below, the colour codes' colours above (two-sided for velocity, one-sided
+// for power).
+TEST_F(BPseudoColor, TheDisplayMapHoldsThePicturesGreyMapAndColourBar) {
+  SetSpectrumTints(&kBTints);
+  SetColourFlowMaps(&kFlowMaps);
+  constexpr int32_t kFlowMapMail = 25010, kFlowInvertMail = 24995;
+  const struct {
+    const char* name;
+    int32_t colourMode;
+    int32_t mail;
+    intptr_t value;
+    int32_t barType;
+  } cases[] = {
+      {"a grey map", 1, HPostProcess::kNumberMail, 5, 0},
+      {"its rejection", 1, IMG_MAIL_GRAY_REJECTION, 3, 0},
+      {"the tint on", 1, HBPseudoColor::kSwitchMail, 1, 0},
+      {"another colour map", 1, kFlowMapMail, 2, 0},
+      {"the colour map inverted", 1, kFlowInvertMail, 1, 0},
+      {"power", 2, HPostProcess::kNumberMail, 7, 2},
+  };
+  std::array<uint32_t, 256> before = HBeImgParam::GetDscDisplayMap(image.GetImgIndex());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (image.GetParaRec().colorMode != c.colourMode) {
+      HBCImgParaRec record = image.GetParaRec();
+      record.colorMode = c.colourMode;
+      image.ApplyParaRec(&record);
+    }
+    Ask(c.mail, ParaOp::kSet, c.value);
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex());
+    std::array<uint32_t, 256> expected{};
+    for (size_t i = 0; i < 128; ++i) {
+      expected[i] = r->grayPalette[2 * i];
+      expected[128 + i] = r->colourPalette[128 + i];
+    }
+    const std::array<uint32_t, 256> map = HBeImgParam::GetDscDisplayMap(image.GetImgIndex());
+    EXPECT_EQ(map, expected);
+    EXPECT_NE(map, before) << "the key left the display map";
+    EXPECT_EQ(HBeImgParam::GetDscColorType(image.GetImgIndex()), c.barType);
+    before = map;
+  }
+}
+
 // A stored picture is drawn through the maps it was stored with, whatever
 // was chosen live since, and the keys step on from them; the live record
 // given back (the review's end) draws the live maps again. A record that
