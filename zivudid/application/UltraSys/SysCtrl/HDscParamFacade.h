@@ -149,6 +149,9 @@ class HDscParamFacade {
   void ShowAmImage(bool show);
   void SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);
   void ShowEcgImage(int32_t image, bool show);
+  // Where the trace's band stands in its area: 0.0 at the foot, 1.0 at the
+  // top (held there); a new place starts the band clear.
+  void SetEcgWindowPosition(int32_t image, float position);
 
   // --- the spectra's display values (PW and CW alike), kept in the
   // engine's record of the kind; each one that changed asks the time-line

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -13,10 +14,21 @@ namespace {
 constexpr int32_t kSendOp = HImgIds::kSendValue;
 }  // namespace
 
+void HEcgWinPos::Apply() {
+  const int32_t sn = m_ecgIndex < HBaseImgParam::GetEcgCount() ? HBaseImgParam::GetEcgSn(m_ecgIndex) : -1;
+  HDscParamFacade::GetInstance()->SetEcgWindowPosition(sn, Position());
+}
+
 HECGImg::HECGImg(HObject* parent, int32_t index)
-    : HImg(parent, kFirstObjectId + index), m_index(index), m_proxy(this, m_paraRec, m_dispRec) {
+    : HImg(parent, kFirstObjectId + index),
+      m_index(index),
+      m_proxy(this, m_paraRec, m_dispRec),
+      m_winPos(new HEcgWinPos(this, index)),
+      m_lamp(new HPhysioLamp(this)) {
   // The ECG scan switch's value: the trace shows while scanning takes ECG.
   SubscribeMail(kScanSwitchValue, ECG_SWITCH_ID);
+  m_winPos->ResetToDefault();
+  m_lamp->ResetToDefault();
 }
 
 HECGImg::~HECGImg() { UnsubscribeMail(kScanSwitchValue, ECG_SWITCH_ID); }
@@ -44,7 +56,10 @@ void HECGImg::ResetImage() {
   // A reset keeps the display flag only while the scan switch is on.
   if (!m_paraRec.scanSwitch) m_dispRec.display = 0;
   HImg::ResetImage();
+  m_winPos->SendValue();
 }
+
+void HECGImg::ApplyChildParameters() { m_winPos->RestoreSilently(); }
 
 void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t sn = RecordSn();
@@ -53,6 +68,8 @@ void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height
   // when it changes.
   if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
   HDscParamFacade::GetInstance()->SetEcgRect(sn, x, y, width, height);
+  // A record made after the position was set takes it with its window.
+  m_winPos->Apply();
 }
 
 void HECGImg::ApplyActive(bool active) {
@@ -101,11 +118,52 @@ void HECGImg::ApplyParaRec(const HECGImgParaRec& record, bool keepActive) {
   m_paraRec = record;
 }
 
+void HECGImg::ApplyDispParaRec(const HECGDispParaRec& record, bool keepActive) {
+  m_dispRec = record;
+  m_winPos->SetValue(record.windowPosition);
+  m_winPos->Apply();
+  if (!keepActive) SetActive(m_dispRec.display != 0 && IsShown());
+}
+
+void HECGImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  // Frozen without frames to review, a value is kept and told nobody.
+  if (IsCineEmpty()) return;
+  SendMail(kParameterLink, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
+  PublishParaValue(value);
+  // The sync mark follows the trace: it asks the image for the player.
+  if (value->paraId == HEcgWinPos::kTargetMailId) RecordChange(kMarkPlaceChange, 0, 0);
+}
+
+void HECGImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+void HECGImg::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  intptr_t out = 0;
+  if ((m_winPos->IsOwnMail(value->paraId) || m_lamp->IsOwnMail(value->paraId)) && m_dispRec.Query(value->paraId, out))
+    value->value = out;
+}
+
 void HECGImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   query->result = 0;
+  if (HBeParameter* own = m_winPos->IsOwnMail(query->mailId)  ? static_cast<HBeParameter*>(m_winPos)
+                          : m_lamp->IsOwnMail(query->mailId) ? static_cast<HBeParameter*>(m_lamp)
+                                                             : nullptr) {
+    HMessage mail(this, 0, query->mailId, query->param, query->data);
+    // A key's change reaches the views as one change set of its own.
+    HChiefChangeScope batch;
+    own->OnMail(mail);
+    query->result = mail.result;
+    return;
+  }
   if (query->mailId != kToggleQuery) return;
-  // Whatever the query's operation, it shows or hides the trace.
+  // Whatever the query's operation, it shows or hides the trace; the views
+  // (the sync mark) learn of it at once, whoever asked.
+  HChiefChangeScope batch;
   SetDisplay(m_dispRec.display == 0);
   PublishMail(kDisplayValue, kSendOp, IsActive() ? 1 : 0);
 }

@@ -7,9 +7,37 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/component/imaging/image/HBeParameter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+// Where the trace stands in its window: 0 at the area's foot to 20 at its
+// top, stepped by the physio page's "ECG Position".
+class HEcgWinPos : public HBeIntParameter {
+ public:
+  static constexpr int32_t kLocalId = 16461, kMailId = 25214, kTargetMailId = 2242;
+  static constexpr int32_t kMaximum = 20;
+  // ecgIndex: the engine's ECG record the image draws into.
+  HEcgWinPos(HObject* image, int32_t ecgIndex)
+      : HBeIntParameter(image, kLocalId, kMailId, kTargetMailId, kMaximum, 0, 1, false), m_ecgIndex(ecgIndex) {}
+  const char* GetClassName() const override { return "HEcgWinPos"; }
+  void Apply() override;
+  // The place in the window, 0.0 (foot) to 1.0 (top).
+  float Position() const { return static_cast<float>(GetValue()) / static_cast<float>(kMaximum); }
+
+ private:
+  int32_t m_ecgIndex;
+};
+
+// The physio signal lamp: on or off, kept and told; the engine has no use
+// for it.
+class HPhysioLamp : public HBeBoolParameter {
+ public:
+  static constexpr int32_t kLocalId = 16497, kMailId = 25219, kTargetMailId = 2445;
+  explicit HPhysioLamp(HObject* image) : HBeBoolParameter(image, kLocalId, kMailId, kTargetMailId) {}
+  const char* GetClassName() const override { return "HPhysioLamp"; }
+};
 
 class HECGImg : public HImg {
  public:
@@ -22,6 +50,11 @@ class HECGImg : public HImg {
   // or hides the trace is the one that asks the switch what was asked for.
   static constexpr int32_t kScanSwitchValue = HECGScanSwitch::kTargetMailId, kRefreshValue = 2058,
                            kDisplayValue = 2460;
+  // Published after the window position moved: the sync mark takes its
+  // place again.
+  static constexpr int32_t kMarkPlaceChange = 2344;
+  // The parameter link whose menu rows show the trace's values.
+  static constexpr int32_t kParameterLink = 3810;
   static constexpr int32_t kProxyMail = IMG_MAIL_QUERY_PROXY, kToggleQuery = HECGScanSwitch::kRequestedMail;
 
   // The image of area index (0 to 3).
@@ -33,15 +66,21 @@ class HECGImg : public HImg {
   int32_t GetImgType() const override { return 4; }
   void ResetImage() override;
   void ClearDisplay() override {}
-  void ApplyChildParameters() override {}
+  void ApplyChildParameters() override;
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
   void SetParaValue(HImgParaValue* value) override;
   void ApplyParaValue(const HImgParaValue& value) override;
   void QueryPara(HImgParaQuery* query) override;
+  void SetDispParaValue(HImgParaValue* value) override;
+  void StoreDispParaValue(HImgParaValue* value) override;
+  void GetParaValue(HImgParaValue* value) override;
 
   // A whole record: unless keepActive, the trace shows by its scan switch.
   void ApplyParaRec(const HECGImgParaRec& record, bool keepActive);
+  // A stored display record: the window position with it; unless
+  // keepActive, the trace shows by its display flag.
+  void ApplyDispParaRec(const HECGDispParaRec& record, bool keepActive);
   void SetZoom(float zoomX, float zoomY);
   float GetZoomX() const { return m_zoomX; }
   float GetZoomY() const { return m_zoomY; }
@@ -49,6 +88,9 @@ class HECGImg : public HImg {
   int32_t GetEcgIndex() const { return m_index; }
   const HECGImgParaRec& GetParaRec() const { return m_paraRec; }
   const HECGImgQueryProxy& GetQueryProxy() const { return m_proxy; }
+  const HECGDispParaRec& GetDispParaRec() const { return m_dispRec; }
+  HEcgWinPos* GetWindowPosition() const { return m_winPos; }
+  HPhysioLamp* GetPhysioLamp() const { return m_lamp; }
 
  private:
   // The engine's record of the area (-1: none made yet).
@@ -61,5 +103,7 @@ class HECGImg : public HImg {
   HECGImgParaRec m_paraRec;
   HECGDispParaRec m_dispRec;
   HECGImgQueryProxy m_proxy;
+  HEcgWinPos* m_winPos;
+  HPhysioLamp* m_lamp;
   float m_zoomX = 1.0f, m_zoomY = 1.0f;
 };

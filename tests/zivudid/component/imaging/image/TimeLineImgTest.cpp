@@ -195,6 +195,68 @@ TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
   EXPECT_FLOAT_EQ(ecg->GetZoomY(), 0.5f);
 }
 
+// The trace's window position (0 foot to 20 top, held at its ends) places
+// the band in the engine's record and is kept in the display record; while
+// the image has nothing to show it is told nobody, live it is published
+// with the sync mark's cue. The physio lamp is only kept and told.
+TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
+  HBackendControllers controllers(nullptr);
+  HECGImg* ecg = controllers.GetEcgImage(0);
+  ASSERT_NE(ecg, nullptr);
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  ecg->SetImageRect(160, 60, 640, 548);
+  ecg->SetShown(true);
+  HObject asker;
+  const auto command = [&asker](int32_t mailId, uint8_t op, intptr_t data) {
+    HImgParaQuery query{op, mailId, data, 0};
+    asker.SendMail(3756, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  const auto has = [](const std::vector<std::string>& changes, const std::string& want) {
+    return std::find(changes.begin(), changes.end(), want) != changes.end();
+  };
+  TakeChanges();
+  struct Row {
+    uint8_t op;
+    int32_t data;
+    int32_t position;
+    float fromTop;  // the engine's place of the band's centre line
+  };
+  const Row rows[] = {{ParaOp::kSet, 10, 10, 0.5f},    {ParaOp::kStepUpBy, 15, 20, 0.0f},
+                      {ParaOp::kStepUp, 0, 20, 0.0f},  {ParaOp::kStepDownBy, 30, 0, 1.0f},
+                      {ParaOp::kStepUp, 0, 1, 0.95f}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.op) + " " + std::to_string(r.data));
+    command(HEcgWinPos::kMailId, r.op, r.data);
+    EXPECT_EQ(ecg->GetDispParaRec().windowPosition, r.position);
+    EXPECT_EQ(ecg->GetQueryProxy().GetWinPos(), r.position);
+    EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), r.fromTop);
+    const std::vector<std::string> changes = TakeChanges();
+    EXPECT_FALSE(has(changes, "3756:2242(65," + std::to_string(r.position) + ")")) << "told with nothing to show";
+  }
+  // Asked through the link's value query, the record answers.
+  HImgParaValue asked{HEcgWinPos::kMailId, 0, -1};
+  asker.SendMail(3756, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&asked));
+  EXPECT_EQ(asked.value, 1);
+  ecg->SetLive(true);
+  TakeChanges();
+  command(HEcgWinPos::kMailId, ParaOp::kSet, 4);
+  std::vector<std::string> changes = TakeChanges();
+  EXPECT_TRUE(has(changes, "3756:2242(65,4)"));
+  EXPECT_TRUE(has(changes, "3756:2344(0,0)")) << "the sync mark is not told to move";
+  // The lamp: on and off, no engine call.
+  TakeLog();
+  for (const uint8_t op : {ParaOp::kOn, ParaOp::kOff}) {
+    SCOPED_TRACE(op);
+    command(HPhysioLamp::kMailId, op, 0);
+    const uint8_t on = op == ParaOp::kOn ? 1 : 0;
+    EXPECT_EQ(ecg->GetQueryProxy().IsPhysioLamp(), on);
+    changes = TakeChanges();
+    EXPECT_TRUE(has(changes, "3756:2445(65," + std::to_string(on) + ")"));
+  }
+  EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST(PwVelocityRange, SpanFollowsPrfFrequencyAngleAndBaseLine) {
   struct Row {
     float prf, freq;
