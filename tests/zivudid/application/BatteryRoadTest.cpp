@@ -351,6 +351,27 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     const SyncMarkSeen m = SyncMarkOf(EcgTrace());
     return m.count == 12 && m.left == steppedMark.left;
   }));
+  // Frozen, "ECG Position" (physio page) moves the reviewed trace: at 10 the
+  // band's highest row stands half way down the ECG window less half a band,
+  // the same trace drawn there again with its mark; back at 0, at the foot.
+  const int32_t halfWay = firstEcg->GetRectY() + (firstEcg->GetRectHeight() - 1) / 2 - 68 - 4;
+  const EcgBand atFoot = EcgTrace();
+  ASSERT_LT(halfWay, atFoot.band.top - 100);
+  const auto ecgPosition = [&asker] { return asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0); };
+  ASSERT_EQ(ecgPosition(), 0);
+  PostUiInput(53290, UI_INC_DEC, 10);
+  EXPECT_TRUE(Eventually([&] { return ecgPosition() == 10; }));
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    const SyncMarkSeen m = SyncMarkOf(b);
+    return b.band.top == halfWay && b.peaks == atFoot.peaks && m.count == 12 && m.top == 131 &&
+           m.left == steppedMark.left;
+  })) << EcgTrace().band.top << " for " << halfWay << ", mark at row " << SyncMarkOf(EcgTrace()).top;
+  PostUiInput(53290, UI_INC_DEC, -10);
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    return ecgPosition() == 0 && b.band.top == atFoot.band.top && b.pixels == atFoot.pixels;
+  })) << "the trace does not come back to the foot as it stood";
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
@@ -365,18 +386,12 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1);
   EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep again";
   EXPECT_EQ(keyLit(), 1);
-  // "ECG Position" on the physio page lifts the trace in its window: at 10
-  // the band's highest row stands half way down the window, less half a
-  // band (the link answers 10) and the beats sweep on there; back at 0 the
-  // band runs along the foot again.
+  // Live, "ECG Position" lifts the sweeping trace the same way; back at 0
+  // the band runs along the foot again.
   const HImgRect footBand = EcgTrace().band;
-  const auto ecgPosition = [&asker] { return asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0); };
   ASSERT_EQ(ecgPosition(), 0);
   PostUiInput(53290, UI_INC_DEC, 10);
   EXPECT_TRUE(Eventually([&] { return ecgPosition() == 10; }));
-  const int32_t windowTop = firstEcg->GetRectY(), windowRows = firstEcg->GetRectHeight();
-  const int32_t halfWay = windowTop + (windowRows - 1) / 2 - 68 - 4;
-  EXPECT_LT(halfWay, footBand.top - 100);
   EXPECT_TRUE(Eventually([&] {
     const EcgBand b = EcgTrace();
     return b.band.top == halfWay && BeatsApart(b);

@@ -81,11 +81,16 @@ void HECGImg::ApplyActive(bool active) {
     // is drawn again from the samples stored.
     HDscParamFacade::GetInstance()->ShowEcgImage(sn, active);
     if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
-    if (active && !IsLive())
-      HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
+    if (active) RedrawFrozen();
   }
   const HImgParaValue shown{kDisplayValue, 0, m_dispRec.display};
   PublishParaValue(&shown);
+}
+
+void HECGImg::RedrawFrozen() {
+  const int32_t sn = RecordSn();
+  if (sn >= 0 && IsActive() && !IsLive())
+    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
 }
 
 void HECGImg::SetDisplay(bool on) {
@@ -128,6 +133,9 @@ void HECGImg::ApplyDispParaRec(const HECGDispParaRec& record, bool keepActive) {
 void HECGImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
+  // A frozen trace moved in its window (which clears its band) is drawn
+  // there again from the samples stored.
+  if (value->paraId == HEcgWinPos::kTargetMailId) RedrawFrozen();
   // Frozen without frames to review, a value is kept and told nobody.
   if (IsCineEmpty()) return;
   SendMail(kParameterLink, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));

@@ -95,6 +95,9 @@ class HECGImg : public HImg {
  private:
   // The engine's record of the area (-1: none made yet).
   int32_t RecordSn() const;
+  // Shown over a frozen picture, the trace is drawn again from the samples
+  // stored.
+  void RedrawFrozen();
   // The display flag, and the showing it gives while the mode shows the
   // image.
   void SetDisplay(bool on);

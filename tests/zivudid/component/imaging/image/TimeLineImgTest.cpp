@@ -14,12 +14,14 @@
 
 #include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "tests/zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
 namespace {
 
@@ -198,8 +200,19 @@ TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
 // The trace's window position (0 foot to 20 top, held at its ends) places
 // the band in the engine's record and is kept in the display record; while
 // the image has nothing to show it is told nobody, live it is published
-// with the sync mark's cue. The physio lamp is only kept and told.
+// with the sync mark's cue; a shown trace that is not live is drawn again
+// at its new place. The physio lamp is only kept and told.
 TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
+  RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
+  const auto redrawn = [&timeLine](int32_t sn) {
+    // What the image posts arrives as the thread takes its mail.
+    GetImgWindow(IMG_WINDOW_TIMELINE)->Pump();
+    const bool any = std::any_of(timeLine.messages.begin(), timeLine.messages.end(), [sn](const auto& m) {
+      return m.id == HRealEcgImg::kRedrawRequest && m.wparam == TIMELINE_KIND_ECG && m.lparam == sn;
+    });
+    timeLine.messages.clear();
+    return any;
+  };
   HBackendControllers controllers(nullptr);
   HECGImg* ecg = controllers.GetEcgImage(0);
   ASSERT_NE(ecg, nullptr);
@@ -215,16 +228,19 @@ TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
   const auto has = [](const std::vector<std::string>& changes, const std::string& want) {
     return std::find(changes.begin(), changes.end(), want) != changes.end();
   };
+  asker.SendMail(3756, HECGImg::kScanSwitchValue, HImgIds::kSendValue, 1);
+  ASSERT_TRUE(ecg->IsActive());
   TakeChanges();
   struct Row {
     uint8_t op;
     int32_t data;
     int32_t position;
     float fromTop;  // the engine's place of the band's centre line
+    bool moved;
   };
-  const Row rows[] = {{ParaOp::kSet, 10, 10, 0.5f},    {ParaOp::kStepUpBy, 15, 20, 0.0f},
-                      {ParaOp::kStepUp, 0, 20, 0.0f},  {ParaOp::kStepDownBy, 30, 0, 1.0f},
-                      {ParaOp::kStepUp, 0, 1, 0.95f}};
+  const Row rows[] = {{ParaOp::kSet, 10, 10, 0.5f, true},   {ParaOp::kStepUpBy, 15, 20, 0.0f, true},
+                      {ParaOp::kStepUp, 0, 20, 0.0f, false}, {ParaOp::kStepDownBy, 30, 0, 1.0f, true},
+                      {ParaOp::kStepUp, 0, 1, 0.95f, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.op) + " " + std::to_string(r.data));
     command(HEcgWinPos::kMailId, r.op, r.data);
@@ -233,6 +249,7 @@ TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
     EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), r.fromTop);
     const std::vector<std::string> changes = TakeChanges();
     EXPECT_FALSE(has(changes, "3756:2242(65," + std::to_string(r.position) + ")")) << "told with nothing to show";
+    EXPECT_EQ(redrawn(sn), r.moved) << "the frozen trace is drawn again only at a new place";
   }
   // Asked through the link's value query, the record answers.
   HImgParaValue asked{HEcgWinPos::kMailId, 0, -1};
@@ -244,6 +261,7 @@ TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
   std::vector<std::string> changes = TakeChanges();
   EXPECT_TRUE(has(changes, "3756:2242(65,4)"));
   EXPECT_TRUE(has(changes, "3756:2344(0,0)")) << "the sync mark is not told to move";
+  EXPECT_FALSE(redrawn(sn)) << "a live trace sweeps on where it is";
   // The lamp: on and off, no engine call.
   TakeLog();
   for (const uint8_t op : {ParaOp::kOn, ParaOp::kOff}) {
