@@ -124,6 +124,23 @@ EcgBand EcgTrace(bool current = false) {
   return out;
 }
 
+// The trace's sync mark as the screen shows it in a band: its magenta
+// pixels, the top row they start on and the leftmost pixel of that row.
+struct SyncMarkSeen {
+  int32_t count = 0, top = -1, left = -1;
+};
+SyncMarkSeen SyncMarkOf(const EcgBand& b) {
+  SyncMarkSeen out;
+  const int32_t w = b.band.right - b.band.left;
+  for (size_t i = 0; w > 0 && i < b.pixels.size(); ++i) {
+    if ((b.pixels[i] & 0xFFFFFF) != 0xFF00FF) continue;
+    const auto x = static_cast<int32_t>(i % static_cast<size_t>(w)), y = static_cast<int32_t>(i / static_cast<size_t>(w));
+    if (out.count++ == 0) out.top = y, out.left = x;
+    if (y == out.top) out.left = std::min(out.left, x);
+  }
+  return out;
+}
+
 // A window of the two-B layout: its own start, the pair's size; and what
 // the screen shows there.
 HImgRect PairWindow(const std::string& start) {
@@ -301,9 +318,64 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ecgKey();
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels == frozen.pixels; })) << "the ECG key does not bring it back";
   EXPECT_EQ(keyLit(), 1);
+  // The sync mark: a magenta triangle on the trace's zero line (the band's
+  // row 131) over the reviewed record, first the newest at the right edge
+  // (the triangle cut there); a step back moves it left with the record,
+  // whole; hiding the trace hides it and showing brings it back in place.
+  const int32_t bandWidth0 = frozen.band.right - frozen.band.left;
+  const SyncMarkSeen newestMark = SyncMarkOf(EcgTrace());
+  EXPECT_EQ(newestMark.top, 131);
+  EXPECT_EQ(newestMark.left, bandWidth0 - 3);
+  EXPECT_EQ(newestMark.count, 5) << "the triangle's part inside the band";
+  auto* firstEcg = dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId));
+  auto* firstPhysio = firstEcg ? dynamic_cast<HPhysioPlayer*>(firstEcg->GetCinePlayer()) : nullptr;
+  ASSERT_NE(firstPhysio, nullptr);
+  {
+    HObject panel;
+    const HPhysioTraceWindow& w = firstPhysio->GetTraceWindow();
+    for (int32_t i = 0; i < 200 && w.marker > bandWidth0 - 40; ++i) {
+      panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 3, 1);
+      app->RunPass();
+    }
+    ASSERT_LE(w.marker, bandWidth0 - 40) << "the knob leaves the reviewed record";
+    EXPECT_TRUE(Eventually([&] {
+      const SyncMarkSeen m = SyncMarkOf(EcgTrace());
+      return m.count == 12 && m.top == 131 && m.left == w.marker - 2;
+    })) << SyncMarkOf(EcgTrace()).left << " for the record at " << w.marker;
+  }
+  const SyncMarkSeen steppedMark = SyncMarkOf(EcgTrace());
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([] { return SyncMarkOf(EcgTrace()).count == 0; })) << "the mark stays with the trace hidden";
+  EXPECT_EQ(toggleTrace(), 0);
+  EXPECT_TRUE(Eventually([&] {
+    const SyncMarkSeen m = SyncMarkOf(EcgTrace());
+    return m.count == 12 && m.left == steppedMark.left;
+  }));
+  // Frozen, "ECG Position" (physio page) moves the reviewed trace: at 10 the
+  // band's highest row stands half way down the ECG window less half a band,
+  // the same trace drawn there again with its mark; back at 0, at the foot.
+  const int32_t halfWay = firstEcg->GetRectY() + (firstEcg->GetRectHeight() - 1) / 2 - 68 - 4;
+  const EcgBand atFoot = EcgTrace();
+  ASSERT_LT(halfWay, atFoot.band.top - 100);
+  const auto ecgPosition = [&asker] { return asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0); };
+  ASSERT_EQ(ecgPosition(), 0);
+  PostUiInput(53290, UI_INC_DEC, 10);
+  EXPECT_TRUE(Eventually([&] { return ecgPosition() == 10; }));
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    const SyncMarkSeen m = SyncMarkOf(b);
+    return b.band.top == halfWay && b.peaks == atFoot.peaks && m.count == 12 && m.top == 131 &&
+           m.left == steppedMark.left;
+  })) << EcgTrace().band.top << " for " << halfWay << ", mark at row " << SyncMarkOf(EcgTrace()).top;
+  PostUiInput(53290, UI_INC_DEC, -10);
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    return ecgPosition() == 0 && b.band.top == atFoot.band.top && b.pixels == atFoot.pixels;
+  })) << "the trace does not come back to the foot as it stood";
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
+  EXPECT_TRUE(Eventually([] { return SyncMarkOf(EcgTrace()).count == 0; })) << "the mark outlives the review";
   // Live beside the B picture the key switches ECG scanning: off, the
   // channel stops and the band clears; on again, the trace sweeps anew.
   ecgKey();
@@ -314,23 +386,20 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_EQ(ecgScan(ParaOp::kQuery, 0), 1);
   EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep again";
   EXPECT_EQ(keyLit(), 1);
-  // "ECG Position" moves the trace up its area: half way, its band stands
-  // in the middle of the picture and the trace sweeps there; back at the
-  // bottom, where it ran before.
-  constexpr int32_t kEcgPositionItem = 53290;
-  const EcgBand foot = EcgTrace();
-  ASSERT_EQ(asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0), HEcgWinPos::kSteps);
-  PostUiInput(kEcgPositionItem, UI_INC_DEC, -HEcgWinPos::kSteps / 2);
-  Pump();
-  EXPECT_EQ(asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0), HEcgWinPos::kSteps / 2);
+  // Live, "ECG Position" lifts the sweeping trace the same way; back at 0
+  // the band runs along the foot again.
+  const HImgRect footBand = EcgTrace().band;
+  ASSERT_EQ(ecgPosition(), 0);
+  PostUiInput(53290, UI_INC_DEC, 10);
+  EXPECT_TRUE(Eventually([&] { return ecgPosition() == 10; }));
   EXPECT_TRUE(Eventually([&] {
-    const EcgBand middle = EcgTrace();
-    return middle.band.top < foot.band.top - 150 && BeatsApart(middle);
-  })) << "the trace does not sweep higher up: band at " << EcgTrace().band.top << ", " << foot.band.top << " before";
-  PostUiInput(kEcgPositionItem, UI_INC_DEC, HEcgWinPos::kSteps / 2);
-  Pump();
-  EXPECT_TRUE(Eventually([&] { return EcgTrace().band.top == foot.band.top && BeatsApart(EcgTrace()); }))
-      << "the trace does not come back to the foot";
+    const EcgBand b = EcgTrace();
+    return b.band.top == halfWay && BeatsApart(b);
+  })) << EcgTrace().band.top << " for " << halfWay;
+  EXPECT_TRUE(Eventually([&] { return ScreenPixels(footBand) != ScreenPixels(EcgTrace().band); }));
+  PostUiInput(53290, UI_INC_DEC, -10);
+  EXPECT_TRUE(Eventually([&] { return ecgPosition() == 0 && EcgTrace().band.top == footBand.top; }));
+  EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep at the foot again";
   // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
   // as before; B again (F1) brings it back under the B picture. The module's
   // power dropped while scanning comes back with the scan's restart.

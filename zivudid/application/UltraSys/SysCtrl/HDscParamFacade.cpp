@@ -447,6 +447,14 @@ void HDscParamFacade::ShowEcgImage(int32_t image, bool show) {
   if (!show) HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
   Trace(__func__, image, show ? 1 : 0);
 }
+void HDscParamFacade::SetEcgWindowPosition(int32_t image, float position) {
+  if (image < 0) return;
+  // The engine measures the band's centre down from the area's top.
+  const float fromTop = 1.0f - std::clamp(position, 0.0f, 1.0f);
+  if (HBaseImgParam::GetEcgPos(image) == fromTop) return;
+  HBaseImgParam::SetEcgPos(image, fromTop);
+  Trace(__func__, image, static_cast<int32_t>(position * 20.0f + 0.5f));
+}
 
 // ------------------------------------------------------------ spectra
 

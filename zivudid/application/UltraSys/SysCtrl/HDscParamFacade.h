@@ -149,8 +149,8 @@ class HDscParamFacade {
   void ShowAmImage(bool show);
   void SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);
   void ShowEcgImage(int32_t image, bool show);
-  // Where the trace's band runs in the ECG area, 0.0 at its top to 1.0 at
-  // its bottom; the strip starts over only when it moves.
+  // Where the trace's band stands in its area: 0.0 at the foot, 1.0 at the
+  // top (held there); a new place starts the band clear.
   void SetEcgWindowPosition(int32_t image, float position);
 
   // --- the spectra's display values (PW and CW alike), kept in the

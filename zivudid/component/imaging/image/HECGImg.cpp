@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -13,26 +14,20 @@ namespace {
 constexpr int32_t kSendOp = HImgIds::kSendValue;
 }  // namespace
 
-HEcgWinPos::HEcgWinPos(HECGImg* image)
-    : HBeIntParameter(image, 0, kMailId, kTargetMailId, kSteps, 0), m_image(image) {}
-
-void HEcgWinPos::Apply() { m_image->ApplyWindowPosition(m_value); }
-
-int32_t HEcgWinPos::GetDefaultValue() {
-  int32_t found = 0;
-  const intptr_t preset = PresetValue(found);
-  return found ? static_cast<int32_t>(preset) : kSteps;
+void HEcgWinPos::Apply() {
+  const int32_t sn = m_ecgIndex < HBaseImgParam::GetEcgCount() ? HBaseImgParam::GetEcgSn(m_ecgIndex) : -1;
+  HDscParamFacade::GetInstance()->SetEcgWindowPosition(sn, Position());
 }
 
 HECGImg::HECGImg(HObject* parent, int32_t index)
     : HImg(parent, kFirstObjectId + index),
       m_index(index),
       m_proxy(this, m_paraRec, m_dispRec),
-      m_position(new HEcgWinPos(this)),
+      m_winPos(new HEcgWinPos(this, index)),
       m_lamp(new HPhysioLamp(this)) {
   // The ECG scan switch's value: the trace shows while scanning takes ECG.
   SubscribeMail(kScanSwitchValue, ECG_SWITCH_ID);
-  m_position->ResetToDefault();
+  m_winPos->ResetToDefault();
   m_lamp->ResetToDefault();
 }
 
@@ -61,9 +56,10 @@ void HECGImg::ResetImage() {
   // A reset keeps the display flag only while the scan switch is on.
   if (!m_paraRec.scanSwitch) m_dispRec.display = 0;
   HImg::ResetImage();
-  m_position->ResetToDefault();
-  m_lamp->ResetToDefault();
+  m_winPos->SendValue();
 }
+
+void HECGImg::ApplyChildParameters() { m_winPos->RestoreSilently(); }
 
 void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t sn = RecordSn();
@@ -73,12 +69,7 @@ void HECGImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height
   if (HBaseImgParam::GetEcgGain(sn) != kTraceSize) HBaseImgParam::SetEcgGain(sn, kTraceSize);
   HDscParamFacade::GetInstance()->SetEcgRect(sn, x, y, width, height);
   // A record made after the position was set takes it with its window.
-  ApplyWindowPosition(m_position->GetValue());
-}
-
-void HECGImg::ApplyWindowPosition(int32_t position) {
-  HDscParamFacade::GetInstance()->SetEcgWindowPosition(RecordSn(),
-                                                       static_cast<float>(position) / HEcgWinPos::kSteps);
+  m_winPos->Apply();
 }
 
 void HECGImg::ApplyActive(bool active) {
@@ -90,11 +81,16 @@ void HECGImg::ApplyActive(bool active) {
     // is drawn again from the samples stored.
     HDscParamFacade::GetInstance()->ShowEcgImage(sn, active);
     if (active) HBaseImgParam::GetInstance()->SetCurEcgSn(sn);
-    if (active && !IsLive())
-      HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
+    if (active) RedrawFrozen();
   }
   const HImgParaValue shown{kDisplayValue, 0, m_dispRec.display};
   PublishParaValue(&shown);
+}
+
+void HECGImg::RedrawFrozen() {
+  const int32_t sn = RecordSn();
+  if (sn >= 0 && IsActive() && !IsLive())
+    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), HRealEcgImg::kRedrawRequest, TIMELINE_KIND_ECG, sn);
 }
 
 void HECGImg::SetDisplay(bool on) {
@@ -127,10 +123,25 @@ void HECGImg::ApplyParaRec(const HECGImgParaRec& record, bool keepActive) {
   m_paraRec = record;
 }
 
+void HECGImg::ApplyDispParaRec(const HECGDispParaRec& record, bool keepActive) {
+  m_dispRec = record;
+  m_winPos->SetValue(record.windowPosition);
+  m_winPos->Apply();
+  if (!keepActive) SetActive(m_dispRec.display != 0 && IsShown());
+}
+
 void HECGImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
+  // A frozen trace moved in its window (which clears its band) is drawn
+  // there again from the samples stored.
+  if (value->paraId == HEcgWinPos::kTargetMailId) RedrawFrozen();
+  // Frozen without frames to review, a value is kept and told nobody.
+  if (IsCineEmpty()) return;
+  SendMail(kParameterLink, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
   PublishParaValue(value);
+  // The sync mark follows the trace: it asks the image for the player.
+  if (value->paraId == HEcgWinPos::kTargetMailId) RecordChange(kMarkPlaceChange, 0, 0);
 }
 
 void HECGImg::StoreDispParaValue(HImgParaValue* value) {
@@ -138,23 +149,29 @@ void HECGImg::StoreDispParaValue(HImgParaValue* value) {
 }
 
 void HECGImg::GetParaValue(HImgParaValue* value) {
-  if (!value || !(m_position->IsOwnMail(value->paraId) || m_lamp->IsOwnMail(value->paraId))) return;
+  if (!value) return;
   intptr_t out = 0;
-  if (m_dispRec.Query(value->paraId, out)) value->value = out;
+  if ((m_winPos->IsOwnMail(value->paraId) || m_lamp->IsOwnMail(value->paraId)) && m_dispRec.Query(value->paraId, out))
+    value->value = out;
 }
 
 void HECGImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
   query->result = 0;
-  for (HBeParameter* own : {static_cast<HBeParameter*>(m_position), static_cast<HBeParameter*>(m_lamp)}) {
-    if (!own->IsOwnMail(query->mailId)) continue;
+  if (HBeParameter* own = m_winPos->IsOwnMail(query->mailId)  ? static_cast<HBeParameter*>(m_winPos)
+                          : m_lamp->IsOwnMail(query->mailId) ? static_cast<HBeParameter*>(m_lamp)
+                                                             : nullptr) {
     HMessage mail(this, 0, query->mailId, query->param, query->data);
+    // A key's change reaches the views as one change set of its own.
+    HChiefChangeScope batch;
     own->OnMail(mail);
     query->result = mail.result;
     return;
   }
   if (query->mailId != kToggleQuery) return;
-  // Whatever the query's operation, it shows or hides the trace.
+  // Whatever the query's operation, it shows or hides the trace; the views
+  // (the sync mark) learn of it at once, whoever asked.
+  HChiefChangeScope batch;
   SetDisplay(m_dispRec.display == 0);
   PublishMail(kDisplayValue, kSendOp, IsActive() ? 1 : 0);
 }

@@ -12,33 +12,30 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
-class HECGImg;
-
-// Where the trace's band runs in its area, 0 (the top) to 20 (the bottom)
-// in steps of one, not wrapping; applied as a twentieth of the area. Where
-// the preset names none it stays at the bottom, where the band was drawn
-// before the position was a value of its own.
+// Where the trace stands in its window: 0 at the area's foot to 20 at its
+// top, stepped by the physio page's "ECG Position".
 class HEcgWinPos : public HBeIntParameter {
  public:
-  static constexpr int32_t kMailId = 25214, kTargetMailId = 2242, kSteps = 20;
-  // One under each of the four ECG images, found through its image: no
-  // object id of its own.
-  explicit HEcgWinPos(HECGImg* image);
+  static constexpr int32_t kLocalId = 16461, kMailId = 25214, kTargetMailId = 2242;
+  static constexpr int32_t kMaximum = 20;
+  // ecgIndex: the engine's ECG record the image draws into.
+  HEcgWinPos(HObject* image, int32_t ecgIndex)
+      : HBeIntParameter(image, kLocalId, kMailId, kTargetMailId, kMaximum, 0, 1, false), m_ecgIndex(ecgIndex) {}
   const char* GetClassName() const override { return "HEcgWinPos"; }
   void Apply() override;
-
- protected:
-  int32_t GetDefaultValue() override;
+  // The place in the window, 0.0 (foot) to 1.0 (top).
+  float Position() const { return static_cast<float>(GetValue()) / static_cast<float>(kMaximum); }
 
  private:
-  HECGImg* m_image;
+  int32_t m_ecgIndex;
 };
 
-// The physiological signal's lamp: on or off, only announced.
+// The physio signal lamp: on or off, kept and told; the engine has no use
+// for it.
 class HPhysioLamp : public HBeBoolParameter {
  public:
-  static constexpr int32_t kMailId = 25219, kTargetMailId = 2445;
-  explicit HPhysioLamp(HObject* image) : HBeBoolParameter(image, 0, kMailId, kTargetMailId) {}
+  static constexpr int32_t kLocalId = 16497, kMailId = 25219, kTargetMailId = 2445;
+  explicit HPhysioLamp(HObject* image) : HBeBoolParameter(image, kLocalId, kMailId, kTargetMailId) {}
   const char* GetClassName() const override { return "HPhysioLamp"; }
 };
 
@@ -53,6 +50,11 @@ class HECGImg : public HImg {
   // or hides the trace is the one that asks the switch what was asked for.
   static constexpr int32_t kScanSwitchValue = HECGScanSwitch::kTargetMailId, kRefreshValue = 2058,
                            kDisplayValue = 2460;
+  // Published after the window position moved: the sync mark takes its
+  // place again.
+  static constexpr int32_t kMarkPlaceChange = 2344;
+  // The parameter link whose menu rows show the trace's values.
+  static constexpr int32_t kParameterLink = 3810;
   static constexpr int32_t kProxyMail = IMG_MAIL_QUERY_PROXY, kToggleQuery = HECGScanSwitch::kRequestedMail;
 
   // The image of area index (0 to 3).
@@ -64,36 +66,38 @@ class HECGImg : public HImg {
   int32_t GetImgType() const override { return 4; }
   void ResetImage() override;
   void ClearDisplay() override {}
-  void ApplyChildParameters() override {}
+  void ApplyChildParameters() override;
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
   void SetParaValue(HImgParaValue* value) override;
   void ApplyParaValue(const HImgParaValue& value) override;
-  // The toggle, and the ops of the position's and the lamp's mails.
   void QueryPara(HImgParaQuery* query) override;
-  // A value the position or the lamp reports: stored in the display
-  // record, and announced unless only to be stored.
   void SetDispParaValue(HImgParaValue* value) override;
   void StoreDispParaValue(HImgParaValue* value) override;
-  // The position and the lamp answer from the record they report to.
   void GetParaValue(HImgParaValue* value) override;
-  // The band at position (0 to 20) in the area's engine record.
-  void ApplyWindowPosition(int32_t position);
 
   // A whole record: unless keepActive, the trace shows by its scan switch.
   void ApplyParaRec(const HECGImgParaRec& record, bool keepActive);
+  // A stored display record: the window position with it; unless
+  // keepActive, the trace shows by its display flag.
+  void ApplyDispParaRec(const HECGDispParaRec& record, bool keepActive);
   void SetZoom(float zoomX, float zoomY);
   float GetZoomX() const { return m_zoomX; }
   float GetZoomY() const { return m_zoomY; }
   bool GetDisplayFlag() const { return m_dispRec.display != 0; }
   int32_t GetEcgIndex() const { return m_index; }
   const HECGImgParaRec& GetParaRec() const { return m_paraRec; }
-  const HECGDispParaRec& GetDispParaRec() const { return m_dispRec; }
   const HECGImgQueryProxy& GetQueryProxy() const { return m_proxy; }
+  const HECGDispParaRec& GetDispParaRec() const { return m_dispRec; }
+  HEcgWinPos* GetWindowPosition() const { return m_winPos; }
+  HPhysioLamp* GetPhysioLamp() const { return m_lamp; }
 
  private:
   // The engine's record of the area (-1: none made yet).
   int32_t RecordSn() const;
+  // Shown over a frozen picture, the trace is drawn again from the samples
+  // stored.
+  void RedrawFrozen();
   // The display flag, and the showing it gives while the mode shows the
   // image.
   void SetDisplay(bool on);
@@ -102,7 +106,7 @@ class HECGImg : public HImg {
   HECGImgParaRec m_paraRec;
   HECGDispParaRec m_dispRec;
   HECGImgQueryProxy m_proxy;
-  float m_zoomX = 1.0f, m_zoomY = 1.0f;
-  HEcgWinPos* m_position;
+  HEcgWinPos* m_winPos;
   HPhysioLamp* m_lamp;
+  float m_zoomX = 1.0f, m_zoomY = 1.0f;
 };

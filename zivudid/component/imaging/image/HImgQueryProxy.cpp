@@ -292,6 +292,7 @@ int32_t HECGImgQueryProxy::GetEcgValue1907() const { return m_para.value1907; }
 uint8_t HECGImgQueryProxy::GetEcgFlag1908() const { return m_para.flag1908; }
 uint8_t HECGImgQueryProxy::GetDispFlag() const { return m_disp.display; }
 uint8_t HECGImgQueryProxy::IsPhysioLamp() const { return m_disp.physioLamp; }
+int32_t HECGImgQueryProxy::GetWinPos() const { return m_disp.windowPosition; }
 
 // ---- the wide view ----
 

@@ -239,6 +239,10 @@ class HECGImgQueryProxy : public HImgQueryProxy {
   // The physio display is on.
   uint8_t GetDispFlag() const;
   uint8_t IsPhysioLamp() const;
+  // Where the trace stands in its window, 0 (foot) to 20 (top).
+  int32_t GetWinPos() const;
+  // The trace's scale: the band is drawn at its one size.
+  float GetTraceScale() const { return 1.0f; }
 
  private:
   const HECGImgParaRec& m_para;

@@ -14,7 +14,7 @@ class HECGDisplayCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3824;
   static constexpr int32_t kToggleMail = HECGImg::kToggleQuery, kDisplayValue = HECGImg::kDisplayValue;
-  static constexpr int32_t kEcgTransmitter = 3810;
+  static constexpr int32_t kEcgTransmitter = HECGImg::kParameterLink;
   explicit HECGDisplayCtrl(HObject* parent, int32_t id = kObjectId);
   ~HECGDisplayCtrl() override;
   const char* GetClassName() const override { return "HECGDisplayCtrl"; }

@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+#include "zivudid/component/imaging/views/HEcgImageArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -401,6 +402,12 @@ HImageArea* HLayoutImageView<Layout>::CreateImageArea() {
 template <>
 HImageArea* HLayoutImageView<HAMImageViewLayout>::CreateImageArea() {
   return new HAMImageArea(this, -1, GetProxy());
+}
+
+// The ECG view's area carries the trace's sync mark.
+template <>
+HImageArea* HLayoutImageView<HEcgImageViewLayout>::CreateImageArea() {
+  return new HEcgArea(this, -1, GetProxy());
 }
 
 template <class Layout>

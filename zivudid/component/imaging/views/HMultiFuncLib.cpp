@@ -169,7 +169,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The ECG trace shown or not (frozen or without an ECG strip), or ECG
     // scanning switched, through the trace's key controller.
     {53443, "ECG", 3824, 24971, 2460, TOUCH_CELL_ON_OFF},
-    // Where the ECG trace runs in its strip, through the ECG transmitter.
+    // Where the trace stands in its window, through its image's link.
     {53290, "ECG Position", 3810, 25214, 2242, TOUCH_CELL_PROGRESS},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},

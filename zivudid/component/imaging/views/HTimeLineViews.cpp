@@ -657,7 +657,8 @@ void HAMParaArea::OnMail(HMessage& record) {
 HAMImageView::HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout& layout, int32_t imageId)
     : HLayoutImageView<HAMImageViewLayout>(parent, id, layout, imageId) {
   static constexpr int32_t kOwnChanges[] = {2357, 2358, 2359, 2360, 2361, 2362, 2363, kAMTimeMarkChange,
-                                            kSweepChange, HImgIds::kLiveChanged, kColorMapChange};
+                                            kSweepChange, HImgIds::kLiveChanged, kColorMapChange,
+                                            AM_COLOUR_KIND_SHOWN};
   AddInterestPairs(kOwnChanges, static_cast<int32_t>(std::size(kOwnChanges)), imageId);
   // The gain is the B picture's, which the B image tells.
   static constexpr int32_t kBChanges[] = {HBGain::kTargetMailId};
@@ -697,8 +698,17 @@ void HAMImageView::CreateDecorations() {
 }
 
 void HAMImageView::UpdateColorBar() {
-  // The layout made the bar or not; it shows the map the strip is drawn
-  // through, not the B picture's.
+  // The bar stands while the image shows its parameters, or always when the
+  // layout does not tie it to them; the layout makes it or not.
+  const HAMImageViewLayout& l = GetLayout();
+  const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
+  const bool wanted = !l.colorBarShown || (image && image->IsShown());
+  if (!wanted) {
+    HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
+    return;
+  }
+  if (!GetColorLegend()) HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
+  // It shows the map the strip is drawn through, not the B picture's.
   HComboColorBar* legend = GetColorLegend();
   if (!legend) return;
   legend->SetGraySource({GetImgId(), IMG_MAIL_CURRENT_MAP, 0, 0});
@@ -740,6 +750,11 @@ void HAMImageView::OnMail(HMessage& record) {
   if (id == kColorMapChange) {
     if (HComboColorBar* legend = GetColorLegend()) legend->RefreshBars();
     return;
+  }
+  // The strip's colour kind, and whether the image shows its parameters.
+  if (id == AM_COLOUR_KIND_SHOWN || id == IMG_CHANGE_SHOWN) {
+    if (IsBuilt()) UpdateColorBar();
+    if (id == AM_COLOUR_KIND_SHOWN) return;
   }
   HLayoutImageView<HAMImageViewLayout>::OnMail(record);
 }

@@ -14,13 +14,14 @@
 
 #include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "tests/zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
-#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
 namespace {
 
@@ -196,51 +197,82 @@ TEST_F(TimeLineImage, TheEcgTraceShowsWhileItsFlagIsSetAndAModeShowsIt) {
   EXPECT_FLOAT_EQ(ecg->GetZoomY(), 0.5f);
 }
 
-// The trace's place in its area: at the bottom until moved, in twentieths
-// of the area from its top, held at both ends; the record and the
-// announcements follow, and a record made later takes the place with its
-// window. The lamp is only a value.
-TEST_F(TimeLineImage, TheEcgPositionPlacesTheBandInItsAreaAndTheLampIsAValue) {
+// The trace's window position (0 foot to 20 top, held at its ends) places
+// the band in the engine's record and is kept in the display record; while
+// the image has nothing to show it is told nobody, live it is published
+// with the sync mark's cue; a shown trace that is not live is drawn again
+// at its new place. The physio lamp is only kept and told.
+TEST_F(TimeLineImage, TheWindowPositionPlacesTheTraceAndTheLampIsKept) {
+  RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
+  const auto redrawn = [&timeLine](int32_t sn) {
+    // What the image posts arrives as the thread takes its mail.
+    GetImgWindow(IMG_WINDOW_TIMELINE)->Pump();
+    const bool any = std::any_of(timeLine.messages.begin(), timeLine.messages.end(), [sn](const auto& m) {
+      return m.id == HRealEcgImg::kRedrawRequest && m.wparam == TIMELINE_KIND_ECG && m.lparam == sn;
+    });
+    timeLine.messages.clear();
+    return any;
+  };
   HBackendControllers controllers(nullptr);
   HECGImg* ecg = controllers.GetEcgImage(0);
   ASSERT_NE(ecg, nullptr);
+  const int32_t sn = HBaseImgParam::AddEcgParam();
+  ecg->SetImageRect(160, 60, 640, 548);
+  ecg->SetShown(true);
   HObject asker;
-  const auto ask = [&](int32_t mail, uint16_t op, intptr_t data = 0) {
-    HImgParaQuery query{op, mail, data, 0};
+  const auto command = [&asker](int32_t mailId, uint8_t op, intptr_t data) {
+    HImgParaQuery query{op, mailId, data, 0};
     asker.SendMail(3756, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
     return query.result;
   };
-  EXPECT_EQ(ask(HEcgWinPos::kMailId, ParaOp::kQuery), HEcgWinPos::kSteps) << "not at the bottom without a preset";
-  // Set before the engine has a record: the record made later takes it.
-  ask(HEcgWinPos::kMailId, ParaOp::kSet, 10);
-  const int32_t sn = HBaseImgParam::AddEcgParam();
-  ecg->SetImageRect(160, 60, 640, 548);
-  EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), 0.5f);
+  const auto has = [](const std::vector<std::string>& changes, const std::string& want) {
+    return std::find(changes.begin(), changes.end(), want) != changes.end();
+  };
+  asker.SendMail(3756, HECGImg::kScanSwitchValue, HImgIds::kSendValue, 1);
+  ASSERT_TRUE(ecg->IsActive());
   TakeChanges();
-  const struct {
-    uint16_t op;
-    intptr_t data;
-    int32_t value;
-  } steps[] = {{ParaOp::kSet, 20, 20}, {ParaOp::kStepUp, 0, 20}, {ParaOp::kStepDown, 0, 19},
-               {ParaOp::kSet, 0, 0},   {ParaOp::kStepDown, 0, 0}, {ParaOp::kSet, 25, 20}};
-  int32_t before = 10;
-  for (const auto& s : steps) {
-    SCOPED_TRACE(::testing::Message() << "op " << s.op << " " << s.data);
-    ask(HEcgWinPos::kMailId, s.op, s.data);
-    EXPECT_EQ(ecg->GetDispParaRec().windowPosition, s.value);
-    EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), static_cast<float>(s.value) / 20.0f);
-    // Announced when it moved, and only then.
+  struct Row {
+    uint8_t op;
+    int32_t data;
+    int32_t position;
+    float fromTop;  // the engine's place of the band's centre line
+    bool moved;
+  };
+  const Row rows[] = {{ParaOp::kSet, 10, 10, 0.5f, true},   {ParaOp::kStepUpBy, 15, 20, 0.0f, true},
+                      {ParaOp::kStepUp, 0, 20, 0.0f, false}, {ParaOp::kStepDownBy, 30, 0, 1.0f, true},
+                      {ParaOp::kStepUp, 0, 1, 0.95f, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.op) + " " + std::to_string(r.data));
+    command(HEcgWinPos::kMailId, r.op, r.data);
+    EXPECT_EQ(ecg->GetDispParaRec().windowPosition, r.position);
+    EXPECT_EQ(ecg->GetQueryProxy().GetWinPos(), r.position);
+    EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), r.fromTop);
     const std::vector<std::string> changes = TakeChanges();
-    const bool announced = std::any_of(changes.begin(), changes.end(),
-                                       [](const std::string& c) { return c.rfind("3756:2242(", 0) == 0; });
-    EXPECT_EQ(announced, s.value != before) << ::testing::PrintToString(changes);
-    EXPECT_EQ(std::find(changes.begin(), changes.end(), "3756:2242(65," + std::to_string(s.value) + ")") != changes.end(),
-              s.value != before);
-    before = s.value;
+    EXPECT_FALSE(has(changes, "3756:2242(65," + std::to_string(r.position) + ")")) << "told with nothing to show";
+    EXPECT_EQ(redrawn(sn), r.moved) << "the frozen trace is drawn again only at a new place";
   }
-  ask(HPhysioLamp::kMailId, ParaOp::kOn);
-  EXPECT_EQ(ecg->GetDispParaRec().physioLamp, 1);
-  EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(sn), 1.0f);
+  // Asked through the link's value query, the record answers.
+  HImgParaValue asked{HEcgWinPos::kMailId, 0, -1};
+  asker.SendMail(3756, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&asked));
+  EXPECT_EQ(asked.value, 1);
+  ecg->SetLive(true);
+  TakeChanges();
+  command(HEcgWinPos::kMailId, ParaOp::kSet, 4);
+  std::vector<std::string> changes = TakeChanges();
+  EXPECT_TRUE(has(changes, "3756:2242(65,4)"));
+  EXPECT_TRUE(has(changes, "3756:2344(0,0)")) << "the sync mark is not told to move";
+  EXPECT_FALSE(redrawn(sn)) << "a live trace sweeps on where it is";
+  // The lamp: on and off, no engine call.
+  TakeLog();
+  for (const uint8_t op : {ParaOp::kOn, ParaOp::kOff}) {
+    SCOPED_TRACE(op);
+    command(HPhysioLamp::kMailId, op, 0);
+    const uint8_t on = op == ParaOp::kOn ? 1 : 0;
+    EXPECT_EQ(ecg->GetQueryProxy().IsPhysioLamp(), on);
+    changes = TakeChanges();
+    EXPECT_TRUE(has(changes, "3756:2445(65," + std::to_string(on) + ")"));
+  }
+  EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST(PwVelocityRange, SpanFollowsPrfFrequencyAngleAndBaseLine) {

@@ -194,3 +194,33 @@ TEST_F(AMImageAxisTest, ALineChangeLaysTheStripsOutAgain) {
   EXPECT_EQ(axis.StripOf(2).height, 480) << "alone, the strip takes the image";
   EXPECT_EQ(axis.GetStripMarks()->GetPointCount(), 0) << "the current line has no strip";
 }
+
+// The strip's colour bar stands while the image shows its parameters, or
+// always when the layout does not tie it to them; a change of either comes
+// back to the rule.
+TEST(AMImageViewBar, TheBarFollowsTheImagesShowingUnlessTheLayoutLeavesItAlone) {
+  HAMImg image(nullptr, 3886);
+  image.SetLive(true);
+  HGraphGroup parent(nullptr, -1, 0, 0, 1368, 768);
+  struct Case {
+    bool tied, shown, bar;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.tied) + " " + std::to_string(c.shown));
+    image.SetShown(c.shown);
+    HAMImageViewLayout layout;
+    layout.colorBar.barItem.visible = true;
+    layout.colorBarShown = c.tied;
+    HAMImageView view(&parent, -1, layout, 3886);
+    view.Update();
+    ASSERT_TRUE(view.IsBuilt());
+    EXPECT_EQ(view.GetColorLegend() != nullptr, c.bar);
+    // The image shown or hidden after all, then the colour kind changed.
+    image.SetShown(!c.shown);
+    for (const int32_t change : {int32_t{IMG_CHANGE_SHOWN}, AM_COLOUR_KIND_SHOWN}) {
+      HMessage mail(nullptr, 0, change, 0, 0);
+      view.OnMail(mail);
+      EXPECT_EQ(view.GetColorLegend() != nullptr, !c.tied || !c.shown);
+    }
+  }
+}

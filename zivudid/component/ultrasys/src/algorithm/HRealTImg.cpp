@@ -388,10 +388,15 @@ HImgRect HRealEcgImg::BandOf(int32_t sn) {
   const int32_t gain = HBaseImgParam::GetEcgGain(sn);
   // The drawing's own band height for the size, never over 480 rows.
   const int32_t rows = std::min({gain * 127 / 32 + 10, 480, std::max(areaHeight, 0)});
-  const float pos = std::clamp(HBaseImgParam::GetEcgPos(sn), 0.0f, 1.0f);
-  const int32_t centre = area.top + static_cast<int32_t>(pos * static_cast<float>(areaHeight));
-  const int32_t top = std::clamp(centre - rows / 2, area.top, std::max(area.top, area.bottom - rows));
+  const int32_t top = BandTop(area.top, areaHeight, rows, HBaseImgParam::GetEcgPos(sn));
   return HImgRect{area.left, top, area.right, top + rows};
+}
+
+int32_t HRealEcgImg::BandTop(int32_t areaTop, int32_t areaHeight, int32_t rows, float fromTop) {
+  const float pos = std::clamp(fromTop, 0.0f, 1.0f);
+  const auto base = static_cast<int32_t>(pos * static_cast<float>(areaHeight - rows % 2) +
+                                         static_cast<float>(areaTop - rows / 2));
+  return std::clamp(base - kHighestRow, areaTop, std::max(areaTop, areaTop + areaHeight - rows));
 }
 
 int32_t HRealEcgImg::DrawnArea() const {

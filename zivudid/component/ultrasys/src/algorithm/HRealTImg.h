@@ -139,7 +139,7 @@ class HRealMImg : public HRealTImg {
 // ECG: the sample records the ECG pre-processing put into the ECG line
 // buffer are stored into the ECG cine and swept, one column each, into the
 // band of the ECG area the trace is drawn in (the current one, else the
-// first shown): the band is as tall as the area's ECG size asks, centred at
+// first shown): the band is as tall as the area's ECG size asks, placed by
 // the area's ECG position and kept inside the area.
 class HRealEcgImg : public HRealTImg {
  public:
@@ -161,6 +161,13 @@ class HRealEcgImg : public HRealTImg {
   bool HasData(bool) override;
   bool IsShown(int32_t sn) const override { return HBaseImgParam::IsEcgShow(sn); }
   static HImgRect BandOf(int32_t sn);
+  // The top row of a band of rows in an area (top, height) at position
+  // fromTop (0.0 puts its base line, the row of the highest sample, half a
+  // band above the area's top, 1.0 half a band above its foot), held inside
+  // the area. The trace's sync mark is placed by the same rule.
+  static int32_t BandTop(int32_t areaTop, int32_t areaHeight, int32_t rows, float fromTop);
+  // The band's row of the highest sample, below its top.
+  static constexpr int32_t kHighestRow = 4;
 
  private:
   int32_t DrawnArea() const;

@@ -43,8 +43,8 @@ class TimeLineImages : public ::testing::Test {
     HBaseImgParam::ResetForTests();
     HTrackRegistry::GetInstance().Clear();
   }
-  // An ECG area shown at (100, 300)-(400, 500), size 32, its band centred:
-  // rows 332 to 468.
+  // An ECG area shown at (100, 300)-(400, 500), size 32, its band half way:
+  // rows 327 to 463.
   static int32_t AddShownEcgArea() {
     const int32_t sn = HBaseImgParam::AddEcgParam();
     HBaseImgParam::SetEcgRect(sn, 100, 300, 400, 500);
@@ -86,7 +86,7 @@ TEST_F(TimeLineImages, APwLineBecomesAColumnAtItsTrackPosition) {
 }
 
 // The band: as tall as the size asks (never over 480 rows nor the area),
-// centred at the position and kept inside the area.
+// its highest sample's row at the position's line and kept inside the area.
 TEST_F(TimeLineImages, TheEcgBandFollowsTheSizeAndPositionInsideItsArea) {
   const int32_t sn = HBaseImgParam::AddEcgParam();
   const struct {
@@ -94,7 +94,7 @@ TEST_F(TimeLineImages, TheEcgBandFollowsTheSizeAndPositionInsideItsArea) {
     float pos;
     int32_t bandTop, bandBottom;
   } cases[] = {
-      {300, 500, 32, 0.5f, 332, 469}, {300, 500, 32, 0.0f, 300, 437},
+      {300, 500, 32, 0.5f, 327, 464}, {300, 500, 32, 0.0f, 300, 437}, {100, 300, 32, 0.5f, 127, 264},
       {0, 700, 200, 1.0f, 220, 700},  {300, 350, 32, 0.5f, 300, 350},
   };
   for (const auto& c : cases) {
@@ -129,7 +129,7 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
   for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(ecg->Step());
   EXPECT_FALSE(ecg->Step());
   EXPECT_EQ(ecg->LinesStored(), 4);
-  const int32_t bottom = 468;  // the band's last row; trace row r is at bottom - r
+  const int32_t bottom = 463;  // the band's last row; trace row r is at bottom - r
   const uint32_t green = HEcgImgPostprocAlgm::kTraceColour;
   struct Pixel {
     int32_t x, row;
