@@ -434,13 +434,6 @@ void HDscParamFacade::SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t wi
   HBaseImgParam::SetEcgRect(image, x, y, x + width, y + height);
   Trace(__func__, image, x, y, width, height);
 }
-void HDscParamFacade::SetEcgWindowPosition(int32_t image, float position) {
-  if (image < 0 || !HBaseImgParam::GetEcgParam(image)) return;
-  const float clamped = std::clamp(position, 0.0f, 1.0f);
-  if (HBaseImgParam::GetEcgPos(image) == clamped) return;
-  HBaseImgParam::SetEcgPos(image, clamped);
-  Trace(__func__, image, static_cast<int32_t>(clamped * 100.0f));
-}
 void HDscParamFacade::ShowEcgImage(int32_t image, bool show) {
   if (image < 0) return;
   HBaseImgParam::SetEcgShow(image, show);
