@@ -142,7 +142,7 @@ int32_t HImgDataSource::ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* b
   if (IsBitstreamLink(link) || (link == 4 && mng)) {
     if (bitstream) *bitstream = true;
     int32_t a = 0, b = 0;
-    int32_t r = HH264LiveStream::GetInstance()->ReadFrame(buffer, capacity, &a, &b, 0);
+    int32_t r = HH264LiveStream::GetInstance()->ReadFrame(buffer, capacity, &a, &b, 0, m_readWake.load());
     *bytes = r == 2 ? 2 * kHalf : (r >= 0 ? kHalf : 0);
     return r;
   }
