@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "pal/HPALFactory.h"
+
 namespace {
 
 struct Mat3 {
@@ -136,7 +138,10 @@ void ForRows(int32_t threads, int32_t height, const Body& body) {
   const int32_t per = (height + n - 1) / n;
   for (int32_t i = 1; i < n; ++i) {
     const int32_t r0 = std::min(height, i * per), r1 = std::min(height, (i + 1) * per);
-    workers.emplace_back([&body, r0, r1] { body(r0, r1); });
+    workers.emplace_back([&body, r0, r1] {
+      HOperationSystem::NameCurrentThread("HVolumeRayCaster");
+      body(r0, r1);
+    });
   }
   body(0, std::min(height, per));
   for (auto& w : workers) w.join();

@@ -142,7 +142,7 @@ int32_t HImgDataSource::ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* b
   if (IsBitstreamLink(link) || (link == 4 && mng)) {
     if (bitstream) *bitstream = true;
     int32_t a = 0, b = 0;
-    int32_t r = HH264LiveStream::GetInstance()->ReadFrame(buffer, capacity, &a, &b, 0);
+    int32_t r = HH264LiveStream::GetInstance()->ReadFrame(buffer, capacity, &a, &b, 0, m_readWake.load());
     *bytes = r == 2 ? 2 * kHalf : (r >= 0 ? kHalf : 0);
     return r;
   }
@@ -236,7 +236,10 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
     r = -1;
     --m_discard;
   }
-  if (r >= 0) HUsbProbeMng::StoreFrameIfExisting(m_read.get(), kHalf);
+  // A whole B frame of the USB probe's read is in the manager's buffer
+  // already: only what lies behind it is cleared.
+  if (r == READ_IMAGE_B && !bitstream && received >= kHalf) HUsbProbeMng::KeepFrameHeadIfExisting(kHalf);
+  else if (r >= 0) HUsbProbeMng::StoreFrameIfExisting(m_read.get(), kHalf);
   if (r == 4) DumpWirelessFrame();
   if (r == -1 || received < kHalf || capacity - PACKAGE_HEADER_BYTES < kHalf) return false;
   std::memcpy(payload, m_read.get(), kHalf);

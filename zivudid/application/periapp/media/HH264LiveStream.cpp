@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "pal/HMonotonicClock.h"
+#include "pal/HPALFactory.h"
 #include "pal/HTask.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/periapp/h264/HAvCodecLibrary.h"
@@ -141,6 +142,11 @@ bool HBitstreamQueue::IsFull() {
   return m_count >= kSlots - 1;
 }
 
+bool HBitstreamQueue::IsEmpty() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_count == 0;
+}
+
 void HBitstreamQueue::Clear() {
   std::lock_guard<std::mutex> g(m_lock);
   m_count = 0;
@@ -203,7 +209,7 @@ void HH264LiveStream::Open(std::unique_ptr<HH264RtpEndpoint> endpoint) {
   });
   auto wakeAll = [this] {
     std::lock_guard<std::mutex> g(m_waitLock);
-    m_pictureQueued.notify_all();
+    m_pictureReady.Set();
     m_rawQueued.notify_all();
     m_blockQueued.notify_all();
   };
@@ -460,21 +466,39 @@ void HH264LiveStream::DecodeLoop() {
         std::lock_guard<std::mutex> g(m_waitLock);
         m_pictures.Push(m_picture.data(), kPictureBytes, static_cast<uint32_t>(remembered), 255, f.stamp);
       }
-      m_pictureQueued.notify_all();
+      m_pictureReady.Set();
     }
   }
 }
 
-int32_t HH264LiveStream::ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode) {
+bool HH264LiveStream::TakePicture(BitstreamFrame_t& f, HOperationSystem::HWaitable* wake) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReadWaitMs);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(m_waitLock);
+      if (Stopping()) return false;
+      if (m_pictures.Pop(f)) return true;
+    }
+    // The event may still be set for pictures an earlier read took along:
+    // the queue is looked at again after every wake-up.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    // The caller's wake comes last: a picture that is there goes first.
+    HOperationSystem::HWaitable* events[2] = {m_pictureReady.GetWaitable(), wake};
+    int32_t which = -1;
+    const int32_t r = HOperationSystem::WaitForObjects(events, wake ? 2 : 1, false,
+                                                       static_cast<int32_t>((left + 9) / 10), &which);
+    if (r == HOperationSystem::PAL_TIMEOUT) continue;
+    if (r != HOperationSystem::PAL_OK || which == 1) return false;
+  }
+}
+
+int32_t HH264LiveStream::ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode,
+                                     HOperationSystem::HWaitable* wake) {
   if (!data || !EnsureOpen()) return -1;
   BitstreamFrame_t f;
-  {
-    std::unique_lock<std::mutex> lk(m_waitLock);
-    if (!m_pictureQueued.wait_for(lk, std::chrono::milliseconds(kReadWaitMs),
-                                  [&] { return Stopping() || m_pictures.Pop(f); }))
-      return -1;
-  }
-  if (!f.data) return -1;
+  if (!TakePicture(f, wake) || !f.data) return -1;
   for (;;) {
     const int32_t w = m_width, h = m_height;
     if (width) *width = w;
@@ -501,9 +525,10 @@ int32_t HH264LiveStream::ReadTimeLine(uint8_t* data, int32_t peekOnly) {
   return static_cast<int32_t>(f.type);
 }
 
-int32_t HH264LiveStream::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* a, int32_t* b, int32_t mode) {
+int32_t HH264LiveStream::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* a, int32_t* b, int32_t mode,
+                                   HOperationSystem::HWaitable* wake) {
   if (!EnsureOpen() || !buffer || capacity < static_cast<int32_t>(kPictureBytes)) return -1;
-  return ReadPicture(buffer, a, b, mode);
+  return ReadPicture(buffer, a, b, mode, wake);
 }
 
 int32_t HH264LiveStream::ReadTimeLine(uint8_t* buffer, int32_t capacity, int32_t timeoutTicks) {

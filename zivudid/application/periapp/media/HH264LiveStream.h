@@ -50,6 +50,7 @@ class HBitstreamQueue {
   bool Push(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp);
   bool Pop(BitstreamFrame_t& frame);
   bool IsFull();
+  bool IsEmpty();
   void Clear();
 
  private:
@@ -100,15 +101,20 @@ class HH264LiveStream {
 
   // The newest decoded picture within 500 ms: 0, or 4 for one the probe
   // marked; -1 when none came. mode 0 copies the 307,200 bytes as they are,
-  // mode 1 the luma plane as a tight grey image.
-  int32_t ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode);
+  // mode 1 the luma plane as a tight grey image. A signalled wake ends the
+  // wait with -1 (and is taken) unless a picture is there.
+  int32_t ReadPicture(uint8_t* data, int32_t* width, int32_t* height, int32_t mode,
+                      HOperationSystem::HWaitable* wake = nullptr);
   // The next time-line block (1 lines, 3 samples), waiting for one; -1 on
   // a failed wait or when the service stops. peekOnly drops it uncopied.
   int32_t ReadTimeLine(uint8_t* data, int32_t peekOnly);
   // The frame source's forms: a picture into a buffer of the given size
   // (a and b: its width and height), and a block within timeoutTicks.
-  int32_t ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* a, int32_t* b, int32_t mode);
+  int32_t ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* a, int32_t* b, int32_t mode,
+                    HOperationSystem::HWaitable* wake = nullptr);
   int32_t ReadTimeLine(uint8_t* buffer, int32_t capacity, int32_t timeoutTicks);
+  // Whether a decoded picture waits to be read.
+  bool PictureWaiting() { return !m_pictures.IsEmpty(); }
 
   // Frames dropped because their queue was full, and packets the decoder
   // refused.
@@ -141,6 +147,9 @@ class HH264LiveStream {
   // raw-picture queue.
   void Deliver(const uint8_t* bytes, uint32_t length, uint32_t type, uint32_t flag, uint32_t stamp);
   bool Stopping() const { return m_stopping.load(); }
+  // The oldest queued picture, waiting up to 500 ms for one; false when none
+  // came, the service stops or the wake (when given) was signalled first.
+  bool TakePicture(BitstreamFrame_t& f, HOperationSystem::HWaitable* wake);
 
   std::atomic<bool> m_started{false};
   std::atomic<bool> m_stopping{false};
@@ -156,7 +165,10 @@ class HH264LiveStream {
   std::atomic<int32_t> m_width{0}, m_height{0};
   // Signalled when a queue gets a frame (and when the service stops).
   std::mutex m_waitLock;
-  std::condition_variable m_pictureQueued, m_rawQueued, m_blockQueued;
+  std::condition_variable m_rawQueued, m_blockQueued;
+  // Set when a picture is queued and when the service stops (automatic
+  // reset): the reader waits on it beside its own wake.
+  HOperationSystem::HEvent m_pictureReady{false, true};
   std::vector<std::unique_ptr<HOperationSystem::HTask>> m_threads;
   std::atomic<uint64_t> m_droppedFrames{0};
   std::atomic<uint64_t> m_decodeErrors{0};

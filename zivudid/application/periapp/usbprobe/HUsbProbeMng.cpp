@@ -74,6 +74,13 @@ bool HUsbProbeMng::StoreFrameIfExisting(const uint8_t* source, int32_t length) {
   return m != nullptr;
 }
 
+bool HUsbProbeMng::KeepFrameHeadIfExisting(int32_t length) {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  HUsbProbeMng* m = g_instance.load();
+  if (m) m->KeepFrameHead(length);
+  return m != nullptr;
+}
+
 int32_t HUsbProbeMng::ExistingDeviceKind() {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   HUsbProbeMng* m = g_instance.load();
@@ -325,6 +332,15 @@ void HUsbProbeMng::StoreFrame(const uint8_t* source, int32_t length) {
   // written the buffer is zero already, so only the rest is cleared.
   const size_t n = source && length > 0 ? std::min(static_cast<size_t>(length), static_cast<size_t>(kFrameBufferBytes)) : 0;
   if (n > 0) std::memcpy(m_frame.get(), source, n);
+  ZeroFrameFrom(n);
+}
+
+void HUsbProbeMng::KeepFrameHead(int32_t length) {
+  std::lock_guard<std::mutex> guard(m_frameLock);
+  ZeroFrameFrom(std::min(static_cast<size_t>(std::max(length, 0)), static_cast<size_t>(kFrameBufferBytes)));
+}
+
+void HUsbProbeMng::ZeroFrameFrom(size_t n) {
   if (m_frameWritten > n) std::memset(m_frame.get() + n, 0, m_frameWritten - n);
   m_frameWritten = n;
 }

@@ -55,6 +55,8 @@ class HUsbProbeMng {
   // StoreFrame on the manager when there is one, for threads that do not
   // own it (a destruction waits for the store); false without a manager.
   static bool StoreFrameIfExisting(const uint8_t* source, int32_t length);
+  // KeepFrameHead likewise.
+  static bool KeepFrameHeadIfExisting(int32_t length);
   // The current probe device's kind (5: a wireless probe behind the USB
   // link), 0 without a manager or device; safe from any thread likewise.
   static int32_t ExistingDeviceKind();
@@ -84,6 +86,9 @@ class HUsbProbeMng {
   int32_t ReadReply(uint8_t* buffer, int32_t capacity);
   void GetFrame(uint8_t* destination, int32_t length);
   void StoreFrame(const uint8_t* source, int32_t length);
+  // As StoreFrame of the buffer's own first length bytes: a frame that
+  // ReadImage has just put there stays without being copied again.
+  void KeepFrameHead(int32_t length);
   int32_t BuildProbeList();
   const std::vector<HUsbAvailableData>& GetProbeList() const { return m_list; }
   bool IsEntryOpen(int32_t row) const;
@@ -147,6 +152,8 @@ class HUsbProbeMng {
   // Untouched zero pages until a frame is put (3 MB).
   HZeroedBytes m_frame;
   size_t m_frameWritten = 0;  // the bytes of m_frame that may be non-zero; under m_frameLock
+  // Clears m_frame from n on and marks what is left; under m_frameLock.
+  void ZeroFrameFrom(size_t n);
   bool m_lossReported = false;  // status thread only
   std::atomic<int64_t> m_lossReports{0};
   std::atomic<bool> m_bHeld{false};  // a B frame waits for its colour half

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "pal/HEvent.h"
+#include "pal/HPALTypes.h"
 #include "src/kernel/HMd5.h"
 #include "support/LiveStreamPorts.h"
 #include "support/RunProgram.h"
@@ -400,6 +402,30 @@ bool Eventually(const std::function<bool()>& done) {
     std::this_thread::yield();
   }
   return true;
+}
+
+// The read thread hands its mailbox's waitable to the read: a message for
+// it ends the wait for a picture, but a picture already there is read first.
+TEST_F(LiveStream, AWakeEndsThePicturesWaitButAPictureThatIsThereGoesFirst) {
+  std::vector<uint8_t> picture(HH264LiveStream::kPictureBytes);
+  int32_t width = 0, height = 0;
+  HOperationSystem::HEvent wake(true, true);
+  // Nothing was sent: the set wake ends the read and is taken (a wait that
+  // ran to its end without it would have left it set).
+  EXPECT_EQ(stream->ReadPicture(picture.data(), &width, &height, 0, wake.GetWaitable()), -1);
+  EXPECT_EQ(wake.Wait(0), HOperationSystem::PAL_TIMEOUT) << "the wake was not part of the wait";
+
+  HSimWirelessProbe probe("127.0.0.1");
+  ASSERT_EQ(probe.Open(), CH264Encoder::kOpened);
+  ASSERT_TRUE(probe.SendFrame());
+  ASSERT_TRUE(Eventually([&] { return stream->PictureWaiting(); }));
+  ASSERT_EQ(wake.Set(), HOperationSystem::PAL_OK);
+  EXPECT_EQ(stream->ReadFrame(picture.data(), static_cast<int32_t>(picture.size()), &width, &height, 0,
+                              wake.GetWaitable()),
+            0)
+      << "the picture that was there";
+  EXPECT_EQ(width, HSimWirelessProbe::kWidth);
+  EXPECT_EQ(wake.Wait(0), HOperationSystem::PAL_OK) << "the wake stays for the reader's own wait";
 }
 
 // The rows of a grey picture that are the phantom's bright band.

@@ -481,6 +481,12 @@ TEST(UsbProbeFrame, AShorterFrameLeavesZerosWhereALongerOneWas) {
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[99], 0x11);
   for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
+  // A frame that is there already keeps its head and loses what follows.
+  mng->StoreFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
+  mng->KeepFrameHead(100);
+  mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
+  EXPECT_EQ(out[99], 0xAB);
+  for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
   mng->StoreFrame(nullptr, 0);
   mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
   EXPECT_EQ(out[0], 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/TempRoot.h"
+#include "zivudid/component/dicom/dicomapp/src/HExchangeThreads.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
@@ -182,6 +184,23 @@ TEST_F(MyDcmPlatformTest, EventsAndSuspendedThreads) {
   EXPECT_TRUE(shared.done.Wait(0xFFFFFFFFu));
   EXPECT_TRUE(threads.Close(t));
   EXPECT_EQ(shared.runs.load(), 1);
+}
+
+// Each exchange thread carries the name its owner gave, where the host's
+// tools read it (cut to the 15 bytes Linux keeps), and all are joined.
+TEST(ExchangeThreads, EachExchangeRunsOnAThreadOfItsOwnersName) {
+  std::vector<std::string> names(2);
+  {
+    HExchangeThreads threads;
+    const char* given[] = {"HMppsSender", "HDicomPrintBatch"};
+    for (size_t i = 0; i < names.size(); ++i)
+      threads.Start(given[i], [&names, i] {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        names[i] = name;
+      });
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"HMppsSender", "HDicomPrintBatc"}));
 }
 
 TEST_F(MyDcmPlatformTest, PixelCoderArgumentsAndMissingCoders) {

@@ -135,6 +135,23 @@ void HBEnhanceProcessor::Resize(int32_t lines, int32_t width) {
   ++m_resizes;
 }
 
+bool HBEnhanceProcessor::Enhances(int32_t n, int32_t a, int32_t b, int32_t s, const uint8_t* block) const {
+  if (n <= 0 || s <= 0) return false;
+  // Columns outside the lines, or a block without sizes, cannot be laid out.
+  if (!block || block[ENH_BLOCK_ENABLED] == 0 || !m_dll.HasInstance() || a < 0 || b >= s || b < a) return false;
+  const int32_t bw = EnhBlockInt(block, ENH_BLOCK_WIDTH), bh = EnhBlockInt(block, ENH_BLOCK_HEIGHT);
+  if (bw <= 0 || bh <= 0) return false;
+  const int32_t N = (n + bh - 1) / bh * bh;
+  const int32_t d = (b - a + 1) / 4 * 4;
+  if (bw > d && bh > n) return false;
+  int32_t minAcross = 0, minDown = 0;
+  for (const int32_t at : ENH_BLOCK_MIN_PAIRS) {
+    minAcross = std::max(minAcross, EnhBlockInt(block, at));
+    minDown = std::max(minDown, EnhBlockInt(block, at + 4));
+  }
+  return d != 0 && d / bw >= minAcross && N / bh >= minDown;
+}
+
 void HBEnhanceProcessor::EnhanceFrame(uint8_t* destination, const uint8_t* source, int32_t n, int32_t a, int32_t b,
                                       int32_t s, const uint8_t* block) {
   if (!destination || !source || n <= 0 || s <= 0) return;
@@ -142,20 +159,10 @@ void HBEnhanceProcessor::EnhanceFrame(uint8_t* destination, const uint8_t* sourc
   const auto passThrough = [&] {
     if (destination != source) std::memmove(destination, source, frameBytes);
   };
-  // Columns outside the lines, or a block without sizes, cannot be laid out.
-  if (!block || block[ENH_BLOCK_ENABLED] == 0 || !m_dll.HasInstance() || a < 0 || b >= s || b < a)
-    return passThrough();
-  const int32_t bw = EnhBlockInt(block, ENH_BLOCK_WIDTH), bh = EnhBlockInt(block, ENH_BLOCK_HEIGHT);
-  if (bw <= 0 || bh <= 0) return passThrough();
+  if (!Enhances(n, a, b, s, block)) return passThrough();
+  const int32_t bh = EnhBlockInt(block, ENH_BLOCK_HEIGHT);
   const int32_t N = (n + bh - 1) / bh * bh;
   const int32_t d = (b - a + 1) / 4 * 4;
-  if (bw > d && bh > n) return passThrough();
-  int32_t minAcross = 0, minDown = 0;
-  for (const int32_t at : ENH_BLOCK_MIN_PAIRS) {
-    minAcross = std::max(minAcross, EnhBlockInt(block, at));
-    minDown = std::max(minDown, EnhBlockInt(block, at + 4));
-  }
-  if (d == 0 || d / bw < minAcross || N / bh < minDown) return passThrough();
   Resize(N, d);
   for (int32_t line = 0; line < N; ++line)
     std::memcpy(m_in.data() + static_cast<size_t>(line) * static_cast<size_t>(d),

@@ -57,6 +57,9 @@ class HBEnhanceProcessor {
   // parameter block (ENH_BLOCK_BYTES).
   void EnhanceFrame(uint8_t* destination, const uint8_t* source, int32_t n, int32_t a, int32_t b, int32_t s,
                     const uint8_t* block);
+  // Whether EnhanceFrame would change the lines; when not, it only copies
+  // them, and a caller that can read the source itself needs no copy.
+  bool Enhances(int32_t n, int32_t a, int32_t b, int32_t s, const uint8_t* block) const;
   void Resize(int32_t lines, int32_t width);
   bool HasLibrary() const { return m_dll.HasInstance(); }
   // Reallocations so far (the buffers stay while the padded size does).

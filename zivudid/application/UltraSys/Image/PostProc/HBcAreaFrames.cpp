@@ -71,7 +71,10 @@ bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cine
   if (index < 0 || frameSize < BC_HEADER_BYTES || static_cast<int64_t>(frameSize) * m > BC_RECORD_COPY_BYTES)
     return false;
   const size_t size = static_cast<size_t>(frameSize) * static_cast<size_t>(m);
-  if (buffer.size() != size) buffer.assign(size, 0);
+  // Records are read into the front of a buffer of the copy's full size,
+  // which then trades places with the area's copy: each frame's bytes are
+  // written once, and neither buffer is reallocated or cleared again.
+  if (buffer.size() < static_cast<size_t>(BC_RECORD_COPY_BYTES)) buffer.resize(BC_RECORD_COPY_BYTES);
   int32_t frameNumber = 0;
   for (int32_t r = 0; r < m; ++r) {
     uint8_t* record = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(frameSize);
@@ -87,8 +90,7 @@ bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cine
   }
   const uint8_t* last = buffer.data() + size - static_cast<size_t>(frameSize);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != last[8]) return false;
-  if (frames.recordCopy.empty()) frames.recordCopy.assign(BC_RECORD_COPY_BYTES, 0);
-  std::memcpy(frames.recordCopy.data(), buffer.data(), size);
+  frames.recordCopy.swap(buffer);
   frames.recordSize = static_cast<int32_t>(size);
   frames.lastFrameNumber = frameNumber;
   SpreadBcRecord(frames, g, cine);

@@ -71,7 +71,8 @@ HBcAreaFrames* BcAreaFrames(int32_t area);
 // them. cine: keep the records in the area's frame keeper and read them
 // with their second B copy. False, the area left as it was, when a read
 // fails, a ROI record carries B or colour marks, the wanted sub-frame is
-// not there, or the records do not fit the copy.
+// not there, or the records do not fit the copy. On success the buffer and
+// the area's copy trade places (the buffer then holds an earlier copy).
 // A record just shown in an image area: the area keeps it for redrawing,
 // and the screen image of the B/colour image it belongs to keeps it for a
 // still save (slots: 3 for a three-direction scan, else 1).

@@ -189,7 +189,7 @@ void HImgPostProcAbstract::Redisplay(int32_t area) {
 // -------------------------------------------------------------------- live
 
 HImgPostProcAlgmRealBC::HImgPostProcAlgmRealBC()
-    : HImgPostProcAbstract(false), m_work(BC_WORK_BYTES, 0) {
+    : HImgPostProcAbstract(false), m_work(BC_WORK_BYTES, 0), m_processed(m_work.data()) {
   // Three-direction scans persist the whole picture, not the lines.
   m_previousB.assign(BC_PICTURE_BYTES, 0);
 }
@@ -241,12 +241,22 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
     // the lines as acquired; the first is the enhancement's output (the
     // lines copied as they are while it is off or absent), so the lines are
     // read once, not copied and then enhanced in place.
-    if (g.colourOn) std::memcpy(m_work.data() + bytes, frames->bLines.data(), bytes);
     const int32_t samples = std::clamp<int32_t>(R.bSamplesPerLine, 1, static_cast<int32_t>(kPostLine));
-    m_enhancer.EnhanceFrame(m_work.data(), frames->bLines.data(), g.Lines(), 0, samples - 1,
-                            static_cast<int32_t>(kPostLine), R.enhanceBlock.data());
-    if (g.scanKind != 4) PersistB(m_work.data(), m_previousB.data(), static_cast<int32_t>(bytes), weight, m_lastFrameNumber != 0);
-    m_dsc.ConvertFrame(m_work.data(), &R);
+    const bool blend = m_lastFrameNumber != 0;
+    // Lines that neither the enhancement nor the persistence changes, with
+    // no second copy beside them and the record's every line among them,
+    // are read where they were spread: the work copy would only repeat them.
+    const bool direct = !g.colourOn && g.Lines() == g.frontEndLines && (g.scanKind == 4 || !blend || weight == 0) &&
+                        !m_enhancer.Enhances(g.Lines(), 0, samples - 1, static_cast<int32_t>(kPostLine),
+                                             R.enhanceBlock.data());
+    m_processed = direct ? frames->bLines.data() : m_work.data();
+    if (!direct) {
+      if (g.colourOn) std::memcpy(m_work.data() + bytes, frames->bLines.data(), bytes);
+      m_enhancer.EnhanceFrame(m_work.data(), frames->bLines.data(), g.Lines(), 0, samples - 1,
+                              static_cast<int32_t>(kPostLine), R.enhanceBlock.data());
+    }
+    if (g.scanKind != 4) PersistB(m_processed, m_previousB.data(), static_cast<int32_t>(bytes), weight, blend);
+    m_dsc.ConvertFrame(m_processed, &R);
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
     KeepTwin(area);
   }
@@ -258,7 +268,7 @@ void HImgPostProcAlgmRealBC::WriteBack(const HBeImgRecord& R, int32_t area) {
   HBcAreaFrames* frames = BcAreaFrames(area);
   const HBcFrameGeometry g = Geometry(R, area);
   std::vector<uint8_t>& record = m_record;
-  BuildWriteBack(*frames, g, m_work.data(), record);
+  BuildWriteBack(*frames, g, m_processed, record);
   if (record.empty()) return;
   int32_t stored = -1;
   HRealCinePartition* partition = nullptr;

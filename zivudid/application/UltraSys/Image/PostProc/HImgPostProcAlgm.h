@@ -95,6 +95,9 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
   std::array<HFrameRateLimiter, 8> m_limiters;
   bool m_area4 = false;
   std::vector<uint8_t> m_work;
+  // The last frame's lines as converted and written back: the work copy, or
+  // the area's own lines when nothing changed them.
+  uint8_t* m_processed = nullptr;
   std::vector<uint8_t> m_enhance;
   std::vector<uint8_t> m_record;  // the frame written back, refilled every frame
 };

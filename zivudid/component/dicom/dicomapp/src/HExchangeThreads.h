@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "pal/HPALFactory.h"
+
 class HExchangeThreads {
  public:
   HExchangeThreads() = default;
@@ -18,10 +20,13 @@ class HExchangeThreads {
   HExchangeThreads(const HExchangeThreads&) = delete;
   HExchangeThreads& operator=(const HExchangeThreads&) = delete;
 
-  void Start(std::function<void()> exchange) {
+  // name: the thread's name for the host's tools (top -H, perf, /proc), a
+  // literal or another string that outlives the thread's start.
+  void Start(const char* name, std::function<void()> exchange) {
     JoinEnded();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    m_threads.push_back({std::thread([exchange = std::move(exchange), done] {
+    m_threads.push_back({std::thread([name, exchange = std::move(exchange), done] {
+                           HOperationSystem::NameCurrentThread(name);
                            exchange();
                            *done = true;
                          }),

@@ -107,7 +107,7 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
       return false;
     data->PutString(0x0000, 0x1001, job.uid.c_str());
   }
-  m_exchanges.Start([this, servers, local, data, job] { Exchange(servers, local, *data, job); });
+  m_exchanges.Start("HMppsSender", [this, servers, local, data, job] { Exchange(servers, local, *data, job); });
   return true;
 }
 

@@ -192,7 +192,7 @@ void HDicomPrintBatch::CommitLocked() {
   std::shared_ptr<Film> film = std::move(m_open);
   m_open.reset();
   m_imagesPerFilm = 0;
-  m_printing.Start([this, film] { PrintFilm(*film); });
+  m_printing.Start("HDicomPrintBatch", [this, film] { PrintFilm(*film); });
 }
 
 void HDicomPrintBatch::PrintFilm(const Film& film) {
