@@ -7,7 +7,9 @@
 // review's zoom, and the calipers measure on it with that scale; its keys
 // turn it, tint it and show its curved scales, a tick a centimetre; the sweep's B
 // frames are browsed and Update shows the panorama again; F10 keeps it as a
-// still, Ctrl+S the sweep's frames with it; unfrozen a new capture starts;
+// still, which goes to a USB stick as a JPEG picture and a DICOM image
+// (djpeg, dcmdump, dcmj2pnm), and Ctrl+S keeps the sweep's frames with the
+// panorama; unfrozen a new capture starts;
 // the row again goes back to B, which scans again; the strip's thumbnail
 // shows the kept panorama as it was, measured with its scale, and the kept
 // cine its panorama and the sweep to browse.
@@ -24,12 +26,18 @@
 
 #include "LiveDisplayFixture.h"
 #include "SavedCineRecords.h"
+#include "UsbStick.h"
 #include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -426,6 +434,75 @@ print("screen ok", zoom, place)
     EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), r.EngineState().begin() + 8)) << "the panorama itself";
     EXPECT_GT(r.StoredTrace(0).length, 0) << "the scales' paths";
   }
+  // Sent to a USB stick, the panorama still goes out as a JPEG picture and
+  // as a DICOM image of the picture it was kept with (its cover), as the
+  // peers read them.
+  {
+    // The DICOM conversion asks the application thread on its idle ticks.
+    const TickTimer ticks;
+    UsbStick stick(root.Path() + "/usbstick");
+    ASSERT_NE(stick.letter, 0);
+    std::string relative = std::filesystem::relative(stills[0], root.Host("D:\\")).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    const std::string still = "D:\\" + relative;
+    HDIB cover;
+    HDibPixelHolder holder;
+    ASSERT_TRUE(HSysFileHandler::ReadCoverPicture(still.c_str(), cover, holder, 0));
+    const std::string size = std::to_string(cover.GetWidth()) + " " + std::to_string(cover.GetHeight());
+    const auto send = [&](int32_t type, const char* extension) -> std::string {
+      HPatientRecord current;
+      HPatientManager::Instance()->GetCurrentRecord(current);
+      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+      if (!archives) return "";
+      HExamNodeData exam;
+      exam.TAG_PatientIndex = current.basic->TAG_PatientIndex;
+      exam.TAG_StudyIndex = current.study->TAG_StudyIndex;
+      exam.TAG_SeriesIndex = current.series->TAG_SeriesIndex;
+      exam.TAG_PatientID = current.basic->TAG_PatientID;
+      const std::string folder = archives->GetFolder();
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+      // The Send To dialog's choice made: the USB stick, one picture type.
+      HSendRequest request;
+      request.medium = SEND_MEDIUM_USB;
+      request.destination = std::string(1, stick.letter) + ":";
+      request.singleType = type;
+      if (!request.Queue({ExamInfoOf(exam, folder, {still})}, nullptr)) return "";
+      std::string sent;
+      Eventually([&] {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path() + "/usbstick"))
+          if (e.path().extension() == extension) sent = e.path().string();
+        return !sent.empty();
+      });
+      return sent;
+    };
+    const std::string jpeg = send(SEND_TYPE_JPG, ".JPG");
+    ASSERT_FALSE(jpeg.empty()) << "no JPEG picture on the stick";
+    const ProgramResult ppm = RunProgram({"djpeg", "-pnm", jpeg});
+    ASSERT_EQ(ppm.status, 0);
+    EXPECT_EQ(ppm.out.substr(0, 3 + size.size()), "P6\n" + size) << "the cover's size";
+    const std::string dicom = send(SEND_TYPE_DCM, ".DCM");
+    ASSERT_FALSE(dicom.empty()) << "no DICOM image on the stick";
+    const ProgramResult dump = RunProgram({"dcmdump", "+P", "0008,0060", "+P", "0028,0010", "+P", "0028,0011", dicom});
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    for (const std::string& field : {std::string("[US]"), "US " + std::to_string(cover.GetHeight()),
+                                     "US " + std::to_string(cover.GetWidth())})
+      EXPECT_NE(dump.out.find(field), std::string::npos) << field << " in\n" << dump.out;
+    const ProgramResult pnm = RunProgram({"dcmj2pnm", "--write-raw-pnm", dicom});
+    ASSERT_EQ(pnm.status, 0) << "dcmj2pnm cannot decode it";
+    EXPECT_EQ(pnm.out.substr(0, 3 + size.size()), "P6\n" + size) << "dcmj2pnm's picture";
+    // Both pictures are the panorama's screen: the same bytes (the JPEG
+    // within its loss) where the panorama stands.
+    const size_t jpegAt = ppm.out.size() - size_t(3) * cover.GetWidth() * cover.GetHeight();
+    const size_t dicomAt = pnm.out.size() - size_t(3) * cover.GetWidth() * cover.GetHeight();
+    int64_t far = 0;
+    for (int32_t y = savedView.y; y < savedView.y + savedView.height; y += 7)
+      for (int32_t x = savedView.x; x < savedView.x + savedView.width; x += 7) {
+        const size_t at = (static_cast<size_t>(y) * cover.GetWidth() + x) * 3;
+        far += std::abs(static_cast<uint8_t>(ppm.out[jpegAt + at]) - static_cast<uint8_t>(pnm.out[dicomAt + at])) > 48;
+      }
+    EXPECT_LT(far, 100) << "the JPEG and the DICOM pictures differ";
+  }
+
   // Ctrl+S keeps the frozen cine: the whole sweep's B frames, and beside
   // them the panorama stitched from them.
   const int32_t sweepFrames = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count;
