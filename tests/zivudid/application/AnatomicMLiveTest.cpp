@@ -444,7 +444,7 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   EXPECT_EQ(strip.y + strip.height, image.bottom);
   ASSERT_NE(axis->GetDepthAxis(active), nullptr);
   EXPECT_GT(axis->GetTimeAxis(active)->GetScale().ticks.size(), 10u) << "no time ticks along the strip";
-  const HAxisScale& depth = axis->GetDepthAxis(active)->GetScale();
+  const HEquidistanceScale& depth = axis->GetDepthAxis(active)->GetScale();
   ASSERT_GT(depth.pixelsPerUnit, 0) << "no depth along the line";
   EXPECT_EQ(depth.firstPixel, strip.y);
   EXPECT_GT(depth.ticks.size(), 2u);
@@ -477,7 +477,7 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   ASSERT_TRUE(Eventually([&] { return dots() > 0; })) << "no marks after the key";
   {
     const HSinglePtn* p = axis->GetGrid(active)->GetPattern();
-    const HAxisScale& time = axis->GetTimeAxis(active)->GetScale();
+    const HEquidistanceScale& time = axis->GetTimeAxis(active)->GetScale();
     for (int32_t i = 0; i < p->GetPointCount(); ++i) {
       const HPatternPoint d = p->GetPoint(i);
       EXPECT_GT(d.x, strip.x);

@@ -99,7 +99,7 @@ TEST_F(FocusOnConvex, TheMarkStandsAtItsZonesDepthOnTheAxis) {
   const float depth = positions[HBFocus::kUnsetFirstZone];
   const std::vector<int32_t> rows = MarkRowsBeside(rect);
   ASSERT_EQ(rows.size(), 1u);
-  const HAxisScale& axis = view->GetDepthAxis()->GetVerticalAxis()->GetScale();
+  const HEquidistanceScale& axis = view->GetDepthAxis()->GetVerticalAxis()->GetScale();
   const double at = axis.firstPixel + (depth - axis.startValue) * axis.pixelsPerUnit;
   // The triangle's point is six rows below its top; a millimetre is about
   // six pixels.

@@ -31,8 +31,9 @@ inline HImageListWindow* ImageStrip() {
   return dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
 }
 
-// The strip's current thumbnail activated: its file opens for review.
-inline void ActivateStripThumbnail(HImageListWindow& strip) {
-  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+// A thumbnail of the strip activated (row 0 the first): its file opens for
+// review.
+inline void ActivateStripThumbnail(HImageListWindow& strip, intptr_t row = 0) {
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, row, 0};
   strip.OnChildMail(activated);
 }

@@ -7,9 +7,12 @@
 // review's zoom, and the calipers measure on it with that scale; its keys
 // turn it, tint it and show its curved scales, a tick a centimetre; the sweep's B
 // frames are browsed and Update shows the panorama again; F10 keeps it as a
-// still; unfrozen a new capture starts; the row again goes back to B, which
-// scans again; the strip's thumbnail shows the kept panorama as it was,
-// measured with its scale.
+// still, which goes to a USB stick as a JPEG picture and a DICOM image
+// (djpeg, dcmdump, dcmj2pnm), and Ctrl+S keeps the sweep's frames with the
+// panorama; unfrozen a new capture starts;
+// the row again goes back to B, which scans again; the strip's thumbnail
+// shows the kept panorama as it was, measured with its scale, and the kept
+// cine its panorama and the sweep to browse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +25,19 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "SavedCineRecords.h"
+#include "UsbStick.h"
 #include "SavedStills.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -423,6 +434,107 @@ print("screen ok", zoom, place)
     EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), r.EngineState().begin() + 8)) << "the panorama itself";
     EXPECT_GT(r.StoredTrace(0).length, 0) << "the scales' paths";
   }
+  // Sent to a USB stick, the panorama still goes out as a JPEG picture and
+  // as a DICOM image of the picture it was kept with (its cover), as the
+  // peers read them.
+  {
+    // The DICOM conversion asks the application thread on its idle ticks.
+    const TickTimer ticks;
+    UsbStick stick(root.Path() + "/usbstick");
+    ASSERT_NE(stick.letter, 0);
+    std::string relative = std::filesystem::relative(stills[0], root.Host("D:\\")).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    const std::string still = "D:\\" + relative;
+    HDIB cover;
+    HDibPixelHolder holder;
+    ASSERT_TRUE(HSysFileHandler::ReadCoverPicture(still.c_str(), cover, holder, 0));
+    const std::string size = std::to_string(cover.GetWidth()) + " " + std::to_string(cover.GetHeight());
+    const auto send = [&](int32_t type, const char* extension) -> std::string {
+      HPatientRecord current;
+      HPatientManager::Instance()->GetCurrentRecord(current);
+      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+      if (!archives) return "";
+      HExamNodeData exam;
+      exam.TAG_PatientIndex = current.basic->TAG_PatientIndex;
+      exam.TAG_StudyIndex = current.study->TAG_StudyIndex;
+      exam.TAG_SeriesIndex = current.series->TAG_SeriesIndex;
+      exam.TAG_PatientID = current.basic->TAG_PatientID;
+      const std::string folder = archives->GetFolder();
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+      // The Send To dialog's choice made: the USB stick, one picture type.
+      HSendRequest request;
+      request.medium = SEND_MEDIUM_USB;
+      request.destination = std::string(1, stick.letter) + ":";
+      request.singleType = type;
+      if (!request.Queue({ExamInfoOf(exam, folder, {still})}, nullptr)) return "";
+      std::string sent;
+      Eventually([&] {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path() + "/usbstick"))
+          if (e.path().extension() == extension) sent = e.path().string();
+        return !sent.empty();
+      });
+      return sent;
+    };
+    const std::string jpeg = send(SEND_TYPE_JPG, ".JPG");
+    ASSERT_FALSE(jpeg.empty()) << "no JPEG picture on the stick";
+    const ProgramResult ppm = RunProgram({"djpeg", "-pnm", jpeg});
+    ASSERT_EQ(ppm.status, 0);
+    EXPECT_EQ(ppm.out.substr(0, 3 + size.size()), "P6\n" + size) << "the cover's size";
+    const std::string dicom = send(SEND_TYPE_DCM, ".DCM");
+    ASSERT_FALSE(dicom.empty()) << "no DICOM image on the stick";
+    const ProgramResult dump = RunProgram({"dcmdump", "+P", "0008,0060", "+P", "0028,0010", "+P", "0028,0011", dicom});
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    for (const std::string& field : {std::string("[US]"), "US " + std::to_string(cover.GetHeight()),
+                                     "US " + std::to_string(cover.GetWidth())})
+      EXPECT_NE(dump.out.find(field), std::string::npos) << field << " in\n" << dump.out;
+    const ProgramResult pnm = RunProgram({"dcmj2pnm", "--write-raw-pnm", dicom});
+    ASSERT_EQ(pnm.status, 0) << "dcmj2pnm cannot decode it";
+    EXPECT_EQ(pnm.out.substr(0, 3 + size.size()), "P6\n" + size) << "dcmj2pnm's picture";
+    // Both pictures are the panorama's screen: the same bytes (the JPEG
+    // within its loss) where the panorama stands.
+    const size_t jpegAt = ppm.out.size() - size_t(3) * cover.GetWidth() * cover.GetHeight();
+    const size_t dicomAt = pnm.out.size() - size_t(3) * cover.GetWidth() * cover.GetHeight();
+    int64_t far = 0;
+    for (int32_t y = savedView.y; y < savedView.y + savedView.height; y += 7)
+      for (int32_t x = savedView.x; x < savedView.x + savedView.width; x += 7) {
+        const size_t at = (static_cast<size_t>(y) * cover.GetWidth() + x) * 3;
+        far += std::abs(static_cast<uint8_t>(ppm.out[jpegAt + at]) - static_cast<uint8_t>(pnm.out[dicomAt + at])) > 48;
+      }
+    EXPECT_LT(far, 100) << "the JPEG and the DICOM pictures differ";
+  }
+
+  // Ctrl+S keeps the frozen cine: the whole sweep's B frames, and beside
+  // them the panorama stitched from them.
+  const int32_t sweepFrames = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count;
+  ASSERT_GT(sweepFrames, 10);
+  Key(SDLK_s, kCtrl);
+  std::vector<std::string> cines;
+  ASSERT_TRUE(Eventually([&] {
+    cines = SavedCineFiles(root);
+    return !cines.empty();
+  })) << "Ctrl+S kept no cine";
+  ASSERT_EQ(cines.size(), 1U);
+  EXPECT_EQ(Mode(), HWideViewReconstructMode::kId);
+  {
+    const ProgramResult read = ReadOwnImageFile(cines[0]);
+    ASSERT_EQ(read.status, 0) << read.out;
+    uint64_t sum = 0;
+    for (const uint8_t v : stitched) sum += v;
+    for (const std::string& line :
+         {std::string("kind MFR\n"), std::string("display-code 0x8001\n"),
+          std::string("bc-part 0 position="), "wv-image " + std::to_string(w) + "x" + std::to_string(h) + " sum=" + std::to_string(sum)})
+      EXPECT_NE(read.out.find(line), std::string::npos) << line << " in\n" << read.out;
+    std::string relative = std::filesystem::relative(cines[0], root.Host("D:\\")).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    HCineFileContent kept;
+    ASSERT_TRUE(kept.Load("D:\\" + relative, nullptr));
+    EXPECT_EQ(kept.info.fileKind, 2);
+    ASSERT_EQ(kept.parts.bcCount, 1);
+    EXPECT_EQ(kept.parts.bc[0].frameCount, sweepFrames) << "the whole sweep";
+    ASSERT_EQ(kept.images.wvPresent, 1);
+    ASSERT_EQ(kept.images.wv.EngineState().size(), stitched.size() + 8);
+    EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), kept.images.wv.EngineState().begin() + 8));
+  }
 
   // The row again: B, scanning in its picture.
   ToggleFreeze();
@@ -445,8 +557,15 @@ print("screen ok", zoom, place)
   // and the calipers measure with that scale.
   HImageListWindow* strip = ImageStrip();
   ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; })) << "no thumbnail";
-  ActivateStripThumbnail(*strip);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 2; })) << "no thumbnails";
+  auto rowOf = [&](const char* extension) {
+    std::string path;
+    for (int32_t row = 0; row < strip->GetThumbCtrl()->GetRowCount(); ++row)
+      if (strip->GetThumbCtrl()->GetPath(row, path) && std::filesystem::path(path).extension() == extension) return row;
+    return -1;
+  };
+  ASSERT_GE(rowOf(".SFR"), 0);
+  ActivateStripThumbnail(*strip, rowOf(".SFR"));
   Pump();
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "the panorama's display";
   pano = p.GetImage(w, h);
@@ -466,6 +585,23 @@ print("screen ok", zoom, place)
   Key(SDLK_c, 4);
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() == nullptr; }));
   EXPECT_TRUE(items.IsItemMasked(HWideViewReconstructMode::kReturnToCaptureItem)) << "a kept panorama has no capture";
+  // The kept cine opens on its panorama, and "Review Cine" browses its
+  // sweep's frames. The engine as a fresh start has it (no sweep placed its
+  // views): the panorama still takes the B picture's place.
+  p.ResetAll();
+  ASSERT_GE(rowOf(".MFR"), 0);
+  ActivateStripThumbnail(*strip, rowOf(".MFR"));
+  Pump();
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "the cine's panorama";
+  EXPECT_EQ(std::vector<int32_t>({p.View(0).x, p.View(0).y, p.View(0).width, p.View(0).height}),
+            std::vector<int32_t>({savedView.x, savedView.y, savedView.width, savedView.height}));
+  pano = p.GetImage(w, h);
+  ASSERT_NE(pano, nullptr) << "no panorama from the cine";
+  ASSERT_EQ(static_cast<size_t>(w) * h, stitched.size());
+  EXPECT_TRUE(std::equal(stitched.begin(), stitched.end(), pano)) << "the cine's panorama";
+  Press(53436);
+  ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count, sweepFrames) << "the sweep browsed";
   // Live again the file's review ends, and the grey with it.
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));

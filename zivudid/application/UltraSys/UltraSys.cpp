@@ -491,11 +491,14 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   }
   // The images draw the file's frames as they were drawn when it was saved.
   loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
-  // A panorama has no frames: its record holds the picture.
+  // A panorama still has no frames: its record holds the picture. A cine
+  // of the sweep brings its frames for the browse and the panorama beside.
   HDispModeRes* res = m_dispMode->GetRes();
-  const bool shown = loader->IsPanorama()
-                         ? res && res->GetWVImg() && loader->ShowPanorama(dynamic_cast<HWVImg*>(res->GetWVImg()->GetImage()))
-                         : loader->PutFrames() && ShowLoadedCines(*loader);
+  const auto showPanorama = [&] {
+    return res && res->GetWVImg() && loader->ShowPanorama(dynamic_cast<HWVImg*>(res->GetWVImg()->GetImage()));
+  };
+  bool shown = loader->IsPanorama() ? showPanorama() : loader->PutFrames() && ShowLoadedCines(*loader);
+  if (shown && !loader->IsPanorama() && loader->HoldsPanorama()) shown = showPanorama();
   if (shown)
     if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
       state->OnStoredFramesShown();

@@ -57,8 +57,8 @@ void HVolumeImageAxis::Update() {
   style.labelExclusions = {{r.top, r.top + kTopClear}};
   m_axis->SetStyle(style);
   const float perCm = 10.0F / mm;
-  const HTickSpacing spacing = FindDemarcation(static_cast<float>(r.Height()) / perCm, DefaultDemarcationTable());
-  HAxisScale scale;
+  const HTickSpacing spacing = SelectScaleStep(static_cast<float>(r.Height()) / perCm, DefaultDemarcationTable());
+  HEquidistanceScale scale;
   scale.Set(r.top, r.bottom - 1, 0.0F, 0.0F, perCm, spacing.interval, spacing.period);
   m_axis->SetScale(scale);
   m_axis->SetAxisRect(BoundsOf(r));

@@ -149,8 +149,13 @@ bool HCineFileLoader::IsPanorama() const {
   return m_content.info.fileKind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode;
 }
 
+bool HCineFileLoader::HoldsPanorama() const {
+  const int32_t code = DisplayCode();
+  return m_content.images.wvPresent == 1 && (code == kWideViewCode || code == kWideViewBrowseCode);
+}
+
 bool HCineFileLoader::ShowPanorama(HWVImg* image) const {
-  if (!image || !IsPanorama() || m_content.images.wvPresent != 1) return false;
+  if (!image || !HoldsPanorama()) return false;
   for (int32_t b = 0; b < 2; ++b) image->StoreCineBlock(b, m_content.images.wvBlocks[static_cast<size_t>(b)].data());
   image->ApplyParaRec(&m_content.images.wv);
   return true;

@@ -46,8 +46,13 @@ class HCineFileLoader {
   // The display code of a single frame saved in wide-view reconstruction:
   // its picture is in the records, there are no frames to load.
   static constexpr int32_t kWideViewCode = 0x8001;
+  // The browse of the sweep's B frames behind a panorama.
+  static constexpr int32_t kWideViewBrowseCode = 0x8002;
   // Whether the file is such a panorama.
   bool IsPanorama() const;
+  // Whether the file keeps a panorama to show: such a single frame, or a
+  // cine of the sweep saved with the panorama stitched from it.
+  bool HoldsPanorama() const;
   // The panorama shown on the wide-view image, with its record and blocks;
   // false when the file holds none.
   bool ShowPanorama(HWVImg* image) const;

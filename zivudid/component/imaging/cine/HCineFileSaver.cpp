@@ -164,6 +164,18 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
 }
 
+bool HCineFileSaverBase::TakeWideView(const HCineSaveLayout& layout) {
+  if (!HCineSaveLayout::IsWideView(layout.displayCode) || !layout.wvImage ||
+      layout.wvImage->GetParaRec().StateLength() <= 0)
+    return false;
+  HCineFileContent::ImageSet& images = m_content.images;
+  images.wvPresent = 1;
+  images.wv = layout.wvImage->GetParaRec();
+  for (size_t b = 0; b < images.wvBlocks.size(); ++b)
+    layout.wvImage->LoadCineBlock(static_cast<int32_t>(b), images.wvBlocks[b].data());
+  return true;
+}
+
 void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code) {
   m_content.display = layout.display;
   m_content.display.values[0] = code;
@@ -248,6 +260,10 @@ HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layo
   for (int32_t i = 0; i < 2; ++i)
     if (const HCinePartition* m = FrozenM(layout, i))
       ranges[static_cast<size_t>(kMKinds[i])] = StoredRange(layout, kMKinds[i], *m);
+  // Behind a panorama the sweep's B frames are kept whole, whatever range
+  // a review before it stored.
+  if (HCineSaveLayout::IsWideView(layout.displayCode) && Usable(layout, 0))
+    ranges[static_cast<size_t>(HCineKind::kBc0)] = {1, Bc(layout, 0)->GetFrameCount()};
   // The spectrum beside the B picture: its stored range, or all of it.
   const Spectrum spectrum = SpectrumOf(layout, layout.displayCode);
   if (Frozen(spectrum.partition) && spectrum.partition->GetFrameCount() > 0)
@@ -336,6 +352,8 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     FillPart(m_content.parts.m[static_cast<size_t>(i)], *m, ranges[static_cast<size_t>(kMKinds[i])], pages);
     TakeMImage(i, layout.mImages[static_cast<size_t>(i)]);
   }
+  // The panorama the sweep's frames were stitched into goes with them.
+  TakeWideView(layout);
   CopySyncTable(layout.sync, m_sync);
   return true;
 }
@@ -457,11 +475,7 @@ bool HFrmFileSaver::SaveWideView(const HCineSaveLayout& layout) {
   m_content.info.fileKind = 1;
   FillDisplay(layout, kWideViewCode);
   m_sync.Clear();
-  HCineFileContent::ImageSet& images = m_content.images;
-  images.wvPresent = 1;
-  images.wv = layout.wvImage->GetParaRec();
-  for (size_t b = 0; b < images.wvBlocks.size(); ++b)
-    layout.wvImage->LoadCineBlock(static_cast<int32_t>(b), images.wvBlocks[b].data());
+  TakeWideView(layout);
   const bool ok = WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
   if (!ok) Discard();
   return ok;

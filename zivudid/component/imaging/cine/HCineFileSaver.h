@@ -41,6 +41,9 @@ struct HCineSaveLayout {
   std::array<const HBCImg*, 4> bcImages{};
   // The panorama's image (its record holds the picture).
   const HWVImg* wvImage = nullptr;
+  // The wide view's result (0x8001) and the browse of its sweep (0x8002):
+  // the codes a save keeps the panorama in.
+  static bool IsWideView(int32_t code) { return code == 0x8001 || code == 0x8002; }
   // The M cines and the PW and CW cines with their images (null where
   // none).
   HMCineMemory* m = nullptr;
@@ -82,6 +85,9 @@ class HCineFileSaverBase {
   // Deletes the frame file after a failure; the target is never touched.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+  // The panorama's record and review blocks into the image set, in the
+  // wide view's codes while its image holds one; false when none went.
+  bool TakeWideView(const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps, and
   // the exam mode the file is shown under.
   void FillDisplay(const HCineSaveLayout& layout, int32_t code);

@@ -137,13 +137,8 @@ bool HWideViewCaptureMode::HandOverPanorama() {
 void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
   p.ClearPanorama();
-  // The panorama takes the B picture's place, its thumbnail that place's
-  // lower right corner.
-  const int32_t w = picture.Width(), h = picture.Height();
-  if (w > 224 && h > 168) {
-    p.SetViewRect(picture.left, picture.top, w, h, 0);
-    p.SetViewRect(picture.right - 224, picture.bottom - 168, 224, 168, 1);
-  }
+  // The panorama takes the B picture's place.
+  p.PlaceViews(picture.left, picture.top, picture.Width(), picture.Height());
   const int32_t vw = p.View(0).width, vh = p.View(0).height;
   p.SetRoi(6, 0, vh - 7, vw - 1);
   p.SetLineRange(0, lines - 1, 512);
@@ -218,6 +213,9 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   r.GetBImg(0)->NotifyCinePlay(false);
   c.DeactivateAllImages();
   HModeImage* wide = r.GetWVImg();
+  // The panorama stands in the single B picture's place, also when it was
+  // opened from a file before any sweep placed the engine's views.
+  ModeSteps::PlaceWindow(wide, "SingleBWin");
   wide->SetActive(true);
   ShowPanorama(true);
   if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);

@@ -77,6 +77,10 @@ void HWVImg::ApplyAll() {
   m_paraRec.scaleDisplay = m_axisSwitch && m_axisSwitch->IsOn() ? 1 : 0;
 }
 
+void HWVImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  AuxImaging::HAuxImagePara::Instance().PlaceViews(x, y, width, height);
+}
+
 void HWVImg::StoreCineBlock(int32_t index, const void* block) {
   if ((index == 0 || index == 1) && block) std::memcpy(m_reviewBlocks[index], block, HImgIds::kCineBlockBytes);
 }
@@ -145,6 +149,8 @@ void HWVImg::ApplyParaRec(const HWVImgParaRec* record) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
   const HWVImgParaRec saved = m_paraRec;
   p.ClearPanorama();
+  // Drawn in the image's place, wherever the engine's views stood.
+  ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
   ApplyGrayMap(saved);
   m_axisSwitch->SetOn(saved.scaleDisplay != 0);
   const std::vector<uint8_t>& state = saved.EngineState();

@@ -4,8 +4,9 @@
 // its own: its one record holds the values taken over from the B image it
 // was built from and the view (zoom, rotation, pan) it is shown with, and
 // its proxy answers the millimetres a screen pixel of the panorama spans.
-// The wide-view engine draws the picture; the capture display owns the
-// engine's view, so this image leaves its rectangle and active flag there.
+// The wide-view engine draws the picture in the image's rectangle (its
+// thumbnail in that rectangle's corner); the displays switch the engine's
+// view on and off, so this image leaves its active flag there.
 // The image turns the engine's view by the rotation keys, shows it at its
 // actual size or fitted, and answers the three paths the engine lays its
 // curved scales along, as shown; a switch of its own shows them.
@@ -50,7 +51,7 @@ class HWVImg : public HImg {
   void ResetImage() override;
   void ApplyAll() override;
   void ClearDisplay() override {}
-  void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+  void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool) override {}
   void ApplyChildParameters() override {}
   // Its parameter values are always published.

@@ -149,6 +149,18 @@ void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLo
   AppendAxisText(pattern, *HPainter::GetDefaultFont(), r.left, r.top, text);
 }
 
+void HDSpeedAxis::DrawScaleWithZero() {
+  // The style keeps the zero line's pixel among those without a label.
+  HAxisStyle style = GetStyle();
+  for (const HAxisTick& t : GetScale().ticks)
+    if (std::fabs(t.value) < 0.000001f) {
+      if (!style.IsExcluded(t.pixel)) style.labelExclusions.push_back({t.pixel, t.pixel});
+      break;
+    }
+  SetStyle(style);
+  HAxis::DrawTicks();
+}
+
 void HAxis::DrawTicks() {
   delete m_ticks;
   delete m_labels;
@@ -262,14 +274,14 @@ bool HImageAxis::ScaleVertical(HAxis* axis, int32_t lineX) {
   m_converter->ScreenToPhysical(lineX, first, &x, &y);
   const auto start = static_cast<float>((y - run.zeroMm) / 10.0);
   const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
-  const HTickSpacing spacing = FindDemarcation(span, m_layout.depthAxis.demarcation);
+  const HTickSpacing spacing = SelectScaleStep(span, m_layout.depthAxis.demarcation);
   HAxisStyle style = axis->GetStyle();
   style.sideFlip = m_layout.depthAxis.optionC;
   style.tickLength = m_layout.depthAxis.sizeA;
   // No label right on the image's top edge.
   style.labelExclusions = {{r.y, r.y + HalfDigitHeight()}};
   axis->SetStyle(style);
-  HAxisScale scale;
+  HEquidistanceScale scale;
   scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
   axis->SetScale(scale);
   return true;
@@ -389,12 +401,12 @@ void HBImageAxis::UpdateHorizontalAxis() {
   auto start = static_cast<float>((y - run.zeroMm) / 10.0);
   if (std::fabs(start) < 1e-4f) start = 0;
   const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
-  const HTickSpacing spacing = FindDemarcation(span, m_layout.lateralAxis.demarcation);
+  const HTickSpacing spacing = SelectScaleStep(span, m_layout.lateralAxis.demarcation);
   HAxisStyle style = m_horizontal->GetStyle();
   style.sideFlip = m_layout.depthAxis.optionD;
   style.tickLength = m_layout.depthAxis.sizeB;
   m_horizontal->SetStyle(style);
-  HAxisScale scale;
+  HEquidistanceScale scale;
   scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
   m_horizontal->SetScale(scale);
   m_horizontal->SetKeepClear(StripRects());

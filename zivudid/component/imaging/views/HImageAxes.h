@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "zivudid/component/imaging/views/HAxisScale.h"
+#include "zivudid/component/imaging/views/HEquidistanceScale.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -46,8 +46,8 @@ class HAxis : public HGraphGroup {
   uint8_t GetSide() const { return m_side; }
   const HAxisStyle& GetStyle() const { return m_style; }
   void SetStyle(const HAxisStyle& style) { m_style = style; }
-  const HAxisScale& GetScale() const { return m_scale; }
-  void SetScale(const HAxisScale& scale) { m_scale = scale; }
+  const HEquidistanceScale& GetScale() const { return m_scale; }
+  void SetScale(const HEquidistanceScale& scale) { m_scale = scale; }
   // Screen rectangle the ticks and labels may cover.
   const HRect& GetAxisRect() const { return m_axisRect; }
   void SetAxisRect(const HRect& rect) { m_axisRect = rect; }
@@ -85,7 +85,7 @@ class HAxis : public HGraphGroup {
   uint8_t m_side = 0;
   uint32_t m_color = AXIS_TICK_COLOR;
   HAxisStyle m_style;
-  HAxisScale m_scale;
+  HEquidistanceScale m_scale;
   HRect m_axisRect;
   std::vector<HRect> m_keepClear;
   HSinglePtn* m_ticks = nullptr;
@@ -96,6 +96,16 @@ class HVerticalAxis : public HAxis {
  public:
   HVerticalAxis(HObject* parent, int32_t id) : HAxis(parent, id, true) {}
   const char* GetClassName() const override { return "HVerticalAxis"; }
+};
+
+// The velocity axis of a spectrum: its zero line gets the long tick of a
+// major value and never a label (the unit stands there).
+class HDSpeedAxis : public HVerticalAxis {
+ public:
+  HDSpeedAxis(HObject* parent, int32_t id) : HVerticalAxis(parent, id) {}
+  const char* GetClassName() const override { return "HDSpeedAxis"; }
+  void DrawTicks() override { DrawScaleWithZero(); }
+  void DrawScaleWithZero();
 };
 
 class HHorizontalAxis : public HAxis {

@@ -3,9 +3,6 @@
 #include <cmath>
 
 namespace {
-// A tick every 0.1 s, a major one every 0.5 s.
-constexpr float kTimeStep = 0.1f;
-constexpr int32_t kTimePeriod = 5;
 // The depth an unzoomed M trace spreads over.
 constexpr int32_t kFullRunPixels = 480;
 }  // namespace
@@ -15,9 +12,15 @@ float TimeColumnsPerSecond(float msPerColumn) {
   return 1000.0f / msPerColumn;
 }
 
-HAxisScale TimeScale(const HStripRect& image, float msPerColumn) {
-  HAxisScale scale;
-  scale.Set(image.x, image.Right(), 0.0f, 0.0f, TimeColumnsPerSecond(msPerColumn), kTimeStep, kTimePeriod);
+HTickSpacing TimeScaleStep() {
+  // A tick every 0.1 s, a major one every 0.5 s.
+  return {0.1f, 5};
+}
+
+HEquidistanceScale TimeScale(const HStripRect& image, float msPerColumn) {
+  HEquidistanceScale scale;
+  const HTickSpacing step = TimeScaleStep();
+  scale.Set(image.x, image.Right(), 0.0f, 0.0f, TimeColumnsPerSecond(msPerColumn), step.interval, step.period);
   return scale;
 }
 

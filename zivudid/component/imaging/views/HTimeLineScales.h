@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "zivudid/component/imaging/views/HAxisScale.h"
+#include "zivudid/component/imaging/views/HEquidistanceScale.h"
 
 // An image's rectangle on the screen.
 struct HStripRect {
@@ -22,7 +22,10 @@ float TimeColumnsPerSecond(float msPerColumn);
 
 // The time scale along a strip from its left column (time 0): a tick every
 // 0.1 s, every fifth major. No ticks without a sweep.
-HAxisScale TimeScale(const HStripRect& image, float msPerColumn);
+// The time axes' spacing, whatever the sweep: a tick every 0.1 s, a major
+// one every 0.5 s.
+HTickSpacing TimeScaleStep();
+HEquidistanceScale TimeScale(const HStripRect& image, float msPerColumn);
 
 // The M depth scale: the pixels one depth range covers (480 while the
 // image is not zoomed, whatever its height, else the image's height), and

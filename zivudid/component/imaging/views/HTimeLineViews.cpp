@@ -142,9 +142,9 @@ void PlaceDepthAxis(HVerticalAxis* axis, const HStripRect& r, int32_t first, int
                     const HImageAxisLayout& a, bool clearTop, int32_t imageTop) {
   const bool left = a.placement;
   axis->SetLine((left ? r.x : r.Right()) + 4);
-  HAxisScale scale;
+  HEquidistanceScale scale;
   if (perCm > 0) {
-    const HTickSpacing spacing = FindDemarcation(static_cast<float>(last - first + 1) / perCm, a.demarcation);
+    const HTickSpacing spacing = SelectScaleStep(static_cast<float>(last - first + 1) / perCm, a.demarcation);
     scale.Set(first, std::min(last, r.Bottom()), start, 0.0f, perCm, spacing.interval, spacing.period);
   }
   HAxisStyle style = axis->GetStyle();
@@ -177,10 +177,10 @@ void HAxisGrid::Clear() {
   m_pattern = nullptr;
 }
 
-void HAxisGrid::DrawGrid(const HAxisScale& across, const HAxisScale& down, const HRect& area) {
+void HAxisGrid::DrawGrid(const HEquidistanceScale& across, const HEquidistanceScale& down, const HRect& area) {
   Clear();
   if (area.IsEmpty()) return;
-  auto inside = [](const HAxisScale& s, int32_t pixel) {
+  auto inside = [](const HEquidistanceScale& s, int32_t pixel) {
     return static_cast<int64_t>(s.lastPixel - pixel) * (pixel - s.firstPixel) > 0;
   };
   m_pattern = new HSinglePtn(this, -1, area.left - GetRect().left, area.top - GetRect().top, area.Width(),
@@ -195,10 +195,11 @@ void HAxisGrid::DrawGrid(const HAxisScale& across, const HAxisScale& down, const
 
 // ---- the axes of a strip ----
 
-HTimeLineAxis::HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange)
+HTimeLineAxis::HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange,
+                             bool speedAxis)
     : HChangeInterestedGraphGroup(parent, id, 0, 0), m_face(face), m_timeMarkChange(timeMarkChange) {
   m_time = new HHorizontalAxis(this, -1);
-  m_value = new HVerticalAxis(this, -1);
+  m_value = speedAxis ? new HDSpeedAxis(this, -1) : new HVerticalAxis(this, -1);
   m_grid = new HAxisGrid(this, -1);
   m_time->Show();
   m_value->Show();
@@ -326,7 +327,7 @@ void EnsureSpecAxis(Axis*& axis, HObject* view, const HViewImgQuery* face, const
 template <class Proxy, class Layout>
 HSpecImageAxis<Proxy, Layout>::HSpecImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face,
                                               const Proxy* proxy, const Layout& layout)
-    : HTimeLineAxis(parent, id, face, kDTimeMarkChange), m_proxy(proxy), m_layout(layout) {
+    : HTimeLineAxis(parent, id, face, kDTimeMarkChange, true), m_proxy(proxy), m_layout(layout) {
   RefreshAxes();
 }
 
@@ -384,16 +385,13 @@ void HSpecImageAxis<Proxy, Layout>::LayoutVelocityAxis() {
   m_value->SetLine(left ? r.x + s.value2 : r.Right() + s.value3);
   const float upper = m_proxy->GetVelocityMax(), lower = m_proxy->GetVelocityMin();
   const HVelocityRun run = Run();
-  HAxisScale scale;
+  HEquidistanceScale scale;
   HAxisStyle style = m_value->GetStyle();
   FaceValueAxis(m_value, style, left, true);
   style.labelExclusions.clear();
   if (run.valid) {
-    const HTickSpacing spacing = FindDemarcation(std::fabs(upper - lower), s.demarcation);
+    const HTickSpacing spacing = SelectScaleStep(std::fabs(upper - lower), s.demarcation);
     scale.Set(run.start, run.end, run.startValue, 0.0f, run.perUnit, spacing.interval, spacing.period);
-    // Zero gets its long tick but never a label: the unit stands there.
-    for (const HAxisTick& t : scale.ticks)
-      if (std::fabs(t.value) < 0.000001f) style.labelExclusions.push_back({t.pixel, t.pixel});
   }
   m_value->SetStyle(style);
   m_value->SetScale(scale);

@@ -42,7 +42,7 @@ class HAxisGrid : public HGraphGroup {
   ~HAxisGrid() override;
   const char* GetClassName() const override { return "HAxisGrid"; }
   // The crossings strictly inside both scales, none on the axis lines.
-  void DrawGrid(const HAxisScale& across, const HAxisScale& down, const HRect& area);
+  void DrawGrid(const HEquidistanceScale& across, const HEquidistanceScale& down, const HRect& area);
   void Clear();
   HSinglePtn* GetPattern() const { return m_pattern; }
 
@@ -70,8 +70,10 @@ class HDImageArea : public HImageArea {
 // axis beside it, and the grid.
 class HTimeLineAxis : public HChangeInterestedGraphGroup {
  public:
-  // timeMarkChange: the change that switches the image's time marks.
-  HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange);
+  // timeMarkChange: the change that switches the image's time marks;
+  // speedAxis: the value axis is a spectrum's velocity axis.
+  HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange,
+                bool speedAxis = false);
   ~HTimeLineAxis() override;
   const char* GetClassName() const override { return "HTimeLineAxis"; }
   // The sweep lays out the time axis again; the time marks show or clear

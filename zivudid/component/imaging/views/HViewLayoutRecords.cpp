@@ -32,7 +32,7 @@ BarSizes BarSizesFromFile() {
 }
 }  // namespace
 
-HDemarcationTable DefaultDemarcationTable() {
+HImageAxisScaleDemarcation DefaultDemarcationTable() {
   return {{0, 1, 0.05f, 4},         {1, 2, 0.1f, 5},        {2, 4, 0.2f, 5},         {4, 10, 0.5f, 4},
           {10, 20, 1, 5},           {20, 40, 2, 5},         {40, 100, 5, 4},         {100, 200, 10, 5},
           {200, 400, 20, 5},        {400, 1000, 50, 4},     {1000, 2000, 100, 5},    {2000, 4000, 200, 5},

@@ -17,10 +17,11 @@ struct HDemarcation {
   float step;
   int32_t count;
 };
-using HDemarcationTable = std::vector<HDemarcation>;
+// The rows of a scale table, by span.
+using HImageAxisScaleDemarcation = std::vector<HDemarcation>;
 
 // The table every axis layout starts with (13 rows from 0 to 10000).
-HDemarcationTable DefaultDemarcationTable();
+HImageAxisScaleDemarcation DefaultDemarcationTable();
 
 // Where a view wants its focus marks, from the image's right, left and top
 // edges (the marks themselves stand 20 pixels right of these).
@@ -52,7 +53,7 @@ struct HLineItemLayout {
 };
 
 struct HAxisLayout : HLineItemLayout {
-  HDemarcationTable demarcation = DefaultDemarcationTable();
+  HImageAxisScaleDemarcation demarcation = DefaultDemarcationTable();
 };
 
 // An image axis: placement true puts a depth axis at the image's left edge
@@ -64,7 +65,7 @@ struct HImageAxisLayout {
   bool optionA = false;
   bool optionB = false;
   bool placement = false;
-  HDemarcationTable demarcation = DefaultDemarcationTable();
+  HImageAxisScaleDemarcation demarcation = DefaultDemarcationTable();
   int32_t rightOffset = 0;
   int32_t leftOffset = 0;
   int32_t reserved = 0;
@@ -142,7 +143,7 @@ struct HTraceScaleLayout {
   int32_t value4 = 1;
   int32_t value5 = -5;
   int32_t value6 = 0;
-  HDemarcationTable demarcation = DefaultDemarcationTable();
+  HImageAxisScaleDemarcation demarcation = DefaultDemarcationTable();
 };
 
 struct HTraceAxisLayout {

@@ -1407,7 +1407,7 @@ TEST_F(RenderImage, TheSelectedViewCarriesAScaleOfTheVolumesMillimetres) {
     const HVerticalAxis& axis = *area->Axis()->GetAxis();
     ASSERT_TRUE(axis.IsShownFlag());
     EXPECT_EQ(axis.GetLine(), c.left ? area->GetX() : area->GetX() + area->GetWidth() - 1) << "the outer edge";
-    const HAxisScale& scale = axis.GetScale();
+    const HEquidistanceScale& scale = axis.GetScale();
     EXPECT_EQ(scale.firstPixel, area->GetY());
     EXPECT_EQ(scale.lastPixel, area->GetY() + area->GetHeight() - 1);
     EXPECT_FLOAT_EQ(scale.pixelsPerUnit, 10.0F / c.pixelMm) << "pixels a centimetre";

@@ -28,6 +28,7 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -307,6 +308,48 @@ TEST_F(CineSave, AFrozenMBCineKeepsEachPairsTrace) {
       EXPECT_NE(out.find(section), std::string::npos) << section << " in\n" << out;
     }
     ctrl->SetTimeLineCines(nullptr, nullptr);
+  }
+}
+
+// A frozen cine of the wide view's result keeps the sweep's B frames
+// whole, whatever range a review stored, and beside them the panorama
+// stitched from them, which review finds in the file; in another display
+// the panorama the image still holds stays out of the file.
+TEST_F(CineSave, AFrozenCineOfTheWideViewKeepsTheWholeSweepAndItsPanorama) {
+  HWVImg wide(nullptr);
+  // The engine's blob: width and height, then the levels.
+  std::vector<uint8_t> blob(8 + 3 * 2);
+  PutLE32(blob.data(), 3);
+  PutLE32(blob.data() + 4, 2);
+  for (size_t i = 8; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(10 * i);
+  wide.StoreEngineState(blob.data(), static_cast<int32_t>(blob.size()));
+  for (const int32_t code : {0x8001, 0x1101}) {
+    SCOPED_TRACE(code);
+    const bool panorama = code == 0x8001;
+    DisplayContext context(code);
+    Restart();
+    Freeze(3, 7);
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+    Deliver();
+    ASSERT_EQ(done.outcomes, std::vector<int32_t>{1});
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
+    EXPECT_EQ(content.display.values[0], code);
+    ASSERT_EQ(content.parts.bcCount, 1);
+    EXPECT_EQ(content.parts.bc[0].frameCount, panorama ? 10 : 5);
+    EXPECT_EQ(content.images.wvPresent, panorama ? 1 : 0);
+    const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+    EXPECT_EQ(out.find("wv-image 3x2 sum=" + std::to_string(10 * (8 + 9 + 10 + 11 + 12 + 13))) != std::string::npos,
+              panorama)
+        << out;
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.MFR", loader));
+    EXPECT_FALSE(loader.IsPanorama()) << "a cine, its frames to load";
+    EXPECT_EQ(loader.HoldsPanorama(), panorama);
+    if (panorama) {
+      EXPECT_EQ(content.images.wv.EngineState(), blob);
+      EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), 10);
+    }
   }
 }
 

@@ -168,8 +168,12 @@ TEST_F(DispModeTest, TheWideViewKeyEntersTheCaptureDisplayAndLeavesItAgain) {
 TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecapture) {
   StartLive();
   Freeze();
+  trace.clear();
   context->ChangeMode(HWideViewReconstructMode::kId);
   ASSERT_EQ(Mode(), HWideViewReconstructMode::kId);
+  // Entered without a sweep (a file opened), the panorama still stands in
+  // the single B picture's place.
+  EXPECT_TRUE(Contains(trace, "WV.SetWindow 160 60 640 480")) << Text();
   const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
   EXPECT_EQ(info->wideViewReconShown, 1);
   EXPECT_EQ(info->wideViewReconImg, res->GetWVImg());

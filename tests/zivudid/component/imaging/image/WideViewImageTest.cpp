@@ -271,3 +271,31 @@ TEST_F(WideViewImage, AStoredPanoramaComesBackWithItsViewAndTheZoomTheEngineTake
   for (int32_t level : {10, 64, 120}) EXPECT_EQ(engine.BlackMap()[level], (255 - 2 * level) * 0x010101u) << level;
   engine.ResetAll();
 }
+
+// The image's rectangle is where the engine draws the panorama, its
+// navigation thumbnail in the lower right corner; a place with no room for
+// the thumbnail leaves the views where they were.
+TEST_F(WideViewImage, ItsRectangleIsWhereTheEngineDrawsThePanoramaAndItsThumbnail) {
+  AuxImaging::HAuxImagePara& engine = AuxImaging::HAuxImagePara::Instance();
+  engine.ResetAll();
+  HWVImg image(nullptr);
+  auto rect = [&](int32_t view) {
+    const AuxImaging::HAuxViewPara& v = engine.View(view);
+    return std::vector<int32_t>{v.x, v.y, v.width, v.height};
+  };
+  image.SetImageRect(160, 60, 640, 480);
+  EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480}));
+  EXPECT_EQ(rect(1), (std::vector<int32_t>{576, 372, 224, 168}));
+  EXPECT_TRUE(engine.m_NavEnabled);
+  image.SetImageRect(0, 0, 200, 480);
+  EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480})) << "too narrow for the thumbnail";
+  // A stored panorama shown after the engine lost its views (as at a fresh
+  // start) stands in the image's place again.
+  image.SetImageRect(160, 60, 640, 480);
+  engine.ResetAll();
+  HWVImgParaRec stored;
+  image.ApplyParaRec(&stored);
+  EXPECT_EQ(rect(0), (std::vector<int32_t>{160, 60, 640, 480}));
+  EXPECT_EQ(rect(1), (std::vector<int32_t>{576, 372, 224, 168}));
+  engine.ResetAll();
+}

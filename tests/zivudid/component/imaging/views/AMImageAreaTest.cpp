@@ -168,7 +168,7 @@ TEST_F(AMImageAxisTest, EachActiveLineHasItsAxesAtItsOwnStrip) {
       ASSERT_NE(axis.GetGrid(line), nullptr);
       EXPECT_EQ(axis.GetTimeAxis(line)->GetLine(), s.Bottom() - 4) << "the time ticks inside the strip's bottom";
       EXPECT_EQ(axis.GetDepthAxis(line)->GetLine(), (c.depthOnLeft ? s.x : s.Right()) + 4);
-      const HAxisScale& depth = axis.GetDepthAxis(line)->GetScale();
+      const HEquidistanceScale& depth = axis.GetDepthAxis(line)->GetScale();
       EXPECT_EQ(depth.firstPixel, s.y);
       EXPECT_EQ(depth.lastPixel, s.Bottom());
       // The model's length, else the distance between the line's ends.

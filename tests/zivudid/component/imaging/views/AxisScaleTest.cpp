@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "support/RunProgram.h"
-#include "zivudid/component/imaging/views/HAxisScale.h"
+#include "zivudid/component/imaging/views/HEquidistanceScale.h"
 
 namespace {
 
 TEST(AxisScale, SpacingComesFromTheRowOfTheSpan) {
-  const HDemarcationTable table = DefaultDemarcationTable();
+  const HImageAxisScaleDemarcation table = DefaultDemarcationTable();
   struct Case {
     float span;
     HTickSpacing spacing;
@@ -31,15 +31,15 @@ TEST(AxisScale, SpacingComesFromTheRowOfTheSpan) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.span);
-    EXPECT_EQ(FindDemarcation(c.span, table), c.spacing);
+    EXPECT_EQ(SelectScaleStep(c.span, table), c.spacing);
   }
-  EXPECT_EQ(FindDemarcation(5, {}), (HTickSpacing{1, 1}));
-  EXPECT_EQ(FindDemarcation(6, {}), (HTickSpacing{1, 5}));
-  EXPECT_EQ(FindDemarcation(99, {{0, 1, 0.3f, 2}}), (HTickSpacing{0.3f, 2}));
+  EXPECT_EQ(SelectScaleStep(5, {}), (HTickSpacing{1, 1}));
+  EXPECT_EQ(SelectScaleStep(6, {}), (HTickSpacing{1, 5}));
+  EXPECT_EQ(SelectScaleStep(99, {{0, 1, 0.3f, 2}}), (HTickSpacing{0.3f, 2}));
 }
 
 TEST(AxisScale, TicksCountFromTheOriginAcrossThePixels) {
-  HAxisScale scale;
+  HEquidistanceScale scale;
   // 0 to 10 cm over pixels 60..540 (48 px per cm), a tick per cm, every 5th major.
   scale.Set(60, 540, 0, 0, 48, 1, 5);
   ASSERT_EQ(scale.ticks.size(), 11u);
@@ -118,7 +118,7 @@ TEST(AxisScale, TicksAndLabelsFollowTheReferenceModel) {
   for (size_t i = 0; i < model.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(testing::Message() << "scale " << i);
-    HAxisScale scale;
+    HEquidistanceScale scale;
     scale.Set(c.first, c.last, c.start, c.origin, c.perUnit, c.step, c.period);
     ASSERT_EQ(scale.ticks.size(), model[i].size());
     for (size_t k = 0; k < model[i].size(); ++k) {
@@ -145,7 +145,7 @@ TEST(AxisScale, TicksAndLabelsFollowTheReferenceModel) {
 }
 
 TEST(AxisScale, ADegenerateScaleHasNoTicks) {
-  HAxisScale scale;
+  HEquidistanceScale scale;
   for (float step : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
     scale.Set(0, 500, 0, 0, 10, step, 5);
     EXPECT_TRUE(scale.ticks.empty());

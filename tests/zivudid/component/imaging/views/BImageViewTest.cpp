@@ -139,7 +139,7 @@ TEST_F(BImageViewTest, TheDepthAxisStartsAtTheFaceAndCountsCentimetresDown) {
   EXPECT_FALSE(view->GetDepthAxis()->GetHorizontalAxis()->IsShownFlag());
   // The face's middle lies one arc height below the top row: 40 mm x
   // (1 - cos 0.5) = 4.9 mm, 24.5 pixels of 0.2 mm.
-  const HAxisScale& s = Depth()->GetScale();
+  const HEquidistanceScale& s = Depth()->GetScale();
   EXPECT_FLOAT_EQ(s.pixelsPerUnit, 50.0f);
   const double arcPixels = 40 * (1 - std::cos(0.5)) / 0.2;
   EXPECT_NEAR(s.firstPixel - s.startValue * 50, 60 + arcPixels, 1.0);
@@ -1358,7 +1358,7 @@ class BFocusMarkTest : public BImageViewTest {
   HFocusMark* Marks() const { return View()->GetFocusMark(); }
   // The depth axis's pixel of a depth in centimetres, from its scale.
   double AxisPixel(float cm) const {
-    const HAxisScale& s = Depth()->GetScale();
+    const HEquidistanceScale& s = Depth()->GetScale();
     return s.firstPixel + (cm - s.startValue) * s.pixelsPerUnit;
   }
   int32_t ShownMarks() const {

@@ -24,7 +24,7 @@ TEST(TimeLineScales, ColumnsPerSecondBySweep) {
 
 TEST(TimeLineScales, TimeTicksEveryTenthSecondMajorEveryHalf) {
   // 8 ms per column: a tick every 12.5 columns from the strip's left edge.
-  const HAxisScale s = TimeScale({100, 40, 256, 200}, 8);
+  const HEquidistanceScale s = TimeScale({100, 40, 256, 200}, 8);
   ASSERT_EQ(s.ticks.size(), 21u);
   EXPECT_EQ(s.ticks[0].pixel, 100);
   EXPECT_TRUE(s.ticks[0].major);
@@ -104,7 +104,7 @@ TEST(TimeLineScales, VelocityRunBaselineAndLabels) {
 TEST(TimeLineScales, VelocityTicksPutZeroOnTheBaseline) {
   const HStripRect image{500, 100, 256, 201};
   const HVelocityRun run = VelocityRun(image, 50, -50, false);
-  HAxisScale s;
+  HEquidistanceScale s;
   s.Set(run.start, run.end, run.startValue, 0, run.perUnit, 10, 5);
   ASSERT_EQ(s.ticks.size(), 11u);
   for (const HAxisTick& t : s.ticks) {

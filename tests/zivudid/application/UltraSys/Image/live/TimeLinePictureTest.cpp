@@ -347,7 +347,7 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   auto* view = dynamic_cast<HMImageView*>(FindObjectById(3771));
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetAxis(), nullptr);
-  const HAxisScale& depth = view->GetAxis()->GetValueAxis()->GetScale();
+  const HEquidistanceScale& depth = view->GetAxis()->GetValueAxis()->GetScale();
   ASSERT_FALSE(depth.ticks.empty());
   EXPECT_EQ(depth.ticks.front().pixel, kStripTop);
   EXPECT_NEAR(depth.pixelsPerUnit, 4000 / depthMm, 0.01);

@@ -198,6 +198,13 @@ void HAuxImagePara::SetViewRect(int32_t x, int32_t y, int32_t width, int32_t hei
   v.x = x, v.y = y, v.width = width, v.height = height;
 }
 
+void HAuxImagePara::PlaceViews(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (width <= kThumbWidth || height <= kThumbHeight) return;
+  SetViewRect(x, y, width, height, 0);
+  SetViewRect(x + width - kThumbWidth, y + height - kThumbHeight, kThumbWidth, kThumbHeight, 1);
+  m_NavEnabled = true;
+}
+
 void HAuxImagePara::CurrentOffset(int32_t& ox, int32_t& oy) const {
   ox = -m_View[0].panX;
   oy = -m_View[0].panY;

@@ -1,4 +1,4 @@
-#include "zivudid/component/imaging/views/HAxisScale.h"
+#include "zivudid/component/imaging/views/HEquidistanceScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ struct RawTick {
 // when it lies within a pixel of it and inside the run. Each tick's value
 // is its count of steps times the step, not a running sum, so that no tick
 // drifts off its pixel.
-void AppendTicks(std::vector<RawTick>& out, const HAxisScale& s, double from, double to, bool includeFrom) {
+void AppendTicks(std::vector<RawTick>& out, const HEquidistanceScale& s, double from, double to, bool includeFrom) {
   const double mid = (s.firstPixel + s.lastPixel) / 2.0;
   const double half = (std::abs(s.lastPixel - s.firstPixel) + 1) / 2.0;
   const double step = to > from ? s.interval : -static_cast<double>(s.interval);
@@ -59,7 +59,7 @@ void AppendTicks(std::vector<RawTick>& out, const HAxisScale& s, double from, do
 
 int32_t NearestPixel(double v) { return static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5); }
 
-void HAxisScale::Set(int32_t first, int32_t last, float start, float origin, float perUnit, float step,
+void HEquidistanceScale::Set(int32_t first, int32_t last, float start, float origin, float perUnit, float step,
                      int32_t every) {
   firstPixel = first;
   lastPixel = last;
@@ -96,7 +96,7 @@ void HAxisScale::Set(int32_t first, int32_t last, float start, float origin, flo
               ticks.end());
 }
 
-HTickSpacing FindDemarcation(float span, const HDemarcationTable& table) {
+HTickSpacing SelectScaleStep(float span, const HImageAxisScaleDemarcation& table) {
   if (table.empty()) return {1.0f, span <= 5 ? 1 : 5};
   auto spacing = [](const HDemarcation& row) { return HTickSpacing{row.step, row.count}; };
   if (table.size() == 1) return spacing(table[0]);

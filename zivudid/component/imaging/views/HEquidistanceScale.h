@@ -35,7 +35,7 @@ struct HAxisTick {
 // One scale: values from startValue at firstPixel, pixelsPerUnit (signed)
 // apart; a tick every interval counted from originValue, every period-th one
 // major. The list holds the ticks on the pixels, by value.
-struct HAxisScale {
+struct HEquidistanceScale {
   // No scale puts more ticks on an axis than a screen has pixels.
   static constexpr int32_t kMaxTicks = 4096;
 
@@ -61,7 +61,7 @@ struct HTickSpacing {
 };
 
 // The tick spacing of a scale table's row for the span shown.
-HTickSpacing FindDemarcation(float span, const HDemarcationTable& table);
+HTickSpacing SelectScaleStep(float span, const HImageAxisScaleDemarcation& table);
 
 // A value that is whole to one decimal prints as a whole number, any other
 // with the style's format.
