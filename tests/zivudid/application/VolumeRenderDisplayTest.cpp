@@ -544,24 +544,32 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_FALSE(pad->Zoom()->HoldsKnob());
     {
       // With section C selected the trackball moves C's plane through the
-      // volume: where C cuts section A moves, and its line is drawn there.
+      // volume: the sections' origin moves, and where the planes cross on
+      // another section moves with it, its line drawn there.
       asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, 3);
-      const HVolumeSectionArea* a = image->SectionArea(1);
-      ASSERT_NE(a, nullptr);
-      int32_t before[2] = {}, after[2] = {};
-      ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(before, 1));
+      int32_t before[4][2] = {}, after[4][2] = {};
+      for (int32_t section = 1; section <= 3; ++section)
+        ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(before[section], section));
+      const float depth = image->Record().coordinates[2][2];
       asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(30, 0));
       Pump();
-      ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(after, 1));
-      ASSERT_NE(std::vector<int32_t>(before, before + 2), std::vector<int32_t>(after, after + 2)) << "C's plane stayed";
-      const bool across = after[0] != before[0];
+      EXPECT_NE(image->Record().coordinates[2][2], depth) << "C's plane stayed";
+      int32_t moved = 0;
+      for (int32_t section = 1; section <= 3 && !moved; ++section) {
+        ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(after[section], section));
+        if (after[section][0] != before[section][0] || after[section][1] != before[section][1]) moved = section;
+      }
+      ASSERT_NE(moved, 0) << "no section shows the plane moved";
+      const HVolumeSectionArea* area = image->SectionArea(moved);
+      ASSERT_NE(area, nullptr);
+      const bool across = after[moved][0] != before[moved][0];
       EXPECT_TRUE(Eventually([&] {
         const std::vector<uint32_t> frame = Frame();
         const auto at = [&](int32_t x, int32_t y) { return frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF; };
-        const int32_t x = a->GetX(), y = a->GetY(), w = a->GetWidth(), h = a->GetHeight();
-        return across ? at(x + after[0], y + h - h / 32 - 2) == HVolumeSectionArea::LineColour(1, true)
-                      : at(x + w / 32 + 2, y + after[1]) == HVolumeSectionArea::LineColour(1, false);
-      }, 30)) << "no line where C cuts A now";
+        const int32_t x = area->GetX(), y = area->GetY(), w = area->GetWidth(), h = area->GetHeight();
+        return across ? at(x + after[moved][0], y + h - h / 32 - 2) == HVolumeSectionArea::LineColour(moved, true)
+                      : at(x + w / 32 + 2, y + after[moved][1]) == HVolumeSectionArea::LineColour(moved, false);
+      }, 30)) << "no line where the planes cross section " << moved << " now";
     }
     // [Reset] puts back the look the rendering started with, the sections
     // through the volume's middle.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/FakeClock.h"
+#include "support/FakeRenderQuery.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
@@ -356,29 +357,9 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
 // The render screen as the view finds see it: the shown views, the
 // selection, the VOI's adjustment, the function; and what they are sent.
 struct FindPeers {
-  struct Query : IVolumeRenderQuery {
-    int32_t layout = 2, select = 0, captureMode = 0;
-    bool shown[4] = {true, true, true, true};
-    void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
-    int32_t GetRenderSelect() const override { return select; }
-    int32_t GetCaptureMode() const override { return captureMode; }
-    int32_t GetLayoutSelect() const override { return layout; }
-    int32_t GetViewDirection() const override { return 0; }
-    int32_t GetViewRotation() const override { return 0; }
-    int32_t GetZoom() const override { return 100; }
-    bool IsRenderValid(int32_t view) const override { return view >= 0 && view < 4 && shown[view]; }
-    bool GetRenderRect(int32_t, int32_t (&out)[4]) const override {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return false;
-    }
-    bool QueryValue(int32_t, int32_t* out) const override {
-      *out = 0;
-      return false;
-    }
-  };
   struct Transmitter : HObject {
     using HObject::HObject;
-    Query query;
+    FakeRenderQuery query;
     int32_t adjusting = 0;
     std::vector<std::string> geometry;
     void OnMail(HMessage& r) override {
