@@ -327,7 +327,20 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(selection->Selected(), HVolumeRenderFuncSelectionCtrl::kRender) << "the 4D tab";
     EXPECT_EQ(tabs(), "*4D B ");
   }
+  // The 3D view's find turns the volume a tenth of a degree a count (the
+  // pointer's curve makes 28 or 29 counts of a step of 40); the frames
+  // below are taken at 28 degrees across.
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(40, 0));
+  {
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    float turn[3];
+    image->GetTurn(turn);
+    EXPECT_NEAR(turn[1], 2.85F, 0.1F) << "the 3D view's find";
+    EXPECT_EQ(turn[0], 0.0F);
+    const float rest[3] = {0.0F, 28.0F - turn[1], 0.0F};
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeGeometryMail::kRotate, 0, reinterpret_cast<intptr_t>(rest));
+  }
   std::vector<uint32_t> turned;
   ASSERT_TRUE(Eventually([&] { turned = Area(Frame()); return turned != volume; }, 60)) << "the trackball turned nothing";
   // The full picture once the turn has rested, in each arrangement: the
@@ -529,6 +542,35 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_EQ(image->Proxy().GetZoom(), 100);
     EXPECT_EQ(RenderParaLine(7), "hidden");
     EXPECT_FALSE(pad->Zoom()->HoldsKnob());
+    {
+      // With section C selected the trackball moves C's plane through the
+      // volume: the sections' origin moves, and where the planes cross on
+      // another section moves with it, its line drawn there.
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, 3);
+      int32_t before[4][2] = {}, after[4][2] = {};
+      for (int32_t section = 1; section <= 3; ++section)
+        ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(before[section], section));
+      const float depth = image->Record().coordinates[2][2];
+      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(30, 0));
+      Pump();
+      EXPECT_NE(image->Record().coordinates[2][2], depth) << "C's plane stayed";
+      int32_t moved = 0;
+      for (int32_t section = 1; section <= 3 && !moved; ++section) {
+        ASSERT_TRUE(image->Proxy().GetSectionCrossPoint(after[section], section));
+        if (after[section][0] != before[section][0] || after[section][1] != before[section][1]) moved = section;
+      }
+      ASSERT_NE(moved, 0) << "no section shows the plane moved";
+      const HVolumeSectionArea* area = image->SectionArea(moved);
+      ASSERT_NE(area, nullptr);
+      const bool across = after[moved][0] != before[moved][0];
+      EXPECT_TRUE(Eventually([&] {
+        const std::vector<uint32_t> frame = Frame();
+        const auto at = [&](int32_t x, int32_t y) { return frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF; };
+        const int32_t x = area->GetX(), y = area->GetY(), w = area->GetWidth(), h = area->GetHeight();
+        return across ? at(x + after[moved][0], y + h - h / 32 - 2) == HVolumeSectionArea::LineColour(moved, true)
+                      : at(x + w / 32 + 2, y + after[moved][1]) == HVolumeSectionArea::LineColour(moved, false);
+      }, 30)) << "no line where the planes cross section " << moved << " now";
+    }
     // [Reset] puts back the look the rendering started with, the sections
     // through the volume's middle.
     const int32_t moved[3] = {0, 0, 9};

@@ -68,6 +68,8 @@ bool HVolumeRenderFuncSelectionCtrl::Select(int32_t function) {
   if (function == kFourDFreeze && m_selected != kFourDFreeze && !ConfirmClearVolumeCuts()) return false;
   TakeFunction(function);
   if (FindObjectById(IMG_MENU_CTRL_ID)) SendMail(IMG_MENU_CTRL_ID, kChangedMail, kSetOp, function);
+  // The view finds give the trackball up to the cut pad and the rotation.
+  if (FindObjectById(VolumeCutMail::kViewFindingId)) SendMail(VolumeCutMail::kViewFindingId, kChangedMail, kSetOp, function);
   return true;
 }
 

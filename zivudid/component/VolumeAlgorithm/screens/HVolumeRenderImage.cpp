@@ -16,7 +16,6 @@
 namespace {
 using namespace VolumeRenderMail;
 // Above the box finders: the volume is what the trackball turns here.
-constexpr int32_t kTrackballPriority = 2;
 constexpr float kDegreesPerStep = 1.0F;
 
 // The turn of the volume under each view direction (degrees about x, y,
@@ -626,12 +625,8 @@ void HVolumeRenderImage::ApplyActive(bool active) {
     HVolumeImgParaRec captured = m_image;
     FillFromSystem(captured);
     ApplyImageParaSet(captured);
-    if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
-    m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
     return;
   }
-  if (m_trackball) m_trackball->Release(RES_TAG_ANY);
-  m_trackball.reset();
   DropSectionAreas();
   // The last turn still gets its full render.
   if (m_settle.IsRunning()) {
@@ -639,8 +634,6 @@ void HVolumeRenderImage::ApplyActive(bool active) {
     OnSceneSettled();
   }
 }
-
-bool HVolumeRenderImage::HoldsTrackball() { return m_trackball && m_trackball->Query(0) == 2; }
 
 HVoiSection* HVolumeRenderImage::AdjustedVoiSection() const {
   if (!m_rendering || !m_rec.adjustingVoi) return nullptr;

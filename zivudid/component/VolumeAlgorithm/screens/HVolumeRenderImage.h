@@ -540,10 +540,11 @@ class HVolumeRenderImage : public HImg {
   // What the parameter transmitter hands on: a command, a value query.
   void QueryPara(HImgParaQuery* query) override;
   void GetParaValue(HImgParaValue* value) override;
-  // The trackball's steps while the image holds it: across turns the volume
-  // about its vertical axis, up and down about its horizontal one.
+  // Trackball steps handed to the image: across turns the volume about its
+  // vertical axis, up and down about its horizontal one; while the VOI is
+  // adjusted in a section view they drag, size or bend it there. On the
+  // screen the view finds hold the trackball and send the geometry mails.
   intptr_t RouteMailA(HMessage& record) override;
-  bool HoldsTrackball();
 
   int32_t GetImgType() const override { return 6; }
   void ClearDisplay() override {}
@@ -723,8 +724,6 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderShowSliceMark* m_showSliceMark;
   HVolumeRenderSliceMarkStyle* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
-  // While active.
-  std::unique_ptr<HMouseResApplicant> m_trackball;
   // The base turn of the view direction and rotation, and the user's turn on
   // top of it (degrees about x, y, z).
   float m_base[3] = {0.0F, 0.0F, 0.0F};

@@ -5,6 +5,9 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
@@ -133,35 +136,222 @@ void HVolumeRenderKeyPad::Disassemble() {
 
 // ----------------------------------------------------------- view find
 
+namespace {
+using HFunctions = HVolumeRenderFuncSelectionCtrl;
+// Told to the display-mode context in 4D: the 4D freeze function is (2162)
+// or is not (2163) the one selected.
+constexpr int32_t kFourDFreezeOn = 2162, kFourDFreezeOff = 2163;
+// The VOI's section frame: 100 while the VOI is adjusted, else 50.
+constexpr int32_t kVoiFrameShare = 24852;
+constexpr int32_t kCurveItem = 53761;
+}  // namespace
+
 HVolumeRenderViewFind::~HVolumeRenderViewFind() {
   if (m_assembled) Disassemble();
+  m_3d.reset();
+  for (auto& section : m_sections) section.reset();
+}
+
+HObject* HVolumeRenderViewFind::ViewFind(int32_t view) const {
+  if (view == 0) return m_3d.get();
+  return SectionFind(view);
 }
 
 void HVolumeRenderViewFind::SwitchInching(bool on) {
   SendMail(HSingle3DVoiViewFind::kObjectId, HInchingVoiViewFind::kSwitchMail, 0, on ? 1 : 0);
 }
 
+const IVolumeRenderQuery* HVolumeRenderViewFind::Query() {
+  if (!FindObjectById(kRenderTransmitterId)) return nullptr;
+  return reinterpret_cast<const IVolumeRenderQuery*>(
+      SendMail(kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+}
+
 bool HVolumeRenderViewFind::AdjustingVoi() {
-  return SendMail(kRenderTransmitterId, VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kQuery, 0) != 0;
+  return FindObjectById(kRenderTransmitterId) &&
+         SendMail(kRenderTransmitterId, VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kQuery, 0) != 0;
+}
+
+int32_t HVolumeRenderViewFind::Function() {
+  if (!FindObjectById(VolumeRenderMail::kFunctionSelectionId)) return HFunctions::kNone;
+  return static_cast<int32_t>(
+      SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, VolumeParaOp::kQuery, 0));
+}
+
+void HVolumeRenderViewFind::Attach(bool adjusting) {
+  if (!FindObjectById(kRenderTransmitterId)) return;
+  SendMail(kRenderTransmitterId, VolumeGeometryMail::kAttachVoi, 0, adjusting ? 1 : 0);
+  SendMail(kRenderTransmitterId, kVoiFrameShare, 0, adjusting ? 100 : 50);
+}
+
+void HVolumeRenderViewFind::ClearCuts() {
+  if (FindObjectById(kRenderTransmitterId)) SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
 }
 
 void HVolumeRenderViewFind::Assemble() {
+  if (m_assembled) return;
+  using namespace VolumeFindMail;
+  m_voiFinding = std::make_unique<HVolumeFinding>(this, kVoiFindingId, -1);
+  m_planeFinding = std::make_unique<HVolumeFinding>(this, kPlaneFindingId, -1);
+  m_rotateFinding = std::make_unique<HVolumeFinding>(this, -1, -1);
+  m_rotationSender = std::make_unique<H3DRotation>(this);
+  if (!m_autoRotation) m_autoRotation = new HVolumeAutoRotationSwitch(this);
+  if (const IVolumeRenderQuery* query = Query()) {
+    const int32_t selected = query->GetRenderSelect();
+    if (selected != 0) {
+      m_lastSection = selected - 1;
+      if (query->IsRenderValid(0) && m_3dSelection < 0) m_3dSelection = 0;
+    } else {
+      m_3dSelection = 0;
+      for (int32_t n = 0; n < 3 && m_lastSection < 0; ++n)
+        if (query->IsRenderValid(n + 1)) m_lastSection = n;
+    }
+  }
+  Attach(AdjustingVoi());
+  Rebuild();
+  SwitchForState();
+  SubscribeMail(VolumeLayoutControls::kArrangeChanged, kRenderTransmitterId);
   SubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
   SubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
-  if (!m_autoRotation) m_autoRotation = new HVolumeAutoRotationSwitch(this);
-  SwitchInching(AdjustingVoi());
   m_assembled = true;
 }
 
 void HVolumeRenderViewFind::Disassemble() {
+  if (!m_assembled) return;
+  m_assembled = false;
+  UnsubscribeMail(VolumeLayoutControls::kArrangeChanged, kRenderTransmitterId);
   UnsubscribeMail(VolumeRenderMail::kAdjustingVoiChanged, kRenderTransmitterId);
   UnsubscribeMail(VolumeRenderMail::kRenderSelectChanged, kRenderTransmitterId);
   UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
+  int32_t item = HVolumeRenderZoomByMultiEncoder::kZoomItem;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kOneItemSet, reinterpret_cast<intptr_t>(&item));
+  // The finds stay for the next assembly; the findings they borrowed go.
+  if (m_3d) m_3d->Deactivate();
+  for (auto& section : m_sections)
+    if (section) {
+      section->DropVoiFind();
+      section->PlaneFind().Deactivate();
+    }
+  m_voiFinding.reset();
+  m_planeFinding.reset();
+  m_rotateFinding.reset();
+  m_rotationSender.reset();
   delete m_autoRotation;
   m_autoRotation = nullptr;
   SwitchInching(false);
-  m_assembled = false;
+}
+
+void HVolumeRenderViewFind::Rebuild() {
+  const IVolumeRenderQuery* query = Query();
+  const auto shown = [&](int32_t view) { return query && query->IsRenderValid(view); };
+  if (!shown(0))
+    m_3d.reset();
+  else if (!m_3d)
+    m_3d = std::make_unique<H3DViewFind>(this);
+  for (int32_t view = 1; view <= 3; ++view) {
+    auto& find = m_sections[static_cast<size_t>(view - 1)];
+    if (!shown(view))
+      find.reset();
+    else if (!find)
+      find = std::make_unique<HRefPlaneViewFind>(this, view);
+  }
+  // The section areas ask for their finds again.
+  PublishMail(VolumeFindMail::kFindsRebuilt, 0, 0);
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), VolumeFindMail::kFindsRebuilt, 0, 0));
+  Refresh();
+}
+
+void HVolumeRenderViewFind::Refresh() {
+  if (!m_assembled) return;
+  // The cut pad and the auto rotation hold the trackball themselves.
+  const int32_t function = Function();
+  if (function == HFunctions::kCut || function == HFunctions::kAutoRotation)
+    SwitchAllOff();
+  else
+    SwitchForState();
+}
+
+void HVolumeRenderViewFind::SwitchForState() {
+  const IVolumeRenderQuery* query = Query();
+  const bool adjusting = AdjustingVoi();
+  SwitchInching(adjusting);
+  const bool on3d = RenderSelect() == m_3dSelection;
+  // Adjusting the VOI on the single 3D view, the inching finder has the
+  // trackball: turning the volume there would take it away.
+  const bool inching = adjusting && query && query->GetLayoutSelect() == 0;
+  if (m_3d) {
+    if (on3d && m_3dSelection == 0 && !inching)
+      m_3d->Activate(m_rotateFinding.get());
+    else
+      m_3d->Deactivate();
+  }
+  const int32_t chosenView = m_lastSection + 1;
+  HVoiViewFind* voi = nullptr;
+  HVolumeSectionViewFind* plane = nullptr;
+  for (int32_t view = 1; view <= 3; ++view) {
+    HRefPlaneViewFind* find = SectionFind(view);
+    if (!find) continue;
+    const bool chosen = view == chosenView && !on3d;
+    if (chosen && !adjusting)
+      plane = &find->PlaneFind();
+    else
+      find->PlaneFind().Deactivate();
+    if (!adjusting) {
+      find->DropVoiFind();
+      continue;
+    }
+    find->MakeVoiFind();
+    if (chosen)
+      voi = find->VoiFind();
+    else
+      find->VoiFind()->Deactivate();
+  }
+  if (voi) voi->Activate(m_voiFinding.get());
+  if (plane) plane->Activate(m_planeFinding.get());
+  if (query && query->GetCaptureMode() == kFourD)
+    SendMail(DISP_MODE_CONTEXT_ID, Function() == HFunctions::kFourDFreeze ? kFourDFreezeOn : kFourDFreezeOff, 0, 0);
+}
+
+void HVolumeRenderViewFind::SwitchAllOff() {
+  if (m_3d) m_3d->Deactivate();
+  for (auto& section : m_sections)
+    if (section) {
+      section->PlaneFind().Deactivate();
+      if (section->VoiFind()) section->VoiFind()->Deactivate();
+    }
+  const IVolumeRenderQuery* query = Query();
+  if (query && query->GetCaptureMode() == kFourD) SendMail(DISP_MODE_CONTEXT_ID, kFourDFreezeOff, 0, 0);
+  SwitchInching(false);
+}
+
+void HVolumeRenderViewFind::StartVoi() {
+  // The user's look stays as it is (the image keeps only the cine's look and
+  // the starting one to go back to); the sections go through the middle.
+  Attach(AdjustingVoi());
+  SendMail(kRenderTransmitterId, VolumeRenderMail::kCoordinateReset, 2 << 8, 1);
+  ClearCuts();
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kCurveItem);
+  Refresh();
+}
+
+void HVolumeRenderViewFind::EndVoi() {
+  Attach(AdjustingVoi());
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kCurveItem);
+  Refresh();
+}
+
+void HVolumeRenderViewFind::OnFunction(int32_t function) {
+  if (function == HFunctions::kCut) {
+    if (AdjustingVoi()) SendMail(kRenderTransmitterId, VolumeRenderMail::kAdjustingVoiMail, VolumeParaOp::kSet, 0);
+    // Cuts are drawn on the 3D view.
+    if (RenderSelect() != 0)
+      SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, 0);
+    else
+      Refresh();
+  } else {
+    Refresh();
+  }
 }
 
 int32_t HVolumeRenderViewFind::RenderSelect() {
@@ -175,7 +365,7 @@ void HVolumeRenderViewFind::OnLive() {
   // A 4D sweep goes on with new volumes: the cuts made on the frozen one
   // go, and the cut switch with them.
   if (SendMail(kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, VolumeParaOp::kQuery, 0) == kFourD) {
-    SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
+    ClearCuts();
     if (FindObjectById(HVolumeCutToolkit::kSwitchId))
       SendMail(HVolumeCutToolkit::kSwitchId, HVolumeCutToolkit::kSwitchMail, VolumeParaOp::kSet, 0);
   }
@@ -203,6 +393,7 @@ void HVolumeRenderViewFind::OnChildNotify(HChildMessage& record) {
         FindObjectById(kRenderTransmitterId))
       SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet,
                m_3dSelection < 0 ? 0 : m_3dSelection);
+    if (notice.publishMail == HVolumeAutoRotationSwitch::kChangedMail) Refresh();
     return;
   }
   HObject::OnChildNotify(record);
@@ -210,13 +401,30 @@ void HVolumeRenderViewFind::OnChildNotify(HChildMessage& record) {
 
 void HVolumeRenderViewFind::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case VolumeRenderMail::kAdjustingVoiChanged: SwitchInching(AdjustingVoi()); return;
+    case VolumeLayoutControls::kArrangeChanged: Rebuild(); return;
+    case VolumeFindMail::kFindOfView: record.result = reinterpret_cast<intptr_t>(ViewFind((record.param >> 8) & 0xFF)); return;
+    case VolumeRenderMail::kAdjustingVoiChanged:
+      if (record.data != 0)
+        StartVoi();
+      else
+        EndVoi();
+      return;
     case VolumeRenderMail::kRenderSelectChanged:
       if (record.data != 0)
         m_lastSection = static_cast<int32_t>(record.data) - 1;
       else
         m_3dSelection = 0;
+      Refresh();
       return;
+    case HVolumeRenderFuncSelectionCtrl::kChangedMail: OnFunction(static_cast<int32_t>(record.data)); return;
+    case kCamberTakenMail: {
+      if (!AdjustingVoi()) return;
+      if (RenderSelect() == m_3dSelection)
+        SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, m_lastSection + 1 < 1 ? 1 : m_lastSection + 1);
+      HRefPlaneViewFind* find = SectionFind(RenderSelect());
+      if (find && find->VoiFind() && find->VoiFind()->IsActive()) find->VoiFind()->Finding()->SelectFactor(HVoiViewFind::kBendFactor);
+      return;
+    }
     case FREEZE_MAIL_ANNOUNCE:
       if (record.data == 0) OnLive();
       return;
@@ -225,9 +433,19 @@ void HVolumeRenderViewFind::OnMail(HMessage& record) {
       record.result = RenderSelect() != m_3dSelection ? m_lastSection + 1 : m_3dSelection;
       return;
     case kSelectAreaMail:
-      if (record.data != RenderSelect() && FindObjectById(kRenderTransmitterId))
+      if (record.data == RenderSelect())
+        Refresh();
+      else if (FindObjectById(kRenderTransmitterId))
         SendMail(kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail, VolumeParaOp::kSet, record.data);
       return;
+    case HVolumeCutToolkit::kSwitchMail: {
+      const auto* selection = dynamic_cast<const HVolumeRenderFuncSelectionCtrl*>(
+          FindObjectById(VolumeRenderMail::kFunctionSelectionId));
+      record.result = (record.param & 0xFF) == VolumeParaOp::kQuery && selection
+                          ? reinterpret_cast<intptr_t>(selection->CutController())
+                          : 0;
+      return;
+    }
     // Whoever clears the cuts (the freeze's end among them) asks here while
     // the render display lasts; the rendered image keeps the cuts and asks.
     case VolumeCutMail::kConfirmClear:

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeViewFinds.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
@@ -33,7 +34,7 @@ class HImageWindow {
 
 class HVoiViewFinder : public HObject {
  public:
-  static constexpr int32_t kFindingId = 3539, kFindingStateMail = FINDER_STATE_QUERY,
+  static constexpr int32_t kFindingId = VolumeFindMail::kVoiFindingId, kFindingStateMail = FINDER_STATE_QUERY,
                            kFindingChanged = FINDER_CHANGE_STATE;
   static constexpr uint32_t kFrameColour = 0xFFFFF7, kCurveColour = 0x00FF00;
   enum State : int32_t { kInactive = 0, kMoving = 1, kSizing = 2, kRotating = 3, kBending = 4 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/FakeRenderQuery.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeGeometry.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
@@ -16,32 +17,10 @@
 
 namespace {
 
-// The render image's read side as the finder asks it: the layout and the
-// selected view.
-struct Query : IVolumeRenderQuery {
-  int32_t layout = 2, view = 0;
-  void GetTextureWords(int32_t (&)[kTextureWords]) const override {}
-  int32_t GetRenderSelect() const override { return view; }
-  int32_t GetCaptureMode() const override { return 1; }
-  int32_t GetLayoutSelect() const override { return layout; }
-  int32_t GetViewDirection() const override { return 0; }
-  int32_t GetViewRotation() const override { return 0; }
-  int32_t GetZoom() const override { return 100; }
-  bool IsRenderValid(int32_t) const override { return true; }
-  bool GetRenderRect(int32_t, int32_t (&out)[4]) const override {
-    out[0] = out[1] = out[2] = out[3] = 0;
-    return false;
-  }
-  bool QueryValue(int32_t, int32_t* out) const override {
-    *out = 0;
-    return false;
-  }
-};
-
 // The transmitter: the query, the view direction and the size steps it is sent.
 struct Transmitter : HObject {
   using HObject::HObject;
-  Query query;
+  FakeRenderQuery query;
   int32_t direction = 0;
   std::vector<std::pair<int32_t, std::array<int32_t, 3>>> sized;  // view, delta
   void OnMail(HMessage& r) override {
@@ -69,7 +48,7 @@ TEST_F(InchingVoi, TheFinderHoldsTheTrackballOnlyOnTheSingle3DView) {
     bool allowed;
   } cases[] = {{2, 0, false}, {1, 0, false}, {0, 1, false}, {0, 3, false}, {0, 0, true}};
   for (const Case& c : cases) {
-    transmitter.query.layout = c.layout, transmitter.query.view = c.view;
+    transmitter.query.layout = c.layout, transmitter.query.select = c.view;
     Switch(true);
     EXPECT_TRUE(finder.IsEnabled());
     EXPECT_EQ(finder.IsActive(), c.allowed) << "layout " << c.layout << ", view " << c.view;
@@ -90,11 +69,11 @@ TEST_F(InchingVoi, TheFinderHoldsTheTrackballOnlyOnTheSingle3DView) {
   transmitter.query.layout = 0;
   transmitter.Changed(2216);
   EXPECT_TRUE(finder.IsActive());
-  transmitter.query.view = 2;
+  transmitter.query.select = 2;
   transmitter.Changed(2208);
   EXPECT_FALSE(finder.IsActive()) << "section B selected kept it";
   // Off: the changes deactivate and never activate.
-  transmitter.query.view = 0;
+  transmitter.query.select = 0;
   transmitter.Changed(2208);
   ASSERT_TRUE(finder.IsActive());
   Switch(false);

@@ -5,16 +5,20 @@
 // the knob, whose turns rotate or zoom the volume.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/FakeClock.h"
+#include "support/FakeRenderQuery.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeViewFinds.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
@@ -281,6 +285,8 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
   peers.transmitter.adjusting = 1;
   peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 1);
   EXPECT_TRUE(pad.InchingFinder()->IsEnabled());
+  EXPECT_EQ(peers.transmitter.clears, 1) << "the VOI's adjustment kept the cuts";
+  peers.transmitter.clears = 0;
   // Those who clear the cuts ask the view find, which answers as the
   // rendered image does.
   for (int32_t answer : {0, 1}) {
@@ -346,6 +352,200 @@ TEST_F(RenderPanel, TheViewFindingSwitchesTheInchingWithTheVoiAdjustment) {
   find.Disassemble();
   EXPECT_FALSE(pad.InchingFinder()->IsEnabled()) << "the panel's end left the inching on";
   EXPECT_EQ(FindObjectById(AutoRotationMail::kSwitchId), nullptr) << "the switch outlived the panel";
+}
+
+// The render screen as the view finds see it: the shown views, the
+// selection, the VOI's adjustment, the function; and what they are sent.
+struct FindPeers {
+  struct Transmitter : HObject {
+    using HObject::HObject;
+    FakeRenderQuery query;
+    int32_t adjusting = 0;
+    std::vector<std::string> geometry;
+    void OnMail(HMessage& r) override {
+      const uint8_t op = r.param & 0xFF;
+      switch (r.mailId) {
+        case IMG_MAIL_QUERY_PROXY: r.result = reinterpret_cast<intptr_t>(&query); return;
+        case VolumeRenderMail::kAdjustingVoiMail:
+          if (op == VolumeParaOp::kSet) adjusting = static_cast<int32_t>(r.data);
+          r.result = adjusting;
+          return;
+        case VolumeRenderMail::kRenderSelectMail:
+          if (op == VolumeParaOp::kSet) query.select = static_cast<int32_t>(r.data), Select(query.select);
+          r.result = query.select;
+          return;
+        case VolumeGeometryMail::kRotate: {
+          const auto* t = reinterpret_cast<const float*>(r.data);
+          std::ostringstream out;
+          out << r.mailId << "/" << (r.param >> 8) << "/" << t[0] << "," << t[1] << "," << t[2] << " from "
+              << (r.sender ? r.sender->GetObjectId() : 0);
+          geometry.push_back(out.str());
+          return;
+        }
+        case VolumeGeometryMail::kDrag:
+        case VolumeGeometryMail::kSize:
+        case VolumeGeometryMail::kCurve:
+        case VolumeFindMail::kMovePlane: {
+          const auto* d = reinterpret_cast<const int32_t*>(r.data);
+          geometry.push_back(to_string(r.mailId) + "/" + to_string(r.param >> 8) + "/" + to_string(d[0]) + "," +
+                             to_string(d[1]) + "," + to_string(d[2]));
+          return;
+        }
+        default: return;
+      }
+    }
+    void Select(int32_t view) { PublishMail(VolumeRenderMail::kRenderSelectChanged, 0, view); }
+  } transmitter{nullptr, VolumeRenderMail::kRenderTransmitterId};
+  struct Functions : HObject {
+    using HObject::HObject;
+    int32_t selected = 1;
+    void OnMail(HMessage& r) override { r.result = selected; }
+  } functions{nullptr, VolumeRenderMail::kFunctionSelectionId};
+  struct Context : HObject {
+    using HObject::HObject;
+    std::vector<int32_t> got;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 2162 || r.mailId == 2163) got.push_back(r.mailId);
+    }
+  } context{nullptr, DISP_MODE_CONTEXT_ID};
+  HMouseResManager trackball{nullptr, nullptr, MOUSE_MANAGER_ID};
+  HObject asker{nullptr, HObject::AutoId{}};
+  // What a trackball step of (10, -20) becomes.
+  std::vector<std::string> Step() {
+    transmitter.geometry.clear();
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, -20));
+    return transmitter.geometry;
+  }
+};
+
+// Which finds are on, by name and view.
+std::string ActiveFinds(const HVolumeRenderViewFind& find) {
+  std::string on;
+  if (find.Find3D() && find.Find3D()->IsActive()) on += "3D ";
+  for (int32_t view = 1; view <= 3; ++view)
+    if (HRefPlaneViewFind* section = find.SectionFind(view)) {
+      if (section->PlaneFind().IsActive()) on += "plane " + to_string(view) + " ";
+      if (section->VoiFind() && section->VoiFind()->IsActive()) on += "voi " + to_string(view) + " ";
+    }
+  return on;
+}
+
+TEST_F(RenderPanel, TheFindOfTheViewWorkedOnTakesTheTrackballAndSendsItsGeometry) {
+  FindPeers peers;
+  HVolumeRenderViewFind find(nullptr);
+  find.Assemble();
+  ASSERT_NE(FindObjectById(VolumeFindMail::kRotationSenderId), nullptr);
+  struct Case {
+    int32_t layout, select, adjusting, function;
+    const char* active;
+    std::vector<std::string> sent;
+  } cases[] = {
+      // The 3D view turns the volume: dy a tenth of a degree a count about
+      // the horizontal axis, dx about the vertical; the sender is 3559.
+      {2, 0, 0, 1, "3D ", {"24843/0/-2,1,0 from 3559"}},
+      // A section's plane moves by the steps across only.
+      {2, 2, 0, 1, "plane 2 ", {"24845/2/0,0,10"}},
+      {2, 3, 0, 1, "plane 3 ", {"24845/3/0,0,10"}},
+      // Adjusting, the section's VOI find drags first.
+      {2, 2, 1, 1, "voi 2 ", {"24836/2/10,-20,0"}},
+      {2, 0, 1, 1, "3D ", {"24843/0/-2,1,0 from 3559"}},
+      // On the single 3D view the inching finder has the trackball.
+      {0, 0, 1, 1, "", {}},
+      // Cutting and rotating by itself, no find has it.
+      {2, 2, 0, 2, "", {}},
+      {2, 0, 0, 5, "", {}},
+      {2, 1, 0, 3, "plane 1 ", {"24845/1/0,0,10"}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "layout " + to_string(c.layout) + ", view " + to_string(c.select) + ", adjusting " +
+                             to_string(c.adjusting) + ", function " + to_string(c.function);
+    peers.transmitter.query.layout = c.layout, peers.transmitter.query.select = c.select;
+    peers.functions.selected = c.function;
+    if (peers.transmitter.adjusting != c.adjusting) {
+      peers.transmitter.adjusting = c.adjusting;
+      peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, c.adjusting);
+    }
+    peers.transmitter.Select(c.select);
+    EXPECT_EQ(ActiveFinds(find), c.active) << name;
+    EXPECT_EQ(peers.Step(), c.sent) << name;
+    // The VOI's finds are made while it is adjusted (cutting or rotating
+    // they are only switched off).
+    for (int32_t view = 1; view <= 3 && (c.function == 1 || c.function == 3); ++view)
+      EXPECT_EQ(find.SectionFind(view)->VoiFind() != nullptr, c.adjusting != 0) << name << ", view " << view;
+  }
+  // The trackball's key hands the VOI's sizing and bending on, as the
+  // cursor bar does; a new camber point of the render image bends at once,
+  // selecting the last section when the 3D view was selected.
+  peers.transmitter.query.layout = 2;
+  peers.functions.selected = 1;
+  peers.transmitter.adjusting = 1;
+  peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 1);
+  peers.transmitter.Select(2);
+  find.SectionFind(2)->VoiFind()->Finding()->SelectFactor(1);
+  EXPECT_EQ(peers.Step(), std::vector<std::string>{"24837/2/10,-20,0"});
+  peers.transmitter.query.select = 0;
+  peers.transmitter.Select(0);
+  peers.asker.SendMail(VolumeCutMail::kViewFindingId, HVolumeRenderViewFind::kCamberTakenMail, 0, 0);
+  EXPECT_EQ(peers.transmitter.query.select, 2) << "the last section";
+  EXPECT_EQ(peers.Step(), std::vector<std::string>{"24871/2/10,-20,0"});
+  // A section's step command moves its plane by the op's step.
+  struct Command {
+    uint16_t op;
+    intptr_t data;
+    std::vector<std::string> sent;
+  } commands[] = {{0, 0, {"24845/1/0,0,1"}}, {1, 0, {"24845/1/0,0,-1"}}, {2, 4, {"24845/1/0,0,4"}},
+                  {3, 4, {"24845/1/0,0,-4"}}, {9, 4, {}}, {4, 4, {}}};
+  for (const Command& c : commands) {
+    peers.transmitter.geometry.clear();
+    HMessage record(&peers.asker, -1, VolumeFindMail::kPlaneStep, c.op, c.data);
+    find.SectionFind(1)->PlaneFind().OnMail(record);
+    EXPECT_EQ(peers.transmitter.geometry, c.sent) << "op " << c.op;
+  }
+  // In 4D the display-mode context hears whether the 4D freeze function is
+  // the one selected.
+  peers.transmitter.query.captureMode = 1;
+  for (int32_t function : {3, 1, 2}) {
+    peers.context.got.clear();
+    peers.functions.selected = function;
+    peers.transmitter.Select(peers.transmitter.query.select);
+    EXPECT_EQ(peers.context.got, std::vector<int32_t>{function == 3 ? 2162 : 2163}) << "function " << function;
+  }
+  // The areas ask for their view's find; the finds follow the shown views,
+  // a section's telling its area when its VOI find comes and goes and when
+  // it goes itself.
+  for (int32_t view : {0, 1, 3})
+    EXPECT_EQ(peers.asker.SendMail(VolumeCutMail::kViewFindingId, VolumeFindMail::kFindOfView, view << 8, 0),
+              reinterpret_cast<intptr_t>(find.ViewFind(view)))
+        << view;
+  EXPECT_EQ(peers.asker.SendMail(VolumeCutMail::kViewFindingId, VolumeFindMail::kFindOfView, 4 << 8, 0), 0);
+  struct Area {
+    std::vector<std::string> heard;
+    void Created() { heard.push_back("created"); }
+    void Dropped() { heard.push_back("dropped"); }
+    void Gone() { heard.push_back("gone"); }
+  } area;
+  HRefPlaneViewFind& c = *find.SectionFind(3);
+  c.VoiFindCreated.Subscribe(&area, &Area::Created);
+  c.VoiFindDropped.Subscribe(&area, &Area::Dropped);
+  c.Destroyed.Subscribe(&area, &Area::Gone);
+  peers.functions.selected = 1;
+  peers.transmitter.adjusting = 0;
+  peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 0);
+  peers.transmitter.adjusting = 1;
+  peers.transmitter.PublishMail(VolumeRenderMail::kAdjustingVoiChanged, 0, 1);
+  peers.transmitter.query.shown[3] = false;
+  peers.transmitter.PublishMail(VolumeLayoutControls::kArrangeChanged, 0, 0);
+  EXPECT_EQ(area.heard, (std::vector<std::string>{"dropped", "created", "gone"}));
+  EXPECT_EQ(find.SectionFind(3), nullptr);
+  EXPECT_NE(find.SectionFind(2), nullptr);
+  // Taken off the panel the finds stay, none holding the trackball, and the
+  // findings and the rotation sender go.
+  find.Disassemble();
+  EXPECT_EQ(ActiveFinds(find), "");
+  EXPECT_EQ(peers.Step(), std::vector<std::string>{});
+  EXPECT_EQ(FindObjectById(VolumeFindMail::kVoiFindingId), nullptr);
+  EXPECT_EQ(FindObjectById(VolumeFindMail::kRotationSenderId), nullptr);
+  EXPECT_NE(find.Find3D(), nullptr);
 }
 
 }  // namespace
