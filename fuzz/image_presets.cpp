@@ -1,8 +1,8 @@
 // The image preset screens' readers of outside bytes: the probe id map text
 // ("probeIdMap.txt", lines "from,to") and an exam mode's image preset block
-// ("ImgPreset.PSD", one 3404-byte record per probe). The store is made once
-// in a temporary drive tree; each input is read as the map's text and as the
-// store's block.
+// ("ImgPreset.PSD": a record set of tagged fields, then one 3404-byte record
+// per probe). The store is made once in a temporary drive tree; each input
+// is read as the map's text and as the store's block.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

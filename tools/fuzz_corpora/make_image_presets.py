@@ -3,7 +3,9 @@
 (or the folder given): probe id map texts ("from,to" lines, a comment, CRLF,
 an empty line that ends the map, numbers beyond 32 bits) and image preset
 store blocks (little-endian tag and length words) holding 3404-byte records
-(tag 0x00803301, word n at byte 2n), one of another size and one cut short."""
+(tag 0x00803301, word n at byte 2n), one of another size and one cut short,
+and record sets whose fields stand under their tags (an array element by
+its index, a probe group by its id)."""
 import os
 import struct
 import sys
@@ -36,6 +38,17 @@ def record(exam, probe, words):
     return rec(RECORD_TAG, bytes(data))
 
 
+def tagged(tag, width, value):
+    return rec(tag, value.to_bytes(width, "little", signed=True))
+
+
+def record_set(exam_fields, probes):
+    body = group(0x808002, b"".join(exam_fields))
+    body += group(0x808003, b"".join(group(0x808004, rec(0x808005, struct.pack("<i", p)) + b"".join(f))
+                                     for p, f in probes))
+    return rec(0x808000, struct.pack("<I", 0x8FFFFFFF)) + group(0x808007, body)
+
+
 seeds = {
     "map_pairs": b"; probe ids\n37,12\n40,12\n",
     "map_crlf_and_end": b"3,4\r\n\r\n5,6\r\n",
@@ -47,6 +60,21 @@ seeds = {
     "odd_size": block(record(2, 37, {}) + rec(RECORD_TAG, b"\1" * 100) + record(2, 40, {})),
     # A record whose bytes stop early.
     "cut": block(record(2, 37, {446: 5}))[:-1200],
+    # Acoustic power, a probe's depth and gain, colour processing element 2
+    # and a volume preset's inverted property set 3 (arrays inside an array).
+    "record_set": block(record_set(
+        [tagged(0x808021, 2, 9)],
+        [(37, [tagged(0x80802C, 2, 7), tagged(0x808033, 2, 44),
+               group(0x808069, rec(0x808006, struct.pack("<I", 2)) + tagged(0x808068, 2, 5)),
+               group(0x8080D4, rec(0x808006, struct.pack("<I", 1)) +
+                     group(0x80813F, rec(0x808006, struct.pack("<I", 3)) + tagged(0x8080CD, 1, 1)))]),
+         (12, [tagged(0x80802C, 2, 4)])])),
+    # An over-long value, a tag no map has, a field before its probe's id
+    # and an element index past the count.
+    "record_set_odd": block(record_set(
+        [tagged(0x808022, 4, 5), tagged(0x808999, 2, 1)],
+        [(40, []), (41, [group(0x808069, rec(0x808006, struct.pack("<I", 9)) + tagged(0x808068, 2, 5))])]) +
+        group(0x808007, group(0x808003, group(0x808004, tagged(0x80802C, 2, 3))))),
 }
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:

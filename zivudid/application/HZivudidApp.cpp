@@ -99,6 +99,7 @@
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/HMultiFrameFileChecker.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
@@ -527,9 +528,9 @@ void HZivudidArchitecture::InitPC() {
   StartInputMethods(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
-  // Thumbnail grids mark clips by the file type their names give.
-  static HFileTypeMultiFrameChecker multiFrameChecker;
-  HThumbCtrl::SetMultiFrameChecker(&multiFrameChecker);
+  // Thumbnail grids mark clips: own cines and AVI files by their names, a
+  // DICOM file by the frames its data set holds.
+  HThumbCtrl::SetMultiFrameChecker(&HMultiFrameFileCheckerImp::Instance());
   // Local printing: the page device makes printer device contexts for the
   // report printing and the preview, writing its jobs where the
   // configuration says.

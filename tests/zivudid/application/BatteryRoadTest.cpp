@@ -15,6 +15,8 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "CineBars.h"
+#include "SavedCineRecords.h"
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -29,6 +31,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -372,6 +375,28 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     const EcgBand b = EcgTrace();
     return ecgPosition() == 0 && b.band.top == atFoot.band.top && b.pixels == atFoot.pixels;
   })) << "the trace does not come back to the foot as it stood";
+  // The trace leads the review by its rate, but the cine bar under the B
+  // picture counts B frames, and the review answers the frame on show and
+  // the count in those numbers too (an export comes back to that frame): a
+  // trackball step moves all of them on by one frame.
+  const auto reviewCount = [&asker] {
+    return std::to_string(asker.SendMail(CHIEF_CTRL_ID, HCineMail::kCurrent, 0, 0)) + "/" +
+           std::to_string(asker.SendMail(CHIEF_CTRL_ID, HCineMail::kFrameCount, 0, 0));
+  };
+  const auto barCount = [] {
+    const std::vector<HCineProgressGraph*> bars = ShownCineBars();
+    return bars.size() == 1 && bars[0]->GetLabel()->GetText() ? std::string(bars[0]->GetLabel()->GetText()) : "";
+  };
+  const std::string counted = barCount();
+  EXPECT_FALSE(counted.empty()) << "no cine bar under the frozen B picture";
+  EXPECT_EQ(reviewCount(), counted);
+  for (int32_t i = 0; i < 8 && barCount() == counted; ++i) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+    Pump();
+  }
+  EXPECT_NE(barCount(), counted) << "a step leaves the counter";
+  EXPECT_EQ(std::stoi(counted) - std::stoi(barCount()), 1) << counted << " to " << barCount();
+  EXPECT_EQ(reviewCount(), barCount());
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_TRUE(Eventually([&] { return EcgTrace().pixels != frozen.pixels; })) << "the trace stands after the freeze";
@@ -533,6 +558,16 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_NO_FATAL_FAILURE(SaveTheOneStill(read));
   EXPECT_NE(read.out.find("display-code 0x6001\n"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("bc-part 0 position=1 frames=2\n"), std::string::npos) << read.out;
+  const std::string stillName = SavedStills(root.Path()).front().filename().string();
+  // The cine key keeps the loop under the live display's own code.
+  const size_t cinesBefore = SavedCineFiles(root).size();
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == cinesBefore + 1; })) << "the cine key saved no cine";
+  const std::filesystem::path cineFile = SavedCineFiles(root).back();
+  const ProgramResult cineRead = ReadOwnImageFile(cineFile);
+  ASSERT_EQ(cineRead.status, 0) << cineRead.out;
+  EXPECT_NE(cineRead.out.find("display-code 0x6000\n"), std::string::npos) << cineRead.out;
+  ASSERT_TRUE(Frozen());
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   EXPECT_EQ(Mode(), HDualTrigMode::kId) << "live again in the display";
@@ -557,8 +592,16 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // trigger settings are now; live again, the display scanned before.
   HImageListWindow* strip = ImageStrip();
   ASSERT_NE(strip, nullptr);
-  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
-  ActivateStripThumbnail(*strip);
+  const auto openThumbnail = [strip](const std::string& name) {
+    HThumbCtrl* thumbs = strip->GetThumbCtrl();
+    int32_t row = -1;
+    if (!thumbs->FindRow(name.c_str(), row)) return false;
+    HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, row, 0};
+    strip->OnChildMail(activated);
+    return true;
+  };
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 2);
+  ASSERT_TRUE(openThumbnail(stillName)) << stillName;
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigFrmMode::kId; })) << std::hex << Mode();
   // Each window shows the frame of its own trigger: nearer the window it
   // was saved from than the other one.
@@ -577,6 +620,26 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
                                      << apartFrom(ScreenPixels(right), rightSaved) << " "
                                      << apartFrom(ScreenPixels(right), leftSaved) << " of " << windowPixels;
   EXPECT_EQ(trigger(), 0);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+  // The cine opens frozen in the two triggers' display, each window on a
+  // frame of its own; the trackball steps the loop through both windows.
+  ASSERT_TRUE(openThumbnail(cineFile.filename().string())) << cineFile;
+  ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId && Frozen(); })) << std::hex << Mode();
+  std::vector<uint32_t> leftOpened, rightOpened;
+  EXPECT_TRUE(Eventually([&] {
+    leftOpened = ScreenPixels(left);
+    rightOpened = ScreenPixels(right);
+    return Lit(leftOpened) > windowPixels / 20 && Lit(rightOpened) > windowPixels / 20 && leftOpened != rightOpened;
+  })) << Lit(ScreenPixels(left)) << " " << Lit(ScreenPixels(right)) << " of " << windowPixels;
+  leftStepped = rightStepped = false;
+  for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+    Pump();
+    leftStepped = leftStepped || ScreenPixels(left) != leftOpened;
+    rightStepped = rightStepped || ScreenPixels(right) != rightOpened;
+  }
+  EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The other displays with an ECG strip run the trace in their own ECG

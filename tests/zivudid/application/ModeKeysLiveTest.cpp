@@ -53,6 +53,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
+#include "CineBars.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -533,20 +534,6 @@ class CineRounds : public ModeKeysLive {
   static bool Frozen() {
     HObject asker;
     return asker.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
-  }
-  static void CineBars(HObject* o, std::vector<HCineProgressGraph*>& out) {
-    if (auto* bar = dynamic_cast<HCineProgressGraph*>(o); bar && bar->IsShown() && bar->GetPlayer()) out.push_back(bar);
-    HObject* first = o->GetFirstChild();
-    for (HObject* c = first; c; c = c->NextSibling()) {
-      CineBars(c, out);
-      if (c->NextSibling() == first) break;
-    }
-  }
-  // The cine bars on the screen (one under each reviewed image).
-  static std::vector<HCineProgressGraph*> ShownCineBars() {
-    std::vector<HCineProgressGraph*> bars;
-    if (HObject* layer = FindObjectById(IMAGE_LAYER_ID)) CineBars(layer, bars);
-    return bars;
   }
   static int32_t MarkerX(const HCineProgressGraph* bar) { return bar->GetBar()->GetWidget()->GetX(); }
   // The column the bar means its marker to be drawn at.

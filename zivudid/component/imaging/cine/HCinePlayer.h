@@ -77,6 +77,8 @@ class HCinePlayer : public HObject, public HImgCinePlayer {
   virtual int32_t GetDisplayFrameCount() const { return GetFrameCount(); }
   virtual int32_t GetDisplayFirst() const { return GetFirst(); }
   virtual int32_t GetDisplayLast() const { return GetLast(); }
+  // The frame on show, counted as the display counts above.
+  virtual int32_t GetDisplayCurrent() const { return GetCurrent(); }
   virtual void SetMarkAtCurrent();
   virtual void SetRange(int32_t start, int32_t end);
   virtual void ToggleMarkSide();

@@ -121,10 +121,10 @@ bool HCinemaState::OnCommonMail(HMessage& record) {
         p->Step(data);
       return true;
     case HCineMail::kHasFrames:
-      record.result = p && p->GetFrameCount() > 1 ? 1 : 0;
+      record.result = p && p->GetDisplayFrameCount() > 1 ? 1 : 0;
       return true;
     case HCineMail::kCurrent:
-      record.result = p ? p->GetCurrent() : 0;
+      record.result = p ? p->GetDisplayCurrent() : 0;
       return true;
     case HCineMail::kMarkStart:
     case HCineMail::kMarkEnd:

@@ -57,6 +57,9 @@ class HLinkedCinePlayer : public HCinePlayer {
   int32_t GetDisplayFrameCount() const override { return Display()->GetFrameCount(); }
   int32_t GetDisplayFirst() const override { return Display()->GetFirst(); }
   int32_t GetDisplayLast() const override { return Display()->GetLast(); }
+  // A trace leading by its rate is not what the user steps through: the
+  // frame on show is the shown player's, in the numbers GoTo takes.
+  int32_t GetDisplayCurrent() const override { return Display()->GetCurrent(); }
   void SetMarkAtCurrent() override;
   void SetRange(int32_t, int32_t) override {}
   void ToggleMarkSide() override;

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
 namespace {
 
 HImgPresetHooks g_hooks;
@@ -81,6 +84,110 @@ constexpr uint32_t kValueQuery = 9;
 constexpr int32_t kFlowKinds = 4;
 constexpr int32_t kFlowRowWords[kFlowKinds] = {520, 586, 555, 617};
 constexpr int32_t kFlowStateWords[kFlowKinds] = {500, 566, 534, 599};
+
+// The preset file's own records: a marker, then the record set holding
+// the exam mode's fields and one group per probe, each field under its tag.
+constexpr uint32_t kMarkerTag = 0x808000, kMarkerValue = 0x8FFFFFFF;
+constexpr uint32_t kRecordSetTag = 0x808007, kExamFieldsTag = 0x808002, kProbeListTag = 0x808003,
+                   kProbeTag = 0x808004, kProbeIdTag = 0x808005, kElementIndexTag = 0x808006;
+// No more probes than a set holds are taken from a file.
+constexpr size_t kMaxProbeEntries = 32;
+
+bool WriteWord(HIOBuffer& s, uint32_t tag, uint32_t value) {
+  uint8_t b[4];
+  PutLE32(b, value);
+  return WritePresetRecord(s, tag, 4, b);
+}
+
+// The fields of a record in the map's order; an array is a group of its
+// elements, each after its index.
+bool WriteFields(HIOBuffer& s, HTagUnitMap& map, const uint8_t* record) {
+  for (const HTagItemMap* item = map.First(); item; item = map.Next()) {
+    const auto* field = static_cast<const HTagCommonMap*>(item);
+    const auto* array = item->GetKind() == HTagItemMap::kArray ? static_cast<const HTagArrayMap*>(item) : nullptr;
+    if (!array) {
+      if (!WritePresetRecord(s, item->GetTag(), static_cast<uint32_t>(field->GetWidth()), record + field->GetOffset()))
+        return false;
+      continue;
+    }
+    HTagUnitMap& element = *array->GetElementMap();
+    if (!WritePresetGroupStart(s, item->GetTag())) return false;
+    for (int32_t i = 0; i < array->GetCount(); ++i)
+      if (!WriteWord(s, kElementIndexTag, static_cast<uint32_t>(i)) ||
+          !WriteFields(s, element, record + array->GetOffset() + i * element.GetRecordSize()))
+        return false;
+    if (!WritePresetEndRecord(s, item->GetTag())) return false;
+  }
+  return true;
+}
+
+// A 4-byte value; a longer one keeps its first four bytes, a shorter one
+// its own.
+bool ReadWord(HIOBuffer& s, uint32_t length, uint32_t& value) {
+  if (length == kPresetGroupLength) return false;
+  uint8_t b[4] = {};
+  const uint32_t own = length < 4 ? length : 4;
+  if (!ReadPresetBytes(s, own, b)) return false;
+  value = GetLE32(b);
+  return own == length || SkipPresetRecord(s, length - own);
+}
+
+bool ReadFields(HIOBuffer& s, HTagUnitMap& map, uint32_t groupTag, uint8_t* record, int32_t depth);
+
+// One record of a group read with map into record: a field no longer than
+// its width fills the field's start, an array group its elements; what the
+// map does not know, or knows as the other kind, is passed over.
+bool ReadField(HIOBuffer& s, HTagUnitMap& map, uint32_t tag, uint32_t length, uint8_t* record, int32_t depth) {
+  const HTagItemMap* item = map.FindItem(tag);
+  const bool group = length == kPresetGroupLength;
+  if (!item || group != (item->GetKind() == HTagItemMap::kArray)) return SkipPresetRecord(s, length);
+  if (!group) {
+    const auto* field = static_cast<const HTagCommonMap*>(item);
+    if (length > static_cast<uint32_t>(field->GetWidth())) return SkipPresetRecord(s, length);
+    return ReadPresetBytes(s, length, record + field->GetOffset());
+  }
+  const auto* array = static_cast<const HTagArrayMap*>(item);
+  HTagUnitMap& element = *array->GetElementMap();
+  int32_t index = -1;
+  for (;;) {
+    uint32_t t = 0, len = 0;
+    if (!ReadPresetRecordHeader(s, t, len)) return false;
+    if (len == 0 && t == tag) return true;
+    if (t == kElementIndexTag && len != kPresetGroupLength) {
+      uint32_t value = 0;
+      if (!ReadWord(s, len, value)) return false;
+      index = static_cast<int32_t>(value);
+      continue;
+    }
+    const bool inside = index >= 0 && index < array->GetCount();
+    if (!(inside ? ReadField(s, element, t, len, record + array->GetOffset() + index * element.GetRecordSize(), depth + 1)
+                 : SkipPresetRecord(s, len)))
+      return false;
+  }
+}
+
+bool ReadFields(HIOBuffer& s, HTagUnitMap& map, uint32_t groupTag, uint8_t* record, int32_t depth) {
+  // The maps nest three deep; a file nesting further is not one of ours.
+  if (depth > 4) return false;
+  for (;;) {
+    uint32_t tag = 0, length = 0;
+    if (!ReadPresetRecordHeader(s, tag, length)) return false;
+    if (length == 0 && tag == groupTag) return true;
+    if (!ReadField(s, map, tag, length, record, depth)) return false;
+  }
+}
+
+// Reads group records until the group's end, each with read (which
+// consumes the record); false when the bytes end first.
+template <class Read>
+bool ReadGroup(HIOBuffer& s, uint32_t groupTag, Read read) {
+  for (;;) {
+    uint32_t tag = 0, length = 0;
+    if (!ReadPresetRecordHeader(s, tag, length)) return false;
+    if (length == 0 && tag == groupTag) return true;
+    if (!read(tag, length)) return false;
+  }
+}
 
 }  // namespace
 
@@ -265,22 +372,96 @@ void HExamImgPresetServer::EndFactorySet(bool keep) {
 }
 
 bool HExamImgPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
+  // The marker's value has no meaning on reading.
+  if (tag == kMarkerTag) return SkipPresetRecord(s, length);
+  if (tag == kRecordSetTag && length == kPresetGroupLength) return ReadRecordSet(s);
   if (tag != kImgPresetRecordTag) return HDataServerBase::ReadRecord(s, tag, length);
   // A record of another size is not one of ours: skipped, not guessed at.
   if (length != kImgPresetRecordBytes) return SkipPresetRecord(s, length);
   ImgPresetRecord record;
   if (!ReadPresetBytes(s, length, record.bytes.data())) return false;
-  bool placed = false;
+  PlaceRecord(record);
+  return true;
+}
+
+void HExamImgPresetServer::PlaceRecord(const ImgPresetRecord& record) {
   for (ImgPresetRecord& r : m_records)
     if (r.Probe() == record.Probe()) {
       r = record;
-      placed = true;
+      return;
     }
-  if (!placed) m_records.push_back(record);
+  m_records.push_back(record);
+}
+
+// Read into a copy, so that a file that breaks off changes nothing. Fields
+// the file lacks keep what the store held.
+bool HExamImgPresetServer::ReadRecordSet(HIOBuffer& s) {
+  HImpTagMapTable& maps = HImpTagMapTable::GetInstance();
+  std::vector<ImgPresetRecord> records = m_records;
+  ImgPresetRecord exam;
+  if (!records.empty()) exam.CopyBlockA(records.front());
+  bool examRead = false;
+  const int16_t examMode = ExamMode();
+  const auto readProbe = [&](uint32_t tag, uint32_t length) {
+    if (tag != kProbeTag || length != kPresetGroupLength) return SkipPresetRecord(s, length);
+    ImgPresetRecord* target = nullptr;
+    return ReadGroup(s, kProbeTag, [&](uint32_t t, uint32_t len) {
+      if (t == kProbeIdTag && len != kPresetGroupLength) {
+        uint32_t value = 0;
+        if (!ReadWord(s, len, value)) return false;
+        const auto probe = static_cast<int16_t>(value);
+        target = nullptr;
+        for (ImgPresetRecord& r : records)
+          if (r.Probe() == probe) target = &r;
+        if (!target && records.size() < kMaxProbeEntries) {
+          records.emplace_back();
+          records.back().SetHeader(examMode, probe);
+          target = &records.back();
+        }
+        return true;
+      }
+      if (!target) return SkipPresetRecord(s, len);
+      return ReadField(s, *maps.GetMap(HImpTagMapTable::kProbeMap), t, len,
+                       target->bytes.data() + kImgPresetBlockBOffset, 0);
+    });
+  };
+  const bool read = ReadGroup(s, kRecordSetTag, [&](uint32_t tag, uint32_t length) {
+    if (tag == kExamFieldsTag && length == kPresetGroupLength) {
+      examRead = true;
+      return ReadFields(s, *maps.GetMap(HImpTagMapTable::kExModeMap), kExamFieldsTag,
+                        exam.bytes.data() + kImgPresetBlockAOffset, 0);
+    }
+    if (tag == kProbeListTag && length == kPresetGroupLength) return ReadGroup(s, kProbeListTag, readProbe);
+    return SkipPresetRecord(s, length);
+  });
+  if (!read) return false;
+  // Block A belongs to the exam mode: every probe's record carries it.
+  if (examRead)
+    for (ImgPresetRecord& r : records) r.CopyBlockA(exam);
+  m_records = std::move(records);
   return true;
 }
 
 bool HExamImgPresetServer::WriteOwnRecords(HIOBuffer& s) {
+  HImpTagMapTable& maps = HImpTagMapTable::GetInstance();
+  const ImgPresetRecord none;
+  const ImgPresetRecord& exam = m_records.empty() ? none : m_records.front();
+  if (!WriteWord(s, kMarkerTag, kMarkerValue) || !WritePresetGroupStart(s, kRecordSetTag) ||
+      !WritePresetGroupStart(s, kExamFieldsTag) ||
+      !WriteFields(s, *maps.GetMap(HImpTagMapTable::kExModeMap), exam.bytes.data() + kImgPresetBlockAOffset) ||
+      !WritePresetEndRecord(s, kExamFieldsTag) || !WritePresetGroupStart(s, kProbeListTag))
+    return false;
+  for (const ImgPresetRecord& r : m_records)
+    if (!WritePresetGroupStart(s, kProbeTag) ||
+        !WriteWord(s, kProbeIdTag, static_cast<uint32_t>(static_cast<int32_t>(r.Probe()))) ||
+        !WriteFields(s, *maps.GetMap(HImpTagMapTable::kProbeMap), r.bytes.data() + kImgPresetBlockBOffset) ||
+        !WritePresetEndRecord(s, kProbeTag))
+      return false;
+  if (!WritePresetEndRecord(s, kProbeListTag) || !WritePresetEndRecord(s, kRecordSetTag)) return false;
+  // The whole records follow: this system keeps values at places of the
+  // record that no field of the maps covers (the anatomical M and volume
+  // words among them), which the record set alone would lose. Read last,
+  // they stand over the set's fields.
   for (const ImgPresetRecord& r : m_records)
     if (!WritePresetRecord(s, kImgPresetRecordTag, kImgPresetRecordBytes, r.bytes.data())) return false;
   return true;

@@ -71,6 +71,11 @@ class HExamImgPresetServer : public HDataServerBase {
   // kind is the colour kind of the blood-flow mails.
   bool AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value);
 
+  // The record set of the preset file, its fields under their tags.
+  bool ReadRecordSet(HIOBuffer& s);
+  // Replaces the record of its probe, or adds it.
+  void PlaceRecord(const ImgPresetRecord& record);
+
   std::vector<ImgPresetRecord> m_records;
   // The stored set while a factory set answers in its place.
   std::vector<ImgPresetRecord> m_stored;

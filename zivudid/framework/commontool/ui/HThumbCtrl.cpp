@@ -15,7 +15,7 @@
 
 namespace {
 
-HMultiFrameFileCheckerImp* g_checker = nullptr;
+HMultiFrameFileCheckerBase* g_checker = nullptr;
 
 constexpr int32_t kPathBufferSize = 256;
 
@@ -31,8 +31,8 @@ bool HFileTypeMultiFrameChecker::IsMultiFrame(const char* folder, const char* fi
   return fileName && IsMovieFileType(FileTypeOfPath(fileName));
 }
 
-void HThumbCtrl::SetMultiFrameChecker(HMultiFrameFileCheckerImp* checker) { g_checker = checker; }
-HMultiFrameFileCheckerImp* HThumbCtrl::GetMultiFrameChecker() { return g_checker; }
+void HThumbCtrl::SetMultiFrameChecker(HMultiFrameFileCheckerBase* checker) { g_checker = checker; }
+HMultiFrameFileCheckerBase* HThumbCtrl::GetMultiFrameChecker() { return g_checker; }
 
 HThumbCtrl::HThumbCtrl(HNewListView* view)
     : m_view(view), m_model(new HThumbListModel(view->GetParent())), m_images(new HDBImageList(false)) {

@@ -16,14 +16,14 @@ class HStringList;
 class HThumbListModel;
 
 // Answers whether a file of a folder holds several frames.
-class HMultiFrameFileCheckerImp {
+class HMultiFrameFileCheckerBase {
  public:
-  virtual ~HMultiFrameFileCheckerImp() = default;
+  virtual ~HMultiFrameFileCheckerBase() = default;
   virtual bool IsMultiFrame(const char* folder, const char* fileName) = 0;
 };
 
 // Decides by the file type that the name's extension gives.
-class HFileTypeMultiFrameChecker : public HMultiFrameFileCheckerImp {
+class HFileTypeMultiFrameChecker : public HMultiFrameFileCheckerBase {
  public:
   bool IsMultiFrame(const char* folder, const char* fileName) override;
 };
@@ -41,8 +41,8 @@ class HThumbCtrl {
   // Cells fill the panel around the view's scroll area: rows x columns.
   void Layout(int32_t rows, int32_t columns, int16_t hMargin, int16_t vMargin);
   // Installs the process-wide checker (not owned; none marks no file).
-  static void SetMultiFrameChecker(HMultiFrameFileCheckerImp* checker);
-  static HMultiFrameFileCheckerImp* GetMultiFrameChecker();
+  static void SetMultiFrameChecker(HMultiFrameFileCheckerBase* checker);
+  static HMultiFrameFileCheckerBase* GetMultiFrameChecker();
   void SetSelectionMode(int32_t mode);
   int32_t GetSelectionMode() const;
   void SetShowWaitBox(bool on);

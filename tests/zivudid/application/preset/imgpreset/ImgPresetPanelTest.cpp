@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,29 @@ TEST_F(ImgPresetPanel, ApplyStoresTheDepthAndGainThatTheExamModeThenStartsAt) {
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
   EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=7 453=44\n");
+  // The record set before the whole records, read by the plain record-tree
+  // reader: every field of the exam mode's map, the probe group named by
+  // its id with every plain field of the probe's map, its depth among them.
+  const ProgramResult tree =
+      RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/psd_records.py", root.Host(ImagePresetPath())});
+  ASSERT_EQ(tree.status, 0) << tree.out;
+  std::map<std::string, int32_t> leavesUnder;
+  std::map<std::string, std::string> valueOf;
+  std::istringstream lines(tree.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' '), slash = line.rfind('/', space);
+    if (space == std::string::npos || slash == std::string::npos) continue;
+    const std::string parent = line.substr(0, slash);
+    ++leavesUnder[parent.substr(parent.find('/') + 1)];
+    valueOf[line.substr(line.find('/') + 1, space - line.find('/') - 1)] = line.substr(space + 1);
+  }
+  EXPECT_EQ(leavesUnder["00808007/00808002"], 98);
+  EXPECT_EQ(leavesUnder["00808007/00808003/00808004"], 117);
+  char probeHex[16];
+  std::snprintf(probeHex, sizeof probeHex, "%02x%02x0000", kFallbackProbeId & 0xFF, (kFallbackProbeId >> 8) & 0xFF);
+  EXPECT_EQ(valueOf["00808007/00808003/00808004/00808005"], probeHex);
+  EXPECT_EQ(valueOf["00808007/00808003/00808004/0080802C"], "0700") << "B:Depth";
+  EXPECT_EQ(valueOf["00808000"], "ffffff8f");
   // The exam mode's depth and gain parameters ask the preset proxy for their
   // start values when the exam mode starts.
   bool found = false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 
@@ -181,9 +184,19 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   store->OnMail(put2);
 
   // A fresh store reads both; block A is the exam mode's, the last stored.
+  // Saved again, its file is the same to the byte.
+  char path[kPresetPathBuffer] = {};
+  ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+  const auto fileBytes = [&] {
+    std::ifstream in(root.Host(path), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::vector<char> saved = fileBytes();
   delete store;
   store = new HExamImgPresetServer(&node, 0, 1033);
   ASSERT_EQ(store->GetRecordCount(), 2u);
+  ASSERT_TRUE(store->Save());
+  EXPECT_TRUE(fileBytes() == saved) << "the file read and saved again differs";
   ImgPresetRecord back;
   const std::vector<uint8_t> bytes = Fetch(sender, store, 12);
   std::memcpy(back.bytes.data(), bytes.data(), bytes.size());
@@ -215,6 +228,76 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
       EXPECT_EQ(q.result, s.value) << s.probe << " " << s.mail;
     }
   }
+  delete store;
+}
+
+// Preset file bytes, little-endian: a record, a group around its body.
+struct PresetBytes {
+  std::vector<uint8_t> bytes;
+  PresetBytes& Word(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  PresetBytes& Record(uint32_t tag, std::vector<uint8_t> value) {
+    Word(tag).Word(static_cast<uint32_t>(value.size()));
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return *this;
+  }
+  PresetBytes& Open(uint32_t tag) { return Word(tag).Word(0xFFFFFFFF); }
+  PresetBytes& Close(uint32_t tag) { return Word(tag).Word(0); }
+};
+std::vector<uint8_t> Le(uint32_t v, size_t n) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return b;
+}
+
+// A preset file holding only the record set, as the field maps write it:
+// each field lands where its tag says, arrays by their element index;
+// unknown tags, over-long values, fields before the probe is named and
+// indexes past the count are passed over; no more than 32 probes are taken.
+TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+  PresetBytes f;
+  f.Open(0x450).Record(0x808000, Le(0x8FFFFFFF, 4)).Open(0x808007);
+  f.Open(0x808002).Record(0x808021, Le(9, 2)).Record(0x808022, Le(5, 4)).Record(0x808999, Le(1, 2)).Close(0x808002);
+  f.Open(0x808003).Open(0x808004).Record(0x808005, Le(12, 4)).Record(0x80802C, Le(7, 2));
+  // C:IPData element 2's frame correlation; element 9 is past the count.
+  f.Open(0x808069).Record(0x808006, Le(2, 4)).Record(0x808068, Le(5, 2));
+  f.Record(0x808006, Le(9, 4)).Record(0x808067, Le(1, 2)).Close(0x808069);
+  f.Open(0x80802C).Close(0x80802C).Close(0x808004);
+  f.Open(0x808004).Record(0x80802C, Le(99, 2)).Record(0x808005, Le(40, 4)).Record(0x80802C, Le(3, 2)).Close(0x808004);
+  for (uint32_t p = 100; p < 140; ++p) f.Open(0x808004).Record(0x808005, Le(p, 4)).Close(0x808004);
+  f.Close(0x808003).Close(0x808007).Close(0x450);
+  HMemBuffer s(IOB_READ, f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
+  uint32_t tag = 0, length = 0;
+  ASSERT_TRUE(ReadPresetRecordHeader(s, tag, length));
+  ASSERT_TRUE(store->ReadData(s));
+  EXPECT_EQ(store->GetRecordCount(), 32u);
+  HObject sender;
+  ImgPresetRecord back;
+  std::memcpy(back.bytes.data(), Fetch(sender, store, 12).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(back.ExamMode(), 4);
+  EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9);
+  EXPECT_EQ(back.Word(ImgPresetWord::kTic), 0) << "a value longer than its field was taken";
+  EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
+  EXPECT_EQ(back.Word((892 + 116 + 2 * 4 + 2) / 2), 5) << "C:IPData element 2";
+  EXPECT_EQ(back.Word((892 + 116) / 2), 0);
+  std::memcpy(back.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 3);
+  EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 9) << "the exam mode's fields are every probe's";
+  // A set that breaks off changes nothing.
+  const size_t whole = f.bytes.size();
+  f.bytes.resize(whole / 2);
+  auto* other = new HExamImgPresetServer(&node, 0, 1034);
+  HMemBuffer cut(IOB_READ, f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
+  ASSERT_TRUE(ReadPresetRecordHeader(cut, tag, length));
+  EXPECT_FALSE(other->ReadData(cut));
+  EXPECT_EQ(other->GetRecordCount(), 0u);
+  delete other;
   delete store;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/HMultiFrameFileChecker.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -143,6 +145,44 @@ TEST_F(DicomPictures, EverySyntaxOurCodersReadGivesTheFirstFrame) {
 // the viewer shows it as 24-bit pictures, the top eight stored bits in each
 // of the three bytes; a file that does not say what it stores, or 16-bit
 // samples of another kind, is not opened.
+// The thumbnails' clip checker: own cines and AVI clips by their names, a
+// DICOM file by the frames its data set holds; a single frame, a file that
+// is no data set and one that is not there are no clips.
+TEST_F(DicomPictures, TheClipCheckerCountsTheFramesOfADicomFile) {
+  dicomtest::InstallPlatform();
+  const auto write = [](const std::string& path, uint32_t frames) {
+    DcmToolkit::MakeDirectories(path.c_str());
+    DcmMWrite writer(path.c_str(), "1.2.840.10008.1.2.1",
+                     frames > 1 ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1");
+    std::unique_ptr<DcmDataset> ds(dicomtest::MakeUltrasoundImage(kH, kW, frames, false));
+    const size_t frameBytes = size_t(kW) * kH * 3;
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), static_cast<uint32_t>(frameBytes * frames)), true);
+    ASSERT_EQ(writer.Write(ds.get()), DCM_NORMAL);
+    const std::vector<uint8_t> frame(frameBytes, 77);
+    for (uint32_t f = 0; f < frames; ++f) ASSERT_EQ(writer.WriteFrame(frame.data()), DCM_NORMAL);
+    ASSERT_EQ(writer.Close(), DCM_NORMAL);
+  };
+  ASSERT_NO_FATAL_FAILURE(write("D:\\Dcm\\TWO.DCM", 2));
+  ASSERT_NO_FATAL_FAILURE(write("D:\\Dcm\\ONE.DCM", 1));
+  root.WriteFile("D:\\Dcm\\junk.dcm", "not a data set");
+  if (ProgramAvailable("dcmdump")) {
+    const ProgramResult dump = RunProgram({"dcmdump", root.Host("D:\\Dcm\\TWO.DCM")});
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    EXPECT_NE(dump.out.find("(0028,0008) IS [2]"), std::string::npos) << dump.out;
+  }
+  const struct {
+    const char* folder;
+    const char* name;
+    bool clip;
+  } files[] = {{"D:\\Dcm", "TWO.DCM", true},   {"D:\\Dcm\\", "two.dcm", true}, {"D:\\Dcm", "ONE.DCM", false},
+               {"D:\\Dcm", "junk.dcm", false}, {"D:\\Dcm", "gone.dcm", false}, {"D:\\Dcm", "CLIP.MFR", true},
+               {"D:\\Dcm", "clip.avi", true},  {"D:\\Dcm", "STILL.SFR", false}, {"D:\\Dcm", "pic.jpg", false}};
+  HMultiFrameFileCheckerImp& checker = HMultiFrameFileCheckerImp::Instance();
+  for (const auto& f : files)
+    EXPECT_EQ(checker.IsMultiFrame(f.folder, f.name), f.clip) << f.folder << " " << f.name;
+  EXPECT_FALSE(checker.IsMultiFrame("D:\\Dcm", nullptr));
+}
+
 TEST_F(DicomPictures, SixteenBitGreyOpensAsTwentyFourBitPictures) {
   if (!ProgramAvailable("dcmodify")) GTEST_SKIP() << "dcmodify is not installed";
   dicomtest::InstallPlatform();

@@ -197,9 +197,18 @@ TEST_F(Layout, TheTraceLeadsByItsRateButAStepMovesThePicture) {
     linked.Step(-1);
     EXPECT_EQ(b->GetCurrent(), want);
     EXPECT_EQ(ecg->GetCurrent(), (want - 1) * 100 + 1) << "the trace at the picture's stamp";
+    EXPECT_EQ(linked.GetDisplayCurrent(), want) << "the review counts the trace's records";
   }
   linked.Step(2);
   EXPECT_EQ(b->GetCurrent(), 9);
+  // What the review answers as its frame takes it back there (as an export
+  // does after walking the cine).
+  const int32_t saved = linked.GetDisplayCurrent();
+  linked.Step(-4);
+  ASSERT_NE(b->GetCurrent(), saved);
+  linked.GoTo(saved);
+  EXPECT_EQ(b->GetCurrent(), saved);
+  EXPECT_EQ(linked.GetDisplayFrameCount(), 10);
 }
 
 TEST_F(Linked, MarksStoreTheRangeForEveryLinkedKind) {

@@ -1,0 +1,30 @@
+#include "zivudid/component/dicom/dicomapp/src/HMultiFrameFileChecker.h"
+
+#include <string>
+
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+
+namespace {
+constexpr size_t kPathBytes = 256;
+// File types by extension: own cine, AVI clip, DICOM file.
+constexpr int32_t kOwnCine = 2, kAvi = 23, kDicom = 16;
+}  // namespace
+
+bool HMultiFrameFileCheckerImp::IsMultiFrame(const char* folder, const char* fileName) {
+  if (!fileName) return false;
+  const int32_t type = FileTypeOfPath(fileName);
+  if (type == kOwnCine || type == kAvi) return true;
+  if (type != kDicom) return false;
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  path += fileName;
+  if (path.size() >= kPathBytes) return false;
+  HDcmFile file;
+  return file.Read(path.c_str()) && file.IsCine();
+}
+
+HMultiFrameFileCheckerImp& HMultiFrameFileCheckerImp::Instance() {
+  static HMultiFrameFileCheckerImp checker;
+  return checker;
+}
