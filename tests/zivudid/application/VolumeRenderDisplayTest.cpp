@@ -1056,6 +1056,21 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // now about half as wide.
   EXPECT_GT(GreyLit(within), 0) << "no 3D view within the box";
   EXPECT_LT(GreyLit(within), GreyLit(whole) * 3 / 4) << "the narrower VOI shows as much of the volume";
+  // The capture parameters move on to the next volume's splay while the
+  // ROI is set again (the capture then lets the kept volume go): the
+  // volume's values shown again are still those it was captured with.
+  const int32_t splay = image->Proxy().GetCapturedSplayAngle();
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
+  roiAsker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 4, splay - 10);
+  ASSERT_EQ(roiAsker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 9, 0), splay - 10);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  EXPECT_EQ(image->Proxy().GetCapturedSplayAngle(), splay) << "the frozen volume took the next capture's splay";
+  EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(splay) + "\x0c"; }, 30))
+      << RenderParaLine(4);
+  roiAsker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 4, splay);
   // From the ROI reset, "Return to 3D/4D" unfreezes into the preview.
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();

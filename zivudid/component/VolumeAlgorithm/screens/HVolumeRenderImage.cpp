@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -1268,6 +1269,13 @@ void HVolumeRenderImage::QueryPara(HImgParaQuery* query) {
 
 void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
   if (!value) return;
+  // The whole set asked for: a copy of it into the asker's holder (the 4D
+  // cine keeps it beside the volume), given back as the whole record.
+  if (value->paraId == HImgIds::kWholeRecord) {
+    if (value->value)
+      *reinterpret_cast<std::shared_ptr<const void>*>(value->value) = std::make_shared<const HVolumeImgParaRec>(m_image);
+    return;
+  }
   HMessage record(this, GetObjectId(), value->paraId,
                   static_cast<uint16_t>((value->subCode & 0xFF) << 8 | VolumeParaOp::kQuery), value->value);
   if (Handle(record)) value->value = record.result;

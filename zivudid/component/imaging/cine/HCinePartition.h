@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -248,10 +249,18 @@ class H4DCinePartition : public HCinePartition {
   int32_t GetKindCode() const override { return HCineKind::kVolume; }
   float GetFramePeriod() const override { return m_record.volumeRate > 0 ? 1000.0f / m_record.volumeRate : 0.0f; }
   int32_t FillFrameTable(HCineFrameEntry*, int32_t) const override { return 0; }
+  // The image parameter set the volume was captured with, as the rendered
+  // image copied it (of that image's record type): a volume shown again
+  // frozen is described by it, whatever the capture parameters say by then.
+  void KeepImageSet(std::shared_ptr<const void> set) { m_imageSet = std::move(set); }
+  const void* GetImageSet() const { return m_imageSet.get(); }
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Volume; }
   int32_t Channel() const override { return 0; }
   bool RefreshesOn(int32_t, bool) const override { return false; }
   bool ResetsCineOn(int32_t id) const override;
+
+ private:
+  std::shared_ptr<const void> m_imageSet;
 };

@@ -8,6 +8,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -271,6 +273,7 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   ShowBPictures(false);
   ModeSteps::PlaceWindow(volume, "SingleBWin");
   volume->SetActive(true);
+  KeepOrShowCapturedSet(c);
   // The image lays its views out in the arrangement in force.
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 1);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
@@ -300,6 +303,28 @@ void HVolumeRenderDisplayMode::OnEnter(HNestedStateContext&) {
   if (!GetReviewFileState().IsReviewing()) ShowHelpBarPrompt(&c, Translate(kReturnHelp));
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, INPUT_MAIL_CLOSE);
   OpenPanel();
+}
+
+void HVolumeRenderDisplayMode::KeepOrShowCapturedSet(HDispModeContext& c) {
+  HModeCinePartition* part = Res().Get4DCinePartition();
+  auto* cine = part ? dynamic_cast<H4DCinePartition*>(part->GetBound()) : nullptr;
+  HImg* image = Res().GetVolumeRenderImg()->GetImage();
+  if (!cine || !image) return;
+  // Live, the image has just taken the capture's values: the cine keeps
+  // them beside the volume it records.
+  if (!c.IsFrozen()) {
+    std::shared_ptr<const void> set;
+    HImgParaValue asked{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+    image->GetParaValue(&asked);
+    cine->KeepImageSet(std::move(set));
+    return;
+  }
+  // Frozen, a swept volume is shown as it was captured, though the capture
+  // parameters may frame the next one by now; a hand's sweep is captured
+  // frozen and has no kept set of its own, nor has a file under review.
+  if (CaptureMode(c) == kFreehandCapture || GetReviewFileState().IsReviewing() || !cine->GetImageSet()) return;
+  HImgParaValue kept{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(cine->GetImageSet())};
+  image->SetParaValue(&kept);
 }
 
 void HVolumeRenderDisplayMode::ShowBPictures(bool shown) {

@@ -91,6 +91,9 @@ class HVolumeRenderDisplayMode : public HDispModeState {
   // The render panel (key pad, view finds) while the display lasts.
   void OpenPanel();
   void ClosePanel();
+  // Live entry: the 4D cine keeps the image parameter set of the capture;
+  // frozen entry: the kept set describes the volume shown again.
+  void KeepOrShowCapturedSet(HDispModeContext& context);
   // The B pictures on or off the screen, whose place the volume takes.
   void ShowBPictures(bool shown);
   HVolumeRenderAssembly::HPanel m_panel;
