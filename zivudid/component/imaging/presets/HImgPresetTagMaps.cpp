@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -320,7 +321,8 @@ void Fill(HTagUnitMap& map, const TagRow (&rows)[N], int32_t recordSize) {
 }  // namespace
 
 HTagItemMap::HTagItemMap(uint32_t tag, const char* name, int32_t kind) : m_kind(kind), m_tag(tag) {
-  if (name) std::strncpy(m_name.data(), name, m_name.size());
+  // Names are cut to the field without a terminating zero, as the file holds them.
+  if (name) std::memcpy(m_name.data(), name, std::min(std::strlen(name), m_name.size()));
 }
 
 const HTagItemMap* HTagArrayMap::FindElementItem(int32_t index, uint32_t tag, int32_t& offset, int32_t& width) const {
