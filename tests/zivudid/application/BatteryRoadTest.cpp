@@ -542,14 +542,20 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_GT(Lit(leftFrozen), windowPixels / 20);
   EXPECT_GT(Lit(rightFrozen), windowPixels / 20);
   EXPECT_NE(leftFrozen, rightFrozen);
-  bool leftStepped = false, rightStepped = false;
-  for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
-    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
-    Pump();
-    leftStepped = leftStepped || ScreenPixels(left) != leftFrozen;
-    rightStepped = rightStepped || ScreenPixels(right) != rightFrozen;
-  }
-  EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
+  // Trackball steps back through the loop until both windows have shown
+  // another frame than the ones given (at most eight steps): "11" when both
+  // moved, else which of left and right did.
+  const auto stepBothWindows = [&](const std::vector<uint32_t>& leftFrom, const std::vector<uint32_t>& rightFrom) {
+    bool leftStepped = false, rightStepped = false;
+    for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
+      asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+      Pump();
+      leftStepped = leftStepped || ScreenPixels(left) != leftFrom;
+      rightStepped = rightStepped || ScreenPixels(right) != rightFrom;
+    }
+    return std::string(leftStepped ? "1" : "0") + (rightStepped ? "1" : "0");
+  };
+  EXPECT_EQ(stepBothWindows(leftFrozen, rightFrozen), "11");
   // A still of the two triggers keeps the frame of each window, under the
   // stored-loop display's code.
   Pump();
@@ -632,14 +638,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
     rightOpened = ScreenPixels(right);
     return Lit(leftOpened) > windowPixels / 20 && Lit(rightOpened) > windowPixels / 20 && leftOpened != rightOpened;
   })) << Lit(ScreenPixels(left)) << " " << Lit(ScreenPixels(right)) << " of " << windowPixels;
-  leftStepped = rightStepped = false;
-  for (int32_t i = 0; i < 8 && !(leftStepped && rightStepped); ++i) {
-    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
-    Pump();
-    leftStepped = leftStepped || ScreenPixels(left) != leftOpened;
-    rightStepped = rightStepped || ScreenPixels(right) != rightOpened;
-  }
-  EXPECT_TRUE(leftStepped && rightStepped) << leftStepped << rightStepped;
+  EXPECT_EQ(stepBothWindows(leftOpened, rightOpened), "11");
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The other displays with an ECG strip run the trace in their own ECG
