@@ -39,7 +39,9 @@
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -110,6 +112,10 @@ constexpr int32_t kEcgLink = 3810;
 EcgBand EcgTrace(bool current = false) {
   EcgBand out;
   if (HBaseImgParam::GetEcgCount() == 0) return out;
+  // The time-line thread draws a frozen trace anew column by column, from
+  // its mailbox in order: once it has answered a request of nobody's, every
+  // redraw asked for before it stands whole on the screen.
+  HRealImgTool::SendToThreadWithin(GetImgWindow(IMG_WINDOW_TIMELINE), 0, 99, 0, 500, nullptr);
   out.band = HRealEcgImg::BandOf(current ? HBaseImgParam::GetInstance()->GetCurEcgSn() : HBaseImgParam::GetEcgSn(0));
   const int32_t w = out.band.right - out.band.left, h = out.band.bottom - out.band.top;
   if (w <= 0 || h <= 0) return out;
@@ -358,7 +364,15 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // band's highest row stands half way down the ECG window less half a band,
   // the same trace drawn there again with its mark; back at 0, at the foot.
   const int32_t halfWay = firstEcg->GetRectY() + (firstEcg->GetRectHeight() - 1) / 2 - 68 - 4;
-  const EcgBand atFoot = EcgTrace();
+  // What the steps compare with: the trace shown again once the loop's
+  // passes leave it as it was.
+  EcgBand atFoot = EcgTrace();
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand b = EcgTrace();
+    const bool steady = b.pixels == atFoot.pixels;
+    atFoot = b;
+    return steady;
+  })) << "the trace shown again does not settle";
   ASSERT_LT(halfWay, atFoot.band.top - 100);
   const auto ecgPosition = [&asker] { return asker.SendMail(kEcgLink, HEcgWinPos::kMailId, ParaOp::kQuery, 0); };
   ASSERT_EQ(ecgPosition(), 0);
