@@ -1048,7 +1048,26 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
     if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
     return;
   }
-  m_image.Store(value->paraId, value->value);
+  if (m_image.Store(value->paraId, value->value)) ApplyImagePara(value->paraId);
+}
+
+void HVolumeRenderImage::ApplyImagePara(int32_t id) {
+  const HVolumeImgParaRec& r = m_image;
+  switch (id) {
+    case 2196: m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; }); break;
+    case 2155:
+    case 2156:
+    case 2197:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.setting6 = static_cast<float>(r.capturedSplay); });
+      break;
+    case 2198:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) {
+        d.setting3 = r.capturedQuality;
+        d.factor3 = 1.0F;
+      });
+      break;
+    default: break;
+  }
 }
 
 void HVolumeRenderImage::ResetParameters() {

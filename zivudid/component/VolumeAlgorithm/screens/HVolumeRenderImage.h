@@ -585,6 +585,8 @@ class HVolumeRenderImage : public HImg {
   // The captured values into the facade's current volume data, the scan's
   // only when the record knows it; no render is started.
   void PushImageGeometry();
+  // One captured value, stored by id, into the description.
+  void ApplyImagePara(int32_t id);
   // The render geometry read and handed to the imaging core.
   HVolumeRenderGeometry SendRenderGeometry();
   const HVolumeImgParaRec& ImageRecord() const { return m_image; }

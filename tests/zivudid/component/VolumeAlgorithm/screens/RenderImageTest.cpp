@@ -1003,6 +1003,13 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   EXPECT_FLOAT_EQ(d.setting6, 50.0F);
   EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
   EXPECT_EQ(d.setting5, 1);
+  // One value at a time goes into the description too.
+  HImgParaValue angle{2197, 0, 40}, swept{2198, 0, 4}, captured{2196, 0, 1};
+  for (HImgParaValue* v : {&captured, &swept, &angle}) image.SetParaValue(v);
+  d = vr.CurrentData().CopyData();
+  EXPECT_EQ(d.captureMode, 1);
+  EXPECT_EQ(d.setting3, 4);
+  EXPECT_FLOAT_EQ(d.setting6, 40.0F);
   image.ApplyActive(false);
 
   image.StopRendering();
@@ -1010,7 +1017,7 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   ASSERT_EQ(core.commands.size(), 1u) << "the start's fit";
   HVolumeRenderGeometry now;
   EXPECT_EQ(core.commands.back(), vr.GetRenderGeometry(now));
-  EXPECT_EQ(core.commands.back().kind, 2);
+  EXPECT_EQ(core.commands.back().kind, 1);
   Mail(VolumeRenderMail::kCoordinateReset, VolumeParaOp::kSet, -1);
   EXPECT_EQ(core.commands.size(), 2u) << "the refit";
   engine->voxelMm = 0.4F;
