@@ -35,6 +35,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -419,6 +420,16 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_GT(voxel, 0.1F);
     EXPECT_FLOAT_EQ(image->Proxy().GetViewScale(3), voxel / image->Scene().zoom);
     EXPECT_FLOAT_EQ(c->Axis()->PixelMm(), image->Proxy().GetViewScale(3));
+    // The scale is read from the render geometry the imaging core was just
+    // told: the sweep as captured, the engine's voxel.
+    const auto* core = dynamic_cast<const HVolumeCaptureFrontEnd*>(IVolumeRenderInterface::GetInstance().ImagingCore());
+    ASSERT_NE(core, nullptr) << "no imaging core in the volume facade";
+    const HVolumeRenderGeometry& told = core->State().geometry;
+    EXPECT_FLOAT_EQ(told.voxelMm, voxel);
+    EXPECT_EQ(told.kind, image->Proxy().GetCaptureMode());
+    EXPECT_FLOAT_EQ(told.sweep, static_cast<float>(image->Proxy().GetCapturedSplayAngle()));
+    EXPECT_FLOAT_EQ(told.sampleMm, 0.15F);
+    EXPECT_FLOAT_EQ(told.lineSpacing, 0.5F);
     const HVerticalAxis& axis = *c->Axis()->GetAxis();
     ASSERT_TRUE(axis.IsShownFlag());
     EXPECT_EQ(axis.GetLine(), c->GetX());
@@ -988,6 +999,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   EXPECT_TRUE(Eventually([&] { return Area() == nullptr; }, 30)) << "the values stayed after the preview";
   EXPECT_EQ(ProbeRegister(10), 25u | 4u << 8) << "the sweep's splay and quality";
+  EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A 25\x0c"; }, 30)) << RenderParaLine(4);
   // The render display's threshold and transparency keys follow the
   // rendered volume's texture mode and set.
   constexpr int32_t kThreshold = 53608, kTransparency = 53610;
@@ -1014,6 +1026,10 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_EQ(Mode(), 0x7000);
   std::vector<uint32_t> whole;
   ASSERT_TRUE(StillVolume(whole, 120)) << "no still volume";
+  // The preview came back with the static default package: the render
+  // display shows the splay the probe swept.
+  const uint32_t sweptSplay = ProbeRegister(10) & 0xFF;
+  EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c");
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   // "ReSet ROI": the frozen B picture the volume was taken over, with the

@@ -1,6 +1,7 @@
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 
 #include "zivudid/component/VolumeImaging/HActiveVolume.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 
 HVolumeDescription HCurrentVolumeData::CopyData() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -43,4 +44,14 @@ void HCurrentVolumeData::SendTo(IActiveVolume& volume, HVolumeRenderArguments* a
     m_dataChanged = m_frameStatusChanged = m_third = m_fourth = 0;
   }
   volume.UpdateVolume(block, arguments);
+}
+
+void HVolumeScanGeometry::WriteTo(HVolumeDescription& d) const {
+  d.setting1 = probeType;
+  d.setting5 = probeType == 0 ? 1 : 0;
+  d.factor1 = sampleMm;
+  d.factor2 = apexRadiusMm;
+  d.angle = lineSpacing;
+  d.setting8 = motorCentreHundredths;
+  d.setting9 = motorRadiusMm;
 }

@@ -144,6 +144,24 @@ void HVolumeRenderEngineAdapter::SetRenderParameters(int32_t way, const HVolumeR
   m_block = block;
 }
 
+HVolumeRenderGeometry& HVolumeRenderEngineAdapter::GetRenderGeometry(HVolumeRenderGeometry& out,
+                                                                     const HVolumeRenderGeometryInputs& in,
+                                                                     float voxelMm) {
+  out.kind = in.kind;
+  out.shape = (in.linear ? HVolumeRenderGeometry::kLinear : 0) | (in.sweptByRange ? HVolumeRenderGeometry::kSweptByRange : 0);
+  std::copy(std::begin(in.clip), std::end(in.clip), out.clip);
+  out.sweep = in.sweep;
+  out.voxelMm = std::isfinite(voxelMm) && voxelMm > 0.0F ? in.unit * voxelMm : 0.0F;
+  out.apexRadiusMm = in.factor2;
+  out.lineSpacing = in.angle;
+  out.sampleMm = in.factor1;
+  out.volumeValue = in.setting7;
+  out.quality = in.quality;
+  out.modeFloat = in.modeFloat;
+  out.index = in.modeInt;
+  return out;
+}
+
 HVolumeAcquisition AcquisitionOf(const HVolumeDescription& d) {
   HVolumeAcquisition a;
   a.lineKind = d.setting1 == 0 ? HVolumeAcquisition::kLinear : HVolumeAcquisition::kFan;

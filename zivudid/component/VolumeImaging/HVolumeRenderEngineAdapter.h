@@ -12,6 +12,7 @@
 #include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 #include "zivudid/component/VolumeImaging/HVolumeSceneModel.h"
 
 // The render parameter block: the render type, then Param1 to Param8.
@@ -48,6 +49,11 @@ class HVolumeRenderEngineAdapter {
   static void BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source, const float p[7],
                               float a, float b);
   void SetRenderParameters(int32_t way, const HVolumeRenderParameters& block);
+  // The render geometry of the composed inputs: the two shape flags folded
+  // into one word, the unit scaled by the millimetres one voxel of the
+  // engine's volume spans (0 without a volume).
+  static HVolumeRenderGeometry& GetRenderGeometry(HVolumeRenderGeometry& out, const HVolumeRenderGeometryInputs& in,
+                                                  float voxelMm);
   // Resamples a gathered volume (modes 0 and 1) with the descriptor's
   // acquisition values; false (the old volume stays) when they do not fit.
   bool LoadVolumeData(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);

@@ -1,5 +1,8 @@
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "pal/HLog.h"
 
 HVolumeImaging::HVolumeImaging(std::unique_ptr<IActiveVolume> volume)
@@ -256,6 +259,32 @@ void IVolumeRenderInterface::GetCutHistory(int32_t* count, int32_t* position) {
 float IVolumeRenderInterface::VoxelSizeMm() {
   IActiveVolume* v = Volume();
   return v ? v->VoxelSizeMm() : 0.0F;
+}
+
+HVolumeRenderGeometry& IVolumeRenderInterface::GetRenderGeometry(HVolumeRenderGeometry& out) {
+  const HVolumeDescription d = m_data.CopyData();
+  const int32_t mode = d.captureMode;
+  HVolumeRenderGeometryInputs in;
+  in.kind = mode >= 0 && mode <= 2 ? mode : 0;
+  in.linear = d.setting1 == 0 ? 1 : 0;
+  in.sweptByRange = mode == 2 && d.setting2 == 0 ? 1 : 0;
+  std::copy(std::begin(d.clip), std::end(d.clip), in.clip);
+  if (mode == 0 || mode == 1)
+    in.sweep = d.setting6;
+  else if (mode == 2)
+    in.sweep = d.setting2 == 0 ? d.sweepRange : d.sweepAngle;
+  in.factor2 = d.factor2;
+  in.angle = d.angle;
+  in.factor1 = d.factor1;
+  in.setting7 = d.setting7;
+  in.quality = m_pod.GetQualityParameter(mode, mode == 2 ? d.qualityLevel : d.setting3);
+  in.modeFloat = m_pod.GetModeFloatParameter(mode);
+  in.modeInt = m_pod.GetModeIntParameter(mode);
+  return HVolumeRenderEngineAdapter::GetRenderGeometry(out, in, VoxelSizeMm());
+}
+
+void IVolumeRenderInterface::SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) {
+  if (IVolumeImagingCore* core = m_core.load()) core->SendRenderGeometryCommand(geometry);
 }
 
 void IVolumeRenderInterface::BuildPseudoColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,

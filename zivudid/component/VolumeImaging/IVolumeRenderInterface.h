@@ -4,6 +4,7 @@
 // the active volume on its thread. Changes are batched between BeginUpdate
 // and EndUpdate into one render; every decision to render is taken under
 // the imaging lock and the post happens after it is left.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 
 class HVolumeImaging {
@@ -113,6 +115,14 @@ class IVolumeRenderInterface {
   // Millimetres one voxel of the rendered volume spans (0 before the engine
   // holds one); it does not wait for the engine.
   float VoxelSizeMm();
+  // The render geometry of the current volume data and the pod, with the
+  // engine's voxel size; returns out.
+  HVolumeRenderGeometry& GetRenderGeometry(HVolumeRenderGeometry& out);
+  // The imaging core the program installs (none: nothing takes the
+  // commands, no scan is known).
+  void SetImagingCore(IVolumeImagingCore* core) { m_core.store(core); }
+  IVolumeImagingCore* ImagingCore() const { return m_core.load(); }
+  void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry);
   // The engine's volume for an image file, and back from one (kept until
   // the volume runs when it does not yet).
   void GetVolumeRawData(HVolumeRawData& out);
@@ -134,4 +144,5 @@ class IVolumeRenderInterface {
   HVolumeRoi m_roi;
   HVolumeRectF m_clip;
   HVolumeEngineBlock m_engineBlock;
+  std::atomic<IVolumeImagingCore*> m_core{nullptr};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "VolumeFixture.h"
 #include "support/LogCapture.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
@@ -111,6 +113,56 @@ TEST_F(Facade, RendersAreDroppedWhileTheVolumeDoesNotRunAndTheFlagsWait) {
 
 // An image file's raw data loaded before the volume runs is shown once the
 // volume runs and a renderable status arrives, and saving gives it back.
+// The render geometry is the current volume data as the engine takes it:
+// the sweep by the capture mode, the two shape flags in one word, and the
+// engine's voxel size (0 before it holds a volume); the imaging core gets
+// what it is handed, and nothing is lost without one.
+TEST_F(Facade, TheRenderGeometryFollowsTheCaptureModeAndReachesTheImagingCore) {
+  struct Core : IVolumeImagingCore {
+    std::vector<HVolumeRenderGeometry> commands;
+    void SendRenderGeometryCommand(const HVolumeRenderGeometry& g) override { commands.push_back(g); }
+    bool GetScanGeometry(HVolumeScanGeometry&) override { return false; }
+  };
+  struct Case {
+    int32_t mode, setting1, setting2;
+    int32_t kind, shape;
+    float sweep;
+  } cases[] = {{0, 1, 1, 0, 0, 45.0F},
+               {1, 0, 1, 1, HVolumeRenderGeometry::kLinear, 45.0F},
+               {2, 1, 0, 2, HVolumeRenderGeometry::kSweptByRange, 120.0F},
+               {2, 0, 1, 2, HVolumeRenderGeometry::kLinear, 30.0F},
+               {5, 1, 0, 0, 0, 0.0F},
+               {-1, 1, 1, 0, 0, 0.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", setting 1 " << c.setting1 << ", setting 2 " << c.setting2);
+    vr.CurrentData().Change([&](HVolumeDescription& d) {
+      d.captureMode = c.mode, d.setting1 = c.setting1, d.setting2 = c.setting2;
+      d.setting6 = 45.0F, d.sweepRange = 120.0F, d.sweepAngle = 30.0F;
+      d.clip[0] = 3, d.clip[1] = 90, d.clip[2] = 20, d.clip[3] = 400;
+      d.factor1 = 0.15F, d.factor2 = 40.0F, d.angle = 0.5F, d.setting7 = 20.84F;
+    });
+    HVolumeRenderGeometry g;
+    EXPECT_EQ(&vr.GetRenderGeometry(g), &g);
+    EXPECT_EQ(g.kind, c.kind);
+    EXPECT_EQ(g.shape, c.shape);
+    EXPECT_FLOAT_EQ(g.sweep, c.sweep);
+    EXPECT_EQ(std::vector<int32_t>(g.clip, g.clip + 4), (std::vector<int32_t>{3, 90, 20, 400}));
+    EXPECT_FLOAT_EQ(g.sampleMm, 0.15F);
+    EXPECT_FLOAT_EQ(g.apexRadiusMm, 40.0F);
+    EXPECT_FLOAT_EQ(g.lineSpacing, 0.5F);
+    EXPECT_FLOAT_EQ(g.volumeValue, 20.84F);
+    EXPECT_FLOAT_EQ(g.voxelMm, 0.0F) << "no volume in the engine";
+  }
+  HVolumeRenderGeometry g;
+  vr.SendRenderGeometryCommand(vr.GetRenderGeometry(g));
+  Core core;
+  vr.SetImagingCore(&core);
+  vr.SendRenderGeometryCommand(g);
+  ASSERT_EQ(core.commands.size(), 1u);
+  EXPECT_EQ(core.commands[0], g);
+  vr.SetImagingCore(nullptr);
+}
+
 TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStatus) {
   RecordingSurface surface;
   IVolumeSurface* previous = InstallVolumeSurface(&surface);
@@ -151,6 +203,8 @@ TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStat
     // after its last signals: the raw data's voxels.
     EXPECT_GT(vr.VoxelSizeMm(), 0.0F);
     EXPECT_FLOAT_EQ(vr.VoxelSizeMm(), source.GridCopy().spacingMm[1]);
+    HVolumeRenderGeometry geometry;
+    EXPECT_FLOAT_EQ(vr.GetRenderGeometry(geometry).voxelMm, vr.VoxelSizeMm()) << "the engine's voxel in the geometry";
     std::lock_guard<std::mutex> g(surface.lock);
     ASSERT_EQ(surface.byLeft.count(0), 1u) << "port 0 was presented";
     EXPECT_EQ(surface.byLeft[0].size(), 1200u);

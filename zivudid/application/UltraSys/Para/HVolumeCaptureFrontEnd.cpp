@@ -25,15 +25,7 @@ bool IsVolumeScanMode(int32_t mode) { return mode == 14 || mode == 15; }
 // apart from a virtual apex 40 mm behind the face, samples 0.15 mm apart,
 // the motor axis 25 mm behind the face and the plane straight down at motor
 // count 0x2000 of 0.01 degrees.
-struct HVolumeProbeGeometry {
-  int32_t fan = 1;
-  float lineSpacing = 0.5F;
-  float sampleMm = 0.15F;
-  float apexRadiusMm = 40.0F;
-  float motorRadiusMm = 25.0F;
-  int32_t centreHundredths = 0x2000;
-};
-constexpr HVolumeProbeGeometry kVolumeProbeGeometry{};
+constexpr HVolumeScanGeometry kVolumeProbeGeometry{1, 0.5F, 0.15F, 40.0F, 0x2000, 25.0F};
 
 void LogClosed(const HImgDef::VolumeInfo& v) {
   char line[96];
@@ -42,7 +34,25 @@ void LogClosed(const HImgDef::VolumeInfo& v) {
 }
 }  // namespace
 
-HVolumeCaptureFrontEnd::~HVolumeCaptureFrontEnd() { ProgramVolumeCollector().SetListener(LogClosed); }
+HVolumeCaptureFrontEnd::HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {
+  m_volume.SetImagingCore(this);
+}
+
+HVolumeCaptureFrontEnd::~HVolumeCaptureFrontEnd() {
+  if (m_volume.ImagingCore() == this) m_volume.SetImagingCore(nullptr);
+  ProgramVolumeCollector().SetListener(LogClosed);
+}
+
+void HVolumeCaptureFrontEnd::SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) {
+  m_state.geometry = geometry;
+  ++m_state.geometryCommands;
+}
+
+bool HVolumeCaptureFrontEnd::GetScanGeometry(HVolumeScanGeometry& out) {
+  if (!IsVolumeScanMode(m_scanMode)) return false;
+  out = kVolumeProbeGeometry;
+  return true;
+}
 
 void HVolumeCaptureFrontEnd::DescribeVolume() {
   const int32_t mode = m_scanMode == 15 ? 1 : 0;
@@ -52,15 +62,9 @@ void HVolumeCaptureFrontEnd::DescribeVolume() {
   m_volume.ResetVolume();
   m_volume.CurrentData().ResetFrameStatus();
   m_volume.CurrentData().Change([mode, splay](HVolumeDescription& d) {
-    const HVolumeProbeGeometry& g = kVolumeProbeGeometry;
     d.captureMode = mode;
-    d.setting1 = g.fan;
-    d.angle = g.lineSpacing;
-    d.factor1 = g.sampleMm;
-    d.factor2 = g.apexRadiusMm;
+    kVolumeProbeGeometry.WriteTo(d);
     d.setting6 = static_cast<float>(splay);
-    d.setting8 = g.centreHundredths;
-    d.setting9 = g.motorRadiusMm;
   });
   // Called on the read thread: the facade takes its own lock.
   IVolumeRenderInterface* volume = &m_volume;

@@ -13,6 +13,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 
 class IVolumeRenderInterface;
 
@@ -23,9 +24,13 @@ struct HVolumeAcquisitionState {
   int32_t quality = 0;
   int32_t framesPerSweep = 61;
   bool setUp = false;
+  // The render geometry the last command 0x40 carried, and how many came.
+  HVolumeRenderGeometry geometry;
+  int32_t geometryCommands = 0;
 };
 
-class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
+// Installed in the volume facade as its imaging core while it lives.
+class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd, public IVolumeImagingCore {
  public:
   // Slices of one sweep by scan quality (low 2 to high 2), and the time of
   // one line of the volume probe's sweep.
@@ -36,7 +41,7 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   static constexpr int32_t kLastLine = kSweepLines - 1;
   static constexpr int32_t kLastSample = HVolumeSweepSlice::kSamples - 1;
 
-  explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {}
+  explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume);
   // The program's collector no longer reports to this front end's volume.
   ~HVolumeCaptureFrontEnd() override;
 
@@ -63,6 +68,10 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   void AxialRangeToSamples(float top, float bottom, int32_t& first, int32_t& last) override;
   // The probe data holds no render-engine configuration.
   bool BuildVolumeEngineConfig(std::vector<uint8_t>&) override { return false; }
+
+  void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) override;
+  // The mechanical volume probe's sweep while a volume scan mode is set.
+  bool GetScanGeometry(HVolumeScanGeometry& out) override;
 
   const HVolumeAcquisitionState& State() const { return m_state; }
   // The sweep period of a quality, in microseconds.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace VolumeGeometryMail {
@@ -83,10 +84,11 @@ class HVolumeSceneAlgorithm {
   // down and depth axes (zero for a view the scene does not show).
   virtual std::array<float, 3> GetViewUnitSize(int32_t view) const = 0;
   // A tenth of a millimetre for each pixel of the render views, as the
-  // scene draws the volume the engine holds; 0 while it holds none or the
-  // scene has no size. factor: the capture's depth scale (unused here:
-  // the engine's voxels carry their own size).
-  virtual float GetRenderScale(float factor) const {
+  // scene draws the volume of the render geometry; 0 while the engine holds
+  // none or the scene has no size. factor: the capture's depth scale
+  // (unused here: the geometry carries the engine's voxel size).
+  virtual float GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const {
+    (void)geometry;
     (void)factor;
     return 0.0F;
   }

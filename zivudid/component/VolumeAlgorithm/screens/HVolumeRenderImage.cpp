@@ -512,7 +512,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sectionFrame = new HVolumeSectionFrame(this, *m_coords[2], m_model);
   m_proxy.SetSceneModel(&m_model);
   m_proxy.SetSceneAlgorithm(&m_sceneAlgm);
-  m_proxy.SetVolumeData(&m_facade.CurrentData());
+  m_proxy.SetVolumeFacade(&m_facade);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -764,11 +764,11 @@ std::array<float, 3> HVolumeRenderImage::HScene::GetViewUnitSize(int32_t view) c
   return {u, u, u};
 }
 
-float HVolumeRenderImage::HScene::GetRenderScale(float factor) const {
+float HVolumeRenderImage::HScene::GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const {
   (void)factor;
   // A pixel of every port looks at 1 / zoom voxels.
   const float zoom = m_image.m_model.Scene().zoom;
-  const float voxel = m_image.m_facade.VoxelSizeMm();
+  const float voxel = geometry.voxelMm;
   return zoom > 0.0F && voxel > 0.0F ? voxel / zoom * 10.0F : 0.0F;
 }
 
@@ -828,6 +828,7 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
 
 void HVolumeRenderImage::RefitView() {
   m_facade.BeginUpdate();
+  SendRenderGeometry();
   m_zoom->Set(100);
   // A direction applied again is a fresh look from there: no turn on top.
   SetViewDirection(m_direction->Value(), m_direction->Rotation().Value());
@@ -899,6 +900,9 @@ void HVolumeRenderImage::StartRendering() {
   m_rendering = true;
   m_facade.StartVolume();
   m_facade.BeginUpdate();
+  // The scene is fitted to the volume as the imaging core is told it was
+  // captured.
+  SendRenderGeometry();
   ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
@@ -990,7 +994,31 @@ void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
   m_facade.EndUpdate();
 }
 
-void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) { m_image = set; }
+void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
+  m_image = set;
+  PushImageGeometry();
+}
+
+void HVolumeRenderImage::PushImageGeometry() {
+  const HVolumeImgParaRec& r = m_image;
+  const int32_t sweepType = m_rec.sweepType;
+  m_facade.CurrentData().Change([&r, sweepType](HVolumeDescription& d) {
+    d.setting3 = r.capturedQuality;
+    d.captureMode = r.dataCaptureMode;
+    d.setting2 = r.dataCaptureMode == VolumeRenderMail::kFreehandCapture ? sweepType : 1;
+    if (r.scan.IsKnown()) r.scan.WriteTo(d);
+    d.setting6 = static_cast<float>(r.capturedSplay);
+    d.setting7 = r.frontEndVolume;
+    d.factor3 = 1.0F;
+  });
+}
+
+HVolumeRenderGeometry HVolumeRenderImage::SendRenderGeometry() {
+  HVolumeRenderGeometry geometry;
+  m_facade.GetRenderGeometry(geometry);
+  m_facade.SendRenderGeometryCommand(geometry);
+  return geometry;
+}
 
 void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
   constexpr uint16_t kQuery = VolumeParaOp::kQuery;
@@ -1002,6 +1030,8 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
                   {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, &out.capturedQuality}};
   for (const auto& v : captured)
     if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
+  HVolumeScanGeometry scan;
+  if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) out.scan = scan;
 }
 
 void HVolumeRenderImage::ResetImage() {
@@ -1018,7 +1048,26 @@ void HVolumeRenderImage::SetParaValue(HImgParaValue* value) {
     if (value->value) ApplyImageParaSet(*reinterpret_cast<const HVolumeImgParaRec*>(value->value));
     return;
   }
-  m_image.Store(value->paraId, value->value);
+  if (m_image.Store(value->paraId, value->value)) ApplyImagePara(value->paraId);
+}
+
+void HVolumeRenderImage::ApplyImagePara(int32_t id) {
+  const HVolumeImgParaRec& r = m_image;
+  switch (id) {
+    case 2196: m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.captureMode = r.dataCaptureMode; }); break;
+    case 2155:
+    case 2156:
+    case 2197:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) { d.setting6 = static_cast<float>(r.capturedSplay); });
+      break;
+    case 2198:
+      m_facade.CurrentData().Change([&r](HVolumeDescription& d) {
+        d.setting3 = r.capturedQuality;
+        d.factor3 = 1.0F;
+      });
+      break;
+    default: break;
+  }
 }
 
 void HVolumeRenderImage::ResetParameters() {
@@ -1167,7 +1216,10 @@ bool HVolumeRenderImage::Route(HMessage& record) {
 bool HVolumeRenderImage::Handle(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
-    case kStartRendering: StartRendering(); return true;
+    case kStartRendering:
+      PushImageGeometry();
+      StartRendering();
+      return true;
     case kStopRendering: StopRendering(); return true;
     case kSnapshotScene: SnapshotScene(); return true;
     case kRestoreScene: RestoreScene(record.data != 0); return true;
@@ -1311,12 +1363,18 @@ void HVolumeRenderImgQueryProxy::GetViewUnitSize(float (&out)[3], int32_t view) 
 
 float HVolumeRenderImgQueryProxy::GetViewScale(int32_t view) const {
   (void)view;
-  return m_scene ? m_scene->GetRenderScale(GetScaleProduct()) / 10.0F : 0.0F;
+  if (!m_scene || !m_facade) return 0.0F;
+  HVolumeRenderGeometry geometry;
+  m_facade->GetRenderGeometry(geometry);
+  m_facade->SendRenderGeometryCommand(geometry);
+  return m_scene->GetRenderScale(geometry, m_facade->CurrentData().CopyData().factor2) / 10.0F;
 }
 
-float HVolumeRenderImgQueryProxy::GetScaleProduct() const { return m_data ? m_data->CopyData().factor1 : 0.0F; }
+float HVolumeRenderImgQueryProxy::GetScaleProduct() const {
+  return m_facade ? m_facade->CurrentData().CopyData().factor1 : 0.0F;
+}
 
-float HVolumeRenderImgQueryProxy::GetBFloat() const { return m_data ? m_data->CopyData().angle : 0.0F; }
+float HVolumeRenderImgQueryProxy::GetBFloat() const { return m_facade ? m_facade->CurrentData().CopyData().angle : 0.0F; }
 
 bool HVolumeRenderImgQueryProxy::SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const {
   if (view < 1 || view > 3 || !m_scene) return false;

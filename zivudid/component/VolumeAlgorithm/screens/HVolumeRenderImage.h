@@ -156,6 +156,9 @@ class I3DPseudoColor : public HObject {
 struct HVolumeImgParaRec {
   float frontEndVolume = 20.84F;
   int32_t capturedSplay = 0, capturedQuality = 0, dataCaptureMode = 0;
+  // The scan the volume was swept with, as the imaging core knew it; not
+  // part of a file's record (a file's volume keeps its own voxel sizes).
+  HVolumeScanGeometry scan;
   int32_t value2155 = 0, value2156 = 0;
   float value2164 = 0.0F;
   // 2001's two halves, and the first and last sample 1967 gave.
@@ -496,7 +499,8 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   // of the lines (degrees across a fan, millimetres along a linear array).
   float GetScaleProduct() const;
   float GetBFloat() const;
-  void SetVolumeData(HCurrentVolumeData* data) { m_data = data; }
+  // The facade whose current volume data and render geometry answer here.
+  void SetVolumeFacade(IVolumeRenderInterface* facade) { m_facade = facade; }
   // In the view of a section (1 to 3): where the other two sections cross
   // it, and the VOI's rectangle {left, top, right, bottom}, in the view's
   // own pixels. False, the record zeroed, for another view or while the
@@ -515,7 +519,7 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   const HVolumeCutHistory* m_cut = nullptr;
   const HVolumeSceneModel* m_model = nullptr;
   const HVolumeSceneAlgorithm* m_scene = nullptr;
-  HCurrentVolumeData* m_data = nullptr;
+  IVolumeRenderInterface* m_facade = nullptr;
   // The view's width, height and unit for a section view (false otherwise).
   bool SectionView(int32_t view, int32_t& width, int32_t& height, float& unit) const;
 };
@@ -578,6 +582,13 @@ class HVolumeRenderImage : public HImg {
   // stays as it was).
   void ApplyImageParaSet(const HVolumeImgParaRec& set);
   void FillFromSystem(HVolumeImgParaRec& out);
+  // The captured values into the facade's current volume data, the scan's
+  // only when the record knows it; no render is started.
+  void PushImageGeometry();
+  // One captured value, stored by id, into the description.
+  void ApplyImagePara(int32_t id);
+  // The render geometry read and handed to the imaging core.
+  HVolumeRenderGeometry SendRenderGeometry();
   const HVolumeImgParaRec& ImageRecord() const { return m_image; }
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
@@ -663,7 +674,7 @@ class HVolumeRenderImage : public HImg {
     void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) override;
     void SetVoiSectionState(int32_t state) override { m_voiSectionState = state; }
     std::array<float, 3> GetViewUnitSize(int32_t view) const override;
-    float GetRenderScale(float factor) const override;
+    float GetRenderScale(const HVolumeRenderGeometry& geometry, float factor) const override;
     int32_t VoiSectionState() const { return m_voiSectionState; }
 
    private:

@@ -959,6 +959,74 @@ TEST_F(RenderImage, TheCapturedValuesComeFromTheCaptureParametersAndFromAHandedS
   EXPECT_EQ(proxy.GetZoom(), 100);
 }
 
+// The captured values describe the volume to the engine: the scan as the
+// imaging core knew it when the volume was shown (a set without one leaves
+// the scan described), the splay, quality and mode from the set. The fit at
+// the start, a refit and each scale read the render geometry and hand it to
+// the imaging core.
+TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore) {
+  struct Core : IVolumeImagingCore {
+    std::vector<HVolumeRenderGeometry> commands;
+    HVolumeScanGeometry scan{0, 0.3F, 0.2F, 0.0F, 100, 5.0F};
+    void SendRenderGeometryCommand(const HVolumeRenderGeometry& g) override { commands.push_back(g); }
+    bool GetScanGeometry(HVolumeScanGeometry& out) override {
+      out = scan;
+      return true;
+    }
+  } core;
+  vr.SetImagingCore(&core);
+  CaptureValue mode(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 0);
+  CaptureValue splay(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 35);
+  CaptureValue quality(VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 3);
+  image.ApplyActive(true);
+  HVolumeDescription d = vr.CurrentData().CopyData();
+  EXPECT_EQ(d.captureMode, 0);
+  EXPECT_EQ(d.setting3, 3);
+  EXPECT_FLOAT_EQ(d.setting6, 35.0F);
+  EXPECT_EQ(d.setting2, 1) << "a swept volume";
+  EXPECT_EQ(d.setting1, 0);
+  EXPECT_EQ(d.setting5, 1) << "lines side by side";
+  EXPECT_FLOAT_EQ(d.factor1, 0.2F);
+  EXPECT_FLOAT_EQ(d.angle, 0.3F);
+  EXPECT_EQ(d.setting8, 100);
+  EXPECT_FLOAT_EQ(d.setting9, 5.0F);
+  EXPECT_FLOAT_EQ(d.setting7, 20.84F);
+  EXPECT_FLOAT_EQ(d.factor3, 1.0F);
+
+  HVolumeImgParaRec set;
+  set.dataCaptureMode = 2, set.capturedSplay = 50, set.capturedQuality = 1;
+  HImgParaValue whole{HImgIds::kWholeRecord, 0, reinterpret_cast<intptr_t>(&set)};
+  image.SetParaValue(&whole);
+  d = vr.CurrentData().CopyData();
+  EXPECT_EQ(d.captureMode, 2);
+  EXPECT_EQ(d.setting2, image.Proxy().GetSweepType()) << "a hand's sweep takes its shape";
+  EXPECT_FLOAT_EQ(d.setting6, 50.0F);
+  EXPECT_FLOAT_EQ(d.factor1, 0.2F) << "a set without a scan left the scan described";
+  EXPECT_EQ(d.setting5, 1);
+  // One value at a time goes into the description too.
+  HImgParaValue angle{2197, 0, 40}, swept{2198, 0, 4}, captured{2196, 0, 1};
+  for (HImgParaValue* v : {&captured, &swept, &angle}) image.SetParaValue(v);
+  d = vr.CurrentData().CopyData();
+  EXPECT_EQ(d.captureMode, 1);
+  EXPECT_EQ(d.setting3, 4);
+  EXPECT_FLOAT_EQ(d.setting6, 40.0F);
+  image.ApplyActive(false);
+
+  image.StopRendering();
+  image.StartRendering();
+  ASSERT_EQ(core.commands.size(), 1u) << "the start's fit";
+  HVolumeRenderGeometry now;
+  EXPECT_EQ(core.commands.back(), vr.GetRenderGeometry(now));
+  EXPECT_EQ(core.commands.back().kind, 1);
+  Mail(VolumeRenderMail::kCoordinateReset, VolumeParaOp::kSet, -1);
+  EXPECT_EQ(core.commands.size(), 2u) << "the refit";
+  engine->voxelMm = 0.4F;
+  EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(0), 0.4F);
+  ASSERT_EQ(core.commands.size(), 3u) << "the scale";
+  EXPECT_FLOAT_EQ(core.commands.back().voxelMm, 0.4F) << "the engine's voxel in the geometry the core got";
+  vr.SetImagingCore(nullptr);
+}
+
 // While the VOI is adjusted each section shown carries its VOI rectangle,
 // drawn as the VOI finding's state asks; the rectangles follow a drag and go
 // when adjusting ends or the render view goes.
