@@ -276,6 +276,20 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
                             " angles=" + std::to_string(GetLE32(v.block3.data() + 4)) + "\n"),
               std::string::npos)
         << read.out;
+    // And the engine's whole records of the strip and its colour side.
+    std::string strip;
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const int32_t sn = Image()->EngineRecord();
+      const HRealMImgBePara* m = HBeImgParam::GetMPara(sn);
+      const HRealCMImgBePara* cm = HBeImgParam::GetCmPara(sn);
+      ASSERT_TRUE(m && cm);
+      char line[160];
+      std::snprintf(line, sizeof line, "m-be 0 gain=%g range=%g map200=%06x fs=%d dots=%d\n", m->Gain, m->DynamicRange,
+                    m->ColorMap[200], cm->m_FSLevel, cm->m_nPostDotPerLine);
+      strip = line;
+    }
+    EXPECT_NE(read.out.find(strip), std::string::npos) << strip << read.out;
   }
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
