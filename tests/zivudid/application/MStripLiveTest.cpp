@@ -348,6 +348,18 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
               firedBefore, probe->MLine(), shownBefore.topMm, shownBefore.bottomMm, shown.topMm, shown.bottomMm,
               before.lumen.topMm, before.lumen.bottomMm, after.lumen.topMm, after.lumen.bottomMm, shadeBefore, shade);
 
+  // Deeper in colour M, the colour line is decimated again for the depth
+  // shown and the trace is told its samples.
+  const int32_t decimation = GetFeParaInfo().CSSRDown;
+  for (int32_t i = 0; i < 8 && GetFeParaInfo().CSSRDown == decimation; ++i) {
+    const int32_t depth = GetFeParaInfo().DisplayH_Level;
+    Key(SDLK_PERIOD, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().DisplayH_Level != depth; })) << "the depth key does nothing";
+  }
+  EXPECT_NE(GetFeParaInfo().CSSRDown, decimation) << "the colour line keeps the first depth's decimation";
+  EXPECT_TRUE(Eventually([] { return Image()->GetPostParaSnap().value1 == GetFeParaInfo().C_SampPointNum; }))
+      << Image()->GetPostParaSnap().value1 << " for " << GetFeParaInfo().C_SampPointNum;
+
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithM; }));
   EXPECT_EQ(Image()->GetColourMode()->GetMode(), 0);
