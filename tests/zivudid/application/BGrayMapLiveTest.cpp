@@ -161,6 +161,32 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_EQ(keyText(), "V0");
   EXPECT_EQ(drawnPalette(), first);
   EXPECT_GT(flowIn(first, second), 200) << "no flow in map 1's colours";
+  // The B picture under the flow is drawn through the grey map as well:
+  // its grey pixels rise with the most lifting map.
+  const auto greyUnderFlow = [&] {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if ((p >> 16) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) continue;
+        sum += p & 0xFF;
+        ++n;
+      }
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  const double pressedGrey = greyUnderFlow();
+  ASSERT_GT(pressedGrey, 2.0) << "no tissue beside the flow";
+  Press(kGrayMapFunction, 2);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, 1);
+  const double liftedGrey = greyUnderFlow();
+  EXPECT_GT(liftedGrey, pressedGrey * 1.2) << "pressed " << pressedGrey << ", lifted " << liftedGrey;
+  Press(kGrayMapFunction, HPostProcess::kMaps - 2);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, HPostProcess::kMaps - 1);
   // The scan-conversion record's display map holds the colours drawn: the
   // grey map the key chose below, the colour map's bar above.
   const auto displayMapShows = [](const std::array<uint32_t, 256>& colours) {

@@ -276,6 +276,20 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
                             " angles=" + std::to_string(GetLE32(v.block3.data() + 4)) + "\n"),
               std::string::npos)
         << read.out;
+    // And the engine's whole records of the strip and its colour side.
+    std::string strip;
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const int32_t sn = Image()->EngineRecord();
+      const HRealMImgBePara* m = HBeImgParam::GetMPara(sn);
+      const HRealCMImgBePara* cm = HBeImgParam::GetCmPara(sn);
+      ASSERT_TRUE(m && cm);
+      char line[160];
+      std::snprintf(line, sizeof line, "m-be 0 gain=%g range=%g map200=%06x fs=%d dots=%d\n", m->Gain, m->DynamicRange,
+                    m->ColorMap[200], cm->m_FSLevel, cm->m_nPostDotPerLine);
+      strip = line;
+    }
+    EXPECT_NE(read.out.find(strip), std::string::npos) << strip << read.out;
   }
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -333,6 +347,18 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
   std::printf("M line %d -> %d: flow %.1f-%.1f -> %.1f-%.1f mm (lumen %.1f-%.1f -> %.1f-%.1f), cyst shade %.2f -> %.2f\n",
               firedBefore, probe->MLine(), shownBefore.topMm, shownBefore.bottomMm, shown.topMm, shown.bottomMm,
               before.lumen.topMm, before.lumen.bottomMm, after.lumen.topMm, after.lumen.bottomMm, shadeBefore, shade);
+
+  // Deeper in colour M, the colour line is decimated again for the depth
+  // shown and the trace is told its samples.
+  const int32_t decimation = GetFeParaInfo().CSSRDown;
+  for (int32_t i = 0; i < 8 && GetFeParaInfo().CSSRDown == decimation; ++i) {
+    const int32_t depth = GetFeParaInfo().DisplayH_Level;
+    Key(SDLK_PERIOD, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().DisplayH_Level != depth; })) << "the depth key does nothing";
+  }
+  EXPECT_NE(GetFeParaInfo().CSSRDown, decimation) << "the colour line keeps the first depth's decimation";
+  EXPECT_TRUE(Eventually([] { return Image()->GetPostParaSnap().value1 == GetFeParaInfo().C_SampPointNum; }))
+      << Image()->GetPostParaSnap().value1 << " for " << GetFeParaInfo().C_SampPointNum;
 
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithM; }));

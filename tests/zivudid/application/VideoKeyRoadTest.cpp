@@ -178,15 +178,24 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   // The VCR device, the first input.
   EXPECT_EQ(StartRecord(), (std::vector<int>{2, 0, 0, 0}));
   EXPECT_FALSE(control->ReplayStopped());
+  // What the program stands at when a wait fails: a menu released (no
+  // title) or only hidden, the recorder given up (its box), the last
+  // command carried out.
+  const auto standing = [&] {
+    std::string boxText;
+    for (const std::string& b : boxes.shown) boxText += " [" + b + "]";
+    return "menu \"" + MenuShown() + "\", tool area " + (ToolAreaOpen() ? "open" : "closed") + ", last command " +
+           std::to_string(control->LastExecuted()) + ", boxes" + boxText;
+  };
   // The replay's VCR mode shows the VCR's menu; its "VCR Stop" row clicked
   // with the pointer stops the tape once the recorder has answered.
   // The menu is on the screen by itself: the VCR's layer holds back the
   // menu key, so the corner could not open it.
-  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode" && ToolAreaOpen(); }));
+  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode" && ToolAreaOpen(); })) << standing();
   HMenuElement* stop = MenuRow(VCR_FUNC_STOP);
-  ASSERT_NE(stop, nullptr);
+  ASSERT_NE(stop, nullptr) << standing();
   ClickOn(stop);
-  ASSERT_TRUE(WithTicks([&] { return control->LastExecuted() == 20755; }));
+  ASSERT_TRUE(WithTicks([&] { return control->LastExecuted() == 20755; })) << standing();
   EXPECT_EQ(&control->Context()->Current(), &VcrStop());
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !Running() && control->ReplayStopped(); }));

@@ -98,6 +98,7 @@ void HGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) co
     HBeImgRecord* r = engine->GetRecord(index);
     if (!r) return;
     r->grayPalette = palette;
+    r->WriteDisplayMap();
   }
   // A frozen picture is drawn again with the new palette.
   HCinePlayParaTable::Instance().OnTableChanged(index);

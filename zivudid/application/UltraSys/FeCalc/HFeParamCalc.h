@@ -476,6 +476,9 @@ class HFeParamCalc {
   static bool IsBLineMode(int32_t mode);
   static bool IsColourMode(int32_t mode);
   static bool IsColourMMode(int32_t mode);
+  // The modes that scan colour lines: the 2-D colour modes and colour M,
+  // which draws the same line along its trace.
+  static bool ScansColourLines(int32_t mode) { return IsColourMode(mode) || IsColourMMode(mode); }
   static bool IsCwMode(int32_t mode) { return mode == 4; }
   static bool IsMLineMode(int32_t mode);
   static bool IsPwMode(int32_t mode);

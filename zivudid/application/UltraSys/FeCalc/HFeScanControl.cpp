@@ -342,9 +342,9 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     UpdateMCutPoint();
     UpdateMCutbits();
   }
-  if (IsColourMode(mode)) UpdateCSSR();
-  // Colour M keeps the colour line it had; its trace is told its samples.
-  if (IsColourMMode(mode)) UpdateCmDotPerLine();
+  // The colour line for the depth shown; colour M's trace is told its
+  // samples on the way.
+  if (ScansColourLines(mode)) UpdateCSSR();
   UpdateDPrf();
   if (IsCwMode(mode) || wasCw) ApplyCwSwitch();
   if (IsCwMode(mode)) {
@@ -427,7 +427,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   // depth's scale makes them.
   UpdateCTxLineDis();
   // Colour decimates to hold its points per line at any depth.
-  if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
+  if (ScansColourLines(m_info->CurScanMode)) UpdateCSSR();
   UpdateBTeqProcess();
   UpdateIQCompPara();
   ApplyBeamConfig(m_info->B_BeamNum - 1);

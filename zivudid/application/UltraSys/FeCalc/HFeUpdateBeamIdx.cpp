@@ -30,7 +30,7 @@ void HFeParamCalc::UpdateBDownSampleNum() {
   UpdateBWeightSumCutNum();
   UpdateSampPointGap();
   // The colour decimation follows only where colour lines are scanned.
-  if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
+  if (ScansColourLines(m_info->CurScanMode)) UpdateCSSR();
   UpdateBLinePoints();
   FE_FRAME(UpdateBDownSampleNum);
 }

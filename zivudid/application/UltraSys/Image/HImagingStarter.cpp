@@ -312,6 +312,7 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
       // The kind the colour mode chose stays: a velocity-to-power switch
       // keeps the scan mode, a scan-mode change keeps the kind.
       if (!R->colourPaletteChosen) R->colourPalette = AuthoredColourPalette(R->powerDisplay);
+      R->WriteDisplayMap();
       const float lines = static_cast<float>(std::max<int32_t>(fe.m_Bc.CLineCount, 1));
       R->colourWindow = HColourWindow{kColourBoxFirstSample, kColourBoxLastSample, std::floor(lines / 4),
                                       std::floor(lines * 3 / 4)};

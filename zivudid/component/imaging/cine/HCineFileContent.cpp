@@ -22,7 +22,7 @@ constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
 constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14, kWvImage = 30;
-constexpr int32_t kLabelItem = 11, kScanGroup = 3, kPostGroup = 12;
+constexpr int32_t kLabelItem = 11, kScanGroup = 3, kPostGroup = 12, kBeGroup = 13, kCmGroup = 14;
 constexpr int32_t kBlockValues = 5;
 
 // --- writing ---
@@ -71,6 +71,17 @@ bool WritePart(const HCineFilePart<Record>& part, int32_t tag, HElement* parent)
   return WriteBlock(part.blocks[1], 5, g) && ok;
 }
 
+template <typename Record>
+constexpr bool kSpectrumRecord = std::is_same_v<Record, HPwImgParaRec> || std::is_same_v<Record, HCwImgParaRec>;
+
+template <typename Record, typename Second>
+bool WriteBeRecords(const HCineFileImage<Record, Second>& image, HElement* g) {
+  if constexpr (std::is_same_v<Record, HMImgParaRec>)
+    return WriteBeRecordM(image.be.m, g, kBeGroup) && WriteBeRecordCm(*image.be.cm, g, kCmGroup);
+  if constexpr (kSpectrumRecord<Record>) return WriteBeRecordD(image.be, g, kBeGroup);
+  return true;
+}
+
 template <typename Record, typename Second>
 bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HElement* parent) {
   HElement* g = AddGroup(parent, tag);
@@ -89,6 +100,7 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
     if constexpr (std::is_same_v<Record, HBCImgParaRec>) ok = image.post.WriteSnapshotB(g, kPostGroup) && ok;
     if constexpr (std::is_same_v<Record, HMImgParaRec>) ok = image.post.WriteSnapshotM(g, kPostGroup) && ok;
   }
+  if (image.hasBe) ok = WriteBeRecords(image, g) && ok;
   return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
@@ -183,6 +195,19 @@ bool ReadPost(HElement* image, HFile& file, HCineFileImage<Record, Second>& entr
   return true;
 }
 
+// The same for an image's whole back-end records.
+template <typename Record, typename Second>
+bool ReadBeRecords(HElement* image, HFile& file, HCineFileImage<Record, Second>& entry) {
+  entry.hasBe = FindIntTagGroup(image, kBeGroup) != nullptr;
+  if (!entry.hasBe) return true;
+  if constexpr (std::is_same_v<Record, HMImgParaRec>) {
+    entry.be.cm = std::make_shared<HRealCMImgBePara>();
+    return ReadBeRecordM(entry.be.m, image, kBeGroup, &file) && ReadBeRecordCm(*entry.be.cm, image, kCmGroup, &file);
+  }
+  if constexpr (kSpectrumRecord<Record>) return ReadBeRecordD(entry.be, image, kBeGroup, &file);
+  return true;
+}
+
 template <typename Record, typename Second>
 bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
   HElement* g = FindIntTagGroup(parent, tag);
@@ -191,6 +216,7 @@ bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record
   constexpr bool kScanKept = std::is_same_v<Record, HBCImgParaRec>;
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
          (!kScanKept || ReadScan(g, image.hasScan, image.scan)) && ReadPost(g, file, image) &&
+         ReadBeRecords(g, file, image) &&
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
 }
 

@@ -11,6 +11,7 @@
 // volume parts is refused until those kinds are kept.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
@@ -89,10 +90,37 @@ struct HCinePostSnapOf<HMImgParaRec> {
   using Type = HPostParaSnapM;
 };
 
+// The whole back-end records an M or spectrum image keeps with it: an M
+// image its strip's record and the strip's colour side, a PW or CW image
+// its spectrum's record; the other kinds keep none.
+struct HCineMBeRecords {
+  HRealMImgBePara m{};
+  // 80 KiB: held apart, so that the image sets stay small.
+  std::shared_ptr<HRealCMImgBePara> cm = std::make_shared<HRealCMImgBePara>();
+};
+template <typename Record>
+struct HCineBeRecordsOf {
+  struct None {};
+  using Type = None;
+};
+template <>
+struct HCineBeRecordsOf<HMImgParaRec> {
+  using Type = HCineMBeRecords;
+};
+template <>
+struct HCineBeRecordsOf<HPwImgParaRec> {
+  using Type = HRealDImgBePara;
+};
+template <>
+struct HCineBeRecordsOf<HCwImgParaRec> {
+  using Type = HRealDImgBePara;
+};
+
 // One image's records, the scan conversion its picture was drawn with (kept
 // for B/colour images; files of earlier versions and images without one
 // have none), its post-processing values (B/colour and M; files of earlier
-// versions have none) and label.
+// versions have none), its whole back-end records (M, PW, CW; none in files
+// of earlier versions) and label.
 template <typename Record, typename Second>
 struct HCineFileImage {
   Record record;
@@ -101,6 +129,8 @@ struct HCineFileImage {
   HDscScanSetup scan;
   bool hasPost = false;
   typename HCinePostSnapOf<Record>::Type post;
+  bool hasBe = false;
+  typename HCineBeRecordsOf<Record>::Type be{};
   std::string label;  // at most 127 bytes on file
 };
 

@@ -11,6 +11,7 @@
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -75,6 +76,53 @@ void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRe
   image.PublishDepth();
 }
 
+// The whole back-end records a time-line image was saved with go to the
+// engine after its records (which write parts of them), so that review
+// draws the strip or spectrum as it was; live keeps the engine's own.
+void TakeBeRecords(HMImg& image, const HCineFileImage<HMImgParaRec, HMDispParaRec>& saved,
+                   std::vector<std::function<void()>>* restores) {
+  const int32_t sn = image.EngineRecord();
+  if (restores) {
+    HCineMBeRecords live;
+    bool there = false;
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HRealMImgBePara* m = HBeImgParam::GetMPara(sn);
+      const HRealCMImgBePara* cm = HBeImgParam::GetCmPara(sn);
+      there = m && cm;
+      if (there) {
+        live.m = *m;
+        *live.cm = *cm;
+      }
+    }
+    if (there)
+      restores->push_back([sn, live] {
+        ApplyBeRecordM(sn, live.m);
+        ApplyBeRecordCm(sn, *live.cm);
+      });
+  }
+  if (!saved.hasBe) return;
+  ApplyBeRecordM(sn, saved.be.m);
+  ApplyBeRecordCm(sn, *saved.be.cm);
+}
+template <class Image, typename Record>
+void TakeBeRecords(Image&, const HCineFileImage<Record, HDopDispParaRec>& saved,
+                   std::vector<std::function<void()>>* restores) {
+  constexpr bool kCw = std::is_same_v<Record, HCwImgParaRec>;
+  if (restores) {
+    HRealDImgBePara live{};
+    bool there = false;
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HRealDImgBePara* d = kCw ? HBeImgParam::GetCwPara(0) : HBeImgParam::GetPwPara(0);
+      there = d != nullptr;
+      if (d) live = *d;
+    }
+    if (there) restores->push_back([live] { ApplyBeRecordD(0, kCw, live); });
+  }
+  if (saved.hasBe) ApplyBeRecordD(0, kCw, saved.be);
+}
+
 // A time-line image takes both records; live keeps the ones it had.
 template <class Image, class Record, class Second>
 void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
@@ -95,6 +143,7 @@ void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
   image->ApplyDispParaRec(saved.second);
   if constexpr (kKeepsPost)
     if (saved.hasPost) image->TakePostParaSnap(saved.post);
+  TakeBeRecords(*image, saved, restores);
 }
 
 }  // namespace

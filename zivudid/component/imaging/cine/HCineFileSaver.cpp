@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -10,6 +12,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -205,6 +208,30 @@ bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index,
   return true;
 }
 
+namespace {
+
+// The engine's whole records behind a time-line image, as they stand: the
+// M strip's and its colour side, or the spectrum's.
+void TakeBeRecords(int32_t sn, HCineFileImage<HMImgParaRec, HMDispParaRec>& saved) {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  const HRealMImgBePara* m = HBeImgParam::GetMPara(sn);
+  const HRealCMImgBePara* cm = HBeImgParam::GetCmPara(sn);
+  saved.hasBe = m && cm;
+  if (!saved.hasBe) return;
+  saved.be.m = *m;
+  saved.be.cm = std::make_shared<HRealCMImgBePara>(*cm);
+}
+template <typename Record>
+void TakeBeRecords(HCineFileImage<Record, HDopDispParaRec>& saved) {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  const HRealDImgBePara* d =
+      std::is_same_v<Record, HCwImgParaRec> ? HBeImgParam::GetCwPara(0) : HBeImgParam::GetPwPara(0);
+  saved.hasBe = d != nullptr;
+  if (d) saved.be = *d;
+}
+
+}  // namespace
+
 void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
   const auto at = static_cast<size_t>(slot);
   if (image) {
@@ -213,6 +240,7 @@ void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
     m_content.images.m[at].second = image->GetDispParaRec();
     m_content.images.m[at].post = image->GetPostParaSnap();
     m_content.images.m[at].hasPost = true;
+    TakeBeRecords(image->EngineRecord(), m_content.images.m[at]);
   }
   m_content.parts.mCount = std::max(m_content.parts.mCount, slot + 1);
   m_content.images.mCount = std::max(m_content.images.mCount, slot + 1);
@@ -232,6 +260,7 @@ bool DescribeSpectrum(int32_t frames, const HCinePartition* partition, const Ima
     part.record = image->GetParaRec();
     saved.record = image->GetParaRec();
     saved.second = image->GetDispParaRec();
+    TakeBeRecords(saved);
   }
   partPresent = imagePresent = 1;
   return true;

@@ -23,7 +23,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
-#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
@@ -507,31 +506,17 @@ void HBCImg::ApplyGrayPalette() {
 }
 
 void HBCImg::WriteDisplayMap() {
-  std::array<uint32_t, 256> gray{}, colour{};
-  bool power = false;
+  HBeImgRecord::DisplayMapSource source;
   {
     HBeImgParam* engine = HBeImgParam::GetInstance();
     HBeImgParamLock lock(engine);
     const HBeImgRecord* record = engine->GetRecord(GetImgIndex());
     if (!record) return;
-    gray = record->grayPalette;
-    colour = record->colourPalette;
-    power = record->powerDisplay;
+    source = record->DisplayMapOfPalettes();
   }
-  // Entries of 8 bytes, the colour in the first 4. The bar runs as a bar is
-  // listed: velocity from the fastest flow towards the probe to the fastest
-  // away (two-sided), power from none to the strongest (one-sided); laid
-  // out by its type, the display map then holds the picture's own colours.
-  constexpr int32_t kTwoSided = 0, kOneSided = 2;
-  std::array<uint8_t, 256 * 8> greyEntries{};
-  std::array<uint8_t, 128 * 8> barEntries{};
-  for (size_t i = 0; i < 256; ++i) PutLE32(greyEntries.data() + 8 * i, gray[i]);
-  for (size_t i = 0; i < 128; ++i)
-    PutLE32(barEntries.data() + 8 * i, colour[power ? 128 + i : i < 64 ? 255 - i : 64 + i]);
-  const int32_t type = power ? kOneSided : kTwoSided;
-  HBeImgParam::SetDscColorType(GetImgIndex(), &type);
-  HBeImgParam::SetDscBlackMap(GetImgIndex(), greyEntries.data());
-  HBeImgParam::SetDscColorMap(GetImgIndex(), barEntries.data());
+  HBeImgParam::SetDscColorType(GetImgIndex(), &source.type);
+  HBeImgParam::SetDscBlackMap(GetImgIndex(), source.grey.data());
+  HBeImgParam::SetDscColorMap(GetImgIndex(), source.bar.data());
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {

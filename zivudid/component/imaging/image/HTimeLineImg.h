@@ -158,6 +158,9 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // A stored image's value (review, and the live one back after it).
   void TakePostParaSnap(const HPostParaSnapM& snapshot);
 
+  // The engine record the image's settings go to.
+  int32_t EngineRecord() const;
+
  protected:
   int32_t RoleTransmitter() const override { return 3795; }
   void AfterRecord() override {
@@ -174,8 +177,6 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   void ApplyGrayCurve();
   // The record's colour M mode, colour box and priority into the engine.
   void ApplyColour();
-  // The engine record the image's settings go to.
-  int32_t EngineRecord() const;
   std::unique_ptr<HMImgQueryProxy> m_proxy;
   HDTimeMark* m_timeMark;
   HMGrayMap* m_grayMap;

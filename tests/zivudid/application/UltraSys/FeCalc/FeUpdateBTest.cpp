@@ -307,6 +307,24 @@ TEST_F(FeUpdateBTest, ColourDecimationAndPointsFollowDepthDivisorsAndPointMode) 
   calc->SetDepth(17);
   EXPECT_EQ(info.CSSRDown, 20);
   EXPECT_EQ(info.C_SampPointNum, 247);
+  // Colour M draws the colour line along its trace: a depth change there
+  // decimates again, and entering it after a depth change in M computes the
+  // line for the depth shown and tells the trace its samples.
+  info.CurScanMode = 19;
+  calc->SetDepth(5);
+  EXPECT_EQ(info.C_SampPointNum, 228);
+  info.CurScanMode = 1;
+  calc->SetDepth(17);
+  EXPECT_EQ(info.C_SampPointNum, 228) << "M alone scans no colour line";
+  {
+    PostParaTap transmitter;
+    calc->SetScanMode(3);
+    EXPECT_EQ(info.CSSRDown, 20);
+    EXPECT_EQ(info.C_SampPointNum, 247);
+    EXPECT_NE(std::find(transmitter.records.begin(), transmitter.records.end(), std::vector<uint8_t>{247, 0}),
+              transmitter.records.end())
+        << "the colour M trace is not told the new line";
+  }
 
   // A convex probe has no blind area; very deep colour is held at 63.
   Select(33);

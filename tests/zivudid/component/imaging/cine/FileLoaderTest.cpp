@@ -156,14 +156,29 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
   savedM.value1 = 200;
   liveB.Values().value9 = 99;
   liveM.value1 = 50;
+  // The whole back-end records of the M strip, its colour side and the
+  // spectrum, as saved.
+  HCineMBeRecords savedMBe;
+  savedMBe.m.Gain = 2.5f;
+  savedMBe.m.DynamicRange = 55.0f;
+  savedMBe.m.ColorMap[200] = 0x123456;
+  savedMBe.cm->m_FSLevel = 5;
+  savedMBe.cm->m_nPostDotPerLine = 200;
+  HRealDImgBePara savedPwBe{};
+  savedPwBe.Prf = 7100.0f;
+  savedPwBe.BaseLine = 96;
   const auto write = [&](const std::string& path, bool withValues) {
-    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}));
+    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {41, 42, 43, 44}));
     CineParts parts{0x2001, 2, 2, 3, 2};
+    parts.pwFrames = parts.pwPosition = 4;
     if (withValues)
       parts.more = [&](HCineFileContent& c) {
         c.images.bc[0].post = savedB;
         c.images.m[0].post = savedM;
         c.images.bc[0].hasPost = c.images.m[0].hasPost = true;
+        c.images.m[0].be = savedMBe;
+        c.images.pw.be = savedPwBe;
+        c.images.m[0].hasBe = c.images.pw.hasBe = true;
       };
     const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
@@ -176,8 +191,13 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
   EXPECT_NE(reading.find("bc-post 0 value1=320 value9=7 enhance=1 compound=1 angles=3\n"), std::string::npos)
       << reading;
   EXPECT_NE(reading.find("m-post 0 value1=200\n"), std::string::npos) << reading;
-  EXPECT_EQ(IndependentReading(root, "D:\\Exam\\OLD.MFR").find("-post"), std::string::npos);
+  EXPECT_NE(reading.find("m-be 0 gain=2.5 range=55 map200=123456 fs=5 dots=200\n"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("pw-be prf=7100 baseline=96\n"), std::string::npos) << reading;
+  const std::string old = IndependentReading(root, "D:\\Exam\\OLD.MFR");
+  EXPECT_EQ(old.find("-post"), std::string::npos);
+  EXPECT_EQ(old.find("-be "), std::string::npos);
 
+  HPwImg pw{nullptr};
   b.TakePostParaSnap(liveB);
   m.TakePostParaSnap(liveM);
   const auto shown = [&] {
@@ -185,12 +205,22 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
                       HBeImgParam::GetDscBSpatCompPara(0)[0], HBeImgParam::GetCmPostDotPerLine(0),
                       b.GetPostParaSnap().Values().value9, m.GetPostParaSnap().value1);
   };
+  const auto engine = [&] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HRealMImgBePara& r = *HBeImgParam::GetMPara(m.EngineRecord());
+    const HRealDImgBePara& d = *HBeImgParam::GetPwPara(0);
+    return std::tuple(r.Gain, r.DynamicRange, r.ColorMap[200], HBeImgParam::GetCmPara(m.EngineRecord())->m_FSLevel,
+                      d.Prf, d.BaseLine);
+  };
   const auto before = shown();
+  const auto engineBefore = engine();
   ASSERT_EQ(std::get<1>(before), 99);
   ASSERT_EQ(std::get<3>(before), 50);
+  ASSERT_NE(std::get<0>(engineBefore), 2.5f);
   HCineFileLoader::ShownImages images;
   images.b[0] = &b;
   images.m[0] = &m;
+  images.pw = &pw;
   {
     HCineFileLoader loader;
     ASSERT_TRUE(ReadForReview("D:\\Exam\\POST.MFR", loader));
@@ -198,13 +228,16 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
     loader.ApplyImageRecords(images, &live);
     EXPECT_EQ(shown(), std::tuple(320, 7, 1, 200, uint16_t{7}, int16_t{200}));
     EXPECT_EQ(HBeImgParam::GetDscBSpatCompPara(0), savedB.Values().block3);
+    EXPECT_EQ(engine(), std::tuple(2.5f, 55.0f, 0x123456u, 5, 7100.0f, 96)) << "the saved strip and spectrum";
     live.Restore();
     EXPECT_EQ(shown(), before) << "the live values back at review's end";
+    EXPECT_EQ(engine(), engineBefore) << "the live records back at review's end";
   }
-  HCineFileLoader old;
-  ASSERT_TRUE(ReadForReview("D:\\Exam\\OLD.MFR", old));
-  old.ApplyImageRecords(images, nullptr);
+  HCineFileLoader earlier;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\OLD.MFR", earlier));
+  earlier.ApplyImageRecords(images, nullptr);
   EXPECT_EQ(shown(), before) << "a file without the values keeps the images' own";
+  EXPECT_EQ(std::get<0>(engine()), std::get<0>(engineBefore)) << "a file without the records keeps the engine's";
 }
 
 // A CW+B file: the CW channel gets its own lines back and the CW partition

@@ -126,6 +126,33 @@ def describe_post(kind, i, image):
         number(compound[1])))
 
 
+# The whole back-end records an M image keeps (group 13: its strip's 11
+# values; group 14: the strip's colour side, 16) and a PW or CW image (group
+# 13: the spectrum's 27), one value a field, little-endian.
+M_BE_SIZES = [1024, 16, 1, 4, 4, 4, 1, 1536, 4, 4, 512]
+CM_BE_SIZES = [4, 4, 4, 4, 4, 16384, 65536, 4, 16, 1, 1, 4, 4, 4, 4, 4]
+D_BE_SIZES = [1024, 1, 1, 4, 1, 4, 1, 1, 4, 4] + [8] * 6 + [24, 1, 1, 12, 4, 4, 4, 12, 12, 4, 4]
+
+
+def describe_be_records(kind, i, image):
+    record = find(image, 13, True)
+    if record is None:
+        return
+    if kind == "m":
+        m = values(record, M_BE_SIZES, "m back-end record")
+        colour = find(image, 14, True)
+        if colour is None:
+            raise Bad("m back-end record %d without its colour side" % i)
+        cm = values(colour, CM_BE_SIZES, "colour m back-end record")
+        gain, dynamic = struct.unpack("<f", m[8])[0], struct.unpack("<f", m[9])[0]
+        map200 = struct.unpack("<I", m[0][800:804])[0]
+        print("m-be %d gain=%g range=%g map200=%06x fs=%d dots=%d" % (
+            i, gain, dynamic, map200, number(cm[11]), number(cm[15])))
+        return
+    d = values(record, D_BE_SIZES, "%s back-end record" % kind)
+    print("%s-be prf=%g baseline=%d" % (kind, struct.unpack("<f", d[26])[0], number(d[5])))
+
+
 def recorded(data, start, total):
     """Whether the frame region is one the imaging engine recorded: its B/colour
     section headers account for every frame, each with its page table, the
@@ -240,10 +267,14 @@ def describe_screen(data, g1, start):
             if image is None:
                 raise Bad("%s image record %d missing" % (kind, i))
             describe_post(kind, i, image)
+            describe_be_records(kind, i, image)
+    if number(find(image_head, 5, False)) == 1 and find(images, 22, True) is not None:
+        describe_be_records("pw", 0, find(images, 22, True))
     if number(find(image_head, 6, False)) == 1:
         if find(images, 26, True) is None:
             raise Bad("cw image record missing")
         print("cw-image yes")
+        describe_be_records("cw", 0, find(images, 26, True))
     for i in range(number(find(image_head, 8, False))):
         record = find(images, 14 + i, True)
         if record is not None and find(record, 3, True) is not None:

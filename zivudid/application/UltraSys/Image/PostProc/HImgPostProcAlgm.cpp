@@ -117,7 +117,9 @@ namespace {
 // the image tool.
 void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRecord& R, const HViewRect& where,
                    bool area4) {
-  const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
+  // Colour over B: the 7-bit B picture and the flow codes, through the
+  // display map; B alone keeps its 8 bits, through the whole grey palette.
+  const uint32_t* palette = R.colourOn ? R.displayMap.data() : R.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
   const HImgRect source{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
   const HImgRect destination{where.left, where.top, where.right, where.bottom};

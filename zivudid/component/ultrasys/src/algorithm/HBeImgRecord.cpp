@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -106,6 +107,27 @@ void HBeImgRecord::SetDscColorMap(const uint8_t* source) {
     const int32_t at = colorBarType == 2 ? 128 + i : i < 64 ? 255 - i : 64 + i;
     displayMap[static_cast<size_t>(at)] = EntryColour(source, i);
   }
+}
+
+HBeImgRecord::DisplayMapSource HBeImgRecord::DisplayMapOfPalettes() const {
+  // Entries of 8 bytes, the colour in the first 4. The bar runs as a bar is
+  // listed: velocity from the fastest flow towards the probe to the fastest
+  // away (two-sided), power from none to the strongest (one-sided); laid
+  // out by its type, the display map then holds the picture's own colours.
+  constexpr int32_t kTwoSided = 0, kOneSided = 2;
+  DisplayMapSource out;
+  for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, grayPalette[i]);
+  for (size_t i = 0; i < 128; ++i)
+    PutLE32(out.bar.data() + 8 * i, colourPalette[powerDisplay ? 128 + i : i < 64 ? 255 - i : 64 + i]);
+  out.type = powerDisplay ? kOneSided : kTwoSided;
+  return out;
+}
+
+void HBeImgRecord::WriteDisplayMap() {
+  const DisplayMapSource source = DisplayMapOfPalettes();
+  colorBarType = source.type;
+  SetDscBlackMap(source.grey.data());
+  SetDscColorMap(source.bar.data());
 }
 
 std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power) {

@@ -202,8 +202,10 @@ class HBeImgRecord {
   // The display map of the scan-conversion record as the grey map and the
   // colour bar are written into it: entries 0 to 127 the grey map's, 128 to
   // 255 the colour bar's, laid out by the bar's type (2: one-sided, in
-  // order; any other: two-sided, its first half reversed on top). The
-  // picture is still shown through the two palettes above.
+  // order; any other: two-sided, its first half reversed on top). A picture
+  // with colour (the 7-bit B picture below its flow codes) is shown through
+  // it; the 8-bit B picture alone through the grey palette, whose every
+  // second entry the map's grey half holds.
   std::array<uint32_t, 256> blackMap{};
   std::array<uint32_t, 256> displayMap{};
   int32_t colorBarType = 0;
@@ -213,6 +215,17 @@ class HBeImgRecord {
   // From 128 entries of 8 bytes: the colour bar into display entries 128 to
   // 255, after the grey map's 128.
   void SetDscColorMap(const uint8_t* source);
+  // The grey map, colour bar and bar type that the two palettes give the
+  // display map, as its writers take them.
+  struct DisplayMapSource {
+    std::array<uint8_t, 256 * 8> grey{};
+    std::array<uint8_t, 128 * 8> bar{};
+    int32_t type = 0;
+  };
+  DisplayMapSource DisplayMapOfPalettes() const;
+  // Lays the palettes out in the display map (the caller holds the block's
+  // lock), for writers of the palettes that are no image of their own.
+  void WriteDisplayMap();
 
   // The B enhancement's block: off, in blocks of 4 bytes by 2 lines, at
   // least 4 blocks each way.

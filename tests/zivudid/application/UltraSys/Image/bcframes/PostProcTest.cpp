@@ -134,6 +134,39 @@ TEST_F(PostProc, TheFirstThreePicturesAreWrittenBackButNotDrawn) {
   EXPECT_NEAR(algm.Converter().Picture()[MidPixel()], 200, 1);
 }
 
+// B alone is shown through the whole grey palette; with colour on, the
+// picture (the B picture's 7 bits below its flow codes) through the display
+// map, and a new map moves the picture drawn again.
+TEST_F(PostProc, ColourOverBIsShownThroughTheDisplayMap) {
+  HImgPostProcAlgmRealBC algm;
+  algm.Restart();
+  HBeImgRecord* R = Record(0);
+  for (uint32_t i = 0; i < 256; ++i) R->grayPalette[i] = 0x010101u * (255 - i);
+  for (uint32_t i = 0; i < 256; ++i) R->displayMap[i] = 0x5A0000u | i << 8;
+  const int32_t mid = MidPixel();
+  const auto shown = [&] { return screen[static_cast<size_t>(mid / 800) * 1368 + static_cast<size_t>(mid % 800)]; };
+  const auto picture = [&] { return algm.Converter().Picture()[mid]; };
+  for (int32_t f = 1; f <= 4; ++f) {
+    Acquire(f, 100);
+    Process(algm);
+  }
+  ASSERT_NE(Rendered(), 0);
+  EXPECT_EQ(shown(), R->grayPalette[picture()]) << "B alone";
+  // With colour the B lines come in 7 bits.
+  R->colourOn = true;
+  Acquire(5, 100);
+  Process(algm);
+  EXPECT_EQ(shown(), R->displayMap[picture()]) << "colour over B";
+  // The grey map written anew: every second grey of the source, below the
+  // colour bar.
+  std::vector<uint8_t> grey(256 * 8, 0);
+  for (uint32_t i = 0; i < 256; ++i) PutLE32(grey.data() + 8 * i, 0x000033u + (i << 16));
+  HBeImgParam::SetDscBlackMap(0, grey.data());
+  algm.Redisplay(0);
+  ASSERT_LT(picture(), 128);
+  EXPECT_EQ(shown(), 0x000033u + (2u * picture() << 16)) << "the new grey map is not drawn";
+}
+
 TEST_F(PostProc, AnAreaShowsOneFrameForEachDisplayInterval) {
   HImgPostProcAlgmRealBC algm;
   algm.Restart();
