@@ -40,6 +40,10 @@ void HPhysioCtrl::SetLamp(bool on) {
   for (int32_t i = 0; i < HECGImg::kImages; ++i) {
     const int32_t image = HECGImg::kFirstObjectId + i;
     if (!FindObjectById(image)) continue;
+    // The menu reports what it shows at every lamp update: a lamp already
+    // as asked is left alone, so no change batch runs for nothing.
+    const auto* own = reinterpret_cast<const HECGImgQueryProxy*>(SendMail(image, IMG_MAIL_QUERY_PROXY, kEcgProxyKind, 0));
+    if (own && (own->IsPhysioLamp() != 0) == on) continue;
     HImgParaQuery query{kSetOp, HPhysioLamp::kMailId, on ? 1 : 0, 0};
     SendMail(image, kImageQueryMail, 0, reinterpret_cast<intptr_t>(&query));
   }

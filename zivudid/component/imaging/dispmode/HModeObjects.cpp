@@ -460,9 +460,9 @@ void HModeImage::RestoreBackup() {
   // The trace of the mode left hands over its display record: where the
   // trace stood in its window, whether it showed and the lamp go on in this
   // mode's trace, which may be another area's image.
-  const HImgParaBackup::Entry& kept = GetImgParaBackup().ecg;
-  const auto* from = kept.present && kept.from ? dynamic_cast<const HECGImg*>(kept.from->GetImage()) : nullptr;
-  if (from && from != ecg) ecg->ApplyDispParaRec(HECGDispParaRec(from->GetDispParaRec()), true);
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.ecg.present && backup.ecgDispFrom != 0 && backup.ecgDispFrom != ecg->GetObjectId())
+    ecg->ApplyDispParaRec(HECGDispParaRec(backup.ecgDisp), true);
   // The ECG image takes its record again: the trace shows by its scan
   // switch and display flag in the mode that restores it.
   ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);

@@ -1085,50 +1085,56 @@ TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
 
 namespace {
 
-// The mode left keeps its trace's display record; the trace the next mode
-// restores takes it, also when it is another area's image: its window
+// The mode left keeps a copy of its trace's display record; the trace the
+// next mode restores takes it when it is another area's image: its window
 // position reaches its own engine record, the lamp and showing go with it.
+// The copy outlives the image it was taken from.
 TEST(EcgBackup, TheTraceOfTheNextModeTakesTheDisplayRecordOfTheModeLeft) {
   HBaseImgParam::ResetForTests();
-  HECGImg first(nullptr, 0), second(nullptr, 1);
+  HECGImg second(nullptr, 1);
   HBaseImgParam::AddEcgParam();
   const int32_t secondSn = HBaseImgParam::AddEcgParam();
-  HModeImage firstSlot(nullptr, "ECG0", first.GetObjectId(), HModeImage::kEcg),
-      secondSlot(nullptr, "ECG1", second.GetObjectId(), HModeImage::kEcg);
-  firstSlot.BindImage(&first);
+  HModeImage secondSlot(nullptr, "ECG1", second.GetObjectId(), HModeImage::kEcg);
   secondSlot.BindImage(&second);
   HObject asker;
   const auto command = [&asker](int32_t image, int32_t mailId, intptr_t data) {
     HImgParaQuery query{ParaOp::kSet, mailId, data, 0};
     asker.SendMail(image, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
   };
-  command(first.GetObjectId(), HEcgWinPos::kMailId, 10);
-  command(first.GetObjectId(), HPhysioLamp::kMailId, 1);
+  HECGDispParaRec left;
+  int32_t leftId = 0;
+  {
+    HECGImg first(nullptr, 0);
+    command(first.GetObjectId(), HEcgWinPos::kMailId, 10);
+    command(first.GetObjectId(), HPhysioLamp::kMailId, 1);
+    left = first.GetDispParaRec();
+    leftId = first.GetObjectId();
+  }
   command(second.GetObjectId(), HEcgWinPos::kMailId, 4);
   struct Case {
     const char* what;
     uint8_t present;
-    const HModeImage* from;
+    int32_t from;
     int32_t position;
     uint8_t lamp;
   };
   const Case cases[] = {
-      {"nothing kept", 0, &firstSlot, 4, 0},
-      {"its own record kept", 1, &secondSlot, 4, 0},
-      {"the other area's record kept", 1, &firstSlot, 10, 1},
+      {"nothing kept", 0, leftId, 4, 0},
+      {"its own record kept", 1, second.GetObjectId(), 4, 0},
+      {"the other area's record kept", 1, leftId, 10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HImgParaBackup& backup = GetImgParaBackup();
     backup.Clear();
     backup.ecg.present = c.present;
-    backup.ecg.from = c.from;
+    backup.ecgDisp = c.from == leftId ? left : second.GetDispParaRec();
+    backup.ecgDispFrom = c.from;
     secondSlot.RestoreBackup();
     EXPECT_EQ(second.GetQueryProxy().GetWinPos(), c.position);
     EXPECT_EQ(second.GetQueryProxy().IsPhysioLamp(), c.lamp);
     EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(secondSn), 1.0f - static_cast<float>(c.position) / 20.0f);
   }
-  EXPECT_EQ(first.GetQueryProxy().GetWinPos(), 10) << "the record kept is left as it was";
   GetImgParaBackup().Clear();
   HBaseImgParam::ResetForTests();
 }
