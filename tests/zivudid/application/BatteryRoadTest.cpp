@@ -20,6 +20,7 @@
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
@@ -689,8 +690,57 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
       return t.band.left == w.left && t.band.top >= w.top && t.band.bottom <= w.bottom && BeatsApart(t);
     })) << EcgTrace(true).band.left << " " << EcgTrace(true).band.top << " " << ::testing::PrintToString(EcgTrace(true).peaks);
   }
+  // The trace of the next display takes the one left behind's place in its
+  // window, also when it is the other half's: "ECG Position" 10 in single
+  // B, then the dual display's right half lifts its trace from the foot of
+  // its window; back at 0 there, at the foot again.
+  const int32_t rightFoot = EcgTrace(true).band.top;
   Key(SDLK_F1);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  PostUiInput(53290, UI_INC_DEC, 10);
+  ASSERT_TRUE(Eventually([&] { return ecgPosition() == 10; }));
+  ctrlD();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1211; }));
+  ctrlD();
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1212; }));
+  EXPECT_TRUE(Eventually([&] {
+    const EcgBand t = EcgTrace(true);
+    return ecgPosition() == 10 && t.band.top < rightFoot - 40 && BeatsApart(t);
+  })) << ecgPosition() << " at row " << EcgTrace(true).band.top << " from the foot's " << rightFoot;
+  PostUiInput(53290, UI_INC_DEC, -10);
+  EXPECT_TRUE(Eventually([&] { return ecgPosition() == 0 && EcgTrace(true).band.top == rightFoot; }));
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  ASSERT_TRUE(Eventually([&] { return ecgPosition() == 0; }));
+  // The physio menu's title opens the physio menu and lights the ECG
+  // images' physio lamp; the physio key keeps it so while the trace shows;
+  // a freeze leaves the menu, and the lamp goes out with it.
+  auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
+  ASSERT_NE(menu, nullptr);
+  const auto lamps = [] {
+    std::string lit;
+    for (int32_t i = 0; i < HECGImg::kImages; ++i) {
+      const auto* image = dynamic_cast<HECGImg*>(FindObjectById(HECGImg::kFirstObjectId + i));
+      lit += image && image->GetQueryProxy().IsPhysioLamp() ? '1' : '0';
+    }
+    return lit;
+  };
+  ASSERT_NE(menu->GetMenuKind(), 25);
+  EXPECT_EQ(lamps(), "0000");
+  PostUiInput(53698, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return menu->GetMenuKind() == 25 && lamps() == "1111"; }))
+      << menu->GetMenuKind() << " " << lamps();
+  PostUiInput(53700, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(menu->GetMenuKind(), 25);
+  EXPECT_EQ(lamps(), "1111");
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  EXPECT_TRUE(Eventually([&] { return menu->GetMenuKind() != 25 && lamps() == "0000"; }))
+      << menu->GetMenuKind() << " " << lamps();
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_EQ(lamps(), "0000");
   // ECG scanning off takes only the module's power: on again, it is powered
   // again, and its channel value comes over its line to the monitor.
   ecgScan(ParaOp::kSet, 0);

@@ -28,6 +28,7 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -236,12 +237,60 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
     EXPECT_GT(shownIn(scanView->GetField(), HScanZoomImageView::kFieldColour) * 2, field.points);
     const HSinglePtn* outline = scanView->GetBoxFinder()->GetPattern();
     EXPECT_EQ(shownIn(outline, outline->GetColor()), navBox.points);
-    // The thumbnail in its rounded frame, the box where the trackball left it.
+    // The thumbnail in its rounded frame, the box where the trackball left it
+    // (the picture under them is the live phantom's, left out here).
     const HRect& v = scanView->GetRect();
+    HPicture* picture = scanView->GetKeptPicture();
+    ASSERT_NE(picture, nullptr) << "no picture on the thumbnail";
+    picture->Hide();
+    Pump();
+    const std::vector<uint32_t> bare = ScreenArea::UiLayer();
+    picture->Show();
+    Pump();
     std::vector<uint32_t> framed;
     for (int32_t y = v.top; y < v.bottom; ++y)
-      for (int32_t x = v.left; x < v.right; ++x) framed.push_back(ui[static_cast<size_t>(y) * pitch + x]);
+      for (int32_t x = v.left; x < v.right; ++x) framed.push_back(bare[static_cast<size_t>(y) * pitch + x]);
     ExpectGoldenFrame(AppGoldenPath("scan_zoom_navigation.png"), framed, v.Width(), v.Height());
+  }
+  // Under them the last picture of the whole field from before the zoom, in
+  // small: read back through the thumbnail's scale (the whole picture's
+  // height into the thumbnail's, the middles one over the other) it is the
+  // plain picture, read upside down it is not; it stands while the zoomed
+  // picture runs on.
+  const auto thumbnailPixels = [&] {
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    std::vector<uint32_t> out;
+    for (int32_t y = thumb.top; y < thumb.bottom; ++y)
+      for (int32_t x = thumb.left; x < thumb.right; ++x) out.push_back(ui[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF);
+    return out;
+  };
+  {
+    const std::vector<uint32_t> shown = thumbnailPixels();
+    const std::vector<uint32_t>& kept = scanView->GetKeptPixels();
+    ASSERT_EQ(kept.size(), shown.size());
+    const double scale = static_cast<double>(h) / thumb.Height();
+    int64_t inField = 0, drawn = 0;
+    double same = 0, upsideDown = 0;
+    for (int32_t y = 0; y < thumb.Height(); ++y)
+      for (int32_t x = 0; x < thumb.Width(); ++x) {
+        const size_t i = static_cast<size_t>(y) * thumb.Width() + x;
+        if ((kept[i] & 0xFFFFFF) == 0) continue;
+        ++inField;
+        if (shown[i] != (kept[i] & 0xFFFFFF)) continue;  // under the outlines
+        ++drawn;
+        const auto px = static_cast<int32_t>(w / 2.0 + (x + 0.5 - thumb.Width() / 2.0) * scale);
+        const auto py = static_cast<int32_t>((y + 0.5) * scale);
+        if (px < 0 || px >= w || py < 0 || py >= h) continue;
+        const auto grey = [&](int32_t gx, int32_t gy) { return static_cast<int32_t>(plain[static_cast<size_t>(gy) * w + gx] & 0xFF); };
+        same += std::abs(static_cast<int32_t>(shown[i] & 0xFF) - grey(px, py));
+        upsideDown += std::abs(static_cast<int32_t>(shown[i] & 0xFF) - grey(px, h - 1 - py));
+      }
+    EXPECT_GT(inField, static_cast<int64_t>(shown.size()) / 4) << "the whole field is not in the thumbnail";
+    EXPECT_GT(drawn * 10, inField * 9) << "the picture is not on the screen";
+    EXPECT_LT(same * 4, upsideDown) << "read through the thumbnail " << same / drawn << ", upside down " << upsideDown / drawn;
+    Picture(r);
+    EXPECT_TRUE(thumbnailPixels() == shown) << "the thumbnail follows the zoomed picture";
   }
   // The front end is told to scan the box alone.
   EXPECT_TRUE(HFeParamFacade::GetZoomView().on);
@@ -295,7 +344,7 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   EXPECT_FALSE(HFeParamFacade::GetZoomView().on);
   EXPECT_TRUE(Eventually([&] { return !scanView->IsZoomShown() && !scanView->IsShown() && !scanView->GetFrame(); }))
       << "the rounded frame stays";
-  EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder()) << "the thumbnail stays";
+  EXPECT_FALSE(scanView->GetField() || scanView->GetBoxFinder() || scanView->GetKeptPicture()) << "the thumbnail stays";
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the whole field again";
   asker.SendMail(SYSTEM_STORE_ID, HImgZoomCtrl::kZoomModeMail, ParaOp::kSet, 0);
 }

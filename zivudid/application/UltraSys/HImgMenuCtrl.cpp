@@ -5,6 +5,7 @@
 
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/HPhysioCtrl.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -47,8 +48,8 @@ constexpr int32_t kMenuPwTvdChanged = HBePwTDIMode::kModeTarget;
 constexpr int32_t kMenuPwAutoCalcChanged = 2342, kMenuTvdAutoCalcChanged = 2429;
 constexpr int32_t kMenuEcgFrontEndChanged = 1907;
 constexpr int32_t kMenuEcgLost = HECGScanSwitch::kLostMail, kMenuEcgPlugged = MAIL_PHYSIO_MODULE_PRESENT;
-constexpr int32_t kMenuPhysioKey = 25261, kMenuLorvexKey = 25076, kMenuRefreshMail = 25098;
-constexpr int32_t kMenuPhysioShownMail = 25229;
+constexpr int32_t kMenuPhysioKey = HPhysioCtrl::kPhysioKeyMail, kMenuLorvexKey = 25076, kMenuRefreshMail = 25098;
+constexpr int32_t kMenuPhysioShownMail = HPhysioCtrl::kMenuShownMail;
 constexpr int32_t kMenuWideViewCapturing = WIDE_VIEW_MAIL_CAPTURING;
 constexpr int32_t kMenuRenderLayoutChanged = VolumeRenderMail::kLayoutSelectChanged, kMenuRenderLayoutQuery = VolumeRenderMail::kLayoutSelectMail;
 constexpr int32_t kMenuEcgLinked = 25075, kMenuAmLinked = 25242;

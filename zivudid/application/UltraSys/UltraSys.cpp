@@ -24,6 +24,7 @@
 #include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HEngineZoomNavi.h"
+#include "zivudid/application/UltraSys/HPhysioCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -254,6 +255,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HDImgRevertCtrl(m_backend);
   new HPwBCSyncCtrl(m_backend);
   new HECGDisplayCtrl(m_backend);
+  new HPhysioCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
   new HImgZoomCtrl(m_backend);
   // The anatomical M lines over the B image and their trackball.

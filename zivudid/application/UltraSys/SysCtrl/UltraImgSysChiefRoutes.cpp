@@ -12,6 +12,10 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // An on/off value re-published under its own message id.
     {24935, 2230, 3502, 3502, 24935, 2230},
     {25019, 0, 3796, 0, 25019, 0},
+    // The physio menu's title and the physio key, to the physio controller,
+    // which lights the ECG images' lamp and opens the menu.
+    {25515, 0, 3913, 0, 25019, 0},
+    {25516, 0, 3913, 0, 25261, 0},
     // The rendered volume's "Return", "Restart Imaging" and "ReSet ROI", to
     // the display modes.
     {24914, 0, 3803, 0, 24914, 0},

@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
@@ -705,6 +706,15 @@ bool HDispModeContext::AnyTissueZivudidShown() {
 
 // ------------------------------------------------------------------- backup
 
+namespace {
+// The display record of the ECG image a slot holds, copied into the backup.
+void KeepEcgDisplay(HImgParaBackup& backup, const HModeImage* slot) {
+  const auto* ecg = slot ? dynamic_cast<const HECGImg*>(slot->GetImage()) : nullptr;
+  backup.ecgDisp = ecg ? ecg->GetDispParaRec() : HECGDispParaRec{};
+  backup.ecgDispFrom = ecg ? ecg->GetObjectId() : 0;
+}
+}  // namespace
+
 void HDispModeContext::BackupImageParams() {
   HImgParaBackup& backup = GetImgParaBackup();
   HDispModeRes& r = *m_res;
@@ -720,7 +730,10 @@ void HDispModeContext::BackupImageParams() {
   keep(backup.pw, r.GetPwImg());
   keep(backup.cw, r.GetCwImg());
   for (int32_t i = 0; i < 4; ++i)
-    if (keep(backup.ecg, r.GetEcgImg(i))) break;
+    if (keep(backup.ecg, r.GetEcgImg(i))) {
+      KeepEcgDisplay(backup, r.GetEcgImg(i));
+      break;
+    }
   for (int32_t i = 0; i < 4; ++i)
     if (keep(backup.am, r.GetAMImg(i))) break;
 }
@@ -775,6 +788,7 @@ void HDispModeContext::FillImageParamBackup() {
   fill(backup.m, r.GetMImg(0));
   fill(backup.pw, r.GetPwImg());
   fill(backup.cw, r.GetCwImg());
+  if (!backup.ecg.present) KeepEcgDisplay(backup, r.GetEcgImg(0));
   fill(backup.ecg, r.GetEcgImg(0));
 }
 

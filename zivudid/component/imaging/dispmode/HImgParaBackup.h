@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
+
 class HModeImage;
 
 // What the B record and the time-line records (M, anatomical M) both carry
@@ -26,6 +28,11 @@ struct HImgParaBackup {
   };
   Entry b, m, pw, cw, ecg, am;
   Entry contrast[2];
+  // The ECG trace's display record as it was when kept (the slot's image
+  // may be gone by the time the next display restores it), and the id of
+  // the image it came from (0: none copied).
+  HECGDispParaRec ecgDisp;
+  int32_t ecgDispFrom = 0;
   uint8_t bZoomOff = 0;
 
   void Clear() { *this = HImgParaBackup{}; }

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -454,9 +455,17 @@ void HModeImage::TakeMParaRecOf(const HModeImage& other) {
 }
 void HModeImage::RestoreBackup() {
   Log("RestoreBackup");
+  auto* ecg = dynamic_cast<HECGImg*>(m_image);
+  if (!ecg) return;
+  // The trace of the mode left hands over its display record: where the
+  // trace stood in its window, whether it showed and the lamp go on in this
+  // mode's trace, which may be another area's image.
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.ecg.present && backup.ecgDispFrom != 0 && backup.ecgDispFrom != ecg->GetObjectId())
+    ecg->ApplyDispParaRec(HECGDispParaRec(backup.ecgDisp), true);
   // The ECG image takes its record again: the trace shows by its scan
   // switch and display flag in the mode that restores it.
-  if (auto* ecg = dynamic_cast<HECGImg*>(m_image)) ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
+  ecg->ApplyParaRec(HECGImgParaRec(ecg->GetParaRec()), false);
 }
 void HModeImage::ResetImage() {
   Log("Reset");

@@ -118,8 +118,10 @@ void HImgZoomCtrl::OnZoomKey(HMessage& record) {
       // The box the user placed is scanned; the trackball keeps moving it.
       m_boxShown = false;
       SendMail(B_TRANSMITTER_ID, HBCImg::kZoomBoxMail, 0, 0);
+      PublishMail(SCAN_ZOOM_MAIL_KEEP_FIELD, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, kScanZoomMail, ParaOp::kOn, 0);
     } else if (b->GetColorKind() != 0) {
+      PublishMail(SCAN_ZOOM_MAIL_KEEP_FIELD, 0, 0);
       SendMail(SCAN_ZOOM_PARAMETER_ID, HScanZoom::kZoomRequestMail, 0, 1);
       SendMail(ZOOM_BOX_FINDER_ID, FINDER_MAIL_ACTIVATE, 0, 0);
     } else {

@@ -193,6 +193,7 @@ class HMarkParaAreaShowing;
 class HVolumePreviewParaArea;
 class HZoomParaArea;
 class HCoordiConvert;
+class HPicture;
 class HFocusMark;
 class HSTCGraph;
 struct HScanGeometry;
@@ -488,17 +489,33 @@ class HScanZoomImageView : public HChangeInterestedGraphGroup {
   HZoomNaviBoxFinder* GetBoxFinder() const { return m_finder; }
   // Whether the current B image is in scan zoom.
   static bool CurrentIsScanZoom();
+  // The picture kept from the last frame of the whole field, in small.
+  HPicture* GetKeptPicture() const { return m_picture; }
+  const std::vector<uint32_t>& GetKeptPixels() const { return m_thumbPixels; }
 
  private:
   void DrawRoundedFrame();
   // The whole field's geometry at the thumbnail, its outline and the box's.
   void RebuildNavigation();
   void DropNavigation();
+  // The current B image's picture as the screen's imaging layers show it,
+  // with the geometry it was drawn with.
+  void KeepWholeField();
+  // The kept picture at the thumbnail: each of its points takes the kept
+  // pixel of the same place in the scan; outside the field, black.
+  void DrawKeptField();
 
   HSinglePtn* m_frame = nullptr;
   HSinglePtn* m_field = nullptr;
+  HPicture* m_picture = nullptr;
   HZoomNaviBoxFinder* m_finder = nullptr;
   std::unique_ptr<HScanGeometry> m_geometry;
   std::unique_ptr<HCoordiConvert> m_convert;
+  // The kept picture: its screen rectangle, pixels and geometry there.
+  HRect m_keptRect;
+  std::vector<uint32_t> m_keptPixels;
+  std::unique_ptr<HScanGeometry> m_keptGeometry;
+  std::unique_ptr<HCoordiConvert> m_keptConvert;
+  std::vector<uint32_t> m_thumbPixels, m_picturePixels;
   bool m_shown = false;
 };

@@ -249,6 +249,12 @@ constexpr CommandFunction kWideViewCommands[] = {
     {53433, "Actual Size", kChiefController, 25033, 0, 0},
     {53434, "Fit Size", kChiefController, 25034, 0, 0},
 };
+// The physio menu's title (its menu kind as data) and the physio key,
+// through the chief to the physio controller.
+constexpr CommandFunction kPhysioCommands[] = {
+    {53698, "PHYSIO#01", kChiefController, 25515, 25, kCommandSetOp},
+    {53700, "PHYSIO", kChiefController, 25516, 0, kCommandSetOp},
+};
 constexpr CommandFunction kVolumeCutCommands[] = {
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
@@ -552,7 +558,8 @@ void RegisterImgTouchFunctionItems() {
   for (const ParamFunction& f : kKnobFunctions) add(f);
   for (const ParamFunction& f : kSpectralFunctions) add(f);
   for (const auto& commands : {std::span<const CommandFunction>(kVolumeCutCommands),
-                                std::span<const CommandFunction>(kWideViewCommands)})
+                                std::span<const CommandFunction>(kWideViewCommands),
+                                std::span<const CommandFunction>(kPhysioCommands)})
     for (const CommandFunction& f : commands) {
       if (GetFuncItemCatalog().Exists(f.funcId)) continue;
       HFuncItem item;

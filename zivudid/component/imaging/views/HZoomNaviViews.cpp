@@ -15,7 +15,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/commontool/HShape.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
@@ -335,11 +337,13 @@ HScanZoomImageView::HScanZoomImageView(HObject* parent) : HChangeInterestedGraph
     for (int32_t change : {kZoomGeometryChange, kScanZoomChange}) AddInterest(change, image);
   // The box's owner tells every move and size of it.
   SubscribeMail(SCAN_ZOOM_MAIL_BOX_CHANGED, SCAN_ZOOM_PARAMETER_ID);
+  SubscribeMail(SCAN_ZOOM_MAIL_KEEP_FIELD, IMG_ZOOM_CTRL_ID);
   SetShown(CurrentIsScanZoom());
 }
 
 HScanZoomImageView::~HScanZoomImageView() {
   UnsubscribeMail(SCAN_ZOOM_MAIL_BOX_CHANGED, SCAN_ZOOM_PARAMETER_ID);
+  UnsubscribeMail(SCAN_ZOOM_MAIL_KEEP_FIELD, IMG_ZOOM_CTRL_ID);
   DropNavigation();
   delete m_frame;
 }
@@ -360,6 +364,10 @@ void HScanZoomImageView::OnMail(HMessage& record) {
   }
   if (record.mailId == SCAN_ZOOM_MAIL_BOX_CHANGED) {
     if (m_shown && m_finder) m_finder->Update();
+    return;
+  }
+  if (record.mailId == SCAN_ZOOM_MAIL_KEEP_FIELD) {
+    KeepWholeField();
     return;
   }
   HChangeInterestedGraphGroup::OnMail(record);
@@ -394,6 +402,69 @@ void HScanZoomImageView::DropNavigation() {
   m_finder = nullptr;
   delete m_field;
   m_field = nullptr;
+  delete m_picture;
+  m_picture = nullptr;
+  m_thumbPixels.clear();
+  m_picturePixels.clear();
+}
+
+void HScanZoomImageView::KeepWholeField() {
+  m_keptPixels.clear();
+  const HImgQueryProxy* proxy = ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN));
+  HDisplayDevice* display = GetDisplayDevice(0);
+  if (!proxy || !display || !display->IsInited()) return;
+  const HRect r(proxy->GetRectX(), proxy->GetRectY(), proxy->GetRectX() + proxy->GetRectWidth(),
+                proxy->GetRectY() + proxy->GetRectHeight());
+  if (r.Width() <= 0 || r.Height() <= 0 || r.right > display->GetWidth() || r.bottom > display->GetHeight()) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()), 0);
+  // The imaging layers alone: the picture without the marks and texts.
+  if (!display->CaptureScreen(true, pixels.data(), r.Width(), &r)) return;
+  HViewRect placed;
+  placed.left = r.left;
+  placed.top = r.top;
+  placed.right = r.right;
+  placed.bottom = r.bottom;
+  m_keptGeometry = std::make_unique<HScanGeometry>();
+  FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(proxy->GetImgIndex()), placed, m_keptGeometry.get());
+  m_keptConvert = std::make_unique<HCoordiConvert>(m_keptGeometry.get());
+  m_keptRect = r;
+  m_keptPixels = std::move(pixels);
+}
+
+void HScanZoomImageView::DrawKeptField() {
+  if (m_keptPixels.empty() || !m_convert || !m_keptConvert) return;
+  const HRect t = HPostZoomImageView::Thumbnail();
+  const int32_t w = t.Width(), h = t.Height();
+  if (w <= 2 || h <= 0) return;
+  m_thumbPixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  const int32_t keptWidth = m_keptRect.Width(), keptHeight = m_keptRect.Height();
+  // Black is the picture's see-through colour: outside the field, and on the
+  // outer columns, where the rounded frame's sides run, the layers below
+  // show; black inside the field is drawn a step above it.
+  constexpr uint32_t kSeeThrough = 0, kFieldBlack = 0x010101;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      double line = -1, sample = -1;
+      m_convert->ScreenToScan(HPoint(static_cast<int16_t>(t.left + x), static_cast<int16_t>(t.top + y)), &line, &sample);
+      if (line < 0 || sample < 0) continue;
+      double sx = 0, sy = 0;
+      m_keptConvert->ScanToScreen(line, sample, &sx, &sy);
+      const auto kx = static_cast<int32_t>(sx + 0.5) - m_keptRect.left, ky = static_cast<int32_t>(sy + 0.5) - m_keptRect.top;
+      if (kx < 0 || ky < 0 || kx >= keptWidth || ky >= keptHeight) continue;
+      const uint32_t kept = m_keptPixels[static_cast<size_t>(ky) * keptWidth + kx] & 0xFFFFFF;
+      m_thumbPixels[static_cast<size_t>(y) * w + x] = kept == kSeeThrough ? kFieldBlack : kept;
+    }
+  // The picture stands between the frame's sides: a widget takes its whole
+  // rectangle on the screen.
+  m_picturePixels.clear();
+  for (int32_t y = 0; y < h; ++y)
+    m_picturePixels.insert(m_picturePixels.end(), m_thumbPixels.begin() + static_cast<ptrdiff_t>(y) * w + 1,
+                           m_thumbPixels.begin() + static_cast<ptrdiff_t>(y) * w + w - 1);
+  m_picture = new HPicture(this, -1, t.left + 1 - GetRect().left, t.top - GetRect().top, w - 2, h);
+  m_picture->SetMouseTransparent(true);
+  m_picture->SetPixels(m_picturePixels.data());
+  m_picture->SetTransparentColor(kSeeThrough, true);
+  m_picture->Show();
 }
 
 void HScanZoomImageView::RebuildNavigation() {
@@ -415,6 +486,7 @@ void HScanZoomImageView::RebuildNavigation() {
   FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(proxy->GetImgIndex()), placed, m_geometry.get());
   // A new converter: its core follows the kind of scan the record had.
   m_convert = std::make_unique<HCoordiConvert>(m_geometry.get());
+  DrawKeptField();
   const HRect& r = GetRect();
   m_field = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
   m_field->SetMouseTransparent(true);

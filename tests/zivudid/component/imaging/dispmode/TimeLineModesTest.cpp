@@ -8,11 +8,15 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -1075,6 +1079,64 @@ TEST(EcgCineRecord, AFrozenEcgCineGivesTheTraceTheRecordItWasAcquiredWith) {
   scanSwitch(0);
   slot.ApplyCineParaRec(&part);
   EXPECT_EQ(image.GetParaRec().scanSwitch, 0) << "a live cine gives a record";
+}
+
+}  // namespace
+
+namespace {
+
+// The mode left keeps a copy of its trace's display record; the trace the
+// next mode restores takes it when it is another area's image: its window
+// position reaches its own engine record, the lamp and showing go with it.
+// The copy outlives the image it was taken from.
+TEST(EcgBackup, TheTraceOfTheNextModeTakesTheDisplayRecordOfTheModeLeft) {
+  HBaseImgParam::ResetForTests();
+  HECGImg second(nullptr, 1);
+  HBaseImgParam::AddEcgParam();
+  const int32_t secondSn = HBaseImgParam::AddEcgParam();
+  HModeImage secondSlot(nullptr, "ECG1", second.GetObjectId(), HModeImage::kEcg);
+  secondSlot.BindImage(&second);
+  HObject asker;
+  const auto command = [&asker](int32_t image, int32_t mailId, intptr_t data) {
+    HImgParaQuery query{ParaOp::kSet, mailId, data, 0};
+    asker.SendMail(image, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+  };
+  HECGDispParaRec left;
+  int32_t leftId = 0;
+  {
+    HECGImg first(nullptr, 0);
+    command(first.GetObjectId(), HEcgWinPos::kMailId, 10);
+    command(first.GetObjectId(), HPhysioLamp::kMailId, 1);
+    left = first.GetDispParaRec();
+    leftId = first.GetObjectId();
+  }
+  command(second.GetObjectId(), HEcgWinPos::kMailId, 4);
+  struct Case {
+    const char* what;
+    uint8_t present;
+    int32_t from;
+    int32_t position;
+    uint8_t lamp;
+  };
+  const Case cases[] = {
+      {"nothing kept", 0, leftId, 4, 0},
+      {"its own record kept", 1, second.GetObjectId(), 4, 0},
+      {"the other area's record kept", 1, leftId, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HImgParaBackup& backup = GetImgParaBackup();
+    backup.Clear();
+    backup.ecg.present = c.present;
+    backup.ecgDisp = c.from == leftId ? left : second.GetDispParaRec();
+    backup.ecgDispFrom = c.from;
+    secondSlot.RestoreBackup();
+    EXPECT_EQ(second.GetQueryProxy().GetWinPos(), c.position);
+    EXPECT_EQ(second.GetQueryProxy().IsPhysioLamp(), c.lamp);
+    EXPECT_FLOAT_EQ(HBaseImgParam::GetEcgPos(secondSn), 1.0f - static_cast<float>(c.position) / 20.0f);
+  }
+  GetImgParaBackup().Clear();
+  HBaseImgParam::ResetForTests();
 }
 
 }  // namespace

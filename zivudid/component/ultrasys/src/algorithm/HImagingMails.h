@@ -39,6 +39,9 @@ constexpr int32_t FINDER_MAIL_DEACTIVATE = 2309;
 // first), and its change published.
 constexpr int32_t SCAN_ZOOM_MAIL_BOX_LINES = 24456, SCAN_ZOOM_MAIL_BOX_POINTS = 24457;
 constexpr int32_t SCAN_ZOOM_MAIL_BOX_CHANGED = 1991;
+// Published by the zoom controller just before a scan zoom starts, while the
+// picture still shows the whole field: the navigation thumbnail keeps it.
+constexpr int32_t SCAN_ZOOM_MAIL_KEEP_FIELD = 2488;
 // The zoom key: the display zoom's toggle at the B image, the scan zoom's
 // request at its parameter.
 constexpr int32_t IMG_MAIL_ZOOM_KEY = 2248;
