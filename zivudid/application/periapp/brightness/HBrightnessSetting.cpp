@@ -1,6 +1,8 @@
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
@@ -58,6 +60,41 @@ bool HBrightnessSetting::RestoreSavedLevel() {
   int32_t level = 0;
   return LoadLevel(level) && SetLevel(level);
 }
+
+void HBrightnessSetting::Sleep(int32_t ms) const {
+  if (m_sleepMs)
+    m_sleepMs(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool HBrightnessSetting::WriteRegister(uint32_t reg, uint32_t value) {
+  return m_driver && m_driver->WriteRegister(reg, value);
+}
+
+bool HBrightnessSetting::LcdPowerOn() {
+  WriteRegister(kPowerRegister, 1);
+  // The panel's backlight needs a moment before it takes a level.
+  Sleep(100);
+  return true;
+}
+
+bool HBrightnessSetting::LcdPowerOff() {
+  WriteRegister(kPowerRegister, 0);
+  return true;
+}
+
+bool HBrightnessSetting::Pulse(uint32_t first, uint32_t second) {
+  const bool firstOk = WriteRegister(kResetRegister, first);
+  Sleep(1);
+  const bool secondOk = WriteRegister(kResetRegister, second);
+  SaveLevel(m_level & 0xFF);
+  return firstOk && secondOk;
+}
+
+bool HBrightnessSetting::ResetLcdA() { return Pulse(3, 2); }
+
+bool HBrightnessSetting::ResetLcdB() { return Pulse(1, 0); }
 
 HBrightnessSetting& GetBrightnessSetting() {
   static HBrightnessSetting setting;

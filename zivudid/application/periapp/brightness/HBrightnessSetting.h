@@ -9,10 +9,21 @@
 
 #include "src/kernel/HInputMails.h"
 
+// The display monitor that takes the display's keys (and the camera
+// input's playback request, which it leaves).
+constexpr int32_t LCD_MONITOR_ID = 337;
+
 class HBrightnessDriver {
  public:
   virtual ~HBrightnessDriver() = default;
   virtual bool SetDisplayBrightness(int32_t level) = 0;
+  // The board's registers behind the display (its power and reset lines);
+  // a board that has none refuses.
+  virtual bool WriteRegister(uint32_t reg, uint32_t value) {
+    (void)reg;
+    (void)value;
+    return false;
+  }
 };
 
 class HBrightnessSetting {
@@ -29,9 +40,24 @@ class HBrightnessSetting {
   bool SaveLevel(int32_t level);
   bool RestoreSavedLevel();
 
+  // The board's display registers: the power line and the reset line the
+  // LCD's own keys pulse.
+  static constexpr uint32_t kPowerRegister = 48, kResetRegister = 13;
+  bool LcdPowerOn();
+  bool LcdPowerOff();
+  // Pulse the reset line (3 then 2, or 1 then 0) and keep the level.
+  bool ResetLcdA();
+  bool ResetLcdB();
+  // The waits between the board's steps; the host's clock unless set.
+  void SetSleep(void (*sleepMs)(int32_t)) { m_sleepMs = sleepMs; }
+  void Sleep(int32_t ms) const;
+
  private:
+  bool WriteRegister(uint32_t reg, uint32_t value);
+  bool Pulse(uint32_t first, uint32_t second);
   int32_t m_level = 0;
   HBrightnessDriver* m_driver = nullptr;
+  void (*m_sleepMs)(int32_t) = nullptr;
 };
 
 HBrightnessSetting& GetBrightnessSetting();

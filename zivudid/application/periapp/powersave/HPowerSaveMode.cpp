@@ -306,6 +306,7 @@ class BoardBrightness : public HBrightnessDriver {
   bool SetDisplayBrightness(int32_t level) override {
     return HMultiFunDev::Instance().SetLevel75(static_cast<uint32_t>(level));
   }
+  bool WriteRegister(uint32_t reg, uint32_t value) override { return HMultiFunDev::Instance().WriteReg(reg, value); }
 };
 }  // namespace
 
