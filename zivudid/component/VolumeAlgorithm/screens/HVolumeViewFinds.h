@@ -31,6 +31,8 @@ constexpr int32_t kVoiFindingId = 3539, kPlaneFindingId = 3540, kRotationSenderI
 // Asked of the render view find: a section's find (view in the high byte);
 // its change once the finds follow the shown views.
 constexpr int32_t kRenderViewFindId = VolumeCutMail::kViewFindingId, kFindOfView = 2154, kFindsRebuilt = 2175;
+// The view worked on asked (answer: its index) and chosen (data: the index).
+constexpr int32_t kActiveArea = 24839, kSelectArea = 24864;
 }  // namespace VolumeFindMail
 
 // What every find of one view shares: the view, the finding it borrows

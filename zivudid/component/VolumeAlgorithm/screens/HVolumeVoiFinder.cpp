@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
@@ -125,6 +126,28 @@ HVolumeRenderArea::HVolumeRenderArea(HObject* parent, int32_t index, const HVolu
 HVolumeRenderArea::~HVolumeRenderArea() {
   delete m_axis;
   delete m_indicator;
+}
+
+void HVolumeRenderArea::OnLButtonDown(HMessage& mail) {
+  (void)mail;
+  SelectThisView();
+}
+
+void HVolumeRenderArea::OnTouchDown(HMessage& mail) {
+  HGraphGroup::OnTouchDown(mail);
+  SelectThisView();
+}
+
+bool HVolumeRenderArea::HitTest(const HMessage& mail) {
+  const int32_t x = PointerX(mail), y = PointerY(mail);
+  return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + GetHeight();
+}
+
+void HVolumeRenderArea::SelectThisView() {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  SendMail(VolumeFindMail::kRenderViewFindId, VolumeFindMail::kSelectArea, 0, m_index);
+  if (chief) chief->EndChange();
 }
 
 HRect HVolumeRenderArea::CornerBox(int32_t layout, int32_t index, int32_t width, int32_t height) {

@@ -113,6 +113,12 @@ class HVolumeRenderArea : public HGraphGroup {
   void RefreshStaleAxis();
   // What moved with the view: its crossing, its VOI, its settings.
   virtual void OnAreaChanged() {}
+  // A press or a touch on the area asks the render view find to make its
+  // view the one worked on, in one change batch.
+  void OnLButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  // The whole rectangle is the area's, not only what it draws itself.
+  bool HitTest(const HMessage& mail) override;
 
  protected:
   virtual void OnActivated() {}
@@ -120,6 +126,7 @@ class HVolumeRenderArea : public HGraphGroup {
   const HVolumeRenderImgQueryProxy* m_proxy;
 
  private:
+  void SelectThisView();
   int32_t m_index;
   bool m_active = false;
   HColorChangableWidget* m_indicator;

@@ -101,8 +101,10 @@ struct SectionFinds : HObject {
     for (int32_t view = 1; view <= 3; ++view)
       finds[static_cast<size_t>(view - 1)] = std::make_unique<HRefPlaneViewFind>(this, view);
   }
+  std::vector<intptr_t> chosen;  // the views a press or touch chose
   void OnMail(HMessage& r) override {
     const int32_t view = (r.param >> 8) & 0xFF;
+    if (r.mailId == VolumeFindMail::kSelectArea) chosen.push_back(r.data);
     if (r.mailId == VolumeFindMail::kFindOfView && view >= 1 && view <= 3)
       r.result = reinterpret_cast<intptr_t>(static_cast<HObject*>(finds[static_cast<size_t>(view - 1)].get()));
   }
@@ -1181,6 +1183,19 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     EXPECT_EQ(image.SectionArea(section)->VoiFinder(), nullptr);
     EXPECT_EQ(image.SectionArea(section)->SquareHandle(), nullptr);
     EXPECT_EQ(image.SectionArea(section)->CircleHandle(), nullptr);
+  }
+  // A touch on an area, or a press of the trackball's key over it, chooses
+  // its view; the area's whole rectangle takes them.
+  {
+    HVolumeSectionArea& c = *image.SectionArea(3);
+    HMessage touch(nullptr, 0, GM_TOUCH_DOWN, 0, PackData(c.GetY() + c.GetHeight() - 1, c.GetX() + 5));
+    HMessage beside(nullptr, 0, GM_TOUCH_DOWN, 0, PackData(c.GetY() + c.GetHeight(), c.GetX() + 5));
+    EXPECT_TRUE(c.HitTest(touch)) << "the picture under the area is the area's";
+    EXPECT_FALSE(c.HitTest(beside));
+    c.OnTouchDown(touch);
+    HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    image.RenderArea3D()->OnLButtonDown(press);
+    EXPECT_EQ(finds.chosen, (std::vector<intptr_t>{3, 0}));
   }
   // The view gone with its areas: the image keeps nothing of them.
   Mail(24905, VolumeParaOp::kSetOn);
