@@ -121,9 +121,10 @@ TEST_F(BrightnessRoad, TheLevelSetLastComesBackAfterARestart) {
   HSimPanel* panel = platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
   ASSERT_NE(panel, nullptr) << "the simulated control panel";
   const auto resets = [] {
+    constexpr uint32_t kDisplayResetRegister = 13;
     std::vector<uint8_t> pulses;
     for (const auto& [reg, value] : HMultiFunDev::Instance().SimulatedBoard().RegisterWrites())
-      if (reg == HBrightnessSetting::kResetRegister) pulses.push_back(value);
+      if (reg == kDisplayResetRegister) pulses.push_back(value);
     return pulses;
   };
   const auto bar = [](int32_t id) { return dynamic_cast<HLcdDispCtrl*>(FindObjectById(id)); };

@@ -68,33 +68,29 @@ void HBrightnessSetting::Sleep(int32_t ms) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool HBrightnessSetting::WriteRegister(uint32_t reg, uint32_t value) {
-  return m_driver && m_driver->WriteRegister(reg, value);
-}
-
 bool HBrightnessSetting::LcdPowerOn() {
-  WriteRegister(kPowerRegister, 1);
+  if (m_driver) m_driver->SetDisplayPower(true);
   // The panel's backlight needs a moment before it takes a level.
   Sleep(100);
   return true;
 }
 
 bool HBrightnessSetting::LcdPowerOff() {
-  WriteRegister(kPowerRegister, 0);
+  if (m_driver) m_driver->SetDisplayPower(false);
   return true;
 }
 
-bool HBrightnessSetting::Pulse(uint32_t first, uint32_t second) {
-  const bool firstOk = WriteRegister(kResetRegister, first);
-  Sleep(1);
-  const bool secondOk = WriteRegister(kResetRegister, second);
+bool HBrightnessSetting::ResetLcdA() {
+  const bool pulsed = m_driver && m_driver->PulseDisplayResetA();
   SaveLevel(m_level & 0xFF);
-  return firstOk && secondOk;
+  return pulsed;
 }
 
-bool HBrightnessSetting::ResetLcdA() { return Pulse(3, 2); }
-
-bool HBrightnessSetting::ResetLcdB() { return Pulse(1, 0); }
+bool HBrightnessSetting::ResetLcdB() {
+  const bool pulsed = m_driver && m_driver->PulseDisplayResetB();
+  SaveLevel(m_level & 0xFF);
+  return pulsed;
+}
 
 HBrightnessSetting& GetBrightnessSetting() {
   static HBrightnessSetting setting;

@@ -17,13 +17,14 @@ class HBrightnessDriver {
  public:
   virtual ~HBrightnessDriver() = default;
   virtual bool SetDisplayBrightness(int32_t level) = 0;
-  // The board's registers behind the display (its power and reset lines);
-  // a board that has none refuses.
-  virtual bool WriteRegister(uint32_t reg, uint32_t value) {
-    (void)reg;
-    (void)value;
+  // The display's power line and the two pulses of its reset line that
+  // its own keys give; a board that has none refuses.
+  virtual bool SetDisplayPower(bool on) {
+    (void)on;
     return false;
   }
+  virtual bool PulseDisplayResetA() { return false; }
+  virtual bool PulseDisplayResetB() { return false; }
 };
 
 class HBrightnessSetting {
@@ -40,12 +41,9 @@ class HBrightnessSetting {
   bool SaveLevel(int32_t level);
   bool RestoreSavedLevel();
 
-  // The board's display registers: the power line and the reset line the
-  // LCD's own keys pulse.
-  static constexpr uint32_t kPowerRegister = 48, kResetRegister = 13;
   bool LcdPowerOn();
   bool LcdPowerOff();
-  // Pulse the reset line (3 then 2, or 1 then 0) and keep the level.
+  // Pulse the display's reset line and keep the level.
   bool ResetLcdA();
   bool ResetLcdB();
   // The waits between the board's steps; the host's clock unless set.
@@ -53,8 +51,6 @@ class HBrightnessSetting {
   void Sleep(int32_t ms) const;
 
  private:
-  bool WriteRegister(uint32_t reg, uint32_t value);
-  bool Pulse(uint32_t first, uint32_t second);
   int32_t m_level = 0;
   HBrightnessDriver* m_driver = nullptr;
   void (*m_sleepMs)(int32_t) = nullptr;
