@@ -1,7 +1,8 @@
 // Power saving in the running program on the test's clock: the preset idle
 // time brings up the screen saver, and the first key of the PC keyboard
 // wakes the screen without doing what it otherwise does; the next one does.
-// The display brightness the user set survives a restart.
+// The display brightness the user set survives a restart, and the panel's
+// display keys pulse the display and show its level.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -11,12 +12,19 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/FindBArea.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/periapp/HLCDMonitor.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
+#include "zivudid/application/periapp/keyboard/HSimPanel.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -105,6 +113,53 @@ TEST_F(BrightnessRoad, TheLevelSetLastComesBackAfterARestart) {
   Restart();
   EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(75), 12) << "the board got it at start";
   EXPECT_EQ(root.ReadFile("C:\\Corbanite\\app\\exe\\T7\\USERDATA\\LcdLevel.bin"), std::string("\x0c\x00\x00\x00", 4));
+
+  // The panel's display keys: up and down pulse the display's reset line
+  // and show the level in its bar; the contrast keys pulse nothing and
+  // show nothing. The bar goes once its level is old.
+  auto* platform = FindFirstOf<HZivudidPlatform>(app);
+  HSimPanel* panel = platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
+  ASSERT_NE(panel, nullptr) << "the simulated control panel";
+  const auto resets = [] {
+    constexpr uint32_t kDisplayResetRegister = 13;
+    std::vector<uint8_t> pulses;
+    for (const auto& [reg, value] : HMultiFunDev::Instance().SimulatedBoard().RegisterWrites())
+      if (reg == kDisplayResetRegister) pulses.push_back(value);
+    return pulses;
+  };
+  const auto bar = [](int32_t id) { return dynamic_cast<HLcdDispCtrl*>(FindObjectById(id)); };
+  const struct {
+    const char* key;
+    std::vector<uint8_t> pulses;
+    int32_t shown;
+  } keys[] = {{"ScanCode_LcdUp", {3, 2}, HLcdDispCtrl::kBrightnessId},
+              {"ScanCode_LcdDown", {1, 0}, HLcdDispCtrl::kBrightnessId},
+              {"ScanCode_LcdContrastUp", {}, 0},
+              {"ScanCode_LcdContrastDown", {}, 0}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    const size_t before = resets().size();
+    ASSERT_TRUE(panel->SendKey(static_cast<uint8_t>(Layout(k.key))));
+    if (k.shown) {
+      ASSERT_TRUE(Eventually([&] { return resets().size() >= before + 2; })) << "the display was not pulsed";
+      const std::vector<uint8_t> all = resets();
+      EXPECT_EQ(std::vector<uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), k.pulses);
+      ASSERT_TRUE(Eventually([&] { return bar(k.shown) != nullptr; })) << "no level bar";
+      EXPECT_EQ(bar(k.shown)->GetBar()->GetPos(), 12) << "the bar shows another level";
+      EXPECT_EQ(bar(k.shown)->GetText(), std::string("brightness"));
+    } else {
+      const auto* monitor = dynamic_cast<const HLCDMonitor*>(FindObjectById(HLCDMonitor::kId));
+      ASSERT_NE(monitor, nullptr);
+      ASSERT_TRUE(Eventually([&] { return monitor->LastContrast() == -1; })) << "the contrast key went nowhere";
+      EXPECT_EQ(resets().size(), before) << "a contrast key pulsed the display";
+      EXPECT_EQ(bar(HLcdDispCtrl::kContrastId), nullptr);
+    }
+  }
+  HObject loop;
+  loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, HLcdDispCtrl::kHideAfter + 1);
+  EXPECT_TRUE(Eventually([&] { return bar(HLcdDispCtrl::kBrightnessId) == nullptr; })) << "the bar stayed";
+  EXPECT_EQ(root.ReadFile("C:\\Corbanite\\app\\exe\\T7\\USERDATA\\LcdLevel.bin"), std::string("\x0c\x00\x00\x00", 4))
+      << "the keys lost the level kept";
 }
 
 }  // namespace

@@ -449,17 +449,37 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_GT(at(bar->GetX() + 2, bar->GetY()), at(bar->GetX() + 2, bar->GetY() + bar->GetHeight() - 1));
   }
   {
-    // Adjusting the VOI in quad: each section shows the VOI's rectangle.
+    // Adjusting the VOI in quad: each section's view find makes its VOI
+    // find, and the section shows the VOI's rectangle by it.
+    const auto* finds = dynamic_cast<const HVolumeRenderViewFind*>(FindObjectById(HVolumeRenderViewFind::kObjectId));
+    ASSERT_NE(finds, nullptr);
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kSetOn, 0);
     const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
     ASSERT_NE(image, nullptr);
-    for (int32_t section = 1; section <= 3; ++section)
-      EXPECT_TRUE(image->SectionArea(section) && image->SectionArea(section)->VoiFinder())
+    for (int32_t section = 1; section <= 3; ++section) {
+      ASSERT_NE(image->SectionArea(section), nullptr) << section;
+      EXPECT_EQ(image->SectionArea(section)->BoundViewFind(), finds->SectionFind(section)) << section;
+      ASSERT_NE(finds->SectionFind(section), nullptr) << section;
+      EXPECT_TRUE(finds->SectionFind(section)->VoiFind() && image->SectionArea(section)->VoiFinder())
           << "no VOI finder on section " << section;
+    }
     ExpectGoldenScreen("volume_render_quad_voi.png");
     asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24905, VolumeParaOp::kClear, 0);
     ASSERT_NE(image->SectionArea(1), nullptr);
+    EXPECT_EQ(finds->SectionFind(1)->VoiFind(), nullptr);
     EXPECT_EQ(image->SectionArea(1)->VoiFinder(), nullptr);
+    // Dual and back to quad: the finds of the views no longer shown go, and
+    // the areas made again find the new ones.
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 1);
+    Pump();
+    EXPECT_EQ(finds->SectionFind(2), nullptr);
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, VolumeParaOp::kSet, 2);
+    Pump();
+    for (int32_t section = 1; section <= 3; ++section) {
+      ASSERT_NE(image->SectionArea(section), nullptr) << section;
+      ASSERT_NE(finds->SectionFind(section), nullptr) << section;
+      EXPECT_EQ(image->SectionArea(section)->BoundViewFind(), finds->SectionFind(section)) << "after dual: " << section;
+    }
   }
   {
     // Each cut tool over the quad's 3D view while it is drawn: its outline

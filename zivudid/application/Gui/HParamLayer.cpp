@@ -303,22 +303,48 @@ void HParamLayer::ShowVolumeMute(int32_t which, HMessage& record) {
   m_volume[which]->OnMail(level);
 }
 
+HLcdDispCtrl::HLcdDispCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                           const char* name)
+    : HProgressWithIcon(parent, id, x, y, width, height, nullptr, true) {
+  SetText(name);
+  SetRange(kSteps);
+  Show();
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+}
+
+HLcdDispCtrl::~HLcdDispCtrl() { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
+
+void HLcdDispCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      m_elapsed += static_cast<int32_t>(record.data);
+      // Asked once; the layer deletes the bar from its own queue, after
+      // this handler has returned.
+      if (m_elapsed > kHideAfter && !m_removeAsked) {
+        m_removeAsked = true;
+        PostMail(PARAM_LAYER_ID, PARAM_MAIL_REMOVE_ADJUST, 0, GetObjectId());
+      }
+      return;
+    case PANEL_MAIL_LEVEL:
+      m_elapsed = 0;
+      m_removeAsked = false;
+      SetRange(kSteps);
+      Reset();
+      StepBy(static_cast<int32_t>(std::clamp<intptr_t>(record.data, 0, kSteps)));
+      return;
+    default: HProgressWithIcon::OnMail(record); return;
+  }
+}
+
 void HParamLayer::ShowDisplayAdjust(HMessage& record) {
   const bool brightness = record.param == 0;
-  const int32_t id = brightness ? 338 : 339;
+  const int32_t id = brightness ? HLcdDispCtrl::kBrightnessId : HLcdDispCtrl::kContrastId;
   HObject* sysLayer = GetSystemLayer();
   if (!sysLayer) return;
-  if (!SendMail(SYSTEM_LAYER_ID, LAYER_MAIL_FIND_CHILD, 0, id)) {
-    // The indicator's own class comes with the display monitor; until then a
-    // labelled bar stands in for it.
-    auto* bar = new HProgressWithIcon(sysLayer, id, 460, Layout("MUF_HELPBAR_POSI_Y") + 8, 200, 16, nullptr, true);
-    bar->SetText(brightness ? "brightness" : "contrast");
-    bar->Show();
-  }
-  if (auto* bar = dynamic_cast<HProgressWithIcon*>(FindObjectById(id))) {
-    bar->Reset();
-    bar->StepBy(static_cast<int32_t>(std::clamp<intptr_t>(record.data, 0, 100)));
-  }
+  if (!SendMail(SYSTEM_LAYER_ID, LAYER_MAIL_FIND_CHILD, 0, id))
+    new HLcdDispCtrl(sysLayer, id, 460, Layout("MUF_HELPBAR_POSI_Y") + 8, 200, 16,
+                     brightness ? "brightness" : "contrast");
+  if (auto* bar = dynamic_cast<HLcdDispCtrl*>(FindObjectById(id))) bar->OnMail(record);
 }
 
 void HParamLayer::OnMail(HMessage& record) {

@@ -72,6 +72,24 @@ class HVolumeDispCtrl : public HProgressWithIcon {
   bool m_hideNotified = false;
 };
 
+// The built-in display's brightness (338) or contrast (339) level out of
+// the board's 20 steps, with its caption; once more than a second and a
+// half of idle time has passed since its last level it asks the layer to
+// take it away.
+class HLcdDispCtrl : public HProgressWithIcon {
+ public:
+  static constexpr int32_t kBrightnessId = 338, kContrastId = 339, kSteps = 20, kHideAfter = 150;
+  HLcdDispCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* name);
+  ~HLcdDispCtrl() override;
+  const char* GetClassName() const override { return "HLcdDispCtrl"; }
+  void OnMail(HMessage& record) override;
+  int32_t GetElapsed() const { return m_elapsed; }
+
+ private:
+  int32_t m_elapsed = 0;
+  bool m_removeAsked = false;
+};
+
 class HParamLayer : public HLayer {
  public:
   HParamLayer(HObject* parent, int32_t id);

@@ -5,15 +5,13 @@
 #include "zivudid/application/periapp/HMonitorTest.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/application/periapp/HLCDMonitor.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/serial/HOtherUsbMng.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/periapp/serial/HSwitchCom.h"
 
 class HPanelSetup;
-class HLCDMonitor : public HFixedIdObject<337> {
-  using HFixedIdObject::HFixedIdObject;
-};
 
 // The control-panel setup other components reach (none before start-up).
 HPanelSetup* GetPanelSetup();

@@ -1,5 +1,6 @@
 // The parameter layer on a headless screen: the patient line from the
-// published exam record, the volume indicator's life, the clicks it turns
+// published exam record, the volume indicator's and the display level bars'
+// lives, the clicks it turns
 // into functions, its layout variants and the frame it draws.
 #include <gtest/gtest.h>
 
@@ -128,6 +129,37 @@ TEST_F(ParamLayerTest, OneVolumeIndicatorLivesUntilItsLevelIsOldAndIsDeletedOuts
   Ticks(151);
   EXPECT_EQ(p->GetVolumeB(), nullptr);
   EXPECT_EQ(FindObjectById(PARAM_ID_VOLUME), nullptr);
+}
+
+TEST_F(ParamLayerTest, EachDisplayLevelHasOneBarOutOfTwentyStepsUntilItsLevelIsOld) {
+  Make();
+  const auto level = [&](uint16_t which, intptr_t value) {
+    appLayer->SendMail(PARAM_LAYER_ID, PANEL_MAIL_LEVEL, which, value);
+  };
+  const auto bar = [](int32_t id) { return dynamic_cast<HLcdDispCtrl*>(FindObjectById(id)); };
+  level(0, 12);
+  HLcdDispCtrl* brightness = bar(HLcdDispCtrl::kBrightnessId);
+  ASSERT_NE(brightness, nullptr);
+  EXPECT_EQ(brightness->GetBar()->GetPos(), 12);
+  EXPECT_EQ(brightness->GetText(), std::string("brightness"));
+  EXPECT_EQ(brightness->GetX(), 460);
+  EXPECT_EQ(brightness->GetY(), Layout("MUF_HELPBAR_POSI_Y") + 8);
+  Ticks(100);
+  level(0, 25);  // a second level: the same bar, its time started again, held to the 20 steps
+  EXPECT_EQ(bar(HLcdDispCtrl::kBrightnessId), brightness);
+  EXPECT_EQ(brightness->GetBar()->GetPos(), 20);
+  Ticks(100);
+  ASSERT_EQ(bar(HLcdDispCtrl::kBrightnessId), brightness) << "gone before its time";
+  level(1, 3);
+  ASSERT_NE(bar(HLcdDispCtrl::kContrastId), nullptr) << "the contrast has a bar of its own";
+  EXPECT_EQ(bar(HLcdDispCtrl::kContrastId)->GetText(), std::string("contrast"));
+  // Past its time the bar goes, deleted outside its own tick handler; the
+  // other keeps its own time.
+  Ticks(60);
+  EXPECT_EQ(bar(HLcdDispCtrl::kBrightnessId), nullptr);
+  EXPECT_NE(bar(HLcdDispCtrl::kContrastId), nullptr);
+  Ticks(100);
+  EXPECT_EQ(bar(HLcdDispCtrl::kContrastId), nullptr);
 }
 
 TEST_F(ParamLayerTest, ClicksOnThePatientTextsAndTheLogoPressTheirFunctions) {

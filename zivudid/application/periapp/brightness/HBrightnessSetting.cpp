@@ -1,6 +1,8 @@
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
@@ -57,6 +59,37 @@ bool HBrightnessSetting::SaveLevel(int32_t level) {
 bool HBrightnessSetting::RestoreSavedLevel() {
   int32_t level = 0;
   return LoadLevel(level) && SetLevel(level);
+}
+
+void HBrightnessSetting::Sleep(int32_t ms) const {
+  if (m_sleepMs)
+    m_sleepMs(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool HBrightnessSetting::LcdPowerOn() {
+  if (m_driver) m_driver->SetDisplayPower(true);
+  // The panel's backlight needs a moment before it takes a level.
+  Sleep(100);
+  return true;
+}
+
+bool HBrightnessSetting::LcdPowerOff() {
+  if (m_driver) m_driver->SetDisplayPower(false);
+  return true;
+}
+
+bool HBrightnessSetting::ResetLcdA() {
+  const bool pulsed = m_driver && m_driver->PulseDisplayResetA();
+  SaveLevel(m_level & 0xFF);
+  return pulsed;
+}
+
+bool HBrightnessSetting::ResetLcdB() {
+  const bool pulsed = m_driver && m_driver->PulseDisplayResetB();
+  SaveLevel(m_level & 0xFF);
+  return pulsed;
 }
 
 HBrightnessSetting& GetBrightnessSetting() {

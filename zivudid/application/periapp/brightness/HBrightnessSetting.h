@@ -9,10 +9,22 @@
 
 #include "src/kernel/HInputMails.h"
 
+// The display monitor that takes the display's keys (and the camera
+// input's playback request, which it leaves).
+constexpr int32_t LCD_MONITOR_ID = 337;
+
 class HBrightnessDriver {
  public:
   virtual ~HBrightnessDriver() = default;
   virtual bool SetDisplayBrightness(int32_t level) = 0;
+  // The display's power line and the two pulses of its reset line that
+  // its own keys give; a board that has none refuses.
+  virtual bool SetDisplayPower(bool on) {
+    (void)on;
+    return false;
+  }
+  virtual bool PulseDisplayResetA() { return false; }
+  virtual bool PulseDisplayResetB() { return false; }
 };
 
 class HBrightnessSetting {
@@ -29,9 +41,19 @@ class HBrightnessSetting {
   bool SaveLevel(int32_t level);
   bool RestoreSavedLevel();
 
+  bool LcdPowerOn();
+  bool LcdPowerOff();
+  // Pulse the display's reset line and keep the level.
+  bool ResetLcdA();
+  bool ResetLcdB();
+  // The waits between the board's steps; the host's clock unless set.
+  void SetSleep(void (*sleepMs)(int32_t)) { m_sleepMs = sleepMs; }
+  void Sleep(int32_t ms) const;
+
  private:
   int32_t m_level = 0;
   HBrightnessDriver* m_driver = nullptr;
+  void (*m_sleepMs)(int32_t) = nullptr;
 };
 
 HBrightnessSetting& GetBrightnessSetting();

@@ -15,6 +15,7 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/periapp/video/HVideoPlayback.h"
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
@@ -37,7 +38,7 @@ constexpr int32_t kPlaybackControlMails = VIDEO_MAIL_PLAYBACK_CONTROL;
 // The video player's controls of the playback program.
 constexpr uint8_t kFreezeControl = 11, kVolumeControl = 10;
 // Playback source 5 is the camera input's own, asked of its service.
-constexpr int32_t kCameraInput = 337, kCameraInputMail = 20494;
+constexpr int32_t kCameraInput = LCD_MONITOR_ID, kCameraInputMail = 20494;
 // The key assignment store's answer of every key's functions.
 constexpr uint16_t kKeyFunctionsQuery = 24;
 // The playback program's control that switches the input channel.

@@ -306,6 +306,9 @@ class BoardBrightness : public HBrightnessDriver {
   bool SetDisplayBrightness(int32_t level) override {
     return HMultiFunDev::Instance().SetLevel75(static_cast<uint32_t>(level));
   }
+  bool SetDisplayPower(bool on) override { return HMultiFunDev::Instance().WriteReg48(on ? 1 : 0); }
+  bool PulseDisplayResetA() override { return HMultiFunDev::Instance().PulseLcdResetA(); }
+  bool PulseDisplayResetB() override { return HMultiFunDev::Instance().PulseLcdResetB(); }
 };
 }  // namespace
 

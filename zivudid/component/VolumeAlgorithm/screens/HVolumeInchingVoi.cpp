@@ -27,12 +27,18 @@ void HInchingVoiViewFind::OnMail(HMessage& record) {
 }
 
 void HInchingVoiViewFind::InchingStep(int32_t dx, int32_t dy) {
-  // Directions come in pairs along one axis: 0 and 1 look along the first
-  // section's, 2 and 3 the second's, 4 and 5 the third's.
+  (void)dy;
+  // Only the step across sizes: in the first section across for view
+  // directions 0 and 1 and up and down for 2 and 3, in the second across
+  // for 4 and 5. An unknown direction sizes nothing.
   const auto direction = static_cast<int32_t>(SendMail(VolumeRenderMail::kRenderTransmitterId,
                                                        VolumeControls::kViewDirection.paraMail, VolumeParaOp::kQuery, 0));
-  const int32_t view = (direction < 0 || direction > 5 ? 0 : direction / 2) + 1;
-  const int32_t delta[3] = {-dx, -dy, 0};
+  int32_t view = 0;
+  int32_t delta[3] = {0, 0, 0};
+  if (direction >= 0 && direction <= 5) {
+    view = direction < 4 ? 1 : 2;
+    delta[direction == 2 || direction == 3 ? 1 : 0] = -dx;
+  }
   SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeGeometryMail::kSize, static_cast<uint16_t>(view << 8),
            reinterpret_cast<intptr_t>(delta));
 }

@@ -581,11 +581,7 @@ void HVolumeRenderImage::UpdateRenderAreas() {
       area->Show();
     }
     mark(*area);
-    if (m_rec.adjustingVoi)
-      area->UpdateVoiFinder();
-    else
-      area->DropVoiFinder();
-    area->UpdateCutLines();
+    area->OnAreaChanged();
   }
   const HRect& r = m_rec.rects[0];
   int32_t x = 0, y = 0;

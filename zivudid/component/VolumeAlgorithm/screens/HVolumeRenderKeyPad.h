@@ -99,7 +99,7 @@ class HVolumeRenderViewFind : public HObject, public IAssemblableComponent {
   static constexpr int32_t kObjectId = VolumeCutMail::kViewFindingId;
   static constexpr int32_t kAssembledMail = 2159, kDisassembledMail = 2160;
   // The active area asked (answer: its index) and set (data: the index).
-  static constexpr int32_t kActiveAreaMail = 24839, kSelectAreaMail = 24864;
+  static constexpr int32_t kActiveAreaMail = VolumeFindMail::kActiveArea, kSelectAreaMail = VolumeFindMail::kSelectArea;
   // The render image took a new camber point: the VOI's bending follows.
   static constexpr int32_t kCamberTakenMail = HVolumeScanViewFind::kCurveRowMail;
   HVolumeRenderViewFind(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}

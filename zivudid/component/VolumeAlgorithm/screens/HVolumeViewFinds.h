@@ -14,6 +14,7 @@
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeInchingVoi.h"
 #include "zivudid/component/VolumeImaging/HMemberEvent.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 using HVolumeFinding = HViewFinding<void, void>;
 
@@ -29,7 +30,9 @@ constexpr int32_t kMovePlane = 24845;
 constexpr int32_t kVoiFindingId = 3539, kPlaneFindingId = 3540, kRotationSenderId = 3559;
 // Asked of the render view find: a section's find (view in the high byte);
 // its change once the finds follow the shown views.
-constexpr int32_t kFindOfView = 2154, kFindsRebuilt = 2175;
+constexpr int32_t kRenderViewFindId = VolumeCutMail::kViewFindingId, kFindOfView = 2154, kFindsRebuilt = 2175;
+// The view worked on asked (answer: its index) and chosen (data: the index).
+constexpr int32_t kActiveArea = 24839, kSelectArea = 24864;
 }  // namespace VolumeFindMail
 
 // What every find of one view shares: the view, the finding it borrows

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
@@ -125,6 +126,28 @@ HVolumeRenderArea::HVolumeRenderArea(HObject* parent, int32_t index, const HVolu
 HVolumeRenderArea::~HVolumeRenderArea() {
   delete m_axis;
   delete m_indicator;
+}
+
+void HVolumeRenderArea::OnLButtonDown(HMessage& mail) {
+  (void)mail;
+  SelectThisView();
+}
+
+void HVolumeRenderArea::OnTouchDown(HMessage& mail) {
+  HGraphGroup::OnTouchDown(mail);
+  SelectThisView();
+}
+
+bool HVolumeRenderArea::HitTest(const HMessage& mail) {
+  const int32_t x = PointerX(mail), y = PointerY(mail);
+  return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + GetHeight();
+}
+
+void HVolumeRenderArea::SelectThisView() {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  SendMail(VolumeFindMail::kRenderViewFindId, VolumeFindMail::kSelectArea, 0, m_index);
+  if (chief) chief->EndChange();
 }
 
 HRect HVolumeRenderArea::CornerBox(int32_t layout, int32_t index, int32_t width, int32_t height) {
@@ -275,14 +298,66 @@ HVolumeSectionArea::HVolumeSectionArea(HObject* parent, int32_t section, const H
   m_centre->Show();
   static const char* const kLetters[3] = {"A", "B", "C"};
   if (section >= 1 && section <= 3) Indicator()->SetText(kLetters[section - 1]);
-  UpdateCutLines();
+  BindViewFind();
+  SubscribeMail(VolumeFindMail::kFindsRebuilt, VolumeFindMail::kRenderViewFindId);
 }
 
 HVolumeSectionArea::~HVolumeSectionArea() {
-  DropVoiFinder();
+  UnsubscribeMail(VolumeFindMail::kFindsRebuilt, VolumeFindMail::kRenderViewFindId);
+  Unsubscribe();
+  UpdateVoiFinder();
   DropCutLines();
   delete m_centre;
   if (m_slot) *m_slot = nullptr;
+}
+
+void HVolumeSectionArea::OnMail(HMessage& record) {
+  if (record.mailId == VolumeFindMail::kFindsRebuilt) {
+    BindViewFind();
+    return;
+  }
+  HVolumeRenderArea::OnMail(record);
+}
+
+void HVolumeSectionArea::BindViewFind() {
+  const intptr_t answer = SendMail(VolumeFindMail::kRenderViewFindId, VolumeFindMail::kFindOfView,
+                                   static_cast<uint16_t>(Section() << 8), 0);
+  auto* find = dynamic_cast<HRefPlaneViewFind*>(reinterpret_cast<HObject*>(answer));
+  if (find != m_bound) {
+    Unsubscribe();
+    m_bound = find;
+    if (m_bound) {
+      m_bound->VoiFindCreated.Subscribe(this, &HVolumeSectionArea::OnVoiFindCreated);
+      m_bound->VoiFindDropped.Subscribe(this, &HVolumeSectionArea::OnVoiFindDropped);
+      m_bound->Destroyed.Subscribe(this, &HVolumeSectionArea::UnbindViewFind);
+    }
+  }
+  UpdateVoiFinder();
+  UpdateCutLines();
+}
+
+void HVolumeSectionArea::UnbindViewFind() {
+  Unsubscribe();
+  UpdateVoiFinder();
+  UpdateCutLines();
+}
+
+void HVolumeSectionArea::Unsubscribe() {
+  if (!m_bound) return;
+  m_bound->VoiFindCreated.Unsubscribe(this, &HVolumeSectionArea::OnVoiFindCreated);
+  m_bound->VoiFindDropped.Unsubscribe(this, &HVolumeSectionArea::OnVoiFindDropped);
+  m_bound->Destroyed.Unsubscribe(this, &HVolumeSectionArea::UnbindViewFind);
+  m_bound = nullptr;
+}
+
+void HVolumeSectionArea::OnVoiFindCreated() {
+  UpdateVoiFinder();
+  UpdateCutLines();
+}
+
+void HVolumeSectionArea::OnVoiFindDropped() {
+  UpdateCutLines();
+  UpdateVoiFinder();
 }
 
 void HVolumeSectionArea::OnAreaChanged() {
@@ -291,17 +366,15 @@ void HVolumeSectionArea::OnAreaChanged() {
 }
 
 void HVolumeSectionArea::UpdateVoiFinder() {
-  if (!m_finder)
+  if (!m_bound || !m_bound->VoiFind()) {
+    delete m_finder;
+    m_finder = nullptr;
+  } else if (!m_finder) {
     m_finder = new HVoiViewFinder(this, -1, Section(), this, m_proxy, Section(), HVoiViewFinder::kFindingId,
                                   {kVoiColour, kVoiColour, kVoiColour});
-  else
+  } else {
     m_finder->Redraw();
-  PlaceHandleDots();
-}
-
-void HVolumeSectionArea::DropVoiFinder() {
-  delete m_finder;
-  m_finder = nullptr;
+  }
   PlaceHandleDots();
 }
 

@@ -113,6 +113,12 @@ class HVolumeRenderArea : public HGraphGroup {
   void RefreshStaleAxis();
   // What moved with the view: its crossing, its VOI, its settings.
   virtual void OnAreaChanged() {}
+  // A press or a touch on the area asks the render view find to make its
+  // view the one worked on, in one change batch.
+  void OnLButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  // The whole rectangle is the area's, not only what it draws itself.
+  bool HitTest(const HMessage& mail) override;
 
  protected:
   virtual void OnActivated() {}
@@ -120,6 +126,7 @@ class HVolumeRenderArea : public HGraphGroup {
   const HVolumeRenderImgQueryProxy* m_proxy;
 
  private:
+  void SelectThisView();
   int32_t m_index;
   bool m_active = false;
   HColorChangableWidget* m_indicator;
@@ -130,8 +137,11 @@ class HVolumeRenderArea : public HGraphGroup {
 // it (two lines in those sections' colours, solid or only their end pieces
 // by the slice mark style, with arrows on the side each plane is viewed
 // from) while the slice marks are shown, the centre dot at their crossing,
-// and, while the VOI is adjusted, the section's VOI finder with its two
-// handle dots.
+// and, while its view's find adjusts the VOI, the section's VOI finder with
+// its two handle dots. The area follows its view's find: it asks the
+// render view find for it when made and each time the finds are rebuilt,
+// and hears when the VOI's find comes and goes and when the find itself
+// goes.
 class HVolumeSectionArea : public HVolumeRenderArea {
  public:
   static constexpr uint32_t kVoiColour = 0x73A2BF, kHandleColour = 0x67FF09;
@@ -145,11 +155,17 @@ class HVolumeSectionArea : public HVolumeRenderArea {
                      int32_t width, int32_t height);
   ~HVolumeSectionArea() override;
   const char* GetClassName() const override { return "HVolumeSectionArea"; }
+  void OnMail(HMessage& record) override;
   // The finder, then the lines.
   void OnAreaChanged() override;
-  // The finder made when absent, and drawn again; then the handle dots.
+  // While the bound find has a VOI find, the finder made when absent and
+  // drawn again; otherwise the finder gone. Then the handle dots.
   void UpdateVoiFinder();
-  void DropVoiFinder();
+  // The find of this section's view, asked of the render view find; the
+  // one held is let go first when another (or none) comes.
+  void BindViewFind();
+  void UnbindViewFind();
+  HRefPlaneViewFind* BoundViewFind() const { return m_bound; }
   // The cut lines made or dropped by the slice marks' switch and laid out;
   // the centre dot to the crossing.
   void UpdateCutLines();
@@ -170,6 +186,10 @@ class HVolumeSectionArea : public HVolumeRenderArea {
   void LayoutCutLines();
   void DropCutLines();
   void PlaceHandleDots();
+  void OnVoiFindCreated();
+  void OnVoiFindDropped();
+  void Unsubscribe();
+  HRefPlaneViewFind* m_bound = nullptr;
   HVoiViewFinder* m_finder = nullptr;
   std::array<HSinglePtn*, 2> m_lines{};
   std::array<HSinglePtn*, 4> m_arrows{};

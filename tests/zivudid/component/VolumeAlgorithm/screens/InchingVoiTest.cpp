@@ -1,7 +1,7 @@
 // The VOI inching finder of the single 3D view: it holds the trackball only
 // while switched on with the single layout's 3D view shown, follows layout
-// and view changes, and sizes the VOI's section of the view direction by
-// each step turned round.
+// and view changes, and sizes the VOI in the section and along the axis
+// the view direction names by each step across, turned round.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -83,17 +83,20 @@ TEST_F(InchingVoi, TheFinderHoldsTheTrackballOnlyOnTheSingle3DView) {
   }
 }
 
-TEST_F(InchingVoi, AStepSizesTheViewDirectionsSectionTurnedRound) {
+TEST_F(InchingVoi, AStepAcrossSizesTheAxisTheViewLooksDown) {
+  // The step's up and down never sizes; an unknown direction sizes nothing.
   struct Case {
     int32_t direction, view;
-  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {5, 3}, {9, 1}};
+    std::array<int32_t, 3> delta;
+  } cases[] = {{0, 1, {-3, 0, 0}}, {1, 1, {-3, 0, 0}}, {2, 1, {0, -3, 0}}, {3, 1, {0, -3, 0}},
+               {4, 2, {-3, 0, 0}}, {5, 2, {-3, 0, 0}}, {9, 0, {0, 0, 0}},  {-1, 0, {0, 0, 0}}};
   for (const Case& c : cases) {
     transmitter.direction = c.direction;
     transmitter.sized.clear();
     asker.SendMail(HSingle3DVoiViewFind::kObjectId, HSingle3DVoiViewFind::kStepMail, 0, PackStep(3, -2));
     ASSERT_EQ(transmitter.sized.size(), 1U) << c.direction;
     EXPECT_EQ(transmitter.sized[0].first, c.view) << "direction " << c.direction;
-    EXPECT_EQ(transmitter.sized[0].second, (std::array<int32_t, 3>{-3, 2, 0}));
+    EXPECT_EQ(transmitter.sized[0].second, c.delta) << "direction " << c.direction;
   }
 }
 

@@ -93,6 +93,29 @@ struct TextureMaps : HSectionPalette {
   }
 };
 
+// The render view find as the section areas see it: one find a section
+// view, whose VOI find is there while the test adjusts.
+struct SectionFinds : HObject {
+  std::array<std::unique_ptr<HRefPlaneViewFind>, 3> finds;
+  SectionFinds() : HObject(nullptr, VolumeFindMail::kRenderViewFindId) {
+    for (int32_t view = 1; view <= 3; ++view)
+      finds[static_cast<size_t>(view - 1)] = std::make_unique<HRefPlaneViewFind>(this, view);
+  }
+  std::vector<intptr_t> chosen;  // the views a press or touch chose
+  void OnMail(HMessage& r) override {
+    const int32_t view = (r.param >> 8) & 0xFF;
+    if (r.mailId == VolumeFindMail::kSelectArea) chosen.push_back(r.data);
+    if (r.mailId == VolumeFindMail::kFindOfView && view >= 1 && view <= 3)
+      r.result = reinterpret_cast<intptr_t>(static_cast<HObject*>(finds[static_cast<size_t>(view - 1)].get()));
+  }
+  void Adjust(bool on) {
+    for (auto& find : finds)
+      if (find && on) find->MakeVoiFind();
+      else if (find) find->DropVoiFind();
+  }
+  void Rebuilt() { PublishMail(VolumeFindMail::kFindsRebuilt, 0, 0); }
+};
+
 struct RenderImage : ::testing::Test {
   FakeClock clock;
   HVolumeRenderArguments args;
@@ -1027,9 +1050,10 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   vr.SetImagingCore(nullptr);
 }
 
-// While the VOI is adjusted each section shown carries its VOI rectangle,
-// drawn as the VOI finding's state asks; the rectangles follow a drag and go
-// when adjusting ends or the render view goes.
+// While its view's find adjusts the VOI each section shown carries its VOI
+// rectangle, drawn as the VOI finding's state asks; the rectangles follow a
+// drag and go when adjusting ends, the view's find goes or the render view
+// goes. An area made before the finds binds when they are rebuilt.
 TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   struct Finding : HObject {
     using HObject::HObject;
@@ -1043,7 +1067,14 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   Mail(24920, VolumeParaOp::kSet, 2);
   ASSERT_NE(image.SectionArea(1), nullptr) << "no area on a shown section";
   EXPECT_EQ(image.SectionArea(1)->VoiFinder(), nullptr) << "a finder before adjusting";
+  SectionFinds finds;
   Mail(24905, VolumeParaOp::kSetOn);
+  finds.Adjust(true);
+  EXPECT_EQ(image.SectionArea(1)->BoundViewFind(), nullptr);
+  EXPECT_EQ(image.SectionArea(1)->VoiFinder(), nullptr) << "a finder without the view's find";
+  finds.Rebuilt();
+  for (int32_t section = 1; section <= 3; ++section)
+    EXPECT_EQ(image.SectionArea(section)->BoundViewFind(), finds.finds[static_cast<size_t>(section - 1)].get());
   using Points = std::set<std::pair<int32_t, int32_t>>;
   const auto drawn = [&](int32_t section) {
     Points out;
@@ -1200,7 +1231,18 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
   EXPECT_NE(drawn(1), solid) << "the finder stayed after the drag";
   EXPECT_EQ(drawn(1), outline(1, false));
   EXPECT_EQ(curve(1), outline(1, true)) << "the curved side stayed behind";
+  // The finder follows the view's find, not the image's switch.
+  finds.finds[0]->DropVoiFind();
+  EXPECT_EQ(image.SectionArea(1)->VoiFinder(), nullptr) << "the finder outlived the VOI's find";
+  EXPECT_NE(image.SectionArea(2)->VoiFinder(), nullptr);
+  finds.finds[0]->MakeVoiFind();
+  EXPECT_NE(image.SectionArea(1)->VoiFinder(), nullptr);
+  finds.finds[1].reset();
+  EXPECT_EQ(image.SectionArea(2)->BoundViewFind(), nullptr) << "bound to a find that went";
+  EXPECT_EQ(image.SectionArea(2)->VoiFinder(), nullptr);
+  EXPECT_EQ(image.SectionArea(2)->SquareHandle(), nullptr);
   Mail(24905, VolumeParaOp::kClear);
+  finds.Adjust(false);
   ASSERT_NE(image.RenderArea3D(), nullptr);
   EXPECT_EQ(image.RenderArea3D()->SquareDot(), nullptr) << "the 3D view's marks outlived adjusting";
   EXPECT_EQ(image.RenderArea3D()->Corner(0), nullptr) << "the 3D view's marks outlived adjusting";
@@ -1209,6 +1251,19 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
     EXPECT_EQ(image.SectionArea(section)->VoiFinder(), nullptr);
     EXPECT_EQ(image.SectionArea(section)->SquareHandle(), nullptr);
     EXPECT_EQ(image.SectionArea(section)->CircleHandle(), nullptr);
+  }
+  // A touch on an area, or a press of the trackball's key over it, chooses
+  // its view; the area's whole rectangle takes them.
+  {
+    HVolumeSectionArea& c = *image.SectionArea(3);
+    HMessage touch(nullptr, 0, GM_TOUCH_DOWN, 0, PackData(c.GetY() + c.GetHeight() - 1, c.GetX() + 5));
+    HMessage beside(nullptr, 0, GM_TOUCH_DOWN, 0, PackData(c.GetY() + c.GetHeight(), c.GetX() + 5));
+    EXPECT_TRUE(c.HitTest(touch)) << "the picture under the area is the area's";
+    EXPECT_FALSE(c.HitTest(beside));
+    c.OnTouchDown(touch);
+    HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    image.RenderArea3D()->OnLButtonDown(press);
+    EXPECT_EQ(finds.chosen, (std::vector<intptr_t>{3, 0}));
   }
   // The view gone with its areas: the image keeps nothing of them.
   Mail(24905, VolumeParaOp::kSetOn);
@@ -1235,6 +1290,7 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
       EXPECT_EQ(HVolumeRenderArea::IsLeftColumn(layout, index), left[layout][index]) << layout << " " << index;
   EXPECT_FALSE(HVolumeRenderArea::IsLeftColumn(3, 1));
 
+  SectionFinds finds;
   auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
   image.SetImageRect(100, 50, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
@@ -1365,6 +1421,7 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   // The handle dots by view direction: where on the VOI's window (0 low
   // edge, 1 middle, 2 high edge), the square and the circle, in A, B, C.
   Mail(24905, VolumeParaOp::kSetOn);
+  finds.Adjust(true);
   struct Place {
     int32_t x = -1, y = -1;
   };
@@ -1405,6 +1462,7 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
     }
   }
   Mail(24905, VolumeParaOp::kClear);
+  finds.Adjust(false);
   EXPECT_EQ(image.SectionArea(2)->SquareHandle(), nullptr);
   // Leaving the arrangement's quad: only the shown views keep an area.
   Mail(24920, VolumeParaOp::kSet, 1);
