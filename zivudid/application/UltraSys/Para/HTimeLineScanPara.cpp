@@ -9,6 +9,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 
 namespace {
 constexpr int32_t kSlotMails[] = {24509, 24510};
@@ -28,6 +29,7 @@ HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HPwSteer(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
   new HPwBCSync(this);
