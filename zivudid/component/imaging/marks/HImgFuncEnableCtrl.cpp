@@ -3,6 +3,8 @@
 #include "src/kernel/HPowerIds.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -14,9 +16,10 @@
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
-constexpr int32_t kTrapezia = 3579, kTrapeziaMail = 24355, kTrapeziaChange = 1901;
-constexpr int32_t kProbeChange = 1977;
-constexpr int32_t kRecordBlock = 2300;
+constexpr int32_t kTrapezia = HBTrapezia::kObjectId, kTrapeziaMail = HBTrapezia::kMailId,
+                  kTrapeziaChange = B_TRAPEZIA_CHANGED;
+constexpr int32_t kProbeChange = IMG_MAIL_PROBE_CHANGED;
+constexpr int32_t kRecordBlock = HolderMail::kRecordBlock;
 constexpr int32_t kMTransmitter = 3795;
 
 bool Between(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }

@@ -8,19 +8,21 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 struct HDispModeInfo;
 
 class HImgFuncEnableCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3911;
+  static constexpr int32_t kObjectId = IMG_FUNC_ENABLE_CTRL_ID;
   static constexpr int32_t kSpeedItem = 53361, kCineCompareItem = 53719, kTrapezoidItem = 53296,
                            kLorvexItem = 53429;
   static constexpr int32_t kTissueItems[3] = {53572, 53726, 53727};
   // What the imaging tree's root says the system offers.
   static constexpr int32_t kLorvexOffered = 4079, kTissueOffered = 4084;
   // A volume family left.
-  static constexpr int32_t kVolumeLeft = 2240;
+  static constexpr int32_t kVolumeLeft = IMG_FUNC_MAIL_VOLUME_LEFT;
 
   // What the decisions read, gathered once per decision.
   struct Facts {

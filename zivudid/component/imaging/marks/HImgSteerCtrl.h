@@ -9,19 +9,25 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HImgSteerCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3856;
-  static constexpr int32_t kBSteerMail = 24396, kColourSteerMail = 24378, kPwSteerMail = 24382;
-  static constexpr int32_t kBSteer = 3637, kBLineRange = 3610, kColourSteer = 3590, kPwSteer = 3598;
+  static constexpr int32_t kBSteerMail = HBSteer::kMailId, kColourSteerMail = HCSteer::kMailId,
+                           kPwSteerMail = HPwSteer::kMailId;
+  static constexpr int32_t kBSteer = HBSteer::kObjectId, kBLineRange = 3610, kColourSteer = HCSteer::kObjectId,
+                           kPwSteer = HPwSteer::kObjectId;
   // The system settings: the two steers independent; invert on a sign change.
   static constexpr int32_t kIndependentSetting = 23656, kAutoInvertSetting = 23657;
-  static constexpr int32_t kSteerChanged = 2003;
+  static constexpr int32_t kSteerChanged = ADJUST_MAIL_FINISHED;
   // The B image's colour-map inversions (velocity, power, TVI, TEI) and the
   // spectrum inversion's controller.
   static constexpr int32_t kColourInvertMails[4] = {24995, 24997, 25135, 25140};
-  static constexpr int32_t kSpectrumInvertCtrl = 3895, kSpectrumInvertMail = 25021;
+  static constexpr int32_t kSpectrumInvertCtrl = HDImgRevertCtrl::kObjectId, kSpectrumInvertMail = HDImgRevertCtrl::kInvertMail;
 
   explicit HImgSteerCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
   const char* GetClassName() const override { return "HImgSteerCtrl"; }
