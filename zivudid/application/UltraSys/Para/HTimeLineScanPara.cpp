@@ -64,7 +64,16 @@ void HPwHprfSwitch::ResetToDefault() {
 
 void HPwHprfSwitch::Apply() { HFeParamFacade::SetHprf(m_value != 0); }
 
-HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCwScale(this); }
+HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HCwScale(this);
+  new HCwFilter(this);
+}
+
+HCwFilter::HCwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, HFeParamFacade::kCwWallFilters - 1, 0, 1, true, 0);
+}
+
+void HCwFilter::Apply() { HFeParamFacade::SetCwWallFilter(m_value); }
 
 // ------------------------------------------------------------------ M speed
 

@@ -202,6 +202,8 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
     {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    // CW's wall filter, stepping round its seven levels.
+    {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
     {53445, "V Max", 3811, 24999, 2274, TOUCH_CELL_ON_OFF},
     {53446, "V Mean", 3811, 25000, 2275, TOUCH_CELL_ON_OFF},
