@@ -62,28 +62,24 @@ HImgFuncEnableCtrl::Decision HImgFuncEnableCtrl::Decide(const Facts& f) {
   return d;
 }
 
-HImgFuncEnableCtrl::HImgFuncEnableCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
-  for (int32_t mail : {DISP_MODE_MAIL_CHANGING, DISP_MODE_CHANGED_MAIL, FREEZE_MAIL_ANNOUNCE})
-    SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
-  SubscribeMail(MAIL_PHYSIO_MODULE_PRESENT, PHYSIO_FUNC_MONITOR_ID);
-  SubscribeMail(HECGDisplayCtrl::kDisplayValue, HECGDisplayCtrl::kObjectId);
-  for (int32_t transmitter : {B_TRANSMITTER_ID, PW_TRANSMITTER_ID, kMTransmitter}) {
-    SubscribeMail(kProbeChange, transmitter);
-    SubscribeMail(kRecordBlock, transmitter);
-  }
-  SubscribeMail(kTrapeziaChange, kTrapezia);
-}
+HImgFuncEnableCtrl::HImgFuncEnableCtrl(HObject* parent, int32_t id) : HObject(parent, id) { Listen(true); }
 
-HImgFuncEnableCtrl::~HImgFuncEnableCtrl() {
+HImgFuncEnableCtrl::~HImgFuncEnableCtrl() { Listen(false); }
+
+void HImgFuncEnableCtrl::Listen(bool on) {
+  const auto listen = [&](int32_t mail, int32_t sender) {
+    if (on) SubscribeMail(mail, sender);
+    else UnsubscribeMail(mail, sender);
+  };
   for (int32_t mail : {DISP_MODE_MAIL_CHANGING, DISP_MODE_CHANGED_MAIL, FREEZE_MAIL_ANNOUNCE})
-    UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
-  UnsubscribeMail(MAIL_PHYSIO_MODULE_PRESENT, PHYSIO_FUNC_MONITOR_ID);
-  UnsubscribeMail(HECGDisplayCtrl::kDisplayValue, HECGDisplayCtrl::kObjectId);
+    listen(mail, DISP_MODE_CONTEXT_ID);
+  listen(MAIL_PHYSIO_MODULE_PRESENT, PHYSIO_FUNC_MONITOR_ID);
+  listen(HECGDisplayCtrl::kDisplayValue, HECGDisplayCtrl::kObjectId);
   for (int32_t transmitter : {B_TRANSMITTER_ID, PW_TRANSMITTER_ID, kMTransmitter}) {
-    UnsubscribeMail(kProbeChange, transmitter);
-    UnsubscribeMail(kRecordBlock, transmitter);
+    listen(kProbeChange, transmitter);
+    listen(kRecordBlock, transmitter);
   }
-  UnsubscribeMail(kTrapeziaChange, kTrapezia);
+  listen(kTrapeziaChange, kTrapezia);
 }
 
 void HImgFuncEnableCtrl::OnMail(HMessage& record) {

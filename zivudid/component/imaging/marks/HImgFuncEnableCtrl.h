@@ -46,6 +46,7 @@ class HImgFuncEnableCtrl : public HObject {
   void Refresh() { Apply(Decide(Gather())); }
 
  private:
+  void Listen(bool on);
   Facts Gather();
   void Apply(const Decision& decision);
   void SetItem(int32_t item, bool enabled);
