@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include <SDL2/SDL_keycode.h>
+
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
@@ -146,6 +151,32 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   EXPECT_NE(text(1), "0") << "the linear probe steers its B lines";
   EXPECT_EQ(text(1), std::to_string(HFeParamFacade::GetBSteerAngle(1)));
   EXPECT_EQ(text(-1), std::to_string(-HFeParamFacade::GetBSteerAngle(1)));
+
+  // In colour, the colour box's "Steer" (the steer knob's function) steers
+  // the box; the spectrum's steer goes with it (the steers are not set
+  // apart), and with the auto-invert setting on, a step past straight turns
+  // the colour maps over. The front end sends both.
+  HObject asker;
+  asker.SendMail(SYSTEM_STORE_ID, 23657, ParaOp::kSet, 1);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  const auto ask = [&](int32_t object, int32_t mail) { return static_cast<int32_t>(asker.SendMail(object, mail, 9, 0)); };
+  ASSERT_GT(ask(3590, 24378) == 0 ? asker.SendMail(3590, 24378, ParaOp::kMaximum, 0) : 1, 0) << "no colour steering";
+  bool passedStraight = false;
+  for (int32_t press = 0; press < 4; ++press) {
+    const int32_t before = ask(3590, 24378), inverted = ask(B_TRANSMITTER_ID, 24995);
+    PostUiInput(53264, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return ask(3590, 24378) != before; })) << "the colour steer stays at " << before;
+    const int32_t after = ask(3590, 24378);
+    SCOPED_TRACE(testing::Message() << "colour steer " << before << " to " << after);
+    EXPECT_EQ(ask(3598, 24382), after) << "the spectrum's steer";
+    EXPECT_EQ(GetFeParaInfo().C_SteerLevel, (after + 2) / 2) << "the front end's colour steer";
+    EXPECT_EQ(GetFeParaInfo().PW_SteerLevel, (after + 2) / 2) << "the front end's PW steer";
+    const bool signChanged = (before < 0) != (after < 0);
+    passedStraight = passedStraight || signChanged;
+    EXPECT_EQ(ask(B_TRANSMITTER_ID, 24995), signChanged ? 1 - inverted : inverted) << "the velocity map's inversion";
+  }
+  EXPECT_TRUE(passedStraight) << "four steps never passed straight";
 }
 
 }  // namespace

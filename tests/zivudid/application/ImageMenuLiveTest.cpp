@@ -137,14 +137,27 @@ TEST_F(ImageMenuBar, FreezeShowsTheFrozenKeysAndUnfreezeThePageLeft) {
   Pump();
   const std::vector<int32_t> left = FirstShownRow();
   ASSERT_NE(left, kLiveFirst) << "the page did not turn";
+  // What the scan and the freeze decide on the convex probe: live, the
+  // trapezoid and the wide view are offered; frozen, the cine compare.
+  // The sweep speed has no trace to sweep and the tissue items no phased
+  // array.
+  const auto offered = [] {
+    std::vector<int32_t> ids;
+    for (int32_t id : {53296, 53429, 53719, 53361, 53572, 53726})
+      if (!GetFuncItemCatalog().IsItemMasked(id)) ids.push_back(id);
+    return ids;
+  };
+  EXPECT_EQ(offered(), (std::vector<int32_t>{53296, 53429})) << "live";
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_TRUE(Eventually([&] { return FirstShownRow() == kFrozenFirst; })) << "no frozen keys";
   EXPECT_EQ(KeyOf(kFrequency), nullptr) << "a live key stays while frozen";
+  EXPECT_EQ(offered(), std::vector<int32_t>{53719}) << "frozen";
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(Eventually([&] { return FirstShownRow() == left; })) << "not the page left";
   EXPECT_EQ(Row(0), kLiveFirst);
+  EXPECT_EQ(offered(), (std::vector<int32_t>{53296, 53429})) << "live again";
 }
 
 // The bar is built for the live probe's kind: on the convex probe live B

@@ -33,6 +33,7 @@
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "UltraSys/ImagingTreeSupport.h"
+#include "support/FindBArea.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
@@ -53,6 +54,9 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
@@ -587,6 +591,37 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   ASSERT_LT(back, moved - 0.2f);
   EXPECT_TRUE(Eventually([&] { return std::fabs(ProbeGateMm(*probe) - back * 10.0) < 1.0; }))
       << "the probe's gate lies at " << ProbeGateMm(*probe) << " mm, the cursor's at " << back * 10 << " mm";
+
+  // CW's "WF": each step takes the next of the seven wall filters into the
+  // CW processing (the level's high pass, no longer PW's), and the area's
+  // "WF " row shows its cut-off, the PRF times the level's ratio.
+  {
+    HObject asker;
+    const auto level = [&] { return static_cast<int32_t>(asker.SendMail(3677, 24448, 9, 0)); };
+    const auto* area = FindFirstOf<HCwParaArea>(HMsgManager::Instance());
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->GetWallFilterItem(), nullptr);
+    const HFeImgParam& fe = HFeImgParam::GetInstance();
+    for (int32_t step = 0; step < HFeParamFacade::kCwWallFilters; ++step) {
+      const int32_t before = level();
+      PressFunctionKey(asker, 53496);
+      Pump();
+      const int32_t now = level();
+      SCOPED_TRACE(testing::Message() << "level " << now);
+      EXPECT_EQ(now, (before + 1) % HFeParamFacade::kCwWallFilters);
+      const float ratio = HFeParamFacade::GetZivudidWallFilterRatio(5, now);
+      double a[9], b[9];
+      ASSERT_TRUE(HFeParamCalc::CwWallFilterSections(ratio, a, b));
+      EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallB, fe.m_CwProc.wallB + 9), std::vector<float>(b, b + 9));
+      EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallA, fe.m_CwProc.wallA + 9), std::vector<float>(a, a + 9));
+      const auto* image = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
+      ASSERT_NE(image, nullptr);
+      ASSERT_GT(image->GetParaRec().prf, 0);
+      const std::string want = std::to_string(static_cast<int32_t>(image->GetParaRec().prf * static_cast<double>(ratio)));
+      EXPECT_TRUE(Eventually([&] { return area->GetWallFilterItem()->GetValueText() == want; }))
+          << "the row shows " << area->GetWallFilterItem()->GetValueText() << ", not " << want;
+    }
+  }
 
   // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale
   // shows the -1 and -3 m/s levels the ruler holds its points on, which

@@ -63,6 +63,8 @@
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
+#include "zivudid/component/imaging/marks/HImgFuncEnableCtrl.h"
+#include "zivudid/component/imaging/marks/HImgSteerCtrl.h"
 #include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
@@ -252,6 +254,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HCDDispRange(m_paraCtrl);
   new HScanLineMarking(m_backend);
   new HDImgAngleCtrl(m_backend);
+  new HImgSteerCtrl(m_backend);
+  m_funcEnable = new HImgFuncEnableCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
   new HPwBCSyncCtrl(m_backend);
   new HECGDisplayCtrl(m_backend);
@@ -791,18 +795,21 @@ void UltraSys::AddMailKeys() {
   }
 }
 
+static_assert(HImgFuncEnableCtrl::kLorvexOffered == UltraSysIds::kWideViewOffered &&
+              HImgFuncEnableCtrl::kTissueOffered == UltraSysIds::kTdiOffered);
+
 void UltraSys::EnableImagingFunctions() {
-  const intptr_t a = NotifyParent(4104, 0, 0), b = NotifyParent(UltraSysIds::kWideViewOffered, 0, 0), c = NotifyParent(4078, 0, 0),
-                 d = NotifyParent(4078, 0, 0), e = NotifyParent(4077, 0, 0), tdi = NotifyParent(UltraSysIds::kTdiOffered, 0, 0),
-                 volume = NotifyParent(4097, 0, 0);
+  const intptr_t a = NotifyParent(4104, 0, 0), c = NotifyParent(4078, 0, 0), d = NotifyParent(4078, 0, 0),
+                 e = NotifyParent(4077, 0, 0), volume = NotifyParent(4097, 0, 0);
   SetFunction(53428, a != 0);
-  SetFunction(53429, b != 0);
   SetFunction(53281, c != 0);
   SetFunction(53275, d != 0);
   SetFunction(53274, e != 0);
   SetFunction(53250, true);
-  SetFunction(53572, tdi != 0);
   SetFunction(53559, volume == 0);
+  // The wide view and the tissue items hang on the scan as well as on what
+  // the system offers: their controller decides them.
+  if (m_funcEnable) m_funcEnable->Refresh();
 }
 
 // ------------------------------------------------------------- hardware

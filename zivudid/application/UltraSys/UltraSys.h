@@ -31,6 +31,7 @@ class HEngineZoomNavi;
 class HParaAdjustSwitch;
 class HParaCtrl;
 class HPuncture;
+class HImgFuncEnableCtrl;
 namespace HOperationSystem {
 class HMonotonicClock;
 }
@@ -140,6 +141,7 @@ class UltraSys : public HObject {
   HDispModeContext* m_dispMode = nullptr;
   HBackendControllers* m_backend = nullptr;
   HPuncture* m_puncture = nullptr;
+  HImgFuncEnableCtrl* m_funcEnable = nullptr;
   HAsyncCineSaveCtrl* m_cineSave = nullptr;
   std::unique_ptr<HEngineCineRecorder> m_liveRecorder;
   std::unique_ptr<HEngineZoomNavi> m_zoomNavi;

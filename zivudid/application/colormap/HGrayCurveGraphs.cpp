@@ -525,3 +525,165 @@ void HHistGraphForCurve::OnChildNotify(HChildMessage& record) {
   }
   HRectView::OnChildNotify(record);
 }
+
+// ------------------------------------------------------------ rejection and table
+
+HTriangleGrasp::HTriangleGrasp(HObject* parent, int32_t id, int32_t x, int32_t y)
+    : HGrasp(parent, id, x, y, kWidth, kHeight) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  constexpr int32_t kApex = kWidth / 2;
+  for (int32_t row = 0; row < kHeight; ++row) {
+    const int32_t half = row * kApex / (kHeight - 1);
+    for (int32_t col = kApex - half; col <= kApex + half; ++col) points.emplace_back(col, row);
+  }
+  ShowRecord(GraspRecord(points, HPointGrasp::kNormalColour, 0), HPointGrasp::kNormalColour);
+}
+
+HAdjustableGraph::HAdjustableGraph(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                   int32_t xMargin)
+    : HRectView(parent, id, x, y, width, height),
+      m_xMargin(xMargin),
+      m_usableWidth(std::max(2, width - 2 * xMargin)) {
+  m_curve = new HSinglePtn(this, -1, 0, 0, width, height);
+  m_curve->SetColor(kCurveColour);
+  CreateChildMailQueue(32);
+}
+
+void HAdjustableGraph::Paint(HPainter& painter) {
+  painter.SetColor(GroundColour());
+  painter.FillRect(0, 0, GetWidth() - 1, GetHeight() - 1);
+  painter.SetColor(kGridColour);
+  for (int32_t i = 0; i < kGridLines; ++i) {
+    const int32_t x = m_xMargin + i * (m_usableWidth - 1) / (kGridLines - 1);
+    const int32_t y = i * (GetHeight() - 1) / (kGridLines - 1);
+    painter.DrawVLine(x, 0, GetHeight() - 1);
+    painter.DrawHLine(m_xMargin, m_xMargin + m_usableWidth - 1, y);
+  }
+}
+
+void HAdjustableGraph::Plot(std::vector<HPatternPoint> points) {
+  m_points = std::move(points);
+  const bool shown = m_curve->IsShown();
+  if (shown) m_curve->Erase();
+  m_curve->ClearPoints();
+  std::vector<HPatternPoint> placed(m_points);
+  for (HPatternPoint& p : placed) {
+    p.x = static_cast<int16_t>(GetX() + p.x);
+    p.y = static_cast<int16_t>(GetY() + p.y);
+  }
+  m_curve->AppendPoints(placed.data(), static_cast<int32_t>(placed.size()));
+  if (shown || IsShown()) m_curve->Show();
+}
+
+HGrayRestrainGraph::HGrayRestrainGraph(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                       int32_t height)
+    : HAdjustableGraph(parent, id, x, y, width, height, 5) {
+  m_handle = new HTriangleGrasp(this, kHandleId, 0, 0);
+  SubscribeMail(LOOP_MAIL_IDLE, -20);
+  Replot();
+}
+
+HGrayRestrainGraph::~HGrayRestrainGraph() { UnsubscribeMail(LOOP_MAIL_IDLE, -20); }
+
+int32_t HGrayRestrainGraph::GetValue() const { return RoundHalfAway(m_threshold * 255.0 / (m_usableWidth - 1)); }
+
+void HGrayRestrainGraph::SetValue(int32_t value) {
+  if (m_dragging) return;
+  m_threshold = std::clamp(RoundHalfAway(value * (m_usableWidth - 1) / 255.0), 0, m_usableWidth - 1);
+  Replot();
+}
+
+// Flat along the bottom up to the threshold, then the input itself: up by
+// the threshold at once and one pixel a pixel from there.
+void HGrayRestrainGraph::Replot() {
+  const int32_t bottom = GetHeight() - 1;
+  std::vector<HPatternPoint> points;
+  for (int32_t i = 0; i < m_usableWidth; ++i) {
+    const int32_t up = i < m_threshold ? 0 : i;
+    if (up > bottom) break;
+    points.push_back({static_cast<int16_t>(m_xMargin + i), static_cast<int16_t>(bottom - up)});
+  }
+  Plot(std::move(points));
+  const bool shown = m_handle->IsShown();
+  if (shown) m_handle->Erase();
+  // The triangle's apex stands on the threshold.
+  m_handle->SetPosition(m_threshold + m_xMargin - HTriangleGrasp::kWidth / 2, GetHeight() - HTriangleGrasp::kHeight);
+  if (shown || IsShown()) m_handle->Show();
+}
+
+void HGrayRestrainGraph::Report() {
+  NotifyParentAsync(kValueNotice, 0, GetValue());
+  m_committed = true;
+}
+
+void HGrayRestrainGraph::OnGraspNotice(int32_t notice, intptr_t data) {
+  switch (notice) {
+    case GRASP_GRABBED:
+      m_saved = m_threshold;
+      m_dragging = true;
+      return;
+    case GRASP_RELEASED:
+      m_dragging = false;
+      Report();
+      return;
+    case GRASP_CANCELLED:
+      if (!m_dragging) return;
+      m_dragging = false;
+      m_threshold = m_saved;
+      Replot();
+      Report();
+      return;
+    case GRASP_MOVED: {
+      const auto dx = static_cast<int16_t>(data & 0xFFFF);
+      const int32_t moved = std::clamp(m_threshold + dx, 0, m_usableWidth - 1);
+      if (moved == m_threshold) return;
+      m_threshold = moved;
+      Replot();
+      m_committed = false;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void HGrayRestrainGraph::OnChildNotify(HChildMessage& record) {
+  if (record.senderId == kHandleId && record.mailId >= GRASP_GRABBED && record.mailId <= GRASP_MOVED) {
+    OnGraspNotice(record.mailId, record.data);
+    return;
+  }
+  HAdjustableGraph::OnChildNotify(record);
+}
+
+void HGrayRestrainGraph::OnMail(HMessage& record) {
+  if (record.mailId == LOOP_MAIL_IDLE) {
+    if (m_dragging && !m_committed) Report();
+    return;
+  }
+  HAdjustableGraph::OnMail(record);
+}
+
+HGrayTable::HGrayTable(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HAdjustableGraph(parent, id, x, y, width, height, 0) {}
+
+void HGrayTable::SetData(const uint8_t* table) {
+  if (!table) return;
+  // Each entry falls on the column of its share of the width; a column
+  // that no entry falls on (a graph wider than the table) takes its left
+  // neighbour's value.
+  std::vector<int32_t> sums(static_cast<size_t>(m_usableWidth), 0), counts(sums.size(), 0);
+  for (int32_t k = 0; k < 256; ++k) {
+    const auto column = static_cast<size_t>(k * m_usableWidth / 256);
+    sums[column] += table[k];
+    ++counts[column];
+  }
+  m_columns.assign(sums.size(), 0);
+  for (size_t i = 0; i < sums.size(); ++i)
+    m_columns[i] = counts[i] ? sums[i] / counts[i] : (i > 0 ? m_columns[i - 1] : table[0]);
+  std::vector<HPatternPoint> points;
+  for (int32_t i = 0; i < m_usableWidth; ++i) {
+    const int32_t y = GetWidth() - 1 - m_columns[static_cast<size_t>(i)];
+    if (y >= 0 && y < GetHeight()) points.push_back({static_cast<int16_t>(i), static_cast<int16_t>(y)});
+  }
+  Plot(std::move(points));
+}

@@ -176,6 +176,84 @@ class HHistGraphForCurve : public HRectView {
   bool m_dragging = false;
 };
 
+// A triangle, apex up (11 x 7), that a threshold is dragged by.
+class HTriangleGrasp : public HGrasp {
+ public:
+  static constexpr int32_t kWidth = 11, kHeight = 7;
+  HTriangleGrasp(HObject* parent, int32_t id, int32_t x, int32_t y);
+  const char* GetClassName() const override { return "HTriangleGrasp"; }
+};
+
+// The base of the gray graphs that plot a table or a transfer curve over a
+// grid: the curve they draw, the width the curve spans inside the margins,
+// and whether what the screen shows has been reported yet.
+class HAdjustableGraph : public HRectView {
+ public:
+  static constexpr uint32_t kCurveColour = 0xC8C8C8;
+  static constexpr uint32_t kGridColour = 0x000046;
+  static constexpr int32_t kGridLines = 5;
+  HAdjustableGraph(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, int32_t xMargin);
+  virtual void SetData(const uint8_t* table) { (void)table; }
+  virtual void SetValue(int32_t value) { (void)value; }
+  int32_t GetUsableWidth() const { return m_usableWidth; }
+  HSinglePtn* GetCurve() const { return m_curve; }
+  const std::vector<HPatternPoint>& GetCurvePoints() const { return m_points; }
+  // The ground and a 5 x 5 grid inside the margins.
+  void Paint(HPainter& painter) override;
+
+ protected:
+  // Points relative to the graph's corner.
+  void Plot(std::vector<HPatternPoint> points);
+  const int32_t m_xMargin;
+  const int32_t m_usableWidth;
+  bool m_committed = true;
+
+ private:
+  HSinglePtn* m_curve = nullptr;
+  std::vector<HPatternPoint> m_points;
+};
+
+// A gray rejection curve: output 0 below the threshold, the input above it.
+// The triangle on the bottom edge drags the threshold; its value (0..255)
+// is reported as child mail 4046 on release, and for trackball moves at
+// the next idle mail.
+class HGrayRestrainGraph : public HAdjustableGraph {
+ public:
+  static constexpr int32_t kValueNotice = 4046;
+  static constexpr int32_t kHandleId = 16464;
+  HGrayRestrainGraph(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HGrayRestrainGraph() override;
+  const char* GetClassName() const override { return "HGrayRestrainGraph"; }
+  void SetValue(int32_t value) override;
+  int32_t GetThreshold() const { return m_threshold; }
+  int32_t GetValue() const;
+  HTriangleGrasp* GetHandle() const { return m_handle; }
+  void OnGraspNotice(int32_t notice, intptr_t data);
+  void OnChildNotify(HChildMessage& record) override;
+  void OnMail(HMessage& record) override;
+
+ private:
+  void Replot();
+  void Report();
+  int32_t m_threshold = 0;
+  int32_t m_saved = 0;
+  bool m_dragging = false;
+  HTriangleGrasp* m_handle = nullptr;
+};
+
+// A 256-entry table drawn across the graph: each column the mean of the
+// entries that fall on it.
+class HGrayTable : public HAdjustableGraph {
+ public:
+  HGrayTable(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HGrayTable"; }
+  void SetData(const uint8_t* table) override;
+  const std::vector<int32_t>& GetColumns() const { return m_columns; }
+
+ private:
+  std::vector<int32_t> m_columns;
+};
+
 // The histogram of the picture's gray levels under a level table: the image
 // rectangle's pixels of the off-screen copy (rows of `copyStride` pixels; a
 // pixel's low byte is its level) are counted as levels[pixel]; pixels

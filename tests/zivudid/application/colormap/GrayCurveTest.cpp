@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HLoopMails.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
@@ -277,3 +280,87 @@ TEST(GrayHistogramGraph, BarsFollowTheCountsAndTheLevelLinesKeepTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+// A graph's parent: the child mails it was posted, delivered as the loop
+// would deliver them.
+class GraphParent : public HObject {
+ public:
+  GraphParent() : HObject(nullptr, AutoId{}) { CreateChildMailQueue(8); }
+  void OnChildMail(HChildMessage& r) override { values.push_back({r.mailId, r.data}); }
+  std::vector<std::pair<int32_t, intptr_t>> Delivered() {
+    HMessage broadcast{};
+    OnBroadcast(broadcast);
+    return std::exchange(values, {});
+  }
+  std::vector<std::pair<int32_t, intptr_t>> values;
+};
+}  // namespace
+
+// The rejection curve: nothing below the threshold, the input above it; the
+// triangle drags the threshold, a trackball drag reporting at the next idle
+// mail, a release at once, a cancel bringing the threshold back.
+TEST(GrayRestrainGraph, TheTriangleDragsTheThresholdAndItsValueIsReported) {
+  GraphParent parent;
+  HGrayRestrainGraph graph(&parent, 16464 + 1, 10, 30, 196, 206);
+  const int32_t usable = graph.GetUsableWidth();
+  ASSERT_EQ(usable, 186);
+  graph.SetValue(128);
+  EXPECT_EQ(graph.GetThreshold(), 93) << "rnd(128 x 185 / 255)";
+  EXPECT_EQ(graph.GetValue(), 128);
+  const auto& points = graph.GetCurvePoints();
+  ASSERT_FALSE(points.empty());
+  for (const HPatternPoint& p : points) {
+    const int32_t i = p.x - 5, up = 205 - p.y;
+    EXPECT_EQ(up, i < 93 ? 0 : i) << "column " << i;
+  }
+  EXPECT_EQ(graph.GetHandle()->GetX() - graph.GetX() + HTriangleGrasp::kWidth / 2, 93 + 5) << "the apex on the threshold";
+  const auto move = [&](int16_t dx) {
+    graph.OnGraspNotice(GRASP_MOVED, static_cast<uint16_t>(dx));
+  };
+  graph.OnGraspNotice(GRASP_GRABBED, 0);
+  move(20);
+  EXPECT_TRUE(parent.Delivered().empty()) << "reported before the idle mail";
+  HMessage quiet{};
+  quiet.mailId = LOOP_MAIL_IDLE;
+  graph.OnMail(quiet);
+  const auto dragged = static_cast<intptr_t>(std::lround(113 * 255.0 / 185));
+  EXPECT_EQ(parent.Delivered(), (std::vector<std::pair<int32_t, intptr_t>>{{4046, dragged}}));
+  graph.SetValue(0);
+  EXPECT_EQ(graph.GetThreshold(), 113) << "a value set while dragging";
+  move(500);
+  EXPECT_EQ(graph.GetThreshold(), usable - 1) << "held inside the graph";
+  graph.OnGraspNotice(GRASP_CANCELLED, 0);
+  EXPECT_EQ(graph.GetThreshold(), 93) << "cancelled: where the drag began";
+  EXPECT_EQ(parent.Delivered(), (std::vector<std::pair<int32_t, intptr_t>>{{4046, 128}}));
+  graph.OnGraspNotice(GRASP_GRABBED, 0);
+  move(-200);
+  graph.OnGraspNotice(GRASP_RELEASED, 0);
+  EXPECT_EQ(parent.Delivered(), (std::vector<std::pair<int32_t, intptr_t>>{{4046, 0}}));
+}
+
+// The table graph: each column the mean of the entries falling on it.
+TEST(GrayTable, EachColumnIsTheMeanOfItsEntries) {
+  std::array<uint8_t, 256> table{};
+  for (int32_t k = 0; k < 256; ++k) table[static_cast<size_t>(k)] = static_cast<uint8_t>(k % 7 == 0 ? 255 : k / 2);
+  const struct {
+    int32_t width;
+  } cases[] = {{128}, {100}, {256}, {300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    HGrayTable graph(nullptr, -1, 0, 0, c.width, c.width);
+    graph.SetData(table.data());
+    std::vector<int32_t> sums(static_cast<size_t>(c.width)), counts(sums.size());
+    for (int32_t k = 0; k < 256; ++k) {
+      sums[static_cast<size_t>(k * c.width / 256)] += table[static_cast<size_t>(k)];
+      ++counts[static_cast<size_t>(k * c.width / 256)];
+    }
+    const std::vector<int32_t>& columns = graph.GetColumns();
+    ASSERT_EQ(columns.size(), sums.size());
+    for (size_t i = 0; i < sums.size(); ++i)
+      if (counts[i]) EXPECT_EQ(columns[i], sums[i] / counts[i]) << "column " << i;
+      else EXPECT_EQ(columns[i], columns[i - 1]) << "column " << i << " takes its neighbour's";
+    for (const HPatternPoint& p : graph.GetCurvePoints())
+      EXPECT_EQ(p.y, c.width - 1 - columns[static_cast<size_t>(p.x)]);
+  }
+}

@@ -1,7 +1,6 @@
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
@@ -28,15 +27,6 @@ constexpr int32_t kAutoHideTicks = 400;
 
 int32_t Clamp(int32_t value) { return std::clamp(value, 0, TGC_MAX_VALUE); }
 }  // namespace
-
-std::array<uint8_t, TGC_ZONES>& GetTgcArray() {
-  static std::array<uint8_t, TGC_ZONES> values = [] {
-    std::array<uint8_t, TGC_ZONES> v{};
-    v.fill(TGC_DEFAULT_VALUE);
-    return v;
-  }();
-  return values;
-}
 
 HTGCDialog::HTGCDialog(HObject* parent, int32_t id, int32_t x, int32_t y) : HWidget(parent, id, 0, 0, 100, 100) {
   Build();
@@ -150,22 +140,8 @@ bool HTGCDialog::WirelessLink() {
   return link == 2 || link == 3;
 }
 
-void HTGCDialog::PostTgcEvent() {
-  // The event only says that the values changed: the ring's record has no
-  // room for an address, so the panel path reads the window's sliders, which
-  // the panel's values stand in.
-  std::memcpy(GetSliderArray(), GetTgcArray().data(), TGC_ZONES);
-  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
-}
-
 void HTGCDialog::SendToWirelessProbe() {
   SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kWirelessTgc, reinterpret_cast<intptr_t>(GetTgcArray().data()));
-}
-
-void HTGCDialog::SetTgcValue(int32_t value, int32_t zone) {
-  GetTgcArray()[static_cast<size_t>(zone)] = static_cast<uint8_t>(Clamp(value));
-  const int32_t link = HProbeLink::GetInstance().GetLinkType();
-  if (link != 0 && link != 2 && link != 3) PostTgcEvent();
 }
 
 void HTGCDialog::SetSlider(int32_t zone, int32_t value) {
@@ -183,8 +159,7 @@ void HTGCDialog::Save() {
 
 void HTGCDialog::Reset() {
   for (int32_t k = 0; k < TGC_ZONES; ++k) SetSlider(k, TGC_DEFAULT_VALUE);
-  GetTgcArray().fill(TGC_DEFAULT_VALUE);
-  if (!WirelessLink()) PostTgcEvent();
+  ResetTgcValues();
   WriteSettings();
   if (WirelessLink()) SendToWirelessProbe();
 }

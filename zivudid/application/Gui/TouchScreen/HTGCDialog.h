@@ -9,6 +9,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/imaging/views/HTgcValues.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 
@@ -17,14 +18,6 @@ class HDialogTitle;
 class HHSliderBar;
 class HTouchButton;
 
-constexpr int32_t TGC_ZONES = 8;
-constexpr int32_t TGC_DEFAULT_VALUE = kSliderRestPosition;
-constexpr int32_t TGC_MAX_VALUE = 100;
-
-// The process-wide TGC values, zone 0 first (each 0..100): what the panel
-// last set and what the control-panel path reads after the panel's input
-// event.
-std::array<uint8_t, TGC_ZONES>& GetTgcArray();
 
 enum HTgcPanelIds : int32_t {
   TGC_FIRST_SLIDER_ID = 32777,
@@ -58,7 +51,6 @@ class HTGCDialog : public HWidget {
  private:
   void Build();
   void ShowPanel();
-  void SetTgcValue(int32_t value, int32_t zone);
   void SetSlider(int32_t zone, int32_t value);
   void Save();
   void Reset();
@@ -66,7 +58,6 @@ class HTGCDialog : public HWidget {
   void LoadSettings();
   bool WriteSettings();
   static bool WirelessLink();
-  static void PostTgcEvent();
   void SendToWirelessProbe();
 
   HButton* m_resetButton = nullptr;

@@ -352,6 +352,15 @@ class HFeParamCalc {
   void SetDynamicMore(bool on) { m_dynamicMore = on; }
   void SetMDynamicRange(int32_t db);
   void SetPwWallFilter(int32_t level);
+  // CW's filter level (0..6): its cut-off ratio and the three sections of
+  // the high pass that take the wall echoes out of the CW spectrum and sound.
+  void SetCwWallFilter(int32_t level);
+  int32_t GetCwWallFilterLevel() const { return m_cwWallFilterLevel; }
+  static float CwWallFilterRatio(int32_t level);
+  // A sixth-order Butterworth high pass at ratio × the value rate, as three
+  // sections (denominators a, numerators b, three words each); false for a
+  // ratio outside (0, 0.5).
+  static bool CwWallFilterSections(double ratio, double a[9], double b[9]);
   // The Zivudid scale level (0..29) whose PRF comes nearest to ratio times
   // the current one without falling short of it (the highest the gate
   // depth allows when none reaches it), and its PRF made current. False
@@ -585,6 +594,7 @@ class HFeParamCalc {
   // Colour PRF divider of the scale steps with PW beside colour, and the
   // guard against a scale change starting another one.
   int32_t m_cScaleDivider = 1;
+  int32_t m_cwWallFilterLevel = 0;
   bool m_cScaleChanging = false;
   int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
   bool m_dynamicMore = false;

@@ -419,6 +419,9 @@ void HFeParamFacade::SetBLineDensity(int32_t density) {
 void HFeParamFacade::SetPwWallFilter(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwWallFilter(level);
 }
+void HFeParamFacade::SetCwWallFilter(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwWallFilter(level);
+}
 void HFeParamFacade::ApplyPwTeq() { HRealImgCmd::GetInstance().SetZivudidSwitch(true); }
 bool HFeParamFacade::ScalePwPrfBy(float ratio) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
@@ -444,8 +447,9 @@ float HFeParamFacade::GetZivudidTxFreqHz(int32_t kind, int32_t index) {
   return 0.0f;
 }
 float HFeParamFacade::GetZivudidWallFilterRatio(int32_t kind, int32_t level) {
-  // The probe's seven PW filters; CW's are not kept here.
+  // The probe's seven PW filters; CW's are the front end's.
   constexpr int32_t kPwWallFilters = 7;
+  if (kind == 5) return HFeParamCalc::CwWallFilterRatio(level);
   if (kind != 4 || level < 0 || level >= kPwWallFilters) return 0.0f;
   const double ratio = PodGetWallFilterValue(level);
   return std::isfinite(ratio) && ratio > 0 && ratio < 0.5 ? static_cast<float>(ratio) : 0.0f;

@@ -121,10 +121,13 @@ class HFeParamFacade {
   // current Zivudid focus: kind 4 PW (the probe's two PW rows), 5 CW (its
   // CW row); 0 for another kind or index.
   static float GetZivudidTxFreqHz(int32_t kind, int32_t index);
-  // The probe's wall-filter ratio (cut-off over PRF) of a PW filter level
-  // (kind 4); 0 for another kind, a level outside the seven or a value that
-  // is no fraction of the PRF below one half.
+  // The wall-filter ratio (cut-off over PRF) of a filter level: kind 4 the
+  // probe's PW filters, kind 5 the CW filters (the front end's own, as the
+  // probe keeps none); 0 for another kind, a level outside the seven or a
+  // value that is no fraction of the PRF below one half.
   static float GetZivudidWallFilterRatio(int32_t kind, int32_t level);
+  static constexpr int32_t kCwWallFilters = 7;
+  static void SetCwWallFilter(int32_t level);
   // The PW transmit frequency entry (0..3) and the M lines sent together
   // per display column (the sweep speed's factor 4, 8 or 16).
   static void SetPwFrequency(int32_t index);

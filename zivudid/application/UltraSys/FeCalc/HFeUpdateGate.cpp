@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
@@ -108,17 +110,53 @@ void HFeParamCalc::UpdatePwWallFilter() {
   int32_t words[18];
   WallFilterWords(coefs, words);
   HFeImgFacade::GetInstance().SetPwWallFilter(static_cast<float>(PodGetWallFilterValue(level)), words);
-  // The spectrum and the sound are filtered by the same sections; the
-  // probe keeps no CW filters, so CW takes the level's sections at its own
-  // value rate (the cut-off the same share of it), or the slow echoes of
-  // the walls along the line would drown its sound.
+  // The spectrum and the sound are filtered by the same sections.
   double a[9], b[9];
   WallFilterCoefs(coefs, a, b);
   HFeImgParam::GetInstance().SetPwWallFilter(a, b);
-  HFeImgParam::GetInstance().SetCwWallFilter(a, b);
 }
 
 void HFeParamCalc::SetPwWallFilter(int32_t level) {
   m_info->D_WallFilterLevel = level;
   UpdatePwWallFilter();
+}
+
+namespace {
+// The CW filters' cut-offs as shares of the CW value rate: the probe keeps
+// no CW filters, so these are the front end's own, from a few tens of hertz
+// at the usual rates (slow venous flow kept) to the strong filters that
+// hold back the valve and wall echoes of a fast jet.
+constexpr double kCwWallFilterRatios[HFeParamFacade::kCwWallFilters] = {0.004, 0.008, 0.012, 0.016,
+                                                                        0.024, 0.032, 0.048};
+}  // namespace
+
+float HFeParamCalc::CwWallFilterRatio(int32_t level) {
+  if (level < 0 || level >= HFeParamFacade::kCwWallFilters) return 0.0f;
+  return static_cast<float>(kCwWallFilterRatios[level]);
+}
+
+bool HFeParamCalc::CwWallFilterSections(double ratio, double a[9], double b[9]) {
+  if (!(ratio > 0.0 && ratio < 0.5)) return false;
+  // Each section a pole pair of the sixth-order prototype (its Q from the
+  // pair's angle), mapped by the bilinear transform with the cut-off
+  // prewarped, so that the whole is 3 dB down exactly at the cut-off.
+  const double k = std::tan(std::numbers::pi * ratio);
+  for (int32_t s = 0; s < 3; ++s) {
+    const double q = 1.0 / (2.0 * std::cos(std::numbers::pi * (2 * s + 1) / 12.0));
+    const double norm = 1.0 / (1.0 + k / q + k * k);
+    a[3 * s] = 1.0;
+    a[3 * s + 1] = 2.0 * (k * k - 1.0) * norm;
+    a[3 * s + 2] = (1.0 - k / q + k * k) * norm;
+    b[3 * s] = norm;
+    b[3 * s + 1] = -2.0 * norm;
+    b[3 * s + 2] = norm;
+  }
+  return true;
+}
+
+void HFeParamCalc::SetCwWallFilter(int32_t level) {
+  if (level < 0 || level >= HFeParamFacade::kCwWallFilters) return;
+  m_cwWallFilterLevel = level;
+  double a[9], b[9];
+  if (CwWallFilterSections(CwWallFilterRatio(level), a, b)) HFeImgParam::GetInstance().SetCwWallFilter(a, b);
 }

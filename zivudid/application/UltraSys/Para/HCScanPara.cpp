@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
@@ -18,6 +19,7 @@ enum : size_t { kMain, kB, kPwTissue, kM };
 HCScanPara::HCScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCFocus(this);
   new HCProbeFrq(this);
+  new HCSteer(this);
   new HCPackSize(this);
   new HCMbp(this);
   new HCFocusPosScale(this);

@@ -9,6 +9,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HSteerPara.h"
 
 namespace {
 constexpr int32_t kSlotMails[] = {24509, 24510};
@@ -28,6 +29,7 @@ HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HPwSteer(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
   new HPwBCSync(this);
@@ -62,7 +64,16 @@ void HPwHprfSwitch::ResetToDefault() {
 
 void HPwHprfSwitch::Apply() { HFeParamFacade::SetHprf(m_value != 0); }
 
-HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCwScale(this); }
+HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HCwScale(this);
+  new HCwFilter(this);
+}
+
+HCwFilter::HCwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, HFeParamFacade::kCwWallFilters - 1, 0, 1, true, 0);
+}
+
+void HCwFilter::Apply() { HFeParamFacade::SetCwWallFilter(m_value); }
 
 // ------------------------------------------------------------------ M speed
 

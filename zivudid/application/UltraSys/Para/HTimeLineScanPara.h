@@ -76,6 +76,15 @@ class HPwScale : public HDataParameter {
 // The CW velocity scale: a step of the front end's thirty CW pulse rates,
 // step 0 the highest. Mail 24465 gives new limits (maximum in the high half
 // of the data, minimum in the low half).
+// CW's wall filter: seven levels, stepping round; the front end takes the
+// level's high pass into the CW spectrum and sound.
+class HCwFilter : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3677, kMailId = 24448, kTargetMailId = 1986;
+  explicit HCwFilter(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
 class HCwScale : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = CW_SCALE_ID;

@@ -604,14 +604,23 @@ uint32_t HWlanManager::EnumInterfaces() {
 
 int32_t HWlanManager::RefreshNetworkList(uint32_t index, const char* ssid, int32_t state) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  {
+  // Readers on other threads (the probe dialog, the monitor) keep seeing the
+  // last list while the interface scans: it is replaced whole once the new
+  // one is there, and emptied only when no list can be had.
+  const auto forget = [] {
     std::lock_guard<std::mutex> a(g_availableLock);
     s_AvailableNetworks.clear();
-  }
+  };
   HWlanNic* nic = Interface(index);
-  if (!nic) return -1;
+  if (!nic) {
+    forget();
+    return -1;
+  }
   const uint32_t error = nic->RefreshNetworks();
-  if (error != WLAN_OK) return static_cast<int32_t>(error);
+  if (error != WLAN_OK) {
+    forget();
+    return static_cast<int32_t>(error);
+  }
   std::vector<HWlanAvailableNetworkData> list;
   const std::string ip = nic->GetIpAddressText(true);
   const uint32_t speed = nic->GetLinkSpeed();

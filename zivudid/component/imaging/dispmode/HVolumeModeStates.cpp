@@ -225,7 +225,7 @@ namespace {
 constexpr int32_t kBFocus = B_FOCUS_PARAMETER_ID, kFocusKeepMail = B_FOCUS_MAIL_REGION;
 constexpr uint16_t kFocusKeepAside = 10, kFocusTakeBack = 11;
 constexpr int32_t kEcgSwitch = ECG_SWITCH_ID, kEcgPresentMail = ECG_MAIL_PRESENT;
-constexpr int32_t kFuncEnableCtrl = 3911, kVolumeLeftMail = 2240;
+constexpr int32_t kFuncEnableCtrl = IMG_FUNC_ENABLE_CTRL_ID, kVolumeLeftMail = IMG_FUNC_MAIL_VOLUME_LEFT;
 }  // namespace
 
 void HVolumeMode::OnEnter(HNestedStateContext&) {

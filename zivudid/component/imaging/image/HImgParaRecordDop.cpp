@@ -158,6 +158,17 @@ HImgParaFields HDopDispParaFields::Table() { return kDopDispFields; }
 HImgParaFields HECGImgParaFields::Table() { return kECGImgFields; }
 HImgParaFields HECGDispParaFields::Table() { return kECGDispFields; }
 
+namespace {
+// A new PRF or filter: the filter's ratio is the front end's for the filter
+// stored (kind 4 PW, 5 CW).
+template <class Fields>
+int StorePrfOrFilter(Fields& fields, int32_t kind, int32_t paraId, intptr_t value) {
+  const bool stored = HImgParaRecord::StoreField(&fields, Fields::Table(), paraId, value);
+  if (WallFilterSource()) fields.wallFilterRatio = WallFilterSource()(kind, fields.filter);
+  return stored ? 1 : 0;
+}
+}  // namespace
+
 int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   switch (paraId) {
     case 1948:
@@ -167,13 +178,8 @@ int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
       RecalcTxFreq(4, freqIndex, txFreq);
       return 1;
     case 1947:
-    case 1985: {
-      // A new PRF or filter: the filter's ratio is the front end's for the
-      // filter stored.
-      const bool stored = HImgParaRecord::StoreField(AsFields(), Table(), paraId, value);
-      if (WallFilterSource()) wallFilterRatio = WallFilterSource()(4, filter);
-      return stored ? 1 : 0;
-    }
+    case 1985:
+      return StorePrfOrFilter(*AsFields(), 4, paraId, value);
     case 1961: {
       if (!value) return 1;
       const auto& gate = *reinterpret_cast<const HPwHprfGate*>(value);
@@ -192,12 +198,17 @@ int HPwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
 }
 
 int HCwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
-  if (paraId == 1978) {
-    freqIndex = static_cast<int32_t>(value);
-    RecalcTxFreq(5, freqIndex, txFreq);
-    return 1;
+  switch (paraId) {
+    case 1978:
+      freqIndex = static_cast<int32_t>(value);
+      RecalcTxFreq(5, freqIndex, txFreq);
+      return 1;
+    case 1983:
+    case 1986:
+      return StorePrfOrFilter(*AsFields(), 5, paraId, value);
+    default:
+      return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
   }
-  return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
 }
 
 int HCwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {

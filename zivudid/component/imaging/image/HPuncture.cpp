@@ -27,7 +27,7 @@ namespace {
 
 // The Exit key is heard as the close broadcast.
 constexpr int32_t kExitKeyMail = INPUT_MAIL_CLOSE;
-constexpr int32_t kBImageProbeChanged = 1977, kSystemSetUp = PROBE_EXAM_MAIL_APPLIED,
+constexpr int32_t kBImageProbeChanged = IMG_MAIL_PROBE_CHANGED, kSystemSetUp = PROBE_EXAM_MAIL_APPLIED,
                   kDisplayModeChanged = DISP_MODE_CHANGED_MAIL, kGuideDisplayChanged = 2281;
 constexpr int32_t kModeManager = MODE_MANAGER_ID;
 constexpr int32_t kBiopsyMenu = 2, kVerifyMenu = 4;

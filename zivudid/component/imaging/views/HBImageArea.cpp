@@ -16,7 +16,7 @@ namespace {
 
 // Changes of the B image and of the neighbours that move an overlay.
 enum : int32_t {
-  CH_TRAPEZIA = 1901,
+  CH_TRAPEZIA = B_TRAPEZIA_CHANGED,
   CH_B_LINE_RANGE = 1913,
   CH_B_DENSITY = 1914,
   CH_C_DENSITY = 1919,

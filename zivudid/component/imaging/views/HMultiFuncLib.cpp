@@ -157,8 +157,13 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The B focal zones: the group's depth, and how many zones.
     {53265, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
-    // B steering outside compounding, left, straight or right (wrapping).
-    {53268, "B Steer", 3637, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
+    // The steers, through the steering's controller: B steering outside
+    // compounding, left, straight or right (wrapping); the colour box's (on
+    // the colour and the power pages) and the spectrum's, which go together.
+    {53268, "B Steer", 3856, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
+    {53264, "Steer", 3856, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
+    {53486, "Steer", 3856, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
+    {53269, "PW Steer", 3856, 24382, 1928, TOUCH_CELL_BOTH_SIDES},
     // The ECG trigger, stepping round its five modes; two triggers a beat
     // show their frames side by side.
     {IMG_FUNC_ECG_TRIGGER, "Trigger", 3855, 24365, 1907, TOUCH_CELL_CYCLE},
@@ -197,6 +202,8 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
     {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    // CW's wall filter, stepping round its seven levels.
+    {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
     {53445, "V Max", 3811, 24999, 2274, TOUCH_CELL_ON_OFF},
     {53446, "V Mean", 3811, 25000, 2275, TOUCH_CELL_ON_OFF},

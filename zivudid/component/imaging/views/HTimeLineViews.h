@@ -263,6 +263,7 @@ class HCwParaArea : public HParaArea {
   void RefreshValues() override;
   HImageParameterItem* GetPrfItem() const { return m_prf; }
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
 
  private:
   void ApplyLiveAccess();

@@ -244,17 +244,18 @@ TEST_F(FeProbeTables, TheColourFrequencyThresholdAndEnsembleReachTheirTables) {
 }
 
 // The probe keeps no CW wall filters: CW's sound and spectrum take the
-// sections of the PW level chosen, each level its own.
+// front end's sections of the CW level chosen, each level its own.
 TEST_F(FeProbeTables, CwTakesTheWallFilterSectionsOfTheLevelChosen) {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   std::vector<float> previous;
   for (const int32_t level : {0, 4}) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    HFeParamFacade::SetPwWallFilter(level);
+    HFeParamFacade::SetCwWallFilter(level);
+    double a[9], b[9];
+    ASSERT_TRUE(HFeParamCalc::CwWallFilterSections(HFeParamFacade::GetZivudidWallFilterRatio(5, level), a, b));
     const std::vector<float> cw(fe.m_CwProc.wallB, fe.m_CwProc.wallB + 9);
-    EXPECT_EQ(cw, std::vector<float>(fe.m_PwProc.wallB, fe.m_PwProc.wallB + 9));
-    EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallA, fe.m_CwProc.wallA + 9),
-              std::vector<float>(fe.m_PwProc.wallA, fe.m_PwProc.wallA + 9));
+    EXPECT_EQ(cw, std::vector<float>(b, b + 9));
+    EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallA, fe.m_CwProc.wallA + 9), std::vector<float>(a, a + 9));
     EXPECT_NE(cw, previous);
     previous = cw;
   }

@@ -3,6 +3,10 @@
 // persistence coefficient, the enhancement record, the tables they fill,
 // and the frame every computation shares inside and outside a batch.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <numbers>
 #include <fstream>
 
 #include <algorithm>
@@ -953,7 +957,7 @@ TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
   EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f);
   // The ratio the PW record's "WF" row takes: PW's seven filters only.
   EXPECT_FLOAT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(4, 2), 0.05f);
-  for (const auto& [kind, level] : {std::pair{4, 7}, std::pair{4, -1}, std::pair{5, 2}})
+  for (const auto& [kind, level] : {std::pair{4, 7}, std::pair{4, -1}, std::pair{5, 7}, std::pair{3, 2}})
     EXPECT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(kind, level), 0.0f) << kind << " " << level;
   double a[9], b[9];
   HFeParamCalc::WallFilterCoefs(PodGetWallFilterCoefs(2), a, b);
@@ -971,6 +975,44 @@ TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
   EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f)
       << "there are seven filters: level 7 changes nothing";
   EXPECT_EQ(p.m_pwBlockChanges, changes + 1);
+}
+
+// CW's filters are the front end's own: seven cut-offs, rising, each a high
+// pass that stops a standing wall, passes the fastest flow and is 3 dB down
+// at its cut-off; the level reaches the CW processing's sections and PW's
+// filter leaves them alone.
+TEST_F(FeUpdateBTest, TheCwFilterLevelPutsItsHighPassIntoTheCwSpectrum) {
+  Select(5);
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  const auto gain = [](const float* a, const float* b, double f) {
+    const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * f);
+    std::complex<double> h = 1.0;
+    for (int32_t s = 0; s < 3; ++s)
+      h *= (double(b[3 * s]) + double(b[3 * s + 1]) * z + double(b[3 * s + 2]) * z * z) /
+           (double(a[3 * s]) + double(a[3 * s + 1]) * z + double(a[3 * s + 2]) * z * z);
+    return std::abs(h);
+  };
+  float previous = 0.0f;
+  for (int32_t level = 0; level < HFeParamFacade::kCwWallFilters; ++level) {
+    SCOPED_TRACE(level);
+    const float ratio = HFeParamFacade::GetZivudidWallFilterRatio(5, level);
+    EXPECT_GT(ratio, previous);
+    EXPECT_LT(ratio, 0.1f);
+    previous = ratio;
+    const uint32_t changes = p.m_cwBlockChanges;
+    HFeParamFacade::SetCwWallFilter(level);
+    EXPECT_EQ(p.m_cwBlockChanges, changes + 1) << "the CW stream starts over with its new filter";
+    EXPECT_NEAR(gain(p.m_CwProc.wallA, p.m_CwProc.wallB, 0.0), 0.0, 1e-6) << "a standing wall";
+    EXPECT_NEAR(gain(p.m_CwProc.wallA, p.m_CwProc.wallB, 0.5), 1.0, 1e-4) << "the fastest flow";
+    EXPECT_NEAR(gain(p.m_CwProc.wallA, p.m_CwProc.wallB, ratio), std::sqrt(0.5), 1e-3) << "at the cut-off";
+    EXPECT_LT(gain(p.m_CwProc.wallA, p.m_CwProc.wallB, ratio / 2), 0.02) << "an octave below: 36 dB down";
+  }
+  float cw[9];
+  std::copy(std::begin(p.m_CwProc.wallA), std::end(p.m_CwProc.wallA), cw);
+  HFeParamFacade::SetPwWallFilter(2);
+  EXPECT_TRUE(std::equal(std::begin(cw), std::end(cw), p.m_CwProc.wallA)) << "PW's filter reached CW";
+  HFeParamFacade::SetCwWallFilter(HFeParamFacade::kCwWallFilters);
+  EXPECT_TRUE(std::equal(std::begin(cw), std::end(cw), p.m_CwProc.wallA)) << "a level past the seventh";
 }
 
 // A filter that is no number or not stable would fill the spectrum and the

@@ -3,6 +3,8 @@
 // test publishes as the application loop does, and the state mails 666.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
@@ -251,6 +253,46 @@ TEST_F(WlanOverSim, AScanRefreshesTheListAndRepeatedNoticesReactOnce) {
   EXPECT_EQ(events, (std::vector<intptr_t>{12, 11, 3}));
   EXPECT_EQ(log.codes, (std::vector<int32_t>{WLAN_STATUS_SCANNED, WLAN_STATUS_JOINED, WLAN_STATUS_DISCONNECTED,
                                              WLAN_STATUS_FAILED}));
+}
+
+namespace {
+// The simulated service, with a look at the manager's list while the
+// interface scans (as the probe dialog or the monitor may take it from
+// another thread).
+class ScanWatchedSim : public HSimWlanService {
+ public:
+  uint32_t GetAvailableNetworkList(const uint8_t guid[16], std::vector<HWlanNetworkRecord>& out) override {
+    if (during) during();
+    return HSimWlanService::GetAvailableNetworkList(guid, out);
+  }
+  std::function<void()> during;
+};
+class WlanScanWatched : public ::testing::Test, protected WlanManagerParts {
+ protected:
+  WlanScanWatched() {
+    auto owned = std::make_unique<ScanWatchedSim>();
+    sim = owned.get();
+    sim->SetNetworks({{"Probe-A", 1, false, 1, 0, 80, "", "192.168.1.20"}, {"B", 1, false, 1, 0, 30, "", ""}});
+    Make(std::move(owned));
+  }
+  ScanWatchedSim* sim = nullptr;
+};
+}  // namespace
+
+// A refresh replaces the list whole: while the interface scans, readers see
+// the last list, never an empty one; a failed scan leaves none.
+TEST_F(WlanScanWatched, WhileTheInterfaceScansTheLastListStays) {
+  std::vector<size_t> seen;
+  sim->during = [&] { seen.push_back(manager->AvailableNetworks().size()); };
+  ASSERT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
+  EXPECT_EQ(seen, std::vector<size_t>{2}) << "the list went empty during the scan";
+  EXPECT_EQ(manager->AvailableNetworks().size(), 2u);
+  sim->during = nullptr;
+  sim->SetNetworks({{"Probe-A", 1, false, 1, 0, 80, "", "192.168.1.20"}});
+  ASSERT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
+  EXPECT_EQ(manager->AvailableNetworks().size(), 1u) << "the new list in its place";
+  EXPECT_EQ(manager->RefreshNetworkList(5, nullptr, 8), -1) << "no such interface";
+  EXPECT_TRUE(manager->AvailableNetworks().empty());
 }
 
 TEST_F(WlanOverSim, TheListShowsTheLinkThenThePreferredThenBySignal) {

@@ -27,6 +27,11 @@ constexpr int32_t MITI_PANEL_MAIL_SHOWN = 3469;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
+// A B, M or PW image's probe changed; the B trapezoid switched.
+constexpr int32_t IMG_MAIL_PROBE_CHANGED = 1977;
+constexpr int32_t B_TRAPEZIA_CHANGED = 1901;
+// A volume family left: the imaging items are decided again.
+constexpr int32_t IMG_FUNC_MAIL_VOLUME_LEFT = 2240;
 // The Zivudid cursors' adjust state (0 adjusting, 1 settling, 2 idle), as
 // their owner publishes it.
 constexpr int32_t CURSOR_ADJUST_STATE_MAIL = 2029;

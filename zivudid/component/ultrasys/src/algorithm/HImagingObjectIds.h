@@ -71,3 +71,5 @@ constexpr int32_t GRAY_CURVE_EDITOR_ID = 3799;
 // The live zoom's input: it holds the trackball while the B picture is
 // zoomed.
 constexpr int32_t IMG_ZOOM_CTRL_ID = 3851;
+// The imaging items the scan, the mode and the freeze decide.
+constexpr int32_t IMG_FUNC_ENABLE_CTRL_ID = 3911;
