@@ -139,9 +139,15 @@ void HCBloodStatus::OnChildNotify(HChildMessage& record) {
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
+HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, true, kStartValue);
+  AddDependency(BE_EXAM_MODE_ID);
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
   new HCBloodStatus(this);
+  new HCPriority(this);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
 }

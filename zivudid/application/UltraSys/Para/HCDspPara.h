@@ -82,6 +82,21 @@ class HCGain : public HDataParameter {
   int32_t PercentOf(int32_t level) const;
 };
 
+// The colour priority 0..10: how bright the tissue under the box may be
+// for the flow to be drawn over it (10: over all but the brightest, 0: over
+// none). The images take it through its announcement; it applies nothing to
+// the front end, and a change of the shown exam mode announces it again.
+class HCPriority : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3600, kMailId = 24385, kTargetMailId = 1931;
+  static constexpr int32_t kTop = 10;
+  // Where no preset names one.
+  static constexpr int32_t kStartValue = 8;
+  explicit HCPriority(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override { return PresetDefaultOr(kStartValue); }
+  void Recalculate() override { SendValue(); }
+};
+
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;

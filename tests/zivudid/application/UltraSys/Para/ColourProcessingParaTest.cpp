@@ -190,6 +190,45 @@ TEST(ColourProcessingPara, AColourKindChangeKeepsTheValuesLeftAndBringsBackTheKi
   EXPECT_EQ(kept(HCGain::kMailId, 1), 33) << "power's is kept";
 }
 
+// The colour priority starts at the preset's (else in the upper part of its
+// range, where flow shows over all but bright tissue), wraps in its steps,
+// is announced for the images at every change and again when the exam mode
+// they show changes, and each colour kind keeps its own.
+TEST(ColourProcessingPara, ThePriorityIsAnnouncedAtEveryChangeAndKeptPerColourKind) {
+  struct Case {
+    bool preset;
+    int32_t start;
+  };
+  for (const Case& c : {Case{true, 3}, Case{false, HCPriority::kStartValue}}) {
+    SCOPED_TRACE(c.preset);
+    ColourGroup g;
+    auto* priority = dynamic_cast<HCPriority*>(g.group->FindChildById(HCPriority::kObjectId));
+    ASSERT_NE(priority, nullptr);
+    if (c.preset) g.presets.kindValues[{HCPriority::kMailId, 0}] = g.presets.values[HCPriority::kMailId] = 3;
+    priority->ResetToDefault();
+    g.Reset();
+    EXPECT_EQ(priority->GetValue(), c.start);
+    PublishTap shown(HCPriority::kTargetMailId);
+    HObject sender;
+    sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kSet, HCPriority::kTop);
+    EXPECT_EQ(sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kStepUp, 0), 0) << "wraps";
+    ASSERT_EQ(shown.seen.size(), 2u);
+    EXPECT_EQ(shown.seen.back(), std::make_pair(uint16_t{ParaOp::kPublish}, intptr_t{0}));
+    HDataParameter examMode(&g.root, BE_EXAM_MODE_ID);
+    examMode.Configure(25054, 0, 49, 0, 1, false, 0);
+    examMode.SetValue(4);
+    ASSERT_EQ(shown.seen.size(), 3u) << "another exam mode shown: the priority again";
+    EXPECT_EQ(shown.seen.back().second, 0);
+    // Power starts at its own (the value as it stands without a preset);
+    // velocity's comes back.
+    sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kSet, 6);
+    g.kinds->SetValue(1);
+    EXPECT_EQ(priority->GetValue(), c.start);
+    g.kinds->SetValue(0);
+    EXPECT_EQ(priority->GetValue(), 6);
+  }
+}
+
 // The kind follows the front end's colour mode: the B image's kind, else
 // the M image's; with neither on it stays.
 TEST(ColourProcessingPara, TheColourKindFollowsTheFrontEndsColourMode) {
