@@ -5,9 +5,9 @@
 // the pulse rate and transmit frequency the front end scans colour with (as
 // Python computes them from those two), and follow the scale knob. The
 // power key shows the flow's power through a one-sided map, on the screen
-// and on the bar, and the board scans power. The trackball moves the colour
-// box: its outline on the screen and the colour lines and points the front
-// end scans follow; the Set key toggles it to sizing and back. "Priority"
+// and on the bar, and the board scans power; "Power IP" smooths it. The
+// trackball moves the colour box: its outline on the screen and the colour
+// lines and points the front end scans follow; the Set key toggles it to sizing and back. "Priority"
 // at 0 keeps all flow off the tissue.
 #include <gtest/gtest.h>
 
@@ -480,6 +480,24 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(1); }))
       << "image processing enhances power as the probe's power record says";
   const std::vector<uint8_t> powerEnhancement = HeldColourEnhancement();
+  // "Power IP" chooses power's image-processing set: set 4 smooths and
+  // correlates the frames, and image processing takes the probe's power
+  // record for that smoothing; back at the first set, none of either.
+  {
+    HObject asker;
+    const auto set = [&asker] { return asker.SendMail(HCIP::kObjectId, HCIP::kMailId, ParaOp::kQuery, 0); };
+    ASSERT_EQ(set(), 1);
+    EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, 0);
+    PostUiInput(53488, UI_INC_DEC, 3);
+    ASSERT_TRUE(Eventually([&] { return set() == 4; })) << "set " << set();
+    EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, 2);
+    EXPECT_EQ(GetFeParaInfo().VTP_Average_Level, 1);
+    EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(1); }));
+    EXPECT_NE(HeldColourEnhancement(), powerEnhancement) << "the smoothing's record is the unsmoothed one";
+    PostUiInput(53488, UI_INC_DEC, -3);
+    EXPECT_TRUE(Eventually([&] { return set() == 1 && HeldColourEnhancement() == powerEnhancement; }));
+    EXPECT_EQ(GetFeParaInfo().VTP_Average_Level, 0);
+  }
   ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 1; })) << "the board scans velocity";
   ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
   // One-sided: the bar brightens from no flow at the bottom to the

@@ -139,6 +139,96 @@ void HCBloodStatus::OnChildNotify(HChildMessage& record) {
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
+HCSmooth::HCSmooth(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
+  AddDependency(HCIP::kObjectId);
+}
+int32_t HCSmooth::GetDefaultValue() { return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0)); }
+void HCSmooth::Apply() { HFeParamFacade::SetCSmoothLevel(m_value); }
+
+HCFrameCorr::HCFrameCorr(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
+  AddDependency(HCIP::kObjectId);
+}
+int32_t HCFrameCorr::GetDefaultValue() {
+  return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0));
+}
+void HCFrameCorr::Apply() { HFeParamFacade::SetCFrameCorre(m_value); }
+
+HCIP::HCIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kSets, 1, 1, true, 1);
+  new HCSmooth(this);
+  new HCFrameCorr(this);
+}
+
+HDataParameter* HCIP::Child(int32_t id) { return dynamic_cast<HDataParameter*>(FindChildById(id)); }
+
+void HCIP::ResetToDefault() {
+  for (int32_t k = 0; k < kKinds; ++k) {
+    auto& row = m_rows[static_cast<size_t>(k)];
+    row = {};
+    bool found = false;
+    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
+    if (found && rows) {
+      // Eight pairs of 16-bit values: smoothing and frame correlation of
+      // sets 1 to 8.
+      int16_t values[2 * kSets];
+      std::memcpy(values, reinterpret_cast<const void*>(rows), sizeof values);
+      for (int32_t i = 0; i < kSets; ++i) row[static_cast<size_t>(i)] = {values[2 * i], values[2 * i + 1]};
+    }
+    auto set = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
+    if (!found) set = m_minimum;
+    ClampParaValue(set, m_maximum, m_minimum, true);
+    m_saved[static_cast<size_t>(k)] = row[static_cast<size_t>(set - 1)];
+  }
+  m_row = 0;
+  HDataParameter::ResetToDefault();
+}
+
+void HCIP::Update() {
+  if (HDataParameter* smooth = Child(HCSmooth::kObjectId)) smooth->SetValue(Current().smooth);
+  if (HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId)) frameCorr->SetValue(Current().frameCorr);
+  HDataParameter::Update();
+}
+
+void HCIP::OnMail(HMessage& record) {
+  const auto kind = static_cast<int32_t>(record.data);
+  const bool aKind = kind >= 0 && kind < kKinds;
+  HDataParameter* smooth = Child(HCSmooth::kObjectId);
+  HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId);
+  if (record.mailId == kSaveRowMail) {
+    if (aKind && smooth && frameCorr) m_saved[static_cast<size_t>(kind)] = {smooth->GetValue(), frameCorr->GetValue()};
+    return;
+  }
+  if (record.mailId == kSwitchRowMail) {
+    if (!aKind || kind == m_row) return;
+    m_row = kind;
+    const Entry& saved = m_saved[static_cast<size_t>(kind)];
+    if (smooth) smooth->SetValue(saved.smooth);
+    if (frameCorr) frameCorr->SetValue(saved.frameCorr);
+    return;
+  }
+  if ((record.mailId == kSmoothMail || record.mailId == kFrameCorrMail) && ParaOpOf(record) == ParaOp::kQuery) {
+    // A colour kind's row: the live value for the current row.
+    if (!aKind) return;
+    const bool isSmooth = record.mailId == kSmoothMail;
+    HDataParameter* live = isSmooth ? smooth : frameCorr;
+    const Entry& saved = m_saved[static_cast<size_t>(kind)];
+    record.result = kind == m_row && live ? live->GetValue() : (isSmooth ? saved.smooth : saved.frameCorr);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCIP::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == colour_processing::kParentDefault &&
+      (record.senderId == HCSmooth::kObjectId || record.senderId == HCFrameCorr::kObjectId)) {
+    record.result = record.senderId == HCSmooth::kObjectId ? Current().smooth : Current().frameCorr;
+    return;
+  }
+  HDataParameter::OnChildNotify(record);
+}
+
 HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kTop, 0, 1, true, kStartValue);
   AddDependency(BE_EXAM_MODE_ID);
@@ -146,6 +236,7 @@ HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id)
 
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
+  new HCIP(this);
   new HCBloodStatus(this);
   new HCPriority(this);
   // After the values it keeps per colour kind: its reset reads them.

@@ -177,6 +177,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // the destructer's own values.
     {53519, "DestructAP", 3704, 24542, 2047, TOUCH_CELL_BOTH_SIDES},
     {53520, "DestructTime", 3704, 24543, 2048, TOUCH_CELL_BOTH_SIDES},
+    // The colour image-processing set (smoothing and frame correlation) of
+    // the colour kind in force; the power menu's key.
+    {53488, "Power IP", 3643, 24416, 1958, TOUCH_CELL_BOTH_SIDES},
     // How bright the tissue may be for flow to be drawn over it.
     {53342, "Priority", 3600, 24385, 1931, TOUCH_CELL_BOTH_SIDES},
     // The colour flow map of the colour kind in force (velocity, power, TVI,
