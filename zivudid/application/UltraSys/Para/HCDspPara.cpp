@@ -13,6 +13,17 @@ namespace colour_processing {
 // The child notification a parameter asks its parent's default with.
 // (a query of the parent, as op 9 is of a parameter).
 constexpr int32_t kParentDefault = ParaOp::kQuery;
+
+// A colour kind's row from the preset's answer: a pair of 16-bit values per
+// entry; all 0 when the preset confirms none.
+template <class Entry, size_t N>
+void TakeRow(intptr_t answer, bool found, std::array<Entry, N>& row) {
+  row = {};
+  if (!found || !answer) return;
+  int16_t values[2 * N];
+  std::memcpy(values, reinterpret_cast<const void*>(answer), sizeof values);
+  for (size_t i = 0; i < N; ++i) row[i] = Entry{values[2 * i], values[2 * i + 1]};
+}
 }  // namespace colour_processing
 
 HCGain::HCGain(HObject* parent, int32_t id) : HDataParameter(parent, id) {
@@ -84,16 +95,9 @@ HCScale* HCBloodStatus::Scale() { return dynamic_cast<HCScale*>(FindChildById(HC
 void HCBloodStatus::ResetToDefault() {
   for (int32_t k = 0; k < kKinds; ++k) {
     auto& row = m_rows[static_cast<size_t>(k)];
-    row = {};
     bool found = false;
-    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
-    if (found && rows) {
-      // Six 16-bit values: scale and wall filter of states 1, 2 and 3.
-      int16_t values[2 * kStates];
-      std::memcpy(values, reinterpret_cast<const void*>(rows), sizeof values);
-      for (int32_t s = 0; s < kStates; ++s)
-        row[static_cast<size_t>(s)] = {values[2 * s], values[2 * s + 1]};
-    }
+    // Scale and wall filter of states 1, 2 and 3.
+    colour_processing::TakeRow(QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k)), found, row);
     auto state = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) state = m_minimum;
     ClampParaValue(state, m_maximum, m_minimum, true);
@@ -166,16 +170,9 @@ HDataParameter* HCIP::Child(int32_t id) { return dynamic_cast<HDataParameter*>(F
 void HCIP::ResetToDefault() {
   for (int32_t k = 0; k < kKinds; ++k) {
     auto& row = m_rows[static_cast<size_t>(k)];
-    row = {};
     bool found = false;
-    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
-    if (found && rows) {
-      // Eight pairs of 16-bit values: smoothing and frame correlation of
-      // sets 1 to 8.
-      int16_t values[2 * kSets];
-      std::memcpy(values, reinterpret_cast<const void*>(rows), sizeof values);
-      for (int32_t i = 0; i < kSets; ++i) row[static_cast<size_t>(i)] = {values[2 * i], values[2 * i + 1]};
-    }
+    // Smoothing and frame correlation of sets 1 to 8.
+    colour_processing::TakeRow(QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k)), found, row);
     auto set = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) set = m_minimum;
     ClampParaValue(set, m_maximum, m_minimum, true);
