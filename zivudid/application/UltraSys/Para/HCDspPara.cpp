@@ -97,7 +97,8 @@ void HCBloodStatus::ResetToDefault() {
     auto& row = m_rows[static_cast<size_t>(k)];
     bool found = false;
     // Scale and wall filter of states 1, 2 and 3.
-    colour_processing::TakeRow(QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k)), found, row);
+    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
+    colour_processing::TakeRow(rows, found, row);
     auto state = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) state = m_minimum;
     ClampParaValue(state, m_maximum, m_minimum, true);
@@ -172,7 +173,8 @@ void HCIP::ResetToDefault() {
     auto& row = m_rows[static_cast<size_t>(k)];
     bool found = false;
     // Smoothing and frame correlation of sets 1 to 8.
-    colour_processing::TakeRow(QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k)), found, row);
+    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
+    colour_processing::TakeRow(rows, found, row);
     auto set = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) set = m_minimum;
     ClampParaValue(set, m_maximum, m_minimum, true);
