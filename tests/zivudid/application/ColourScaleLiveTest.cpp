@@ -5,9 +5,10 @@
 // the pulse rate and transmit frequency the front end scans colour with (as
 // Python computes them from those two), and follow the scale knob. The
 // power key shows the flow's power through a one-sided map, on the screen
-// and on the bar, and the board scans power. The trackball moves the colour
-// box: its outline on the screen and the colour lines and points the front
-// end scans follow; the Set key toggles it to sizing and back.
+// and on the bar, and the board scans power; "Power IP" smooths it. The
+// trackball moves the colour box: its outline on the screen and the colour
+// lines and points the front end scans follow; the Set key toggles it to sizing and back. "Priority"
+// at 0 keeps all flow off the tissue.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -30,6 +31,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HScanZoom.h"
@@ -235,6 +237,30 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   };
   const FlowPlaces centred = flow("where colour starts");
   EXPECT_GT(centred.inside, 200) << "no flow inside the box on the vessel";
+  // "Priority": at 0 the tissue wins everywhere and no flow is drawn; any
+  // level above shows the flow over the vessel's black lumen again. The
+  // engine takes tenths of the grey range.
+  {
+    HObject asker;
+    const auto priority = [&asker] { return asker.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kQuery, 0); };
+    const auto engine = [] {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      return HBeImgParam::GetInstance()->GetRecord(0)->colourPriority;
+    };
+    const intptr_t start = priority();
+    ASSERT_GT(start, 0);
+    ASSERT_LT(start, HCPriority::kTop);
+    EXPECT_FLOAT_EQ(engine(), static_cast<float>(start) / 10);
+    PostUiInput(53342, UI_INC_DEC, -static_cast<int32_t>(start));
+    ASSERT_TRUE(Eventually([&] { return priority() == 0 && engine() == 0.0f; })) << "priority " << priority();
+    EXPECT_EQ(flow("priority 0").inside, 0) << "flow drawn over tissue at priority 0";
+    PostUiInput(53342, UI_INC_DEC, HCPriority::kTop);
+    EXPECT_TRUE(Eventually([&] { return priority() == HCPriority::kTop && engine() == 1.0f; }));
+    PostUiInput(53342, UI_INC_DEC, static_cast<int32_t>(start) - HCPriority::kTop);
+    ASSERT_TRUE(Eventually([&] { return priority() == start; }));
+    EXPECT_FLOAT_EQ(engine(), static_cast<float>(start) / 10);
+    EXPECT_GT(flow("priority back").inside, centred.inside / 2) << "the flow does not come back";
+  }
   const Placed right = moveBox(10, 10);
   ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
   flow("moved right and down");
@@ -454,6 +480,24 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(1); }))
       << "image processing enhances power as the probe's power record says";
   const std::vector<uint8_t> powerEnhancement = HeldColourEnhancement();
+  // "Power IP" chooses power's image-processing set: set 4 smooths and
+  // correlates the frames, and image processing takes the probe's power
+  // record for that smoothing; back at the first set, none of either.
+  {
+    HObject asker;
+    const auto set = [&asker] { return asker.SendMail(HCIP::kObjectId, HCIP::kMailId, ParaOp::kQuery, 0); };
+    ASSERT_EQ(set(), 1);
+    EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, 0);
+    PostUiInput(53488, UI_INC_DEC, 3);
+    ASSERT_TRUE(Eventually([&] { return set() == 4; })) << "set " << set();
+    EXPECT_EQ(GetFeParaInfo().C_SmoothLevel, 2);
+    EXPECT_EQ(GetFeParaInfo().VTP_Average_Level, 1);
+    EXPECT_TRUE(Eventually([] { return HeldColourEnhancement() == ExpectedColourEnhancement(1); }));
+    EXPECT_NE(HeldColourEnhancement(), powerEnhancement) << "the smoothing's record is the unsmoothed one";
+    PostUiInput(53488, UI_INC_DEC, -3);
+    EXPECT_TRUE(Eventually([&] { return set() == 1 && HeldColourEnhancement() == powerEnhancement; }));
+    EXPECT_EQ(GetFeParaInfo().VTP_Average_Level, 0);
+  }
   ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 1; })) << "the board scans velocity";
   ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
   // One-sided: the bar brightens from no flow at the bottom to the

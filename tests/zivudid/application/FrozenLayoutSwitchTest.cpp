@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -29,6 +32,9 @@
 namespace {
 
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
+// The pulser's supply, a link register of the probe.
+constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
 
 class FrozenLayoutSwitch : public AppFixture {
  protected:
@@ -252,6 +258,40 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return !HBaseImgParam::GetBcTwin(0, twin); })) << "the tissue picture stays";
   EXPECT_EQ(Picture(), single) << "the contrast picture alone is not in the single window";
+  // "Destruct", with "DestructAP" at its top and "DestructTime" at its
+  // shortest: the pulser's supply rises above the acoustic power's for the
+  // destruction and the acoustic power's comes back after it; the switch
+  // reads off again.
+  {
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    HObject asker;
+    const auto value = [&asker](int32_t mail) {
+      return asker.SendMail(HContrastDestructer::kObjectId, mail, ParaOp::kQuery, 0);
+    };
+    // A second at half power, as they start.
+    ASSERT_EQ(value(HContrastDestructer::kTimeMail), HContrastDestructTime::kStart);
+    ASSERT_EQ(value(HContrastDestructer::kPowerMail), HContrastDestructAP::kStart);
+    PostUiInput(kDestructTimeItem, UI_INC_DEC, -9);
+    PostUiInput(kDestructPowerItem, UI_INC_DEC, 6);
+    ASSERT_TRUE(Eventually([&] {
+      return value(HContrastDestructer::kTimeMail) == 100 && value(HContrastDestructer::kPowerMail) == 80;
+    })) << value(HContrastDestructer::kTimeMail) << " ms at " << value(HContrastDestructer::kPowerMail);
+    const uint32_t live = probe->Register(kSupplyRegister);
+    ASSERT_NE(live, 0u);
+    probe->TakeWriteLog();
+    PostUiInput(kDestructItem, UI_CLICK, 0);
+    std::vector<uint32_t> supply;
+    ASSERT_TRUE(Eventually([&] {
+      for (const HSimProbe::RegisterWrite& w : probe->TakeWriteLog())
+        if (w.address == HSimProbe::kRegisterBase + 4 * kSupplyRegister) supply.push_back(w.value);
+      return supply.size() >= 2;
+    })) << "the supply is not set for a destruction and back";
+    EXPECT_GT(supply.front() >> 8, live >> 8) << "the destruction fires no harder than the acoustic power";
+    EXPECT_EQ(supply.back(), live) << "the acoustic power's supply is not back";
+    EXPECT_EQ(probe->Register(kSupplyRegister), live);
+    EXPECT_EQ(value(HContrastDestructer::kMailId), 0) << "the switch stays on";
+  }
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
 }

@@ -25,6 +25,7 @@
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HEngineZoomNavi.h"
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
+#include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -113,6 +114,9 @@ constexpr MailKey kMailKeys[] = {
     // Contrast imaging, and its tissue picture beside the contrast one.
     {53514, HDispModeContext::kObjectId, 25096, "Contrast"},
     {53517, CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, "DualLive", 0, ParaOp::kToggle},
+    // One destruction of the contrast agent, at the power and for the time
+    // its own items set.
+    {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},

@@ -55,6 +55,10 @@ constexpr int32_t kRestoreActive = MAIL_RESTORE_PHASE;
 constexpr uint8_t kPresetDefaultQuery = 24;
 constexpr int16_t kShippedBloodRows[6] = {12, 1, 19, 3, 24, 5};
 constexpr int32_t kShippedBloodStatus = 2;
+// The colour image-processing sets' rows, the same for every colour kind:
+// per set 1 to 8 the smoothing and the frame correlation, from none at all
+// (the set a kind starts in) to the most of both.
+constexpr int16_t kShippedIpRows[16] = {0, 0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 4};
 // Contrast's dual live (both pictures side by side) has no word in the
 // image preset record: every exam mode starts with it on, as the switch
 // itself does.
@@ -65,6 +69,7 @@ constexpr int32_t kShippedContrastDualLive = 1;
 bool ShippedImageDefault(int32_t mailId, intptr_t& value) {
   switch (mailId) {
     case IMG_PRESET_BLOOD_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedBloodRows); return true;
+    case IMG_PRESET_IP_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedIpRows); return true;
     case IMG_PRESET_BLOOD_STATUS_MAIL: value = kShippedBloodStatus; return true;
     case CONTRAST_DUAL_LIVE_MAIL: value = kShippedContrastDualLive; return true;
     default: return false;

@@ -100,6 +100,7 @@ enum HPresetMailId : int32_t {
   // its rows of scale and wall filter per state (a colour kind in the high
   // byte of the query).
   IMG_PRESET_BLOOD_STATUS_MAIL = 24467,
+  IMG_PRESET_IP_ROWS_MAIL = 24577,
   IMG_PRESET_BLOOD_ROWS_MAIL = 24578,
   MAIL_LOAD_PRESET = 4496,
   MAIL_SAVE_PRESET = 4497,

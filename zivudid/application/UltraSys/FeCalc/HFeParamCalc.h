@@ -400,6 +400,11 @@ class HFeParamCalc {
   // Only while scanning: a stopped front end gets it at its next start.
   void RefreshEmitVoltage();
   void SetTxVoltage(double factor);
+  // A contrast agent's destruction fires at its own power (percent of what
+  // the probe may fire in the mode) until its end gives the acoustic
+  // power's supply back.
+  void BeginDestruction(int32_t power);
+  void EndDestruction() { UpdateEmitVolt(); }
   int32_t TxVoltageLimit() const;
   static TxVoltage TxVoltageOf(int32_t limit, double factor, float reference);
   const TxVoltage& LastTxVoltage() const { return m_txVoltage; }

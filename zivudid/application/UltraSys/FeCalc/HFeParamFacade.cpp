@@ -327,6 +327,20 @@ void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = nu
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);
 }
+// A frozen probe fires nothing, and an end gives back only what a start
+// took.
+void HFeParamFacade::BeginContrastDestruction(int32_t power) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c || s_frozen) return;
+  s_destructing = true;
+  c->BeginDestruction(power);
+}
+void HFeParamFacade::EndContrastDestruction() {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c || !s_destructing) return;
+  s_destructing = false;
+  c->EndDestruction();
+}
 void HFeParamFacade::SetBGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBGain(index);
 }

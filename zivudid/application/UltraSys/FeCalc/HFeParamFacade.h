@@ -50,6 +50,10 @@ class HFeParamFacade {
   static void SetDepth(int32_t level);
   static void SetExamMode(int32_t number);
   static void SetAcousticPower(int32_t level);
+  // A contrast agent's destruction at its power (10 to 80 percent), and its
+  // end, which gives the acoustic power's transmit voltage back.
+  static void BeginContrastDestruction(int32_t power);
+  static void EndContrastDestruction();
   // Gain indexes 0..53 and the eight depth-gain sliders 1..100.
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
@@ -312,6 +316,7 @@ class HFeParamFacade {
   static void WriteZoomWindow();
   static inline bool s_probeSync = false;
   static inline bool s_frozen = false;
+  static inline bool s_destructing = false;
   static inline int32_t s_slot = 0;
   static inline int32_t s_exam = 0;
   static inline float s_frequencies[kFrequencies] = {};

@@ -60,3 +60,9 @@ void HFeParamCalc::UpdateEmitVolt() {
 void HFeParamCalc::RefreshEmitVoltage() {
   if (m_info->Scanning) UpdateEmitVolt();
 }
+
+void HFeParamCalc::BeginDestruction(int32_t power) {
+  // The pulse's pressure goes with the supply's voltage, its power with the
+  // square of it.
+  SetTxVoltage(std::sqrt(std::clamp(power, 0, 100) / 100.0));
+}

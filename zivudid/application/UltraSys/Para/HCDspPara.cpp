@@ -13,6 +13,17 @@ namespace colour_processing {
 // The child notification a parameter asks its parent's default with.
 // (a query of the parent, as op 9 is of a parameter).
 constexpr int32_t kParentDefault = ParaOp::kQuery;
+
+// A colour kind's row from the preset's answer: a pair of 16-bit values per
+// entry; all 0 when the preset confirms none.
+template <class Entry, size_t N>
+void TakeRow(intptr_t answer, bool found, std::array<Entry, N>& row) {
+  row = {};
+  if (!found || !answer) return;
+  int16_t values[2 * N];
+  std::memcpy(values, reinterpret_cast<const void*>(answer), sizeof values);
+  for (size_t i = 0; i < N; ++i) row[i] = Entry{values[2 * i], values[2 * i + 1]};
+}
 }  // namespace colour_processing
 
 HCGain::HCGain(HObject* parent, int32_t id) : HDataParameter(parent, id) {
@@ -84,16 +95,10 @@ HCScale* HCBloodStatus::Scale() { return dynamic_cast<HCScale*>(FindChildById(HC
 void HCBloodStatus::ResetToDefault() {
   for (int32_t k = 0; k < kKinds; ++k) {
     auto& row = m_rows[static_cast<size_t>(k)];
-    row = {};
     bool found = false;
+    // Scale and wall filter of states 1, 2 and 3.
     const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
-    if (found && rows) {
-      // Six 16-bit values: scale and wall filter of states 1, 2 and 3.
-      int16_t values[2 * kStates];
-      std::memcpy(values, reinterpret_cast<const void*>(rows), sizeof values);
-      for (int32_t s = 0; s < kStates; ++s)
-        row[static_cast<size_t>(s)] = {values[2 * s], values[2 * s + 1]};
-    }
+    colour_processing::TakeRow(rows, found, row);
     auto state = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) state = m_minimum;
     ClampParaValue(state, m_maximum, m_minimum, true);
@@ -139,9 +144,100 @@ void HCBloodStatus::OnChildNotify(HChildMessage& record) {
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
+HCSmooth::HCSmooth(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
+  AddDependency(HCIP::kObjectId);
+}
+int32_t HCSmooth::GetDefaultValue() { return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0)); }
+void HCSmooth::Apply() { HFeParamFacade::SetCSmoothLevel(m_value); }
+
+HCFrameCorr::HCFrameCorr(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
+  AddDependency(HCIP::kObjectId);
+}
+int32_t HCFrameCorr::GetDefaultValue() {
+  return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0));
+}
+void HCFrameCorr::Apply() { HFeParamFacade::SetCFrameCorre(m_value); }
+
+HCIP::HCIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kSets, 1, 1, true, 1);
+  new HCSmooth(this);
+  new HCFrameCorr(this);
+}
+
+HDataParameter* HCIP::Child(int32_t id) { return dynamic_cast<HDataParameter*>(FindChildById(id)); }
+
+void HCIP::ResetToDefault() {
+  for (int32_t k = 0; k < kKinds; ++k) {
+    auto& row = m_rows[static_cast<size_t>(k)];
+    bool found = false;
+    // Smoothing and frame correlation of sets 1 to 8.
+    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
+    colour_processing::TakeRow(rows, found, row);
+    auto set = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
+    if (!found) set = m_minimum;
+    ClampParaValue(set, m_maximum, m_minimum, true);
+    m_saved[static_cast<size_t>(k)] = row[static_cast<size_t>(set - 1)];
+  }
+  m_row = 0;
+  HDataParameter::ResetToDefault();
+}
+
+void HCIP::Update() {
+  if (HDataParameter* smooth = Child(HCSmooth::kObjectId)) smooth->SetValue(Current().smooth);
+  if (HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId)) frameCorr->SetValue(Current().frameCorr);
+  HDataParameter::Update();
+}
+
+void HCIP::OnMail(HMessage& record) {
+  const auto kind = static_cast<int32_t>(record.data);
+  const bool aKind = kind >= 0 && kind < kKinds;
+  HDataParameter* smooth = Child(HCSmooth::kObjectId);
+  HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId);
+  if (record.mailId == kSaveRowMail) {
+    if (aKind && smooth && frameCorr) m_saved[static_cast<size_t>(kind)] = {smooth->GetValue(), frameCorr->GetValue()};
+    return;
+  }
+  if (record.mailId == kSwitchRowMail) {
+    if (!aKind || kind == m_row) return;
+    m_row = kind;
+    const Entry& saved = m_saved[static_cast<size_t>(kind)];
+    if (smooth) smooth->SetValue(saved.smooth);
+    if (frameCorr) frameCorr->SetValue(saved.frameCorr);
+    return;
+  }
+  if ((record.mailId == kSmoothMail || record.mailId == kFrameCorrMail) && ParaOpOf(record) == ParaOp::kQuery) {
+    // A colour kind's row: the live value for the current row.
+    if (!aKind) return;
+    const bool isSmooth = record.mailId == kSmoothMail;
+    HDataParameter* live = isSmooth ? smooth : frameCorr;
+    const Entry& saved = m_saved[static_cast<size_t>(kind)];
+    record.result = kind == m_row && live ? live->GetValue() : (isSmooth ? saved.smooth : saved.frameCorr);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCIP::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == colour_processing::kParentDefault &&
+      (record.senderId == HCSmooth::kObjectId || record.senderId == HCFrameCorr::kObjectId)) {
+    record.result = record.senderId == HCSmooth::kObjectId ? Current().smooth : Current().frameCorr;
+    return;
+  }
+  HDataParameter::OnChildNotify(record);
+}
+
+HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, true, kStartValue);
+  AddDependency(BE_EXAM_MODE_ID);
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
+  new HCIP(this);
   new HCBloodStatus(this);
+  new HCPriority(this);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
 }

@@ -62,6 +62,60 @@ class HCBloodStatus : public HDataParameter {
   std::array<int32_t, kKinds> m_savedWallFilter{};
 };
 
+// The colour image-processing set 1..8 ("IP"): each names a smoothing and a
+// frame correlation, per colour kind (the preset's rows). The two values
+// are parameters of their own that the set gives defaults to; each kind's
+// row keeps what was left there.
+class HCIP : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3643, kMailId = 24416, kTargetMailId = COLOUR_IP_MAIL_SHOWN;
+  static constexpr int32_t kRowsMail = IMG_PRESET_IP_ROWS_MAIL;
+  static constexpr int32_t kSmoothMail = 24414, kFrameCorrMail = 24415;
+  // From the colour kind switch, data = a kind: the live values are kept as
+  // that kind's (before a change), or that kind's row becomes current.
+  static constexpr int32_t kSaveRowMail = 24468, kSwitchRowMail = 24426;
+  static constexpr int32_t kKinds = 4, kSets = 8;
+  struct Entry {
+    int32_t smooth = 0;
+    int32_t frameCorr = 0;
+  };
+  explicit HCIP(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void ResetToDefault() override;
+  void Update() override;
+  const Entry& RowEntry(int32_t kind, int32_t set) const {
+    return m_rows[static_cast<size_t>(kind)][static_cast<size_t>(set - 1)];
+  }
+
+ private:
+  HDataParameter* Child(int32_t id);
+  const Entry& Current() const { return RowEntry(m_row, m_value); }
+
+  std::array<std::array<Entry, kSets>, kKinds> m_rows{};
+  std::array<Entry, kKinds> m_saved{};
+  int32_t m_row = 0;
+};
+
+// The colour smoothing and frame correlation 0..4, defaults from the
+// image-processing set.
+class HCSmooth : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3641, kMailId = HCIP::kSmoothMail, kTargetMailId = 1956;
+  explicit HCSmooth(HObject* parent);
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+};
+class HCFrameCorr : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3642, kMailId = HCIP::kFrameCorrMail, kTargetMailId = 1957;
+  explicit HCFrameCorr(HObject* parent);
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+};
+
 // The colour gain level 0..49, stepped by the gain knob while colour scans.
 // The front end turns it into the thresholds the board keeps flow by; the
 // screen shows it as a percentage of the top level.
@@ -80,6 +134,21 @@ class HCGain : public HDataParameter {
   void BuildValueList(HMessage& record) override;
   int32_t Percent() const { return PercentOf(m_value); }
   int32_t PercentOf(int32_t level) const;
+};
+
+// The colour priority 0..10: how bright the tissue under the box may be
+// for the flow to be drawn over it (10: over all but the brightest, 0: over
+// none). The images take it through its announcement; it applies nothing to
+// the front end, and a change of the shown exam mode announces it again.
+class HCPriority : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3600, kMailId = 24385, kTargetMailId = 1931;
+  static constexpr int32_t kTop = 10;
+  // Where no preset names one.
+  static constexpr int32_t kStartValue = 8;
+  explicit HCPriority(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override { return PresetDefaultOr(kStartValue); }
+  void Recalculate() override { SendValue(); }
 };
 
 class HCDspPara : public HObject {

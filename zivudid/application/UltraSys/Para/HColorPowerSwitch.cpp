@@ -26,7 +26,7 @@ HColorPowerSwitch::HColorPowerSwitch(HObject* parent, int32_t id)
           {3595, 24373, colour_power::kOwnSlot, {}},
           {HCGain::kObjectId, HCGain::kMailId, colour_power::kOwnSlot, {}},
           {3600, 24385, colour_power::kOwnSlot, {}},
-          {kIpId, 24416, colour_power::kOwnSlot, {}},
+          {HCIP::kObjectId, HCIP::kMailId, colour_power::kOwnSlot, {}},
           {HCBloodStatus::kObjectId, HCBloodStatus::kMailId, colour_power::kOwnSlot, {}},
           {3639, 24408, colour_power::kOwnSlot, {}},
           {3655, 24427, colour_power::kOwnSlot, {}},
@@ -104,7 +104,7 @@ void HColorPowerSwitch::KeepLiveValues(int32_t kind) {
 }
 
 void HColorPowerSwitch::Apply() {
-  SendMail(kIpId, kIpSaveRowMail, 0, m_previous);
+  SendMail(HCIP::kObjectId, HCIP::kSaveRowMail, 0, m_previous);
   SendMail(HCBloodStatus::kObjectId, HCBloodStatus::kSaveRowMail, 0, m_previous);
   UpdateFunctionItems();
   KeepLiveValues(m_previous);
@@ -116,7 +116,7 @@ void HColorPowerSwitch::Apply() {
     const int32_t kept = e.kept[static_cast<size_t>(e.slotOfKind[static_cast<size_t>(m_value)])];
     SendMail(e.objectId, e.mailId, ParaOp::kSet, e.objectId == colour_power::kFrameInterpId && noInterpolation ? 0 : kept);
   }
-  SendMail(kIpId, kIpSwitchRowMail, 0, m_value);
+  SendMail(HCIP::kObjectId, HCIP::kSwitchRowMail, 0, m_value);
   SendMail(HCBloodStatus::kObjectId, HCBloodStatus::kSwitchRowMail, 0, m_value);
   SendMail(HCScanPara::kColourLineRangeId, HCScanPara::kColourLineRangeMail, ParaOp::kRecalculate, 0);
 }

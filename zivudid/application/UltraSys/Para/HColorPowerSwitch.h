@@ -13,9 +13,6 @@ class HColorPowerSwitch : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3650, kMailId = 24423, kTargetMailId = 1963;
   static constexpr int32_t kKinds = 4;
-  // The processing group that keeps rows per kind (smoothing, frame
-  // correlation): told the old kind before and the new one after a change.
-  static constexpr int32_t kIpId = 3643, kIpSaveRowMail = 24468, kIpSwitchRowMail = 24426;
 
   struct Entry {
     int32_t objectId;

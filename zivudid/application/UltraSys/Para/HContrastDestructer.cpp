@@ -1,15 +1,14 @@
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 HContrastDestructer::HContrastDestructer(HObject* parent) : HBoolParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, false);
-  m_time = new HDataParameter(this, kTimeId);
-  m_time->Configure(kTimeMail, kTimeTarget, 2000, 100, 100, true, 1000);
-  m_power = new HDataParameter(this, kPowerId);
-  m_power->Configure(kPowerMail, kPowerTarget, 80, 10, 5, true, 50);
+  m_time = new HContrastDestructTime(this);
+  m_power = new HContrastDestructAP(this);
 }
 
 bool HContrastDestructer::IsOwnMail(int32_t mailId) const {
@@ -36,12 +35,14 @@ void HContrastDestructer::Update() {
     SendValue();
     int32_t function = kDestructFunction;
     SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(&function));
-    // The front end fires nothing of its own here: the wait is the
-    // destruction's whole span, the screens standing as they were.
+    // The screens stand as they were drawn for the destruction's whole
+    // span: the application thread waits it out.
+    HFeParamFacade::BeginContrastDestruction(m_power->GetValue());
     HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
     const int64_t start = clock.NowMs();
     for (int64_t left = m_time->GetValue(); left > 0; left = m_time->GetValue() - (clock.NowMs() - start))
       clock.SleepMs(static_cast<int32_t>(left));
+    HFeParamFacade::EndContrastDestruction();
     m_value = 0;
     SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(&function));
   }

@@ -25,6 +25,8 @@ namespace {
 HDscTraceFn g_traceFn = nullptr;
 void* g_traceUser = nullptr;
 std::array<HBImageSettings, HDscParamFacade::kBImages> g_images{};
+// The colour priority's levels above 0.
+constexpr int32_t kColourPriorityLevels = 10;
 
 // Formats only while someone listens, so the hot path pays one test.
 template <typename... V>
@@ -216,7 +218,17 @@ void HDscParamFacade::SetShapeFlag(int32_t image, int32_t flag) {
 void HDscParamFacade::SetBSpan(int32_t image, float span) { PutImage(__func__, image, &HBImageSettings::bSpan, span); }
 void HDscParamFacade::SetCSpan(int32_t image, float span) { PutImage(__func__, image, &HBImageSettings::cSpan, span); }
 void HDscParamFacade::SetColourPriority(int32_t image, int32_t mode, int32_t value) {
-  if (HBImageSettings* s = Image(image)) PutImage<int32_t, 2>(__func__, image, s->colourPriority, {mode, value});
+  HBImageSettings* s = Image(image);
+  if (!s) return;
+  PutImage<int32_t, 2>(__func__, image, s->colourPriority, {mode, value});
+  // The engine draws flow over tissue darker than the priority's share of
+  // the grey range; the levels 0..10 are tenths of it.
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  HBeImgRecord* record = engine->GetRecord(image);
+  if (!record) return;
+  record->colourPriority = static_cast<float>(std::clamp(value, 0, kColourPriorityLevels)) / kColourPriorityLevels;
+  record->colourPriorityChosen = true;
 }
 void HDscParamFacade::SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus) {
   if (HBImageSettings* s = Image(image)) {

@@ -364,6 +364,10 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   // The engine converts and colours the kind the front end scans now.
   if (m_answersRecordColour && any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; }))
     ShowColourKind(m_paraRec.colorMode);
+  // ... and draws its flow over the tissue the priority lets it.
+  if (m_paraRec.colorMode != 0 &&
+      any([](const HImgParaValue& v) { return v.paraId == ID_C_PRIORITY || v.paraId == ID_COLOUR_MODE; }))
+    Facade().SetColourPriority(GetImgIndex(), m_paraRec.colorMode, m_paraRec.cPriority);
   // The colour bar's velocities follow the scale, frequency and mode.
   if (any([](const HImgParaValue& v) {
         return v.paraId == ID_C_SCALE || v.paraId == ID_C_PROBE_FRQ || v.paraId == ID_COLOUR_MODE;

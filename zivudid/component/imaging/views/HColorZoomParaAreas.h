@@ -21,7 +21,7 @@ enum HColorParaChange : int32_t {
   CPARA_CHANGE_GAIN = COLOUR_GAIN_MAIL_SHOWN,
   CPARA_CHANGE_WALL_FILTER = 1930,
   CPARA_CHANGE_FREQUENCY = COLOUR_FREQUENCY_MAIL_SHOWN,
-  CPARA_CHANGE_IP = 1958,
+  CPARA_CHANGE_IP = COLOUR_IP_MAIL_SHOWN,
   // The image's colour set (its back end's colour mode): the caption here
   // and the B area's colour box both follow it.
   CPARA_CHANGE_IMAGE_SET = 2312,

@@ -178,6 +178,15 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53290, "ECG Position", 3810, 25214, 2242, TOUCH_CELL_PROGRESS},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
+    // The contrast agent's destruction: its acoustic power and its time,
+    // the destructer's own values.
+    {53519, "DestructAP", 3704, 24542, 2047, TOUCH_CELL_BOTH_SIDES},
+    {53520, "DestructTime", 3704, 24543, 2048, TOUCH_CELL_BOTH_SIDES},
+    // The colour image-processing set (smoothing and frame correlation) of
+    // the colour kind in force; the power menu's key.
+    {53488, "Power IP", 3643, 24416, 1958, TOUCH_CELL_BOTH_SIDES},
+    // How bright the tissue may be for flow to be drawn over it.
+    {53342, "Priority", 3600, 24385, 1931, TOUCH_CELL_BOTH_SIDES},
     // The colour flow map of the colour kind in force (velocity, power, TVI,
     // TEI), through the colour keys' transmitter; the keys show its name.
     // Each colour kind's map inverted, through the colour keys' transmitter:

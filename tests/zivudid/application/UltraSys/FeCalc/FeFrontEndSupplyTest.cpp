@@ -48,7 +48,10 @@ class FeFrontEndSupply : public FeProbeFixture {
   // whose reference is below 2.6 V: at least 30 V, at most 60 V; the
   // positive rail's code in the low byte, the negative level above it.
   static uint32_t SupplyWord(int32_t limit, int32_t power) {
-    const double scaled = limit * std::sqrt((power * 6.0 + 10.0) / 100.0);
+    return SupplyWordOf(limit, std::sqrt((power * 6.0 + 10.0) / 100.0));
+  }
+  static uint32_t SupplyWordOf(int32_t limit, double factor) {
+    const double scaled = limit * factor;
     const int32_t volts = std::min(60, static_cast<int32_t>(scaled < 30.0 ? 30.0 : scaled));
     const auto code = static_cast<uint32_t>(std::floor((1.347 - volts * 0.0216) / 1.7 * 255.0));
     return static_cast<uint32_t>(volts * 5 / 4) << 8 | code;
@@ -111,6 +114,36 @@ TEST_F(FeFrontEndSupply, APowerStepWhileScanningReachesTheSupplyAtOnce) {
   sim.TakeWriteLog();
   HFeParamFacade::SetAcousticPower(12);
   EXPECT_EQ(Received().count(kSupplyRegister), 0u) << "nothing is sent to a stopped pulser";
+}
+
+// A contrast destruction fires at its power's share of the mode's limit
+// (the pulse's pressure, so the square root of the power's percent) and its
+// end gives the acoustic power's supply back.
+TEST_F(FeFrontEndSupply, ADestructionFiresAtItsPowerAndItsEndGivesThePowersSupplyBack) {
+  Batch([] { HFeParamFacade::SetScanMode(0); });
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const int32_t limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+  calc->StartScanning();
+  HFeParamFacade::SetAcousticPower(4);
+  std::vector<uint32_t> words;
+  for (const int32_t power : {80, 40, 10}) {
+    SCOPED_TRACE(power);
+    sim.TakeWriteLog();
+    HFeParamFacade::BeginContrastDestruction(power);
+    std::map<uint32_t, uint32_t> got = Received();
+    ASSERT_EQ(got.count(kSupplyRegister), 1u);
+    EXPECT_EQ(got.at(kSupplyRegister), SupplyWordOf(limit, std::sqrt(power / 100.0))) << "limit " << limit;
+    words.push_back(got.at(kSupplyRegister));
+    HFeParamFacade::EndContrastDestruction();
+    got = Received();
+    ASSERT_EQ(got.count(kSupplyRegister), 1u);
+    EXPECT_EQ(got.at(kSupplyRegister), SupplyWord(limit, 4)) << "the acoustic power's supply is not back";
+  }
+  EXPECT_GT(words[0] >> 8, words[1] >> 8) << "the cases must tell the powers apart";
+  sim.TakeWriteLog();
+  HFeParamFacade::EndContrastDestruction();
+  EXPECT_EQ(Received().count(kSupplyRegister), 0u) << "an end without a destruction gives nothing back";
+  calc->StopScanning();
 }
 
 // The pulser is let go only for the probe in the active socket; holding it

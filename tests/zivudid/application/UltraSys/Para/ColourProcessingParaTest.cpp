@@ -190,6 +190,91 @@ TEST(ColourProcessingPara, AColourKindChangeKeepsTheValuesLeftAndBringsBackTheKi
   EXPECT_EQ(kept(HCGain::kMailId, 1), 33) << "power's is kept";
 }
 
+// The image-processing set gives the smoothing and frame correlation of its
+// row; a hand-set smoothing is kept by its colour kind across a change of
+// kind, and each kind's row answers its own; without rows all are 0.
+TEST(ColourProcessingPara, TheIpSetGivesItsRowsValuesAndEachColourKindKeepsItsOwn) {
+  // Smoothing and frame correlation of sets 1 to 8.
+  static const int16_t kRows[16] = {0, 0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 4};
+  for (const bool rows : {true, false}) {
+    SCOPED_TRACE(rows);
+    ColourGroup g;
+    auto* ip = dynamic_cast<HCIP*>(g.group->FindChildById(HCIP::kObjectId));
+    ASSERT_NE(ip, nullptr);
+    auto* smooth = dynamic_cast<HCSmooth*>(ip->FindChildById(HCSmooth::kObjectId));
+    auto* frameCorr = dynamic_cast<HCFrameCorr*>(ip->FindChildById(HCFrameCorr::kObjectId));
+    ASSERT_TRUE(smooth && frameCorr);
+    if (rows) g.presets.values[HCIP::kRowsMail] = reinterpret_cast<intptr_t>(kRows);
+    g.presets.kindValues[{HCIP::kMailId, 0}] = 4;
+    g.presets.kindValues[{HCIP::kMailId, 1}] = 6;
+    g.presets.values[HCIP::kMailId] = 4;
+    ip->ResetToDefault();
+    smooth->ResetToDefault();
+    frameCorr->ResetToDefault();
+    g.Reset();
+    ASSERT_EQ(ip->GetValue(), 4);
+    EXPECT_EQ(smooth->GetValue(), rows ? 2 : 0);
+    EXPECT_EQ(frameCorr->GetValue(), rows ? 1 : 0);
+    HObject sender;
+    sender.SendMail(HCIP::kObjectId, HCIP::kMailId, ParaOp::kStepUp, 0);
+    EXPECT_EQ(smooth->GetValue(), rows ? 2 : 0);
+    EXPECT_EQ(frameCorr->GetValue(), rows ? 2 : 0);
+    sender.SendMail(HCSmooth::kObjectId, HCSmooth::kMailId, ParaOp::kSet, 4);
+    const auto rowValue = [&](int32_t mail, int32_t kind) {
+      return sender.SendMail(HCIP::kObjectId, mail, ParaOp::kQuery, kind);
+    };
+    EXPECT_EQ(rowValue(HCIP::kSmoothMail, 0), 4) << "the current kind's row answers the live value";
+    EXPECT_EQ(rowValue(HCIP::kSmoothMail, 1), rows ? 3 : 0) << "power's row, at its set 6";
+    g.kinds->SetValue(1);
+    EXPECT_EQ(ip->GetValue(), 6) << "power's own set";
+    EXPECT_EQ(smooth->GetValue(), rows ? 3 : 0);
+    EXPECT_EQ(frameCorr->GetValue(), rows ? 2 : 0);
+    g.kinds->SetValue(0);
+    EXPECT_EQ(ip->GetValue(), 5);
+    EXPECT_EQ(smooth->GetValue(), 4) << "the hand-set smoothing comes back with its kind";
+    EXPECT_EQ(frameCorr->GetValue(), rows ? 2 : 0);
+  }
+}
+
+// The colour priority starts at the preset's (else in the upper part of its
+// range, where flow shows over all but bright tissue), wraps in its steps,
+// is announced for the images at every change and again when the exam mode
+// they show changes, and each colour kind keeps its own.
+TEST(ColourProcessingPara, ThePriorityIsAnnouncedAtEveryChangeAndKeptPerColourKind) {
+  struct Case {
+    bool preset;
+    int32_t start;
+  };
+  for (const Case& c : {Case{true, 3}, Case{false, HCPriority::kStartValue}}) {
+    SCOPED_TRACE(c.preset);
+    ColourGroup g;
+    auto* priority = dynamic_cast<HCPriority*>(g.group->FindChildById(HCPriority::kObjectId));
+    ASSERT_NE(priority, nullptr);
+    if (c.preset) g.presets.kindValues[{HCPriority::kMailId, 0}] = g.presets.values[HCPriority::kMailId] = 3;
+    priority->ResetToDefault();
+    g.Reset();
+    EXPECT_EQ(priority->GetValue(), c.start);
+    PublishTap shown(HCPriority::kTargetMailId);
+    HObject sender;
+    sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kSet, HCPriority::kTop);
+    EXPECT_EQ(sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kStepUp, 0), 0) << "wraps";
+    ASSERT_EQ(shown.seen.size(), 2u);
+    EXPECT_EQ(shown.seen.back(), std::make_pair(uint16_t{ParaOp::kPublish}, intptr_t{0}));
+    HDataParameter examMode(&g.root, BE_EXAM_MODE_ID);
+    examMode.Configure(25054, 0, 49, 0, 1, false, 0);
+    examMode.SetValue(4);
+    ASSERT_EQ(shown.seen.size(), 3u) << "another exam mode shown: the priority again";
+    EXPECT_EQ(shown.seen.back().second, 0);
+    // Power starts at its own (the value as it stands without a preset);
+    // velocity's comes back.
+    sender.SendMail(HCPriority::kObjectId, HCPriority::kMailId, ParaOp::kSet, 6);
+    g.kinds->SetValue(1);
+    EXPECT_EQ(priority->GetValue(), c.start);
+    g.kinds->SetValue(0);
+    EXPECT_EQ(priority->GetValue(), 6);
+  }
+}
+
 // The kind follows the front end's colour mode: the B image's kind, else
 // the M image's; with neither on it stays.
 TEST(ColourProcessingPara, TheColourKindFollowsTheFrontEndsColourMode) {

@@ -32,4 +32,27 @@ TEST(ContrastDestructer, ADestructionIsPublishedOnAndOffAroundItsDuration) {
   EXPECT_EQ(sender.SendMail(HContrastDestructer::kObjectId, HContrastDestructer::kPowerMail, ParaOp::kStepUp, 0), 10);
 }
 
+// Without a preset the destruction lasts a second at half power, not its
+// shortest at its weakest; a preset's values are taken.
+TEST(ContrastDestructer, TheTimeAndPowerStartAtThePresetsElseASecondAtHalfPower) {
+  struct Case {
+    bool preset;
+    int32_t time, power;
+  };
+  for (const Case& c : {Case{false, 1000, 50}, Case{true, 300, 70}}) {
+    SCOPED_TRACE(c.preset);
+    FakePresetProxy presets;
+    if (c.preset) {
+      presets.values[HContrastDestructer::kTimeMail] = 300;
+      presets.values[HContrastDestructer::kPowerMail] = 70;
+    }
+    ChangeWatch parent;
+    HContrastDestructer destructer(&parent);
+    for (int32_t id : {HContrastDestructTime::kObjectId, HContrastDestructAP::kObjectId})
+      dynamic_cast<HParameter*>(destructer.FindChildById(id))->ResetToDefault();
+    EXPECT_EQ(destructer.GetDuration(), c.time);
+    EXPECT_EQ(destructer.GetPower(), c.power);
+  }
+}
+
 }  // namespace

@@ -269,6 +269,8 @@ class HBeImgRecord {
   int32_t colourSampleCount = 256;
   int32_t colourThreshold = 0;
   float colourPriority = 1.0f;
+  // Set once the images have given a priority: a colour restart keeps it.
+  bool colourPriorityChosen = false;
   float blendAlpha = 0.0f;
   float blendBeta = 0.0f;
   std::array<HDscRowSpan, DSC_HEIGHT> rowSpans{};

@@ -159,6 +159,8 @@ constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
 // published by the gain parameter; the colour values beside the picture
 // follow it.
 constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
+// The colour image-processing set, as its parameter announces it.
+constexpr int32_t COLOUR_IP_MAIL_SHOWN = 1958;
 // The colour transmit frequency entry, published by its parameter; the
 // colour values beside the picture follow it.
 constexpr int32_t COLOUR_FREQUENCY_MAIL_SHOWN = 1946;
