@@ -63,6 +63,9 @@ class KeptGrayMaps {
 // reach the image's area too, and a record holds no geometry to draw with:
 // the area then takes the scan conversion given, or without one the one it
 // had.
+// The level of the priority colour was drawn at before it could be chosen.
+constexpr int32_t kUnchosenColourPriority = 8;
+
 void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRec& display, const HDscScanSetup* scan,
                  const HPostParaSnapB* post) {
   HDscScanSetup kept;
@@ -269,7 +272,12 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
       });
     }
     const auto& saved = images.bc[static_cast<size_t>(i)];
-    TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr,
+    HBCImgParaRec record = saved.record;
+    // Files written before the colour priority could be chosen hold 0 there,
+    // and their flow was drawn at the engine's fixed priority: a stored 0 is
+    // read as that level, not as "no flow over any tissue".
+    if (record.colorMode != 0 && record.cPriority == 0) record.cPriority = kUnchosenColourPriority;
+    TakeRecords(*image, record, saved.second, saved.hasScan ? &saved.scan : nullptr,
                 saved.hasPost ? &saved.post : nullptr);
   }
   for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
