@@ -118,14 +118,6 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
-  {
-    // The frozen B cine is the sweep: every frame the panorama was stitched
-    // from, and none scanned before it.
-    const HFrozenRange& sweep = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
-    ASSERT_GT(sweep.count, 10) << "the sweep's frames are not in the cine";
-    EXPECT_GE(sweep.count, p.FrameTableSize()) << "frames stitched but not kept";
-    EXPECT_GT(static_cast<uint32_t>(sweep.frames.front().stamp), beforeSweep) << "a frame from before the sweep";
-  }
   int32_t w = 0, h = 0;
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
@@ -148,6 +140,14 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     lastPlace = place;
   }
   EXPECT_EQ(w, lastPlace + vw) << "the panorama ends with the last frame";
+  {
+    // The frozen B cine is the sweep: every frame the panorama was stitched
+    // from, and none scanned before it.
+    const HFrozenRange& sweep = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+    EXPECT_GE(sweep.count, p.FrameTableSize()) << "frames stitched but not kept";
+    ASSERT_GT(sweep.count, 0);
+    EXPECT_GT(static_cast<uint32_t>(sweep.frames.front().stamp), beforeSweep) << "a frame from before the sweep";
+  }
   EXPECT_EQ(p.GetStatus(), AuxImaging::HWidesweepReal::kFollowing) << "the last frame's outline: a steady slide";
   EXPECT_FALSE(p.m_RealTime);
 

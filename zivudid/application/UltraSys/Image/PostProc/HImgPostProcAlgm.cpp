@@ -194,6 +194,26 @@ HImgPostProcAlgmRealBC::HImgPostProcAlgmRealBC()
   m_previousB.assign(BC_PICTURE_BYTES, 0);
 }
 
+namespace {
+// A pass over the areas holds the back-end records and the shared imaging
+// parameters, in that order, for its whole length.
+class HAreaPassLock {
+ public:
+  HAreaPassLock() : be(HBeImgParam::GetInstance()), base(HBaseImgParam::GetInstance()) {
+    be->Lock();
+    base->Lock();
+  }
+  ~HAreaPassLock() {
+    base->Unlock();
+    be->Unlock();
+  }
+  HAreaPassLock(const HAreaPassLock&) = delete;
+  HAreaPassLock& operator=(const HAreaPassLock&) = delete;
+  HBeImgParam* const be;
+  HBaseImgParam* const base;
+};
+}  // namespace
+
 bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
   if (!request) return false;
   const int32_t imageId = request[0];
@@ -232,10 +252,9 @@ bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
 
 void HImgPostProcAlgmRealBC::StartKeeping(const int32_t* request) {
   if (!request) return;
-  HBeImgParam* be = HBeImgParam::GetInstance();
-  HBaseImgParam* base = HBaseImgParam::GetInstance();
-  be->Lock();
-  base->Lock();
+  const HAreaPassLock lock;
+  HBeImgParam* be = lock.be;
+  HBaseImgParam* base = lock.base;
   // The frames acquired before the sweep stay out of it: a review or a save
   // of the sweep never starts on them.
   {
@@ -248,17 +267,14 @@ void HImgPostProcAlgmRealBC::StartKeeping(const int32_t* request) {
     if (!R || !R->active || R->imageId != request[0] || area >= kPostZoomArea) continue;
     if (HCineMemoryAccess cine(CINE_KIND_2D, area); cine && !cine->IsStanding()) cine->Reset();
   }
-  base->Unlock();
-  be->Unlock();
 }
 
 bool HImgPostProcAlgmRealBC::Keep(const int32_t* request) {
   if (!request) return false;
   const int32_t imageId = request[0];
-  HBeImgParam* be = HBeImgParam::GetInstance();
-  HBaseImgParam* base = HBaseImgParam::GetInstance();
-  be->Lock();
-  base->Lock();
+  const HAreaPassLock lock;
+  HBeImgParam* be = lock.be;
+  HBaseImgParam* base = lock.base;
   int32_t oldest = 0, newest = -1;
   {
     HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId);
@@ -287,8 +303,6 @@ bool HImgPostProcAlgmRealBC::Keep(const int32_t* request) {
     }
   }
   m_keepOnly = false;
-  base->Unlock();
-  be->Unlock();
   return kept;
 }
 
