@@ -1,15 +1,21 @@
 // Freezing (with the probe's button), scanning again and freezing once more
 // in the whole running application: the second freeze has a cine of its
-// own to review, and the Save cine mail stores it into the exam.
+// own to review, and the Save cine mail stores it into the exam. Every start
+// of the scan (after a change, after a freeze) tells the power board the
+// pulser runs again and watches that the image keeps coming.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "AppFixture.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -75,6 +81,80 @@ TEST_F(FreezeAgain, TheKeyboardsSaveCineKeySavesTheFrozenCine) {
     return n;
   };
   EXPECT_TRUE(Eventually([&] { return cines() == 1; }));
+}
+
+// A depth step stops the probe for its download and starts it again; so do
+// a freeze and the unfreeze after it. Each start reaches the probe's run
+// word, the scanning flag and the power board, each stop as well. While the
+// image comes the watchdog keeps quiet through ten seconds; a probe that
+// hangs with its run word set is reported once a ten-second look finds no
+// packet since the one before, and the user's freeze and unfreeze bring the
+// image back.
+TEST_F(FreezeAgain, EveryStartOfTheScanIsToldAndWatched) {
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  HSimPowerBoard& board = HSimPowerBoard::Instance();
+  ASSERT_TRUE(board.IsRunning());
+  ASSERT_TRUE(UntilLive());
+  // The last start or stop the board was told of (0: none).
+  const auto told = [&board] {
+    const auto frames = board.Received();
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+      if (!f->empty() && ((*f)[0] == PB_SCAN_START || (*f)[0] == PB_SCAN_STOP)) return (*f)[0];
+    return uint8_t{0};
+  };
+  const auto scans = [&] {
+    const FeParaInfo& info = GetFeParaInfo();
+    return (probe->Register(15) & 1) != 0 && info.Scanning == 1 && info.FrontEndRunning == 1 &&
+           told() == PB_SCAN_START;
+  };
+  const auto stands = [&] {
+    return (probe->Register(15) & 1) == 0 && GetFeParaInfo().Scanning == 0 && told() == PB_SCAN_STOP;
+  };
+  constexpr uint8_t kCtrl = 4;
+  const int32_t depth = GetFeParaInfo().DisplayH_Level;
+  board.ClearReceived();
+  Key(SDLK_PERIOD, kCtrl);
+  ASSERT_NE(GetFeParaInfo().DisplayH_Level, depth) << "the depth key";
+  EXPECT_TRUE(Eventually(scans)) << "after the depth's download: run word " << probe->Register(15) << ", flag "
+                                 << int{GetFeParaInfo().Scanning} << ", board told " << int{told()};
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  EXPECT_TRUE(Eventually(stands)) << "frozen: run word " << probe->Register(15) << ", board told " << int{told()};
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  EXPECT_TRUE(Eventually(scans)) << "unfrozen: run word " << probe->Register(15) << ", board told " << int{told()};
+
+  // Ten seconds of the loop's idle ticks, driven by hand, each pass after
+  // the probe made another frame or block, then after it hung.
+  const std::string warning =
+      "Warning: Warning: The Image got inactive! Please freeze and unfreeze the machine, then check if the image is "
+      "active. If this dialog appears again, restart the machine please.";
+  const auto warned = [&] { return std::count(boxes.shown.begin(), boxes.shown.end(), warning); };
+  const auto idleSeconds = [&](int32_t seconds, bool fed) {
+    for (int32_t ticks = 0; ticks < seconds * 100; ticks += 20) {
+      const uint32_t read = probe->FramesRead();
+      if (fed) {
+        ASSERT_TRUE(Eventually([&] { return probe->FramesRead() > read; })) << "no frame came";
+      }
+      for (int32_t i = 0; i < 20; ++i) KernelTickIncrement();
+      Pump();
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(idleSeconds(11, true));
+  EXPECT_EQ(warned(), 0) << "told while the image came";
+  // The watchdog looks every ten seconds: a window the last packets came
+  // in is not yet one without any.
+  probe->SetHung(true);
+  ASSERT_NO_FATAL_FAILURE(idleSeconds(21, false));
+  EXPECT_EQ(warned(), 1) << "a hung probe is not reported";
+  ASSERT_NO_FATAL_FAILURE(idleSeconds(11, false));
+  EXPECT_EQ(warned(), 1) << "told more than once";
+  probe->SetHung(false);
+  ToggleFreeze();
+  ToggleFreeze();
+  const uint32_t read = probe->FramesRead();
+  EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > read + 3; })) << "the image does not come back";
 }
 
 }  // namespace

@@ -3644,7 +3644,11 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
 class MeasureZivudid : public MeasureModeWithProbe {
  protected:
   // F5, F6: PW+B, scanning until the strip shows a good part of a sweep.
+  // The 2-D picture beside the strip is the last one the probe made before
+  // PW alone took over: a start still without one would leave none to
+  // freeze.
   bool ScanPw() {
+    if (!UntilLive()) return false;
     Key(SDLK_F5);
     Key(SDLK_F6);
     return Eventually([] { return Mode() == 0x4004; }) &&
@@ -3661,6 +3665,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
   // pixels, then single ones), F6, until the strip holds a whole sweep of
   // the vessel's beats.
   bool ScanPwInTheVessel() {
+    if (!UntilLive()) return false;
     Key(SDLK_F5);
     const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
     if (!Eventually([] { return Mode() == 0x4008; }) || !range) return false;

@@ -79,6 +79,14 @@ class WideViewLive : public LiveDisplayFixture {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
+  // The probe's stamp on the newest picture of the B display cine (0: none).
+  static uint32_t NewestBStamp() {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    if (!cine || cine->GetFrameCount() <= 0) return 0;
+    std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
+    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), cine->GetLastIndex())) return 0;
+    return static_cast<uint32_t>(frame[0] | frame[1] << 8 | frame[2] << 16) | static_cast<uint32_t>(frame[3]) << 24;
+  }
 };
 
 }  // namespace
@@ -89,6 +97,8 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // The row's switch shows the wide view on while it lasts.
   auto switchedOn = [] { return HObject().SendMail(3942, 25249, 9, 0) != 0; };
   ASSERT_FALSE(switchedOn());
+  const uint32_t beforeSweep = NewestBStamp();
+  ASSERT_GT(beforeSweep, 0U);
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
   EXPECT_TRUE(switchedOn());
@@ -130,6 +140,14 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     lastPlace = place;
   }
   EXPECT_EQ(w, lastPlace + vw) << "the panorama ends with the last frame";
+  {
+    // The frozen B cine is the sweep: every frame the panorama was stitched
+    // from, and none scanned before it.
+    const HFrozenRange& sweep = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+    EXPECT_GE(sweep.count, p.FrameTableSize()) << "frames stitched but not kept";
+    ASSERT_GT(sweep.count, 0);
+    EXPECT_GT(static_cast<uint32_t>(sweep.frames.front().stamp), beforeSweep) << "a frame from before the sweep";
+  }
   EXPECT_EQ(p.GetStatus(), AuxImaging::HWidesweepReal::kFollowing) << "the last frame's outline: a steady slide";
   EXPECT_FALSE(p.m_RealTime);
 

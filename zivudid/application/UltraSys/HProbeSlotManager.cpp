@@ -264,6 +264,11 @@ void HProbeSlotManager::NoteInUse() {
   HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
   if (m_currentSlot >= 0 && m_currentSlot < kSlotCount) sockets.current = m_currentSlot;
   sockets.inUse = m_currentProbe;
+  // The socket table holds the probe selected in its socket: without a
+  // selector board (a USB probe) nothing else fills it, and the pulser is
+  // told to run only for the probe its active socket holds.
+  if (m_currentSlot >= 0 && static_cast<size_t>(m_currentSlot) < sockets.ids.size() && m_currentProbe > 0)
+    sockets.ids[static_cast<size_t>(m_currentSlot)] = m_currentProbe;
 }
 
 void HProbeSlotManager::PostSwitch(int32_t slot, int32_t probe, int32_t exam) {

@@ -279,7 +279,10 @@ class HFeParamCalc {
   // The ECG step of a scan's start: with the front end's ECG channel on,
   // the module's power and its line; for every place that starts the probe.
   void StartEcgInUse();
-  void StopScanning();
+  // settle: wait for the probe to finish its frame, as a register download
+  // after the stop needs; a stop that writes nothing after it (a freeze)
+  // does not wait.
+  void StopScanning(bool settle = true);
   HScanMonitor& GetScanMonitor() { return *m_scanMonitor; }
   // A volume probe's motor in a volume scan mode (14 static, 15 4D): the
   // plan's variant, mode and preview, then the motor started with the

@@ -130,7 +130,7 @@ void HFeParamCalc::StartEcgInUse() {
   if (!ecg.IsStarted()) ecg.Start();
 }
 
-void HFeParamCalc::StopScanning() {
+void HFeParamCalc::StopScanning(bool settle) {
   // A stop that arrives while a start is being done would leave the probe
   // half started.
   if (m_starting) return;
@@ -138,7 +138,7 @@ void HFeParamCalc::StopScanning() {
   HBackboneDev::Instance().StopScan();
   if (HVolumeProbeCmdMng::GetInstance().IsRunning()) HProbeLink::GetInstance().StopVolumeMotor();
   HoldFrontEnd();
-  HFeCtrlParams::GetInstance().SetRunMode(0);
+  HFeCtrlParams::GetInstance().SetRunMode(0, settle);
   m_info->Scanning = 0;
 }
 

@@ -111,7 +111,7 @@ bool HFeCtrlParams::WriteScanCode(int32_t code) {
              HBackboneDev::kProbeRegisterBase + 4 * kScanCodeReg);
 }
 
-bool HFeCtrlParams::SetRunMode(int32_t mode) {
+bool HFeCtrlParams::SetRunMode(int32_t mode, bool settle) {
   uint32_t value = 2;
   if (mode == 0) m_run = 0;
   if (mode == 1 || mode == 2) {
@@ -120,7 +120,7 @@ bool HFeCtrlParams::SetRunMode(int32_t mode) {
   }
   const bool ok = Log(HBackboneDev::Instance().WriteCtrlReg(kSelector, kRunModeReg, value), "run mode",
                       HBackboneDev::kProbeRegisterBase + 4 * kRunModeReg);
-  if (mode == 0) {
+  if (mode == 0 && settle) {
     // The probe finishes its frame before it stops; the short wait is for
     // the sequencer state that stops at the end of a line.
     const bool lineStop = ((GetFeRegImage().Ctrl(18) >> 2) & 7u) == 4;

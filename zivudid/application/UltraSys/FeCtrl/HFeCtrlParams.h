@@ -39,9 +39,10 @@ class HFeCtrlParams {
   bool ProgramAfe(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, uint8_t h,
                   uint8_t l);
 
-  // 0 stop (then waits for the probe to settle), 1 run, 2 run with the
-  // second run word; anything else stops without waiting.
-  bool SetRunMode(int32_t mode);
+  // 0 stop (then, with settle, waits for the probe to finish its frame
+  // before registers are written under it), 1 run, 2 run with the second
+  // run word; anything else stops without waiting.
+  bool SetRunMode(int32_t mode, bool settle = true);
   // The probe's scan-mode register: the code of the mode it scans in.
   bool WriteScanCode(int32_t code);
   // The ECG module's power: goes to the module only while the board says

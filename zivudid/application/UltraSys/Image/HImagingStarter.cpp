@@ -789,12 +789,22 @@ void HImagingStarter::Unfreeze() {
 }
 
 void HImagingStarter::StartProbe() {
-  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->StartEcgInUse();
+  // The front end's own start: the run word, the module of ECG in use, the
+  // power board told the pulser runs, the scanning flag that lets the
+  // supply follow the gate between downloads, and the watchdog that warns
+  // when the image stops arriving.
+  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) {
+    calc->StartScanning();
+    return;
+  }
   HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
 }
 
 void HImagingStarter::Freeze() {
-  HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 2);
+  // Nothing is written to the probe after a freeze's stop, so it does not
+  // wait for the probe's frame to end: the picture stands at once.
+  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->StopScanning(false);
+  else HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 2);
   HVirtualMachine::GetInstance().Freeze();
 }
 

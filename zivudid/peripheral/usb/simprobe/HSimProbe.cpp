@@ -675,7 +675,7 @@ void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
 
 void HSimProbe::AdvanceLocked(int64_t nowUs) {
   const bool running = (m_registers[15] & 1) != 0;
-  if (!running) {
+  if (!running || m_hung) {
     m_wasRunning = false;
     m_mBlockDue = false;
     if (m_volume) m_volume->Stop();

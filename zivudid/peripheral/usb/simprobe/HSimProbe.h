@@ -233,6 +233,9 @@ class HSimProbe : public HUsbTransport {
   void SetPlugged(bool plugged) { m_plugged = plugged; }
   // The probe answers its status with the two bytes of a lost probe.
   void SetLost(bool lost) { m_lost = lost; }
+  // The probe's sequencer hangs: its registers still say it scans and it
+  // answers every request, but it makes no frame, line or block.
+  void SetHung(bool hung) { m_hung = hung; }
   // The next n B frames are 0xFF behind a first byte whose bit 7 is clear
   // (what a gone sensor leaves); with whole true, byte 0 is 0xFF as well.
   void InjectFfFrames(int32_t n, bool whole = false) {
@@ -419,6 +422,7 @@ class HSimProbe : public HUsbTransport {
 
   // Scanning state.
   bool m_wasRunning = false;
+  std::atomic<bool> m_hung{false};
   int64_t m_nextFrameUs = 0;
   int64_t m_nextBlockUs = 0;
   int64_t m_blockIndex = 0;  // time-line blocks made since the start

@@ -196,6 +196,26 @@ HImgPostProcAlgmRealBC::HImgPostProcAlgmRealBC()
   m_previousB.assign(BC_PICTURE_BYTES, 0);
 }
 
+namespace {
+// A pass over the areas holds the back-end records and the shared imaging
+// parameters, in that order, for its whole length.
+class HAreaPassLock {
+ public:
+  HAreaPassLock() : be(HBeImgParam::GetInstance()), base(HBaseImgParam::GetInstance()) {
+    be->Lock();
+    base->Lock();
+  }
+  ~HAreaPassLock() {
+    base->Unlock();
+    be->Unlock();
+  }
+  HAreaPassLock(const HAreaPassLock&) = delete;
+  HAreaPassLock& operator=(const HAreaPassLock&) = delete;
+  HBeImgParam* const be;
+  HBaseImgParam* const base;
+};
+}  // namespace
+
 bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
   if (!request) return false;
   const int32_t imageId = request[0];
@@ -232,6 +252,62 @@ bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
   return shown;
 }
 
+void HImgPostProcAlgmRealBC::StartKeeping(const int32_t* request) {
+  if (!request) return;
+  const HAreaPassLock lock;
+  HBeImgParam* be = lock.be;
+  HBaseImgParam* base = lock.base;
+  // The frames acquired before the sweep stay out of it: a review or a save
+  // of the sweep never starts on them.
+  {
+    HCineMemoryAccess acquired(CINE_KIND_PRE_2D, request[0]);
+    m_nextKept = acquired && acquired->GetFrameCount() > 0 ? acquired->GetLastIndex() + 1 : 0;
+  }
+  for (int32_t n = 0; n < base->GetActiveAreaCount(); ++n) {
+    const int32_t area = base->GetActiveAreaId(n);
+    const HBeImgRecord* R = be->GetRecord(area);
+    if (!R || !R->active || R->imageId != request[0] || area >= kPostZoomArea) continue;
+    if (HCineMemoryAccess cine(CINE_KIND_2D, area); cine && !cine->IsStanding()) cine->Reset();
+  }
+}
+
+bool HImgPostProcAlgmRealBC::Keep(const int32_t* request) {
+  if (!request) return false;
+  const int32_t imageId = request[0];
+  const HAreaPassLock lock;
+  HBeImgParam* be = lock.be;
+  HBaseImgParam* base = lock.base;
+  int32_t oldest = 0, newest = -1;
+  {
+    HCineMemoryAccess acquired(CINE_KIND_PRE_2D, imageId);
+    if (acquired && acquired->GetFrameCount() > 0) {
+      oldest = acquired->GetFirstIndex();
+      newest = acquired->GetLastIndex();
+    }
+  }
+  // Every frame, as the stitching takes every one; those the acquisition
+  // let go before they were kept are gone.
+  m_nextKept = std::max(m_nextKept, oldest);
+  m_keepOnly = true;
+  bool kept = false;
+  for (; m_nextKept <= newest; ++m_nextKept) {
+    bool fetched = false;
+    for (int32_t n = 0; n < base->GetActiveAreaCount(); ++n) {
+      const int32_t area = base->GetActiveAreaId(n);
+      HBeImgRecord* R = be->GetRecord(area);
+      if (!R || !BcAreaFrames(area) || !R->active || R->imageId != imageId || area >= kPostZoomArea) continue;
+      const int32_t records = Geometry(*R, area).RecordsPerFetch();
+      if (!fetched && !FetchFrame(*R, area, CINE_KIND_PRE_2D, imageId, m_nextKept + 1 - records)) break;
+      fetched = true;
+      PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *R, area);
+      WriteBack(*R, area);
+      kept = true;
+    }
+  }
+  m_keepOnly = false;
+  return kept;
+}
+
 void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) {
   HBcAreaFrames* frames = BcAreaFrames(area);
   if (!frames) return;
@@ -258,6 +334,9 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
                               static_cast<int32_t>(kPostLine), R.enhanceBlock.data());
     }
     if (g.scanKind != 4) PersistB(m_processed, m_previousB.data(), static_cast<int32_t>(bytes), weight, blend);
+    // A frame only kept is written back from its lines; nothing draws its
+    // picture.
+    if (m_keepOnly) return;
     m_dsc.ConvertFrame(m_processed, &R);
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
     KeepTwin(area);

@@ -86,6 +86,8 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
   // request: image id, then three words. True when an area below 4 was
   // processed.
   bool Process(const int32_t* request) override;
+  void StartKeeping(const int32_t* request) override;
+  bool Keep(const int32_t* request) override;
   void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) override;
 
  private:
@@ -94,6 +96,8 @@ class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
 
   std::array<HFrameRateLimiter, 8> m_limiters;
   bool m_area4 = false;
+  bool m_keepOnly = false;  // Keep's pass: written back, not converted or drawn
+  int32_t m_nextKept = 0;   // the acquired frame Keep takes next
   std::vector<uint8_t> m_work;
   // The last frame's lines as converted and written back: the work copy, or
   // the area's own lines when nothing changed them.

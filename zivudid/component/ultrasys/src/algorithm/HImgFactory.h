@@ -32,6 +32,12 @@ class HImgPostProcAlgmBC {
   virtual bool Process(const int32_t* record) = 0;
   // Clears the persistence state and restarts the frame clock.
   virtual void Restart() {}
+  // While the wide view sweeps, the panorama stands in the picture's place:
+  // StartKeeping empties the display cines of record's image, and each Keep
+  // then post-processes every frame acquired since and writes it back as
+  // Process does, without drawing it. True when a frame was kept.
+  virtual void StartKeeping(const int32_t* record) {}
+  virtual bool Keep(const int32_t* record) { return false; }
   // Post-processes and shows one 2-D image again.
   virtual void Redisplay(int32_t serialNumber) {}
   // Copies the current lines into the caller's record and sets its byte

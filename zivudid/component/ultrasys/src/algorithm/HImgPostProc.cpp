@@ -34,6 +34,21 @@ bool HImgPostProcBc::Process() {
   return m_current->Process(record);
 }
 
+void HImgPostProcBc::StartKeeping() {
+  // A sweep follows no earlier picture: persistence starts over.
+  m_real = CreateAlgorithm(false);
+  if (!m_real) return;
+  m_real->Restart();
+  const int32_t record[4] = {HBaseImgParam::GetInstance()->GetCurBcSn(), -1, -1, -1};
+  m_real->StartKeeping(record);
+}
+
+bool HImgPostProcBc::Keep() {
+  if (!m_real) return false;
+  const int32_t record[4] = {HBaseImgParam::GetInstance()->GetCurBcSn(), -1, -1, -1};
+  return m_real->Keep(record);
+}
+
 int32_t HImgPostProcBc::OnCommand(uint32_t request, intptr_t argument) {
   if (request == 1030) {
     // Cine review: the cine version of the algorithm takes over.

@@ -27,6 +27,11 @@ class HImgPostProcBc : public HImgPostProcS {
   // restarts it.
   void SetRun(bool on) override;
   bool Process() override;
+  // The wide view's sweep runs in the other stage: from StartKeeping on,
+  // each Keep writes the frames acquired since back into the display cine
+  // with the real-time algorithm, without drawing them.
+  void StartKeeping();
+  bool Keep();
   bool IsRunning() const { return m_run; }
   HImgPostProcAlgmBC* Current() const { return m_current; }
   int32_t CineValue() const { return m_cineValue; }

@@ -209,8 +209,16 @@ HSImgThread::~HSImgThread() = default;
 void HSImgThread::DisplayStep() {
   if (m_displayOn && (g_bModeB || g_bModeLiveVolume) && m_current) {
     m_current->Process();
+    // The sweep's B frames go on into the display cine, not drawn: frozen,
+    // they are the cine the sweep is reviewed and saved from.
+    if (m_kind == 11 && m_bc) m_bc->Keep();
     ++m_displayed;
   }
+}
+
+void HSImgThread::StartSweep() {
+  if (!m_bc) m_bc = std::make_unique<HImgPostProcBc>();
+  m_bc->StartKeeping();
 }
 
 void HSImgThread::SelectPostProc(int32_t kind) {
@@ -233,9 +241,13 @@ intptr_t HSImgThread::OnCommand(uint32_t message) {
   switch (message) {
     case IMG_MSG_UNFREEZE:
       if (m_current) m_current->SetRun(true);
+      if (m_kind == 11) StartSweep();
       m_displayOn = true;
       break;
     case IMG_MSG_FREEZE:
+      // The panorama takes the sweep's last frames as it stops; the cine
+      // keeps them too.
+      if (m_kind == 11 && m_displayOn && m_bc) m_bc->Keep();
       if (m_current) m_current->SetRun(false);
       m_displayOn = false;
       // A frame announced before the freeze is not shown after it.
@@ -250,7 +262,10 @@ intptr_t HSImgThread::OnCommand(uint32_t message) {
         m_current = m_wv.get();
         m_kind = 11;
         // Taken while scanning: the sweep starts with the next frame.
-        if (m_displayOn) m_current->SetRun(true);
+        if (m_displayOn) {
+          m_current->SetRun(true);
+          StartSweep();
+        }
       }
       break;
     case 1080:

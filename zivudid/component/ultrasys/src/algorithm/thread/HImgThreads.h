@@ -128,6 +128,8 @@ class HSImgThread {
   void DisplayStep();
   intptr_t OnRequest(uint32_t message, uintptr_t wparam, intptr_t lparam);
   void SelectPostProc(int32_t kind);
+  // A live wide view starts a sweep: the B stage keeps its frames.
+  void StartSweep();
   int32_t Kind() const { return m_kind; }
   bool DisplayOn() const { return m_displayOn; }
   int64_t Displayed() const { return m_displayed; }
