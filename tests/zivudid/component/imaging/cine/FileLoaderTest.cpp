@@ -240,6 +240,40 @@ TEST_F(FileLoader, PostProcessingValuesGoWithTheImagesAndReviewGivesThemBack) {
   EXPECT_EQ(std::get<0>(engine()), std::get<0>(engineBefore)) << "a file without the records keeps the engine's";
 }
 
+// A colour image filed before the priority could be chosen holds 0 there and
+// was drawn at the engine's fixed level: reviewed, it shows its flow at that
+// level; a priority chosen since comes back as it was.
+TEST_F(FileLoader, AColourImageFiledBeforeThePriorityCouldBeChosenShowsItsFlow) {
+  for (const auto& [stored, shown] : {std::pair(0, 8), std::pair(3, 3)}) {
+    SCOPED_TRACE(stored);
+    const std::string path = "D:\\Exam\\PRIO" + std::to_string(stored) + ".MFR";
+    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {41, 42, 43, 44}));
+    CineParts parts{0x2001, 2, 2, 3, 2};
+    parts.pwFrames = parts.pwPosition = 4;
+    parts.more = [stored = stored](HCineFileContent& c) {
+      c.images.bc[0].record.colorMode = 1;
+      c.images.bc[0].record.cPriority = stored;
+    };
+    const auto container = CineContainer(parts);
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+    HBCImg b{nullptr, 3737};
+    HMImg m{nullptr};
+    HPwImg pw{nullptr};
+    HCineFileLoader::ShownImages images;
+    images.b[0] = &b;
+    images.m[0] = &m;
+    images.pw = &pw;
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    loader.ApplyImageRecords(images, nullptr);
+    EXPECT_EQ(b.GetParaRec().cPriority, shown);
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetRecord(b.GetImgIndex())->colourPriority, shown / 10.0f);
+  }
+}
+
 // A CW+B file: the CW channel gets its own lines back and the CW partition
 // freezes at its saved line; the independent reader finds the CW part and
 // its section, and the CW image's record comes back as saved.
