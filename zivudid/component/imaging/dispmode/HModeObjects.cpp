@@ -496,7 +496,10 @@ class HModeTwinImage::Follower : public HObject {
 
 HModeTwinImage::HModeTwinImage(const HModeTraceSink* trace, std::string name, int32_t objectId, HModeImage& master)
     : HModeImage(trace, std::move(name), objectId, kBC), m_master(master) {
-  if (dynamic_cast<HBCImg*>(master.GetImage())) m_own = std::make_unique<HBCSyncSlaverImg>(nullptr, objectId);
+  if (const auto* shown = dynamic_cast<const HBCImg*>(master.GetImage())) {
+    m_own = std::make_unique<HBCSyncSlaverImg>(nullptr, objectId);
+    m_own->SetConversionArea(shown->GetImgIndex());
+  }
 }
 
 // The follower goes before the image it sets.
