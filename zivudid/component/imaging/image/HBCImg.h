@@ -174,12 +174,16 @@ class HBCImg : public HImg, public HFeParaReceiver {
 
 // The second B image of the synchronised dual modes: it never shows colour,
 // announces each attempt (change 2451) and answers none of the colour
-// queries that depend on its record's colour mode.
+// queries that depend on its record's colour mode. A copy of its master's
+// values, it leaves the saving of presets to the master.
 class HBCSyncSlaverImg : public HBCImg {
  public:
   static constexpr int32_t kObjectId = 3817;
   static constexpr int32_t kColourRefused = 2451;
-  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) { SetAnswersRecordColour(false); }
+  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) {
+    SetAnswersRecordColour(false);
+    UnsubscribeMail(HImgIds::kSavePresetMail, ANY_SENDER);
+  }
   const char* GetClassName() const override { return "HBCSyncSlaverImg"; }
   void ApplyColourMode(int32_t mode) override;
 };
