@@ -29,6 +29,9 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
@@ -429,6 +432,23 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
     ASSERT_EQ(Mode(), next);
     EXPECT_EQ(settled(), quad) << std::hex << next;
   }
+  // From B, "Dual Live": B on the right, its twin on the left, the twin's
+  // window with B's values in its own block.
+  Key(SDLK_F1);
+  ASSERT_EQ(Mode(), 0x1101);
+  HObject sender;
+  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1401; }));
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(3737));
+  const auto* twin = dynamic_cast<const HBCImg*>(FindObjectById(3817));
+  ASSERT_TRUE(b && twin);
+  EXPECT_EQ(twin->GetQueryProxy()->GetDepthValue(), b->GetQueryProxy()->GetDepthValue());
+  EXPECT_EQ(twin->GetQueryProxy()->GetBGain(), b->GetQueryProxy()->GetBGain());
+  EXPECT_STREQ(twin->GetQueryProxy()->GetBProbeFrqText(), b->GetQueryProxy()->GetBProbeFrqText());
+  ExpectGoldenFrame(AppGoldenPath("bcsync1.png"), settled(), kScreenWidth, kScreenHeight);
+  PressFunctionKey(sender, IMG_FUNC_DUAL_LIVE);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_EQ(FindObjectById(3817), nullptr);
 }
 
 // The dual M/B display, entered from M/B with the dual key: both pairs

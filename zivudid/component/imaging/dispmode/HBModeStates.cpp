@@ -2,6 +2,7 @@
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 
 #include <memory>
+#include <vector>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -457,6 +458,11 @@ void HSingleBState::ResumeLive() {
 namespace {
 constexpr int32_t kBCSyncSwitch = BC_SYNC_PARA_ID, kBCSyncMail = HParaBCSync::kMail;
 constexpr int32_t kColourModeQuery = HFeColorMode::kBColourMail;
+// B's display changes its twin takes: {value mail, change mail}.
+const std::vector<HTwinMirrorRow> kBCSyncMirror = {
+    {25028, 2302}, {24975, 2244}, {24980, 2251}, {24981, 2252}, {24982, 2253}, {24986, 2259}, {2337, 2337},
+    {25004, 2281}, {25005, 2282}, {24537, 2041}, {24538, 2042}, {24539, 2043}, {25017, 2283}, {24536, 2039},
+    {24540, 2040}};
 }  // namespace
 
 void FollowBCSyncColorRecord(int32_t (&v)[4]) {
@@ -483,6 +489,13 @@ void HBCSyncMode::OnEnter(HNestedStateContext& context) {
   m_slave->SetLive(!Context().IsFrozen());
   HSingleBState::OnEnter(context);
   if (HObject* self = GetEndpoint()) self->SendMail(kBCSyncSwitch, kBCSyncMail, kSetOp, 1);
+  HDispModeContext& c = Context();
+  m_slave->Mirror(kBCSyncMirror, [&c, id = GetId()] { return c.ModeInfo().modeId == id; });
+}
+
+void HBCSyncMode::RouteParaTransmitters() {
+  HSingleBState::RouteParaTransmitters();
+  ModeSteps::RouteImage(kFeChannelBC, m_slave.get());
 }
 
 void HBCSyncMode::OnExit(HNestedStateContext&) {
@@ -501,6 +514,8 @@ void HBCSyncMode::PlaceModeImages() {
 
 void HBCSyncMode::ActivateModeImages() {
   HSingleBState::ActivateModeImages();
+  // Before its views are made: they read its values as they start.
+  m_slave->TakeMasterRecords();
   m_slave->SetActive(true);
 }
 
@@ -564,6 +579,7 @@ bool HBCSyncMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       }
       m_slave->Unfreeze();
       ResumeLive();
+      m_slave->TakeMasterRecords();
       m_slave->BroadcastUpdate();
       return true;
     }

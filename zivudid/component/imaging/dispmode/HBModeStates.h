@@ -88,7 +88,7 @@ class HSingleBState : public HDispModeState {
   void ResetTimeLineCines();
   void Reset4DCine();
   void ResumeLiveImages();
-  void RouteParaTransmitters();
+  virtual void RouteParaTransmitters();
   void RestoreLiveParams();
   virtual void SetColorFollowB();
   void SetLiveEcgFlags();
@@ -121,8 +121,10 @@ class HBModeT : public HSingleBState {
 // the B image of area k stands on the right and, on the left, the same
 // frames without their colour. The twin is drawn by the engine from the
 // right picture's own conversion, so both show the same settings at every
-// moment; it lives from the state's entry to its exit. Leaving sets the
-// synchronisation off.
+// moment; it lives from the state's entry to its exit. Its own image takes
+// the front-end values with B and, while the state stands, B's display
+// changes, so that the views of the left window show B's values. Leaving
+// sets the synchronisation off.
 class HBCSyncMode : public HSingleBState, public HModeEndpointOwner {
  public:
   HBCSyncMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t k, int32_t objectId);
@@ -138,6 +140,7 @@ class HBCSyncMode : public HSingleBState, public HModeEndpointOwner {
   void AnnounceLayout() override;
   void FillModeInfo() override;
   void SetColorFollowB() override;
+  void RouteParaTransmitters() override;
 
  private:
   std::unique_ptr<HModeTwinImage> m_slave;

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -64,7 +65,14 @@ void HContrastMode::PlaceModeImages() {
 
 void HContrastMode::ActivateModeImages() {
   HSingleBState::ActivateModeImages();
+  // Before its views are made: they read its values as they start.
+  m_tissue->TakeMasterRecords();
   m_tissue->SetActive(Dual());
+}
+
+void HContrastMode::RouteParaTransmitters() {
+  HSingleBState::RouteParaTransmitters();
+  ModeSteps::RouteImage(kFeChannelBC, m_tissue.get());
 }
 
 void HContrastMode::AnnounceLayout() {
@@ -142,6 +150,7 @@ void HContrastMode::UnfreezeToLive() {
   StopModeReview();
   m_tissue->Unfreeze();
   ResumeLive();
+  m_tissue->TakeMasterRecords();
   m_tissue->BroadcastUpdate();
 }
 

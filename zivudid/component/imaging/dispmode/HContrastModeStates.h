@@ -33,6 +33,7 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void AnnounceLayout() override;
   void FillModeInfo() override;
   void SetColorFollowB() override;
+  void RouteParaTransmitters() override;
   // Both pictures side by side (the time-intensity review always).
   virtual bool Dual() const { return m_dual; }
   virtual void PlaceDual(bool tissueLeft);

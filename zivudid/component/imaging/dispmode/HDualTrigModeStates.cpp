@@ -1,5 +1,9 @@
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 
+#include <cstddef>
+#include <vector>
+
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -15,6 +19,15 @@ namespace {
 using namespace DispModeIds;
 constexpr int32_t kDualTrigger = 2;
 constexpr int32_t kLayoutClass = 10;
+// The left picture's changes the right one takes: {value mail, change
+// mail}; a stored loop takes the first 27.
+const std::vector<HTwinMirrorRow> kDualTrigMirror = {
+    {24990, 2261}, {24991, 2262}, {24992, 2263}, {25028, 2302}, {24975, 2244}, {24980, 2251}, {24981, 2252},
+    {24982, 2253}, {24986, 2259}, {2337, 2337},  {25010, 2286}, {25011, 2287}, {25133, 2373}, {25138, 2379},
+    {24996, 2271}, {24998, 2273}, {25134, 2374}, {25139, 2380}, {24995, 2270}, {24997, 2272}, {25135, 2375},
+    {25140, 2381}, {25215, 2299}, {25012, 2288}, {25137, 2378}, {25142, 2383}, {25046, 2312}, {25004, 2281},
+    {25005, 2282}, {24537, 2041}, {24538, 2042}, {24539, 2043}, {25017, 2283}, {24536, 2039}, {24540, 2040}};
+constexpr size_t kStoredLoopMirrorRows = 27;
 }  // namespace
 
 HDualTrigMode::HDualTrigMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id,
@@ -57,6 +70,14 @@ void HDualTrigMode::OnEnter(HNestedStateContext& context) {
                        : hint);
   ApplyChannels(m_channels[0], m_channels[1]);
   MaskItems(true);
+  const size_t rows = GetId() == HDualTrigFrmMode::kId ? kStoredLoopMirrorRows : kDualTrigMirror.size();
+  m_second->Mirror({kDualTrigMirror.begin(), kDualTrigMirror.begin() + static_cast<std::ptrdiff_t>(rows)},
+                   [&c, id = GetId()] { return c.ModeInfo().modeId == id; });
+}
+
+void HDualTrigMode::RouteParaTransmitters() {
+  HSingleBState::RouteParaTransmitters();
+  ModeSteps::RouteImage(kFeChannelBC, m_second.get());
 }
 
 void HDualTrigMode::TakeChannelsOf(int32_t triggerMode) {
@@ -109,6 +130,8 @@ void HDualTrigMode::PlaceModeImages() {
 
 void HDualTrigMode::ActivateModeImages() {
   HSingleBState::ActivateModeImages();
+  // Before its views are made: they read its values as they start.
+  m_second->TakeMasterRecords();
   m_second->SetActive(true);
 }
 
@@ -160,6 +183,7 @@ bool HDualTrigMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       }
       m_second->Unfreeze();
       ResumeLive();
+      m_second->TakeMasterRecords();
       // The live steps give the left picture the plain ECG channel.
       ApplyChannels(m_channels[0], m_channels[1]);
       m_second->BroadcastUpdate();

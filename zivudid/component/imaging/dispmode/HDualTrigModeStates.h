@@ -33,6 +33,7 @@ class HDualTrigMode : public HSingleBState, public HModeEndpointOwner {
   void ActivateModeImages() override;
   void AnnounceLayout() override;
   void FillModeInfo() override;
+  void RouteParaTransmitters() override;
   // The channels the trigger mode gives: two triggers (1, 2), one trigger
   // (0, 1); any other mode leaves them.
   void TakeChannelsOf(int32_t triggerMode);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -13,6 +14,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
 std::string Flag(bool on) { return on ? "1" : "0"; }
@@ -476,9 +478,71 @@ void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
   Log("StoreRecord " + std::to_string(slot));
 }
 
+// Sets the master's listed changes on the twin's own image.
+class HModeTwinImage::Follower : public HObject {
+ public:
+  Follower(HImg& own, std::vector<HTwinMirrorRow> rows, std::function<bool()> current)
+      : HObject(nullptr, HObject::AutoId{}), m_own(own), m_rows(std::move(rows)), m_current(std::move(current)) {}
+  void Follow(int32_t masterId) {
+    for (const HTwinMirrorRow& row : m_rows) SubscribeMail(row.changeMail, masterId);
+  }
+  void OnMail(HMessage& record) override {
+    // A change heard while another display stands (one on its way in or
+    // out) is not this display's.
+    if (m_current && !m_current()) return;
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&](const HTwinMirrorRow& r) { return r.changeMail == record.mailId; });
+    if (row == m_rows.end()) return;
+    HImgParaQuery query{DispModeIds::kSetOp, row->valueMail, record.data, record.result};
+    record.result = SendMail(m_own.GetObjectId(), IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+  }
+
+ private:
+  HImg& m_own;
+  std::vector<HTwinMirrorRow> m_rows;
+  std::function<bool()> m_current;
+};
+
+HModeTwinImage::HModeTwinImage(const HModeTraceSink* trace, std::string name, int32_t objectId, HModeImage& master)
+    : HModeImage(trace, std::move(name), objectId, kBC), m_master(master) {
+  if (const auto* shown = dynamic_cast<const HBCImg*>(master.GetImage())) {
+    m_own = std::make_unique<HBCSyncSlaverImg>(nullptr, objectId);
+    m_own->SetConversionArea(shown->GetImgIndex());
+  }
+}
+
+// The follower goes before the image it sets.
+HModeTwinImage::~HModeTwinImage() { m_follower.reset(); }
+
+void HModeTwinImage::TakeMasterRecords() {
+  const auto* master = dynamic_cast<const HBCImg*>(m_master.GetImage());
+  if (!m_own || !master) return;
+  m_own->ApplyParaRec(&master->GetParaRec());
+  m_own->ApplyDispParaRec(master->GetDispParaRec());
+}
+
+void HModeTwinImage::Mirror(std::vector<HTwinMirrorRow> rows, std::function<bool()> current) {
+  m_follower.reset();
+  if (!m_own || !m_master.GetImage()) return;
+  TakeMasterRecords();
+  m_follower = std::make_unique<Follower>(*m_own, std::move(rows), std::move(current));
+  m_follower->Follow(m_master.GetImage()->GetObjectId());
+}
+
 void HModeTwinImage::SetActive(bool on) {
   HModeImage::SetActive(on);
+  if (m_own) m_own->SetActive(on);
   Apply();
+}
+
+void HModeTwinImage::SetInMode(bool on) {
+  HModeImage::SetInMode(on);
+  if (m_own) m_own->SetShown(on);
+}
+
+void HModeTwinImage::SetLive(bool on) {
+  HModeImage::SetLive(on);
+  if (m_own) m_own->SetLive(on);
 }
 
 void HModeTwinImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -487,6 +551,9 @@ void HModeTwinImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t heig
   m_window[1] = y;
   m_window[2] = width;
   m_window[3] = height;
+  if (m_own)
+    m_own->SetImageRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+                        static_cast<int16_t>(height));
   Apply();
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class HBCImg;
 class HCineMemory;
 class HCinePartition;
 class HCinePlayer;
@@ -310,6 +311,13 @@ class HModeImage {
   HImg* m_image = nullptr;
 };
 
+// A change of a master image (published under its change mail) that its
+// twin's image takes as the value mail.
+struct HTwinMirrorRow {
+  int32_t valueMail;
+  int32_t changeMail;
+};
+
 // The left image of the B/colour synchronised display: the master's own
 // frames without their colour, drawn by the engine from the master's
 // conversion into this window, so that both always show the same settings.
@@ -317,23 +325,39 @@ class HModeImage {
 // state that owns it takes it down (inactive) before it goes; destroyed
 // with the program, it leaves the engine's twin to the next imaging start,
 // which clears every twin.
+// Beside a master that shows a B image the twin has an image object of its
+// own under its object id: what the views of its window read (the
+// parameter block, the rectangle, live or frozen). That image never scans
+// and no engine area of the screen is its own.
 class HModeTwinImage : public HModeImage {
  public:
-  HModeTwinImage(const HModeTraceSink* trace, std::string name, int32_t objectId, HModeImage& master)
-      : HModeImage(trace, std::move(name), objectId, kBC), m_master(master) {}
+  HModeTwinImage(const HModeTraceSink* trace, std::string name, int32_t objectId, HModeImage& master);
+  ~HModeTwinImage() override;
   void SetActive(bool on) override;
+  void SetInMode(bool on) override;
+  void SetLive(bool on) override;
   void SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) override;
   // Trigger channel 2: the twin shows the master's frames of the second ECG
   // trigger and the master its own window's, those of the first.
   void SetTriggerChannel(int32_t value) override;
   HModeImage& Master() const { return m_master; }
   bool ShowsSecondTrigger() const { return m_secondTrigger; }
+  // The twin's own image (null beside a master without a B image).
+  HBCImg* GetOwnImage() const { return m_own.get(); }
+  // The own image takes the master's whole parameter and display records.
+  void TakeMasterRecords();
+  // From now on, while `current` answers true, each listed change of the
+  // master is set on the own image as its value mail (an image query).
+  void Mirror(std::vector<HTwinMirrorRow> rows, std::function<bool()> current);
 
  private:
+  class Follower;
   void Apply();
   HModeImage& m_master;
   int32_t m_window[4] = {};
   bool m_secondTrigger = false;
+  std::unique_ptr<HBCImg> m_own;
+  std::unique_ptr<Follower> m_follower;
 };
 
 // Drives several players together, the first as master.

@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -69,7 +70,9 @@ void OpenFrontEndPath(HDispModeContext& c) {
 void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kSetOp, mode); }
 
 void RouteImage(int32_t channel, const HModeImage* image) {
-  if (auto* receiver = dynamic_cast<HFeParaReceiver*>(image ? image->GetImage() : nullptr))
+  HImg* shown = image ? image->GetImage() : nullptr;
+  if (const auto* twin = dynamic_cast<const HModeTwinImage*>(image); twin && !shown) shown = twin->GetOwnImage();
+  if (auto* receiver = dynamic_cast<HFeParaReceiver*>(shown))
     HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
 }
 
@@ -113,10 +116,9 @@ void FillTwoBLayout(HDispFormatInfo& layout, const HModeImage* left, const HMode
 }
 
 void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin) {
-  constexpr int32_t kDropImageView = 25275;
   if (!twin) return;
   twin->SetActive(false);
-  c.SendMail(CHANGE_IMAGE_LAYER_ID, kDropImageView, 0, twin->GetObjectId());
+  c.SendMail(CHANGE_IMAGE_LAYER_ID, IMAGE_LAYER_MAIL_DROP_VIEW, 0, twin->GetObjectId());
   twin.reset();
 }
 

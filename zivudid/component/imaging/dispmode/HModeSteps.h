@@ -56,8 +56,8 @@ void OpenFrontEndPath(HDispModeContext& c);
 // on their images (each when backed up), the B back end refreshed always.
 void RestoreBEcgAM(HDispModeContext& c, HModeImage* b, HModeImage* ecg, HModeImage* am);
 void SetScanMode(HDispModeContext& c, int32_t mode);
-// The image the slot shows (when it takes front-end values) becomes a
-// receiver of the channel.
+// The image the slot shows (when it takes front-end values; a twin's own
+// image) becomes a receiver of the channel.
 void RouteImage(int32_t channel, const HModeImage* image);
 // A mail delivered once the mode change is over (by the chief controller).
 void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);

@@ -174,9 +174,13 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
   // A live image's record holds no scan geometry: its picture is drawn
   // through its scan-conversion area, which then says where everything lies.
   if (!(proxy->GetDepthScale() > 0.0f)) {
-    const int32_t index = proxy->GetImgIndex();
+    const int32_t index = proxy->GetConversionArea();
     HViewRect placed;
-    if (HBeImgParam* block = HBeImgParam::GetInstance(); const HBeImgRecord* r = block->GetRecord(index)) {
+    if (index != proxy->GetImgIndex()) {
+      // Drawn from another area's conversion into its own window.
+      placed = HViewRect{proxy->GetRectX(), proxy->GetRectY(), proxy->GetRectX() + proxy->GetRectWidth(),
+                         proxy->GetRectY() + proxy->GetRectHeight()};
+    } else if (HBeImgParam* block = HBeImgParam::GetInstance(); const HBeImgRecord* r = block->GetRecord(index)) {
       HBeImgParamLock lock(block);
       placed = r->imageRect;
     }
@@ -190,7 +194,7 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
   if (!(proxy->GetDepthScale() > 0.0f)) {
     // As the B scan: the area's colour lines, under the same image top.
     FillScanGeometry(proxy, geometry);
-    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(proxy->GetImgIndex());
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(proxy->GetConversionArea());
     HScanGeometry& g = *geometry;
     FillAreaLines(a, a.m_CSampleSpacing, a.m_CLineCount, g);
     g.SampleLast = a.m_CSampleCount - 1;

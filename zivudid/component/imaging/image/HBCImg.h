@@ -77,6 +77,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The picture reviews the frozen cine of another B area (-1: its own), in
   // its own window, converted as that area scanned it.
   void ReviewCineOf(int32_t area);
+  // A picture the engine draws from another area's conversion (a twin's):
+  // that area, which its scan geometry is then read from (-1: its own).
+  void SetConversionArea(int32_t area) { m_conversionArea = area; }
+  int32_t GetConversionArea() const { return m_conversionArea >= 0 ? m_conversionArea : GetImgIndex(); }
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);
@@ -163,18 +167,23 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The colour bar's velocities last worked out, {lowest, highest}.
   std::array<float, 2> m_colourVelocity{};
   bool m_answersRecordColour = true;
+  int32_t m_conversionArea = -1;
   // The shown map's name as published (2443), NUL-terminated.
   std::array<char, sizeof(HBCDispParaRec::mapName) + 1> m_mapNameText{};
 };
 
 // The second B image of the synchronised dual modes: it never shows colour,
 // announces each attempt (change 2451) and answers none of the colour
-// queries that depend on its record's colour mode.
+// queries that depend on its record's colour mode. A copy of its master's
+// values, it leaves the saving of presets to the master.
 class HBCSyncSlaverImg : public HBCImg {
  public:
   static constexpr int32_t kObjectId = 3817;
   static constexpr int32_t kColourRefused = 2451;
-  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) { SetAnswersRecordColour(false); }
+  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) {
+    SetAnswersRecordColour(false);
+    UnsubscribeMail(HImgIds::kSavePresetMail, ANY_SENDER);
+  }
   const char* GetClassName() const override { return "HBCSyncSlaverImg"; }
   void ApplyColourMode(int32_t mode) override;
 };

@@ -68,6 +68,7 @@ const HBCImgParaRec& Rec(const HBCImg* image) { return image->GetParaRec(); }
 int32_t HBCImgQueryProxy::GetDepth() const { return Rec(m_bcImage).depthLevel; }
 float HBCImgQueryProxy::GetDepthValue() const { return Rec(m_bcImage).depthValue; }
 float HBCImgQueryProxy::GetDepthScale() const { return Rec(m_bcImage).depthScale; }
+int32_t HBCImgQueryProxy::GetConversionArea() const { return m_bcImage->GetConversionArea(); }
 float HBCImgQueryProxy::GetGeomOffset() const { return Rec(m_bcImage).geomOffset; }
 float HBCImgQueryProxy::GetProbeRadius() const { return Rec(m_bcImage).curvature; }
 float HBCImgQueryProxy::GetZoomScale() const { return Rec(m_bcImage).scanZoomValue; }

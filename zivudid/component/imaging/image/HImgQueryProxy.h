@@ -133,6 +133,8 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   bool IsGuideShown() const;
   int32_t GetGuideDotSize() const;
   float GetDisplayScale() const;
+  // The engine area whose conversion draws the picture.
+  int32_t GetConversionArea() const;
 
  private:
   const HBCImg* m_bcImage;

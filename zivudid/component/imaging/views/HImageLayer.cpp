@@ -52,6 +52,10 @@ void HImageLayer::OnMail(HMessage& record) {
     if (const auto* info = reinterpret_cast<const HDispFormatInfo*>(record.data)) ChangeFormat(*info);
     return;
   }
+  if (record.mailId == IMAGE_LAYER_MAIL_DROP_VIEW) {
+    DropViewsOf(static_cast<int32_t>(record.data));
+    return;
+  }
   HChangeInterested<HLayer>::OnMail(record);
 }
 
@@ -88,6 +92,24 @@ void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
   // The display zoom's view shows itself while the B picture is zoomed.
   new HPostZoomImageView(this);
   new HScanZoomImageView(this);
+}
+
+void HImageLayer::DropViewsOf(int32_t imageId) {
+  bool shown = false;
+  // The children stand in a ring: the walk ends back at the first.
+  HObject* const first = GetFirstChild();
+  HObject* child = first;
+  while (child && !shown) {
+    if (const auto* view = dynamic_cast<const HImageView*>(child)) shown = view->GetImgId() == imageId;
+    child = child->NextSibling();
+    if (child == first) break;
+  }
+  if (!shown) return;
+  // The views of one format stand on one parameter column: all go, and the
+  // next format makes its own.
+  DeleteViews();
+  m_layouting.reset();
+  m_hasBImage = false;
 }
 
 void HImageLayer::DeleteViews() {

@@ -45,6 +45,8 @@ class HImageLayer : public HChangeInterested<HLayer> {
 
  private:
   void DeleteViews();
+  // An image about to go takes the views of the format showing it along.
+  void DropViewsOf(int32_t imageId);
 
   std::unique_ptr<HDispModeLayouting> m_layouting;
   HMITIPanelCtrl* m_mitiPanel = nullptr;

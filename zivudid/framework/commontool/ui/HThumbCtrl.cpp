@@ -23,7 +23,14 @@ const char* ClipMarkerOf(const char* folder, const char* fileName) {
   return g_checker && g_checker->IsMultiFrame(folder, fileName) ? HThumbCtrl::kClipMarker : "";
 }
 
-const char* ClipMarkerOfType(int32_t fileType) { return IsMovieFileType(fileType) ? HThumbCtrl::kClipMarker : ""; }
+// Every DICOM file is stored under the still's type (its extension cannot
+// tell a clip): the checker opens it and counts its frames.
+constexpr int32_t kDicomFileType = 16;
+
+const char* ClipMarkerOfType(const char* folder, const std::string& name, int32_t fileType) {
+  if (fileType == kDicomFileType) return ClipMarkerOf(folder, name.c_str());
+  return IsMovieFileType(fileType) ? HThumbCtrl::kClipMarker : "";
+}
 
 }  // namespace
 
@@ -113,7 +120,7 @@ void HThumbCtrl::LoadFileListWithTypes(const char* folder, const std::vector<std
                                        const std::vector<int32_t>& fileTypes) {
   std::vector<std::string> markers;
   for (size_t i = 0; i < names.size(); ++i)
-    markers.emplace_back(ClipMarkerOfType(i < fileTypes.size() ? fileTypes[i] : -1));
+    markers.emplace_back(ClipMarkerOfType(folder, names[i], i < fileTypes.size() ? fileTypes[i] : -1));
   m_model->SetFiles(folder, names, true, markers);
   m_view->RefreshAll();
   KeepFolder(folder);
@@ -127,7 +134,7 @@ void HThumbCtrl::AppendFile(const char* name) {
 
 void HThumbCtrl::AppendFileOfType(const char* name, int32_t fileType) {
   if (!name) return;
-  m_model->AppendRow(name, ClipMarkerOfType(fileType));
+  m_model->AppendRow(name, ClipMarkerOfType(m_folder.c_str(), name, fileType));
   m_view->EnsureRowVisible(GetRowCount() - 1);
 }
 

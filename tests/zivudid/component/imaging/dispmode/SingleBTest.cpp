@@ -7,6 +7,8 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 
 
 TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
@@ -271,6 +273,59 @@ TEST_F(BCSyncTest, TheTwinStandsLeftOfBWhileTheSwitchIsOn) {
   Mail(2298, 0, 0);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(Contains(trace, "S.SetActive 0"));
+}
+
+// With the program's B image behind B, the twin has an image of its own
+// under 3817, which its window's views read: B's records as it comes, B's
+// front-end values and display changes while it stands, frozen with B; it
+// goes with the display. The dual-trigger display's right picture is one too.
+TEST_F(BCSyncTest, TheTwinsOwnImageFollowsBWhileItsDisplayStands) {
+  HBCImg b(nullptr, 3737);
+  res->TakeBImage(0, &b);
+  b.GetParaRec().depthLevel = 7;
+  HObject asker;
+  auto setOn = [&](int32_t image, int32_t mail, intptr_t value) {
+    HImgParaQuery query{DispModeIds::kSetOp, mail, value, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  };
+  auto valueOf = [&](int32_t image, int32_t mail) {
+    HImgParaQuery query{DispModeIds::kQueryOp, mail, 0, 0};
+    asker.SendMail(image, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  };
+  StartLive();
+  for (const int32_t display : {0x1401, HDualTrigMode::kId}) {
+    SCOPED_TRACE(testing::Message() << std::hex << display);
+    if (display == 0x1401)
+      Mail(2298, 0, 1);
+    else
+      Mail(25091, 2, HDualTrigMode::kId);
+    ASSERT_EQ(Mode(), display);
+    auto* own = dynamic_cast<HBCSyncSlaverImg*>(FindObjectById(3817));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->GetImgIndex(), b.GetImgIndex()) << "an engine slot of its own";
+    EXPECT_EQ(own->GetParaRec().depthLevel, 7);
+    EXPECT_TRUE(own->IsActive() && own->IsLive() && own->IsShown());
+    EXPECT_EQ(own->GetRectWidth(), 320);
+    EXPECT_EQ(own->GetRectHeight(), 480);
+    // B's gain from the front end, B's grey rejection changed and back.
+    HFeParaTransmitterManager::Instance().Channel(kFeChannelBC).Transmit(1892, 61);
+    EXPECT_EQ(own->GetQueryProxy()->GetBGain(), 61);
+    const intptr_t rejection = valueOf(3737, 24981);
+    setOn(3737, 24981, rejection + 2);
+    ASSERT_NE(valueOf(3737, 24981), rejection);
+    EXPECT_EQ(valueOf(3817, 24981), valueOf(3737, 24981));
+    setOn(3737, 24981, rejection);
+    EXPECT_EQ(valueOf(3817, 24981), rejection);
+    Freeze();
+    EXPECT_FALSE(own->IsLive());
+    Unfreeze();
+    ASSERT_EQ(Mode(), display);
+    EXPECT_TRUE(own->IsLive());
+    context->ChangeMode(0x1101);
+    EXPECT_EQ(FindObjectById(3817), nullptr);
+  }
+  res->TakeBImage(0, nullptr);
 }
 
 TEST_F(BCSyncTest, EventTable) {

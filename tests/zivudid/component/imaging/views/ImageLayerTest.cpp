@@ -157,6 +157,23 @@ TEST_F(ImageLayerTest, ASecondMailRebuildsEveryViewAndTheColumn) {
   EXPECT_EQ(DockedViewIds(), (std::vector<int32_t>{3762, 3841}));
 }
 
+// An image about to go takes the format's views along (they share one
+// column); a mail for an image no view shows changes nothing.
+TEST_F(ImageLayerTest, AnImageThatGoesTakesTheFormatsViewsAlong) {
+  Publish(Record(1));
+  const std::vector<int32_t> shown = ChildIds();
+  HObject mode;
+  mode.SendMail(IMAGE_LAYER_ID, IMAGE_LAYER_MAIL_DROP_VIEW, 0, 7099);
+  EXPECT_EQ(ChildIds(), shown);
+  mode.SendMail(IMAGE_LAYER_ID, IMAGE_LAYER_MAIL_DROP_VIEW, 0, 7002);
+  EXPECT_EQ(ChildIds(), std::vector<int32_t>{});
+  EXPECT_EQ(Column(), nullptr);
+  EXPECT_FALSE(AskHasB());
+  Publish(Record(1));
+  EXPECT_EQ(ChildIds().size(), shown.size());
+  EXPECT_TRUE(AskHasB());
+}
+
 TEST_F(ImageLayerTest, TheColumnSitsWhereTheLayoutFileSays) {
   // Contrast formats have no column at all.
   Publish(Record(12));

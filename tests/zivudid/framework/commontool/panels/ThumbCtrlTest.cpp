@@ -107,6 +107,27 @@ TEST_F(ThumbCtrlTest, TypesGiveTheClipMarkerAndAppendedRowsComeIntoView) {
   EXPECT_LE(last.bottom, view->GetHeight());
 }
 
+// A DICOM file's type cannot tell a clip from a still: the checker is asked
+// for those rows alone, in the list's folder.
+TEST_F(ThumbCtrlTest, ADicomRowIsAClipWhenTheCheckerSaysSo) {
+  struct FrameCounter : HMultiFrameFileCheckerBase {
+    bool IsMultiFrame(const char* folder, const char* fileName) override {
+      asked.push_back(std::string(folder) + "\\" + fileName);
+      return std::string(fileName) == "CLIP.DCM";
+    }
+    std::vector<std::string> asked;
+  } counter;
+  HThumbCtrl::SetMultiFrameChecker(&counter);
+  MakeGrid(400, 300);
+  ctrl->LoadFileListWithTypes("D:\\Exam", {"STILL.DCM", "CLIP.DCM", "LOOP.MFR", "PIC.BMP"}, {16, 16, 2, 0});
+  ctrl->AppendFileOfType("CLIP.DCM", 16);
+  EXPECT_EQ((std::vector<std::string>{Marker(0), Marker(1), Marker(2), Marker(3), Marker(4)}),
+            (std::vector<std::string>{"", "mfr", "mfr", "", "mfr"}));
+  EXPECT_EQ(counter.asked,
+            (std::vector<std::string>{"D:\\Exam\\STILL.DCM", "D:\\Exam\\CLIP.DCM", "D:\\Exam\\CLIP.DCM"}));
+  HThumbCtrl::SetMultiFrameChecker(&checker);
+}
+
 TEST_F(ThumbCtrlTest, RemovalsTakeTheRowsNamedWhateverTheirOrder) {
   MakeGrid(400, 300);
   struct Case {

@@ -101,6 +101,8 @@ constexpr int32_t IMG_MAIL_GRAY_MAP = 24988;
 constexpr int32_t IMG_MAIL_ZOOM_OFF = 25239;
 constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
+// To the image layer: the image of this object id goes; its views go first.
+constexpr int32_t IMAGE_LAYER_MAIL_DROP_VIEW = 25275;
 constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
 // An image's pseudo colours in force: the address of its 256 colours
 // (0x00RRGGBB); a volume's view in the parameter's high byte.
