@@ -183,15 +183,11 @@ void HDualTrigFrmMode::OnStoredFramesShown() {
   auto* player = dynamic_cast<HCinePlayer*>(B()->GetImage()->GetCinePlayer());
   if (!player || !m_second) return;
   // The engine draws a frame into the window of its trigger and leaves the
-  // other window as it stood; the review goes back to the frame it was
-  // saved on.
-  const int32_t saved = player->GetCurrent();
+  // other window as it stood.
   for (int32_t f = player->GetFirst(); f <= player->GetLast(); ++f) {
     player->ForceRedraw();
     player->SetCurrent(f);
   }
-  player->ForceRedraw();
-  player->SetCurrent(saved);
 }
 
 void HDualTrigFrmMode::OnExit(HNestedStateContext&) {
