@@ -514,7 +514,7 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
       state->OnStoredFramesShown();
   if (shown) {
     // Review steps and saves by the loaded frames.
-    m_cineSave->Review()->RebuildSync();
+    m_cineSave->Review()->RebuildSyncForLoaded();
     ApplyLoadedMarks(loader->Content());
   }
   review.SetLoading(0);

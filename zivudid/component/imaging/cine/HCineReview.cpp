@@ -29,17 +29,28 @@ void HCineReview::Freeze() {
 }
 
 void HCineReview::RebuildSync() {
+  BuildSyncGroup();
+  // Review began on the master's frame before this group existed, so the
+  // followers were handed the master's own frame number (an M line count
+  // as a B frame); now that the channels are linked they take the master's
+  // time.
+  m_linked->ShowCurrent();
+}
+
+void HCineReview::RebuildSyncForLoaded() {
+  BuildSyncGroup();
+  // The loaded pictures stand on their saved frames; a trace that leads by
+  // its rate still holds a moment of the live scan.
+  m_linked->ShowPictureCurrent();
+}
+
+void HCineReview::BuildSyncGroup() {
   auto group = std::make_unique<HCineSyncGroup>();
   for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) group->AddTable(m_bc.GetPartition(i)->BuildFrameTable());
   for (HCinePartition* p : m_timeLines)
     if (p->IsFrozen()) group->AddTable(p->BuildFrameTable());
   group->SetReference();
   if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
-  // Review began on the master's frame before this group existed, so the
-  // followers were handed the master's own frame number (an M line count
-  // as a B frame); now that the channels are linked they take the master's
-  // time.
-  m_linked->ShowCurrent();
 }
 
 void HCineReview::Unfreeze() {

@@ -30,9 +30,12 @@ class HCineReview : public HObject {
   void AddTimeLine(HCinePartition* partition);
   void Freeze();
   void Unfreeze();
-  // The frozen cines were replaced (a file was loaded for review): the
-  // sync group is built anew from the partitions as they are now.
+  // The sync group built anew from the partitions as they are now, the
+  // review on the master's frame.
   void RebuildSync();
+  // The same after a file's cines replaced the frozen ones: the shown
+  // pictures keep the frames they were loaded on.
+  void RebuildSyncForLoaded();
   bool IsFrozen() const { return m_frozen; }
   HBCCineMemory& BcMemory() { return m_bc; }
   HCineSyncTable& SyncTable() { return m_sync; }
@@ -43,5 +46,7 @@ class HCineReview : public HObject {
   HCineSyncTable m_sync;
   HLinkedCinePlayer* m_linked;  // a child: deleted with this object
   std::vector<HCinePartition*> m_timeLines;  // not owned
+  void BuildSyncGroup();
+
   bool m_frozen = false;
 };

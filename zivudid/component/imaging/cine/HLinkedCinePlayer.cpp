@@ -77,11 +77,12 @@ void HLinkedCinePlayer::Clear() {
   m_followers.fill(nullptr);
 }
 
-void HLinkedCinePlayer::SyncFollowers() {
+void HLinkedCinePlayer::SyncFollowers(const HCinePlayer* except) {
   if (!m_master) return;
   const int32_t mk = m_master->GetKindCode();
   for (int32_t i = 0; i < m_followerCount; ++i) {
     HCinePlayer* f = m_followers[static_cast<size_t>(i)];
+    if (f == except) continue;
     int32_t c = m_master->GetCurrent();
     if (m_table && m_table->AreLinked(mk, f->GetKindCode()))
       c = m_table->MapFrame(mk, c, f->GetKindCode(), f->GetTag(), kAtOrBefore);
@@ -93,6 +94,29 @@ void HLinkedCinePlayer::ShowCurrent() {
   if (!m_master) return;
   m_master->ShowCurrent();
   SyncFollowers();
+}
+
+void HLinkedCinePlayer::ShowPictureCurrent() {
+  if (!m_master) return;
+  // A master that is not shown (a trace leading by its rate) stands on a
+  // record of another moment when a loaded loop replaced the pictures
+  // under it: the picture stays on its own frame and the master goes to
+  // that frame's stamp, never the picture to the master's.
+  HCinePlayer* driver = m_master->GetImageFlag() ? nullptr : ShownFollower();
+  if (!driver || driver->GetCurrent() < driver->GetFirst() || driver->GetCurrent() > driver->GetLast()) {
+    ShowCurrent();
+    return;
+  }
+  driver->ShowCurrent();
+  const int32_t g = MasterFrameOf(*driver, driver->GetCurrent());
+  if (g == -1) return;
+  m_master->SetCurrent(g);
+  SyncFollowers(driver);
+}
+
+int32_t HLinkedCinePlayer::MasterFrameOf(const HCinePlayer& p, int32_t frame) const {
+  return m_table ? m_table->MapFrame(p.GetKindCode(), frame, m_master->GetKindCode(), m_master->GetTag(), kAtOrAfter)
+                 : -1;
 }
 
 void HLinkedCinePlayer::Step(int32_t n) {
@@ -132,7 +156,7 @@ bool HLinkedCinePlayer::HoldsBPair() const {
   return one && two;
 }
 
-void HLinkedCinePlayer::FollowerDrivenStep(int32_t n) {
+HCinePlayer* HLinkedCinePlayer::ShownFollower() const {
   HCinePlayer* driver = nullptr;
   if (HoldsBPair()) {
     for (int32_t i = 0; i < m_followerCount; ++i) {
@@ -146,14 +170,17 @@ void HLinkedCinePlayer::FollowerDrivenStep(int32_t n) {
     for (int32_t i = 0; i < m_followerCount && !driver; ++i)
       if (m_followers[static_cast<size_t>(i)]->GetImageFlag()) driver = m_followers[static_cast<size_t>(i)];
   }
+  return driver;
+}
+
+void HLinkedCinePlayer::FollowerDrivenStep(int32_t n) {
+  HCinePlayer* driver = ShownFollower();
   if (!driver) {
     m_master->Step(n);
     return;
   }
   const int32_t target = Wrapped(driver->GetCurrent() + n, driver->GetFirst(), driver->GetLast());
-  const int32_t g = m_table ? m_table->MapFrame(driver->GetKindCode(), target, m_master->GetKindCode(),
-                                                m_master->GetTag(), kAtOrAfter)
-                            : -1;
+  const int32_t g = MasterFrameOf(*driver, target);
   if (g != -1) {
     SetCurrent(g);
     return;

@@ -28,6 +28,9 @@ class HLinkedCinePlayer : public HCinePlayer {
 
   bool HasCine() const override { return true; }
   void ShowCurrent() override;
+  // As ShowCurrent, but the shown picture keeps its frame and the others
+  // follow it (the loaded loop's saved frame).
+  void ShowPictureCurrent();
   void Step(int32_t n) override;
   void StepBack(int32_t n) override { Step(-n); }
   void SetCurrent(int32_t f) override;
@@ -67,8 +70,13 @@ class HLinkedCinePlayer : public HCinePlayer {
   void SetEndMarkAtCurrent() override { MarkBoth(false); }
 
  private:
-  void SyncFollowers();
+  // Every follower to the master's time, but the one given.
+  void SyncFollowers(const HCinePlayer* except = nullptr);
   void FollowerDrivenStep(int32_t n);
+  // The shown follower that a step moves when the master is not shown.
+  HCinePlayer* ShownFollower() const;
+  // The master's record at or after the player's frame, or -1.
+  int32_t MasterFrameOf(const HCinePlayer& p, int32_t frame) const;
   // The player whose image the user sees.
   const HCinePlayer* Display() const;
   bool HoldsBPair() const;

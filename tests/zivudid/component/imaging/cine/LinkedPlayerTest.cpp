@@ -31,6 +31,20 @@ class Layout : public ::testing::Test {
     p->GetParaRec().frameRate = fps;
     return Add(std::move(p), new H1DCinePlayer(Image()), 0);
   }
+  // The ECG trace's player, a record every 4 ms.
+  HCinePlayer* Trace() {
+    auto part = std::make_unique<HECGCinePartition>(3754, 0);
+    part->GetParaRec().sweepSpeed = 1;
+    return Add(std::move(part), new HPhysioPlayer(Image(), 1), 0);
+  }
+  // One sync group of the partitions added from the given one on.
+  void LinkFrom(size_t first) {
+    auto group = std::make_unique<HCineSyncGroup>();
+    for (size_t k = first; k < partitions.size(); ++k) group->AddTable(partitions[k]->BuildFrameTable());
+    group->SetReference();
+    table.Clear();
+    table.AddGroup(std::move(group));
+  }
   FakeImage* Image() {
     images.push_back(std::make_unique<FakeImage>());
     return images.back().get();
@@ -179,14 +193,8 @@ TEST_F(Layout, TheTraceLeadsByItsRateButAStepMovesThePicture) {
   cine.SetFrozenRange(HCineFamily::Bc, 0, MakeRange(10, 100, 1000, 400));
   cine.SetFrozenRange(HCineFamily::Ecg, 0, MakeRange(1000, 500, 1000, 4));
   HCinePlayer* b = B(2.5f);
-  auto part = std::make_unique<HECGCinePartition>(3754, 0);
-  part->GetParaRec().sweepSpeed = 1;
-  auto* ecg = new HPhysioPlayer(Image(), 1);
-  Add(std::move(part), ecg, 0);
-  auto group = std::make_unique<HCineSyncGroup>();
-  for (const auto& p : partitions) group->AddTable(p->BuildFrameTable());
-  group->SetReference();
-  table.AddGroup(std::move(group));
+  HCinePlayer* ecg = Trace();
+  LinkFrom(0);
   ASSERT_TRUE(linked.SetPlayers({b, ecg}));
   ASSERT_EQ(linked.GetMaster(), ecg);
   b->SetRange(1, 10);
@@ -209,6 +217,48 @@ TEST_F(Layout, TheTraceLeadsByItsRateButAStepMovesThePicture) {
   linked.GoTo(saved);
   EXPECT_EQ(b->GetCurrent(), saved);
   EXPECT_EQ(linked.GetDisplayFrameCount(), 10);
+}
+
+// A loaded loop replaces the pictures under a trace that stands on a record
+// of its own: shown again, the picture stays on the frame it was loaded on
+// (not the trace's, which maps to frame 1 or before the loop), the trace
+// goes to that frame's stamp where it has one, and a step moves both from
+// there.
+TEST_F(Layout, ShownAgainThePictureKeepsItsFrameAndTheTraceFollows) {
+  struct Case {
+    const char* what;
+    int32_t traceFirstStamp;
+    int32_t traceAt;  // the trace's record once shown again
+    bool stepsFollow;   // the trace holds the loop's moments
+  };
+  const Case cases[] = {
+      {"the trace covers the loop", 1000, 601, true},  // B frame 7: stamp 3400
+      {"the trace is of another moment", 90000, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HCineInterface& cine = HCineInterface::GetInstance();
+    cine.SetFrozenRange(HCineFamily::Bc, 0, MakeRange(10, 100, 1000, 400));
+    cine.SetFrozenRange(HCineFamily::Ecg, 0, MakeRange(1000, 500, c.traceFirstStamp, 4));
+    const size_t first = partitions.size();
+    HCinePlayer* b = B(2.5f);
+    HCinePlayer* ecg = Trace();
+    LinkFrom(first);
+    ASSERT_TRUE(linked.SetPlayers({b, ecg}));
+    ASSERT_EQ(linked.GetMaster(), ecg);
+    b->SetRange(1, 10);
+    ecg->SetRange(1, 1000);
+    ecg->SetCurrent(1);
+    b->SetCurrent(7);  // the loop's saved frame, as the file's loader sets it
+    linked.ShowPictureCurrent();
+    EXPECT_EQ(b->GetCurrent(), 7);
+    EXPECT_EQ(ecg->GetCurrent(), c.traceAt);
+    if (!c.stepsFollow) continue;
+    linked.Step(-1);
+    EXPECT_EQ(b->GetCurrent(), 6);
+    linked.Step(1);
+    EXPECT_EQ(b->GetCurrent(), 7);
+  }
 }
 
 TEST_F(Linked, MarksStoreTheRangeForEveryLinkedKind) {

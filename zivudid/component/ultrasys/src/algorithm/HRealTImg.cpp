@@ -47,9 +47,16 @@ HTImgLeftAreas HRealTImg::LayOut(int32_t area, const HImgRect& now) {
   {
     HBeImgParam* b = HBeImgParam::GetInstance();
     HBeImgParamLock lock(b);
-    for (int32_t i = 0; i < 2; ++i)
-      if (const HBeImgRecord* r = b->GetRecord(i); r && r->active)
-        result.kept.push_back({r->imageRect.left, r->imageRect.top, r->imageRect.right, r->imageRect.bottom});
+    for (int32_t i = 0; i < 2; ++i) {
+      const HBeImgRecord* r = b->GetRecord(i);
+      if (!r || !r->active) continue;
+      result.kept.push_back({r->imageRect.left, r->imageRect.top, r->imageRect.right, r->imageRect.bottom});
+      // A twin window (the second trigger's picture, a B/colour twin) shows
+      // the same conversion at the picture's size: a picture too.
+      int32_t twin[4];
+      if (HBaseImgParam::GetBcTwin(i, twin))
+        result.kept.push_back({twin[0], twin[1], twin[0] + r->imageRect.Width(), twin[1] + r->imageRect.Height()});
+    }
   }
   auto& areas = LaidOutAreas();
   bool own = false;

@@ -290,6 +290,36 @@ TEST_F(TimeLineImages, WhatAStripThatLeftCoveredIsClearedWhenTheNextIsLaidOut) {
   *b = saved;
 }
 
+// The second trigger's window shows B's conversion beside the picture: a
+// strip that covered it (the trace over the whole single-B window) leaves
+// it as it clears the rest of its old area.
+TEST_F(TimeLineImages, AStripThatLeftKeepsTheTwinWindowOfAPicture) {
+  HRealMImg m;
+  HRealPWImg pw;
+  const int32_t msn = HBaseImgParam::AddMParam();
+  HBaseImgParam::SetMRect(msn, 160, 60, 800, 608);
+  HBaseImgParam::SetMShow(msn, true);
+  ASSERT_EQ(m.OnRequest(1035, msn), 1);
+  constexpr uint32_t kShown = 0x00808080u;
+  std::fill(surface.pixels.begin(), surface.pixels.end(), kShown);
+  HBeImgRecord* b = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_NE(b, nullptr);
+  const HBeImgRecord saved = *b;
+  b->active = true;
+  b->imageRect = HViewRect{160, 60, 480, 540};
+  HBaseImgParam::SetBcTwin(0, 480, 60, 800, 540);
+  HBaseImgParam::SetMShow(msn, false);
+  const int32_t psn = HBaseImgParam::AddPwParam();
+  HBaseImgParam::SetPwRect(psn, 160, 580, 800, 608);
+  HBaseImgParam::SetPwShow(psn, true);
+  ASSERT_EQ(pw.OnRequest(1035, psn), 1);
+  EXPECT_EQ(surface.At(300, 300), kShown) << "the picture";
+  EXPECT_EQ(surface.At(600, 300), kShown) << "its twin";
+  EXPECT_EQ(surface.At(600, 560), 0u) << "below both";
+  HBaseImgParam::SetBcTwin(0, 0, 0, 0, 0);
+  *b = saved;
+}
+
 // A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
 // the area is cleared on the screen at once instead of showing the other
 // strip's trace until the sweep has passed; the screen beside it is left.
