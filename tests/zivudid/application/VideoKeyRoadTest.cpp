@@ -36,6 +36,10 @@ namespace {
 void WithPlaybackProgram(const TempRoot& root) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nVIDEOPLAYBACKPROCESSPATH=" VIDEO_STANDIN "\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  // This configuration names no layout file, whose menu delay the built-in
+  // layout lacks: with none the system menu hides at the first tick the
+  // pointer is away, before a case can reach the recorder's menu.
+  HLayoutInfoFile::Instance().SetValue("AutoMenuDelayTime", 5000);
 }
 
 // The volume keys' step up, which the arbiter hands to a playing video.

@@ -25,6 +25,11 @@ intptr_t AskMenuManager(int32_t mail, intptr_t data = 0) {
 
 }  // namespace
 
+void RestartMenuHideCount(HObject& sender) {
+  const auto hotspot = static_cast<int32_t>(sender.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0));
+  if (hotspot) sender.SendMail(hotspot, HOTSPOT_MAIL_RESET_ELAPSED, 0, 0);
+}
+
 // ----------------------------------------------------------- mouse states
 
 HMouseState::HMouseState(HMenuHotspot* hotspot) : m_hotspot(hotspot), m_delay(Layout("AutoMenuDelayTime")) {}

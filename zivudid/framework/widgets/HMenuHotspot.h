@@ -24,6 +24,11 @@ enum HMenuHotspotMail : int32_t {
   HOTSPOT_MAIL_REGISTER = 0x407b,
 };
 
+// Starts the hot area's hiding count again, as a menu that has just taken
+// the tool area needs: the count may have begun for the menu before it, or
+// when the pointer was taken, and would hide the new menu before it is seen.
+void RestartMenuHideCount(HObject& sender);
+
 // The answers to the pin-state question (also the pin button's icons).
 enum HMenuPinState : int32_t { MENU_PINNED = 0, MENU_UNPINNED = 1, MENU_PIN_DISABLED = 2 };
 

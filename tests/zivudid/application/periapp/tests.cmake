@@ -44,6 +44,9 @@ hal_test(test_usbwatch DIR zivudid/application/periapp/usbwatch LIBS hal_usbwatc
 hal_test(test_media DIR zivudid/application/periapp/media LIBS hal_media)
 # The video players start the stand-in playback program.
 add_dependencies(test_media video_player_standin)
+# A recorder's menu under the system menu's hot area, on a screen.
+target_sources(test_media PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
+target_include_directories(test_media PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
 target_compile_definitions(test_media PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")
 # The video playback program's link against the stand-in player in tools/:
 # the view and semaphores made and gone, commands answered, a silent program

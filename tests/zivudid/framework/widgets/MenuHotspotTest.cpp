@@ -10,7 +10,6 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
-#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuPopup.h"
@@ -29,14 +28,7 @@ class MenuHotspotTest : public WidgetHarness {
     show.Set(MENU_SHOW_FUNCTION, 0, 0, HMenuResManager::kId, MENU_RES_SHOW, 0, 0, 0, "Menu", 0, "", 0);
     GetFuncItemCatalog().AddItem(show);
     // A hot area of our own at the system one's place, with a delay of 3 s.
-    auto* system = dynamic_cast<HMenuHotspot*>(FindDynamicObject(static_cast<int32_t>(Ask(MENU_MAIL_PIN_OWNER))));
-    EXPECT_NE(system, nullptr);
-    const HRect area = system ? system->GetRect() : HRect(0, 60, 160, 85);
-    delete system;
-    HLayoutInfoFile::Instance().SetValue("AutoMenuDelayTime", 300);
-    const int32_t id = AllocateDynamicObjectId();
-    hotspot = new HMenuHotspot(SystemLayer(), id, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    RegisterDynamicObject(id, hotspot);
+    hotspot = ReplaceMenuHotspot(300);
     spec = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
     for (int32_t i = 0; i < 4; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
     applicant.ApplyAt(0, spec.get(), 1, RES_DEFAULT_PRIORITY);

@@ -1,6 +1,8 @@
 #include "WidgetHarness.h"
 
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuHotspot.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 #include <signal.h>
@@ -236,6 +238,20 @@ void WidgetHarness::Settle() {
     m_app->RunPass();
     if (!busy && KernelMailQueue().IsEmpty() && m_screen->IsInvalidRegionEmpty()) break;
   }
+}
+
+HMenuHotspot* WidgetHarness::ReplaceMenuHotspot(int32_t delay) {
+  HObject asker;
+  auto* system = dynamic_cast<HMenuHotspot*>(
+      FindDynamicObject(static_cast<int32_t>(asker.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0))));
+  EXPECT_NE(system, nullptr);
+  const HRect area = system ? system->GetRect() : HRect(0, 60, 160, 85);
+  delete system;
+  HLayoutInfoFile::Instance().SetValue("AutoMenuDelayTime", delay);
+  const int32_t id = AllocateDynamicObjectId();
+  auto* hotspot = new HMenuHotspot(SystemLayer(), id, area.left, area.top, area.right - area.left, area.bottom - area.top);
+  RegisterDynamicObject(id, hotspot);
+  return hotspot;
 }
 
 void WidgetHarness::Idle(int32_t ticks, int32_t times) {

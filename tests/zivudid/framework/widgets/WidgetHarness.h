@@ -48,6 +48,8 @@ struct Notice {
   bool operator==(const Notice&) const = default;
 };
 
+class HMenuHotspot;
+
 class WidgetHarness : public ::testing::Test {
  protected:
   WidgetHarness();
@@ -82,6 +84,9 @@ class WidgetHarness : public ::testing::Test {
   void Settle();
   // Idle mails 2 carrying `ticks` 10-ms ticks, as the loop publishes them.
   void Idle(int32_t ticks, int32_t times = 1);
+  // The system menu's hot area made again in its place with a hiding delay
+  // of the given ticks (the harness's layout has none).
+  HMenuHotspot* ReplaceMenuHotspot(int32_t delay);
   // Steps for a nested (modal) loop: each runs when that loop goes idle.
   void Script(std::vector<std::function<void()>> steps);
   bool ScriptDone() const { return m_steps.empty(); }

@@ -12,6 +12,7 @@
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuHotspot.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -104,6 +105,12 @@ void PopPlaybackLayer(HObject& owner) {
 bool ToolAreaShown(HObject& asker) { return asker.SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) != 0; }
 
 void ShowToolArea(HObject& sender, bool show) { sender.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, show ? 1 : 0); }
+
+void ShowRecorderMenu(HObject& owner, HMenuResApplicant& menu, const HCascadingMenuSpec* menuDef) {
+  if (menu.Query(RES_TAG_ANY) == 2) menu.ShowMenu(menuDef, 0);
+  else menu.ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), menuDef, 0, RES_DEFAULT_PRIORITY);
+  RestartMenuHideCount(owner);
+}
 
 int32_t DvrKeyCommand(uint8_t key) { return Lookup(kDvrKeys, key, -1); }
 int32_t VcrKeyMail(uint8_t key) { return Lookup(kVcrKeys, key, 0); }
@@ -429,8 +436,7 @@ std::unique_ptr<HCascadingMenuSpec> HVcr::BuildMenu() {
 
 void HVcr::ShowMenu() {
   m_menuSpec = BuildMenu();
-  if (m_menu->Query(RES_TAG_ANY) == 2) m_menu->ShowMenu(m_menuSpec.get(), 0);
-  else m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, RES_DEFAULT_PRIORITY);
+  ShowRecorderMenu(*this, *m_menu, m_menuSpec.get());
 }
 
 void HVcr::ReleaseMenu() {

@@ -56,6 +56,15 @@ void PopPlaybackLayer(HObject& owner);
 bool ToolAreaShown(HObject& asker);
 void ShowToolArea(HObject& sender, bool show);
 
+class HMenuResApplicant;
+class HCascadingMenuSpec;
+// A recorder's menu into the tool area, taking the area or changing the menu
+// it already holds. The menu gets the hot area's whole hiding delay: a count
+// begun before it (for the menu it replaces, or since the pointer was taken)
+// would hide it before the user sees it, and in the recorders' modes the
+// corner cannot bring it back.
+void ShowRecorderMenu(HObject& owner, HMenuResApplicant& menu, const HCascadingMenuSpec* menuDef);
+
 class HVideoDispatch : public HObject {
  public:
   static constexpr int32_t kId = 364;
@@ -103,10 +112,7 @@ class HVideo : public HObject {
   std::unique_ptr<HOperationSystem::HEvent> m_captureFree;
 };
 
-class HMenuResApplicant;
 class HMouseResApplicant;
-
-class HCascadingMenuSpec;
 
 // The VCR's function items: its menu's rows, its tool buttons and the keys
 // the VCR mode leaves the panel. Each sends the VCR command it names; the

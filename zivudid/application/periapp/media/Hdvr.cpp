@@ -467,8 +467,7 @@ void Hdvr::ShowMenu(std::unique_ptr<HCascadingMenuSpec> spec, const char* keysNa
     m_toolAreaShownByMenu = true;
   }
   m_menuSpec = std::move(spec);
-  if (m_menu->Query(RES_TAG_ANY) == 2) m_menu->ShowMenu(m_menuSpec.get(), 0);
-  else m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, RES_DEFAULT_PRIORITY);
+  ShowRecorderMenu(*this, *m_menu, m_menuSpec.get());
   if (m_softKeys) m_softKeys->Show(Translate(keysName), keys);
 }
 
