@@ -180,6 +180,14 @@ void HLinkedCinePlayer::FollowerDrivenStep(int32_t n) {
     return;
   }
   const int32_t target = Wrapped(driver->GetCurrent() + n, driver->GetFirst(), driver->GetLast());
+  // A trace of another moment (a loaded loop's own trace is not filed) has
+  // one answer, or none, for every frame of the loop: the picture then
+  // steps on its own and the trace stays where it is.
+  if (driver->GetFirst() < driver->GetLast() &&
+      MasterFrameOf(*driver, driver->GetFirst()) == MasterFrameOf(*driver, driver->GetLast())) {
+    driver->SetCurrent(target);
+    return;
+  }
   const int32_t g = MasterFrameOf(*driver, target);
   if (g != -1) {
     SetCurrent(g);

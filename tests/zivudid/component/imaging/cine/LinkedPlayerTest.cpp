@@ -253,7 +253,13 @@ TEST_F(Layout, ShownAgainThePictureKeepsItsFrameAndTheTraceFollows) {
     linked.ShowPictureCurrent();
     EXPECT_EQ(b->GetCurrent(), 7);
     EXPECT_EQ(ecg->GetCurrent(), c.traceAt);
-    if (!c.stepsFollow) continue;
+    if (!c.stepsFollow) {
+      // The trace answers one record for every frame: the picture steps alone.
+      linked.Step(-1);
+      EXPECT_EQ(b->GetCurrent(), 6);
+      EXPECT_EQ(ecg->GetCurrent(), c.traceAt);
+      continue;
+    }
     linked.Step(-1);
     EXPECT_EQ(b->GetCurrent(), 6);
     linked.Step(1);
