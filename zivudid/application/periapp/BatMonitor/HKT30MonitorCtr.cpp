@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
@@ -151,7 +152,23 @@ bool HKT30MonitorCtr::Preamble(bool checkReset) {
     if (since < kResetSettleTicks) m_sleep(static_cast<int32_t>(kResetSettleTicks - since));
     m_settled = true;
   }
+  // Notices told while the board settled go out first, in their order.
+  SendHeldNotices();
   return true;
+}
+
+bool HKT30MonitorCtr::Settling() const {
+  return !m_notReset && !m_settled && m_ticks() - m_resetTick < kResetSettleTicks;
+}
+
+void HKT30MonitorCtr::SendHeldNotices() {
+  for (uint8_t code : std::exchange(m_heldNotices, {})) WriteNotice(code);
+}
+
+void HKT30MonitorCtr::WriteNotice(uint8_t code) {
+  const uint8_t sequence = NextSequence();
+  Write({code, sequence});
+  if (m_pending.size() < static_cast<size_t>(kPendingCapacity)) m_pending.push_back({code, m_ticks(), sequence});
 }
 
 void HKT30MonitorCtr::Write(const std::vector<uint8_t>& bytes) {
@@ -358,10 +375,16 @@ bool HKT30MonitorCtr::SetPhvVolt(const int32_t set[4], const int32_t limits[4], 
 }
 
 void HKT30MonitorCtr::SendPending(uint8_t code) {
+  // A notice awaits no answer: told while the board still settles after its
+  // reset, it is held for the idle ticks to send rather than sleeping out
+  // the settle time on the caller's thread (the first scan start would wait
+  // with it).
+  if (Settling() && m_channel && HMultiFunDev::Instance().Open()) {
+    if (m_heldNotices.size() < static_cast<size_t>(kPendingCapacity)) m_heldNotices.push_back(code);
+    return;
+  }
   if (!Preamble(true)) return;
-  const uint8_t sequence = NextSequence();
-  Write({code, sequence});
-  if (m_pending.size() < static_cast<size_t>(kPendingCapacity)) m_pending.push_back({code, m_ticks(), sequence});
+  WriteNotice(code);
 }
 
 void HKT30MonitorCtr::ShutDown() {
@@ -376,6 +399,7 @@ void HKT30MonitorCtr::NotifyScanStart() { SendPending(PB_SCAN_START); }
 void HKT30MonitorCtr::CheckPending(uint8_t code, bool sweep) {
   const uint32_t now = m_ticks();
   if (sweep) {
+    if (!m_heldNotices.empty() && !Settling()) Preamble(true);
     std::deque<Pending> kept;
     for (const Pending& p : m_pending) {
       if (now - p.tick <= kPendingAgeTicks)

@@ -153,6 +153,10 @@ class HKT30MonitorCtr {
   bool Ask(uint8_t code, const std::vector<uint8_t>& payload, std::vector<uint8_t>& answer, const char* failure,
            bool checkReset = true);
   void SendPending(uint8_t code);
+  // Within the settle time after a reset (a command would sleep it out).
+  bool Settling() const;
+  void SendHeldNotices();
+  void WriteNotice(uint8_t code);
 
   HGeneralPort* m_channel = nullptr;
   HBatteryProtocolPort m_port;
@@ -162,6 +166,8 @@ class HKT30MonitorCtr {
   // The settle time after the last reset has been waited for.
   std::atomic<bool> m_settled{false};
   std::deque<Pending> m_pending;
+  // Notices told while the board settled, sent once it has.
+  std::vector<uint8_t> m_heldNotices;
   int32_t m_lastSet[4] = {}, m_lastLimits[4] = {};
   bool m_phvKnown = false;
   uint8_t m_phvMode = 0;

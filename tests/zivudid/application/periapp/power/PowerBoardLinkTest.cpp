@@ -146,8 +146,15 @@ TEST_F(PowerLink, RefusedValuesAndRepeatedSettingsSendNothing) {
 
 TEST_F(PowerLink, ToldCommandsWaitInThePendingQueueUntilAnsweredOrOld) {
   ResetBoard();
+  // Told while the board settles, notices are held, not slept for: the
+  // first idle tick after the settle time sends them in their order.
   ctr().NotifyScanStart();
   ctr().NotifyScanStop();
+  ctr().CheckPending(0, true);
+  EXPECT_FALSE(board.HasInput()) << "sent within the settle time";
+  EXPECT_EQ(g_slept, 0) << "the caller slept out the settle time";
+  g_now += HKT30MonitorCtr::kResetSettleTicks;
+  ctr().CheckPending(0, true);
   EXPECT_EQ(board.Read(4), (Bytes{146, 2, 144, 3}));
   EXPECT_EQ(ctr().PendingCount(), 2);
   ctr().CheckPending(PB_SCAN_STOP, false);
