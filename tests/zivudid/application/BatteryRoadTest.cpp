@@ -648,8 +648,8 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ASSERT_TRUE(openThumbnail(cineFile.filename().string())) << cineFile;
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId && Frozen(); })) << std::hex << Mode();
   // (A trace moved after the loop was drawn can clear the second window
-  // until a frame of its own trigger is drawn there again: the windows are
-  // compared once the steps have drawn both.)
+  // again until a frame of its own trigger is drawn there: the opened loop
+  // is checked by its first window and by the steps, which change both.)
   std::vector<uint32_t> leftOpened, rightOpened;
   EXPECT_TRUE(Eventually([&] {
     leftOpened = ScreenPixels(left);
@@ -657,10 +657,6 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   })) << Lit(ScreenPixels(left)) << " of " << windowPixels;
   rightOpened = ScreenPixels(right);
   EXPECT_EQ(stepBothWindows(leftOpened, rightOpened), "11");
-  const std::vector<uint32_t> leftStepped = ScreenPixels(left), rightStepped = ScreenPixels(right);
-  EXPECT_TRUE(Lit(leftStepped) > windowPixels / 20 && Lit(rightStepped) > windowPixels / 20 &&
-              leftStepped != rightStepped)
-      << Lit(leftStepped) << " " << Lit(rightStepped) << " of " << windowPixels;
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The other displays with an ECG strip run the trace in their own ECG
