@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <vector>
 
 #include "VolumeFixture.h"
@@ -200,7 +204,11 @@ TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStat
     EXPECT_EQ(out, raw);
     EXPECT_EQ(adapter.GridCopy().voxels, source.GridCopy().voxels);
     // The volume's scale is answered from the engine's thread as it stood
-    // after its last signals: the raw data's voxels.
+    // after its last signals: the raw data's voxels, once that thread has
+    // taken them.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         vr.VoxelSizeMm() <= 0.0F && std::chrono::steady_clock::now() < until;)
+      std::this_thread::yield();
     EXPECT_GT(vr.VoxelSizeMm(), 0.0F);
     EXPECT_FLOAT_EQ(vr.VoxelSizeMm(), source.GridCopy().spacingMm[1]);
     HVolumeRenderGeometry geometry;
