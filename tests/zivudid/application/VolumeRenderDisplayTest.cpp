@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AppFixture.h"
 #include "UsbStick.h"
@@ -430,6 +431,12 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     EXPECT_FLOAT_EQ(told.sweep, static_cast<float>(image->Proxy().GetCapturedSplayAngle()));
     EXPECT_FLOAT_EQ(told.sampleMm, 0.15F);
     EXPECT_FLOAT_EQ(told.lineSpacing, 0.5F);
+    // Its clip: the lines from the first and the samples the probe swept.
+    const uint32_t lines = ProbeRegister(11), samples = ProbeRegister(13);
+    const std::vector<int32_t> swept{0, int32_t((lines >> 16) / 16 - (lines & 0xFFFF) / 16), int32_t(samples & 0xFFFF),
+                                     int32_t(samples >> 16)};
+    EXPECT_GT(swept[1], 0);
+    EXPECT_EQ(std::vector<int32_t>(told.clip, told.clip + 4), swept);
     const HVerticalAxis& axis = *c->Axis()->GetAxis();
     ASSERT_TRUE(axis.IsShownFlag());
     EXPECT_EQ(axis.GetLine(), c->GetX());

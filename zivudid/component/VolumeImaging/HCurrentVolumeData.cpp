@@ -1,5 +1,8 @@
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "zivudid/component/VolumeImaging/HActiveVolume.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 
@@ -30,6 +33,14 @@ void HCurrentVolumeData::ClearFrameStatus() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_description.frameStatus = HVolumeFrameStatus{};
   m_dataChanged = m_frameStatusChanged = m_third = m_fourth = 0;
+}
+
+bool HCurrentVolumeData::SetClip(const int32_t (&clip)[4]) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (std::equal(std::begin(clip), std::end(clip), std::begin(m_description.clip))) return false;
+  std::copy(std::begin(clip), std::end(clip), std::begin(m_description.clip));
+  m_dataChanged = 1;
+  return true;
 }
 
 void HCurrentVolumeData::SendTo(IActiveVolume& volume, HVolumeRenderArguments* arguments) {

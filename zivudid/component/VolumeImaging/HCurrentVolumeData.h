@@ -70,6 +70,10 @@ class HCurrentVolumeData {
     change(m_description);
     m_dataChanged = 1;
   }
+  // Stores the clip rectangle {left, right, top, bottom}; only a different
+  // one marks the data changed (which has the engine gather the volume
+  // again), so a refit with the same clip renders what it holds.
+  bool SetClip(const int32_t (&clip)[4]);
   void Lock() { m_lock.lock(); }
   void Unlock() { m_lock.unlock(); }
   // Posts UpdateVolume with a snapshot when the active volume runs; the

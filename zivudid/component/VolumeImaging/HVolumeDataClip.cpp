@@ -23,10 +23,6 @@ constexpr SwingIds kSwings[3] = {{3485, 24902, 2203, VolumeSwingControls::kType}
                                  {3486, 24903, 2204, VolumeSwingControls::kAngle},
                                  {3487, 24904, 2205, VolumeSwingControls::kRange}};
 
-// Half away from zero for a positive product, toward the lower side for
-// one that is not.
-int32_t RoundScaled(double v) { return static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5); }
-
 }  // namespace
 
 bool HVolumeRoi::operator==(const HVolumeRoi& o) const { return Near(scan, o.scan) && Near(box, o.box); }
@@ -109,7 +105,7 @@ HVolumeRectF HVolumeDataClip::ToNormalisedRect(const HVolumePixelRect& r, const 
 
 HVolumePixelRect HVolumeDataClip::ToPixelRect(const HVolumeRectF& r, const HVolumePixelRect& ref) {
   const int32_t w = ref.right - ref.left, h = ref.bottom - ref.top;
-  return {ref.left + RoundScaled(static_cast<double>(r.left) * w), ref.top + RoundScaled(static_cast<double>(r.top) * h),
-          ref.left + RoundScaled(static_cast<double>(r.right) * w),
-          ref.top + RoundScaled(static_cast<double>(r.bottom) * h)};
+  return {ref.left + RoundVolumeShare(static_cast<double>(r.left) * w), ref.top + RoundVolumeShare(static_cast<double>(r.top) * h),
+          ref.left + RoundVolumeShare(static_cast<double>(r.right) * w),
+          ref.top + RoundVolumeShare(static_cast<double>(r.bottom) * h)};
 }

@@ -63,6 +63,12 @@ struct HVolumeScanGeometry {
   bool operator==(const HVolumeScanGeometry&) const = default;
 };
 
+// The part of the scan a capture takes: its lines (first, last) and the
+// samples along each line (first, last).
+struct HVolumeScanRanges {
+  int32_t firstLine = 0, lastLine = 0, firstSample = 0, lastSample = 0;
+};
+
 // The imaging core, as the program installs it in the volume facade.
 class IVolumeImagingCore {
  public:
@@ -71,4 +77,9 @@ class IVolumeImagingCore {
   virtual void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) = 0;
   // The scan of the current probe's sweep; false when it has none.
   virtual bool GetScanGeometry(HVolumeScanGeometry& out) = 0;
+  // The ranges the scan is set to; false when the core sets none.
+  virtual bool GetScanRanges(HVolumeScanRanges& out) {
+    (void)out;
+    return false;
+  }
 };

@@ -13,6 +13,10 @@ struct HVolumePixelRect {
   bool operator==(const HVolumePixelRect&) const = default;
 };
 
+// A scaled share as a whole count: half away from zero when positive, down
+// by a half otherwise, then cut toward zero.
+inline int32_t RoundVolumeShare(double v) { return static_cast<int32_t>(v > 0.0 ? v + 0.5 : v - 0.5); }
+
 // The scan area in the image's physical units, and the ROI box as
 // fractions of the scan bounds (0 at the first line or sample, 1 at the
 // end).

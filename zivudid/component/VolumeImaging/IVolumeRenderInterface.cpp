@@ -331,6 +331,33 @@ void IVolumeRenderInterface::SetRoi(const HVolumeRoi& roi) {
   const HVolumeRectF& b = roi.box;
   const float w = s.right - s.left, h = s.bottom - s.top;
   m_clip = {s.left + b.left * w, s.top + b.top * h, s.left + b.right * w, s.top + b.bottom * h};
+  HVolumeScanRanges ranges;
+  IVolumeImagingCore* core = m_core.load();
+  const bool known = core && core->GetScanRanges(ranges);
+  int32_t clip[4];
+  ComposeClip(m_data.CopyData().captureMode, b, known ? &ranges : nullptr, clip);
+  m_data.SetClip(clip);
+}
+
+void IVolumeRenderInterface::ComposeClip(int32_t mode, const HVolumeRectF& box, const HVolumeScanRanges* ranges,
+                                         int32_t (&out)[4]) {
+  std::fill(std::begin(out), std::end(out), 0);
+  if (!ranges) return;
+  const HVolumeScanRanges& r = *ranges;
+  if (mode == 0 || mode == 1) {
+    out[0] = 0;
+    out[1] = r.lastLine - r.firstLine;
+    out[2] = r.firstSample;
+    out[3] = r.lastSample;
+  } else if (mode == 2) {
+    const int32_t w = r.lastLine - r.firstLine + 1, h = r.lastSample - r.firstSample + 1;
+    // Each share of the scan is taken in single precision.
+    const auto scaled = [](float share, int32_t size) { return RoundVolumeShare(share * static_cast<float>(size)); };
+    out[0] = scaled(box.left, w);
+    out[1] = scaled(box.right, w) - 1;
+    out[2] = scaled(box.top, h);
+    out[3] = scaled(box.bottom, h) - 1;
+  }
 }
 
 HVolumeRoi IVolumeRenderInterface::Roi() {

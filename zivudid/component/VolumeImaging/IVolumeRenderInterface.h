@@ -98,8 +98,16 @@ class IVolumeRenderInterface {
   // and contrast b, with the colour-map parameters of the capture mode.
   void BuildPseudoColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source, float a, float b);
 
-  // The ROI; the clip rectangle is its box over the scan area.
+  // The ROI: kept, with its box over the scan area (ClipRect); the current
+  // volume data takes the clip rectangle of the capture mode it holds
+  // (ComposeClip), from the ranges the imaging core set the scan to.
   void SetRoi(const HVolumeRoi& roi);
+  // The clip rectangle {left, right, top, bottom} in scan samples: a
+  // mechanical sweep (modes 0, 1) the lines from the first (0 to the count
+  // less one) and the samples as set; a hand's sweep (mode 2) the box's
+  // share of the scan's lines and samples. No ranges, or another mode: zero.
+  static void ComposeClip(int32_t mode, const HVolumeRectF& box, const HVolumeScanRanges* ranges,
+                          int32_t (&out)[4]);
   HVolumeRoi Roi();
   HVolumeRectF ClipRect();
   HVolumeEngineBlock& EngineBlock() { return m_engineBlock; }

@@ -167,6 +167,74 @@ TEST_F(Facade, TheRenderGeometryFollowsTheCaptureModeAndReachesTheImagingCore) {
   vr.SetImagingCore(nullptr);
 }
 
+// The ROI gives the volume data its clip rectangle by the capture mode,
+// from the ranges the imaging core set the scan to; the render geometry
+// carries it. A clip that stays as it was does not have the engine gather
+// the volume again.
+TEST_F(Facade, TheRoiClipsTheScanByTheCaptureModeAndOnlyANewClipMarksTheData) {
+  struct Core : IVolumeImagingCore {
+    bool known = true;
+    HVolumeScanRanges ranges;
+    void SendRenderGeometryCommand(const HVolumeRenderGeometry&) override {}
+    bool GetScanGeometry(HVolumeScanGeometry&) override { return false; }
+    bool GetScanRanges(HVolumeScanRanges& out) override {
+      out = ranges;
+      return known;
+    }
+  } core;
+  struct Case {
+    int32_t mode;
+    bool known;
+    HVolumeScanRanges ranges;
+    HVolumeRectF box;
+    std::vector<int32_t> clip;
+  } cases[] = {
+      // A mechanical sweep: its lines from the first, its samples as set.
+      {0, true, {38, 88, 12, 300}, {0.25F, 0.5F, 0.75F, 1.0F}, {0, 50, 12, 300}},
+      {1, true, {0, 127, 40, 511}, {0.1F, 0.1F, 0.2F, 0.2F}, {0, 127, 40, 511}},
+      // A hand's sweep: the box's share of 200 lines and 100 samples.
+      {2, true, {0, 199, 0, 99}, {0.25F, 0.5F, 0.75F, 1.0F}, {50, 149, 50, 99}},
+      {2, true, {10, 209, 5, 104}, {-0.01F, 0.0F, 0.333F, 0.004F}, {-2, 66, 0, -1}},
+      {2, false, {0, 199, 0, 99}, {0.25F, 0.5F, 0.75F, 1.0F}, {0, 0, 0, 0}},
+      {3, true, {38, 88, 12, 300}, {0.25F, 0.5F, 0.75F, 1.0F}, {0, 0, 0, 0}},
+      {-1, true, {38, 88, 12, 300}, {0.25F, 0.5F, 0.75F, 1.0F}, {0, 0, 0, 0}},
+  };
+  vr.SetImagingCore(&core);
+  vr.StartVolume();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", clip " << c.clip[1]);
+    Renderable(c.mode);
+    core.known = c.known;
+    core.ranges = c.ranges;
+    HVolumeRoi roi;
+    roi.box = c.box;
+    vr.SetRoi(roi);
+    const HVolumeDescription d = vr.CurrentData().CopyData();
+    EXPECT_EQ(std::vector<int32_t>(d.clip, d.clip + 4), c.clip);
+    HVolumeRenderGeometry g;
+    vr.GetRenderGeometry(g);
+    EXPECT_EQ(std::vector<int32_t>(g.clip, g.clip + 4), c.clip);
+  }
+  // The same clip again (another box over the same sweep) renders what the
+  // engine holds; a new one has it gather the volume.
+  Renderable(0);
+  core.known = true;
+  core.ranges = {38, 88, 12, 300};
+  HVolumeRoi roi;
+  vr.SetRoi(roi);
+  vr.RequestRender();
+  roi.box = {0.1F, 0.1F, 0.9F, 0.9F};
+  vr.SetRoi(roi);
+  vr.RequestRender();
+  EXPECT_EQ(volume->last.dataChanged, 0);
+  core.ranges.lastSample = 280;
+  vr.SetRoi(roi);
+  vr.RequestRender();
+  EXPECT_EQ(volume->last.dataChanged, 1);
+  EXPECT_EQ(volume->last.description.clip[3], 280);
+  vr.SetImagingCore(nullptr);
+}
+
 TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStatus) {
   RecordingSurface surface;
   IVolumeSurface* previous = InstallVolumeSurface(&surface);

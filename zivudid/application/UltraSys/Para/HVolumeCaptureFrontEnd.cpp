@@ -27,6 +27,12 @@ bool IsVolumeScanMode(int32_t mode) { return mode == 14 || mode == 15; }
 // count 0x2000 of 0.01 degrees.
 constexpr HVolumeScanGeometry kVolumeProbeGeometry{1, 0.5F, 0.15F, 40.0F, 0x2000, 25.0F};
 
+// The line range counts sixteenths of a line.
+HVolumeLineWindow WindowOf(uint32_t lineRange, uint32_t pointRange) {
+  return {static_cast<int32_t>((lineRange & 0xFFFF) / 16), static_cast<int32_t>((lineRange >> 16) / 16),
+          static_cast<int32_t>(pointRange & 0xFFFF), static_cast<int32_t>(pointRange >> 16)};
+}
+
 void LogClosed(const HImgDef::VolumeInfo& v) {
   char line[96];
   std::snprintf(line, sizeof line, "Volume closed: %d slices from %d\n", v.frameCount, v.firstFrame);
@@ -51,6 +57,13 @@ void HVolumeCaptureFrontEnd::SendRenderGeometryCommand(const HVolumeRenderGeomet
 bool HVolumeCaptureFrontEnd::GetScanGeometry(HVolumeScanGeometry& out) {
   if (!IsVolumeScanMode(m_scanMode)) return false;
   out = kVolumeProbeGeometry;
+  return true;
+}
+
+bool HVolumeCaptureFrontEnd::GetScanRanges(HVolumeScanRanges& out) {
+  if (!IsVolumeScanMode(m_scanMode) || (m_lineRange == 0 && m_pointRange == 0)) return false;
+  const HVolumeLineWindow w = WindowOf(m_lineRange, m_pointRange);
+  out = {w.firstLine, w.lastLine, w.firstSample, w.lastSample};
   return true;
 }
 
@@ -109,9 +122,7 @@ void HVolumeCaptureFrontEnd::PlanSweep() {
   const auto splay = static_cast<uint32_t>(std::clamp(m_state.splayDeg, 0, 255));
   WriteProbeRegister(kMotorRegister, splay | static_cast<uint32_t>(m_state.quality) << 8);
   // The slices already stored belong to the sweep before.
-  const HVolumeLineWindow window{static_cast<int32_t>((m_lineRange & 0xFFFF) / 16),
-                                 static_cast<int32_t>((m_lineRange >> 16) / 16),
-                                 static_cast<int32_t>(m_pointRange & 0xFFFF), static_cast<int32_t>(m_pointRange >> 16)};
+  const HVolumeLineWindow window = WindowOf(m_lineRange, m_pointRange);
   const bool ready = ProgramVolumeCollector().Reset(window, m_scanMode == 15);
   DescribeVolume();
   char line[160];

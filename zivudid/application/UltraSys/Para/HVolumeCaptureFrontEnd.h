@@ -72,6 +72,8 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd, public IVolumeImag
   void SendRenderGeometryCommand(const HVolumeRenderGeometry& geometry) override;
   // The mechanical volume probe's sweep while a volume scan mode is set.
   bool GetScanGeometry(HVolumeScanGeometry& out) override;
+  // The line and point ranges the capture set while a volume scan mode is.
+  bool GetScanRanges(HVolumeScanRanges& out) override;
 
   const HVolumeAcquisitionState& State() const { return m_state; }
   // The sweep period of a quality, in microseconds.

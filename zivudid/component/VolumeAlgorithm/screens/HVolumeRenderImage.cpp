@@ -498,6 +498,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   });
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
+  m_roi = new HRoi(this, facade);
   m_adjustingVoi = new HVolumeRenderAdjutingVoi(this);
   m_showSliceMark = new HVolumeRenderShowSliceMark(this);
   m_sliceMarkStyle = new HVolumeRenderSliceMarkStyle(this);
@@ -824,7 +825,7 @@ void HVolumeRenderImage::ApplySnapshot(const HSceneSnapshot& s) {
 
 void HVolumeRenderImage::RefitView() {
   m_facade.BeginUpdate();
-  SendRenderGeometry();
+  FitGeometry();
   m_zoom->Set(100);
   // A direction applied again is a fresh look from there: no turn on top.
   SetViewDirection(m_direction->Value(), m_direction->Rotation().Value());
@@ -898,7 +899,7 @@ void HVolumeRenderImage::StartRendering() {
   m_facade.BeginUpdate();
   // The scene is fitted to the volume as the imaging core is told it was
   // captured.
-  SendRenderGeometry();
+  FitGeometry();
   ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
@@ -956,8 +957,8 @@ HVolumeVoi HVolumeRenderImage::RefitVoi(const HVolumeVoi& voi, const HVolumeRect
 
 void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
   m_facade.BeginUpdate();
-  // The sweep and its region have no owner here: the record keeps them.
-  m_rec.roi = record.roi;
+  m_roi->SetValue(record.roi);
+  // The sweep has no owner here: the record keeps it.
   m_rec.sweepType = record.sweepType;
   m_rec.sweepAngle = record.sweepAngle;
   m_rec.sweepRange = record.sweepRange;
@@ -1007,6 +1008,11 @@ void HVolumeRenderImage::PushImageGeometry() {
     d.setting7 = r.frontEndVolume;
     d.factor3 = 1.0F;
   });
+}
+
+HVolumeRenderGeometry HVolumeRenderImage::FitGeometry() {
+  m_facade.SetRoi(m_roi->Value());
+  return SendRenderGeometry();
 }
 
 HVolumeRenderGeometry HVolumeRenderImage::SendRenderGeometry() {
@@ -1108,6 +1114,7 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
       }
       break;
     case 2166: m_rec.showSliceMark = n.value != 0; break;
+    case 2189: m_rec.roi = *reinterpret_cast<const HVolumeRoi*>(n.value); break;
     case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
     case VolumeGeometryMail::kVoiChanged:
       std::memcpy(m_rec.voi, reinterpret_cast<const void*>(n.value), sizeof m_rec.voi);

@@ -20,6 +20,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
@@ -589,6 +590,11 @@ class HVolumeRenderImage : public HImg {
   void ApplyImagePara(int32_t id);
   // The render geometry read and handed to the imaging core.
   HVolumeRenderGeometry SendRenderGeometry();
+  // Before a fit: the ROI to the facade (the volume data takes its clip
+  // rectangle), then the render geometry to the imaging core.
+  HVolumeRenderGeometry FitGeometry();
+  // The ROI the volume was captured with (object 3477).
+  HRoi& DataRoi() { return *m_roi; }
   const HVolumeImgParaRec& ImageRecord() const { return m_image; }
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
@@ -721,6 +727,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  HRoi* m_roi;
   std::array<H3DCoordinatesSystem*, 3> m_coords{};
   HVoi* m_voi;
   HVoiCamber* m_camber;

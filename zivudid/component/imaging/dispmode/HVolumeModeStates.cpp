@@ -2,6 +2,7 @@
 
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
@@ -485,6 +486,7 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
         c.SendMail(v.object, v.mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, v.preview, kQueryRoiOp, 0));
   }
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  SendRoiToRender(c);
   // Freehand: the hand sweeps over the live B scan; the volume is made once
   // the sweep is frozen.
   if (c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture) {
@@ -495,6 +497,13 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
     return;
   }
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
+}
+
+void HVolumePreviewMode::SendRoiToRender(HDispModeContext& c) {
+  // The rendered volume keeps the box it was captured in: its clip follows.
+  if (!FindObjectById(kCaptureBoxId) || !FindObjectById(HRoi::kObjectId)) return;
+  if (const intptr_t roi = c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
+    c.SendMail(HRoi::kObjectId, kCaptureBoxRoiMail, kPreviewSetOp, roi);
 }
 
 void HVolumePreviewMode::CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]) {
@@ -591,6 +600,7 @@ void HVolumeResetROIMode::ApplyRoiAndRender() {
     const HVolumeBoxSetAgain boxes{*m_capturedBox, roi->box};
     c.SendMail(kRenderTransmitterId, kCaptureBoxRoiMail, kPreviewSetOp, reinterpret_cast<intptr_t>(&boxes));
   }
+  HVolumePreviewMode::SendRoiToRender(c);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }

@@ -116,6 +116,9 @@ class HVolumePreviewMode : public HSingleBState {
   // measure from the box (fractions of the scan rectangle), the lateral
   // origin moved to the middle of the lines (count and spacing).
   static void CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]);
+  // The capture box's ROI to the rendered volume's (3477), as a capture or
+  // a box set again starts the render.
+  static void SendRoiToRender(HDispModeContext& c);
   // The preview's panel (the box's view find), while the preview lasts.
   HVolumePreviewAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
 

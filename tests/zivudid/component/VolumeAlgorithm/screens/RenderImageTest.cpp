@@ -996,6 +996,11 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
       out = scan;
       return true;
     }
+    HVolumeScanRanges ranges{20, 70, 8, 400};
+    bool GetScanRanges(HVolumeScanRanges& out) override {
+      out = ranges;
+      return true;
+    }
   } core;
   vr.SetImagingCore(&core);
   CaptureValue mode(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 0);
@@ -1041,8 +1046,20 @@ TEST_F(RenderImage, TheCapturedSetDescribesTheVolumeAndTheFitsTellTheImagingCore
   HVolumeRenderGeometry now;
   EXPECT_EQ(core.commands.back(), vr.GetRenderGeometry(now));
   EXPECT_EQ(core.commands.back().kind, 1);
+  const auto clipOf = [](const HVolumeRenderGeometry& g) { return std::vector<int32_t>(g.clip, g.clip + 4); };
+  EXPECT_EQ(clipOf(core.commands.back()), (std::vector<int32_t>{0, 50, 8, 400})) << "the swept lines and samples";
+  // The ROI the volume was captured with is kept in its record; a refit
+  // takes the scan's ranges as they are then.
+  HVolumeRoi roi;
+  roi.scan = {-20.0F, 0.0F, 20.0F, 60.0F};
+  roi.box = {0.1F, 0.2F, 0.6F, 0.9F};
+  sender.SendMail(HRoi::kObjectId, VolumeRenderMail::kCaptureBoxRoiMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&roi));
+  EXPECT_TRUE(image.Record().roi == roi);
+  EXPECT_TRUE(vr.Roi() == roi);
+  core.ranges = {30, 90, 10, 380};
   Mail(VolumeRenderMail::kCoordinateReset, VolumeParaOp::kSet, -1);
   EXPECT_EQ(core.commands.size(), 2u) << "the refit";
+  EXPECT_EQ(clipOf(core.commands.back()), (std::vector<int32_t>{0, 60, 10, 380}));
   engine->voxelMm = 0.4F;
   EXPECT_FLOAT_EQ(image.Proxy().GetViewScale(0), 0.4F);
   ASSERT_EQ(core.commands.size(), 3u) << "the scale";
