@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
   if (!loadRaw.empty()) vr.SetVolumeRawData(raw);
   vr.StartVolume();
   vr.BeginUpdate();
-  vr.SetMainPort(0, 0, kW, kH);
+  vr.SetMainPort(0, 0, kW, kH, {0, 0, 0, 0});
   const HVolumeRect ports[4] = {{0, 0, kW / 2, kH / 2}, {kW / 2, 0, kW, kH / 2}, {0, kH / 2, kW / 2, kH},
                                 {kW / 2, kH / 2, kW, kH}};
   for (int32_t i = 0; i < 4; ++i) {

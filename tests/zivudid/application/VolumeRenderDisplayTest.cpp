@@ -1043,6 +1043,18 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     }, 30)) << "texture mode " << t.mode << " set " << t.set << ": threshold key " << KeyPlace(kThreshold).first
             << ", transparency key " << KeyPlace(kTransparency).first;
   }
+  // With the second set, turning level A renders quick pictures until it
+  // rests, then the full one.
+  const auto* shown = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(shown, nullptr);
+  renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelA, 4, 40);
+  renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kLevelA, 4, 45);
+  EXPECT_TRUE(shown->IsQuickRendering());
+  EXPECT_TRUE(shown->Scene().quick) << "the engine renders quick pictures";
+  EXPECT_TRUE(Eventually([&] {
+    Pump();
+    return !shown->IsQuickRendering() && !shown->Scene().quick;
+  }, 30)) << "the full picture after level A rests";
   // A still volume, unfrozen, is framed again on the preview.
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));

@@ -54,6 +54,9 @@ struct HVolumeRenderPort {
 struct HVolumeRenderPortLayout {
   HVolumeRenderPort Ports[4];
   int32_t AreaLeft = 0, AreaTop = 0, AreaRight = 0, AreaBottom = 0;
+  // The wire cage's place on screen, and whether the main port was given.
+  int32_t CageLeft = 0, CageTop = 0, CageRight = 0, CageBottom = 0;
+  uint8_t AreaEnabled = 0, AreaShowImage = 0;
   int32_t ViewLeft = 0, ViewTop = 0, ViewRight = 0, ViewBottom = 0;
   uint8_t ViewEnabled = 0, ViewShowImage = 0;
   bool operator==(const HVolumeRenderPortLayout&) const = default;

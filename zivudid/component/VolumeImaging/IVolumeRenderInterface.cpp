@@ -214,11 +214,17 @@ void IVolumeRenderInterface::SetViewRect(int32_t view, int32_t left, int32_t top
   StoreLayout();
 }
 
-void IVolumeRenderInterface::SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height) {
+void IVolumeRenderInterface::SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height,
+                                         const int32_t (&cage)[4]) {
   m_layout.AreaLeft = left;
   m_layout.AreaTop = top;
   m_layout.AreaRight = left + width;
   m_layout.AreaBottom = top + height;
+  m_layout.CageLeft = cage[0];
+  m_layout.CageTop = cage[1];
+  m_layout.CageRight = cage[2];
+  m_layout.CageBottom = cage[3];
+  m_layout.AreaEnabled = m_layout.AreaShowImage = 1;
   StoreLayout();
 }
 

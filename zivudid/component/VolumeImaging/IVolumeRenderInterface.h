@@ -73,8 +73,9 @@ class IVolumeRenderInterface {
   void SetRayCastWay3(int32_t renderType, int32_t texture, float level1);
   void SetViewValid(int32_t view, bool shown);
   void SetViewRect(int32_t view, int32_t left, int32_t top, int32_t width, int32_t height);
-  // The whole volume area on screen; port rectangles are relative to it.
-  void SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height);
+  // The whole volume area on screen (port rectangles are relative to it)
+  // and the wire cage's rectangle {left, top, right, bottom}.
+  void SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height, const int32_t (&cage)[4]);
   // The colour view, in screen coordinates (not within the main port).
   void SetColourView(int32_t left, int32_t top, int32_t width, int32_t height, bool shown);
   void SetScene(const HVolumeScene& scene);

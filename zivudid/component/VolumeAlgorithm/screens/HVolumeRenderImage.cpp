@@ -481,7 +481,7 @@ bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, con
 HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade,
                                        HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette,
                                        HSectionPalette& texturePalette)
-    : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs) {
+    : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs), m_quickRender(clock, kQuickRenderMs) {
   m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
@@ -515,12 +515,14 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_proxy.SetSceneAlgorithm(&m_sceneAlgm);
   m_proxy.SetVolumeFacade(&m_facade);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
+  m_quickRender.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnQuickRenderStopped);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
 
 HVolumeRenderImage::~HVolumeRenderImage() {
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   m_settle.StoppedEvent().Unsubscribe(this, &HVolumeRenderImage::OnSceneSettled);
+  m_quickRender.StoppedEvent().Unsubscribe(this, &HVolumeRenderImage::OnQuickRenderStopped);
   StopRendering();
   DropSectionAreas();
   DeleteChildren();
@@ -607,7 +609,8 @@ void HVolumeRenderImage::UpdateRenderAreas() {
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   m_facade.BeginUpdate();
-  m_facade.SetMainPort(x, y, width, height);
+  const HRect cage = GetVolumeWireCageRect();
+  m_facade.SetMainPort(x, y, width, height, {cage.left, cage.top, cage.right, cage.bottom});
   m_layoutting->SetAreaSize(width, height);
   m_facade.EndUpdate();
 }
@@ -694,7 +697,7 @@ void HVolumeRenderImage::SetSceneSize(int32_t width, int32_t height) {
 void HVolumeRenderImage::PushScene(bool quick) {
   HVolumeScene s = m_model.Scene();
   for (int i = 0; i < 3; ++i) s.rotationDeg[i] = m_base[i] + m_turn[i];
-  s.quick = quick;
+  s.quick = quick || m_quickTexture;
   m_model.SetScene(s);
   m_facade.SetScene(s);
   // The 3D view's VOI marks turn with the volume.
@@ -862,6 +865,24 @@ void HVolumeRenderImage::OnSceneSettled() {
   if (m_rendering) PushScene(false);
 }
 
+void HVolumeRenderImage::BeginQuickRender() {
+  if (!m_facade.IsVolumeActive()) return;
+  if (m_quickRender.IsRunning()) {
+    m_quickRender.Touch();
+    return;
+  }
+  const HVolumeTextureRecord& t = m_texture->Record();
+  m_quickTexture = t.mode == 0 || t.set == 1;
+  PushScene(false);
+  m_quickRender.Start();
+}
+
+void HVolumeRenderImage::OnQuickRenderStopped() {
+  const bool was = m_quickTexture;
+  m_quickTexture = false;
+  if (was && m_rendering) PushScene(false);
+}
+
 void HVolumeRenderImage::TellColoursChanged() {
   if (!IsShown()) return;
   HImgParaValue change{VolumeRenderMail::kPseudoColourChanged, 0, 0};
@@ -870,6 +891,7 @@ void HVolumeRenderImage::TellColoursChanged() {
 
 void HVolumeRenderImage::OnIdle() {
   m_settle.OnIdle();
+  m_quickRender.OnIdle();
   // The render view is made with the display's format, after the rendering
   // has started: its areas come once it is there.
   if (m_rendering && !AreasPlaced()) UpdateRenderAreas();
@@ -912,6 +934,8 @@ void HVolumeRenderImage::StopRendering() {
   DropSectionAreas();
   m_savedScene.reset();
   m_settle.Stop();
+  m_quickRender.Stop();
+  m_quickTexture = false;
   m_facade.StopVolume();
 }
 
@@ -1211,7 +1235,9 @@ bool HVolumeRenderImage::Route(HMessage& record) {
   }
   if (!to) return false;
   m_facade.BeginUpdate();
+  const int32_t levelA = m_texture->Record().Group()[6];
   to->OnMail(record);
+  if (record.mailId == VolumeRenderMail::kLevelA && m_texture->Record().Group()[6] != levelA) BeginQuickRender();
   m_facade.EndUpdate();
   return true;
 }

@@ -534,6 +534,8 @@ class HVolumeRenderImage : public HImg {
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
   static constexpr int32_t kZoomId = 3531, kViewDirectionId = 3542, kSceneSizeId = 3550;
   static constexpr int32_t kSettleMs = 500;
+  // While level A turns, quick renders until it rests this long.
+  static constexpr int32_t kQuickRenderMs = 1000;
   // facade and clock: the process-wide ones unless a test gives its own.
   HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade, HOperationSystem::HMonotonicClock& clock,
                      int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette(),
@@ -626,6 +628,7 @@ class HVolumeRenderImage : public HImg {
   const HVolumeRenderImgQueryProxy& Proxy() const { return m_proxy; }
   const HVolumeScene& Scene() const { return m_model.Scene(); }
   bool IsSettling() const { return m_settle.IsRunning(); }
+  bool IsQuickRendering() const { return m_quickRender.IsRunning(); }
   IVolumeRenderInterface& Facade() { return m_facade; }
   H3DZoomScaling& Zoom() { return *m_zoom; }
   HVolumeRenderViewDirection& ViewDirection() { return *m_direction; }
@@ -699,6 +702,11 @@ class HVolumeRenderImage : public HImg {
   void RouteVoiSection(HMessage& record);
   void PushScene(bool quick);
   void OnSceneSettled();
+  // Level A changed with a volume shown: the engine renders quick pictures
+  // (surface texture, or the second set) until level A rests, then the full
+  // one.
+  void BeginQuickRender();
+  void OnQuickRenderStopped();
   bool Route(HMessage& record);
   bool Handle(HMessage& record);
   void Store(const HVolumeParaNotice& notice);
@@ -742,6 +750,8 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderShowSliceMark* m_showSliceMark;
   HVolumeRenderSliceMarkStyle* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
+  HOperationStopMonitor m_quickRender;
+  bool m_quickTexture = false;
   // The base turn of the view direction and rotation, and the user's turn on
   // top of it (degrees about x, y, z).
   float m_base[3] = {0.0F, 0.0F, 0.0F};

@@ -1,10 +1,19 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
 bool HArrange::operator==(const HArrange& o) const {
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].shown != o.entries[i].shown || !HVolumeSameValue<HRect>::Same(entries[i].rect, o.entries[i].rect))
       return false;
   return cellWidth == o.cellWidth && cellHeight == o.cellHeight && kind == o.kind;
+}
+
+HRect GetVolumeWireCageRect() {
+  const int32_t x = Layout("VOLUME_WIRE_CAGE_X"), y = Layout("VOLUME_WIRE_CAGE_Y");
+  const int32_t w = Layout("VOLUME_WIRE_CAGE_WIDTH"), h = Layout("VOLUME_WIRE_CAGE_HEIGTH");
+  if (w <= 0 || h <= 0) return HRect(1056, 539, 1270, 700);
+  return HRect(x, y, x + w, y + h);
 }
 
 HRect GetVolumeSingleRect(int32_t w, int32_t h) { return HRect(0, 0, w, h); }

@@ -32,6 +32,9 @@ struct HArrange {
 HRect GetVolumeSingleRect(int32_t w, int32_t h);
 HRect GetVolumeDualRect(int32_t index, int32_t w, int32_t h);
 HRect GetVolumeQuadRect(int32_t index, int32_t w, int32_t h);
+// The wire cage's rectangle on screen from the layout keys, or its own
+// place at the bottom right when they give no width or height.
+HRect GetVolumeWireCageRect();
 
 class HVolumeRenderLayout {
  public:

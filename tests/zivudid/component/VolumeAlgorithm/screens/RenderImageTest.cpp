@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "support/FakeClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
@@ -327,6 +328,45 @@ TEST_F(RenderImage, TheTextureModeHandsItsWayAndOnlyItsLevels) {
   EXPECT_EQ(image.Texture().Record().mode, 3) << "the mode wraps";
 }
 
+// Turning level A renders quick pictures (the surface texture, or the
+// second texture set) while it turns, each step once, and the full picture
+// once 1000 ms after the last step; a step that leaves level A, or another
+// way of the first set, renders in full.
+TEST_F(RenderImage, LevelARendersQuickWhileItTurnsAndInFull1000MsAfter) {
+  const struct {
+    int32_t mode, set;
+    bool quick;
+  } cases[] = {{0, 0, true}, {1, 0, false}, {3, 0, false}, {1, 1, true}, {0, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", set " << c.set);
+    Mail(VolumeRenderMail::kTextureSet, VolumeParaOp::kSet, c.set);
+    Mail(VolumeRenderMail::kTextureMode, VolumeParaOp::kSet, c.mode);
+    Mail(VolumeRenderMail::kLevelA, VolumeParaOp::kSet, 50);
+    Idle(1001);
+    ASSERT_FALSE(image.IsQuickRendering());
+    ASSERT_FALSE(Last().scene.quick);
+    const size_t before = Renders();
+    for (int32_t step = 1; step <= 3; ++step) {
+      Mail(VolumeRenderMail::kLevelA, VolumeParaOp::kSet, 50 + step * 5);
+      EXPECT_EQ(Renders(), before + static_cast<size_t>(step)) << "one render a step";
+      EXPECT_EQ(Last().scene.quick, c.quick);
+      Idle(600);
+    }
+    EXPECT_TRUE(image.IsQuickRendering());
+    Idle(400);
+    EXPECT_EQ(Renders(), before + 3) << "1000 ms after the last step is not past";
+    Idle(1);
+    EXPECT_FALSE(image.IsQuickRendering());
+    EXPECT_EQ(Renders(), before + (c.quick ? 4u : 3u));
+    EXPECT_FALSE(Last().scene.quick) << "the full picture";
+  }
+  Mail(VolumeRenderMail::kLevelA, VolumeParaOp::kSet, 65);
+  EXPECT_FALSE(image.IsQuickRendering()) << "level A as it was";
+  image.StopRendering();
+  Mail(VolumeRenderMail::kLevelA, VolumeParaOp::kSet, 30);
+  EXPECT_FALSE(image.IsQuickRendering()) << "no volume shown";
+}
+
 TEST_F(RenderImage, TheTextureRecordIs296LittleEndianBytesAndReadsBack) {
   HVolumeTextureRecord r = image.Texture().Record();
   r.mode = 3;
@@ -397,6 +437,35 @@ TEST_F(RenderImage, ViewRectanglesAndValidFlagsReachThePortLayout) {
   const size_t before = Renders();
   Mail(24891, VolumeParaOp::kStepUp);
   EXPECT_EQ(Renders(), before) << "nothing renders once stopped";
+}
+
+// The image area and the wire cage's rectangle reach the engine's main port
+// together; the cage comes from the layout keys, or takes its own place when
+// they give it no width or height.
+TEST_F(RenderImage, TheImageAreaAndTheWireCageReachTheMainPort) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const char* keys[4] = {"VOLUME_WIRE_CAGE_X", "VOLUME_WIRE_CAGE_Y", "VOLUME_WIRE_CAGE_WIDTH", "VOLUME_WIRE_CAGE_HEIGTH"};
+  int32_t kept[4];
+  for (int32_t i = 0; i < 4; ++i) kept[i] = layout.GetValue(keys[i]);
+  const struct {
+    int32_t x, y, w, h;
+    std::array<int32_t, 4> cage;
+  } cases[] = {{20, 480, 160, 120, {20, 480, 180, 600}},
+               {0, 0, 0, 120, {1056, 539, 1270, 700}},
+               {5, 5, 100, -1, {1056, 539, 1270, 700}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.w << ", height " << c.h);
+    const int32_t values[4] = {c.x, c.y, c.w, c.h};
+    for (int32_t i = 0; i < 4; ++i) layout.SetValue(keys[i], values[i]);
+    image.SetImageRect(100, 50, 801, 601);
+    const HVolumeRenderPortLayout& p = vr.PortLayout();
+    EXPECT_EQ((std::array<int32_t, 4>{p.AreaLeft, p.AreaTop, p.AreaRight, p.AreaBottom}),
+              (std::array<int32_t, 4>{100, 50, 901, 651}));
+    EXPECT_EQ((std::array<int32_t, 4>{p.CageLeft, p.CageTop, p.CageRight, p.CageBottom}), c.cage);
+    EXPECT_EQ(p.AreaEnabled, 1);
+    EXPECT_EQ(p.AreaShowImage, 1);
+  }
+  for (int32_t i = 0; i < 4; ++i) layout.SetValue(keys[i], kept[i]);
 }
 
 // The VOI adjustment switch, the slice marks and their style: held, kept
