@@ -1069,6 +1069,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // display shows the splay the probe swept.
   const uint32_t sweptSplay = ProbeRegister(10) & 0xFF;
   EXPECT_EQ(RenderParaLine(4), "A " + std::to_string(sweptSplay) + "\x0c");
+  // The volume of the second sweep, as the render display shows it.
+  ExpectGoldenScreen("volume_render_reacquired.png");
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   // "ReSet ROI": the frozen B picture the volume was taken over, with the
