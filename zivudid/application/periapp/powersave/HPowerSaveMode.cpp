@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 
 namespace {
 
@@ -276,7 +277,9 @@ bool HPowerSaveToolkits::ExitScreenSaver() {
 
 bool HPowerSaveToolkits::SetBrightness() {
   if (!HMultiFunDev::Instance().Open()) return false;
-  return BoardStep(GetBrightnessSetting().RestoreSavedLevel(), "PowerSaveToolkits :SetBrightness Failed");
+  HBrightnessSetting& display = GetBrightnessSetting();
+  const bool level = display.RestoreSavedLevel();
+  return BoardStep(display.ApplyLcdModeFromPreset() && level, "PowerSaveToolkits :SetBrightness Failed");
 }
 
 bool HPowerSaveToolkits::SetPhv() {
@@ -309,10 +312,22 @@ class BoardBrightness : public HBrightnessDriver {
   bool SetDisplayPower(bool on) override { return HMultiFunDev::Instance().WriteReg48(on ? 1 : 0); }
   bool PulseDisplayResetA() override { return HMultiFunDev::Instance().PulseLcdResetA(); }
   bool PulseDisplayResetB() override { return HMultiFunDev::Instance().PulseLcdResetB(); }
+  bool ReadDisplayUpdatePending(uint8_t* value) override {
+    return HMultiFunDev::Instance().ReadReg(MFB_LCD_UPDATE_PENDING, value);
+  }
+  bool SetDisplayUpdating(bool on) override { return HMultiFunDev::Instance().WriteReg(MFB_FLASH_HOST, on ? 1 : 0); }
+  bool ReadDisplayMode(uint8_t* mode) override { return HMultiFunDev::Instance().ReadReg(MFB_LCD_MODE, mode); }
+  bool WriteDisplayMode(uint8_t mode) override { return HMultiFunDev::Instance().WriteReg(MFB_LCD_MODE, mode); }
 };
+
+int32_t PresetLcdMode() {
+  HObject asker;
+  return AskPeriPresetWord(&asker, PERI_COLOR_TEMPERATURE);
+}
 }  // namespace
 
 void InstallBoardBrightness() {
   static BoardBrightness driver;
   GetBrightnessSetting().SetDriver(&driver);
+  GetBrightnessSetting().SetPresetLcdModeSource(&PresetLcdMode);
 }
