@@ -23,6 +23,7 @@
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/application/periapp/driver/HVideoPrintApp.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -89,9 +90,16 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   HObject presets;
   presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
   ClearPowerTrace();
-  // The display's mode it wakes with comes from the presets.
+  // The display's mode it wakes with comes from the presets, and the video
+  // output (a board that has its registers) is programmed again from the
+  // stored video output mode: the values it holds now are not the stored.
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
   StoreColourTemperature(1);
-  HMultiFunDev::Instance().SimulatedBoard().SetRegister(MFB_LCD_MODE, 0);
+  board.SetRegister(MFB_LCD_MODE, 0);
+  constexpr uint32_t kRevision = 2, kOutputSize = 88, kOutputStandard = 90;
+  board.SetRegister(kRevision, 48);
+  board.SetRegister(kOutputSize, 0xEE);
+  board.SetRegister(kOutputStandard, 0xEE);
   Idle(15 * 60000 - 1000);
   EXPECT_EQ(State(), PSC_IDLE);
   Idle(2000);
@@ -103,7 +111,14 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   // An input ends it (the simulated panel's own key report does so at once).
   ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE; }, 5));
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
-  EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(MFB_LCD_MODE), 1) << "the display's mode is not back";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the display's mode is not back";
+  int32_t stored = -1;
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&stored));
+  const HVideoOutputMode output = VideoOutputModeOf(stored);
+  EXPECT_EQ(board.Register(kOutputSize), output.sizeCode) << "the video output was not programmed again";
+  EXPECT_EQ(board.Register(kOutputStandard), output.ntsc ? 1 : 0);
+  board.SetRegister(kRevision, 0);
   StoreColourTemperature(0);
   // Awake, the keys do what they do.
   ToggleFreeze();

@@ -14,6 +14,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ const Actions kModes[] = {
        t.ExitScreenSaver();
        t.LeaveBoardPowerSave();
        t.SetBrightness();
+       t.RefreshVideoPrint();
      }},
     {"Standby", [](HPowerSaveToolkits& t) { t.SetPhv(); },
      [](HPowerSaveToolkits& t) {
@@ -280,6 +282,14 @@ bool HPowerSaveToolkits::SetBrightness() {
   HBrightnessSetting& display = GetBrightnessSetting();
   const bool level = display.RestoreSavedLevel();
   return BoardStep(display.ApplyLcdModeFromPreset() && level, "PowerSaveToolkits :SetBrightness Failed");
+}
+
+bool HPowerSaveToolkits::RefreshVideoPrint() {
+  HObject asker;
+  int32_t mode = 0;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&mode));
+  asker.SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_MODE, 0, mode);
+  return true;
 }
 
 bool HPowerSaveToolkits::SetPhv() {
