@@ -94,6 +94,7 @@
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/component/patient/HDBHostImp.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -642,6 +643,7 @@ void HZivudidPeripheral::InitUltrasound() {
   InstallDicomCineReplay();
   InstallSendToClipWriter();
   InstallBoardBrightness();
+  InstallLcdFirmwareService();
   HKT30MonitorCtr::Instance();
   m_batteries = new HBatMonitor(this);
   m_board = new HKT30Monitor(this);
@@ -659,9 +661,14 @@ void HZivudidPeripheral::InitUltrasound() {
 }
 
 void HZivudidPeripheral::Start() {
+  // A firmware update the display's board holds goes in first; its result
+  // is told once the start is done.
+  GetBrightnessSetting().UpdateLcdFirmwareIfPending();
   // The level saved last time; -1 means none was saved.
   int32_t level = -1;
   if (GetBrightnessSetting().LoadLevel(level) && level != -1) GetBrightnessSetting().SetLevel(level);
+  // The colour temperature the peripheral presets keep.
+  GetBrightnessSetting().ApplyLcdModeFromPreset();
   SendMail(PANEL_OBJECT_ID, PANEL_MAIL_STARTED, 0, 0);
 }
 

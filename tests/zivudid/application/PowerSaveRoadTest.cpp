@@ -1,8 +1,9 @@
 // Power saving in the running program on the test's clock: the preset idle
 // time brings up the screen saver, and the first key of the PC keyboard
 // wakes the screen without doing what it otherwise does; the next one does.
-// The display brightness the user set survives a restart, and the panel's
-// display keys pulse the display and show its level.
+// The display brightness the user set survives a restart, a pending update
+// of the display's firmware runs at start and is told after it, and the
+// panel's display keys pulse the display and show its level.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -21,8 +22,13 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/application/periapp/driver/HVideoPrintApp.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -57,6 +63,15 @@ class PowerSaveRoad : public AppFixture {
   }
 };
 
+// The display's colour temperature as the peripheral presets keep it.
+void StoreColourTemperature(int32_t value) {
+  std::vector<uint8_t> record(kPeriPresetSize);
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  PutLE32(record.data() + PERI_COLOR_TEMPERATURE, static_cast<uint32_t>(value));
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
+}
+
 bool Traced(const char* line) {
   const std::vector<std::string> lines = PowerTraceLines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -75,6 +90,16 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   HObject presets;
   presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
   ClearPowerTrace();
+  // The display's mode it wakes with comes from the presets, and the video
+  // output (a board that has its registers) is programmed again from the
+  // stored video output mode: the values it holds now are not the stored.
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  StoreColourTemperature(1);
+  board.SetRegister(MFB_LCD_MODE, 0);
+  constexpr uint32_t kRevision = 2, kOutputSize = 88, kOutputStandard = 90;
+  board.SetRegister(kRevision, 48);
+  board.SetRegister(kOutputSize, 0xEE);
+  board.SetRegister(kOutputStandard, 0xEE);
   Idle(15 * 60000 - 1000);
   EXPECT_EQ(State(), PSC_IDLE);
   Idle(2000);
@@ -86,6 +111,15 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   // An input ends it (the simulated panel's own key report does so at once).
   ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE; }, 5));
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the display's mode is not back";
+  int32_t stored = -1;
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&stored));
+  const HVideoOutputMode output = VideoOutputModeOf(stored);
+  EXPECT_EQ(board.Register(kOutputSize), output.sizeCode) << "the video output was not programmed again";
+  EXPECT_EQ(board.Register(kOutputStandard), output.ntsc ? 1 : 0);
+  board.SetRegister(kRevision, 0);
+  StoreColourTemperature(0);
   // Awake, the keys do what they do.
   ToggleFreeze();
   EXPECT_FALSE(Frozen());
@@ -108,10 +142,33 @@ TEST_F(BrightnessRoad, TheLevelSetLastComesBackAfterARestart) {
   EXPECT_TRUE(GetBrightnessSetting().SetLevel(12));
   EXPECT_FALSE(GetBrightnessSetting().SetLevel(21)) << "the board shows 0 to 20";
   EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(75), 12);
-  // Off and on: the board forgot its level.
-  HMultiFunDev::Instance().SimulatedBoard().SetRegister(75, 0);
+  // Off and on: the board forgot its level, and holds an update of the
+  // display controller's firmware (its parameter block in the EEPROM).
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRegister(75, 0);
+  board.SetRegister(MFB_LCD_UPDATE_PENDING, 1);
+  // The presets' colour temperature reaches the board at start.
+  StoreColourTemperature(1);
+  board.SetRegister(MFB_LCD_MODE, 0);
+  const size_t writesBefore = board.RegisterWrites().size();
   Restart();
-  EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(75), 12) << "the board got it at start";
+  EXPECT_EQ(board.Register(75), 12) << "the board got it at start";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the display's mode did not come from the presets";
+  // The start put the block into the board's flash with the flash claimed
+  // around it, and went on: the result is told once the loop runs.
+  std::vector<uint8_t> claims;
+  const auto writes = board.RegisterWrites();
+  for (size_t i = writesBefore; i < writes.size(); ++i)
+    if (writes[i].first == MFB_FLASH_HOST) claims.push_back(writes[i].second);
+  EXPECT_EQ(claims, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(board.Register(MFB_LCD_UPDATE_PENDING), 0) << "the update is still pending";
+  const std::vector<uint8_t> flash = board.FlashChip().Contents();
+  const auto& eeprom = HSmbusDev::Instance().SimulatedBus().Eeprom();
+  EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.begin() + 92, flash.begin() + 0x70000));
+  const std::string told = "Information: Updating LCD succeeded. Please restart to work well.";
+  const auto toldCount = [&] { return std::count(boxes.shown.begin(), boxes.shown.end(), told); };
+  EXPECT_EQ(toldCount(), 0) << "the box came during the start";
+  EXPECT_TRUE(Eventually([&] { return toldCount() == 1; }, 10)) << "the update's result was not told";
   EXPECT_EQ(root.ReadFile("C:\\Corbanite\\app\\exe\\T7\\USERDATA\\LcdLevel.bin"), std::string("\x0c\x00\x00\x00", 4));
 
   // The panel's display keys: up and down pulse the display's reset line

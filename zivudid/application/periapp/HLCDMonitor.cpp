@@ -5,6 +5,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -38,6 +39,7 @@ void HLCDMonitor::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kPowerOffMail: display.LcdPowerOff(); return;
     case kPowerOnMail: display.LcdPowerOn(); return;
+    case kUpdateResultMail: ShowLcdUpdateResult(record.param != 0); return;
     case kKeyMail: break;
     default: return;
   }

@@ -12,6 +12,9 @@ class HLCDMonitor : public HObject {
  public:
   static constexpr int32_t kId = LCD_MONITOR_ID;
   static constexpr int32_t kPowerOffMail = 585, kPowerOnMail = 586, kKeyMail = 20682;
+  // Posted at start after a pending firmware update of the display ran
+  // (parameter 1: it went in): the user is told once the start is done.
+  static constexpr int32_t kUpdateResultMail = 20685;
   // The key mail's parameter.
   enum HLcdKey : uint16_t { kBrightnessDown = 0, kBrightnessUp = 1, kContrastUp = 2, kContrastDown = 3 };
   // The panel's display keys' function items.

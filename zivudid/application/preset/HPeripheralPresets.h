@@ -28,6 +28,8 @@ enum HPeriMail : int32_t {
 // Offsets of the record's fields.
 enum HPeriField : uint32_t {
   PERI_VIDEO_OUTPUT = 0x00,
+  // The built-in display's colour temperature (0 cold, 1 warm): its mode.
+  PERI_COLOR_TEMPERATURE = 0x04,
   PERI_BRIGHTNESS = 0x08,
   // The video input standard, which the players take as the video type.
   PERI_INPUT_MODE = 0x10,

@@ -25,7 +25,9 @@
 #include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -41,6 +43,9 @@ class ColourTest : public WidgetHarness {
   ColourTest() {
     viewer = new HPhotoView(App());
     control = new HMonitorTestCtrl(App());
+    // The board's display update as the peripheral start installs it.
+    InstallBoardBrightness();
+    InstallLcdFirmwareService();
     EXPECT_EQ(RunProgram({"/usr/bin/python3", kTool, root.Host("C:\\ColorTest"), "--broken"}, "", {}, true).status, 0);
     root.WriteFile(HIniProfile::kEnvConfigPath, std::string("[CONFIG]\nCOLOR_TEST_DATA_PATH=") + kTitle + "\n");
     HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);

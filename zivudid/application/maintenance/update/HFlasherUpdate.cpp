@@ -8,6 +8,8 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/HLCDMonitor.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
@@ -223,13 +225,34 @@ int32_t HMultiBoardFlash::UpdateLcdParameters() {
   return 1;
 }
 
-bool UpdateLcdController() {
-  Put(MFB_FLASH_HOST, 1);
-  const bool updated = HMultiBoardFlash::UpdateLcdParameters() == 1;
-  ShowMessageBoxUi(updated ? Translate("Updating LCD succeeded. Please restart to work well.")
-                           : Translate("Updating LCD failed. May affect display."),
+void ShowLcdUpdateResult(bool succeeded) {
+  ShowMessageBoxUi(succeeded ? Translate("Updating LCD succeeded. Please restart to work well.")
+                             : Translate("Updating LCD failed. May affect display."),
                    Translate("Information"));
-  Put(MFB_FLASH_HOST, 0);
+}
+
+namespace {
+bool RunLcdUpdate() { return HMultiBoardFlash::UpdateLcdParameters() == 1; }
+void TellLcdUpdate(bool succeeded, bool later) {
+  if (!later) {
+    ShowLcdUpdateResult(succeeded);
+    return;
+  }
+  // Posted: the box comes up once the loop serves mails, after the start.
+  HObject sender;
+  sender.PostMail(HLCDMonitor::kId, HLCDMonitor::kUpdateResultMail, succeeded ? 1 : 0, 0);
+}
+}  // namespace
+
+void InstallLcdFirmwareService() {
+  HLcdFirmwareService service;
+  service.update = &RunLcdUpdate;
+  service.tell = &TellLcdUpdate;
+  GetBrightnessSetting().SetLcdFirmwareService(service);
+}
+
+bool UpdateLcdController() {
+  GetBrightnessSetting().UpdateLcdFirmware();
   return true;
 }
 

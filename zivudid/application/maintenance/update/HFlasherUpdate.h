@@ -35,11 +35,15 @@ class HMultiBoardFlash {
   static const char* LastLcdError();
 };
 
-// The LCD controller's update as the colour test's Update button starts it:
-// the host claims the board's flash (register 66), the parameter block goes
-// in, the user is told how it went, and the claim is given back. True: the
-// box was the answer.
+// The LCD controller's update as the display setting runs it: the parameter
+// block goes into the board's flash. The user's update (the colour test's
+// Update button) shows how it went at once; the one at start leaves that
+// to the display's monitor, after the start. Installed with the board.
+void InstallLcdFirmwareService();
+// The update the colour test's Update button starts: the host claims the
+// board's flash (register 66) around it. True: the box was the answer.
 bool UpdateLcdController();
+void ShowLcdUpdateResult(bool succeeded);
 
 // One image each: erased, programmed and verified; false on any fault.
 bool FlashEpcsImage(uint32_t base, const uint8_t* data, uint32_t length);

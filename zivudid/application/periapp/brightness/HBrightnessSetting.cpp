@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -90,6 +91,50 @@ bool HBrightnessSetting::ResetLcdB() {
   const bool pulsed = m_driver && m_driver->PulseDisplayResetB();
   SaveLevel(m_level & 0xFF);
   return pulsed;
+}
+
+bool HBrightnessSetting::GetLcdMode(uint8_t& mode) { return m_driver && m_driver->ReadDisplayMode(&mode); }
+
+bool HBrightnessSetting::SetLcdMode(uint8_t mode) { return m_driver && m_driver->WriteDisplayMode(mode); }
+
+bool HBrightnessSetting::QueryLcdMode(HLcdModeRecord& record) {
+  record.code = static_cast<uint16_t>(HLcdModeRecord::kMarker << 8 | (m_level & 0xFF));
+  uint8_t mode = 0;
+  if (!GetLcdMode(mode)) return false;
+  record.mode = mode ? 1 : 0;
+  return true;
+}
+
+bool HBrightnessSetting::ApplyLcdMode(const HLcdModeRecord& record) {
+  if (record.code >> 8 != HLcdModeRecord::kMarker) return false;
+  return SetLevel(record.code & 0xFF) && SetLcdMode(record.mode);
+}
+
+bool HBrightnessSetting::ApplyLcdModeFromPreset() {
+  if (!m_presetMode) return false;
+  const int32_t mode = m_presetMode();
+  if (mode != 0 && mode != 1) return false;
+  return SetLcdMode(static_cast<uint8_t>(mode));
+}
+
+bool HBrightnessSetting::RunLcdFirmwareUpdate(bool atStart) {
+  const bool updated = m_firmware.update && m_firmware.update();
+  if (!updated && atStart) HLogFormat(HLogLevel::Warning, "HLcd:Update LCD failed!\n");
+  if (m_firmware.tell) m_firmware.tell(updated, atStart);
+  m_driver->SetDisplayUpdating(false);
+  return updated;
+}
+
+bool HBrightnessSetting::UpdateLcdFirmware() {
+  if (!m_driver || !m_driver->SetDisplayUpdating(true)) return false;
+  return RunLcdFirmwareUpdate(false);
+}
+
+bool HBrightnessSetting::UpdateLcdFirmwareIfPending() {
+  uint8_t pending = 0;
+  if (!m_driver || !m_driver->ReadDisplayUpdatePending(&pending) || pending != 1) return false;
+  if (!m_driver->SetDisplayUpdating(true)) return false;
+  return RunLcdFirmwareUpdate(true);
 }
 
 HBrightnessSetting& GetBrightnessSetting() {

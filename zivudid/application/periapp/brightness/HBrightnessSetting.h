@@ -25,6 +25,42 @@ class HBrightnessDriver {
   }
   virtual bool PulseDisplayResetA() { return false; }
   virtual bool PulseDisplayResetB() { return false; }
+  // The display controller's firmware: whether the board holds an update
+  // for it, and the host's claim on the board's flash while it goes in.
+  virtual bool ReadDisplayUpdatePending(uint8_t* value) {
+    *value = 0;
+    return false;
+  }
+  virtual bool SetDisplayUpdating(bool on) {
+    (void)on;
+    return false;
+  }
+  // The display's mode (0 or 1: its colour temperature).
+  virtual bool ReadDisplayMode(uint8_t* mode) {
+    *mode = 0;
+    return false;
+  }
+  virtual bool WriteDisplayMode(uint8_t mode) {
+    (void)mode;
+    return false;
+  }
+};
+
+// The display's look as the settings pages exchange it: the code is
+// kLcdModeMarker << 8 | the level, and the mode is 0 or 1.
+struct HLcdModeRecord {
+  static constexpr uint8_t kMarker = 0xAA;
+  uint16_t code = 0;
+  uint8_t mode = 0;
+};
+
+// The update of the display controller's firmware as the update service
+// runs it (true when it went in), and the user told how it went. A result
+// at start is told once the start has finished (later), so that the box
+// never holds the start.
+struct HLcdFirmwareService {
+  bool (*update)() = nullptr;
+  void (*tell)(bool succeeded, bool later) = nullptr;
 };
 
 class HBrightnessSetting {
@@ -46,6 +82,24 @@ class HBrightnessSetting {
   // Pulse the display's reset line and keep the level.
   bool ResetLcdA();
   bool ResetLcdB();
+
+  bool GetLcdMode(uint8_t& mode);
+  bool SetLcdMode(uint8_t mode);
+  bool QueryLcdMode(HLcdModeRecord& record);
+  // Only a record that carries the marker; its level first, then its mode.
+  bool ApplyLcdMode(const HLcdModeRecord& record);
+  // The mode the peripheral presets keep, when it is 0 or 1; the presets are
+  // asked through the source their owner installs.
+  bool ApplyLcdModeFromPreset();
+  void SetPresetLcdModeSource(int32_t (*source)()) { m_presetMode = source; }
+
+  void SetLcdFirmwareService(const HLcdFirmwareService& service) { m_firmware = service; }
+  // The user's update: the board's flash claimed, the update run and told,
+  // the claim given back. False when the board refused the claim or the
+  // update failed.
+  bool UpdateLcdFirmware();
+  // At start: only when the board says an update is pending.
+  bool UpdateLcdFirmwareIfPending();
   // The waits between the board's steps; the host's clock unless set.
   void SetSleep(void (*sleepMs)(int32_t)) { m_sleepMs = sleepMs; }
   void Sleep(int32_t ms) const;
@@ -54,6 +108,9 @@ class HBrightnessSetting {
   int32_t m_level = 0;
   HBrightnessDriver* m_driver = nullptr;
   void (*m_sleepMs)(int32_t) = nullptr;
+  HLcdFirmwareService m_firmware;
+  int32_t (*m_presetMode)() = nullptr;
+  bool RunLcdFirmwareUpdate(bool atStart);
 };
 
 HBrightnessSetting& GetBrightnessSetting();

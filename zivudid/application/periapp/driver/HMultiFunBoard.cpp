@@ -51,6 +51,9 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
         // The board's side of the update handshake answers at once.
         if (reg == MFB_ARM_REGISTER)
           value = static_cast<uint8_t>((value & ~MFB_ARM_ACK) | ((value & MFB_ARM_REQUEST) ? MFB_ARM_ACK : 0));
+        // The pending display update is taken once the host has had the flash.
+        if (reg == MFB_FLASH_HOST && value == 0 && m_registers[MFB_FLASH_HOST] != 0)
+          m_registers[MFB_LCD_UPDATE_PENDING] = 0;
         m_registers[reg] = value;
         // The flash port's bytes are too many to keep a record of.
         if (!WritePortRegister(reg, value)) m_writes.emplace_back(reg, value);

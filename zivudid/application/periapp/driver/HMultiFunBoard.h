@@ -42,6 +42,12 @@ enum HMultiFunRequest : uint32_t {
 constexpr uint32_t MFB_ARM_REGISTER = 14;
 constexpr uint8_t MFB_ARM_REQUEST = 0x01;
 constexpr uint8_t MFB_ARM_ACK = 0x10;
+// Register 61 is 1 while the board holds a display controller firmware
+// update not yet put in; the simulated board clears it when the host gives
+// its flash claim (66) back.
+constexpr uint32_t MFB_LCD_UPDATE_PENDING = 61;
+// The built-in display's mode (0 or 1).
+constexpr uint32_t MFB_LCD_MODE = 94;
 // A channel request carries at most this many bytes.
 constexpr uint32_t MFB_PIECE_BYTES = 16;
 // The byte-wide port to the board's configuration flash: the byte received

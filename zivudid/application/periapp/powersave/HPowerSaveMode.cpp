@@ -13,6 +13,8 @@
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ const Actions kModes[] = {
        t.ExitScreenSaver();
        t.LeaveBoardPowerSave();
        t.SetBrightness();
+       t.RefreshVideoPrint();
      }},
     {"Standby", [](HPowerSaveToolkits& t) { t.SetPhv(); },
      [](HPowerSaveToolkits& t) {
@@ -276,7 +279,17 @@ bool HPowerSaveToolkits::ExitScreenSaver() {
 
 bool HPowerSaveToolkits::SetBrightness() {
   if (!HMultiFunDev::Instance().Open()) return false;
-  return BoardStep(GetBrightnessSetting().RestoreSavedLevel(), "PowerSaveToolkits :SetBrightness Failed");
+  HBrightnessSetting& display = GetBrightnessSetting();
+  const bool level = display.RestoreSavedLevel();
+  return BoardStep(display.ApplyLcdModeFromPreset() && level, "PowerSaveToolkits :SetBrightness Failed");
+}
+
+bool HPowerSaveToolkits::RefreshVideoPrint() {
+  HObject asker;
+  int32_t mode = 0;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&mode));
+  asker.SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_MODE, 0, mode);
+  return true;
 }
 
 bool HPowerSaveToolkits::SetPhv() {
@@ -309,10 +322,22 @@ class BoardBrightness : public HBrightnessDriver {
   bool SetDisplayPower(bool on) override { return HMultiFunDev::Instance().WriteReg48(on ? 1 : 0); }
   bool PulseDisplayResetA() override { return HMultiFunDev::Instance().PulseLcdResetA(); }
   bool PulseDisplayResetB() override { return HMultiFunDev::Instance().PulseLcdResetB(); }
+  bool ReadDisplayUpdatePending(uint8_t* value) override {
+    return HMultiFunDev::Instance().ReadReg(MFB_LCD_UPDATE_PENDING, value);
+  }
+  bool SetDisplayUpdating(bool on) override { return HMultiFunDev::Instance().WriteReg(MFB_FLASH_HOST, on ? 1 : 0); }
+  bool ReadDisplayMode(uint8_t* mode) override { return HMultiFunDev::Instance().ReadReg(MFB_LCD_MODE, mode); }
+  bool WriteDisplayMode(uint8_t mode) override { return HMultiFunDev::Instance().WriteReg(MFB_LCD_MODE, mode); }
 };
+
+int32_t PresetLcdMode() {
+  HObject asker;
+  return AskPeriPresetWord(&asker, PERI_COLOR_TEMPERATURE);
+}
 }  // namespace
 
 void InstallBoardBrightness() {
   static BoardBrightness driver;
   GetBrightnessSetting().SetDriver(&driver);
+  GetBrightnessSetting().SetPresetLcdModeSource(&PresetLcdMode);
 }

@@ -60,6 +60,9 @@ class HPowerSaveToolkits {
   bool EnterScreenSaver();
   bool ExitScreenSaver();
   bool SetBrightness();
+  // The video print service takes the stored video output mode again (the
+  // board's output registers were off with the screen).
+  bool RefreshVideoPrint();
   bool SetPhv();
   bool ResetArm();
   bool InitAdt7462();

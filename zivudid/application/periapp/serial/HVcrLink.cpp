@@ -319,7 +319,7 @@ void HVcrState::Acknowledge() { Op(24); }
 
 namespace {
 
-class IdleState : public HVcrState {
+class HVcrIdleState : public HVcrState {
  public:
   void Enter() override { Op(11); }
   void IdleToggleKey() override {
@@ -356,16 +356,16 @@ class TransportState : public HVcrState {
   int32_t m_transport;
 };
 
-class StopState : public TransportState {
+class HVcrStopState : public TransportState {
  public:
-  StopState() : TransportState(11, 0) {}
+  HVcrStopState() : TransportState(11, 0) {}
   void StopKey() override { Acknowledge(); }
   void CloseDown() override { Ctx().ChangeState(VcrIdle()); }
 };
 
-class PlayState : public TransportState {
+class HVcrPlayState : public TransportState {
  public:
-  PlayState() : TransportState(2, 1) {}
+  HVcrPlayState() : TransportState(2, 1) {}
   void Enter() override {
     Op(2);
     HVideoCtrl::Instance().PlayStarted();
@@ -387,9 +387,9 @@ class PlayState : public TransportState {
   void PlaybackCommandKey() override { Op(14); }
 };
 
-class PlayPauseState : public TransportState {
+class HVcrPlayPauseState : public TransportState {
  public:
-  PlayPauseState() : TransportState(3, 2) {}
+  HVcrPlayPauseState() : TransportState(3, 2) {}
   void Exit() override {
     TellTransport(0);
     if (&Ctx().Next() != &VcrPlay()) Send(VCR_SCREEN_ID, VCR_MAIL_PLAY, 1);
@@ -401,15 +401,15 @@ class PlayPauseState : public TransportState {
   void PlaybackCommandKey() override { Op(14); }
 };
 
-class FastForwardState : public TransportState {
+class HVcrFFState : public TransportState {
  public:
-  FastForwardState() : TransportState(4, 3) {}
+  HVcrFFState() : TransportState(4, 3) {}
   void ForwardKey() override { Acknowledge(); }
 };
 
-class ForwardScanState : public TransportState {
+class HVcrFFScanState : public TransportState {
  public:
-  ForwardScanState() : TransportState(6, 3) {}
+  HVcrFFScanState() : TransportState(6, 3) {}
   void Exit() override {
     TransportState::Exit();
     LeavePlayGroup();
@@ -418,15 +418,15 @@ class ForwardScanState : public TransportState {
   void ForwardKey() override { Acknowledge(); }
 };
 
-class RewindState : public TransportState {
+class HVcrReWindState : public TransportState {
  public:
-  RewindState() : TransportState(5, 4) {}
+  HVcrReWindState() : TransportState(5, 4) {}
   void RewindKey() override { Acknowledge(); }
 };
 
-class RewindScanState : public TransportState {
+class HVcrReWindScanState : public TransportState {
  public:
-  RewindScanState() : TransportState(7, 4) {}
+  HVcrReWindScanState() : TransportState(7, 4) {}
   void Exit() override {
     TransportState::Exit();
     LeavePlayGroup();
@@ -457,7 +457,7 @@ class RecordingState : public HVcrState {
   }
 };
 
-class RecordState : public RecordingState {
+class HVcrRecordState : public RecordingState {
  public:
   void Enter() override {
     Op(9);
@@ -480,7 +480,7 @@ class RecordState : public RecordingState {
   }
 };
 
-class RecordPauseState : public RecordingState {
+class HVcrRecordPauseState : public RecordingState {
  public:
   void Enter() override {
     Op(22);
@@ -492,7 +492,7 @@ class RecordPauseState : public RecordingState {
   void RecordKey() override { Ctx().ChangeState(VcrRecord()); }
 };
 
-class ReplayState : public HVcrState {
+class HVcrReplayState : public HVcrState {
  public:
   void Enter() override {
     const HVcrState& from = Ctx().Current();
@@ -503,7 +503,7 @@ class ReplayState : public HVcrState {
   void CloseDown() override {}
 };
 
-class BlankSearchState : public HVcrState {
+class HVcrBlankSearchState : public HVcrState {
  public:
   void Enter() override { Op(13); }
   void BlankSearchKey() override { Acknowledge(); }
@@ -512,18 +512,18 @@ class BlankSearchState : public HVcrState {
 
 }  // namespace
 
-HVcrState& VcrIdle() { static IdleState s; return s; }
-HVcrState& VcrStop() { static StopState s; return s; }
-HVcrState& VcrPlay() { static PlayState s; return s; }
-HVcrState& VcrPlayPause() { static PlayPauseState s; return s; }
-HVcrState& VcrFastForward() { static FastForwardState s; return s; }
-HVcrState& VcrForwardScan() { static ForwardScanState s; return s; }
-HVcrState& VcrRewind() { static RewindState s; return s; }
-HVcrState& VcrRewindScan() { static RewindScanState s; return s; }
-HVcrState& VcrRecord() { static RecordState s; return s; }
-HVcrState& VcrRecordPause() { static RecordPauseState s; return s; }
-HVcrState& VcrReplay() { static ReplayState s; return s; }
-HVcrState& VcrBlankSearch() { static BlankSearchState s; return s; }
+HVcrState& VcrIdle() { static HVcrIdleState s; return s; }
+HVcrState& VcrStop() { static HVcrStopState s; return s; }
+HVcrState& VcrPlay() { static HVcrPlayState s; return s; }
+HVcrState& VcrPlayPause() { static HVcrPlayPauseState s; return s; }
+HVcrState& VcrFastForward() { static HVcrFFState s; return s; }
+HVcrState& VcrForwardScan() { static HVcrFFScanState s; return s; }
+HVcrState& VcrRewind() { static HVcrReWindState s; return s; }
+HVcrState& VcrRewindScan() { static HVcrReWindScanState s; return s; }
+HVcrState& VcrRecord() { static HVcrRecordState s; return s; }
+HVcrState& VcrRecordPause() { static HVcrRecordPauseState s; return s; }
+HVcrState& VcrReplay() { static HVcrReplayState s; return s; }
+HVcrState& VcrBlankSearch() { static HVcrBlankSearchState s; return s; }
 HVcrTimeSetSearchState& VcrTimeSearch() { static HVcrTimeSetSearchState s; return s; }
 HVcrVissState& VcrIndexSearch() { static HVcrVissState s; return s; }
 

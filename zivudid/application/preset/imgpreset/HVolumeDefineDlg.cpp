@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/component/imaging/views/HVolumeParameterToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -26,7 +27,6 @@ constexpr const char* kAngleUnit = "\x0C";
 
 constexpr const char* kRenderings[] = {"Surface", "Min", "Max", "X Ray"};
 constexpr const char* kDirections[] = {"Left2Right", "Right2Left", "Down2Up", "Up2Down", "Back2Front", "Front2Back"};
-constexpr const char* kMethods[] = {"Linear_Scan", "Fan"};
 const HParamToStr* Renderings() {
   static const HStrArrayToStr c(4, kRenderings, 0);
   return &c;
@@ -35,10 +35,8 @@ const HParamToStr* Directions() {
   static const HStrArrayToStr c(6, kDirections, 0);
   return &c;
 }
-const HParamToStr* Methods() {
-  static const HStrArrayToStr c(2, kMethods, 0);
-  return &c;
-}
+// The scan types are the volume holder's, as on the imaging screen.
+const HParamToStr* Methods() { return &HVolumeParameterToStr::GetInstance().ScanTypeText; }
 
 // The left column's boxes, in list order: the parameter each lists and the
 // sub-preset field it edits.

@@ -19,7 +19,7 @@ void HInchingVoiViewFind::OnMail(HMessage& record) {
   }
   if (record.data != 0) {
     m_enabled = true;
-    if (IsAllowed() && !IsActive()) Activate();
+    if (CanInch() && !IsActive()) Activate();
   } else {
     Deactivate();
     m_enabled = false;
@@ -66,7 +66,7 @@ void HSingle3DVoiViewFind::Deactivate() { m_finder->Deactivate(); }
 
 bool HSingle3DVoiViewFind::IsActive() const { return m_finder->IsActive(); }
 
-bool HSingle3DVoiViewFind::IsAllowed() {
+bool HSingle3DVoiViewFind::CanInch() {
   HObject asker(nullptr, HObject::AutoId{});
   const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(asker.SendMail(
       VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
@@ -82,9 +82,9 @@ void HSingle3DVoiViewFind::OnMail(HMessage& record) {
         Deactivate();
         return;
       }
-      if (IsAllowed() && !IsActive())
+      if (CanInch() && !IsActive())
         Activate();
-      else if (!IsAllowed() && IsActive())
+      else if (!CanInch() && IsActive())
         Deactivate();
       return;
     default: HInchingVoiViewFind::OnMail(record);

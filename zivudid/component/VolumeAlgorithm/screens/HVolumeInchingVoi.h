@@ -35,7 +35,7 @@ class HInchingVoiViewFind : public HObject {
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
   virtual bool IsActive() const = 0;
-  virtual bool IsAllowed() { return true; }
+  virtual bool CanInch() { return true; }
   bool IsEnabled() const { return m_enabled; }
 
  protected:
@@ -56,7 +56,7 @@ class HSingle3DVoiViewFind : public HInchingVoiViewFind {
   void Deactivate() override;
   bool IsActive() const override;
   // The single layout with the 3D view selected.
-  bool IsAllowed() override;
+  bool CanInch() override;
   const HViewFinding<void, void>& Finder() const { return *m_finder; }
 
  private:

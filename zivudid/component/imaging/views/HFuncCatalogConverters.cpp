@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HVolumeParameterToStr.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
@@ -162,16 +163,10 @@ constexpr const char* kWidthLevels[] = {"N", "M2", "M1", "W"};
 constexpr const char* kRenderModes[] = {"Surface", "Min", "Max", "X Ray", "Surface"};
 constexpr const char* kCutRanges[] = {"Entire", "Partialness", "Off"};
 constexpr const char* kTraceAreas[] = {"", "Above", "Below", "All"};
-constexpr const char* kVolumeViews[] = {"3D", "A", "B", "C"};
 constexpr const char* kAllCurrent[] = {"All", "Cur."};
 constexpr const char* kEraseShapes[] = {"Inside Contour Ab.", "Outside Contour Ab.", "Inside Rect Ab.",
                                         "Outside Rect Ab.",   "Big Rubber Ab.",      "Small Rubber Ab.",
                                         "Inside Polygon Ab.", "Outside Polygon Ab."};
-constexpr const char* kVolumeModes[] = {"Static 3D", "4D", "Freehand 3D"};
-constexpr const char* kVolumeFormats[] = {"Volume Render Display Format Single", "Volume Render Display Format Dual",
-                                          "Volume Render Display Format Quad"};
-constexpr const char* kVolumeQualities[] = {"Volume Quality Low2", "Volume Quality Low1", "Volume Quality Mid",
-                                            "Volume Quality High1", "Volume Quality High2"};
 constexpr const char* kTissues[] = {"General", "Muscle", "Fat", "Fluid"};
 constexpr const char* kEcgTriggers[] = {"ECG_Trig_Off", "Single", "ECG_Dual_Trig", "AT#01", "Timer#01"};
 
@@ -190,7 +185,6 @@ struct CatalogueTexts {
   HBoolToStr DownUpText{"Down#01", "Up"};
   HBoolToStr FlipAxisText{"Up/Down", "Left/Right"};
   HBoolToStr RotationWayText{"Dual Way Rotation", "Single Way Rotation"};
-  HBoolToStr ScanShapeText{"Fan", "Linear_Scan"};
   HStrArrayToStr ViewDirectionText = List(kViewDirections);
   HStrArrayToStr LevelText1 = List(kThreeLevels, 1);
   HStrArrayToStr LevelText4 = List(kLevels), LevelText4b = List(kLevels);
@@ -198,12 +192,8 @@ struct CatalogueTexts {
   HStrArrayToStr RenderModeText = List(kRenderModes);
   HStrArrayToStr CutRangeText = List(kCutRanges);
   HStrArrayToStr TraceAreaText = List(kTraceAreas);
-  HStrArrayToStr VolumeViewText = List(kVolumeViews);
   HStrArrayToStr AllCurrentText = List(kAllCurrent);
   HStrArrayToStr EraseShapeText = List(kEraseShapes);
-  HStrArrayToStr VolumeModeText = List(kVolumeModes);
-  HStrArrayToStr VolumeFormatText = List(kVolumeFormats);
-  HStrArrayToStr VolumeQualityText = List(kVolumeQualities);
   HIntUnitToStr AngleText{kAngleUnitSign}, MillimetreText{"mm"};
   HFreqIndxToStr FreqText0{0}, FreqText1{1}, FreqText2{2}, FreqText4{4}, FreqText5{5};
   HScaleIdxToStr ScaleText2{2, false}, ScaleText4{4, true}, ScaleText5{5, true}, ScaleText2Abs{2, true};
@@ -228,25 +218,27 @@ struct CatalogueTexts {
   HSampleGateSizeMToCmFloatStr GateSizeText;
   H3DRotagingRangeToString RotationRangeText;
   HAngleSpeedToString AngleSpeedText;
-  HVolumeRenderAdjutingVoiToStr VoiAdjustText;
   HIntToStr VolumePackageText;
   HStrArrayToStr TissueText = List(kTissues);
   HStrArrayToStr EcgTriggerText = List(kEcgTriggers);
 
+  // The volume parameters' texts are the volume holder's.
+  const HVolumeParameterToStr& volume = HVolumeParameterToStr::GetInstance();
+
   // In the order of the names' enumeration.
   const HParamToStr* const all[kCatalogTextCount] = {
       &IntText,         &IntText2,          &OnOffText,        &RightLeftText,     &RightLeftText2,
-      &DownUpText,      &FlipAxisText,      &RotationWayText,  &ScanShapeText,     &ViewDirectionText,
+      &DownUpText,      &FlipAxisText,      &RotationWayText,  &volume.ScanTypeText,     &ViewDirectionText,
       &LevelText1,      &LevelText4,        &LevelText4b,      &WidthLevelText,    &RenderModeText,
-      &CutRangeText,    &TraceAreaText,     &VolumeViewText,   &AllCurrentText,    &EraseShapeText,
-      &VolumeModeText,  &VolumeFormatText,  &VolumeQualityText, &AngleText,        &MillimetreText,
+      &CutRangeText,    &TraceAreaText,     &volume.SelectText,   &AllCurrentText,    &EraseShapeText,
+      &volume.CaptureModeText,  &volume.DisplayFormatText,  &volume.QualityText, &AngleText,        &MillimetreText,
       &FreqText0,       &FreqText1,         &FreqText2,        &FreqText4,         &FreqText5,
       &ScaleText2,      &ScaleText4,        &ScaleText5,       &ScaleText2Abs,     &BaselineText2,
       &BaselineText4,   &BaselineText5,     &PercentText,      &AcousticPowerText, &PriorityText,
       &AudioVolumeText, &ZeroOffText,       &FrameCompText,    &TeqAdjustText,     &ColorFocusScaleText,
       &SteerText,       &ColourSteerText, &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
       &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
-      &RotationRangeText, &AngleSpeedText,  &VoiAdjustText,    &VolumePackageText, &TissueText,
+      &RotationRangeText, &AngleSpeedText,  &volume.AdjustVoiText,    &VolumePackageText, &TissueText,
       &EcgTriggerText,
   };
 };

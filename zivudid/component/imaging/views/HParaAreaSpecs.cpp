@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/component/imaging/views/HVolumeParameterToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -207,13 +208,10 @@ HPwParaAreaSpec::HPwParaAreaSpec() : HItemSpecRecord(132, true, true) {
 }
 
 HVolumeNames::HVolumeNames() {
-  const char* kinds[] = {"Static 3D", "4D", "Freehand 3D"};
-  const char* qualities[] = {"Volume Quality Low2", "Volume Quality Low1", "Volume Quality Mid",
-                             "Volume Quality High1", "Volume Quality High2"};
-  const char* shapes[] = {"Linear_Scan", "Fan"};
-  std::transform(std::begin(kinds), std::end(kinds), volumeKindNames, Translate);
-  std::transform(std::begin(qualities), std::end(qualities), qualityNames, Translate);
-  std::transform(std::begin(shapes), std::end(shapes), scanShapeNames, Translate);
+  const HVolumeParameterToStr& texts = HVolumeParameterToStr::GetInstance();
+  for (int32_t i = 0; i < 3; ++i) volumeKindNames[i] = HVolumeParameterToStr::Text(texts.CaptureModeText, i);
+  for (int32_t i = 0; i < 5; ++i) qualityNames[i] = HVolumeParameterToStr::Text(texts.QualityText, i);
+  for (int32_t i = 0; i < 2; ++i) scanShapeNames[i] = HVolumeParameterToStr::Text(texts.ScanTypeText, i);
 }
 
 HVolumePreviewParaAreaSpec::HVolumePreviewParaAreaSpec() : HItemSpecRecord(110, true, true) {

@@ -12,6 +12,8 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
+#include "zivudid/component/imaging/views/HParaAreaSpecs.h"
+#include "zivudid/component/imaging/views/HVolumeParameterToStr.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -277,6 +279,18 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
       {kTissueText, 2, "Fat"},
       {kVoiAdjustText, 1, "Adjust VOI"},
       {kVoiAdjustText, 0, "Accept VOI"},
+      {kVoiAdjustText, 2, "Adjust VOI"},
+      // The volume holder's texts: the selected view (none: "3D", then A,
+      // B, C in turn), the capture, format, quality and scan tables.
+      {kVolumeViewText, 0, "3D"},
+      {kVolumeViewText, -5, "3D"},
+      {kVolumeViewText, 3, "C"},
+      {kVolumeViewText, 7, "A"},
+      {kVolumeModeText, 2, "Freehand 3D"},
+      {kVolumeFormatText, 1, "Volume Render Display Format Dual"},
+      {kVolumeQualityText, 2, "Volume Quality Mid"},
+      {kScanShapeText, 0, "Linear_Scan"},
+      {kScanShapeText, 1, "Fan"},
       {kPseudoColorText, 0, "Off"},
       {kPseudoColorText, 2, "2"},
       {kNullText, 5, ""},
@@ -296,6 +310,11 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
   for (int32_t n = 0; n < kCatalogTextCount; ++n)
     EXPECT_NE(CatalogText(static_cast<HCatalogText>(n)), nullptr) << "no object for name " << n;
   EXPECT_NE(CatalogText(kLevelText4), CatalogText(kLevelText4b)) << "two objects";
+  // The volume items and the volume layouts' parameter blocks share one holder.
+  const HVolumeParameterToStr& volume = HVolumeParameterToStr::GetInstance();
+  EXPECT_EQ(CatalogText(kVolumeModeText), &volume.CaptureModeText);
+  EXPECT_EQ(CatalogText(kVolumeQualityText), &volume.QualityText);
+  EXPECT_EQ(HVolumeRenderParaAreaSpec().qualityNames[4], "Volume Quality High2");
 }
 
 // The base lines read from the middle of their range, asked of the image
