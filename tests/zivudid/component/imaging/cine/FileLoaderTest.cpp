@@ -139,6 +139,40 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
 }
 
+// The ECG records the engine saved beside the pictures take the ECG
+// channel's place and the trace partition freezes on them, on the last;
+// a file without them leaves the channel's own records.
+TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
+  channels.Add(0, 16, {}, CINE_KIND_M);
+  channels.Add(0, 16, {7, 8}, CINE_KIND_ECG);
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> ecg;
+    int32_t records;                   // the ECG channel's frozen records after the load
+    std::pair<int32_t, int32_t> last;  // their newest stamp, the partition's frames
+  };
+  for (const Case& c : {Case{"NOECG.MFR", {}, 2, {8, 0}}, Case{"ECG.MFR", {61, 62, 63, 64, 65}, 5, {65, 5}}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(HCineInterface::GetInstance().FreezeChannel(HCineFamily::Ecg, 0));
+    const std::string path = std::string("D:\\Exam\\") + c.name;
+    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {}, {}, {}, c.ecg));
+    const auto container = CineContainer({0x1101, 2, 2, 3, 2});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    EXPECT_EQ(loader.FrameCount(HCineFamily::Ecg, 0), static_cast<int32_t>(c.ecg.size()));
+    ASSERT_TRUE(loader.PutFrames());
+    const HFrozenRange& ecg = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Ecg, 0);
+    ASSERT_EQ(ecg.count, c.records);
+    HECGCinePartition trace(3820, 0);
+    const bool applied = loader.ApplyPart(trace);
+    EXPECT_EQ(std::pair(ecg.frames.back().stamp, applied ? trace.GetFrameCount() : 0), c.last);
+    if (applied) EXPECT_EQ(trace.GetPosition(), c.records);
+  }
+}
+
 // The B/colour and M images' post-processing values go into the file beside
 // their records, where an independent reader finds them; review gives them
 // to the images and their areas, and the live ones come back at its end. A
