@@ -169,7 +169,7 @@ TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
     HECGCinePartition trace(3820, 0);
     const bool applied = loader.ApplyPart(trace);
     EXPECT_EQ(std::pair(ecg.frames.back().stamp, applied ? trace.GetFrameCount() : 0), c.last);
-    if (applied) EXPECT_EQ(trace.GetPosition(), c.records);
+    EXPECT_EQ(applied ? trace.GetPosition() : c.records, c.records) << "the trace does not stand on its last record";
   }
 }
 
