@@ -22,7 +22,9 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -171,6 +173,28 @@ TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
     EXPECT_EQ(std::pair(ecg.frames.back().stamp, applied ? trace.GetFrameCount() : 0), c.last);
     EXPECT_EQ(applied ? trace.GetPosition() : c.records, c.records) << "the trace does not stand on its last record";
   }
+}
+
+// The loaded frames replace the channel's: the pictures' kept copies of the
+// frames they showed go with them, so that no redraw or still of a window
+// takes a frame of the file shown before.
+TEST_F(FileLoader, TheShownCopiesOfTheReplacedFramesGo) {
+  const bool added = HBaseImgParam::GetBcScreenImg(0) == nullptr;
+  if (added) {
+    ASSERT_EQ(HBaseImgParam::AddBcParam(), 0);
+  }
+  HScreenImg* shown = HBaseImgParam::GetBcScreenImg(0);
+  ASSERT_NE(shown, nullptr);
+  const std::vector<uint8_t> frame(kFrameBytes, 9);
+  shown->Lock();
+  shown->StoreImage(nullptr, frame.data(), kFrameBytes, 2, 1);
+  shown->Unlock();
+  ScanOn({41, 42});
+  std::vector<uint8_t> copy(kFrameBytes);
+  shown->Lock();
+  EXPECT_FALSE(shown->ReadImage(copy.data(), kFrameBytes, 1)) << "a window keeps the replaced frame";
+  shown->Unlock();
+  if (added) HBaseImgParam::DelBcParam(0);
 }
 
 // The B/colour and M images' post-processing values go into the file beside
