@@ -21,12 +21,13 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
-// B/colour area 0, M line 0 and (when given) PW, M line 1 and CW with
-// frames of these stamps.
+// B/colour area 0, M line 0 and (when given) PW, M line 1, CW and the ECG
+// records with frames of these stamps.
 inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
                                       const std::vector<uint32_t>& pwStamps = {},
                                       const std::vector<uint32_t>& secondMStamps = {},
-                                      const std::vector<uint32_t>& cwStamps = {}) {
+                                      const std::vector<uint32_t>& cwStamps = {},
+                                      const std::vector<uint32_t>& ecgStamps = {}) {
   std::string region(8192 - 1024, '\0');
   const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps, int32_t area = 0) {
     HRealCineFileHeader h;
@@ -57,6 +58,7 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
   if (!pwStamps.empty()) section(HOwnFile::kSavedPw, pwStamps);
   if (!secondMStamps.empty()) section(HOwnFile::kSavedM, secondMStamps, 1);
   if (!cwStamps.empty()) section(HOwnFile::kSavedCw, cwStamps);
+  if (!ecgStamps.empty()) section(HOwnFile::kSavedEcg, ecgStamps);
   return region;
 }
 

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AppFixture.h"
@@ -28,11 +30,15 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/marks/HECGDisplayCtrl.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -40,6 +46,8 @@
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
@@ -644,19 +652,68 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The cine opens frozen in the two triggers' display, each window on a
-  // frame of its own; the trackball steps the loop through both windows.
+  // frame of its own, the trace the file's.
   ASSERT_TRUE(openThumbnail(cineFile.filename().string())) << cineFile;
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigMode::kId && Frozen(); })) << std::hex << Mode();
-  // (A trace moved after the loop was drawn can clear the second window
-  // again until a frame of its own trigger is drawn there: the opened loop
-  // is checked by its first window and by the steps, which change both.)
   std::vector<uint32_t> leftOpened, rightOpened;
   EXPECT_TRUE(Eventually([&] {
     leftOpened = ScreenPixels(left);
-    return Lit(leftOpened) > windowPixels / 20;
-  })) << Lit(ScreenPixels(left)) << " of " << windowPixels;
-  rightOpened = ScreenPixels(right);
-  EXPECT_EQ(stepBothWindows(leftOpened, rightOpened), "11");
+    rightOpened = ScreenPixels(right);
+    return Lit(leftOpened) > windowPixels / 20 && Lit(rightOpened) > windowPixels / 20 && leftOpened != rightOpened;
+  })) << Lit(ScreenPixels(left)) << " and " << Lit(ScreenPixels(right)) << " of " << windowPixels;
+  // Both windows blackened and the frozen pictures drawn again: each
+  // window comes back on its own trigger's frame, not only the last one's.
+  for (const HImgRect& w : {left, right})
+    HImgDisplayRenderer::GetInstance()->Clear(HViewRect{w.left, w.top, w.right, w.bottom}, HViewRect{0, 0, 0, 0});
+  ASSERT_TRUE(HRealImgCmd::GetInstance().RedrawAll2dWithin(500));
+  Pump();
+  // (The marks over the pictures differ by a few pixels between the draws.)
+  for (const auto& [w, own, other] : {std::tuple{left, &leftOpened, &rightOpened}, std::tuple{right, &rightOpened, &leftOpened}}) {
+    const std::vector<uint32_t> now = ScreenPixels(w);
+    EXPECT_TRUE(Lit(now) > windowPixels / 20 && apartFrom(now, *own) * 50 < apartFrom(now, *other))
+        << Lit(now) << " lit, " << apartFrom(now, *own) << " apart from its frame, " << apartFrom(now, *other)
+        << " from the other's, of " << windowPixels;
+  }
+  // The trace is the file's: the ECG records the engine saved beside the
+  // loop stand in the ECG channel, and a step moves the trace with the
+  // pictures.
+  HCineFileContent saved;
+  HCineSyncTable savedSync;
+  HOwnFileInfo savedInfo;
+  std::string cinePath = "D:\\" + std::filesystem::relative(cineFile, root.Host("D:\\")).string();
+  std::replace(cinePath.begin(), cinePath.end(), '/', '\\');
+  ASSERT_TRUE(saved.Load(cinePath, &savedSync, &savedInfo)) << cinePath;
+  std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
+  for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
+  std::vector<std::vector<uint8_t>> savedEcg;
+  ASSERT_TRUE(HOwnFile::ReadChannelFrames(cinePath, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, savedEcg));
+  ASSERT_GT(savedEcg.size(), 10u) << "the cine was saved without its ECG records";
+  EXPECT_EQ(StoredFrames(CINE_KIND_ECG), static_cast<int32_t>(savedEcg.size()));
+  {
+    std::vector<uint8_t> newest(savedEcg.back().size());
+    HCineMemoryAccess ecgCine(CINE_KIND_ECG, 0);
+    ASSERT_TRUE(ecgCine && ecgCine->ReadFrame(newest.data(), static_cast<int32_t>(newest.size()), -1));
+    EXPECT_TRUE(newest == savedEcg.back()) << "the ECG channel's newest record is not the file's";
+  }
+  auto* openedTrace = dynamic_cast<HPhysioPlayer*>(
+      dynamic_cast<HImg*>(FindObjectById(HECGImg::kFirstObjectId))->GetCinePlayer());
+  ASSERT_NE(openedTrace, nullptr);
+  // The trackball steps the loop back (a frame of neither trigger shows in
+  // neither window, so the windows alone cannot tell), and the trace goes
+  // with each picture's time.
+  auto* loopPlayer = dynamic_cast<HCinePlayer*>(
+      dynamic_cast<HImg*>(FindObjectById(HBackendControllers::kFirstBImageId))->GetCinePlayer());
+  ASSERT_NE(loopPlayer, nullptr);
+  const int32_t frameOpened = loopPlayer->GetCurrent();
+  const int32_t traceOpened = openedTrace->GetCurrent(), markerOpened = openedTrace->GetTraceMarker();
+  EXPECT_EQ(openedTrace->GetLast() - openedTrace->GetFirst() + 1, static_cast<int32_t>(savedEcg.size()));
+  for (int32_t i = 0; i < 12 && loopPlayer->GetCurrent() > frameOpened - 2; ++i) {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(-6)));
+    Pump();
+  }
+  EXPECT_LE(loopPlayer->GetCurrent(), frameOpened - 2) << "the trackball does not step the opened loop";
+  EXPECT_LT(openedTrace->GetCurrent(), traceOpened) << "the steps leave the trace where it stood";
+  EXPECT_NE(openedTrace->GetTraceMarker(), markerOpened) << "the trace's marker stays where it stood";
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The other displays with an ECG strip run the trace in their own ECG

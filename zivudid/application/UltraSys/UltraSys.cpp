@@ -542,6 +542,9 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   show(res->GetMImg(1));
   show(res->GetPwImg());
   show(res->GetCwImg());
+  // The trace goes with the pictures it was recorded beside; alone it is
+  // not a file shown.
+  if (shown) show(res->GetEcgImg(0));
   return shown;
 }
 

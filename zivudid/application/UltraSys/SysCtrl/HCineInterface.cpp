@@ -191,6 +191,14 @@ bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::ve
     loaded.first = cine->GetFirstIndex();
     loaded.last = loaded.first + n - 1;
   }
+  // The copies of the frames the pictures showed were of the frames just
+  // replaced: a window redrawn from them would show another file's frame.
+  if (family == HCineFamily::Bc)
+    if (HScreenImg* shown = HBaseImgParam::GetBcScreenImg(index)) {
+      shown->Lock();
+      shown->Clear();
+      shown->Unlock();
+    }
   *range = std::move(loaded);
   return true;
 }

@@ -707,7 +707,17 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const 
   put(HCineFamily::M, 1, HCineKind::kM1);
   put(HCineFamily::Pw, 0, HCineKind::kPw);
   put(HCineFamily::Cw, 0, HCineKind::kCw);
-  if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) {
+  // The ECG records of the frozen period go beside the pictures: review of
+  // the file shows the trace they were acquired with, and steps by it.
+  HCineInterface& cines = HCineInterface::GetInstance();
+  const int32_t records = cines.GetFrozenFrameCount(HCineFamily::Ecg, 0);
+  const auto bcAt = static_cast<size_t>(static_cast<int32_t>(HCineFamily::Bc) * kCineFamilyChannels * 2);
+  if (records > 0 && table[bcAt] >= 1) {
+    const auto at = static_cast<size_t>(static_cast<int32_t>(HCineFamily::Ecg) * kCineFamilyChannels * 2);
+    table[at] = 1;
+    table[at + 1] = records;
+  }
+  if (cines.RequestCineSave(m_path.c_str(), table.data())) {
     FollowEngineSave();
     return;
   }

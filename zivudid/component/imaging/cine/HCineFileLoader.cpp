@@ -194,6 +194,13 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   }
   if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
   if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
+  // The ECG records the engine kept beside the pictures, when it kept any
+  // (a region written frame by frame holds pictures alone, and the
+  // container counts no ECG part): the trace is then the file's, not the
+  // live scan's from before the file was opened.
+  Channel ecg{HCineFamily::Ecg, 0, {}};
+  if (HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, 0, bcCounts, ecg.frames) && !ecg.frames.empty())
+    m_channels.push_back(std::move(ecg));
   return true;
 }
 
@@ -217,10 +224,14 @@ bool HCineFileLoader::PutFrames() const {
   HCineInterface& cines = HCineInterface::GetInstance();
   for (const Channel& c : m_channels) {
     // Frames of the live period must not pass for a cleared part's.
-    if (c.frames.empty())
+    if (c.frames.empty()) {
       cines.ClearCine(c.family, c.index);
-    else if (!cines.LoadFrames(c.family, c.index, c.frames))
-      return false;
+    } else if (!cines.LoadFrames(c.family, c.index, c.frames)) {
+      // The pictures stand without a trace that does not fit, rather than
+      // beside the live scan's.
+      if (c.family != HCineFamily::Ecg) return false;
+      cines.ClearCine(c.family, c.index);
+    }
   }
   return true;
 }
@@ -242,6 +253,14 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
   }
   if (code == HCineKind::kPw) return parts.pwPresent == 1 && Apply(parts.pw, partition);
   if (code == HCineKind::kCw) return parts.cwPresent == 1 && Apply(parts.cw, partition);
+  if (code == HCineKind::kEcg0) {
+    // The trace has no part of its own: it stands on its last record, and
+    // review moves it to the picture's time.
+    if (FrameCount(HCineFamily::Ecg, 0) <= 0) return false;
+    std::array<HCinePartition::BodyMarkBlock, 2> blocks{};
+    for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, blocks[static_cast<size_t>(b)].data());
+    return partition.LoadFrozen(FrameCount(HCineFamily::Ecg, 0), blocks);
+  }
   return false;
 }
 

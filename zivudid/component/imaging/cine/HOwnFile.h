@@ -143,7 +143,7 @@ bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalF
 constexpr int32_t kSavedAreas = 4;
 // Save groups of a frame region the engine recorded, as its section table
 // orders them.
-constexpr int32_t kSavedBc = 0, kSavedM = 2, kSavedPw = 3, kSavedCw = 4;
+constexpr int32_t kSavedBc = 0, kSavedEcg = 1, kSavedM = 2, kSavedPw = 3, kSavedCw = 4;
 // Every frame of one saved channel, oldest first: the section (group,
 // area) of a region the engine recorded, or for B/colour the area's frames
 // of a region written frame by frame. bcCounts are the B/colour parts'

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/dispmode/HDualTrigModeStates.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -120,6 +121,24 @@ void HDualTrigMode::OnExit(HNestedStateContext&) {
   MaskItems(false);
 }
 
+void HDualTrigMode::OnStoredFramesShown() { ShowFramesUpToCurrent(false); }
+
+void HDualTrigMode::ShowFramesUpToCurrent(bool whole) {
+  auto* player = dynamic_cast<HCinePlayer*>(B()->GetImage()->GetCinePlayer());
+  if (!player || !m_second) return;
+  // The engine draws a frame into the window of its trigger and leaves the
+  // other window as it stood: the frames before the one the loop stands on
+  // give the other window the last frame of its trigger. The triggers take
+  // turns, so a few frames back are enough for a loop of any length.
+  constexpr int32_t kFramesBack = 7;
+  const int32_t last = whole ? player->GetLast() : player->GetCurrent();
+  const int32_t first = whole ? player->GetFirst() : std::max(player->GetFirst(), last - kFramesBack);
+  for (int32_t f = first; f <= last; ++f) {
+    player->ForceRedraw();
+    player->SetCurrent(f);
+  }
+}
+
 void HDualTrigMode::PlaceModeImages() {
   B()->SetZoomScale(1.0f);
   ModeSteps::PlaceSized(B(), "BBLWin", "BBWin");
@@ -203,16 +222,7 @@ void HDualTrigFrmMode::MaskItems(bool masked) {
   Context().SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, masked ? 1 : 0, kDualLiveItem);
 }
 
-void HDualTrigFrmMode::OnStoredFramesShown() {
-  auto* player = dynamic_cast<HCinePlayer*>(B()->GetImage()->GetCinePlayer());
-  if (!player || !m_second) return;
-  // The engine draws a frame into the window of its trigger and leaves the
-  // other window as it stood.
-  for (int32_t f = player->GetFirst(); f <= player->GetLast(); ++f) {
-    player->ForceRedraw();
-    player->SetCurrent(f);
-  }
-}
+void HDualTrigFrmMode::OnStoredFramesShown() { ShowFramesUpToCurrent(true); }
 
 void HDualTrigFrmMode::OnExit(HNestedStateContext&) {
   // The trigger settings stay as the live display left them.

@@ -27,6 +27,9 @@ class HDualTrigMode : public HSingleBState, public HModeEndpointOwner {
   // The trigger channels of the left and right pictures.
   int32_t FirstChannel() const { return m_channels[0]; }
   int32_t SecondChannel() const { return m_channels[1]; }
+  // A loaded loop stands on its frame, the other trigger's window on the
+  // last frame of that trigger before it.
+  void OnStoredFramesShown() override;
 
  protected:
   void PlaceModeImages() override;
@@ -41,6 +44,9 @@ class HDualTrigMode : public HSingleBState, public HModeEndpointOwner {
   // The mode's function items put away (true) or offered again.
   virtual void MaskItems(bool masked);
   void DropSecond();
+  // The frames up to the current one shown in turn (whole: every frame,
+  // ending on the last), so that each window ends on its trigger's frame.
+  void ShowFramesUpToCurrent(bool whole);
 
   std::unique_ptr<HModeTwinImage> m_second;
   int32_t m_channels[2] = {1, 2};

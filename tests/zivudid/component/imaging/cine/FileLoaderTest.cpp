@@ -22,7 +22,9 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -137,6 +139,62 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   HPwCinePartition spectrum(3815, 0);
   ASSERT_TRUE(loader.ApplyPart(spectrum));
   EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
+}
+
+// The ECG records the engine saved beside the pictures take the ECG
+// channel's place and the trace partition freezes on them, on the last;
+// a file without them leaves the channel's own records.
+TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
+  channels.Add(0, 16, {}, CINE_KIND_M);
+  channels.Add(0, 16, {7, 8}, CINE_KIND_ECG);
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> ecg;
+    int32_t records;                   // the ECG channel's frozen records after the load
+    std::pair<int32_t, int32_t> last;  // their newest stamp, the partition's frames
+  };
+  for (const Case& c : {Case{"NOECG.MFR", {}, 2, {8, 0}}, Case{"ECG.MFR", {61, 62, 63, 64, 65}, 5, {65, 5}}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(HCineInterface::GetInstance().FreezeChannel(HCineFamily::Ecg, 0));
+    const std::string path = std::string("D:\\Exam\\") + c.name;
+    root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {}, {}, {}, c.ecg));
+    const auto container = CineContainer({0x1101, 2, 2, 3, 2});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    EXPECT_EQ(loader.FrameCount(HCineFamily::Ecg, 0), static_cast<int32_t>(c.ecg.size()));
+    ASSERT_TRUE(loader.PutFrames());
+    const HFrozenRange& ecg = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Ecg, 0);
+    ASSERT_EQ(ecg.count, c.records);
+    HECGCinePartition trace(3820, 0);
+    const bool applied = loader.ApplyPart(trace);
+    EXPECT_EQ(std::pair(ecg.frames.back().stamp, applied ? trace.GetFrameCount() : 0), c.last);
+    EXPECT_EQ(applied ? trace.GetPosition() : c.records, c.records) << "the trace does not stand on its last record";
+  }
+}
+
+// The loaded frames replace the channel's: the pictures' kept copies of the
+// frames they showed go with them, so that no redraw or still of a window
+// takes a frame of the file shown before.
+TEST_F(FileLoader, TheShownCopiesOfTheReplacedFramesGo) {
+  const bool added = HBaseImgParam::GetBcScreenImg(0) == nullptr;
+  if (added) {
+    ASSERT_EQ(HBaseImgParam::AddBcParam(), 0);
+  }
+  HScreenImg* shown = HBaseImgParam::GetBcScreenImg(0);
+  ASSERT_NE(shown, nullptr);
+  const std::vector<uint8_t> frame(kFrameBytes, 9);
+  shown->Lock();
+  shown->StoreImage(nullptr, frame.data(), kFrameBytes, 2, 1);
+  shown->Unlock();
+  ScanOn({41, 42});
+  std::vector<uint8_t> copy(kFrameBytes);
+  shown->Lock();
+  EXPECT_FALSE(shown->ReadImage(copy.data(), kFrameBytes, 1)) << "a window keeps the replaced frame";
+  shown->Unlock();
+  if (added) HBaseImgParam::DelBcParam(0);
 }
 
 // The B/colour and M images' post-processing values go into the file beside

@@ -183,9 +183,40 @@ void HImgPostProcAbstract::Redisplay(int32_t area) {
   if (HBaseImgParam::IsBcOffScreen(area)) return;
   const HBcFrameGeometry g = Geometry(*S, area);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != frames->recordCopy[8]) return;
+  // Frozen only: a live picture blends each frame into the one before,
+  // and the next beat redraws both windows anyway.
+  if (m_cine && area != kPostZoomArea && HBaseImgParam::IsBcTwinByTrigger(area)) RedisplayOtherTrigger(*R, *S, area);
   SpreadBcRecord(*frames, g, m_cine);
   PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *S, area);
   Render(*S, area, area == kPostZoomArea, &R->imageRect);
+}
+
+void HImgPostProcAbstract::RedisplayOtherTrigger(const HBeImgRecord& R, HBeImgRecord& S, int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  HScreenImg* screen = HBaseImgParam::GetBcScreenImg(S.imageId);
+  int32_t twin[4];
+  const int32_t size = frames->recordSize;
+  if (!screen || !HBaseImgParam::GetBcTwin(area, twin) || size <= 8) return;
+  // The last frame fetched draws the window of its trigger; each other
+  // window is drawn from the frame its trigger's slot of the picture kept.
+  const uint8_t last = frames->recordCopy[8];
+  const std::vector<uint8_t> fetched(frames->recordCopy.begin(), frames->recordCopy.begin() + size);
+  std::vector<uint8_t> other(static_cast<size_t>(size));
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    if (slot + 1 == last) continue;
+    screen->Lock();
+    const bool held = screen->GetSlots() == 2 && screen->GetImageSize() == size &&
+                      screen->ReadImage(other.data(), size, slot) && other[8] == slot + 1;
+    screen->Unlock();
+    if (!held) continue;
+    std::copy(other.begin(), other.end(), frames->recordCopy.begin());
+    SpreadBcRecord(*frames, Geometry(S, area), m_cine);
+    PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), S, area);
+    Render(S, area, false, &R.imageRect);
+  }
+  // The last fetched record stays the area's: it is drawn next, and the
+  // next redraw starts from it again.
+  std::copy(fetched.begin(), fetched.end(), frames->recordCopy.begin());
 }
 
 // -------------------------------------------------------------------- live

@@ -61,6 +61,9 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   // The record the area's pictures are converted with: its own, or in
   // review that of the area whose cine it shows (null: none).
   HBeImgRecord* ConversionRecord(int32_t area, HBeImgRecord* own) const;
+  // Two triggers in two windows: draws the window the last fetched frame
+  // does not go to, from the frame its trigger last showed there.
+  void RedisplayOtherTrigger(const HBeImgRecord& R, HBeImgRecord& S, int32_t area);
   // Copies the picture into the screen inside the area's rectangle.
 
   bool m_cine;

@@ -40,6 +40,10 @@ void HScreenImg::AddFrameNumber(HRealCinePartition* partition, int32_t frameNumb
 
 bool HScreenImg::CopyImage(void* destination, int32_t imageSize, int32_t slot) {
   g_captureEnabled = true;
+  return ReadImage(destination, imageSize, slot);
+}
+
+bool HScreenImg::ReadImage(void* destination, int32_t imageSize, int32_t slot) const {
   if (m_buffer.empty() || imageSize <= 0 || slot < 0 || slot >= m_slots) return false;
   size_t end = static_cast<size_t>(slot + 1) * static_cast<size_t>(imageSize);
   // A slot nothing was shown in is no picture.

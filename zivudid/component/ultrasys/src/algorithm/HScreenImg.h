@@ -31,7 +31,13 @@ class HScreenImg {
                   int32_t slot = -1);
   void AddFrameNumber(HRealCinePartition* partition, int32_t frameNumber, int32_t limit);
   bool CopyImage(void* destination, int32_t imageSize, int32_t slot);
+  // As CopyImage, for a redraw: the capture flag stays as it is.
+  bool ReadImage(void* destination, int32_t imageSize, int32_t slot) const;
   int32_t GetSlots() const { return m_slots; }
+  // The bytes of one slot (0 while nothing is held).
+  int32_t GetImageSize() const {
+    return m_slots > 0 ? static_cast<int32_t>(m_buffer.size() / static_cast<size_t>(m_slots)) : 0;
+  }
   int32_t GetFrameNumberCount() const { return static_cast<int32_t>(m_frameNumbers.size()); }
   int32_t GetFrameNumber(int32_t position) const { return m_frameNumbers[static_cast<size_t>(position)]; }
   HRealCinePartition* GetPartition() const { return m_partition; }

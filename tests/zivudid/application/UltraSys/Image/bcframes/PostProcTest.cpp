@@ -6,11 +6,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
@@ -231,6 +233,53 @@ TEST_F(PostProc, StoredFramesAreShownAgainForReview) {
   int32_t lines = 0;
   live.CopyLines(reinterpret_cast<intptr_t>(&lines));
   EXPECT_EQ(lines, -1) << "this family keeps no lines";
+}
+
+// Two ECG triggers in two windows: each frame reviewed goes to the window
+// of its trigger (header byte 8), and a redraw after the screen was cleared
+// brings both windows back, not only the last frame's.
+TEST_F(PostProc, ARedrawOfTwoTriggersDrawsBothWindows) {
+  HBeImgRecord* R = Record(0);
+  const HViewRect own{0, 0, 400, 240};
+  R->imageRect = own;
+  HBaseImgParam::SetBcTwin(0, 500, 0, 900, 240);
+  HBaseImgParam::SetBcTwinByTrigger(0, true);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    for (const auto& [trigger, value] : {std::pair<uint8_t, uint8_t>{1, 150}, {2, 60}}) {
+      std::vector<uint8_t> frame(kFrameBytes, value);
+      std::memset(frame.data(), 0, 32);
+      PutLE32(frame.data(), trigger);
+      frame[8] = trigger;
+      ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
+    }
+  }
+  const auto window = [&](int32_t left) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < 240; ++y)
+      for (int32_t x = left; x < left + 400; ++x) pixels.push_back(screen[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)]);
+    return pixels;
+  };
+  const auto lit = [](const std::vector<uint32_t>& p) { return std::count_if(p.begin(), p.end(), [](uint32_t c) { return c != 0; }); };
+  HImgPostProcAlgmCineBC cine;
+  // Frame 0 (the first trigger), then frame 1 (the second): the left
+  // window keeps frame 0 while frame 1 goes to the right.
+  for (int32_t index : {0, 1}) {
+    const int32_t request[5] = {0, index, 0, 0, 0};
+    EXPECT_TRUE(cine.Process(request));
+  }
+  const std::vector<uint32_t> first = window(0), second = window(500);
+  ASSERT_GT(lit(first), 1000);
+  ASSERT_GT(lit(second), 1000);
+  ASSERT_NE(first, second);
+  std::fill(screen.begin(), screen.end(), 0u);
+  cine.Redisplay(0);
+  EXPECT_EQ(window(0), first) << "the first trigger's window is not drawn again";
+  EXPECT_EQ(window(500), second) << "the second trigger's window is not drawn again";
+  EXPECT_NEAR(cine.Converter().Picture()[MidPixel()], 60, 1) << "the last frame fetched is no longer the area's";
+  HBaseImgParam::SetBcTwinByTrigger(0, false);
+  HBaseImgParam::SetBcTwin(0, 0, 0, 0, 0);
+  R->imageRect = HViewRect{};
 }
 
 }  // namespace
