@@ -168,15 +168,25 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   // The colour box turns with its steering and keeps its middle over the
   // same tissue: it moves sideways by what the turn moves a line at the
   // box's middle depth, its width and depth kept, and the front end fires
-  // its colour lines there.
+  // its colour lines there. The Zivudid line and its gate do the same with
+  // the spectrum's steer.
   auto* box = dynamic_cast<HCDispLineRange*>(FindObjectById(HCDispLineRange::kObjectId));
   auto* depths = dynamic_cast<HCDispPointRange*>(FindObjectById(HCDispPointRange::kObjectId));
   ASSERT_TRUE(box && depths);
+  // The Zivudid cursor placed inside the picture, clear of its edges (its
+  // first place may lie outside this depth until PW shows it).
+  float placed = 1.5f;
+  asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, ParaOp::kSet, reinterpret_cast<intptr_t>(&placed));
+  asker.SendMail(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL, ParaOp::kSet,
+                 static_cast<intptr_t>((box->First() + box->Last()) / 2 * 16));
   bool passedStraight = false;
   for (int32_t press = 0; press < 4; ++press) {
     const int32_t before = ask(3590, 24378), inverted = ask(B_TRANSMITTER_ID, 24995);
     const float first = box->First(), last = box->Last();
     const int32_t top = depths->First(), bottom = depths->Last();
+    const int32_t pwBefore = ask(3598, 24382);
+    const float gate = *reinterpret_cast<const float*>(asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, 9, 0));
+    const int32_t line = ask(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL);
     PostUiInput(53264, UI_INC_DEC, 1);
     ASSERT_TRUE(Eventually([&] { return ask(3590, 24378) != before; })) << "the colour steer stays at " << before;
     const int32_t after = ask(3590, 24378);
@@ -198,6 +208,16 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     EXPECT_EQ(depths->First(), top) << "the box's depth";
     EXPECT_EQ(GetFeParaInfo().C_DispLineStart, static_cast<int32_t>(std::lround(box->First())) + 1)
         << "the front end's colour lines";
+    // The spectrum's steer went with it: its gate goes to where the newly
+    // steered line reaches the old depth, and the line moves under it.
+    const int32_t from = HFeParamFacade::GetPwSteerAngle(pwBefore), to = HFeParamFacade::GetPwSteerAngle(after);
+    const float gateNow = *reinterpret_cast<const float*>(asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, 9, 0));
+    const int32_t lineNow = ask(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL);
+    EXPECT_NEAR(gateNow, SteerLinkage::AlongNewLine(gate, from, to), 1e-4) << "the PW gate's depth along its line";
+    const double lineShift =
+        SteerLinkage::ShiftLines(from, to, SteerLinkage::DepthMm(gate, from), HFeParamFacade::GetBLinePitch());
+    EXPECT_GE(std::fabs(lineShift), 1.0);
+    EXPECT_NEAR(lineNow, (line / 16.0 + lineShift) * 16, 1.0) << "the Zivudid line";
   }
   EXPECT_TRUE(passedStraight) << "four steps never passed straight";
 }
