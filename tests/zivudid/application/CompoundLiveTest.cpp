@@ -7,6 +7,7 @@
 // from a frame taken before; off again, the frames are kept as acquired.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -162,9 +165,28 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
   const auto ask = [&](int32_t object, int32_t mail) { return static_cast<int32_t>(asker.SendMail(object, mail, 9, 0)); };
   ASSERT_GT(ask(3590, 24378) == 0 ? asker.SendMail(3590, 24378, ParaOp::kMaximum, 0) : 1, 0) << "no colour steering";
+  // The colour box turns with its steering and keeps its middle over the
+  // same tissue: it moves sideways by what the turn moves a line at the
+  // box's middle depth, its width and depth kept, and the front end fires
+  // its colour lines there. The Zivudid line and its gate do the same with
+  // the spectrum's steer.
+  auto* box = dynamic_cast<HCDispLineRange*>(FindObjectById(HCDispLineRange::kObjectId));
+  auto* depths = dynamic_cast<HCDispPointRange*>(FindObjectById(HCDispPointRange::kObjectId));
+  ASSERT_TRUE(box && depths);
+  // The Zivudid cursor placed inside the picture, clear of its edges (its
+  // first place may lie outside this depth until PW shows it).
+  float placed = 1.5f;
+  asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, ParaOp::kSet, reinterpret_cast<intptr_t>(&placed));
+  asker.SendMail(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL, ParaOp::kSet,
+                 static_cast<intptr_t>((box->First() + box->Last()) / 2 * 16));
   bool passedStraight = false;
   for (int32_t press = 0; press < 4; ++press) {
     const int32_t before = ask(3590, 24378), inverted = ask(B_TRANSMITTER_ID, 24995);
+    const float first = box->First(), last = box->Last();
+    const int32_t top = depths->First(), bottom = depths->Last();
+    const int32_t pwBefore = ask(3598, 24382);
+    const float gate = *reinterpret_cast<const float*>(asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, 9, 0));
+    const int32_t line = ask(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL);
     PostUiInput(53264, UI_INC_DEC, 1);
     ASSERT_TRUE(Eventually([&] { return ask(3590, 24378) != before; })) << "the colour steer stays at " << before;
     const int32_t after = ask(3590, 24378);
@@ -175,6 +197,27 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const bool signChanged = (before < 0) != (after < 0);
     passedStraight = passedStraight || signChanged;
     EXPECT_EQ(ask(B_TRANSMITTER_ID, 24995), signChanged ? 1 - inverted : inverted) << "the velocity map's inversion";
+    const HCDispPointRange::Image& image = depths->GetImage();
+    const double middleMm = (top + bottom) / 2.0 * image.spacingMm + image.originMm;
+    const double shift = std::trunc(SteerLinkage::ShiftLines(HFeParamFacade::GetCSteerAngle(before),
+                                                             HFeParamFacade::GetCSteerAngle(after), middleMm,
+                                                             HFeParamFacade::GetBLinePitch()) * 16) / 16;
+    EXPECT_GE(std::fabs(shift), 1.0) << "a turn that moves a line at the box's depth";
+    EXPECT_NEAR(box->First(), first + shift, 1.0 / 16);
+    EXPECT_NEAR(box->Last() - box->First(), last - first, 1.0 / 16) << "the box's width";
+    EXPECT_EQ(depths->First(), top) << "the box's depth";
+    EXPECT_EQ(GetFeParaInfo().C_DispLineStart, static_cast<int32_t>(std::lround(box->First())) + 1)
+        << "the front end's colour lines";
+    // The spectrum's steer went with it: its gate goes to where the newly
+    // steered line reaches the old depth, and the line moves under it.
+    const int32_t from = HFeParamFacade::GetPwSteerAngle(pwBefore), to = HFeParamFacade::GetPwSteerAngle(after);
+    const float gateNow = *reinterpret_cast<const float*>(asker.SendMail(CD_DISP_RANGE_ID, CURSOR_PW_GATE_MAIL, 9, 0));
+    const int32_t lineNow = ask(CD_DISP_RANGE_ID, CURSOR_D_LINE_MAIL);
+    EXPECT_NEAR(gateNow, SteerLinkage::AlongNewLine(gate, from, to), 1e-4) << "the PW gate's depth along its line";
+    const double lineShift =
+        SteerLinkage::ShiftLines(from, to, SteerLinkage::DepthMm(gate, from), HFeParamFacade::GetBLinePitch());
+    EXPECT_GE(std::fabs(lineShift), 1.0);
+    EXPECT_NEAR(lineNow, (line / 16.0 + lineShift) * 16, 1.0) << "the Zivudid line";
   }
   EXPECT_TRUE(passedStraight) << "four steps never passed straight";
 }

@@ -18,8 +18,10 @@
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HContrastTimerView.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -32,6 +34,7 @@
 namespace {
 
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
+constexpr int32_t kTimerItem = 53518;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
@@ -292,8 +295,55 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     EXPECT_EQ(probe->Register(kSupplyRegister), live);
     EXPECT_EQ(value(HContrastDestructer::kMailId), 0) << "the switch stays on";
   }
+  // "Timer": the agent's stopwatch starts; its view comes on the screen
+  // with the clock time it started at and counts the seconds since. Frozen
+  // it stops and leaves the screen, and the key cannot start it until the
+  // picture is live again; leaving the contrast display stops it too.
+  {
+    auto* view = dynamic_cast<HContrastTimerView*>(FindObjectById(HContrastTimerView::kObjectId));
+    auto* timer = dynamic_cast<HContrastTimerCtrl*>(FindObjectById(HContrastTimerCtrl::kObjectId));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(view, nullptr);
+    const HRect& at = view->GetRect();
+    const auto drawn = [&](const std::vector<uint32_t>& before) {
+      const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+      const size_t width = static_cast<size_t>(GetDisplayDevice(0)->GetWidth());
+      int32_t changed = 0;
+      for (int32_t y = at.top; y < at.bottom; ++y)
+        for (int32_t x = at.left; x < at.right; ++x)
+          changed += ui[static_cast<size_t>(y) * width + static_cast<size_t>(x)] !=
+                     before[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
+      return changed;
+    };
+    Pump();
+    const std::vector<uint32_t> hidden = ScreenArea::UiLayer();
+    EXPECT_FALSE(view->IsShown());
+    PostUiInput(kTimerItem, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return timer->IsRunning(); })) << "the key does not start the stopwatch";
+    char clock[16];
+    HContrastTimerView::FormatClock(timer->GetStartMs(), clock);
+    EXPECT_STREQ(view->GetStartText(), clock);
+    EXPECT_TRUE(Eventually([&] { return std::string(view->GetElapsedText()) >= "00:01"; }))
+        << "the view does not count: " << view->GetElapsedText();
+    EXPECT_TRUE(Eventually([&] { return drawn(hidden) > 20; })) << "the stopwatch is not on the screen";
+    const std::vector<uint32_t> counting = ScreenArea::UiLayer();
+    EXPECT_TRUE(Eventually([&] { return drawn(counting) > 0; })) << "the screen's seconds stand still";
+    ToggleFreeze();
+    ASSERT_TRUE(Frozen());
+    EXPECT_FALSE(timer->IsRunning()) << "frozen, it stops";
+    EXPECT_TRUE(Eventually([&] { return drawn(hidden) == 0; })) << "frozen, its view stays";
+    PostUiInput(kTimerItem, UI_CLICK, 0);
+    Pump();
+    EXPECT_FALSE(timer->IsRunning()) << "the key starts it over a frozen picture";
+    ToggleFreeze();
+    ASSERT_EQ(Mode(), 0x9001);
+    PostUiInput(kTimerItem, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return timer->IsRunning(); })) << "live again, the key does not start it";
+  }
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_FALSE(dynamic_cast<HContrastTimerCtrl*>(FindObjectById(HContrastTimerCtrl::kObjectId))->IsRunning())
+      << "left, the contrast display leaves its stopwatch running";
 }
 
 }  // namespace

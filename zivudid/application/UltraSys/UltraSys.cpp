@@ -54,6 +54,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
@@ -117,6 +118,8 @@ constexpr MailKey kMailKeys[] = {
     // One destruction of the contrast agent, at the power and for the time
     // its own items set.
     {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
+    // The agent's stopwatch, started when it is given and stopped again.
+    {53518, HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, "Timer", 0, ParaOp::kStepUpBy},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},

@@ -410,6 +410,16 @@ int32_t HFeParamFacade::GetCSteerAngle(int32_t code, int32_t probeId) {
   if (code < -2 || code > 2) return 0;
   return SteerDegrees(1, (code + 2) / 2, probeId);
 }
+
+int32_t HFeParamFacade::GetPwSteerAngle(int32_t code, int32_t probeId) {
+  if (code < -2 || code > 2) return 0;
+  return SteerDegrees(2, (code + 2) / 2, probeId);
+}
+
+float HFeParamFacade::GetBLinePitch() {
+  // The front end keeps the line distance in elements, times 1024.
+  return static_cast<float>(GetFeParaInfo().B_LineDistanceCode) / 1024.0f * PodGetPitchMm();
+}
 void HFeParamFacade::SetBTrapezia(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetExpandMode(on ? 1 : 0);
 }

@@ -76,6 +76,11 @@ class HFeParamFacade {
   static int32_t GetBSteerAngle(int32_t value, int32_t probeId = 0);
   // The same for a colour steering code (-2, 0, 2) on the colour row.
   static int32_t GetCSteerAngle(int32_t code, int32_t probeId = 0);
+  // The same for a PW steering code (-2, 0, 2) on the spectrum's row.
+  static int32_t GetPwSteerAngle(int32_t code, int32_t probeId = 0);
+  // The distance between two B lines at the probe face (mm), which the
+  // colour box's lines share; 0 before the front end has set the lines.
+  static float GetBLinePitch();
   // The expanded (trapezoid) view of a linear or convex probe, and whether
   // the probe allows no other view.
   static void SetBTrapezia(bool on);

@@ -85,53 +85,74 @@ void HCScale::ResetToDefault() {
 
 void HCScale::Apply() { HFeParamFacade::SetCScale(m_value); }
 
-HCBloodStatus::HCBloodStatus(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+template <class Entry, size_t Count>
+void HColourKindRows<Entry, Count>::ResetToDefault() {
+  for (int32_t k = 0; k < kKinds; ++k) {
+    auto& row = m_rows[static_cast<size_t>(k)];
+    bool found = false;
+    const intptr_t rows = QueryPresetValue(m_rowsMail, found, static_cast<uint32_t>(k));
+    colour_processing::TakeRow(rows, found, row);
+    auto value = static_cast<int32_t>(QueryPresetValue(GetMailId(), found, static_cast<uint32_t>(k)));
+    if (!found) value = m_minimum;
+    ClampParaValue(value, m_maximum, m_minimum, true);
+    m_kept[static_cast<size_t>(k)] = row[static_cast<size_t>(value - 1)];
+  }
+  m_row = 0;
+  HDataParameter::ResetToDefault();
+}
+
+template <class Entry, size_t Count>
+void HColourKindRows<Entry, Count>::OnMail(HMessage& record) {
+  const auto kind = static_cast<int32_t>(record.data);
+  const bool aKind = kind >= 0 && kind < kKinds;
+  if (record.mailId == m_saveRowMail) {
+    if (aKind) SaveLive(m_kept[static_cast<size_t>(kind)]);
+    return;
+  }
+  if (record.mailId == m_switchRowMail) {
+    if (!aKind || kind == m_row) return;
+    m_row = kind;
+    ShowKept(m_kept[static_cast<size_t>(kind)]);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+template <class Entry, size_t Count>
+bool HColourKindRows<Entry, Count>::AnswerKindQuery(HMessage& record, int32_t mailId, HDataParameter* live,
+                                                    int32_t Entry::*field) {
+  if (record.mailId != mailId || ParaOpOf(record) != ParaOp::kQuery) return false;
+  const auto kind = static_cast<int32_t>(record.data);
+  if (kind < 0 || kind >= kKinds) return true;
+  record.result = kind == m_row && live ? live->GetValue() : m_kept[static_cast<size_t>(kind)].*field;
+  return true;
+}
+
+template class HColourKindRows<HCBloodStatusEntry, 3>;
+template class HColourKindRows<HCIPEntry, 8>;
+
+HCBloodStatus::HCBloodStatus(HObject* parent, int32_t id)
+    : HColourKindRows(parent, id, kRowsMail, kSaveRowMail, kSwitchRowMail) {
   Configure(kMailId, kTargetMailId, kStates, 1, 1, true, 1);
   new HCScale(this);
 }
 
 HCScale* HCBloodStatus::Scale() { return dynamic_cast<HCScale*>(FindChildById(HCScale::kObjectId)); }
 
-void HCBloodStatus::ResetToDefault() {
-  for (int32_t k = 0; k < kKinds; ++k) {
-    auto& row = m_rows[static_cast<size_t>(k)];
-    bool found = false;
-    // Scale and wall filter of states 1, 2 and 3.
-    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
-    colour_processing::TakeRow(rows, found, row);
-    auto state = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
-    if (!found) state = m_minimum;
-    ClampParaValue(state, m_maximum, m_minimum, true);
-    m_savedWallFilter[static_cast<size_t>(k)] = row[static_cast<size_t>(state - 1)].wallFilter;
-    // A kind starts at the scale of the state it starts in, as its wall
-    // filter does (the first state's scale is the slowest pulse rate).
-    m_savedScale[static_cast<size_t>(k)] = row[static_cast<size_t>(state - 1)].scale;
-  }
-  m_row = 0;
-  HDataParameter::ResetToDefault();
+// A kind starts at the scale of the state it starts in (the first state's
+// scale is the slowest pulse rate); only the scale is the user's to keep.
+void HCBloodStatus::SaveLive(Entry& kept) {
+  if (HCScale* scale = Scale()) kept.scale = scale->GetValue();
+}
+
+void HCBloodStatus::ShowKept(const Entry& kept) {
+  if (HCScale* scale = Scale()) scale->SetValue(kept.scale);
 }
 
 void HCBloodStatus::OnMail(HMessage& record) {
-  const auto kind = static_cast<int32_t>(record.data);
-  const bool aKind = kind >= 0 && kind < kKinds;
-  HCScale* scale = Scale();
-  if (record.mailId == kSaveRowMail) {
-    if (aKind && scale) m_savedScale[static_cast<size_t>(kind)] = scale->GetValue();
-    return;
-  }
-  if (record.mailId == kSwitchRowMail) {
-    if (!aKind || kind == m_row) return;
-    m_row = kind;
-    if (scale) scale->SetValue(m_savedScale[static_cast<size_t>(kind)]);
-    return;
-  }
-  if (record.mailId == HCScale::kMailId && ParaOpOf(record) == ParaOp::kQuery) {
-    // The scale of a colour kind's row: the live one for the current row.
-    if (!aKind) return;
-    record.result = kind == m_row && scale ? scale->GetValue() : m_savedScale[static_cast<size_t>(kind)];
-    return;
-  }
-  HDataParameter::OnMail(record);
+  // The scale of a colour kind's row: the live one for the current row.
+  if (AnswerKindQuery(record, HCScale::kMailId, Scale(), &Entry::scale)) return;
+  HColourKindRows::OnMail(record);
 }
 
 void HCBloodStatus::OnChildNotify(HChildMessage& record) {
@@ -160,7 +181,7 @@ int32_t HCFrameCorr::GetDefaultValue() {
 }
 void HCFrameCorr::Apply() { HFeParamFacade::SetCFrameCorre(m_value); }
 
-HCIP::HCIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+HCIP::HCIP(HObject* parent, int32_t id) : HColourKindRows(parent, id, kRowsMail, kSaveRowMail, kSwitchRowMail) {
   Configure(kMailId, kTargetMailId, kSets, 1, 1, true, 1);
   new HCSmooth(this);
   new HCFrameCorr(this);
@@ -168,55 +189,27 @@ HCIP::HCIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
 
 HDataParameter* HCIP::Child(int32_t id) { return dynamic_cast<HDataParameter*>(FindChildById(id)); }
 
-void HCIP::ResetToDefault() {
-  for (int32_t k = 0; k < kKinds; ++k) {
-    auto& row = m_rows[static_cast<size_t>(k)];
-    bool found = false;
-    // Smoothing and frame correlation of sets 1 to 8.
-    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
-    colour_processing::TakeRow(rows, found, row);
-    auto set = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
-    if (!found) set = m_minimum;
-    ClampParaValue(set, m_maximum, m_minimum, true);
-    m_saved[static_cast<size_t>(k)] = row[static_cast<size_t>(set - 1)];
-  }
-  m_row = 0;
-  HDataParameter::ResetToDefault();
+void HCIP::SaveLive(Entry& kept) {
+  HDataParameter* smooth = Child(HCSmooth::kObjectId);
+  HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId);
+  if (smooth && frameCorr) kept = {smooth->GetValue(), frameCorr->GetValue()};
+}
+
+void HCIP::ShowKept(const Entry& kept) {
+  if (HDataParameter* smooth = Child(HCSmooth::kObjectId)) smooth->SetValue(kept.smooth);
+  if (HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId)) frameCorr->SetValue(kept.frameCorr);
 }
 
 void HCIP::Update() {
-  if (HDataParameter* smooth = Child(HCSmooth::kObjectId)) smooth->SetValue(Current().smooth);
-  if (HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId)) frameCorr->SetValue(Current().frameCorr);
+  ShowKept(Current());
   HDataParameter::Update();
 }
 
 void HCIP::OnMail(HMessage& record) {
-  const auto kind = static_cast<int32_t>(record.data);
-  const bool aKind = kind >= 0 && kind < kKinds;
-  HDataParameter* smooth = Child(HCSmooth::kObjectId);
-  HDataParameter* frameCorr = Child(HCFrameCorr::kObjectId);
-  if (record.mailId == kSaveRowMail) {
-    if (aKind && smooth && frameCorr) m_saved[static_cast<size_t>(kind)] = {smooth->GetValue(), frameCorr->GetValue()};
-    return;
-  }
-  if (record.mailId == kSwitchRowMail) {
-    if (!aKind || kind == m_row) return;
-    m_row = kind;
-    const Entry& saved = m_saved[static_cast<size_t>(kind)];
-    if (smooth) smooth->SetValue(saved.smooth);
-    if (frameCorr) frameCorr->SetValue(saved.frameCorr);
-    return;
-  }
-  if ((record.mailId == kSmoothMail || record.mailId == kFrameCorrMail) && ParaOpOf(record) == ParaOp::kQuery) {
-    // A colour kind's row: the live value for the current row.
-    if (!aKind) return;
-    const bool isSmooth = record.mailId == kSmoothMail;
-    HDataParameter* live = isSmooth ? smooth : frameCorr;
-    const Entry& saved = m_saved[static_cast<size_t>(kind)];
-    record.result = kind == m_row && live ? live->GetValue() : (isSmooth ? saved.smooth : saved.frameCorr);
-    return;
-  }
-  HDataParameter::OnMail(record);
+  // A colour kind's row: the live value for the current row.
+  if (AnswerKindQuery(record, kSmoothMail, Child(HCSmooth::kObjectId), &Entry::smooth)) return;
+  if (AnswerKindQuery(record, kFrameCorrMail, Child(HCFrameCorr::kObjectId), &Entry::frameCorr)) return;
+  HColourKindRows::OnMail(record);
 }
 
 void HCIP::OnChildNotify(HChildMessage& record) {

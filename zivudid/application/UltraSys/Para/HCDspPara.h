@@ -28,73 +28,93 @@ class HCScale : public HDataParameter {
   void Apply() override;
 };
 
-// The blood-flow state 1..3. Rows per colour kind (0..3) hold the preset's
-// scale and wall filter for each state.
-class HCBloodStatus : public HDataParameter {
+// A colour parameter whose value picks an entry of the preset's row for each
+// colour kind (0..3), and which keeps, per kind, what the user left in the
+// values the entry gives defaults to while colour shows another kind. The
+// colour kind switch tells it before a change (save the live values as that
+// kind's) and after it (that kind's row becomes current).
+template <class Entry, size_t Count>
+class HColourKindRows : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3686, kMailId = IMG_PRESET_BLOOD_STATUS_MAIL, kTargetMailId = 1998;
-  static constexpr int32_t kRowsMail = IMG_PRESET_BLOOD_ROWS_MAIL;
-  // From the colour kind switch, data = a kind: the live scale is kept as
-  // that kind's (before a change), or that kind's row becomes current.
-  static constexpr int32_t kSaveRowMail = 24469, kSwitchRowMail = 24466;
-  static constexpr int32_t kKinds = 4, kStates = 3;
-  struct Entry {
-    int32_t scale = 0;
-    int32_t wallFilter = 0;
-  };
-  explicit HCBloodStatus(HObject* parent, int32_t id = kObjectId);
+  static constexpr int32_t kKinds = 4;
+  HColourKindRows(HObject* parent, int32_t id, int32_t rowsMail, int32_t saveRowMail, int32_t switchRowMail)
+      : HDataParameter(parent, id), m_rowsMail(rowsMail), m_saveRowMail(saveRowMail), m_switchRowMail(switchRowMail) {}
   void OnMail(HMessage& record) override;
-  void OnChildNotify(HChildMessage& record) override;
+  // Each kind's row from the preset; a kind starts with the values of the
+  // entry its preset value picks.
   void ResetToDefault() override;
-  void Apply() override;
-  const Entry& RowEntry(int32_t kind, int32_t state) const {
-    return m_rows[static_cast<size_t>(kind)][static_cast<size_t>(state - 1)];
+  const Entry& RowEntry(int32_t kind, int32_t value) const {
+    return m_rows[static_cast<size_t>(kind)][static_cast<size_t>(value - 1)];
   }
   int32_t GetCurrentRow() const { return m_row; }
 
+ protected:
+  const Entry& Current() const { return RowEntry(m_row, m_value); }
+  // The live values into a kind's kept entry, and a kept entry back into them.
+  virtual void SaveLive(Entry& kept) = 0;
+  virtual void ShowKept(const Entry& kept) = 0;
+  // A query of one value for the kind in the data: the live one for the
+  // current kind, else the kept one. False when the mail is not that query.
+  bool AnswerKindQuery(HMessage& record, int32_t mailId, HDataParameter* live, int32_t Entry::*field);
+
+ private:
+  std::array<std::array<Entry, Count>, kKinds> m_rows{};
+  std::array<Entry, kKinds> m_kept{};
+  int32_t m_row = 0;
+  int32_t m_rowsMail, m_saveRowMail, m_switchRowMail;
+};
+
+struct HCBloodStatusEntry {
+  int32_t scale = 0;
+  int32_t wallFilter = 0;
+};
+
+// The blood-flow state 1..3. Rows per colour kind (0..3) hold the preset's
+// scale and wall filter for each state; the scale is kept per kind.
+class HCBloodStatus : public HColourKindRows<HCBloodStatusEntry, 3> {
+ public:
+  static constexpr int32_t kObjectId = 3686, kMailId = IMG_PRESET_BLOOD_STATUS_MAIL, kTargetMailId = 1998;
+  static constexpr int32_t kRowsMail = IMG_PRESET_BLOOD_ROWS_MAIL;
+  static constexpr int32_t kSaveRowMail = 24469, kSwitchRowMail = 24466;
+  static constexpr int32_t kStates = 3;
+  using Entry = HCBloodStatusEntry;
+  explicit HCBloodStatus(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void Apply() override;
+
  private:
   HCScale* Scale();
-  const Entry& Current() const { return RowEntry(m_row, m_value); }
+  void SaveLive(Entry& kept) override;
+  void ShowKept(const Entry& kept) override;
+};
 
-  std::array<std::array<Entry, kStates>, kKinds> m_rows{};
-  int32_t m_row = 0;
-  std::array<int32_t, kKinds> m_savedScale{};
-  std::array<int32_t, kKinds> m_savedWallFilter{};
+struct HCIPEntry {
+  int32_t smooth = 0;
+  int32_t frameCorr = 0;
 };
 
 // The colour image-processing set 1..8 ("IP"): each names a smoothing and a
 // frame correlation, per colour kind (the preset's rows). The two values
 // are parameters of their own that the set gives defaults to; each kind's
 // row keeps what was left there.
-class HCIP : public HDataParameter {
+class HCIP : public HColourKindRows<HCIPEntry, 8> {
  public:
   static constexpr int32_t kObjectId = 3643, kMailId = 24416, kTargetMailId = COLOUR_IP_MAIL_SHOWN;
   static constexpr int32_t kRowsMail = IMG_PRESET_IP_ROWS_MAIL;
   static constexpr int32_t kSmoothMail = 24414, kFrameCorrMail = 24415;
-  // From the colour kind switch, data = a kind: the live values are kept as
-  // that kind's (before a change), or that kind's row becomes current.
   static constexpr int32_t kSaveRowMail = 24468, kSwitchRowMail = 24426;
-  static constexpr int32_t kKinds = 4, kSets = 8;
-  struct Entry {
-    int32_t smooth = 0;
-    int32_t frameCorr = 0;
-  };
+  static constexpr int32_t kSets = 8;
+  using Entry = HCIPEntry;
   explicit HCIP(HObject* parent, int32_t id = kObjectId);
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
-  void ResetToDefault() override;
   void Update() override;
-  const Entry& RowEntry(int32_t kind, int32_t set) const {
-    return m_rows[static_cast<size_t>(kind)][static_cast<size_t>(set - 1)];
-  }
 
  private:
   HDataParameter* Child(int32_t id);
-  const Entry& Current() const { return RowEntry(m_row, m_value); }
-
-  std::array<std::array<Entry, kSets>, kKinds> m_rows{};
-  std::array<Entry, kKinds> m_saved{};
-  int32_t m_row = 0;
+  void SaveLive(Entry& kept) override;
+  void ShowKept(const Entry& kept) override;
 };
 
 // The colour smoothing and frame correlation 0..4, defaults from the

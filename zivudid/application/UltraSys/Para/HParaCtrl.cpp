@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 
+#include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -51,8 +53,8 @@ bool Holds(const std::array<int32_t, N>& ids, int32_t id) {
 
 constexpr int32_t kColourSteer = 3590;
 constexpr int32_t kPwSteer = 3598;
-constexpr int32_t kColourSteerLinkage = 3658;
-constexpr int32_t kPwSteerLinkage = 3702;
+constexpr int32_t kColourSteerLinkage = HCStrEmitRangeLinkage::kObjectId;
+constexpr int32_t kPwSteerLinkage = HPwStrEmitRangeLinkage::kObjectId;
 
 void LinkParameter(HObject* object, intptr_t node) {
   if (std::strcmp(object->GetClassName(), "HParameter") == 0)
@@ -68,6 +70,9 @@ HParaCtrl::HParaCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
   static_assert(std::is_sorted(kAlwaysBatched.begin(), kAlwaysBatched.end()));
   MakeParameters();
   LinkSubtree();
+  // Outside the parameters' graph: they follow finished steering changes.
+  m_colourSteerLinkage = new HCStrEmitRangeLinkage(this);
+  m_pwSteerLinkage = new HPwStrEmitRangeLinkage(this);
   m_restore = new HRestoreDataSet(this);
   m_volumeRestore = std::make_unique<HVolumeScanRestore>();
   m_enabled = 1;
@@ -165,6 +170,9 @@ void HParaCtrl::EndParaBatch(int32_t id) {
 
 void HParaCtrl::RestoreAllPara() {
   Console("RestoreAllPara 0 \n");
+  // The restore sets the steering afresh: nothing placed before it follows.
+  for (HStrEmitRangeLinkage* linkage : {m_colourSteerLinkage, m_pwSteerLinkage})
+    if (linkage) linkage->Disable();
   BeginParaBatch(0);
   std::vector<int32_t> list(1000);
   HParaDepGraph& graph = HParaDepGraph::Instance();
@@ -181,6 +189,8 @@ void HParaCtrl::RestoreAllPara() {
   Console("RestoreAllPara 3 \n");
   Console("RestoreAllPara 4 \n");
   EndParaBatch(0);
+  for (HStrEmitRangeLinkage* linkage : {m_colourSteerLinkage, m_pwSteerLinkage})
+    if (linkage) linkage->Init();
 }
 
 void HParaCtrl::RestorePresetValues() {

@@ -17,6 +17,7 @@
 
 class HRestoreDataSet;
 class HScanModePara;
+class HStrEmitRangeLinkage;
 class HVolumeCapture;
 class HVolumeCaptureFrontEnd;
 
@@ -74,6 +75,8 @@ class HParaCtrl : public HObject {
   HObject* m_probe = nullptr;
   HScanModePara* m_scanMode = nullptr;
   HRestoreDataSet* m_restore = nullptr;
+  HStrEmitRangeLinkage* m_colourSteerLinkage = nullptr;
+  HStrEmitRangeLinkage* m_pwSteerLinkage = nullptr;
   int32_t m_batchDepth = 0;
   uint8_t m_enabled = 0;
   std::unique_ptr<HVolumeScanRestore> m_volumeRestore;

@@ -8,6 +8,9 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -15,6 +18,12 @@ namespace {
 constexpr int32_t kDualLiveChanged = 18, kSideChanged = 23, kTicKey = 33;
 constexpr int32_t kDualLiveChange = CONTRAST_DUAL_LIVE_CHANGED, kSideChange = CONTRAST_SIDE_CHANGED;
 constexpr uint16_t kPublishOp = 79;
+// The stopwatch's "Timer" item: offered only over live contrast pictures.
+constexpr int32_t kTimerItem = 53518;
+void OfferTimer(HDispModeContext& c, bool offered) { c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, offered ? 0 : 1, kTimerItem); }
+void StopTimer(HDispModeContext& c) {
+  c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, ParaOp::kSet, 0);
+}
 }  // namespace
 
 HContrastMode::HContrastMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t id)
@@ -41,9 +50,18 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
   }
   HSingleBState::OnEnter(context);
+  // The agent's time is counted in seconds: the stopwatch ticks slowly.
+  c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSlowTickMail, 0, 0);
+  OfferTimer(c, !c.IsFrozen());
 }
 
-void HContrastMode::OnExit(HNestedStateContext&) { ModeSteps::DropTwin(Context(), m_tissue); }
+void HContrastMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kStopMail, 0, 0);
+  StopTimer(c);
+  OfferTimer(c, false);
+  ModeSteps::DropTwin(c, m_tissue);
+}
 
 void HContrastMode::PlaceDual(bool tissueLeft) {
   B()->SetZoomScale(1.0f);
@@ -166,11 +184,15 @@ bool HContrastMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       }
       return true;
     case ModeEvent::kFrozen:
+      StopTimer(c);
       m_tissue->Freeze();
       FreezeModeImages();
+      OfferTimer(c, false);
       return true;
     case ModeEvent::kLive:
       UnfreezeToLive();
+      c.SendMail(HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kLiveMail, 0, 0);
+      OfferTimer(c, true);
       return true;
     case kDualLiveChanged:
       OnDualLiveChanged(event.data != 0);

@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
@@ -20,6 +21,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HSystemBodyMarkParaKeeper(this);
   new HCineCompareOnOff(this);
   new HECGTrigModeCtrl(this);
+  new HContrastTimerCtrl(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.

@@ -460,6 +460,8 @@ void HCDDispRange::OnMail(HMessage& record) {
         StartOrProlongAdjust();
         StepLine(op, record.data);
       }
+      // Placed by a steering linkage, in sixteenths of a line.
+      if (op == ParaOp::kSet) WriteLine(static_cast<int32_t>(record.data));
       if (op == kQuery) record.result = m_line;
       return;
     case MARK_STEP_PW_GATE:
@@ -469,6 +471,9 @@ void HCDDispRange::OnMail(HMessage& record) {
         StartOrProlongAdjust();
         StepGate(record, cw);
       }
+      // The PW gate's centre (cm) placed by a steering linkage.
+      if (op == ParaOp::kSet && !cw && record.data != 0)
+        WritePwGate(m_gateSize, *reinterpret_cast<const float*>(record.data));
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(cw ? &m_cwGateDepth : &m_gateDepth);
       return;
     }

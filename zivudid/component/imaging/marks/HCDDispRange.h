@@ -56,7 +56,7 @@ class HCDDispRange : public HObject, private HCDLinkTarget {
   // PW and CW scans until the spectrum starts.
   static constexpr int32_t kPwColourScanMode = 10, kCwColourScanMode = 18, kBColourScanMode = 8;
   // What the box and the cursor are linked by (an HCDLinkKind).
-  static constexpr int32_t kLinkKindMail = 24530;
+  static constexpr int32_t kLinkKindMail = CD_LINK_KIND_MAIL;
   enum AdjustState : int32_t { kAdjusting = 0, kSettling = 1, kIdle = 2 };
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;

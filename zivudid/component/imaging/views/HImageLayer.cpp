@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/imaging/views/HContrastTimerView.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -35,6 +36,12 @@ void HImageLayer::OnMail(HMessage& record) {
       m_heartRateMark->SetTextAlign(0, 1);
       m_heartRateMark->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
       m_heartRateMark->SetFontGroup("Top");
+    }
+    if (!m_contrastTimer) {
+      m_contrastTimer = new HContrastTimerView(this, Layout("CONTRAST_TIMER_START_LABEL_X"),
+                                               Layout("CONTRAST_TIMER_START_LABEL_Y"),
+                                               Layout("CONTRAST_TIMER_CURRENT_LABEL_X"));
+      m_contrastTimer->SetFontGroup("Top");
     }
     const auto* changes = reinterpret_cast<const HChangeSet*>(record.data);
     if (!changes || changes->empty()) return;
@@ -113,12 +120,13 @@ void HImageLayer::DropViewsOf(int32_t imageId) {
 }
 
 void HImageLayer::DeleteViews() {
-  // Every child but the index panel and the heart-rate mark is a view, a
-  // zoom view or the parameter column of the format before.
+  // Every child but the index panel, the heart-rate mark and the contrast
+  // stopwatch is a view, a zoom view or the parameter column of the format
+  // before.
   HObject* child = GetLastChild();
   while (child) {
     HObject* before = child == GetFirstChild() ? nullptr : child->PrevSibling();
-    if (child != m_mitiPanel && child != m_heartRateMark) delete child;
+    if (child != m_mitiPanel && child != m_heartRateMark && child != m_contrastTimer) delete child;
     child = before;
   }
 }

@@ -26,6 +26,7 @@ class HMITIPanelCtrl : public HColorChangableWidget {
   const char* GetClassName() const override { return "HMITIPanelCtrl"; }
 };
 
+class HContrastTimerView;
 class HHeartRateMark;
 
 class HImageLayer : public HChangeInterested<HLayer> {
@@ -42,6 +43,7 @@ class HImageLayer : public HChangeInterested<HLayer> {
   HMITIPanelCtrl* GetMitiPanel() const { return m_mitiPanel; }
   // Made by the first change set (null before).
   HHeartRateMark* GetHeartRateMark() const { return m_heartRateMark; }
+  HContrastTimerView* GetContrastTimer() const { return m_contrastTimer; }
 
  private:
   void DeleteViews();
@@ -51,6 +53,7 @@ class HImageLayer : public HChangeInterested<HLayer> {
   std::unique_ptr<HDispModeLayouting> m_layouting;
   HMITIPanelCtrl* m_mitiPanel = nullptr;
   HHeartRateMark* m_heartRateMark = nullptr;
+  HContrastTimerView* m_contrastTimer = nullptr;
   bool m_hasBImage = false;
   int32_t m_refused = 0;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FrozenRoot.h"
 #include "ConsoleFixture.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
@@ -268,16 +269,6 @@ TEST_F(PodTune, PriorityScanRangeAndGeneralBlocksReachTheirRegistersAndReceivers
   EXPECT_EQ(Tune(set->m_basic.m_GenInfo, Bytes(set->m_basic.m_GenInfo)),
             std::vector<std::string>{"NotifyProbeGeneralInfo"});
 }
-
-// The imaging root: whether the imaging is frozen.
-class FrozenRoot : public HObject {
- public:
-  FrozenRoot() : HObject(nullptr, IMAGING_SYSTEM_ID) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == MAIL_IMAGING_STOPPED) r.result = frozen;
-  }
-  intptr_t frozen = 0;
-};
 
 int32_t& FrozenChanges() {
   static int32_t told = 0;

@@ -168,6 +168,12 @@ TEST_F(ParaCtrlTest, EachEndClosesWhatItsOwnBeginOpened) {
 }
 
 TEST_F(ParaCtrlTest, ASteeringChangeTellsItsLinkageBeforeTheBatchCloses) {
+  // The controller's own linkages step aside for the taps.
+  for (int32_t id : {3658, 3702}) {
+    HObject* linkage = FindObjectById(id);
+    ASSERT_NE(linkage, nullptr);
+    linkage->SetObjectId(0);
+  }
   CtrlMailTap colour(3658, &log);
   CtrlMailTap pw(3702, &log);
   for (int32_t id : {3590, 3598}) {

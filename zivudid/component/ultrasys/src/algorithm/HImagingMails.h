@@ -175,6 +175,8 @@ constexpr int32_t AM_COLOUR_KIND_SHOWN = 2461;
 // changes they publish: the M/D line (both mails), the PW gate's centre;
 // the M line's, the gate centre's and the gate length's changes.
 constexpr int32_t CURSOR_M_LINE_MAIL = 24366, CURSOR_D_LINE_MAIL = 24370, CURSOR_PW_GATE_MAIL = 24371;
+// What the colour box and the Zivudid cursor are linked by, asked of their owner.
+constexpr int32_t CD_LINK_KIND_MAIL = 24530;
 constexpr int32_t CURSOR_M_LINE_CHANGED = 1912, CURSOR_PW_GATE_POS_CHANGED = 1917, CURSOR_PW_GATE_SIZE_CHANGED = 1918;
 // The CW gate's own mail and its change; the colour box's line and point
 // range changes.

@@ -29,6 +29,8 @@ constexpr int32_t COLOUR_M_SCALE_ID = 3712;
 constexpr int32_t POST_TRANSMITTER_ID = 3734;
 constexpr int32_t M_IMAGE_ID = 3741;
 constexpr int32_t IMAGING_SYSTEM_ID = 3761;
+// The owner of the colour box and the Zivudid cursor.
+constexpr int32_t CD_DISP_RANGE_ID = 3646;
 constexpr int32_t GUIDE_CONTROLLER_ID = 3782;
 constexpr int32_t HOLDER_MANAGER_ID = 3783;
 constexpr int32_t BIOPSY_BRACKET_ID = 3790;
