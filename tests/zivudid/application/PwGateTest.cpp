@@ -77,6 +77,7 @@
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -174,6 +175,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     float depth;  // cm
   };
   float share[2] = {};
+  int32_t focus[2] = {};
   const Case cases[] = {{"in the vessel", 2.4f}, {"in the tissue below", 3.9f}};
   for (size_t i = 0; i < 2; ++i) {
     const Case& c = cases[i];
@@ -186,6 +188,18 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
     EXPECT_FLOAT_EQ(Range()->GatePosParameter().GetValue(), Range()->GetGateDepth()) << "the gate's parameter";
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GateSizeParameter().GetValue());
+    // The Zivudid focus is the one the front end gave the gate, and the
+    // probe fires from that focus's aperture.
+    {
+      HObject asker;
+      focus[i] = static_cast<int32_t>(asker.SendMail(HDopFocus::kObjectId, HDopFocus::kMailId, 9, 0));
+      EXPECT_EQ(focus[i], GetFeParaInfo().PW_FocusNo) << "the focus parameter and the front end";
+      auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+      ASSERT_NE(probe, nullptr);
+      EXPECT_TRUE(Eventually([&] {
+        return (probe->CtrlWord(19) >> 24) == (PodGetCDEmitAper(GetFeParaInfo().PW_Freq + 2, focus[i]) & 0xFFu);
+      })) << "the probe's Zivudid aperture is not the focus's";
+    }
     // Update: the spectrum runs.
     if (Mode() == 0x4008) Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x4004);
@@ -194,6 +208,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   }
   EXPECT_GT(share[0], 0.02f) << "the vessel's flow shows";
   EXPECT_LT(share[1], share[0] / 4) << "the tissue gives noise, not the flow of the vessel above it";
+  EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
 }
 
 // The gate in the vessel, then the Optimize key while the spectrum runs: the

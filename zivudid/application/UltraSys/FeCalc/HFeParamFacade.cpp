@@ -161,12 +161,23 @@ void HFeParamFacade::SetPwGateTable(int32_t count, const float* gates) {
   CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
 }
 
+void HFeParamFacade::SetZivudidFocus(int32_t index) {
+  // The gate's own pick is already in force: asking for it again would only
+  // stop the probe and send the same sequence once more.
+  if (!HFeParamCalc::GetInstance() || std::clamp(index, 0, 15) == GetFeParaInfo().PW_FocusNo) return;
+  SetPwFocus(index);
+}
+int32_t HFeParamFacade::GetZivudidFocus() { return GetFeParaInfo().PW_FocusNo; }
+
 void HFeParamFacade::FillZivudidFocusTable(float depths[16]) {
-  std::fill(depths, depths + 16, 0.0f);
-  if (!HFeParamCalc::GetInstance() || HFeParamCalc::GetInstance()->CurPodDir().empty()) return;
-  // The probe keeps them in tenths of a millimetre.
+  // The row comes in millimetres (zeros without a probe).
   PodGetCurCDFocusRow(depths, GetFeParaInfo().PW_Freq + 2);
-  for (int32_t i = 0; i < 16; ++i) depths[i] /= 100.0f;
+  for (int32_t i = 0; i < 16; ++i) depths[i] /= 10.0f;
+}
+int32_t HFeParamFacade::ZivudidFocusForDepth(float cm) {
+  float depthsMm[16];
+  PodGetCurCDFocusRow(depthsMm, GetFeParaInfo().PW_Freq + 2);
+  return HFeParamCalc::ZivudidFocusForGate(depthsMm, cm);
 }
 
 void HFeParamFacade::SetCPowerMode(int32_t value) {

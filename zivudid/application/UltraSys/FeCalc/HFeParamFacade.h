@@ -157,6 +157,12 @@ class HFeParamFacade {
   // The probe's 16 Zivudid focus depths (cm) for the current PW frequency;
   // zeros without a probe.
   static void FillZivudidFocusTable(float depths[16]);
+  // The focus the front end gives a gate at that depth (cm), by the rule it
+  // applies itself whenever the gate moves; the focus in force; and a focus
+  // asked for, which changes the probe only when it is not already in force.
+  static int32_t ZivudidFocusForDepth(float cm);
+  static int32_t GetZivudidFocus();
+  static void SetZivudidFocus(int32_t index);
   static void SetCPowerMode(int32_t value);
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 constexpr int32_t kSlotMails[] = {24509, 24510};
@@ -29,11 +30,41 @@ HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HDopFocus(this);
   new HPwSteer(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
   new HPwBCSync(this);
 }
+
+HDopFocus::HDopFocus(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 15, 0, 1, false, 0);
+  for (int32_t node : {HPwSampleGatePos::kObjectId, HCwGatePos::kObjectId, SCAN_MODE_PARAMETER_ID, HPwProbeFrq::kObjectId})
+    AddDependency(node);
+}
+
+void HDopFocus::Recalculate() {
+  m_scanMode = static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, SCAN_MODE_MAIL, ParaOp::kQuery, 0));
+  HFeParamFacade::FillZivudidFocusTable(m_depths);
+  // The gate's parameter, not the front end's copy: a held gate has not
+  // reached the front end yet.
+  const int32_t gateId = m_scanMode == 4 ? HCwGatePos::kObjectId : HPwSampleGatePos::kObjectId;
+  if (const auto* gate = dynamic_cast<const HFloatParameter*>(FindObjectById(gateId)))
+    m_gateCm = gate->GetValue();
+  else
+    m_gateCm = m_scanMode == 4 ? GetFeParaInfo().CW_GatePos : GetFeParaInfo().PW_GatePos;
+  const int32_t index = HFeParamFacade::ZivudidFocusForDepth(m_gateCm);
+  if (index == m_value) return;
+  m_value = index;
+  Update();
+}
+
+void HDopFocus::ResetToDefault() {
+  Recalculate();
+  Apply();
+}
+
+void HDopFocus::Apply() { HFeParamFacade::SetZivudidFocus(m_value); }
 
 HPwHprfSwitch::HPwHprfSwitch(HObject* parent) : HDataParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
