@@ -695,6 +695,31 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     }
   }
 
+  // CW's "T/F Res": each step takes the next of the four window lengths
+  // into the CW processing (PW's stays), and the CW image records the level.
+  {
+    HObject asker;
+    const auto level = [&] { return static_cast<int32_t>(asker.SendMail(3718, 24504, 9, 0)); };
+    const HFeImgParam& fe = HFeImgParam::GetInstance();
+    const float pwWindow = fe.m_PwProc.windowLines;
+    const auto* image = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
+    ASSERT_NE(image, nullptr);
+    const float windows[4] = {4.0f, 6.0f, 8.0f, 12.0f};
+    for (int32_t step = 0; step < 4; ++step) {
+      const int32_t before = level();
+      PressFunctionKey(asker, 53623);
+      Pump();
+      const int32_t now = level();
+      SCOPED_TRACE(testing::Message() << "level " << now);
+      EXPECT_EQ(now, (before + 1) % 4);
+      ASSERT_GE(now, 0);
+      ASSERT_LT(now, 4);
+      EXPECT_FLOAT_EQ(fe.m_CwProc.windowLines, windows[now]);
+      EXPECT_TRUE(Eventually([&] { return image->GetParaRec().resolution == now; })) << "the CW image keeps " << image->GetParaRec().resolution;
+    }
+    EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, pwWindow) << "PW's window moved with CW's";
+  }
+
   // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale
   // shows the -1 and -3 m/s levels the ruler holds its points on, which
   // PW's never reaches. The heart rate the Doppler study asks first is

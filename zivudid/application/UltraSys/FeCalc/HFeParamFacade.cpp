@@ -366,9 +366,18 @@ void HFeParamFacade::SetMLineCorr(int32_t level) {
 }
 // Each level lengthens the spectrum's analysis window: finer in velocity,
 // coarser in time (neighbouring lines share more of their samples).
-void HFeParamFacade::SetPwResolution(int32_t level) {
+namespace {
+// The spectrum's analysis window in lines by resolution level.
+float ResolutionWindowLines(int32_t level) {
   static constexpr float kWindowLines[4] = {4.0f, 6.0f, 8.0f, 12.0f};
-  HFeImgParam::GetInstance().SetPwWindowLines(kWindowLines[std::clamp(level, 0, 3)]);
+  return kWindowLines[std::clamp(level, 0, 3)];
+}
+}  // namespace
+void HFeParamFacade::SetPwResolution(int32_t level) {
+  HFeImgParam::GetInstance().SetPwWindowLines(ResolutionWindowLines(level));
+}
+void HFeParamFacade::SetCwResolution(int32_t level) {
+  HFeImgParam::GetInstance().SetCwWindowLines(ResolutionWindowLines(level));
 }
 void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);

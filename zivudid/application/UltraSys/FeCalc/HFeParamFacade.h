@@ -62,6 +62,8 @@ class HFeParamFacade {
   static void SetMDynamic(int32_t db);
   static void SetMLineCorr(int32_t level);
   static void SetPwResolution(int32_t level);
+  // CW's resolution level (0..3) on the same fixed table of window lengths.
+  static void SetCwResolution(int32_t level);
   static void SetDtgcLevels(const int32_t levels[8]);
   // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);

@@ -98,7 +98,14 @@ void HPwHprfSwitch::Apply() { HFeParamFacade::SetHprf(m_value != 0); }
 HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCwScale(this);
   new HCwFilter(this);
+  new HCwResolution(this);
 }
+
+HCwResolution::HCwResolution(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 3, 0, 1, true, 0);
+}
+
+void HCwResolution::Apply() { HFeParamFacade::SetCwResolution(m_value); }
 
 HCwFilter::HCwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, HFeParamFacade::kCwWallFilters - 1, 0, 1, true, 0);

@@ -85,6 +85,15 @@ class HCwFilter : public HDataParameter {
   void Apply() override;
 };
 
+// CW's time against frequency resolution: the length of the spectrum's
+// analysis window, four levels stepping round.
+class HCwResolution : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3718, kMailId = 24504, kTargetMailId = 2020;
+  explicit HCwResolution(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
 class HCwScale : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = CW_SCALE_ID;
