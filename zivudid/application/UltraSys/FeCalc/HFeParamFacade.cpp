@@ -168,6 +168,10 @@ void HFeParamFacade::SetZivudidFocus(int32_t index) {
   SetPwFocus(index);
 }
 int32_t HFeParamFacade::GetZivudidFocus() { return GetFeParaInfo().PW_FocusNo; }
+float HFeParamFacade::GetZivudidGate() {
+  const HFeParamCalc* c = HFeParamCalc::GetInstance();
+  return c ? c->GateInForce() : GetFeParaInfo().PW_GatePos;
+}
 
 void HFeParamFacade::FillZivudidFocusTable(float depths[16]) {
   // The row comes in millimetres (zeros without a probe).

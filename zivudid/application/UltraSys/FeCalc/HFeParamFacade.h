@@ -163,6 +163,9 @@ class HFeParamFacade {
   // applies itself whenever the gate moves; the focus in force; and a focus
   // asked for, which changes the probe only when it is not already in force.
   static int32_t ZivudidFocusForDepth(float cm);
+  // The gate the front end focuses for (cm): CW's while it scans CW, else
+  // the PW gate's centre.
+  static float GetZivudidGate();
   static int32_t GetZivudidFocus();
   static void SetZivudidFocus(int32_t index);
   static void SetCPowerMode(int32_t value);

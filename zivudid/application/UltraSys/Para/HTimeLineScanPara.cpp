@@ -10,7 +10,6 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HSteerPara.h"
-#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 constexpr int32_t kSlotMails[] = {24509, 24510};
@@ -44,15 +43,11 @@ HDopFocus::HDopFocus(HObject* parent) : HDataParameter(parent, kObjectId) {
 }
 
 void HDopFocus::Recalculate() {
-  m_scanMode = static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, SCAN_MODE_MAIL, ParaOp::kQuery, 0));
   HFeParamFacade::FillZivudidFocusTable(m_depths);
-  // The gate's parameter, not the front end's copy: a held gate has not
-  // reached the front end yet.
-  const int32_t gateId = m_scanMode == 4 ? HCwGatePos::kObjectId : HPwSampleGatePos::kObjectId;
-  if (const auto* gate = dynamic_cast<const HFloatParameter*>(FindObjectById(gateId)))
-    m_gateCm = gate->GetValue();
-  else
-    m_gateCm = m_scanMode == 4 ? GetFeParaInfo().CW_GatePos : GetFeParaInfo().PW_GatePos;
+  // The gate in force (CW's while CW scans), not a gate held while the user
+  // drags it: a focus picked ahead of its gate would send the probe a new
+  // sequence at every focus the drag passes.
+  m_gateCm = HFeParamFacade::GetZivudidGate();
   const int32_t index = HFeParamFacade::ZivudidFocusForDepth(m_gateCm);
   if (index == m_value) return;
   m_value = index;

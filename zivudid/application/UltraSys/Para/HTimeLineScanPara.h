@@ -110,7 +110,7 @@ class HCwScale : public HDataParameter {
 
 // The Zivudid focus (0..15): the front end's own pick for the gate in force
 // (the CW gate while CW scans, else the PW gate's centre). It follows the
-// gate, the scan mode and the PW frequency, whose row the depths come from;
+// gates, the scan mode and the PW frequency, whose row the depths come from;
 // it never sends the probe another focus than the one the gate gave it.
 class HDopFocus : public HDataParameter {
  public:
@@ -127,7 +127,6 @@ class HDopFocus : public HDataParameter {
  private:
   float m_depths[16] = {};
   float m_gateCm = 0;
-  int32_t m_scanMode = 0;
 };
 
 // The high-PRF switch: a step by any count is one step (it wraps between

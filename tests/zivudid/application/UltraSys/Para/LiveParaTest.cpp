@@ -417,6 +417,15 @@ TEST_F(LiveParaTest, TheZivudidFocusIsTheOneTheFrontEndPicksForTheGate) {
   pos->SetValue(depths[3] - 0.03f);
   EXPECT_EQ(info.PW_FocusNo, 3);
   EXPECT_EQ(focus(), 3) << "the gate picks again";
+  // A gate held while it is dragged keeps the focus of the gate in force
+  // until it is let go.
+  pos->SetHold(true);
+  pos->SetValue(depths[9] - 0.02f);
+  EXPECT_EQ(info.PW_FocusNo, 3) << "held";
+  EXPECT_EQ(focus(), 3) << "held";
+  pos->SetHold(false);
+  EXPECT_EQ(info.PW_FocusNo, 9) << "released";
+  EXPECT_EQ(focus(), 9) << "released";
 }
 
 // In PW the high-PRF gates follow the switch and the gate through the
