@@ -1,7 +1,8 @@
 // The mechanical and thermal indices on the main screen in the whole running
 // program on the simulated probe: the information area shows them, and they
 // follow the acoustic power, the depth and the B frequency. The
-// values are read off the panel that shows them.
+// values are read off the panel that shows them; the pulser's supply the
+// probe is given follows the power.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -13,6 +14,7 @@
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -82,10 +84,21 @@ TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthAndFrequency) {
   const Shown full = Panel();
   ASSERT_TRUE(full.ok) << full.text;
 
+  // The pulser's supply (link register 14, its volts in the second byte)
+  // follows the power at once, without a new download.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  constexpr int32_t kSupplyRegister = 14;
+  const uint32_t fullVolts = probe->Register(kSupplyRegister) >> 8 & 0xFF;
+  ASSERT_GT(fullVolts, 0u) << "no supply at full power";
+
   StepTo(kPowerFunction, 5, &Power);
   const Shown low = ChangedFrom(full);
   EXPECT_LT(low.mi, full.mi) << low.text;
   EXPECT_LT(low.tis, full.tis) << low.text;
+  const uint32_t lowVolts = probe->Register(kSupplyRegister) >> 8 & 0xFF;
+  std::printf("pulser supply code: full power %u, power 5 %u\n", fullVolts, lowVolts);
+  EXPECT_LT(lowVolts, fullVolts) << "the supply does not follow the power";
 
   // Deeper until the system depth level moves on by two.
   for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, kCtrl);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -59,6 +60,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -77,6 +79,7 @@
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -132,23 +135,47 @@ class PwGate : public AppFixture {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
-  // The share of the spectrum strip's pixels brighter than a dim grey,
-  // once the strip has filled with lines taken at the gate where it is.
-  float BrightShare() {
+  // The spectrum strip's pixels (their mean of red, green and blue, row by
+  // row), once the strip has filled with lines taken since the call.
+  struct Strip {
+    int32_t width = 0, height = 0;
+    std::vector<double> grey;
+    double at(int32_t x, int32_t y) const { return grey[static_cast<size_t>(y) * width + x]; }
+  };
+  Strip FreshStrip() {
     const int32_t sn = HBaseImgParam::GetPwSn(0);
     const HImgRect r = HBaseImgParam::GetPwRect(sn);
     const int32_t lines = PwLines();
     EXPECT_TRUE(Eventually([&] { return PwLines() > lines + (r.right - r.left) + 20; })) << "no spectral lines come";
     const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    int64_t bright = 0, all = 0;
+    const int32_t screen = GetDisplayDevice(0)->GetWidth();
+    Strip s{std::max(0, r.right - r.left), std::max(0, r.bottom - r.top), {}};
     for (int32_t y = r.top; y < r.bottom; ++y)
-      for (int32_t x = r.left; x < r.right; ++x, ++all) {
-        const uint32_t p = layer[static_cast<size_t>(y) * width + x];
-        const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
-        if (grey > 60) ++bright;
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * screen + x];
+        s.grey.push_back(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
       }
-    return all > 0 ? static_cast<float>(bright) / static_cast<float>(all) : 0.0f;
+    return s;
+  }
+  // The share of the strip's pixels brighter than a dim grey, the gate
+  // where it is.
+  float BrightShare() {
+    const Strip s = FreshStrip();
+    const auto bright = std::count_if(s.grey.begin(), s.grey.end(), [](double g) { return g > 60; });
+    return s.grey.empty() ? 0.0f : static_cast<float>(bright) / static_cast<float>(s.grey.size());
+  }
+  // How much the spectrum changes from one column to the next (mean grey
+  // step), and its mean grey beside it.
+  std::pair<double, double> ColumnChange() {
+    const Strip s = FreshStrip();
+    double change = 0, sum = 0;
+    int64_t n = 0;
+    for (int32_t y = 0; y < s.height; ++y)
+      for (int32_t x = 0; x + 1 < s.width; ++x, ++n) {
+        change += std::abs(s.at(x + 1, y) - s.at(x, y));
+        sum += s.at(x, y);
+      }
+    return n > 0 ? std::pair{change / static_cast<double>(n), sum / static_cast<double>(n)} : std::pair{0.0, 0.0};
   }
   // PW with the gate in the vessel, Update, and the spectrum running.
   void RunSpectrumInTheVessel() {
@@ -174,6 +201,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     float depth;  // cm
   };
   float share[2] = {};
+  int32_t focus[2] = {};
   const Case cases[] = {{"in the vessel", 2.4f}, {"in the tissue below", 3.9f}};
   for (size_t i = 0; i < 2; ++i) {
     const Case& c = cases[i];
@@ -186,6 +214,18 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
     EXPECT_FLOAT_EQ(Range()->GatePosParameter().GetValue(), Range()->GetGateDepth()) << "the gate's parameter";
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GateSizeParameter().GetValue());
+    // The Zivudid focus is the one the front end gave the gate, and the
+    // probe fires from that focus's aperture.
+    {
+      HObject asker;
+      focus[i] = static_cast<int32_t>(asker.SendMail(HDopFocus::kObjectId, HDopFocus::kMailId, 9, 0));
+      EXPECT_EQ(focus[i], GetFeParaInfo().PW_FocusNo) << "the focus parameter and the front end";
+      auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+      ASSERT_NE(probe, nullptr);
+      EXPECT_TRUE(Eventually([&] {
+        return (probe->CtrlWord(19) >> 24) == (PodGetCDEmitAper(GetFeParaInfo().PW_Freq + 2, focus[i]) & 0xFFu);
+      })) << "the probe's Zivudid aperture is not the focus's";
+    }
     // Update: the spectrum runs.
     if (Mode() == 0x4008) Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x4004);
@@ -194,6 +234,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   }
   EXPECT_GT(share[0], 0.02f) << "the vessel's flow shows";
   EXPECT_LT(share[1], share[0] / 4) << "the tissue gives noise, not the flow of the vessel above it";
+  EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
 }
 
 // The gate in the vessel, then the Optimize key while the spectrum runs: the
@@ -223,6 +264,37 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[0], range.bottom);
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[1], range.top);
   EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
+
+  // "T/F Res" steps the PW resolution round its four levels: the longest
+  // window (3) makes the spectrum change less from one column to the next
+  // than the shortest (0).
+  {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, 53622);
+    ASSERT_EQ(item.id, 53622);
+    HObject sender;
+    const auto resolution = [&] { return static_cast<int32_t>(sender.SendMail(HPwResolution::kObjectId, HPwResolution::kMailId, 9, 0)); };
+    const auto stepTo = [&](int32_t level) {
+      for (int32_t i = 0; i < 4 && resolution() != level; ++i) {
+        HMessage record;
+        HUICenter::BuildItemMail(UI_INC_DEC, 1, item, record);
+        sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+        Pump();
+      }
+      ASSERT_EQ(resolution(), level) << "the key does not reach the resolution";
+    };
+    const int32_t start = resolution();
+    ASSERT_NO_FATAL_FAILURE(stepTo(0));
+    const auto [coarse, coarseGrey] = ColumnChange();
+    ASSERT_NO_FATAL_FAILURE(stepTo(3));
+    const auto [fine, fineGrey] = ColumnChange();
+    std::printf("column change: resolution 0 %.2f (grey %.1f), resolution 3 %.2f (grey %.1f)\n", coarse, coarseGrey, fine,
+                fineGrey);
+    EXPECT_GT(coarseGrey, 5.0);
+    EXPECT_GT(fineGrey, 5.0);
+    EXPECT_LT(fine, coarse * 0.8) << "the longer window does not smooth the spectrum along time";
+    ASSERT_NO_FATAL_FAILURE(stepTo(start));
+  }
 
   // A service tool's ruler question, as the console's debug object hands it
   // to the imaging root: the spectrum's scale as the PW image now holds it.
@@ -621,6 +693,31 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
       EXPECT_TRUE(Eventually([&] { return area->GetWallFilterItem()->GetValueText() == want; }))
           << "the row shows " << area->GetWallFilterItem()->GetValueText() << ", not " << want;
     }
+  }
+
+  // CW's "T/F Res": each step takes the next of the four window lengths
+  // into the CW processing (PW's stays), and the CW image records the level.
+  {
+    HObject asker;
+    const auto level = [&] { return static_cast<int32_t>(asker.SendMail(3718, 24504, 9, 0)); };
+    const HFeImgParam& fe = HFeImgParam::GetInstance();
+    const float pwWindow = fe.m_PwProc.windowLines;
+    const auto* image = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
+    ASSERT_NE(image, nullptr);
+    const float windows[4] = {4.0f, 6.0f, 8.0f, 12.0f};
+    for (int32_t step = 0; step < 4; ++step) {
+      const int32_t before = level();
+      PressFunctionKey(asker, 53623);
+      Pump();
+      const int32_t now = level();
+      SCOPED_TRACE(testing::Message() << "level " << now);
+      EXPECT_EQ(now, (before + 1) % 4);
+      ASSERT_GE(now, 0);
+      ASSERT_LT(now, 4);
+      EXPECT_FLOAT_EQ(fe.m_CwProc.windowLines, windows[now]);
+      EXPECT_TRUE(Eventually([&] { return image->GetParaRec().resolution == now; })) << "the CW image keeps " << image->GetParaRec().resolution;
+    }
+    EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, pwWindow) << "PW's window moved with CW's";
   }
 
   // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale

@@ -9,7 +9,8 @@
 // frames are browsed and Update shows the panorama again; F10 keeps it as a
 // still, which goes to a USB stick as a JPEG picture and a DICOM image
 // (djpeg, dcmdump, dcmj2pnm), and Ctrl+S keeps the sweep's frames with the
-// panorama; unfrozen a new capture starts;
+// panorama; unfrozen a new capture starts, and left sweeping it ends by
+// itself when the B cine is full;
 // the row again goes back to B, which scans again; the strip's thumbnail
 // shows the kept panorama as it was, measured with its scale, and the kept
 // cine its panorama and the sweep to browse.
@@ -60,6 +61,8 @@
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -115,9 +118,28 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   ASSERT_GT(step, 0);
   // Two seconds of sweep at about 30 frames a second.
   RunFor(2000);
+  {
+    // The read thread keeps the capture's frames at the capture's own rate
+    // and tells how full the B cine is: the progress bar shows it, in
+    // thousandths, behind the frames the cine holds.
+    auto* bars = dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(bars->GetProgressCtrl(), nullptr) << "no progress bar while capturing";
+    const int32_t shown = bars->GetProgressCtrl()->GetPos();
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine);
+    const int32_t kept = cine->GetFrameCount(), capacity = cine->GetCapacity();
+    std::printf("capture progress %d of %d, %d of %d frames kept\n", shown, bars->GetProgressCtrl()->GetMax(), kept,
+                capacity);
+    EXPECT_EQ(bars->GetProgressCtrl()->GetMax(), HWideViewCaptureMode::kProgressSteps);
+    EXPECT_GT(shown, 0) << "the capture's frames are not counted";
+    EXPECT_LE(shown, kept * HWideViewCaptureMode::kProgressSteps / std::max(capacity, 1) + 1);
+  }
   ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  EXPECT_EQ(dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID))->GetProgressCtrl(), nullptr)
+      << "the capture's progress bar stays after the freeze";
   int32_t w = 0, h = 0;
   const uint8_t* pano = p.GetImage(w, h);
   ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
@@ -564,6 +586,18 @@ print("screen ok", zoom, place)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->count, 0) << "live again, nothing stands still to measure";
   }
+  // Left sweeping, the capture ends by itself once it has filled the B
+  // cine, as a freeze ends it; unfrozen, the next capture starts.
+  ASSERT_TRUE(Eventually(Frozen, 60)) << "a full B cine does not end the capture";
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetFrameCount(), cine->GetCapacity()) << "frozen before the cine was full";
+  }
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << "unfrozen, a new capture";
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_FALSE(switchedOn());

@@ -229,6 +229,9 @@ class HFeParamCalc {
   int32_t CalcMSubFrameLines(int32_t n) const;
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
+  // The Zivudid focus a gate at that depth (cm) is sent with: the first of
+  // the probe's sixteen depths (mm) not above the gate, the last when none.
+  static int32_t ZivudidFocusForGate(const float depthsMm[16], float gateCm);
   // The PW gate's centre depth and its length (cm): the gate's receive
   // samples and time, the focus at its depth and the PRF it leaves. Outside
   // a change bracket only the gate's registers go to the probe at once; a

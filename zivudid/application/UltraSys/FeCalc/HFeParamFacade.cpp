@@ -161,12 +161,27 @@ void HFeParamFacade::SetPwGateTable(int32_t count, const float* gates) {
   CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
 }
 
+void HFeParamFacade::SetZivudidFocus(int32_t index) {
+  // The gate's own pick is already in force: asking for it again would only
+  // stop the probe and send the same sequence once more.
+  if (!HFeParamCalc::GetInstance() || std::clamp(index, 0, 15) == GetFeParaInfo().PW_FocusNo) return;
+  SetPwFocus(index);
+}
+int32_t HFeParamFacade::GetZivudidFocus() { return GetFeParaInfo().PW_FocusNo; }
+float HFeParamFacade::GetZivudidGate() {
+  const HFeParamCalc* c = HFeParamCalc::GetInstance();
+  return c ? c->GateInForce() : GetFeParaInfo().PW_GatePos;
+}
+
 void HFeParamFacade::FillZivudidFocusTable(float depths[16]) {
-  std::fill(depths, depths + 16, 0.0f);
-  if (!HFeParamCalc::GetInstance() || HFeParamCalc::GetInstance()->CurPodDir().empty()) return;
-  // The probe keeps them in tenths of a millimetre.
+  // The row comes in millimetres (zeros without a probe).
   PodGetCurCDFocusRow(depths, GetFeParaInfo().PW_Freq + 2);
-  for (int32_t i = 0; i < 16; ++i) depths[i] /= 100.0f;
+  for (int32_t i = 0; i < 16; ++i) depths[i] /= 10.0f;
+}
+int32_t HFeParamFacade::ZivudidFocusForDepth(float cm) {
+  float depthsMm[16];
+  PodGetCurCDFocusRow(depthsMm, GetFeParaInfo().PW_Freq + 2);
+  return HFeParamCalc::ZivudidFocusForGate(depthsMm, cm);
 }
 
 void HFeParamFacade::SetCPowerMode(int32_t value) {
@@ -355,9 +370,18 @@ void HFeParamFacade::SetMLineCorr(int32_t level) {
 }
 // Each level lengthens the spectrum's analysis window: finer in velocity,
 // coarser in time (neighbouring lines share more of their samples).
-void HFeParamFacade::SetPwResolution(int32_t level) {
+namespace {
+// The spectrum's analysis window in lines by resolution level.
+float ResolutionWindowLines(int32_t level) {
   static constexpr float kWindowLines[4] = {4.0f, 6.0f, 8.0f, 12.0f};
-  HFeImgParam::GetInstance().SetPwWindowLines(kWindowLines[std::clamp(level, 0, 3)]);
+  return kWindowLines[std::clamp(level, 0, 3)];
+}
+}  // namespace
+void HFeParamFacade::SetPwResolution(int32_t level) {
+  HFeImgParam::GetInstance().SetPwWindowLines(ResolutionWindowLines(level));
+}
+void HFeParamFacade::SetCwResolution(int32_t level) {
+  HFeImgParam::GetInstance().SetCwWindowLines(ResolutionWindowLines(level));
 }
 void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);

@@ -62,6 +62,8 @@ class HFeParamFacade {
   static void SetMDynamic(int32_t db);
   static void SetMLineCorr(int32_t level);
   static void SetPwResolution(int32_t level);
+  // CW's resolution level (0..3) on the same fixed table of window lengths.
+  static void SetCwResolution(int32_t level);
   static void SetDtgcLevels(const int32_t levels[8]);
   // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);
@@ -162,6 +164,15 @@ class HFeParamFacade {
   // The probe's 16 Zivudid focus depths (cm) for the current PW frequency;
   // zeros without a probe.
   static void FillZivudidFocusTable(float depths[16]);
+  // The focus the front end gives a gate at that depth (cm), by the rule it
+  // applies itself whenever the gate moves; the focus in force; and a focus
+  // asked for, which changes the probe only when it is not already in force.
+  static int32_t ZivudidFocusForDepth(float cm);
+  // The gate the front end focuses for (cm): CW's while it scans CW, else
+  // the PW gate's centre.
+  static float GetZivudidGate();
+  static int32_t GetZivudidFocus();
+  static void SetZivudidFocus(int32_t index);
   static void SetCPowerMode(int32_t value);
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.

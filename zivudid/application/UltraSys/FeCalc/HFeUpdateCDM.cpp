@@ -406,16 +406,15 @@ void HFeParamCalc::UpdatePWGate() {
   MapPwGate();
   const float gate = GateInForce();
   GetFeRegImage().SetPwGate(gate * 10.0f);
-  // The list holds tenths of a millimetre; the gate position is in cm.
   float depths[16];
   PodGetCurCDFocusRow(depths, p.PW_Freq + 2);
-  int32_t focus = 15;
+  SetPwFocus(ZivudidFocusForGate(depths, gate));
+}
+
+int32_t HFeParamCalc::ZivudidFocusForGate(const float depthsMm[16], float gateCm) {
   for (int32_t i = 0; i < 16; ++i)
-    if (gate * 10.0f <= depths[i]) {
-      focus = i;
-      break;
-    }
-  SetPwFocus(focus);
+    if (gateCm * 10.0f <= depthsMm[i]) return i;
+  return 15;
 }
 
 void HFeParamCalc::SetPwFocus(int32_t index) {

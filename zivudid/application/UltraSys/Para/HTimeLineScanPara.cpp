@@ -29,11 +29,37 @@ HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HDopFocus(this);
   new HPwSteer(this);
   new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
   new HPwBCSync(this);
 }
+
+HDopFocus::HDopFocus(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 15, 0, 1, false, 0);
+  for (int32_t node : {HPwSampleGatePos::kObjectId, HCwGatePos::kObjectId, SCAN_MODE_PARAMETER_ID, HPwProbeFrq::kObjectId})
+    AddDependency(node);
+}
+
+void HDopFocus::Recalculate() {
+  HFeParamFacade::FillZivudidFocusTable(m_depths);
+  // The gate in force (CW's while CW scans), not a gate held while the user
+  // drags it: a focus picked ahead of its gate would send the probe a new
+  // sequence at every focus the drag passes.
+  m_gateCm = HFeParamFacade::GetZivudidGate();
+  const int32_t index = HFeParamFacade::ZivudidFocusForDepth(m_gateCm);
+  if (index == m_value) return;
+  m_value = index;
+  Update();
+}
+
+void HDopFocus::ResetToDefault() {
+  Recalculate();
+  Apply();
+}
+
+void HDopFocus::Apply() { HFeParamFacade::SetZivudidFocus(m_value); }
 
 HPwHprfSwitch::HPwHprfSwitch(HObject* parent) : HDataParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
@@ -67,7 +93,14 @@ void HPwHprfSwitch::Apply() { HFeParamFacade::SetHprf(m_value != 0); }
 HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCwScale(this);
   new HCwFilter(this);
+  new HCwResolution(this);
 }
+
+HCwResolution::HCwResolution(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 3, 0, 1, true, 0);
+}
+
+void HCwResolution::Apply() { HFeParamFacade::SetCwResolution(m_value); }
 
 HCwFilter::HCwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, HFeParamFacade::kCwWallFilters - 1, 0, 1, true, 0);

@@ -85,6 +85,15 @@ class HCwFilter : public HDataParameter {
   void Apply() override;
 };
 
+// CW's time against frequency resolution: the length of the spectrum's
+// analysis window, four levels stepping round.
+class HCwResolution : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3718, kMailId = 24504, kTargetMailId = 2020;
+  explicit HCwResolution(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
 class HCwScale : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = CW_SCALE_ID;
@@ -97,6 +106,27 @@ class HCwScale : public HDataParameter {
   void OnMail(HMessage& record) override;
   void Apply() override;
   int32_t GetDefaultValue() override;
+};
+
+// The Zivudid focus (0..15): the front end's own pick for the gate in force
+// (the CW gate while CW scans, else the PW gate's centre). It follows the
+// gates, the scan mode and the PW frequency, whose row the depths come from;
+// it never sends the probe another focus than the one the gate gave it.
+class HDopFocus : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3597, kMailId = 24398, kTargetMailId = 1944;
+  explicit HDopFocus(HObject* parent);
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void Apply() override;
+  // The probe's depths (cm) of the row the value was picked from.
+  const float* Depths() const { return m_depths; }
+  // The gate depth (cm) the value was last picked for.
+  float GateDepth() const { return m_gateCm; }
+
+ private:
+  float m_depths[16] = {};
+  float m_gateCm = 0;
 };
 
 // The high-PRF switch: a step by any count is one step (it wraps between

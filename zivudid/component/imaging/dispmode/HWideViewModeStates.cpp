@@ -21,11 +21,13 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
 
 namespace {
 // Above the B picture's cursors, below dialogs.
@@ -154,6 +156,13 @@ void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& pictur
   }
 }
 
+HWideViewCaptureMode::HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+    : HSingleBState(parent, kId, context, res, 0),
+      m_endpoint(new HModeMailEndpoint(&context, kObjectId, "HWideViewCaptureMode",
+                                       [this](HMessage& record) { OnMail(record); })) {}
+
+HWideViewCaptureMode::~HWideViewCaptureMode() { delete m_endpoint; }
+
 void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   HSingleBState::OnEnter(context);
   HViewRect picture;
@@ -163,11 +172,40 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   }
   PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture);
   HRealImgCmd::GetInstance().SelectWvPostProc();
+  if (Context().IsFrozen()) return;
+  // The read thread empties the B cine and keeps frames at the capture's
+  // rate from here on, reporting how full the cine is.
+  HRealImgCmd::GetInstance().StartVolumeRead(kCaptureRate);
+  m_capturing = true;
+  m_progress = 0;
+  ApplyProgressBar(m_endpoint, kProgressSteps, 0);
+  Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, true);
 }
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
+  if (std::exchange(m_capturing, false)) {
+    Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, false);
+    ReleaseProgressBar(m_endpoint);
+    HRealImgCmd::GetInstance().StopVolumeRead();
+  }
   HRealImgCmd::GetInstance().SelectBcPostProc();
   AuxImaging::HAuxImagePara::Instance().SetViewOn(false, 0);
+}
+
+// The read thread's report of the frames kept (data) of those the cine
+// holds (param) moves the progress bar, in thousandths of the cine; a full
+// cine ends the capture as a freeze does.
+void HWideViewCaptureMode::OnMail(HMessage& record) {
+  if (record.mailId != MAIL_DEVICE_PROGRESS || !m_capturing || Context().GetCurrentModeId() != kId) return;
+  const int32_t total = record.param, kept = static_cast<int32_t>(record.data);
+  if (total <= 0 || kept <= 0) return;
+  const auto progress = static_cast<int32_t>(static_cast<float>(std::min(kept, total)) / static_cast<float>(total) *
+                                             static_cast<float>(kProgressSteps));
+  if (progress > m_progress) StepProgressBar(m_endpoint, static_cast<int16_t>(progress - m_progress));
+  m_progress = std::max(progress, m_progress);
+  if (kept < total) return;
+  Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, false);
+  ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
 }
 
 bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

@@ -11,6 +11,7 @@
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 #include <memory>
@@ -41,23 +42,38 @@ class HWVZoomCtrl : public HObject {
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
 };
 
+// Live, the capture takes the B frames at a fixed rate of its own (the read
+// thread keeps one each 1/20 s at most) until the B cine is full, which
+// freezes; the progress bar shows how full it is.
 class HWideViewCaptureMode : public HSingleBState {
  public:
   static constexpr int32_t kId = 0x8000;
-  HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HSingleBState(parent, kId, context, res, 0) {}
+  static constexpr int32_t kObjectId = WIDE_VIEW_CAPTURE_ID;
+  static constexpr int32_t kCaptureRate = 20;
+  // The progress bar's range while capturing: thousandths of the B cine.
+  static constexpr int32_t kProgressSteps = 1000;
+  HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
+  ~HWideViewCaptureMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
   // The capture's geometry for a B scan of that many lines of 512 bytes,
   // shown where the B picture is.
   static void PrepareCapture(int32_t lines, const HViewRect& picture);
+  bool IsCapturing() const { return m_capturing; }
+  int32_t GetProgress() const { return m_progress; }
 
  protected:
   // The frozen panorama becomes the wide-view image: B image 0's values,
   // its display scale and the engine's view of the panorama; false when
   // there is no panorama (frozen before a sweep gave one).
   bool HandOverPanorama();
+
+ private:
+  void OnMail(HMessage& record);
+  HObject* m_endpoint;
+  bool m_capturing = false;
+  int32_t m_progress = 0;
 };
 
 // The frozen panorama: the wide-view image alone, its view zoomed and

@@ -240,6 +240,10 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53713, "Gray Rejection", 3812, 25204, 2435, TOUCH_CELL_BOTH_SIDES},
     // Simultaneous PW and B, through its controller.
     {IMG_FUNC_DUPLEX, "Duplex", 3854, 24547, 2045, TOUCH_CELL_ON_OFF},
+    // The PW and the CW spectrum's time against frequency resolution: the
+    // analysis window's length, stepping round its four levels.
+    {53622, "T/F Res", 3717, 24503, 2019, TOUCH_CELL_CYCLE},
+    {53623, "T/F Res", 3718, 24504, 2020, TOUCH_CELL_CYCLE},
 };
 
 // The render display's cut keys: commands of a fixed mail and data (item

@@ -372,6 +372,62 @@ TEST_F(LiveParaTest, TheCursorParametersAimTheProbesGateAndLine) {
 }
 
 
+// The Zivudid focus follows the gate through its parameter and is always
+// the focus the front end picked for that gate: the probe's Zivudid
+// aperture byte is that focus's, a deeper gate takes a deeper focus, and
+// the parameter applying its value sends the probe nothing more. A focus
+// set through its mail reaches the probe; the gate's next move picks again.
+TEST_F(LiveParaTest, TheZivudidFocusIsTheOneTheFrontEndPicksForTheGate) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 5);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* pos = new HPwSampleGatePos(&owner);
+  pos->SetImageRange(0.0f, 20.0f, 0.2f, 0.5f);
+  float depths[16];
+  HFeParamFacade::FillZivudidFocusTable(depths);
+  ASSERT_GT(depths[1], depths[0]);
+  ASSERT_GT(depths[0], 0.3f) << "the table in centimetres";
+  ASSERT_LT(depths[15], 20.0f);
+  const auto focus = [&] { return static_cast<int32_t>(sender.SendMail(HDopFocus::kObjectId, HDopFocus::kMailId, ParaOp::kQuery, 0)); };
+  const auto aperture = [&] { return sim.CtrlWord(19) >> 24; };
+  const auto aperOf = [&](int32_t index) { return PodGetCDEmitAper(info.PW_Freq + 2, index) & 0xFFu; };
+  struct Case {
+    float gateCm;
+    int32_t expected;
+  };
+  const Case cases[] = {{0.3f, 0},
+                        {depths[0] + 0.05f, 1},
+                        {depths[3] - 0.02f, 3},
+                        {depths[6] + 0.02f, 7},
+                        {depths[15] + 0.5f, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gateCm);
+    pos->SetValue(c.gateCm);
+    EXPECT_EQ(info.PW_FocusNo, c.expected) << "the front end's pick";
+    EXPECT_EQ(focus(), info.PW_FocusNo) << "the parameter agrees";
+    EXPECT_EQ(aperture(), aperOf(c.expected));
+    sim.TakeWriteLog();
+    sender.SendMail(HDopFocus::kObjectId, HDopFocus::kMailId, ParaOp::kSet, c.expected);
+    EXPECT_TRUE(sim.TakeWriteLog().empty()) << "the focus in force sent again";
+  }
+  pos->SetValue(depths[3] - 0.02f);
+  ASSERT_NE(aperOf(3), aperOf(12));
+  sender.SendMail(HDopFocus::kObjectId, HDopFocus::kMailId, ParaOp::kSet, 12);
+  EXPECT_EQ(info.PW_FocusNo, 12);
+  EXPECT_EQ(aperture(), aperOf(12)) << "a focus set through the mail";
+  pos->SetValue(depths[3] - 0.03f);
+  EXPECT_EQ(info.PW_FocusNo, 3);
+  EXPECT_EQ(focus(), 3) << "the gate picks again";
+  // A gate held while it is dragged keeps the focus of the gate in force
+  // until it is let go.
+  pos->SetHold(true);
+  pos->SetValue(depths[9] - 0.02f);
+  EXPECT_EQ(info.PW_FocusNo, 3) << "held";
+  EXPECT_EQ(focus(), 3) << "held";
+  pos->SetHold(false);
+  EXPECT_EQ(info.PW_FocusNo, 9) << "released";
+  EXPECT_EQ(focus(), 9) << "released";
+}
+
 // In PW the high-PRF gates follow the switch and the gate through the
 // parameters' dependencies: switched on, the front end samples the gate
 // and the depths a pulse interval above it; a deeper gate moves them all;

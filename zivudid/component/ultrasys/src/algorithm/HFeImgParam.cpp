@@ -127,13 +127,17 @@ bool HFeImgParam::SetCwWallFilter(const double a[9], const double b[9]) {
   return SetWallFilter(m_CwProc, m_cwBlockChanges, a, b);
 }
 
-bool HFeImgParam::SetPwWindowLines(float lines) {
+bool HFeImgParam::SetWindowLines(HZivudidProcPara& block, std::atomic<uint32_t>& changes, float lines) {
   if (!(lines > 0) || !std::isfinite(lines)) return false;
-  if (m_PwProc.windowLines == lines) return true;
-  m_PwProc.windowLines = lines;
-  ++m_pwBlockChanges;
+  if (block.windowLines == lines) return true;
+  block.windowLines = lines;
+  ++changes;
   return true;
 }
+
+bool HFeImgParam::SetPwWindowLines(float lines) { return SetWindowLines(m_PwProc, m_pwBlockChanges, lines); }
+
+bool HFeImgParam::SetCwWindowLines(float lines) { return SetWindowLines(m_CwProc, m_cwBlockChanges, lines); }
 
 HFeImgParam::HFeImgParam() {
   StartCw(m_Cw, m_CwProc);

@@ -351,6 +351,8 @@ class HFeImgParam {
   // over with a new length; a length that is not positive and finite is
   // refused (false).
   bool SetPwWindowLines(float lines);
+  // CW's window, as PW's.
+  bool SetCwWindowLines(float lines);
 
   // Back to the start values (tests).
   void ResetForTests();
@@ -369,6 +371,7 @@ class HFeImgParam {
   void ZivudidChanged(int16_t code) const;
   static bool SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
                             const double b[9]);
+  static bool SetWindowLines(HZivudidProcPara& block, std::atomic<uint32_t>& changes, float lines);
   mutable std::mutex m_compoundLock;
   HBSpatCompPara m_compound;
   int32_t m_compoundProbe = -1;
