@@ -212,6 +212,7 @@ void HImageViewFinding::Drag(int32_t& x, int32_t& y) const {
   if (!image) return;
   HTrackballTransform t;
   t.leftRight = image->IsLeftRightFlipped();
+  t.upDown = image->IsUpDownFlipped();
   t.Map(x, y, x, y);
 }
 

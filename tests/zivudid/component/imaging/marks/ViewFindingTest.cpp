@@ -54,14 +54,16 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
     bool active;
     uint16_t factor;
     int16_t dx, dy;
-    bool flipped;
+    bool flipped, upsideDown;
     std::vector<RecordedMail> mails;
   } const steps[] = {
-      {"inactive", false, 0, 3, -2, false, {}},
-      {"dragging", true, 0, 3, -2, false, {{24411, 0, PackStep(3, -2)}}},
-      {"no movement", true, 0, 0, 0, false, {}},
-      {"dragging a mirrored image", true, 0, 3, -2, true, {{24411, 0, PackStep(-3, -2)}}},
-      {"sizing", true, 1, -4, 5, true, {{24412, 0, PackStep(-4, 5)}}},
+      {"inactive", false, 0, 3, -2, false, false, {}},
+      {"dragging", true, 0, 3, -2, false, false, {{24411, 0, PackStep(3, -2)}}},
+      {"no movement", true, 0, 0, 0, false, false, {}},
+      {"dragging a mirrored image", true, 0, 3, -2, true, false, {{24411, 0, PackStep(-3, -2)}}},
+      {"dragging an upside-down image", true, 0, 3, -2, false, true, {{24411, 0, PackStep(3, 2)}}},
+      {"dragging an image turned both ways", true, 0, 3, -2, true, true, {{24411, 0, PackStep(-3, 2)}}},
+      {"sizing", true, 1, -4, 5, true, true, {{24412, 0, PackStep(-4, 5)}}},
   };
   for (const Step& s : steps) {
     if (s.active)
@@ -70,6 +72,7 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
       finder->Deactivate();
     finder->SelectFactor(s.factor);
     bImage.face.flipped = s.flipped;
+    bImage.face.upsideDown = s.upsideDown;
     owner.mails.clear();
     Trackball(s.dx, s.dy);
     EXPECT_EQ(owner.mails, s.mails) << s.what;
