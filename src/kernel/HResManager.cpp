@@ -182,10 +182,12 @@ void HPanelResApplicant::Forward(HMessage& record) { m_owner->OnBroadcast(record
 
 intptr_t HMouseResApplicant::Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority,
                                    bool cursorVisible, const HToolButtonSpec* spec, bool restorePosition,
-                                   HCursorStrategy* shape, int32_t moveInterval) {
+                                   HCursorStrategy* shape, int32_t moveInterval,
+                                   const HMouseAcceleratorStrategy* accelerator) {
   MouseResUserInfo r;
   FillMouseRequest(r, this, absolute, screenDispatch, tag, priority, cursorVisible, spec, restorePosition, shape,
                    moveInterval);
+  r.accelerator = CloneOrNull(accelerator);
   return Request(RES_MAIL_APPLY, r);
 }
 

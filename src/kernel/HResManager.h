@@ -207,9 +207,11 @@ class HMouseResApplicant : public HPanelResApplicant {
  public:
   HMouseResApplicant(HObject* owner, int32_t managerId = 13) : HPanelResApplicant(owner, managerId) {}
   using HResourceApplicant::Apply;
-  // The caller keeps its spec; the request carries a clone.
+  // The caller keeps its spec and accelerator; the request carries clones.
+  // Without an accelerator the manager's own curve moves the claim.
   intptr_t Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority, bool cursorVisible,
-                 const HToolButtonSpec* spec, bool restorePosition, HCursorStrategy* shape, int32_t moveInterval);
+                 const HToolButtonSpec* spec, bool restorePosition, HCursorStrategy* shape, int32_t moveInterval,
+                 const HMouseAcceleratorStrategy* accelerator = nullptr);
   void SetCursorPosition(int16_t x, int16_t y, uint16_t tag);
   // Hands a pointer position or movement to the arbiter (mail 0x4027).
   void ApplySimple(int16_t x, int16_t y, uint16_t value) { SetCursorPosition(x, y, value); }

@@ -14,6 +14,7 @@
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -84,21 +85,33 @@ TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthAndFrequency) {
   const Shown full = Panel();
   ASSERT_TRUE(full.ok) << full.text;
 
-  // The pulser's supply (link register 14, its volts in the second byte)
-  // follows the power at once, without a new download.
+  // Each step down reaches the pulser's supply at once, while the probe
+  // scans: the supply word's voltage falls with every step and the probe
+  // scans on.
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
-  constexpr int32_t kSupplyRegister = 14;
-  const uint32_t fullVolts = probe->Register(kSupplyRegister) >> 8 & 0xFF;
-  ASSERT_GT(fullVolts, 0u) << "no supply at full power";
+  const auto volts = [probe] { return probe->Register(HSimProbe::kSupplyRegister) >> 8 & 0xFF; };
+  const uint32_t fullVolts = volts();
+  ASSERT_GT(fullVolts, 30u * 5 / 4) << "full power fires at the supply's floor: no step could show";
+  for (int32_t level = 14; level >= 5; --level) {
+    SCOPED_TRACE(level);
+    const uint32_t before = volts();
+    probe->TakeWriteLog();
+    StepTo(kPowerFunction, level, &Power);
+    int32_t supplyWrites = 0;
+    for (const HSimProbe::RegisterWrite& w : probe->TakeWriteLog())
+      if (w.address == HSimProbe::kRegisterBase + 4 * HSimProbe::kSupplyRegister) ++supplyWrites;
+    EXPECT_GE(supplyWrites, 1) << "the step did not reach the supply";
+    EXPECT_LE(volts(), before);
+    EXPECT_TRUE(GetFeParaInfo().Scanning) << "the probe stands after the step";
+  }
+  EXPECT_LT(volts(), fullVolts) << "ten steps down left the supply where it was";
 
-  StepTo(kPowerFunction, 5, &Power);
   const Shown low = ChangedFrom(full);
   EXPECT_LT(low.mi, full.mi) << low.text;
   EXPECT_LT(low.tis, full.tis) << low.text;
-  const uint32_t lowVolts = probe->Register(kSupplyRegister) >> 8 & 0xFF;
+  const uint32_t lowVolts = volts();
   std::printf("pulser supply code: full power %u, power 5 %u\n", fullVolts, lowVolts);
-  EXPECT_LT(lowVolts, fullVolts) << "the supply does not follow the power";
 
   // Deeper until the system depth level moves on by two.
   for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, kCtrl);

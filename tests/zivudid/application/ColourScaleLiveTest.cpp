@@ -44,6 +44,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -203,6 +204,22 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   ASSERT_NE(area, nullptr);
   ASSERT_TRUE(Eventually([&] { return area->GetColorBoxFinder() && area->GetColorBoxFinder()->GetFinderState() == 1; }))
       << "the colour box does not hold the trackball";
+  // The box's factor moves the trackball along its own curve, the layout's
+  // moving speeds, and sizing along the sizing speeds.
+  auto* mouse = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
+  ASSERT_NE(mouse, nullptr);
+  auto curve = [mouse]() -> std::vector<double> {
+    const auto* claim = dynamic_cast<const MouseResUserInfo*>(mouse->GetHolder());
+    const auto* three = claim ? dynamic_cast<const HThreeAreaMouseAcceleratorStrategy*>(claim->accelerator) : nullptr;
+    if (!three) return {};
+    return {three->GetLower(), three->GetUpper(), three->GetGain()};
+  };
+  auto layoutCurve = [](const char* stem) {
+    std::vector<double> v;
+    for (int32_t i = 1; i <= 3; ++i) v.push_back(::Layout((std::string(stem) + std::to_string(i)).c_str()));
+    return v;
+  };
+  EXPECT_EQ(curve(), layoutCurve("MA_ViewFindingDrag_Param"));
   struct Placed {
     Outline outline;
     int32_t line = 0, point = 0;
@@ -290,6 +307,8 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   };
   setKey();
   ASSERT_TRUE(Eventually([&] { return finder->GetFinderState() == 2; })) << "the Set key does not size the box";
+  EXPECT_EQ(curve(), layoutCurve("MA_ViewFindingSize_Param"));
+  EXPECT_NE(curve(), layoutCurve("MA_ViewFindingDrag_Param")) << "the two curves must differ to prove anything";
   const FeParaInfo unsized = GetFeParaInfo();
   for (int32_t i = 0; i < 4; ++i) Trackball(-10, 0);
   ASSERT_TRUE(Eventually([&] {

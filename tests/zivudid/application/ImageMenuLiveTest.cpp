@@ -21,6 +21,7 @@
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -107,7 +108,7 @@ class ImageMenuBar : public SoftKeyBarProgram {
           return dynamic_cast<HParamMultiButton*>(k);
     return nullptr;
   }
-  static constexpr int32_t kFrequency = 53267, kDepth = 53282;
+  static constexpr int32_t kFrequency = 53267, kDepth = 53282, kFocusPosition = 53265;
   // B imaging's first live keys on the convex probe: frequency, frame
   // compounding, focus, dynamic range, grey map, steer; then the switches.
   const std::vector<int32_t> kLiveFirst{kFrequency, 53492, 53265, 53291, 53306, 53268};
@@ -122,6 +123,28 @@ TEST_F(ImageMenuBar, LiveBShowsBImagingsSoftKeysWithTheirValues) {
   HParamMultiButton* frequency = KeyOf(kFrequency);
   ASSERT_NE(frequency, nullptr);
   EXPECT_TRUE(frequency->GetValueText() && *frequency->GetValueText()) << "the frequency key shows no value";
+  // The focus key shows where the first zone stands, counted from 1, and
+  // follows it.
+  HParamMultiButton* focus = KeyOf(kFocusPosition);
+  ASSERT_NE(focus, nullptr);
+  auto focusText = [focus] { return std::string(focus->GetValueText() ? focus->GetValueText() : ""); };
+  auto firstZone = [] {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(HBFocus::kObjectId, HBFocus::kFirstZoneMail, ParaOp::kQuery, 0));
+  };
+  const int32_t zone = firstZone();
+  EXPECT_TRUE(Eventually([&] { return focusText() == std::to_string(zone + 1); })) << "the focus key shows " << focusText();
+  {
+    HObject asker;
+    asker.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, zone + 1);
+  }
+  ASSERT_EQ(firstZone(), zone + 1);
+  EXPECT_TRUE(Eventually([&] { return focusText() == std::to_string(zone + 2); })) << "the focus key shows " << focusText();
+  {
+    HObject asker;
+    asker.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, zone);
+  }
+  ASSERT_TRUE(Eventually([&] { return focusText() == std::to_string(zone + 1); }));
   const std::vector<uint32_t> bar = SettledBarPixels();
   ASSERT_FALSE(bar.empty());
   const HRect r = KeysRect();

@@ -335,8 +335,12 @@ void HCDispLineRange::Recalculate() {
 
 void HCDispLineRange::Apply() {
   // One download: the colour lines and the scan sequence they time.
+  // The box's ends keep sixteenths of a line; rounding each on its own
+  // would widen or narrow a box that only moved by a line.
+  const auto first = static_cast<int32_t>(std::lround(First()));
+  const auto width = static_cast<int32_t>(std::lround(Last() - First()));
   HFeParamFacade::BeginParaChange();
-  HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(First())), static_cast<int32_t>(std::lround(Last())));
+  HFeParamFacade::SetCDispLineRange(first, first + width);
   HFeParamFacade::EndParaChange();
 }
 

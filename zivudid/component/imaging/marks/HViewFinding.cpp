@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
+#include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HToolBar.h"
@@ -55,9 +56,15 @@ bool HViewFindingBase::Holds(uint16_t index) const {
 void HViewFindingBase::Claim(uint16_t index) {
   // Each factor has its button on the imaging cursor bar, so the Set key
   // (the bar's click) and a tap on the button hand the trackball over.
-  const HCursorToolButtonSpec spec(IMAGE_BAR_ID, m_factors[index].name.c_str(), nullptr, nullptr, -1);
+  const HFindingFactor& factor = m_factors[index];
+  const HCursorToolButtonSpec spec(IMAGE_BAR_ID, factor.name.c_str(), nullptr, nullptr, -1);
+  std::unique_ptr<HThreeAreaMouseAcceleratorStrategy> accelerator;
+  if (factor.speed[0] >= 0 && factor.speed[1] >= 0 && factor.speed[2] >= 0) {
+    accelerator = std::make_unique<HThreeAreaMouseAcceleratorStrategy>();
+    accelerator->SetParameters(factor.speed[0], factor.speed[1], factor.speed[2]);
+  }
   m_claiming = true;
-  m_applicants[index]->Apply(false, false, index, kFinderPriority, false, &spec, true, nullptr, 0);
+  m_applicants[index]->Apply(false, false, index, kFinderPriority, false, &spec, true, nullptr, 0, accelerator.get());
   m_claiming = false;
 }
 
@@ -113,6 +120,16 @@ void HViewFindingBase::SetTarget(int32_t target) {
 int32_t HViewFindingBase::CurrentStyle() const {
   if (m_factors.empty() || !Holds(m_index)) return 0;
   return m_factors[m_index].style;
+}
+
+void HViewFindingBase::NotifyObject(const HObject* other) {
+  if (other != this) Announce();
+}
+
+void HViewFindingBase::NotifyValue(uint16_t value) {
+  if (!IsActive()) return;
+  m_index = value;
+  Announce();
 }
 
 void HViewFindingBase::Deliver(intptr_t data, bool selecting) {
@@ -195,6 +212,7 @@ void HImageViewFinding::Drag(int32_t& x, int32_t& y) const {
   if (!image) return;
   HTrackballTransform t;
   t.leftRight = image->IsLeftRightFlipped();
+  t.upDown = image->IsUpDownFlipped();
   t.Map(x, y, x, y);
 }
 
@@ -219,7 +237,11 @@ bool HImageViewFinding::SameTarget(int32_t a, int32_t b) const {
 }
 
 void ReadFindingSpeeds(HFindingFactor& factor, const char* stem) {
-  for (int32_t i = 0; i < 3; ++i) factor.speed[i] = ::Layout((std::string(stem) + std::to_string(i + 1)).c_str());
+  // A layout that names no speed leaves the pointer manager's curve.
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::string key = std::string(stem) + std::to_string(i + 1);
+    factor.speed[i] = HLayoutInfoFile::Instance().HasValue(key.c_str()) ? ::Layout(key.c_str()) : -1;
+  }
 }
 
 HImageViewFinding* CreateBoxFinder(HObject* parent, int32_t finderId) {

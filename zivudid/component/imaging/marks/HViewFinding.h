@@ -21,6 +21,9 @@ class HMouseResApplicant;
 
 
 // Outline styles: 0 inactive, 1 dragging, 2 sizing, 3 hidden, 4 highlighted.
+// speed: the three-area trackball curve's lower and upper bounds and gain
+// while this factor holds the trackball; a negative one leaves the pointer
+// manager's own curve.
 struct HFindingFactor {
   int32_t object = 0;  // below 1: the receiver (or the finder's parent) handles the mail
   int32_t mail = 0;
@@ -49,6 +52,11 @@ class HViewFindingBase : public HObject {
   void SetTarget(int32_t target);
   // The current factor's style while it holds the trackball, else 0.
   int32_t CurrentStyle() const;
+  // Another object's word that the box changed: announced, unless the word
+  // is the finder's own.
+  void NotifyObject(const HObject* other);
+  // An owner's choice of factor while the finder is active.
+  void NotifyValue(uint16_t value);
   bool IsActive() const { return !m_applicants.empty(); }
   uint16_t GetFactorIndex() const { return m_index; }
   int32_t GetTarget() const { return m_target; }

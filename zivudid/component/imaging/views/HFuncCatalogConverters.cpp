@@ -13,6 +13,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -102,6 +103,45 @@ char* HBaseLineIdxToStr::Convert(intptr_t value) const {
   const int64_t half = std::llabs(static_cast<int64_t>(upper) - lower) / 2;
   return HIntToStr::Convert(static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(value)) - half));
 }
+
+char* HFocusPosiToStr::Convert(intptr_t value) const {
+  const auto mask = static_cast<uint32_t>(value);
+  if (mask == 0) return Copied("0");
+  int32_t position = 17;
+  for (int32_t bit = 0; bit < 16; ++bit)
+    if (mask & (1u << bit)) {
+      position = bit + 1;
+      break;
+    }
+  return Printed("%d", position);
+}
+
+char* HScaleIntToStr::Convert(intptr_t value) const {
+  constexpr uint16_t kMaximum = 76, kMinimum = 77;
+  struct Scale {
+    int32_t mode, object, mail;
+  };
+  static constexpr Scale kScales[] = {{2, 3625, 24400}, {4, 3674, 24444}, {5, 3587, 24369}};
+  for (const Scale& scale : kScales) {
+    if (scale.mode != m_mode) continue;
+    HObject asker;
+    const auto maximum = static_cast<int64_t>(static_cast<int32_t>(asker.SendMail(scale.object, scale.mail, kMaximum, 0)));
+    const auto minimum = static_cast<int64_t>(static_cast<int32_t>(asker.SendMail(scale.object, scale.mail, kMinimum, 0)));
+    return Printed("%lld", static_cast<long long>(maximum + minimum - static_cast<int32_t>(value)));
+  }
+  return Copied("");
+}
+
+char* HBTeqBrightnessIdxToStr::Convert(intptr_t value) const {
+  static constexpr int32_t kLevels[] = {-2, -1, 0, 1, 2};
+  return Printed("%d", kLevels[Clamped(value, 4)]);
+}
+
+char* HStringToStr::CopyText(const char* text) { return text ? Copied(text) : nullptr; }
+
+char* HStringToStr::Convert(intptr_t value) const { return CopyText(reinterpret_cast<const char*>(value)); }
+
+char* HUpDownArrowToStr::Convert(intptr_t) const { return Copied("\x10 \x11 "); }
 
 char* HOffOrIntToStr::Convert(intptr_t value) const {
   if (value == 0) return Copied(Translate("Off"));
@@ -205,7 +245,10 @@ struct CatalogueTexts {
   HOffOrIntToStr ZeroOffText{nullptr};
   HOffOrIntToStr FrameCompText{"On"};
   HBTeqAjustIdxToStr TeqAdjustText;
-  HScaledPercentToStr ColorFocusScaleText{10, 0};
+  HCMFocusPosScaleToStr ColorFocusScaleText;
+  HFocusPosiToStr FocusPositionText;
+  HUpDownArrowToStr UpDownArrowText;
+  HZoomScaleToStr ZoomScaleText;
   HBSteerToStr SteerText{false}, ColourSteerText{true};
   HColorSpectrumSelToStr ColorMapText;
   HPseudoColorSpectrumSelToStr PseudoColorText;
@@ -235,7 +278,7 @@ struct CatalogueTexts {
       &FreqText0,       &FreqText1,         &FreqText2,        &FreqText4,         &FreqText5,
       &ScaleText2,      &ScaleText4,        &ScaleText5,       &ScaleText2Abs,     &BaselineText2,
       &BaselineText4,   &BaselineText5,     &PercentText,      &AcousticPowerText, &PriorityText,
-      &AudioVolumeText, &ZeroOffText,       &FrameCompText,    &TeqAdjustText,     &ColorFocusScaleText,
+      &AudioVolumeText, &ZeroOffText,       &FrameCompText,    &TeqAdjustText,     &ColorFocusScaleText, &FocusPositionText, &UpDownArrowText, &ZoomScaleText,
       &SteerText,       &ColourSteerText, &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
       &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
       &RotationRangeText, &AngleSpeedText,  &volume.AdjustVoiText,    &VolumePackageText, &TissueText,
@@ -273,6 +316,15 @@ const HImgQueryProxy* ProxyOf(const ImageLink& link) {
 }
 
 }  // namespace
+
+char* HZoomScaleToStr::Convert(intptr_t value) const {
+  constexpr size_t kMax = 4;
+  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ProxyOf(kBLink));
+  const float zoom = b && b->IsGeomZoomed() ? HBeGeomTransPara::ZoomOfIndex(static_cast<int32_t>(value)) : 1.0f;
+  char text[24];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(zoom));
+  return CopiedCut(text, kMax);
+}
 
 std::string HFreqIndxToStr::FormatBText(const std::string& text, bool figures) {
   if (text.empty() || figures || text.find("MD") != std::string::npos) return text;

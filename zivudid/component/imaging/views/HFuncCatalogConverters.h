@@ -82,6 +82,11 @@ class HApowerPercentToStr : public HScaledPercentToStr {
  public:
   HApowerPercentToStr() : HScaledPercentToStr(6, 10) {}
 };
+// A colour focus position step in tens of per cent.
+class HCMFocusPosScaleToStr : public HScaledPercentToStr {
+ public:
+  HCMFocusPosScaleToStr() : HScaledPercentToStr(10, 0) {}
+};
 // A colour priority step in tens of per cent.
 class HPrioryPercentToStr : public HScaledPercentToStr {
  public:
@@ -172,6 +177,54 @@ class HVolumeRenderAdjutingVoiToStr : public HParamToStr {
   char* Convert(intptr_t value) const override;
 };
 
+// The B focus zones' mask as the position of its first zone, counted
+// from 1 over the 16 positions ("0" for no zone, 17 for a mask of none of
+// them).
+class HFocusPosiToStr : public HIntToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// A scale level read the other way up: max + min - value of the mode's
+// scale (2 colour, 4 CW, 5 PW), so that the fastest level reads highest;
+// empty for another mode.
+class HScaleIntToStr : public HParamToStr {
+ public:
+  explicit HScaleIntToStr(int32_t mode) : m_mode(mode) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_mode;
+};
+
+// The tissue equalisation's brightness step 0..4 as -2..2.
+class HBTeqBrightnessIdxToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// A text handed by address, copied; nothing for none.
+class HStringToStr : public HParamToStr {
+ public:
+  bool IsIntValue() const override { return false; }
+  char* Convert(intptr_t value) const override;
+  static char* CopyText(const char* text);
+};
+
+// The fonts' up and down arrows, whatever the value: keys that step both
+// ways.
+class HUpDownArrowToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The zoom factor of a zoom step as "%.2f" (at most 4 characters); 1.00
+// while the B image is not zoomed.
+class HZoomScaleToStr : public HIntToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
 // The one-character angle unit sign of the system's fonts.
 constexpr char kAngleUnitSign[] = "\x0C";
 
@@ -223,6 +276,9 @@ enum HCatalogText : int8_t {
   kFrameCompText,
   kTeqAdjustText,
   kColorFocusScaleText,
+  kFocusPositionText,
+  kUpDownArrowText,
+  kZoomScaleText,
   kSteerText,
   kColourSteerText,
   kColorMapText,

@@ -475,6 +475,15 @@ TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
   const auto wide = place(4, n - 5);
   const auto narrow = place(n / 2 - 8, n / 2 + 8);
   EXPECT_LT(narrow, wide) << "a narrow box fires fewer colour lines";
+  // A box that moves by parts of a line keeps the colour lines it fires:
+  // its ends are not rounded each on its own.
+  for (const float shift : {0.0f, 0.3125f, 0.5f, 0.6875f}) {
+    SCOPED_TRACE(shift);
+    const float first = static_cast<float>(n / 2 - 8) + 0.375f + shift;
+    sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
+                    HCDispLineRange::Pack(first, first + 15.75f));
+    EXPECT_EQ(info.C_DispLineEnd - info.C_DispLineStart, 16 - 2);
+  }
 
   const float width = box->Last() - box->First();
   box->MoveBy(1000);

@@ -3,7 +3,9 @@
 // answered for the finder's own image only, and every change is announced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -52,14 +54,16 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
     bool active;
     uint16_t factor;
     int16_t dx, dy;
-    bool flipped;
+    bool flipped, upsideDown;
     std::vector<RecordedMail> mails;
   } const steps[] = {
-      {"inactive", false, 0, 3, -2, false, {}},
-      {"dragging", true, 0, 3, -2, false, {{24411, 0, PackStep(3, -2)}}},
-      {"no movement", true, 0, 0, 0, false, {}},
-      {"dragging a mirrored image", true, 0, 3, -2, true, {{24411, 0, PackStep(-3, -2)}}},
-      {"sizing", true, 1, -4, 5, true, {{24412, 0, PackStep(-4, 5)}}},
+      {"inactive", false, 0, 3, -2, false, false, {}},
+      {"dragging", true, 0, 3, -2, false, false, {{24411, 0, PackStep(3, -2)}}},
+      {"no movement", true, 0, 0, 0, false, false, {}},
+      {"dragging a mirrored image", true, 0, 3, -2, true, false, {{24411, 0, PackStep(-3, -2)}}},
+      {"dragging an upside-down image", true, 0, 3, -2, false, true, {{24411, 0, PackStep(3, 2)}}},
+      {"dragging an image turned both ways", true, 0, 3, -2, true, true, {{24411, 0, PackStep(-3, 2)}}},
+      {"sizing", true, 1, -4, 5, true, true, {{24412, 0, PackStep(-4, 5)}}},
   };
   for (const Step& s : steps) {
     if (s.active)
@@ -68,6 +72,7 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
       finder->Deactivate();
     finder->SelectFactor(s.factor);
     bImage.face.flipped = s.flipped;
+    bImage.face.upsideDown = s.upsideDown;
     owner.mails.clear();
     Trackball(s.dx, s.dy);
     EXPECT_EQ(owner.mails, s.mails) << s.what;
@@ -103,6 +108,55 @@ TEST_F(ViewFindingTest, AStepMailMovesTheBoxWithoutTheTrackballAndSelectsPositio
   sender.SendMail(COLOR_BOX_FINDER_ID, HBImageView::kDragMail, 0, PackStep(0, 4));
   EXPECT_EQ(owner.mails, (std::vector<RecordedMail>{{24411, 0, PackStep(0, 4)}}));
   EXPECT_EQ(finder->GetFactorIndex(), 0);
+}
+
+// A factor with three speeds moves the box along the three-area curve of
+// its own while it holds the trackball: slow steps lose ground, those
+// between the bounds grow linearly to gain x upper at the upper bound, fast
+// ones grow with the square. A negative speed leaves the pointer manager's
+// curve (none here: the steps pass as they come).
+TEST_F(ViewFindingTest, AFactorsSpeedsAccelerateTheTrackballWhileItHoldsIt) {
+  struct Case {
+    const char* what;
+    double speed[3];
+    int16_t dx;
+    double delivered;  // worked out from the curve's pieces
+  } const cases[] = {
+      {"between the bounds", {1, 15, 4}, 10, 1 + 9.0 * (4 * 15 - 1) / (15 - 1)},
+      {"above the upper bound", {1, 15, 4}, 20, 20.0 * 20 * 4 / 15},
+      {"below the lower bound", {5, 15, 2}, 3, 3.0 * 3 / 5},
+      {"a negative speed", {-1, 15, 4}, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HFindingFactor factor{CD_DISP_RANGE_ID, 24411, "SampleFramePosi", 1, nullptr, {}};
+    std::copy(std::begin(c.speed), std::end(c.speed), factor.speed);
+    finder->SetFindingFactors(&factor, 1);
+    finder->Activate(B_TRANSMITTER_ID);
+    owner.mails.clear();
+    Trackball(c.dx, 0);
+    ASSERT_EQ(owner.mails.size(), 1u);
+    EXPECT_NEAR(StepX(owner.mails[0].data), c.delivered, 1.0);
+    EXPECT_EQ(StepY(owner.mails[0].data), 0);
+  }
+}
+
+// An owner's word: another object's change is announced, the finder's own
+// is not; a value chooses the factor only while the finder is active.
+TEST_F(ViewFindingTest, NotificationsAnnounceAndAValueChoosesTheFactorWhileActive) {
+  HObject stranger;
+  finder->NotifyObject(finder);
+  EXPECT_EQ(announced.count, 0) << "the finder's own change";
+  finder->NotifyObject(&stranger);
+  EXPECT_EQ(announced.count, 1);
+  finder->NotifyValue(1);
+  EXPECT_EQ(finder->GetFactorIndex(), 0) << "an inactive finder keeps its factor";
+  EXPECT_EQ(announced.count, 1);
+  finder->Activate(B_TRANSMITTER_ID);
+  const int32_t before = announced.count;
+  finder->NotifyValue(1);
+  EXPECT_EQ(finder->GetFactorIndex(), 1);
+  EXPECT_EQ(announced.count, before + 1);
 }
 
 }  // namespace

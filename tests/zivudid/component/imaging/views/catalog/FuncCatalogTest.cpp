@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -295,6 +296,17 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
       {kPseudoColorText, 2, "2"},
       {kNullText, 5, ""},
       {kTeqAdjustText, 5, ""},
+      // The first zone's position from 1; none of the 16: 17.
+      {kFocusPositionText, 0x0008, "4"},
+      {kFocusPositionText, 0x0001, "1"},
+      {kFocusPositionText, 0x0028, "4"},
+      {kFocusPositionText, 0x8000, "16"},
+      {kFocusPositionText, 0x10000, "17"},
+      {kFocusPositionText, 0, "0"},
+      {kColorFocusScaleText, 6, "60%"},
+      {kUpDownArrowText, 3, "\x10 \x11 "},
+      // No B image to ask: not zoomed.
+      {kZoomScaleText, 5, "1.00"},
       // Nobody to ask: nothing shown.
       {kColorMapText, 0, ""},
       {kPunctureLineText, 1, ""},
@@ -337,6 +349,46 @@ TEST(FuncCatalogTexts, BaseLinesReadFromTheMiddleOfTheirRange) {
   const HBaseLineIdxToStr fixed(0, 16);
   EXPECT_EQ(Text(&fixed, 8), "0");
   EXPECT_EQ(Text(&fixed, 16), "8");
+}
+
+// The scale levels read the other way up, from the range the mode's scale
+// answers; another mode shows nothing.
+TEST(FuncCatalogTexts, ScaleLevelsReadFromTheTopOfTheModesRange) {
+  struct Scale : HObject {
+    Scale(int32_t id, int32_t mail, int32_t lower, int32_t upper) : HObject(nullptr, id), mail(mail), lower(lower), upper(upper) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == mail && (r.param & 0xFF) == 76) r.result = upper;
+      if (r.mailId == mail && (r.param & 0xFF) == 77) r.result = lower;
+    }
+    int32_t mail, lower, upper;
+  };
+  struct Case {
+    int32_t mode;
+    intptr_t value;
+    const char* text;
+  };
+  Scale colour(3625, 24400, 0, 10), cw(3674, 24444, 2, 14), pw(3587, 24369, 1, 20);
+  const Case cases[] = {{2, 0, "10"}, {2, 10, "0"}, {2, 3, "7"}, {4, 2, "14"}, {4, 14, "2"},
+                        {5, 1, "20"}, {5, 5, "16"}, {3, 5, ""}};
+  for (const Case& c : cases) {
+    const HScaleIntToStr converter(c.mode);
+    EXPECT_EQ(Text(&converter, c.value), c.text) << "mode " << c.mode << ", value " << c.value;
+  }
+}
+
+// The brightness steps around the middle, a text by address copied (none
+// for none).
+TEST(FuncCatalogTexts, BrightnessStepsAndTextsByAddress) {
+  const HBTeqBrightnessIdxToStr brightness;
+  const std::pair<intptr_t, const char*> steps[] = {{0, "-2"}, {2, "0"}, {4, "2"}, {9, "2"}, {-1, "-2"}};
+  for (const auto& [value, text] : steps) EXPECT_EQ(Text(&brightness, value), text) << value;
+  const HStringToStr copy;
+  const char text[] = "TH 4.0 MD";
+  std::unique_ptr<char[]> copied(copy.Convert(reinterpret_cast<intptr_t>(text)));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_STREQ(copied.get(), text);
+  EXPECT_NE(copied.get(), text) << "a copy";
+  EXPECT_EQ(std::unique_ptr<char[]>(copy.Convert(0)), nullptr);
 }
 
 // Texts other objects name: the B image's kit entries and the colour
