@@ -38,7 +38,7 @@ float HBeGeomTransPara::ZoomOfIndex(int32_t index) {
 
 bool HBeGeomTransPara::Takes(int32_t mailId) {
   return mailId == kToggleZoomMail || mailId == kZoomIndexMail || mailId == kFlipHMail || mailId == kFlipVMail ||
-         mailId == kRotationMail || mailId == kGestureMail;
+         mailId == kRotationMail || mailId == kGestureMail || mailId == kShiftMail;
 }
 
 HBeGeomTransPara::HBeGeomTransPara(HObject* image) : HObject(image, kLocalId) {}
@@ -50,6 +50,7 @@ void HBeGeomTransPara::OnMail(HMessage& record) {
   else if (record.mailId == kToggleZoomMail) OnToggleZoom(record);
   else if (record.mailId == kZoomIndexMail) OnZoomIndex(record);
   else if (record.mailId == kGestureMail) OnGesture(record);
+  else if (record.mailId == kShiftMail) OnShift(record);
   else HObject::OnMail(record);
 }
 
@@ -165,6 +166,17 @@ void HBeGeomTransPara::Pan(int32_t dx, int32_t dy) {
   Update();
 }
 
+void HBeGeomTransPara::OnShift(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (op == ParaOp::kQuery || op == ParaOp::kQueryAlt) {
+    record.result = m_shift;
+    return;
+  }
+  if (op != ParaOp::kSet || static_cast<int32_t>(record.data) == m_shift) return;
+  m_shift = static_cast<int32_t>(record.data);
+  Apply();
+}
+
 void HBeGeomTransPara::Wheel(const HZoomWheelStep& step) {
   const int32_t steps = step.kind == 2 ? step.amount : -step.amount;
   const int32_t index = std::clamp(m_record.values[kZoomIndex] + steps, 0, kZoomSteps - 1);
@@ -216,7 +228,15 @@ void HBeGeomTransPara::Update() {
 void HBeGeomTransPara::Apply() {
   if (m_area < 0) return;
   const HGeomTransValue& r = m_record;
-  HDscParamFacade::GetInstance()->SetViewTransform(m_area, r.values[kZoomActive] ? r.scale : 1.0f, r.values[kPanY],
-                                                   r.values[kPanX], r.values[kRotation] / 90, r.flags[0] != 0,
-                                                   r.flags[1] != 0);
+  // The shift moves the picture across the screen: like a pan by the hand,
+  // the window moves against it, in the scan image's axes.
+  const double theta = -r.values[kRotation] * 3.14159265358979323846 / 180.0;
+  double x = m_shift * std::cos(theta), y = m_shift * std::sin(theta);
+  if (r.flags[0]) x = -x;
+  if (r.flags[1]) y = -y;
+  const double t = PixelsPerUnit();
+  const auto across = static_cast<int32_t>(std::lround(-x / t)), down = static_cast<int32_t>(std::lround(-y / t));
+  HDscParamFacade::GetInstance()->SetViewTransform(m_area, r.values[kZoomActive] ? r.scale : 1.0f,
+                                                   r.values[kPanY] + down, r.values[kPanX] + across,
+                                                   r.values[kRotation] / 90, r.flags[0] != 0, r.flags[1] != 0);
 }

@@ -28,6 +28,7 @@ class HBeGeomTransPara : public HObject {
   // the HZoomWheelStep the data points to.
   static constexpr int32_t kGestureMail = 25078;
   enum : uint8_t { kGesturePan = 0, kGestureWheel = 1 };
+  static constexpr int32_t kShiftMail = B_IMAGE_SHIFT_MAIL;
   static constexpr int32_t kZoomSteps = 20;
   // Where the record keeps each integer.
   enum : int32_t { kZoomIndex = 0, kFitIndex = 1, kZoomActive = 2, kPanX = 3, kPanY = 4, kRotation = 5 };
@@ -47,6 +48,9 @@ class HBeGeomTransPara : public HObject {
   void OnMail(HMessage& record) override;
 
   const HGeomTransValue& GetRecord() const { return m_record; }
+  // The horizontal shift on the screen (display pixels, positive right). It
+  // is not part of the stored record: whoever set it sets it again.
+  int32_t GetShift() const { return m_shift; }
   // A whole record, as a stored image brings it: taken when it differs,
   // without telling anybody.
   void SetTransform(const HGeomTransValue& record);
@@ -61,6 +65,7 @@ class HBeGeomTransPara : public HObject {
   void OnToggleZoom(HMessage& record);
   void OnZoomIndex(HMessage& record);
   void OnGesture(HMessage& record);
+  void OnShift(HMessage& record);
   void Pan(int32_t dx, int32_t dy);
   void Wheel(const HZoomWheelStep& step);
   // The pans keep the zoomed window on the picture (the scan image's 800 x
@@ -72,6 +77,7 @@ class HBeGeomTransPara : public HObject {
   void Apply();
 
   HGeomTransValue m_record;
+  int32_t m_shift = 0;
   int32_t m_area = -1;
   // Display pixels of a pan not yet a whole image unit.
   int32_t m_remainder[2] = {};

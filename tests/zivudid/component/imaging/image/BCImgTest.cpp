@@ -44,6 +44,25 @@ class BCImage : public ImageFixture {
     HObject sender;
     sender.SendMail(3737, 25026, 0, reinterpret_cast<intptr_t>(&v));
   }
+  // A key's mail to the image, with the transforms the engine was given.
+  struct TransformStep {
+    int32_t mail;
+    uint16_t op;
+    intptr_t data;
+    Log engine;
+  };
+  void ExpectTransforms(const std::vector<TransformStep>& steps) {
+    HObject asker;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(::testing::Message() << step.mail << " op " << step.op << " data " << step.data);
+      HImgParaQuery command{step.op, step.mail, step.data, -5};
+      asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
+      Log engine;
+      for (const std::string& line : TakeLog())
+        if (line.rfind("SetViewTransform", 0) == 0) engine.push_back(line);
+      EXPECT_EQ(engine, step.engine);
+    }
+  }
   HBCImg image{nullptr, 3737};
   PublicationLog publications{log, {1892, 1913, 1931, 1940, 1964, 2001, 2011, 2061}};
 };
@@ -491,12 +510,7 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
   // Display scale 2.5 at zoom 1.6 (index 3): four display pixels a unit. The
   // engine takes the pans down, then across.
   image.SetDisplayScale(2.5f);
-  const struct {
-    int32_t mail;
-    uint16_t op;
-    intptr_t data;
-    Log engine;
-  } steps[] = {
+  ExpectTransforms({
       // Unzoomed, gestures move nothing.
       {25078, 0, pack(10, 0), {}},
       {25078, 1, wheel(up3), {}},
@@ -520,17 +534,35 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
       {25078, 1, wheel(down1), {"SetViewTransform(0,2.2,90,150,0,1,0)"}},
       {25078, 1, wheel(up30), {"SetViewTransform(0,10,90,150,0,1,0)"}},
       {25078, 1, wheel(up3), {}},
-  };
+  });
+}
+
+// The horizontal shift moves the picture across the screen whatever the
+// zoom: the engine's window moves against it, in the scan image's axes, so
+// a mirrored or turned picture takes the window the other way; it answers
+// the shift it holds and adds it to a zoomed picture's pan.
+TEST_F(BCImage, TheShiftMovesThePictureAcrossTheScreenAsItIsShown) {
+  image.SetDisplayScale(2.5f);
+  ExpectTransforms({
+      {B_IMAGE_SHIFT_MAIL, 4, 10, {"SetViewTransform(0,1,0,-4,0,0,0)"}},
+      {B_IMAGE_SHIFT_MAIL, 4, 10, {}},
+      {B_IMAGE_SHIFT_MAIL, 4, -21, {"SetViewTransform(0,1,0,8,0,0,0)"}},
+      {B_IMAGE_SHIFT_MAIL, 1, 50, {}},
+      {24990, 4, 1, {"SetViewTransform(0,1,0,-8,0,1,0)"}},
+      {24990, 4, 0, {"SetViewTransform(0,1,0,8,0,0,0)"}},
+      {24992, 4, 180, {"SetViewTransform(0,1,0,-8,2,0,0)"}},
+      {24992, 4, 90, {"SetViewTransform(0,1,-8,0,1,0,0)"}},
+      {24992, 4, 0, {"SetViewTransform(0,1,0,8,0,0,0)"}},
+      // Zoomed (1.2, then 1.6: four pixels a unit), the shift adds to the pan.
+      {2248, 0, 0, {"SetViewTransform(0,1.2,0,7,0,0,0)"}},
+      {2249, 2, 2, {"SetViewTransform(0,1.6,0,5,0,0,0)"}},
+      {25078, 0, 40, {"SetViewTransform(0,1.6,0,-5,0,0,0)"}},
+      {B_IMAGE_SHIFT_MAIL, 4, 0, {"SetViewTransform(0,1.6,0,-10,0,0,0)"}},
+  });
   HObject asker;
-  for (const auto& step : steps) {
-    SCOPED_TRACE(::testing::Message() << step.mail << " op " << step.op << " data " << step.data);
-    HImgParaQuery command{step.op, step.mail, step.data, -5};
-    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
-    Log engine;
-    for (const std::string& line : TakeLog())
-      if (line.rfind("SetViewTransform", 0) == 0) engine.push_back(line);
-    EXPECT_EQ(engine, step.engine);
-  }
+  HImgParaQuery shift{9, B_IMAGE_SHIFT_MAIL, 0, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&shift));
+  EXPECT_EQ(shift.result, 0);
 }
 
 }  // namespace

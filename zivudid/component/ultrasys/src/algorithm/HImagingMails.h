@@ -50,6 +50,9 @@ constexpr int32_t SCAN_ZOOM_MAIL_KEEP_FIELD = 2488;
 // The zoom key: the display zoom's toggle at the B image, the scan zoom's
 // request at its parameter.
 constexpr int32_t IMG_MAIL_ZOOM_KEY = 2248;
+// A B image's horizontal shift on the screen, in display pixels (positive to
+// the right): op 4 sets it, op 9 answers it. The dual-B merge sets it.
+constexpr int32_t B_IMAGE_SHIFT_MAIL = 25390;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
