@@ -1139,8 +1139,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   roiAsker.SendMail(kBTransmitter, kBFlip, 4, 0);
   roiAsker.SendMail(kBTransmitter, kBTintOn, 4, 0);
   // The capture parameters move on to the next volume's splay while the
-  // ROI is set again (the capture then lets the kept volume go): the
-  // volume's values shown again are still those it was captured with.
+  // ROI is set again: the volume shown again is still the one captured,
+  // with the values it was captured with.
   const int32_t splay = image->Proxy().GetCapturedSplayAngle();
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
@@ -1150,6 +1150,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   PressSoftKey(kRestartImagingKey);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
   EXPECT_EQ(image->Proxy().GetCapturedSplayAngle(), splay) << "the frozen volume took the next capture's splay";
+  std::vector<uint32_t> kept;
+  EXPECT_TRUE(StillVolume(kept, 60)) << "the next capture's splay let the frozen volume go";
   EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(splay) + "\x0c"; }, 30))
       << RenderParaLine(4);
   roiAsker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 4, splay);

@@ -134,9 +134,11 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
   }
   switch (event.code) {
     case ModeEvent::kFrozen:
-      // A frozen 4D volume stops sweeping; the last volume stays, and its
-      // cine may be reviewed and saved.
-      if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+      // A frozen sweep stops: the last volume stays, a 4D cine may be
+      // reviewed and saved, and the capture's values set meanwhile frame
+      // the next sweep instead of restarting the acquisition under the
+      // frozen volume (which let it go).
+      c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;

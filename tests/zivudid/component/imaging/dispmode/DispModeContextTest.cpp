@@ -676,7 +676,11 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   ASSERT_EQ(Mode(), 0x7000);
   Mail(24915);
   EXPECT_EQ(Mode(), 0x7000) << "live: no frozen picture to set the box on";
+  // Frozen, the still sweep stops: values set for the next one no longer
+  // restart the acquisition under the frozen volume.
+  const int32_t stops = peers.capture.stops;
   Freeze();
+  EXPECT_EQ(peers.capture.stops, stops + 1) << "the frozen still sweep went on";
   Mail(24915);
   ASSERT_EQ(Mode(), 0x7003);
   const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
