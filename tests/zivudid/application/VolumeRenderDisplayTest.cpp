@@ -1113,9 +1113,34 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // now about half as wide.
   EXPECT_GT(GreyLit(within), 0) << "no 3D view within the box";
   EXPECT_LT(GreyLit(within), GreyLit(whole) * 3 / 4) << "the narrower VOI shows as much of the volume";
+  // The frozen B picture mirrored and given its second tint: the volume
+  // rendered again turns half round and its sections take B's tint.
+  PostUiInput(kResetRoiKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
+  constexpr int32_t kBTransmitter = 3794, kBFlip = 24990, kBTintIndex = 24975, kBTintOn = 25028;
+  const std::vector<uint32_t> upright = VolumeRenderDisplay::Area(Frame());
+  roiAsker.SendMail(kBTransmitter, kBFlip, 4, 1);
+  roiAsker.SendMail(kBTransmitter, kBTintIndex, 4, 2);
+  // The mirrored picture is drawn before the volume takes its place.
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != upright; }, 30))
+      << "the frozen B picture was not mirrored";
+  ASSERT_EQ(roiAsker.SendMail(kBTransmitter, kBFlip, 9, 0), 1) << "B is not mirrored";
+  ASSERT_EQ(roiAsker.SendMail(kBTransmitter, kBTintOn, 9, 0), 1) << "B has no tint";
+  ASSERT_EQ(image->Record().initialRotation, 0);
+  ASSERT_NE(image->Record().sectionMap, 2);
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kRestartImagingKey).first >= 0; }, 30)) << "no Restart Imaging key";
+  PressSoftKey(kRestartImagingKey);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
+  EXPECT_EQ(image->Record().initialRotation, 180) << "the mirrored picture's volume";
+  EXPECT_EQ(image->Record().sectionMap, 2) << "the sections did not take B's tint";
+  EXPECT_TRUE(image->Record().sectionColourOn);
+  std::vector<uint32_t> tinted;
+  EXPECT_TRUE(StillVolume(tinted, 60, within)) << "the turned and tinted volume was not rendered";
+  roiAsker.SendMail(kBTransmitter, kBFlip, 4, 0);
+  roiAsker.SendMail(kBTransmitter, kBTintOn, 4, 0);
   // The capture parameters move on to the next volume's splay while the
-  // ROI is set again (the capture then lets the kept volume go): the
-  // volume's values shown again are still those it was captured with.
+  // ROI is set again: the volume shown again is still the one captured,
+  // with the values it was captured with.
   const int32_t splay = image->Proxy().GetCapturedSplayAngle();
   PostUiInput(kResetRoiKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI again left " << Mode();
@@ -1125,6 +1150,8 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   PressSoftKey(kRestartImagingKey);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7000 && Frozen(); }, 30)) << "Restart Imaging left " << Mode();
   EXPECT_EQ(image->Proxy().GetCapturedSplayAngle(), splay) << "the frozen volume took the next capture's splay";
+  std::vector<uint32_t> kept;
+  EXPECT_TRUE(StillVolume(kept, 60)) << "the next capture's splay let the frozen volume go";
   EXPECT_TRUE(Eventually([&] { return RenderParaLine(4) == "A " + std::to_string(splay) + "\x0c"; }, 30))
       << RenderParaLine(4);
   roiAsker.SendMail(VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 4, splay);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 namespace {
@@ -19,9 +20,10 @@ struct SwingIds {
   int32_t object, paraMail, publishMail;
   HVolumeIntRange range;
 };
-constexpr SwingIds kSwings[3] = {{3485, 24902, 2203, VolumeSwingControls::kType},
-                                 {3486, 24903, 2204, VolumeSwingControls::kAngle},
-                                 {3487, 24904, 2205, VolumeSwingControls::kRange}};
+using namespace VolumePreviewMail;
+constexpr SwingIds kSwings[3] = {{kSwingTypeId, kSwingType, kSwingTypeChanged, VolumeSwingControls::kType},
+                                 {kSwingAngleId, kSwingAngle, kSwingAngleChanged, VolumeSwingControls::kAngle},
+                                 {kSwingRangeId, kSwingRange, kSwingRangeChanged, VolumeSwingControls::kRange}};
 
 }  // namespace
 

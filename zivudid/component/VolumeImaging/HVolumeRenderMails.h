@@ -31,6 +31,11 @@ constexpr int32_t kReturnToPreviewMail = 24914;
 constexpr int32_t kRestartImagingMail = 24913, kResetRoiMail = 24915;
 // The texture's whole settings record (op 9 its address, op 4 loads one).
 constexpr int32_t kTextureRecord = 24890;
+// The section colours: the colour map (0 to the number of section maps,
+// wrapping) and its on flag; a section move (high parameter byte 1 to 3,
+// the data the three 32-bit pixel deltas).
+constexpr int32_t kSectionMap = 24918, kSectionMapChanged = 2214, kSectionColourOn = 24917,
+                  kSectionColourOnChanged = 2213, kSectionMove = 24845;
 // Whether the VOI is being adjusted, and the picture worked on (0 the 3D
 // view, 1 to 3 sections A to C), with their changes.
 constexpr int32_t kAdjustingVoiMail = 24905, kAdjustingVoiChanged = 2207;
@@ -96,8 +101,10 @@ namespace VolumePreviewMail {
 constexpr int32_t kPackageSelectId = 3483;
 constexpr int32_t kPackage = 24900, kCaptureMode = 24942, kSplayAngle = 24943, kScanQuality = 24944;
 constexpr int32_t kPackageChanged = 2200, kCaptureModeChanged = 2233, kSplayChanged = 2234, kQualityChanged = 2235;
-// The freehand sweep: type, angle, range, and their changes.
+// The freehand sweep: type, angle, range, the clip's objects that keep them
+// for the volume, and their changes.
 constexpr int32_t kSwingType = 24902, kSwingAngle = 24903, kSwingRange = 24904;
+constexpr int32_t kSwingTypeId = 3485, kSwingAngleId = 3486, kSwingRangeId = 3487;
 constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRangeChanged = 2205;
 // The texture's two surface settings the preview shows, and their changes.
 constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;

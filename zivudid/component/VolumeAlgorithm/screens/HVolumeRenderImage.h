@@ -92,13 +92,6 @@ class IVolume3DTexture : public HObject {
 bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi, int32_t step, intptr_t& result,
                      int32_t& next);
 
-namespace VolumeRenderMail {
-// The section colours: the colour map (0 to the number of section maps,
-// wrapping) and its on flag; a section move (high parameter byte 1 to 3,
-// the data the three 32-bit pixel deltas).
-constexpr int32_t kSectionMap = 24918, kSectionMapChanged = 2214, kSectionColourOn = 24917,
-                  kSectionColourOnChanged = 2213, kSectionMove = 24845;
-}  // namespace VolumeRenderMail
 
 // The colour maps the sections are coloured with, from the palette store.
 class HSectionPalette {

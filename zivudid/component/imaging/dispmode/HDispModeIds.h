@@ -6,6 +6,9 @@
 
 namespace DispModeIds {
 constexpr int32_t kIsUnfreezing = 25087, kRestartInMode = 25259;
+// A display's own "image it again" (the panorama from its frames, a volume
+// within a box set again), sent to the display's object.
+constexpr int32_t kReImagingMail = 25036;
 // The parameter transmitters that reach the current image of a kind.
 constexpr int32_t kAMTransmitter = 3884, kEcgTransmitter = 3810;
 constexpr uint16_t kSetOp = 4, kQueryOp = 9, kDefaultQueryOp = 24;

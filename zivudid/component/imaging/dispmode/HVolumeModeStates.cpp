@@ -14,6 +14,9 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -34,6 +37,8 @@ using namespace VolumeRenderMail;
 namespace ModeItemList = DispModeIds::ModeItemList;
 constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
+// B's grey map as its display record answers it.
+constexpr int32_t kBGrayCurve = 24980, kBGraySecond = 24981, kBGrayFirst = 24982;
 constexpr int32_t kFourD = 1;
 // The preview's own back key beside [Update].
 constexpr int32_t kBackToPreviewEvent = 31;
@@ -129,9 +134,11 @@ bool HVolumeRenderDisplayMode::HandleEvent(HDispModeContext& c, const HModeEvent
   }
   switch (event.code) {
     case ModeEvent::kFrozen:
-      // A frozen 4D volume stops sweeping; the last volume stays, and its
-      // cine may be reviewed and saved.
-      if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+      // A frozen sweep stops: the last volume stays, a 4D cine may be
+      // reviewed and saved, and the capture's values set meanwhile frame
+      // the next sweep instead of restarting the acquisition under the
+      // frozen volume (which let it go).
+      c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
       HookUpCinePlayer();
       SetFunctionAvailable(c, kSaveCineFunction, true);
       return true;
@@ -460,12 +467,39 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   // The sections show where the others cut them when all three are shown.
   const intptr_t layout = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
   c.SendMail(kRenderTransmitterId, kShowSliceMarkMail, kPreviewSetOp, layout == 2 ? 1 : 0);
+  SendCaptureSettings(c);
+  c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  // The clip is composed from the scan's ranges, which the started capture
+  // has only now: the box goes to the rendered volume's ROI again.
+  SendRoiToRender(c);
+  // Freehand: the hand sweeps over the live B scan; the volume is made once
+  // the sweep is frozen.
+  if (c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture) {
+    // The volume shown before is given up: the sweep's frames make the next.
+    IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
+    m_capturing = true;
+    ShowHelpBarPrompt(&c, Translate(kFreehandCapturingHelp));
+    return;
+  }
+  c.ChangeMode(HVolumeRenderDisplayMode::kId);
+}
+
+namespace {
+// A value through an object that may not be there (0 then).
+intptr_t AskIfThere(HDispModeContext& c, int32_t object, int32_t mail) {
+  return FindObjectById(object) ? c.SendMail(object, mail, kQueryRoiOp, 0) : 0;
+}
+}  // namespace
+
+void HVolumePreviewMode::SendCaptureSettings(HDispModeContext& c) {
+  const auto captureMode = AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kCaptureMode);
   // The box's window goes to the capture only once the box knows the scan
-  // it lies on; until then the sweep takes the whole scan.
+  // it lies on; until then the sweep takes the whole scan. A hand's sweep
+  // has no window: it takes the B frames as they are.
   const auto* roi = FindObjectById(kCaptureBoxId)
                         ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
                         : nullptr;
-  if (roi && roi->scan.right > roi->scan.left && roi->scan.bottom > roi->scan.top) {
+  if (captureMode != kFreehandCapture && roi && roi->scan.right > roi->scan.left && roi->scan.bottom > roi->scan.top) {
     // The box takes the same share of the sweep's slice as of the B scan.
     HVolumeRoi slice = *roi;
     slice.scan = {0.0F, 0.0F, static_cast<float>(HVolumeSweepSlice::kLines), static_cast<float>(HVolumeSweepSlice::kSamples)};
@@ -485,18 +519,53 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
       if (FindObjectById(v.object))
         c.SendMail(v.object, v.mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, v.preview, kQueryRoiOp, 0));
   }
-  c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
-  SendRoiToRender(c);
-  // Freehand: the hand sweeps over the live B scan; the volume is made once
-  // the sweep is frozen.
-  if (c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture) {
-    // The volume shown before is given up: the sweep's frames make the next.
-    IVolumeRenderInterface::GetInstance().CurrentData().ResetFrameStatus();
-    m_capturing = true;
-    ShowHelpBarPrompt(&c, Translate(kFreehandCapturingHelp));
-    return;
+  HandOverViewSettings(c, false);
+}
+
+void HVolumePreviewMode::SendRoiSettings(HDispModeContext& c) { HandOverViewSettings(c, true); }
+
+void HVolumePreviewMode::HandOverViewSettings(HDispModeContext& c, bool withLook) {
+  const auto toRender = [&c](int32_t mail, intptr_t value) {
+    c.SendMail(kRenderTransmitterId, mail, kPreviewSetOp, value);
+  };
+  const auto fromPreview = [&c](int32_t mail) { return AskIfThere(c, kPreviewTransmitterId, mail); };
+  // The look the rendered volume had (the render display handed it to the
+  // preview on leaving) comes back with a box set again. A new sweep keeps
+  // the rendered volume's own look: the package's look on the preview
+  // (texture, direction, rotation) is not the one the render display has
+  // shown so far. The texture stays the rendered volume's either way.
+  if (withLook) {
+    toRender(VolumeControls::kViewDirection.paraMail, fromPreview(VolumeControls::kViewDirection.paraMail));
   }
-  c.ChangeMode(HVolumeRenderDisplayMode::kId);
+  // B's display values; one B cannot give (it answers -1) goes on as 0.
+  const auto fromB = [&c](int32_t mail) { return std::max<intptr_t>(AskIfThere(c, B_TRANSMITTER_ID, mail), 0); };
+  // A B picture mirrored left-right shows its volume turned half round.
+  const bool mirrored = fromB(HBeGeomTransPara::kFlipHMail) != 0;
+  toRender(VolumeControls::kInitialRotation.paraMail, mirrored ? 180 : 0);
+  if (withLook) toRender(VolumeControls::kViewRotation.paraMail, fromPreview(VolumeControls::kViewRotation.paraMail));
+  // B's tint colours the sections; a grey B leaves them their own colour
+  // (the sections of a grey B are tinted by default, as the user knows
+  // them). B's grey map (the number, the curve by its address, the two
+  // selections) is carried along as it stands.
+  if (fromB(kBPostProcMode.switchMail) != 0) {
+    toRender(kSectionMap, fromB(kBPostProcMode.indexMail));
+    toRender(kSectionColourOn, 1);
+  }
+  for (int32_t mail : {kBPostProcMode.numberMail, kBGrayCurve, kBGraySecond, kBGrayFirst}) toRender(mail, fromB(mail));
+  SendRoiToRender(c);
+  if (withLook)
+    toRender(VolumeControls::kFreehandQuality.paraMail, fromPreview(VolumeControls::kFreehandQuality.paraMail));
+  // The hand's sweep as the preview sets it, for the volume it makes.
+  const struct {
+    int32_t object, mail;
+  } swings[] = {{VolumePreviewMail::kSwingTypeId, VolumePreviewMail::kSwingType},
+                {VolumePreviewMail::kSwingAngleId, VolumePreviewMail::kSwingAngle},
+                {VolumePreviewMail::kSwingRangeId, VolumePreviewMail::kSwingRange}};
+  for (const auto& v : swings)
+    if (FindObjectById(v.object)) c.SendMail(v.object, v.mail, kPreviewSetOp, fromPreview(v.mail));
+  // The rendered VOI starts straight, however the box's curve was bent.
+  const float straight[3] = {};
+  toRender(kCaptureBoxCurveMail, reinterpret_cast<intptr_t>(straight));
 }
 
 void HVolumePreviewMode::SendRoiToRender(HDispModeContext& c) {
@@ -526,6 +595,10 @@ HVolumeResetROIMode::~HVolumeResetROIMode() { delete m_endpoint; }
 void HVolumeResetROIMode::OnMail(HMessage& record) {
   // Mails for another mode's time are dropped.
   if (Context().GetCurrentModeId() != kId) return;
+  if (record.mailId == kReImagingMail) {
+    ApplyRoiAndRender();
+    return;
+  }
   if (record.mailId != INPUT_MAIL_CLOSE || IsHandled(record)) return;
   ApplyRoiAndRender();
   MarkHandled(record);
@@ -586,13 +659,9 @@ void HVolumeResetROIMode::OnExit(HNestedStateContext& context) {
 void HVolumeResetROIMode::ApplyRoiAndRender() {
   HDispModeContext& c = Context();
   c.SendMail(kRenderTransmitterId, kFitOnStart, 0, 0);
-  // The rendered volume takes the preview's look back (what the render
-  // display handed it) and the box as now set, as its VOI.
-  if (FindObjectById(kPreviewTransmitterId)) {
-    for (int32_t mail : {VolumeControls::kViewDirection.paraMail, VolumeControls::kViewRotation.paraMail,
-                         VolumeControls::kFreehandQuality.paraMail})
-      c.SendMail(kRenderTransmitterId, mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, mail, kQueryRoiOp, 0));
-  }
+  // The rendered volume takes the box it was captured in and the box as
+  // now set, for its VOI; then the preview's look (what the render display
+  // handed it) and the box itself.
   const auto* roi = FindObjectById(kCaptureBoxId)
                         ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
                         : nullptr;
@@ -600,7 +669,7 @@ void HVolumeResetROIMode::ApplyRoiAndRender() {
     const HVolumeBoxSetAgain boxes{*m_capturedBox, roi->box};
     c.SendMail(kRenderTransmitterId, kCaptureBoxRoiMail, kPreviewSetOp, reinterpret_cast<intptr_t>(&boxes));
   }
-  HVolumePreviewMode::SendRoiToRender(c);
+  HVolumePreviewMode::SendRoiSettings(c);
   c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }

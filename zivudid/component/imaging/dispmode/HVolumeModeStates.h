@@ -4,6 +4,7 @@
 // while the display lasts; leaving it stops the engine and blanks the area.
 // 3D/4D on enters it from any scanning display; off goes back to B.
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HComponentAssembly.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
@@ -119,11 +120,21 @@ class HVolumePreviewMode : public HSingleBState {
   // The capture box's ROI to the rendered volume's (3477), as a capture or
   // a box set again starts the render.
   static void SendRoiToRender(HDispModeContext& c);
+  // Before a sweep: the box's window and the preview's capture values to
+  // the capture, then the settings of SendRoiSettings but the look.
+  static void SendCaptureSettings(HDispModeContext& c);
+  // Before the rendered volume is shown anew within a box set again: the
+  // look kept with the preview, B's mirroring and tint, the box, the hand's
+  // sweep values, a straight VOI.
+  static void SendRoiSettings(HDispModeContext& c);
   // The preview's panel (the box's view find), while the preview lasts.
   HVolumePreviewAssembly::HAssembly* Panel() const { return m_panel.Assembly(); }
 
  private:
   void StartCapture(HDispModeContext& context);
+  // What SendRoiSettings hands over; withLook also the look kept with the
+  // preview (direction, rotation, freehand quality).
+  static void HandOverViewSettings(HDispModeContext& c, bool withLook);
   HVolumePreviewAssembly::HPanel m_panel;
   // A hand's sweep runs: the B scan goes on into the B cine until [Update]
   // again (or the freeze) ends it.
@@ -138,6 +149,8 @@ class HVolumeResetROIMode : public HSingleBState {
  public:
   static constexpr int32_t kId = 0x7003;
   static constexpr int32_t kObjectId = 3520;
+  // The panel's own way to [Restart Imaging].
+  static constexpr int32_t kReImagingMail = DispModeIds::kReImagingMail;
   HVolumeResetROIMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
   ~HVolumeResetROIMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;

@@ -9,6 +9,7 @@
 // the 2-D thread to its B stage.
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -110,7 +111,7 @@ class HWideViewFrameBrowseMode : public HSingleBState {
  public:
   static constexpr int32_t kId = 0x8002;
   static constexpr int32_t kObjectId = 3840;
-  static constexpr int32_t kReImagingMail = 25036;
+  static constexpr int32_t kReImagingMail = DispModeIds::kReImagingMail;
   static constexpr const char* kPrompt = "Lorvex B Cinema:[Update] ReImaging; [Freeze] Recapture";
   static constexpr const char* kLoadedPrompt = "Lorvex B Cinema:[Update] ReImaging";
   HWideViewFrameBrowseMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);

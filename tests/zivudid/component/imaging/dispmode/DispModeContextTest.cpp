@@ -1,6 +1,7 @@
 // The context's mail table, its mode changes and the state tree.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
@@ -623,7 +624,7 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   };
   // The texture record is handed on by its address.
   const int32_t rendered[74] = {2};
-  Values shown{0, 0, 5, 180, 3, rendered}, preview;
+  Values shown, preview;
   Image render(3472, shown), previewImage(3508, preview);
   Captured splay(3478, 24893, 40), quality(3479, 24894, 2);
   StartLive();
@@ -631,6 +632,9 @@ TEST_F(DispModeTest, LeavingTheRenderDisplayHandsThePreviewTheRenderedLook) {
   Mail(2230, 0, 1);
   Mail(1314);
   ASSERT_EQ(Mode(), 0x7000);
+  // The user's look, given on the render display (the capture's start gave
+  // it the preview's).
+  shown = Values{0, 0, 5, 180, 3, rendered};
   Mail(2230, 0, 0);
   ASSERT_EQ(Mode(), 0x1101);
   EXPECT_EQ(preview.splay, 40) << "the captured splay angle";
@@ -672,7 +676,11 @@ TEST_F(DispModeTest, TheRoiIsSetAgainOnTheFrozenBPictureAndTheVolumeRenderedWith
   ASSERT_EQ(Mode(), 0x7000);
   Mail(24915);
   EXPECT_EQ(Mode(), 0x7000) << "live: no frozen picture to set the box on";
+  // Frozen, the still sweep stops: values set for the next one no longer
+  // restart the acquisition under the frozen volume.
+  const int32_t stops = peers.capture.stops;
   Freeze();
+  EXPECT_EQ(peers.capture.stops, stops + 1) << "the frozen still sweep went on";
   Mail(24915);
   ASSERT_EQ(Mode(), 0x7003);
   const auto* info = reinterpret_cast<const HDispModeInfo*>(Mail(25047));
@@ -810,6 +818,128 @@ TEST_F(DispModeTest, TheVolumeGroupKeepsTheSplitAndTheFocusAsideWhileAVolumeStan
   EXPECT_FALSE(context->SavedBCineCount().has_value());
   EXPECT_FALSE(Contains(trace, "mail 3636 24532 p10 d0"));
   EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d4106"));
+}
+
+// Before a sweep the capture takes the preview's values and, but for a
+// hand's sweep, the box's window; the rendered image takes the preview's
+// look, B's mirroring and tint, a straight VOI; the clip the box, the
+// sweep's objects the hand's values. Setting the ROI again on the frozen
+// picture hands the same over without the capture's own.
+TEST_F(DispModeTest, TheSweepAndTheRoiSetAgainHandOverThePreviewsAndBsSettings) {
+  // An image behind its transmitter: it answers its values (-1 when it does
+  // not know one, as a real image does) and keeps what it is given.
+  struct Image : HObject {
+    explicit Image(int32_t id) : HObject(nullptr, id) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        const auto at = values.find(q->paraId);
+        q->value = at == values.end() ? -1 : at->second;
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        auto* c = reinterpret_cast<HImgParaQuery*>(r.data);
+        if (c->mailId == 24856) c->result = 1;
+        if ((c->param & 0xFF) != 4) return;
+        given[c->mailId] = c->data;
+        if (c->mailId == 24873) std::memcpy(curve, reinterpret_cast<const void*>(c->data), sizeof curve);
+      }
+    }
+    std::map<int32_t, intptr_t> values, given;
+    float curve[3] = {-1.0F, -1.0F, -1.0F};
+  };
+  // A value object: it keeps what is set and answers it.
+  struct Kept : HObject {
+    Kept(int32_t id, int32_t mail) : HObject(nullptr, id), mail(mail) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != mail) return;
+      if ((r.param & 0xFF) == 9) r.result = value;
+      if ((r.param & 0xFF) == 4) {
+        value = r.data;
+        ++sets;
+      }
+    }
+    int32_t mail;
+    intptr_t value = 0;
+    int32_t sets = 0;
+  };
+  Image render(3472), preview(3508), b(3998);
+  Kept mode(3526, 24892), splay(3478, 24893), quality(3479, 24894), roi(3477, 24885);
+  Kept swings[3] = {{3485, 24902}, {3486, 24903}, {3487, 24904}};
+  const int32_t texture[74] = {1};
+  StartLive();
+  CaptureBoxAndCapture peers;
+  peers.box.roi.scan = {-20.0F, 10.0F, 20.0F, 110.0F};
+  peers.box.roi.box = {0.2F, 0.2F, 0.8F, 0.8F};
+  const struct Case {
+    int32_t captureMode;
+    bool flipped, tinted;
+    int32_t windows, initialRotation;
+  } cases[] = {{0, false, true, 1, 0}, {2, true, false, 0, 180}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.captureMode);
+    preview.values = {{24942, k.captureMode}, {24943, 35}, {24944, 2},      {24901, 4},     {24924, 90},
+                      {24919, 3},             {24890, reinterpret_cast<intptr_t>(texture)}, {24902, 1},
+                      {24903, 30},            {24904, 120}};
+    b.values = {{24990, k.flipped ? 1 : 0}, {24975, 3}, {25028, k.tinted ? 1 : 0}, {24986, 5}, {24981, 7}};
+    render.given.clear();
+    const int32_t windows = peers.capture.windows;
+    Mail(2230, 0, 1);
+    ASSERT_EQ(Mode(), 0x7002);
+    res->SetTransmitterPartner(3794, b.GetObjectId());
+    Mail(1314);
+    if (k.captureMode == 2) Freeze();
+    ASSERT_EQ(Mode(), 0x7000);
+    EXPECT_EQ(peers.capture.windows - windows, k.windows) << "a hand's sweep takes no window";
+    EXPECT_EQ(mode.value, k.captureMode);
+    EXPECT_EQ(splay.value, 35);
+    EXPECT_EQ(quality.value, 2);
+    EXPECT_EQ(render.given[24865], k.initialRotation) << "the mirrored picture's volume turns half round";
+    std::map<int32_t, intptr_t> expected{{24986, 5},
+                                         {24981, 7},
+                                         {24980, 0},
+                                         {24982, 0}};
+    // B's tint colours the sections; a grey B leaves their own colour.
+    if (k.tinted) expected.insert({{24918, 3}, {24917, 1}});
+    EXPECT_EQ(render.given.count(24917), k.tinted ? 1u : 0u);
+    for (int32_t look : {24890, 24901, 24924, 24919})
+      EXPECT_EQ(render.given.count(look), 0u) << "a new sweep took the preview's look " << look;
+    for (const auto& [mail, value] : expected) EXPECT_EQ(render.given[mail], value) << "render " << mail;
+    for (const float v : render.curve) EXPECT_EQ(v, 0.0F) << "the VOI starts straight";
+    EXPECT_EQ(reinterpret_cast<const HVolumeRoi*>(roi.value), &peers.box.roi) << "the clip's ROI is the box's";
+    EXPECT_EQ(swings[0].value, 1);
+    EXPECT_EQ(swings[1].value, 30);
+    EXPECT_EQ(swings[2].value, 120);
+    if (k.captureMode == 0) {
+      Mail(2230, 0, 0);
+      ASSERT_EQ(Mode(), 0x1101);
+    }
+  }
+  // The ROI set again on the hand's frozen sweep: the rendered image takes
+  // the look again, the capture nothing. The panel's own restart mail does
+  // what [Restart Imaging] does, and only while the mode is current.
+  Mail(24915);
+  ASSERT_EQ(Mode(), 0x7003);
+  res->SetTransmitterPartner(3794, b.GetObjectId());
+  render.given.clear();
+  preview.values[24901] = 2;
+  b.values[24990] = 0;
+  const int32_t windows = peers.capture.windows, modeSets = mode.sets, splaySets = splay.sets;
+  HObject panel;
+  panel.SendMail(HVolumeResetROIMode::kObjectId, HVolumeResetROIMode::kReImagingMail, 0, 0);
+  ASSERT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(context->IsFrozen());
+  EXPECT_EQ(render.given[24901], 2) << "the look kept with the preview";
+  EXPECT_EQ(render.given[24924], 90);
+  EXPECT_EQ(render.given[24919], 3);
+  EXPECT_EQ(render.given.count(24890), 0u) << "the rendered volume keeps its own texture";
+  EXPECT_EQ(render.given[24865], 0) << "B no longer mirrored";
+  EXPECT_EQ(render.given.count(24873), 1u);
+  EXPECT_EQ(peers.capture.windows, windows);
+  EXPECT_EQ(mode.sets, modeSets);
+  EXPECT_EQ(splay.sets, splaySets);
+  render.given.clear();
+  panel.SendMail(HVolumeResetROIMode::kObjectId, HVolumeResetROIMode::kReImagingMail, 0, 0);
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_TRUE(render.given.empty()) << "the ROI reset's mail acted outside its mode";
 }
 
 TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
