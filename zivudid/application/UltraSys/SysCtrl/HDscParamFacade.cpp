@@ -222,12 +222,15 @@ void HDscParamFacade::SetColourPriority(int32_t image, int32_t mode, int32_t val
   if (!s) return;
   PutImage<int32_t, 2>(__func__, image, s->colourPriority, {mode, value});
   // The engine draws flow over tissue darker than the priority's share of
-  // the grey range; the levels 0..10 are tenths of it.
+  // the grey range, by the table the priority makes (which the front end
+  // takes too); the levels 0..10 are tenths of it.
+  const float p = static_cast<float>(std::clamp(value, 0, kColourPriorityLevels)) / kColourPriorityLevels;
+  HBeImgParam::SetDscPriorityLut(image, ColourPriorityLut(p).data());
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
   HBeImgRecord* record = engine->GetRecord(image);
   if (!record) return;
-  record->colourPriority = static_cast<float>(std::clamp(value, 0, kColourPriorityLevels)) / kColourPriorityLevels;
+  record->colourPriority = p;
   record->colourPriorityChosen = true;
 }
 void HDscParamFacade::SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus) {
