@@ -452,7 +452,16 @@ void HDscParamFacade::SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t wi
 void HDscParamFacade::ShowEcgImage(int32_t image, bool show) {
   if (image < 0) return;
   HBaseImgParam::SetEcgShow(image, show);
-  if (!show) HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
+  if (!show) {
+    // The trace leaves the curve layer at once, over the image's rectangle
+    // and half a band of the first area's ECG size above and below it.
+    HImgRect r = HBaseImgParam::GetEcgRect(image);
+    const int32_t half = (HBaseImgParam::GetEcgGain(0) * 127 / 32 + 10) / 2;
+    r.top = std::max(r.top - half, 0);
+    r.bottom += half;
+    if (r.right > r.left && r.bottom > r.top) HRealImgTool::EraseCurveRect(r);
+    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
+  }
   Trace(__func__, image, show ? 1 : 0);
 }
 void HDscParamFacade::SetEcgWindowPosition(int32_t image, float position) {
