@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -135,6 +136,19 @@ inline void OpenShippedDriveC(const TempRoot& root) {
   DisplayStartedForTheProgram() = StartDisplay(&ShippedDrivePresenter());
 }
 
+// The menu hiding delay (ms) of the layout file the program ships.
+inline int32_t ShippedMenuHidingDelay() {
+  static const int32_t delay = [] {
+    std::ifstream in(std::string(HALCYRA_SOURCE_DIR) + "/data/resources/res/layout/LayoutInfo.ini");
+    const std::string key = "AutoMenuDelayTime=";
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key, 0) == 0) return static_cast<int32_t>(std::atoi(line.c_str() + key.size()));
+    ADD_FAILURE() << "the shipped layout file gives no menu hiding delay";
+    return 0;
+  }();
+  return delay;
+}
+
 class AppFixture : public ::testing::Test {
  public:
   // A folder of the build (relative to its top) as a folder of the fresh
@@ -254,6 +268,12 @@ class AppFixture : public ::testing::Test {
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.
     RecordApplicationThread();
+    // A configuration that names no layout file leaves the built-in layout
+    // table, which has no menu hiding delay: a menu would hide at the first
+    // tick the pointer is away. Such programs hide menus after the shipped
+    // file's delay; a named file, or a prepare step, sets its own.
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    if (!layout.HasValue("AutoMenuDelayTime")) layout.SetValue("AutoMenuDelayTime", ShippedMenuHidingDelay());
     app = new HZivudidApp;
     app->Init();
     if (auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))

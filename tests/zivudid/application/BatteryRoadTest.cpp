@@ -45,6 +45,7 @@
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -138,6 +139,28 @@ EcgBand EcgTrace(bool current = false) {
     for (int32_t y = 0; y < h - 90 && !high; ++y) high = (out.pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == kTrace;
     if (high && !above) out.peaks.push_back(x);
     above = high;
+  }
+  return out;
+}
+
+// The trace curve of the curve layer over a band: its dots, the pixels the
+// screen shows green where the curve has none, and the curve's green pixels
+// the screen shows otherwise (views over the overlay, the sync mark, may
+// cover a few).
+struct CurveInBand {
+  int64_t dots = 0, shownOffCurve = 0, covered = 0;
+};
+CurveInBand TraceCurveIn(const EcgBand& b) {
+  CurveInBand out;
+  const int32_t w = b.band.right - b.band.left;
+  for (size_t i = 0; w > 0 && i < b.pixels.size(); ++i) {
+    HColorDot dot{static_cast<uint16_t>(b.band.left + static_cast<int32_t>(i) % w),
+                  static_cast<uint16_t>(b.band.top + static_cast<int32_t>(i) / w), 0};
+    HCurveManager::GetInstance().GetDot(HCurveManager::kTraceCurve, dot);
+    out.dots += dot.colour != 0;
+    const bool green = dot.colour == 0x26A211u, shown = (b.pixels[i] & 0xFFFFFF) == 0x26A211u;
+    out.shownOffCurve += shown && !green;
+    out.covered += green && !shown;
   }
   return out;
 }
@@ -311,12 +334,19 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   Pump();
   EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the frozen trace moved or went";
   EXPECT_GE(frozen.peaks.size(), 3u);
+  // The trace stands on the curve layer: every green pixel the screen
+  // shows is the trace curve's.
+  const CurveInBand standing = TraceCurveIn(frozen);
+  EXPECT_GT(standing.dots, 500);
+  EXPECT_EQ(standing.shownOffCurve, 0);
+  EXPECT_LT(standing.covered, standing.dots / 10);
   // Hidden through the ECG link the band goes clear; shown again over the
   // frozen picture the trace is drawn anew from the samples stored, as it
   // stood.
   const auto toggleTrace = [&asker] { return asker.SendMail(kEcgLink, HECGImg::kToggleQuery, 0, -1); };
   EXPECT_EQ(toggleTrace(), 0);
   EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the hidden trace stays on the screen";
+  EXPECT_EQ(TraceCurveIn(EcgTrace()).dots, 0) << "the hidden trace stays on the curve layer";
   EXPECT_EQ(toggleTrace(), 0);
   EXPECT_TRUE(Eventually([&] { return EcgTrace().peaks == frozen.peaks; })) << "the frozen trace is not drawn again";
   EXPECT_TRUE(EcgTrace().pixels == frozen.pixels) << "the trace drawn again differs from the one that stood";

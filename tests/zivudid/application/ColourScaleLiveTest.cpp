@@ -8,7 +8,7 @@
 // and on the bar, and the board scans power; "Power IP" smooths it. The
 // trackball moves the colour box: its outline on the screen and the colour
 // lines and points the front end scans follow; the Set key toggles it to sizing and back. "Priority"
-// at 0 keeps all flow off the tissue.
+// at 0 keeps all flow off the tissue; each level's table reaches the probe.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -264,18 +264,32 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
       HBeImgParamLock lock(HBeImgParam::GetInstance());
       return HBeImgParam::GetInstance()->GetRecord(0)->colourPriority;
     };
+    // The level's table reaches the probe: its first 256 words are the
+    // front end's colour-priority section.
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    const auto sectionOf = [](intptr_t level) {
+      const std::vector<uint8_t> table = ColourPriorityLut(static_cast<float>(level) / 10);
+      std::vector<uint32_t> words(HSimProbe::kColourPriorityWords);
+      for (size_t w = 0; w < words.size(); ++w) words[w] = GetLE32(table.data() + 4 * w);
+      return words;
+    };
     const intptr_t start = priority();
     ASSERT_GT(start, 0);
     ASSERT_LT(start, HCPriority::kTop);
     EXPECT_FLOAT_EQ(engine(), static_cast<float>(start) / 10);
+    EXPECT_EQ(probe->ColourPrioritySection(), sectionOf(start)) << "the probe lacks the table of level " << start;
     PostUiInput(53342, UI_INC_DEC, -static_cast<int32_t>(start));
     ASSERT_TRUE(Eventually([&] { return priority() == 0 && engine() == 0.0f; })) << "priority " << priority();
+    EXPECT_EQ(probe->ColourPrioritySection(), sectionOf(0));
     EXPECT_EQ(flow("priority 0").inside, 0) << "flow drawn over tissue at priority 0";
     PostUiInput(53342, UI_INC_DEC, HCPriority::kTop);
     EXPECT_TRUE(Eventually([&] { return priority() == HCPriority::kTop && engine() == 1.0f; }));
+    EXPECT_EQ(probe->ColourPrioritySection(), sectionOf(HCPriority::kTop));
     PostUiInput(53342, UI_INC_DEC, static_cast<int32_t>(start) - HCPriority::kTop);
     ASSERT_TRUE(Eventually([&] { return priority() == start; }));
     EXPECT_FLOAT_EQ(engine(), static_cast<float>(start) / 10);
+    EXPECT_EQ(probe->ColourPrioritySection(), sectionOf(start));
     EXPECT_GT(flow("priority back").inside, centred.inside / 2) << "the flow does not come back";
   }
   const Placed right = moveBox(10, 10);

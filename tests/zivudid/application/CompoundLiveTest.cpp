@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include <SDL2/SDL_keycode.h>
 
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -220,6 +221,28 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     EXPECT_NEAR(lineNow, (line / 16.0 + lineShift) * 16, 1.0) << "the Zivudid line";
   }
   EXPECT_TRUE(passedStraight) << "four steps never passed straight";
+
+  // The knob follows the screen: from straight a turn up steers right;
+  // with the picture mirrored left to right the same turn steers the other
+  // way, so the line still moves to the right on the screen.
+  const auto turnTo = [&](int32_t direction) {
+    const int32_t before = ask(3590, 24378);
+    PostUiInput(53264, UI_INC_DEC, direction);
+    EXPECT_TRUE(Eventually([&] { return ask(3590, 24378) != before; })) << "the colour steer stays at " << before;
+    return ask(3590, 24378);
+  };
+  for (int32_t press = 0; press < 3 && ask(3590, 24378) != 0; ++press) turnTo(1);
+  ASSERT_EQ(ask(3590, 24378), 0);
+  const int32_t right = turnTo(1);
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(turnTo(-1), 0);
+  Key(SDLK_BACKSLASH, kCtrl);
+  ASSERT_TRUE(Eventually([] {
+    const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
+    return b && b->IsLeftRightFlipped();
+  })) << "the picture is not mirrored";
+  EXPECT_EQ(turnTo(1), -right) << "mirrored, the turn up steers the line to the screen's right";
+  Key(SDLK_BACKSLASH, kCtrl);
 }
 
 }  // namespace

@@ -945,6 +945,32 @@ TEST_F(ModeKeysLive, TheGainKnobStepsTheGainOfTheModeAndLightsItsRow) {
   Pump();
   EXPECT_TRUE(Lit(IMG_FUNC_GAIN_PW)) << "the gain key gave away the PW gain";
 
+  // "Duplex" scans both: the gain key hands the knob from the PW gain to
+  // the B gain and back, and the lit row follows.
+  PostUiInput(IMG_FUNC_DUPLEX, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x400C && GetFeParaInfo().CurScanMode == 7; })) << "both live";
+  const auto stepsOnly = [&](bool pwGain) {
+    const int32_t bBefore = bGain();
+    const intptr_t pwBefore = Query(kPwImage, kPwGainMail);
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, pwGain ? 1 : -1);
+    Pump();
+    EXPECT_EQ(Query(kPwImage, kPwGainMail) != pwBefore, pwGain) << "the PW gain";
+    EXPECT_EQ(bGain() != bBefore, !pwGain) << "the B gain";
+  };
+  stepsOnly(true);
+  EXPECT_TRUE(Lit(IMG_FUNC_GAIN_PW));
+  for (const bool pwNext : {false, true, false}) {
+    SCOPED_TRACE(pwNext);
+    PostUiInput(IMG_FUNC_GAIN_KEY, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(Lit(IMG_FUNC_GAIN_PW), pwNext);
+    EXPECT_EQ(Lit(IMG_FUNC_GAIN), !pwNext);
+    stepsOnly(pwNext);
+  }
+  PostUiInput(IMG_FUNC_DUPLEX, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the picture stands again";
+  b = bGain();
+
   Key(SDLK_F1);
   ASSERT_EQ(Mode(), 0x1101);
   PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 2);

@@ -26,7 +26,6 @@
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
-#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -36,10 +35,9 @@ namespace {
 void WithPlaybackProgram(const TempRoot& root) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nVIDEOPLAYBACKPROCESSPATH=" VIDEO_STANDIN "\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  // This configuration names no layout file, whose menu delay the built-in
-  // layout lacks: with none the system menu hides at the first tick the
-  // pointer is away, before a case can reach the recorder's menu.
-  HLayoutInfoFile::Instance().SetValue("AutoMenuDelayTime", 5000);
+  // This configuration names no layout file: the fixture gives the menus
+  // the shipped delay (with none the system menu hides at the first tick
+  // the pointer is away, before a case can reach the recorder's menu).
 }
 
 // The volume keys' step up, which the arbiter hands to a playing video.

@@ -1,13 +1,17 @@
 #pragma once
 // The key arbiter (object 3672): panel controls whose target depends on what
 // is on screen reach it through the chief controller, and it passes each on,
-// synchronously, to the parameter that is responsible now. So far it routes
-// the scale knob and the two spectral scales; the one-key optimisation key
-// lives below it.
+// synchronously, to the parameter that is responsible now. It routes the
+// scale knob, the two spectral scales and the three steer controls (which
+// step one level a turn, in the direction the picture shows on the screen);
+// the one-key optimisation key lives below it.
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/component/imaging/marks/HImgSteerCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -22,6 +26,23 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kCwScale = CW_SCALE_ID, kPwScale = PW_SCALE_ID;
   static constexpr int32_t kColourMScale = COLOUR_M_SCALE_ID, kColourMScaleMail = COLOUR_M_SCALE_MAIL;
 
+  // The colour, PW and B steer controls, passed on to the steering.
+  static constexpr int32_t kColourSteerMail = HImgSteerCtrl::kColourSteerMail,
+                           kPwSteerMail = HImgSteerCtrl::kPwSteerMail, kBSteerMail = HImgSteerCtrl::kBSteerMail;
+  static constexpr int32_t kSteerCtrl = HImgSteerCtrl::kObjectId;
+
+  // A redirection another component registers (24494) and removes (24495)
+  // by the record's address: its mail reaches the receiver under the
+  // replacement mail, whatever the arbiter would do with it; only its owner
+  // removes it. The arbiter owns neither object.
+  struct UReuseSpec {
+    int32_t mail = 0;
+    HObject* receiver = nullptr;
+    int32_t replacementMail = 0;
+    HObject* owner = nullptr;
+  };
+  static constexpr int32_t kRegisterReuseMail = 24494, kRemoveReuseMail = 24495;
+
   explicit HKeyArbiter(HObject* parent);
   const char* GetClassName() const override { return "HKeyArbiter"; }
   void OnMail(HMessage& record) override;
@@ -29,7 +50,31 @@ class HKeyArbiter : public HObject {
   // The opposite direction of a step operation (0/1, 2/3), high byte kept;
   // any other operation stays.
   static uint16_t ReverseDirection(uint16_t param);
+  // Whether a steer step turns so that the knob follows the screen: the
+  // picture's centre line steered +10 and -10 degrees, mirrored and turned
+  // by rotationDeg as the screen shows it; true when +10 moves its far end
+  // left (or, where both lie level, up).
+  static bool SteerTurnsOnScreen(bool leftRightFlipped, bool upDownFlipped, int32_t rotationDeg);
+  // A steer control's operation: several steps become one; a step is turned
+  // where the B picture's flips make the screen go the other way (no B
+  // picture: as it came).
+  static uint16_t SteerParam(uint16_t param, bool hasBImage, bool leftRightFlipped, bool upDownFlipped,
+                             int32_t rotationDeg = 0);
+
+  size_t RedirectionCount() const { return m_reuse.size(); }
 
  private:
   void RouteScaleKnob(const HMessage& record);
+  // True when a redirection took the mail.
+  bool Redirect(HMessage& record);
+  void Register(HMessage& record);
+  void Remove(const HMessage& record);
+
+  // The receiver is kept with the id it answered to when registered: one
+  // that has gone no longer answers to it, and its redirections go.
+  struct Held {
+    UReuseSpec spec;
+    int32_t receiverId = 0;
+  };
+  std::map<int32_t, Held> m_reuse;
 };

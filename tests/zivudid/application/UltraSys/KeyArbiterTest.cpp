@@ -1,12 +1,16 @@
 // The key arbiter's scale rows: the scale knob reaches the scale of the
 // scan mode, the CW scale with its direction turned (its steps run from the
 // highest pulse rate down); the PW and CW scales' own mails have their
-// direction reversed as whole parameters. Stand-ins take the scan-mode
-// question and record what the scales receive.
+// direction reversed as whole parameters; the steer controls reach the
+// steering one step a turn, turned where the screen shows the picture
+// mirrored; other components' redirections take their mails first.
+// Stand-ins take the scan-mode question and record what the
+// scales receive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "zivudid/application/UltraSys/HGainKeyArbiter.h"
@@ -112,6 +116,90 @@ TEST_F(KeyArbiterTest, TheSpectralScalesMailsGoToTheirScaleWithTheDirectionRever
     EXPECT_EQ(Send(c.mail, c.param, 5), scale) << "the scale's answer is the caller's";
     EXPECT_EQ(log, (std::vector<Received>{{scale, c.mail, c.forwarded, 5}})) << c.mail << ", param " << c.param;
   }
+}
+
+// The steer controls step one level a turn and reach the steering under
+// their own mail; the steering's answer is the caller's. No B picture here:
+// the direction stays.
+TEST_F(KeyArbiterTest, TheSteerControlsReachTheSteeringOneStepATurn) {
+  Scale steering{HKeyArbiter::kSteerCtrl, log};
+  for (const int32_t mail : {24378, 24382, 24396})
+    for (const auto& [param, forwarded] : std::vector<std::pair<uint16_t, uint16_t>>{
+             {0, 0}, {1, 1}, {2, 0}, {3, 1}, {0x0102, 0x0100}, {4, 4}, {9, 9}}) {
+      log.clear();
+      EXPECT_EQ(Send(mail, param, 3), HKeyArbiter::kSteerCtrl);
+      EXPECT_EQ(log, (std::vector<Received>{{HKeyArbiter::kSteerCtrl, mail, forwarded, 3}})) << mail << ", " << param;
+    }
+}
+
+// A step follows the screen: mirrored left to right, or turned upside down
+// by a half turn, the steered line's far end moves the other way on the
+// screen, so the step turns; upside down alone it still moves the same way.
+TEST(KeyArbiterSteer, AStepTurnsWhereTheScreenShowsTheLineMovingTheOtherWay) {
+  const struct {
+    uint16_t param;
+    bool hasB, leftRight, upDown;
+    uint16_t want;
+  } cases[] = {
+      {0, false, true, false, 0},       {3, false, true, false, 1},     {0, true, false, false, 0},
+      {0, true, true, false, 1},        {1, true, true, false, 0},      {2, true, true, false, 1},
+      {0x0103, true, true, false, 0x0100}, {0, true, false, true, 0},   {0, true, true, true, 1},
+      {4, true, true, false, 4},        {9, true, true, false, 9},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HKeyArbiter::SteerParam(c.param, c.hasB, c.leftRight, c.upDown), c.want)
+        << c.param << " " << c.hasB << c.leftRight << c.upDown;
+  const struct {
+    bool leftRight;
+    int32_t rotation;
+    bool turns;
+  } turned[] = {{false, 0, false}, {true, 0, true}, {false, 180, true}, {true, 180, false}, {false, 90, false},
+                {false, 270, true}};
+  for (const auto& t : turned)
+    EXPECT_EQ(HKeyArbiter::SteerTurnsOnScreen(t.leftRight, false, t.rotation), t.turns) << t.leftRight << " " << t.rotation;
+}
+
+// A registered redirection takes its mail to its receiver under the
+// replacement mail, before any rule of the arbiter's; a second one for the
+// mail is refused; only its owner removes it; a receiver that goes without
+// removing it loses it, and the mail takes the arbiter's own way again.
+TEST_F(KeyArbiterTest, ARedirectionHoldsUntilItsOwnerRemovesItOrItsReceiverGoes) {
+  constexpr int32_t kRotation = 4711, kOther = 4712;
+  HObject owner, stranger;
+  Scale rotation{kRotation, log}, other{kOther, log};
+  const auto registerFor = [&](int32_t mail, HObject* receiver, int32_t replacement, HObject* by) {
+    HKeyArbiter::UReuseSpec spec{mail, receiver, replacement, by};
+    return Send(HKeyArbiter::kRegisterReuseMail, 0, reinterpret_cast<intptr_t>(&spec));
+  };
+  const auto removeFor = [&](int32_t mail, HObject* by) {
+    HKeyArbiter::UReuseSpec spec{mail, nullptr, 0, by};
+    Send(HKeyArbiter::kRemoveReuseMail, 0, reinterpret_cast<intptr_t>(&spec));
+  };
+  scanMode.mode = 2;
+  EXPECT_EQ(registerFor(2268, &rotation, 24896, &owner), 1);
+  EXPECT_EQ(registerFor(2268, &other, 24897, &stranger), 0) << "a second redirection for the mail";
+  EXPECT_EQ(Send(2268, 0x0102, 7), kRotation);
+  EXPECT_EQ(log, (std::vector<Received>{{kRotation, 24896, 0x0102, 7}})) << "the scale knob went its own way";
+  removeFor(2268, &stranger);
+  log.clear();
+  Send(2268, 0, 1);
+  EXPECT_EQ(log, (std::vector<Received>{{kRotation, 24896, 0, 1}})) << "removed by another owner";
+  removeFor(2268, &owner);
+  log.clear();
+  Send(2268, 0, 1);
+  EXPECT_EQ(log, (std::vector<Received>{{HKeyArbiter::kColourScale, HKeyArbiter::kColourScaleMail, 0, 1}}));
+  // The receiver goes without a word.
+  auto gone = std::make_unique<Scale>(4713, log);
+  EXPECT_EQ(registerFor(2268, gone.get(), 24895, &owner), 1);
+  gone.reset();
+  log.clear();
+  Send(2268, 0, 1);
+  EXPECT_EQ(log, (std::vector<Received>{{HKeyArbiter::kColourScale, HKeyArbiter::kColourScaleMail, 0, 1}}));
+  EXPECT_EQ(arbiter.RedirectionCount(), 0u);
+  // A receiver without an id could not be told from one that went.
+  HObject anonymous;
+  EXPECT_EQ(registerFor(2268, &anonymous, 24895, &owner), 0);
+  EXPECT_EQ(registerFor(2268, nullptr, 24895, &owner), 0);
 }
 
 TEST_F(KeyArbiterTest, OtherMailsReachNoScale) {

@@ -34,6 +34,10 @@ void HFeCtrlParams::Init() {
   image.SetCtrlField(4, 0, 12, 800);
   image.SetCtrlField(9, 0, 10, 800);
   image.MarkDirty(1);
+  // The back end's colour-priority setter writes its section through here.
+  HFeRegImage::SetBlockWriter([](uint32_t address, const uint32_t* words, int32_t count) {
+    return GetInstance().WriteRegs(address, words, count);
+  });
   m_ready = 1;
 }
 

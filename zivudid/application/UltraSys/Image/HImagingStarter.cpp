@@ -318,7 +318,7 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
                                       std::floor(lines * 3 / 4)};
       R->colourWindowChanged = true;
       R->colourThreshold = kColourThreshold;
-      if (!R->colourPriorityChosen) R->colourPriority = kColourPriority;
+      if (!R->colourPriorityChosen) R->SetColourPriority(kColourPriority);
     }
   }
   // An image that already has its colour box colours inside it.

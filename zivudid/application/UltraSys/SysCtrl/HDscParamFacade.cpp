@@ -222,12 +222,15 @@ void HDscParamFacade::SetColourPriority(int32_t image, int32_t mode, int32_t val
   if (!s) return;
   PutImage<int32_t, 2>(__func__, image, s->colourPriority, {mode, value});
   // The engine draws flow over tissue darker than the priority's share of
-  // the grey range; the levels 0..10 are tenths of it.
+  // the grey range, by the table the priority makes (which the front end
+  // takes too); the levels 0..10 are tenths of it.
+  const float p = static_cast<float>(std::clamp(value, 0, kColourPriorityLevels)) / kColourPriorityLevels;
+  HBeImgParam::SetDscPriorityLut(image, ColourPriorityLut(p).data());
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
   HBeImgRecord* record = engine->GetRecord(image);
   if (!record) return;
-  record->colourPriority = static_cast<float>(std::clamp(value, 0, kColourPriorityLevels)) / kColourPriorityLevels;
+  record->colourPriority = p;
   record->colourPriorityChosen = true;
 }
 void HDscParamFacade::SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus) {
@@ -449,7 +452,16 @@ void HDscParamFacade::SetEcgRect(int32_t image, int32_t x, int32_t y, int32_t wi
 void HDscParamFacade::ShowEcgImage(int32_t image, bool show) {
   if (image < 0) return;
   HBaseImgParam::SetEcgShow(image, show);
-  if (!show) HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
+  if (!show) {
+    // The trace leaves the curve layer at once, over the image's rectangle
+    // and half a band of the first area's ECG size above and below it.
+    HImgRect r = HBaseImgParam::GetEcgRect(image);
+    const int32_t half = (HBaseImgParam::GetEcgGain(0) * 127 / 32 + 10) / 2;
+    r.top = std::max(r.top - half, 0);
+    r.bottom += half;
+    if (r.right > r.left && r.bottom > r.top) HRealImgTool::EraseCurveRect(r);
+    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRestartRequest, TIMELINE_KIND_ECG, image);
+  }
   Trace(__func__, image, show ? 1 : 0);
 }
 void HDscParamFacade::SetEcgWindowPosition(int32_t image, float position) {

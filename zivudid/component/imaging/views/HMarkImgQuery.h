@@ -32,6 +32,8 @@ class HMarkImgQuery : public HViewImgQuery {
   virtual int32_t GetValidIconKind() const { return -1; }
   virtual bool IsLeftRightFlipped() const { return false; }
   virtual bool IsUpDownFlipped() const { return false; }
+  // The picture's turn on the screen, degrees (0, 90, 180, 270).
+  virtual int32_t GetRotation() const { return 0; }
   virtual int32_t GetTeeAngle() const { return 0; }
   // The mark line position kept with the B image's own parameters.
   virtual float GetStoredMarkLinePos() const { return 0; }

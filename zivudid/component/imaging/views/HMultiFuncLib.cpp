@@ -23,6 +23,9 @@ constexpr int32_t kGainKnobCommand = 25301, kGainKeyCommand = 25302;
 constexpr int32_t kTdiCommand = 25288, kTdiChange = TDI_SWITCH_CHANGED;
 // ... and its command for the TGC sliders' positions.
 constexpr int32_t kTgcSlidersCommand = 25299;
+// The key arbiter: the steer controls reach the steering through it, which
+// keeps them stepping the way the picture shows on the screen.
+constexpr int32_t kKeyArbiter = IMAGING_KEY_ARBITER_ID;
 // The item kind the UI centre translates even while the item is masked.
 constexpr int32_t kSliderItemKind = 20;
 
@@ -157,13 +160,13 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The B focal zones: the group's depth, and how many zones.
     {53265, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
-    // The steers, through the steering's controller: B steering outside
+    // The steers, through the key arbiter to the steering's controller: B steering outside
     // compounding, left, straight or right (wrapping); the colour box's (on
     // the colour and the power pages) and the spectrum's, which go together.
-    {53268, "B Steer", 3856, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
-    {53264, "Steer", 3856, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
-    {53486, "Steer", 3856, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
-    {53269, "PW Steer", 3856, 24382, 1928, TOUCH_CELL_BOTH_SIDES},
+    {53268, "B Steer", kKeyArbiter, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
+    {53264, "Steer", kKeyArbiter, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
+    {53486, "Steer", kKeyArbiter, 24378, 1924, TOUCH_CELL_BOTH_SIDES},
+    {53269, "PW Steer", kKeyArbiter, 24382, 1928, TOUCH_CELL_BOTH_SIDES},
     // The ECG trigger, stepping round its five modes; two triggers a beat
     // show their frames side by side.
     {IMG_FUNC_ECG_TRIGGER, "Trigger", 3855, 24365, 1907, TOUCH_CELL_CYCLE},

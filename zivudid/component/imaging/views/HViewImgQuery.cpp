@@ -111,6 +111,19 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     return b ? b->GetParaRec().teeProbeAngle : 0;
   }
+  // The picture's flips and turn as its geometric transform shows it.
+  bool IsLeftRightFlipped() const override {
+    const HBCImg* b = BImage();
+    return b && b->GetDispParaRec().transformFlags[0] != 0;
+  }
+  bool IsUpDownFlipped() const override {
+    const HBCImg* b = BImage();
+    return b && b->GetDispParaRec().transformFlags[1] != 0;
+  }
+  int32_t GetRotation() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetDispParaRec().transformSixth : 0;
+  }
   HScanBox GetColorBox() const override {
     const HBCImg* b = BImage();
     if (!b) return {};

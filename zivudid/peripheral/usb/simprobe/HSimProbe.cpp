@@ -377,6 +377,11 @@ double HSimProbe::SupplyAmplitude(uint32_t word) {
   return code == 0 ? 1.0 : static_cast<double>(code) / kDefaultSupplyCode;
 }
 
+std::vector<uint32_t> HSimProbe::ColourPrioritySection() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_colourPriority;
+}
+
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
   bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
@@ -392,6 +397,8 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
       m_phantom.SetTransmitAmplitude(SupplyAmplitude(v));
       m_framesMadeOnce = false;
     }
+    if (a >= kColourPriorityAddress && a < kColourPriorityAddress + 4 * m_colourPriority.size())
+      m_colourPriority[(a - kColourPriorityAddress) / 4] = v;
     if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {
       m_txCodes[(a - kTxCodeBase) / 4] = v;
       timing = true;

@@ -138,6 +138,12 @@ class HSimProbe : public HUsbTransport {
   };
   VolumeSweep CurrentVolumeSweep();
 
+  // The colour-priority section: 256 words the host writes whole when the
+  // back end's priority table changes.
+  static constexpr uint32_t kColourPriorityAddress = 0xF400;
+  static constexpr int32_t kColourPriorityWords = 256;
+  std::vector<uint32_t> ColourPrioritySection();
+
   struct RegisterWrite {
     uint32_t address;
     uint32_t value;
@@ -404,6 +410,7 @@ class HSimProbe : public HUsbTransport {
   std::vector<uint32_t> m_ctrl = std::vector<uint32_t>(256, 0);
   std::vector<uint32_t> m_scanRam = std::vector<uint32_t>(8192, 0);
   std::vector<uint32_t> m_txCodes = std::vector<uint32_t>(256, 0);
+  std::vector<uint32_t> m_colourPriority = std::vector<uint32_t>(kColourPriorityWords, 0);
   SequenceTiming m_timing;
   int32_t m_bPeriodUs = 0;
   int32_t m_mPeriodUs = 0;

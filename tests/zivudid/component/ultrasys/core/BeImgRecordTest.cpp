@@ -1,5 +1,6 @@
 // The back-end image record: its starting values, the velocity tuning file
-// that overrides its tuning pair, and the display map's grey and colour bar.
+// that overrides its tuning pair, the display map's grey and colour bar,
+// and the colour-priority table that goes on to the front end.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 
@@ -103,6 +105,77 @@ TEST(BeImgRecordDisplayMap, TheColourBarsTypeLaysItOutOneOrTwoSided) {
   HBeImgParam::SetDscColorType(8, &two);
   EXPECT_EQ(HBeImgParam::GetDscColorType(8), 0);
   HBeImgParam::GetInstance()->GetRecord(0)->SetDefaults();
+}
+
+// The whole table stays with its image; every image but 4 puts the first
+// 1024 bytes into the front end's colour-priority section as little-endian
+// words and sends that section at its own address, once a set.
+struct SentBlock {
+  uint32_t address;
+  std::vector<uint32_t> words;
+};
+std::vector<SentBlock> g_sent;
+bool RecordBlock(uint32_t address, const uint32_t* words, int32_t count) {
+  g_sent.push_back({address, std::vector<uint32_t>(words, words + count)});
+  return true;
+}
+
+TEST(BeImgRecordPriority, TheTableStaysWithItsImageAndAllButImageFourSendTheFirstKilobyte) {
+  const HFeRegImage::BlockWriter previous = HFeRegImage::SetBlockWriter(&RecordBlock);
+  const HFeRegImage::Block& section = GetFeRegImage().GetBlock(HFeRegImage::kColourPriorityBlock);
+  std::vector<uint8_t> table(kPriorityLutBytes), index(kPriorityIndBytes);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  for (size_t i = 0; i < index.size(); ++i) index[i] = static_cast<uint8_t>(i / 3);
+  const std::vector<uint32_t> cleared(section.words, 0u);
+  for (const int32_t sn : {0, 3, 4, 7}) {
+    SCOPED_TRACE(sn);
+    g_sent.clear();
+    std::fill_n(section.source, section.words, 0u);
+    table[0] = static_cast<uint8_t>(sn);
+    HBeImgParam::SetDscPriorityLut(sn, table.data());
+    HBeImgParam::SetDscPriorityInd(sn, index.data());
+    ASSERT_NE(HBeImgParam::GetDscPriorityLut(sn), nullptr);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), HBeImgParam::GetDscPriorityLut(sn)));
+    EXPECT_TRUE(std::equal(index.begin(), index.end(), HBeImgParam::GetDscPriorityInd(sn)));
+    if (sn == 4) {
+      EXPECT_TRUE(g_sent.empty());
+      EXPECT_EQ(std::vector<uint32_t>(section.source, section.source + section.words), cleared);
+      continue;
+    }
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0].address, 0xF400u);
+    ASSERT_EQ(g_sent[0].words.size(), 256u);
+    for (size_t w = 0; w < 256; ++w) {
+      const uint32_t expected = static_cast<uint32_t>(table[4 * w] | table[4 * w + 1] << 8 | table[4 * w + 2] << 16 |
+                                                      static_cast<uint32_t>(table[4 * w + 3]) << 24);
+      ASSERT_EQ(g_sent[0].words[w], expected) << w;
+      ASSERT_EQ(section.source[w], expected) << w;
+    }
+  }
+  // An area that does not exist keeps nothing and sends nothing.
+  g_sent.clear();
+  HBeImgParam::SetDscPriorityLut(8, table.data());
+  EXPECT_EQ(HBeImgParam::GetDscPriorityLut(8), nullptr);
+  EXPECT_TRUE(g_sent.empty());
+  HFeRegImage::SetBlockWriter(previous);
+  for (const int32_t sn : {0, 3, 4, 7}) HBeImgParam::GetInstance()->GetRecord(sn)->SetDefaults();
+}
+
+// A level makes the table of its grey rule, the same for every flow class:
+// flow over grey darker than p x 127 x p, counted in classes of 16 greys.
+TEST(BeImgRecordPriority, ALevelLetsFlowOverTheGreyClassesBelowItsShare) {
+  const struct {
+    float priority;
+    int32_t firstGreyClassKept;  // the first class the tissue wins in
+  } cases[] = {{0.0f, 0}, {0.3f, 1}, {0.5f, 2}, {0.8f, 6}, {1.0f, 8}};
+  for (const auto& c : cases) {
+    HBeImgRecord record;
+    record.SetColourPriority(c.priority);
+    EXPECT_EQ(record.colourPriority, c.priority);
+    for (int32_t i = 0; i < kPriorityLutBytes; ++i)
+      ASSERT_EQ(record.priorityLut[static_cast<size_t>(i)], (i & 0xF) < c.firstGreyClassKept ? 1 : 0)
+          << c.priority << " at " << i;
+  }
 }
 
 }  // namespace

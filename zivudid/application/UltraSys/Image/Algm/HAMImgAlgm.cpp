@@ -453,8 +453,7 @@ void HAMImgAlgm::FollowColour(int32_t sourceImage) {
     const bool flow = power ? v2Step > 0 && v2Step * 16 > threshold : flowStep > 0 && flowStep * 8 > threshold;
     m_colourPriority[static_cast<size_t>(index)] = flow ? 1 : 0;
   }
-  const double h = static_cast<double>(priority) * 127.0 * static_cast<double>(priority);
-  for (int32_t g = 0; g < 16; ++g) m_greyPriority[static_cast<size_t>(g)] = g * 16 < h ? 1 : 0;
+  for (int32_t g = 0; g < 16; ++g) m_greyPriority[static_cast<size_t>(g)] = ColourOverGrey(priority, g) ? 1 : 0;
 }
 
 void HAMImgAlgm::ResampleColourLayers(const uint8_t* line, int32_t n, int32_t m) {

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -180,9 +182,55 @@ void HEcgImgPostprocAlgm::ResetArea(int32_t area) {
   m_column.fill(0);
   m_out.fill(0);
   m_outRows = 0;
-  // The sweep runs over the band's width.
+  // The sweep runs over the band's width; what the area's trace showed
+  // leaves the curve layer.
   const HImgRect rect = HBaseImgParam::GetEcgRect(area);
+  if (rect.right > rect.left && rect.bottom > rect.top) HRealImgTool::EraseCurveRect(rect);
   HTrackRegistry::GetInstance().SetLimit(TRACK_TABLE_ECG, area, rect.right - rect.left);
   HTrackRegistry::GetInstance().SetPosition(TRACK_TABLE_ECG, area, 0);
   ClearAreaStore(HBaseImgParam::GetEcgScreenImg(area));
+}
+
+bool HEcgImgPostprocAlgm::LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect, int32_t x,
+                                     int32_t count) {
+  HCurveManager& curves = HCurveManager::GetInstance();
+  m_onCurve = curves.FindCurve(HCurveManager::kTraceCurve) != nullptr;
+  if (!m_onCurve) return HTImgPostprocAlgm::LockRegion(pixels, pitch, rect, x, count);
+  const HImgRect sub{rect.left + x, rect.top, rect.left + x + count, rect.bottom};
+  const int32_t rows = sub.bottom - sub.top;
+  // As the surface refuses a stretch outside the screen, so does the stage:
+  // a dot there would hold back the whole flush it is queued in.
+  HRealImgTool& tool = TimeLineTool();
+  if (!pixels || !pitch || count <= 0 || rows <= 0 || sub.left < 0 || sub.top < 0 ||
+      sub.right > tool.GetScreenWidth() || sub.bottom > tool.GetScreenHeight())
+    return false;
+  // Held until the stretch is given back: an erase from another thread
+  // comes before the stage is read or after it is written, never between.
+  curves.Lock();
+  m_staged = sub;
+  m_stage.assign(static_cast<size_t>(count) * static_cast<size_t>(rows), 0u);
+  std::vector<uint32_t> column(static_cast<size_t>(rows));
+  for (int32_t c = 0; c < count; ++c) {
+    curves.GetColumn(HCurveManager::kTraceCurve, sub.left + c, sub.top, sub.bottom, column.data());
+    for (int32_t r = 0; r < rows; ++r)
+      m_stage[static_cast<size_t>(r) * static_cast<size_t>(count) + static_cast<size_t>(c)] = column[static_cast<size_t>(r)];
+  }
+  *pixels = m_stage.data();
+  *pitch = count;
+  return true;
+}
+
+void HEcgImgPostprocAlgm::UnlockRegion(const HImgRect& rect) {
+  if (!m_onCurve) return HTImgPostprocAlgm::UnlockRegion(rect);
+  HCurveManager& curves = HCurveManager::GetInstance();
+  const int32_t count = m_staged.right - m_staged.left, rows = m_staged.bottom - m_staged.top;
+  std::vector<uint32_t> column(static_cast<size_t>(std::max(rows, 0)));
+  for (int32_t c = 0; c < count; ++c) {
+    for (int32_t r = 0; r < rows; ++r)
+      column[static_cast<size_t>(r)] = m_stage[static_cast<size_t>(r) * static_cast<size_t>(count) + static_cast<size_t>(c)];
+    curves.DrawColumn(column.data(), HImgRect{m_staged.left + c, m_staged.top, m_staged.left + c + 1, m_staged.bottom},
+                      HCurveManager::kTraceCurve);
+  }
+  curves.Flush();
+  curves.Unlock();
 }

@@ -7,6 +7,7 @@
 // handed out is upside down, ready to be put on the screen top first.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
@@ -80,6 +81,14 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
   const uint32_t* Output() const { return m_out.data(); }
   int32_t OutputRows() const { return m_outRows; }
 
+ protected:
+  // The trace goes through the curve layer once the ECG image registered
+  // its curve: a region is lent as a stage holding what the trace shows
+  // there, and given back column by column with one flush, the layer held
+  // in between. Without the curve the surface is written straight.
+  bool LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect, int32_t x, int32_t count) override;
+  void UnlockRegion(const HImgRect& rect) override;
+
  private:
   void PaintRows(int32_t from, int32_t to, uint32_t colour, bool onlyEmpty);
   void PaintMarker(uint8_t type, int32_t row, int32_t rows);
@@ -94,4 +103,7 @@ class HEcgImgPostprocAlgm : public HTImgPostprocAlgm {
   std::array<uint32_t, kMaxRows> m_column{};
   std::array<uint32_t, kMaxRows> m_out{};
   int32_t m_outRows = 0;
+  std::vector<uint32_t> m_stage;
+  HImgRect m_staged;
+  bool m_onCurve = false;
 };

@@ -367,9 +367,17 @@ void HBCDsc::Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgReco
 }
 
 void HBCDsc::Overlay(const uint8_t* colour, const HBeImgRecord& R) {
-  const double p = R.colourPriority;
-  const uint8_t h = static_cast<uint8_t>(static_cast<int32_t>(p * 127 * p));
+  // The priority table decides pixel by pixel: the class of the flow's
+  // size against the grey under it. The picture has no second and third
+  // layer here; their classes count as 0.
+  if (R.priorityLut.size() != static_cast<size_t>(kPriorityLutBytes)) return;
+  const uint8_t* lut = R.priorityLut.data();
+  const bool power = R.powerDisplay;
   ForgetConversion(m_picture.data());
-  for (int32_t i = 0; i < DSC_PIXELS; ++i)
-    if (colour[i] && m_second[static_cast<size_t>(i)] < h) m_picture[static_cast<size_t>(i)] = colour[i];
+  for (int32_t i = 0; i < DSC_PIXELS; ++i) {
+    const uint8_t c = colour[i];
+    if (!c) continue;
+    const int32_t grey = m_second[static_cast<size_t>(i)];
+    if (lut[PriorityLutIndex(ColourCodeSize(c, power) >> 3, 0, 0, grey >> 4)] & 1) m_picture[static_cast<size_t>(i)] = c;
+  }
 }

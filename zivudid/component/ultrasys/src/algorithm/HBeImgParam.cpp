@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
 namespace {
 
 bool IsColorSlotKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 9; }
@@ -308,6 +311,31 @@ std::array<uint32_t, 256> HBeImgParam::GetDscDisplayMap(int32_t sn) {
   std::array<uint32_t, 256> map{};
   WithRecord(sn, [&](HBeImgRecord& r) { map = r.displayMap; });
   return map;
+}
+const uint8_t* HBeImgParam::GetDscPriorityLut(int32_t sn) {
+  HBeImgRecord* r = GetInstance()->GetRecord(sn);
+  return r ? r->priorityLut.data() : nullptr;
+}
+void HBeImgParam::SetDscPriorityLut(int32_t sn, const uint8_t* bytes) {
+  if (!bytes) return;
+  bool held = false;
+  WithRecord(sn, [&](HBeImgRecord& r) {
+    r.priorityLut.assign(bytes, bytes + kPriorityLutBytes);
+    held = true;
+  });
+  // Image 4 keeps its table to itself.
+  if (!held || sn == 4) return;
+  HFeRegImage& image = GetFeRegImage();
+  HFeRegImage::Block& section = image.GetBlock(HFeRegImage::kColourPriorityBlock);
+  for (int32_t w = 0; w < section.words; ++w) section.source[w] = GetLE32(bytes + 4 * w);
+  image.WriteBlockNow(HFeRegImage::kColourPriorityBlock);
+}
+const uint8_t* HBeImgParam::GetDscPriorityInd(int32_t sn) {
+  HBeImgRecord* r = GetInstance()->GetRecord(sn);
+  return r ? r->priorityInd.data() : nullptr;
+}
+void HBeImgParam::SetDscPriorityInd(int32_t sn, const uint8_t* bytes) {
+  if (bytes) WithRecord(sn, [&](HBeImgRecord& r) { r.priorityInd.assign(bytes, bytes + kPriorityIndBytes); });
 }
 uint16_t HBeImgParam::GetDscPostValue9(int32_t sn) { return ReadPost(sn, &HBePostParams::value9); }
 void HBeImgParam::SetDscPostValue9(int32_t sn, int16_t value) {

@@ -133,6 +133,18 @@ class HBeImgParam {
   static int32_t GetDscColorType(int32_t sn);
   static void SetDscColorType(int32_t sn, const int32_t* type);
   static std::array<uint32_t, 256> GetDscDisplayMap(int32_t sn);
+  // The colour-over-grey priority table (kPriorityLutBytes) and the
+  // priority index table (kPriorityIndBytes), copied whole under the lock.
+  // Every image but 4 also puts the table's first 1024 bytes, as 256
+  // little-endian words, into the front end's colour-priority section and
+  // sends it to the probe. The getters point into the record (null for an
+  // area that has none); the caller holds the lock while it reads.
+  static const uint8_t* GetDscPriorityLut(int32_t sn);
+  static int32_t GetDscPriorityLutSize(int32_t) { return kPriorityLutBytes; }
+  static void SetDscPriorityLut(int32_t sn, const uint8_t* bytes);
+  static const uint8_t* GetDscPriorityInd(int32_t sn);
+  static int32_t GetDscPriorityIndSize(int32_t) { return kPriorityIndBytes; }
+  static void SetDscPriorityInd(int32_t sn, const uint8_t* bytes);
   static uint16_t GetDscPostValue9(int32_t sn);
   static void SetDscPostValue9(int32_t sn, int16_t value);
   HLineRange GetLineRange(int32_t area);

@@ -76,6 +76,21 @@ HBeImgRecord& HBeImgRecord::SetDefaults() {
   return *this;
 }
 
+bool ColourOverGrey(float priority, int32_t greyClass) {
+  return static_cast<double>(greyClass * 16) < static_cast<double>(priority) * 127.0 * static_cast<double>(priority);
+}
+
+std::vector<uint8_t> ColourPriorityLut(float priority) {
+  std::vector<uint8_t> table(kPriorityLutBytes);
+  for (int32_t i = 0; i < kPriorityLutBytes; ++i) table[static_cast<size_t>(i)] = ColourOverGrey(priority, i & 0xF) ? 1 : 0;
+  return table;
+}
+
+void HBeImgRecord::SetColourPriority(float p) {
+  colourPriority = p;
+  priorityLut = ColourPriorityLut(p);
+}
+
 void HBeImgRecord::ReleaseBuffers() {
   for (auto& t : bTables) std::vector<DscCoefEntry>().swap(t);
   bTableCapacity = 0;

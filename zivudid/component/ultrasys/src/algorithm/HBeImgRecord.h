@@ -50,6 +50,25 @@ std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool p
 // palette runs its ramp the other way.
 void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power);
 
+// The colour-over-grey priority table: one byte for each class of the
+// flow (its size, 0..127, >> 3), of the second and third colour layers and
+// of the grey under it (>> 4 each); bit 0 set lets the flow over that grey.
+constexpr int32_t kPriorityLutBytes = 16 * 16 * 16 * 16;
+constexpr int32_t kPriorityIndBytes = 32768;
+constexpr int32_t PriorityLutIndex(int32_t flowClass, int32_t v2Class, int32_t v0Class, int32_t greyClass) {
+  return flowClass * 4096 + v2Class * 256 + v0Class * 16 + greyClass;
+}
+// The size (0..127) of the flow a picture's colour code shows: a
+// velocity's by its half steps on either side, a power's by its value.
+constexpr int32_t ColourCodeSize(uint8_t code, bool power) {
+  return power ? (code ^ 0x80) >> 1 : (code & 0x3F) << 1;
+}
+// A priority of 0..1 lets flow over grey below p x 127 x p: the rule of the
+// 2-D picture and of the anatomical M strip alike.
+bool ColourOverGrey(float priority, int32_t greyClass);
+// The table a priority makes: the grey class alone decides.
+std::vector<uint8_t> ColourPriorityLut(float priority);
+
 struct DscCoefEntry {
   int32_t dst = 0;
   uint16_t line = 0;
@@ -269,6 +288,12 @@ class HBeImgRecord {
   int32_t colourSampleCount = 256;
   int32_t colourThreshold = 0;
   float colourPriority = 1.0f;
+  // What the picture draws by: the table (kPriorityLutBytes) the priority
+  // made, or the one the system side set; and the priority index table.
+  std::vector<uint8_t> priorityLut = ColourPriorityLut(1.0f);
+  std::vector<uint8_t> priorityInd = std::vector<uint8_t>(kPriorityIndBytes, 0);
+  // The priority and the table it makes, together.
+  void SetColourPriority(float p);
   // Set once the images have given a priority: a colour restart keeps it.
   bool colourPriorityChosen = false;
   float blendAlpha = 0.0f;

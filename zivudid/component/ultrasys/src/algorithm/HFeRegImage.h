@@ -187,6 +187,24 @@ class HFeRegImage {
   };
   ScanSetup& Setup() { return m_setup; }
 
+  // The colour-priority section: the first 256 words of the back end's
+  // colour-over-grey table, which the front end weighs its colour samples
+  // against the tissue with (0xF400, a table no computation fills).
+  static constexpr int32_t kColourPriorityBlock = 22;
+  // How a block reaches the probe at once (address, words, count): the
+  // front-end control block installs its register-block write; none
+  // installed, nothing is sent. Gives back the writer it replaces.
+  using BlockWriter = bool (*)(uint32_t address, const uint32_t* words, int32_t count);
+  static BlockWriter SetBlockWriter(BlockWriter writer) { return BlockWriterSlot().exchange(writer); }
+  // Sends block n with the address and count the image keeps for it;
+  // false when nothing could send it or the write failed.
+  bool WriteBlockNow(int32_t n) const {
+    const BlockWriter writer = BlockWriterSlot().load();
+    if (!writer || n < 0 || n >= kBlocks) return false;
+    const Block& b = m_blocks[n];
+    return writer(b.address, b.source, b.words);
+  }
+
   Block& GetBlock(int32_t n) { return m_blocks[n]; }
   const Block& GetBlock(int32_t n) const { return m_blocks[n]; }
   void MarkDirty(int32_t n) {
@@ -366,6 +384,11 @@ class HFeRegImage {
       if (l.block >= 0) m_blocks[l.block] = {0, m_storage.data() + at, l.address, l.words};
       at += l.words;
     }
+  }
+
+  static std::atomic<BlockWriter>& BlockWriterSlot() {
+    static std::atomic<BlockWriter> writer{nullptr};
+    return writer;
   }
 
   mutable std::vector<uint32_t> m_storage;

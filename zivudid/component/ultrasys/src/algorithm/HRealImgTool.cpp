@@ -6,6 +6,7 @@
 
 #include "pal/HMailbox.h"
 #include "pal/HPALTypes.h"
+#include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 namespace {
@@ -125,7 +126,14 @@ HSpecAutoCalcShow HRealImgTool::GetAutoCalcShow(int16_t kind) const {
   return s ? *s : HSpecAutoCalcShow{};
 }
 
-void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }
+void HRealImgTool::Install(HRealImgTool* tool) {
+  // Another tool draws on another surface, which holds none of the
+  // layer's curves.
+  if (g_tool.exchange(tool, std::memory_order_acq_rel) != tool) HCurveManager::GetInstance().Reset();
+}
+void HRealImgTool::EraseCurveRect(const HImgRect& rect) {
+  HCurveManager::GetInstance().EraseRect(rect, HCurveManager::kTraceCurve, true);
+}
 HRealImgTool* HRealImgTool::GetInstance() { return g_tool.load(std::memory_order_acquire); }
 
 uint8_t* HRealImgTool::GetCaptureBuffer() {

@@ -98,6 +98,9 @@ class HRealImgTool {
   virtual bool LockSurface(int32_t kind, uint32_t** pixels, int32_t* pitchBytes, const HImgRect* rect) { return false; }
   virtual bool UnlockSurface(int32_t kind, const HImgRect* rect) { return false; }
   virtual bool DrawText(const char* text, const HImgRect* rect) { return false; }
+  // The trace curve's dots inside the rectangle leave the curve surface
+  // (flushed before and after).
+  static void EraseCurveRect(const HImgRect& rect);
   // Configures the tick timer without starting it and hands out its
   // semaphore (maximum 1000), released once per tick.
   virtual bool SetTickTimer(int32_t periodMs, int32_t resolutionMs, HOperationSystem::HSemaphore** tick) { return false; }

@@ -6,6 +6,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
@@ -384,6 +385,8 @@ int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
 // ---------------------------------------------------------------------- ECG
 
 HRealEcgImg::HRealEcgImg() : m_record(kRecordBytes) {
+  // The trace is drawn on the curve layer, as wide as the screen.
+  HCurveManager::GetInstance().AddCurve(TimeLineTool().GetScreenWidth(), HCurveManager::kTraceCurve);
   if (HImgFactory* f = HImgFactory::GetInstance()) m_post.reset(f->CreateEcgPostproc());
 }
 

@@ -17,6 +17,7 @@
 #include "support/MemoryCine.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
@@ -147,6 +148,15 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
                                               Pixel{104, 5, 0u}};
   expectPixels(swept);
   EXPECT_TRUE(std::all_of(surface.kinds.begin(), surface.kinds.end(), [](int32_t k) { return k == 2; }));
+  // The trace is the curve layer's: its trace curve holds what the overlay
+  // shows.
+  const auto onCurve = [](int32_t x, int32_t y) {
+    HColorDot dot{static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0};
+    HCurveManager::GetInstance().GetDot(HCurveManager::kTraceCurve, dot);
+    return dot.colour;
+  };
+  EXPECT_EQ(onCurve(102, bottom - 68), green);
+  EXPECT_EQ(onCurve(102, bottom - 69), 0u);
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 4);
   // Each column's sample is noted in the area's screen store.
   HScreenImg* store = HBaseImgParam::GetEcgScreenImg(sn);
@@ -179,6 +189,7 @@ TEST_F(TimeLineImages, EcgSamplesAreSweptIntoTheirBandOnTheOverlay) {
   // Laid out anew: the band is clear and the sweep starts at the left.
   ASSERT_EQ(ecg->OnRequest(1035, sn), 1);
   EXPECT_EQ(surface.At(103, bottom - 132), 0u);
+  EXPECT_EQ(onCurve(399, bottom - 132), 0u);
   EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_ECG, sn), 0);
   ecg.reset();
   EXPECT_FALSE(pre.ProcessSamples(records.data(), 4)) << "the line buffer goes with the drawing side";

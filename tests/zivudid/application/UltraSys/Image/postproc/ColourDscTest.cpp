@@ -105,20 +105,44 @@ TEST_F(ColourDscTest, PowerAndVelocityOfTheSameSamplesLandOnTheSamePixels) {
   EXPECT_LT(velocityOnly + powerOnly, both / 20) << velocityOnly << " " << powerOnly << " of " << both;
 }
 
-// Colour replaces the gray pixel only where the gray picture is darker
-// than the priority's threshold (p x 127 x p).
+// Colour replaces the gray pixel only where the priority table lets it over
+// that gray: a level's table by the classes of 16 grays darker than
+// p x 127 x p; a table set by hand by its own entries, for the flow's
+// class (the size of its velocity or power, 0..127, >> 3) and the gray's.
 TEST_F(ColourDscTest, PriorityDecidesWhereColourIsLaidOver) {
   const struct {
     float priority;
     uint8_t gray;
     bool coloured;
-  } cases[] = {{1.0f, 126, true}, {1.0f, 127, false}, {0.0f, 0, false}, {0.5f, 30, true}, {0.5f, 31, false}};
+  } cases[] = {{1.0f, 127, true}, {1.0f, 128, false}, {0.0f, 0, false}, {0.5f, 31, true}, {0.5f, 32, false}};
   for (const auto& c : cases) {
-    r->colourPriority = c.priority;
+    r->SetColourPriority(c.priority);
     std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{200});
     std::fill_n(dsc.SecondPicture(), DSC_PIXELS, c.gray);
     Convert(std::vector<uint8_t>(kLinesBytes, 127), none);
     EXPECT_EQ(dsc.Picture()[kInside], c.coloured ? 0xFF : 200) << c.priority << " " << int{c.gray};
+  }
+  // Only flow class 12 (sizes 96 to 103: velocity 100, power 200), and only
+  // over gray class 12 (192 to 207), whatever the level says.
+  r->SetColourPriority(1.0f);
+  std::fill(r->priorityLut.begin(), r->priorityLut.end(), uint8_t{0});
+  r->priorityLut[static_cast<size_t>(PriorityLutIndex(12, 0, 0, 12))] = 1;
+  const struct {
+    bool power;
+    uint8_t flow, gray;
+    bool coloured;
+  } table[] = {{false, 100, 200, true}, {false, 100, 100, false}, {false, 127, 200, false},
+               {true, 200, 200, true},  {true, 200, 100, false},  {true, 150, 200, false}};
+  r->colourThreshold = 50;
+  for (const auto& c : table) {
+    r->powerDisplay = c.power;
+    std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{7});
+    std::fill_n(dsc.SecondPicture(), DSC_PIXELS, c.gray);
+    const std::vector<uint8_t> lines(kLinesBytes, c.flow);
+    if (c.power) Convert(none, lines);
+    else Convert(lines, none);
+    EXPECT_NE(dsc.Picture()[kInside], 0) << "no flow at the pixel";
+    EXPECT_EQ(dsc.Picture()[kInside] != 7, c.coloured) << c.power << " " << int{c.flow} << " " << int{c.gray};
   }
 }
 
