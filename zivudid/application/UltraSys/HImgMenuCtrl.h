@@ -32,6 +32,8 @@ class HImgMenuCtrl : public HObject {
   static constexpr int32_t kObjectId = IMG_MENU_CTRL_ID;
   static constexpr int32_t kMenuKindMail = MAIL_IMG_MENU_KIND;
   static constexpr int32_t kVolumeKind = 27;
+  // The menu of the volume ROI set again, and its title's function.
+  static constexpr int32_t kRoiResetKind = 35, kRoiResetTitle = 53516;
   // Families of display modes, one strategy each, in the order they are made.
   enum Family : int32_t {
     kNull, kB, kM, kPw, kCw, kAm, kWideViewCapture, kWideViewReconstruct, kWideViewBrowse, kContrast,
