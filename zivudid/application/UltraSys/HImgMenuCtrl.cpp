@@ -832,8 +832,11 @@ void HImgMenuCtrl::OnMail(HMessage& record) {
       current->Refresh(r);
       UpdateModeLamps(r);
       return;
-    case kMenuBColourChanged:
     case kMenuBColourModeChanged:
+      if (record.data == bColourKind) return;
+      bColourKind = record.data;
+      [[fallthrough]];
+    case kMenuBColourChanged:
     case kMenuMColourChanged:
     case kMenuAmColourChanged:
       if (r.frozen || record.data == 0) {

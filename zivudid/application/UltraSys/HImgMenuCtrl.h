@@ -130,6 +130,10 @@ class HImgMenuCtrl : public HObject {
   int32_t lastDispMode = -1;
   bool modeChanging = false;
   bool physioPresent = false;
+  // The B image's colour kind last announced (imaging starts in B only):
+  // it announces its colour mode again with every record it takes, which
+  // is no change.
+  intptr_t bColourKind = 0;
   HCtrlStrategy* current = nullptr;
   std::array<std::unique_ptr<HCtrlStrategy>, kFamilies> strategies;
   bool layoutsChanged = false;
