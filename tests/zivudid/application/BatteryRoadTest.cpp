@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PhysioLamps.h"
 #include "DialogStepDriver.h"
 #include "CineBars.h"
 #include "SavedCineRecords.h"
@@ -60,6 +61,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HEcgCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HPhysioFuncMonitor.h"
 #include "zivudid/application/UltraSys/SysCtrl/EcgCtrl/HSimEcgModule.h"
+#include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -807,14 +810,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // a freeze leaves the menu, and the lamp goes out with it.
   auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
   ASSERT_NE(menu, nullptr);
-  const auto lamps = [] {
-    std::string lit;
-    for (int32_t i = 0; i < HECGImg::kImages; ++i) {
-      const auto* image = dynamic_cast<HECGImg*>(FindObjectById(HECGImg::kFirstObjectId + i));
-      lit += image && image->GetQueryProxy().IsPhysioLamp() ? '1' : '0';
-    }
-    return lit;
-  };
+  const auto lamps = &PhysioLamps;
   ASSERT_NE(menu->GetMenuKind(), 25);
   EXPECT_EQ(lamps(), "0000");
   PostUiInput(53698, UI_CLICK, 0);
@@ -938,6 +934,93 @@ TEST_F(BatteryRoad, TheSensorChipsFanAlarmReachesItsWarning) {
   EXPECT_TRUE(Eventually([&] { return Boxed("Warning: Ventilator requires maintenance, please contact the service!"); }, 15));
   EXPECT_EQ(chip.Register(SMBUS_MONITOR_CHIP, 0xbd), 0) << "the alarm was read";
   chip.Reset();
+}
+
+// On a board without the ECG module the physio key is greyed while the
+// picture runs. A freeze makes it usable (the frozen trace may be shown),
+// and pressed live after that it tells the user why it does nothing.
+class PhysioRoad : public AppFixture {
+ protected:
+  PhysioRoad() : AppFixture(&Prepare) {}
+  ~PhysioRoad() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  static void Prepare(const TempRoot& root) {
+    HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 1);
+    WithShippedDriveC(root);
+  }
+};
+
+// Reads the warning box the program shows off the screen, once, and closes
+// it with OK.
+struct BoxOnScreen : HObject {
+  static constexpr int32_t kMails[] = {DLG_MAIL_SHOWN, LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS};
+  explicit BoxOnScreen(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~BoxOnScreen() override {
+    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
+  }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId == DLG_MAIL_SHOWN) {
+      box = dynamic_cast<HWarningDlg*>(const_cast<HObject*>(mail.sender));
+      return;
+    }
+    if (!box || seen) return;
+    seen = true;
+    box->RepaintNow();
+    width = box->GetWidth();
+    height = box->GetHeight();
+    frame.resize(size_t(width) * size_t(height));
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(box->GetX(), box->GetY(), width, height, frame.data(), width);
+    text = box->GetMessage() && box->GetMessage()->GetText() ? box->GetMessage()->GetText() : "";
+    box->OnOK();
+  }
+  HWarningDlg* box = nullptr;
+  bool seen = false;
+  std::vector<uint32_t> frame;
+  int32_t width = 0, height = 0;
+  std::string text;
+};
+
+TEST_F(PhysioRoad, WithoutTheModuleThePhysioKeySaysSoOnceItCanBePressed) {
+  constexpr int32_t kPhysioKey = HPhysioFuncMonitor::kPhysioItem;
+  const std::string missing = "Tips: The physio module was broken or not installed. It is not valid!";
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); }));
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, HPhysioFuncMonitor::kPresentMail, 0, 0), 0) << "a module on the board";
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(kPhysioKey)) << "the key is offered without the module";
+  PostUiInput(kPhysioKey, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(boxes.shown.empty()) << "a greyed key answered";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(kPhysioKey));
+  PostUiInput(kPhysioKey, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(boxes.shown.empty()) << "frozen, the trace is what the key is about";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_FALSE(GetFuncItemCatalog().IsItemMasked(kPhysioKey));
+  PostUiInput(kPhysioKey, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return boxes.shown == std::vector<std::string>{missing}; }))
+      << ::testing::PrintToString(boxes.shown);
+  // Once more with the program's own box on the screen: its text under its
+  // title "Tips", as the user reads them, until OK closes it.
+  BoxOnScreen onScreen(app);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetPresenter(nullptr);
+  PostUiInput(kPhysioKey, UI_CLICK, 0);
+  const bool closed = Eventually([&] { return onScreen.seen; });
+  dialogs->SetPresenter(&dialogBoxes);
+  ASSERT_TRUE(closed) << "no box on the screen";
+  EXPECT_EQ(onScreen.text, "The physio module was broken or not installed. It is not valid!");
+  ExpectGoldenFrame(AppGoldenPath("physio_module_missing.png"), onScreen.frame, onScreen.width, onScreen.height);
+  Pump();
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0) << "OK left the box";
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/Gui/HParamPanel.h"
+#include "zivudid/application/UltraSys/HImgMenuCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -115,6 +118,10 @@ class ImageMenuBar : public SoftKeyBarProgram {
   const std::vector<int32_t> kLiveSecond{53296, 53317, 53319, 53377, 53301, 53303};
   // The frozen image's first keys: first and end frame, auto play, save cine, map, compare.
   const std::vector<int32_t> kFrozenFirst{53385, 53386, 53387, 45091, 53469, 53719};
+  // The frozen cine's own menu, after the frozen image's first keys: the
+  // jumps to the first and last frame, the manual play both ways, measure
+  // and save.
+  const std::vector<int32_t> kFrozenCineSecond{53733, 53734, 53781, 53782, 44984, 49163};
 };
 
 TEST_F(ImageMenuBar, LiveBShowsBImagingsSoftKeysWithTheirValues) {
@@ -256,6 +263,65 @@ TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
         << "the key shows " << (steer->GetValueText() ? steer->GetValueText() : "nothing") << " at level " << want;
   }
   EXPECT_EQ(value(), first) << "round again";
+}
+
+// The bar's tabs are the imaging modes the display offers, the current
+// one chosen. With colour on, "B" and "C" stand there: each tab shows the
+// soft keys of its mode. Frozen, "Freeze" joins them and shows the frozen
+// cine's keys; live again, it goes.
+TEST_F(ImageMenuBar, TheModeTabsShowTheSoftKeysOfTheirMode) {
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
+  ASSERT_NE(menu, nullptr);
+  const auto tabs = [] {
+    std::string named;
+    for (HModeTab* t : Bar()->GetTabs())
+      if (t->IsShown()) named += std::string(t->IsSelected() ? "*" : "") + (t->GetText() ? t->GetText() : "") + " ";
+    return named;
+  };
+  const auto click = [this](const char* caption) {
+    HObject asker;
+    for (HModeTab* t : Bar()->GetTabs())
+      if (t->IsShown() && t->GetText() && std::string(t->GetText()) == caption)
+        asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TAB_CLICK, static_cast<uint16_t>(t->index), 9);
+    Pump();
+  };
+  // Live B alone offers no other mode: no tabs.
+  EXPECT_EQ(tabs(), "");
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return menu->GetMenuKind() == 7; })) << "no colour menu: " << menu->GetMenuKind() << " in " << Mode() << " " << tabs() << " colour " << [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return int(HBeImgParam::GetInstance()->GetRecord(0)->colourOn);
+  }();
+  EXPECT_TRUE(Eventually([&] { return tabs() == "B *C "; })) << tabs();
+  const std::vector<int32_t> colourKeys = Row(0);
+  ASSERT_FALSE(colourKeys.empty());
+  const std::vector<uint32_t> bar = SettledBarPixels();
+  ASSERT_FALSE(bar.empty());
+  const HRect r = KeysRect();
+  ExpectGoldenFrame(AppGoldenPath("image_menu_c_live_tabs.png"), bar, r.Width(), r.Height());
+  click("B");
+  EXPECT_EQ(menu->GetMenuKind(), 1) << "the B tab";
+  EXPECT_TRUE(Eventually([&] { return tabs() == "*B C " && Row(0) != colourKeys; })) << tabs();
+  click("C");
+  EXPECT_EQ(menu->GetMenuKind(), 7) << "the C tab";
+  EXPECT_TRUE(Eventually([&] { return tabs() == "B *C " && Row(0) == colourKeys; })) << tabs();
+  // Frozen, the frozen cine's menu is the current one; "C" takes the
+  // colour menu's frozen keys and "Freeze" the cine's again.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([&] { return menu->GetMenuKind() == 10 && tabs() == "B C *Freeze "; })) << tabs();
+  EXPECT_TRUE(Eventually([&, this] { return Row(1) == kFrozenCineSecond; })) << ::testing::PrintToString(Row(1));
+  click("C");
+  EXPECT_EQ(menu->GetMenuKind(), 7) << "the C tab";
+  EXPECT_TRUE(Eventually([&, this] { return tabs() == "B *C Freeze " && Row(1) != kFrozenCineSecond; })) << tabs();
+  click("Freeze");
+  EXPECT_EQ(menu->GetMenuKind(), 10) << "the Freeze tab";
+  EXPECT_TRUE(Eventually([&, this] { return tabs() == "B C *Freeze " && Row(1) == kFrozenCineSecond; })) << tabs();
+  // Live again, the frozen cine's title goes.
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return tabs() == "B *C "; })) << tabs();
 }
 
 // PW's "Auto Calc Parameter" soft key opens "Auto Spectrum Calculation" on

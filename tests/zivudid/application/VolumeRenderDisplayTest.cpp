@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PhysioLamps.h"
 #include "UsbStick.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
@@ -57,6 +58,8 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/application/UltraSys/HPhysioCtrl.h"
+#include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -771,11 +774,27 @@ TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   EXPECT_NE(HMultiFuncLib::Instance().FindTouchItem(IMG_TOUCH_VOLUME, 0), nullptr);
   Pump();
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  // The physio display lit in B (as the physio menu lights it)...
+  const auto lamps = &PhysioLamps;
+  HObject asker;
+  asker.SendMail(PHYSIO_CONTROLLER_ID, HPhysioCtrl::kMenuShownMail, 0, 1);
+  ASSERT_EQ(lamps(), "1111");
   PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return Mode() == 0x7002; }, 30)) << "the pad's 3D/4D did not frame the volume";
   EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the preview";
+  // ...goes out in the preview, which sweeps no ECG, and the help bar says
+  // how to start the sweep.
+  EXPECT_EQ(lamps(), "0000") << "the preview kept the physio display";
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  const auto helpText = [help] {
+    HHelpBar* bar = help->GetHelpBar();
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  };
+  EXPECT_EQ(helpText(), "3D Capture Ready: [Update] to start, [Update] to imaging");
   PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
   EXPECT_TRUE(Eventually([&] { return Mode() == HDispModeContext::kB1; }, 30)) << "the second press stayed";
+  EXPECT_EQ(helpText(), "") << "the prompt outlived the preview";
 }
 
 }  // namespace

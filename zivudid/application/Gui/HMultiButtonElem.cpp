@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -251,7 +252,7 @@ void HNavigationMultiButton::SetIds(int32_t current, int32_t previous, int32_t n
 const char* HNavigationMultiButton::GetDisplayText() {
   HFuncItem item;
   if (m_currentId != SOFTKEY_NO_FUNCTION && FindSoftKeyItem(m_currentId, item)) {
-    m_caption = item.name;
+    m_caption = Translate(item.name.c_str());
     return m_caption.c_str();
   }
   return HMultiButtonElem::GetDisplayText();

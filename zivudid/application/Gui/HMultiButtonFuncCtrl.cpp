@@ -15,6 +15,11 @@
 namespace {
 
 constexpr int32_t kBarLorvexTitle = 53438;
+// The volume preview's title is also the touch pad's 3D/4D, which stays
+// usable in B to enter the volume from there: as a title it stands only
+// in the preview itself.
+constexpr int32_t kBarPreviewTitle = 53432;
+constexpr intptr_t kBarPreviewMode = 0x7002;
 constexpr uint16_t kBarAnyClaim = 0xFFFF;
 constexpr int16_t kBarPriority = 0;
 
@@ -55,6 +60,7 @@ int32_t HMultiButtonFuncCtrl::BuildTitles(int32_t title, int32_t* out, int32_t& 
   int32_t at = -1;
   for (int32_t id : kBarTitles) {
     if (id == kBarLorvexTitle && !wideView) continue;
+    if (id == kBarPreviewTitle && id != title && mode != kBarPreviewMode) continue;
     if (id == title) at = static_cast<int32_t>(titles.size());
     if (id == title || !GetFuncItemCatalog().IsItemMasked(id)) titles.push_back(id);
   }

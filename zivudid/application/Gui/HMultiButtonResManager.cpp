@@ -672,7 +672,8 @@ void HMultiButtonResManager::BuildTabs() {
   for (int32_t i = 0; i < m_ownerIdCount; ++i) {
     HFuncItem item;
     FindSoftKeyItem(m_ownerIds[i], item);
-    const std::string caption = item.name.substr(0, kLastNameLength);
+    // The catalogue keeps the mode's name as the program knows it ("Freeze#03"); the tab shows its text.
+    const std::string caption = std::string(Translate(item.name.c_str())).substr(0, kLastNameLength);
     add(kOwnerTabBase + i, m_ownerIds[i], caption.c_str(), m_ownerIds[i] == current);
   }
   if (!touch) return;

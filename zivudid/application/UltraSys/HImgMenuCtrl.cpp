@@ -42,6 +42,9 @@ constexpr int32_t kMenuModeRecordQuery = DISP_MODE_MAIL_RECORD;
 constexpr int32_t kMenuContextReleased = DISP_MODE_MAIL_RELEASED;
 constexpr int32_t kMenuSetupSwitched = PROBE_EXAM_MAIL_APPLIED, kMenuImagingRoot = 3761;
 constexpr int32_t kMenuBColourChanged = CPARA_CHANGE_IMAGE_SET, kMenuMColourChanged = MARK_CHANGE_COLOR_M_KIND;
+// The B image announces its colour kind as its colour mode: the colour key
+// changes that one.
+constexpr int32_t kMenuBColourModeChanged = FE_COLOUR_KIND_SHOWN;
 constexpr int32_t kMenuAmColourChanged = AM_COLOUR_KIND_SHOWN, kMenuPwColourSync = PW_B_SYNC_CHANGED;
 constexpr int32_t kMenuPwTvdChanged = HBePwTDIMode::kModeTarget;
 // The contrast dual live switch publishes 2347 when it changes.
@@ -196,7 +199,8 @@ class HImgMenuCtrl::HCtrlStrategy_B : public HCtrlStrategy {
 
  protected:
   std::span<const Interest> Interests() const override {
-    static constexpr Interest kInterests[] = {{kMenuBColourChanged, B_TRANSMITTER_ID}};
+    static constexpr Interest kInterests[] = {{kMenuBColourChanged, B_TRANSMITTER_ID},
+                                              {kMenuBColourModeChanged, B_TRANSMITTER_ID}};
     return kInterests;
   }
 
@@ -273,6 +277,7 @@ class HImgMenuCtrl::HCtrlStrategy_Pw : public HCtrlStrategy {
  protected:
   std::span<const Interest> Interests() const override {
     static constexpr Interest kInterests[] = {{kMenuBColourChanged, B_TRANSMITTER_ID},
+                                              {kMenuBColourModeChanged, B_TRANSMITTER_ID},
                                               {kMenuPwTvdChanged, PW_TRANSMITTER_ID}};
     return kInterests;
   }
@@ -292,7 +297,8 @@ class HImgMenuCtrl::HCtrlStrategy_Cw : public HCtrlStrategy {
 
  protected:
   std::span<const Interest> Interests() const override {
-    static constexpr Interest kInterests[] = {{kMenuBColourChanged, B_TRANSMITTER_ID}};
+    static constexpr Interest kInterests[] = {{kMenuBColourChanged, B_TRANSMITTER_ID},
+                                              {kMenuBColourModeChanged, B_TRANSMITTER_ID}};
     return kInterests;
   }
 };
@@ -607,10 +613,9 @@ bool MenuLinked(HObject& asker, int32_t mail, const HModeImage* image) {
 }
 }  // namespace
 
-// Two keys are left to their owners: "Freeze#03" (53383) is the imaging
-// root's, which enables it while live and disables it frozen with every
-// freeze and unfreeze; 53432 is also the touch pad's 3D/4D, which enters
-// the volume from live B and must stay usable there.
+// 53432 is left to its owner: it is also the touch pad's 3D/4D, which
+// enters the volume from live B and must stay usable there. "Freeze#03"
+// (53383) titles the frozen image's own menu: offered frozen only.
 void HImgMenuCtrl::UpdateLiveKeys(const HDispModeRecord& r) {
   const MenuKeyTerms t = MenuTermsOf(r, *this);
   const int32_t c = MenuColourOf(t.inspected);
@@ -624,6 +629,7 @@ void HImgMenuCtrl::UpdateLiveKeys(const HDispModeRecord& r) {
   SetEnabled(53616, tvd);
   SetEnabled(53452, r.hasCw || MenuCwMarkActivated());
   SetEnabled(53698, physioPresent && !MenuIn(r.modeId, {28674, 28675}) && !r.hasVolumeRender);
+  SetEnabled(53383, false);
   SetEnabled(53515, t.contrast);
   SetEnabled(53566, t.kinds.tvi);
   SetEnabled(53567, t.kinds.tei);
@@ -672,6 +678,7 @@ void HImgMenuCtrl::UpdateFrozenKeys(const HDispModeRecord& r) {
   SetEnabled(53382, t.pwPw);
   SetEnabled(53616, t.pwTvd);
   SetEnabled(53452, r.hasCw);
+  SetEnabled(53383, !wideView && !t.roiReset && !t.volumeRender);
   SetEnabled(53515, t.contrast);
   SetEnabled(53698, MenuLinked(*this, kMenuEcgLinked, ecgOf) && !t.roiReset && !t.volumeRender);
   SetEnabled(53559, r.hasAm || (amLinked && !reviewKind1 && !t.ecgTrace && !t.compare && !auxMode));
@@ -825,6 +832,10 @@ void HImgMenuCtrl::OnMail(HMessage& record) {
       current->Refresh(r);
       UpdateModeLamps(r);
       return;
+    case kMenuBColourModeChanged:
+      if (record.data == bColourKind) return;
+      bColourKind = record.data;
+      [[fallthrough]];
     case kMenuBColourChanged:
     case kMenuMColourChanged:
     case kMenuAmColourChanged:

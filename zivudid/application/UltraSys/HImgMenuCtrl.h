@@ -32,6 +32,8 @@ class HImgMenuCtrl : public HObject {
   static constexpr int32_t kObjectId = IMG_MENU_CTRL_ID;
   static constexpr int32_t kMenuKindMail = MAIL_IMG_MENU_KIND;
   static constexpr int32_t kVolumeKind = 27;
+  // The menu of the volume ROI set again, and its title's function.
+  static constexpr int32_t kRoiResetKind = 35, kRoiResetTitle = 53516;
   // Families of display modes, one strategy each, in the order they are made.
   enum Family : int32_t {
     kNull, kB, kM, kPw, kCw, kAm, kWideViewCapture, kWideViewReconstruct, kWideViewBrowse, kContrast,
@@ -128,6 +130,10 @@ class HImgMenuCtrl : public HObject {
   int32_t lastDispMode = -1;
   bool modeChanging = false;
   bool physioPresent = false;
+  // The B image's colour kind last announced (imaging starts in B only):
+  // it announces its colour mode again with every record it takes, which
+  // is no change.
+  intptr_t bColourKind = 0;
   HCtrlStrategy* current = nullptr;
   std::array<std::unique_ptr<HCtrlStrategy>, kFamilies> strategies;
   bool layoutsChanged = false;

@@ -8,6 +8,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HPhysioCtrl : public HObject {
@@ -16,7 +17,8 @@ class HPhysioCtrl : public HObject {
   // From the chief controller: the menu title (with the menu kind as data)
   // and the key; from the menu: whether the physio menu is shown; from the
   // volume capture's ready state: the lamp off.
-  static constexpr int32_t kMenuKindMail = MAIL_IMG_MENU_KIND, kPhysioKeyMail = 25261, kMenuShownMail = 25229, kOffMail = 25227;
+  static constexpr int32_t kMenuKindMail = MAIL_IMG_MENU_KIND, kPhysioKeyMail = 25261, kMenuShownMail = 25229,
+                           kOffMail = PHYSIO_MAIL_DISPLAY_OFF;
   static constexpr int32_t kMenuCtrl = IMG_MENU_CTRL_ID;
   // The catalogue's physio menu item: unavailable while no module answers.
   static constexpr int32_t kPhysioMenuItem = 53698;

@@ -777,7 +777,8 @@ void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(UI_CENTER_ID, UI
 void UltraSys::UpdateFreezeFunctions(bool frozen) {
   int32_t item = IMG_FUNC_FREEZE;
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, frozen ? 1 : 257, reinterpret_cast<intptr_t>(&item));
-  SetFunction(53383, !frozen);
+  // "Freeze#03" (53383) is left to the image menu's key rules, which
+  // offer the frozen image's menu while frozen only.
   SetFunction(53507, frozen);
   SendMail(FREEZE_DISPLAY_ID, kFreezeDisplayMail, 0, frozen ? 0 : 1);
   // The freeze key (panel and soft key) asks for the other state.

@@ -168,6 +168,10 @@ void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
   pad.flags = 1;
   pad.name = item.name;
   GetFuncItemCatalog().AddItem(pad);
+  // The title of the volume ROI set again asks for that menu; same name.
+  pad.id = HImgMenuCtrl::kRoiResetTitle;
+  pad.data = HImgMenuCtrl::kRoiResetKind;
+  GetFuncItemCatalog().AddItem(pad);
 }
 
 intptr_t UltraSysObjectTreeRoot::RunProbeChoice(HProbeChoiceRequest& request, bool examMode) {

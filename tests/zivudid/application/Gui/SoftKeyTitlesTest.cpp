@@ -41,6 +41,12 @@ TEST_F(SoftKeyTitles, EnabledModesInOrderWithTheCurrentOneAlways) {
   Offer(53438);
   EXPECT_EQ(Titles(53438, index), (std::vector<int32_t>{53379, 53380}));
   EXPECT_EQ(index, 0);
+  // Nor, outside the volume preview, the preview's title (enabled for the
+  // touch pad's 3D/4D), unless it is the current one.
+  Offer(53432);
+  EXPECT_EQ(Titles(53378, index), (std::vector<int32_t>{53379, 53378, 53380}));
+  EXPECT_EQ(Titles(53432, index), (std::vector<int32_t>{53379, 53380, 53432}));
+  EXPECT_EQ(index, 2);
 }
 
 TEST_F(SoftKeyTitles, AFullListIsHeldToFifteenAndKeepsTheCurrentTitle) {

@@ -316,7 +316,9 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(imageClock.DataOf(25252), (std::vector<intptr_t>{0, 1}));
   EXPECT_FALSE(HFeHolderBase::IsOutputEnabled());
   EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
-  EXPECT_TRUE(Disabled(53383));
+  // "Freeze#03" titles the frozen image's menu: the image menu offers it
+  // frozen only.
+  EXPECT_FALSE(Disabled(53383));
   EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";
   EXPECT_TRUE(Disabled(53267)) << "the B items of the adjust switch";
 
@@ -325,7 +327,7 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "the key unfreezes a frozen system";
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(FrontEndLevel(), 0);
-  EXPECT_FALSE(Disabled(53383));
+  EXPECT_TRUE(Disabled(53383)) << "the frozen image's menu offered live";
   EXPECT_TRUE(Disabled(53507));
   EXPECT_FALSE(Disabled(53267));
   EXPECT_TRUE(Disabled(53464)) << "M items in single B";

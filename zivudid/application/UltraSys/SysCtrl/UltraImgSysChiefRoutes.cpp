@@ -12,6 +12,10 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // An on/off value re-published under its own message id.
     {24935, 2230, 3502, 3502, 24935, 2230},
     {25019, 0, 3796, 0, 25019, 0},
+    // The imaging-mode titles: a menu kind for the image menu, and the wide
+    // view's title, on which the menu looks again.
+    {25535, 0, 3796, 0, 25019, 0},
+    {25534, 0, 3796, 0, 25076, 0},
     // The physio menu's title and the physio key, to the physio controller,
     // which lights the ECG images' lamp and opens the menu.
     {25515, 0, 3913, 0, 25019, 0},

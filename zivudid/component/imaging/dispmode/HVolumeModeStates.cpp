@@ -20,6 +20,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -44,6 +46,8 @@ constexpr int32_t kFourD = 1;
 constexpr int32_t kBackToPreviewEvent = 31;
 // What brings the user back to frame the next volume.
 constexpr const char* kReturnHelp = "Volume Update To Return";
+// Before a sweep.
+constexpr const char* kReadyHelp = "3D Capture Ready: [Update] to start, [Update] to imaging";
 // While the hand sweeps.
 constexpr const char* kFreehandCapturingHelp = "3D Capturing: [Update] or [Freeze] to imaging";
 // The rendered image's cine change: its cine plays (1) or stops (0).
@@ -447,10 +451,22 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   m_panel.Open(VolumePreviewPanel::kAssemblierId, VolumePreviewPanel::kAssemblyId);
   // What framing a volume does not take (the group holds the rest).
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kPreview, true);
+  if (!c.IsFrozen()) EnterReadyState(c);
+}
+
+void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
+  m_capturing = false;
+  c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 0);
+  c.SendMail(PHYSIO_CONTROLLER_ID, PHYSIO_MAIL_DISPLAY_OFF, 0, 0);
+  c.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, kPreviewSetOp, 0);
+  c.SendMail(HBSteer::kObjectId, HBSteer::kMailId, kPreviewSetOp, 0);
+  c.SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kPreviewSetOp, 0);
+  ShowHelpBarPrompt(&c, Translate(kReadyHelp));
 }
 
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
-  if (m_capturing) ClearHelpBarText(&Context());
+  // The ready or the capturing prompt goes with the preview.
+  ClearHelpBarText(&Context());
   m_capturing = false;
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
   m_panel.Close();

@@ -135,6 +135,10 @@ class HVolumePreviewMode : public HSingleBState {
   // What SendRoiSettings hands over; withLook also the look kept with the
   // preview (direction, rotation, freehand quality).
   static void HandOverViewSettings(HDispModeContext& c, bool withLook);
+  // Ready to capture: what a sweep cannot take along is switched off (the
+  // ECG scan and the physio display, the trapezoid, the steer, anatomical
+  // M) and the help bar says how to start.
+  void EnterReadyState(HDispModeContext& context);
   HVolumePreviewAssembly::HPanel m_panel;
   // A hand's sweep runs: the B scan goes on into the B cine until [Update]
   // again (or the freeze) ends it.

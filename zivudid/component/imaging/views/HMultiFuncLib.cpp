@@ -278,6 +278,26 @@ constexpr CommandFunction kPhysioCommands[] = {
     {53698, "PHYSIO#01", kChiefController, 25515, 25, kCommandSetOp},
     {53700, "PHYSIO", kChiefController, 25516, 0, kCommandSetOp},
 };
+// The imaging-mode titles (the soft-key bar's tabs, and keys of the same
+// functions): each asks the image menu for its menu kind (the data)
+// through the chief; the wide view's title asks it to look again.
+constexpr int32_t kMenuKindCommand = 25535, kLorvexTitleCommand = 25534;
+constexpr CommandFunction kMenuKindCommands[] = {
+    {53378, "B", kChiefController, kMenuKindCommand, 1, kCommandSetOp},
+    {53379, "M", kChiefController, kMenuKindCommand, 2, kCommandSetOp},
+    {53382, "PW", kChiefController, kMenuKindCommand, 3, kCommandSetOp},
+    {53452, "CW", kChiefController, kMenuKindCommand, 5, kCommandSetOp},
+    {53380, "C", kChiefController, kMenuKindCommand, 7, kCommandSetOp},
+    {53381, "P", kChiefController, kMenuKindCommand, 8, kCommandSetOp},
+    {53384, "ECG", kChiefController, kMenuKindCommand, 9, kCommandSetOp},
+    {53383, "Freeze#03", kChiefController, kMenuKindCommand, 10, kCommandSetOp},
+    {53515, "Contrast", kChiefController, kMenuKindCommand, 16, kCommandSetOp},
+    {53556, "Contrast", kChiefController, kMenuKindCommand, 17, kCommandSetOp},
+    {53566, "TVI", kChiefController, kMenuKindCommand, 20, kCommandSetOp},
+    {53567, "TEI", kChiefController, kMenuKindCommand, 21, kCommandSetOp},
+    {53616, "TVD", kChiefController, kMenuKindCommand, 23, kCommandSetOp},
+    {53438, "Lorvex", kChiefController, kLorvexTitleCommand, 0, kCommandSetOp},
+};
 constexpr CommandFunction kVolumeCutCommands[] = {
     {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
     {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
@@ -582,7 +602,8 @@ void RegisterImgTouchFunctionItems() {
   for (const ParamFunction& f : kSpectralFunctions) add(f);
   for (const auto& commands : {std::span<const CommandFunction>(kVolumeCutCommands),
                                 std::span<const CommandFunction>(kWideViewCommands),
-                                std::span<const CommandFunction>(kPhysioCommands)})
+                                std::span<const CommandFunction>(kPhysioCommands),
+                                std::span<const CommandFunction>(kMenuKindCommands)})
     for (const CommandFunction& f : commands) {
       if (GetFuncItemCatalog().Exists(f.funcId)) continue;
       HFuncItem item;

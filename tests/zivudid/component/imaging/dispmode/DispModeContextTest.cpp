@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
@@ -420,6 +421,44 @@ TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
   EXPECT_EQ(peers.capture.starts, 2);
 }
 
+// The help bar: the text of the claim that holds it.
+struct HelpBarStandIn : HObject {
+  HelpBarStandIn() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == RES_MAIL_APPLY) text = reinterpret_cast<const char*>(r.data), owner = r.sender;
+    if (r.mailId == RES_MAIL_RELEASE && r.sender == owner) text.clear();
+  }
+  std::string text;
+  const HObject* owner = nullptr;
+};
+
+// Ready to sweep: what a sweep cannot take along is switched off (the ECG
+// scan, the physio display, the trapezoid, the steer) and the help bar says
+// how to start; leaving takes the prompt along.
+TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff) {
+  struct Peer : HObject {
+    Peer(int32_t id, int32_t mail) : HObject(nullptr, id), mail(mail) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == mail) asked.push_back(std::to_string(r.param) + ":" + std::to_string(r.data));
+    }
+    int32_t mail;
+    std::vector<std::string> asked;
+  };
+  HelpBarStandIn help;
+  // What each switched-off function hears: (operation, value).
+  Peer ecg(3669, 24442), physio(3913, 25227), trapezium(3579, 24355), steer(3637, 24396);
+  const std::vector<Peer*> peers{&ecg, &physio, &trapezium, &steer};
+  const std::vector<std::string> off[] = {{"0:0"}, {"0:0"}, {"4:0"}, {"4:0"}};
+  StartLive();
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->asked, off[i]) << peers[i]->GetObjectId();
+  EXPECT_EQ(help.text, "3D Capture Ready: [Update] to start, [Update] to imaging");
+  Mail(2230, 0, 0);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(help.text, "") << "the prompt outlived the preview";
+}
+
 // Freehand: [Update] starts the hand's sweep over the live B scan and stays
 // on the preview; [Update] again asks for the freeze; frozen, the render
 // display makes the volume of the B frames the cine holds, at most 600.
@@ -543,15 +582,7 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
     }
   } fourD;
   // The help bar tells the way back while the rendered volume is shown.
-  struct HelpBar : HObject {
-    HelpBar() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == RES_MAIL_APPLY) text = reinterpret_cast<const char*>(r.data), owner = r.sender;
-      if (r.mailId == RES_MAIL_RELEASE && r.sender == owner) text.clear();
-    }
-    std::string text;
-    const HObject* owner = nullptr;
-  } help;
+  HelpBarStandIn help;
   StartLive();
   CaptureBoxAndCapture peers;
   Mail(2230, 0, 1);
@@ -564,7 +595,8 @@ TEST_F(DispModeTest, UpdateInTheRenderDisplayFramesTheVolumeAgainOnceTheCutsMayG
   cuts.allow = 1;
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7002);
-  EXPECT_EQ(help.text, "") << "the preview has no way back to tell";
+  EXPECT_EQ(help.text, "3D Capture Ready: [Update] to start, [Update] to imaging")
+      << "the preview has no way back to tell, only how to start";
   EXPECT_EQ(peers.capture.stops, 1) << "the 4D sweep went on under the preview";
   Mail(1314);
   EXPECT_EQ(Mode(), 0x7000);

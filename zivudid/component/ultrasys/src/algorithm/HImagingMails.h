@@ -82,6 +82,8 @@ constexpr int32_t ECG_MAIL_TRIGGER = 24365;
 constexpr int32_t ECG_MAIL_TRIGGER_ON = 24361;
 constexpr int32_t ECG_MAIL_SWITCH = 24441;
 constexpr int32_t ECG_MAIL_PRESENT = 24442;
+// To the physio controller: the ECG images' physio display off.
+constexpr int32_t PHYSIO_MAIL_DISPLAY_OFF = 25227;
 constexpr int32_t PROBE_MAIL_CURRENT = 24434;
 // The Exam key's notice, published: the probe slots run the probe and exam
 // choice on it (data 255: the USB probe's patient form), and the choice's
