@@ -3,10 +3,12 @@
 // queue, in A4 landscape; "Apply" stores it, and the print service manager
 // finds it by its name with that printer, paper and margins. "Load Factory"
 // puts the factory record on the tabs, and Cancel gives the file back as it
-// was; the recorder tab's choices are stored by "Apply".
+// was; the recorder tab's choices are stored by "Apply", and the display
+// tab's colour temperature is on the display at once and after a restart.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -26,6 +28,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
@@ -59,6 +62,8 @@ HButton* Button(HPeriPresetDlg* d, int32_t id) {
 
 class PeripheralPresetRoad : public AppFixture {
  protected:
+  void RunDialog(HAbstractPage* (*tab)(HPeriPresetDlg*), const std::function<bool(HPeriPresetDlg*)>& choose,
+                 const std::function<void()>& look, int32_t button);
   void ChooseRecorder(const char* recorderRow, int16_t quality);
 };
 
@@ -312,35 +317,45 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
 }
 
-// One run of the dialog: the recorder tab's "current recorder" and record
-// quality chosen, then "Apply".
-void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
+// One run of the dialog: a tab made current, its choices made as a user
+// makes them (the lists tell their page), what the program shows looked at
+// once the notices are delivered, then a button clicked.
+void PeripheralPresetRoad::RunDialog(HAbstractPage* (*tab)(HPeriPresetDlg*),
+                                     const std::function<bool(HPeriPresetDlg*)>& choose,
+                                     const std::function<void()>& look, int32_t button) {
   IdleSteps steps(app, {
       [&] {
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
-        d->Pages()->SetCurrentPage(d->RecorderPage());
+        d->Pages()->SetCurrentPage(tab(d));
         return true;
       },
       [&] {
         HPeriPresetDlg* d = PeriDialog();
-        HComboBox* recorder = d ? d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder) : nullptr;
-        if (!recorder) return false;
-        // Chosen as a user does: the list tells its page.
-        recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
-        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
-        return true;
+        return d && choose(d);
       },
       [&] {
-        // The lists' notices are delivered before the click.
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
-        ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
+        look();
+        ClickOn(Button(d, button)->GetRect());
         return true;
       },
   }, {HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+}
+
+void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
+  RunDialog([](HPeriPresetDlg* d) -> HAbstractPage* { return d->RecorderPage(); },
+            [&](HPeriPresetDlg* d) {
+              HComboBox* recorder = d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder);
+              if (!recorder) return false;
+              recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
+              d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
+              return true;
+            },
+            [] {}, HPeriPresetDlg::kApply);
 }
 
 TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControlled) {
@@ -352,6 +367,34 @@ TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControl
   EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
   EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
   EXPECT_NE(dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)), nullptr);
+
+  // The display tab's colour temperature: the display shows the choice at
+  // once; Cancel gives it back the stored one, "Apply" keeps it, and the
+  // next start shows it again.
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  const auto chooseTemperature = [&](const char* row, int32_t button) {
+    int32_t shown = -1;
+    RunDialog([](HPeriPresetDlg* d) -> HAbstractPage* { return d->DisplayPage(); },
+              [&](HPeriPresetDlg* d) {
+                HComboBox* list = d->DisplayPage()->GetCombo(HDisplayPresetPage::kColorTemperature);
+                if (!list) return false;
+                list->SelectAndNotify(list->FindStringExact(row, 0));
+                return true;
+              },
+              [&] { shown = board.Register(MFB_LCD_MODE); }, button);
+    return shown;
+  };
+  ASSERT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0) << "the shipped presets' \"Cold\"";
+  board.SetRegister(MFB_LCD_MODE, 0);
+  EXPECT_EQ(chooseTemperature("Warm", DIALOG_CANCEL_ID), 1) << "the choice did not reach the display at once";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the display warm";
+  EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0);
+  EXPECT_EQ(chooseTemperature("Warm", HPeriPresetDlg::kApply), 1);
+  EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 1);
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1);
+  board.SetRegister(MFB_LCD_MODE, 0);  // the board off and on
+  Restart();
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the start did not give the display its colour temperature";
 }
 
 // A spooler with a laser printer and a dedicated video printer, whose

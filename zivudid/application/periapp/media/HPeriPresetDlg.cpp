@@ -834,7 +834,11 @@ void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
     case kMicrophone: r[kMicrophoneByte] = static_cast<uint8_t>(index); return;
     case kOutputSize: put(PERI_VIDEO_OUTPUT, standard * 3 + index); return;
     case kOutputMode: put(PERI_VIDEO_OUTPUT, index * 3 + size); return;
-    case kColorTemperature: put(kColourTemperature, index); return;
+    case kColorTemperature:
+      // The display shows the choice at once, before it is stored.
+      put(kColourTemperature, index);
+      GetBrightnessSetting().SetLcdMode(static_cast<uint8_t>(index));
+      return;
     default: return;
   }
 }
@@ -868,6 +872,10 @@ void HDisplayPresetPage::CreateContent() {
     button->Show();
   }
   SelectStored();
+}
+
+bool HDisplayPresetPage::ColourTemperatureEdited() const {
+  return Field(kColourTemperature) != static_cast<int32_t>(GetLE32(m_saved.data() + kColourTemperature));
 }
 
 void HDisplayPresetPage::SetBrightness(int32_t level) {
@@ -968,8 +976,13 @@ void HPeriPresetDlg::Press(int32_t buttonId) {
 
 void HPeriPresetDlg::OnCancel() {
   SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_SYNC_CHANGED, 0);
+  const bool displayEdited = m_display->ColourTemperatureEdited();
   if (m_factoryLoaded == 1)
     SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kWholeRecord, reinterpret_cast<intptr_t>(m_backup.data()));
+  // A colour temperature chosen went to the display at once: the display
+  // goes back to the one the presets keep, so that what it shows is what
+  // the next start shows.
+  if (displayEdited || m_factoryLoaded == 1) GetBrightnessSetting().ApplyLcdModeFromPreset();
   HBaseDialog::OnCancel();
 }
 
