@@ -271,24 +271,30 @@ int32_t PeriWord(uint32_t offset) {
   return AskPeriPresetWord(&asker, offset);
 }
 
-void StoreBaudRate(int32_t rate) {
+void StorePeriWord(uint32_t offset, int32_t value) {
   std::vector<uint8_t> record(kPeriPresetSize, 0);
   HObject asker;
   asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  std::memcpy(record.data() + PERI_BAUD_RATE, &rate, 4);
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 5, reinterpret_cast<intptr_t>(record.data()));
+  std::memcpy(record.data() + offset, &value, 4);
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
 }
 
 TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheFile) {
-  // A factory copy that differs from the file in the VCR's baud rate.
+  // A factory copy that differs from the file in the VCR's baud rate and
+  // the display's colour temperature.
   const PeriFiles files = StoreFiles(root);
   ASSERT_FALSE(files.data.empty());
-  StoreBaudRate(4800);
+  StorePeriWord(PERI_BAUD_RATE, 4800);
+  StorePeriWord(PERI_COLOR_TEMPERATURE, 1);
   std::filesystem::create_directories(std::filesystem::path(files.factory).parent_path());
   std::filesystem::copy_file(files.data, files.factory, std::filesystem::copy_options::overwrite_existing);
-  StoreBaudRate(9600);
+  StorePeriWord(PERI_BAUD_RATE, 9600);
+  StorePeriWord(PERI_COLOR_TEMPERATURE, 0);
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRegister(MFB_LCD_MODE, 0);
   const std::string before = ReadHostFile(files.data);
   std::string shownRate;
+  int32_t shownMode = -1;
   bool loaded = false;
   IdleSteps steps(app, {
       [&] {
@@ -304,6 +310,7 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
         loaded = true;
         HComboBox* rate = d->RecorderPage()->GetCombo(HDVDPresetPage::kBaudRate);
         shownRate = rate && rate->GetCurSel() >= 0 ? rate->GetItemText(rate->GetCurSel()) : "";
+        shownMode = board.Register(MFB_LCD_MODE);
         ClickOn(Button(d, DIALOG_CANCEL_ID)->GetRect());
         return true;
       },
@@ -312,6 +319,8 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_TRUE(loaded);
   EXPECT_EQ(shownRate, "4800");
+  EXPECT_EQ(shownMode, 1) << "the factory colour temperature was not on the display";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the factory colour temperature on the display";
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
   EXPECT_EQ(PeriWord(PERI_BAUD_RATE), 9600);
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";

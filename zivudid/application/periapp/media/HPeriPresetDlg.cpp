@@ -948,9 +948,11 @@ bool HPeriPresetDlg::LoadFactory() {
   m_factoryLoaded = 1;
   m_recorder->Reload();
   m_display->Reload();
-  // The factory brightness, on the LCD at once.
+  // The factory brightness and colour temperature, on the LCD at once, as
+  // a choice on the display tab would be.
   m_display->SetBrightness(14);
   GetBrightnessSetting().SetLevel(14);
+  GetBrightnessSetting().ApplyLcdModeFromPreset();
   m_printer->Reload();
   return true;
 }
