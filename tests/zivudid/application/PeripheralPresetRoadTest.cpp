@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "AppFixture.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -379,28 +380,43 @@ TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControl
 
   // The display tab's colour temperature: the display shows the choice at
   // once; Cancel gives it back the stored one, "Apply" keeps it, and the
-  // next start shows it again.
+  // next start shows it again. Another output size reaches the video
+  // output with "Apply".
   HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
-  const auto chooseTemperature = [&](const char* row, int32_t button) {
+  const auto chooseOnDisplayTab = [&](std::vector<std::pair<int32_t, int16_t>> rows, int32_t button) {
     int32_t shown = -1;
     RunDialog([](HPeriPresetDlg* d) -> HAbstractPage* { return d->DisplayPage(); },
               [&](HPeriPresetDlg* d) {
-                HComboBox* list = d->DisplayPage()->GetCombo(HDisplayPresetPage::kColorTemperature);
-                if (!list) return false;
-                list->SelectAndNotify(list->FindStringExact(row, 0));
+                for (const auto& [id, row] : rows) {
+                  HComboBox* list = d->DisplayPage()->GetCombo(id);
+                  if (!list) return false;
+                  list->SelectAndNotify(row);
+                }
                 return true;
               },
               [&] { shown = board.Register(MFB_LCD_MODE); }, button);
     return shown;
   };
+  constexpr int16_t kWarm = 1, k800x600 = 1;
+  constexpr uint32_t kRevision = 2, kOutputSize = 88, kOutputStandard = 90;
   ASSERT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0) << "the shipped presets' \"Cold\"";
+  ASSERT_EQ(PeriWord(PERI_VIDEO_OUTPUT), 5) << "PAL 1024x768";
   board.SetRegister(MFB_LCD_MODE, 0);
-  EXPECT_EQ(chooseTemperature("Warm", DIALOG_CANCEL_ID), 1) << "the choice did not reach the display at once";
+  board.SetRegister(kRevision, 48);  // a board with the video output's registers
+  board.SetRegister(kOutputSize, 0xEE);
+  EXPECT_EQ(chooseOnDisplayTab({{HDisplayPresetPage::kColorTemperature, kWarm}}, DIALOG_CANCEL_ID), 1)
+      << "the choice did not reach the display at once";
   EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the display warm";
   EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0);
-  EXPECT_EQ(chooseTemperature("Warm", HPeriPresetDlg::kApply), 1);
+  EXPECT_EQ(chooseOnDisplayTab({{HDisplayPresetPage::kColorTemperature, kWarm}, {HDisplayPresetPage::kOutputSize, k800x600}},
+                               HPeriPresetDlg::kApply),
+            1);
   EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 1);
   EXPECT_EQ(board.Register(MFB_LCD_MODE), 1);
+  EXPECT_EQ(PeriWord(PERI_VIDEO_OUTPUT), 4) << "PAL 800x600";
+  EXPECT_EQ(board.Register(kOutputSize), 1) << "the video output did not take the size";
+  EXPECT_EQ(board.Register(kOutputStandard), 0);
+  board.SetRegister(kRevision, 0);
   board.SetRegister(MFB_LCD_MODE, 0);  // the board off and on
   Restart();
   EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the start did not give the display its colour temperature";

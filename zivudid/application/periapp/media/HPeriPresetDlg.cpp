@@ -853,6 +853,10 @@ void HDisplayPresetPage::Store() {
   // Words 0 to 15 and 16 to 47: the output and the input settings.
   for (const uint16_t part : {uint16_t{2}, uint16_t{7}})
     m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
+  // Another output size or standard: the video output carries it from now
+  // on, not only after the next start.
+  if (Field(PERI_VIDEO_OUTPUT) != static_cast<int32_t>(GetLE32(m_saved.data() + PERI_VIDEO_OUTPUT)))
+    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_MODE, 0, Field(PERI_VIDEO_OUTPUT));
   Reload();
 }
 
