@@ -29,6 +29,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -293,9 +294,10 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   StorePeriWord(PERI_COLOR_TEMPERATURE, 0);
   HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
   board.SetRegister(MFB_LCD_MODE, 0);
+  GetBrightnessSetting().SetLevel(9);  // this program keeps no level file
   const std::string before = ReadHostFile(files.data);
   std::string shownRate;
-  int32_t shownMode = -1;
+  int32_t shownMode = -1, shownLevel = -1;
   bool loaded = false;
   IdleSteps steps(app, {
       [&] {
@@ -312,6 +314,7 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
         HComboBox* rate = d->RecorderPage()->GetCombo(HDVDPresetPage::kBaudRate);
         shownRate = rate && rate->GetCurSel() >= 0 ? rate->GetItemText(rate->GetCurSel()) : "";
         shownMode = board.Register(MFB_LCD_MODE);
+        shownLevel = board.Register(75);
         ClickOn(Button(d, DIALOG_CANCEL_ID)->GetRect());
         return true;
       },
@@ -322,6 +325,9 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   EXPECT_EQ(shownRate, "4800");
   EXPECT_EQ(shownMode, 1) << "the factory colour temperature was not on the display";
   EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the factory colour temperature on the display";
+  EXPECT_EQ(shownLevel, 14) << "the factory brightness";
+  EXPECT_EQ(board.Register(75), 9) << "Cancel left the factory brightness on the display";
+  EXPECT_EQ(GetBrightnessSetting().GetLevel(), 9);
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
   EXPECT_EQ(PeriWord(PERI_BAUD_RATE), 9600);
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";

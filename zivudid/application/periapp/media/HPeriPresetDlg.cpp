@@ -949,6 +949,8 @@ bool HPeriPresetDlg::LoadFactory() {
                         Translate("OK"), Translate("Cancel")))
     return false;
   if (SendMail(PRINTER_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) == 0) return false;
+  if (m_factoryLoaded == 0)
+    m_levelBeforeFactory = GetBrightnessSetting().LevelKnown() ? GetBrightnessSetting().GetLevel() : -1;
   m_factoryLoaded = 1;
   m_recorder->Reload();
   m_display->Reload();
@@ -989,6 +991,8 @@ void HPeriPresetDlg::OnCancel() {
   // goes back to the one the presets keep, so that what it shows is what
   // the next start shows.
   if (displayEdited || m_factoryLoaded == 1) GetBrightnessSetting().ApplyLcdModeFromPreset();
+  // So does the brightness a factory load set.
+  if (m_factoryLoaded == 1 && m_levelBeforeFactory >= 0) GetBrightnessSetting().SetLevel(m_levelBeforeFactory);
   HBaseDialog::OnCancel();
 }
 

@@ -9,7 +9,8 @@
 // temperature, which the display shows as soon as it is chosen).
 // "Apply" stores both and closes; Cancel closes, giving back the record as it
 // was when the dialog opened if "Load Factory" replaced it meanwhile, and the
-// display the colour temperature the record keeps.
+// display the colour temperature the record keeps and the brightness it had
+// before the factory load.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -355,5 +356,8 @@ class HPeriPresetDlg : public HBaseDialog {
   HDisplayPresetPage* m_display = nullptr;
   HPrintDriver* m_driver = nullptr;
   int32_t m_factoryLoaded = 0;
+  // The display's level before the first factory load, which Cancel gives
+  // back; -1 when the display had taken none.
+  int32_t m_levelBeforeFactory = -1;
   std::vector<uint8_t> m_backup;
 };
