@@ -3,13 +3,16 @@
 // queue, in A4 landscape; "Apply" stores it, and the print service manager
 // finds it by its name with that printer, paper and margins. "Load Factory"
 // puts the factory record on the tabs, and Cancel gives the file back as it
-// was; the recorder tab's choices are stored by "Apply".
+// was; the recorder tab's choices are stored by "Apply", and the display
+// tab's colour temperature is on the display at once and after a restart.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "AppFixture.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -26,6 +29,8 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
@@ -59,6 +64,8 @@ HButton* Button(HPeriPresetDlg* d, int32_t id) {
 
 class PeripheralPresetRoad : public AppFixture {
  protected:
+  void RunDialog(HAbstractPage* (*tab)(HPeriPresetDlg*), const std::function<bool(HPeriPresetDlg*)>& choose,
+                 const std::function<void()>& look, int32_t button);
   void ChooseRecorder(const char* recorderRow, int16_t quality);
 };
 
@@ -266,24 +273,31 @@ int32_t PeriWord(uint32_t offset) {
   return AskPeriPresetWord(&asker, offset);
 }
 
-void StoreBaudRate(int32_t rate) {
+void StorePeriWord(uint32_t offset, int32_t value) {
   std::vector<uint8_t> record(kPeriPresetSize, 0);
   HObject asker;
   asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  std::memcpy(record.data() + PERI_BAUD_RATE, &rate, 4);
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 5, reinterpret_cast<intptr_t>(record.data()));
+  std::memcpy(record.data() + offset, &value, 4);
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
 }
 
 TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheFile) {
-  // A factory copy that differs from the file in the VCR's baud rate.
+  // A factory copy that differs from the file in the VCR's baud rate and
+  // the display's colour temperature.
   const PeriFiles files = StoreFiles(root);
   ASSERT_FALSE(files.data.empty());
-  StoreBaudRate(4800);
+  StorePeriWord(PERI_BAUD_RATE, 4800);
+  StorePeriWord(PERI_COLOR_TEMPERATURE, 1);
   std::filesystem::create_directories(std::filesystem::path(files.factory).parent_path());
   std::filesystem::copy_file(files.data, files.factory, std::filesystem::copy_options::overwrite_existing);
-  StoreBaudRate(9600);
+  StorePeriWord(PERI_BAUD_RATE, 9600);
+  StorePeriWord(PERI_COLOR_TEMPERATURE, 0);
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRegister(MFB_LCD_MODE, 0);
+  GetBrightnessSetting().SetLevel(9);  // this program keeps no level file
   const std::string before = ReadHostFile(files.data);
   std::string shownRate;
+  int32_t shownMode = -1, shownLevel = -1;
   bool loaded = false;
   IdleSteps steps(app, {
       [&] {
@@ -299,6 +313,8 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
         loaded = true;
         HComboBox* rate = d->RecorderPage()->GetCombo(HDVDPresetPage::kBaudRate);
         shownRate = rate && rate->GetCurSel() >= 0 ? rate->GetItemText(rate->GetCurSel()) : "";
+        shownMode = board.Register(MFB_LCD_MODE);
+        shownLevel = board.Register(75);
         ClickOn(Button(d, DIALOG_CANCEL_ID)->GetRect());
         return true;
       },
@@ -307,40 +323,55 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_TRUE(loaded);
   EXPECT_EQ(shownRate, "4800");
+  EXPECT_EQ(shownMode, 1) << "the factory colour temperature was not on the display";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the factory colour temperature on the display";
+  EXPECT_EQ(shownLevel, 14) << "the factory brightness";
+  EXPECT_EQ(board.Register(75), 9) << "Cancel left the factory brightness on the display";
+  EXPECT_EQ(GetBrightnessSetting().GetLevel(), 9);
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
   EXPECT_EQ(PeriWord(PERI_BAUD_RATE), 9600);
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
 }
 
-// One run of the dialog: the recorder tab's "current recorder" and record
-// quality chosen, then "Apply".
-void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
+// One run of the dialog: a tab made current, its choices made as a user
+// makes them (the lists tell their page), what the program shows looked at
+// once the notices are delivered, then a button clicked.
+void PeripheralPresetRoad::RunDialog(HAbstractPage* (*tab)(HPeriPresetDlg*),
+                                     const std::function<bool(HPeriPresetDlg*)>& choose,
+                                     const std::function<void()>& look, int32_t button) {
   IdleSteps steps(app, {
       [&] {
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
-        d->Pages()->SetCurrentPage(d->RecorderPage());
+        d->Pages()->SetCurrentPage(tab(d));
         return true;
       },
       [&] {
         HPeriPresetDlg* d = PeriDialog();
-        HComboBox* recorder = d ? d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder) : nullptr;
-        if (!recorder) return false;
-        // Chosen as a user does: the list tells its page.
-        recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
-        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
-        return true;
+        return d && choose(d);
       },
       [&] {
-        // The lists' notices are delivered before the click.
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
-        ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
+        look();
+        ClickOn(Button(d, button)->GetRect());
         return true;
       },
   }, {HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+}
+
+void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
+  RunDialog([](HPeriPresetDlg* d) -> HAbstractPage* { return d->RecorderPage(); },
+            [&](HPeriPresetDlg* d) {
+              HComboBox* recorder = d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder);
+              if (!recorder) return false;
+              recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
+              d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
+              return true;
+            },
+            [] {}, HPeriPresetDlg::kApply);
 }
 
 TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControlled) {
@@ -352,6 +383,49 @@ TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControl
   EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
   EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
   EXPECT_NE(dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)), nullptr);
+
+  // The display tab's colour temperature: the display shows the choice at
+  // once; Cancel gives it back the stored one, "Apply" keeps it, and the
+  // next start shows it again. Another output size reaches the video
+  // output with "Apply".
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  const auto chooseOnDisplayTab = [&](std::vector<std::pair<int32_t, int16_t>> rows, int32_t button) {
+    int32_t shown = -1;
+    RunDialog([](HPeriPresetDlg* d) -> HAbstractPage* { return d->DisplayPage(); },
+              [&](HPeriPresetDlg* d) {
+                for (const auto& [id, row] : rows) {
+                  HComboBox* list = d->DisplayPage()->GetCombo(id);
+                  if (!list) return false;
+                  list->SelectAndNotify(row);
+                }
+                return true;
+              },
+              [&] { shown = board.Register(MFB_LCD_MODE); }, button);
+    return shown;
+  };
+  constexpr int16_t kWarm = 1, k800x600 = 1;
+  constexpr uint32_t kRevision = 2, kOutputSize = 88, kOutputStandard = 90;
+  ASSERT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0) << "the shipped presets' \"Cold\"";
+  ASSERT_EQ(PeriWord(PERI_VIDEO_OUTPUT), 5) << "PAL 1024x768";
+  board.SetRegister(MFB_LCD_MODE, 0);
+  board.SetRegister(kRevision, 48);  // a board with the video output's registers
+  board.SetRegister(kOutputSize, 0xEE);
+  EXPECT_EQ(chooseOnDisplayTab({{HDisplayPresetPage::kColorTemperature, kWarm}}, DIALOG_CANCEL_ID), 1)
+      << "the choice did not reach the display at once";
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 0) << "Cancel left the display warm";
+  EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 0);
+  EXPECT_EQ(chooseOnDisplayTab({{HDisplayPresetPage::kColorTemperature, kWarm}, {HDisplayPresetPage::kOutputSize, k800x600}},
+                               HPeriPresetDlg::kApply),
+            1);
+  EXPECT_EQ(PeriWord(PERI_COLOR_TEMPERATURE), 1);
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1);
+  EXPECT_EQ(PeriWord(PERI_VIDEO_OUTPUT), 4) << "PAL 800x600";
+  EXPECT_EQ(board.Register(kOutputSize), 1) << "the video output did not take the size";
+  EXPECT_EQ(board.Register(kOutputStandard), 0);
+  board.SetRegister(kRevision, 0);
+  board.SetRegister(MFB_LCD_MODE, 0);  // the board off and on
+  Restart();
+  EXPECT_EQ(board.Register(MFB_LCD_MODE), 1) << "the start did not give the display its colour temperature";
 }
 
 // A spooler with a laser printer and a dedicated video printer, whose

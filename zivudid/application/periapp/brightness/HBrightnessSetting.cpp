@@ -23,6 +23,7 @@ bool HBrightnessSetting::SetLevel(int32_t level) {
   // The board refuses what it cannot show; the file keeps the last it took.
   if ((level & 0xFF) > kMaxLevel) return false;
   m_level = level;
+  m_levelKnown = true;
   if (m_driver) m_driver->SetDisplayBrightness(level);
   return SaveLevel(level & 0xFF);
 }

@@ -71,6 +71,9 @@ class HBrightnessSetting {
   // True when the level was taken and saved.
   bool SetLevel(int32_t level);
   int32_t GetLevel() const { return m_level; }
+  // Whether the display took a level in this run (else the level is only
+  // the starting 0, not what the display shows).
+  bool LevelKnown() const { return m_levelKnown; }
   void SetDriver(HBrightnessDriver* driver) { m_driver = driver; }  // not owned
   bool LoadLevel(int32_t& level);
   // Replaces the file in one step: a failed save leaves the old level.
@@ -106,6 +109,7 @@ class HBrightnessSetting {
 
  private:
   int32_t m_level = 0;
+  bool m_levelKnown = false;
   HBrightnessDriver* m_driver = nullptr;
   void (*m_sleepMs)(int32_t) = nullptr;
   HLcdFirmwareService m_firmware;

@@ -834,7 +834,11 @@ void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
     case kMicrophone: r[kMicrophoneByte] = static_cast<uint8_t>(index); return;
     case kOutputSize: put(PERI_VIDEO_OUTPUT, standard * 3 + index); return;
     case kOutputMode: put(PERI_VIDEO_OUTPUT, index * 3 + size); return;
-    case kColorTemperature: put(kColourTemperature, index); return;
+    case kColorTemperature:
+      // The display shows the choice at once, before it is stored.
+      put(kColourTemperature, index);
+      GetBrightnessSetting().SetLcdMode(static_cast<uint8_t>(index));
+      return;
     default: return;
   }
 }
@@ -849,6 +853,10 @@ void HDisplayPresetPage::Store() {
   // Words 0 to 15 and 16 to 47: the output and the input settings.
   for (const uint16_t part : {uint16_t{2}, uint16_t{7}})
     m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
+  // Another output size or standard: the video output carries it from now
+  // on, not only after the next start.
+  if (Field(PERI_VIDEO_OUTPUT) != static_cast<int32_t>(GetLE32(m_saved.data() + PERI_VIDEO_OUTPUT)))
+    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_MODE, 0, Field(PERI_VIDEO_OUTPUT));
   Reload();
 }
 
@@ -868,6 +876,10 @@ void HDisplayPresetPage::CreateContent() {
     button->Show();
   }
   SelectStored();
+}
+
+bool HDisplayPresetPage::ColourTemperatureEdited() const {
+  return Field(kColourTemperature) != static_cast<int32_t>(GetLE32(m_saved.data() + kColourTemperature));
 }
 
 void HDisplayPresetPage::SetBrightness(int32_t level) {
@@ -937,12 +949,16 @@ bool HPeriPresetDlg::LoadFactory() {
                         Translate("OK"), Translate("Cancel")))
     return false;
   if (SendMail(PRINTER_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) == 0) return false;
+  if (m_factoryLoaded == 0)
+    m_levelBeforeFactory = GetBrightnessSetting().LevelKnown() ? GetBrightnessSetting().GetLevel() : -1;
   m_factoryLoaded = 1;
   m_recorder->Reload();
   m_display->Reload();
-  // The factory brightness, on the LCD at once.
+  // The factory brightness and colour temperature, on the LCD at once, as
+  // a choice on the display tab would be.
   m_display->SetBrightness(14);
   GetBrightnessSetting().SetLevel(14);
+  GetBrightnessSetting().ApplyLcdModeFromPreset();
   m_printer->Reload();
   return true;
 }
@@ -968,8 +984,15 @@ void HPeriPresetDlg::Press(int32_t buttonId) {
 
 void HPeriPresetDlg::OnCancel() {
   SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_SYNC_CHANGED, 0);
+  const bool displayEdited = m_display->ColourTemperatureEdited();
   if (m_factoryLoaded == 1)
     SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kWholeRecord, reinterpret_cast<intptr_t>(m_backup.data()));
+  // A colour temperature chosen went to the display at once: the display
+  // goes back to the one the presets keep, so that what it shows is what
+  // the next start shows.
+  if (displayEdited || m_factoryLoaded == 1) GetBrightnessSetting().ApplyLcdModeFromPreset();
+  // So does the brightness a factory load set.
+  if (m_factoryLoaded == 1 && m_levelBeforeFactory >= 0) GetBrightnessSetting().SetLevel(m_levelBeforeFactory);
   HBaseDialog::OnCancel();
 }
 

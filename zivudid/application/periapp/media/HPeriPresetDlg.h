@@ -5,9 +5,12 @@
 // given a printer, paper and orientation and saved with "OK"; the name and
 // type of a new service and a new name come from their own small dialog) and the
 // "Recorder" tab (the video recorders' settings and the recorder in use),
-// and the "Display" tab (video input and output).
+// and the "Display" tab (video input and output, and the display's colour
+// temperature, which the display shows as soon as it is chosen).
 // "Apply" stores both and closes; Cancel closes, giving back the record as it
-// was when the dialog opened if "Load Factory" replaced it meanwhile.
+// was when the dialog opened if "Load Factory" replaced it meanwhile, and the
+// display the colour temperature the record keeps and the brightness it had
+// before the factory load.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -278,6 +281,9 @@ class HDisplayPresetPage : public HPeriRecordPage {
   void OnChildMail(HChildMessage& record) override;
   void Choose(int32_t id, int32_t index) override;
   bool HasChanges() const { return m_record != m_saved; }
+  // The colour temperature chosen differs from the stored one (the choice
+  // is on the display already).
+  bool ColourTemperatureEdited() const;
   void Reload() override;
   // The default brightness of the edited copy.
   void SetBrightness(int32_t level);
@@ -350,5 +356,8 @@ class HPeriPresetDlg : public HBaseDialog {
   HDisplayPresetPage* m_display = nullptr;
   HPrintDriver* m_driver = nullptr;
   int32_t m_factoryLoaded = 0;
+  // The display's level before the first factory load, which Cancel gives
+  // back; -1 when the display had taken none.
+  int32_t m_levelBeforeFactory = -1;
   std::vector<uint8_t> m_backup;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceEditor.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -187,7 +188,23 @@ TEST_F(PrintServiceEditor, TheRecorderTabStoresItsChoicesAndLeavesTheServicesAlo
   EXPECT_EQ(next.Field(56), 3);
 }
 
+// A display that keeps the modes it is given.
+class ModeDisplay : public HBrightnessDriver {
+ public:
+  bool SetDisplayBrightness(int32_t) override { return true; }
+  bool WriteDisplayMode(uint8_t mode) override {
+    modes.push_back(mode);
+    return true;
+  }
+  std::vector<uint8_t> modes;
+};
+
 TEST_F(PrintServiceEditor, TheDisplayTabWritesTheWordsOfEachChoiceAndStoresInputAndOutput) {
+  ModeDisplay display;
+  GetBrightnessSetting().SetDriver(&display);
+  struct DriverBack {
+    ~DriverBack() { GetBrightnessSetting().SetDriver(nullptr); }
+  } driverBack;
   HDisplayPresetPage page(&sender);
   EXPECT_FALSE(page.HasChanges());
   const struct {
@@ -207,10 +224,15 @@ TEST_F(PrintServiceEditor, TheDisplayTabWritesTheWordsOfEachChoiceAndStoresInput
     page.Choose(c.list, c.row);
     for (const auto& [offset, value] : c.words) EXPECT_EQ(page.Field(offset), value) << c.list << " row " << c.row;
   }
+  EXPECT_EQ(display.modes, std::vector<uint8_t>{1}) << "only the colour temperature reaches the display, at once";
+  EXPECT_TRUE(page.ColourTemperatureEdited());
+  page.Choose(HDisplayPresetPage::kColorTemperature, 2);
+  EXPECT_EQ(display.modes.size(), 1u) << "a row the list does not have";
   EXPECT_TRUE(page.HasChanges());
   EXPECT_EQ(store->Word(0), 5) << "nothing stored before OK";
   page.Store();
   EXPECT_FALSE(page.HasChanges());
+  EXPECT_FALSE(page.ColourTemperatureEdited());
   const std::pair<uint32_t, int32_t> stored[] = {{0, 3}, {4, 1}, {16, 2}, {20, 1}, {28, 2}, {36, 1}, {44, 0}};
   for (const auto& [offset, value] : stored) EXPECT_EQ(store->Word(offset), value) << offset;
 }
