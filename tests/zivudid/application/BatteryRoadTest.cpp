@@ -682,6 +682,28 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
                                      << apartFrom(ScreenPixels(right), rightSaved) << " "
                                      << apartFrom(ScreenPixels(right), leftSaved) << " of " << windowPixels;
   EXPECT_EQ(trigger(), 0);
+  // The still holds no ECG records: no trace stands under its pictures,
+  // the live scan's drawn before it was opened least of all.
+  const auto savedEcgRecords = [this](const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& records) {
+    HCineFileContent saved;
+    HCineSyncTable savedSync;
+    HOwnFileInfo savedInfo;
+    std::string path = "D:\\" + std::filesystem::relative(file, root.Host("D:\\")).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (!saved.Load(path, &savedSync, &savedInfo)) return false;
+    std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
+    for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
+    if (!HOwnFile::ReadChannelFrames(path, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, records)) records.clear();
+    return true;
+  };
+  std::vector<std::vector<uint8_t>> stillEcg;
+  ASSERT_TRUE(savedEcgRecords(SavedStills(root.Path()).front(), stillEcg));
+  ASSERT_TRUE(stillEcg.empty()) << stillEcg.size() << " ECG records in the still";
+  EXPECT_EQ(StoredFrames(CINE_KIND_ECG), 0) << "the ECG channel keeps the live scan's records";
+  EXPECT_TRUE(Eventually([] {
+    const EcgBand t = EcgTrace();
+    return !t.pixels.empty() && CountColour(t.pixels, 0x26A211) == 0;
+  })) << CountColour(EcgTrace().pixels, 0x26A211) << " trace pixels under the still";
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
   // The cine opens frozen in the two triggers' display, each window on a
@@ -710,17 +732,10 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // The trace is the file's: the ECG records the engine saved beside the
   // loop stand in the ECG channel, and a step moves the trace with the
   // pictures.
-  HCineFileContent saved;
-  HCineSyncTable savedSync;
-  HOwnFileInfo savedInfo;
-  std::string cinePath = "D:\\" + std::filesystem::relative(cineFile, root.Host("D:\\")).string();
-  std::replace(cinePath.begin(), cinePath.end(), '/', '\\');
-  ASSERT_TRUE(saved.Load(cinePath, &savedSync, &savedInfo)) << cinePath;
-  std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
-  for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
   std::vector<std::vector<uint8_t>> savedEcg;
-  ASSERT_TRUE(HOwnFile::ReadChannelFrames(cinePath, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, savedEcg));
+  ASSERT_TRUE(savedEcgRecords(cineFile, savedEcg)) << cineFile;
   ASSERT_GT(savedEcg.size(), 10u) << "the cine was saved without its ECG records";
+  EXPECT_GT(CountColour(EcgTrace().pixels, 0x26A211), 0) << "the file's trace is not drawn";
   EXPECT_EQ(StoredFrames(CINE_KIND_ECG), static_cast<int32_t>(savedEcg.size()));
   {
     std::vector<uint8_t> newest(savedEcg.back().size());

@@ -26,6 +26,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -177,6 +178,9 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
 
     Key(SDLK_F1);
     ASSERT_EQ(Mode(), 0x1101);
+    // The pictures were drawn again for the layout alone: no reader holds
+    // the redraw buffer, so none is left behind.
+    EXPECT_EQ(HRealImgTool::GetInstance()->GetRedrawBuffer(), nullptr) << "the layout's redraw keeps its buffer";
     EXPECT_EQ(Picture(), single);
     EXPECT_EQ(Strip(c.m).Width(), 0);
     EXPECT_EQ(Lit(strip, {single}), 0) << "the strip stays beside the B picture";

@@ -546,8 +546,11 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   show(res->GetPwImg());
   show(res->GetCwImg());
   // The trace goes with the pictures it was recorded beside; alone it is
-  // not a file shown.
-  if (shown) show(res->GetEcgImg(0));
+  // not a file shown. A file without records shows an empty band, not the
+  // live scan's trace drawn before it was opened.
+  if (shown)
+    if (const HModeImage* ecg = res->GetEcgImg(0); ecg && ecg->GetImage() && !loader.ShowOn(*ecg->GetImage()))
+      if (auto* trace = dynamic_cast<HECGImg*>(ecg->GetImage())) trace->RedrawFrozen();
   return shown;
 }
 

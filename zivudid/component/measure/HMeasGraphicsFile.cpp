@@ -218,24 +218,29 @@ bool ReadControllers(HElement* parent, HObject* owner, HRulerView* view, std::ve
     HGroupElement* c = FindIntTagGroup(parent, i);
     HFrmControllerData data;
     int32_t count = 0;
-    HGroupElement* rulers = c ? FindIntTagGroup(c, kRulersTag) : nullptr;
-    if (!c || !ReadLE32(c, 1, data.b) || !ReadLE32(c, 2, data.c) || !ReadLE32(c, 3, data.a) || !rulers ||
-        !ReadCount(rulers, 0, count))
-      continue;
+    // A controller that is there but lacks one of its values is a damaged
+    // group, not a measurement left out: nothing of the group is restored.
+    if (!c) continue;
+    if (!ReadLE32(c, 1, data.b) || !ReadLE32(c, 2, data.c) || !ReadLE32(c, 3, data.a)) return false;
+    HGroupElement* rulers = FindIntTagGroup(c, kRulersTag);
+    if (!rulers || !ReadCount(rulers, 0, count)) continue;
+    // A measurement is restored with all its rulers' values or not at all.
+    bool whole = true;
     for (int32_t j = 1; j <= count; ++j) {
       HGroupElement* r = FindIntTagGroup(rulers, j);
+      if (!r) continue;
       HFrmControllerEntry entry;
       const HSingleElement* narrow = Value(r, 3, 2);
-      if (!r || !ReadLE32(r, 0, entry.values[0]) || !ReadLE32(r, 1, entry.values[HFrmControllerEntry::kMethod]) ||
-          !ReadLE32(r, 2, entry.values[HFrmControllerEntry::kImageArea]) || !narrow || !ReadLE32(r, 4, entry.values[4]))
-        continue;
+      whole = ReadLE32(r, 0, entry.values[0]) && ReadLE32(r, 1, entry.values[HFrmControllerEntry::kMethod]) &&
+              ReadLE32(r, 2, entry.values[HFrmControllerEntry::kImageArea]) && narrow && ReadLE32(r, 4, entry.values[4]);
+      if (!whole) break;
       entry.values[3] = static_cast<int16_t>(GetLE16(narrow->GetValue()));
       HRulerRequest request;
       request.methodCode = entry.values[HFrmControllerEntry::kMethod];
       entry.ruler.reset(CreateCaliperRuler(owner, view, request));
       if (entry.ruler && ReadRulerShapes(*entry.ruler, r, entry.objects)) data.entries.push_back(std::move(entry));
     }
-    if (!data.entries.empty()) out.push_back(std::move(data));
+    if (whole && !data.entries.empty()) out.push_back(std::move(data));
   }
   return true;
 }

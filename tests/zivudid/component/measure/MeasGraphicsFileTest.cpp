@@ -172,6 +172,14 @@ TEST_F(MeasGraphicsFile, RulersOfADescribedMeasurementAreSavedAsItsOneController
   EXPECT_EQ(state.controllers[0].entries.size(), 2u);
   EXPECT_EQ(state.controllers[1].entries.size(), 1u);
   state.Release();
+  // A ruler of the measurement without its values leaves the whole
+  // measurement out, not a measurement of one ruler less.
+  Child(FindIntTagGroup(&back, file::kGroup), {file::kControllers, 1, 10, 2})->RemoveChild(HIntIDTag(4));
+  HFrmMeasState damaged;
+  ASSERT_TRUE(file::ReadState(&back, screen, &view, damaged));
+  ASSERT_EQ(damaged.controllers.size(), 1u);
+  EXPECT_EQ(damaged.controllers[0].a, 42);
+  damaged.Release();
 }
 
 // Reopened, the still's measurements are first held as a saved state: each
@@ -360,7 +368,9 @@ TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {
       {"controller count -1", {file::kControllers}, 0, le32(-1), false, 0, 0},
       {"controller count 2^31-1", {file::kControllers}, 0, le32(0x7FFFFFFF), false, 0, 0},
       {"result group count cut short", {file::kResultGroups}, 0, std::string("\x01\x00", 2), false, 0, 0},
-      {"a controller without its A", {file::kControllers, 1}, 3, "", true, 1, 1},
+      {"a controller without its A", {file::kControllers, 1}, 3, "", false, 0, 0},
+      {"a controller without its C", {file::kControllers, 2}, 2, "", false, 0, 0},
+      {"a controller without its rulers' count", {file::kControllers, 1, 10}, 0, "", true, 1, 1},
       {"a ruler count past the limit", {file::kControllers, 1, 10}, 0, le32(100000), true, 1, 1},
       {"a ruler without its 16-bit value", {file::kControllers, 2, 10, 1}, 3, "", true, 1, 1},
       {"a method without a ruler", {file::kControllers, 2, 10, 1}, 1, le32(38), true, 1, 1},

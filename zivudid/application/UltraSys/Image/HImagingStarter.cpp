@@ -426,8 +426,16 @@ void HImagingStarter::FollowBWindow() {
     // alone (CW): its last frame is drawn again at its new place and size,
     // or the screen keeps the picture of the layout before cut to the new
     // window.
-    HRealImgCmd::GetInstance().RedrawAll2d();
+    RedrawPictures();
   }
+}
+
+void HImagingStarter::RedrawPictures() {
+  HRealImgCmd& cmd = HRealImgCmd::GetInstance();
+  // The redraw fills the measurement readers' buffer; one made for a
+  // layout alone has no reader and is given back at once (a reader's own
+  // is left to it).
+  if (cmd.RedrawAll2d() == 1) cmd.FreeRedraw();
 }
 
 std::vector<HImagingStarter::HStripPlace> HImagingStarter::ShownStrips() {
@@ -467,8 +475,8 @@ void HImagingStarter::ClearLeftStrips() {
 }
 
 void HImagingStarter::RedrawFrozen() {
+  RedrawPictures();
   HRealImgCmd& cmd = HRealImgCmd::GetInstance();
-  cmd.RedrawAll2d();
   for (const HStripPlace& strip : m_shownStrips) cmd.RedrawTimeLine(static_cast<int16_t>(strip.kind), 0);
 }
 

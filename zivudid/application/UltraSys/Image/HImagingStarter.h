@@ -129,6 +129,8 @@ class HImagingStarter {
   void ClearLeftStrips();
   // Draws the frozen pictures and strips again where they lie now.
   void RedrawFrozen();
+  // Draws the pictures again, leaving no redraw buffer behind.
+  static void RedrawPictures();
   // The area's scan-conversion inputs; its tables too unless held.
   void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
                          float displayDepthMm);

@@ -149,11 +149,12 @@ void HRealImgToolImp::GetCopy(void* destination, int32_t length) {
   std::memcpy(destination, m_global.exchange, static_cast<size_t>(length));
 }
 
-void HRealImgToolImp::AllocRedrawBuffer() {
-  if (!m_global.redrawTable.empty()) return;
+bool HRealImgToolImp::AllocRedrawBuffer() {
+  if (!m_global.redrawTable.empty()) return false;
   m_global.redrawBuffer.assign(HRealImgGlobal::kRedrawBufferBytes, 0);
   m_global.redrawTable.assign(HRealImgGlobal::kRedrawTableBytes / 4, 0);
   m_global.redrawTable[0] = reinterpret_cast<uintptr_t>(m_global.redrawBuffer.data());
+  return true;
 }
 
 void HRealImgToolImp::FreeRedrawBuffer() {

@@ -84,7 +84,7 @@ class HRealImgToolImp : public HRealImgTool {
   int32_t GetGlobalWord2() override { return m_global.word2; }
   void PutCopy(const void* source, int32_t length) override;
   void GetCopy(void* destination, int32_t length) override;
-  void AllocRedrawBuffer() override;
+  bool AllocRedrawBuffer() override;
   void FreeRedrawBuffer() override;
   int32_t GetValueB() override { return m_valueB; }
   void SetValueB(int32_t v) override { m_valueB = v; }

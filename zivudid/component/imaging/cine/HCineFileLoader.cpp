@@ -196,11 +196,12 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
   // The ECG records the engine kept beside the pictures, when it kept any
   // (a region written frame by frame holds pictures alone, and the
-  // container counts no ECG part): the trace is then the file's, not the
-  // live scan's from before the file was opened.
+  // container counts no ECG part): the trace is then the file's. Without
+  // them the channel is emptied: the live scan's records from before the
+  // file was opened are no trace of these pictures.
   Channel ecg{HCineFamily::Ecg, 0, {}};
-  if (HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, 0, bcCounts, ecg.frames) && !ecg.frames.empty())
-    m_channels.push_back(std::move(ecg));
+  if (!HOwnFile::ReadChannelFrames(path, m_info, HOwnFile::kSavedEcg, 0, bcCounts, ecg.frames)) ecg.frames.clear();
+  m_channels.push_back(std::move(ecg));
   return true;
 }
 
@@ -255,8 +256,13 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
   if (code == HCineKind::kCw) return parts.cwPresent == 1 && Apply(parts.cw, partition);
   if (code == HCineKind::kEcg0) {
     // The trace has no part of its own: it stands on its last record, and
-    // review moves it to the picture's time.
-    if (FrameCount(HCineFamily::Ecg, 0) <= 0) return false;
+    // review moves it to the picture's time. A file without records leaves
+    // the trace nothing to review or to follow.
+    if (FrameCount(HCineFamily::Ecg, 0) <= 0) {
+      partition.ClearState();
+      partition.ClearFrames();
+      return false;
+    }
     std::array<HCinePartition::BodyMarkBlock, 2> blocks{};
     for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, blocks[static_cast<size_t>(b)].data());
     return partition.LoadFrozen(FrameCount(HCineFamily::Ecg, 0), blocks);

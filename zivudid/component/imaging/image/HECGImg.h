@@ -91,13 +91,13 @@ class HECGImg : public HImg {
   const HECGDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HEcgWinPos* GetWindowPosition() const { return m_winPos; }
   HPhysioLamp* GetPhysioLamp() const { return m_lamp; }
+  // Shown over a frozen picture, the trace is drawn again from the samples
+  // stored (none: an empty band).
+  void RedrawFrozen();
 
  private:
   // The engine's record of the area (-1: none made yet).
   int32_t RecordSn() const;
-  // Shown over a frozen picture, the trace is drawn again from the samples
-  // stored.
-  void RedrawFrozen();
   // The display flag, and the showing it gives while the mode shows the
   // image.
   void SetDisplay(bool on);

@@ -143,7 +143,7 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
 
 // The ECG records the engine saved beside the pictures take the ECG
 // channel's place and the trace partition freezes on them, on the last;
-// a file without them leaves the channel's own records.
+// a file without them leaves the channel and the trace empty.
 TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
   channels.Add(0, 16, {}, CINE_KIND_M);
   channels.Add(0, 16, {7, 8}, CINE_KIND_ECG);
@@ -153,9 +153,15 @@ TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
     int32_t records;                   // the ECG channel's frozen records after the load
     std::pair<int32_t, int32_t> last;  // their newest stamp, the partition's frames
   };
-  for (const Case& c : {Case{"NOECG.MFR", {}, 2, {8, 0}}, Case{"ECG.MFR", {61, 62, 63, 64, 65}, 5, {65, 5}}}) {
+  // A file without ECG records empties the channel: the records there
+  // before (the live scan's, or another file's) are no trace of its
+  // pictures.
+  for (const Case& c : {Case{"ECG.MFR", {61, 62, 63, 64, 65}, 5, {65, 5}}, Case{"NOECG.MFR", {}, 0, {0, 0}}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(HCineInterface::GetInstance().FreezeChannel(HCineFamily::Ecg, 0));
+    // The trace's partition stands frozen on those records.
+    HECGCinePartition trace(3820, 0);
+    ASSERT_TRUE(trace.LoadFrozen(1, {}));
     const std::string path = std::string("D:\\Exam\\") + c.name;
     root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {}, {}, {}, c.ecg));
     const auto container = CineContainer({0x1101, 2, 2, 3, 2});
@@ -168,9 +174,11 @@ TEST_F(FileLoader, TheFilesEcgRecordsBecomeTheTrace) {
     ASSERT_TRUE(loader.PutFrames());
     const HFrozenRange& ecg = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Ecg, 0);
     ASSERT_EQ(ecg.count, c.records);
-    HECGCinePartition trace(3820, 0);
     const bool applied = loader.ApplyPart(trace);
-    EXPECT_EQ(std::pair(ecg.frames.back().stamp, applied ? trace.GetFrameCount() : 0), c.last);
+    EXPECT_EQ(std::pair(ecg.frames.empty() ? 0 : static_cast<int32_t>(ecg.frames.back().stamp), trace.GetFrameCount()),
+              c.last);
+    EXPECT_EQ(HCineMemoryAccess(CINE_KIND_ECG, 0)->GetFrameCount(), c.records) << "the engine keeps other records";
+    EXPECT_EQ(trace.IsFrozen(), applied);
     EXPECT_EQ(applied ? trace.GetPosition() : c.records, c.records) << "the trace does not stand on its last record";
   }
 }

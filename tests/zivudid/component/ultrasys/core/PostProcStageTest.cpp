@@ -51,8 +51,15 @@ class TwoAlgorithms : public HImgFactory {
 
 class RedrawTool : public HRealImgTool {
  public:
-  void AllocRedrawBuffer() override { ++allocs; }
-  void FreeRedrawBuffer() override { ++frees; }
+  bool AllocRedrawBuffer() override {
+    ++allocs;
+    return !held && (held = true);
+  }
+  void FreeRedrawBuffer() override {
+    ++frees;
+    held = false;
+  }
+  bool held = false;
   int32_t allocs = 0, frees = 0;
 };
 
@@ -123,8 +130,12 @@ TEST_F(BcStage, CineReviewUntilScanningRestartsTheRealTimeAlgorithm) {
 
 TEST_F(BcStage, RedrawAllForcesTheDisplayOfEveryTwoDImage) {
   HImgPostProcBc stage;
-  stage.OnCommand(1067, 0);
+  // The answer says whether the redraw made the buffer: the asker that did
+  // not find it held gives it back.
+  EXPECT_EQ(stage.OnCommand(1067, 0), 1);
   EXPECT_EQ(tool.allocs, 1);
+  EXPECT_EQ(stage.OnCommand(1067, 0), 0) << "a held buffer is answered as made";
+  stage.OnCommand(1068, 0);
   EXPECT_TRUE(factory.real.calls.empty()) << "no 2-D image: nothing to redraw";
   HBaseImgParam::AddBcParam();
   HBaseImgParam::AddBcParam();

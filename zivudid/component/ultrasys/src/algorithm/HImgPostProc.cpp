@@ -60,10 +60,7 @@ int32_t HImgPostProcBc::OnCommand(uint32_t request, intptr_t argument) {
     if (record) m_current->Process(record);
     return 0;
   }
-  if (request == 1067) {
-    RedrawAll();
-    return 0;
-  }
+  if (request == 1067) return RedrawAll() ? 1 : 0;
   if (request == 1068) {
     if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->FreeRedrawBuffer();
     return 0;
@@ -90,8 +87,9 @@ int32_t HImgPostProcBc::OnCommand(uint32_t request, intptr_t argument) {
   return 0;
 }
 
-void HImgPostProcBc::RedrawAll() {
-  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->AllocRedrawBuffer();
+bool HImgPostProcBc::RedrawAll() {
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  const bool made = tool && tool->AllocRedrawBuffer();
   HBaseImgParam* base = HBaseImgParam::GetInstance();
   // The images cannot come or go while they are redrawn.
   base->Lock();
@@ -104,6 +102,7 @@ void HImgPostProcBc::RedrawAll() {
     }
   }
   base->Unlock();
+  return made;
 }
 
 // ------------------------------------------------------------- wide view

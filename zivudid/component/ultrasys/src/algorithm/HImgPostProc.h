@@ -37,7 +37,10 @@ class HImgPostProcBc : public HImgPostProcS {
   int32_t CineValue() const { return m_cineValue; }
 
  private:
-  void RedrawAll();
+  // Draws every 2-D image again into the redraw buffer; true when the
+  // buffer was made for it (1067 answers 1: nobody held it, and the asker
+  // gives it back with 1068 once done).
+  bool RedrawAll();
   HImgPostProcAlgmBC* m_current;
   HImgPostProcAlgmBC* m_real;
   HImgPostProcAlgmBC* m_cine = nullptr;

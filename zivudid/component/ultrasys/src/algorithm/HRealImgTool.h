@@ -79,7 +79,8 @@ class HRealImgTool {
   virtual int32_t GetGlobalWord2() { return 0; }
   virtual void PutCopy(const void* source, int32_t length) {}
   virtual void GetCopy(void* destination, int32_t length) {}
-  virtual void AllocRedrawBuffer() {}
+  // True when the buffer was made now, false when it was held already.
+  virtual bool AllocRedrawBuffer() { return false; }
   virtual void FreeRedrawBuffer() {}
   virtual int32_t GetValueB() { return 0; }
   virtual void SetValueB(int32_t) {}

@@ -443,8 +443,11 @@ int32_t HRealEcgImg::OnRequest(uint32_t message, intptr_t param) {
   // or laid out anew): the window the review stands at, else the newest.
   if (message == kRedrawRequest && m_post && HBaseImgParam::GetEcgParam(sn)) {
     Restart(sn);
-    if (m_range.EndPage == -1 || !m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn))
-      m_post->RedrawFromCine(BandOf(sn), sn);
+    // No records at all (a file shown without them): the band is emptied
+    // where the trace ran, which the area's blanking above need not cover.
+    if ((m_range.EndPage == -1 || !m_post->RedrawRange(BandOf(sn), m_range.StartPage, m_range.EndPage, sn)) &&
+        !m_post->RedrawFromCine(BandOf(sn), sn))
+      m_post->ShowBlank(BandOf(sn), HTImgLeftAreas{});
   }
   return 1;
 }
