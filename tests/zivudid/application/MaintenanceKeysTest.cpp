@@ -446,6 +446,10 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
         return true;
       },
   });
+  // Word 76 also carries the colour and PW delay quantisation in its upper
+  // bits, which a colour mode run earlier in the process leaves there: the
+  // capture must put back the word it found, not a word with bit 25 clear.
+  const uint32_t word76 = GetFeRegImage().Ctrl(76);
   shellKey();
   ASSERT_TRUE(Eventually([&] { return engineer.done == 5 && !shell->IsRunning(); }, 90));
   EXPECT_EQ(shell->GetConsole(), nullptr);
@@ -471,7 +475,7 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   ASSERT_EQ(capture.size(), 8u + 0x80000);
   EXPECT_EQ(capture.substr(0, 8), std::string("\0\0\x08\0\x19\0\0\0", 8));
   EXPECT_NE(capture.find_first_not_of('\0', 8), std::string::npos) << "the probe's data";
-  EXPECT_EQ(GetFeRegImage().Ctrl(76) & (1u << 25), 0u) << "the capture bit is cleared again";
+  EXPECT_EQ(GetFeRegImage().Ctrl(76), word76) << "the capture bit is cleared again and the word is as it was";
 }
 
 // The System Test's User Test row: the user is asked about the restart
