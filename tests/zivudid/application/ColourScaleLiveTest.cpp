@@ -281,6 +281,19 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   const Placed right = moveBox(10, 10);
   ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
   flow("moved right and down");
+  // Ctrl+\ mirrors the picture with its flow: the outline mirrors with it at
+  // the key, and again back at a second press.
+  for (const char* press : {"mirrored", "mirrored back"}) {
+    SCOPED_TRACE(press);
+    const Outline before = BoxOutline(rect);
+    Key(SDLK_BACKSLASH, kCtrl);
+    RunFor(100);
+    const Outline after = BoxOutline(rect);
+    const double middle = (rect.left + rect.right - 1) / 2.0;
+    EXPECT_NEAR(after.x - middle, middle - before.x, 3) << "the outline does not mirror about the picture's middle";
+    EXPECT_NEAR(after.y, before.y, 3);
+    EXPECT_GT(flow(press).inside, centred.inside / 4) << "no flow inside the mirrored outline";
+  }
   const Placed left = moveBox(-10, -10);
   EXPECT_LT(left.outline.x, right.outline.x - 10) << "the outline moves left on the screen";
   EXPECT_LT(left.outline.y, right.outline.y - 5) << "the outline moves up on the screen";
