@@ -48,6 +48,8 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/imaging/views/HMarkLineShowing.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
@@ -295,6 +297,19 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   const Placed right = moveBox(10, 10);
   ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
   flow("moved right and down");
+  // Ctrl+\ mirrors the picture with its flow: the outline mirrors with it at
+  // the key, and again back at a second press.
+  for (const char* press : {"mirrored", "mirrored back"}) {
+    SCOPED_TRACE(press);
+    const Outline before = BoxOutline(rect);
+    Key(SDLK_BACKSLASH, kCtrl);
+    RunFor(100);
+    const Outline after = BoxOutline(rect);
+    const double middle = (rect.left + rect.right - 1) / 2.0;
+    EXPECT_NEAR(after.x - middle, middle - before.x, 3) << "the outline does not mirror about the picture's middle";
+    EXPECT_NEAR(after.y, before.y, 3);
+    EXPECT_GT(flow(press).inside, centred.inside / 4) << "no flow inside the mirrored outline";
+  }
   const Placed left = moveBox(-10, -10);
   EXPECT_LT(left.outline.x, right.outline.x - 10) << "the outline moves left on the screen";
   EXPECT_LT(left.outline.y, right.outline.y - 5) << "the outline moves up on the screen";
@@ -390,6 +405,33 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   EXPECT_GT(moved.C_DispLineStart, linked.C_DispLineStart) << "the front end's colour lines move right";
   EXPECT_EQ(moved.C_DispLineStart, static_cast<int32_t>(std::lround(box.First())) + 1);
   EXPECT_EQ(moved.C_DispLineEnd - moved.C_DispLineStart, linked.C_DispLineEnd - linked.C_DispLineStart);
+  // Mirrored, the D line is drawn over the mirrored picture, with the box
+  // around it, and back again at the second press.
+  auto dLineX = [&] {
+    // The PW display built its own views.
+    HBImageArea* shown = FindBArea(HMsgManager::Instance());
+    const HMarkLine* d = shown && shown->GetMarkLines() ? shown->GetMarkLines()->GetLine() : nullptr;
+    const HSinglePtn* points = d ? d->GetLayers()[HDMarkLine::CURSOR] : nullptr;
+    double x = 0;
+    for (int32_t i = 0; points && i < points->GetPointCount(); ++i) x += points->GetPoint(i).x;
+    return points && points->GetPointCount() > 0 ? x / points->GetPointCount() : -1.0;
+  };
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  for (const char* press : {"PW mirrored", "PW mirrored back"}) {
+    SCOPED_TRACE(press);
+    const double before = dLineX();
+    const Outline outlineBefore = BoxOutline(rect);
+    ASSERT_GT(before, 0) << "no D line drawn";
+    const double middle = (rect.left + rect.right - 1) / 2.0;
+    ASSERT_GT(std::fabs(before - middle), 10) << "a line in the middle mirrors onto itself";
+    Key(SDLK_BACKSLASH, kCtrl);
+    RunFor(100);
+    EXPECT_NEAR(dLineX() - middle, middle - before, 3) << "the D line does not mirror about the picture's middle";
+    EXPECT_NEAR(BoxOutline(rect).x - middle, middle - outlineBefore.x, 3) << "the box does not mirror with the line";
+  }
   // The line back where it started (the front end's state outlives the
   // program in this test process), then B again: the link ends with the PW
   // cursor.

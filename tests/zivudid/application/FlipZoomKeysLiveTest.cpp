@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cmath>
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -81,6 +83,18 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   ASSERT_GT(r.Width(), 0);
   const int32_t w = r.Width(), h = r.Height();
   const std::vector<uint32_t> plain = Picture(r);
+  // The focus mark beside the picture stands at the focus's depth as the
+  // picture shows it: upside down, it mirrors with the picture.
+  auto focusY = [this] {
+    const HBImageView* view = FindFirstOf<HBImageView>(app);
+    const HSinglePtn* mark = view && view->GetFocusMark() ? view->GetFocusMark()->GetMark(0) : nullptr;
+    double y = 0;
+    for (int32_t i = 0; mark && mark->IsShown() && i < mark->GetPointCount(); ++i) y += mark->GetPoint(i).y;
+    return mark && mark->IsShown() && mark->GetPointCount() > 0 ? y / mark->GetPointCount() : -1.0;
+  };
+  const double middle = (r.top + r.bottom - 1) / 2.0, focus = focusY();
+  ASSERT_GT(focus, 0) << "no focus mark";
+  ASSERT_GT(std::fabs(focus - middle), 10) << "a focus in the middle mirrors onto itself";
   struct Case {
     int32_t key;
     const char* name;
@@ -97,6 +111,7 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
     ASSERT_TRUE(Eventually([&] { return (Record().mirrorH != 0) == c.h && (Record().mirrorV != 0) == c.v; }))
         << "the engine's flips";
     const std::vector<uint32_t> shown = Picture(r);
+    EXPECT_NEAR(focusY() - middle, c.v ? middle - focus : focus - middle, 3) << "the focus mark";
     // The phantom's speckle and vessel move little between pictures: read
     // mirrored, the picture is the plain one, read straight it is not.
     const double mirrored = Difference(plain, shown, w, h, c.h, c.v);

@@ -192,7 +192,9 @@ bool HFocusMark::ComputeBPosition(bool rightEdge, float depth, Placement& out) c
   m_converter->PhysicalToScreenPoint(0.0, static_cast<double>(depth) * 10.0, &p);
   const HScanGeometry& g = *m_converter->GetGeometry();
   const int32_t rot = g.RotationDeg;
-  const bool flipped = g.FlipX != 0;
+  // The offset runs with the depth: upside down (the up/down flip, before
+  // the turn) it runs the other way. A left/right mirror leaves depth alone.
+  const bool flipped = g.FlipY != 0;
   int32_t d = SteerOffset();
   if (rot == 0 || rot == 180) {
     if ((flipped && rot == 0) || (!flipped && rot == 180)) d = -d;

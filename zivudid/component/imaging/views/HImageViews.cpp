@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
@@ -634,6 +635,12 @@ void HBImageView::RefillGeometry(Converter which) {
       FillScanGeometry(m_bProxy, g);
       break;
   }
+  // The engine mirrors the picture in its area; what is drawn over it
+  // (boxes, lines, marks) mirrors with it.
+  intptr_t flip = 0;
+  g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
+  flip = 0;
+  g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {
