@@ -302,10 +302,12 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   for (const char* press : {"mirrored", "mirrored back"}) {
     SCOPED_TRACE(press);
     const Outline before = BoxOutline(rect);
-    Key(SDLK_BACKSLASH, kCtrl);
-    RunFor(100);
-    const Outline after = BoxOutline(rect);
     const double middle = (rect.left + rect.right - 1) / 2.0;
+    Key(SDLK_BACKSLASH, kCtrl);
+    // The outline is redrawn after the picture's geometry changes: on a
+    // loaded machine that can take longer than a few ticks.
+    Eventually([&] { return std::fabs(BoxOutline(rect).x - middle - (middle - before.x)) <= 3; }, 10);
+    const Outline after = BoxOutline(rect);
     EXPECT_NEAR(after.x - middle, middle - before.x, 3) << "the outline does not mirror about the picture's middle";
     EXPECT_NEAR(after.y, before.y, 3);
     EXPECT_GT(flow(press).inside, centred.inside / 4) << "no flow inside the mirrored outline";
@@ -428,7 +430,10 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     const double middle = (rect.left + rect.right - 1) / 2.0;
     ASSERT_GT(std::fabs(before - middle), 10) << "a line in the middle mirrors onto itself";
     Key(SDLK_BACKSLASH, kCtrl);
-    RunFor(100);
+    Eventually([&] {
+      return std::fabs(dLineX() - middle - (middle - before)) <= 3 &&
+             std::fabs(BoxOutline(rect).x - middle - (middle - outlineBefore.x)) <= 3;
+    }, 10);
     EXPECT_NEAR(dLineX() - middle, middle - before, 3) << "the D line does not mirror about the picture's middle";
     EXPECT_NEAR(BoxOutline(rect).x - middle, middle - outlineBefore.x, 3) << "the box does not mirror with the line";
   }
