@@ -940,6 +940,8 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   EXPECT_EQ(r.sectionTable[7], 0x070707) << "map 3 switched off colours grey";
   EXPECT_EQ(r.viewOption, 3);
   EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, 4);
+  EXPECT_FLOAT_EQ(vr.CurrentData().CopyData().sweepAngle, 35.0F) << "the sweep the engine places the frames by";
+  EXPECT_FLOAT_EQ(vr.CurrentData().CopyData().sweepRange, 120.0F);
 
   const HVolumeRenderParaRec& now = image.Record();
   EXPECT_EQ(now.sweepType, 1);
