@@ -1449,6 +1449,29 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   const float left = image->Record().voi[0];
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, 0));
   EXPECT_GT(image->Record().voi[0], left) << "the trackball left the VOI where it was";
+  // The trackball's key twice: it bends the VOI's upper face; once more it
+  // drags again. [Reset Curve] puts the face back straight and hands the
+  // trackball the bend.
+  const auto trackballKey = [&] {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+  };
+  trackballKey();
+  trackballKey();
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, 6));
+  EXPECT_NE(image->Record().camber[2], kInitialVoiCamber.z) << "the trackball did not bend the face";
+  trackballKey();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_RESET_VOI_CURVE).first >= 0; }, 30))
+      << "no Reset Curve key while adjusting";
+  const std::vector<uint32_t> bentPicture = VolumeRenderDisplay::Area(Frame());
+  press(IMG_FUNC_VOLUME_RESET_VOI_CURVE);
+  EXPECT_FLOAT_EQ(image->Record().camber[2], kInitialVoiCamber.z) << "[Reset Curve]";
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != bentPicture; }, 30))
+      << "[Reset Curve] left the picture as it was";
+  const float across0 = image->Record().voi[0];
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, 4));
+  EXPECT_NE(image->Record().camber[2], kInitialVoiCamber.z) << "after [Reset Curve] the trackball does not bend";
+  EXPECT_FLOAT_EQ(image->Record().voi[0], across0);
   // [Volume Auto Rotation]: [Set As Start Position], the trackball turns the
   // volume 10 degrees across, [Set As End Position]; turned on, it records a
   // frame each 2 degrees (the first back at the start) and then plays them.

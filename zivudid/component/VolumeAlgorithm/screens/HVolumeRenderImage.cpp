@@ -1271,6 +1271,15 @@ bool HVolumeRenderImage::Route(HMessage& record) {
 bool HVolumeRenderImage::Handle(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
+    case VolumeRenderMail::kCaptureBoxResetCurve:
+      // The VOI's upper face as the capture started it; the trackball goes
+      // on bending it from there.
+      m_facade.BeginUpdate();
+      m_camber->SetValue(m_sceneAlgm.GetInitialCamberPoint());
+      m_facade.EndUpdate();
+      if (AdjustedVoiSection()) m_voiFactor = HVoiViewFind::kBendFactor;
+      record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
+      return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();
