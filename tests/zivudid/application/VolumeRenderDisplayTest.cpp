@@ -34,6 +34,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
@@ -994,6 +995,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_GE(KeyPlace(IMG_FUNC_VOLUME_SWING_ANGLE).first, 0) << "no sweep angle key for the fan";
   PressSoftKey(IMG_FUNC_VOLUME_SWING_ANGLE);
   EXPECT_TRUE(Eventually([&] { return Row(4) != "A |20|\x0c"; }, 30)) << "the fan's angle key changed nothing";
+  const std::string angleRow = Row(4);
   // The hand sweeps over the B scan: the probe stops its own sweep and B
   // frames reach the B cine again. [Update] starts the hand's sweep over
   // the live scan, [Update] again freezes it, and the render display shows
@@ -1014,6 +1016,43 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   HObject renderAsker;
   EXPECT_EQ(renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, 9, 0),
             VolumeRenderMail::kFreehandCapture);
+  {
+    // The hand rocked the probe over the angle the row shows: the frames
+    // are placed by B's geometry into equal-sided voxels, so the section
+    // across the sweep (B) is a wedge widening with depth by 2 tan(angle / 2)
+    // voxels a voxel (before: each frame one voxel, a rectangle).
+    const int32_t rowAngle = std::atoi(angleRow.c_str() + angleRow.find('|') + 1);
+    const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Record().sweepType, 1) << "rocked";
+    EXPECT_EQ(image->Record().sweepAngle, rowAngle);
+    HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+    const HVolumeGrid grid = engine.GridCopy();
+    ASSERT_FALSE(grid.Empty());
+    EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]);
+    EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]);
+    std::vector<uint8_t> across;
+    ASSERT_TRUE(engine.RenderPort(across, grid.nz, grid.ny, HVolumeSceneModel{}, 2));
+    const auto width = [&](int32_t y) {
+      int32_t first = grid.nz, last = -1;
+      for (int32_t z = 0; z < grid.nz; ++z)
+        if (across[size_t(y) * size_t(grid.nz) + size_t(z)] != 0) first = std::min(first, z), last = std::max(last, z);
+      return last >= first ? last - first + 1 : 0;
+    };
+    // The slope fitted over the rows that hold echoes (a dark band has
+    // none), from a fifth of the depth to nine tenths.
+    double n = 0, sy = 0, sw = 0, syy = 0, syw = 0;
+    std::ostringstream widths;
+    for (int32_t y = grid.ny / 5; y < grid.ny * 9 / 10; ++y)
+      if (const int32_t w = width(y); w > 0) {
+        n += 1, sy += y, sw += w, syy += double(y) * y, syw += double(y) * w;
+        if (y % 10 == 0) widths << " " << w << "@" << y;
+      }
+    ASSERT_GT(n, grid.ny / 2) << "rows without echoes:" << widths.str();
+    const double slope = (n * syw - sy * sw) / (n * syy - sy * sy);
+    EXPECT_NEAR(slope, 2.0 * std::tan(rowAngle * 0.5 * 3.14159265358979 / 180.0), 0.08)
+        << "widths" << widths.str() << " of " << grid.nz << " x " << grid.ny << " (" << angleRow << ")";
+  }
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kResetRoiKey).first >= 0; }, 30)) << "no ReSet ROI key";
   PressOrTouchKey(kResetRoiKey);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x7003; }, 30)) << "ReSet ROI on the hand's sweep left " << Mode();
@@ -1410,6 +1449,29 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   const float left = image->Record().voi[0];
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(10, 0));
   EXPECT_GT(image->Record().voi[0], left) << "the trackball left the VOI where it was";
+  // The trackball's key twice: it bends the VOI's upper face; once more it
+  // drags again. [Reset Curve] puts the face back straight and hands the
+  // trackball the bend.
+  const auto trackballKey = [&] {
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+  };
+  trackballKey();
+  trackballKey();
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, 6));
+  EXPECT_NE(image->Record().camber[2], kInitialVoiCamber.z) << "the trackball did not bend the face";
+  trackballKey();
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_RESET_VOI_CURVE).first >= 0; }, 30))
+      << "no Reset Curve key while adjusting";
+  const std::vector<uint32_t> bentPicture = VolumeRenderDisplay::Area(Frame());
+  press(IMG_FUNC_VOLUME_RESET_VOI_CURVE);
+  EXPECT_FLOAT_EQ(image->Record().camber[2], kInitialVoiCamber.z) << "[Reset Curve]";
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) != bentPicture; }, 30))
+      << "[Reset Curve] left the picture as it was";
+  const float across0 = image->Record().voi[0];
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, 4));
+  EXPECT_NE(image->Record().camber[2], kInitialVoiCamber.z) << "after [Reset Curve] the trackball does not bend";
+  EXPECT_FLOAT_EQ(image->Record().voi[0], across0);
   // [Volume Auto Rotation]: [Set As Start Position], the trackball turns the
   // volume 10 degrees across, [Set As End Position]; turned on, it records a
   // frame each 2 degrees (the first back at the start) and then plays them.

@@ -54,6 +54,7 @@ bool Usable(const HVolumeAcquisition& acq) {
     return false;
   if (acq.lineSpacing <= 0 || acq.sampleMm <= 0 || acq.motorRadiusMm < 0) return false;
   if (acq.lineKind == HVolumeAcquisition::kFan && acq.apexRadiusMm <= 0) return false;
+  if (acq.sweepKind != HVolumeAcquisition::kTilt && acq.sweepKind != HVolumeAcquisition::kSlide) return false;
   return acq.lineKind == HVolumeAcquisition::kFan || acq.lineKind == HVolumeAcquisition::kLinear;
 }
 }  // namespace
@@ -62,9 +63,14 @@ void SliceToProbe(const HVolumeAcquisition& acq, int32_t lines, double line, dou
                   double out[3]) {
   double xp = 0, yp = 0;
   InPlane(acq, lines, line, sample, xp, yp);
+  out[0] = xp;
+  if (acq.sweepKind == HVolumeAcquisition::kSlide) {
+    out[1] = yp;
+    out[2] = angleDeg - acq.motorCentreDeg;
+    return;
+  }
   const double phi = (angleDeg - acq.motorCentreDeg) * kVolumeDegToRad;
   const double rho = acq.motorRadiusMm + yp;
-  out[0] = xp;
   out[1] = rho * std::cos(phi) - acq.motorRadiusMm;
   out[2] = rho * std::sin(phi);
 }
@@ -129,12 +135,14 @@ bool ResampleSlices(const HSliceRecords& records, const HVolumeAcquisition& acq,
   for (int32_t i = 0; i < L; ++i)
     for (int32_t k = 0; k < F; ++k) lineAngles[static_cast<size_t>(i) * F + k] = records.Angle(frameAt(k), i);
   const double c = (L - 1) * 0.5;
+  const bool slide = acq.sweepKind == HVolumeAcquisition::kSlide;
   for (int32_t z = 0; z < n[2]; ++z) {
     const double z3 = lo[2] + (z + 0.5) * voxel;
     for (int32_t y = 0; y < n[1]; ++y) {
       const double y3 = lo[1] + (y + 0.5) * voxel;
-      const double phiDeg = std::atan2(z3, y3 + acq.motorRadiusMm) / kVolumeDegToRad + acq.motorCentreDeg;
-      const double yp = std::hypot(z3, y3 + acq.motorRadiusMm) - acq.motorRadiusMm;
+      const double phiDeg = slide ? z3 + acq.motorCentreDeg
+                                  : std::atan2(z3, y3 + acq.motorRadiusMm) / kVolumeDegToRad + acq.motorCentreDeg;
+      const double yp = slide ? y3 : std::hypot(z3, y3 + acq.motorRadiusMm) - acq.motorRadiusMm;
       uint8_t* row = &out.voxels[out.Index(0, y, z)];
       for (int32_t x = 0; x < n[0]; ++x) {
         const double xp = lo[0] + (x + 0.5) * voxel;

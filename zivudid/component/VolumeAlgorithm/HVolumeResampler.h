@@ -4,7 +4,9 @@
 // line was taken, little-endian), then one row of samples per line. The
 // in-plane geometry is a linear array (lines a pitch apart) or a fan (lines
 // an angle apart from a virtual apex); the motor tilts the plane about an
-// axis parallel to the lines' row, a radius behind the transducer face.
+// axis parallel to the lines' row, a radius behind the transducer face, or
+// the plane slides along that axis' normal (a hand drawing the probe along
+// the skin), when a line's "angle" is its place along the sweep in mm.
 #include <cstdint>
 
 #include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
@@ -12,7 +14,10 @@
 struct HVolumeAcquisition {
   static constexpr int32_t kLinear = 0;
   static constexpr int32_t kFan = 1;
+  static constexpr int32_t kTilt = 0;
+  static constexpr int32_t kSlide = 1;
   int32_t lineKind = kLinear;
+  int32_t sweepKind = kTilt;
   // Between neighbouring lines: millimetres (linear) or degrees (fan).
   float lineSpacing = 0.3F;
   float sampleMm = 0.2F;
@@ -20,7 +25,8 @@ struct HVolumeAcquisition {
   float apexRadiusMm = 40.0F;
   // From the motor axis to the transducer face.
   float motorRadiusMm = 20.0F;
-  // The line angle of the sweep's centre (the plane straight down).
+  // The line angle of the sweep's centre (the plane straight down); for a
+  // slide, the place of the centre in mm.
   float motorCentreDeg = 0.0F;
 };
 

@@ -43,6 +43,28 @@ bool HCurrentVolumeData::SetClip(const int32_t (&clip)[4]) {
   return true;
 }
 
+bool HCurrentVolumeData::SetHandSweep(SweepField field, int32_t value) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  HVolumeDescription& d = m_description;
+  const auto v = static_cast<float>(value);
+  switch (field) {
+    case SweepField::Type:
+      if (d.captureMode != 2 || d.setting2 == value) return false;
+      d.setting2 = value;
+      break;
+    case SweepField::Angle:
+      if (d.sweepAngle == v) return false;
+      d.sweepAngle = v;
+      break;
+    case SweepField::Range:
+      if (d.sweepRange == v) return false;
+      d.sweepRange = v;
+      break;
+  }
+  m_dataChanged = 1;
+  return true;
+}
+
 void HCurrentVolumeData::SendTo(IActiveVolume& volume, HVolumeRenderArguments* arguments) {
   HVolumeBlock block;
   {

@@ -74,6 +74,12 @@ class HCurrentVolumeData {
   // one marks the data changed (which has the engine gather the volume
   // again), so a refit with the same clip renders what it holds.
   bool SetClip(const int32_t (&clip)[4]);
+  // The hand's sweep the engine places a freehand volume's frames by: its
+  // type (the description's setting 2, taken only in Freehand 3D), angle
+  // and range. As with the clip, only a different value marks the data
+  // changed.
+  enum class SweepField { Type, Angle, Range };
+  bool SetHandSweep(SweepField field, int32_t value);
   void Lock() { m_lock.lock(); }
   void Unlock() { m_lock.unlock(); }
   // Posts UpdateVolume with a snapshot when the active volume runs; the

@@ -41,12 +41,19 @@ HVolumeFreehandSwing::HVolumeFreehandSwing(HObject* parent, IVolumeRenderInterfa
       m_volume(volume), m_field(field) {}
 
 void HVolumeFreehandSwing::Apply() {
-  HVolumeEngineBlock& block = m_volume.EngineBlock();
-  std::lock_guard<std::mutex> guard(block.lock);
-  if (m_field == Field::Type) block.sweepType = Value();
-  else if (m_field == Field::Angle) block.sweepAngle = static_cast<float>(Value());
-  else block.sweepRange = static_cast<float>(Value());
-  block.changed = true;
+  {
+    HVolumeEngineBlock& block = m_volume.EngineBlock();
+    std::lock_guard<std::mutex> guard(block.lock);
+    if (m_field == Field::Type) block.sweepType = Value();
+    else if (m_field == Field::Angle) block.sweepAngle = static_cast<float>(Value());
+    else block.sweepRange = static_cast<float>(Value());
+    block.changed = true;
+  }
+  // The engine places a hand's frames by the sweep: a new value has it
+  // gather them again.
+  using S = HCurrentVolumeData::SweepField;
+  m_volume.CurrentData().SetHandSweep(m_field == Field::Type ? S::Type : m_field == Field::Angle ? S::Angle : S::Range,
+                                      Value());
 }
 
 HVolumeDataClip::HVolumeDataClip(HObject* parent, int32_t id, IVolumeRenderInterface& volume,

@@ -189,6 +189,60 @@ bool HVolumeRenderEngineAdapter::LoadVolumeData(const HVolumeDescription& descri
   return true;
 }
 
+HVolumeAcquisition HandSweepOf(const HVolumeDescription& d, int32_t lines, float& extent) {
+  HVolumeAcquisition a = AcquisitionOf(d);
+  a.motorCentreDeg = 0.0F;
+  if (d.setting2 == 0) {
+    a.sweepKind = HVolumeAcquisition::kSlide;
+    a.motorRadiusMm = 0.0F;
+    extent = d.sweepRange;
+    return a;
+  }
+  // The hand rocks the probe on the skin; the axis lies just behind the
+  // shallowest sample of the frame, so that every sample stays in front of it.
+  a.sweepKind = HVolumeAcquisition::kTilt;
+  const double half = (lines - 1) * 0.5 * a.lineSpacing * kVolumeDegToRad;
+  a.motorRadiusMm = a.lineKind == HVolumeAcquisition::kFan && half < 1.5
+                        ? static_cast<float>(a.apexRadiusMm * (1.0 - std::cos(half)))
+                        : 0.0F;
+  extent = d.sweepAngle;
+  return a;
+}
+
+namespace {
+// The gathered frames as slice records: frame i lies at i of frames - 1
+// shares of the sweep's extent, the extent's middle at the sweep's centre.
+std::vector<uint8_t> HandSweepRecords(const HVolumeDataBuffer& buffer, float extent, HSliceRecords& records) {
+  const int32_t lines = buffer.LineCount, rows = buffer.SampleCount, frames = buffer.FrameCount;
+  records.lines = lines;
+  records.samples = rows;
+  records.frames = frames;
+  records.frameBytes = static_cast<int32_t>(records.NeededBytes());
+  std::vector<uint8_t> bytes;
+  if (records.frameBytes == 0 || frames < 2) return bytes;
+  bytes.assign(static_cast<size_t>(records.frameBytes) * static_cast<size_t>(frames), 0);
+  const size_t slice = static_cast<size_t>(lines) * static_cast<size_t>(rows);
+  for (int32_t f = 0; f < frames; ++f) {
+    uint8_t* frame = bytes.data() + static_cast<size_t>(f) * static_cast<size_t>(records.frameBytes);
+    const float place = extent * (static_cast<float>(f) / static_cast<float>(frames - 1) - 0.5F);
+    uint32_t bits;
+    std::memcpy(&bits, &place, sizeof bits);
+    for (int32_t i = 0; i < lines; ++i)
+      for (int b = 0; b < 4; ++b)
+        frame[HSliceRecords::kHeaderBytes + 4 * i + b] = static_cast<uint8_t>(bits >> (8 * b));
+    const uint8_t* in = buffer.Data.data() + static_cast<size_t>(f) * slice;
+    uint8_t* out = frame + HSliceRecords::kHeaderBytes + 4 * lines;
+    // Row 0 of a gathered frame is the deepest sample; a record's line runs
+    // from the face down.
+    for (int32_t i = 0; i < lines; ++i)
+      for (int32_t s = 0; s < rows; ++s)
+        out[static_cast<size_t>(i) * rows + s] = in[static_cast<size_t>(rows - 1 - s) * lines + i];
+  }
+  records.data = bytes.data();
+  return bytes;
+}
+}  // namespace
+
 bool HVolumeRenderEngineAdapter::LoadCineVolume(const HVolumeDescription& d, const HVolumeDataBuffer& buffer) {
   const int32_t lines = buffer.LineCount, rows = buffer.SampleCount, frames = buffer.FrameCount;
   if (lines <= 0 || rows <= 0 || frames <= 0 ||
@@ -200,15 +254,30 @@ bool HVolumeRenderEngineAdapter::LoadCineVolume(const HVolumeDescription& d, con
     side = m_gridSide;
   }
   HVolumeGrid grid;
+  float extent = 0.0F;
+  const HVolumeAcquisition acq = HandSweepOf(d, lines, extent);
+  HSliceRecords records;
+  const std::vector<uint8_t> bytes = std::isfinite(extent) && extent > 0.0F
+                                         ? HandSweepRecords(buffer, extent, records)
+                                         : std::vector<uint8_t>{};
+  if (!bytes.empty() && ResampleSlices(records, acq, side, grid)) {
+    HLogFormat(HLogLevel::Info, "freehand volume: %s over %g, lines %g apart, samples %g mm, voxel %g mm\n",
+               acq.sweepKind == HVolumeAcquisition::kSlide ? "drawn" : "rocked", static_cast<double>(extent),
+               static_cast<double>(acq.lineSpacing), static_cast<double>(acq.sampleMm),
+               static_cast<double>(grid.spacingMm[0]));
+    SetGrid(std::move(grid));
+    return true;
+  }
+  // Without the scan's geometry or the sweep's extent there is nothing to
+  // place the frames by: each frame is one slice, each voxel a line and a
+  // sample (their spacing told as far as it is known).
+  HLogFormat(HLogLevel::Warning, "freehand volume: no geometry for %d frames, shown unscaled\n", frames);
   grid.Resize(std::min(lines, side), std::min(rows, side), std::min(frames, side));
   const float step[3] = {static_cast<float>(lines) / grid.nx, static_cast<float>(rows) / grid.ny,
                          static_cast<float>(frames) / grid.nz};
-  const float lineMm = d.angle > 0.0F ? d.angle : 1.0F;
-  const float sampleMm = d.factor1 > 0.0F ? d.factor1 : 1.0F;
-  const float sweepMm = d.sweepRange > 0.0F ? d.sweepRange / static_cast<float>(frames) : 1.0F;
-  grid.spacingMm[0] = lineMm * step[0];
-  grid.spacingMm[1] = sampleMm * step[1];
-  grid.spacingMm[2] = sweepMm * step[2];
+  grid.spacingMm[0] = (d.angle > 0.0F ? d.angle : 1.0F) * step[0];
+  grid.spacingMm[1] = (d.factor1 > 0.0F ? d.factor1 : 1.0F) * step[1];
+  grid.spacingMm[2] = step[2];
   const size_t slice = static_cast<size_t>(lines) * static_cast<size_t>(rows);
   for (int32_t z = 0; z < grid.nz; ++z) {
     const auto f = static_cast<size_t>(std::min(frames - 1, static_cast<int32_t>((z + 0.5F) * step[2])));

@@ -58,8 +58,11 @@ class HVolumeRenderEngineAdapter {
   // acquisition values; false (the old volume stays) when they do not fit.
   bool LoadVolumeData(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
   // Freehand 3D: gathered B-mode slices (frame after frame along the hand's
-  // sweep) onto the grid, each axis thinned to the grid side by nearest
-  // voxel; the slices lie the sweep's range (or 1 mm each) apart.
+  // sweep) resampled to equal-sided voxels as a swept volume is: each slice
+  // placed by the B scan's geometry, the slices spread evenly over the
+  // sweep's range (sweep type 0, drawn along, mm) or angle (type 1, rocked,
+  // degrees). Without a usable geometry or extent each slice is one z step
+  // and each line and sample one voxel.
   bool LoadCineVolume(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
   int32_t GetMarkIndex() const { return 0; }
   // The VOI's curved side of a section, and the probe's VOI proportions:
@@ -135,3 +138,6 @@ class HVolumeRenderEngineAdapter {
 
 // The acquisition geometry a descriptor carries (see HCurrentVolumeData.h).
 HVolumeAcquisition AcquisitionOf(const HVolumeDescription& description);
+// A hand's sweep of frames of `lines` lines: the acquisition to resample it
+// with, and the sweep's extent (mm drawn along, or degrees rocked).
+HVolumeAcquisition HandSweepOf(const HVolumeDescription& description, int32_t lines, float& extent);

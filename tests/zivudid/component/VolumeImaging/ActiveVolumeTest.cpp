@@ -258,8 +258,8 @@ TEST_F(ActiveVolumeOnGrid, RawDataThatIsNoWholeVolumeIsRefused) {
   }
 }
 
-// A freehand volume: the cine's frames along z, the lines along x and the
-// depth along y, each slice as its frame holds it.
+// A freehand volume whose sweep has no extent: the cine's frames along z,
+// the lines along x and the depth along y, each slice as its frame holds it.
 TEST_F(ActiveVolumeOnGrid, AFreehandUpdateGathersTheCineFramesOntoTheGrid) {
   FakeCine cine;
   HActiveVolume volume(&adapter, &store, &cine);
@@ -283,6 +283,94 @@ TEST_F(ActiveVolumeOnGrid, AFreehandUpdateGathersTheCineFramesOntoTheGrid) {
   volume.UpdateVolume(block, &args);
   EXPECT_EQ(volume.Loads(), 1);
   EXPECT_EQ(adapter.GridCopy().voxels, grid.voxels);
+}
+
+// A hand's sweep of a 10 mm ball: however far apart the frames, lines and
+// samples lie, the ball comes out round and of its size in the sections
+// through its middle. The frames are made here from the probe's geometry:
+// drawn along, each frame's plane slides over the range; rocked, it turns
+// about an axis just behind the face's corners, over the angle.
+TEST(HandSweep, ABallSweptByHandRendersRoundAndToSizeInEverySection) {
+  struct Case {
+    const char* name;
+    int32_t probeType;  // 0 linear, 1 convex
+    float lineSpacing, sampleMm, apexMm;
+    int32_t sweepType;  // 0 drawn along, 1 rocked
+    float extent;       // mm or degrees
+    int32_t frames, lines, samples;
+  };
+  const Case cases[] = {
+      {"linear drawn 30 mm, frames 1.3 mm apart", 0, 0.4F, 0.2F, 0.0F, 0, 30.0F, 24, 96, 128},
+      {"linear drawn 20 mm, frames 0.2 mm apart", 0, 0.3F, 0.25F, 0.0F, 0, 20.0F, 100, 128, 100},
+      {"convex rocked 40 degrees", 1, 0.6F, 0.25F, 40.0F, 1, 40.0F, 40, 96, 128},
+  };
+  constexpr double kRadius = 5.0, kDepth = 14.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double half = (c.lines - 1) * 0.5 * c.lineSpacing * kVolumeDegToRad;
+    const double pivot = c.probeType == 1 ? c.apexMm * (1.0 - std::cos(half)) : 0.0;
+    HVolumeDataBuffer buffer;
+    buffer.LineCount = c.lines, buffer.SampleCount = c.samples, buffer.FrameCount = c.frames;
+    buffer.Data.assign(static_cast<size_t>(c.lines) * c.samples * c.frames, 0);
+    for (int32_t f = 0; f < c.frames; ++f) {
+      const double place = c.extent * (static_cast<double>(f) / (c.frames - 1) - 0.5);
+      for (int32_t l = 0; l < c.lines; ++l)
+        for (int32_t s = 0; s < c.samples; ++s) {
+          double x, depth;
+          if (c.probeType == 0) {
+            x = (l - (c.lines - 1) * 0.5) * c.lineSpacing, depth = s * c.sampleMm;
+          } else {
+            const double theta = (l - (c.lines - 1) * 0.5) * c.lineSpacing * kVolumeDegToRad;
+            const double r = c.apexMm + s * c.sampleMm;
+            x = r * std::sin(theta), depth = r * std::cos(theta) - c.apexMm;
+          }
+          double y = depth, z = place;
+          if (c.sweepType == 1) {
+            const double phi = place * kVolumeDegToRad;
+            y = (pivot + depth) * std::cos(phi) - pivot, z = (pivot + depth) * std::sin(phi);
+          }
+          const bool inside = std::hypot(x, y - kDepth, z) <= kRadius;
+          // Row 0 of a gathered frame is its deepest sample.
+          const size_t at = (static_cast<size_t>(f) * c.samples + static_cast<size_t>(c.samples - 1 - s)) * c.lines + l;
+          buffer.Data[at] = inside ? 200 : static_cast<uint8_t>(20 + (l * 7 + s * 3 + f * 5) % 40);
+        }
+    }
+    HVolumeDescription d;
+    d.captureMode = 2, d.setting1 = c.probeType, d.setting2 = c.sweepType;
+    d.angle = c.lineSpacing, d.factor1 = c.sampleMm, d.factor2 = c.apexMm;
+    (c.sweepType == 0 ? d.sweepRange : d.sweepAngle) = c.extent;
+    HVolumeRenderEngineAdapter adapter;
+    ASSERT_TRUE(adapter.LoadCineVolume(d, buffer));
+    const HVolumeGrid grid = adapter.GridCopy();
+    ASSERT_FALSE(grid.Empty());
+    const float voxel = grid.spacingMm[0];
+    EXPECT_FLOAT_EQ(grid.spacingMm[1], voxel);
+    EXPECT_FLOAT_EQ(grid.spacingMm[2], voxel);
+    HVolumeRayCaster caster;
+    caster.SetGrid(grid);
+    HVolumeScene scene;
+    const double centre[3] = {0.0, kDepth, 0.0};
+    for (int k = 0; k < 3; ++k)
+      scene.origin[k] = static_cast<int32_t>(std::floor((centre[k] - grid.originMm[k]) / voxel));
+    // Port n x m at zoom 1: one pixel a voxel.
+    const int32_t sides[3][2] = {{grid.nx, grid.ny}, {grid.nz, grid.ny}, {grid.nx, grid.nz}};
+    const double expected = 2.0 * kRadius / voxel;
+    for (int32_t port = 1; port <= 3; ++port) {
+      const int32_t w = sides[port - 1][0], h = sides[port - 1][1];
+      std::vector<uint8_t> picture(static_cast<size_t>(w) * h);
+      ASSERT_TRUE(caster.RenderPort(scene, port, picture.data(), w, h)) << port;
+      int32_t x0 = w, x1 = -1, y0 = h, y1 = -1;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          if (picture[static_cast<size_t>(y) * w + x] >= 128)
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      ASSERT_GE(x1, x0) << "no ball in port " << port;
+      const double across = x1 - x0 + 1, down = y1 - y0 + 1;
+      EXPECT_NEAR(across / down, 1.0, 0.12) << "port " << port << ": " << across << " x " << down;
+      EXPECT_NEAR(across, expected, 0.12 * expected) << "port " << port;
+      EXPECT_NEAR(down, expected, 0.12 * expected) << "port " << port;
+    }
+  }
 }
 
 // The colour view: the chosen port at the view's own place and size, each

@@ -82,6 +82,52 @@ TEST_F(DataClip, TheSweepAngleClampsAndStepsIntoTheEngineBlock) {
   EXPECT_EQ(sender.SendMail(3485, 24902, VolumeParaOp::kStepUp, 0), 0) << "the sweep type wraps";
 }
 
+// The engine places a hand's frames by the sweep: its values reach the
+// volume's description, the type only for a freehand volume.
+TEST_F(DataClip, TheSweepReachesTheVolumeDescription) {
+  Angle(VolumeParaOp::kSet, 70);
+  sender.SendMail(3487, 24904, VolumeParaOp::kSet, 150);
+  sender.SendMail(3485, 24902, VolumeParaOp::kSet, 0);
+  HVolumeDescription d = vr.CurrentData().CopyData();
+  EXPECT_FLOAT_EQ(d.sweepAngle, 70.0F);
+  EXPECT_FLOAT_EQ(d.sweepRange, 150.0F);
+  EXPECT_EQ(d.setting2, 1) << "a swept volume keeps its own setting";
+  vr.CurrentData().Change([](HVolumeDescription& v) { v.captureMode = 2; });
+  sender.SendMail(3485, 24902, VolumeParaOp::kSet, 1);
+  sender.SendMail(3485, 24902, VolumeParaOp::kSet, 0);
+  EXPECT_EQ(vr.CurrentData().CopyData().setting2, 0) << "drawn along";
+}
+
+// Only a value that differs marks the data changed, which has the engine
+// gather the volume again.
+TEST(CurrentVolumeData, OnlyADifferentSweepValueMarksTheDataChanged) {
+  using F = HCurrentVolumeData::SweepField;
+  struct Case {
+    const char* name;
+    int32_t captureMode;
+    F field;
+    int32_t value;
+    bool changed;
+  };
+  const Case cases[] = {{"a new angle", 0, F::Angle, 40, true},     {"the same angle", 0, F::Angle, 0, false},
+                        {"a new range", 1, F::Range, 90, true},     {"the same range", 1, F::Range, 0, false},
+                        {"a freehand type", 2, F::Type, 0, true},   {"the same type", 2, F::Type, 1, false},
+                        {"a swept volume's type", 0, F::Type, 0, false}};
+  for (const Case& c : cases) {
+    HCurrentVolumeData data;
+    data.Change([&](HVolumeDescription& d) { d.captureMode = c.captureMode; });
+    struct Taker : HIdleActiveVolume {
+      bool running = true, changed = false;
+      bool IsRunning() override { return running; }
+      void UpdateVolume(const HVolumeBlock& b, HVolumeRenderArguments*) override { changed = b.dataChanged != 0; }
+    } taker;
+    data.SendTo(taker, nullptr);
+    EXPECT_EQ(data.SetHandSweep(c.field, c.value), c.changed) << c.name;
+    data.SendTo(taker, nullptr);
+    EXPECT_EQ(taker.changed, c.changed) << c.name;
+  }
+}
+
 TEST_F(DataClip, RestoringDefaultsNotifiesOnlyForAChangedRoi) {
   vr.StartVolume();
   clip.RestoreDefaults();

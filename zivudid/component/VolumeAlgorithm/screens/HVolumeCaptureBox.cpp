@@ -7,12 +7,38 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderGeometry.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+bool BScanGeometry(HScanGeometry& g) {
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+  if (!proxy) return false;
+  FillScanGeometry(proxy, &g);
+  return true;
+}
+
+bool ToVolumeScanGeometry(const HScanGeometry& g, HVolumeScanGeometry& out) {
+  if (g.LineCount < 2 || !(g.SampleSpacing > 0.0)) return false;
+  HVolumeScanGeometry v;
+  v.probeType = g.ProbeType;
+  v.sampleMm = static_cast<float>(g.SampleSpacing);
+  const double gaps = g.LineCount - 1;
+  if (g.ProbeType == 0) {
+    v.lineSpacing = static_cast<float>(g.LinearWidth / gaps);
+  } else {
+    v.lineSpacing = static_cast<float>(g.SectorAngle / gaps / kVolumeDegToRad);
+    v.apexRadiusMm = static_cast<float>(g.RadiusOffset + g.StartDepth);
+  }
+  if (!(v.lineSpacing > 0.0F) || !std::isfinite(v.lineSpacing)) return false;
+  out = v;
+  return true;
+}
 
 namespace {
 using namespace VolumeCaptureBoxMail;
@@ -22,14 +48,6 @@ int32_t Round(float v) { return static_cast<int32_t>(v > 0.0F ? v + 0.5F : v - 0
 
 int16_t Low(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
 int16_t High(intptr_t data) { return static_cast<int16_t>((static_cast<uint32_t>(data) >> 16) & 0xFFFF); }
-
-// The scan of the B image the box lies on; false when there is none.
-bool BScanGeometry(HScanGeometry& g) {
-  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
-  if (!proxy) return false;
-  FillScanGeometry(proxy, &g);
-  return true;
-}
 
 // One axis of a move of [a, b] by d within [begin, end].
 int32_t MoveStep(int32_t d, int32_t a, int32_t b, int32_t begin, int32_t end) {

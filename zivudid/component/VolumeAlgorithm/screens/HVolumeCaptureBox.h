@@ -38,6 +38,16 @@ constexpr int32_t kFocusRangeMail = B_FOCUS_MAIL_REGION;
 constexpr int32_t kFocusObjectId = B_FOCUS_PARAMETER_ID;
 }  // namespace VolumeCaptureBoxMail
 
+struct HVolumeScanGeometry;
+
+// The scan of the B image the box lies on; false when there is none.
+bool BScanGeometry(HScanGeometry& g);
+// A B scan as the volume engine places a hand's frames by: the spacing of
+// its lines (mm along a linear array, degrees across a fan), of its samples
+// and, for a fan, the apex's distance from the first sample. False (out
+// untouched) when the scan has fewer than two lines or no sample spacing.
+bool ToVolumeScanGeometry(const HScanGeometry& g, HVolumeScanGeometry& out);
+
 // The frame in scan lines and samples, all four inclusive.
 struct HCaptureWindow {
   int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -152,7 +152,7 @@ HVoi::HVoi(HObject* parent, HVolumeSceneAlgorithm& scene)
     : HVolumeBeParameter(parent, -1, kVoi, kVoiChanged, HVolumeVoi{}), m_scene(scene) {}
 
 HVoiCamber::HVoiCamber(HObject* parent, HVolumeSceneAlgorithm& scene)
-    : HVolumeBeParameter(parent, -1, kCamber, kCamberChanged, H3DCoordinate<float>{0.0F, 0.4F, 0.0F}),
+    : HVolumeBeParameter(parent, -1, kCamber, kCamberChanged, kInitialVoiCamber),
       m_scene(scene) {}
 
 HVoiSection::HVoiSection(HObject* parent, int32_t section, int32_t frame, HVoi& voi, HVoiCamber* camber,

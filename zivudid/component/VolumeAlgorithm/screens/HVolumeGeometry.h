@@ -24,6 +24,10 @@ constexpr int32_t kCurverChanged = 2178;
 constexpr int32_t kAttachVoi = 24851, kDrag = 24836, kSize = 24837, kCurve = 24871;
 }  // namespace VolumeGeometryMail
 
+// The VOI camber a capture starts with, and a reset of the curve returns to:
+// the upper face's middle, no bend.
+inline constexpr H3DCoordinate<float> kInitialVoiCamber{0.0F, 0.4F, 0.0F};
+
 // The VOI box: minimum and maximum on each axis, in this order.
 struct HVolumeVoi {
   float xMin = -0.4F, xMax = 0.4F, yMin = -0.4F, yMax = 0.4F, zMin = -0.4F, zMax = 0.4F;
@@ -80,6 +84,8 @@ class HVolumeSceneAlgorithm {
   virtual void MoveVoiInSection(int32_t section, const H3DCoordinate<float>& by) = 0;
   // 0: the VOI's sections are attached; 1: they are not.
   virtual void SetVoiSectionState(int32_t state) = 0;
+  // The camber point a reset of the curve returns to.
+  virtual H3DCoordinate<float> GetInitialCamberPoint() const { return kInitialVoiCamber; }
   // Share of the volume one screen count moves along the view's across,
   // down and depth axes (zero for a view the scene does not show).
   virtual std::array<float, 3> GetViewUnitSize(int32_t view) const = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HVolumeVoiEdge.h"
@@ -499,6 +500,14 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
   m_roi = new HRoi(this, facade);
+  // The hand's sweep, which the engine places a freehand volume's frames by.
+  using Swing = HVolumeFreehandSwing::Field;
+  m_swingType = new HVolumeFreehandSwing(this, facade, Swing::Type);
+  m_swingAngle = new HVolumeFreehandSwing(this, facade, Swing::Angle);
+  m_swingRange = new HVolumeFreehandSwing(this, facade, Swing::Range);
+  m_rec.sweepType = m_swingType->Value();
+  m_rec.sweepAngle = m_swingAngle->Value();
+  m_rec.sweepRange = m_swingRange->Value();
   m_adjustingVoi = new HVolumeRenderAdjutingVoi(this);
   m_showSliceMark = new HVolumeRenderShowSliceMark(this);
   m_sliceMarkStyle = new HVolumeRenderSliceMarkStyle(this);
@@ -982,7 +991,10 @@ HVolumeVoi HVolumeRenderImage::RefitVoi(const HVolumeVoi& voi, const HVolumeRect
 void HVolumeRenderImage::LoadRenderRecord(const HVolumeRenderParaRec& record) {
   m_facade.BeginUpdate();
   m_roi->SetValue(record.roi);
-  // The sweep has no owner here: the record keeps it.
+  // The sweep's values go to the engine with the volume they made.
+  m_swingType->Set(record.sweepType);
+  m_swingAngle->Set(record.sweepAngle);
+  m_swingRange->Set(record.sweepRange);
   m_rec.sweepType = record.sweepType;
   m_rec.sweepAngle = record.sweepAngle;
   m_rec.sweepRange = record.sweepRange;
@@ -1022,11 +1034,15 @@ void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
 
 void HVolumeRenderImage::PushImageGeometry() {
   const HVolumeImgParaRec& r = m_image;
-  const int32_t sweepType = m_rec.sweepType;
-  m_facade.CurrentData().Change([&r, sweepType](HVolumeDescription& d) {
+  const int32_t sweepType = m_swingType->Value();
+  const auto sweepAngle = static_cast<float>(m_swingAngle->Value());
+  const auto sweepRange = static_cast<float>(m_swingRange->Value());
+  m_facade.CurrentData().Change([&](HVolumeDescription& d) {
     d.setting3 = r.capturedQuality;
     d.captureMode = r.dataCaptureMode;
     d.setting2 = r.dataCaptureMode == VolumeRenderMail::kFreehandCapture ? sweepType : 1;
+    d.sweepAngle = sweepAngle;
+    d.sweepRange = sweepRange;
     if (r.scan.IsKnown()) r.scan.WriteTo(d);
     d.setting6 = static_cast<float>(r.capturedSplay);
     d.setting7 = r.frontEndVolume;
@@ -1057,7 +1073,14 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
   for (const auto& v : captured)
     if (FindObjectById(v.object)) *v.to = static_cast<int32_t>(SendMail(v.object, v.mail, kQuery, 0));
   HVolumeScanGeometry scan;
-  if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) out.scan = scan;
+  if (IVolumeImagingCore* core = m_facade.ImagingCore(); core && core->GetScanGeometry(scan)) {
+    out.scan = scan;
+    return;
+  }
+  // A hand sweeps the B scan itself: its frames lie as B draws them.
+  HScanGeometry b;
+  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture && BScanGeometry(b) && ToVolumeScanGeometry(b, scan))
+    out.scan = scan;
 }
 
 void HVolumeRenderImage::ResetImage() {
@@ -1121,6 +1144,9 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
       break;
     case VolumeLayoutControls::kArrangeChanged: ApplyArrangement(*reinterpret_cast<const HArrange*>(n.value)); break;
     case 2216: m_rec.layoutSelect = static_cast<int32_t>(n.value); break;
+    case VolumePreviewMail::kSwingTypeChanged: m_rec.sweepType = static_cast<int32_t>(n.value); break;
+    case VolumePreviewMail::kSwingAngleChanged: m_rec.sweepAngle = static_cast<int32_t>(n.value); break;
+    case VolumePreviewMail::kSwingRangeChanged: m_rec.sweepRange = static_cast<int32_t>(n.value); break;
     case 2208: m_rec.renderSelect = static_cast<int32_t>(n.value); break;
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
@@ -1245,6 +1271,15 @@ bool HVolumeRenderImage::Route(HMessage& record) {
 bool HVolumeRenderImage::Handle(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
+    case VolumeRenderMail::kCaptureBoxResetCurve:
+      // The VOI's upper face as the capture started it; the trackball goes
+      // on bending it from there.
+      m_facade.BeginUpdate();
+      m_camber->SetValue(m_sceneAlgm.GetInitialCamberPoint());
+      m_facade.EndUpdate();
+      if (AdjustedVoiSection()) m_voiFactor = HVoiViewFind::kBendFactor;
+      record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
+      return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();

@@ -729,6 +729,9 @@ class HVolumeRenderImage : public HImg {
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
   HRoi* m_roi;
+  HVolumeFreehandSwing* m_swingType;
+  HVolumeFreehandSwing* m_swingAngle;
+  HVolumeFreehandSwing* m_swingRange;
   std::array<H3DCoordinatesSystem*, 3> m_coords{};
   HVoi* m_voi;
   HVoiCamber* m_camber;

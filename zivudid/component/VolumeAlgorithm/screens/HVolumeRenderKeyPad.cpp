@@ -143,7 +143,7 @@ using HFunctions = HVolumeRenderFuncSelectionCtrl;
 constexpr int32_t kFourDFreezeOn = 2162, kFourDFreezeOff = 2163;
 // The VOI's section frame: 100 while the VOI is adjusted, else 50.
 constexpr int32_t kVoiFrameShare = 24852;
-constexpr int32_t kCurveItem = 53761;
+constexpr int32_t kCurveItem = IMG_FUNC_VOLUME_RESET_VOI_CURVE;
 }  // namespace
 
 HVolumeRenderViewFind::~HVolumeRenderViewFind() {

@@ -83,6 +83,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The VOI's first curve again, and the trackball on the curve.
     {IMG_FUNC_VOLUME_RESET_CURVE, "Reset Curve", VolumeRenderMail::kCaptureBoxId,
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
+    // The rendered VOI's curve back to its start while the VOI is adjusted.
+    {IMG_FUNC_VOLUME_RESET_VOI_CURVE, "Reset Curve", VolumeRenderMail::kRenderTransmitterId,
+     VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
     // The render display's VOI adjustment and the picture it works on
     // (the 3D view, sections A to C, stepping round).
     {53599, "Adjusting VOI", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kAdjustingVoiMail,

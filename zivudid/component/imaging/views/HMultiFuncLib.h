@@ -242,6 +242,7 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_VOLUME_SWING_RANGE = 53595,
   // The VOI's curve back to its first shape, the trackball bending it.
   IMG_FUNC_VOLUME_RESET_CURVE = 53760,
+  IMG_FUNC_VOLUME_RESET_VOI_CURVE = 53761,
   IMG_FUNC_DYNAMIC = 53291,
   // "Display Format#01" of M beside B, PW beside B and CW beside B: each
   // step takes the next split, the fourth gives the strip the whole area.

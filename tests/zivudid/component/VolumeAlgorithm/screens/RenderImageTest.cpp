@@ -855,6 +855,31 @@ TEST_F(RenderImage, TheRotationKeysTurnFiveDegreesAStepMirroredAsThePictureWorke
   EXPECT_EQ(transmitter.turns.size(), sent) << "a query turned the volume";
 }
 
+// Reset Curve while the VOI is adjusted: the upper face comes back straight
+// in one render and the trackball bends it from there, whatever it did
+// before.
+TEST_F(RenderImage, ResetCurveStraightensTheVoiAndHandsTheTrackballTheBend) {
+  using namespace VolumeGeometryMail;
+  const float unit = image.SceneAlgorithm().GetViewUnitSize(1)[0];
+  Mail(24905, VolumeParaOp::kSetOn);
+  Mail(24906, VolumeParaOp::kSet, 1);
+  const int32_t bend[3] = {0, 20, 0};
+  Mail(kCurve, 0, reinterpret_cast<intptr_t>(bend), 2);
+  ASSERT_FLOAT_EQ(Last().scene.camberShare, 20 * unit);
+  const size_t before = Renders();
+  Mail(VolumeRenderMail::kCaptureBoxResetCurve, 0);
+  EXPECT_EQ(Renders(), before + 1);
+  EXPECT_FLOAT_EQ(Last().scene.camberShare, 0.0F);
+  const H3DCoordinate<float> initial = image.SceneAlgorithm().GetInitialCamberPoint();
+  EXPECT_FLOAT_EQ(image.Record().camber[1], initial.y);
+  EXPECT_FLOAT_EQ(image.Record().camber[2], initial.z);
+  const float across = image.Record().voi[0];
+  HMessage move(&sender, image.GetObjectId(), INPUT_MAIL_MOVE, 0, PackStep(0, 3));
+  EXPECT_EQ(image.RouteMailA(move), 2);
+  EXPECT_FLOAT_EQ(image.Record().camber[2], -3 * unit) << "bent, not dragged";
+  EXPECT_FLOAT_EQ(image.Record().voi[0], across);
+}
+
 // While the VOI is adjusted with a section view selected, the trackball
 // drags the VOI there, its key goes on to sizing and bending and back; with
 // the 3D view selected, or not adjusting, the trackball turns the volume.
@@ -940,6 +965,8 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
   EXPECT_EQ(r.sectionTable[7], 0x070707) << "map 3 switched off colours grey";
   EXPECT_EQ(r.viewOption, 3);
   EXPECT_EQ(vr.CurrentData().CopyData().qualityLevel, 4);
+  EXPECT_FLOAT_EQ(vr.CurrentData().CopyData().sweepAngle, 35.0F) << "the sweep the engine places the frames by";
+  EXPECT_FLOAT_EQ(vr.CurrentData().CopyData().sweepRange, 120.0F);
 
   const HVolumeRenderParaRec& now = image.Record();
   EXPECT_EQ(now.sweepType, 1);
