@@ -28,6 +28,7 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HStrEmitRangeLinkage.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -193,6 +194,21 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
     const int32_t after = ask(3590, 24378);
     SCOPED_TRACE(testing::Message() << "colour steer " << before << " to " << after);
     EXPECT_EQ(ask(3598, 24382), after) << "the spectrum's steer";
+    {
+      // The spectrum's steer publishes its angle: the PW image keeps it,
+      // and the "PW Steer" key shows it.
+      const int32_t angle = HFeParamFacade::GetPwSteerAngle(after);
+      EXPECT_EQ(angle < 0, after < 0) << angle << " degrees";
+      EXPECT_EQ(angle == 0, after == 0) << angle << " degrees";
+      EXPECT_EQ(asker.SendMail(3598, 24382, ParaOp::kQueryAlt, 0), angle);
+      const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+      ASSERT_NE(pw, nullptr);
+      EXPECT_TRUE(Eventually([&] { return pw->GetParaRec().steer == angle; }))
+          << "the PW image keeps " << pw->GetParaRec().steer << ", not " << angle << " degrees";
+      EXPECT_EQ(std::string(std::unique_ptr<char[]>(CatalogText(kSteerText)->Convert(pw->GetParaRec().steer)).get()),
+                std::to_string(angle))
+          << "the PW steer key's text";
+    }
     EXPECT_EQ(GetFeParaInfo().C_SteerLevel, (after + 2) / 2) << "the front end's colour steer";
     EXPECT_EQ(GetFeParaInfo().PW_SteerLevel, (after + 2) / 2) << "the front end's PW steer";
     const bool signChanged = (before < 0) != (after < 0);

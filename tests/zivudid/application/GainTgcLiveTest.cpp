@@ -227,7 +227,7 @@ TEST_F(GainTgcLive, FullAcousticPowerBrightensTheSpectrumAndFillsTheThinnedColou
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; })) << "the spectrum runs";
   // The gate in the vessel, 25 mm under the middle of the face.
   HFeParamFacade::SetPwGateSize(0.3f);
-  HFeParamFacade::SetPwGatePos(2.5f);
+  HFeParamFacade::SetPwGatePosition(2.5f);
   ASSERT_NO_FATAL_FAILURE(powerTo(0));
   const double least = stripGrey();
   ASSERT_NO_FATAL_FAILURE(powerTo(15));

@@ -164,18 +164,23 @@ class PwGate : public AppFixture {
     const auto bright = std::count_if(s.grey.begin(), s.grey.end(), [](double g) { return g > 60; });
     return s.grey.empty() ? 0.0f : static_cast<float>(bright) / static_cast<float>(s.grey.size());
   }
-  // How much the spectrum changes from one column to the next (mean grey
-  // step), and its mean grey beside it.
-  std::pair<double, double> ColumnChange() {
-    const Strip s = FreshStrip();
-    double change = 0, sum = 0;
+  // How much the spectrum's noise changes from one column to the next (mean
+  // grey step) and its mean grey, in the top quarter of the strip: the
+  // highest velocities of the scale, which the vessel's flow at the widest
+  // scale does not reach.
+  struct Noise {
+    double change = 0, grey = 0;
+  };
+  static Noise NoiseOf(const Strip& s) {
+    double steps = 0, sum = 0;
     int64_t n = 0;
-    for (int32_t y = 0; y < s.height; ++y)
+    for (int32_t y = 0; y < s.height / 4; ++y)
       for (int32_t x = 0; x + 1 < s.width; ++x, ++n) {
-        change += std::abs(s.at(x + 1, y) - s.at(x, y));
+        steps += std::abs(s.at(x + 1, y) - s.at(x, y));
         sum += s.at(x, y);
       }
-    return n > 0 ? std::pair{change / static_cast<double>(n), sum / static_cast<double>(n)} : std::pair{0.0, 0.0};
+    if (n == 0) return {};
+    return {steps / static_cast<double>(n), sum / static_cast<double>(n)};
   }
   // PW with the gate in the vessel, Update, and the spectrum running.
   void RunSpectrumInTheVessel() {
@@ -266,17 +271,20 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
 
   // "T/F Res" steps the PW resolution round its four levels, each a window
-  // length of the PW processing. On a quiet machine the longest window (3)
-  // makes the spectrum change less from one column to the next than the
-  // shortest (0) (about 2.5 against 6 here); on two loaded processors the
-  // strip showed no difference in half the runs, so the window's length is
-  // what is checked and the strip's change is printed beside it.
+  // length of the PW processing: a longer window holds the spectrum's noise
+  // speckle over more lines, so it changes less from one column to the next.
+  // The window is a whole number of lines, held to 64..256 samples: at the
+  // low PRF the optimisation just chose (some 8 samples a line) the short
+  // windows all stand at 64 samples, so the check takes the widest scale,
+  // where every level has a window of its own. It reads the noise above the
+  // flow, which looks the same at every moment of the heart cycle, so two
+  // strips taken at different times compare.
   {
     HFuncItem item;
     GetFuncItemCatalog().Find(item, 53622);
     ASSERT_EQ(item.id, 53622);
     HObject sender;
-    const auto resolution = [&] { return static_cast<int32_t>(sender.SendMail(HPwResolution::kObjectId, HPwResolution::kMailId, 9, 0)); };
+    const auto resolution = [&] { return static_cast<int32_t>(sender.SendMail(HPwResolution::kObjectId, HPwResolution::kMailId, ParaOp::kQuery, 0)); };
     const auto stepTo = [&](int32_t level) {
       for (int32_t i = 0; i < 4 && resolution() != level; ++i) {
         HMessage record;
@@ -287,18 +295,29 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
       ASSERT_EQ(resolution(), level) << "the key does not reach the resolution";
     };
     const int32_t start = resolution();
+    const int32_t optimised = GetFeParaInfo().D_Scale_Level;
+    constexpr int32_t kPwScaleMail = 24369;
+    const auto setScale = [&](int32_t level) {
+      sender.SendMail(HPwScale::kObjectId, kPwScaleMail, ParaOp::kSet, level);
+      Pump();
+      ASSERT_EQ(GetFeParaInfo().D_Scale_Level, level) << "the front end's scale";
+    };
+    const auto widest = static_cast<int32_t>(sender.SendMail(HPwScale::kObjectId, kPwScaleMail, ParaOp::kMaximum, 0));
+    ASSERT_NO_FATAL_FAILURE(setScale(widest));
     const HFeImgParam& fe = HFeImgParam::GetInstance();
     ASSERT_NO_FATAL_FAILURE(stepTo(0));
+    const Noise coarse = NoiseOf(FreshStrip());
     EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, 4.0f) << "the shortest window";
-    const auto [coarse, coarseGrey] = ColumnChange();
     ASSERT_NO_FATAL_FAILURE(stepTo(3));
+    const Noise fine = NoiseOf(FreshStrip());
     EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, 12.0f) << "the longest window";
-    const auto [fine, fineGrey] = ColumnChange();
-    std::printf("column change: resolution 0 %.2f (grey %.1f), resolution 3 %.2f (grey %.1f)\n", coarse, coarseGrey, fine,
-                fineGrey);
-    EXPECT_GT(coarseGrey, 5.0) << "no spectrum at the shortest window";
-    EXPECT_GT(fineGrey, 5.0) << "no spectrum at the longest window";
+    std::printf("noise change between columns at %.0f Hz: resolution 0 %.2f (grey %.1f), resolution 3 %.2f (grey %.1f)\n",
+                GetFeParaInfo().D_Prf * 1000.0f, coarse.change, coarse.grey, fine.change, fine.grey);
+    EXPECT_GT(coarse.grey, 5.0) << "no spectrum at the shortest window";
+    EXPECT_GT(fine.grey, 5.0) << "no spectrum at the longest window";
+    EXPECT_LT(fine.change, coarse.change * 0.75) << "the longest window does not steady the spectrum";
     ASSERT_NO_FATAL_FAILURE(stepTo(start));
+    ASSERT_NO_FATAL_FAILURE(setScale(optimised));
   }
 
   // A service tool's ruler question, as the console's debug object hands it

@@ -61,6 +61,7 @@
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -78,6 +79,20 @@ class WideViewLive : public LiveDisplayFixture {
     WithShippedProgramFolder(root);
   }
   ~WideViewLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  // Update as the panel's key gives it.
+  void Update() {
+    PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+    Pump();
+  }
+  // What the menu's "Start/Stop Capture" asks the capture display.
+  static intptr_t Capturing() {
+    return HObject().SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0);
+  }
+  static std::string HelpText() {
+    auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+    HHelpBar* bar = help ? help->GetHelpBar() : nullptr;
+    return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
+  }
   static int32_t BFrames() {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
@@ -105,7 +120,37 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
   EXPECT_TRUE(switchedOn());
+  // Ready: the B picture scans on as it was, and Update starts the sweep.
+  // Each phase greys what would change the picture under it: ready, the
+  // other modes and storing; capturing, also the depth and the calipers.
+  struct Greyed {
+    int32_t item;
+    bool ready, capturing;
+  };
+  constexpr int32_t kPwKey = 0xD01F, kSaveCine = 0xB023, kDepth = 0xD022, kCaliper = 0xAFB9;
+  const Greyed greyed[] = {
+      {kPwKey, true, true}, {kSaveCine, true, true}, {kDepth, false, true}, {kCaliper, false, true}};
+  const auto expectGreyed = [&](bool capturing) {
+    for (const Greyed& g : greyed)
+      EXPECT_EQ(GetFuncItemCatalog().IsItemMasked(g.item), capturing ? g.capturing : g.ready)
+          << std::hex << g.item << (capturing ? " capturing" : " ready");
+  };
+  EXPECT_EQ(HelpText(), HWideViewCaptureMode::kReadyPrompt);
+  EXPECT_EQ(Capturing(), 0) << "the menu's key would say \"Stop Capture\"";
+  expectGreyed(false);
+  {
+    const int32_t frames = BFrames();
+    EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 5; })) << "the ready display's B picture stands still";
+    EXPECT_FALSE(HAuxImagePara::Instance().View(0).on) << "a panorama before Update";
+    EXPECT_EQ(dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID))->GetProgressCtrl(), nullptr)
+        << "a capture's progress before Update";
+  }
+  Update();
+  EXPECT_EQ(HelpText(), HWideViewCaptureMode::kCapturingPrompt);
+  EXPECT_EQ(Capturing(), 1);
+  expectGreyed(true);
   HAuxImagePara& p = HAuxImagePara::Instance();
+  EXPECT_TRUE(p.View(0).on) << "the panorama does not take the picture's place";
   const int32_t vw = p.View(0).width, vh = p.View(0).height, step = p.m_SweepStepPx;
   {
     // The panorama takes the B picture's place on the screen.
@@ -138,9 +183,11 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
     EXPECT_GT(shown, 0) << "the capture's frames are not counted";
     EXPECT_LE(shown, HWideViewCaptureMode::kProgressSteps);
   }
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  // The second Update ends the sweep.
+  Update();
+  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  for (const Greyed& g : greyed) EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(g.item)) << std::hex << g.item << " after the capture";
   EXPECT_EQ(dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID))->GetProgressCtrl(), nullptr)
       << "the capture's progress bar stays after the freeze";
   int32_t w = 0, h = 0;
@@ -590,7 +637,9 @@ print("screen ok", zoom, place)
     EXPECT_EQ(set->count, 0) << "live again, nothing stands still to measure";
   }
   // Left sweeping, the capture ends by itself once it has filled the B
-  // cine, as a freeze ends it; unfrozen, the next capture starts.
+  // cine, as a freeze ends it; unfrozen, the next capture is ready.
+  EXPECT_EQ(HelpText(), HWideViewCaptureMode::kReadyPrompt);
+  Update();
   ASSERT_TRUE(Eventually(Frozen, 60)) << "a full B cine does not end the capture";
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
   {

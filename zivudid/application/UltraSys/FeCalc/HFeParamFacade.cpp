@@ -127,7 +127,7 @@ void HFeParamFacade::EchoToProbe(int32_t code, uint32_t value) {
 }
 
 // The gate sends what it changed by itself.
-void HFeParamFacade::SetPwGatePos(float cm) {
+void HFeParamFacade::SetPwGatePosition(float cm) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
   if (!c) return;
   c->SetPwGatePos(cm);
@@ -157,7 +157,7 @@ void HFeParamFacade::SetDLine(float line) {
 void HFeParamFacade::SetHprf(bool on) {
   CursorChange([on](HFeParamCalc& c) { c.SetHprf(on); });
 }
-void HFeParamFacade::SetPwGateTable(int32_t count, const float* gates) {
+void HFeParamFacade::SetHprfGates(int32_t count, const float* gates) {
   CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
 }
 
@@ -464,7 +464,7 @@ void HFeParamFacade::SetTeqLevel2(int32_t level) {
 void HFeParamFacade::SetBLineDensity(int32_t density) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBDensity(density);
 }
-void HFeParamFacade::SetPwWallFilter(int32_t level) {
+void HFeParamFacade::SetPwFilter(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwWallFilter(level);
 }
 void HFeParamFacade::SetCwWallFilter(int32_t level) {

@@ -99,7 +99,7 @@ class HFeParamFacade {
   // The unit's wider dynamic range (its option is read above the front end).
   static void SetDynamicMore(bool on) { s_dynamicMore = on; }
   static void SetBLineDensity(int32_t density);
-  static void SetPwWallFilter(int32_t level);
+  static void SetPwFilter(int32_t level);
   // The PW one-key optimisation: the time-line thread measures a second of
   // the live spectrum and reports a proposal.
   static void ApplyPwTeq();
@@ -148,7 +148,7 @@ class HFeParamFacade {
   // depth and length (cm); the PW steering code (-2, 0, 2); the Zivudid
   // focus index (0..15); the M and the Zivudid line, as lines of the B
   // picture; high PRF on or off and the gates it samples (cm, six at most).
-  static void SetPwGatePos(float cm);
+  static void SetPwGatePosition(float cm);
   static void SetPwGateSize(float cm);
   // The CW gate (focus) depth, cm; the probe takes it while CW scans.
   static void SetCwGatePos(float cm);
@@ -160,7 +160,7 @@ class HFeParamFacade {
   static bool IsMLineMode(int32_t scanMode);
   static void SetDLine(float line);
   static void SetHprf(bool on);
-  static void SetPwGateTable(int32_t count, const float* gates);
+  static void SetHprfGates(int32_t count, const float* gates);
   // The probe's 16 Zivudid focus depths (cm) for the current PW frequency;
   // zeros without a probe.
   static void FillZivudidFocusTable(float depths[16]);

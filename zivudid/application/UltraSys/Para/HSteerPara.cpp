@@ -4,8 +4,9 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
-HSteerPara::HSteerPara(HObject* parent, int32_t id, int32_t mail, int32_t change, void (*apply)(int32_t))
-    : HDataParameter(parent, id), m_apply(apply) {
+HSteerPara::HSteerPara(HObject* parent, int32_t id, int32_t mail, int32_t change, void (*apply)(int32_t),
+                       AngleOf angle)
+    : HDataParameter(parent, id), m_apply(apply), m_angle(angle) {
   Configure(mail, change, 2, -2, 2, true, 0);
   AddDependency(SCAN_ZOOM_PARAMETER_ID);
   AddDependency(SCAN_MODE_PARAMETER_ID);
@@ -28,14 +29,18 @@ void HSteerPara::Recalculate() {
   ClampAndChange(m_value);
 }
 
-HCSteer::HCSteer(HObject* parent) : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetCSteer) {}
-
-void HCSteer::OnMail(HMessage& record) {
+void HSteerPara::OnMail(HMessage& record) {
   if (IsOwnMail(record.mailId) && ParaOpOf(record) == ParaOp::kQueryAlt) {
-    record.result = HFeParamFacade::GetCSteerAngle(m_value);
+    record.result = m_angle(m_value, 0);
     return;
   }
-  HSteerPara::OnMail(record);
+  HDataParameter::OnMail(record);
 }
 
-HPwSteer::HPwSteer(HObject* parent) : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetPwSteer) {}
+HCSteer::HCSteer(HObject* parent)
+    : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetCSteer, &HFeParamFacade::GetCSteerAngle) {}
+
+HPwSteer::HPwSteer(HObject* parent)
+    : HSteerPara(parent, kObjectId, kMailId, kChangeId, &HFeParamFacade::SetPwSteer, &HFeParamFacade::GetPwSteerAngle) {}
+
+void HPwSteer::SendValue() { PublishValue(m_angle(m_value, 0)); }

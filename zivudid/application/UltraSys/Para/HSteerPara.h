@@ -9,7 +9,10 @@
 
 class HSteerPara : public HDataParameter {
  public:
-  HSteerPara(HObject* parent, int32_t id, int32_t mail, int32_t change, void (*apply)(int32_t));
+  using AngleOf = int32_t (*)(int32_t code, int32_t probeId);
+  HSteerPara(HObject* parent, int32_t id, int32_t mail, int32_t change, void (*apply)(int32_t), AngleOf angle);
+  // Op 79 answers the code's angle in whole degrees.
+  void OnMail(HMessage& record) override;
   // The preset's code, straight when it names none.
   int32_t GetDefaultValue() override { return PresetDefaultOr(0); }
   void ResetToDefault() override;
@@ -19,18 +22,23 @@ class HSteerPara : public HDataParameter {
  private:
   void SetLimits();
   void (*m_apply)(int32_t);
+
+ protected:
+  const AngleOf m_angle;
 };
 
 class HCSteer : public HSteerPara {
  public:
   static constexpr int32_t kObjectId = 3590, kMailId = 24378, kChangeId = 1924;
   explicit HCSteer(HObject* parent);
-  // Op 79 answers the code's angle in whole degrees.
-  void OnMail(HMessage& record) override;
 };
 
+// The spectrum's steer publishes its angle in whole degrees (the PW
+// image's record, its key's text and the cine keep the angle), while mails
+// set and answer the code.
 class HPwSteer : public HSteerPara {
  public:
   static constexpr int32_t kObjectId = 3598, kMailId = 24382, kChangeId = 1928;
   explicit HPwSteer(HObject* parent);
+  void SendValue() override;
 };

@@ -372,7 +372,7 @@ float HPwSampleGatePos::DefaultCentre(float depthCm) {
   return v;
 }
 
-void HPwSampleGatePos::Apply() { HFeParamFacade::SetPwGatePos(m_value); }
+void HPwSampleGatePos::Apply() { HFeParamFacade::SetPwGatePosition(m_value); }
 
 HCwGatePos::HCwGatePos(HObject* parent) : HHoldableParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, false, 0.5f);
@@ -562,7 +562,7 @@ void HPwHprfSampGate::OnMail(HMessage& record) {
 }
 
 void HPwHprfSampGate::Apply() {
-  HFeParamFacade::SetPwGateTable(std::max(0, m_record.count), m_record.depths.data());
+  HFeParamFacade::SetHprfGates(std::max(0, m_record.count), m_record.depths.data());
 }
 
 void HPwHprfSampGate::SendValue() { PublishValue(reinterpret_cast<intptr_t>(&m_record)); }

@@ -17,7 +17,7 @@ HPwFilter::HPwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 6, 0, 1, true, 0);
 }
 
-void HPwFilter::Apply() { HFeParamFacade::SetPwWallFilter(m_value); }
+void HPwFilter::Apply() { HFeParamFacade::SetPwFilter(m_value); }
 
 HPwTeq::HPwTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
   Configure(kMailId, kTargetMailId, false);

@@ -18,10 +18,11 @@ constexpr int32_t kDualLiveItem = 0xD092, kContrastItem = 0xD10A;
 // The imaging root's lists of the function items a volume mode locks, asked
 // up the parent chain with parameter 2 and an HFuncItemList to fill: every
 // volume mode; the preview; the preview while it captures; the render
-// display, and the render display of a reviewed file; the ROI reset.
+// display, and the render display of a reviewed file; the ROI reset; the
+// wide view's capture display, ready and while it captures.
 namespace ModeItemList {
 constexpr int32_t kVolumeModes = 4106, kPreview = 4107, kPreviewCapture = 4108, kRender = 4109,
-                  kRenderReview = 4110, kResetRoi = 4111;
+                  kRenderReview = 4110, kResetRoi = 4111, kWideViewReady = 4053, kWideViewCapture = 4054;
 constexpr uint16_t kAskOp = 2;
 }  // namespace ModeItemList
 }  // namespace DispModeIds

@@ -165,6 +165,28 @@ HWideViewCaptureMode::~HWideViewCaptureMode() { delete m_endpoint; }
 
 void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   HSingleBState::OnEnter(context);
+  m_updates = 0;
+  // Entered frozen, the state waits for the system to go live.
+  if (!Context().IsFrozen()) EnterReady();
+}
+
+void HWideViewCaptureMode::EnterReady() {
+  ShowHelpBarPrompt(&Context(), Translate(kReadyPrompt));
+  GreyItems(DispModeIds::ModeItemList::kWideViewReady);
+}
+
+// The imaging root's list for the phase greyed, the last phase's freed.
+void HWideViewCaptureMode::GreyItems(int32_t list) {
+  if (m_greyedList == list) return;
+  if (m_greyedList != 0) ModeSteps::SetListedItemsGreyed(Context(), m_greyedList, false);
+  m_greyedList = list;
+  if (list != 0) ModeSteps::SetListedItemsGreyed(Context(), list, true);
+}
+
+// The panorama takes the B picture's place and grows from here; the read
+// thread empties the B cine and keeps frames at the capture's rate,
+// reporting how full the cine is.
+void HWideViewCaptureMode::StartCapture() {
   HViewRect picture;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -172,31 +194,43 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   }
   PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture);
   HRealImgCmd::GetInstance().SelectWvPostProc();
-  if (Context().IsFrozen()) return;
-  // The read thread empties the B cine and keeps frames at the capture's
-  // rate from here on, reporting how full the cine is.
   HRealImgCmd::GetInstance().StartVolumeRead(kCaptureRate);
   m_capturing = true;
   m_progress = 0;
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, true);
+  ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
+  GreyItems(DispModeIds::ModeItemList::kWideViewCapture);
 }
 
-void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
+// The read thread back to the B/C frames and the B stage drawing again.
+void HWideViewCaptureMode::StopCapture() {
   if (std::exchange(m_capturing, false)) {
     Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, false);
     ReleaseProgressBar(m_endpoint);
     HRealImgCmd::GetInstance().StopVolumeRead();
   }
+  m_updates = 0;
+  GreyItems(0);
   HRealImgCmd::GetInstance().SelectBcPostProc();
   AuxImaging::HAuxImagePara::Instance().SetViewOn(false, 0);
+}
+
+void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
+  StopCapture();
+  ClearHelpBarText(&Context());
 }
 
 // The read thread's report of the frames kept (data) of those the cine
 // holds (param) moves the progress bar, in thousandths of the cine; a full
 // cine ends the capture as a freeze does.
 void HWideViewCaptureMode::OnMail(HMessage& record) {
-  if (record.mailId != MAIL_DEVICE_PROGRESS || !m_capturing || Context().GetCurrentModeId() != kId) return;
+  if (Context().GetCurrentModeId() != kId) return;
+  if (record.mailId == kCapturingMail) {
+    record.result = m_updates == 1 ? 1 : 0;
+    return;
+  }
+  if (record.mailId != MAIL_DEVICE_PROGRESS || !m_capturing) return;
   const int32_t total = record.param, kept = static_cast<int32_t>(record.data);
   if (total <= 0 || kept <= 0) return;
   const auto progress = static_cast<int32_t>(static_cast<float>(std::min(kept, total)) / static_cast<float>(total) *
@@ -213,9 +247,30 @@ bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& ev
     case ModeEvent::kWideView:
       c.ChangeMode(HDispModeContext::kB1);
       return true;
+    case ModeEvent::kRestart:
+      if (c.IsFrozen()) break;
+      // The first Update starts the capture, the second ends it with a
+      // freeze; later presses only count.
+      if (m_updates == 0) StartCapture();
+      else if (m_updates == 1) ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+      ++m_updates;
+      return true;
+    case ModeEvent::kLive: {
+      // Live again after a capture that gave nothing: ready for the next.
+      const bool handled = HSingleBState::HandleEvent(c, event);
+      if (c.GetCurrentModeId() == kId && !c.IsFrozen() && m_updates == 0) EnterReady();
+      return handled;
+    }
     case ModeEvent::kFrozen: {
-      // Frozen before a sweep gave a panorama, the frozen B display stays.
-      const bool panorama = HandOverPanorama();
+      // Frozen before a capture or before a sweep gave a panorama, the
+      // frozen B display stays.
+      const bool panorama = m_updates > 0 && HandOverPanorama();
+      // A capture that gave nothing to show is over: live again, the
+      // display is ready for the next.
+      if (!panorama) {
+        StopCapture();
+        ClearHelpBarText(&c);
+      }
       const bool handled = HSingleBState::HandleEvent(c, event);
       if (panorama && c.GetCurrentModeId() == kId) c.ChangeMode(HWideViewReconstructMode::kId);
       return handled;

@@ -43,14 +43,19 @@ class HWVZoomCtrl : public HObject {
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
 };
 
-// Live, the capture takes the B frames at a fixed rate of its own (the read
-// thread keeps one each 1/20 s at most) until the B cine is full, which
-// freezes; the progress bar shows how full it is.
+// Live, the display first shows the B picture ready for a sweep; Update
+// starts the capture, which takes the B frames at a fixed rate of its own
+// (the read thread keeps one each 1/20 s at most) and stitches them, until
+// a second Update, a freeze or a full B cine (the progress bar shows how
+// full it is) ends it.
 class HWideViewCaptureMode : public HSingleBState {
  public:
   static constexpr int32_t kId = 0x8000;
   static constexpr int32_t kObjectId = WIDE_VIEW_CAPTURE_ID;
+  static constexpr int32_t kCapturingMail = WIDE_VIEW_MAIL_CAPTURING;
   static constexpr int32_t kCaptureRate = 20;
+  static constexpr const char* kReadyPrompt = "Lorvex Capture Ready: [Update] Start";
+  static constexpr const char* kCapturingPrompt = "Lorvex_Stop_Capturing";
   // The progress bar's range while capturing: thousandths of the B cine.
   static constexpr int32_t kProgressSteps = 1000;
   HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
@@ -63,6 +68,8 @@ class HWideViewCaptureMode : public HSingleBState {
   static void PrepareCapture(int32_t lines, const HViewRect& picture);
   bool IsCapturing() const { return m_capturing; }
   int32_t GetProgress() const { return m_progress; }
+  // Update presses since entry: 0 ready, 1 capturing, more: the end asked.
+  int32_t GetUpdateCount() const { return m_updates; }
 
  protected:
   // The frozen panorama becomes the wide-view image: B image 0's values,
@@ -72,9 +79,16 @@ class HWideViewCaptureMode : public HSingleBState {
 
  private:
   void OnMail(HMessage& record);
+  void EnterReady();
+  void StartCapture();
+  void StopCapture();
+  void GreyItems(int32_t list);
   HObject* m_endpoint;
   bool m_capturing = false;
   int32_t m_progress = 0;
+  int32_t m_updates = 0;
+  // The function-item list greyed for the phase (0: none).
+  int32_t m_greyedList = 0;
 };
 
 // The frozen panorama: the wide-view image alone, its view zoomed and

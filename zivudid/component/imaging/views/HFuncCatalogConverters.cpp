@@ -167,9 +167,11 @@ char* HBSteerToStr::Convert(intptr_t value) const {
   const int32_t probe = HFeParamFacade::GetProbeType();
   if (probe != 0 && probe != 1) return Copied("");
   if (NoValue(value)) return HIntToStr::Convert(value);
-  // The values are the front end's steering levels; their angles are the
-  // probe's B or colour steering table's.
+  // Levels (up to 5 either side) are the front end's steering levels; their
+  // angles are the probe's B or colour steering table's. A larger value is
+  // an angle already (the spectrum's steer publishes its angle).
   const auto step = static_cast<int32_t>(value);
+  if (step < -5 || step > 5) return HIntToStr::Convert(value);
   return HIntToStr::Convert(m_colour ? HFeParamFacade::GetCSteerAngle(step) : HFeParamFacade::GetBSteerAngle(step));
 }
 

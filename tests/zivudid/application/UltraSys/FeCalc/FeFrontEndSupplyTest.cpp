@@ -229,7 +229,7 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     log.clear();
     if (c.frozen) HFeParamFacade::SetFrozen(true);
     HFeParamFacade::SetProbeSync(c.sync);
-    HFeParamFacade::SetPwGatePos(2.5f);
+    HFeParamFacade::SetPwGatePosition(2.5f);
     HFeParamFacade::SetMLine(40.7f);
     HFeParamFacade::SetDLine(12.2f);
     HFeParamFacade::SetCDispPointRange(41, 300);

@@ -950,7 +950,7 @@ TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
   Select(5);
   HFeImgParam& p = HFeImgParam::GetInstance();
   const uint32_t changes = p.m_pwBlockChanges;
-  HFeParamFacade::SetPwWallFilter(2);
+  HFeParamFacade::SetPwFilter(2);
   EXPECT_EQ(info.D_WallFilterLevel, 2);
   // The generated filters are high-passes: every section is deaf to a
   // standing wall (its numerator sums to 0); level 2 cuts at 0.05 of the PRF.
@@ -971,7 +971,7 @@ TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
     EXPECT_EQ(p.m_PwProc.wallB[i], static_cast<float>(b[i])) << i;
   }
   EXPECT_EQ(p.m_pwBlockChanges, changes + 1) << "the PW stream starts over with its new filter";
-  HFeParamFacade::SetPwWallFilter(7);
+  HFeParamFacade::SetPwFilter(7);
   EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f)
       << "there are seven filters: level 7 changes nothing";
   EXPECT_EQ(p.m_pwBlockChanges, changes + 1);
@@ -1009,7 +1009,7 @@ TEST_F(FeUpdateBTest, TheCwFilterLevelPutsItsHighPassIntoTheCwSpectrum) {
   }
   float cw[9];
   std::copy(std::begin(p.m_CwProc.wallA), std::end(p.m_CwProc.wallA), cw);
-  HFeParamFacade::SetPwWallFilter(2);
+  HFeParamFacade::SetPwFilter(2);
   EXPECT_TRUE(std::equal(std::begin(cw), std::end(cw), p.m_CwProc.wallA)) << "PW's filter reached CW";
   HFeParamFacade::SetCwWallFilter(HFeParamFacade::kCwWallFilters);
   EXPECT_TRUE(std::equal(std::begin(cw), std::end(cw), p.m_CwProc.wallA)) << "a level past the seventh";

@@ -15,6 +15,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
@@ -160,6 +161,45 @@ TEST_F(DispModeTest, TheWideViewKeyEntersTheCaptureDisplayAndLeavesItAgain) {
   EXPECT_EQ(Mail(25063, 9), 1);
   Mail(25063);
   EXPECT_EQ(Mode(), 0x1101);
+}
+
+// The capture display enters ready; the first Update starts the capture
+// (the menu's "Start/Stop Capture" asks whether it runs), the second ends it
+// with a freeze, and later presses only count. Frozen before any Update, the
+// display stays: there is no sweep to show.
+TEST_F(DispModeTest, UpdateStartsTheWideViewCaptureAndTheSecondUpdateEndsIt) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  StartLive();
+  const auto capturing = [&] { return context->SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0); };
+  const auto update = [&] {
+    trace.clear();
+    Mail(VolumeRenderMail::kRestartImagingMail);
+    chief.BeginChange();
+    chief.EndChange();
+    return Contains(trace, "mail 3761 24972 d1");
+  };
+  Mail(25063);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_EQ(capturing(), 0) << "ready, not capturing";
+  struct Press {
+    intptr_t capturing;
+    bool freezes;
+  };
+  const Press presses[] = {{1, false}, {0, true}, {0, false}};
+  for (size_t i = 0; i < std::size(presses); ++i) {
+    SCOPED_TRACE("Update " + std::to_string(i + 1));
+    EXPECT_EQ(update(), presses[i].freezes);
+    EXPECT_EQ(capturing(), presses[i].capturing);
+    EXPECT_EQ(Mode(), HWideViewCaptureMode::kId);
+  }
+  // Back to B and in again: ready anew, and a freeze leaves the display.
+  Mail(25063);
+  ASSERT_EQ(Mode(), 0x1101);
+  Mail(25063);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_EQ(capturing(), 0);
+  Freeze();
+  EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "frozen before a capture: no result display";
 }
 
 // The frozen panorama's result display and the browse of the sweep's B

@@ -1100,7 +1100,7 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
     const double k = std::cos(beam.angle) * axisCos - std::sin(beam.angle) * axisSin;
     ASSERT_GT(std::fabs(k), 0.1);
     HFeParamFacade::SetPwGateSize(0.2f);
-    HFeParamFacade::SetPwGatePos(static_cast<float>(-d0 / k / 10.0));
+    HFeParamFacade::SetPwGatePosition(static_cast<float>(-d0 / k / 10.0));
     ASSERT_TRUE(PhantomTruth(imaging.sim->ZivudidBeam(), truth));
     const double shiftHz = 2.0 * truth.ps / 100.0 * imaging.sim->ZivudidBeam().transmitHz / 1540.0;
     int32_t level = 0;

@@ -59,7 +59,7 @@ TEST_P(ZivudidAim, TheGateAndTheZivudidLineGoWhereTheyAreSet) {
     SCOPED_TRACE(c.line);
     HFeParamFacade::SetDLine(c.line);
     HFeParamFacade::SetPwGateSize(c.sizeCm);
-    HFeParamFacade::SetPwGatePos(c.gateCm);
+    HFeParamFacade::SetPwGatePosition(c.gateCm);
     const HSimZivudidBeam b = imaging.sim->ZivudidBeam();
     EXPECT_NEAR(LineOf(b, 0.0), c.line, LineTolerance());
     EXPECT_NEAR(b.gateMm, c.gateCm * 10.0, 0.02);
@@ -76,7 +76,7 @@ TEST_P(ZivudidAim, AGateStepWritesOnlyTheGatesControlWords) {
   Mode(5);
   HFeParamFacade::SetPwScale(0);
   HFeParamFacade::SetPwGateSize(0.3f);
-  HFeParamFacade::SetPwGatePos(2.1f);
+  HFeParamFacade::SetPwGatePosition(2.1f);
   const float prf = GetFeParaInfo().D_Prf;
   imaging.sim->TakeWriteLog();
   int32_t zonesCrossed = 0;
@@ -84,7 +84,7 @@ TEST_P(ZivudidAim, AGateStepWritesOnlyTheGatesControlWords) {
   for (int32_t step = 0; step < 10; ++step) {
     const int32_t focus = GetFeParaInfo().PW_FocusNo;
     gate += 0.02f;
-    HFeParamFacade::SetPwGatePos(gate);
+    HFeParamFacade::SetPwGatePosition(gate);
     zonesCrossed += GetFeParaInfo().PW_FocusNo != focus ? 1 : 0;
     EXPECT_NEAR(imaging.sim->ZivudidBeam().gateMm, gate * 10.0, 0.02) << "the probe listens where the gate is";
   }
@@ -103,7 +103,7 @@ TEST_P(ZivudidAim, AGateStepWritesOnlyTheGatesControlWords) {
   }
   // A centimetre shallower the gate is in another focus zone.
   const int32_t focus = GetFeParaInfo().PW_FocusNo;
-  HFeParamFacade::SetPwGatePos(1.0f);
+  HFeParamFacade::SetPwGatePosition(1.0f);
   ASSERT_NE(GetFeParaInfo().PW_FocusNo, focus);
   images = 0;
   for (const HSimProbe::RegisterWrite& w : imaging.sim->TakeWriteLog()) images += w.address == 0 ? 1 : 0;
@@ -129,7 +129,7 @@ TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
 TEST_P(ZivudidAim, PwSteeringTurnsTheBeamTheWayOfItsCode) {
   Mode(5);
   HFeParamFacade::SetDLine(100.0f);
-  HFeParamFacade::SetPwGatePos(3.0f);
+  HFeParamFacade::SetPwGatePosition(3.0f);
   const double turn = GetParam().id == 5 ? 0.2618 : 0.0;
   for (int32_t code : {-2, 0, 2}) {
     SCOPED_TRACE(code);
