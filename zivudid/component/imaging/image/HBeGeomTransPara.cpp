@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 namespace {
 constexpr float kZoomTable[HBeGeomTransPara::kZoomSteps] = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.2f, 2.6f,
@@ -175,6 +176,10 @@ void HBeGeomTransPara::OnShift(HMessage& record) {
   if (op != ParaOp::kSet || static_cast<int32_t>(record.data) == m_shift) return;
   m_shift = static_cast<int32_t>(record.data);
   Apply();
+  // A standing picture gets no new frame to show it moved: it is drawn
+  // again (a scanning one moves with its next frame).
+  const auto* image = dynamic_cast<const HImg*>(GetParent());
+  if (image && !image->IsLive()) HRealImgCmd::GetInstance().RedrawPictures();
 }
 
 void HBeGeomTransPara::Wheel(const HZoomWheelStep& step) {
