@@ -3,8 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HStateMails.h"
+#include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
 
@@ -58,6 +72,97 @@ TEST(BImgMerge, EachPictureMovesHalfTheGapInwards) {
     EXPECT_EQ(s.first, c.first) << c.why;
     EXPECT_EQ(s.second, c.second) << c.why;
   }
+}
+
+// The display modes as the controller asks them: the record's code.
+class ModeContext : public HObject {
+ public:
+  ModeContext() : HObject(nullptr, DISP_MODE_CONTEXT_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == DISP_MODE_MAIL_RECORD) record.result = reinterpret_cast<intptr_t>(&info);
+  }
+  HDispModeInfo info;
+};
+
+// The two live B pictures of the first dual layout, each 280 of its view's
+// 320 pixels wide: the merge moves them 20 pixels towards each other.
+class BImgMergeMails : public ImageFixture {
+ protected:
+  BImgMergeMails() {
+    context.info.modeId = 4625;
+    for (int32_t i = 0; i < 2; ++i) {
+      HBCImg* image = controllers.GetBImageAt(i);
+      image->SetLive(true);
+      image->SetImageRect(static_cast<int16_t>(160 + 320 * i), 60, 320, 480);
+      DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image->GetQueryProxy()->GetConversionArea());
+      kept[i] = area;
+      area.m_BGeometry = 1;
+      area.m_BWidth = 280;
+    }
+    log.clear();
+    TakeChanges();
+  }
+  ~BImgMergeMails() override {
+    for (int32_t i = 0; i < 2; ++i)
+      HDscCoefParam::GetInstance()->Area(controllers.GetBImageAt(i)->GetQueryProxy()->GetConversionArea()) = kept[i];
+  }
+  void Send(int32_t mail, uint16_t param = 0, intptr_t data = 0) { asker.SendMail(HBImgMergeCtrl::kObjectId, mail, param, data); }
+  std::vector<int32_t> Shifts() {
+    return {controllers.GetBImageAt(0)->GetGeomTrans()->GetShift(), controllers.GetBImageAt(1)->GetGeomTrans()->GetShift()};
+  }
+  ModeContext context;
+  DscAreaParam kept[2];
+  HBackendControllers controllers{nullptr};
+  HBImgMergeCtrl& merge = *controllers.GetMergeCtrl();
+  HObject asker;
+  std::vector<std::string> published;
+  PublicationLog reports{published, {HBImgMergeCtrl::kChangedMail}};
+};
+
+TEST_F(BImgMergeMails, TheSwitchAndTheImagesChangesJoinAndPartThePictures) {
+  using V = std::vector<int32_t>;
+  Send(HBImgMergeCtrl::kKeyMail, 2);
+  EXPECT_TRUE(merge.IsOn());
+  EXPECT_EQ(Shifts(), (V{20, -20})) << "the key";
+  EXPECT_EQ(published, std::vector<std::string>{"publish 2448(65,1)"});
+  EXPECT_EQ(TakeChanges(), std::vector<std::string>{"3935:2448(65,1)"});
+  // Steered B lines part them; straight again, a scan-mode change joins them.
+  controllers.GetBImageAt(1)->GetParaRec().bSteer = 5;
+  Send(B_STEER_CHANGED);
+  EXPECT_EQ(Shifts(), (V{0, 0})) << "steered";
+  controllers.GetBImageAt(1)->GetParaRec().bSteer = 0;
+  Send(HScanModePara::kTargetMailId);
+  EXPECT_EQ(Shifts(), (V{20, -20})) << "straight again";
+  // A depth change parts them; the next change that tries joins them again.
+  Send(HDepth::kTargetMailId);
+  EXPECT_EQ(Shifts(), (V{0, 0})) << "depth";
+  Send(DISP_MODE_CHANGED_MAIL);
+  EXPECT_EQ(Shifts(), (V{20, -20})) << "the layout again";
+  // Frozen with the switch on; live again with the left picture of another
+  // probe: the switch goes off and neither stays moved.
+  Send(FREEZE_MAIL_ANNOUNCE, 0, 1);
+  controllers.GetBImageAt(0)->GetParaRec().probeType = 1;
+  published.clear();
+  Send(FREEZE_MAIL_ANNOUNCE, 0, 0);
+  EXPECT_FALSE(merge.IsOn());
+  EXPECT_EQ(Shifts(), (V{0, 0})) << "two probes";
+  EXPECT_EQ(published.back(), "publish 2448(65,0)");
+  controllers.GetBImageAt(0)->GetParaRec().probeType = 0;
+  // An image file's restore: a set of another op is no restore.
+  Send(HBImgMergeCtrl::kRestoreMail, 4, 1);
+  EXPECT_FALSE(merge.IsOn());
+  Send(HBImgMergeCtrl::kRestoreMail, 65, 1);
+  EXPECT_EQ(Shifts(), (V{20, -20})) << "restored";
+  // The single layout takes the moves back; so does the start of imaging.
+  context.info.modeId = 0x1101;
+  Send(DISP_MODE_CHANGED_MAIL);
+  EXPECT_EQ(Shifts(), (V{0, 0})) << "single B";
+  context.info.modeId = 4625;
+  Send(DISP_MODE_CHANGED_MAIL);
+  EXPECT_EQ(Shifts(), (V{20, -20}));
+  controllers.Reinitialise(1);
+  EXPECT_FALSE(merge.IsOn());
+  EXPECT_EQ(Shifts(), (V{0, 0})) << "reset";
 }
 
 }  // namespace
