@@ -9,7 +9,10 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "AppFixture.h"
@@ -18,6 +21,8 @@
 #include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -72,6 +77,34 @@ class ImageMergeLive : public AppFixture {
     return dynamic_cast<HBackendControllers*>(FindObjectById(HBackendControllers::kObjectId));
   }
   static int32_t Shift(int32_t i) { return Backend()->GetBImageAt(i)->GetGeomTrans()->GetShift(); }
+  // Where the view of B image i draws its first and last line at the top:
+  // what is drawn over the picture (axes, marks, boxes) stands there.
+  Columns Drawn(int32_t i) {
+    const int32_t id = HBackendControllers::kFirstBImageId + i;
+    HBImageView* view = nullptr;
+    std::function<void(HObject*)> find = [&](HObject* o) {
+      if (auto* v = dynamic_cast<HBImageView*>(o); v && v->GetImgId() == id && v->IsShown()) view = v;
+      HObject* first = o->GetFirstChild();
+      for (HObject* c = first; c && !view; c = c->NextSibling()) {
+        find(c);
+        if (c->NextSibling() == first) break;
+      }
+    };
+    find(app);
+    HCoordiConvert* c = view ? view->GetConverter(HBImageView::CONV_B) : nullptr;
+    if (!c || !c->GetGeometry()) return {};
+    double x0 = 0, x1 = 0, y = 0;
+    c->ScanToScreen(0.0, 0.0, &x0, &y);
+    c->ScanToScreen(c->GetGeometry()->LineCount - 1.0, 0.0, &x1, &y);
+    return {static_cast<int32_t>(std::lround(std::min(x0, x1))), static_cast<int32_t>(std::lround(std::max(x0, x1)))};
+  }
+  // The overlays of the left picture stand where it is. (The right
+  // picture's view holds no geometry of its own in this layout yet.)
+  void ExpectOverlaysOn(const std::vector<Columns>& pictures) {
+    const Columns d = Drawn(0);
+    EXPECT_NEAR(d.left, pictures[0].left, 2) << "the left picture's overlays";
+    EXPECT_NEAR(d.right, pictures[0].right, 2) << "the left picture's overlays";
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -91,6 +124,7 @@ TEST_F(ImageMergeLive, TheKeyJoinsTheDualPicturesOnTheScreenAndPartsThemAgain) {
   ASSERT_EQ(left.right, right.left) << "the two views stand side by side";
   for (const Columns& c : apart) ASSERT_LT(c.Width(), left.Width() - 10) << "no gap to close";
   ASSERT_GT(right.left - apart[0].right + apart[1].left - right.left, 10) << "the pictures stand apart";
+  ExpectOverlaysOn(apart);
   const auto joined = [&](const char* when) {
     SCOPED_TRACE(when);
     const std::vector<Columns> now = Pictures();
@@ -102,6 +136,7 @@ TEST_F(ImageMergeLive, TheKeyJoinsTheDualPicturesOnTheScreenAndPartsThemAgain) {
     EXPECT_LE(now[1].left, right.left + 1) << "the right picture starts at " << now[1].left;
     EXPECT_GT(Shift(0), 0);
     EXPECT_LT(Shift(1), 0);
+    ExpectOverlaysOn(now);
   };
   const auto parted = [&](const char* when) {
     SCOPED_TRACE(when);

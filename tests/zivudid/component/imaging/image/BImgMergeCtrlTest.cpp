@@ -125,7 +125,12 @@ TEST_F(BImgMergeMails, TheSwitchAndTheImagesChangesJoinAndPartThePictures) {
   EXPECT_TRUE(merge.IsOn());
   EXPECT_EQ(Shifts(), (V{20, -20})) << "the key";
   EXPECT_EQ(published, std::vector<std::string>{"publish 2448(65,1)"});
-  EXPECT_EQ(TakeChanges(), std::vector<std::string>{"3935:2448(65,1)"});
+  // The switch is recorded, and each picture's move for its views.
+  const std::vector<std::string> changes = TakeChanges();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].rfind("3737:2337(0,", 0), 0u) << changes[0];
+  EXPECT_EQ(changes[1].rfind("3738:2337(0,", 0), 0u) << changes[1];
+  EXPECT_EQ(changes[2], "3935:2448(65,1)");
   // Steered B lines part them; straight again, a scan-mode change joins them.
   controllers.GetBImageAt(1)->GetParaRec().bSteer = 5;
   Send(B_STEER_CHANGED);
