@@ -468,4 +468,34 @@ TEST_F(GainTgcLive, EachColourKindKeepsItsOwnColourGain) {
   EXPECT_EQ(GetFeParaInfo().C_GainLevel, powerGain);
 }
 
+// The wheel's slider function (the last) moves the fourth zone's slider by
+// ten, round the hundred: the depth gain, the front end, the TGC panel's
+// values and the picture's depth follow it, and a zone the panel moves
+// afterwards leaves the wheel's step standing.
+TEST_F(GainTgcLive, TheWheelsSliderMovesTheDepthGainAndTheTgcPanelsValues) {
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr) << "the depth-gain parameter";
+  constexpr int32_t kZone = 3;
+  ChooseWheelFunction(HInputCapture::kWheelFunctions - 1);
+  const double before = MeanGrey(0.39, 0.48);
+  Turn(2);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[kZone] == 70; })) << "the depth gain does not follow the wheel";
+  EXPECT_EQ(GetTgcArray()[kZone], 70) << "the TGC panel's values do not know the wheel's step";
+  EXPECT_EQ(GetFeParaInfo().DTGCLevel[kZone], 70);
+  auto* panel = dynamic_cast<HTGCDialog*>(FindObjectById(HDigitalTGC::kTgcPanelId));
+  ASSERT_NE(panel, nullptr) << "the TGC panel";
+  EXPECT_EQ(panel->GetSlider(kZone)->GetPosition(), 70);
+  // The panel's first slider moved, as its own slider sets it.
+  SetTgcValue(40, 0);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 40; }));
+  EXPECT_EQ(tgc->GetLevels()[kZone], 70) << "the panel's edit undid the wheel's step";
+  Turn(2);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[kZone] == 90; }));
+  EXPECT_GT(MeanGrey(0.39, 0.48), before + 5) << "the zone's depth does not brighten";
+  Turn(1);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[kZone] == 0; })) << "past 90 the slider starts again at 0";
+  EXPECT_EQ(GetTgcArray()[kZone], 0);
+  EXPECT_LT(MeanGrey(0.39, 0.48), before - 5) << "the zone's depth does not darken";
+}
+
 }  // namespace

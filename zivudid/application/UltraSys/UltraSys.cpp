@@ -58,6 +58,7 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
+#include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
@@ -120,6 +121,8 @@ constexpr MailKey kMailKeys[] = {
     {53521, HContrastDestructer::kObjectId, HContrastDestructer::kMailId, "Destruct", 0, ParaOp::kOn},
     // The agent's stopwatch, started when it is given and stopped again.
     {53518, HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, "Timer", 0, ParaOp::kStepUpBy},
+    // The dual-B pictures joined into one wide picture, and parted again.
+    {53724, HBImgMergeCtrl::kObjectId, HBImgMergeCtrl::kKeyMail, "Image Merge", 0, ParaOp::kStepUpBy},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
@@ -156,8 +159,8 @@ constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
 constexpr int32_t kBiopsyBracketMail = HPunctureShelf::kShownMail;
 constexpr int32_t kHeartRateMark = HHeartRateMark::kObjectId, kHeartRateSet = HHeartRateMark::kRestoreMail;
-constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
-constexpr uint16_t kBMergeParam = 65;
+constexpr int32_t kBMergeCtrl = HBImgMergeCtrl::kObjectId, kBMergeSet = HBImgMergeCtrl::kRestoreMail;
+constexpr uint16_t kBMergeParam = ParaOp::kPublish;
 constexpr int32_t kImageRestore = 4049;
 constexpr int32_t kDualImage = 2437;
 constexpr int32_t kRulerQuery = RULER_QUERY_MAIL;

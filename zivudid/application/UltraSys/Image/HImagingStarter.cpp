@@ -430,13 +430,7 @@ void HImagingStarter::FollowBWindow() {
   }
 }
 
-void HImagingStarter::RedrawPictures() {
-  HRealImgCmd& cmd = HRealImgCmd::GetInstance();
-  // The redraw fills the measurement readers' buffer; one made for a
-  // layout alone has no reader and is given back at once (a reader's own
-  // is left to it).
-  if (cmd.RedrawAll2d() == 1) cmd.FreeRedraw();
-}
+void HImagingStarter::RedrawPictures() { HRealImgCmd::GetInstance().RedrawPictures(); }
 
 std::vector<HImagingStarter::HStripPlace> HImagingStarter::ShownStrips() {
   std::vector<HStripPlace> shown;

@@ -165,21 +165,20 @@ void HCBloodStatus::OnChildNotify(HChildMessage& record) {
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
-HCSmooth::HCSmooth(HObject* parent) : HDataParameter(parent, kObjectId) {
-  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
+HCIPLevel::HCIPLevel(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId, Setter setter)
+    : HDataParameter(parent, id), m_setter(setter) {
+  Configure(mailId, targetMailId, 4, 0, 1, true, 0);
   AddDependency(HCIP::kObjectId);
 }
-int32_t HCSmooth::GetDefaultValue() { return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0)); }
-void HCSmooth::Apply() { HFeParamFacade::SetCSmoothLevel(m_value); }
-
-HCFrameCorr::HCFrameCorr(HObject* parent) : HDataParameter(parent, kObjectId) {
-  Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
-  AddDependency(HCIP::kObjectId);
-}
-int32_t HCFrameCorr::GetDefaultValue() {
+int32_t HCIPLevel::GetDefaultValue() {
   return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0));
 }
-void HCFrameCorr::Apply() { HFeParamFacade::SetCFrameCorre(m_value); }
+
+HCSmooth::HCSmooth(HObject* parent)
+    : HCIPLevel(parent, kObjectId, kMailId, kTargetMailId, &HFeParamFacade::SetCSmoothLevel) {}
+
+HCFrameCorr::HCFrameCorr(HObject* parent)
+    : HCIPLevel(parent, kObjectId, kMailId, kTargetMailId, &HFeParamFacade::SetCFrameCorre) {}
 
 HCIP::HCIP(HObject* parent, int32_t id) : HColourKindRows(parent, id, kRowsMail, kSaveRowMail, kSwitchRowMail) {
   Configure(kMailId, kTargetMailId, kSets, 1, 1, true, 1);

@@ -119,21 +119,27 @@ class HCIP : public HColourKindRows<HCIPEntry, 8> {
 
 // The colour smoothing and frame correlation 0..4, defaults from the
 // image-processing set.
-class HCSmooth : public HDataParameter {
+// Both are one kind of level, each told to the front end by its own setter.
+class HCIPLevel : public HDataParameter {
+ public:
+  using Setter = void (*)(int32_t level);
+  HCIPLevel(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId, Setter setter);
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override { m_setter(m_value); }
+
+ private:
+  Setter m_setter;
+};
+class HCSmooth : public HCIPLevel {
  public:
   static constexpr int32_t kObjectId = 3641, kMailId = HCIP::kSmoothMail, kTargetMailId = 1956;
   explicit HCSmooth(HObject* parent);
-  int32_t GetDefaultValue() override;
-  void Recalculate() override { Apply(); }
-  void Apply() override;
 };
-class HCFrameCorr : public HDataParameter {
+class HCFrameCorr : public HCIPLevel {
  public:
   static constexpr int32_t kObjectId = 3642, kMailId = HCIP::kFrameCorrMail, kTargetMailId = 1957;
   explicit HCFrameCorr(HObject* parent);
-  int32_t GetDefaultValue() override;
-  void Recalculate() override { Apply(); }
-  void Apply() override;
 };
 
 // The colour gain level 0..49, stepped by the gain knob while colour scans.

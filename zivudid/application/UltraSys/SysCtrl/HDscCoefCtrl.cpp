@@ -254,9 +254,10 @@ void HDscCoefCtrl::ApplyViewTransform(int32_t area) {
     const float hx = width / 2 / zx;
     const float hy = height / 2 / zy;
     // The pans move the window's middle; the window stays on the picture.
-    const int32_t left = static_cast<int32_t>(x0) +
-                         std::clamp(static_cast<int32_t>(width / 2 - hx) + p.m_TransValue1, 0,
-                                    std::max(0, static_cast<int32_t>(width - 2 * hx)));
+    const int32_t wanted = static_cast<int32_t>(width / 2 - hx) + p.m_TransValue1;
+    const int32_t within = std::clamp(wanted, 0, std::max(0, static_cast<int32_t>(width - 2 * hx)));
+    const int32_t left = static_cast<int32_t>(x0) + within;
+    r->viewShift = wanted - within;
     const int32_t top = static_cast<int32_t>(y0) +
                         std::clamp(static_cast<int32_t>(height / 2 - hy) + p.m_TransValue2, 0,
                                    std::max(0, static_cast<int32_t>(height - 2 * hy)));

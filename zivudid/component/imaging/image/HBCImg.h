@@ -102,6 +102,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   HBCImgParaRec& GetParaRec() { return m_paraRec; }
   const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
+  // How the picture is shown: zoom, turns, flips and its sideways shift.
+  const class HBeGeomTransPara* GetGeomTrans() const { return m_geomTrans; }
   int32_t ColourMode() const { return m_colourMode; }
   // The 256 colours the picture's gray levels are shown in (null when the
   // engine has no area for this image); valid until the next call.

@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
@@ -42,4 +43,11 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_amImage = new HAMImg(this);
   // The ECG trace of each area.
   for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
+  m_merge = new HBImgMergeCtrl(this);
+}
+
+void HBackendControllers::Reinitialise(int32_t full) {
+  ++m_reinits;
+  m_lastFull = full;
+  m_merge->Reset();
 }

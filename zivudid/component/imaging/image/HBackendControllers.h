@@ -14,6 +14,7 @@
 
 class HAMImg;
 class HBCImg;
+class HBImgMergeCtrl;
 class HMImg;
 class HPwImg;
 class HCwImg;
@@ -29,10 +30,7 @@ class HBackendControllers : public HObject {
   const char* GetClassName() const override { return "HBackendControllers"; }
 
   // full: a probe or exam start (1) rather than a return to live (0).
-  void Reinitialise(int32_t full) {
-    ++m_reinits;
-    m_lastFull = full;
-  }
+  void Reinitialise(int32_t full);
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
   HBCImg* GetBImage() const { return m_bImage; }
@@ -42,6 +40,8 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImageAt(int32_t i) const {
     return i >= 0 && i < kBImageCount ? m_bImages[static_cast<size_t>(i)] : nullptr;
   }
+  // The dual-B pictures' merge switch.
+  HBImgMergeCtrl* GetMergeCtrl() const { return m_merge; }
   HMImg* GetMImage() const { return m_mImage; }
   // The trace of the second M/B pair (object 3742).
   HMImg* GetSecondMImage() const { return m_secondMImage; }
@@ -56,6 +56,7 @@ class HBackendControllers : public HObject {
  private:
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
+  HBImgMergeCtrl* m_merge = nullptr;
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;
   std::array<HBCImg*, kBImageCount> m_bImages{};

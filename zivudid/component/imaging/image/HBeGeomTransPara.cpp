@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 namespace {
 constexpr float kZoomTable[HBeGeomTransPara::kZoomSteps] = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.2f, 2.6f,
@@ -175,6 +176,18 @@ void HBeGeomTransPara::OnShift(HMessage& record) {
   if (op != ParaOp::kSet || static_cast<int32_t>(record.data) == m_shift) return;
   m_shift = static_cast<int32_t>(record.data);
   Apply();
+  auto* image = dynamic_cast<HImg*>(GetParent());
+  if (!image) return;
+  // What is drawn over the picture moves with it: its views hear a
+  // geometry change (the value itself is not sent on, nothing else moved).
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  HChangeCollector::Record(
+      HIdentifiableVariant(image->GetObjectId(), kGeometryParaId, 0, reinterpret_cast<intptr_t>(&m_record)));
+  if (chief) chief->EndChange();
+  // A standing picture gets no new frame to show it moved: it is drawn
+  // again (a scanning one moves with its next frame).
+  if (!image->IsLive()) HRealImgCmd::GetInstance().RedrawPictures();
 }
 
 void HBeGeomTransPara::Wheel(const HZoomWheelStep& step) {

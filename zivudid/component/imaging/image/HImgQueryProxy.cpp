@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -174,6 +175,10 @@ const HPunctureShelfSpec* HBCImgQueryProxy::GetBracket() const {
 bool HBCImgQueryProxy::IsGuideShown() const { return m_bcImage->GetDispParaRec().guideShown != 0; }
 int32_t HBCImgQueryProxy::GetGuideDotSize() const { return std::clamp(m_bcImage->GetDispParaRec().guideStyle, 0, 2); }
 float HBCImgQueryProxy::GetDisplayScale() const { return m_bcImage->GetDisplayScale(); }
+int32_t HBCImgQueryProxy::GetScreenShift() const {
+  const HBeGeomTransPara* t = m_bcImage->GetGeomTrans();
+  return t ? t->GetShift() : 0;
+}
 
 // ---- the time-line images ----
 

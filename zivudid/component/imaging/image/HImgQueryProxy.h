@@ -133,6 +133,9 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   bool IsGuideShown() const;
   int32_t GetGuideDotSize() const;
   float GetDisplayScale() const;
+  // How far the picture is moved across the screen (display pixels,
+  // positive right; the dual-B merge), whatever its flips.
+  int32_t GetScreenShift() const;
   // The engine area whose conversion draws the picture.
   int32_t GetConversionArea() const;
 

@@ -2,6 +2,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <type_traits>
 
@@ -641,6 +642,14 @@ void HBImageView::RefillGeometry(Converter which) {
   g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
   flip = 0;
   g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
+  // A picture moved across the screen takes its overlays along; the pan is
+  // in samples before the flip, the shift a screen move.
+  const int32_t shift = m_bProxy->GetScreenShift();
+  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
+  if (shift != 0 && perShift > 0) {
+    const double samples = (g->FlipX ? -shift : shift) / perShift;
+    g->PanX = static_cast<int32_t>(std::lround(samples));
+  }
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {

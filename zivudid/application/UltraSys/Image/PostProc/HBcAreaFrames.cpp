@@ -231,12 +231,17 @@ HZoomRect ZoomRectangle(const HZoomInput& in) {
          (w.right - in.zoomAreaLeft + edge) * scale, (w.bottom - in.zoomAreaTop + edge) * scale};
   }
   if (in.viewHeight <= 0 || in.viewWidth <= 0 || in.zoomAreaActive) return r;
+  // A narrow view's part moves across by the shift, never off the rectangle.
+  const auto shifted = [&](int32_t left, int32_t right) {
+    const int32_t move = std::clamp(in.viewShift, r.left - left, r.right - right);
+    r.left = left + move;
+    r.right = right + move;
+    return r;
+  };
   // A view of half the picture's width shows the middle half of it.
   if (in.viewWidth * 480 / in.viewHeight == 400) {
     const int32_t quarter = (r.right - r.left) / 4;
-    r.left += quarter;
-    r.right -= quarter;
-    return r;
+    return shifted(r.left + quarter, r.right - quarter);
   }
   // Any other view narrower than the rectangle shows its middle at the
   // view's aspect: the picture's pixels are square (the same millimetres
@@ -246,8 +251,8 @@ HZoomRect ZoomRectangle(const HZoomInput& in) {
   const int64_t width = r.right - r.left, height = r.bottom - r.top;
   if (height > 0 && static_cast<int64_t>(in.viewWidth) * height < width * in.viewHeight) {
     const int64_t shown = std::max<int64_t>(1, height * in.viewWidth / in.viewHeight);
-    r.left += static_cast<int32_t>((width - shown) / 2);
-    r.right = r.left + static_cast<int32_t>(shown);
+    const int32_t left = r.left + static_cast<int32_t>((width - shown) / 2);
+    return shifted(left, left + static_cast<int32_t>(shown));
   }
   return r;
 }

@@ -110,6 +110,7 @@ struct HZoomInput {
   int32_t zoomAreaLeft = 0, zoomAreaTop = 0, zoomAreaHeight = 480;
   HZoomRect postZoomWindow;     // in area 4's screen coordinates
   bool cine = false;            // cine frames take the window without the last row and column
+  int32_t viewShift = 0;        // a narrow view's part of the rectangle moved across by it
 };
 
 HZoomRect ZoomRectangle(const HZoomInput& in);

@@ -90,6 +90,7 @@ HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R, int32_t area) 
   HZoomInput in;
   in.stored = {R.zoomWindow[0], R.zoomWindow[1], R.zoomWindow[2], R.zoomWindow[3]};
   in.zoomed = R.zoomed;
+  in.viewShift = R.viewShift;
   in.viewWidth = R.imageRect.Width();
   in.viewHeight = R.imageRect.Height();
   in.cine = m_cine;

@@ -277,6 +277,11 @@ class HBeImgRecord {
 
   // View transform.
   int32_t zoomWindow[4] = {0, 0, DSC_WIDTH, DSC_HEIGHT};
+  // The part of the pan across (scan-image units) that the window could not
+  // take without leaving the picture: a view narrower than the window shows
+  // its part of the window moved by it, so the picture moves sideways in
+  // its view.
+  int32_t viewShift = 0;
   int32_t mirrorV = 0;
   int32_t mirrorH = 0;
   float rotation = 0.0f;

@@ -30,6 +30,9 @@ constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
 // A B, M or PW image's probe changed; the B trapezoid switched.
 constexpr int32_t IMG_MAIL_PROBE_CHANGED = 1977;
 constexpr int32_t B_TRAPEZIA_CHANGED = 1901;
+// The B values that change how wide the picture is scanned and shown.
+constexpr int32_t B_SCAN_RANGE_CHANGED = 1896, B_LINE_DENSITY_CHANGED = 1914, B_SAME_WIDTH_CHANGED = 1935,
+                  B_STEER_CHANGED = 1940;
 // A volume family left: the imaging items are decided again.
 constexpr int32_t IMG_FUNC_MAIL_VOLUME_LEFT = 2240;
 // The Zivudid cursors' adjust state (0 adjusting, 1 settling, 2 idle), as

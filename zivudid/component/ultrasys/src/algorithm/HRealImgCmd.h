@@ -38,6 +38,12 @@ class HRealImgCmd {
   intptr_t Algm2dSpareC(void* record) { return To2d(1124, 1, record); }
   intptr_t RedrawAll2d() { return To2d(1067, 1, nullptr); }
   intptr_t FreeRedraw() { return To2d(1068, 1, nullptr); }
+  // The pictures drawn again, leaving no redraw buffer behind: the redraw
+  // fills the measurement readers' buffer, and one made for this alone has
+  // no reader (a reader's own is left to it).
+  void RedrawPictures() {
+    if (RedrawAll2d() == 1) FreeRedraw();
+  }
   // The same two requests waiting at most the given 10 ms ticks (the image
   // data a reader holds between them): false when the 2-D thread did not
   // answer in time.

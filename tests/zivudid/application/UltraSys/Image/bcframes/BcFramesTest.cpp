@@ -260,6 +260,13 @@ TEST(ZoomRectangles, FromTheAreaItselfOrFromTheZoomWindow) {
   HZoomInput zoomedNarrow = whole;
   zoomedNarrow.zoomed = true;
   zoomedNarrow.stored = {200, 120, 600, 360};
+  // A picture moved sideways in its narrow view (the dual-B merge): the
+  // view's part of the rectangle moves against it, up to the rectangle's
+  // edge and no further.
+  HZoomInput shiftedLeft = whole, shiftedFar = whole, narrowShifted = narrow;
+  shiftedLeft.viewShift = -19;
+  shiftedFar.viewShift = 500;
+  narrowShifted.viewShift = -400;
   const Case cases[] = {
       {"a full view keeps its rectangle", full, {10, 20, 700, 400}},
       {"a 4:3 view shows the middle half", narrow, {10 + 172, 20, 700 - 172, 400}},
@@ -268,6 +275,9 @@ TEST(ZoomRectangles, FromTheAreaItselfOrFromTheZoomWindow) {
       {"a narrower view shows the middle at its own aspect", whole, {240, 0, 560, 480}},
       {"an odd width keeps the middle", pwb, {243, 0, 557, 480}},
       {"a zoomed-in rectangle narrows about its middle", zoomedNarrow, {320, 120, 480, 360}},
+      {"a shift moves the narrow view's part", shiftedLeft, {221, 0, 541, 480}},
+      {"a shift stops at the rectangle's right edge", shiftedFar, {480, 0, 800, 480}},
+      {"a 4:3 view's half stops at the left edge", narrowShifted, {10, 20, 700 - 344, 400}},
   };
   for (const Case& c : cases) EXPECT_EQ(ZoomRectangle(c.in), c.want) << c.why;
 }
