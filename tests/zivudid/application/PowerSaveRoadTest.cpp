@@ -15,6 +15,7 @@
 #include "AppFixture.h"
 #include "support/FindBArea.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/periapp/HLCDMonitor.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
@@ -29,6 +30,7 @@
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -100,6 +102,12 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   board.SetRegister(kRevision, 48);
   board.SetRegister(kOutputSize, 0xEE);
   board.SetRegister(kOutputStandard, 0xEE);
+  // The probe's socket goes back on the selector once the screen is back.
+  struct Selector : HProbeSocketSelector {
+    void SelectSocket(int32_t socket) override { selected.push_back(socket); }
+    std::vector<int32_t> selected;
+  } selector;
+  HProbeSocketSelector::Install(&selector);
   Idle(15 * 60000 - 1000);
   EXPECT_EQ(State(), PSC_IDLE);
   Idle(2000);
@@ -118,6 +126,9 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   const HVideoOutputMode output = VideoOutputModeOf(stored);
   EXPECT_EQ(board.Register(kOutputSize), output.sizeCode) << "the video output was not programmed again";
   EXPECT_EQ(board.Register(kOutputStandard), output.ntsc ? 1 : 0);
+  HProbeSocketSelector::Install(nullptr);
+  EXPECT_EQ(selector.selected, std::vector<int32_t>{HProbeLink::GetInstance().Sockets().current})
+      << "the stored socket was not selected again";
   board.SetRegister(kRevision, 0);
   StoreColourTemperature(0);
   // Awake, the keys do what they do.

@@ -26,48 +26,374 @@ int32_t g_disableCount = 0;
 bool NoSuspend(bool) { return true; }
 HPowerSaveCtrlContext::SuspendAction g_suspend = &NoSuspend;
 
-const char* const kTraceNames[] = {"Idle",
-                                   nullptr,
-                                   "StopScan Prepare",
-                                   "ScreenSaver Prepare",
-                                   "StopScanToStandbyWait Prepare",
-                                   "IdleToStandbyWait Prepare",
-                                   "Standby Prepare",
-                                   "PowerSave",
-                                   "StopScan",
-                                   "Sleep",
-                                   "Screensaver",
-                                   "Standby Wait",
-                                   "Standby"};
-
-const struct {
-  int32_t id;
-  int32_t parent;
-} kTree[] = {{PSC_IDLE, -1},
-             {PSC_PREPARE, -1},
-             {PSC_STOP_SCAN_PRE, PSC_PREPARE},
-             {PSC_SCREEN_SAVER_PRE, PSC_PREPARE},
-             {PSC_STOP_SCAN_TO_WAIT_PRE, PSC_PREPARE},
-             {PSC_IDLE_TO_WAIT_PRE, PSC_PREPARE},
-             {PSC_STANDBY_PRE, PSC_PREPARE},
-             {PSC_POWER_SAVE, -1},
-             {PSC_STOP_SCAN, PSC_POWER_SAVE},
-             {PSC_SLEEP, PSC_POWER_SAVE},
-             {PSC_SCREEN_SAVER, PSC_SLEEP},
-             {PSC_STANDBY_WAIT, PSC_SLEEP},
-             {PSC_STANDBY, PSC_SLEEP}};
-
-class State : public HNestedState {
+// Every state traces its entry and exit under its name (none: no trace),
+// then runs its own actions; a mail it does not handle goes to its parent.
+class HPSCState : public HNestedState {
  public:
-  State(HNestedState* parent, int32_t id, HPowerSaveCtrlContext& owner) : HNestedState(parent, id), m_owner(owner) {}
-  bool OnMessage(HNestedStateContext&, HMessage& mail) override { return m_owner.Handle(GetId(), mail); }
-  void OnEnter(HNestedStateContext&) override { m_owner.Enter(GetId()); }
-  void OnExit(HNestedStateContext&) override { m_owner.Exit(GetId()); }
+  HPSCState(HNestedState* parent, int32_t id, HPowerSaveCtrlContext* context, const char* traceName)
+      : HNestedState(parent, id), m_context(context), m_traceName(traceName) {}
+  bool OnMessage(HNestedStateContext&, HMessage& mail) final { return Handle(mail); }
+  void OnEnter(HNestedStateContext&) final {
+    if (m_traceName) PowerTrace("PSM Ctrl: Enter %s mode", m_traceName);
+    Entered();
+  }
+  void OnExit(HNestedStateContext&) final {
+    if (m_traceName) PowerTrace("PSM Ctrl: Exit %s mode", m_traceName);
+    Left();
+  }
+
+ protected:
+  virtual bool Handle(HMessage&) { return false; }
+  virtual void Entered() {}
+  virtual void Left() {}
+  HPowerSaveCtrlContext& Context() const { return *m_context; }
+  // A panel input while the screen is on: the idle time starts again and
+  // the input goes on to the panel.
+  bool Deliver(HMessage& mail) const {
+    m_context->ArmScreenSaver();
+    mail.result = 0;
+    return true;
+  }
+  // The adapter's mail: lost (parameter 0) or back (else).
+  static bool AdapterLost(const HMessage& mail) { return mail.param == 0; }
 
  private:
-  HPowerSaveCtrlContext& m_owner;
+  HPowerSaveCtrlContext* m_context;
+  const char* m_traceName;
 };
 
+bool IsTick(const HMessage& mail) { return mail.mailId == LOOP_MAIL_IDLE_TICKS; }
+
+void WatchPanel(HPowerSaveCtrlContext& c, bool on) {
+  c.SendMail(PANEL_MONITOR_ID, on ? PANEL_MONITOR_MAIL_WATCH : PANEL_MONITOR_MAIL_STOP, 0, 0);
+}
+
+class HPSCIdle : public HPSCState {
+ public:
+  HPSCIdle(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_IDLE, c, "Idle") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) {
+      if (Context().SaverDue()) Context().Change(PSC_SCREEN_SAVER_PRE);
+      return true;
+    }
+    switch (m.mailId) {
+      case PSC_MAIL_INPUT: return Deliver(m);
+      case PSC_MAIL_ADAPTER:
+        if (AdapterLost(m)) Context().Change(PSC_IDLE_TO_WAIT_PRE);
+        return true;
+      case PSC_MAIL_ACTIVITY:
+        if (m.data == 1) Context().Change(PSC_STOP_SCAN_PRE);
+        return true;
+      default: return m.mailId == PSC_MAIL_IGNORED;
+    }
+  }
+  void Entered() override {
+    WatchPanel(Context(), true);
+    Context().ArmScreenSaver();
+    Context().SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  void Left() override {
+    WatchPanel(Context(), false);
+    Context().UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+};
+
+class HPSCPrepare : public HPSCState {
+ public:
+  HPSCPrepare(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_PREPARE, c, nullptr) {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (m.mailId == PSC_MAIL_INPUT) return Deliver(m);
+    if (m.mailId != PSC_MAIL_POWER_KEY) return false;
+    Context().Change(PSC_IDLE);
+    return true;
+  }
+  void Entered() override {
+    WatchPanel(Context(), true);
+    Context().SubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
+    Context().SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  void Left() override {
+    WatchPanel(Context(), false);
+    Context().UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    Context().UnsubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
+  }
+};
+
+class HPSCStopScanPre : public HPSCState {
+ public:
+  HPSCStopScanPre(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCState(parent, PSC_STOP_SCAN_PRE, c, "StopScan Prepare") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) {
+      if (Context().Veto(0)) Context().Change(PSC_STOP_SCAN);
+      return true;
+    }
+    switch (m.mailId) {
+      case PSC_MAIL_ADAPTER:
+        if (AdapterLost(m)) Context().Change(PSC_STOP_SCAN_TO_WAIT_PRE);
+        return true;
+      case PSC_MAIL_ACTIVITY:
+        if (m.data == 0) Context().Change(PSC_IDLE);
+        return true;
+      default: return m.mailId == PSC_MAIL_IGNORED;
+    }
+  }
+};
+
+class HPSCScreenSaverPre : public HPSCState {
+ public:
+  HPSCScreenSaverPre(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCState(parent, PSC_SCREEN_SAVER_PRE, c, "ScreenSaver Prepare") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) {
+      if (Context().Veto(0)) Context().Change(PSC_SCREEN_SAVER);
+      return true;
+    }
+    if (m.mailId == PSC_MAIL_INPUT) {
+      Context().Change(PSC_IDLE);
+      m.result = 0;
+      return true;
+    }
+    if (m.mailId != PSC_MAIL_ADAPTER) return false;
+    if (AdapterLost(m)) Context().Change(PSC_IDLE_TO_WAIT_PRE);
+    return true;
+  }
+};
+
+// The two ways towards the standby wait while the adapter is away: from
+// the stopped scan or from idle; the adapter's return goes back the same
+// way.
+class HPSCToStandbyWaitPre : public HPSCState {
+ public:
+  HPSCToStandbyWaitPre(HNestedState* parent, int32_t id, HPowerSaveCtrlContext* c, const char* name, int32_t back)
+      : HPSCState(parent, id, c, name), m_back(back) {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) {
+      if (Context().Veto(1)) Context().Change(PSC_STANDBY_WAIT);
+      return true;
+    }
+    if (m.mailId != PSC_MAIL_ADAPTER) return false;
+    if (m.param == 1) Context().Change(m_back);
+    return true;
+  }
+
+ private:
+  int32_t m_back;
+};
+
+class HPSCSSPreToSWtPre : public HPSCToStandbyWaitPre {
+ public:
+  HPSCSSPreToSWtPre(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCToStandbyWaitPre(parent, PSC_STOP_SCAN_TO_WAIT_PRE, c, "StopScanToStandbyWait Prepare", PSC_STOP_SCAN_PRE) {}
+};
+
+class HPSCIdleToSWPre : public HPSCToStandbyWaitPre {
+ public:
+  HPSCIdleToSWPre(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCToStandbyWaitPre(parent, PSC_IDLE_TO_WAIT_PRE, c, "IdleToStandbyWait Prepare", PSC_IDLE) {}
+};
+
+class HPSCStandbyPre : public HPSCState {
+ public:
+  HPSCStandbyPre(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCState(parent, PSC_STANDBY_PRE, c, "Standby Prepare") {}
+
+ protected:
+  // Waiting here is the standby's own business: the ticks stop at this
+  // state.
+  bool Handle(HMessage& m) override { return IsTick(m); }
+};
+
+class HPSCPowerSave : public HPSCState {
+ public:
+  HPSCPowerSave(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_POWER_SAVE, c, "PowerSave") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (m.mailId != PSC_MAIL_POWER_KEY) return false;
+    Context().Change(PSC_IDLE);
+    HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_NORMAL);
+    return true;
+  }
+  void Entered() override {
+    Context().SubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
+    WatchPanel(Context(), true);
+  }
+  void Left() override {
+    Context().UnsubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
+    WatchPanel(Context(), false);
+  }
+};
+
+class HPSCStopScan : public HPSCState {
+ public:
+  HPSCStopScan(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_STOP_SCAN, c, "StopScan") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) {
+      if (Context().SaverDue()) Context().Change(PSC_SCREEN_SAVER);
+      return true;
+    }
+    switch (m.mailId) {
+      case PSC_MAIL_INPUT: return Deliver(m);
+      case PSC_MAIL_ADAPTER:
+        if (AdapterLost(m)) Context().Change(PSC_STANDBY_WAIT);
+        return true;
+      case PSC_MAIL_ACTIVITY:
+        if (m.data == 0) Context().Change(PSC_IDLE);
+        return true;
+      default: return m.mailId == PSC_MAIL_IGNORED;
+    }
+  }
+  void Entered() override {
+    Context().SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    Context().SendMail(IMAGING_SYSTEM_ID, kAcquisitionMail, 0, 0);
+  }
+  void Left() override {
+    Context().SendMail(IMAGING_SYSTEM_ID, kAcquisitionMail, 0, 1);
+    Context().UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+};
+
+class HPSCSleep : public HPSCState {
+ public:
+  HPSCSleep(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_SLEEP, c, "Sleep") {}
+
+ protected:
+  void Entered() override {
+    // Live imaging freezes; a frozen picture stays as it is.
+    if (Context().SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0)
+      Context().SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+    Context().SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LIGHTS_OFF, 0, 0);
+    Context().SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LEVEL, 0, 0xFE);
+  }
+  void Left() override {
+    Context().SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LIGHTS_RESTORED, 0, 0);
+    Context().SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LEVEL, 0, 0xFF);
+  }
+};
+
+class HPSCScreenSaver : public HPSCState {
+ public:
+  HPSCScreenSaver(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCState(parent, PSC_SCREEN_SAVER, c, "Screensaver") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) return true;
+    switch (m.mailId) {
+      case PSC_MAIL_INPUT:
+      case PSC_MAIL_BOX_OPENED:
+      case PSC_MAIL_ALERT:
+        HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
+        Context().Change(PSC_IDLE);
+        // The input that woke the screen does nothing else.
+        if (m.mailId == PSC_MAIL_INPUT) m.result = 1;
+        return true;
+      case PSC_MAIL_ADAPTER:
+        if (AdapterLost(m)) Context().Change(PSC_STANDBY_WAIT);
+        return true;
+      default: return false;
+    }
+  }
+  void Entered() override {
+    HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_SCREEN_SAVER);
+    Context().SubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER);
+    Context().ArmStandby();
+    if (Context().SendMail(OPERATION_LOGGER_ID, kLogUploadQuery, 0, 0) != 0)
+      Context().SendMail(OPERATION_LOGGER_ID, kLogUpload, 0, 0);
+  }
+  void Left() override { Context().UnsubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER); }
+};
+
+class HPSCStandbyWait : public HPSCState {
+ public:
+  HPSCStandbyWait(HNestedState* parent, HPowerSaveCtrlContext* c)
+      : HPSCState(parent, PSC_STANDBY_WAIT, c, "Standby Wait") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (IsTick(m)) return true;
+    if (m.mailId != PSC_MAIL_ADAPTER) return false;
+    if (!AdapterLost(m)) {
+      HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
+      Context().Change(PSC_IDLE);
+    }
+    return true;
+  }
+  void Entered() override { HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_SCREEN_SAVER); }
+};
+
+class HPSCStandby : public HPSCState {
+ public:
+  HPSCStandby(HNestedState* parent, HPowerSaveCtrlContext* c) : HPSCState(parent, PSC_STANDBY, c, "Standby") {}
+
+ protected:
+  bool Handle(HMessage& m) override {
+    if (m.mailId != PSC_MAIL_WAKE) return false;
+    Context().Change(PSC_IDLE);
+    return true;
+  }
+  void Entered() override {
+    Context().PublishMail(PSC_MAIL_BACKGROUND, 0, 1);
+    Context().HoldInput();
+    HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_STANDBY);
+    m_failed = !Context().Suspend();
+    // Back from the host's sleep (or from its failure): the board's own
+    // power save is entered and left once.
+    HPowerSaveToolkits& toolkit = HPowerSaveToolkits::Instance();
+    toolkit.EnterBoardPowerSave();
+    toolkit.LeaveBoardPowerSave();
+  }
+  void Left() override {
+    HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
+    Context().SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REDRAW_ALL, 0, 0);
+    Context().ReleaseInput();
+    Context().PublishMail(PSC_MAIL_WAKE, 0, m_failed ? 2 : 0);
+    if (m_failed) ShowErrorBoxUi(Translate("Enter Standby Failed!"));
+  }
+
+ private:
+  bool m_failed = false;
+};
+
+}  // namespace
+
+// The root holds the tree: Idle, Prepare with its five preparing states,
+// PowerSave with StopScan and Sleep, and under Sleep the screen saver, the
+// standby wait and the standby.
+class HPSCRoot : public HNestedRootState {
+ public:
+  explicit HPSCRoot(HPowerSaveCtrlContext& context) : HNestedRootState(-1) {
+    HPowerSaveCtrlContext* c = &context;
+    new HPSCIdle(this, c);
+    auto* prepare = new HPSCPrepare(this, c);
+    new HPSCStopScanPre(prepare, c);
+    new HPSCScreenSaverPre(prepare, c);
+    new HPSCSSPreToSWtPre(prepare, c);
+    new HPSCIdleToSWPre(prepare, c);
+    new HPSCStandbyPre(prepare, c);
+    auto* powerSave = new HPSCPowerSave(this, c);
+    new HPSCStopScan(powerSave, c);
+    auto* sleep = new HPSCSleep(powerSave, c);
+    new HPSCScreenSaver(sleep, c);
+    new HPSCStandbyWait(sleep, c);
+    new HPSCStandby(sleep, c);
+  }
+};
+
+namespace {
 const struct {
   uint32_t line;
   int32_t mail;
@@ -90,21 +416,17 @@ void HPowerSaveCtrlContext::SetClock(Clock clock) { g_clock = clock; }
 int32_t HPowerSaveCtrlContext::DisableCount() { return g_disableCount; }
 
 HPowerSaveCtrlContext::HPowerSaveCtrlContext(HObject* parent) : HObject(parent, kId) {
-  m_root = std::make_unique<HNestedRootState>(-1);
-  std::vector<HNestedState*> states(std::size(kTree));
-  for (const auto& node : kTree)
-    states[static_cast<size_t>(node.id)] =
-        new State(node.parent < 0 ? m_root.get() : states[static_cast<size_t>(node.parent)], node.id, *this);
+  m_root = std::make_unique<HPSCRoot>(*this);
   for (const auto& l : kLines) InstallInterrupt(l.line, 0, kId, l.mail, 0, 0);
   LoadPresets();
-  SetInitialState(states[PSC_IDLE]);
+  SetInitialState(m_root->FindState(PSC_IDLE));
 }
 
 HPowerSaveCtrlContext::~HPowerSaveCtrlContext() {
   HNestedState* current = GetCurrentState();
   if (current && current->GetId() != PSC_IDLE) current->ChangeTo(*this, PSC_IDLE);
   // Idle's exit: nothing is watched or subscribed any more.
-  if (GetCurrentState()) Exit(GetCurrentState()->GetId());
+  if (HNestedState* idle = GetCurrentState()) idle->OnExit(*this);
   SetCurrentState(nullptr);
   m_root.reset();
   for (const auto& l : kLines) RemoveInterrupt(l.line);
@@ -190,217 +512,11 @@ void HPowerSaveCtrlContext::OnMail(HMessage& record) {
   }
 }
 
-bool HPowerSaveCtrlContext::Handle(int32_t state, HMessage& m) {
-  const int32_t mail = m.mailId;
-  const bool tick = mail == LOOP_MAIL_IDLE_TICKS;
-  auto input = [&](int32_t answer) {
-    m.result = answer;
-    return true;
-  };
-  switch (state) {
-    case PSC_IDLE:
-    case PSC_STOP_SCAN:
-      if (tick) {
-        if (SaverDue()) Change(state == PSC_IDLE ? PSC_SCREEN_SAVER_PRE : PSC_SCREEN_SAVER);
-        return true;
-      }
-      if (mail == PSC_MAIL_INPUT) {
-        Arm(m_saverMs);
-        return input(0);
-      }
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param == 0) Change(state == PSC_IDLE ? PSC_IDLE_TO_WAIT_PRE : PSC_STANDBY_WAIT);
-        return true;
-      }
-      if (mail == PSC_MAIL_ACTIVITY) {
-        if (state == PSC_IDLE && m.data == 1) Change(PSC_STOP_SCAN_PRE);
-        if (state == PSC_STOP_SCAN && m.data == 0) Change(PSC_IDLE);
-        return true;
-      }
-      return mail == PSC_MAIL_IGNORED;
-    case PSC_PREPARE:
-      if (mail == PSC_MAIL_INPUT) {
-        Arm(m_saverMs);
-        return input(0);
-      }
-      if (mail == PSC_MAIL_POWER_KEY) {
-        Change(PSC_IDLE);
-        return true;
-      }
-      return false;
-    case PSC_STOP_SCAN_PRE:
-      if (tick) {
-        if (Veto(0)) Change(PSC_STOP_SCAN);
-        return true;
-      }
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param == 0) Change(PSC_STOP_SCAN_TO_WAIT_PRE);
-        return true;
-      }
-      if (mail == PSC_MAIL_ACTIVITY) {
-        if (m.data == 0) Change(PSC_IDLE);
-        return true;
-      }
-      return mail == PSC_MAIL_IGNORED;
-    case PSC_SCREEN_SAVER_PRE:
-      if (tick) {
-        if (Veto(0)) Change(PSC_SCREEN_SAVER);
-        return true;
-      }
-      if (mail == PSC_MAIL_INPUT) {
-        Change(PSC_IDLE);
-        return input(0);
-      }
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param == 0) Change(PSC_IDLE_TO_WAIT_PRE);
-        return true;
-      }
-      return false;
-    case PSC_STOP_SCAN_TO_WAIT_PRE:
-    case PSC_IDLE_TO_WAIT_PRE:
-      if (tick) {
-        if (Veto(1)) Change(PSC_STANDBY_WAIT);
-        return true;
-      }
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param == 1) Change(state == PSC_IDLE_TO_WAIT_PRE ? PSC_IDLE : PSC_STOP_SCAN_PRE);
-        return true;
-      }
-      return false;
-    case PSC_STANDBY_PRE:
-      return tick;
-    case PSC_POWER_SAVE:
-      if (mail != PSC_MAIL_POWER_KEY) return false;
-      Change(PSC_IDLE);
-      HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_NORMAL);
-      return true;
-    case PSC_SCREEN_SAVER:
-      if (tick) return true;
-      if (mail == PSC_MAIL_INPUT || mail == PSC_MAIL_BOX_OPENED || mail == PSC_MAIL_ALERT) {
-        HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
-        Change(PSC_IDLE);
-        // The input that woke the screen does nothing else.
-        return mail == PSC_MAIL_INPUT ? input(1) : true;
-      }
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param == 0) Change(PSC_STANDBY_WAIT);
-        return true;
-      }
-      return false;
-    case PSC_STANDBY_WAIT:
-      if (tick) return true;
-      if (mail == PSC_MAIL_ADAPTER) {
-        if (m.param != 0) {
-          HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
-          Change(PSC_IDLE);
-        }
-        return true;
-      }
-      return false;
-    case PSC_STANDBY:
-      if (mail != PSC_MAIL_WAKE) return false;
-      Change(PSC_IDLE);
-      return true;
-    default:
-      return false;
-  }
-}
 
-void HPowerSaveCtrlContext::Enter(int32_t state) {
-  if (const char* name = kTraceNames[state]) PowerTrace("PSM Ctrl: Enter %s mode", name);
-  HPowerSaveModeContext& modes = HPowerSaveModeContext::Instance();
-  switch (state) {
-    case PSC_IDLE:
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_WATCH, 0, 0);
-      Arm(m_saverMs);
-      SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      return;
-    case PSC_PREPARE:
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_WATCH, 0, 0);
-      SubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
-      SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      return;
-    case PSC_POWER_SAVE:
-      SubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_WATCH, 0, 0);
-      return;
-    case PSC_STOP_SCAN:
-      SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      SendMail(IMAGING_SYSTEM_ID, kAcquisitionMail, 0, 0);
-      return;
-    case PSC_SLEEP:
-      // Live imaging freezes; a frozen picture stays as it is.
-      if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0)
-        SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
-      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LIGHTS_OFF, 0, 0);
-      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LEVEL, 0, 0xFE);
-      return;
-    case PSC_SCREEN_SAVER:
-      modes.RequestMode(POWER_MODE_SCREEN_SAVER);
-      SubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER);
-      Arm(m_standbyMs);
-      if (SendMail(OPERATION_LOGGER_ID, kLogUploadQuery, 0, 0) != 0) SendMail(OPERATION_LOGGER_ID, kLogUpload, 0, 0);
-      return;
-    case PSC_STANDBY_WAIT:
-      modes.RequestMode(POWER_MODE_SCREEN_SAVER);
-      return;
-    case PSC_STANDBY:
-      PublishMail(PSC_MAIL_BACKGROUND, 0, 1);
-      HoldInput();
-      modes.RequestMode(POWER_MODE_STANDBY);
-      m_standbyFailed = false;
-      if (!g_suspend(false)) {
-        PowerTrace("Enter Standby Failed: Code = %d", 1);
-        if (!g_suspend(true)) {
-          PowerTrace("Force Enter Standby Failed: Code = %d", 1);
-          m_standbyFailed = true;
-        }
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-void HPowerSaveCtrlContext::Exit(int32_t state) {
-  if (const char* name = kTraceNames[state]) PowerTrace("PSM Ctrl: Exit %s mode", name);
-  switch (state) {
-    case PSC_IDLE:
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_STOP, 0, 0);
-      UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      return;
-    case PSC_PREPARE:
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_STOP, 0, 0);
-      UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      UnsubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
-      return;
-    case PSC_POWER_SAVE:
-      UnsubscribeMail(PSC_MAIL_POWER_KEY, ANY_SENDER);
-      SendMail(PANEL_MONITOR_ID, PANEL_MONITOR_MAIL_STOP, 0, 0);
-      return;
-    case PSC_STOP_SCAN:
-      SendMail(IMAGING_SYSTEM_ID, kAcquisitionMail, 0, 1);
-      UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-      return;
-    case PSC_SLEEP:
-      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LIGHTS_RESTORED, 0, 0);
-      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_LEVEL, 0, 0xFF);
-      return;
-    case PSC_SCREEN_SAVER:
-      UnsubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER);
-      return;
-    case PSC_STANDBY:
-      HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
-      SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REDRAW_ALL, 0, 0);
-      ReleaseInput();
-      if (m_standbyFailed) {
-        PublishMail(PSC_MAIL_WAKE, 0, 2);
-        ShowErrorBoxUi(Translate("Enter Standby Failed!"));
-      } else {
-        PublishMail(PSC_MAIL_WAKE, 0, 0);
-      }
-      return;
-    default:
-      return;
-  }
+bool HPowerSaveCtrlContext::Suspend() {
+  if (g_suspend(false)) return true;
+  PowerTrace("Enter Standby Failed: Code = %d", 1);
+  if (g_suspend(true)) return true;
+  PowerTrace("Force Enter Standby Failed: Code = %d", 1);
+  return false;
 }

@@ -3,7 +3,8 @@
 // shows the screen saver, it stops the acquisition while a review or
 // playback owns the screen, heads for standby while the machine runs on
 // battery, and restores everything on the first input, which it swallows.
-// A state machine of thirteen states; every state traces its entry and exit.
+// A state machine of thirteen states under one root, each its own class;
+// every state traces its entry and exit.
 #include <cstdint>
 #include <memory>
 
@@ -45,6 +46,8 @@ enum HPowerSaveMail : int32_t {
   PSC_MAIL_ACTIVITY = POWER_SAVE_MAIL_ACTIVITY,
 };
 
+class HPSCRoot;
+
 class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
  public:
   static constexpr int32_t kId = POWER_SAVE_CONTROLLER_ID;
@@ -57,11 +60,6 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   bool IsScreenSaverDisabled() const { return m_saverDisabled; }
   static int32_t DisableCount();
 
-  // The states' side, through their ids.
-  bool Handle(int32_t state, HMessage& mail);
-  void Enter(int32_t state);
-  void Exit(int32_t state);
-
   // Tests and the installation: the host's suspend (true when it slept and
   // woke). By default the host is not suspended here.
   using SuspendAction = bool (*)(bool forced);
@@ -71,17 +69,26 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   using Clock = uint32_t (*)();
   static void SetClock(Clock clock);
 
- private:
-  void LoadPresets();
+  // What the states do through their controller.
   void Arm(int32_t timeoutMs);
-  uint32_t NowMs() const;
+  void ArmScreenSaver() { Arm(m_saverMs); }
+  void ArmStandby() { Arm(m_standbyMs); }
+  // The screen saver's idle time ran out, and it is enabled and not held off.
   bool SaverDue() const;
+  // True when no subscriber objects to going dark (data 0) or towards
+  // standby (data 1).
   bool Veto(intptr_t data);
   void Change(int32_t state);
   void HoldInput();
   void ReleaseInput();
+  // The host's suspend, tried forced once more; false when both failed.
+  bool Suspend();
 
-  std::unique_ptr<HNestedRootState> m_root;
+ private:
+  void LoadPresets();
+  uint32_t NowMs() const;
+
+  std::unique_ptr<HPSCRoot> m_root;
   HStopwatch m_stopwatch;
   bool m_saverEnabled = false;
   bool m_standbyEnabled = false;
@@ -91,5 +98,4 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   int32_t m_timeoutMs = 0;
   uint32_t m_lastActivityMs = 0;
   bool m_inputBlocked = false;
-  bool m_standbyFailed = false;
 };

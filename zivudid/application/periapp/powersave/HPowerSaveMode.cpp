@@ -15,6 +15,7 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 
@@ -23,86 +24,142 @@ constexpr uint32_t kEcgRegister = 55;
 
 void HostSleepMs(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-struct Actions {
-  const char* name;
-  void (*enter)(HPowerSaveToolkits&);
-  void (*exit)(HPowerSaveToolkits&);
-};
-
-const Actions kModes[] = {
-    {"Normal", [](HPowerSaveToolkits& t) { t.OpenAudio(); }, nullptr},
-    {"BC",
-     [](HPowerSaveToolkits& t) {
-       t.StopProbe();
-       t.Close4D();
-     },
-     nullptr},
-    {"CW",
-     [](HPowerSaveToolkits& t) {
-       t.StopProbe();
-       t.Close4D();
-       t.CloseAfe5805(0);
-     },
-     [](HPowerSaveToolkits& t) {
-       t.OpenAfe5805();
-       t.InitAfe5805();
-     }},
-    {"4D",
-     [](HPowerSaveToolkits& t) {
-       t.StopProbe();
-       t.Open4D();
-     },
-     nullptr},
-    {"Freeze",
-     [](HPowerSaveToolkits& t) {
-       t.Close4D();
-       t.CloseAfe5805(2);
-       t.EnterDdrLowPower();
-     },
-     [](HPowerSaveToolkits& t) {
-       t.ExitDdrLowPower();
-       t.OpenAfe5805();
-       t.InitAfe5805();
-     }},
-    {"ScreenSaver",
-     [](HPowerSaveToolkits& t) {
-       t.EnterDdrLowPower();
-       t.EnterBoardPowerSave();
-       t.EnterScreenSaver();
-     },
-     [](HPowerSaveToolkits& t) {
-       t.ExitScreenSaver();
-       t.LeaveBoardPowerSave();
-       t.SetBrightness();
-       t.RefreshVideoPrint();
-     }},
-    {"Standby", [](HPowerSaveToolkits& t) { t.SetPhv(); },
-     [](HPowerSaveToolkits& t) {
-       t.ResetArm();
-       t.OpenAudio();
-       t.InitAdt7462();
-     }},
-};
-
-class ModeState : public HNestedState {
+// Each mode traces its entry and exit, then switches the board's
+// consumers its way; no mode handles a mail.
+class HPSMState : public HNestedState {
  public:
-  ModeState(HNestedState* parent, int32_t id) : HNestedState(parent, id) {}
-  bool OnMessage(HNestedStateContext&, HMessage&) override { return false; }
-  void OnEnter(HNestedStateContext&) override {
-    const Actions& a = kModes[GetId()];
-    PowerTrace("Enter %s Power-Save Mode", a.name);
-    if (a.enter) a.enter(HPowerSaveToolkits::Instance());
+  HPSMState(HNestedState* parent, int32_t id, const char* name) : HNestedState(parent, id), m_name(name) {}
+  bool OnMessage(HNestedStateContext&, HMessage&) final { return false; }
+  void OnEnter(HNestedStateContext&) final {
+    PowerTrace("Enter %s Power-Save Mode", m_name);
+    Entered(HPowerSaveToolkits::Instance());
   }
-  void OnExit(HNestedStateContext&) override {
-    const Actions& a = kModes[GetId()];
-    PowerTrace("Exit %s Power-Save Mode", a.name);
-    if (a.exit) a.exit(HPowerSaveToolkits::Instance());
+  void OnExit(HNestedStateContext&) final {
+    PowerTrace("Exit %s Power-Save Mode", m_name);
+    Left(HPowerSaveToolkits::Instance());
+  }
+
+ protected:
+  virtual void Entered(HPowerSaveToolkits&) {}
+  virtual void Left(HPowerSaveToolkits&) {}
+
+ private:
+  const char* m_name;
+};
+
+class HPSMNormal : public HPSMState {
+ public:
+  explicit HPSMNormal(HNestedState* parent) : HPSMState(parent, POWER_MODE_NORMAL, "Normal") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override { t.OpenAudio(); }
+};
+
+class HPSMBC : public HPSMState {
+ public:
+  explicit HPSMBC(HNestedState* parent) : HPSMState(parent, POWER_MODE_BC, "BC") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override {
+    t.StopProbe();
+    t.Close4D();
+  }
+};
+
+class HPSMCW : public HPSMState {
+ public:
+  explicit HPSMCW(HNestedState* parent) : HPSMState(parent, POWER_MODE_CW, "CW") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override {
+    t.StopProbe();
+    t.Close4D();
+    t.CloseAfe5805(0);
+  }
+  void Left(HPowerSaveToolkits& t) override {
+    t.OpenAfe5805();
+    t.InitAfe5805();
+  }
+};
+
+class HPSM4D : public HPSMState {
+ public:
+  explicit HPSM4D(HNestedState* parent) : HPSMState(parent, POWER_MODE_4D, "4D") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override {
+    t.StopProbe();
+    t.Open4D();
+  }
+};
+
+class HPSMFreeze : public HPSMState {
+ public:
+  explicit HPSMFreeze(HNestedState* parent) : HPSMState(parent, POWER_MODE_FREEZE, "Freeze") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override {
+    t.Close4D();
+    t.CloseAfe5805(2);
+    t.EnterDdrLowPower();
+  }
+  void Left(HPowerSaveToolkits& t) override {
+    t.ExitDdrLowPower();
+    t.OpenAfe5805();
+    t.InitAfe5805();
+  }
+};
+
+class HPSMScreenSaver : public HPSMState {
+ public:
+  explicit HPSMScreenSaver(HNestedState* parent) : HPSMState(parent, POWER_MODE_SCREEN_SAVER, "ScreenSaver") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override {
+    t.EnterDdrLowPower();
+    t.EnterBoardPowerSave();
+    t.EnterScreenSaver();
+  }
+  // The screen comes back as it was, the probe's link and socket as they
+  // were, the video output programmed again.
+  void Left(HPowerSaveToolkits& t) override {
+    t.ExitScreenSaver();
+    t.LeaveBoardPowerSave();
+    t.SetBrightness();
+    t.ReconnectProbeLink();
+    t.RefreshProbeLink();
+    t.RefreshVideoPrint();
+  }
+};
+
+class HPSMStandby : public HPSMState {
+ public:
+  explicit HPSMStandby(HNestedState* parent) : HPSMState(parent, POWER_MODE_STANDBY, "Standby") {}
+
+ protected:
+  void Entered(HPowerSaveToolkits& t) override { t.SetPhv(); }
+  void Left(HPowerSaveToolkits& t) override {
+    t.ResetArm();
+    t.OpenAudio();
+    t.InitAdt7462();
   }
 };
 
 constexpr int32_t kRootId = -1;
 
 }  // namespace
+
+// Normal over BC, CW and 4D; Freeze over ScreenSaver over Standby.
+class HPSMRoot : public HNestedRootState {
+ public:
+  HPSMRoot() : HNestedRootState(kRootId) {
+    auto* normal = new HPSMNormal(this);
+    new HPSMBC(normal);
+    new HPSMCW(normal);
+    new HPSM4D(normal);
+    new HPSMStandby(new HPSMScreenSaver(new HPSMFreeze(this)));
+  }
+};
 
 HPowerSaveModeContext& HPowerSaveModeContext::Instance() {
   static HPowerSaveModeContext context;
@@ -120,12 +177,7 @@ HPowerSaveModeContext::HPowerSaveModeContext() {
 }
 
 void HPowerSaveModeContext::Build() {
-  m_root = std::make_unique<HNestedRootState>(kRootId);
-  auto* normal = new ModeState(m_root.get(), POWER_MODE_NORMAL);
-  for (int32_t id : {POWER_MODE_BC, POWER_MODE_CW, POWER_MODE_4D}) new ModeState(normal, id);
-  auto* freeze = new ModeState(m_root.get(), POWER_MODE_FREEZE);
-  auto* saver = new ModeState(freeze, POWER_MODE_SCREEN_SAVER);
-  new ModeState(saver, POWER_MODE_STANDBY);
+  m_root = std::make_unique<HPSMRoot>();
   SetCurrentState(m_root.get());
 }
 
@@ -282,6 +334,16 @@ bool HPowerSaveToolkits::SetBrightness() {
   HBrightnessSetting& display = GetBrightnessSetting();
   const bool level = display.RestoreSavedLevel();
   return BoardStep(display.ApplyLcdModeFromPreset() && level, "PowerSaveToolkits :SetBrightness Failed");
+}
+
+bool HPowerSaveToolkits::ReconnectProbeLink() {
+  HProbeLink::GetInstance().Reconnect();
+  return true;
+}
+
+bool HPowerSaveToolkits::RefreshProbeLink() {
+  HProbeLink::GetInstance().Refresh(-1);
+  return true;
 }
 
 bool HPowerSaveToolkits::RefreshVideoPrint() {

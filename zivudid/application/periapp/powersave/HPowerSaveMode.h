@@ -21,6 +21,8 @@ enum HPowerMode : int32_t {
   POWER_MODE_STANDBY = 6,
 };
 
+class HPSMRoot;
+
 class HPowerSaveModeContext : public HNestedStateContext {
  public:
   static HPowerSaveModeContext& Instance();
@@ -35,7 +37,7 @@ class HPowerSaveModeContext : public HNestedStateContext {
  private:
   HPowerSaveModeContext();
   void Build();
-  std::unique_ptr<HNestedRootState> m_root;
+  std::unique_ptr<HPSMRoot> m_root;
 };
 
 // The board operations of the modes. Each opens its device first and gives
@@ -60,6 +62,10 @@ class HPowerSaveToolkits {
   bool EnterScreenSaver();
   bool ExitScreenSaver();
   bool SetBrightness();
+  // The probe's link opened again after the low-power phase, and the
+  // stored socket selection put back on the selector.
+  bool ReconnectProbeLink();
+  bool RefreshProbeLink();
   // The video print service takes the stored video output mode again (the
   // board's output registers were off with the screen).
   bool RefreshVideoPrint();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,10 +15,13 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HBoardDriver.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 
 namespace {
@@ -219,6 +224,144 @@ TEST_F(PowerSave, LeavingStandbySetsTheSensorChipUpAnew) {
     modes.RequestMode(POWER_MODE_NORMAL);
   }
   chip.Reset();
+}
+
+// The backbone board as a log: every register write (address, value) and
+// every other request by its code (address 0); reads answer "ready".
+class BackboneLog : public HBoardDriver {
+ public:
+  static constexpr uint32_t kWriteRegs = 0x80062005, kReadRegs = 0x80062002;
+  static constexpr uint32_t kEnterPowerSave = 0x8006205a, kLeavePowerSave = 0x80062056;
+  int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                 HBoardRequest& request) override {
+    uint32_t address = 0;
+    if (inBytes >= 4) std::memcpy(&address, in, 4);
+    if (code == kWriteRegs) {
+      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<const uint8_t*>(out) + i, 4);
+        log.push_back({address, v});
+      }
+    } else if (code == kReadRegs) {
+      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
+        const uint32_t ready = 1;
+        std::memcpy(static_cast<uint8_t*>(out) + i, &ready, 4);
+      }
+    } else {
+      log.push_back({0, code});
+    }
+    request.Finish(true, outBytes);
+    return BOARD_DONE;
+  }
+  void Cancel(HBoardRequest&) override {}
+  std::vector<std::pair<uint32_t, uint32_t>> log;
+};
+
+// The probe link's host: which socket the selector was told, and whether
+// the USB probe was opened again.
+class LinkHost : public HProbeLinkHost {
+ public:
+  void LinkLost() override {}
+  void SelectSocket(int32_t socket) override { selected.push_back(socket); }
+  void ScanProbes(HProbeLink&, std::array<int32_t, 3>&, uint8_t&) override {}
+  void ReopenUsbProbe(HProbeLink&) override { ++reopened; }
+  std::vector<int32_t> selected;
+  int32_t reopened = 0;
+};
+
+// What each mode change switches, in order: the probe's transmit, the
+// volume motor, the analogue front end and the memory on the backbone
+// board; the screen saver and the sound on the multi-function board; and,
+// when the screen comes back, the probe's link and its socket.
+TEST_F(PowerSave, EachModeSwitchesTheBoardsConsumersItsWay) {
+  using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
+  constexpr uint32_t kProbe = 0x5000004, k4D = 0x5000050, kAfe = 0x2400164, kAfeInit = 0x2400144,
+                     kDdr = 0x40080C8;
+  constexpr uint32_t kEnter = BackboneLog::kEnterPowerSave, kLeave = BackboneLog::kLeavePowerSave;
+  constexpr uint32_t kAudio = 8, kSaver = 46;
+  BackboneLog backbone;
+  InstallBoardDriver(&backbone);
+  HBackboneDev::Instance().ResetForTests();
+  LinkHost host;
+  HProbeLink& link = HProbeLink::GetInstance();
+  link.SetHost(&host);
+  link.SetLinkType(4);
+  link.Sockets().current = 2;
+  struct Case {
+    int32_t mode;
+    Writes backbone;
+    Writes board;  // the screen saver's and the sound's registers only
+    std::vector<int32_t> selected;
+    int32_t reopened;
+  };
+  const Case cases[] = {
+      {POWER_MODE_NORMAL, {}, {{kAudio, 1}}, {}, 0},
+      {POWER_MODE_BC, {{kProbe, 2}, {kProbe, 0}, {k4D, 2}}, {}, {}, 0},
+      {POWER_MODE_4D, {{kProbe, 2}, {kProbe, 0}, {k4D, 1}}, {}, {}, 0},
+      {POWER_MODE_CW, {{kProbe, 2}, {kProbe, 0}, {k4D, 2}, {kAfe, 0xA3}}, {}, {}, 0},
+      {POWER_MODE_FREEZE,
+       {{kAfe, 3}, {kAfeInit, 1}, {kAfeInit, 0}, {k4D, 2}, {kAfe, 0xF3}, {kDdr, 3}},
+       {},
+       {},
+       0},
+      {POWER_MODE_SCREEN_SAVER, {{kDdr, 3}, {0, kEnter}}, {{kSaver, 1}}, {}, 0},
+      {POWER_MODE_FREEZE, {{0, kLeave}}, {{kSaver, 0}}, {2}, 1},
+      {POWER_MODE_NORMAL, {{kDdr, 0}, {kAfe, 3}, {kAfeInit, 1}, {kAfeInit, 0}}, {{kAudio, 1}}, {}, 0},
+  };
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    backbone.log.clear();
+    host.selected.clear();
+    host.reopened = 0;
+    const size_t before = board.RegisterWrites().size();
+    HPowerSaveModeContext::Instance().RequestMode(c.mode);
+    ASSERT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), c.mode);
+    EXPECT_EQ(backbone.log, c.backbone);
+    Writes boardWrites;
+    const auto all = board.RegisterWrites();
+    for (size_t i = before; i < all.size(); ++i)
+      if (all[i].first == kAudio || all[i].first == kSaver) boardWrites.push_back(all[i]);
+    EXPECT_EQ(boardWrites, c.board);
+    EXPECT_EQ(host.selected, c.selected) << "the stored socket goes back on the selector";
+    EXPECT_EQ(link.Sockets().current, 2);
+    EXPECT_EQ(host.reopened, c.reopened) << "the USB probe opened again";
+  }
+  link.SetHost(nullptr);
+  link.SetLinkType(0);
+  link.Sockets().current = 0;
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
+}
+
+// After the low-power phase each kind of link opens again its own way: a
+// USB link through the probe manager, a wireless one by restarting its
+// streams; without a link nothing is opened.
+int32_t g_streamResets = 0;
+TEST_F(PowerSave, TheProbeLinkOpensAgainByItsKind) {
+  LinkHost host;
+  HProbeLink& link = HProbeLink::GetInstance();
+  link.SetHost(&host);
+  link.SetStreamReset([](int32_t) { ++g_streamResets; });
+  const struct {
+    int32_t type;
+    int32_t reopened, resets;
+  } cases[] = {{0, 0, 0}, {3, 1, 0}, {4, 1, 0}, {2, 0, 1}, {5, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    link.SetHost(nullptr);
+    link.SetLinkType(0);
+    link.SetLinkType(c.type);
+    link.SetHost(&host);
+    host.reopened = 0;
+    g_streamResets = 0;
+    EXPECT_TRUE(HPowerSaveToolkits::Instance().ReconnectProbeLink());
+    EXPECT_EQ(host.reopened, c.reopened);
+    EXPECT_EQ(g_streamResets, c.resets);
+  }
+  link.SetHost(nullptr);
+  link.SetStreamReset(nullptr);
+  link.SetLinkType(0);
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ class HProbeLink {
   void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
     if (HProbeLinkHost* host = m_host.load()) host->ScanProbes(*this, ids, multiSocket);
   }
+  // After a low-power phase the link is opened again: a USB probe through
+  // the host's probe manager, a wireless link by restarting its streams.
+  // Without a link there is nothing to open.
+  void Reconnect() {
+    const int32_t type = m_linkType.load();
+    if (IsUsbLink(type)) {
+      if (HProbeLinkHost* host = m_host.load()) host->ReopenUsbProbe(*this);
+    } else if (IsWirelessLink(type)) {
+      if (StreamReset reset = m_streamReset.load()) reset(type);
+    }
+  }
+  // The stored socket set on the selector again; a socket above 2 (-1)
+  // keeps the stored one.
+  void Refresh(int32_t socket = -1) { SelectSocket(static_cast<uint32_t>(socket)); }
   // Through the host's USB probe manager; a USB link ends with them.
   void CloseUsbProbes() {
     if (HProbeLinkHost* host = m_host.load()) host->CloseUsbProbes();
