@@ -641,6 +641,9 @@ void HBImageView::RefillGeometry(Converter which) {
   g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
   flip = 0;
   g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
+  // And it turns the picture by quarter turns after the flips.
+  intptr_t turn = 0;
+  g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {
