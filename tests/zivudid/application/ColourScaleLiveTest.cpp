@@ -78,6 +78,8 @@ std::vector<uint8_t> HeldColourEnhancement() {
 class ColourScaleLive : public AppFixture {
  protected:
   static constexpr uint8_t kCtrl = 4;
+  // "Rotation": the B picture a quarter turned each step.
+  static constexpr int32_t kRotationItem = 53319;
   // B with colour flow, as the colour key enters it from B.
   static constexpr int32_t kColourScanMode = 8;
   // The frames are counted as the screen shows them, which needs a display.
@@ -298,19 +300,59 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
   ASSERT_GT(right.outline.pixels, 100) << "no outline of the box on the screen";
   flow("moved right and down");
   // Ctrl+\ mirrors the picture with its flow: the outline mirrors with it at
-  // the key, and again back at a second press.
-  for (const char* press : {"mirrored", "mirrored back"}) {
-    SCOPED_TRACE(press);
+  // the key, and again back at a second press. Two steps of "Rotation" turn
+  // the picture half round: the outline turns with it about the middle.
+  const struct {
+    const char* name;
+    bool turn;
+  } presses[] = {{"mirrored", false}, {"mirrored back", false}, {"half a turn", true}, {"a whole turn", true}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
     const Outline before = BoxOutline(rect);
-    const double middle = (rect.left + rect.right - 1) / 2.0;
-    Key(SDLK_BACKSLASH, kCtrl);
+    if (press.turn)
+      for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+    else
+      Key(SDLK_BACKSLASH, kCtrl);
+    const double middle = (rect.left + rect.right - 1) / 2.0, centre = (rect.top + rect.bottom - 1) / 2.0;
     // The outline is redrawn after the picture's geometry changes: on a
     // loaded machine that can take longer than a few ticks.
     Eventually([&] { return std::fabs(BoxOutline(rect).x - middle - (middle - before.x)) <= 3; }, 10);
     const Outline after = BoxOutline(rect);
     EXPECT_NEAR(after.x - middle, middle - before.x, 3) << "the outline does not mirror about the picture's middle";
-    EXPECT_NEAR(after.y, before.y, 3);
-    EXPECT_GT(flow(press).inside, centred.inside / 4) << "no flow inside the mirrored outline";
+    EXPECT_NEAR(after.y - centre, press.turn ? centre - before.y : before.y - centre, 3);
+    EXPECT_GT(flow(press.name).inside, centred.inside / 4) << "no flow inside the turned outline";
+  }
+  // On a mirrored or upside-down picture the trackball still moves the box
+  // the way it goes on the screen, while the front end's lines and points
+  // run the other way along the turned axis. The box stands at its last
+  // line and point here: each drag leads away from both.
+  {
+    const struct {
+      const char* name;
+      int32_t key;
+      int16_t dx, dy;
+    } drags[] = {{"mirrored, right and up", SDLK_BACKSLASH, 10, -10}, {"upside down, left and down", SDLK_QUOTE, -10, 10}};
+    for (const auto& d : drags) {
+      SCOPED_TRACE(d.name);
+      const Outline unflipped = BoxOutline(rect);
+      Key(d.key, kCtrl);
+      const double middle = (rect.left + rect.right - 1) / 2.0, centre = (rect.top + rect.bottom - 1) / 2.0;
+      Eventually([&] {
+        const Outline o = BoxOutline(rect);
+        return d.key == SDLK_BACKSLASH ? std::fabs(o.x - middle - (middle - unflipped.x)) <= 3
+                                       : std::fabs(o.y - centre - (centre - unflipped.y)) <= 3;
+      }, 10);
+      const Placed before{BoxOutline(rect), GetFeParaInfo().C_DispLineStart, GetFeParaInfo().C_DispPointStart};
+      const Placed moved = moveBox(d.dx, d.dy);
+      EXPECT_GT((moved.outline.x - before.outline.x) * d.dx, 10 * 10) << "the outline goes against the hand across";
+      EXPECT_GT((moved.outline.y - before.outline.y) * d.dy, 5 * 10) << "the outline goes against the hand up or down";
+      EXPECT_LT(moved.line, before.line) << "the front end's colour lines move the wrong way";
+      EXPECT_LT(moved.point, before.point) << "the front end's colour points move the wrong way";
+      flow(d.name);
+      moveBox(static_cast<int16_t>(-d.dx), static_cast<int16_t>(-d.dy));
+      Key(d.key, kCtrl);
+      RunFor(100);
+    }
   }
   const Placed left = moveBox(-10, -10);
   EXPECT_LT(left.outline.x, right.outline.x - 10) << "the outline moves left on the screen";

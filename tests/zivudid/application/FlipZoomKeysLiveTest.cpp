@@ -37,6 +37,7 @@ namespace {
 class FlipZoomKeys : public AppFixture {
  protected:
   static constexpr uint8_t kCtrl = 4;
+  static constexpr int32_t kRotationItem = 53319;
   // The picture goes to the screen's main layer, which needs a display.
   FlipZoomKeys() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
   ~FlipZoomKeys() override {
@@ -120,6 +121,30 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
       EXPECT_LT(mirrored * 3, straight) << "mirrored " << mirrored << ", straight " << straight;
     } else {
       EXPECT_LT(mirrored, 8.0);
+    }
+  }
+  // "Rotation" turns the picture a quarter a step: two steps show it upside
+  // down and mirrored, with the focus mark at the turned depth; two more
+  // bring the plain picture back.
+  {
+    const struct {
+      const char* name;
+      int32_t degrees;
+      bool turned;
+    } turns[] = {{"half a turn", 180, true}, {"a whole turn", 0, false}};
+    for (const auto& t : turns) {
+      SCOPED_TRACE(t.name);
+      for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+      // The engine turns by radians.
+      ASSERT_TRUE(Eventually([&] { return std::lround(Record().rotation / (3.1415926 / 2)) == t.degrees / 90; }))
+          << "the engine's turn: " << Record().rotation;
+      const std::vector<uint32_t> shown = Picture(r);
+      EXPECT_NEAR(focusY() - middle, t.turned ? middle - focus : focus - middle, 3) << "the focus mark";
+      const double turned = Difference(plain, shown, w, h, t.turned, t.turned);
+      if (t.turned)
+        EXPECT_LT(turned * 3, Difference(plain, shown, w, h, false, false)) << "the picture is not turned";
+      else
+        EXPECT_LT(turned, 8.0);
     }
   }
   // Zoom: the picture's middle fills the window at 1.2 times.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "support/ImageArea.h"
@@ -36,9 +38,12 @@ namespace {
 
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 constexpr int32_t kTimerItem = 53518;
+constexpr int32_t kPowerItem = 53502;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
+// The probe's register that tells it what to scan.
+constexpr int32_t kScanCodeRegister = 1;
 
 class FrozenLayoutSwitch : public AppFixture {
  protected:
@@ -141,6 +146,19 @@ class FrozenLayoutSwitch : public AppFixture {
         if ((before[i] & 0xFFFFFF) != 0 && layer[i] == before[i]) ++same;
       }
     return same;
+  }
+  // What the front end scans with: the scan mode, harmonic, equalisation
+  // and acoustic power parameters, and the probe's scan-code and supply
+  // registers.
+  struct ScanState {
+    intptr_t mode, harmonic, teq, power;
+    uint32_t scanCode, supply;
+  };
+  static ScanState Scanning(HSimProbe& probe) {
+    HObject asker;
+    const auto value = [&asker](int32_t id, int32_t mail) { return asker.SendMail(id, mail, ParaOp::kQuery, 0); };
+    return {value(HScanModePara::kObjectId, HScanModePara::kMailId), value(3634, 24429), value(3697, 24476),
+            value(3604, 24413), probe.Register(kScanCodeRegister), probe.Register(kSupplyRegister)};
   }
   HHeadlessPresenter presenter;
   bool started = false;
@@ -250,9 +268,30 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   // "Contrast": the tissue picture beside the contrast one, both of one
   // frame (frozen, alike to the pixel); "DualLive" leaves the contrast
   // picture alone; "Contrast" again goes back to B.
+  // The front end scans for the agent: the contrast scan mode on the
+  // probe, harmonic on, the contrast set's acoustic power (the preset names
+  // none: the lowest) at a lower supply; B gets its own back on leaving.
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  // The user's B power first, well above the lowest.
+  PostUiInput(kPowerItem, UI_INC_DEC, 10);
+  ASSERT_TRUE(Eventually([&] { return Scanning(*probe).power >= 10; }));
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 3; }));
+  const ScanState b = Scanning(*probe);
+  ASSERT_EQ(b.mode, 0);
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; }));
+  const auto contrastScan = [&] {
+    const ScanState s = Scanning(*probe);
+    EXPECT_EQ(s.mode, HBContrastSwitch::kContrastScanMode);
+    EXPECT_EQ(s.scanCode, static_cast<uint32_t>(HBContrastSwitch::kContrastScanMode));
+    EXPECT_EQ(s.harmonic, 1);
+    EXPECT_EQ(s.teq, 0);
+    EXPECT_EQ(s.power, 0);
+    EXPECT_LT(s.supply >> 8, b.supply >> 8) << "the agent is scanned at the B supply";
+  };
+  contrastScan();
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   ASSERT_GT(Lit(left), left.Width() * left.Height() / 20) << "no contrast picture";
@@ -260,6 +299,11 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(Mismatched(left, right), 0) << "the tissue picture is not of the contrast picture's frame";
   ToggleFreeze();
   ASSERT_EQ(Mode(), 0x9001);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 3; }));
+  {
+    SCOPED_TRACE("live again");
+    contrastScan();
+  }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
   PostUiInput(kDualLiveKey, UI_CLICK, 0);
@@ -270,8 +314,6 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   // destruction and the acoustic power's comes back after it; the switch
   // reads off again.
   {
-    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
-    ASSERT_NE(probe, nullptr);
     HObject asker;
     const auto value = [&asker](int32_t mail) {
       return asker.SendMail(HContrastDestructer::kObjectId, mail, ParaOp::kQuery, 0);
@@ -346,6 +388,12 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   }
   PostUiInput(kContrastKey, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  ASSERT_TRUE(Eventually([&] { return Scanning(*probe).supply == b.supply; })) << "B's supply is not back";
+  const ScanState back = Scanning(*probe);
+  EXPECT_EQ(back.mode, 0);
+  EXPECT_EQ(back.scanCode, 0u);
+  EXPECT_EQ(back.harmonic, b.harmonic);
+  EXPECT_EQ(back.power, b.power) << "B's acoustic power is not back";
   EXPECT_FALSE(dynamic_cast<HContrastTimerCtrl*>(FindObjectById(HContrastTimerCtrl::kObjectId))->IsRunning())
       << "left, the contrast display leaves its stopwatch running";
 }

@@ -192,7 +192,9 @@ std::function<void()>& HFeParamCalc::AfterDownload() {
 
 void HFeParamCalc::SetAfterDownload(std::function<void()> hook) { AfterDownload() = std::move(hook); }
 
-bool HFeParamCalc::IsBLineMode(int32_t mode) { return InSet(mode, {0, 7, 8, 9, 10, 14, 15, 17, 18, 20}); }
+// Contrast imaging (16) scans B lines of its own: the agent's echo is a B
+// picture, made with B's transmit.
+bool HFeParamCalc::IsBLineMode(int32_t mode) { return InSet(mode, {0, 7, 8, 9, 10, 14, 15, 16, 17, 18, 20}); }
 bool HFeParamCalc::IsColourMode(int32_t mode) { return InSet(mode, {2, 8, 10, 18}); }
 bool HFeParamCalc::IsColourMMode(int32_t mode) { return InSet(mode, {3, 19, 20}); }
 bool HFeParamCalc::IsMLineMode(int32_t mode) { return InSet(mode, {1, 3, 9, 19, 20}); }

@@ -28,8 +28,10 @@ void HFeParamCalc::WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t 
   const FeParaInfo& p = *m_info;
   float curve[256], residual[256], extra[256] = {};
   ReadFloats(in.curve, curve);
-  // Outside B the lines are shorter pulses that lose less on the way.
-  const float slope = p.CurScanMode != 0 ? in.slope * 0.7225f : in.slope;
+  // Outside B (and contrast, which fires B's pulses) the lines are shorter
+  // pulses that lose less on the way.
+  const bool bPulses = p.CurScanMode == 0 || p.CurScanMode == 16;
+  const float slope = bPulses ? in.slope : in.slope * 0.7225f;
   uint8_t codes[256];
   FeKernel::SplitAtgcCurve(curve, slope, static_cast<int16_t>(p.ApowerLevel), in.ceiling, codes, residual,
                            p.FeReference);

@@ -61,6 +61,7 @@ void HFeParamCalc::UpdateRealChannel() {
     case 10: f.EnableB(); f.EnablePw(); f.EnableC(); break;
     case 14: f.EnableVol1(); break;
     case 15: f.EnableVol2(); break;
+    case 16: f.EnableB(); break;
     case 17: f.EnableB(); f.EnableExtraChannel(); break;
     case 18: f.EnableB(); f.EnableC(); f.EnableExtraChannel(); break;
     case 19: f.EnableCm(); f.EnableM(); break;
@@ -181,7 +182,7 @@ void HFeParamCalc::UpdateBPrf() {
   const float fMax = PodGetBScanCtrlF39(p.SysDepth_Level);
   if (c <= 0 || s <= 0 || fMax <= 0) return;
   const bool sixteen = IsSixteenChannelCase();
-  p.B_TxDelay = sixteen && (PodGetScanFlagBit0() == 0) && p.CurScanMode == 0
+  p.B_TxDelay = sixteen && (PodGetScanFlagBit0() == 0) && (p.CurScanMode == 0 || p.CurScanMode == 16)
                     ? PodGetBTxWaveA(p.SysDepth_Level, p.B_Freq)[1]
                     : 0;
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();

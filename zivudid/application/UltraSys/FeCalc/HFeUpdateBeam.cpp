@@ -13,7 +13,7 @@
 
 namespace {
 bool FiresBLines(int32_t mode) {
-  return mode == 0 || mode == 17 || mode == 14 || mode == 15 || mode == 8 || mode == 18 || mode == 9 || mode == 7 ||
+  return mode == 0 || mode == 16 || mode == 17 || mode == 14 || mode == 15 || mode == 8 || mode == 18 || mode == 9 || mode == 7 ||
          mode == 20;
 }
 bool FiresColour(int32_t mode) { return mode == 8 || mode == 18; }

@@ -23,7 +23,7 @@ int32_t HFeParamCalc::TxVoltageLimit() const {
   // The mode the register image transmits in; the Zivudid and colour
   // tables keep one limit per frequency entry and focus.
   switch (GetFeRegImage().GetScanMode()) {
-    case 0: case 1: case 9: case 17: return PodGetBTxVoltage(p.SysDepth_Level, p.B_Freq, 0)[0];
+    case 0: case 1: case 9: case 16: case 17: return PodGetBTxVoltage(p.SysDepth_Level, p.B_Freq, 0)[0];
     case 5: return PodGetCDTxVoltage(p.PW_Freq + 2, p.PW_FocusNo)[0];
     case 8: return PodGetCDTxVoltage(p.C_Freq, p.CFocusNo)[0];
     default: return 0;

@@ -159,6 +159,7 @@ float HFeParamCalc::SteerAngleOfMode() const {
   switch (p.CurScanMode) {
     case 0:
     case 9:
+    case 16:
       return GetFeRegImage().Setup().bSteerAngle;
     case 8:
       return PodGetDeflectAngle(1, p.C_SteerLevel);

@@ -28,14 +28,6 @@ HDataParameter* MakePlain(HObject* parent, const PlainMember& m) {
   return p;
 }
 
-HBoolParameter* MakeSwitch(HObject* parent, int32_t id, int32_t mail, int32_t target, bool value,
-                           std::initializer_list<int32_t> dependsOn) {
-  auto* p = new HBoolParameter(parent, id);
-  p->Configure(mail, target, value);
-  for (int32_t node : dependsOn) p->AddDependency(node);
-  return p;
-}
-
 constexpr int32_t kScanMode = HScanModePara::kObjectId;
 
 }  // namespace
@@ -57,7 +49,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HScanZoom(this);
   // The acoustic indices: a record the front end sends, shown as text.
   new HMiti(this);
-  MakeSwitch(this, 3707, 24545, 2050, true, {kScanMode});  // contrast switch
+  new HBContrastSwitch(this);
   MakePlain(this, {3709, 24481, 2010, 3, 0, 1, true, 0, {kScanMode}});              // contrast frame rate
   MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation
   new HVolumeProbeAngle(this);
@@ -236,3 +228,124 @@ int32_t HTEEProbeAngle::GetDefaultValue() { return HFeParamFacade::GetTeeProbeAn
 
 HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3731) { Configure(24531, 2033, false); }
 void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }
+
+namespace contrast_sets {
+// Where each value of a set lives: object, mail.
+struct Member {
+  int32_t object, mail;
+};
+constexpr Member kDensity{3594, 24368}, kPower{3604, 24413}, kFocus{HBFocus::kObjectId, HBFocus::kFirstZoneMail},
+    kHarmonic{3634, 24429}, kFrameCorre{3568, 24347}, kTeq{FREEZE_DISPLAY_ID, 24476};
+// The mails that ask for a set's values: ordinary imaging's (set 1) and
+// contrast imaging's (set 0).
+constexpr int32_t kOrdinaryFocusMail = HBFocus::kMailId, kOrdinaryHarmonicMail = 24564;
+constexpr int32_t kContrastFrameCorreMail = 24520, kContrastDensityMail = 24483, kContrastPowerMail = 24482;
+// The preset's ordinary first focal zone.
+constexpr int32_t kPresetFocusMail = HBFocus::kPresetFirstZoneMail;
+}  // namespace contrast_sets
+
+HBContrastSwitch::HBContrastSwitch(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, true);
+  AddDependency(kScanMode);
+}
+
+void HBContrastSwitch::KeepLiveValues() {
+  using namespace contrast_sets;
+  HObject asker;
+  const auto live = [&asker](const Member& m) {
+    return static_cast<int32_t>(asker.SendMail(m.object, m.mail, ParaOp::kQuery, 0));
+  };
+  ValueSet& set = m_sets[m_value ? 1 : 0];
+  set.density = live(kDensity);
+  set.power = live(kPower);
+  set.focus = live(kFocus);
+  set.frameCorre = live(kFrameCorre);
+  // Contrast imaging is always harmonic: only the ordinary set keeps it.
+  if (m_value) set.harmonic = live(kHarmonic) != 0 ? 1 : 0;
+}
+
+void HBContrastSwitch::OnMail(HMessage& record) {
+  using namespace contrast_sets;
+  const ValueSet& ordinary = m_sets[1];
+  const ValueSet& contrast = m_sets[0];
+  const struct {
+    int32_t mail;
+    const int32_t* value;
+  } answers[] = {{kFrameCorre.mail, &ordinary.frameCorre}, {kDensity.mail, &ordinary.density},
+                 {kOrdinaryFocusMail, &ordinary.focus},    {kPower.mail, &ordinary.power},
+                 {kContrastFrameCorreMail, &contrast.frameCorre}, {kContrastDensityMail, &contrast.density},
+                 {kFocus.mail, &contrast.focus},           {kContrastPowerMail, &contrast.power}};
+  for (const auto& a : answers) {
+    if (record.mailId != a.mail) continue;
+    KeepLiveValues();
+    record.result = *a.value;
+    return;
+  }
+  if (record.mailId == kOrdinaryHarmonicMail) {
+    KeepLiveValues();
+    record.result = ordinary.harmonic;
+    return;
+  }
+  HBoolParameter::OnMail(record);
+}
+
+bool HBContrastSwitch::GetDefaultValue() {
+  using namespace contrast_sets;
+  // Ordinary imaging starts from the values it has: a value the preset
+  // does not name must not move a parameter that already took its own.
+  const uint8_t was = m_value;
+  m_value = 1;
+  KeepLiveValues();
+  m_value = was;
+  const auto preset = [this](int32_t mail, int32_t& into) {
+    bool found = false;
+    const intptr_t v = QueryPresetValue(mail, found);
+    if (found) into = static_cast<int32_t>(v);
+  };
+  ValueSet& ordinary = m_sets[1];
+  ValueSet& contrast = m_sets[0];
+  int32_t harmonic = ordinary.harmonic;
+  preset(kHarmonic.mail, harmonic);
+  ordinary.harmonic = harmonic != 0 ? 1 : 0;
+  preset(kPower.mail, ordinary.power);
+  preset(kDensity.mail, ordinary.density);
+  preset(kPresetFocusMail, ordinary.focus);
+  // The contrast set as the preset gives it; what it does not name is 0,
+  // the lowest power and density and the first zone.
+  contrast = ValueSet{};
+  contrast.harmonic = 1;
+  preset(kContrastPowerMail, contrast.power);
+  preset(kContrastDensityMail, contrast.density);
+  preset(kFocus.mail, contrast.focus);
+  preset(kContrastFrameCorreMail, contrast.frameCorre);
+  return true;
+}
+
+void HBContrastSwitch::Recalculate() {
+  HObject asker;
+  const bool ordinary =
+      asker.SendMail(kScanMode, HScanModePara::kMailId, ParaOp::kQuery, 0) != kContrastScanMode;
+  if (ordinary == (m_value != 0)) return;
+  KeepLiveValues();
+  m_value = ordinary ? 1 : 0;
+  Update();
+}
+
+void HBContrastSwitch::Apply() {
+  using namespace contrast_sets;
+  HObject sender;
+  const auto set = [&sender](const Member& m, int32_t v) { sender.SendMail(m.object, m.mail, ParaOp::kSet, v); };
+  const ValueSet& s = GetSet(m_value);
+  set(kHarmonic, s.harmonic);
+  set(kDensity, s.density);
+  if (m_value) {
+    set(kPower, s.power);
+    set(kFocus, s.focus);
+  } else {
+    set(kFocus, s.focus);
+    set(kPower, s.power);
+    // Equalisation would even out the agent's echo against the tissue.
+    set(kTeq, 0);
+  }
+  set(kFrameCorre, s.frameCorre);
+}

@@ -3,6 +3,7 @@
 // parameter object each, created in the order in which broadcasts and
 // restores reach them. The members whose whole behaviour is their limits
 // and one front-end setter are here; the depth has a file of its own.
+#include <array>
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
@@ -132,4 +133,34 @@ class HTHIHighFrameRate : public HBoolParameter {
  public:
   explicit HTHIHighFrameRate(HObject* parent);
   void Apply() override;
+};
+
+// Contrast imaging scans with values of its own: harmonic always on, its own
+// acoustic power, line density, focus and persistence, and no tissue
+// equalisation. The switch is on for ordinary imaging and off while the scan
+// mode is the contrast one; at each crossing it keeps the live values in the
+// set being left and sets those of the set entered, so ordinary imaging gets
+// back exactly what it had before the agent.
+class HBContrastSwitch : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = 3707, kMailId = 24545, kTargetMailId = 2050;
+  static constexpr int32_t kContrastScanMode = 16;
+  // Set 0 is contrast imaging's, set 1 ordinary imaging's.
+  struct ValueSet {
+    int32_t density = 0, power = 0, focus = 0, frameCorre = 0;
+    uint8_t harmonic = 0;
+  };
+  explicit HBContrastSwitch(HObject* parent, int32_t id = kObjectId);
+  // The sets' mails are answered from the live values of the current set.
+  void OnMail(HMessage& record) override;
+  // On, after the sets are loaded from the preset.
+  bool GetDefaultValue() override;
+  void Recalculate() override;
+  void Apply() override;
+  const ValueSet& GetSet(int32_t set) const { return m_sets[static_cast<size_t>(set != 0)]; }
+
+ private:
+  // The live values into the current state's set.
+  void KeepLiveValues();
+  std::array<ValueSet, 2> m_sets{};
 };

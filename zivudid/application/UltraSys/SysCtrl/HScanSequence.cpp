@@ -51,6 +51,7 @@ bool HScanSequence::Calc(const HScanSeqInput& given) {
   if (in.mode == 8 && !(in.cPrfKHz > 0 && 1000.0 / in.cPrfKHz * 40.0 >= 1.0)) in.mode = -1;
   switch (in.mode) {
     case 0:
+    case 16:
     case 17:
     case 14:
     case 15:
@@ -120,7 +121,7 @@ void HScanSequence::BuildBLineTable(const HScanSeqInput& in) {
   m_image.SetCtrlField(kWordLineFlags, 9, 2, x);
   int32_t cnt;
   if (f == 1)
-    cnt = s == 1 && (in.mode == 0 || in.mode == 9) ? 4 : (in.mode != 8 ? 2 : (s == 1 && x == 0 ? 2 : 1));
+    cnt = s == 1 && (in.mode == 0 || in.mode == 16 || in.mode == 9) ? 4 : (in.mode != 8 ? 2 : (s == 1 && x == 0 ? 2 : 1));
   else
     cnt = s == 1 && x == 0 ? 2 : 1;
   const int32_t hd = PodGetBScanCtrlByte(4);
@@ -228,7 +229,9 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
     d = m_bEntries / il;
     e = m_cEntries / 2;
   }
-  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9 || in.mode == 7 || in.mode == 8;
+  // Contrast (16) fires the B lines of plain B.
+  const bool buildsB = in.mode == 0 || in.mode == 16 || in.mode == 17 || in.mode == 1 || in.mode == 9 ||
+                       in.mode == 7 || in.mode == 8;
   // A probe without its target frame rate has no timing to build from.
   if (buildsB && std::trunc(w) < 1.0f) return false;
   if ((in.mode == 5 || in.mode == 7) && in.zivudidPrfHz <= 0) return false;
@@ -262,6 +265,7 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   int32_t slots = 0;
   switch (in.mode) {
     case 0:
+    case 16:
     case 17: {
       bool cut = false;
       if ((r + d) * i > kWorkWords) {
@@ -345,7 +349,7 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   m_slots = slots;
   m_image.SetCtrlField(kWordSlots, 0, 12, static_cast<uint32_t>(slots - 1));
   m_image.SetCtrlField(kWordElements, 0, 16, PodGetElementCount() & ~1u);
-  if (in.mode == 0 || in.mode == 17 || in.mode == 9 || in.mode == 7 || in.mode == 8) m_image.SetFrameRate(m_frameRate);
+  if (in.mode == 0 || in.mode == 16 || in.mode == 17 || in.mode == 9 || in.mode == 7 || in.mode == 8) m_image.SetFrameRate(m_frameRate);
   m_image.MarkDirty(1);
   return true;
 }

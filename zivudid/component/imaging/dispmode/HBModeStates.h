@@ -93,7 +93,8 @@ class HSingleBState : public HDispModeState {
   virtual void SetColorFollowB();
   void SetLiveEcgFlags();
   void ResetEcgCine();
-  void ApplyScanModeHint();
+  // The scan mode of the display as it goes live.
+  virtual void ApplyScanModeHint();
   void HoldFrontEndPath(intptr_t open);
   void ResetPartition(HModeCinePartition* part);
   // B(k) holds data that a frozen mode can show.

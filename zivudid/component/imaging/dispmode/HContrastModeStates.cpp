@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/dispmode/HContrastModeStates.h"
 
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -45,6 +46,7 @@ void HContrastMode::OnEnter(HNestedStateContext& context) {
   m_tissue->SetInMode(true);
   m_tissue->SetLive(!c.IsFrozen());
   if (!c.IsFrozen()) {
+    ApplyScanModeHint();
     // One contrast loop: the memories hold a single partition.
     if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
@@ -87,6 +89,8 @@ void HContrastMode::ActivateModeImages() {
   m_tissue->TakeMasterRecords();
   m_tissue->SetActive(Dual());
 }
+
+void HContrastMode::ApplyScanModeHint() { ModeSteps::SetScanMode(Context(), HBContrastSwitch::kContrastScanMode); }
 
 void HContrastMode::RouteParaTransmitters() {
   HSingleBState::RouteParaTransmitters();

@@ -34,6 +34,8 @@ class HContrastMode : public HSingleBState, public HModeEndpointOwner {
   void FillModeInfo() override;
   void SetColorFollowB() override;
   void RouteParaTransmitters() override;
+  // Live, the front end scans for the agent.
+  void ApplyScanModeHint() override;
   // Both pictures side by side (the time-intensity review always).
   virtual bool Dual() const { return m_dual; }
   virtual void PlaceDual(bool tissueLeft);

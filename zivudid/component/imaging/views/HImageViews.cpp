@@ -650,6 +650,9 @@ void HBImageView::RefillGeometry(Converter which) {
     const double samples = (g->FlipX ? -shift : shift) / perShift;
     g->PanX = static_cast<int32_t>(std::lround(samples));
   }
+  // And it turns the picture by quarter turns after the flips.
+  intptr_t turn = 0;
+  g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {

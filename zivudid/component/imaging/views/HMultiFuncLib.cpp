@@ -8,6 +8,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -63,6 +64,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The frozen panorama turned 5 degrees a step, and its curved scales
     // shown or not: the wide-view image's, through the chief.
     {53442, "Rotation", kChiefController, 25080, 2339, TOUCH_CELL_PROGRESS},
+    // The live B picture turned a quarter a step.
+    {53319, "Rotation", B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, 2263, TOUCH_CELL_PROGRESS},
     {53725, "Ruler", kChiefController, 25224, 2449, TOUCH_CELL_ON_OFF},
     // The panorama's tint, switched and chosen.
     {53430, "Colorize", kChiefController, 25031, 2307, TOUCH_CELL_ON_OFF},

@@ -163,7 +163,7 @@ TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {
       {9, true, false, false, false, true, false, false, 1},   {10, true, true, false, false, false, true, true, 1},
       {11, false, false, false, false, false, false, true, 1}, {15, true, false, false, false, false, false, false, 3},
       {19, false, false, true, false, true, false, false, 1},  {20, true, false, true, false, true, false, false, 1},
-      {6, false, false, false, false, false, false, false, 1},
+      {6, false, false, false, false, false, false, false, 1},  {16, true, false, false, false, false, false, false, 1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(HFeParamCalc::IsBLineMode(r.mode), r.b) << r.mode;

@@ -233,6 +233,7 @@ TEST_F(FeUpdateBTest, ChannelsOfEachScanMode) {
       {8, {FE_IMG_B, FE_IMG_C}}, {9, {FE_IMG_B, FE_IMG_M}}, {10, {FE_IMG_B, FE_IMG_PW, FE_IMG_C}},
       {14, {FE_IMG_VOL1}},       {15, {FE_IMG_VOL2}},      {18, {FE_IMG_B, FE_IMG_C}},
       {19, {FE_IMG_CM, FE_IMG_M}}, {20, {FE_IMG_B, FE_IMG_CM, FE_IMG_M}}, {3, {}},
+      {16, {FE_IMG_B}},
   };
   HFeImgParam& p = HFeImgParam::GetInstance();
   for (const Case& c : cases) {

@@ -105,6 +105,7 @@ TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
   const Case cases[] = {
       {0, 4e7 / (96.0 * 14139), 192},            // A = ceil(4e7 / 30 / 96) + 250
       {17, 4e7 / (96.0 * 14139), 192},
+      {16, 4e7 / (96.0 * 14139), 192},          // contrast scans B's lines
       {9, 2 / (14222.0 * 225 / 4e7), 225},      // 5 groups of an M line and 44 B or idle slots
   };
   for (const Case& c : cases) {

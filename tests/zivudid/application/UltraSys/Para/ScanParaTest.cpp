@@ -356,4 +356,64 @@ TEST(BScanPara, TheVolumeAngleGoesBackToTheMiddleBeforeItGoes) {
   EXPECT_EQ(published.seen, (std::vector<std::pair<uint16_t, intptr_t>>{{ParaOp::kPublish, 0}}));
 }
 
+// Entering the contrast scan mode keeps the ordinary values and sets the
+// contrast ones (harmonic on, equalisation off); leaving puts back what
+// ordinary imaging had, and entering again what contrast imaging was left
+// with. A preset that names no ordinary value moves nothing at its reset.
+TEST(BContrastSwitch, EachScanModeSideGetsBackTheValuesItWasLeftWith) {
+  FakePresetProxy presets;
+  // Ordinary: harmonic off, power 10; contrast: power 3, density 0, zone 2,
+  // persistence 4. The ordinary density and focus are not named.
+  presets.values = {{24429, 0}, {24413, 10}, {24482, 3}, {24483, 0}, {24486, 2}, {24520, 4}};
+  PwSettingStub scanMode(HScanModePara::kObjectId, HScanModePara::kMailId);
+  struct Live {
+    const char* name;
+    int32_t id, mail, start;
+  };
+  const Live members[] = {{"density", 3594, 24368, 2}, {"power", 3604, 24413, 10}, {"focus", 3636, 24486, 1},
+                          {"harmonic", 3634, 24429, 0}, {"persistence", 3568, 24347, 3}, {"teq", 3697, 24476, 1}};
+  std::vector<std::unique_ptr<PwSettingStub>> live;
+  for (const Live& m : members) {
+    live.push_back(std::make_unique<PwSettingStub>(m.id, m.mail));
+    live.back()->value = m.start;
+  }
+  auto values = [&] {
+    std::vector<int32_t> v;
+    for (const auto& s : live) v.push_back(s->value);
+    return v;
+  };
+  ChangeWatch parent;
+  HBContrastSwitch sw(&parent);
+  sw.ResetToDefault();
+  EXPECT_EQ(sw.GetValue(), 1);
+  EXPECT_EQ(values(), (std::vector<int32_t>{2, 10, 1, 0, 3, 1})) << "the reset moved an ordinary value";
+
+  // The user raises the power and the persistence, then contrast starts.
+  live[1]->value = 12;
+  live[4]->value = 5;
+  scanMode.value = HBContrastSwitch::kContrastScanMode;
+  sw.Recalculate();
+  EXPECT_EQ(sw.GetValue(), 0);
+  EXPECT_EQ(values(), (std::vector<int32_t>{0, 3, 2, 1, 4, 0})) << "contrast: its own set, harmonic on, TEQ off";
+  // In contrast the power goes to 5; the sets' mails read the live values
+  // of the current side and the kept ones of the other.
+  live[1]->value = 5;
+  EXPECT_EQ(SendParaMail(sw, 24482, ParaOp::kQuery, 0).result, 5);
+  EXPECT_EQ(SendParaMail(sw, 24413, ParaOp::kQuery, 0).result, 12);
+  EXPECT_EQ(SendParaMail(sw, 24564, ParaOp::kQuery, 0).result, 0);
+
+  scanMode.value = 0;
+  sw.Recalculate();
+  EXPECT_EQ(sw.GetValue(), 1);
+  EXPECT_EQ(values(), (std::vector<int32_t>{2, 12, 1, 0, 5, 0})) << "ordinary imaging did not get its values back";
+  // A scan-mode change that stays on one side sets nothing.
+  live[1]->value = 7;
+  scanMode.value = 8;
+  sw.Recalculate();
+  EXPECT_EQ(live[1]->value, 7);
+  scanMode.value = HBContrastSwitch::kContrastScanMode;
+  sw.Recalculate();
+  EXPECT_EQ(live[1]->value, 5) << "contrast did not get back the power it was left with";
+  EXPECT_EQ(live[4]->value, 4);
+}
 }  // namespace

@@ -379,6 +379,7 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   trace.clear();
   Mail(25096);
   ASSERT_EQ(Mode(), HContrastMode::kId);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d16")) << "the front end does not scan for the agent";
   HModeImage* tissue = state(HContrastMode::kId)->GetTissue();
   ASSERT_NE(tissue, nullptr);
   HModeImage* contrast = res->GetBImg(0);
@@ -427,9 +428,12 @@ TEST_F(BCSyncTest, ContrastShowsTheTissuePictureBesideItWhileDualLiveIsOn) {
   EXPECT_EQ(Mode(), HContrastMode::kId);
   Mail(24968);
   ASSERT_EQ(Mode(), HContrastTICMode::kId);
+  trace.clear();
   Unfreeze();
   EXPECT_EQ(Mode(), HContrastMode::kId);
   EXPECT_TRUE(contrast->IsLive());
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d16")) << "live again, the agent's scan is not back";
+  EXPECT_FALSE(Contains(trace, "mail 3630 24404 p4 d0"));
   EXPECT_EQ(state(HContrastTICMode::kId)->GetTissue(), nullptr) << "the review's twin outlives it";
   // Live, the key and the re-evaluation leave for B1.
   Mail(25096);

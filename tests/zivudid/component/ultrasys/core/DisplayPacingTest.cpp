@@ -125,6 +125,39 @@ TEST_F(DisplayRendererTest, AnUnscaledWindowIsShownPixelForPixelWhereverItLies) 
   }
 }
 
+// A quarter turn turns the window about its middle at the same scale,
+// clockwise on the screen for one quarter; with a mirror the picture is
+// mirrored first. What the turn leaves empty takes the first colour.
+TEST_F(DisplayRendererTest, QuarterTurnsTurnTheWindowAboutItsMiddle) {
+  // One lit picture pixel 100.5 right of the middle and 139.5 above it.
+  std::fill(picture.begin(), picture.end(), uint8_t{0});
+  picture[static_cast<size_t>(100 * DSC_WIDTH + 500)] = 200;
+  struct Case {
+    int32_t turns;
+    bool flipH;
+    int32_t x, y;  // where it shows in the 800 x 480 window at 0, 0
+  };
+  const Case cases[] = {{0, false, 500, 100}, {1, false, 539, 340}, {2, false, 299, 379},
+                        {3, false, 260, 139}, {-1, false, 260, 139}, {1, true, 539, 139}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.turns << " quarters" << (c.flipH ? ", mirrored" : ""));
+    std::fill(frame.begin(), frame.end(), 0xDEADu);
+    renderer->Render(picture.data(), HViewRect{0, 0, 800, 480}, HViewRect{0, 0, 800, 480}, palette.data(), 800,
+                     c.flipH, false, 1.0f, false, false, c.turns);
+    int32_t lit = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        if (At(x, y) == palette[200]) {
+          ++lit;
+          EXPECT_EQ(x, c.x);
+          EXPECT_EQ(y, c.y);
+        }
+    EXPECT_EQ(lit, 1);
+    EXPECT_EQ(At(0, 0), palette[0]) << "the window's corner";
+    EXPECT_EQ(At(800, 0), 0xDEADu) << "drawn past the window";
+  }
+}
+
 TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   const int64_t before = renderer->RenderedCount();
   renderer->SetEnabled(false);

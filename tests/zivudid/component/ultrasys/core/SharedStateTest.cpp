@@ -30,6 +30,7 @@ TEST(ImagingGlobals, ScanModeCodesSetTheirFlagsAndEcgFollowsItsSwitch) {
       {0, false, "B........."}, {10, false, "BC..P....."}, {3, true, "......E..."}, {0, true, "B.....E..."},
       {17, false, "B..A......"}, {19, false, "..M......c"}, {20, false, "B.M......c"}, {14, false, "........L."},
       {15, false, ".......V.."}, {4, false, ".....W...."},
+      {16, false, "B........."},
   };
   const char letters[] = "BCMAPWEVLc";
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -130,7 +131,9 @@ void RenderPicture(const uint8_t* shown, const HZoomRect& zoomed, const HBeImgRe
       }))
     return;
   const HViewRect zoom{zoomed.left, zoomed.top, zoomed.right, zoomed.bottom};
-  renderer->Render(shown, zoom, where, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false, area4);
+  // The engine keeps the turn in radians; the screen turns by quarters.
+  const auto quarters = static_cast<int32_t>(std::lround(R.rotation / (3.1415926 / 2)));
+  renderer->Render(shown, zoom, where, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false, area4, quarters);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,10 +141,43 @@ void HImgDisplayRenderer::Blit(const uint32_t* pixels, const HViewRect& screen, 
   if (drawn) ++m_rendered;
 }
 
+void HImgDisplayRenderer::DrawQuarterTurned(const uint8_t* picture, int32_t pitch, const uint32_t* palette,
+                                            const HViewRect& screen, const HViewRect& drawn, const HViewRect& zoom,
+                                            bool flipH, bool flipV, bool clockwise, uint32_t* pixels,
+                                            int32_t framePitch) {
+  // Each screen pixel's offset from the window's middle turned back by the
+  // quarter, then mirrored back, is its offset in the (scaled) window.
+  const double cx = (screen.Width() - 1) / 2.0, cy = (screen.Height() - 1) / 2.0;
+  const double sx = static_cast<double>(zoom.Width()) / screen.Width();
+  const double sy = static_cast<double>(zoom.Height()) / screen.Height();
+  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+    uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
+    const double v = y - screen.top - cy;
+    for (int32_t x = drawn.left; x < drawn.right; ++x) {
+      const double u = x - screen.left - cx;
+      double px = clockwise ? v : -v, py = clockwise ? -u : u;
+      if (flipH) px = -px;
+      if (flipV) py = -py;
+      const auto col = static_cast<int32_t>(std::floor((px + cx + 0.5) * sx));
+      const auto row = static_cast<int32_t>(std::floor((py + cy + 0.5) * sy));
+      out[x - drawn.left] = col < 0 || col >= zoom.Width() || row < 0 || row >= zoom.Height()
+                                ? palette[0]
+                                : palette[picture[static_cast<size_t>(zoom.top + row) * pitch + zoom.left + col]];
+    }
+  }
+}
+
 void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen,
                                  const uint32_t* palette, int32_t pitch, bool flipH, bool flipV, float, bool,
-                                 bool) {
+                                 bool, int32_t quarterTurns) {
   if (!m_enabled || !picture || !palette || pitch < DSC_WIDTH) return;
+  const int32_t turns = (quarterTurns % 4 + 4) % 4;
+  // Half a turn is both mirrors about the middle.
+  if (turns == 2) {
+    flipH = !flipH;
+    flipV = !flipV;
+  }
+  const bool across = turns == 1 || turns == 3;
   HOperationSystem::HLockGuard guard(m_lock);
   if (!m_target) return;
   const int32_t zl = std::clamp(zoom.left, 0, DSC_WIDTH);
@@ -172,7 +206,7 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   // Unscaled and unmirrored across, the columns follow one another: each
   // row is one run of the picture through the palette (the common live
   // view, and the cheaper loop).
-  const bool run = !flipH && zw == sw;
+  const bool run = !flipH && zw == sw && !across;
   const bool gray = run && GrayLevels(palette, m_gray.data());
   // Which rows' stretches are known to hold the first colour outside them.
   const size_t rows = static_cast<size_t>(m_target->Height());
@@ -185,7 +219,15 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   if (!keep) std::fill(m_rowKnown.begin(), m_rowKnown.end(), uint8_t{0});
   m_changedLeft.resize(static_cast<size_t>(drawn.Height()));
   m_changedRight.resize(static_cast<size_t>(drawn.Height()));
-  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+  if (across) {
+    DrawQuarterTurned(picture, pitch, palette, screen, drawn, HViewRect{zl, zt, zl + zw, zt + zh}, flipH, flipV,
+                      turns == 1, pixels, framePitch);
+    for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+      m_changedLeft[static_cast<size_t>(y - drawn.top)] = drawn.left;
+      m_changedRight[static_cast<size_t>(y - drawn.top)] = drawn.right;
+    }
+  }
+  for (int32_t y = across ? drawn.bottom : drawn.top; y < drawn.bottom; ++y) {
     const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
     const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;

@@ -65,10 +65,13 @@ class HImgDisplayRenderer {
   // picture holds 480 rows of pitch bytes. The zoom window is cut to the
   // picture and the screen rectangle to the frame; each screen pixel takes
   // the nearest picture pixel, mirrored left to right (flipH) or top to
-  // bottom (flipV) within the window. The factor and mode values are the
+  // bottom (flipV) within the window, then turned by quarterTurns (a
+  // quarter clockwise on the screen each) about the window's middle at the
+  // same scale: what a turn takes beyond the window is cut, what it leaves
+  // empty is the palette's first colour. The factor and mode values are the
   // display's options that this renderer does not use yet.
   void Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen, const uint32_t* palette,
-              int32_t pitch, bool flipH, bool flipV, float factor, bool mMode, bool area4);
+              int32_t pitch, bool flipH, bool flipV, float factor, bool mMode, bool area4, int32_t quarterTurns = 0);
   // A picture already in colour (rows of rowLength pixels) onto the screen
   // rectangle, cut to the frame (the wide view's views).
   void Blit(const uint32_t* pixels, const HViewRect& screen, int32_t rowLength);
@@ -79,6 +82,11 @@ class HImgDisplayRenderer {
   int64_t RenderedCount() const { return m_rendered; }
 
  private:
+  // The window a quarter turned (clockwise on the screen, or the other way)
+  // into the drawn part of the locked frame.
+  static void DrawQuarterTurned(const uint8_t* picture, int32_t pitch, const uint32_t* palette, const HViewRect& screen,
+                                const HViewRect& drawn, const HViewRect& zoom, bool flipH, bool flipV, bool clockwise,
+                                uint32_t* pixels, int32_t framePitch);
   // Plain memory lent by a caller that needs no lock of its own.
   class MemoryTarget : public HImgDisplayTarget {
    public:

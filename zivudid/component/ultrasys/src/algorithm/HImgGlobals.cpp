@@ -63,6 +63,8 @@ void ApplyScanModeFlags(int32_t scanMode, bool ecgOn) {
       {10, {SetModeB, SetModePw, SetModeC}},
       {14, {SetModeLiveVolume}},
       {15, {SetModeVolume}},
+      // Contrast imaging: the agent's echo is a B picture.
+      {16, {SetModeB}},
       {17, {SetModeB, SetModeAM}},
       {18, {SetModeB, SetModeC, SetModeAM}},
       {19, {SetModeCm, SetModeM}},
