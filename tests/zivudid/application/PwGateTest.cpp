@@ -27,6 +27,8 @@
 #include "MeasureSteps.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -723,6 +725,56 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
       EXPECT_TRUE(Eventually([&] { return image->GetParaRec().resolution == now; })) << "the CW image keeps " << image->GetParaRec().resolution;
     }
     EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, pwWindow) << "PW's window moved with CW's";
+  }
+
+  // CW's own page: its base line, volume and automatic calculation reach
+  // the CW spectrum through the key arbiter (before, these keys reached
+  // nobody). The base line moves the same way on the screen for a turn of
+  // the knob, the spectrum turned over or not; a volume turn sets the CW
+  // sound and the parameter layer shows it.
+  {
+    HObject asker;
+    const auto cwValue = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3812, mail, 9, 0)); };
+    HSpectrumRulerView spectrum;
+    const auto turnBaseLine = [&](int32_t steps) {
+      const int32_t row = spectrum.GetBaselineRow();
+      PostUiInput(53490, UI_INC_DEC, steps);
+      Pump();
+      EXPECT_TRUE(Eventually([&] { return spectrum.GetBaselineRow() != row; })) << "the base line stands at " << row;
+      return spectrum.GetBaselineRow() - row;
+    };
+    const int32_t baseLine = cwValue(25193);
+    const int32_t upright = turnBaseLine(1);
+    EXPECT_NE(cwValue(25193), baseLine) << "CW's base line";
+    ASSERT_FALSE(spectrum.IsDisplayInverted());
+    PressFunctionKey(asker, 53444);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return spectrum.IsDisplayInverted(); })) << "the CW spectrum turned over";
+    const int32_t turned = turnBaseLine(1);
+    EXPECT_EQ(turned > 0, upright > 0) << "the base line moved " << upright << " rows upright, " << turned
+                                       << " turned over";
+    turnBaseLine(-1);
+    PressFunctionKey(asker, 53444);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return !spectrum.IsDisplayInverted(); }));
+    turnBaseLine(-1);
+    EXPECT_EQ(cwValue(25193), baseLine) << "the base line back where it was";
+
+    const int32_t volume = cwValue(24322);
+    PostUiInput(53721, UI_INC_DEC, volume > 50 ? -3 : 3);
+    Pump();
+    const int32_t louder = cwValue(24322);
+    EXPECT_NE(louder, volume) << "CW's volume";
+    EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::PwAudioLevel(louder)) << "CW's sound";
+    EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+
+    const int32_t calc = cwValue(25092);
+    for (const int32_t expected : {1 - calc, calc}) {
+      PressFunctionKey(asker, 53509);
+      Pump();
+      EXPECT_EQ(cwValue(25092), expected) << "CW's automatic calculation";
+      EXPECT_EQ(HBeImgParam::GetCwAutoTraceSwitch(0) != 0, expected != 0);
+    }
   }
 
   // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale

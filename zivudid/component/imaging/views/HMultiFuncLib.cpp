@@ -213,7 +213,12 @@ constexpr ParamFunction kSpectralFunctions[] = {
     // while it shows over the B picture.
     {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
-    {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    // The base line, the sound's volume and the automatic calculation of
+    // the PW and the CW pages, through the key arbiter to the spectrum the
+    // display mode shows (the base line stepping the way the screen shows
+    // it, the volume set on both spectra).
+    {53489, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    {53490, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
     // CW's wall filter, stepping round its seven levels.
     {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
@@ -223,8 +228,10 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53449, "Time Mark", 3811, 25003, 2278, TOUCH_CELL_ON_OFF},
     {53423, "Trace Sensitivity", 3811, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
     {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
-    {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
-    {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    {53508, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
+    {53509, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
+    {53720, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    {53721, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
     // The spectrum's tint, switched and chosen, through the image's link:
     // PW, PW in its tissue mode, CW.
     {53393, "Colorize", 3811, 25030, 2304, TOUCH_CELL_ON_OFF},
