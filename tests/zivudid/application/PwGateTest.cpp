@@ -604,6 +604,33 @@ class CwGate : public PwGate {
   }
 };
 
+// PW over tissue Doppler: the tissue page's base line and volume (which
+// reached nobody) step the tissue spectrum's own values through the key
+// arbiter, and the PW spectrum's stay; the volume shows on the parameter
+// layer.
+TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
+  Pump();
+  HObject asker;
+  const auto pw = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3811, mail, 9, 0)); };
+  Key(SDLK_u, kCtrl);
+  ASSERT_EQ(asker.SendMail(3668, 24487, 9, 0), 3) << "tissue velocity";
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the spectrum side of PW+B";
+  ASSERT_TRUE(Eventually([&] { return pw(25160) == 1; })) << "the spectrum is not in its tissue mode";
+  const int32_t baseLine = pw(25210), pwBaseLine = pw(25193);
+  PostUiInput(53697, UI_INC_DEC, baseLine > 4 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25210), baseLine) << "the tissue spectrum's base line";
+  EXPECT_EQ(pw(25193), pwBaseLine) << "PW's base line";
+  const int32_t volume = pw(25212), pwVolume = pw(24322);
+  PostUiInput(53722, UI_INC_DEC, volume > 50 ? -3 : 3);
+  Pump();
+  EXPECT_NE(pw(25212), volume) << "the tissue spectrum's volume";
+  EXPECT_EQ(pw(24322), pwVolume) << "PW's volume";
+  EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+}
+
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);

@@ -214,11 +214,12 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
     // The base line, the sound's volume and the automatic calculation of
-    // the PW and the CW pages, through the key arbiter to the spectrum the
-    // display mode shows (the base line stepping the way the screen shows
-    // it, the volume set on both spectra).
+    // the PW, CW and tissue pages, through the key arbiter to the spectrum
+    // the display mode shows (the base line stepping the way the screen
+    // shows it, the volume set on both spectra).
     {53489, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
     {53490, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    {53697, "BaseLine", kKeyArbiter, 25210, 2431, TOUCH_CELL_BOTH_SIDES},
     // CW's wall filter, stepping round its seven levels.
     {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
@@ -232,6 +233,7 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53509, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
     {53721, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    {53722, "Audio#01", kKeyArbiter, 25212, 2442, TOUCH_CELL_BOTH_SIDES},
     // The spectrum's tint, switched and chosen, through the image's link:
     // PW, PW in its tissue mode, CW.
     {53393, "Colorize", 3811, 25030, 2304, TOUCH_CELL_ON_OFF},
