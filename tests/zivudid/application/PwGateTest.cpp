@@ -604,14 +604,34 @@ class CwGate : public PwGate {
   }
 };
 
-// PW over tissue Doppler: the tissue page's base line and volume (which
-// reached nobody) step the tissue spectrum's own values through the key
-// arbiter, and the PW spectrum's stay; the volume shows on the parameter
-// layer.
+// The PW page's trace key draws PW's trace. Then PW over tissue Doppler:
+// the tissue page's base line and volume (which reached nobody) step the
+// tissue spectrum's own values through the key arbiter, and the PW
+// spectrum's stay; the volume shows on the parameter layer.
 TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   Pump();
   HObject asker;
   const auto pw = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3811, mail, 9, 0)); };
+  // First plain PW: the PW page's own trace key (it reached nobody) draws
+  // the maximum-velocity trace, and again takes it away.
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
+  const int32_t trace = pw(24999);
+  for (const int32_t expected : {1 - trace, trace}) {
+    PressFunctionKey(asker, 53349);
+    Pump();
+    EXPECT_EQ(pw(24999), expected) << "PW's maximum trace";
+    EXPECT_EQ(HBeImgParam::GetPwMaxVelTrace(0) != 0, expected != 0);
+  }
+  // The PW page's "Invert" turns PW's spectrum over, and back.
+  for (const int32_t expected : {1, 0}) {
+    PressFunctionKey(asker, 53347);
+    Pump();
+    EXPECT_EQ(pw(25021), expected) << "PW's spectrum turned over";
+  }
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
   Key(SDLK_u, kCtrl);
   ASSERT_EQ(asker.SendMail(3668, 24487, 9, 0), 3) << "tissue velocity";
   Key(SDLK_F5);
@@ -629,6 +649,18 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   EXPECT_NE(pw(25212), volume) << "the tissue spectrum's volume";
   EXPECT_EQ(pw(24322), pwVolume) << "PW's volume";
   EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+  // The tissue page's trace, calculation and inversion keys: the tissue
+  // spectrum's values, PW's stay.
+  const struct {
+    int32_t item, mail, pwMail;
+  } keys[] = {{53676, 25180, 24999}, {53677, 25182, 25000}, {53694, 25191, 25092}, {53675, 25179, 25021}};
+  for (const auto& k : keys) {
+    const int32_t before = pw(k.mail), pwBefore = pw(k.pwMail);
+    PressFunctionKey(asker, k.item);
+    Pump();
+    EXPECT_EQ(pw(k.mail), 1 - before) << k.item;
+    EXPECT_EQ(pw(k.pwMail), pwBefore) << k.item << ": PW's";
+  }
 }
 
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
@@ -794,6 +826,16 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     EXPECT_NE(louder, volume) << "CW's volume";
     EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::PwAudioLevel(louder)) << "CW's sound";
     EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+
+    // The CW page's trace key draws CW's trace, not the hidden PW image's.
+    const int32_t trace = cwValue(24999), pwTrace = static_cast<int32_t>(asker.SendMail(3811, 24999, 9, 0));
+    for (const int32_t expected : {1 - trace, trace}) {
+      PressFunctionKey(asker, 53445);
+      Pump();
+      EXPECT_EQ(cwValue(24999), expected) << "CW's maximum trace";
+      EXPECT_EQ(HBeImgParam::GetCwMaxVelTrace(0) != 0, expected != 0);
+      EXPECT_EQ(asker.SendMail(3811, 24999, 9, 0), pwTrace) << "PW's trace";
+    }
 
     const int32_t calc = cwValue(25092);
     for (const int32_t expected : {1 - calc, calc}) {

@@ -1,6 +1,8 @@
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "zivudid/application/UltraSys/HGainKeyArbiter.h"
@@ -347,8 +349,14 @@ bool HKeyArbiter::RouteSpectrum(HMessage& record) {
       return true;
     }
     default:
-      return false;
+      break;
   }
+  if (std::find(std::begin(kTraceMails), std::end(kTraceMails), record.mailId) == std::end(kTraceMails)) return false;
+  // Without a CW spectrum shown the PW image's keys stay the PW image's.
+  const ModeSeen mode = SeeMode(*this);
+  const int32_t spectrum = !mode.hasPw && mode.hasCw ? CW_TRANSMITTER_ID : PW_TRANSMITTER_ID;
+  record.result = SendMail(spectrum, record.mailId, record.param, record.data);
+  return true;
 }
 
 // The gains: B in the contrast display is the contrast's own gain, M in the

@@ -53,6 +53,10 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kAudioSwitchMail = 25236, kTdiAudioSwitchMail = 25237, kAudioSwitchKnobMail = 25244;
   static constexpr int32_t kBaseLineMail = 25193, kTdiBaseLineMail = 25210;
   static constexpr int32_t kAutoCalcMail = 25092, kTdiAutoCalcMail = 25191;
+  // The spectrum's traces (maximum, mean, area, sensitivity, smoothing) and
+  // time marks: the PW and CW pages share these keys, which go to the
+  // spectrum shown.
+  static constexpr int32_t kTraceMails[] = {24999, 25000, 25002, 25189, 25190, 25003};
   // The parameter layer's volume and sound displays.
   static constexpr int32_t kVolumeShownMail = SPECTRUM_SHOWN_VOLUME, kTdiVolumeShownMail = SPECTRUM_SHOWN_TDI_VOLUME;
   static constexpr int32_t kSoundShownMail = SPECTRUM_SHOWN_SOUND, kTdiSoundShownMail = SPECTRUM_SHOWN_TDI_SOUND;

@@ -101,7 +101,8 @@ class KeyArbiterRows : public testing::Test {
 // shown takes them; several steps or a set of the volume set the other
 // spectrum's volume too and the layer shows it; a switch of the sound
 // switches both; the base line steps the other way over a turned spectrum;
-// tissue Doppler has its own volume, switch, base line and calculation.
+// tissue Doppler has its own volume, switch, base line and calculation;
+// the trace keys go to the CW spectrum when only it is shown.
 TEST_F(KeyArbiterRows, TheSpectraControlsReachTheShownSpectrum) {
   struct Case {
     const char* what;
@@ -136,6 +137,9 @@ TEST_F(KeyArbiterRows, TheSpectraControlsReachTheShownSpectrum) {
       {"calculation pressed in PW", kPwB, true, false, false, false, 25092, 8, {{kPw, 25092, 0, 0}}, 40},
       {"calculation asked in CW", kCwB, false, true, false, false, 25092, 9, {{kCw, 25092, 9, 5}}, 41},
       {"calculation in TDI", kPwB, true, false, true, false, 25092, 0, {{kPw, 25191, 0, 0}}, 40},
+      {"trace key in CW", kCwB, false, true, false, false, 24999, 8, {{kCw, 24999, 8, 5}}, 41},
+      {"trace key in PW", kPwB, true, false, false, false, 25190, 2, {{kPw, 25190, 2, 5}}, 40},
+      {"time mark without a spectrum", kB, false, false, false, false, 25003, 8, {{kPw, 25003, 8, 5}}, 40},
   };
   pwImage.answer = 40;
   cwImage.answer = 41;

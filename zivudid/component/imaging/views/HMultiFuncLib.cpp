@@ -223,12 +223,33 @@ constexpr ParamFunction kSpectralFunctions[] = {
     // CW's wall filter, stepping round its seven levels.
     {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
-    {53445, "V Max", 3811, 24999, 2274, TOUCH_CELL_ON_OFF},
-    {53446, "V Mean", 3811, 25000, 2275, TOUCH_CELL_ON_OFF},
-    {53448, "Trace Area", 3811, 25002, 2277, TOUCH_CELL_CYCLE},
-    {53449, "Time Mark", 3811, 25003, 2278, TOUCH_CELL_ON_OFF},
-    {53423, "Trace Sensitivity", 3811, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
-    {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    // The PW page's and the tissue page's inversion, through the same
+    // controller (which turns the base line with it).
+    {53347, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
+    {53675, "Invert", 3895, 25179, 2409, TOUCH_CELL_ON_OFF},
+    // The traces and time marks of the PW page and of the CW page (also
+    // the B page's cells), through the key arbiter to the spectrum shown.
+    {53445, "V Max", kKeyArbiter, 24999, 2274, TOUCH_CELL_ON_OFF},
+    {53446, "V Mean", kKeyArbiter, 25000, 2275, TOUCH_CELL_ON_OFF},
+    {53448, "Trace Area", kKeyArbiter, 25002, 2277, TOUCH_CELL_CYCLE},
+    {53449, "Time Mark", kKeyArbiter, 25003, 2278, TOUCH_CELL_ON_OFF},
+    {53423, "Trace Sensitivity", kKeyArbiter, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
+    {53424, "Trace Smooth", kKeyArbiter, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    {53349, "V Max", kKeyArbiter, 24999, 2274, TOUCH_CELL_ON_OFF},
+    {53350, "V Mean", kKeyArbiter, 25000, 2275, TOUCH_CELL_ON_OFF},
+    {53353, "Trace Area", kKeyArbiter, 25002, 2277, TOUCH_CELL_CYCLE},
+    {53355, "Time Mark", kKeyArbiter, 25003, 2278, TOUCH_CELL_ON_OFF},
+    {53352, "Trace Sensitivity", kKeyArbiter, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
+    {53354, "Trace Smooth", kKeyArbiter, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    // The tissue page's: the PW image's tissue values (only PW has a tissue
+    // mode); its calculation through the key arbiter, which takes the tissue
+    // one in the tissue mode.
+    {53676, "V Max", 3811, 25180, 2410, TOUCH_CELL_ON_OFF},
+    {53677, "V Mean", 3811, 25182, 2412, TOUCH_CELL_ON_OFF},
+    {53678, "Trace Area", 3811, 25181, 2411, TOUCH_CELL_CYCLE},
+    {53692, "Trace Sensitivity", 3811, 25217, 2425, TOUCH_CELL_BOTH_SIDES},
+    {53693, "Trace Smooth", 3811, 25211, 2426, TOUCH_CELL_BOTH_SIDES},
+    {53694, "Auto Calc", kKeyArbiter, 25092, 2429, TOUCH_CELL_ON_OFF},
     {53508, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53509, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
