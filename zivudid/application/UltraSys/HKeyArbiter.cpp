@@ -345,6 +345,9 @@ bool HKeyArbiter::RouteSpectrum(HMessage& record) {
         record.result = SendMail(PW_TRANSMITTER_ID, tdi ? kTdiAutoCalcMail : kAutoCalcMail, param, data);
       } else if (mode.hasCw) {
         record.result = SendMail(CW_TRANSMITTER_ID, kAutoCalcMail, param, data);
+      } else {
+        // The B page's cell: the PW image's, as the spectrum to come.
+        record.result = SendMail(PW_TRANSMITTER_ID, kAutoCalcMail, param, data);
       }
       return true;
     }

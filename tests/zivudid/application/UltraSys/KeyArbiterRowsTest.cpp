@@ -137,6 +137,7 @@ TEST_F(KeyArbiterRows, TheSpectraControlsReachTheShownSpectrum) {
       {"calculation pressed in PW", kPwB, true, false, false, false, 25092, 8, {{kPw, 25092, 0, 0}}, 40},
       {"calculation asked in CW", kCwB, false, true, false, false, 25092, 9, {{kCw, 25092, 9, 5}}, 41},
       {"calculation in TDI", kPwB, true, false, true, false, 25092, 0, {{kPw, 25191, 0, 0}}, 40},
+      {"calculation on the B page", kB, false, false, false, false, 25092, 8, {{kPw, 25092, 0, 0}}, 40},
       {"trace key in CW", kCwB, false, true, false, false, 24999, 8, {{kCw, 24999, 8, 5}}, 41},
       {"trace key in PW", kPwB, true, false, false, false, 25190, 2, {{kPw, 25190, 2, 5}}, 40},
       {"time mark without a spectrum", kB, false, false, false, false, 25003, 8, {{kPw, 25003, 8, 5}}, 40},
