@@ -624,6 +624,11 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
     EXPECT_EQ(pw(24999), expected) << "PW's maximum trace";
     EXPECT_EQ(HBeImgParam::GetPwMaxVelTrace(0) != 0, expected != 0);
   }
+  // The PW page's "Dynamic Range" steps PW's compression.
+  const int32_t range = pw(25208);
+  PostUiInput(53420, UI_INC_DEC, range > 48 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25208), range) << "PW's dynamic range";
   // The PW page's "Invert" turns PW's spectrum over, and back.
   for (const int32_t expected : {1, 0}) {
     PressFunctionKey(asker, 53347);
@@ -651,6 +656,11 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
   // The tissue page's trace, calculation and inversion keys: the tissue
   // spectrum's values, PW's stay.
+  const int32_t tissueRange = pw(25209), pwRange = pw(25208);
+  PostUiInput(53710, UI_INC_DEC, tissueRange > 48 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25209), tissueRange) << "the tissue spectrum's dynamic range";
+  EXPECT_EQ(pw(25208), pwRange) << "PW's dynamic range";
   const struct {
     int32_t item, mail, pwMail;
   } keys[] = {{53676, 25180, 24999}, {53677, 25182, 25000}, {53694, 25191, 25092}, {53675, 25179, 25021}};
@@ -827,6 +837,12 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::PwAudioLevel(louder)) << "CW's sound";
     EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
 
+    // The CW page's "Dynamic Range" steps CW's compression, not PW's.
+    const int32_t range = cwValue(25208), pwRange = static_cast<int32_t>(asker.SendMail(3811, 25208, 9, 0));
+    PostUiInput(53421, UI_INC_DEC, range > 48 ? -1 : 1);
+    Pump();
+    EXPECT_NE(cwValue(25208), range) << "CW's dynamic range";
+    EXPECT_EQ(asker.SendMail(3811, 25208, 9, 0), pwRange) << "PW's dynamic range";
     // The CW page's trace key draws CW's trace, not the hidden PW image's.
     const int32_t trace = cwValue(24999), pwTrace = static_cast<int32_t>(asker.SendMail(3811, 24999, 9, 0));
     for (const int32_t expected : {1 - trace, trace}) {

@@ -241,6 +241,11 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53355, "Time Mark", kKeyArbiter, 25003, 2278, TOUCH_CELL_ON_OFF},
     {53352, "Trace Sensitivity", kKeyArbiter, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
     {53354, "Trace Smooth", kKeyArbiter, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    // The spectrum's dynamic range (its compression) on the PW, CW and
+    // tissue pages: each page's own image and set.
+    {53420, "Dynamic Range", 3811, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
+    {53421, "Dynamic Range", 3812, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
+    {53710, "Dynamic Range", 3811, 25209, 2441, TOUCH_CELL_BOTH_SIDES},
     // The tissue page's: the PW image's tissue values (only PW has a tissue
     // mode); its calculation through the key arbiter, which takes the tissue
     // one in the tissue mode.
