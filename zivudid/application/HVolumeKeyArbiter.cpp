@@ -1,11 +1,12 @@
 #include "zivudid/application/HVolumeKeyArbiter.h"
+#include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 #include <atomic>
 
 namespace {
-constexpr int32_t kVolumeUp = 25243;
-constexpr int32_t kVolumeDown = 25244;
+constexpr int32_t kVolumeUp = HKeyArbiter::kVolumeKnobMail;
+constexpr int32_t kVolumeDown = HKeyArbiter::kAudioSwitchKnobMail;
 constexpr int32_t kVideoVolume = VIDEO_MAIL_PLAYBACK_CONTROL;
 std::atomic<bool> g_videoPlaying{false};
 }  // namespace

@@ -90,6 +90,7 @@
 #include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
+#include "zivudid/application/Gui/HExamMultiButton.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -868,6 +869,8 @@ void HMachine::InitUltrasoundStep4() {
   // Services of the imaging side every screen may ask for.
   if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
   if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
+  // "Probe & Exam" offers the current probe's exams on the soft-key bar.
+  HProbeSelectDlg::SetSoftKeyOffer(&OfferExamSoftKeys);
   // Its ruler texts answer the probe data tuning link.
   SetDebugReplyQueue(HPidNetServer::GetInstance().ReplyQueue());
 }

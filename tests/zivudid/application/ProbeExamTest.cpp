@@ -15,6 +15,8 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HExamMultiButton.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
@@ -196,6 +198,72 @@ TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
   std::string back;
   EXPECT_TRUE(Eventually([&] { return (back = panel()) == convex; }))
       << "back on the convex probe the panel shows '" << back << "', not '" << convex << "'";
+}
+
+// While the dialog runs the soft-key bar carries the current column's exams,
+// a key an exam in list order; another column made current puts its exams
+// there instead, and a key chooses its exam: the program goes live on that
+// probe with it. When the dialog goes, the bar is given back.
+TEST_F(ProbeExam, TheSoftKeysOfferTheCurrentColumnsExamsAndAKeyChoosesOne) {
+  Pump();
+  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  const auto bar = [] { return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID)); };
+  ASSERT_NE(bar(), nullptr);
+  // The bar's exam keys, by row and column.
+  const auto examKeys = [&] {
+    std::vector<UExamMultiButton*> keys;
+    for (int32_t r = 0; r < SOFTKEY_ROWS; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (auto* k = dynamic_cast<UExamMultiButton*>(bar()->GetKey(r, c))) keys.push_back(k);
+    return keys;
+  };
+  // A column's exams as its list shows them, without the current mark.
+  const auto rows = [](HListView* list) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+      const char* text = list->GetItemText(0, i);
+      std::string t = text ? text : "";
+      if (const size_t mark = t.find(HProbeSelectDlg::kCurrentMark); mark != std::string::npos) t.erase(mark);
+      names.push_back(t);
+    }
+    return names;
+  };
+  const auto captions = [](const std::vector<UExamMultiButton*>& keys) {
+    std::vector<std::string> names;
+    for (UExamMultiButton* k : keys) names.push_back(k->GetText() ? k->GetText() : "");
+    return names;
+  };
+  EXPECT_TRUE(examKeys().empty());
+
+  DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+  int32_t chosenExam = -1;
+  user.OnNextDialog([&] {
+    HProbeSelectDlg* d = Dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->SelectedColumn(), 2) << "the convex probe's column";
+    EXPECT_EQ(captions(examKeys()), rows(d->GetList(2))) << "the convex probe's exams";
+    // The linear probe's column (the middle one) made current.
+    int32_t linearGroup = -1;
+    for (size_t g = 0; g < d->Groups().size(); ++g)
+      if (d->Groups()[g].column == 1) linearGroup = static_cast<int32_t>(g);
+    ASSERT_GE(linearGroup, 0);
+    HObject().SendMail(HProbeSelectDlg::kObjectId, HProbeSelectDlg::kChooseGroupMail, 0, linearGroup);
+    EXPECT_EQ(d->SelectedColumn(), 1);
+    const std::vector<UExamMultiButton*> keys = examKeys();
+    EXPECT_EQ(captions(keys), rows(d->GetList(1))) << "the linear probe's exams";
+    ASSERT_GE(keys.size(), 2u);
+    chosenExam = static_cast<int32_t>(d->GetList(1)->GetItemData(1));
+    keys[1]->Press(0);
+  });
+  Key(SDLK_e, kExamKeyCtrl);
+  ASSERT_TRUE(user.ran) << "no Probe & Exam";
+  ASSERT_TRUE(Eventually([] { return Dialog() == nullptr; })) << "the key chose nothing";
+  ASSERT_TRUE(Eventually([&] { return Slots()->CurrentProbe() == kLinearProbe && !Frozen(); }))
+      << "still on probe " << Slots()->CurrentProbe();
+  EXPECT_EQ(Slots()->CurrentExam(), chosenExam);
+  EXPECT_EQ(GetFeParaInfo().ExamMode, chosenExam);
+  EXPECT_TRUE(examKeys().empty()) << "the exam keys stay on the bar";
+  EXPECT_EQ(OfferedExamSoftKeys(), nullptr);
 }
 
 // The key that opened the dialog closes it again and the probe stays.

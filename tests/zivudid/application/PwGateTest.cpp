@@ -27,6 +27,8 @@
 #include "MeasureSteps.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -621,6 +623,75 @@ class CwGate : public PwGate {
   }
 };
 
+// The PW page's trace key draws PW's trace. Then PW over tissue Doppler:
+// the tissue page's base line and volume (which reached nobody) step the
+// tissue spectrum's own values through the key arbiter, and the PW
+// spectrum's stay; the volume shows on the parameter layer.
+TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
+  Pump();
+  HObject asker;
+  const auto pw = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3811, mail, 9, 0)); };
+  // First plain PW: the PW page's own trace key (it reached nobody) draws
+  // the maximum-velocity trace, and again takes it away.
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
+  const int32_t trace = pw(24999);
+  for (const int32_t expected : {1 - trace, trace}) {
+    PressFunctionKey(asker, 53349);
+    Pump();
+    EXPECT_EQ(pw(24999), expected) << "PW's maximum trace";
+    EXPECT_EQ(HBeImgParam::GetPwMaxVelTrace(0) != 0, expected != 0);
+  }
+  // The PW page's "Dynamic Range" steps PW's compression.
+  const int32_t range = pw(25208);
+  PostUiInput(53420, UI_INC_DEC, range > 48 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25208), range) << "PW's dynamic range";
+  // The PW page's "Invert" turns PW's spectrum over, and back.
+  for (const int32_t expected : {1, 0}) {
+    PressFunctionKey(asker, 53347);
+    Pump();
+    EXPECT_EQ(pw(25021), expected) << "PW's spectrum turned over";
+  }
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  Key(SDLK_u, kCtrl);
+  ASSERT_EQ(asker.SendMail(3668, 24487, 9, 0), 3) << "tissue velocity";
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << "the spectrum side of PW+B";
+  ASSERT_TRUE(Eventually([&] { return pw(25160) == 1; })) << "the spectrum is not in its tissue mode";
+  const int32_t baseLine = pw(25210), pwBaseLine = pw(25193);
+  PostUiInput(53697, UI_INC_DEC, baseLine > 4 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25210), baseLine) << "the tissue spectrum's base line";
+  EXPECT_EQ(pw(25193), pwBaseLine) << "PW's base line";
+  const int32_t volume = pw(25212), pwVolume = pw(24322);
+  PostUiInput(53722, UI_INC_DEC, volume > 50 ? -3 : 3);
+  Pump();
+  EXPECT_NE(pw(25212), volume) << "the tissue spectrum's volume";
+  EXPECT_EQ(pw(24322), pwVolume) << "PW's volume";
+  EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+  // The tissue page's trace, calculation and inversion keys: the tissue
+  // spectrum's values, PW's stay.
+  const int32_t tissueRange = pw(25209), pwRange = pw(25208);
+  PostUiInput(53710, UI_INC_DEC, tissueRange > 48 ? -1 : 1);
+  Pump();
+  EXPECT_NE(pw(25209), tissueRange) << "the tissue spectrum's dynamic range";
+  EXPECT_EQ(pw(25208), pwRange) << "PW's dynamic range";
+  const struct {
+    int32_t item, mail, pwMail;
+  } keys[] = {{53676, 25180, 24999}, {53677, 25182, 25000}, {53694, 25191, 25092}, {53675, 25179, 25021}};
+  for (const auto& k : keys) {
+    const int32_t before = pw(k.mail), pwBefore = pw(k.pwMail);
+    PressFunctionKey(asker, k.item);
+    Pump();
+    EXPECT_EQ(pw(k.mail), 1 - before) << k.item;
+    EXPECT_EQ(pw(k.pwMail), pwBefore) << k.item << ": PW's";
+  }
+}
+
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
   ASSERT_NE(probe, nullptr);
@@ -742,6 +813,72 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
       EXPECT_TRUE(Eventually([&] { return image->GetParaRec().resolution == now; })) << "the CW image keeps " << image->GetParaRec().resolution;
     }
     EXPECT_FLOAT_EQ(fe.m_PwProc.windowLines, pwWindow) << "PW's window moved with CW's";
+  }
+
+  // CW's own page: its base line, volume and automatic calculation reach
+  // the CW spectrum through the key arbiter (before, these keys reached
+  // nobody). The base line moves the same way on the screen for a turn of
+  // the knob, the spectrum turned over or not; a volume turn sets the CW
+  // sound and the parameter layer shows it.
+  {
+    HObject asker;
+    const auto cwValue = [&](int32_t mail) { return static_cast<int32_t>(asker.SendMail(3812, mail, 9, 0)); };
+    HSpectrumRulerView spectrum;
+    const auto turnBaseLine = [&](int32_t steps) {
+      const int32_t row = spectrum.GetBaselineRow();
+      PostUiInput(53490, UI_INC_DEC, steps);
+      Pump();
+      EXPECT_TRUE(Eventually([&] { return spectrum.GetBaselineRow() != row; })) << "the base line stands at " << row;
+      return spectrum.GetBaselineRow() - row;
+    };
+    const int32_t baseLine = cwValue(25193);
+    const int32_t upright = turnBaseLine(1);
+    EXPECT_NE(cwValue(25193), baseLine) << "CW's base line";
+    ASSERT_FALSE(spectrum.IsDisplayInverted());
+    PressFunctionKey(asker, 53444);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return spectrum.IsDisplayInverted(); })) << "the CW spectrum turned over";
+    const int32_t turned = turnBaseLine(1);
+    EXPECT_EQ(turned > 0, upright > 0) << "the base line moved " << upright << " rows upright, " << turned
+                                       << " turned over";
+    turnBaseLine(-1);
+    PressFunctionKey(asker, 53444);
+    Pump();
+    ASSERT_TRUE(Eventually([&] { return !spectrum.IsDisplayInverted(); }));
+    turnBaseLine(-1);
+    EXPECT_EQ(cwValue(25193), baseLine) << "the base line back where it was";
+
+    const int32_t volume = cwValue(24322);
+    PostUiInput(53721, UI_INC_DEC, volume > 50 ? -3 : 3);
+    Pump();
+    const int32_t louder = cwValue(24322);
+    EXPECT_NE(louder, volume) << "CW's volume";
+    EXPECT_DOUBLE_EQ(HBeImgParam::GetCwSoundGain(0), HDscParamFacade::PwAudioLevel(louder)) << "CW's sound";
+    EXPECT_NE(FindObjectById(PARAM_ID_VOLUME), nullptr) << "the parameter layer shows no volume";
+
+    // The CW page's "Dynamic Range" steps CW's compression, not PW's.
+    const int32_t range = cwValue(25208), pwRange = static_cast<int32_t>(asker.SendMail(3811, 25208, 9, 0));
+    PostUiInput(53421, UI_INC_DEC, range > 48 ? -1 : 1);
+    Pump();
+    EXPECT_NE(cwValue(25208), range) << "CW's dynamic range";
+    EXPECT_EQ(asker.SendMail(3811, 25208, 9, 0), pwRange) << "PW's dynamic range";
+    // The CW page's trace key draws CW's trace, not the hidden PW image's.
+    const int32_t trace = cwValue(24999), pwTrace = static_cast<int32_t>(asker.SendMail(3811, 24999, 9, 0));
+    for (const int32_t expected : {1 - trace, trace}) {
+      PressFunctionKey(asker, 53445);
+      Pump();
+      EXPECT_EQ(cwValue(24999), expected) << "CW's maximum trace";
+      EXPECT_EQ(HBeImgParam::GetCwMaxVelTrace(0) != 0, expected != 0);
+      EXPECT_EQ(asker.SendMail(3811, 24999, 9, 0), pwTrace) << "PW's trace";
+    }
+
+    const int32_t calc = cwValue(25092);
+    for (const int32_t expected : {1 - calc, calc}) {
+      PressFunctionKey(asker, 53509);
+      Pump();
+      EXPECT_EQ(cwValue(25092), expected) << "CW's automatic calculation";
+      EXPECT_EQ(HBeImgParam::GetCwAutoTraceSwitch(0) != 0, expected != 0);
+    }
   }
 
   // Frozen, the cardiac package's mitral regurgitation dP/dt: CW's scale

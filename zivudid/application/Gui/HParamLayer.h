@@ -11,6 +11,7 @@
 #include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -26,10 +27,10 @@ enum HParamLayerMail : int32_t {
   PARAM_MAIL_PATIENT_TEXT = 1315,
   PARAM_MAIL_OPERATOR_TEXT = 1316,
   PARAM_MAIL_ACCESSION_TEXT = 1317,
-  PARAM_MAIL_VOLUME_A = 1933,
-  PARAM_MAIL_VOLUME_B = 2442,
-  PARAM_MAIL_MUTE_A = 2452,
-  PARAM_MAIL_MUTE_B = 2453,
+  PARAM_MAIL_VOLUME_A = SPECTRUM_SHOWN_VOLUME,
+  PARAM_MAIL_VOLUME_B = SPECTRUM_SHOWN_TDI_VOLUME,
+  PARAM_MAIL_MUTE_A = SPECTRUM_SHOWN_SOUND,
+  PARAM_MAIL_MUTE_B = SPECTRUM_SHOWN_TDI_SOUND,
   PARAM_MAIL_PATIENT_RECORD = 4379,
   PARAM_MAIL_REMOVE_ADJUST = 20716,
 };

@@ -32,6 +32,7 @@
 namespace {
 
 std::atomic<bool> g_open{false};
+HProbeSelectDlg::SoftKeyOffer g_softKeyOffer = nullptr;
 
 // The exam key's item: its indicator is off while the dialog is up.
 constexpr int32_t kExamKeyItem = 53305;
@@ -114,6 +115,8 @@ HProbeSelectDlg::~HProbeSelectDlg() {
   for (int32_t notice : kLateCloseNotices) UnsubscribeMail(notice, ANY_SENDER);
   UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kExamKeyItems));
+  // The bar goes back to whoever had it before the exam keys.
+  if (m_offering && g_softKeyOffer) g_softKeyOffer(*this, nullptr);
   // The probe the user left the dialog with is the one the next start
   // prefers; without a column chosen nothing is kept.
   if (m_selectedColumn >= 0 && m_columns[Index(m_selectedColumn)].probe > 0)
@@ -221,7 +224,7 @@ void HProbeSelectDlg::FillColumn(Column& c, int32_t column, const HProbeChoiceEn
     c.badge->SetText(BadgeText(probe.elements, probe.name).c_str());
     c.badge->SetSkinBitmapName(probe.current ? "label_Float" : "label_Normal");
   }
-  ExamGroup group{column, FixedText(probe.name, sizeof probe.name), {}};
+  MultiFuncGroup group{column, FixedText(probe.name, sizeof probe.name), {}};
   for (const HExamModeDesc& exam : probe.exams) {
     const auto row = static_cast<int32_t>(c.list->GetItemCount());
     AddExamRow(c, exam);
@@ -300,7 +303,7 @@ void HProbeSelectDlg::Choose(int32_t column, int32_t row) {
 
 void HProbeSelectDlg::ChangeGroup(int32_t group) {
   if (group < 0 || group >= static_cast<int32_t>(m_groups.size())) return;
-  const ExamGroup& g = m_groups[static_cast<size_t>(group)];
+  const MultiFuncGroup& g = m_groups[static_cast<size_t>(group)];
   if (g.column == m_selectedColumn) return;
   m_quiet = true;
   if (m_selectedColumn >= 0) {
@@ -314,6 +317,7 @@ void HProbeSelectDlg::ChangeGroup(int32_t group) {
   }
   m_selectedColumn = g.column;
   m_currentGroup = group;
+  OfferExams();
   if (m_selectedExam < 0 || m_selectedExam >= m_columns[Index(g.column)].list->GetItemCount()) m_selectedExam = 0;
   MarkCurrent(m_columns[Index(g.column)], g.column);
   m_quiet = false;
@@ -372,6 +376,16 @@ void HProbeSelectDlg::Leave() {
 void HProbeSelectDlg::OnModalStart() {
   HBaseDialog::OnModalStart();
   m_freezeWatch.Start(AskImageFrozen(*this));
+  m_offering = true;
+  OfferExams();
+}
+
+void HProbeSelectDlg::SetSoftKeyOffer(SoftKeyOffer offer) { g_softKeyOffer = offer; }
+
+void HProbeSelectDlg::OfferExams() {
+  if (!m_offering || !g_softKeyOffer) return;
+  if (m_currentGroup < 0 || m_currentGroup >= static_cast<int32_t>(m_groups.size())) return;
+  g_softKeyOffer(*this, &m_groups[static_cast<size_t>(m_currentGroup)]);
 }
 
 void HProbeSelectDlg::OnMail(HMessage& record) {

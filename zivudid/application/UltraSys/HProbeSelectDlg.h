@@ -33,15 +33,17 @@ class HProbeSelectDlg : public HBaseDialog {
   // Appended to the current probe's first row.
   static constexpr const char* kCurrentMark = "  \x19";
 
-  struct ExamChoice {
+  // An exam a column offers (its row, name and data string), and a column's
+  // exams: the soft keys show the current group's.
+  struct MultiFuncDesc {
     int32_t row;
     std::string name;
     std::string data;
   };
-  struct ExamGroup {
+  struct MultiFuncGroup {
     int32_t column;
     std::string probeName;
-    std::vector<ExamChoice> exams;
+    std::vector<MultiFuncDesc> exams;
   };
 
   // x, y, width and height are the opener's; the layout for the port count
@@ -72,7 +74,14 @@ class HProbeSelectDlg : public HBaseDialog {
   HLabel* GetNameLabel(int32_t column) const { return m_columns[Index(column)].name; }
   HLabel* GetBadge(int32_t column) const { return m_columns[Index(column)].badge; }
   int32_t ColumnSlot(int32_t column) const { return m_columns[Index(column)].slot; }
-  const std::vector<ExamGroup>& Groups() const { return m_groups; }
+  const std::vector<MultiFuncGroup>& Groups() const { return m_groups; }
+  int32_t CurrentGroup() const { return m_currentGroup; }
+
+  // Who shows the current group's exams as soft keys while the dialog runs:
+  // the soft-key side installs it, as this library cannot reach the bar. It
+  // is told each new current group, and null when the dialog goes.
+  using SoftKeyOffer = void (*)(HProbeSelectDlg& dialog, const MultiFuncGroup* group);
+  static void SetSoftKeyOffer(SoftKeyOffer offer);
 
   // Whether a "Probe & Exam" dialog is up, process-wide.
   static bool IsOpen();
@@ -114,8 +123,12 @@ class HProbeSelectDlg : public HBaseDialog {
   int32_t m_ports = 0;
   int32_t m_filled = 0;
   bool m_examMode = false;
-  std::vector<ExamGroup> m_groups;
+  // The current group's exams to the soft keys, once the dialog runs.
+  void OfferExams();
+
+  std::vector<MultiFuncGroup> m_groups;
   int32_t m_currentGroup = -1;
+  bool m_offering = false;
   HButton* m_save = nullptr;
   int32_t m_saveAsId = 0;
   // Rows made current by the dialog itself are not the user's choice.

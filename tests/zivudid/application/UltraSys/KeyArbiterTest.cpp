@@ -203,7 +203,9 @@ TEST_F(KeyArbiterTest, ARedirectionHoldsUntilItsOwnerRemovesItOrItsReceiverGoes)
 }
 
 TEST_F(KeyArbiterTest, OtherMailsReachNoScale) {
-  for (int32_t mail : {2289, 24400, 24489, 1})
+  // The colour scale's own mail goes to a scale (KeyArbiterRows); the
+  // base-line key belongs to the base-line arbiter.
+  for (int32_t mail : {2289, 24489, 1})
     for (int32_t mode : {2, 4, 5}) {
       scanMode.mode = mode;
       Send(mail, 2, 1);

@@ -11,6 +11,7 @@
 #include "pal/HEvent.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/serial/HVcrLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/commontool/HQueue.h"
 
 // The recorder command for a front-panel key code; -1 for none.
@@ -34,7 +35,7 @@ constexpr int32_t VIDEO_END_EXAM_ITEM = 0xB002;
 constexpr int32_t VIDEO_MAIL_TOGGLE = 20770;
 // The video player's volume step of a running playback (up or down by the
 // parameter's type), which the volume keys send it while it plays.
-constexpr int32_t VIDEO_MAIL_PLAYBACK_CONTROL = 24322;
+constexpr int32_t VIDEO_MAIL_PLAYBACK_CONTROL = SPECTRUM_MAIL_AUDIO_VOLUME;
 
 struct HVideoStartWords;
 // The playback program's start record: its bytes in the first start word,

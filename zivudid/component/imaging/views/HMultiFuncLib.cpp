@@ -219,18 +219,53 @@ constexpr ParamFunction kSpectralFunctions[] = {
     // while it shows over the B picture.
     {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
-    {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    // The base line, the sound's volume and the automatic calculation of
+    // the PW, CW and tissue pages, through the key arbiter to the spectrum
+    // the display mode shows (the base line stepping the way the screen
+    // shows it, the volume set on both spectra).
+    {53489, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    {53490, "BaseLine", kKeyArbiter, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    {53697, "BaseLine", kKeyArbiter, 25210, 2431, TOUCH_CELL_BOTH_SIDES},
     // CW's wall filter, stepping round its seven levels.
     {53496, "WF", 3677, 24448, 1986, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
-    {53445, "V Max", 3811, 24999, 2274, TOUCH_CELL_ON_OFF},
-    {53446, "V Mean", 3811, 25000, 2275, TOUCH_CELL_ON_OFF},
-    {53448, "Trace Area", 3811, 25002, 2277, TOUCH_CELL_CYCLE},
-    {53449, "Time Mark", 3811, 25003, 2278, TOUCH_CELL_ON_OFF},
-    {53423, "Trace Sensitivity", 3811, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
-    {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
-    {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
-    {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    // The PW page's and the tissue page's inversion, through the same
+    // controller (which turns the base line with it).
+    {53347, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
+    {53675, "Invert", 3895, 25179, 2409, TOUCH_CELL_ON_OFF},
+    // The traces and time marks of the PW page and of the CW page (also
+    // the B page's cells), through the key arbiter to the spectrum shown.
+    {53445, "V Max", kKeyArbiter, 24999, 2274, TOUCH_CELL_ON_OFF},
+    {53446, "V Mean", kKeyArbiter, 25000, 2275, TOUCH_CELL_ON_OFF},
+    {53448, "Trace Area", kKeyArbiter, 25002, 2277, TOUCH_CELL_CYCLE},
+    {53449, "Time Mark", kKeyArbiter, 25003, 2278, TOUCH_CELL_ON_OFF},
+    {53423, "Trace Sensitivity", kKeyArbiter, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
+    {53424, "Trace Smooth", kKeyArbiter, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    {53349, "V Max", kKeyArbiter, 24999, 2274, TOUCH_CELL_ON_OFF},
+    {53350, "V Mean", kKeyArbiter, 25000, 2275, TOUCH_CELL_ON_OFF},
+    {53353, "Trace Area", kKeyArbiter, 25002, 2277, TOUCH_CELL_CYCLE},
+    {53355, "Time Mark", kKeyArbiter, 25003, 2278, TOUCH_CELL_ON_OFF},
+    {53352, "Trace Sensitivity", kKeyArbiter, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
+    {53354, "Trace Smooth", kKeyArbiter, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    // The spectrum's dynamic range (its compression) on the PW, CW and
+    // tissue pages: each page's own image and set.
+    {53420, "Dynamic Range", 3811, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
+    {53421, "Dynamic Range", 3812, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
+    {53710, "Dynamic Range", 3811, 25209, 2441, TOUCH_CELL_BOTH_SIDES},
+    // The tissue page's: the PW image's tissue values (only PW has a tissue
+    // mode); its calculation through the key arbiter, which takes the tissue
+    // one in the tissue mode.
+    {53676, "V Max", 3811, 25180, 2410, TOUCH_CELL_ON_OFF},
+    {53677, "V Mean", 3811, 25182, 2412, TOUCH_CELL_ON_OFF},
+    {53678, "Trace Area", 3811, 25181, 2411, TOUCH_CELL_CYCLE},
+    {53692, "Trace Sensitivity", 3811, 25217, 2425, TOUCH_CELL_BOTH_SIDES},
+    {53693, "Trace Smooth", 3811, 25211, 2426, TOUCH_CELL_BOTH_SIDES},
+    {53694, "Auto Calc", kKeyArbiter, 25092, 2429, TOUCH_CELL_ON_OFF},
+    {53508, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
+    {53509, "Auto Calc", kKeyArbiter, 25092, 2342, TOUCH_CELL_ON_OFF},
+    {53720, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    {53721, "Audio#01", kKeyArbiter, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+    {53722, "Audio#01", kKeyArbiter, 25212, 2442, TOUCH_CELL_BOTH_SIDES},
     // The spectrum's tint, switched and chosen, through the image's link:
     // PW, PW in its tissue mode, CW.
     {53393, "Colorize", 3811, 25030, 2304, TOUCH_CELL_ON_OFF},

@@ -265,3 +265,52 @@ TEST_F(ProbeSelect, TheOpeningKeysNoticeClosesItForNobodyElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the soft-key side was offered: a group's exam names, or "gone".
+std::vector<std::string> g_offers;
+void RecordOffer(HProbeSelectDlg&, const HProbeSelectDlg::MultiFuncGroup* group) {
+  std::string names = group ? group->probeName + ":" : "gone";
+  if (group)
+    for (const HProbeSelectDlg::MultiFuncDesc& d : group->exams) names += " " + std::to_string(d.row) + "=" + d.name;
+  g_offers.push_back(names);
+}
+
+// The soft keys get the current column's exams once the dialog runs (not
+// while it is filled), another column's when it becomes current, and are
+// told when the dialog goes.
+TEST_F(ProbeSelect, TheSoftKeysAreOfferedTheCurrentColumnsExamsWhileItRuns) {
+  g_offers.clear();
+  HProbeSelectDlg::SetSoftKeyOffer(&RecordOffer);
+  const std::vector<HProbeChoiceEntry> slots = {Probe(33, "C5-2a", true, kAbdomen),
+                                                Probe(5, "L7-3", false, kSmallParts), Probe(0, "", false, {})};
+  {
+    auto d = Open(false, slots, 0);
+    EXPECT_TRUE(g_offers.empty()) << "offered before the dialog runs";
+    std::vector<std::string> whileRunning;
+    Script({[&] {
+      whileRunning = g_offers;
+      // The middle column's group (slot 1) made current, then the same again.
+      int32_t middle = -1;
+      for (size_t g = 0; g < d->Groups().size(); ++g)
+        if (d->Groups()[g].column == 1) middle = static_cast<int32_t>(g);
+      HObject().SendMail(HProbeSelectDlg::kObjectId, HProbeSelectDlg::kChooseGroupMail, 0, middle);
+      HObject().SendMail(HProbeSelectDlg::kObjectId, HProbeSelectDlg::kChooseGroupMail, 0, middle);
+      // Its second exam's key.
+      HObject().SendMail(HProbeSelectDlg::kObjectId, HProbeSelectDlg::kChooseExamMail, 0, 1);
+      LeaveIfStillOpen(*d);
+    }});
+    EXPECT_EQ(d->DoModal(), DIALOG_OK);
+    ASSERT_EQ(whileRunning.size(), 1u);
+    EXPECT_EQ(whileRunning[0].rfind("C5-2a:", 0), 0u) << whileRunning[0];
+    ASSERT_EQ(g_offers.size(), 2u) << "the group already current is not offered again";
+    EXPECT_EQ(g_offers[1].rfind("L7-3: 0=", 0), 0u) << g_offers[1];
+    EXPECT_EQ(d->ChosenSlot(), 1);
+    EXPECT_EQ(d->ChosenExam(), static_cast<int32_t>(d->GetList(1)->GetItemData(1)));
+  }
+  EXPECT_EQ(g_offers.back(), "gone");
+  HProbeSelectDlg::SetSoftKeyOffer(nullptr);
+}
+
+}  // namespace

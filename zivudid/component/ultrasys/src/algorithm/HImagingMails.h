@@ -193,3 +193,10 @@ constexpr int32_t COLOUR_LINE_RANGE_CHANGED = 1921, COLOUR_POINT_RANGE_CHANGED =
 // The preset's choice that a mode key enters its mode at once (asked with
 // the default query).
 constexpr int32_t DIRECT_MODE_PRESET_MAIL = 31145;
+
+// The spectra's sound volume step (the PW and the CW image's; the video's
+// volume step while a playback runs), and the parameter layer's displays of
+// the volume and of the sound switched, PW and tissue Doppler.
+constexpr int32_t SPECTRUM_MAIL_AUDIO_VOLUME = 24322;
+constexpr int32_t SPECTRUM_SHOWN_VOLUME = 1933, SPECTRUM_SHOWN_TDI_VOLUME = 2442;
+constexpr int32_t SPECTRUM_SHOWN_SOUND = 2452, SPECTRUM_SHOWN_TDI_SOUND = 2453;
