@@ -1032,17 +1032,29 @@ void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
   PushImageGeometry();
 }
 
+void HVolumeRenderImage::WriteHandSweep(HVolumeDescription& d) const {
+  d.setting2 = d.captureMode == VolumeRenderMail::kFreehandCapture ? m_swingType->Value() : 1;
+  d.sweepAngle = static_cast<float>(m_swingAngle->Value());
+  d.sweepRange = static_cast<float>(m_swingRange->Value());
+}
+
+bool HVolumeRenderImage::DescribeHandSweep() {
+  HVolumeScanGeometry scan;
+  const bool placed = HandSweepScan(scan);
+  m_facade.CurrentData().Change([&](HVolumeDescription& d) {
+    d.captureMode = VolumeRenderMail::kFreehandCapture;
+    WriteHandSweep(d);
+    if (placed) scan.WriteTo(d);
+  });
+  return placed;
+}
+
 void HVolumeRenderImage::PushImageGeometry() {
   const HVolumeImgParaRec& r = m_image;
-  const int32_t sweepType = m_swingType->Value();
-  const auto sweepAngle = static_cast<float>(m_swingAngle->Value());
-  const auto sweepRange = static_cast<float>(m_swingRange->Value());
   m_facade.CurrentData().Change([&](HVolumeDescription& d) {
     d.setting3 = r.capturedQuality;
     d.captureMode = r.dataCaptureMode;
-    d.setting2 = r.dataCaptureMode == VolumeRenderMail::kFreehandCapture ? sweepType : 1;
-    d.sweepAngle = sweepAngle;
-    d.sweepRange = sweepRange;
+    WriteHandSweep(d);
     if (r.scan.IsKnown()) r.scan.WriteTo(d);
     d.setting6 = static_cast<float>(r.capturedSplay);
     d.setting7 = r.frontEndVolume;
@@ -1077,10 +1089,13 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     out.scan = scan;
     return;
   }
+  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture && HandSweepScan(scan)) out.scan = scan;
+}
+
+bool HVolumeRenderImage::HandSweepScan(HVolumeScanGeometry& out) {
   // A hand sweeps the B scan itself: its frames lie as B draws them.
   HScanGeometry b;
-  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture && BScanGeometry(b) && ToVolumeScanGeometry(b, scan))
-    out.scan = scan;
+  return BScanGeometry(b) && ToVolumeScanGeometry(b, out);
 }
 
 void HVolumeRenderImage::ResetImage() {
@@ -1280,6 +1295,7 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       if (AdjustedVoiSection()) m_voiFactor = HVoiViewFind::kBendFactor;
       record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
       return true;
+    case VolumeRenderMail::kDescribeHandSweepMail: record.result = DescribeHandSweep() ? 1 : 0; return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();

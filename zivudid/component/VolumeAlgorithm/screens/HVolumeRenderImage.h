@@ -581,6 +581,15 @@ class HVolumeRenderImage : public HImg {
   // The captured values into the facade's current volume data, the scan's
   // only when the record knows it; no render is started.
   void PushImageGeometry();
+  // The sweep's type (a freehand volume's only; others tilt), angle and
+  // range into a description.
+  void WriteHandSweep(HVolumeDescription& d) const;
+  // B's scan as a hand sweeps it; false when B has no usable scan.
+  static bool HandSweepScan(HVolumeScanGeometry& out);
+  // A hand's sweep ended outside the preview: the description becomes a
+  // freehand volume's, with the sweep's values and B's scan (when there is
+  // one, the answer).
+  bool DescribeHandSweep();
   // One captured value, stored by id, into the description.
   void ApplyImagePara(int32_t id);
   // The render geometry read and handed to the imaging core.
