@@ -1005,6 +1005,12 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // 3D/4D" frames the next volume.
   EXPECT_TRUE(Eventually([] { return ProbeRegister(1) == 0u; }, 30)) << "the probe still sweeps for freehand";
   ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 60)) << "no B frames for the hand's sweep";
+  // B's grey map rejects the weak echoes at its highest level: the sections
+  // of the volume must show them so too.
+  constexpr int32_t kBGrayReject = 24981, kRejectAll = 5;
+  const intptr_t bReject = asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 9, 0);
+  asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, kRejectAll);
+  ASSERT_EQ(asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 9, 0), kRejectAll);
   Key(SDLK_F6);
   EXPECT_EQ(Mode(), 0x7002) << "the hand's sweep runs over the live scan";
   EXPECT_FALSE(Frozen());
@@ -1037,6 +1043,24 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     ASSERT_GT(wedge.rows, grid.ny / 2) << "rows without echoes:" << wedge.widths;
     EXPECT_NEAR(wedge.slope, 2.0 * std::tan(rowAngle * 0.5 * 3.14159265358979 / 180.0), 0.08)
         << "widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " (" << angleRow << ")";
+  }
+  {
+    // The sections' grey map is B's: its number and rejection, and the
+    // table the engine colours the sections with shows every level up to
+    // the rejected ones as level 0 (a straight map shows each its own).
+    const auto* colour =
+        dynamic_cast<const HVolumeSectionPseudoColor*>(FindObjectById(HVolumeSectionPseudoColor::kObjectId));
+    ASSERT_NE(colour, nullptr);
+    const HGrayMapValue& set = colour->GrayMaps().GetSet();
+    EXPECT_EQ(set.selection, asker.SendMail(B_TRANSMITTER_ID, 24986, 9, 0));
+    ASSERT_GE(set.selection, 1);
+    EXPECT_EQ(set.entries[set.selection - 1].second, kRejectAll);
+    const std::vector<int32_t>& table = colour->Table();
+    ASSERT_EQ(table.size(), 256U);
+    for (int32_t level : {1, 20, 41}) EXPECT_EQ(table[size_t(level)], table[0]) << "level " << level << " shown";
+    EXPECT_NE(table[200], table[0]) << "strong echoes rejected too";
+    // B as the rest of the case knows it.
+    asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, bReject);
   }
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kResetRoiKey).first >= 0; }, 30)) << "no ReSet ROI key";
   PressOrTouchKey(kResetRoiKey);
