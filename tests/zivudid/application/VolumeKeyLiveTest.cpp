@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "SweepWedge.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HVolumeProbeCmdMng.h"
@@ -24,6 +26,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
@@ -128,6 +131,11 @@ TEST_F(FreehandKeyLive, TheKeyAgainGathersTheSweptBModeFramesIntoTheVolume) {
   HObject asker;
   ASSERT_EQ(asker.SendMail(kCaptureMode, kCaptureModeMail, 9, 0), 2) << "no volume probe: freehand 3D";
   HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+  // A sweep angle other than the one the program starts with, as the
+  // preview's row leaves it: the frames must be placed by this one.
+  using namespace VolumePreviewMail;
+  ASSERT_NE(asker.SendMail(kSwingAngleId, kSwingAngle, 9, 0), 30);
+  ASSERT_EQ(asker.SendMail(kSwingAngleId, kSwingAngle, 4, 30), 30);
   Key(SDLK_F12);
   uint32_t scanMode = 99;
   EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, 1, &scanMode, 32));
@@ -136,12 +144,21 @@ TEST_F(FreehandKeyLive, TheKeyAgainGathersTheSweptBModeFramesIntoTheVolume) {
   Key(SDLK_F12);
   ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
   const HVolumeGrid grid = engine.GridCopy();
-  const int32_t frames = StoredBModeFrames();
-  EXPECT_GE(grid.nz, 8) << "a slice a frame";
-  EXPECT_LE(grid.nz, std::min(frames, HVolumeGrid::kMaxSide));
-  EXPECT_EQ(grid.nx, std::min<int32_t>(HFeImgParam::GetInstance().m_Bc.BLineCount, HVolumeGrid::kMaxSide));
   EXPECT_TRUE(std::any_of(grid.voxels.begin(), grid.voxels.end(), [](uint8_t v) { return v != 0; }))
       << "the phantom's echoes, not an empty volume";
+  // The hand rocked the probe over the sweep's angle: the frames lie by B's
+  // geometry in equal-sided voxels, so the section across the sweep widens
+  // with depth by 2 tan(angle / 2) (before: a frame a voxel, a rectangle as
+  // wide as the frames were many).
+  ASSERT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1) << "rocked";
+  constexpr int32_t angle = 30;
+  EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]);
+  EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]);
+  const SweepWedge wedge = WedgeAcrossTheSweep(engine, grid);
+  ASSERT_TRUE(wedge.rendered);
+  ASSERT_GT(wedge.rows, grid.ny / 2) << "rows without echoes:" << wedge.widths;
+  EXPECT_NEAR(wedge.slope, 2.0 * std::tan(angle * 0.5 * 3.14159265358979 / 180.0), 0.08)
+      << "widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " at " << angle << " degrees";
 }
 
 }  // namespace

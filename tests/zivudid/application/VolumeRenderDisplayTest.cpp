@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "SweepWedge.h"
 #include "PhysioLamps.h"
 #include "UsbStick.h"
 #include "support/RunProgram.h"
@@ -1004,6 +1005,12 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   // 3D/4D" frames the next volume.
   EXPECT_TRUE(Eventually([] { return ProbeRegister(1) == 0u; }, 30)) << "the probe still sweeps for freehand";
   ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 60)) << "no B frames for the hand's sweep";
+  // B's grey map rejects the weak echoes at its highest level: the sections
+  // of the volume must show them so too.
+  constexpr int32_t kBGrayReject = 24981, kRejectAll = 5;
+  const intptr_t bReject = asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 9, 0);
+  asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, kRejectAll);
+  ASSERT_EQ(asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 9, 0), kRejectAll);
   Key(SDLK_F6);
   EXPECT_EQ(Mode(), 0x7002) << "the hand's sweep runs over the live scan";
   EXPECT_FALSE(Frozen());
@@ -1031,27 +1038,29 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     ASSERT_FALSE(grid.Empty());
     EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]);
     EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]);
-    std::vector<uint8_t> across;
-    ASSERT_TRUE(engine.RenderPort(across, grid.nz, grid.ny, HVolumeSceneModel{}, 2));
-    const auto width = [&](int32_t y) {
-      int32_t first = grid.nz, last = -1;
-      for (int32_t z = 0; z < grid.nz; ++z)
-        if (across[size_t(y) * size_t(grid.nz) + size_t(z)] != 0) first = std::min(first, z), last = std::max(last, z);
-      return last >= first ? last - first + 1 : 0;
-    };
-    // The slope fitted over the rows that hold echoes (a dark band has
-    // none), from a fifth of the depth to nine tenths.
-    double n = 0, sy = 0, sw = 0, syy = 0, syw = 0;
-    std::ostringstream widths;
-    for (int32_t y = grid.ny / 5; y < grid.ny * 9 / 10; ++y)
-      if (const int32_t w = width(y); w > 0) {
-        n += 1, sy += y, sw += w, syy += double(y) * y, syw += double(y) * w;
-        if (y % 10 == 0) widths << " " << w << "@" << y;
-      }
-    ASSERT_GT(n, grid.ny / 2) << "rows without echoes:" << widths.str();
-    const double slope = (n * syw - sy * sw) / (n * syy - sy * sy);
-    EXPECT_NEAR(slope, 2.0 * std::tan(rowAngle * 0.5 * 3.14159265358979 / 180.0), 0.08)
-        << "widths" << widths.str() << " of " << grid.nz << " x " << grid.ny << " (" << angleRow << ")";
+    const SweepWedge wedge = WedgeAcrossTheSweep(engine, grid);
+    ASSERT_TRUE(wedge.rendered);
+    ASSERT_GT(wedge.rows, grid.ny / 2) << "rows without echoes:" << wedge.widths;
+    EXPECT_NEAR(wedge.slope, 2.0 * std::tan(rowAngle * 0.5 * 3.14159265358979 / 180.0), 0.08)
+        << "widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " (" << angleRow << ")";
+  }
+  {
+    // The sections' grey map is B's: its number and rejection, and the
+    // table the engine colours the sections with shows every level up to
+    // the rejected ones as level 0 (a straight map shows each its own).
+    const auto* colour =
+        dynamic_cast<const HVolumeSectionPseudoColor*>(FindObjectById(HVolumeSectionPseudoColor::kObjectId));
+    ASSERT_NE(colour, nullptr);
+    const HGrayMapValue& set = colour->GrayMaps().GetSet();
+    EXPECT_EQ(set.selection, asker.SendMail(B_TRANSMITTER_ID, 24986, 9, 0));
+    ASSERT_GE(set.selection, 1);
+    EXPECT_EQ(set.entries[set.selection - 1].second, kRejectAll);
+    const std::vector<int32_t>& table = colour->Table();
+    ASSERT_EQ(table.size(), 256U);
+    for (int32_t level : {1, 20, 41}) EXPECT_EQ(table[size_t(level)], table[0]) << "level " << level << " shown";
+    EXPECT_NE(table[200], table[0]) << "strong echoes rejected too";
+    // B as the rest of the case knows it.
+    asker.SendMail(B_TRANSMITTER_ID, kBGrayReject, 4, bReject);
   }
   ASSERT_TRUE(Eventually([&] { return KeyPlace(kResetRoiKey).first >= 0; }, 30)) << "no ReSet ROI key";
   PressOrTouchKey(kResetRoiKey);

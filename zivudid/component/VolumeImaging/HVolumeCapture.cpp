@@ -207,7 +207,12 @@ int32_t HVolumeCapture::FinishFreehand() {
   if (frames < 2) return 0;
   // Until the volume display modes exist the capture stands in for them: the
   // volume starts and takes every frame the cine offers.
-  m_volume.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 2; });
+  // The frames are placed by B's scan and the sweep's values, which the
+  // render image holds; without it they go on the grid as gathered.
+  if (FindObjectById(VolumeRenderMail::kRenderImageId))
+    SendMail(VolumeRenderMail::kRenderImageId, VolumeRenderMail::kDescribeHandSweepMail, 0, 0);
+  else
+    m_volume.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 2; });
   m_volume.StartVolume();
   HVolumeFrameStatus status;
   status.index = 0;

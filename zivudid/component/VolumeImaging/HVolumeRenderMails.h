@@ -10,6 +10,10 @@
 namespace VolumeRenderMail {
 constexpr int32_t kRenderImageId = 3472;
 constexpr int32_t kRenderTransmitterId = 3481;
+// Asked of the image when a hand's sweep over the B scan ends without the
+// preview: it writes B's scan and the sweep's values into the volume's
+// description (answer 1 when B's scan was there to place the frames by).
+constexpr int32_t kDescribeHandSweepMail = 24952;
 // Start (after the geometry), stop, fit on start, rotate the render view by
 // the float[3] the data points to (channel: the render selection, 0 to 3).
 constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;

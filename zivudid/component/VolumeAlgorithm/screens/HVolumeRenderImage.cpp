@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -387,11 +388,33 @@ void HVolume3DTexture::Apply() {
 }
 
 HVolumeSectionPseudoColor::HVolumeSectionPseudoColor(HVolumeRenderImage& image, HSectionPalette& palette)
-    : HObject(&image, kObjectId), m_image(image), m_palette(palette) {}
+    : HObject(&image, kObjectId), m_image(image), m_palette(palette),
+      m_grayMaps(new HPostProcess(this, kVolumeSectionPostProcMode)) {
+  // Straight maps until a capture hands the sections B's.
+  HGrayMapValue straight;
+  for (HGrayMapEntry& e : straight.entries) HImgParaRecord::IdentityCurve(e.curve);
+  m_grayMaps->PutBackSet(straight);
+}
+
+namespace {
+bool SameShownMap(const HGrayMapValue& a, const HGrayMapValue& b) {
+  if (a.selection != b.selection) return false;
+  if (a.selection < 1 || a.selection > HGrayMapValue::kColumns) return true;
+  const HGrayMapEntry& x = a.entries[a.selection - 1];
+  const HGrayMapEntry& y = b.entries[b.selection - 1];
+  return x.first == y.first && x.second == y.second && std::equal(x.curve, x.curve + 256, y.curve);
+}
+}  // namespace
 
 void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   const auto op = static_cast<uint8_t>(record.param & 0xFF);
   HVolumeParaNotice notice{};
+  if (m_grayMaps->Takes(record.mailId)) {
+    const HGrayMapValue before = m_grayMaps->GetSet();
+    m_grayMaps->OnMail(record);
+    if (!SameShownMap(before, m_grayMaps->GetSet())) Apply();
+    return;
+  }
   if (record.mailId == kSectionMap) {
     int32_t next = m_map;
     if (!VolumeStepValue(op, record.data, m_map, 0, std::max(m_palette.CountMaps(), 0), 1, record.result, next) ||
@@ -430,9 +453,21 @@ void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
 }
 
 void HVolumeSectionPseudoColor::Apply() {
-  std::vector<int32_t> table;
+  std::vector<int32_t> colours;
   // No map to build from leaves the sections as they are.
-  if (!m_palette.BuildTable(m_map, m_on, table)) return;
+  if (!m_palette.BuildTable(m_map, m_on, colours) || colours.size() < 256) return;
+  // An echo level is shown at the grey the shown map gives it, in the
+  // colour map's colour of that grey.
+  const HGrayMapValue& set = m_grayMaps->GetSet();
+  uint8_t grey[256];
+  if (set.selection >= 1 && set.selection <= HGrayMapValue::kColumns) {
+    const HGrayMapEntry& e = set.entries[set.selection - 1];
+    HGrayMapCompute::EffectiveMap(e.curve, e.first, e.second, grey);
+  } else {
+    HImgParaRecord::IdentityCurve(grey);
+  }
+  std::vector<int32_t> table(256);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = colours[grey[i]];
   m_table = table;
   m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::SectionColourTable, table);
   m_image.TellColoursChanged();
@@ -1032,17 +1067,29 @@ void HVolumeRenderImage::ApplyImageParaSet(const HVolumeImgParaRec& set) {
   PushImageGeometry();
 }
 
+void HVolumeRenderImage::WriteHandSweep(HVolumeDescription& d) const {
+  d.setting2 = d.captureMode == VolumeRenderMail::kFreehandCapture ? m_swingType->Value() : 1;
+  d.sweepAngle = static_cast<float>(m_swingAngle->Value());
+  d.sweepRange = static_cast<float>(m_swingRange->Value());
+}
+
+bool HVolumeRenderImage::DescribeHandSweep() {
+  HVolumeScanGeometry scan;
+  const bool placed = HandSweepScan(scan);
+  m_facade.CurrentData().Change([&](HVolumeDescription& d) {
+    d.captureMode = VolumeRenderMail::kFreehandCapture;
+    WriteHandSweep(d);
+    if (placed) scan.WriteTo(d);
+  });
+  return placed;
+}
+
 void HVolumeRenderImage::PushImageGeometry() {
   const HVolumeImgParaRec& r = m_image;
-  const int32_t sweepType = m_swingType->Value();
-  const auto sweepAngle = static_cast<float>(m_swingAngle->Value());
-  const auto sweepRange = static_cast<float>(m_swingRange->Value());
   m_facade.CurrentData().Change([&](HVolumeDescription& d) {
     d.setting3 = r.capturedQuality;
     d.captureMode = r.dataCaptureMode;
-    d.setting2 = r.dataCaptureMode == VolumeRenderMail::kFreehandCapture ? sweepType : 1;
-    d.sweepAngle = sweepAngle;
-    d.sweepRange = sweepRange;
+    WriteHandSweep(d);
     if (r.scan.IsKnown()) r.scan.WriteTo(d);
     d.setting6 = static_cast<float>(r.capturedSplay);
     d.setting7 = r.frontEndVolume;
@@ -1077,10 +1124,13 @@ void HVolumeRenderImage::FillFromSystem(HVolumeImgParaRec& out) {
     out.scan = scan;
     return;
   }
+  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture && HandSweepScan(scan)) out.scan = scan;
+}
+
+bool HVolumeRenderImage::HandSweepScan(HVolumeScanGeometry& out) {
   // A hand sweeps the B scan itself: its frames lie as B draws them.
   HScanGeometry b;
-  if (out.dataCaptureMode == VolumeRenderMail::kFreehandCapture && BScanGeometry(b) && ToVolumeScanGeometry(b, scan))
-    out.scan = scan;
+  return BScanGeometry(b) && ToVolumeScanGeometry(b, out);
 }
 
 void HVolumeRenderImage::ResetImage() {
@@ -1242,6 +1292,9 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
     case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
     case kSectionMap: case kSectionColourOn: to = m_sectionColour; break;
+    case kBPostProcMode.numberMail: case IMG_MAIL_GRAY_CURVE: case IMG_MAIL_GRAY_REJECTION: case IMG_MAIL_GRAY_GAMMA:
+      to = m_sectionColour;
+      break;
     case HVolumeCutToolkit::kSwitchMail: to = &m_cutToolkit->Switch(); break;
     case HVolumeCutToolkit::kToolMail: to = &m_cutToolkit->Tool(); break;
     case HVolumeCutToolkit::kDepthMail: to = &m_cutToolkit->Depth(); break;
@@ -1280,6 +1333,7 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       if (AdjustedVoiSection()) m_voiFactor = HVoiViewFind::kBendFactor;
       record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
       return true;
+    case VolumeRenderMail::kDescribeHandSweepMail: record.result = DescribeHandSweep() ? 1 : 0; return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();

@@ -24,6 +24,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -374,14 +375,22 @@ class HVolume3DTexture : public IVolume3DTexture {
   uint32_t m_changed = 0;
 };
 
-// The section colour (object 3548): the map and its on flag; each change
-// builds the 256-entry table the engine colours the sections with.
+// The section colour (object 3548): the map and its on flag, and below it
+// the sections' grey-map block (object 3549), which takes B's grey-map
+// mails (the map number, the shown map's curve, rejection and gamma); each
+// change builds the 256-entry table the engine colours the sections with,
+// an echo level through the shown grey map and then the colour map.
 class HVolumeSectionPseudoColor : public HObject {
  public:
   static constexpr int32_t kObjectId = 3548;
+  static constexpr int32_t kGrayMapsId = 3549;
   HVolumeSectionPseudoColor(HVolumeRenderImage& image, HSectionPalette& palette);
   const char* GetClassName() const override { return "HVolumeSectionPseudoColor"; }
   void OnMail(HMessage& record) override;
+  // The block's own notes stay here: the table is built once a mail ends.
+  void OnChildNotify(HChildMessage&) override {}
+  bool TakesGrayMap(int32_t mailId) const { return m_grayMaps->Takes(mailId); }
+  const HPostProcess& GrayMaps() const { return *m_grayMaps; }
   int32_t Map() const { return m_map; }
   bool On() const { return m_on; }
   // The table to the engine again.
@@ -394,10 +403,29 @@ class HVolumeSectionPseudoColor : public HObject {
  private:
   HVolumeRenderImage& m_image;
   HSectionPalette& m_palette;
+  HPostProcess* m_grayMaps;
   std::vector<int32_t> m_table;
   int32_t m_map = 1;
   bool m_on = true;
 };
+
+// The sections' grey maps: B's mails and B's edits of the shown map, under
+// the section colour's ids.
+struct HVolumeSectionPostProcMode : HPostProcMode {
+  constexpr HVolumeSectionPostProcMode()
+      : HPostProcMode{6,
+                      HVolumeSectionPseudoColor::kGrayMapsId,
+                      kBPostProcMode.numberMail,
+                      kBPostProcMode.numberTarget,
+                      kBPostProcMode.setTarget,
+                      HVolumeSectionPseudoColor::kObjectId,
+                      VolumeRenderMail::kSectionMap,
+                      VolumeRenderMail::kSectionMapChanged,
+                      VolumeRenderMail::kSectionColourOn,
+                      VolumeRenderMail::kSectionColourOnChanged,
+                      &kBGrayCurveMails} {}
+};
+inline constexpr HVolumeSectionPostProcMode kVolumeSectionPostProcMode{};
 
 // One of the sections A, B and C: a move shifts it through the volume, its
 // pixel deltas scaled by the unit of the view that shows it. Its position
@@ -581,6 +609,15 @@ class HVolumeRenderImage : public HImg {
   // The captured values into the facade's current volume data, the scan's
   // only when the record knows it; no render is started.
   void PushImageGeometry();
+  // The sweep's type (a freehand volume's only; others tilt), angle and
+  // range into a description.
+  void WriteHandSweep(HVolumeDescription& d) const;
+  // B's scan as a hand sweeps it; false when B has no usable scan.
+  static bool HandSweepScan(HVolumeScanGeometry& out);
+  // A hand's sweep ended outside the preview: the description becomes a
+  // freehand volume's, with the sweep's values and B's scan (when there is
+  // one, the answer).
+  bool DescribeHandSweep();
   // One captured value, stored by id, into the description.
   void ApplyImagePara(int32_t id);
   // The render geometry read and handed to the imaging core.

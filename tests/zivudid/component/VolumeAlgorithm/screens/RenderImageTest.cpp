@@ -25,6 +25,7 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -528,6 +529,48 @@ TEST_F(RenderImage, SectionColoursFollowTheMapAndItsOnFlag) {
   Mail(24918, VolumeParaOp::kSet, 3);
   EXPECT_EQ(Renders(), before) << "the held map changes nothing";
   EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 3);
+}
+
+TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
+  // A capture hands B's grey map over as B's mails: the map number, the
+  // shown map's curve (by address), rejection and gamma. The sections then
+  // show an echo level at the grey the map gives it, in map 1's colour of
+  // that grey (1 << 16 | grey); each map keeps its own edits.
+  std::array<uint8_t, 256> inverted{};
+  for (int32_t i = 0; i < 256; ++i) inverted[size_t(i)] = static_cast<uint8_t>(255 - i);
+  const int32_t dimmed128 = 255 - HGrayMapCompute::RemapCurve(3)[128];
+  struct Case {
+    int32_t mail;
+    intptr_t data;
+    int32_t entry7, entry128;
+  } cases[] = {
+      {24986, 5, 7, 128},                                            // maps start straight
+      {24980, reinterpret_cast<intptr_t>(inverted.data()), 248, 127},  // map 5 inverted
+      {24981, 2, 0, 127},  // rejection cuts level 7
+      {24981, 0, 248, 127},
+      {24982, 3, 255 - HGrayMapCompute::RemapCurve(3)[7], dimmed128},  // gamma
+      {24986, 6, 7, 128},                                            // map 6 is its own
+      {24986, 5, 255 - HGrayMapCompute::RemapCurve(3)[7], dimmed128},  // map 5 kept its edits
+  };
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(c.mail, VolumeParaOp::kSet, c.data);
+    ASSERT_EQ(Renders(), before + 1) << c.mail << " " << c.data << ": one re-colour";
+    ASSERT_TRUE(Last().sectionSet);
+    EXPECT_EQ(Last().sectionTable[7], 1 << 16 | c.entry7) << c.mail << " " << c.data;
+    EXPECT_EQ(Last().sectionTable[128], 1 << 16 | c.entry128) << c.mail << " " << c.data;
+    EXPECT_EQ(Last().sectionTable[0], 1 << 16) << "level 0 stays black";
+  }
+  EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), 5);
+  const auto* shown = reinterpret_cast<const uint8_t*>(Mail(24980, VolumeParaOp::kQuery));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(std::equal(inverted.begin(), inverted.end(), shown)) << "the shown map's curve";
+  const size_t before = Renders();
+  Mail(24981, VolumeParaOp::kSet, 0);
+  EXPECT_EQ(Renders(), before) << "the held rejection changes nothing";
+  // Off, the grey map still shapes the grey ramp.
+  Mail(24917, VolumeParaOp::kSet, 0);
+  EXPECT_EQ(Last().sectionTable[128], dimmed128 * 0x010101);
 }
 
 TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
