@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +48,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -233,6 +237,31 @@ EcgWindow LayoutEcgWindow(const std::string& stem, const std::string& size = "")
   const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
   const auto value = [&](const std::string& key, const char* what) { return l.GetValue((key + what).c_str()); };
   return {value(stem, "StartX"), value(stem, "StartY"), value(stem, "StartY") + value(size.empty() ? stem : size, "Height")};
+}
+
+// The ECG records a saved file's frame region keeps beside its pictures
+// (none when it keeps no ECG section); false when the file does not read.
+bool SavedEcgRecords(const TempRoot& root, const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& records) {
+  HCineFileContent saved;
+  HCineSyncTable savedSync;
+  HOwnFileInfo savedInfo;
+  std::string path = "D:\\" + std::filesystem::relative(file, root.Host("D:\\")).string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (!saved.Load(path, &savedSync, &savedInfo)) return false;
+  std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
+  for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
+  if (!HOwnFile::ReadChannelFrames(path, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, records)) records.clear();
+  return true;
+}
+
+// Opens the strip's thumbnail of a file as a double click does.
+bool OpenThumbnail(HImageListWindow* strip, const std::string& name) {
+  HThumbCtrl* thumbs = strip ? strip->GetThumbCtrl() : nullptr;
+  int32_t row = -1;
+  if (!thumbs || !thumbs->FindRow(name.c_str(), row)) return false;
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, row, 0};
+  strip->OnChildMail(activated);
+  return true;
 }
 
 class BatteryRoad : public AppFixture {
@@ -654,14 +683,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // trigger settings are now; live again, the display scanned before.
   HImageListWindow* strip = ImageStrip();
   ASSERT_NE(strip, nullptr);
-  const auto openThumbnail = [strip](const std::string& name) {
-    HThumbCtrl* thumbs = strip->GetThumbCtrl();
-    int32_t row = -1;
-    if (!thumbs->FindRow(name.c_str(), row)) return false;
-    HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, row, 0};
-    strip->OnChildMail(activated);
-    return true;
-  };
+  const auto openThumbnail = [strip](const std::string& name) { return OpenThumbnail(strip, name); };
   ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 2);
   ASSERT_TRUE(openThumbnail(stillName)) << stillName;
   ASSERT_TRUE(Eventually([] { return Mode() == HDualTrigFrmMode::kId; })) << std::hex << Mode();
@@ -685,16 +707,7 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   // The still holds no ECG records: no trace stands under its pictures,
   // the live scan's drawn before it was opened least of all.
   const auto savedEcgRecords = [this](const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& records) {
-    HCineFileContent saved;
-    HCineSyncTable savedSync;
-    HOwnFileInfo savedInfo;
-    std::string path = "D:\\" + std::filesystem::relative(file, root.Host("D:\\")).string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    if (!saved.Load(path, &savedSync, &savedInfo)) return false;
-    std::array<int32_t, HOwnFile::kSavedAreas> savedBc{};
-    for (int32_t i = 0; i < saved.parts.bcCount; ++i) savedBc[static_cast<size_t>(i)] = saved.parts.bc[static_cast<size_t>(i)].frameCount;
-    if (!HOwnFile::ReadChannelFrames(path, savedInfo, HOwnFile::kSavedEcg, 0, savedBc, records)) records.clear();
-    return true;
+    return SavedEcgRecords(root, file, records);
   };
   std::vector<std::vector<uint8_t>> stillEcg;
   ASSERT_TRUE(savedEcgRecords(SavedStills(root.Path()).front(), stillEcg));
@@ -863,6 +876,112 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   EXPECT_TRUE(Eventually([&] { return !ecgChannel() && !g_bModeEcg; }));
   EXPECT_TRUE(Eventually([] { return EcgTrace().peaks.empty(); })) << "the trace stays after the module went";
   ecgScan(ParaOp::kSet, 0);
+  HEcgCtrl::GetInstance().Device().SetPower(false);
+}
+
+// Cines recorded while scanning with ECG on keep the ECG records of their
+// stretch beside the pictures, whichever way they are recorded (the
+// seconds before the press, or those after it until the second press) and
+// beside a strip too, and reopened from the strip they show that trace,
+// not the live scan's.
+TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) {
+  HSimEcgPeer& ecg = HSimEcgPeer::Instance();
+  ASSERT_TRUE(ecg.IsRunning());
+  HObject asker;
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+  ecg.Plug(true);
+  ASSERT_TRUE(Eventually([] { return g_bModeEcg && EcgTrace().peaks.size() >= 3; })) << "no live ECG trace";
+  ASSERT_TRUE(UntilLive());
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_ECG) > 40 && StoredFrames(CINE_KIND_2D) > 10; }));
+  // The recording keys, in B and in M/B, whose strip records beside the
+  // ECG.
+  constexpr int32_t kRetrospective = 53557, kProspective = 53558;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;
+    intptr_t mode;
+    int32_t item;
+  };
+  const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
+                        {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
+                        {"M/B, retrospective", {SDLK_F2}, 0x2001, kRetrospective},
+                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective}};
+  std::vector<std::string> files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Mode() != c.mode)
+      for (int32_t key : c.keys) Key(key);
+    ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
+    ASSERT_FALSE(Frozen());
+    RunFor(1500);
+    const bool endsByPress = c.item == kProspective;
+    const std::vector<std::string> before = SavedCineFiles(root);
+    // A prospective recording runs until the item is pressed again: the
+    // press comes from beside the program once the recording holds ECG
+    // records (the program's loop waits inside the save meanwhile).
+    std::atomic<bool> stop{false};
+    std::thread ender;
+    int64_t frameSize = 0;
+    if (HCineMemoryAccess cine(CINE_KIND_ECG, 0); cine) frameSize = cine->GetFrameSize();
+    if (endsByPress)
+      ender = std::thread([&, frameSize] {
+        const auto recorded = [&] {
+          std::error_code ec;
+          for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host("D:\\"), ec))
+            if (e.path().filename() == "ECG_0.real" &&
+                static_cast<int64_t>(e.file_size(ec)) >= BACK_FILE_RESERVE + 40 * frameSize)
+              return true;
+          return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stop && !recorded() && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostUiInput(c.item, UI_CLICK, 0);
+      });
+    PostUiInput(c.item, UI_CLICK, 0);
+    const bool saved = Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }, 60);
+    stop = true;
+    if (ender.joinable()) ender.join();
+    ASSERT_TRUE(saved) << "no live cine was saved: " << ::testing::PrintToString(boxes.shown);
+    EXPECT_FALSE(Frozen()) << "a recording keeps the scan live";
+    std::string file;
+    for (const std::string& f : SavedCineFiles(root))
+      if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+    const ProgramResult read = ReadOwnImageFile(file);
+    EXPECT_NE(read.out.find("frame-word Live Cine File\n"), std::string::npos) << read.out;
+    std::vector<std::vector<uint8_t>> records;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
+    EXPECT_GT(records.size(), 10u) << "the recording was saved without its ECG records";
+    files.push_back(file);
+  }
+  // Reopened, the trace is the file's: the ECG channel holds exactly its
+  // records and the band under the pictures draws them, also for the B
+  // cines opened while PW+B scans (a display whose trace goes with the
+  // spectrum, not with a B picture).
+  Key(SDLK_F1);
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << std::hex << Mode();
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::vector<std::vector<uint8_t>> records;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records));
+    ASSERT_FALSE(records.empty());
+    if (Frozen()) ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
+    ASSERT_TRUE(Eventually([&] { return Frozen() && StoredFrames(CINE_KIND_ECG) == static_cast<int32_t>(records.size()); }))
+        << StoredFrames(CINE_KIND_ECG) << " records in the channel, " << records.size() << " in the file";
+    std::vector<uint8_t> newest(records.back().size());
+    HCineMemoryAccess ecgCine(CINE_KIND_ECG, 0);
+    ASSERT_TRUE(ecgCine && ecgCine->ReadFrame(newest.data(), static_cast<int32_t>(newest.size()), -1));
+    EXPECT_TRUE(newest == records.back()) << "the channel's newest record is not the file's";
+    EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace().pixels, 0x26A211) > 0; })) << "the file's trace is not drawn";
+  }
+  ToggleFreeze();
+  ecg.Plug(false);
+  EXPECT_TRUE(Eventually([] { return !g_bModeEcg; }));
+  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
   HEcgCtrl::GetInstance().Device().SetPower(false);
 }
 

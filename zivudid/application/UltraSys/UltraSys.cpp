@@ -551,9 +551,12 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   // The trace goes with the pictures it was recorded beside; alone it is
   // not a file shown. A file without records shows an empty band, not the
   // live scan's trace drawn before it was opened.
-  if (shown)
+  if (shown) {
+    if (auto* state = dynamic_cast<HDispModeState*>(m_dispMode->GetRoot()->FindState(m_dispMode->GetCurrentModeId())))
+      state->TakeStoredTrace();
     if (const HModeImage* ecg = res->GetEcgImg(0); ecg && ecg->GetImage() && !loader.ShowOn(*ecg->GetImage()))
       if (auto* trace = dynamic_cast<HECGImg*>(ecg->GetImage())) trace->RedrawFrozen();
+  }
   return shown;
 }
 

@@ -59,6 +59,8 @@ class HSingleBState : public HDispModeState {
   HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t k);
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
+  // A loaded file's trace reviews with its pictures and shows over them.
+  void TakeStoredTrace() override;
   int32_t GetImageIndex() const { return m_k; }
   // The layout record this state announces (kind 0).
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }

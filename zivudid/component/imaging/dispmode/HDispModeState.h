@@ -43,6 +43,10 @@ class HDispModeState : public HNestedState {
   // A loaded file's frames are in place: a display that spreads them over
   // its windows does it now.
   virtual void OnStoredFramesShown() {}
+  // A loaded file's pictures are in place and its trace comes next: a
+  // display that shows a trace only with the pictures it is linked with
+  // links them now.
+  virtual void TakeStoredTrace() {}
   bool OnMessage(HNestedStateContext& context, HMessage& message) override;
   // Events queued during a transition are offered like any other.
   bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {

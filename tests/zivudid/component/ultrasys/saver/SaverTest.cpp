@@ -3,9 +3,12 @@
 // by an independent reader; and what a failure leaves behind (nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SaverFixture.h"
@@ -331,6 +334,64 @@ TEST_F(Saver, ProspectiveCineWritesQueuedFramesAndEndsOnceItsLengthIsWritten) {
   EXPECT_EQ(files.m, nullptr);
   ExpectSection(kM, 0, CINE_KIND_M, 0, 11, 64);
   ExpectSection(kPw, 0, CINE_KIND_PW, 0, 11, 100);
+}
+
+// The ECG of a prospective cine steps at the module's pace, so that its
+// part may end a record or two apart from the strip's; the file's strip and
+// ECG end together on the shorter, whether the surplus was still queued or
+// already written, and the file is kept.
+TEST_F(Saver, AProspectiveCinesStripAndEcgEndTogether) {
+  struct Case {
+    const char* name;
+    int32_t mFrames, ecgFrames;
+    int32_t writtenBeforeEnd;  // frames of each kind written before the end; the rest are queued
+  };
+  const Case cases[] = {{"strip longer, surplus queued", 12, 10, 10},
+                        {"strip longer, surplus written", 12, 10, 12},
+                        {"ECG longer, surplus written", 9, 12, 12},
+                        {"even", 8, 8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HRealCinePartition* m = MakeCine(CINE_KIND_M, 0, 64, 100, 0);
+    HRealCinePartition* ecg = MakeCine(CINE_KIND_ECG, 0, 40, 100, 0);
+    SetModeM();
+    SetModeEcg();
+    RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
+    HTimeLineBackFiles files;
+    timeLine.onMessage = [&](const RecordingWindow::Message& msg) {
+      if (msg.id == 1050 && msg.lparam) files = *reinterpret_cast<const HTimeLineBackFiles*>(msg.lparam);
+    };
+    HImgFileSaver saver;
+    saver.StartFutureCine(kFolder, 0, 0, -1);
+    ASSERT_TRUE(files.m && files.ecg);
+    for (int32_t n = 0; n < std::max(c.mFrames, c.ecgFrames); ++n) {
+      for (auto [p, back, count] : {std::tuple{m, files.m, c.mFrames}, std::tuple{ecg, files.ecg, c.ecgFrames}}) {
+        if (n >= count) continue;
+        p->Lock();
+        p->WriteFrame(Frame(p->GetKind(), n, p->GetFrameSize()).data(), p->GetFrameSize(), -1);
+        p->Unlock();
+        back->QueueIndex(n, false, 0);
+      }
+      if (n < c.writtenBeforeEnd) {
+        ASSERT_TRUE(saver.WriteQueuedFrames(false, -1));
+      }
+    }
+    saver.EndFutureCine();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), Status(0, 0));
+    const int32_t kept = std::min(c.mFrames, c.ecgFrames);
+    ExpectSection(kM, 0, CINE_KIND_M, 0, kept - 1, 64);
+    ExpectSection(kEcg, 0, CINE_KIND_ECG, 0, kept - 1, 40);
+    const std::string independent = Independent();
+    if (independent != "skipped") {
+      EXPECT_EQ(independent, ReaderSection("ECG0", CINE_KIND_ECG, 0, kept - 1, 40) +
+                                 ReaderSection("BMCM0", CINE_KIND_M, 0, kept - 1, 64));
+    }
+    // The next case starts from empty memories and an empty folder.
+    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
+    for (const std::string& name : FolderNames()) std::filesystem::remove(root.Host(std::string("D:\\EXAM\\") + name));
+    statuses.clear();
+  }
 }
 
 TEST_F(Saver, ProspectiveCineFailsOnAFrameTheCineNoLongerHolds) {

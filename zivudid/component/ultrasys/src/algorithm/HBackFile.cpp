@@ -183,6 +183,24 @@ bool HBackFile::Restart(int32_t& error) {
   return false;
 }
 
+bool HBackFile::ForgetNewestWritten(int32_t n, int32_t& error) {
+  if (n < 0 || n > m_written || static_cast<size_t>(n) > m_pages.size()) return false;
+  int64_t bytes = 0;
+  for (auto it = m_pages.end() - n; it != m_pages.end(); ++it) bytes += it->size;
+  if (!m_open || !m_file->SetLength(m_reserve + m_writtenBytes - bytes)) {
+    error = m_openError ? m_openError : FileError();
+    return false;
+  }
+  m_pages.erase(m_pages.end() - n, m_pages.end());
+  if (m_header) {
+    m_header->frameCount -= n;
+    m_header->totalBytes -= bytes;
+  }
+  m_written -= n;
+  m_writtenBytes -= bytes;
+  return true;
+}
+
 int32_t HBackFile::ReadFromPartition(uint8_t* destination, int32_t frameNumber) {
   HCineMemoryAccess cine(m_kind, m_index);
   if (!cine || cine->GetFrameCount() < 1 || frameNumber < cine->GetFirstIndex() || frameNumber > cine->GetLastIndex())
@@ -229,6 +247,16 @@ bool HBackFileFuture::QueueIndex(int32_t frameNumber, bool atFront, int32_t) {
 int32_t HBackFileFuture::GetPendingCount() {
   HSyncGuard guard(m_lock);
   return static_cast<int32_t>(m_queue.size());
+}
+
+bool HBackFileFuture::DropNewest(int32_t n) {
+  if (n < 0) return false;
+  {
+    HSyncGuard guard(m_lock);
+    for (; n > 0 && !m_queue.empty(); --n) m_queue.pop_back();
+  }
+  int32_t error = 0;
+  return n == 0 || ForgetNewestWritten(n, error);
 }
 
 bool HBackFileFuture::WriteNext(int32_t& error) {

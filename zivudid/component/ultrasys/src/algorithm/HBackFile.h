@@ -68,6 +68,8 @@ class HBackFile {
   virtual bool DropNewest(int32_t n) { return false; }
 
   const char* GetPath() const { return m_path.c_str(); }
+  // Frames written into the part so far.
+  int32_t GetWrittenCount() const { return m_written; }
   int32_t GetFrameSize() const { return m_frameSize; }
   // The cine kind of the partition the frames come from (0 before one is
   // attached).
@@ -95,6 +97,9 @@ class HBackFile {
   // Empties the part: the file starts again with its reserve alone and the
   // header no longer counts the frames written so far.
   bool Restart(int32_t& error);
+  // Takes back the newest n frames written: the file ends after the frames
+  // kept, and neither the header nor the page table counts the others.
+  bool ForgetNewestWritten(int32_t n, int32_t& error);
   int32_t ReadFromPartition(uint8_t* destination, int32_t frameNumber);
 
   HSyncObject m_lock;
@@ -130,6 +135,8 @@ class HBackFileFuture : public HBackFile {
   bool WriteNext(int32_t& error) override;
   bool QueueIndex(int32_t frameNumber, bool atFront, int32_t flag) override;
   int32_t GetPendingCount() override;
+  // The newest frames go first from the queue, then from those written.
+  bool DropNewest(int32_t n) override;
 
  private:
   std::vector<uint8_t> m_frame;

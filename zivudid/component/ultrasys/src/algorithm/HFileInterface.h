@@ -27,6 +27,8 @@ class HFileInterface {
   virtual int64_t Seek(int64_t offset, int32_t origin) { return 0; }
   virtual int64_t Tell() { return 0; }
   virtual int64_t SeekToEnd() { return 0; }
+  // Cuts (or extends) the open file to length bytes.
+  virtual bool SetLength(int64_t length) { return false; }
   virtual int32_t GetError() { return 0; }
   virtual bool IsFileExist(const char* path) { return false; }
   virtual bool DeleteFile(const char* path) { return false; }

@@ -317,12 +317,36 @@ void HImgFileSaver::StartFutureCine(const char* folder, int32_t ms, int32_t ecgC
   SendTo(IMG_WINDOW_TIMELINE, kMsgBackFile, 0, &m_timeLine);
 }
 
+bool HImgFileSaver::EndTimeLinePartsTogether() {
+  // The parts started on one pass of the time-line thread, but its ECG
+  // steps at the module's pace, so that the strips may hold a record or two
+  // more than the ECG when the recording ends, or the other way round. A
+  // file's strips must cover the frames of its ECG: the newest surplus
+  // goes, as a retrospective cine's stretches are cut to their common part.
+  std::vector<std::pair<HBackFile*, int32_t>> parts;
+  int32_t shortest = INT32_MAX;
+  for (const TimeLineKind& k : kTimeLine) {
+    HBackFile* back = FindBackFile(Get(k.group).names[0]);
+    const int32_t held = back ? back->GetWrittenCount() + back->GetPendingCount() : 0;
+    // A part that got nothing is not saved and cuts nothing.
+    if (held <= 0) continue;
+    parts.emplace_back(back, held);
+    shortest = std::min(shortest, held);
+  }
+  bool ok = true;
+  for (const auto& [back, held] : parts)
+    if (held > shortest) ok = back->DropNewest(held - shortest) && ok;
+  return ok;
+}
+
 void HImgFileSaver::EndFutureCine() {
   if (m_backFiles.empty()) {
     Report(1, 0);
   } else {
     DetachBackFiles();
-    if (WriteQueuedFrames(true, m_referenceArea)) {
+    if (!EndTimeLinePartsTogether()) {
+      Fail(m_lastError);
+    } else if (WriteQueuedFrames(true, m_referenceArea)) {
       ClearBackFiles();
       Report(0, 0);
     }

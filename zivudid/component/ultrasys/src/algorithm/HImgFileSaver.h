@@ -85,6 +85,9 @@ class HImgFileSaver {
   void AddReferenceFrame(int32_t area);
   bool CollectLastFrames(int32_t group, int32_t index, int32_t wanted, HFrameRange& out, bool byVolume);
   bool AlignTimeLineFiles(const HFrameRange* ranges);
+  // The time-line parts of a prospective cine ended (withdrawn from the
+  // time-line thread) cut to the shortest of them.
+  bool EndTimeLinePartsTogether();
   int32_t QueueFrameRange(HBackFile* back, HRealCinePartition* partition, const HFrameRange& range,
                           const HFrameRange* volumes);
   // Copies the header of the current image's area over area 0 of the group.

@@ -25,6 +25,7 @@ int32_t HFileInterfaceImp::Write(const void* buffer, int32_t length) { return Fi
 int64_t HFileInterfaceImp::Seek(int64_t offset, int32_t origin) { return File().Seek(offset, origin); }
 int64_t HFileInterfaceImp::Tell() { return File().Seek(0, 1); }
 int64_t HFileInterfaceImp::SeekToEnd() { return File().SeekToEnd(); }
+bool HFileInterfaceImp::SetLength(int64_t length) { return File().SetLength(length); }
 int32_t HFileInterfaceImp::GetError() { return File().GetError(); }
 bool HFileInterfaceImp::IsFileExist(const char* path) { return Fs().IsFileExist(path); }
 bool HFileInterfaceImp::DeleteFile(const char* path) { return Fs().DeleteFile(path); }

@@ -23,6 +23,7 @@ class HFileInterfaceImp : public HFileInterface {
   int64_t Seek(int64_t offset, int32_t origin) override;
   int64_t Tell() override;
   int64_t SeekToEnd() override;
+  bool SetLength(int64_t length) override;
   int32_t GetError() override;
   bool IsFileExist(const char* path) override;
   bool DeleteFile(const char* path) override;
