@@ -344,6 +344,8 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
     const int32_t* driven;
     // The query of what the key shows: the value, or the gain's percentage.
     uint16_t shownBy = ParaOp::kQuery;
+    // A switch has no range to ask: a press turns it over.
+    bool onOff = false;
   };
   const ColourKey keys[] = {
       {53467, 3625, 24400, &fe.C_Scale_Level},  {53456, 3686, 24467, &fe.C_FlowStatus},
@@ -351,6 +353,8 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
       {53262, 3643, 24416, nullptr},            {53339, 3641, 24414, &fe.C_SmoothLevel},
       {53340, 3642, 24415, &fe.VTP_Average_Level}, {53284, 3599, 24383, &fe.C_GainLevel, ParaOp::kQueryAlt},
       {53263, 3627, 24384, &fe.V_TH_Level},
+      // On or off; the front end takes nothing of it.
+      {53366, 3607, 24390, nullptr, ParaOp::kQuery, true},
   };
   HObject asker;
   const auto ask = [&](const ColourKey& k, uint16_t op) {
@@ -363,7 +367,7 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
     const auto text = [key] { return std::string(key->GetValueText() ? key->GetValueText() : ""); };
     EXPECT_TRUE(Eventually([&] { return !text().empty(); })) << "the key shows no value";
     const std::string shown = text();
-    const int32_t value = ask(k, ParaOp::kQuery), top = ask(k, 76), bottom = ask(k, 77);
+    const int32_t value = ask(k, ParaOp::kQuery), top = k.onOff ? 1 : ask(k, 76), bottom = k.onOff ? 0 : ask(k, 77);
     ASSERT_LT(bottom, top);
     const int32_t before = k.driven ? *k.driven : 0;
     const bool down = value >= top;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -250,6 +251,10 @@ HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCIP(this);
   new HCBloodStatus(this);
   new HCPriority(this);
+  // "B Display": whether B is shown live beside colour; an on/off value
+  // that the screen reads through its announcement.
+  auto* bRealTime = new HBoolParameter(this, kBRealTimeId);
+  bRealTime->Configure(kBRealTimeMail, kBRealTimeShown, false);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
 }

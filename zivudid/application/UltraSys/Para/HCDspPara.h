@@ -186,5 +186,7 @@ class HCPriority : public HDataParameter {
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;
+  // Its on/off member "B Display" (no class of its own).
+  static constexpr int32_t kBRealTimeId = 3607, kBRealTimeMail = 24390, kBRealTimeShown = 1936;
   explicit HCDspPara(HObject* parent, int32_t id = kObjectId);
 };

@@ -224,6 +224,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
     {53284, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53283, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    // B shown live beside colour, on each colour kind's page.
+    {53366, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53397, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53568, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53569, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the
