@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -322,6 +325,75 @@ TEST_F(ImageMenuBar, TheModeTabsShowTheSoftKeysOfTheirMode) {
   ToggleFreeze();
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(Eventually([&] { return tabs() == "B *C "; })) << tabs();
+}
+
+// Colour's soft keys show their colour values and step them: each key
+// reads its parameter through the program's function items, a press steps
+// it one level (down from the top), the key shows the new value and the
+// front end takes what it drives.
+TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  auto* menu = dynamic_cast<HImgMenuCtrl*>(FindObjectById(HImgMenuCtrl::kObjectId));
+  ASSERT_NE(menu, nullptr);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return menu->GetMenuKind() == 7; })) << "no colour menu";
+  const FeParaInfo& fe = GetFeParaInfo();
+  struct ColourKey {
+    int32_t funcId, object, mail;
+    // What the front end holds of it; none where a step may keep it.
+    const int32_t* driven;
+    // The query of what the key shows: the value, or the gain's percentage.
+    uint16_t shownBy = ParaOp::kQuery;
+    // A switch has no range to ask: a press turns it over.
+    bool onOff = false;
+  };
+  const ColourKey keys[] = {
+      {53467, 3625, 24400, &fe.C_Scale_Level},  {53456, 3686, 24467, &fe.C_FlowStatus},
+      {53483, 3626, 24401, &fe.C_Freq},         {53341, 3591, 24379, &fe.PacketSize_Level},
+      {53262, 3643, 24416, nullptr},            {53339, 3641, 24414, &fe.C_SmoothLevel},
+      {53340, 3642, 24415, &fe.VTP_Average_Level}, {53284, 3599, 24383, &fe.C_GainLevel, ParaOp::kQueryAlt},
+      {53263, 3627, 24384, &fe.V_TH_Level},
+      // On or off; the front end takes nothing of it.
+      {53366, 3607, 24390, nullptr, ParaOp::kQuery, true},
+  };
+  HObject asker;
+  const auto ask = [&](const ColourKey& k, uint16_t op) {
+    return static_cast<int32_t>(asker.SendMail(k.object, k.mail, op, 0));
+  };
+  for (const ColourKey& k : keys) {
+    SCOPED_TRACE(k.funcId);
+    HParamMultiButton* key = KeyOf(k.funcId);
+    ASSERT_NE(key, nullptr) << "not on colour's bar";
+    const auto text = [key] { return std::string(key->GetValueText() ? key->GetValueText() : ""); };
+    EXPECT_TRUE(Eventually([&] { return !text().empty(); })) << "the key shows no value";
+    const std::string shown = text();
+    const int32_t value = ask(k, ParaOp::kQuery), top = k.onOff ? 1 : ask(k, 76), bottom = k.onOff ? 0 : ask(k, 77);
+    ASSERT_LT(bottom, top);
+    const int32_t before = k.driven ? *k.driven : 0;
+    const bool down = value >= top;
+    key->Press(down ? 1 : 0);
+    Pump();
+    EXPECT_EQ(ask(k, ParaOp::kQuery), value + (down ? -1 : 1));
+    if (k.driven) {
+      EXPECT_NE(*k.driven, before) << "the front end stays at " << before;
+    }
+    EXPECT_TRUE(Eventually([&] { return !text().empty() && text() != shown; })) << "the key still shows " << shown;
+    // What it shows is the value now in force, as the catalogue's converter
+    // writes it, not one a step behind.
+    const HMultiButtonFuncItem* item = HMultiFuncLib::Instance().FindMButtonItem(k.funcId, 2);
+    ASSERT_TRUE(item && item->converter);
+    const std::unique_ptr<char[]> now(item->converter->Convert(ask(k, k.shownBy)));
+    EXPECT_EQ(text(), now.get());
+  }
+  // The focus key moves the colour focus within the box.
+  HParamMultiButton* focus = KeyOf(53338);
+  ASSERT_NE(focus, nullptr);
+  const float rate = fe.C_FocusPosition_Rate;
+  focus->Press(rate >= 1.0f ? 1 : 0);
+  Pump();
+  EXPECT_NE(fe.C_FocusPosition_Rate, rate);
+  EXPECT_TRUE(focus->GetValueText() && std::string(focus->GetValueText()).find('%') != std::string::npos)
+      << (focus->GetValueText() ? focus->GetValueText() : "no value");
 }
 
 // PW's "Auto Calc Parameter" soft key opens "Auto Spectrum Calculation" on

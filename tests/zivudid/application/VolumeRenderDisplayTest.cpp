@@ -63,6 +63,8 @@
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -794,9 +796,17 @@ TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
     return std::string(bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "");
   };
   EXPECT_EQ(helpText(), "3D Capture Ready: [Update] to start, [Update] to imaging");
+  // The thumbnails take no click while a volume is framed, and the capture's
+  // stop key has nothing to stop yet.
+  auto* list = dynamic_cast<HWidget*>(FindObjectById(IMAGE_LIST_WINDOW_ID));
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->IsOwnEnabled()) << "the image list stays usable in the preview";
+  constexpr int32_t kStopItem = 53680;
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(kStopItem));
   PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
   EXPECT_TRUE(Eventually([&] { return Mode() == HDispModeContext::kB1; }, 30)) << "the second press stayed";
   EXPECT_EQ(helpText(), "") << "the prompt outlived the preview";
+  EXPECT_TRUE(list->IsOwnEnabled()) << "the image list stays locked in B";
 }
 
 }  // namespace

@@ -545,6 +545,10 @@ void HFeParamFacade::EndZoomView() {
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
 
 const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }
+const char* HFeParamFacade::CFreqText(int32_t index) {
+  // The colour entries stand where the colour transmit frequency reads them.
+  return index < 0 ? "" : PodGetFreqText(index >= 2 ? index - 2 : index);
+}
 const char* HFeParamFacade::ZivudidFreqText(int32_t index) { return index < 0 || index > 4 ? "" : PodGetFreqText(index); }
 
 void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {

@@ -226,6 +226,9 @@ class HFeParamFacade {
   static void SetCPriorityEncode(int32_t) {}
   static void SetPacketSize(int32_t level);
   static void SetVThLevel(int32_t level);
+  // The colour wall filter's level: the threshold the front end keeps
+  // slow flow back by (the same value as SetVThLevel's).
+  static void SetCWallFilter(int32_t level) { SetVThLevel(level); }
   static void SetCFrameCorre(int32_t level);
   static void SetCSmoothLevel(int32_t level);
   static void SetCSteer(int32_t value);
@@ -319,6 +322,9 @@ class HFeParamFacade {
   static const char* BFreqText(int32_t index);
   // "%0.1fMHz" of the Zivudid frequency entry index (the PW and CW rows).
   static const char* ZivudidFreqText(int32_t index);
+  // The colour transmit frequency's text, "%0.1fMHz", of a colour frequency
+  // value (the tissue Doppler entries, 2 and up, name the same two).
+  static const char* CFreqText(int32_t index);
 
   // The codes a wireless probe knows these changes by.
   static constexpr int32_t kEchoCDispLines = 35;

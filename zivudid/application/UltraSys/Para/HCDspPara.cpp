@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -135,33 +136,52 @@ HCBloodStatus::HCBloodStatus(HObject* parent, int32_t id)
     : HColourKindRows(parent, id, kRowsMail, kSaveRowMail, kSwitchRowMail) {
   Configure(kMailId, kTargetMailId, kStates, 1, 1, true, 1);
   new HCScale(this);
+  new HCWallFilter(this);
 }
 
 HCScale* HCBloodStatus::Scale() { return dynamic_cast<HCScale*>(FindChildById(HCScale::kObjectId)); }
+HDataParameter* HCBloodStatus::WallFilter() {
+  return dynamic_cast<HDataParameter*>(FindChildById(HCWallFilter::kObjectId));
+}
 
-// A kind starts at the scale of the state it starts in (the first state's
-// scale is the slowest pulse rate); only the scale is the user's to keep.
+// A kind starts at the scale and wall filter of the state it starts in
+// (the first state's scale is the slowest pulse rate) and keeps what the
+// user left in them.
 void HCBloodStatus::SaveLive(Entry& kept) {
   if (HCScale* scale = Scale()) kept.scale = scale->GetValue();
+  if (HDataParameter* filter = WallFilter()) kept.wallFilter = filter->GetValue();
 }
 
 void HCBloodStatus::ShowKept(const Entry& kept) {
   if (HCScale* scale = Scale()) scale->SetValue(kept.scale);
+  if (HDataParameter* filter = WallFilter()) filter->SetValue(kept.wallFilter);
 }
 
 void HCBloodStatus::OnMail(HMessage& record) {
-  // The scale of a colour kind's row: the live one for the current row.
+  // The scale and wall filter of a colour kind's row: the live ones for the
+  // current row.
   if (AnswerKindQuery(record, HCScale::kMailId, Scale(), &Entry::scale)) return;
+  if (AnswerKindQuery(record, HCWallFilter::kMailId, WallFilter(), &Entry::wallFilter)) return;
   HColourKindRows::OnMail(record);
 }
 
 void HCBloodStatus::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == colour_processing::kParentDefault && record.senderId == HCScale::kObjectId) {
-    record.result = Current().scale;
+  if (record.mailId == colour_processing::kParentDefault &&
+      (record.senderId == HCScale::kObjectId || record.senderId == HCWallFilter::kObjectId)) {
+    record.result = record.senderId == HCScale::kObjectId ? Current().scale : Current().wallFilter;
     return;
   }
   HDataParameter::OnChildNotify(record);
 }
+
+HCWallFilter::HCWallFilter(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, true, 0);
+  AddDependency(HCBloodStatus::kObjectId);
+}
+int32_t HCWallFilter::GetDefaultValue() {
+  return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0));
+}
+void HCWallFilter::Apply() { HFeParamFacade::SetCWallFilter(m_value); }
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
@@ -230,6 +250,10 @@ HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCIP(this);
   new HCBloodStatus(this);
   new HCPriority(this);
+  // "B Display": whether B is shown live beside colour; an on/off value
+  // that the screen reads through its announcement.
+  auto* bRealTime = new HBoolParameter(this, kBRealTimeId);
+  bRealTime->Configure(kBRealTimeMail, kBRealTimeShown, false);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
 }

@@ -64,13 +64,24 @@ class HColourKindRows : public HDataParameter {
   int32_t m_rowsMail, m_saveRowMail, m_switchRowMail;
 };
 
+// The colour wall filter 0..7: its default is the blood-flow state's.
+class HCWallFilter : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3627, kMailId = 24384, kTargetMailId = COLOUR_WALL_FILTER_MAIL_SHOWN;
+  static constexpr int32_t kTop = 7;
+  explicit HCWallFilter(HObject* parent);
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+};
+
 struct HCBloodStatusEntry {
   int32_t scale = 0;
   int32_t wallFilter = 0;
 };
 
 // The blood-flow state 1..3. Rows per colour kind (0..3) hold the preset's
-// scale and wall filter for each state; the scale is kept per kind.
+// scale and wall filter for each state; both are kept per kind.
 class HCBloodStatus : public HColourKindRows<HCBloodStatusEntry, 3> {
  public:
   static constexpr int32_t kObjectId = 3686, kMailId = IMG_PRESET_BLOOD_STATUS_MAIL, kTargetMailId = 1998;
@@ -85,6 +96,7 @@ class HCBloodStatus : public HColourKindRows<HCBloodStatusEntry, 3> {
 
  private:
   HCScale* Scale();
+  HDataParameter* WallFilter();
   void SaveLive(Entry& kept) override;
   void ShowKept(const Entry& kept) override;
 };
@@ -180,5 +192,7 @@ class HCPriority : public HDataParameter {
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;
+  // Its on/off member "B Display" (no class of its own).
+  static constexpr int32_t kBRealTimeId = 3607, kBRealTimeMail = 24390, kBRealTimeShown = 1936;
   explicit HCDspPara(HObject* parent, int32_t id = kObjectId);
 };

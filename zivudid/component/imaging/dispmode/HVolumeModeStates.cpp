@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -54,6 +55,13 @@ constexpr const char* kFreehandCapturingHelp = "3D Capturing: [Update] or [Freez
 constexpr int32_t kCineChange = 2247;
 // The cine key's event, which takes the 4D freeze function in 4D.
 constexpr int32_t kStartCineEvent = 25, kStopCineEvent = 26;
+
+// The capture's line density key (a freehand sweep's only) and its stop
+// key, which nothing is there to stop before a sweep.
+constexpr int32_t kCaptureDensityItem = 53711, kCaptureStopItem = 53680;
+// Asks the imaging root to lock the image list window (data 1) or free it
+// (data 0) while a volume is being framed.
+constexpr int32_t kImageListLockNotice = 4042;
 
 void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
   sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, available ? 0 : 1, function);
@@ -458,9 +466,17 @@ void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
   m_capturing = false;
   c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 0);
   c.SendMail(PHYSIO_CONTROLLER_ID, PHYSIO_MAIL_DISPLAY_OFF, 0, 0);
+  c.SendMail(B_TRANSMITTER_ID, IMG_MAIL_SET_CINE_INDEX, 0, 0);
   c.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, kPreviewSetOp, 0);
   c.SendMail(HBSteer::kObjectId, HBSteer::kMailId, kPreviewSetOp, 0);
   c.SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kPreviewSetOp, 0);
+  // A sweep takes no biopsy guide over the B picture.
+  if (c.SendMail(B_TRANSMITTER_ID, HPuncturePilot::kShownMail, kQueryRoiOp, 0) != 0)
+    c.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, kPreviewSetOp, 0);
+  SetFunctionAvailable(c, kCaptureDensityItem,
+                       c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture);
+  c.NotifyParentData(kImageListLockNotice, 1);
+  SetFunctionAvailable(c, kCaptureStopItem, false);
   ShowHelpBarPrompt(&c, Translate(kReadyHelp));
 }
 
@@ -468,6 +484,8 @@ void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   // The ready or the capturing prompt goes with the preview.
   ClearHelpBarText(&Context());
   m_capturing = false;
+  SetFunctionAvailable(Context(), kCaptureDensityItem, true);
+  Context().NotifyParentData(kImageListLockNotice, 0);
   ModeSteps::SetListedItemsGreyed(Context(), ModeItemList::kPreview, false);
   m_panel.Close();
   HModeImage* preview = Res().GetVolumePreviewImg();

@@ -81,7 +81,7 @@ enum : int32_t {
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
   COLOUR_MAP_ASK = 2,
   MAIL_FREQ_QUERY = 24406,
-  MAIL_SET_CINE_INDEX = 25198,
+  MAIL_SET_CINE_INDEX = IMG_MAIL_SET_CINE_INDEX,
   NOTE_GEOM_A = 4005,
   NOTE_GEOM_B = 4006,
   NOTE_GEOM_C = 4007,
@@ -328,6 +328,11 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
       std::snprintf(text, sizeof m_paraRec.bFreqText, "%s", HFeParamFacade::BFreqText(m_paraRec.bFreqIndex));
       break;
     }
+    case COLOUR_FREQUENCY_MAIL_SHOWN:
+      // The record's text holds at most eight characters and its NUL.
+      std::snprintf(m_paraRec.cFreqText, sizeof m_paraRec.cFreqText, "%s",
+                    HFeParamFacade::CFreqText(static_cast<int32_t>(value.value)));
+      break;
     default:
       break;
   }

@@ -12,6 +12,7 @@
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -208,6 +209,32 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53370, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53564, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
     {53565, "Map", 3906, IMG_MAIL_COLOUR_MAP, 2443, TOUCH_CELL_PROGRESS},
+    // The colour processing and colour scan values the colour, power, TVI
+    // and TEI pages offer. The flow state and the IP set keep a row per
+    // colour kind, so one object serves every kind's key; the gain keys
+    // show the colour gain as a percentage (their list value). The scale
+    // keys show the velocity the B image works out once the front end has
+    // the new pulse rate, so they follow that, not the level.
+    {53467, "Vel", COLOUR_SCALE_ID, 24400, COLOUR_SCALE_MAIL_CHANGED, TOUCH_CELL_BOTH_SIDES},
+    {53263, "WF", 3627, 24384, COLOUR_WALL_FILTER_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53487, "WF", 3627, 24384, COLOUR_WALL_FILTER_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53456, "Flow State", 3686, 24467, 1998, TOUCH_CELL_BOTH_SIDES},
+    {53631, "Tissue State", 3686, 24467, 1998, TOUCH_CELL_BOTH_SIDES},
+    {53483, "Frequency C", 3626, 24401, COLOUR_FREQUENCY_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53341, "Packet Size#01", 3591, 24379, 1925, TOUCH_CELL_BOTH_SIDES},
+    {53262, "Color IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53730, "TVI IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53731, "TEI IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53339, "Smooth", 3641, 24414, 1956, TOUCH_CELL_BOTH_SIDES},
+    {53340, "Persistence", 3642, 24415, 1957, TOUCH_CELL_BOTH_SIDES},
+    {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
+    {53284, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53283, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    // B shown live beside colour, on each colour kind's page.
+    {53366, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53397, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53568, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
+    {53569, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the

@@ -100,6 +100,44 @@ TEST(ColourProcessingPara, AKindsScaleIsTheLiveOneForTheCurrentRowAndTheSavedOne
   EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 4), 0) << "no such kind";
 }
 
+// The wall filter starts at its blood-flow state's entry of the kind's row
+// (0 without rows), is announced, and each colour kind keeps what was left
+// in it: a kind's row answers its own, the current one the live value.
+TEST(ColourProcessingPara, TheWallFilterStartsAtItsStatesEntryAndEachColourKindKeepsItsOwn) {
+  static const int16_t kRows[6] = {7, 1, 15, 3, 23, 5};
+  struct Case {
+    bool rows;
+    intptr_t state;
+    int32_t filter;
+  };
+  for (const Case& c : {Case{true, 2, 3}, Case{true, 3, 5}, Case{false, 2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "rows " << c.rows << " state " << c.state);
+    ColourGroup g;
+    auto* filter = dynamic_cast<HCWallFilter*>(g.status->FindChildById(HCWallFilter::kObjectId));
+    ASSERT_NE(filter, nullptr);
+    if (c.rows) g.presets.values[HCBloodStatus::kRowsMail] = reinterpret_cast<intptr_t>(kRows);
+    g.presets.values[HCBloodStatus::kMailId] = c.state;
+    g.Reset();
+    filter->ResetToDefault();
+    EXPECT_EQ(filter->GetValue(), c.filter);
+    PublishTap shown(HCWallFilter::kTargetMailId);
+    HObject sender;
+    sender.SendMail(HCWallFilter::kObjectId, HCWallFilter::kMailId, ParaOp::kSet, 6);
+    ASSERT_FALSE(shown.seen.empty());
+    EXPECT_EQ(shown.seen.back().second, 6);
+    const auto row = [&](intptr_t kind) {
+      return sender.SendMail(HCBloodStatus::kObjectId, HCWallFilter::kMailId, ParaOp::kQuery, kind);
+    };
+    EXPECT_EQ(row(0), 6) << "the current kind: the live value";
+    EXPECT_EQ(row(1), c.filter) << "another kind: its state's entry";
+    g.kinds->SetValue(1);
+    EXPECT_EQ(filter->GetValue(), c.filter) << "power starts at its own";
+    EXPECT_EQ(row(0), 6) << "velocity's is kept";
+    g.kinds->SetValue(0);
+    EXPECT_EQ(filter->GetValue(), 6) << "and comes back";
+  }
+}
+
 // The level goes to the front end; the screen gets its percentage of the
 // top level (remainder dropped), published and answered by op 79 with no
 // data, while op 9 answers the level itself.

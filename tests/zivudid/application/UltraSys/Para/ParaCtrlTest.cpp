@@ -192,13 +192,13 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   presets.values = {{24343, 7}};
   std::vector<int32_t> resets;
   // Made before what it depends on, so the tree order alone would be wrong.
-  HookedParameter& follower = Make(3627);
+  HookedParameter& follower = Make(3595);
   HookedParameter& leader = Make(3632);
   follower.AddDependency(3632);
   ctrl.LinkSubtree();
   int32_t depthSeen = -1;
   follower.onReset = [&] {
-    resets.push_back(3627);
+    resets.push_back(3595);
     depthSeen = static_cast<int32_t>(sender.SendMail(3565, 24343, ParaOp::kQuery, 0));
   };
   leader.onReset = [&] { resets.push_back(3632); };
@@ -207,7 +207,7 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   EXPECT_EQ(console.Take(),
             "RestoreAllPara 0 \nRestoreAllPara 1 \nRestoreAllPara 1 1\nRestoreAllPara 2 \nRestoreAllPara 3 \n"
             "RestoreAllPara 4 \n");
-  EXPECT_EQ(resets, (std::vector<int32_t>{3632, 3627}));
+  EXPECT_EQ(resets, (std::vector<int32_t>{3632, 3595}));
   EXPECT_EQ(depthSeen, 7);
   EXPECT_EQ(follower.recalculations, 0);
   EXPECT_EQ(log, kRestoreBatch);
@@ -296,12 +296,13 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // the high-PRF switch and gates (3649, 3648), the M strip's samples (3683), the ECG switch and trigger settings (3669, 3696) and the
   // contrast destructer with its duration and power (3704 to 3706), the
   // colour and PW steers (3590, 3598), the Zivudid focus (3597) and CW's
-  // wall filter and resolution (3677, 3718) hang below
+  // wall filter and resolution (3677, 3718), the colour wall filter
+  // (3627) and "B Display" (3607) hang below
   // the controller like the scan groups'; the colour kind switch (3650)
   // follows the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
-                                          3590, 3591, 3593, 3594, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3610, 3612, 3625, 3626, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3641, 3642, 3643, 3647, 3648, 3649,
+                                          3590, 3591, 3593, 3594, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3641, 3642, 3643, 3647, 3648, 3649,
                                           3650, 3655, 3657, 3667, 3668, 3669, 3673, 3674, 3677, 3678, 3683, 3685, 3686, 3691, 3696, 3697,
                                           3701, 3704, 3705, 3706, 3707, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3730, 3731,
                                           3736}));

@@ -473,30 +473,79 @@ struct HelpBarStandIn : HObject {
 };
 
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG
-// scan, the physio display, the trapezoid, the steer) and the help bar says
-// how to start; leaving takes the prompt along.
+// scan, the physio display, the trapezoid, the steer, a biopsy guide shown),
+// B's cine starts again from its first frame, the image list is locked, the
+// stop key and (but for a hand's sweep) the line density key are out of
+// use, and the help bar says how to start; leaving takes the prompt along
+// and gives the list and the density key back.
 TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff) {
+  // Records the mails it is sent, (mail:operation:value), and answers
+  // queries as told.
   struct Peer : HObject {
-    Peer(int32_t id, int32_t mail) : HObject(nullptr, id), mail(mail) {}
+    Peer(int32_t id, std::vector<int32_t> mails) : HObject(nullptr, id), mails(std::move(mails)) {}
     void OnMail(HMessage& r) override {
-      if (r.mailId == mail) asked.push_back(std::to_string(r.param) + ":" + std::to_string(r.data));
+      if (std::find(mails.begin(), mails.end(), r.mailId) == mails.end()) return;
+      asked.push_back(std::to_string(r.mailId) + ":" + std::to_string(r.param) + ":" + std::to_string(r.data));
+      if (r.param == 9) r.result = answer;
     }
-    int32_t mail;
+    std::vector<int32_t> mails;
+    intptr_t answer = 0;
     std::vector<std::string> asked;
   };
+  constexpr int32_t kDensityItem = 53711, kStopItem = 53680;
+  HUICenter ui(nullptr, nullptr);
+  AddMaskableItems({kDensityItem, kStopItem});
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
   HelpBarStandIn help;
-  // What each switched-off function hears: (operation, value).
-  Peer ecg(3669, 24442), physio(3913, 25227), trapezium(3579, 24355), steer(3637, 24396);
-  const std::vector<Peer*> peers{&ecg, &physio, &trapezium, &steer};
-  const std::vector<std::string> off[] = {{"0:0"}, {"0:0"}, {"4:0"}, {"4:0"}};
+  Peer ecg(3669, {24442}), physio(3913, {25227}), trapezium(3579, {24355}), steer(3637, {24396}),
+      guide(3782, {25004}), captureMode(VolumeRenderMail::kCaptureModeId, {VolumeRenderMail::kCaptureModeMail});
+  const std::vector<Peer*> peers{&ecg, &physio, &trapezium, &steer, &guide};
+  // B image 0 behind its transmitter: what it is told and asked.
+  struct BImage : HObject {
+    explicit BImage(int32_t id) : HObject(nullptr, id) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_GET_VALUE) {
+        auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+        asked.push_back(std::to_string(q->paraId) + ":9");
+        if (q->paraId == 25004) q->value = guideShown;
+      } else if (r.mailId == IMG_MAIL_QUERY) {
+        const auto* c = reinterpret_cast<const HImgParaQuery*>(r.data);
+        asked.push_back(std::to_string(c->mailId) + ":" + std::to_string(c->param) + ":" + std::to_string(c->data));
+      }
+    }
+    intptr_t guideShown = 0;
+    std::vector<std::string> asked;
+  } bImage(res->GetBImg(0)->GetObjectId());
+  struct Case {
+    intptr_t guideShown, captureMode;
+  };
   StartLive();
-  Mail(2230, 0, 1);
-  ASSERT_EQ(Mode(), 0x7002);
-  for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->asked, off[i]) << peers[i]->GetObjectId();
-  EXPECT_EQ(help.text, "3D Capture Ready: [Update] to start, [Update] to imaging");
-  Mail(2230, 0, 0);
-  ASSERT_EQ(Mode(), 0x1101);
-  EXPECT_EQ(help.text, "") << "the prompt outlived the preview";
+  for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "guide " << c.guideShown << ", capture mode " << c.captureMode);
+    for (Peer* p : peers) p->asked.clear();
+    bImage.asked.clear();
+    trace.clear();
+    bImage.guideShown = c.guideShown;
+    captureMode.answer = c.captureMode;
+    Mail(2230, 0, 1);
+    ASSERT_EQ(Mode(), 0x7002);
+    // What each switched-off function hears.
+    const std::vector<std::string> heard[] = {
+        {"24442:0:0"}, {"25227:0:0"}, {"24355:4:0"}, {"24396:4:0"},
+        c.guideShown ? std::vector<std::string>{"25004:4:0"} : std::vector<std::string>{}};
+    for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->asked, heard[i]) << peers[i]->GetObjectId();
+    EXPECT_TRUE(Contains(bImage.asked, "25198:0:0")) << "B's cine stays where it was";
+    EXPECT_TRUE(Contains(bImage.asked, "25004:9")) << "the guide is not asked after";
+    EXPECT_EQ(help.text, "3D Capture Ready: [Update] to start, [Update] to imaging");
+    EXPECT_TRUE(items.IsItemMasked(kStopItem));
+    EXPECT_TRUE(items.IsItemMasked(kDensityItem)) << "no hand's sweep";
+    EXPECT_TRUE(Contains(trace, "notify 4042 d1")) << "the image list stays usable";
+    Mail(2230, 0, 0);
+    ASSERT_EQ(Mode(), 0x1101);
+    EXPECT_EQ(help.text, "") << "the prompt outlived the preview";
+    EXPECT_FALSE(items.IsItemMasked(kDensityItem));
+    EXPECT_TRUE(Contains(trace, "notify 4042 d0")) << "the image list stays locked";
+  }
 }
 
 // Freehand: [Update] starts the hand's sweep over the live B scan and stays

@@ -46,6 +46,11 @@ class FakeImagingRoot : public HObject {
   // The lists of items a volume mode locks: each list holds one item, the
   // list's own code.
   void OnChildNotify(HChildMessage& r) override {
+    // The image list's lock and release.
+    if (r.mailId == 4042) {
+      m_trace.push_back("notify 4042 d" + std::to_string(r.data));
+      return;
+    }
     static constexpr int32_t kLists[] = {4106, 4107, 4108, 4109, 4110, 4111};
     const auto* at = std::find(std::begin(kLists), std::end(kLists), r.mailId);
     if (at == std::end(kLists)) return HObject::OnChildNotify(r);

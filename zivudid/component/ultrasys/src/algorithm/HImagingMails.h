@@ -104,6 +104,8 @@ constexpr int32_t EXAM_MAIL_POD_GET = 24579;
 constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
 constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
 constexpr int32_t IMG_MAIL_QUERY_PROXY = 24951;
+// An image's cine put back to its first stored frame (data: the index).
+constexpr int32_t IMG_MAIL_SET_CINE_INDEX = 25198;
 constexpr int32_t IMG_MAIL_GRAY_MAP = 24988;
 // To the zoom controller: the display mode changes, the zoom's input ends.
 constexpr int32_t IMG_MAIL_ZOOM_OFF = 25239;
@@ -169,6 +171,7 @@ constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
 // published by the gain parameter; the colour values beside the picture
 // follow it.
 constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
+constexpr int32_t COLOUR_WALL_FILTER_MAIL_SHOWN = 1930;
 // The colour image-processing set, as its parameter announces it.
 constexpr int32_t COLOUR_IP_MAIL_SHOWN = 1958;
 // The colour transmit frequency entry, published by its parameter; the
