@@ -627,9 +627,7 @@ void HBImageView::RefillGeometry(Converter which) {
       FillColorScanGeometry(m_bProxy, g);
       break;
     case CONV_DOPPLER_LINE:
-      // The Doppler image's own steer arrives with its image; until then the
-      // line runs as the B lines do.
-      FillZivudidScanGeometry(m_bProxy, m_bProxy->GetBSteer(), g);
+      FillZivudidScanGeometry(m_bProxy, PwSteerDeg(), g);
       break;
     default:
       FillScanGeometry(m_bProxy, g);
@@ -641,6 +639,18 @@ void HBImageView::RefillGeometry(Converter which) {
   g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
   flip = 0;
   g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
+}
+
+int32_t HBImageView::PwSteerDeg() const {
+  // The spectrum steers apart from the B lines: its line leans by the PW
+  // image's steer. A view that shows no PW mark has only the B lines.
+  const int32_t pw = GetLayout().markPwImageId;
+  if (pw != 0) {
+    HObject asker;
+    const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(pw, IMG_MAIL_QUERY_PROXY, IMG_PROXY_PW, 0));
+    if (const auto* pwProxy = dynamic_cast<const HPwImgQueryProxy*>(proxy)) return pwProxy->GetSteer();
+  }
+  return m_bProxy->GetBSteer();
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {
