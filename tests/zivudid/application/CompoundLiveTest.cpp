@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/FindBArea.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include <SDL2/SDL_keycode.h>
 
@@ -88,6 +91,26 @@ class CompoundLive : public AppFixture {
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = kFirstCompared; c < cols; ++c) n += a[kHeader + r * kLine + c] != b[kHeader + r * kLine + c];
     return n;
+  }
+  // The lean of the PW cursor drawn over the B picture: screen pixels
+  // across per pixel down, fitted through the cursor layer's points (NaN
+  // while no cursor is drawn).
+  static double CursorLean() {
+    const HDMarkLine* line = FindFirstOf<HDMarkLine>(HMsgManager::Instance());
+    if (!line) return std::nan("");
+    const HSinglePtn& cursor = *line->GetLayers()[HDMarkLine::CURSOR];
+    const int32_t n = cursor.GetPointCount();
+    double sx = 0, sy = 0, syy = 0, sxy = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const HPatternPoint p = cursor.GetPoint(i);
+      sx += p.x;
+      sy += p.y;
+      syy += static_cast<double>(p.y) * p.y;
+      sxy += static_cast<double>(p.x) * p.y;
+    }
+    const double spread = n * syy - sy * sy;
+    if (n < 20 || spread <= 0) return std::nan("");
+    return (n * sxy - sx * sy) / spread;
   }
   HSimProbe* probe = nullptr;
 };
@@ -259,6 +282,26 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   })) << "the picture is not mirrored";
   EXPECT_EQ(turnTo(1), -right) << "mirrored, the turn up steers the line to the screen's right";
   Key(SDLK_BACKSLASH, kCtrl);
+
+  // In PW the cursor drawn over the picture leans by the spectrum's steer,
+  // not the B lines' (which stay straight here), at either side.
+  Key(SDLK_F5);
+  ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) != nullptr; }))
+      << "no PW cursor over the picture";
+  double leans[2] = {std::nan(""), std::nan("")};  // at a left and a right PW steer
+  for (int32_t direction : {1, 1, -1, -1}) {
+    const int32_t before = ask(3598, 24382);
+    PostUiInput(53264, UI_INC_DEC, direction);
+    if (!Eventually([&] { return ask(3598, 24382) != before; })) continue;  // at the end of the range
+    const int32_t angle = HFeParamFacade::GetPwSteerAngle(ask(3598, 24382));
+    SCOPED_TRACE(testing::Message() << "PW steer " << angle << " degrees");
+    const double lean = std::tan(std::fabs(angle) * 3.14159265 / 180.0);
+    EXPECT_TRUE(Eventually([&] { return std::fabs(std::fabs(CursorLean()) - lean) < 0.02; }))
+        << "the cursor leans " << CursorLean() << " pixels across a pixel down, not " << lean;
+    if (angle != 0) leans[angle > 0] = CursorLean();
+  }
+  ASSERT_FALSE(std::isnan(leans[0]) || std::isnan(leans[1])) << "the cursor was not seen steered both ways";
+  EXPECT_LT(leans[0] * leans[1], 0) << "the two steers lean the cursor the same way: " << leans[0] << ", " << leans[1];
 }
 
 }  // namespace

@@ -293,6 +293,7 @@ template class HDopImgQueryProxy<HPwImg>;
 template class HDopImgQueryProxy<HCwImg>;
 
 float HPwImgQueryProxy::GetGateSize() const { return Rec(m_dopImage).gateSize; }
+int32_t HPwImgQueryProxy::GetSteer() const { return Rec(m_dopImage).steer; }
 
 int32_t HECGImgQueryProxy::GetEcgValue1907() const { return m_para.value1907; }
 uint8_t HECGImgQueryProxy::GetEcgFlag1908() const { return m_para.flag1908; }

@@ -222,6 +222,10 @@ class HPwImgQueryProxy : public HDopImgQueryProxy<HPwImg> {
  public:
   using HDopImgQueryProxy::HDopImgQueryProxy;
   float GetGateSize() const;
+  // The spectrum's steer in whole degrees (its sign is the side), and the
+  // PW image's change that tells of a new one.
+  int32_t GetSteer() const;
+  static constexpr int32_t kSteerChange = 1928;
 };
 
 class HCwImgQueryProxy : public HDopImgQueryProxy<HCwImg> {

@@ -628,9 +628,7 @@ void HBImageView::RefillGeometry(Converter which) {
       FillColorScanGeometry(m_bProxy, g);
       break;
     case CONV_DOPPLER_LINE:
-      // The Doppler image's own steer arrives with its image; until then the
-      // line runs as the B lines do.
-      FillZivudidScanGeometry(m_bProxy, m_bProxy->GetBSteer(), g);
+      FillZivudidScanGeometry(m_bProxy, PwSteerDeg(), g);
       break;
     default:
       FillScanGeometry(m_bProxy, g);
@@ -653,6 +651,18 @@ void HBImageView::RefillGeometry(Converter which) {
   // And it turns the picture by quarter turns after the flips.
   intptr_t turn = 0;
   g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
+}
+
+int32_t HBImageView::PwSteerDeg() const {
+  // The spectrum steers apart from the B lines: its line leans by the PW
+  // image's steer. A view that shows no PW mark has only the B lines.
+  const int32_t pw = GetLayout().markPwImageId;
+  if (pw != 0) {
+    HObject asker;
+    const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(pw, IMG_MAIL_QUERY_PROXY, IMG_PROXY_PW, 0));
+    if (const auto* pwProxy = dynamic_cast<const HPwImgQueryProxy*>(proxy)) return pwProxy->GetSteer();
+  }
+  return m_bProxy->GetBSteer();
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {

@@ -288,6 +288,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   void ShowVolumePreview(bool on);
   void RegisterBInterests();
   void RefillGeometry(Converter which);
+  // The steer, in degrees, the Doppler line is drawn with.
+  int32_t PwSteerDeg() const;
   void RefreshGeometries(int32_t mailId);
   void RefreshAxes();
   void CreateTgcGraph(intptr_t data);

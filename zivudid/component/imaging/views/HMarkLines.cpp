@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -15,6 +16,8 @@ namespace {
 constexpr double kBarHalfWidth = 7.5;
 constexpr double kFocusHalfGap = 8.5;
 constexpr double kDiamondHalfWidth = 5.5;
+// The PW image's steer changed: the cursor leans with it.
+constexpr int32_t kPwSteerChange = HPwImgQueryProxy::kSteerChange;
 
 }  // namespace
 
@@ -151,7 +154,19 @@ HDMarkLine::HDMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const 
   AddInterest(MARK_CHANGE_PW_GATE_SIZE, pw);
   AddInterest(MARK_CHANGE_PW_GATE_POS, pw);
   AddInterest(MARK_CHANGE_PW_HPRF_GATES, pw);
+  AddInterest(kPwSteerChange, pw);
   AddInterest(MARK_CHANGE_CURRENT, CURRENT_MARK_CONTROL_ID);
+}
+
+void HDMarkLine::OnMail(HMessage& record) {
+  if (record.mailId != kPwSteerChange) {
+    HMarkLine::OnMail(record);
+    return;
+  }
+  // Asking the view for the converter again refills it with the new steer,
+  // whichever of the two hears of the steer first.
+  AskConverter();
+  Redraw();
 }
 
 bool HDMarkLine::RedrawsOn(int32_t change) const {

@@ -91,6 +91,7 @@ class HDMarkLine : public HMarkLine {
   HDMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const HMarkImgQuery* bProxy,
              const HMarkImgQuery* pwProxy);
   const char* GetClassName() const override { return "HDMarkLine"; }
+  void OnMail(HMessage& record) override;
   void Redraw() override;
 
  private:
