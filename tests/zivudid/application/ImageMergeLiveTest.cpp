@@ -98,12 +98,15 @@ class ImageMergeLive : public AppFixture {
     c->ScanToScreen(c->GetGeometry()->LineCount - 1.0, 0.0, &x1, &y);
     return {static_cast<int32_t>(std::lround(std::min(x0, x1))), static_cast<int32_t>(std::lround(std::max(x0, x1)))};
   }
-  // The overlays of the left picture stand where it is. (The right
-  // picture's view holds no geometry of its own in this layout yet.)
+  // The overlays of each picture stand where it is: the right one's view,
+  // made while its picture stood empty, as well as the left one's.
   void ExpectOverlaysOn(const std::vector<Columns>& pictures) {
-    const Columns d = Drawn(0);
-    EXPECT_NEAR(d.left, pictures[0].left, 2) << "the left picture's overlays";
-    EXPECT_NEAR(d.right, pictures[0].right, 2) << "the left picture's overlays";
+    for (int32_t i : {0, 1}) {
+      const Columns d = Drawn(i);
+      const char* which = i == 0 ? "the left picture's overlays" : "the right picture's overlays";
+      EXPECT_NEAR(d.left, pictures[static_cast<size_t>(i)].left, 2) << which;
+      EXPECT_NEAR(d.right, pictures[static_cast<size_t>(i)].right, 2) << which;
+    }
   }
   HHeadlessPresenter presenter;
   bool started = false;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -424,13 +425,14 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   };
   quadKey();
   ASSERT_EQ(Mode(), 0x1301);
-  const std::vector<uint32_t> quad = settled();
-  ExpectGoldenFrame(AppGoldenPath("fourb1.png"), quad, kScreenWidth, kScreenHeight);
-  // Moving the active quadrant keeps the layout as it stands.
-  for (const int32_t next : {0x1302, 0x1303, 0x1304}) {
+  ExpectGoldenFrame(AppGoldenPath("fourb1.png"), settled(), kScreenWidth, kScreenHeight);
+  // Moving the active quadrant keeps the layout; each quadrant that scanned
+  // keeps its axes and values over its standing picture.
+  for (const auto& [next, golden] : {std::pair{0x1302, "fourb2.png"}, std::pair{0x1303, "fourb3.png"},
+                                     std::pair{0x1304, "fourb4.png"}}) {
     quadKey();
     ASSERT_EQ(Mode(), next);
-    EXPECT_EQ(settled(), quad) << std::hex << next;
+    ExpectGoldenFrame(AppGoldenPath(golden), settled(), kScreenWidth, kScreenHeight);
   }
   // From B, "Dual Live": B on the right, its twin on the left, the twin's
   // window with B's values in its own block.

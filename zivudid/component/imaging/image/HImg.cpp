@@ -249,6 +249,10 @@ void HImg::PublishParaValue(const HImgParaValue* value) {
 }
 
 void HImg::BroadcastUpdate() {
+  // Its views hear of it in a batch of changes: outside one the record
+  // would wait for the next batch, which starts by forgetting it (a picture
+  // that starts scanning beside a standing one kept its view unbuilt).
+  HChiefChangeScope batch;
   PublishMail(HImgIds::kUpdate, 0, 0);
   RecordChange(HImgIds::kUpdate, 0, 0);
 }
