@@ -49,6 +49,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
@@ -1283,7 +1284,7 @@ class FileReview : public ImagingRoot {
   static constexpr int32_t kSavedDepth = 11;
 
   TempRoot drives;
-  MailLog heartRate{3797}, merge{3935};
+  MailLog heartRate{3797};
   EngineCineChannels cine;
   MessageBoxes boxes;
   MachineAbove machine{tree.get()};
@@ -1327,8 +1328,10 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_EQ(table->GetEntry(1)->stamp, 41);
   ASSERT_EQ(heartRate.mails.size(), 1u);
   EXPECT_EQ(std::pair(heartRate.mails[0].param, heartRate.mails[0].data), std::pair(uint16_t{1}, intptr_t{72}));
-  ASSERT_EQ(merge.mails.size(), 1u);
-  EXPECT_EQ(std::pair(merge.mails[0].param, merge.mails[0].data), std::pair(uint16_t{65}, intptr_t{1}));
+  // The file's merge switch reaches the back end's merge controller.
+  const auto* merge = dynamic_cast<const HBImgMergeCtrl*>(FindObjectById(HBImgMergeCtrl::kObjectId));
+  ASSERT_TRUE(merge);
+  EXPECT_TRUE(merge->IsOn()) << "the file's image merge is not restored";
   auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
   ASSERT_TRUE(review);
   ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
