@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "support/ImageArea.h"
@@ -134,6 +135,16 @@ class FrozenLayoutSwitch : public AppFixture {
       for (int32_t x = rect.left; x < rect.right; ++x)
         if (!skipped(x, y) && (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != 0) ++lit;
     return lit;
+  }
+  // The mean green level of rect (the pictures are grey).
+  static double Mean(const HViewRect& rect) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    double sum = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) sum += (layer[static_cast<size_t>(y) * width + x] >> 8) & 0xFF;
+    const double n = static_cast<double>(rect.Width()) * rect.Height();
+    return n > 0 ? sum / n : 0;
   }
   // Lit pixels of rect that still hold what they held in before.
   static int32_t Unchanged(const std::vector<uint32_t>& before, const HViewRect& rect) {
@@ -303,6 +314,21 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   {
     SCOPED_TRACE("live again");
     contrastScan();
+  }
+  // The gain knob turns the contrast picture's own gain: the picture
+  // brightens, B's gain stays as the user left it.
+  {
+    const FeParaInfo& fe = GetFeParaInfo();
+    const int32_t bGain = fe.B_GainIndex, contrastGain = fe.Contrast_GainIndex;
+    ASSERT_EQ(contrastGain, bGain) << "the contrast gain starts at B's";
+    ASSERT_LE(contrastGain, 33);
+    const double dim = Mean(left);
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 20);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 20; })) << fe.Contrast_GainIndex;
+    EXPECT_EQ(fe.B_GainIndex, bGain);
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > dim * 1.3 + 1; })) << dim << " -> " << Mean(left);
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -20);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain; }));
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));

@@ -165,7 +165,14 @@ void HGainKeyArbiter::Knob(const HMessage& record) {
   if (colourM && (m_target == 7 || m_target == 8 || m_target == 20 || m_target == 21 || m_target == 25))
     SendMail(kColourGainId, kColourGainMail, record.param, record.data);
   const GainRow* row = RowOf(m_target);
-  if (row && Holds(row->check, s)) SendMail(row->receiver, row->mail, record.param, record.data);
+  if (!row || !Holds(row->check, s)) return;
+  // Contrast scans only in its own display, and there the knob's B gain is
+  // the contrast picture's gain.
+  if (s == kContrastScanMode && row->receiver == HBGain::kObjectId) {
+    SendMail(HContrastHemoGain::kObjectId, HContrastHemoGain::kMailId, record.param, record.data);
+    return;
+  }
+  SendMail(row->receiver, row->mail, record.param, record.data);
 }
 
 void HGainKeyArbiter::OnMail(HMessage& record) {

@@ -14,6 +14,7 @@ class HGainKeyArbiter : public HObject {
  public:
   static constexpr int32_t kObjectId = 3695;
   static constexpr int32_t kKnobMail = 24451, kKeyMail = 24475;
+  static constexpr int32_t kContrastScanMode = 16;
   // The colour gain and its mail.
   static constexpr int32_t kColourGainId = HCGain::kObjectId, kColourGainMail = HCGain::kMailId;
   // The gain items that light: B, PW and colour.

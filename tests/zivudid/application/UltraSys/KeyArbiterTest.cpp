@@ -252,7 +252,7 @@ class GainArbiterTest : public KeyArbiterTest {
   static void Key() { ToGain(HGainKeyArbiter::kKeyMail, 2, 1); }
   MenuKind menu;
   Lights lights;
-  Scale bGain{3569, log}, mGain{3570, log}, pwGain{3811, log}, cwGain{3812, log}, colourGain{3599, log};
+  Scale bGain{3569, log}, mGain{3570, log}, pwGain{3811, log}, cwGain{3812, log}, colourGain{3599, log}, contrastGain{3708, log};
 };
 
 // The knob steps the gain of the image the menu and scan mode name, and
@@ -268,6 +268,8 @@ TEST_F(GainArbiterTest, TheKnobStepsTheGainOfTheScanModesImage) {
       {7, 3, {3811, 25206, 2, 3}, {53286}},
       {9, 2, {3570, 24349, 2, 3}, {53288}},
       {4, 5, {3812, 25206, 2, 3}, {53287}},
+      // Contrast: the B menu's knob turns the contrast picture's gain.
+      {16, 1, {3708, 24551, 2, 3}, {53285}},
       // A kind whose image the scan mode lacks: the scan mode's own gain.
       {8, 3, {3599, 24383, 2, 3}, {53284}},
   };

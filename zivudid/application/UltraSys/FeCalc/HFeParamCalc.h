@@ -308,6 +308,10 @@ class HFeParamCalc {
   void SetDepth(int32_t level);
   void SetBGain(int32_t index);
   void SetMGain(int32_t index);
+  // Contrast scans B's lines: its own gain takes the place of B's there.
+  void SetContrastGain(int32_t index);
+  // The gain index the B depth-gain curve takes in the current scan mode.
+  int32_t BCurveGainIndex() const;
   // The eight depth-gain slider positions, 1..100.
   void SetDtgcLevels(const int32_t levels[8]);
   void SetApowerLevel(int32_t level);
@@ -397,6 +401,8 @@ class HFeParamCalc {
   // as the pulser supply's code and the negative level beside it.
   static constexpr int32_t kTxVoltageRegister = 14;
   static constexpr int32_t kTxSwitchRegister = 16;
+  // Contrast imaging: B lines with the contrast gain.
+  static constexpr int32_t kContrastScanMode = 16;
   struct TxVoltage {
     int32_t volts = 0;
     uint32_t positive = 0;  // the supply's code of the positive rail

@@ -356,6 +356,10 @@ void HFeParamFacade::EndContrastDestruction() {
   s_destructing = false;
   c->EndDestruction();
 }
+void HFeParamFacade::SetContrastGain(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetContrastGain(index);
+}
+
 void HFeParamFacade::SetBGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBGain(index);
 }

@@ -57,6 +57,7 @@ class HFeParamFacade {
   // Gain indexes 0..53 and the eight depth-gain sliders 1..100.
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
+  static void SetContrastGain(int32_t index);
   // The M dynamic range in dB (30..120), the M line correlation level
   // (0..4) and the PW resolution level (0..3, the spectrum's window).
   static void SetMDynamic(int32_t db);

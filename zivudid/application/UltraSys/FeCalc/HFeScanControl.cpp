@@ -438,6 +438,15 @@ void HFeParamCalc::SetBGain(int32_t index) {
   UpdateBDspWeightSumCoef();
 }
 
+void HFeParamCalc::SetContrastGain(int32_t index) {
+  m_info->Contrast_GainIndex = index;
+  if (m_info->CurScanMode == kContrastScanMode) UpdateBDspWeightSumCoef();
+}
+
+int32_t HFeParamCalc::BCurveGainIndex() const {
+  return m_info->CurScanMode == kContrastScanMode ? m_info->Contrast_GainIndex : m_info->B_GainIndex;
+}
+
 void HFeParamCalc::SetMGain(int32_t index) {
   m_info->M_GainIndex = index;
   UpdateMPostDTGC();

@@ -99,7 +99,7 @@ void HFeParamCalc::UpdateBDspWeightSumCoef() {
   fe.WriteFocusSumTable();
   ResetTeqSliders(p);
   uint32_t curve[256];
-  CalcDtgcCurve(FeParaInfo::BGainLevelOf(p.B_GainIndex), curve);
+  CalcDtgcCurve(FeParaInfo::BGainLevelOf(BCurveGainIndex()), curve);
   uint32_t* words = image.GetBlock(kBlockDtgc).source;
   for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0xFFFF0000u) | (curve[i] & 0xFFFFu);
   fe.WriteDspWeightTable();

@@ -20,6 +20,33 @@ int32_t HBGain::GetDefaultValue() {
 
 void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
 
+HContrastHemoGain::HContrastHemoGain(HObject* parent, int32_t id)
+    : HGainTableParameter(parent, id, kMailId, kTargetMailId) {
+  // Only for the order of the preset load: its default is B's gain, so B's
+  // is loaded first. Its change leaves the contrast gain as it is.
+  AddDependency(HBGain::kObjectId);
+}
+
+void HContrastHemoGain::OnMail(HMessage& record) {
+  // Asked for its shown value it answers the table's entry whatever the data.
+  if (IsOwnMail(record.mailId) && ParaOpOf(record) == ParaOp::kQueryAlt) {
+    record.result = Entry(m_value);
+    return;
+  }
+  HGainTableParameter::OnMail(record);
+}
+
+int32_t HContrastHemoGain::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetValue(kMailId, found);
+  if (found) return static_cast<int32_t>(preset);
+  // B's value, not the front end's: within the preset load the front end
+  // takes the values only at the batch's end.
+  return static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kQuery, 0));
+}
+
+void HContrastHemoGain::Apply() { HFeParamFacade::SetContrastGain(m_value); }
+
 HDigitalTGC::HDigitalTGC(HObject* parent, int32_t id) : HParameter(parent, id) {
   SetMailIds(kMailId, kTargetMailId);
   SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
@@ -137,6 +164,7 @@ HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HDigitalTGC(this);
   new HBDynamic(this);
   new HBFrameCorre(this);
+  new HContrastHemoGain(this);
   new HBFrameComp(this);
   new HBTeq(this);
   new HBImgEnhance(this);

@@ -23,6 +23,19 @@ class HBGain : public HGainTableParameter {
   void Apply() override;
 };
 
+// The contrast picture's gain, on B's table (no band memory). Contrast scans
+// B's lines, so the front end's depth gain takes it in place of B's while
+// the scan mode is the contrast one. Without a preset it starts at the B
+// gain, so entering contrast does not change the picture's brightness.
+class HContrastHemoGain : public HGainTableParameter {
+ public:
+  static constexpr int32_t kObjectId = 3708, kMailId = 24551, kTargetMailId = 2046;
+  explicit HContrastHemoGain(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  int32_t GetDefaultValue() override;
+  void Apply() override;
+};
+
 // The depth-gain curve the eight TGC sliders shape, zone 0 nearest the skin.
 // The sliders report through function 53507, which the chief controller
 // hands over as mail 16411 while imaging runs; while frozen (the function

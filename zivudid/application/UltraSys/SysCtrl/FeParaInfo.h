@@ -27,6 +27,7 @@ struct FeParaInfo {
   int32_t B_Changed = 0;  // set when the B frequency is set; its reader clears it
   int32_t B_SteerLevel = 0;
   int32_t B_GainIndex = 0;  // 0..53, shown through the gain table
+  int32_t Contrast_GainIndex = 0;  // the same table; the depth gain takes it in contrast (scan mode 16)
   int32_t Strovi_On = 0;
   int32_t BUploadPointNum = 0;
   int32_t BRecvLineStart = 0;

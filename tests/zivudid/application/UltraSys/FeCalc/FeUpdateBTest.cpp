@@ -1251,6 +1251,26 @@ TEST_F(FeUpdateBTest, DepthGainCurvesFollowTheGainTheSlidersAndTheSumsHeadroom) 
   EXPECT_LT(words[200] & 0xFFFFu, 257u);
 }
 
+// Contrast scans B's lines: its depth gain is the contrast gain's, and
+// B's own comes back when the scan mode leaves contrast.
+TEST_F(FeUpdateBTest, ContrastsDepthGainIsTheContrastGain) {
+  Select(5);
+  calc->UpdateBWeightSumCutNum();
+  for (int32_t& level : info.DTGCLevel) level = 50;
+  uint32_t* words = image.GetBlock(18).source;
+  const auto b = [&] { return words[100] & 0xFFFFu; };
+  calc->SetBGain(0);
+  calc->SetContrastGain(53);
+  EXPECT_EQ(b(), 257u) << "outside contrast B's gain holds";
+  calc->SetScanMode(16);
+  EXPECT_EQ(b(), 32382u) << "entering contrast takes its gain";
+  calc->SetBGain(53);
+  calc->SetContrastGain(0);
+  EXPECT_EQ(b(), 257u) << "in contrast B's gain does not move the curve";
+  calc->SetScanMode(0);
+  EXPECT_EQ(b(), 32382u) << "leaving contrast brings B's back";
+}
+
 TEST_F(FeUpdateBTest, ReceiveWeightsSpanTheDepthInPairsOfBothTables) {
   Select(5);
   info.DisplayH_Level = 5;  // 35 mm: more than 256 pairs' worth of samples

@@ -230,6 +230,27 @@ TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
   EXPECT_EQ(touch.notices, (std::vector<uint16_t>{1, 1})) << "told after each step by n only";
 }
 
+// Without a preset the contrast gain starts where B's stands; its value
+// reaches the front end's contrast gain, not B's.
+TEST(ZivudidDspPara, TheContrastGainStartsAtBsAndReachesTheFrontEndsContrastGain) {
+  ChangeWatch root;
+  PublishTap published(HContrastHemoGain::kTargetMailId);
+  HObject* b = new HBDspPara(&root);
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  SendParaMail(*b->FindChildById(HBGain::kObjectId), HBGain::kMailId, ParaOp::kSet, 20);
+  auto* gain = dynamic_cast<HContrastHemoGain*>(b->FindChildById(HContrastHemoGain::kObjectId));
+  ASSERT_NE(gain, nullptr);
+  gain->ResetToDefault();
+  EXPECT_EQ(gain->GetValue(), 20);
+  SendParaMail(*gain, HContrastHemoGain::kMailId, ParaOp::kSet, 53);
+  EXPECT_EQ(info.Contrast_GainIndex, 53);
+  EXPECT_EQ(info.B_GainIndex, 20);
+  ASSERT_FALSE(published.seen.empty());
+  EXPECT_EQ(published.seen.back().second, 100);
+  EXPECT_EQ(SendParaMail(*gain, HContrastHemoGain::kMailId, ParaOp::kQueryAlt, 7).result, 100) << "any data";
+}
+
 TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd) {
   ChangeWatch root;
   HObject* b = new HBDspPara(&root);
