@@ -12,6 +12,7 @@
 #include <map>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
@@ -65,7 +66,7 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kCwFrequencyId = 3664, kCwFrequencyMail = 24437, kPwFrequencyMail = 24403;
   static constexpr int32_t kFilterChangedMail = 1926;
   static constexpr int32_t kZivudidGainMail = 25206, kTdiGainMail = 25207;
-  static constexpr int32_t kHemoGainId = 3708, kHemoGainMail = 24551;
+  static constexpr int32_t kHemoGainId = HContrastHemoGain::kObjectId, kHemoGainMail = HContrastHemoGain::kMailId;
   static constexpr int32_t kColourBaseLineMail = 24996, kColourMBaseLineMail = 25134;
   static constexpr int32_t kColourInvertedMail = 24995, kColourMInvertedMail = 25135;
   static constexpr int32_t kSpectrumInvertedMail = HDImgRevertCtrl::kInvertMail,
