@@ -8,6 +8,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HVolumeVoiEdge.h"
@@ -561,6 +562,8 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   m_quickRender.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnQuickRenderStopped);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  // The display-mode layout makes this image's view with its areas.
+  SetVolumeRenderViewMaker(&HVolumeRenderImageView::Make);
 }
 
 HVolumeRenderImage::~HVolumeRenderImage() {
@@ -572,83 +575,31 @@ HVolumeRenderImage::~HVolumeRenderImage() {
   DeleteChildren();
 }
 
+HVolumeRenderImageView* HVolumeRenderImage::RenderView() const {
+  return dynamic_cast<HVolumeRenderImageView*>(FindObjectById(VIEW_ID_VOLUME));
+}
+
+HVolumeSectionArea* HVolumeRenderImage::SectionArea(int32_t section) const {
+  const HVolumeRenderImageView* view = RenderView();
+  return view ? view->SectionArea(section) : nullptr;
+}
+
+H3DRenderArea* HVolumeRenderImage::RenderArea3D() const {
+  const HVolumeRenderImageView* view = RenderView();
+  return view ? view->RenderArea3D() : nullptr;
+}
+
 void HVolumeRenderImage::DropSectionAreas() {
-  if (H3DRenderArea* gone = m_3dArea) {
-    m_3dArea = nullptr;
-    gone->SetOwnerSlot(nullptr);
-    delete gone;
-  }
-  for (HVolumeSectionArea*& area : m_sectionAreas) {
-    HVolumeSectionArea* gone = area;
-    area = nullptr;
-    if (!gone) continue;
-    gone->SetOwnerSlot(nullptr);
-    delete gone;
-  }
+  if (HVolumeRenderImageView* view = RenderView()) view->DestroyChildren();
 }
 
 void HVolumeRenderImage::UpdateRenderAreas() {
-  HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
-  if (!view || !m_rendering) {
-    DropSectionAreas();
-    return;
-  }
-  // An area is made again where its view moved or changed its size.
-  const auto placed = [&](HGraphObject* area, int32_t index, int32_t& x, int32_t& y) {
-    const HRect& r = m_rec.rects[static_cast<size_t>(index)];
-    x = GetRectX() + r.left - view->GetX();
-    y = GetRectY() + r.top - view->GetY();
-    const bool shown = m_rec.valid[static_cast<size_t>(index)] && r.right > r.left && r.bottom > r.top;
-    const bool moved = area && (!shown || area->GetParent() != view || area->GetX() != view->GetX() + x ||
-                                area->GetY() != view->GetY() + y || area->GetWidth() != r.right - r.left ||
-                                area->GetHeight() != r.bottom - r.top);
-    return std::pair<bool, bool>{shown, moved};
-  };
-  const auto mark = [&](HVolumeRenderArea& area) {
-    area.SetIndicatorRect(HVolumeRenderArea::CornerBox(m_rec.layoutSelect, area.Index(), area.GetWidth(), area.GetHeight()));
-    if (m_rec.renderSelect == area.Index())
-      area.Activate();
-    else
-      area.Deactivate();
-  };
-  for (int32_t section = 1; section <= 3; ++section) {
-    HVolumeSectionArea*& area = m_sectionAreas[static_cast<size_t>(section - 1)];
-    const HRect& r = m_rec.rects[static_cast<size_t>(section)];
-    int32_t x = 0, y = 0;
-    const auto [shown, moved] = placed(area, section, x, y);
-    if (moved) {
-      area->SetOwnerSlot(nullptr);
-      delete area;
-      area = nullptr;
-    }
-    if (!shown) continue;
-    if (!area) {
-      area = new HVolumeSectionArea(view, section, &m_proxy, x, y, r.right - r.left, r.bottom - r.top);
-      area->SetOwnerSlot(&area);
-      area->Show();
-    }
-    mark(*area);
-    area->OnAreaChanged();
-  }
-  const HRect& r = m_rec.rects[0];
-  int32_t x = 0, y = 0;
-  const auto [shown, moved] = placed(m_3dArea, 0, x, y);
-  if (moved) {
-    m_3dArea->SetOwnerSlot(nullptr);
-    delete m_3dArea;
-    m_3dArea = nullptr;
-  }
-  if (!shown) return;
-  if (!m_3dArea) {
-    m_3dArea = new H3DRenderArea(view, &m_proxy, x, y, r.right - r.left, r.bottom - r.top);
-    m_3dArea->SetOwnerSlot(&m_3dArea);
-    m_3dArea->Show();
-  }
-  mark(*m_3dArea);
-  if (m_rec.adjustingVoi)
-    m_3dArea->UpdateVoiMarks(m_model.Scene(), m_rec.voi, m_rec.viewRotation);
+  HVolumeRenderImageView* view = RenderView();
+  if (!view) return;
+  if (m_rendering)
+    view->OnArrangementChanged(*this);
   else
-    m_3dArea->DropVoiMarks();
+    view->DestroyChildren();
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -745,7 +696,7 @@ void HVolumeRenderImage::PushScene(bool quick) {
   m_model.SetScene(s);
   m_facade.SetScene(s);
   // The 3D view's VOI marks turn with the volume.
-  if (m_rec.adjustingVoi && m_3dArea) UpdateRenderAreas();
+  if (m_rec.adjustingVoi && RenderArea3D()) UpdateRenderAreas();
 }
 
 void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
@@ -938,24 +889,13 @@ void HVolumeRenderImage::OnIdle() {
   m_quickRender.OnIdle();
   // The render view is made with the display's format, after the rendering
   // has started: its areas come once it is there.
-  if (m_rendering && !AreasPlaced()) UpdateRenderAreas();
+  HVolumeRenderImageView* view = RenderView();
+  if (!view) return;
+  if (m_rendering && !view->AreasPlaced(*this)) view->OnArrangementChanged(*this);
   // The engine takes the volume on its own thread, often after the areas
   // were made: the scale follows once it holds it.
-  const std::array<HVolumeRenderArea*, 4> areas{m_3dArea, m_sectionAreas[0], m_sectionAreas[1], m_sectionAreas[2]};
-  for (HVolumeRenderArea* area : areas)
-    if (area) area->RefreshStaleAxis();
-}
-
-bool HVolumeRenderImage::AreasPlaced() const {
-  const HGraphObject* view = AsGraphObject(FindObjectById(VIEW_ID_VOLUME));
-  if (!view) return true;
-  for (size_t i = 0; i < 4; ++i) {
-    const HRect& r = m_rec.rects[i];
-    if (!m_rec.valid[i] || r.right <= r.left || r.bottom <= r.top) continue;
-    const HGraphObject* area = i == 0 ? static_cast<const HGraphObject*>(m_3dArea) : m_sectionAreas[i - 1];
-    if (!area || area->GetParent() != view) return false;
-  }
-  return true;
+  for (int32_t index = 0; index < 4; ++index)
+    if (HVolumeRenderArea* area = view->Area(index)) area->RefreshStaleAxis();
 }
 
 void HVolumeRenderImage::StartRendering() {

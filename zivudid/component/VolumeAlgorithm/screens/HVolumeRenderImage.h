@@ -549,6 +549,7 @@ static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBy
 
 class HVolumeSectionArea;
 class H3DRenderArea;
+class HVolumeRenderImageView;
 
 class HVolumeRenderImage : public HImg {
  public:
@@ -678,11 +679,11 @@ class HVolumeRenderImage : public HImg {
   // The section areas of the render view (section 1 to 3) while the image
   // renders and the section is shown; they show the VOI while it is
   // adjusted.
-  HVolumeSectionArea* SectionArea(int32_t section) const {
-    return section >= 1 && section <= 3 ? m_sectionAreas[static_cast<size_t>(section - 1)] : nullptr;
-  }
+  HVolumeSectionArea* SectionArea(int32_t section) const;
   // The 3D view's area (with the VOI's marks while it is adjusted).
-  H3DRenderArea* RenderArea3D() const { return m_3dArea; }
+  H3DRenderArea* RenderArea3D() const;
+  // The render view that keeps the areas, while it is there.
+  HVolumeRenderImageView* RenderView() const;
   HVolumeSceneAlgorithm& SceneAlgorithm() { return m_sceneAlgm; }
   // The view's turn about each axis, in degrees from 0 to 360.
   void GetTurn(float (&out)[3]) const { std::copy(std::begin(m_turn), std::end(m_turn), out); }
@@ -745,8 +746,6 @@ class HVolumeRenderImage : public HImg {
   // The views' areas follow the arrangement, the selection, the crossing of
   // the sections, the slice marks and, while it is adjusted, the VOI.
   void UpdateRenderAreas();
-  // Whether every shown view of the render view has its area.
-  bool AreasPlaced() const;
   void DropSectionAreas();
 
   IVolumeRenderInterface& m_facade;
@@ -775,8 +774,6 @@ class HVolumeRenderImage : public HImg {
   HVoiCurver* m_curver;
   HVoiSectionFrame* m_voiFrame;
   HVolumeSectionFrame* m_sectionFrame;
-  std::array<HVolumeSectionArea*, 3> m_sectionAreas{};
-  H3DRenderArea* m_3dArea = nullptr;
   // Whether the VOI is being adjusted, the slice marks shown and their
   // style: their readers ask them by mail.
   HVolumeRenderAdjutingVoi* m_adjustingVoi;

@@ -412,11 +412,20 @@ HImageArea* HLayoutImageView<HEcgImageViewLayout>::CreateImageArea() {
   return new HEcgArea(this, -1, GetProxy());
 }
 
+namespace {
+HVolumeRenderViewMaker g_volumeRenderViewMaker = nullptr;
+}  // namespace
+
+void SetVolumeRenderViewMaker(HVolumeRenderViewMaker maker) { g_volumeRenderViewMaker = maker; }
+
 template <class Layout>
 void CreateImageView(HObject* parent, int32_t id, const Layout& layout, int32_t imageId, HDockGraphGroup* dock,
                      bool docked) {
   if (!layout.visible) return;
-  auto* view = new typename HViewOf<Layout>::type(parent, id, layout, imageId);
+  HImageView* view = nullptr;
+  if constexpr (std::is_same_v<Layout, HVolumeRenderImageViewLayout>)
+    if (g_volumeRenderViewMaker) view = g_volumeRenderViewMaker(parent, id, layout, imageId);
+  if (!view) view = new typename HViewOf<Layout>::type(parent, id, layout, imageId);
   view->Update();
   if (docked && dock) view->DockDecorations(dock);
   view->Show();

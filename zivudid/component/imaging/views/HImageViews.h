@@ -353,7 +353,12 @@ struct HViewOf<HAMImageViewLayout> {
   using type = HAMImageView;
 };
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
-using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
+// The rendered volume's view keeps the render image's areas, which live
+// with the volume screens above the views: they install what makes it.
+// None installed, the view shows only its parameter area and colour bar.
+using HVolumeRenderViewMaker = HImageView* (*)(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
+                                                int32_t imageId);
+void SetVolumeRenderViewMaker(HVolumeRenderViewMaker maker);
 class HPansweepImageView;
 template <>
 struct HViewOf<HPansweepImageViewLayout> {

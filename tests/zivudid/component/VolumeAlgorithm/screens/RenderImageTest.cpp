@@ -20,6 +20,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeImageAxis.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
 #include "zivudid/component/imaging/views/HHandleDots.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
@@ -137,6 +138,14 @@ struct RenderImage : ::testing::Test {
   }
   intptr_t Mail(int32_t mail, uint8_t op, intptr_t data = 0, uint8_t channel = 0) {
     return sender.SendMail(HVolumeRenderImage::kRenderImageId, mail, static_cast<uint16_t>(channel * 256 + op), data);
+  }
+  // The render view as the display-mode layout makes it, over the screen.
+  static std::unique_ptr<HVolumeRenderImageView> MakeRenderView() {
+    auto view = std::make_unique<HVolumeRenderImageView>(nullptr, VIEW_ID_VOLUME, HVolumeRenderImageViewLayout{},
+                                                         HVolumeRenderImage::kRenderImageId);
+    view->SetWidth(1368);
+    view->SetHeight(768);
+    return view;
   }
   size_t Renders() const { return engine->renders.size(); }
   const TakingVolume::Taken& Last() const { return engine->renders.back(); }
@@ -1218,7 +1227,7 @@ TEST_F(RenderImage, WhileAdjustingTheSectionsShowTheVoiInTheFindingsStyle) {
       if (r.mailId == HVoiViewFinder::kFindingStateMail) r.result = state;
     }
   } finding{nullptr, HVoiViewFinder::kFindingId};
-  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  auto view = MakeRenderView();
   image.SetImageRect(100, 50, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
   ASSERT_NE(image.SectionArea(1), nullptr) << "no area on a shown section";
@@ -1447,7 +1456,7 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   EXPECT_FALSE(HVolumeRenderArea::IsLeftColumn(3, 1));
 
   SectionFinds finds;
-  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  auto view = MakeRenderView();
   image.SetImageRect(100, 50, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
   Mail(24906, VolumeParaOp::kSet, 0);
@@ -1632,7 +1641,7 @@ TEST_F(RenderImage, TheSectionsShowWhereTheOthersCutThemAndTheSelectedViewIsLit)
   // after the start) has its areas once the program is idle.
   view.reset();
   EXPECT_EQ(image.SectionArea(3), nullptr);
-  view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  view = MakeRenderView();
   Idle(10);
   ASSERT_NE(image.SectionArea(3), nullptr) << "no area on the new view";
   EXPECT_EQ(image.SectionArea(3)->GetParent(), view.get());
@@ -1649,7 +1658,7 @@ TEST_F(RenderImage, TheSelectedViewCarriesAScaleOfTheVolumesMillimetres) {
   EXPECT_EQ(HVolumeImageAxis::BoundsOf({10, 20, 110, 120}), (HRect{0, 20, 110, 130})) << "never left of the screen";
   EXPECT_EQ(HVolumeImageAxis::BoundsOf({100, 20, 300, 120}), (HRect{70, 20, 300, 130}));
 
-  auto view = std::make_unique<HGraphGroup>(nullptr, VIEW_ID_VOLUME, 0, 0, 1368, 768);
+  auto view = MakeRenderView();
   image.SetImageRect(100, 50, 801, 601);
   Mail(24920, VolumeParaOp::kSet, 2);
   Mail(24906, VolumeParaOp::kSet, 1);

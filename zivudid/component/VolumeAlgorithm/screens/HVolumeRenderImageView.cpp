@@ -1,0 +1,131 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
+
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
+
+namespace {
+
+// A view's render rectangle in the render view's own pixels; false while
+// the view has no valid render or no size.
+bool RenderRect(const HVolumeRenderImage& image, const HGraphObject& view, int32_t index, HRect& out) {
+  const HVolumeRenderParaRec& rec = image.Record();
+  const HRect& r = rec.rects[static_cast<size_t>(index)];
+  out = {image.GetRectX() + r.left - view.GetX(), image.GetRectY() + r.top - view.GetY(),
+         image.GetRectX() + r.right - view.GetX(), image.GetRectY() + r.bottom - view.GetY()};
+  return rec.valid[static_cast<size_t>(index)] && r.right > r.left && r.bottom > r.top;
+}
+
+}  // namespace
+
+HVolumeRenderImageView::HVolumeRenderImageView(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
+                                               int32_t imageId)
+    : HLayoutImageView<HVolumeRenderImageViewLayout>(parent, id, layout, imageId) {}
+
+HVolumeRenderImageView::~HVolumeRenderImageView() { DestroyChildren(); }
+
+HImageView* HVolumeRenderImageView::Make(HObject* parent, int32_t id, const HVolumeRenderImageViewLayout& layout,
+                                         int32_t imageId) {
+  return new HVolumeRenderImageView(parent, id, layout, imageId);
+}
+
+HVolumeRenderArea* HVolumeRenderImageView::Area(int32_t index) const {
+  if (index == 0) return m_3d;
+  return SectionArea(index);
+}
+
+void HVolumeRenderImageView::DestroyArea(int32_t index) {
+  if (index == m_selected) m_selected = -1;
+  if (index == 0) {
+    if (H3DRenderArea* gone = m_3d) {
+      m_3d = nullptr;
+      gone->SetOwnerSlot(nullptr);
+      delete gone;
+    }
+    return;
+  }
+  if (index < 1 || index > 3) return;
+  HVolumeSectionArea*& slot = m_sections[static_cast<size_t>(index - 1)];
+  if (HVolumeSectionArea* gone = slot) {
+    slot = nullptr;
+    gone->SetOwnerSlot(nullptr);
+    delete gone;
+  }
+}
+
+void HVolumeRenderImageView::DestroyChildren() {
+  for (int32_t index = 0; index < 4; ++index) DestroyArea(index);
+  m_selected = -1;
+}
+
+bool HVolumeRenderImageView::AtRenderRect(const HVolumeRenderImage& image, const HGraphObject* area,
+                                          int32_t index) const {
+  HRect r;
+  if (!area || !RenderRect(image, *this, index, r)) return false;
+  return area->GetParent() == this && area->GetX() == GetX() + r.left && area->GetY() == GetY() + r.top &&
+         area->GetWidth() == r.right - r.left && area->GetHeight() == r.bottom - r.top;
+}
+
+void HVolumeRenderImageView::CreateArea(const HVolumeRenderImage& image, int32_t index) {
+  HRect r;
+  if (!RenderRect(image, *this, index, r)) {
+    DestroyArea(index);
+    return;
+  }
+  DestroyArea(index);
+  const HVolumeRenderImgQueryProxy* proxy = &image.Proxy();
+  const int32_t width = r.right - r.left, height = r.bottom - r.top;
+  if (index == 0) {
+    m_3d = new H3DRenderArea(this, proxy, r.left, r.top, width, height);
+    m_3d->SetOwnerSlot(&m_3d);
+    m_3d->Show();
+    return;
+  }
+  HVolumeSectionArea*& slot = m_sections[static_cast<size_t>(index - 1)];
+  slot = new HVolumeSectionArea(this, index, proxy, r.left, r.top, width, height);
+  slot->SetOwnerSlot(&slot);
+  slot->Show();
+}
+
+void HVolumeRenderImageView::SetActive(int32_t index, bool on) {
+  HVolumeRenderArea* area = Area(index);
+  if (!area) return;
+  if (on)
+    area->Activate();
+  else
+    area->Deactivate();
+}
+
+void HVolumeRenderImageView::OnArrangementChanged(const HVolumeRenderImage& image) {
+  const HVolumeRenderParaRec& rec = image.Record();
+  // The sections first, then the 3D view, each kept where its rectangle
+  // stayed.
+  for (int32_t index : {1, 2, 3, 0}) {
+    HRect r;
+    if (!RenderRect(image, *this, index, r)) {
+      DestroyArea(index);
+      continue;
+    }
+    if (!AtRenderRect(image, Area(index), index)) CreateArea(image, index);
+    HVolumeRenderArea& area = *Area(index);
+    area.SetIndicatorRect(HVolumeRenderArea::CornerBox(rec.layoutSelect, index, area.GetWidth(), area.GetHeight()));
+    SetActive(index, rec.renderSelect == index);
+    if (index != 0) {
+      area.OnAreaChanged();
+    } else if (rec.adjustingVoi) {
+      m_3d->UpdateVoiMarks(image.Scene(), rec.voi, rec.viewRotation);
+    } else {
+      m_3d->DropVoiMarks();
+    }
+  }
+  m_selected = Area(rec.renderSelect) ? rec.renderSelect : -1;
+}
+
+bool HVolumeRenderImageView::AreasPlaced(const HVolumeRenderImage& image) const {
+  for (int32_t index = 0; index < 4; ++index) {
+    HRect r;
+    if (!RenderRect(image, *this, index, r)) continue;
+    const HGraphObject* area = Area(index);
+    if (!area || area->GetParent() != this) return false;
+  }
+  return true;
+}
