@@ -65,42 +65,62 @@ class Saver : public SaverFixture {
 };
 
 TEST_F(Saver, RetrospectiveCineKeepsTheFramesEveryTimeLineKindHolds) {
-  // M holds frames 10..89, PW 30..99: both parts keep 30..89.
-  MakeCine(CINE_KIND_M, 0, 64, 80, 90);
-  MakeCine(CINE_KIND_PW, 0, 100, 70, 100);
-  SetModeM();
-  SetModePw();
-  HImgFileSaver saver;
-  saver.SaveLastCine(kFolder, 5000, 0, -1);
-  ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), Status(0, 60));
-  EXPECT_EQ(FolderNames(), kMerged);
-  EXPECT_EQ(root.ReadFile("D:\\EXAM\\PageNum.txt"), "BMCM0=60\nPW0=60\n");
-  ExpectSection(kM, 0, CINE_KIND_M, 30, 89, 64);
-  ExpectSection(kPw, 0, CINE_KIND_PW, 30, 89, 100);
-  // PW holds more frame bytes: it is the base, M follows its frames.
-  EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kPw, 0).data()).dataOffset, 8192);
-  EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kM, 0).data()).dataOffset, 8192 + 60 * 100);
-  const std::string independent = Independent();
-  if (independent != "skipped") {
-    EXPECT_EQ(independent, ReaderSection("BMCM0", CINE_KIND_M, 30, 89, 64) + ReaderSection("PW0", CINE_KIND_PW, 30, 89, 100));
+  // Each memory counts its own frames (the kinds step at different rates):
+  // every part keeps as many of its newest frames as the shortest holds,
+  // whatever their numbers.
+  struct Case {
+    const char* what;
+    int32_t mHeld, mNext, pwHeld, pwNext;
+  };
+  const Case cases[] = {
+      {"M 10..89, PW 30..99", 80, 90, 70, 100},
+      {"M 90..99, PW 0..9: no number in common", 10, 100, 10, 10},
+      {"M 0..59, PW 140..199", 60, 60, 60, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
+    std::filesystem::remove_all(root.Host("D:\EXAM"));
+    MakeCine(CINE_KIND_M, 0, 64, c.mHeld, c.mNext);
+    MakeCine(CINE_KIND_PW, 0, 100, c.pwHeld, c.pwNext);
+    SetModeM();
+    SetModePw();
+    statuses.clear();
+    HImgFileSaver saver;
+    saver.SaveLastCine(kFolder, 5000, 0, -1);
+    const int32_t kept = std::min(c.mHeld, c.pwHeld);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), Status(0, 60));
+    EXPECT_EQ(FolderNames(), kMerged);
+    const std::string n = std::to_string(kept);
+    EXPECT_EQ(root.ReadFile("D:\\EXAM\\PageNum.txt"), "BMCM0=" + n + "\nPW0=" + n + "\n");
+    ExpectSection(kM, 0, CINE_KIND_M, c.mNext - kept, c.mNext - 1, 64);
+    ExpectSection(kPw, 0, CINE_KIND_PW, c.pwNext - kept, c.pwNext - 1, 100);
+    // PW holds more frame bytes: it is the base, M follows its frames.
+    EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kPw, 0).data()).dataOffset, 8192);
+    EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kM, 0).data()).dataOffset, 8192 + kept * 100);
+    const std::string independent = Independent();
+    if (independent != "skipped") {
+      EXPECT_EQ(independent, ReaderSection("BMCM0", CINE_KIND_M, c.mNext - kept, c.mNext - 1, 64) +
+                                 ReaderSection("PW0", CINE_KIND_PW, c.pwNext - kept, c.pwNext - 1, 100));
+    }
   }
 }
 
 TEST_F(Saver, RetrospectiveCineRefusesWhatCannotBeSaved) {
   struct Case {
     const char* what;
-    int32_t ms, cycles, mFirstHeld;
+    int32_t ms, cycles, mWritten;
     Status status;
   };
-  // M holds 0..9 (or 90..99), PW 0..9 unless said otherwise.
+  // M holds its frames 0..mWritten-1 (at most 10), PW 0..9.
   const Case cases[] = {
-      {"no duration", 0, 0, 0, {1, 1}},
-      {"time-line parts without common frames", 1000, 0, 90, {2, 0}},
+      {"no duration", 0, 0, 10, {1, 1}},
+      {"an active time-line part without frames", 1000, 0, 0, {2, 0}},
   };
   for (const Case& c : cases) {
     HRealCineDevice::GetInstance().RemovePartition(-1, -1);
-    MakeCine(CINE_KIND_M, 0, 64, 10, c.mFirstHeld + 10);
+    MakeCine(CINE_KIND_M, 0, 64, 10, c.mWritten);
     MakeCine(CINE_KIND_PW, 0, 100, 10, 10);
     SetModeM();
     SetModePw();

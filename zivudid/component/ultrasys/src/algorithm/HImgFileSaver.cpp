@@ -414,21 +414,20 @@ bool HImgFileSaver::CollectLastFrames(int32_t group, int32_t index, int32_t want
 }
 
 bool HImgFileSaver::AlignTimeLineFiles(const HFrameRange* ranges) {
-  int32_t lo = INT32_MIN, hi = INT32_MAX;
-  for (const TimeLineKind& k : kTimeLine) {
-    if (!*k.flag) continue;
-    lo = std::max(lo, ranges[k.group].first);
-    hi = std::min(hi, ranges[k.group].last);
-  }
-  if (hi < lo) return false;
+  // Each memory numbers its own frames, and the kinds step at different
+  // rates (the ECG at the module's pace), so equal numbers are not equal
+  // times: every part keeps as many of its newest frames as the shortest.
+  int64_t count = INT64_MAX;
+  for (const TimeLineKind& k : kTimeLine)
+    if (*k.flag) count = std::min(count, static_cast<int64_t>(ranges[k.group].last) - ranges[k.group].first + 1);
+  if (count < 1) return false;
   bool ok = true;
   for (const TimeLineKind& k : kTimeLine) {
     if (!*k.flag || !ok) continue;
     HBackFile* back = FindBackFile(Get(k.group).names[0]);
-    const HFrameRange& r = ranges[k.group];
     if (!back) return false;
-    if (r.first < lo) ok = back->DropOldest(lo - r.first);
-    if (ok && hi < r.last) ok = back->DropNewest(r.last - hi);
+    const int64_t surplus = static_cast<int64_t>(ranges[k.group].last) - ranges[k.group].first + 1 - count;
+    if (surplus > 0) ok = back->DropOldest(static_cast<int32_t>(surplus));
   }
   return ok;
 }
