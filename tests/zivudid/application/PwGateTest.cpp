@@ -51,6 +51,7 @@
 #include "src/kernel/HResManager.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HProjectOptionStore.h"
@@ -648,6 +649,14 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
   PostUiInput(53420, UI_INC_DEC, range > 48 ? -1 : 1);
   Pump();
   EXPECT_NE(pw(25208), range) << "PW's dynamic range";
+  // The PW page's "Speed" steps the sweep speed and the lines the front
+  // end sends together.
+  const auto sweep = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+  const int32_t speed = sweep();
+  PostUiInput(53770, UI_INC_DEC, speed > 1 ? -1 : 1);
+  Pump();
+  EXPECT_NE(sweep(), speed) << "PW's sweep speed";
+  EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(sweep()));
   // The PW page's "Invert" turns PW's spectrum over, and back.
   for (const int32_t expected : {1, 0}) {
     PressFunctionKey(asker, 53347);
@@ -862,6 +871,13 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
     Pump();
     EXPECT_NE(cwValue(25208), range) << "CW's dynamic range";
     EXPECT_EQ(asker.SendMail(3811, 25208, 9, 0), pwRange) << "PW's dynamic range";
+    // The CW page's "Speed" steps the sweep speed CW's spectrum shows.
+    const auto sweep = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+    const int32_t speed = sweep();
+    PostUiInput(53771, UI_INC_DEC, speed > 1 ? -1 : 1);
+    Pump();
+    EXPECT_NE(sweep(), speed) << "CW's sweep speed";
+    EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(sweep()));
     // The CW page's trace key draws CW's trace, not the hidden PW image's.
     const int32_t trace = cwValue(24999), pwTrace = static_cast<int32_t>(asker.SendMail(3811, 24999, 9, 0));
     for (const int32_t expected : {1 - trace, trace}) {

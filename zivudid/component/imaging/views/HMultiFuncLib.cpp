@@ -279,6 +279,10 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53420, "Dynamic Range", 3811, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
     {53421, "Dynamic Range", 3812, 25208, 2440, TOUCH_CELL_BOTH_SIDES},
     {53710, "Dynamic Range", 3811, 25209, 2441, TOUCH_CELL_BOTH_SIDES},
+    // The PW and CW pages' sweep speed, through the chief: one speed drives
+    // the front end, each page announces and shows it from its own image.
+    {53770, "Speed", kChiefController, 25292, 2483, TOUCH_CELL_BOTH_SIDES},
+    {53771, "Speed", kChiefController, 25293, 2484, TOUCH_CELL_BOTH_SIDES},
     // The tissue page's: the PW image's tissue values (only PW has a tissue
     // mode); its calculation through the key arbiter, which takes the tissue
     // one in the tissue mode.
