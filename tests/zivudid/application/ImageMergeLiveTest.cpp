@@ -39,6 +39,7 @@ class ImageMergeLive : public AppFixture {
   ~ImageMergeLive() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
+    unsetenv("HALCYRA_SIM_PROBE");
   }
   void SetUp() override { ASSERT_TRUE(started); }
   static HViewRect Window(int32_t area) {
