@@ -64,6 +64,8 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -650,8 +652,31 @@ print("screen ok", zoom, place)
   ToggleFreeze();
   ASSERT_FALSE(Frozen());
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << "unfrozen, a new capture";
+  {
+    // The help bar tells the hand how it slides: held still, then faster
+    // than the stitching can follow, then at the steady pace again. Leaving
+    // mid-sweep takes the prompt along.
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    Update();
+    ASSERT_EQ(Capturing(), 1);
+    struct Pace {
+      int32_t linesPerFrame, span;
+      const char* prompt;
+    };
+    const Pace paces[] = {{0, 0, HWideViewCaptureMode::kTooSlowPrompt},
+                          {p.m_LineCount, 4096, HWideViewCaptureMode::kTooFastPrompt},
+                          {HAuxImagePara::kSweepLinesPerFrame, 1024, HWideViewCaptureMode::kCapturingPrompt}};
+    for (const Pace& pace : paces) {
+      probe->SetSliding(pace.linesPerFrame, pace.span);
+      EXPECT_TRUE(Eventually([&] { return HelpText() == pace.prompt; }, 20))
+          << pace.linesPerFrame << " lines a frame: " << HelpText();
+    }
+    ASSERT_EQ(Capturing(), 1) << "the capture ended before its paces were seen";
+  }
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(HelpText(), "") << "the sweep's prompt outlives the wide view";
   EXPECT_FALSE(switchedOn());
   const int32_t frames = BFrames();
   EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 3; })) << "B does not scan after the wide view";

@@ -134,6 +134,8 @@ void HRealDeviceImp::NotifyProgress(int32_t value, int32_t kind) {
   PostToAppThread(MAIL_DEVICE_PROGRESS, static_cast<uint16_t>(kind), value);
 }
 
+void HRealDeviceImp::ReportSweepSpeed() { PostToAppThread(MAIL_SWEEP_SPEED, 0, 0); }
+
 void HRealDeviceImp::ReportOptimised() { PostToAppThread(MAIL_SPEC_OPTIMISED, 0, 0); }
 
 // ------------------------------------------------------------ parameter dump

@@ -54,4 +54,5 @@ class HRealDeviceImp : public HRealDevice {
   void ReportSaveStatus(int32_t status, int32_t value) override;
   void NotifyProgress(int32_t value, int32_t kind) override;
   void ReportOptimised() override;
+  void ReportSweepSpeed() override;
 };

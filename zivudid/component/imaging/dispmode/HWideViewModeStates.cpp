@@ -198,7 +198,7 @@ void HWideViewCaptureMode::StartCapture() {
   m_capturing = true;
   m_progress = 0;
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
-  Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, true);
+  Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, true);
   ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewCapture);
 }
@@ -206,8 +206,9 @@ void HWideViewCaptureMode::StartCapture() {
 // The read thread back to the B/C frames and the B stage drawing again.
 void HWideViewCaptureMode::StopCapture() {
   if (std::exchange(m_capturing, false)) {
-    Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, false);
+    Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, false);
     ReleaseProgressBar(m_endpoint);
+    m_speedClass = 1;
     HRealImgCmd::GetInstance().StopVolumeRead();
   }
   m_updates = 0;
@@ -230,6 +231,10 @@ void HWideViewCaptureMode::OnMail(HMessage& record) {
     record.result = m_updates == 1 ? 1 : 0;
     return;
   }
+  if (record.mailId == MAIL_SWEEP_SPEED) {
+    if (m_capturing) PromptSpeed(AuxImaging::HAuxImagePara::Instance().GetStatus());
+    return;
+  }
   if (record.mailId != MAIL_DEVICE_PROGRESS || !m_capturing) return;
   const int32_t total = record.param, kept = static_cast<int32_t>(record.data);
   if (total <= 0 || kept <= 0) return;
@@ -240,6 +245,15 @@ void HWideViewCaptureMode::OnMail(HMessage& record) {
   if (kept < total) return;
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS}, false);
   ModeSteps::QueueMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 1);
+}
+
+// The hand is told how to slide only when its speed class changes; a class
+// the table does not know is kept without a prompt.
+void HWideViewCaptureMode::PromptSpeed(int32_t speedClass) {
+  if (speedClass == m_speedClass) return;
+  m_speedClass = speedClass;
+  static constexpr const char* kPrompts[] = {kTooSlowPrompt, kCapturingPrompt, kTooFastPrompt};
+  if (speedClass >= 0 && speedClass < 3) ShowHelpBarPrompt(&Context(), Translate(kPrompts[speedClass]));
 }
 
 bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

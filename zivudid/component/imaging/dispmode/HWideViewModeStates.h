@@ -56,6 +56,8 @@ class HWideViewCaptureMode : public HSingleBState {
   static constexpr int32_t kCaptureRate = 20;
   static constexpr const char* kReadyPrompt = "Lorvex Capture Ready: [Update] Start";
   static constexpr const char* kCapturingPrompt = "Lorvex_Stop_Capturing";
+  static constexpr const char* kTooSlowPrompt = "Moving speed of the probe is too low!";
+  static constexpr const char* kTooFastPrompt = "Moving speed of the probe is too high!";
   // The progress bar's range while capturing: thousandths of the B cine.
   static constexpr int32_t kProgressSteps = 1000;
   HWideViewCaptureMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res);
@@ -70,6 +72,8 @@ class HWideViewCaptureMode : public HSingleBState {
   int32_t GetProgress() const { return m_progress; }
   // Update presses since entry: 0 ready, 1 capturing, more: the end asked.
   int32_t GetUpdateCount() const { return m_updates; }
+  // The sweep's speed class last prompted (0 too slow, 1 steady, 2 too fast).
+  int32_t GetSpeedClass() const { return m_speedClass; }
 
  protected:
   // The frozen panorama becomes the wide-view image: B image 0's values,
@@ -82,11 +86,13 @@ class HWideViewCaptureMode : public HSingleBState {
   void EnterReady();
   void StartCapture();
   void StopCapture();
+  void PromptSpeed(int32_t speedClass);
   void GreyItems(int32_t list);
   HObject* m_endpoint;
   bool m_capturing = false;
   int32_t m_progress = 0;
   int32_t m_updates = 0;
+  int32_t m_speedClass = 1;
   // The function-item list greyed for the phase (0: none).
   int32_t m_greyedList = 0;
 };

@@ -18,6 +18,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
@@ -471,6 +472,54 @@ struct HelpBarStandIn : HObject {
   std::string text;
   const HObject* owner = nullptr;
 };
+
+// While a sweep runs, the help bar tells the hand its speed class each time
+// the class changes; a class it has no prompt for is kept silently, and a
+// new capture compares with the steady class again.
+TEST_F(DispModeTest, TheSweepsSpeedClassChangesPromptTheHand) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  HelpBarStandIn help;
+  StartLive();
+  AuxImaging::HAuxImagePara& para = AuxImaging::HAuxImagePara::Instance();
+  const auto told = [&](int32_t speedClass) {
+    help.text.clear();
+    para.SetStatus(speedClass);
+    context->SendMail(HWideViewCaptureMode::kObjectId, MAIL_SWEEP_SPEED, 0, 0);
+    return help.text;
+  };
+  const auto update = [&] {
+    Mail(VolumeRenderMail::kRestartImagingMail);
+    chief.BeginChange();
+    chief.EndChange();
+  };
+  Mail(25063);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_EQ(told(0), "") << "ready: no sweep to prompt";
+  update();
+  EXPECT_EQ(help.text, HWideViewCaptureMode::kCapturingPrompt);
+  struct Step {
+    int32_t speedClass;
+    const char* prompt;
+  };
+  const Step steps[] = {{1, ""},
+                        {0, HWideViewCaptureMode::kTooSlowPrompt},
+                        {0, ""},
+                        {2, HWideViewCaptureMode::kTooFastPrompt},
+                        {5, ""},
+                        {1, HWideViewCaptureMode::kCapturingPrompt},
+                        {2, HWideViewCaptureMode::kTooFastPrompt}};
+  for (const Step& s : steps) EXPECT_EQ(told(s.speedClass), s.prompt) << "class " << s.speedClass;
+  // Leaving takes the prompt along.
+  help.text = "kept";
+  Mail(25063);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(help.text, "");
+  Mail(25063);
+  update();
+  EXPECT_EQ(told(1), "") << "a new sweep starts from the steady class";
+  EXPECT_EQ(told(0), HWideViewCaptureMode::kTooSlowPrompt);
+  para.SetStatus(1);
+}
 
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG
 // scan, the physio display, the trapezoid, the steer, a biopsy guide shown),

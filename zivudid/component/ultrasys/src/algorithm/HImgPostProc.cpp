@@ -4,6 +4,7 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewRender.h"
@@ -148,6 +149,8 @@ void HImgPostProcWv::SetRun(bool on) {
     if (m_capture) m_capture->Reset();
     if (m_real) m_real->Init(m_capture.get());
     p.ClearPanorama();
+    m_speedTold = AuxImaging::HWidesweepReal::kFollowing;
+    p.SetStatus(m_speedTold);
     p.m_RealTime = true;
     p.SetViewOn(true, 0);
     return;
@@ -168,6 +171,11 @@ bool HImgPostProcWv::Process() {
   if (!m_run || !m_real || !m_render || !m_real->Step()) return false;
   m_real->GetResult(true, 1.0F);
   m_render->Render(0, true);
+  // The application prompts the hand only when its speed class changes.
+  if (m_real->State() != m_speedTold) {
+    m_speedTold = m_real->State();
+    if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportSweepSpeed();
+  }
   return true;
 }
 

@@ -84,4 +84,6 @@ class HImgPostProcWv : public HImgPostProcS {
   std::unique_ptr<AuxImaging::HWideViewRender> m_render;
   bool m_run = false;
   int32_t m_leaves = 0;
+  // The sweep's speed class last told to the application.
+  int32_t m_speedTold = 1;  // following
 };

@@ -21,6 +21,10 @@ constexpr intptr_t SaveStatusData(int32_t value, uint32_t ticket) {
 }
 constexpr uint32_t SaveStatusTicket(intptr_t data) { return static_cast<uint32_t>(static_cast<uint64_t>(data) >> 32); }
 constexpr int32_t MAIL_DEVICE_PROGRESS = 2450;
+// The wide-view sweep's speed class changed (read it from the wide-view
+// parameters' status). Mail 2 is the loop's idle tick here, so the report
+// takes an id of its own.
+constexpr int32_t MAIL_SWEEP_SPEED = 2467;
 
 class HRealDevice {
  public:
@@ -43,6 +47,8 @@ class HRealDevice {
   // The spectral optimisation left a proposal in its box (any thread).
   virtual void ReportOptimised() {}
   virtual void UpdateEnhanceMode() {}
+  // The wide-view sweep's speed class changed (the stitching thread).
+  virtual void ReportSweepSpeed() {}
 
   // Installs a device, deleting the one installed before; null empties the
   // slot. Called on the application thread while no imaging thread runs.

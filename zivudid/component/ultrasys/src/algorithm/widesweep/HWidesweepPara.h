@@ -9,6 +9,7 @@
 //
 // Also the two small interfaces of the panorama's stages: the scan converter
 // of one captured frame and the progress sink.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -114,8 +115,10 @@ class HAuxImagePara {
   // --- colours, status, frame table
   bool SetBlackMap(const uint32_t* map, int32_t len);
   const uint32_t* BlackMap() const { return m_BlackMap; }
-  void SetStatus(int32_t s) { m_Status = s; }
-  int32_t GetStatus() const { return m_Status; }
+  // How the sweep goes at its newest frame (0 held, 1 following, 2 lost):
+  // the stitching thread sets it, the application reads it for its prompts.
+  void SetStatus(int32_t s) { m_Status.store(s); }
+  int32_t GetStatus() const { return m_Status.load(); }
   void SetFrameTableSize(int32_t n);
   int32_t FrameTableSize() const { return m_FrameTableSize; }
   // Entry i of the frame table: the stitched frame's number in the cine
@@ -139,7 +142,7 @@ class HAuxImagePara {
   float m_FitZoom = 0.1F;
   int32_t m_PlaceX[2] = {0, 0}, m_PlaceY[2] = {0, 0};
   float m_RotOriginX[2] = {0, 0}, m_RotOriginY[2] = {0, 0};
-  int32_t m_Status = 1;
+  std::atomic<int32_t> m_Status{1};
   bool m_RealTime = false;
   bool m_NavEnabled = false;
   bool m_ActualSize = false;
