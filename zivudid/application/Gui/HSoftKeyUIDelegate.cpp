@@ -43,7 +43,12 @@ HParamKeyLayout LayParamKey(const HParamKeyFace& f) {
   if (!f.hasCaption) return out;
   const int32_t m = f.margin;
   int32_t avail = f.width - 2 * m, cw = f.captionWidth, vw = f.valueWidth;
-  if (cw + vw >= avail) {
+  const bool sideBySide = f.hasCaption && f.hasValue && f.rows == 2;
+  if (!sideBySide) {
+    // Stacked (or alone), each text has a line of its own: sharing the room
+    // would cut a caption such as "Frequency C" that fits by itself.
+    cw = std::min(cw, avail), vw = std::min(vw, avail);
+  } else if (cw + vw >= avail) {
     // Too wide together: the value keeps its width up to half the room.
     avail -= 2;
     if (vw > avail / 2) {

@@ -39,8 +39,13 @@ TEST(SoftKeyLook, ParameterKeysLayTheirTextsOutByRowsRoomAndHighlight) {
     int32_t captionX, captionY, captionWidth, valueX, valueY, barTo;
   } cases[] = {
       {"fits", 40, 20, true, 1, false, true, 0.5f, true, false, 48, 9, 40, 58, 35, 68},
-      {"value over half", 100, 80, true, 1, true, true, 1.5f, true, true, 36, 9, 62, 36, 35, 115},
-      {"value under half", 110, 30, true, 1, false, true, 0, true, false, 20, 9, 95, 52, 35, 22},
+      // Stacked texts each keep their own width; only one wider than the room is cut.
+      {"stacked, too wide together", 100, 80, true, 1, true, true, 1.5f, true, true, 18, 9, 100, 28, 35, 115},
+      {"stacked, long caption", 110, 30, true, 1, false, true, 0, true, false, 13, 9, 110, 53, 35, 22},
+      {"stacked, caption wider than the key", 140, 30, true, 1, false, true, 0, true, false, 5, 9, 127, 53, 35, 22},
+      // Side by side they share the room: the value keeps its width up to half of it.
+      {"two rows, value over half", 100, 80, true, 2, true, true, 0, true, true, 31, 23, 62, 105, 23, 0},
+      {"two rows, value under half", 110, 30, true, 2, false, true, 0, true, false, 15, 23, 95, 121, 23, 0},
       {"two rows, disabled", 40, 20, true, 2, true, false, 0, true, false, 43, 23, 40, 95, 23, 0},
       {"three rows", 40, 20, true, 3, true, true, 0, false, false, 0, 0, 0, 0, 0, 0},
       {"no value, plain", 40, 0, false, 1, false, true, 0, false, false, 0, 0, 0, 0, 0, 0},
