@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/kernel/HPowerIds.h"
+#include "support/DispModeRecordAnswer.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
@@ -34,18 +35,13 @@
 namespace {
 
 // The display-mode context: answers the record and publishes its mails.
-class Context : public HObject {
+class Context : public DispModeRecordAnswer {
  public:
-  Context() : HObject(nullptr, DISP_MODE_CONTEXT_ID) {}
-  void OnMail(HMessage& record) override {
-    if (record.mailId == DISP_MODE_MAIL_RECORD) record.result = reinterpret_cast<intptr_t>(&info);
-  }
   // A whole display-mode change, bracketed as the context brackets it.
   void Change() {
     PublishMail(DISP_MODE_MAIL_CHANGING, 0, 0);
     PublishMail(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
   }
-  HDispModeInfo info;
 };
 
 // The UI centre: what each function item was last told.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "support/DispModeRecordAnswer.h"
 #include "zivudid/application/UltraSys/HBaseLinePoleArbiter.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -54,14 +55,7 @@ class Receiver : public HObject {
 };
 
 // The display-mode context: the description of a case's mode.
-class ModeContext : public HObject {
- public:
-  ModeContext() : HObject(nullptr, DISP_MODE_CONTEXT_ID) {}
-  void OnMail(HMessage& record) override {
-    if (record.mailId == DISP_MODE_MAIL_RECORD) record.result = reinterpret_cast<intptr_t>(&info);
-  }
-  HDispModeInfo info;
-};
+using ModeContext = DispModeRecordAnswer;
 
 class ScanModeAnswer : public HObject {
  public:

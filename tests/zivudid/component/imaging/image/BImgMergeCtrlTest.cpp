@@ -8,6 +8,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HStateMails.h"
+#include "support/DispModeRecordAnswer.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -75,14 +76,7 @@ TEST(BImgMerge, EachPictureMovesHalfTheGapInwards) {
 }
 
 // The display modes as the controller asks them: the record's code.
-class ModeContext : public HObject {
- public:
-  ModeContext() : HObject(nullptr, DISP_MODE_CONTEXT_ID) {}
-  void OnMail(HMessage& record) override {
-    if (record.mailId == DISP_MODE_MAIL_RECORD) record.result = reinterpret_cast<intptr_t>(&info);
-  }
-  HDispModeInfo info;
-};
+using ModeContext = DispModeRecordAnswer;
 
 // The two live B pictures of the first dual layout, each 280 of its view's
 // 320 pixels wide: the merge moves them 20 pixels towards each other.

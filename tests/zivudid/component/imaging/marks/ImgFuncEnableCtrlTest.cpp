@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/kernel/HStateMails.h"
+#include "support/DispModeRecordAnswer.h"
 #include "zivudid/component/imaging/marks/HImgFuncEnableCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -81,14 +82,7 @@ class UiCentre : public HObject {
   }
   int32_t told = 0;
 };
-class Context : public HObject {
- public:
-  Context() : HObject(nullptr, DISP_MODE_CONTEXT_ID) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == DISP_MODE_MAIL_RECORD) r.result = reinterpret_cast<intptr_t>(&info);
-  }
-  HDispModeInfo info;
-};
+using Context = DispModeRecordAnswer;
 }  // namespace
 
 TEST(ImgFuncEnableCtrl, NothingIsDecidedWhileTheModeChanges) {
