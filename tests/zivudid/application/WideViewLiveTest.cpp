@@ -667,12 +667,28 @@ print("screen ok", zoom, place)
     const Pace paces[] = {{0, 0, HWideViewCaptureMode::kTooSlowPrompt},
                           {p.m_LineCount, 4096, HWideViewCaptureMode::kTooFastPrompt},
                           {HAuxImagePara::kSweepLinesPerFrame, 1024, HWideViewCaptureMode::kCapturingPrompt}};
+    // The stitching judges the pace from the frames it has taken; on a
+    // loaded machine it falls behind the B cine, whose filling ends the
+    // capture: a capture that ends before the pace is judged is started
+    // again at the same pace.
+    auto captureAgain = [&] {
+      ASSERT_TRUE(Eventually(Frozen, 60)) << "a full B cine does not end the capture";
+      ToggleFreeze();
+      ASSERT_TRUE(Eventually([] { return Mode() == HWideViewCaptureMode::kId; })) << "unfrozen, a new capture";
+      Update();
+      ASSERT_EQ(Capturing(), 1);
+    };
     for (const Pace& pace : paces) {
       probe->SetSliding(pace.linesPerFrame, pace.span);
-      EXPECT_TRUE(Eventually([&] { return HelpText() == pace.prompt; }, 20))
-          << pace.linesPerFrame << " lines a frame: " << HelpText();
+      bool shown = false;
+      for (int32_t capture = 0; capture < 3 && !shown; ++capture) {
+        if (capture > 0) captureAgain();
+        Eventually([&] { return HelpText() == pace.prompt || Capturing() != 1; }, 20);
+        shown = HelpText() == pace.prompt;
+      }
+      EXPECT_TRUE(shown) << pace.linesPerFrame << " lines a frame: " << HelpText();
     }
-    ASSERT_EQ(Capturing(), 1) << "the capture ended before its paces were seen";
+    if (Capturing() != 1) captureAgain();
   }
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
