@@ -3,7 +3,10 @@
 // by B's geometry into equal-sided voxels make a wedge whose width grows
 // with depth by 2 tan(angle / 2) voxels a voxel; frames put a voxel apart
 // make a rectangle.
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -42,4 +45,18 @@ inline SweepWedge WedgeAcrossTheSweep(HVolumeRenderEngineAdapter& engine, const 
   out.widths = widths.str();
   if (n >= 2) out.slope = (n * syw - sy * sw) / (n * syy - sy * sy);
   return out;
+}
+
+// A hand's rocked sweep of `angleDeg` placed to scale: equal-sided voxels,
+// and the section across it widening as the angle says.
+inline void ExpectSweepToScale(HVolumeRenderEngineAdapter& engine, const HVolumeGrid& grid, int32_t angleDeg,
+                               const std::string& what) {
+  EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]) << what;
+  EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]) << what;
+  const SweepWedge wedge = WedgeAcrossTheSweep(engine, grid);
+  ASSERT_TRUE(wedge.rendered) << what;
+  ASSERT_GT(wedge.rows, grid.ny / 2) << what << ": rows without echoes:" << wedge.widths;
+  EXPECT_NEAR(wedge.slope, 2.0 * std::tan(angleDeg * 0.5 * 3.14159265358979 / 180.0), 0.08)
+      << what << ": widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " at " << angleDeg
+      << " degrees";
 }

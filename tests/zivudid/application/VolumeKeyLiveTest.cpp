@@ -152,13 +152,7 @@ TEST_F(FreehandKeyLive, TheKeyAgainGathersTheSweptBModeFramesIntoTheVolume) {
   // wide as the frames were many).
   ASSERT_EQ(asker.SendMail(kSwingTypeId, kSwingType, 9, 0), 1) << "rocked";
   constexpr int32_t angle = 30;
-  EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]);
-  EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]);
-  const SweepWedge wedge = WedgeAcrossTheSweep(engine, grid);
-  ASSERT_TRUE(wedge.rendered);
-  ASSERT_GT(wedge.rows, grid.ny / 2) << "rows without echoes:" << wedge.widths;
-  EXPECT_NEAR(wedge.slope, 2.0 * std::tan(angle * 0.5 * 3.14159265358979 / 180.0), 0.08)
-      << "widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " at " << angle << " degrees";
+  ASSERT_NO_FATAL_FAILURE(ExpectSweepToScale(engine, grid, angle, "the key's sweep"));
 }
 
 }  // namespace

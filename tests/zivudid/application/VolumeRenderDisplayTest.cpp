@@ -1046,13 +1046,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
     const HVolumeGrid grid = engine.GridCopy();
     ASSERT_FALSE(grid.Empty());
-    EXPECT_FLOAT_EQ(grid.spacingMm[1], grid.spacingMm[0]);
-    EXPECT_FLOAT_EQ(grid.spacingMm[2], grid.spacingMm[0]);
-    const SweepWedge wedge = WedgeAcrossTheSweep(engine, grid);
-    ASSERT_TRUE(wedge.rendered);
-    ASSERT_GT(wedge.rows, grid.ny / 2) << "rows without echoes:" << wedge.widths;
-    EXPECT_NEAR(wedge.slope, 2.0 * std::tan(rowAngle * 0.5 * 3.14159265358979 / 180.0), 0.08)
-        << "widths" << wedge.widths << " of " << grid.nz << " x " << grid.ny << " (" << angleRow << ")";
+    ASSERT_NO_FATAL_FAILURE(ExpectSweepToScale(engine, grid, rowAngle, "the row " + angleRow));
   }
   {
     // The sections' grey map is B's: its number and rejection, and the
