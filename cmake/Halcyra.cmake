@@ -61,6 +61,15 @@ if(HALCYRA_SANITIZE)
   endif()
   add_compile_options(${_san} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${HALCYRA_SANITIZE})
+  # Each of the hundred-odd test programs links most of the libraries, and
+  # unoptimised instrumented code is large: the build folder reached 19 GB
+  # and filled a build machine's disk. Position-dependent programs carry no
+  # relocation table for every address, the linker drops what nothing calls,
+  # and the line tables are stored compressed (the sanitizers' symboliser
+  # reads them so): a third less, with the same code and the same reports.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections LINKER:--compress-debug-sections=zlib
+                   $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(HALCYRA_FUZZ)
