@@ -84,10 +84,17 @@ PrivateCupsd::PrivateCupsd() {
       "<Printer Ready>\nDeviceURI capture:" + Output("Ready") + "\nState Idle\nAccepting Yes\n</Printer>\n"
       "<Printer Stopped>\nDeviceURI capture:" + Output("Stopped") + "\nState Stopped\nAccepting Yes\n</Printer>\n"
       "<Printer Rejecting>\nDeviceURI capture:" + Output("Rejecting") + "\nState Idle\nAccepting No\n</Printer>\n";
+  // Asked for devices, a backend that ends the moment it has answered can
+  // lose its answer: the device lister drops a backend's pipe when it sees
+  // the backend end, and on a loaded machine that can come before it reads
+  // the line (seen: a USB printer missing from one listing in ten with six
+  // tests at once on two processors). Real backends take their time to
+  // look; ours stay a moment after answering.
+  const std::string kLinger = "sleep 0.3; ";
   // The job's bytes as they reach the device, complete before they appear.
   const std::string backend =
       "#!/bin/sh\n"
-      "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Job capture\"'; exit 0; fi\n"
+      "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Job capture\"'; " + kLinger + "exit 0; fi\n"
       "out=\"${DEVICE_URI#capture:}\"\n"
       "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
   // Printers on USB ports ("usb:" addresses) and of other computers
@@ -96,7 +103,7 @@ PrivateCupsd::PrivateCupsd() {
   // each reports the one printer of its kind.
   const auto into = [&](const char* queue, const std::string& found) {
     return "#!/bin/sh\n"
-           "if [ $# -eq 0 ]; then echo '" + found + "'; exit 0; fi\n"
+           "if [ $# -eq 0 ]; then echo '" + found + "'; " + kLinger + "exit 0; fi\n"
            "out=\"" + Output(queue) + "\"\n"
            "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi && mv \"$out.part\" \"$out\"\n";
   };
