@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -442,6 +443,22 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   }
   Apply();
   NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::OnChildNotify(HChildMessage& record) {
+  if (record.mailId != HImgIds::kNoteDispValue || !record.data) return;
+  const auto& value = *reinterpret_cast<const HImgParaValue*>(record.data);
+  const HGrayCurveMails& edits = *kVolumeSectionPostProcMode.edits;
+  const int32_t shown[] = {kVolumeSectionPostProcMode.numberTarget, edits.curveTarget, edits.rejectTarget,
+                           edits.remapTarget};
+  if (std::find(std::begin(shown), std::end(shown), value.paraId) == std::end(shown)) return;
+  const HVolumeParaNotice notice{value.paraId, 0, value.value};
+  NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::EditCurve() {
+  if (FindObjectById(GRAY_CURVE_EDITOR_ID))
+    SendMail(GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, VolumeRenderMail::kRenderTransmitterId);
 }
 
 void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
@@ -1274,6 +1291,7 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
       return true;
     case VolumeRenderMail::kDescribeHandSweepMail: record.result = DescribeHandSweep() ? 1 : 0; return true;
+    case IMG_MAIL_GRAY_MAP: m_sectionColour->EditCurve(); return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();
