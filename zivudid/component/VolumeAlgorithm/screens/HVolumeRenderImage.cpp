@@ -544,7 +544,9 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
   m_views[0] = new HVolume3DRender(*this);
-  m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
+  // The layout file's image area until the display hands the image its own.
+  const HRect area = GetImageAreaLocalRect();
+  m_layoutting = new HVolumeRenderLayoutting(this, facade, area.right, area.bottom);
   // Regions are drawn over the 3D view.
   m_cutHistory = new HVolumeCutHistory(this, facade, [this] {
     const HRect& r = m_rec.rects[0];
@@ -621,7 +623,7 @@ void HVolumeRenderImage::UpdateRenderAreas() {
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   m_facade.BeginUpdate();
-  const HRect cage = GetVolumeWireCageRect();
+  const HRect cage = GetWireCageRect();
   m_facade.SetMainPort(x, y, width, height, {cage.left, cage.top, cage.right, cage.bottom});
   m_layoutting->SetAreaSize(width, height);
   m_facade.EndUpdate();

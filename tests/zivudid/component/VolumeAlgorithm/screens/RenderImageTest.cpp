@@ -659,6 +659,27 @@ TEST_F(RenderImage, TheSectionsCurveOpensTheDialogWhoseEditsRenderWhileItIsOpen)
   EXPECT_TRUE(transmitter.published.empty()) << "a held value published";
 }
 
+// Until the display hands it a rectangle, a render image arranges its
+// pictures in the layout file's image area.
+TEST_F(RenderImage, ANewImageArrangesItsPicturesInTheLayoutFilesImageArea) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const int32_t kept[2] = {Layout("IMAGE_AREA_WIDTH"), Layout("IMAGE_AREA_HEIGHT")};
+  layout.SetValue("IMAGE_AREA_WIDTH", 801);
+  layout.SetValue("IMAGE_AREA_HEIGHT", 601);
+  image.StopRendering();
+  {
+    constexpr int32_t kFreshImageId = 990001;
+    HVolumeRenderImage fresh{nullptr, vr, clock, kFreshImageId, palette, texturePalette};
+    fresh.StartRendering();
+    int32_t r[4] = {};
+    ASSERT_TRUE(fresh.Proxy().GetRenderRect(0, r));
+    EXPECT_EQ(HRect(r[0], r[1], r[2], r[3]), GetQuadrantRect(3)) << "the 3D view's quarter";
+    EXPECT_EQ(HRect(r[0], r[1], r[2], r[3]), HRect(400, 300, 801, 601));
+  }
+  layout.SetValue("IMAGE_AREA_WIDTH", kept[0]);
+  layout.SetValue("IMAGE_AREA_HEIGHT", kept[1]);
+}
+
 TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
   // Views 1 to 3 show sections A, B and C; nothing maps a section to 7-9.
   for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(HVolumeSectionFrame::ViewOf(s), s + 1);
