@@ -623,7 +623,7 @@ void HVolumeRenderImage::UpdateRenderAreas() {
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   m_facade.BeginUpdate();
-  const HRect cage = GetWireCageRect();
+  const HRect cage = GetVolumeWireCageRect();
   m_facade.SetMainPort(x, y, width, height, {cage.left, cage.top, cage.right, cage.bottom});
   m_layoutting->SetAreaSize(width, height);
   m_facade.EndUpdate();

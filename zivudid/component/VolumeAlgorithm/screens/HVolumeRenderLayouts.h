@@ -43,6 +43,9 @@ HRect GetQuadrantRect(int32_t index);
 // The wire cage's rectangle on screen from the layout keys, or its own
 // place at the bottom right when they give no width or height.
 HRect GetWireCageRect();
+// The area and the cage under the names the render screens know them by.
+inline HRect GetVolumeImageAreaRect() { return GetImageAreaRect(); }
+inline HRect GetVolumeWireCageRect() { return GetWireCageRect(); }
 
 class HVolumeRenderLayout {
  public:
