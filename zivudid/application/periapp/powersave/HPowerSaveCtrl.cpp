@@ -584,6 +584,8 @@ void HPowerSaveCtrlContext::StartStandby(int32_t force) {
     Change(PSC_STANDBY);
   } else {
     Change(PSC_STANDBY_PRE);
+    // The box is there to be read: the screen comes back while it waits.
+    if (force == 0) HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
     if (!m_pollTimer) m_pollTimer = std::make_unique<StandbyPollTimer>(*this);
     m_pollTimer->Begin(force);
   }

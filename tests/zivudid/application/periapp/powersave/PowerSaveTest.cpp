@@ -266,6 +266,9 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
     if (waits) {
       EXPECT_EQ(State(), PSC_STANDBY_PRE);
       EXPECT_EQ(box.shown, c.boxShown);
+      EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(),
+                c.boxShown ? POWER_MODE_FREEZE : POWER_MODE_SCREEN_SAVER)
+          << "the box waits on a dark screen, or the battery's wait lit it";
       if (c.boxShown) {
         EXPECT_EQ(box.text, "Waiting for completing background task.");
         EXPECT_EQ(box.caption, "Please wait...");
