@@ -39,13 +39,18 @@ class DialogSteps : public HObject {
     m_waitingSince = {};
     m_steps[m_next++].act();
     // A failed step leaves no loop running.
-    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
+    if (::testing::Test::HasFailure()) {
       for (int32_t id : {HSendToDialog::kObjectId, HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
-        if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
+        CancelIfRunning(id);
+      for (const Step& step : m_steps) CancelIfRunning(step.dialog);
+    }
   }
   bool Done() const { return m_next == m_steps.size(); }
 
  private:
+  static void CancelIfRunning(int32_t id) {
+    if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
+  }
   std::vector<Step> m_steps;
   size_t m_next = 0;
   std::chrono::steady_clock::time_point m_waitingSince;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "GrayCurveSteps.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/GoldenFrame.h"
@@ -150,16 +151,6 @@ void ExpectSameBytes(const HBGrayCurveTarget::Record& before, const HBGrayCurveT
   EXPECT_EQ(cmp.status, 0) << cmp.out;
   std::remove(a.c_str());
   std::remove(b.c_str());
-}
-
-// Each point in turn as its handle reports a click on it, then its output
-// typed as 0 into the Y edit.
-void PullEveryPointToBlack(HGrayTransDlg& dialog) {
-  for (int32_t i = 0; i < 9; ++i) {
-    dialog.GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
-    dialog.GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
-    dialog.GetGraph()->SetSelectedY(0);
-  }
 }
 
 class GrayCurveRoad : public AppFixture {

@@ -136,6 +136,42 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
   EXPECT_FALSE(Frozen());
   Key(SDLK_F2);
   EXPECT_EQ(Mode(), 0x2001);
+
+  // On the battery with standby on: the screen goes dark at once and, after
+  // the standby time, the host is suspended; back from it, the program is
+  // awake again and takes its keys.
+  static int32_t suspends = 0;
+  suspends = 0;
+  HPowerSaveCtrlContext::SetSuspendAction([](bool) {
+    ++suspends;
+    return true;
+  });
+  constexpr int32_t kStandbyOn = 23586, kStandbyMinutes = 23588;
+  presets.SendMail(GENERAL_STORE_ID, kStandbyOn, 4, 1);
+  ASSERT_EQ(presets.SendMail(GENERAL_STORE_ID, kStandbyOn, 9, 0), 1) << "standby stays off";
+  const auto standbyMs = static_cast<uint32_t>(presets.SendMail(GENERAL_STORE_ID, kStandbyMinutes, 9, 0)) * 60000;
+  ASSERT_GT(standbyMs, 0u);
+  presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
+  ClearPowerTrace();
+  HKT30MonitorCtr::SignalPowerEvents(POWER_EVENT_ADAPTER_OFF);
+  ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE_TO_WAIT_PRE; }, 5)) << "the adapter's loss was not heard";
+  Idle(0);
+  ASSERT_EQ(State(), PSC_STANDBY_WAIT);
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_SCREEN_SAVER);
+  EXPECT_TRUE(Frozen());
+  Idle(standbyMs);
+  EXPECT_EQ(State(), PSC_STANDBY_WAIT) << "the standby time exactly has not run out";
+  EXPECT_EQ(suspends, 0);
+  Idle(1);
+  EXPECT_EQ(suspends, 1) << "the host was not suspended";
+  EXPECT_TRUE(Traced("Enter Standby Power-Save Mode"));
+  ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE; }, 5)) << "no wake-up from the standby";
+  EXPECT_TRUE(Traced("PSM Ctrl: Exit Standby mode"));
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  HPowerSaveCtrlContext::SetSuspendAction(nullptr);
+  presets.SendMail(GENERAL_STORE_ID, kStandbyOn, 4, 0);
+  ToggleFreeze();
+  EXPECT_FALSE(Frozen()) << "the keys are still held after the standby";
 }
 
 // The level file lies in the program's folder: a drive C of the test's own.

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogSteps.h"
+#include "GrayCurveSteps.h"
 #include "SweepWedge.h"
 #include "PhysioLamps.h"
 #include "UsbStick.h"
@@ -58,6 +60,7 @@
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/application/UltraSys/HPhysioCtrl.h"
@@ -1441,6 +1444,90 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";
+  // The render display's "B" keys work on the sections' grey map: "Curve"
+  // opens the gray curve dialog over it, and the curve pulled to black
+  // blackens the sections while the dialog is open; Cancel gives back the
+  // map and the picture. "Gray Map" and "Gray Rejection" step the map's
+  // number and rejection, which the keys show.
+  {
+    constexpr int32_t kBFunctionTitle = 53762, kCurveKey = 53668, kGrayMapKey = 53667, kRejectionKey = 53671;
+    constexpr int32_t kRenderTitles[] = {53765, 53766, 53767};
+    PostUiInput(kBFunctionTitle, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 0)
+        << "the B function";
+    ASSERT_TRUE(Eventually([&] { return KeyPlace(kCurveKey).first >= 0; }, 30)) << "no Curve key for the sections";
+    const auto* colour =
+        dynamic_cast<const HVolumeSectionPseudoColor*>(FindObjectById(HVolumeSectionPseudoColor::kObjectId));
+    ASSERT_NE(colour, nullptr);
+    std::vector<uint32_t> shownBefore;
+    ASSERT_TRUE(StillVolume(shownBefore, 30)) << "no still volume for the B keys";
+    const std::vector<int32_t> tableBefore = colour->Table();
+    const HGrayCurveTarget sections(kVolumeSectionGrayCurve);
+    HGrayCurveTarget::Record before;
+    ASSERT_TRUE(sections.Read(before));
+    // The screen as it stands, from inside the dialog's loop.
+    const auto areaNow = [] {
+      PresentNow();
+      std::vector<uint32_t> frame;
+      int32_t fw = 0, fh = 0;
+      EXPECT_TRUE(ShippedDrivePresenter().CopyFrame(frame, fw, fh));
+      return VolumeRenderDisplay::Area(frame);
+    };
+    const auto oneColour = [&] {
+      const std::vector<int32_t>& t = colour->Table();
+      return t.size() == 256 && std::all_of(t.begin(), t.end(), [&](int32_t c) { return c == t[0]; });
+    };
+    const auto dialog = [] {
+      return dynamic_cast<HGrayTransDlg*>(FindObjectById(kVolumeSectionGrayCurve.dialogId));
+    };
+    std::vector<uint32_t> shownBlack;
+    DialogSteps steps(app, {{kVolumeSectionGrayCurve.dialogId,
+                             [&] {
+                               EXPECT_EQ(dialog()->GetGraph()->GetMap(),
+                                         std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
+                               PullEveryPointToBlack(*dialog());
+                             },
+                             [&] { return dialog()->IsInitialised(); }},
+                            {kVolumeSectionGrayCurve.dialogId,
+                             [&] {
+                               shownBlack = areaNow();
+                               dialog()->OnCancel();
+                             },
+                             [&] { return oneColour() && areaNow() != shownBefore; }}});
+    press(kCurveKey);
+    ASSERT_TRUE(Eventually([&] { return steps.Done() || ::testing::Test::HasFailure(); }, 30)) << "no dialog";
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(FindObjectById(kVolumeSectionGrayCurve.dialogId), nullptr);
+    EXPECT_LT(Coloured(shownBlack), Coloured(shownBefore) / 2) << "the black curve left the sections' echoes";
+    HGrayCurveTarget::Record after;
+    ASSERT_TRUE(sections.Read(after));
+    EXPECT_EQ(after.curve, before.curve) << "Cancel kept the black curve";
+    EXPECT_EQ(after.rejection, before.rejection);
+    EXPECT_EQ(after.gamma, before.gamma);
+    EXPECT_EQ(colour->Table(), tableBefore);
+    EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) == shownBefore; }, 30))
+        << "the sections are not as before the dialog";
+    for (const auto& [stepKey, mail] : {std::pair{kGrayMapKey, 24986}, std::pair{kRejectionKey, 24981}}) {
+      const int32_t key = stepKey;
+      const intptr_t was = asker.SendMail(VolumeRenderMail::kRenderTransmitterId, mail, 9, 0);
+      press(key);
+      const intptr_t now = asker.SendMail(VolumeRenderMail::kRenderTransmitterId, mail, 9, 0);
+      EXPECT_NE(now, was) << "key " << key;
+      EXPECT_TRUE(Eventually([&] { return KeyValue(key).find(std::to_string(now)) != std::string::npos; }, 30))
+          << "key " << key << " shows " << KeyValue(key);
+    }
+    EXPECT_NE(colour->Table(), tableBefore) << "the rejection left the sections' colours";
+    // The render function's title is the one of the volume's render mode
+    // ("Static3D", "Volumo" or "4D"), the others are masked.
+    int32_t renderTitle = 0;
+    for (int32_t title : kRenderTitles)
+      if (!GetFuncItemCatalog().IsItemMasked(title)) renderTitle = title;
+    PostUiInput(renderTitle, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
+        << "back to the render function";
+  }
   // The Y rotation key turns the volume 5 degrees a step about its axis.
   const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
   ASSERT_NE(image, nullptr);

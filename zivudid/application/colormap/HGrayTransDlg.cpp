@@ -286,9 +286,11 @@ intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode) {
 }
 
 void HGrayCurveEditor::OnMail(HMessage& record) {
-  const HGrayCurveMode* mode = record.mailId == IMG_MAIL_GRAY_MAP           ? &kBGrayCurve
-                               : record.mailId == AM_MAIL_GRAY_CURVE_DIALOG ? &kAMGrayCurve
-                                                                            : nullptr;
+  const HGrayCurveMode* mode = nullptr;
+  if (record.mailId == IMG_MAIL_GRAY_MAP)
+    mode = record.data == kVolumeSectionGrayCurve.transmitter ? &kVolumeSectionGrayCurve : &kBGrayCurve;
+  else if (record.mailId == AM_MAIL_GRAY_CURVE_DIALOG)
+    mode = &kAMGrayCurve;
   if (mode) {
     // Pressed twice while open, the second press finds the dialog there.
     if (!FindObjectById(mode->dialogId)) RunGrayCurveDialog(*mode);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -29,6 +30,12 @@ struct HGrayCurveMode {
 };
 inline constexpr HGrayCurveMode kBGrayCurve{B_TRANSMITTER_ID, IMG_MAIL_GRAY_CURVE, IMG_MAIL_GRAY_REJECTION,
                                             IMG_MAIL_GRAY_GAMMA, IMG_CHANGE_GRAY_CURVE, 3792, true};
+// The rendered volume's sections: B's mails and B's dialog, through the
+// render image's transmitter; the section colour builds the sections'
+// table from the edited map itself.
+inline constexpr HGrayCurveMode kVolumeSectionGrayCurve{
+    VolumeRenderMail::kRenderTransmitterId, kBGrayCurve.curveMail, kBGrayCurve.rejectionMail, kBGrayCurve.gammaMail,
+    kBGrayCurve.curveChange,                kBGrayCurve.dialogId,  false};
 inline constexpr HGrayCurveMode kAMGrayCurve{AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_CURVE, AM_MAIL_GRAY_REJECTION,
                                              AM_MAIL_GRAY_GAMMA, AM_CHANGE_GRAY_CURVE, 3889, false};
 
@@ -147,7 +154,8 @@ class HGrayTransDlg : public HBaseDialog {
 intptr_t RunGrayCurveDialog(const HGrayCurveMode& mode = kBGrayCurve);
 
 // The object the gray-curve functions address: the B picture's open mail
-// opens its dialog, the anatomical M strip's opens the strip's.
+// opens its dialog (over the rendered volume's sections when the data
+// names their transmitter), the anatomical M strip's opens the strip's.
 class HGrayCurveEditor : public HObject {
  public:
   static constexpr int32_t kObjectId = GRAY_CURVE_EDITOR_ID;

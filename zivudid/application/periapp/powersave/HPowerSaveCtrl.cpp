@@ -13,6 +13,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HWaitingDlg.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ constexpr int32_t kAcquisitionMail = 24565;
 constexpr int32_t kLogUploadQuery = 22575;
 constexpr int32_t kLogUpload = 22573;
 constexpr int32_t kMinuteMs = 60000;
+constexpr uint32_t kStandbyPollUs = 500000;
+// The line the machine's wake-up from standby is told on.
+constexpr uint32_t kWakeLine = 0x1000000;
 
 int32_t g_disableCount = 0;
 
@@ -210,8 +214,13 @@ class HPSCStandbyPre : public HPSCState {
 
  protected:
   // Waiting here is the standby's own business: the ticks stop at this
-  // state.
-  bool Handle(HMessage& m) override { return IsTick(m); }
+  // state. The power key gives the wait up (Prepare goes back to Idle),
+  // and the input held for the standby comes back.
+  bool Handle(HMessage& m) override {
+    if (m.mailId == PSC_MAIL_POWER_KEY) Context().ReleaseInput();
+    return IsTick(m);
+  }
+  void Left() override { Context().EndStandbyWait(); }
 };
 
 class HPSCPowerSave : public HPSCState {
@@ -291,7 +300,12 @@ class HPSCScreenSaver : public HPSCState {
 
  protected:
   bool Handle(HMessage& m) override {
-    if (IsTick(m)) return true;
+    if (IsTick(m)) {
+      // Dark for the standby time: on to the standby, waiting for the
+      // background tasks.
+      if (Context().StandbyDue()) Context().StartStandby(0);
+      return true;
+    }
     switch (m.mailId) {
       case PSC_MAIL_INPUT:
       case PSC_MAIL_BOX_OPENED:
@@ -310,11 +324,15 @@ class HPSCScreenSaver : public HPSCState {
   void Entered() override {
     HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_SCREEN_SAVER);
     Context().SubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER);
+    Context().SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     Context().ArmStandby();
     if (Context().SendMail(OPERATION_LOGGER_ID, kLogUploadQuery, 0, 0) != 0)
       Context().SendMail(OPERATION_LOGGER_ID, kLogUpload, 0, 0);
   }
-  void Left() override { Context().UnsubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER); }
+  void Left() override {
+    Context().UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    Context().UnsubscribeMail(PSC_MAIL_BOX_OPENED, ANY_SENDER);
+  }
 };
 
 class HPSCStandbyWait : public HPSCState {
@@ -324,7 +342,12 @@ class HPSCStandbyWait : public HPSCState {
 
  protected:
   bool Handle(HMessage& m) override {
-    if (IsTick(m)) return true;
+    if (IsTick(m)) {
+      // On the battery, dark for the standby time: into the standby unless
+      // someone objects to it (the background tasks are not waited for).
+      if (Context().StandbyDue()) Context().StartStandby(1);
+      return true;
+    }
     if (m.mailId != PSC_MAIL_ADAPTER) return false;
     if (!AdapterLost(m)) {
       HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
@@ -332,7 +355,12 @@ class HPSCStandbyWait : public HPSCState {
     }
     return true;
   }
-  void Entered() override { HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_SCREEN_SAVER); }
+  void Entered() override {
+    HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_SCREEN_SAVER);
+    Context().SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    Context().ArmStandby();
+  }
+  void Left() override { Context().UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
 };
 
 class HPSCStandby : public HPSCState {
@@ -355,6 +383,9 @@ class HPSCStandby : public HPSCState {
     HPowerSaveToolkits& toolkit = HPowerSaveToolkits::Instance();
     toolkit.EnterBoardPowerSave();
     toolkit.LeaveBoardPowerSave();
+    // The host's suspend has returned: the machine is awake (or never
+    // slept), which its wake line tells at the loop's next pass.
+    RaiseInterrupt(kWakeLine);
   }
   void Left() override {
     HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
@@ -397,7 +428,7 @@ namespace {
 const struct {
   uint32_t line;
   int32_t mail;
-} kLines[] = {{0x1000000, PSC_MAIL_WAKE},
+} kLines[] = {{kWakeLine, PSC_MAIL_WAKE},
               {0x2000000, PSC_MAIL_IGNORED},
               {0x4000000, PSC_MAIL_ENABLE_SAVER},
               {0x8000000, PSC_MAIL_ALERT},
@@ -421,6 +452,21 @@ HPowerSaveCtrlContext::HPowerSaveCtrlContext(HObject* parent) : HObject(parent, 
   LoadPresets();
   SetInitialState(m_root->FindState(PSC_IDLE));
 }
+
+// Asks again, every 500 ms, whether the standby may begin.
+class HPowerSaveCtrlContext::StandbyPollTimer : public HInterrupt {
+ public:
+  explicit StandbyPollTimer(HPowerSaveCtrlContext& context) : m_context(context) {}
+  void Begin(int32_t force) {
+    m_force = force;
+    Start(kStandbyPollUs, false);
+  }
+  void OnInterrupt() override { m_context.PollStandby(m_force); }
+
+ private:
+  HPowerSaveCtrlContext& m_context;
+  int32_t m_force = 0;
+};
 
 HPowerSaveCtrlContext::~HPowerSaveCtrlContext() {
   HNestedState* current = GetCurrentState();
@@ -481,7 +527,10 @@ void HPowerSaveCtrlContext::HoldInput() {
 
 void HPowerSaveCtrlContext::ReleaseInput() {
   if (!m_inputBlocked) return;
-  SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
+  // The request is known by the owner it was made with: the object part
+  // of this controller, which is not at the controller's own address.
+  const HObject* owner = this;
+  SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(owner));
   m_inputBlocked = false;
 }
 
@@ -512,6 +561,48 @@ void HPowerSaveCtrlContext::OnMail(HMessage& record) {
   }
 }
 
+
+bool HPowerSaveCtrlContext::StandbyDue() const {
+  return m_standbyEnabled && static_cast<int64_t>(NowMs() - m_lastActivityMs) > m_timeoutMs;
+}
+
+bool HPowerSaveCtrlContext::StandbyClear(int32_t force) {
+  if (force != 0) return Veto(force);
+  // Both are asked every time.
+  const bool dark = Veto(0);
+  const bool idle = PublishMail(PSC_MAIL_BACKGROUND, 0, 0) == 0;
+  return dark && idle;
+}
+
+void HPowerSaveCtrlContext::StartStandby(int32_t force) {
+  if (force == 0) {
+    if (!m_waitBox) m_waitBox = std::make_unique<HWaitingDlgHolder>();
+    m_waitBox->Open(Translate("Waiting for completing background task."), Translate("Please wait..."));
+  }
+  if (StandbyClear(force)) {
+    EndStandbyWait();
+    Change(PSC_STANDBY);
+  } else {
+    Change(PSC_STANDBY_PRE);
+    // The box is there to be read: the screen comes back while it waits.
+    if (force == 0) HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
+    if (!m_pollTimer) m_pollTimer = std::make_unique<StandbyPollTimer>(*this);
+    m_pollTimer->Begin(force);
+  }
+  HoldInput();
+}
+
+void HPowerSaveCtrlContext::PollStandby(int32_t force) {
+  if (CurrentStateId() != PSC_STANDBY_PRE || !StandbyClear(force)) return;
+  Change(PSC_STANDBY);
+}
+
+bool HPowerSaveCtrlContext::IsWaitingForStandby() const { return m_pollTimer && m_pollTimer->IsActive(); }
+
+void HPowerSaveCtrlContext::EndStandbyWait() {
+  if (m_pollTimer) m_pollTimer->Stop();
+  if (m_waitBox) m_waitBox->Close();
+}
 
 bool HPowerSaveCtrlContext::Suspend() {
   if (g_suspend(false)) return true;

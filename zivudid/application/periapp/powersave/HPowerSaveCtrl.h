@@ -47,6 +47,7 @@ enum HPowerSaveMail : int32_t {
 };
 
 class HPSCRoot;
+class HWaitingDlgHolder;
 
 class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
  public:
@@ -84,7 +85,25 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   // The host's suspend, tried forced once more; false when both failed.
   bool Suspend();
 
+  // The standby time ran out while standby is enabled (the screen saver
+  // and the standby wait arm it).
+  bool StandbyDue() const;
+  // Heads for standby, the one road there. Force 0 first waits, behind a
+  // "Please wait..." box, until no background task runs and nobody objects
+  // to going dark (mails 108 and 107, data 0); any other force asks only
+  // 107, with the force as data. While someone objects the controller waits
+  // in the standby's prepare state and asks again every 500 ms. Input is
+  // held from here until the standby ends or the wait is given up.
+  void StartStandby(int32_t force);
+  bool IsWaitingForStandby() const;
+  // The wait's end, into the standby or not: no box, no more asking.
+  void EndStandbyWait();
+  // A poll of the wait: into the standby once nobody objects.
+  void PollStandby(int32_t force);
+
  private:
+  class StandbyPollTimer;
+  bool StandbyClear(int32_t force);
   void LoadPresets();
   uint32_t NowMs() const;
 
@@ -98,4 +117,6 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   int32_t m_timeoutMs = 0;
   uint32_t m_lastActivityMs = 0;
   bool m_inputBlocked = false;
+  std::unique_ptr<StandbyPollTimer> m_pollTimer;
+  std::unique_ptr<HWaitingDlgHolder> m_waitBox;
 };

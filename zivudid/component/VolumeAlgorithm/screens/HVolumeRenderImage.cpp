@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImageView.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeVoiFinder.h"
@@ -444,6 +445,22 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
 }
 
+void HVolumeSectionPseudoColor::OnChildNotify(HChildMessage& record) {
+  if (record.mailId != HImgIds::kNoteDispValue || !record.data) return;
+  const auto& value = *reinterpret_cast<const HImgParaValue*>(record.data);
+  const HGrayCurveMails& edits = *kVolumeSectionPostProcMode.edits;
+  const int32_t shown[] = {kVolumeSectionPostProcMode.numberTarget, edits.curveTarget, edits.rejectTarget,
+                           edits.remapTarget};
+  if (std::find(std::begin(shown), std::end(shown), value.paraId) == std::end(shown)) return;
+  const HVolumeParaNotice notice{value.paraId, 0, value.value};
+  NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::EditCurve() {
+  if (FindObjectById(GRAY_CURVE_EDITOR_ID))
+    SendMail(GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, 0, VolumeRenderMail::kRenderTransmitterId);
+}
+
 void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
   m_map = std::clamp(map, 0, std::max(m_palette.CountMaps(), 0));
   m_on = on;
@@ -527,7 +544,9 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeSectionRender(*this, v);
   m_views[0] = new HVolume3DRender(*this);
-  m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
+  // The layout file's image area until the display hands the image its own.
+  const HRect area = GetImageAreaLocalRect();
+  m_layoutting = new HVolumeRenderLayoutting(this, facade, area.right, area.bottom);
   // Regions are drawn over the 3D view.
   m_cutHistory = new HVolumeCutHistory(this, facade, [this] {
     const HRect& r = m_rec.rects[0];
@@ -1274,6 +1293,7 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       record.result = SendMail(VolumeCutMail::kViewFindingId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
       return true;
     case VolumeRenderMail::kDescribeHandSweepMail: record.result = DescribeHandSweep() ? 1 : 0; return true;
+    case IMG_MAIL_GRAY_MAP: m_sectionColour->EditCurve(); return true;
     case kStartRendering:
       PushImageGeometry();
       StartRendering();

@@ -387,8 +387,16 @@ class HVolumeSectionPseudoColor : public HObject {
   HVolumeSectionPseudoColor(HVolumeRenderImage& image, HSectionPalette& palette);
   const char* GetClassName() const override { return "HVolumeSectionPseudoColor"; }
   void OnMail(HMessage& record) override;
-  // The block's own notes stay here: the table is built once a mail ends.
-  void OnChildNotify(HChildMessage&) override {}
+  // The block's notes of the shown map's values (its number, curve,
+  // rejection and gamma) go on to the render image, which publishes them
+  // through its transmitter for the curve dialog and the keys; the table is
+  // built once a mail ends.
+  void OnChildNotify(HChildMessage& record) override;
+  // The curve dialog over the sections' shown map, opened by the gray
+  // curve editor (nothing without one). The dialog runs its own loop, so
+  // this is not called inside a render update: its edits render as they
+  // come.
+  void EditCurve();
   bool TakesGrayMap(int32_t mailId) const { return m_grayMaps->Takes(mailId); }
   const HPostProcess& GrayMaps() const { return *m_grayMaps; }
   int32_t Map() const { return m_map; }

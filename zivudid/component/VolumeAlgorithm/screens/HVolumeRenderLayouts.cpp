@@ -9,7 +9,7 @@ bool HArrange::operator==(const HArrange& o) const {
   return cellWidth == o.cellWidth && cellHeight == o.cellHeight && kind == o.kind;
 }
 
-HRect GetVolumeWireCageRect() {
+HRect GetWireCageRect() {
   const int32_t x = Layout("VOLUME_WIRE_CAGE_X"), y = Layout("VOLUME_WIRE_CAGE_Y");
   const int32_t w = Layout("VOLUME_WIRE_CAGE_WIDTH"), h = Layout("VOLUME_WIRE_CAGE_HEIGTH");
   if (w <= 0 || h <= 0) return HRect(1056, 539, 1270, 700);
@@ -25,6 +25,26 @@ HRect GetVolumeDualRect(int32_t index, int32_t w, int32_t h) {
 HRect GetVolumeQuadRect(int32_t index, int32_t w, int32_t h) {
   const int32_t x = (index & 1) ? w / 2 : 0, y = (index & 2) ? h / 2 : 0;
   return HRect(x, y, (index & 1) ? w : w / 2, (index & 2) ? h : h / 2);
+}
+
+HRect GetImageAreaRect() {
+  const int32_t x = Layout("IMAGE_AREA_POSI_X"), y = Layout("IMAGE_AREA_POSI_Y");
+  return HRect(x, y, x + Layout("IMAGE_AREA_WIDTH"), y + Layout("IMAGE_AREA_HEIGHT"));
+}
+
+HRect GetImageAreaLocalRect() {
+  const HRect area = GetImageAreaRect();
+  return GetVolumeSingleRect(area.right - area.left, area.bottom - area.top);
+}
+
+HRect GetHalfRect(int32_t index) {
+  const HRect area = GetImageAreaLocalRect();
+  return GetVolumeDualRect(index, area.right, area.bottom);
+}
+
+HRect GetQuadrantRect(int32_t index) {
+  const HRect area = GetImageAreaLocalRect();
+  return GetVolumeQuadRect(index, area.right, area.bottom);
 }
 
 HVolumeRenderSingle::HVolumeRenderSingle(int32_t w, int32_t h, int32_t renderIndex) {

@@ -32,9 +32,20 @@ struct HArrange {
 HRect GetVolumeSingleRect(int32_t w, int32_t h);
 HRect GetVolumeDualRect(int32_t index, int32_t w, int32_t h);
 HRect GetVolumeQuadRect(int32_t index, int32_t w, int32_t h);
+// The same from the layout file's image area, read again at every call
+// (a missing key reads 0): the area on the screen, the area at (0, 0), its
+// halves (0 left, 1 right) and its quarters (0 top left, 1 top right, 2
+// bottom left, 3 bottom right).
+HRect GetImageAreaRect();
+HRect GetImageAreaLocalRect();
+HRect GetHalfRect(int32_t index);
+HRect GetQuadrantRect(int32_t index);
 // The wire cage's rectangle on screen from the layout keys, or its own
 // place at the bottom right when they give no width or height.
-HRect GetVolumeWireCageRect();
+HRect GetWireCageRect();
+// The area and the cage under the names the render screens know them by.
+inline HRect GetVolumeImageAreaRect() { return GetImageAreaRect(); }
+inline HRect GetVolumeWireCageRect() { return GetWireCageRect(); }
 
 class HVolumeRenderLayout {
  public:

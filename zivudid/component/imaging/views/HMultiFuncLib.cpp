@@ -8,6 +8,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -96,6 +97,20 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
     {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
      VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
+    // The render display's "B" keys: the sections' grey map (stepping
+    // round), its curve dialog, gamma and rejection, and their tint,
+    // through the render image's link.
+    {53667, "Gray Map", VolumeRenderMail::kRenderTransmitterId, HPostProcess::kNumberMail, HPostProcess::kNumberTarget,
+     TOUCH_CELL_CYCLE},
+    {53668, "Curve", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_MAP, 0, TOUCH_CELL_COMMAND},
+    {53670, "\x1E", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_GAMMA, IMG_CHANGE_GRAY_GAMMA,
+     TOUCH_CELL_BOTH_SIDES},
+    {53671, "Gray Rejection", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_REJECTION,
+     IMG_CHANGE_GRAY_REJECTION, TOUCH_CELL_BOTH_SIDES},
+    {53665, "Colorize", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionColourOn,
+     VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
+    {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
+     VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_CYCLE},
     // The render display's look put back (the view finding sends the
     // steps the VOI adjustment asks for).
     {53601, "Reset", VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, TOUCH_CELL_COMMAND},

@@ -22,7 +22,9 @@
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/widgets/HWaitingDlg.h"
 
 namespace {
 
@@ -169,6 +171,161 @@ TEST_F(PowerSave, TheAdaptersRoadTowardsStandbyAndBack) {
   EXPECT_TRUE(imaging->Got(24565, 0)) << "the acquisition stopped";
   EXPECT_TRUE(imaging->Got(24565, 1)) << "and resumed";
   EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_NORMAL) << "the power key's mode";
+}
+
+// Objects that say a background task still runs while they say so.
+class BusyTask : public HObject {
+ public:
+  BusyTask() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(PSC_MAIL_BACKGROUND, ANY_SENDER); }
+  ~BusyTask() override { UnsubscribeMail(PSC_MAIL_BACKGROUND, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PSC_MAIL_BACKGROUND && r.data == 0) r.result = busy ? 1 : 0;
+  }
+  bool busy = true;
+};
+
+// The waiting box as it shows.
+class BoxLog : public HWaitingPresenter {
+ public:
+  void Show(const char* text, const char* caption) override {
+    shown = true;
+    this->text = text;
+    this->caption = caption;
+  }
+  void Hide() override { shown = false; }
+  bool shown = false;
+  std::string text, caption;
+};
+
+// The UI centre's hold requests: whose input was held, whose released.
+class HoldLog : public HObject {
+ public:
+  explicit HoldLog(HObject* parent) : HObject(parent, UI_CENTER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == UI_MAIL_PUSH_MASK) held.push_back(reinterpret_cast<const HMaskFuncReqParam*>(r.data)->owner);
+    if (r.mailId == UI_MAIL_POP_MASK) released.push_back(reinterpret_cast<const HObject*>(r.data));
+  }
+  std::vector<const HObject*> held, released;
+};
+
+int32_t g_suspends = 0;
+bool CountedSuspend(bool) {
+  ++g_suspends;
+  return true;
+}
+
+// The screen saver and the battery's standby wait go into standby once the
+// standby time has run out with standby enabled: the saver waits behind a
+// box for the background tasks and for nobody to object to going dark
+// (data 0), the battery only for nobody to object to standby (data 1); an
+// objection waits in the standby's prepare state, asked again each 500 ms.
+TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
+  BoxLog box;
+  HWaitingDlgHolder::SetPresenter(&box);
+  HPowerSaveCtrlContext::SetSuspendAction(&CountedSuspend);
+  struct PutBack {
+    ~PutBack() {
+      StopAllTimers();
+      HPowerSaveCtrlContext::SetSuspendAction(nullptr);
+      HWaitingDlgHolder::SetPresenter(nullptr);
+    }
+  } putBack;
+  HoldLog* ui = new HoldLog(&root);
+  InitTimers();
+  const HObject* owner = controller;
+  struct Case {
+    bool battery, vetoed, busy;
+    bool boxShown;
+  } cases[] = {
+      {false, false, false, false}, {false, true, false, true}, {false, false, true, true},
+      {true, false, false, false},  {true, true, false, false}, {true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.battery ? "battery" : "saver") + (c.vetoed ? " vetoed" : "") + (c.busy ? " busy" : ""));
+    ASSERT_EQ(State(), PSC_IDLE);
+    g_suspends = 0;
+    ui->held.clear();
+    ui->released.clear();
+    if (c.battery) {
+      Mail(PSC_MAIL_ADAPTER, 0, 0);
+      Tick();
+      ASSERT_EQ(State(), PSC_STANDBY_WAIT);
+    } else {
+      Tick(2 * 60000 + 1);
+      Tick();
+      ASSERT_EQ(State(), PSC_SCREEN_SAVER);
+    }
+    Objector objector;
+    objector.objects = c.vetoed;
+    BusyTask task;
+    task.busy = c.busy;
+    Tick(30 * 60000);
+    EXPECT_EQ(State(), c.battery ? PSC_STANDBY_WAIT : PSC_SCREEN_SAVER) << "thirty minutes exactly have not run out";
+    Tick(1);
+    const bool waits = c.vetoed || (c.busy && !c.battery);
+    if (waits) {
+      EXPECT_EQ(State(), PSC_STANDBY_PRE);
+      EXPECT_EQ(box.shown, c.boxShown);
+      EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(),
+                c.boxShown ? POWER_MODE_FREEZE : POWER_MODE_SCREEN_SAVER)
+          << "the box waits on a dark screen, or the battery's wait lit it";
+      if (c.boxShown) {
+        EXPECT_EQ(box.text, "Waiting for completing background task.");
+        EXPECT_EQ(box.caption, "Please wait...");
+      }
+      clock.Advance(499000);
+      ServiceTimers();
+      EXPECT_EQ(State(), PSC_STANDBY_PRE) << "asked again before 500 ms";
+      objector.objects = false;
+      task.busy = false;
+      clock.Advance(1000);
+      ServiceTimers();
+    }
+    EXPECT_EQ(State(), PSC_STANDBY);
+    EXPECT_EQ(g_suspends, 1) << "the host slept once";
+    EXPECT_FALSE(box.shown) << "the box stayed";
+    EXPECT_FALSE(controller->IsWaitingForStandby());
+    EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_STANDBY);
+    EXPECT_EQ(ui->held, std::vector<const HObject*>{owner}) << "input held once";
+    EXPECT_TRUE(ui->released.empty());
+    // Back from the host's suspend the wake line is up; the loop's next
+    // pass ends the standby.
+    EXPECT_NE(PendingInterrupts() & 0x1000000u, 0u) << "no wake-up told";
+    ServiceInterrupts();
+    ServiceTimers();
+    EXPECT_EQ(State(), PSC_IDLE);
+    EXPECT_EQ(ui->released, std::vector<const HObject*>{owner}) << "input back after the standby, by its owner";
+  }
+
+  // The power key gives a wait up: back to Idle with the input, no box, and
+  // nothing asks again.
+  Tick(2 * 60000 + 1);
+  Tick();
+  ASSERT_EQ(State(), PSC_SCREEN_SAVER);
+  {
+    BusyTask task;
+    ui->released.clear();
+    Tick(30 * 60000 + 1);
+    ASSERT_EQ(State(), PSC_STANDBY_PRE);
+    ASSERT_TRUE(box.shown);
+    Mail(PSC_MAIL_POWER_KEY);
+    EXPECT_EQ(State(), PSC_IDLE);
+    EXPECT_FALSE(box.shown);
+    EXPECT_FALSE(controller->IsWaitingForStandby());
+    EXPECT_EQ(ui->released, std::vector<const HObject*>{owner}) << "the input stayed held";
+    task.busy = false;
+    clock.Advance(600000);
+    ServiceTimers();
+    EXPECT_EQ(State(), PSC_IDLE);
+  }
+  // With standby off the screen saver stays.
+  presets->m_answers[23586] = 0;
+  Mail(PSC_MAIL_RELOAD_PRESETS);
+  Tick(2 * 60000 + 1);
+  Tick();
+  ASSERT_EQ(State(), PSC_SCREEN_SAVER);
+  Tick(120 * 60000);
+  EXPECT_EQ(State(), PSC_SCREEN_SAVER);
 }
 
 TEST_F(PowerSave, ModeChangesLeaveAndEnterTheStatesBetween) {

@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -580,6 +581,103 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
   // Off, the grey map still shapes the grey ramp.
   Mail(24917, VolumeParaOp::kSet, 0);
   EXPECT_EQ(Last().sectionTable[128], dimmed128 * 0x010101);
+}
+
+// The sections' "Curve": the render image asks the gray curve editor for
+// the dialog over the sections' map, outside any render update, so that
+// what the dialog edits renders while it is open; the block's changes of
+// the shown map go out through the transmitter, where the dialog and the
+// keys hear them.
+TEST_F(RenderImage, TheSectionsCurveOpensTheDialogWhoseEditsRenderWhileItIsOpen) {
+  struct Editor : HObject {
+    RenderImage& test;
+    std::vector<intptr_t> opened;
+    size_t rendersWhileOpen = 0;
+    explicit Editor(RenderImage& t) : HObject(nullptr, GRAY_CURVE_EDITOR_ID), test(t) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_GRAY_MAP) return;
+      opened.push_back(r.data);
+      // The dialog's first edit: every level to black.
+      static const std::array<uint8_t, 256> black{};
+      const size_t before = test.Renders();
+      test.Mail(24980, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(black.data()));
+      rendersWhileOpen = test.Renders() - before;
+    }
+  };
+  struct Transmitter : HObject {
+    std::vector<std::pair<int32_t, intptr_t>> published;
+    Transmitter() : HObject(nullptr, VolumeRenderMail::kRenderTransmitterId) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_LINK_VALUE) return;
+      const auto* v = reinterpret_cast<const HImgParaValue*>(r.data);
+      published.emplace_back(v->paraId, v->value);
+    }
+  } transmitter;
+  image.SetShown(true);
+  const size_t alone = Renders();
+  Mail(IMG_MAIL_GRAY_MAP, 0);
+  EXPECT_EQ(Renders(), alone) << "no editor, no dialog";
+  {
+    Editor editor(*this);
+    Mail(IMG_MAIL_GRAY_MAP, 0);
+    EXPECT_EQ(editor.opened, std::vector<intptr_t>{VolumeRenderMail::kRenderTransmitterId});
+    EXPECT_EQ(editor.rendersWhileOpen, 1U) << "the edit waited for the dialog to close";
+    EXPECT_EQ(Last().sectionTable[200], 1 << 16) << "every level shows black";
+  }
+  const auto* shown = reinterpret_cast<const uint8_t*>(Mail(24980, VolumeParaOp::kQuery));
+  ASSERT_NE(shown, nullptr);
+  // What each change of the shown map publishes (the whole set is the
+  // image's own business and stays inside; the map's number goes with
+  // every edit, and the new colours are told, 2293).
+  struct Case {
+    int32_t mail;
+    intptr_t data;
+    int32_t published;
+    intptr_t value;
+  } cases[] = {
+      {24981, 3, 2252, 3},
+      {24982, 2, 2253, 2},
+      {24986, 7, 2259, 7},
+      {24980, 0, 2251, -1},  // made straight (op 12): the curve's address
+  };
+  for (const Case& c : cases) {
+    transmitter.published.clear();
+    if (c.mail == 24980)
+      Mail(c.mail, 12);
+    else
+      Mail(c.mail, VolumeParaOp::kSet, c.data);
+    const intptr_t value = c.value >= 0 ? c.value : Mail(24980, VolumeParaOp::kQuery);
+    EXPECT_NE(std::find(transmitter.published.begin(), transmitter.published.end(), std::pair{c.published, value}),
+              transmitter.published.end())
+        << c.mail << " did not publish " << c.published;
+    for (const auto& [id, v] : transmitter.published)
+      EXPECT_TRUE(id == c.published || id == 2259 || id == 2293) << c.mail << " published " << id;
+  }
+  const intptr_t held = Mail(24981, VolumeParaOp::kQuery);
+  transmitter.published.clear();
+  Mail(24981, VolumeParaOp::kSet, held);
+  EXPECT_TRUE(transmitter.published.empty()) << "a held value published";
+}
+
+// Until the display hands it a rectangle, a render image arranges its
+// pictures in the layout file's image area.
+TEST_F(RenderImage, ANewImageArrangesItsPicturesInTheLayoutFilesImageArea) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const int32_t kept[2] = {Layout("IMAGE_AREA_WIDTH"), Layout("IMAGE_AREA_HEIGHT")};
+  layout.SetValue("IMAGE_AREA_WIDTH", 801);
+  layout.SetValue("IMAGE_AREA_HEIGHT", 601);
+  image.StopRendering();
+  {
+    constexpr int32_t kFreshImageId = 990001;
+    HVolumeRenderImage fresh{nullptr, vr, clock, kFreshImageId, palette, texturePalette};
+    fresh.StartRendering();
+    int32_t r[4] = {};
+    ASSERT_TRUE(fresh.Proxy().GetRenderRect(0, r));
+    EXPECT_EQ(HRect(r[0], r[1], r[2], r[3]), GetQuadrantRect(3)) << "the 3D view's quarter";
+    EXPECT_EQ(HRect(r[0], r[1], r[2], r[3]), HRect(400, 300, 801, 601));
+  }
+  layout.SetValue("IMAGE_AREA_WIDTH", kept[0]);
+  layout.SetValue("IMAGE_AREA_HEIGHT", kept[1]);
 }
 
 TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {

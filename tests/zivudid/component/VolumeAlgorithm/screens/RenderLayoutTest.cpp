@@ -4,7 +4,12 @@
 // selection changes into one facade update.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -24,6 +29,61 @@ TEST(RenderLayout, DualAndQuadHalvesTruncateOnAnOddArea) {
   HVolumeRenderDual dual(801, 601);
   EXPECT_EQ(dual.Arrange().entries[0].rect, HRect(400, 0, 801, 601)) << "the 3D render on the right";
   EXPECT_EQ(dual.Arrange().entries[3].rect, HRect(0, 0, 400, 601)) << "a section on the left";
+}
+
+// The layout file's keys, set for a case and put back after it (a key the
+// file did not hold reads 0, as it did before).
+class LayoutKeys {
+ public:
+  LayoutKeys(std::initializer_list<std::pair<const char*, int32_t>> values) {
+    for (const auto& [key, value] : values) {
+      m_kept.emplace_back(key, Layout(key));
+      HLayoutInfoFile::Instance().SetValue(key, value);
+    }
+  }
+  ~LayoutKeys() {
+    for (const auto& [key, value] : m_kept) HLayoutInfoFile::Instance().SetValue(key, value);
+  }
+
+ private:
+  std::vector<std::pair<const char*, int32_t>> m_kept;
+};
+
+TEST(RenderLayout, ThePortsAndTheWireCageComeFromTheLayoutFileAtEachCall) {
+  const LayoutKeys area{{"IMAGE_AREA_POSI_X", 160}, {"IMAGE_AREA_POSI_Y", 60}, {"IMAGE_AREA_WIDTH", 801},
+                        {"IMAGE_AREA_HEIGHT", 601}};
+  struct Case {
+    HRect got, want;
+  } cases[] = {
+      {GetImageAreaRect(), HRect(160, 60, 961, 661)},
+      {GetImageAreaLocalRect(), HRect(0, 0, 801, 601)},
+      {GetHalfRect(0), HRect(0, 0, 400, 601)},
+      {GetHalfRect(1), HRect(400, 0, 801, 601)},
+      {GetQuadrantRect(0), HRect(0, 0, 400, 300)},
+      {GetQuadrantRect(3), HRect(400, 300, 801, 601)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  {
+    const LayoutKeys none{{"IMAGE_AREA_POSI_X", 0}, {"IMAGE_AREA_POSI_Y", 0}, {"IMAGE_AREA_WIDTH", 0},
+                          {"IMAGE_AREA_HEIGHT", 0}};
+    EXPECT_EQ(GetImageAreaRect(), HRect(0, 0, 0, 0)) << "no image area";
+    EXPECT_EQ(GetQuadrantRect(2), HRect(0, 0, 0, 0)) << "empty ports";
+  }
+  EXPECT_EQ(GetHalfRect(1), HRect(400, 0, 801, 601)) << "read again";
+  struct Cage {
+    int32_t x, y, w, h;
+    HRect want;
+  } cages[] = {
+      {0, 480, 160, 120, HRect(0, 480, 160, 600)},
+      {0, 0, 0, 0, HRect(1056, 539, 1270, 700)},      // no keys
+      {10, 20, 0, 120, HRect(1056, 539, 1270, 700)},  // no width
+      {10, 20, 160, -1, HRect(1056, 539, 1270, 700)},
+  };
+  for (const Cage& c : cages) {
+    const LayoutKeys cage{{"VOLUME_WIRE_CAGE_X", c.x}, {"VOLUME_WIRE_CAGE_Y", c.y}, {"VOLUME_WIRE_CAGE_WIDTH", c.w},
+                          {"VOLUME_WIRE_CAGE_HEIGTH", c.h}};
+    EXPECT_EQ(GetWireCageRect(), c.want) << c.w << " x " << c.h;
+  }
 }
 
 std::array<bool, 4> Shown(const HVolumeRenderLayout& l) {
