@@ -893,8 +893,8 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   ASSERT_TRUE(Eventually([] { return g_bModeEcg && EcgTrace().peaks.size() >= 3; })) << "no live ECG trace";
   ASSERT_TRUE(UntilLive());
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_ECG) > 40 && StoredFrames(CINE_KIND_2D) > 10; }));
-  // The recording keys, in B and in M/B, whose strip records beside the
-  // ECG.
+  // The recording keys, in B, in M/B and in PW+B, whose strip or spectrum
+  // records beside the ECG and whose B picture is held beside it.
   constexpr int32_t kRetrospective = 53557, kProspective = 53558;
   struct Case {
     const char* name;
@@ -905,12 +905,23 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
                         {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
                         {"M/B, retrospective", {SDLK_F2}, 0x2001, kRetrospective},
-                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective}};
+                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective},
+                        {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
+                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
   std::vector<std::string> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Keys at a user's pace: the next key comes once the display it left
+    // scans its B picture (a mode change empties the 2-D cine at once), so
+    // that the picture PW+B holds beside the spectrum is one it scanned.
+    // Pressed within the first frame's time, no B picture would be held.
     if (Mode() != c.mode)
-      for (int32_t key : c.keys) Key(key);
+      for (size_t k = 0; k < c.keys.size(); ++k) {
+        Key(c.keys[k]);
+        if (k + 1 < c.keys.size()) {
+          ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) << "key " << c.keys[k];
+        }
+      }
     ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
     ASSERT_FALSE(Frozen());
     RunFor(1500);
