@@ -59,6 +59,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -286,6 +287,43 @@ class BatteryRoad : public AppFixture {
       if (std::find(list->begin(), list->end(), text) != list->end()) return true;
     return false;
   }
+  // ECG scanning asked for and the module plugged in: the live trace is
+  // drawn and the picture scans.
+  void StartLiveEcg() {
+    ASSERT_TRUE(HSimEcgPeer::Instance().IsRunning());
+    m_asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
+    HSimEcgPeer::Instance().Plug(true);
+    ASSERT_TRUE(Eventually([] { return g_bModeEcg && EcgTrace().peaks.size() >= 3; })) << "no live ECG trace";
+    ASSERT_TRUE(UntilLive());
+  }
+  void StopLiveEcg() {
+    HSimEcgPeer::Instance().Plug(false);
+    EXPECT_TRUE(Eventually([] { return !g_bModeEcg; }));
+    m_asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
+    HEcgCtrl::GetInstance().Device().SetPower(false);
+  }
+  // Keys at a user's pace: the next key comes once the display it left
+  // scans its B picture (a mode change empties the 2-D cine at once), so
+  // that the picture PW+B holds beside the spectrum is one it scanned.
+  // Pressed within the first frame's time, no B picture would be held.
+  void PressInTurn(const std::vector<int32_t>& keys) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      Key(keys[k]);
+      if (k + 1 < keys.size()) {
+        ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) << "key " << keys[k];
+      }
+    }
+  }
+  // A saved cine opened from the strip while scanning: it stands frozen
+  // with exactly its ECG records in the channel.
+  void OpenLiveFromTheStrip(const std::string& file, size_t records) {
+    if (Frozen()) ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
+    ASSERT_TRUE(Eventually([&] { return Frozen() && StoredFrames(CINE_KIND_ECG) == static_cast<int32_t>(records); }))
+        << StoredFrames(CINE_KIND_ECG) << " records in the channel, " << records << " in the file";
+  }
+  HObject m_asker;
 };
 
 // The board's reports: the battery level on the icon, then the ECG module
@@ -885,16 +923,10 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
 // beside a strip too, and reopened from the strip they show that trace,
 // not the live scan's.
 TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) {
-  HSimEcgPeer& ecg = HSimEcgPeer::Instance();
-  ASSERT_TRUE(ecg.IsRunning());
-  HObject asker;
-  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 1);
-  ecg.Plug(true);
-  ASSERT_TRUE(Eventually([] { return g_bModeEcg && EcgTrace().peaks.size() >= 3; })) << "no live ECG trace";
-  ASSERT_TRUE(UntilLive());
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_ECG) > 40 && StoredFrames(CINE_KIND_2D) > 10; }));
-  // The recording keys, in B and in M/B, whose strip records beside the
-  // ECG.
+  // The recording keys, in B, in M/B and in PW+B, whose strip or spectrum
+  // records beside the ECG and whose B picture is held beside it.
   constexpr int32_t kRetrospective = 53557, kProspective = 53558;
   struct Case {
     const char* name;
@@ -905,12 +937,15 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   const Case cases[] = {{"B, retrospective", {SDLK_F1}, 0x1101, kRetrospective},
                         {"B, prospective", {SDLK_F1}, 0x1101, kProspective},
                         {"M/B, retrospective", {SDLK_F2}, 0x2001, kRetrospective},
-                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective}};
+                        {"M/B, prospective", {SDLK_F2}, 0x2001, kProspective},
+                        {"PW+B, retrospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kRetrospective},
+                        {"PW+B, prospective", {SDLK_F1, SDLK_F5, SDLK_F6}, 0x4004, kProspective}};
   std::vector<std::string> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (Mode() != c.mode)
-      for (int32_t key : c.keys) Key(key);
+    if (Mode() != c.mode) {
+      ASSERT_NO_FATAL_FAILURE(PressInTurn(c.keys));
+    }
     ASSERT_TRUE(Eventually([&] { return Mode() == c.mode; })) << std::hex << Mode();
     ASSERT_FALSE(Frozen());
     RunFor(1500);
@@ -958,20 +993,14 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
   // records and the band under the pictures draws them, also for the B
   // cines opened while PW+B scans (a display whose trace goes with the
   // spectrum, not with a B picture).
-  Key(SDLK_F1);
-  Key(SDLK_F5);
-  Key(SDLK_F6);
+  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F6}));
   ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << std::hex << Mode();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     std::vector<std::vector<uint8_t>> records;
     ASSERT_TRUE(SavedEcgRecords(root, file, records));
     ASSERT_FALSE(records.empty());
-    if (Frozen()) ToggleFreeze();
-    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    ASSERT_TRUE(Eventually([&] { return OpenThumbnail(ImageStrip(), std::filesystem::path(file).filename().string()); }));
-    ASSERT_TRUE(Eventually([&] { return Frozen() && StoredFrames(CINE_KIND_ECG) == static_cast<int32_t>(records.size()); }))
-        << StoredFrames(CINE_KIND_ECG) << " records in the channel, " << records.size() << " in the file";
+    ASSERT_NO_FATAL_FAILURE(OpenLiveFromTheStrip(file, records.size()));
     std::vector<uint8_t> newest(records.back().size());
     HCineMemoryAccess ecgCine(CINE_KIND_ECG, 0);
     ASSERT_TRUE(ecgCine && ecgCine->ReadFrame(newest.data(), static_cast<int32_t>(newest.size()), -1));
@@ -979,10 +1008,77 @@ TEST_F(BatteryRoad, LiveRecordedCinesKeepTheirEcgRecordsAndReopenWithThatTrace) 
     EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace().pixels, 0x26A211) > 0; })) << "the file's trace is not drawn";
   }
   ToggleFreeze();
-  ecg.Plug(false);
-  EXPECT_TRUE(Eventually([] { return !g_bModeEcg; }));
-  asker.SendMail(HECGScanSwitch::kObjectId, HECGScanSwitch::kMailId, ParaOp::kSet, 0);
-  HEcgCtrl::GetInstance().Device().SetPower(false);
+  StopLiveEcg();
+}
+
+// Cines frozen in the displays that show a trace beside each B picture (two
+// or four B pictures, anatomical M beside B) keep the trace's records, and
+// reopened from the strip while PW+B scans (whose trace goes with the
+// spectrum) they come back in their own display with that trace drawn.
+TEST_F(BatteryRoad, FrozenCinesOfTheMultiPictureDisplaysReopenWithTheirTrace) {
+  ASSERT_NO_FATAL_FAILURE(StartLiveEcg());
+  // Dual and quad B cines are saved frozen; anatomical M + B keeps its
+  // display only in a cine recorded while scanning (frozen, it has no
+  // cine of its own to save).
+  struct Display {
+    const char* name;
+    std::function<void()> enter;
+    int32_t mode;
+    bool live;
+  };
+  const Display displays[] = {
+      {"dual B", [this] { Key(SDLK_d, kCtrl); }, 0x1211, false},
+      {"quad B", [this] {
+         SetPanelSecondFunctionHeld(true);
+         Key(SDLK_q);
+         SetPanelSecondFunctionHeld(false);
+       }, 0x1301, false},
+      {"AM+B", [] { PostUiInput(IMG_FUNC_AM, UI_CLICK, 0); }, 0xA000, true},
+  };
+  struct Saved {
+    std::string name, file;
+    int32_t mode;
+    size_t records;
+  };
+  std::vector<Saved> saved;
+  for (const Display& d : displays) {
+    SCOPED_TRACE(d.name);
+    Key(SDLK_F1);
+    ASSERT_TRUE(Eventually([] { return Mode() == 0x1101 && !Frozen(); })) << std::hex << Mode();
+    d.enter();
+    ASSERT_TRUE(Eventually([&] { return Mode() == d.mode; })) << std::hex << Mode();
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_ECG) > 40 && StoredFrames(CINE_KIND_2D) > 10; }))
+        << StoredFrames(CINE_KIND_ECG) << " ECG records, " << StoredFrames(CINE_KIND_2D) << " frames";
+    if (!d.live) ToggleFreeze();
+    ASSERT_EQ(Frozen(), !d.live);
+    const std::vector<std::string> before = SavedCineFiles(root);
+    if (d.live)
+      PostUiInput(53557, UI_CLICK, 0);
+    else
+      Key(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == before.size() + 1; }))
+        << "the cine key saved no cine: " << ::testing::PrintToString(boxes.shown);
+    std::string file;
+    for (const std::string& f : SavedCineFiles(root))
+      if (std::find(before.begin(), before.end(), f) == before.end()) file = f;
+    std::vector<std::vector<uint8_t>> records;
+    ASSERT_TRUE(SavedEcgRecords(root, file, records)) << file;
+    ASSERT_GT(records.size(), 10u) << "the cine was saved without its ECG records";
+    saved.push_back({d.name, file, d.mode, records.size()});
+    if (Frozen()) ToggleFreeze();
+    ASSERT_FALSE(Frozen());
+  }
+  ASSERT_NO_FATAL_FAILURE(PressInTurn({SDLK_F1, SDLK_F5, SDLK_F6}));
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; })) << std::hex << Mode();
+  for (const Saved& f : saved) {
+    SCOPED_TRACE(f.name);
+    ASSERT_NO_FATAL_FAILURE(OpenLiveFromTheStrip(f.file, f.records));
+    EXPECT_TRUE(Eventually([&] { return Mode() == f.mode; })) << std::hex << Mode();
+    EXPECT_TRUE(Eventually([] { return CountColour(EcgTrace(true).pixels, 0x26A211) > 0; }))
+        << "the file's trace is not drawn in band " << EcgTrace(true).band.left << "," << EcgTrace(true).band.top;
+  }
+  if (Frozen()) ToggleFreeze();
+  StopLiveEcg();
 }
 
 TEST_F(BatteryRoad, ALowPackOnBatteryCountsDownToTheProgramsOwnPowerOff) {

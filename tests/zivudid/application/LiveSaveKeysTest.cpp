@@ -13,11 +13,14 @@
 #include "AppFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "KeyPresetSteps.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HListView.h"
 
@@ -118,6 +121,36 @@ TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kSaveFailed});
   EXPECT_EQ(Rows(), rows);
   EXPECT_EQ(Tree(), tree);
+}
+
+// "Save Cine(Retrospective)" keeps the seconds the cine settings store:
+// the file holds the B frames the probe sent in that time before the press,
+// and the scan stays live.
+TEST_F(LiveSaveKeys, ARetrospectiveCineKeepsTheStoredSeconds) {
+  ASSERT_TRUE(UntilLive());
+  HObject asker;
+  size_t saved = 0;
+  for (const float seconds : {1.0f, 2.0f}) {
+    SCOPED_TRACE(seconds);
+    float stored = seconds;
+    asker.SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_SECONDS, 20, reinterpret_cast<intptr_t>(&stored));
+    const int32_t frames = HRealImgTool::GetInstance()->BcFramesInTime(static_cast<int32_t>(seconds * 1000));
+    ASSERT_GT(frames, 1);
+    // The memory holds more than that stretch before the press (a longer
+    // one would be cut to what it holds).
+    if (HCineMemoryAccess cine(CINE_KIND_2D, 0); cine) {
+      ASSERT_LT(frames + 2, cine->GetCapacity()) << "the B memory cannot hold the stretch";
+    }
+    ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > frames + 2; }))
+        << StoredFrames(CINE_KIND_2D) << " frames stored of " << frames;
+    PostUiInput(53557, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == saved + 1; }, 60)) << ::testing::PrintToString(boxes.shown);
+    ++saved;
+    EXPECT_FALSE(Frozen());
+    const std::string out = IndependentReading(root, NamedFiles().back());
+    const std::string part = "bc-part 0 position=" + std::to_string(frames) + " frames=" + std::to_string(frames) + "\n";
+    EXPECT_NE(out.find(part), std::string::npos) << part << out;
+  }
 }
 
 // "Key Preset" gives the panel's first blank key the still's Save: after

@@ -73,7 +73,7 @@ const GeneralFieldMail kGeneralMails[] = {
     GF(23570, confirmEndExam, G_FLAG, 0, 1),        GF(23571, examFlagB, G_FLAG, 0, 1),
     GF(23572, autoStartExam, G_FLAG, 0, 1),         GF(23573, examFlagD, G_FLAG, 0, 1),
     GF(23574, endExamDicomSend, G_FLAG, 0, 1),      GF(23575, patientDialogFocus, G_FLAG, 0, 1),
-    GF(23576, screenLayout, G_LAYOUT, 0, 2),        GF(23645, cineSaveCycles, G_RANGE, 1, 16),
+    GF(23576, screenLayout, G_LAYOUT, 0, 2),        GF(23645, cineSaveCycles, G_RANGE, HGeneralPresetServer::kFewestCineCycles, HGeneralPresetServer::kMostCineCycles),
     GF(23577, generalChoiceE, G_RANGE, 1, 2),       GF(23578, jpegQualityLevel, G_JPEG, 1, 3),
     GF(23579, generalChoiceF, G_RANGE, 0, 2),       GF(23591, printOnSave, G_FLAG, 0, 1),
     GF(23592, dicomStoreOnSave, G_FLAG, 0, 1),      GF(23593, dicomPrintOnSave, G_FLAG, 0, 1),
@@ -156,6 +156,13 @@ void HGeneralPresetServer::OnBlockRead() {
   if (!(seconds >= 1.0f && seconds <= 60.0f)) seconds = 8.0f;
 }
 
+float& HGeneralPresetServer::CineSeconds() {
+  float& f = m_record.cineSaveSeconds;
+  if (!(f >= kFewestCineSeconds && f <= kMostCineSeconds))
+    f = std::isnan(f) ? 8.0f : std::min(std::max(f, kFewestCineSeconds), kMostCineSeconds);
+  return f;
+}
+
 void HGeneralPresetServer::OnMail(HMessage& r) {
   const uint16_t p = r.param;
   const auto data = static_cast<int32_t>(r.data);
@@ -181,14 +188,25 @@ void HGeneralPresetServer::OnMail(HMessage& r) {
     if (IsSetOp(p)) {
       const auto* in = reinterpret_cast<const float*>(r.data);
       float v = in ? *in : 0.0f;
-      f = std::isnan(v) ? 1.0f : std::min(std::max(v, 1.0f), 60.0f);
+      f = std::isnan(v) ? 1.0f : std::min(std::max(v, kFewestCineSeconds), kMostCineSeconds);
     } else if (IsQueryOp(p)) {
-      if (!(f >= 1.0f && f <= 60.0f)) f = std::isnan(f) ? 8.0f : std::min(std::max(f, 1.0f), 60.0f);
-      r.result = reinterpret_cast<intptr_t>(&f);
+      r.result = reinterpret_cast<intptr_t>(&CineSeconds());
     }
     return;
   }
   if (r.mailId == MAIL_GENERAL_CINE_RECORD) {
+    // A live cine's four lengths: seconds back, seconds ahead, ECG loops
+    // back, loops ahead. The record keeps one length in time and one in
+    // loops, those of a cine taken back from the press (as they are a frozen
+    // cine's review range); one recorded from the press runs until the
+    // second press, at most the longest length each setting allows.
+    if (IsQueryOp(p) && r.data) {
+      auto* lengths = reinterpret_cast<int32_t*>(r.data);
+      lengths[0] = static_cast<int32_t>(std::lround(CineSeconds()));
+      lengths[1] = static_cast<int32_t>(kMostCineSeconds);
+      lengths[2] = std::clamp(m_record.cineSaveCycles, kFewestCineCycles, kMostCineCycles);
+      lengths[3] = kMostCineCycles;
+    }
     r.result = 1;
     return;
   }

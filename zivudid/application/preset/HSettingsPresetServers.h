@@ -94,8 +94,13 @@ class HGeneralPresetServer : public HFieldTableServer {
   void OnBlockRead() override;
   void SetDefaults() override;
   const GeneralPresetRecord& Record() const { return m_record; }
+  // The bounds of the cine lengths the record keeps.
+  static constexpr float kFewestCineSeconds = 1.0f, kMostCineSeconds = 60.0f;
+  static constexpr int32_t kFewestCineCycles = 1, kMostCineCycles = 16;
 
  private:
+  // The stored cine seconds, put back within their bounds first.
+  float& CineSeconds();
   GeneralPresetRecord m_record{};
 };
 

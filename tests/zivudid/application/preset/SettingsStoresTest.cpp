@@ -1,4 +1,5 @@
 // The general, system, other, locale, law, peripheral and biopsy guide stores.
+#include <array>
 #include <cstring>
 
 #include "PresetFixture.h"
@@ -74,6 +75,33 @@ TEST_F(SettingsStores, FieldMailsKeepTheirRanges) {
   Mail(SYSTEM_STORE_ID, MAIL_PRESET_SAVE, 0, 0);
   Restart();
   EXPECT_EQ(Mail(SYSTEM_STORE_ID, 23655, 24, 0), 3);
+}
+
+// The four lengths of a live cine come from the stored cine settings: the
+// seconds (whole, within their bounds) and the loops back from the press;
+// ahead of it, the longest each setting allows. Only a query fills them.
+TEST_F(SettingsStores, TheLiveCineLengthsFollowTheStoredCineSettings) {
+  Start();
+  struct Case {
+    float seconds;
+    int32_t cycles;
+    std::array<int32_t, 4> lengths;
+  };
+  const Case cases[] = {{2.6f, 5, {3, 60, 5, 16}}, {60.0f, 16, {60, 60, 16, 16}}, {0.2f, 1, {1, 60, 1, 16}},
+                        {75.0f, 20, {60, 60, 16, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    float seconds = c.seconds;
+    Mail(GENERAL_STORE_ID, 23644, 20, &seconds);
+    Mail(GENERAL_STORE_ID, 23645, 20, c.cycles);
+    std::array<int32_t, 4> lengths{-7, -7, -7, -7};
+    EXPECT_EQ(Mail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_RECORD, 24, lengths.data()), 1);
+    EXPECT_EQ(lengths, c.lengths);
+    std::array<int32_t, 4> untouched{-7, -7, -7, -7};
+    EXPECT_EQ(Mail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_RECORD, 20, untouched.data()), 1);
+    EXPECT_EQ(untouched, (std::array<int32_t, 4>{-7, -7, -7, -7}));
+  }
+  EXPECT_EQ(Mail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_RECORD, 24, 0), 1) << "no record to fill";
 }
 
 TEST_F(SettingsStores, OutOfRangeValuesReadFromFilesTakeTheirReplacements) {

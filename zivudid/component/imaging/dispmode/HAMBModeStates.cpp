@@ -250,6 +250,8 @@ void HAMBMode::MaskFunctions(const int32_t* items, int32_t count) { m_mask.Regis
 
 void HAMBMode::UnmaskFunctions() { m_mask.Release(Context()); }
 
+void HAMBMode::TakeStoredTrace() { ModeSteps::ShowStoredTrace(Context(), Ecg(), {AM(), B()}); }
+
 void HAMBMode::Freeze() {
   HDispModeContext& c = Context();
   HFeParaTransmitterManager::Instance().ResetAll();

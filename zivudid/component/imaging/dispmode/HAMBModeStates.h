@@ -29,6 +29,9 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+  // The file's trace goes with the strip and its picture, as a freeze
+  // links them.
+  void TakeStoredTrace() override;
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
  protected:

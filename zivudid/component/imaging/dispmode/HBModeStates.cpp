@@ -159,15 +159,7 @@ void HSingleBState::EnterFrozen() {
   FillModeInfo();
 }
 
-void HSingleBState::TakeStoredTrace() {
-  // The display was entered before the file's frames came, with the links
-  // of the display it was opened from (a trace linked with a spectrum, say),
-  // which left the trace hidden. The file's trace was recorded beside its
-  // pictures: it is linked with them and shows while ECG is on (a file
-  // without records shows an empty band).
-  Context().LinkImages({Ecg(), B()});
-  Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
-}
+void HSingleBState::TakeStoredTrace() { ModeSteps::ShowStoredTrace(Context(), Ecg(), {B()}); }
 
 void HSingleBState::EnterLive() {
   Context().DeactivateAllImages();

@@ -124,6 +124,13 @@ void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin) {
 
 void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }
 
+void ShowStoredTrace(HDispModeContext& c, HModeImage* ecg, std::initializer_list<HModeImage*> pictures) {
+  std::vector<HModeImage*> linked{ecg};
+  linked.insert(linked.end(), pictures.begin(), pictures.end());
+  c.LinkImages(linked);
+  ecg->SetActive(ecg->GetEcgOn() != 0);
+}
+
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {
   if (!part) return;
   part->ClearState();

@@ -66,6 +66,12 @@ void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
 void SetListedItemsGreyed(HObject& asker, int32_t code, bool greyed);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
+// A loaded file's trace, recorded beside the pictures given: linked with
+// them, and shown while ECG is on (a file without records shows an empty
+// band). The display was entered before the file's frames came, with the
+// links of the display it was opened from, which may tie the trace to
+// another image (a spectrum, say) and leave it hidden.
+void ShowStoredTrace(HDispModeContext& c, HModeImage* ecg, std::initializer_list<HModeImage*> pictures);
 // A twin picture taken down: off the screen, its views dropped, gone.
 void DropTwin(HDispModeContext& c, std::unique_ptr<HModeTwinImage>& twin);
 // Back to an empty live partition, out of every link group.

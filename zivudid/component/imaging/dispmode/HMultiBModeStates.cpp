@@ -239,6 +239,8 @@ void HActiveBState::OnEnter(HNestedStateContext&) {
     EnterLive();
 }
 
+void HActiveBState::TakeStoredTrace() { ModeSteps::ShowStoredTrace(Context(), Ecg(m_x), {AM(m_x), B(m_x)}); }
+
 bool HActiveBState::HandleShared(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
     case ModeEvent::kFrozen: FreezeModeImages(m_x, m_reviewed, m_reviewedCount); return true;

@@ -68,6 +68,8 @@ class HActiveBState : public HMultiBState {
   HActiveBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t x)
       : HMultiBState(parent, id, context, res), m_x(x) {}
   void OnEnter(HNestedStateContext& context) override;
+  // The file's trace goes with the active picture, as a freeze links it.
+  void TakeStoredTrace() override;
   // The record the state announces (kind 1 or 2).
   const HDispFormatInfo& GetLayoutRecord() const { return m_layout; }
 
