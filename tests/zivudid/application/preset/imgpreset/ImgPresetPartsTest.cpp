@@ -254,6 +254,12 @@ struct PresetBytes {
   PresetBytes& Open(uint32_t tag) { return Word(tag).Word(0xFFFFFFFF); }
   PresetBytes& Close(uint32_t tag) { return Word(tag).Word(0); }
 };
+// The store reads the block of the file bytes (its own header first).
+bool ReadBlock(HExamImgPresetServer& store, std::vector<uint8_t>& bytes) {
+  HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  uint32_t tag = 0, length = 0;
+  return ReadPresetRecordHeader(s, tag, length) && store.ReadData(s);
+}
 std::vector<uint8_t> Le(uint32_t v, size_t n) {
   std::vector<uint8_t> b;
   for (size_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -612,10 +618,7 @@ TEST(ImgPresetResetSet, NewProbesTakeTheSpareEntriesAndNoMore) {
   for (uint32_t p = 100; p < 140; ++p)
     f.Open(0x808004).Record(0x808005, Le(p, 4)).Record(0x80802C, Le(p - 96, 2)).Close(0x808004);
   f.Close(0x808003).Close(0x808007).Close(0x450);
-  HMemBuffer s(IOB_READ, f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
-  uint32_t tag = 0, length = 0;
-  ASSERT_TRUE(ReadPresetRecordHeader(s, tag, length));
-  ASSERT_TRUE(store->ReadData(s));
+  ASSERT_TRUE(ReadBlock(*store, f.bytes));
   EXPECT_EQ(store->GetRecordCount(), 32u);
   EXPECT_EQ(store->GetSpareCount(), 0u);
   ASSERT_NE(store->Find(126), nullptr);
