@@ -555,6 +555,7 @@ void HZivudidArchitecture::InitPC() {
   InstallSoftKeyMenuPresetDialog();
   // The image menu puts its soft keys on the bar through this.
   InstallImgSoftKeyBar();
+  InstallImagePresetHooks();
   new HPresetServerMng(this, 870, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   ApplyLanguageAndDateFormat(*this);

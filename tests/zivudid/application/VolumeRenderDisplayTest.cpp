@@ -42,6 +42,8 @@
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -285,6 +287,14 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";
   EXPECT_GT(Lit(volume), 5000) << "the phantom's echoes";
   HObject asker;
+  // The front end sweeps for 4D, and the line parameters were put aside
+  // with the capture (the B line density among them).
+  EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 1);
+  constexpr int32_t kLineDensity = 3594, kLineDensityMail = 24368;
+  const auto lineDensity = [&](uint8_t op, intptr_t value = 0) {
+    return asker.SendMailPackParam(kLineDensity, kLineDensityMail, 0, op, value);
+  };
+  const intptr_t density = lineDensity(ParaOp::kQuery);
   {
     // The help bar says how to go back, and the rendered volume answers for
     // the capture it came from.
@@ -693,8 +703,17 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
       << "the auto rotation outlived the freeze";
   EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
+  // A line density changed during the volume work is the capture's again
+  // once B is back.
+  const intptr_t other =
+      lineDensity(ParaOp::kMinimum) == density ? lineDensity(ParaOp::kMaximum) : lineDensity(ParaOp::kMinimum);
+  ASSERT_NE(other, density);
+  lineDensity(ParaOp::kSet, other);
+  ASSERT_EQ(lineDensity(ParaOp::kQuery), other);
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
+  EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 0) << "the front end still sweeps for a volume";
+  EXPECT_EQ(lineDensity(ParaOp::kQuery), density) << "the line density of the volume work stayed";
   EXPECT_EQ(FindObjectById(HVolumeRenderKeyPad::kObjectId), nullptr) << "the key pad outlived the render display";
   EXPECT_EQ(FindObjectById(HSingle3DVoiViewFind::kObjectId), nullptr);
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";

@@ -30,6 +30,10 @@ class HFeParamFacade {
   // state: the caller's closes restart the front end.
   static void SetFrozen(bool frozen);
   static bool IsFrozen() { return s_frozen; }
+  // The volume sweep the front end scans for (0 none, 1 to 3 the sweep
+  // kinds), set while a volume capture runs and 0 again when it is left.
+  static void SetVolumeScanKind(int32_t kind) { s_volumeScanKind = kind; }
+  static int32_t GetVolumeScanKind() { return s_volumeScanKind; }
   // Answers the slot's own value; the probes here have none (0).
   static int32_t SetProbeSlot(int32_t slot);
   static int32_t GetProbeSlot() { return s_slot; }
@@ -341,6 +345,7 @@ class HFeParamFacade {
   static inline bool s_frozen = false;
   static inline bool s_destructing = false;
   static inline int32_t s_slot = 0;
+  static inline int32_t s_volumeScanKind = 0;
   static inline int32_t s_exam = 0;
   static inline float s_frequencies[kFrequencies] = {};
   static inline int32_t s_bPointFirst = 0;

@@ -580,9 +580,17 @@ int32_t CurrentProbe() {
 HWidget* MakeImagePresetPanel(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
   return new HExamImgDlg(dialog, pageId, static_cast<int16_t>(x), static_cast<int16_t>(y), -1, -1);
 }
+void ConfiguredProbes(int16_t examMode, std::vector<int16_t>& ids) {
+  HObject asker;
+  asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_MODE_PROBES, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(&ids));
+}
 }  // namespace
 
+void InstallImagePresetHooks() {
+  SetImgPresetHooks({&MapForStores, &CurrentProbe, &GetPodProbeList, &ConfiguredProbes});
+}
+
 void RegisterImagePresetPage() {
-  SetImgPresetHooks({&MapForStores, &CurrentProbe});
+  InstallImagePresetHooks();
   RegisterSetupPage({SETUP_FUNC_IMAGE, kImgPresetDlgId, "", &MakeImagePresetPanel});
 }

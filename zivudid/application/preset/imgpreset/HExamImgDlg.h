@@ -143,4 +143,8 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
 
 // The Setup opener of "Image Preset", and the probe id map installed into
 // the image preset stores.
+// The image preset stores' links to the probe data and the exam-mode
+// library; before the preset tree is built, so that a fresh set holds an
+// entry for every known probe.
+void InstallImagePresetHooks();
 void RegisterImagePresetPage();

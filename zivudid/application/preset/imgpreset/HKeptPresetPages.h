@@ -30,13 +30,13 @@ enum : int32_t {
   kTvdFrequency = 635,
   kPwAngle = 185,
   // Block A, after the second sweep speed.
-  kOtherDisplayMode = 83,
-  kOtherKeep2D = 84,
-  kOtherEnter1D = 85,
-  k3DDisplayFormat = 86,
-  k3DCutType = 87,
-  k3DSectionHelpLine = 88,
-  k3DCutDepth = 89,
+  kOtherDisplayMode = 339,
+  kOtherKeep2D = 340,
+  kOtherEnter1D = 341,
+  k3DDisplayFormat = 342,
+  k3DCutType = 343,
+  k3DSectionHelpLine = 344,
+  k3DCutDepth = 345,
   kPhysioDisplay = 90,
   kPhysioPosition = 91,
   kPhysioHeartRate = 92,
@@ -47,9 +47,9 @@ enum : int32_t {
   kPhysioAt = 97,
   kPhysioInterval = 98,
   // Block B, after the anatomical M grey map.
-  kAmShowA = 477,
-  kAmShowB = 478,
-  kAmShowC = 479,
+  kAmShowA = 489,
+  kAmShowB = 490,
+  kAmShowC = 491,
 };
 }  // namespace ImgPresetWord
 

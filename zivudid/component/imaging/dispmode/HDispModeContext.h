@@ -163,6 +163,10 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // The B cine split the volume family keeps while it stands (none: none
   // kept).
   std::optional<int32_t>& SavedBCineCount() { return m_savedBCineCount; }
+  // The volume sweep kind handed to the front end, and whether the line
+  // parameters were put aside for it, until the volume family is left.
+  int32_t& VolumeFeSwitched() { return volumeFeSwitched; }
+  bool& VolumeParaPending() { return volumeParaPending; }
   // The mode description again after a change inside the mode (2313).
   void RepublishModeInfo() { PublishModeChanged(); }
   // The PW+B and M+B display formats the parameters set (0 to 2).
@@ -215,6 +219,8 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   uint8_t m_amLineInitPending[4] = {1, 1, 1, 1};
   uint8_t m_cineCompareOn = 0;
   std::optional<int32_t> m_savedBCineCount;
+  int32_t volumeFeSwitched = 0;
+  bool volumeParaPending = false;
   int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
   int32_t m_restartMode = -1;

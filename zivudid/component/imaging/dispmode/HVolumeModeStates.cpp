@@ -23,6 +23,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -258,8 +260,33 @@ void HVolumeMode::OnEnter(HNestedStateContext&) {
   ModeSteps::SetListedItemsGreyed(c, ModeItemList::kVolumeModes, true);
 }
 
+void HVolumeMode::SetVolumeScanKind(HDispModeContext& c, int32_t kind) {
+  if (!c.VolumeParaPending()) {
+    c.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 1);
+    c.VolumeParaPending() = true;
+  }
+  if (c.VolumeFeSwitched() == 0) HFeParamFacade::SetVolumeScanKind(kind);
+  c.VolumeFeSwitched() = kind;
+}
+
+void HVolumeMode::ResetVolumeScanState(HDispModeContext& c) {
+  if (c.VolumeFeSwitched() != 0) {
+    HFeParamFacade::SetVolumeScanKind(0);
+    c.VolumeFeSwitched() = 0;
+  }
+  if (c.VolumeParaPending()) {
+    c.SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
+    c.VolumeParaPending() = false;
+  }
+}
+
 void HVolumeMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  // A file under review scanned nothing: the flags go, nothing is given back.
+  if (GetReviewFileState().IsReviewing()) {
+    c.VolumeFeSwitched() = 0;
+    c.VolumeParaPending() = false;
+  }
   if (!GetReviewFileState().IsReviewing()) {
     HModeCineMemory* b = Res().GetBCCineMemory();
     const int32_t saved = c.SavedBCineCount().value_or(0);
@@ -269,6 +296,7 @@ void HVolumeMode::OnExit(HNestedStateContext&) {
     }
     c.SavedBCineCount().reset();
     c.SendMail(kBFocus, kFocusKeepMail, kFocusTakeBack, 0);
+    ResetVolumeScanState(c);
     c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 1);
     c.SendMail(kFuncEnableCtrl, kVolumeLeftMail, 0, 0);
   }
@@ -502,6 +530,10 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   const intptr_t layout = c.SendMail(kRenderTransmitterId, kLayoutSelectMail, kQueryRoiOp, 0);
   c.SendMail(kRenderTransmitterId, kShowSliceMarkMail, kPreviewSetOp, layout == 2 ? 1 : 0);
   SendCaptureSettings(c);
+  // The front end sweeps for the capture's kind: a still volume 2, 4D 1, a
+  // hand's sweep 3.
+  const intptr_t mode = c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0);
+  if (mode >= 0 && mode <= 2) HVolumeMode::SetVolumeScanKind(c, mode == 0 ? 2 : mode == 1 ? 1 : 3);
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   // The clip is composed from the scan's ranges, which the started capture
   // has only now: the box goes to the rendered volume's ROI again.

@@ -31,6 +31,13 @@ class HVolumeMode : public HDispModeState {
   bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+  // The front end's volume sweep kind k: the line parameters are put aside
+  // the first time (the parameter control gives them back on leaving), the
+  // kind goes to the front end while none is set.
+  static void SetVolumeScanKind(HDispModeContext& context, int32_t kind);
+  // The front end back to no volume sweep and the line parameters back, as
+  // far as they were switched.
+  static void ResetVolumeScanState(HDispModeContext& context);
 };
 
 class HVolumeRenderDisplayMode : public HDispModeState {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "zivudid/component/imaging/presets/HImgPresetTagMaps.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -71,10 +72,10 @@ constexpr LiveField kLiveFields[] = {
     // made without volume imaging running starts from the parameters' own
     // first values: one view, the cut tool 5, the whole depth, entire
     // section help lines.
-    {3481, 24920, 24920, 86, false, -1, 0},   // display format
-    {3491, 24909, 24909, 87, false, -1, 5},   // cut type
-    {3497, 24922, 24922, 88, false, -1, 0},   // section help line
-    {3492, 24849, 24849, 89, false, -1, 100}, // cut depth in percent
+    {3481, 24920, 24920, 342, false, -1, 0},  // display format
+    {3491, 24909, 24909, 343, false, -1, 5},  // cut type
+    {3497, 24922, 24922, 344, false, -1, 0},  // section help line
+    {3492, 24849, 24849, 345, false, -1, 100}, // cut depth in percent
 };
 constexpr uint32_t kValueQuery = 9;
 
@@ -90,8 +91,71 @@ constexpr int32_t kFlowStateWords[kFlowKinds] = {500, 566, 534, 599};
 constexpr uint32_t kMarkerTag = 0x808000, kMarkerValue = 0x8FFFFFFF;
 constexpr uint32_t kRecordSetTag = 0x808007, kExamFieldsTag = 0x808002, kProbeListTag = 0x808003,
                    kProbeTag = 0x808004, kProbeIdTag = 0x808005, kElementIndexTag = 0x808006;
-// No more probes than a set holds are taken from a file.
-constexpr size_t kMaxProbeEntries = 32;
+// A set with known probes is filled with spare entries to this size.
+constexpr size_t kSetEntries = 32;
+constexpr int16_t kSpareProbe = -1, kFallbackProbe = 147;
+
+void PutLE16(uint8_t* at, int32_t value) {
+  const auto v = static_cast<uint16_t>(value);
+  at[0] = static_cast<uint8_t>(v & 0xFF);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The probe record's contrast B arrays (one per level list) and the user
+// volume presets, with the values a reset preset holds in them.
+constexpr size_t kContrastBArrays[] = {432, 624};
+constexpr size_t kContrastBLevels = 8, kContrastBElementBytes = 24;
+constexpr size_t kVolumePresets = 832, kVolumePresetCount = 5, kVolumePresetBytes = 336;
+constexpr const char* kVolumePresetNames[kVolumePresetCount] = {"User Default", "User Define 1", "User Define 2",
+                                                                "User Define 3", "User Define 4"};
+// Byte offset in a preset's general part, value.
+constexpr std::pair<size_t, int32_t> kVolumeGeneralResets[] = {
+    {18, 3}, {22, 50}, {24, 50}, {26, 25}, {28, 1}, {30, 80}, {32, 60}, {34, 2}, {36, 45}, {38, 2}, {40, 45}};
+constexpr size_t kVolumePackageAt = 332;
+// The grey and the inverted rendering property sets, four of each.
+constexpr size_t kVolumePropertyLists[] = {44, 188};
+constexpr size_t kVolumePropertySets = 4, kVolumePropertyBytes = 36;
+struct PropertyReset {
+  int32_t gammaBias, gammaPos, smooth;
+  uint8_t colorize;
+  int32_t colorMap, loThreshold, transparency;
+};
+constexpr PropertyReset kPropertyResets[kVolumePropertySets] = {
+    {50, 24, 2, 1, 1, 25, 40}, {28, 70, 2, 1, 1, 25, 40}, {100, 0, 0, 1, 1, 25, 40}, {50, 24, 2, 1, 1, 25, 40}};
+
+ImgPresetRecord MakeResetValues() {
+  ImgPresetRecord r;
+  const HImpTagMapTable& maps = HImpTagMapTable::GetInstance();
+  maps.ResetRecord(HImpTagMapTable::kExModeMap, r.bytes.data() + kImgPresetBlockAOffset);
+  maps.ResetRecord(HImpTagMapTable::kProbeMap, r.bytes.data() + kImgPresetBlockBOffset);
+  uint8_t* probe = r.bytes.data() + kImgPresetBlockBOffset;
+  for (const size_t array : kContrastBArrays)
+    for (size_t level = 0; level < kContrastBLevels; ++level) {
+      uint8_t* e = probe + array + level * kContrastBElementBytes;
+      PutLE32(e + 0, 65);  // dynamic range
+      PutLE32(e + 4, 1);   // smoothing
+      PutLE32(e + 20, 2);  // noise
+    }
+  for (size_t k = 0; k < kVolumePresetCount; ++k) {
+    uint8_t* preset = probe + kVolumePresets + k * kVolumePresetBytes;
+    std::memcpy(preset, kVolumePresetNames[k], std::strlen(kVolumePresetNames[k]));
+    for (const auto& [at, value] : kVolumeGeneralResets) PutLE16(preset + at, value);
+    PutLE16(preset + kVolumePackageAt, 1);
+    for (const size_t list : kVolumePropertyLists)
+      for (size_t set = 0; set < kVolumePropertySets; ++set) {
+        uint8_t* p = preset + list + set * kVolumePropertyBytes;
+        const PropertyReset& v = kPropertyResets[set];
+        PutLE32(p + 0, static_cast<uint32_t>(v.gammaBias));
+        PutLE32(p + 4, static_cast<uint32_t>(v.gammaPos));
+        PutLE32(p + 8, static_cast<uint32_t>(v.smooth));
+        p[12] = v.colorize;
+        PutLE32(p + 16, static_cast<uint32_t>(v.colorMap));
+        PutLE32(p + 24, static_cast<uint32_t>(v.loThreshold));
+        PutLE32(p + 28, static_cast<uint32_t>(v.transparency));
+      }
+  }
+  return r;
+}
 
 bool WriteWord(HIOBuffer& s, uint32_t tag, uint32_t value) {
   uint8_t b[4];
@@ -201,37 +265,114 @@ HExamImgPresetServer::HExamImgPresetServer(HObject* parent, int32_t objectId, in
   SetKeyName("EXAMIMGPARA_DATA");
   SetFolderName("ImgPara\\");
   SetFileName("ImgPreset.PSD");
+  ResetData();
   Load();
+}
+
+const ImgPresetRecord& HExamImgPresetServer::ResetValues() {
+  static const ImgPresetRecord values = MakeResetValues();
+  return values;
+}
+
+bool HExamImgPresetServer::IsStored(const ImgPresetRecord& entry) const { return m_storedProbes.count(entry.Probe()) != 0; }
+
+void HExamImgPresetServer::ResetData() {
+  std::vector<int32_t> known;
+  if (g_hooks.knownProbes) g_hooks.knownProbes(known);
+  const int16_t examMode = ExamMode();
+  m_records.clear();
+  m_storedProbes.clear();
+  const auto add = [&](int32_t probe) {
+    m_records.push_back(ResetValues());
+    m_records.back().SetHeader(examMode, probe);
+  };
+  if (known.empty()) {
+    add(kFallbackProbe);
+    return;
+  }
+  for (const int32_t probe : known) add(probe);
+  while (m_records.size() < kSetEntries) add(kSpareProbe);
+}
+
+// The probe's entry, else the first spare entry, else (the set alone with
+// the fallback probe has no spares) a new entry while the set holds fewer
+// than a full set's entries, so that what was stored there is read back;
+// none beyond.
+ImgPresetRecord* HExamImgPresetServer::EntryFor(std::vector<ImgPresetRecord>& set, int16_t probe) {
+  for (ImgPresetRecord& r : set)
+    if (r.Probe() == probe) return &r;
+  for (ImgPresetRecord& r : set)
+    if (r.Probe() == kSpareProbe) return &r;
+  if (set.size() >= kSetEntries) return nullptr;
+  set.push_back(ResetValues());
+  return &set.back();
+}
+
+size_t HExamImgPresetServer::GetSpareCount() const {
+  size_t spares = 0;
+  for (const ImgPresetRecord& r : m_records) spares += r.Probe() == kSpareProbe ? 1 : 0;
+  return spares;
+}
+
+bool HExamImgPresetServer::MergeProbes(const std::vector<int16_t>& probes) {
+  bool taken = false;
+  for (const int16_t probe : probes) {
+    if (probe == kSpareProbe || Find(probe)) continue;
+    for (ImgPresetRecord& r : m_records) {
+      if (r.Probe() != kSpareProbe) continue;
+      r.CopyBlockB(ResetValues());
+      r.SetWord(ImgPresetWord::kProbe, probe);
+      taken = true;
+      break;
+    }
+  }
+  return taken;
+}
+
+void HExamImgPresetServer::OnBlockRead() {
+  // A file of this system names its stored presets by their whole records;
+  // in a file holding the record set alone, a group that holds other than
+  // the reset values is a stored preset.
+  if (!m_wholeRecordsRead)
+    for (const int16_t probe : m_readProbes)
+      if (const ImgPresetRecord* r = Find(probe);
+          r && (!r->SameBlockA(ResetValues()) || !r->SameBlockB(ResetValues())))
+        m_storedProbes.insert(probe);
+  m_readProbes.clear();
+  m_wholeRecordsRead = false;
+  std::vector<int16_t> configured;
+  if (g_hooks.configuredProbes) g_hooks.configuredProbes(ExamMode(), configured);
+  if (MergeProbes(configured)) Save();
 }
 
 int16_t HExamImgPresetServer::ExamMode() { return static_cast<int16_t>(NotifyParentData(kNotifyExamModeId, 0)); }
 
 const ImgPresetRecord* HExamImgPresetServer::Find(int16_t probe) const {
+  if (probe == kSpareProbe) return nullptr;
   for (const ImgPresetRecord& r : m_records)
     if (r.Probe() == probe) return &r;
   return nullptr;
 }
 
-void HExamImgPresetServer::Put(const ImgPresetRecord& record) {
-  bool placed = false;
-  for (ImgPresetRecord& r : m_records) {
-    if (r.Probe() == record.Probe()) {
-      r = record;
-      placed = true;
-    } else {
-      r.CopyBlockA(record);
-    }
-  }
-  if (!placed) m_records.push_back(record);
+bool HExamImgPresetServer::Put(const ImgPresetRecord& record) {
+  ImgPresetRecord* entry = record.Probe() == kSpareProbe ? nullptr : EntryFor(m_records, record.Probe());
+  if (!entry) return false;
+  *entry = record;
+  m_storedProbes.insert(record.Probe());
+  for (ImgPresetRecord& r : m_records) r.CopyBlockA(record);
+  return true;
 }
 
 ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
-  if (const ImgPresetRecord* stored = Find(probe)) return *stored;
-  // No factory values come with this store: a probe's first record starts
-  // from what imaging runs with, so that a page shows (and Apply keeps)
-  // those values rather than zeros. The exam mode's own values stay.
+  const ImgPresetRecord* entry = Find(probe);
+  if (entry && IsStored(*entry)) return *entry;
+  // No factory presets come with this system: until a probe's preset is
+  // stored its record starts from what imaging runs with, so that a page
+  // shows (and Apply keeps) those values rather than values nobody chose.
+  // The exam mode's own values stay once any probe's preset was stored.
   ImgPresetRecord fresh;
-  const bool ownBlockA = !m_records.empty();
+  bool ownBlockA = false;
+  for (const ImgPresetRecord& r : m_records) ownBlockA = ownBlockA || IsStored(r);
   if (ownBlockA) fresh.CopyBlockA(m_records.front());
   if (!ownBlockA)
     for (const LiveField& f : kLiveFields)
@@ -241,10 +382,18 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   return fresh;
 }
 
+// The parameters take their own first values, which stand in for the
+// factory presets, until the current probe's preset is stored: the reset
+// values are no preset anyone chose (a B gain of 0 among them).
+const ImgPresetRecord* HExamImgPresetServer::StoredEntry() const {
+  const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+  return r && IsStored(*r) ? r : nullptr;
+}
+
 bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value) {
   if (mailId == 24578 || mailId == 24467) {
     if (kind < 0 || kind >= kFlowKinds) return false;
-    const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+    const ImgPresetRecord* r = StoredEntry();
     if (!r) return false;
     if (mailId == 24467) {
       // A record that never had a state chosen leaves the shipped one.
@@ -266,7 +415,7 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
   }
   for (const LiveField& f : kLiveFields) {
     if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
-    const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+    const ImgPresetRecord* r = StoredEntry();
     if (!r) return false;
     value = f.wide ? r->Long(f.word) : r->Word(f.word);
     return true;
@@ -294,8 +443,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
       if (examMode == -1 || r.data == 0) return;
       ImgPresetRecord record = Fetch(MapImgPresetProbe(static_cast<int32_t>(r.data)));
       Capture(record);
-      Put(record);
-      r.result = Save() ? 1 : 0;
+      r.result = Put(record) && Save() ? 1 : 0;
       return;
     }
     case MAIL_PRESET_RESTORE_BLOCK: r.result = ReadFactorySet(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
@@ -309,8 +457,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
       ImgPresetRecord record;
       std::memcpy(record.bytes.data(), block, kImgPresetRecordBytes);
       record.SetWord(ImgPresetWord::kProbe, MapImgPresetProbe(record.Probe()));
-      Put(record);
-      r.result = Save() ? 1 : 0;
+      r.result = Put(record) && Save() ? 1 : 0;
       return;
     }
     case MAIL_PRESET_SAVE:
@@ -354,9 +501,12 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
 // stays and there is none.
 intptr_t HExamImgPresetServer::ReadFactorySet(int16_t probe) {
   if (!HasFactoryFile()) return 0;
-  if (!m_factoryActive) m_stored = m_records;
+  if (!m_factoryActive) {
+    m_stored = m_records;
+    m_storedProbesAside = m_storedProbes;
+  }
   m_factoryActive = true;
-  m_records.clear();
+  ResetData();
   if (!RestoreBlockFromFactory()) {
     EndFactorySet(false);
     return 0;
@@ -366,7 +516,10 @@ intptr_t HExamImgPresetServer::ReadFactorySet(int16_t probe) {
 
 void HExamImgPresetServer::EndFactorySet(bool keep) {
   if (!m_factoryActive) return;
-  if (!keep) m_records = m_stored;
+  if (!keep) {
+    m_records = m_stored;
+    m_storedProbes = m_storedProbesAside;
+  }
   m_stored.clear();
   m_factoryActive = false;
 }
@@ -385,12 +538,12 @@ bool HExamImgPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t lengt
 }
 
 void HExamImgPresetServer::PlaceRecord(const ImgPresetRecord& record) {
-  for (ImgPresetRecord& r : m_records)
-    if (r.Probe() == record.Probe()) {
-      r = record;
-      return;
-    }
-  m_records.push_back(record);
+  if (record.Probe() == kSpareProbe) return;
+  ImgPresetRecord* entry = EntryFor(m_records, record.Probe());
+  if (!entry) return;
+  *entry = record;
+  m_storedProbes.insert(record.Probe());
+  m_wholeRecordsRead = true;
 }
 
 // Read into a copy, so that a file that breaks off changes nothing. Fields
@@ -401,6 +554,7 @@ bool HExamImgPresetServer::ReadRecordSet(HIOBuffer& s) {
   ImgPresetRecord exam;
   if (!records.empty()) exam.CopyBlockA(records.front());
   bool examRead = false;
+  std::set<int16_t> readProbes;
   const int16_t examMode = ExamMode();
   const auto readProbe = [&](uint32_t tag, uint32_t length) {
     if (tag != kProbeTag || length != kPresetGroupLength) return SkipPresetRecord(s, length);
@@ -410,14 +564,9 @@ bool HExamImgPresetServer::ReadRecordSet(HIOBuffer& s) {
         uint32_t value = 0;
         if (!ReadWord(s, len, value)) return false;
         const auto probe = static_cast<int16_t>(value);
-        target = nullptr;
-        for (ImgPresetRecord& r : records)
-          if (r.Probe() == probe) target = &r;
-        if (!target && records.size() < kMaxProbeEntries) {
-          records.emplace_back();
-          records.back().SetHeader(examMode, probe);
-          target = &records.back();
-        }
+        target = probe == kSpareProbe ? nullptr : EntryFor(records, probe);
+        if (target) target->SetHeader(examMode, probe);
+        if (target) readProbes.insert(probe);
         return true;
       }
       if (!target) return SkipPresetRecord(s, len);
@@ -439,13 +588,13 @@ bool HExamImgPresetServer::ReadRecordSet(HIOBuffer& s) {
   if (examRead)
     for (ImgPresetRecord& r : records) r.CopyBlockA(exam);
   m_records = std::move(records);
+  m_readProbes.insert(readProbes.begin(), readProbes.end());
   return true;
 }
 
 bool HExamImgPresetServer::WriteOwnRecords(HIOBuffer& s) {
   HImpTagMapTable& maps = HImpTagMapTable::GetInstance();
-  const ImgPresetRecord none;
-  const ImgPresetRecord& exam = m_records.empty() ? none : m_records.front();
+  const ImgPresetRecord& exam = m_records.empty() ? ResetValues() : m_records.front();
   if (!WriteWord(s, kMarkerTag, kMarkerValue) || !WritePresetGroupStart(s, kRecordSetTag) ||
       !WritePresetGroupStart(s, kExamFieldsTag) ||
       !WriteFields(s, *maps.GetMap(HImpTagMapTable::kExModeMap), exam.bytes.data() + kImgPresetBlockAOffset) ||
@@ -458,11 +607,11 @@ bool HExamImgPresetServer::WriteOwnRecords(HIOBuffer& s) {
         !WritePresetEndRecord(s, kProbeTag))
       return false;
   if (!WritePresetEndRecord(s, kProbeListTag) || !WritePresetEndRecord(s, kRecordSetTag)) return false;
-  // The whole records follow: this system keeps values at places of the
-  // record that no field of the maps covers (the anatomical M and volume
-  // words among them), which the record set alone would lose. Read last,
-  // they stand over the set's fields.
+  // The whole records of the stored presets follow: this system keeps
+  // values at places of the record that no field of the maps covers (the
+  // physio page's words among them), which the record set alone would lose.
+  // Read last, they stand over the set's fields.
   for (const ImgPresetRecord& r : m_records)
-    if (!WritePresetRecord(s, kImgPresetRecordTag, kImgPresetRecordBytes, r.bytes.data())) return false;
+    if (r.Probe() != kSpareProbe && IsStored(r) && !WritePresetRecord(s, kImgPresetRecordTag, kImgPresetRecordBytes, r.bytes.data())) return false;
   return true;
 }

@@ -5,6 +5,7 @@
 // the image preset proxy, for their start values under the current probe.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "zivudid/component/imaging/presets/HImgPresetRecord.h"
@@ -29,12 +30,16 @@ enum HImgPresetMail : int32_t {
 };
 constexpr uint32_t kImgPresetRecordTag = 0x803301;
 
-// What the store asks of the application, which installs both: the probe id
-// under which a probe's presets are kept (its probe id map; until then every
-// id stands for itself) and the probe in use (until then none, 0).
+// What the store asks of the application, which installs them before the
+// preset tree is built: the probe id under which a probe's presets are kept
+// (its probe id map; until then every id stands for itself), the probe in
+// use (until then none, 0), the probes the probe data knows and those the
+// exam-mode library configures for an exam mode (until then none).
 struct HImgPresetHooks {
   int16_t (*mapProbe)(int32_t probe) = nullptr;
   int32_t (*currentProbe)() = nullptr;
+  void (*knownProbes)(std::vector<int32_t>& ids) = nullptr;
+  void (*configuredProbes)(int16_t examMode, std::vector<int16_t>& ids) = nullptr;
 };
 void SetImgPresetHooks(const HImgPresetHooks& hooks);
 int16_t MapImgPresetProbe(int32_t probe);
@@ -45,15 +50,30 @@ class HExamImgPresetServer : public HDataServerBase {
   void OnMail(HMessage& record) override;
   bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
   bool WriteOwnRecords(HIOBuffer& s) override;
-  void OnBlockRead() override {}
-  void SetDefaults() override { m_records.clear(); }
+  // The probes the exam mode is configured for take spare entries.
+  void OnBlockRead() override;
+  void SetDefaults() override { ResetData(); }
 
-  // The stored record of a (mapped) probe, or none.
+  // The set a fresh exam mode holds: an entry per probe the probe data
+  // knows, then spare entries (probe -1) up to 32; without known probes the
+  // fallback probe 147 alone. Every entry holds the reset values.
+  void ResetData();
+  // The record every entry starts from: the maps' reset values, the
+  // contrast B arrays and the five user volume presets.
+  static const ImgPresetRecord& ResetValues();
+  // Whether the entry holds a preset that was stored (by a page, a capture
+  // or in the file read), rather than the reset values alone.
+  bool IsStored(const ImgPresetRecord& entry) const;
+
+  // The entry of a (mapped) probe, or none; a spare entry is no probe's.
   const ImgPresetRecord* Find(int16_t probe) const;
-  // Keeps the record under its probe; its block A becomes that of every
-  // record of the exam mode, as block A belongs to the exam mode.
-  void Put(const ImgPresetRecord& record);
+  // Keeps the record under its probe (its entry, else the first spare);
+  // its block A becomes that of every entry, as block A belongs to the exam
+  // mode. False when the set has no room for the probe.
+  bool Put(const ImgPresetRecord& record);
+  // Every entry, spare entries included.
   size_t GetRecordCount() const { return m_records.size(); }
+  size_t GetSpareCount() const;
 
  private:
   // The running value of every parameter that is there, into the record
@@ -70,15 +90,28 @@ class HExamImgPresetServer : public HDataServerBase {
   // A start value of an imaging parameter from the current probe's record;
   // kind is the colour kind of the blood-flow mails.
   bool AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value);
+  // The current probe's entry when it holds a stored preset.
+  const ImgPresetRecord* StoredEntry() const;
 
   // The record set of the preset file, its fields under their tags.
   bool ReadRecordSet(HIOBuffer& s);
-  // Replaces the record of its probe, or adds it.
+  // Replaces the entry of its probe, or the first spare; without either the
+  // record is dropped.
   void PlaceRecord(const ImgPresetRecord& record);
+  // Gives each listed probe without an entry the first spare entry, with
+  // the reset probe values; whether any was taken.
+  bool MergeProbes(const std::vector<int16_t>& probes);
+  static ImgPresetRecord* EntryFor(std::vector<ImgPresetRecord>& set, int16_t probe);
 
   std::vector<ImgPresetRecord> m_records;
+  // The probes whose entries hold a stored preset. A file of this system
+  // carries a whole record for each.
+  std::set<int16_t> m_storedProbes;
+  std::set<int16_t> m_readProbes;
+  bool m_wholeRecordsRead = false;
   // The stored set while a factory set answers in its place.
   std::vector<ImgPresetRecord> m_stored;
+  std::set<int16_t> m_storedProbesAside;
   bool m_factoryActive = false;
   // The blood-flow rows last answered, per colour kind: the answer points here.
   std::array<std::array<int16_t, 6>, 4> m_flowRows{};

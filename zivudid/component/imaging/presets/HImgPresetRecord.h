@@ -14,7 +14,9 @@ constexpr size_t kImgPresetBlockAOffset = 4, kImgPresetBlockABytes = 888;
 constexpr size_t kImgPresetBlockBOffset = 892, kImgPresetBlockBBytes = 2512;
 static_assert(kImgPresetBlockBOffset + kImgPresetBlockBBytes == kImgPresetRecordBytes);
 
-// Where the preset screens and the imaging parameters find their fields.
+// Where the preset screens and the imaging parameters find their fields:
+// each the word of its field in the tag maps (the preset file's record set
+// is written from these bytes by those maps).
 namespace ImgPresetWord {
 enum : int32_t {
   kExamMode = 0,
@@ -26,38 +28,38 @@ enum : int32_t {
   kTis = 5,
   kBColorize = 6,
   kTsi = 7,
-  kMSweepSpeed = 8,
-  kMColorize = 9,
-  kAmTimeMark = 10,
-  kAmColorize = 11,
-  kAmColorizeSwitch = 12,
-  kAmDisplayFormat = 13,
+  kMSweepSpeed = 82,
+  kMColorize = 84,
+  kAmTimeMark = 123,
+  kAmColorize = 124,
+  kAmColorizeSwitch = 125,
+  kAmDisplayFormat = 126,
   kSweepSpeedCopy = 82,
   // Block B: the exam mode's values for this probe.
   kDepth = 446,
   kFrequency = 447,
   kThiFrequency = 448,
-  kBSteer = 449,
-  kFocus = 450,
-  kLeftRightFlip = 451,
-  kUpDownFlip = 452,
-  kBGain = 453,
-  kThiGain = 454,
-  kThiSwitch = 455,
-  kBGrayMap = 456,
-  kThiGrayMap = 457,
-  kTrapezoid = 458,
-  kCompounding = 459,
-  kBDynamic = 460,        // 32-bit
-  kImageEnhance = 462,    // 32-bit
-  kBFrameAverage = 464,   // 32-bit
-  kThiDynamic = 466,      // 32-bit
-  kThiFrameAverage = 468, // 32-bit
-  kMGain = 470,
-  kMGrayMap = 471,
-  kMDynamic = 472,        // 32-bit
-  kMSoften = 474,         // 32-bit
-  kAmGrayMap = 476,
+  kBSteer = 450,
+  kFocus = 451,
+  kLeftRightFlip = 452,
+  kUpDownFlip = 453,
+  kBGain = 455,
+  kThiGain = 456,
+  kThiSwitch = 457,
+  kBGrayMap = 458,
+  kThiGrayMap = 459,
+  kTrapezoid = 460,
+  kCompounding = 461,
+  kBDynamic = 462,        // 32-bit
+  kImageEnhance = 464,    // 32-bit
+  kBFrameAverage = 466,   // 32-bit
+  kThiDynamic = 468,      // 32-bit
+  kThiFrameAverage = 472, // 32-bit
+  kMGain = 475,
+  kMGrayMap = 476,
+  kMDynamic = 478,        // 32-bit
+  kMSoften = 482,         // 32-bit
+  kAmGrayMap = 488,
   // Colour, power and PW: block A.
   kCBaseLine = 163,
   kCInvert = 164,

@@ -33,13 +33,19 @@ class HTagItemMap {
   std::array<char, kNameBytes> m_name{};
 };
 
-// A plain field: its byte offset in its record and its width in bytes.
+// A plain field: its byte offset in its record and its width in bytes, and
+// the value a reset record holds there (real: stored as an IEEE float).
 class HTagCommonMap : public HTagItemMap {
  public:
-  HTagCommonMap(uint32_t tag, int32_t offset, int32_t width, const char* name)
-      : HTagCommonMap(tag, offset, width, name, kCommon) {}
+  HTagCommonMap(uint32_t tag, int32_t offset, int32_t width, const char* name, double reset = 0, bool real = false)
+      : HTagCommonMap(tag, offset, width, name, kCommon) {
+    m_reset = reset;
+    m_real = real;
+  }
   int32_t GetOffset() const { return m_offset; }
   int32_t GetWidth() const { return m_width; }
+  double GetResetValue() const { return m_reset; }
+  bool IsReal() const { return m_real; }
 
  protected:
   HTagCommonMap(uint32_t tag, int32_t offset, int32_t width, const char* name, int32_t kind)
@@ -48,6 +54,8 @@ class HTagCommonMap : public HTagItemMap {
  private:
   int32_t m_offset;
   int32_t m_width;
+  double m_reset = 0;
+  bool m_real = false;
 };
 
 class HTagUnitMap;
@@ -136,6 +144,9 @@ class HImpTagMapTable {
   static HImpTagMapTable& GetInstance();
   HTagUnitMap* GetMap(int32_t index) const;
   const HTagItemMap* FindItem(int32_t index, uint32_t tag) const;
+  // The record of map index as a reset preset holds it: zero but for the
+  // fields' reset values (arrays stay zero: their holder fills them).
+  void ResetRecord(int32_t index, uint8_t* record) const;
 
  private:
   HImpTagMapTable();

@@ -178,10 +178,19 @@ class ImgPresetPanel : public SetupFixture {
   }
   // The panel's record being edited, to put a stored value in place.
   ImgPresetRecord& WorkingRecord() { return const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord()); }
-  std::string Records(std::vector<std::string> words = {"446", "453"}) {
+  std::string Records(std::vector<std::string> words = {"446", "455"}) {
     std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
                                   root.Host(ImagePresetPath())};
     args.insert(args.end(), words.begin(), words.end());
+    ProgramResult r = RunProgram(args, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
+  // The file's record set by the fields' tags, as the reader prints it.
+  std::string RecordSet(std::vector<std::string> tags) {
+    std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py", "--set",
+                                  root.Host(ImagePresetPath())};
+    args.insert(args.end(), tags.begin(), tags.end());
     ProgramResult r = RunProgram(args, "", {}, true);
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
@@ -250,7 +259,12 @@ TEST_F(ImgPresetPanel, ApplyStoresTheDepthAndGainThatTheExamModeThenStartsAt) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
-  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=7 453=44\n");
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=7 455=44\n");
+  // Without known probes the set is the fallback probe's entry alone; the
+  // depth and the gain stand under the fields' own tags.
+  EXPECT_EQ(RecordSet({"80802C", "808033", "808038"}),
+            "exam 80802C=- 808033=- 808038=-\nprobe=" + std::to_string(kFallbackProbeId) +
+                " 80802C=7 808033=44 808038=0\n");
   // The record set before the whole records, read by the plain record-tree
   // reader: every field of the exam mode's map, the probe group named by
   // its id with every plain field of the probe's map, its depth among them.
@@ -337,7 +351,7 @@ TEST_F(ImgPresetPanel, RecordCurrentTakesTheRunningValuesIntoThePage) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
-  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=20\n");
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 455=20\n");
 }
 
 // "Load Factory" asks first; the factory record then stands in the page and
@@ -399,7 +413,7 @@ TEST_F(ImgPresetPanel, LoadFactoryAsksAndOnlyApplyKeepsTheFactoryRecord) {
                                              "Do you want to save?",
                                              "This option will cover current data,are you sure continue?"}));
   ASSERT_FALSE(applied.empty());
-  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 455=0\n");
   EXPECT_EQ(StartValue(24343, found), 4);
   EXPECT_TRUE(found);
 }
@@ -469,7 +483,7 @@ void ImgPresetPanel::ExportAndImportBack(const std::string& file, const std::fun
   const std::string entry = path.substr(base.size()) + " " + std::to_string(root.ReadFile(path).size()) + " " +
                             sum.out.substr(0, 32);
   EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
-  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 455=0\n");
 }
 
 TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBack) {
@@ -933,11 +947,11 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
   // CW: base line 288, speed 184 with its copy 82, map 297 = 1 from the
   // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
-  // Tiltway M's speed 8 (its copy too) and Show B 478; Physio's position 91
-  // never.
-  EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "8", "478", "91"}),
+  // Tiltway M's speed is the M speed 82 and Show B 490; Physio's position
+  // 91 never.
+  EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "490", "91"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) +
-                " 288=3 184=2 82=3 297=1 641=0 283=4 238=2 636=0 8=3 478=1 91=0\n");
+                " 288=3 184=2 82=3 297=1 641=0 283=4 238=2 636=0 490=1 91=0\n");
 }
 
 // The 3D/4D page lists the sub-presets in use in its choice boxes and stores

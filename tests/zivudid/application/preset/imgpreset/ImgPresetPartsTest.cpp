@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
@@ -161,6 +162,13 @@ std::vector<uint8_t> Fetch(HObject& sender, HObject* store, int16_t probe) {
   return bytes;
 }
 
+// The store's answer to storing the record (1: stored and saved).
+intptr_t Store(HObject& sender, HObject* store, const ImgPresetRecord& record) {
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(record.bytes.data()));
+  store->OnMail(put);
+  return put.result;
+}
+
 TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
   TempRoot root;
   Library library;
@@ -173,15 +181,12 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   a.SetWord(ImgPresetWord::kBGain, 33);
   a.SetWord(ImgPresetWord::kAcousticPower, 9);
   a.SetLong(ImgPresetWord::kBDynamic, 0x12345);
-  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(a.bytes.data()));
-  store->OnMail(put);
-  EXPECT_EQ(put.result, 1);
+  EXPECT_EQ(Store(sender, store, a), 1);
   ImgPresetRecord b;
   b.SetHeader(4, 40);
   b.SetWord(ImgPresetWord::kDepth, 3);
   b.SetWord(ImgPresetWord::kAcousticPower, 2);
-  HMessage put2(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(b.bytes.data()));
-  store->OnMail(put2);
+  Store(sender, store, b);
 
   // A fresh store reads both; block A is the exam mode's, the last stored.
   // Saved again, its file is the same to the byte.
@@ -194,7 +199,10 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   const std::vector<char> saved = fileBytes();
   delete store;
   store = new HExamImgPresetServer(&node, 0, 1033);
-  ASSERT_EQ(store->GetRecordCount(), 2u);
+  // Without known probes the set is the fallback probe's entry, and the
+  // two stored probes take entries of their own.
+  ASSERT_EQ(store->GetRecordCount(), 3u);
+  ASSERT_NE(store->Find(147), nullptr);
   ASSERT_TRUE(store->Save());
   EXPECT_TRUE(fileBytes() == saved) << "the file read and saved again differs";
   ImgPresetRecord back;
@@ -246,6 +254,12 @@ struct PresetBytes {
   PresetBytes& Open(uint32_t tag) { return Word(tag).Word(0xFFFFFFFF); }
   PresetBytes& Close(uint32_t tag) { return Word(tag).Word(0); }
 };
+// The store reads the block of the file bytes (its own header first).
+bool ReadBlock(HExamImgPresetServer& store, std::vector<uint8_t>& bytes) {
+  HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  uint32_t tag = 0, length = 0;
+  return ReadPresetRecordHeader(s, tag, length) && store.ReadData(s);
+}
 std::vector<uint8_t> Le(uint32_t v, size_t n) {
   std::vector<uint8_t> b;
   for (size_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -296,7 +310,8 @@ TEST(ImgPresetStore, ARecordSetIsReadByItsFieldsTags) {
   HMemBuffer cut(IOB_READ, f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
   ASSERT_TRUE(ReadPresetRecordHeader(cut, tag, length));
   EXPECT_FALSE(other->ReadData(cut));
-  EXPECT_EQ(other->GetRecordCount(), 0u);
+  EXPECT_EQ(other->GetRecordCount(), 1u);
+  EXPECT_EQ(other->Find(12), nullptr);
   delete other;
   delete store;
 }
@@ -349,10 +364,10 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3696, 24393, 24393, 93, true, 12},  // the ECG trace's gain, the physio page's word
       // The volume render's display format, cut type, section help line
       // and cut depth, the 3D/4D page's words.
-      {3481, 24920, 24920, 86, false, 2},
-      {3491, 24909, 24909, 87, false, 3},
-      {3497, 24922, 24922, 88, false, 1},
-      {3492, 24849, 24849, 89, false, 45},
+      {3481, 24920, 24920, 342, false, 2},
+      {3491, 24909, 24909, 343, false, 3},
+      {3497, 24922, 24922, 344, false, 1},
+      {3492, 24849, 24849, 345, false, 45},
   };
   std::vector<std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
@@ -379,7 +394,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(given.Word(ImgPresetWord::kDepth), 6);
   for (const auto& p : running) EXPECT_EQ(p.wide ? given.Long(p.word) : given.Word(p.word), p.value) << p.word;
   for (const auto& k : kinds) EXPECT_EQ(given.Word(k.word), k.value) << k.word;
-  EXPECT_EQ(store->GetRecordCount(), 0u) << "a capture into a given record stores nothing";
+  EXPECT_EQ(store->Find(12), nullptr) << "a capture into a given record stores nothing";
 
   // Without an exam mode or a probe nothing is taken.
   for (const auto& [exam, probe] : {std::pair{-1, 12}, std::pair{4, 0}}) {
@@ -387,7 +402,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     store->OnMail(none);
     EXPECT_EQ(none.result, 0);
   }
-  EXPECT_EQ(store->GetRecordCount(), 0u);
+  EXPECT_EQ(store->Find(12), nullptr);
   HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
   store->OnMail(take);
   EXPECT_EQ(take.result, 1);
@@ -455,7 +470,7 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
   std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
   const struct {
     int32_t mail, word, value;
-  } volume[] = {{24920, 86, 0}, {24909, 87, 5}, {24922, 88, 0}, {24849, 89, 100}};
+  } volume[] = {{24920, 342, 0}, {24909, 343, 5}, {24922, 344, 0}, {24849, 345, 100}};
   for (const auto& v : volume) EXPECT_EQ(first.Word(v.word), v.value) << v.word;
   HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
   store->OnMail(put);
@@ -468,6 +483,150 @@ TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParam
     EXPECT_EQ(found, 1) << v.mail;
     EXPECT_EQ(q.result, v.value) << v.mail;
   }
+}
+
+// The probes the probe data knows and those the exam-mode library
+// configures, for the stores made while they are set.
+struct KnownProbes {
+  explicit KnownProbes(std::vector<int32_t> ids) {
+    list = std::move(ids);
+    SetImgPresetHooks({nullptr, [] { return Library::current; }, [](std::vector<int32_t>& out) { out = list; },
+                       [](int16_t, std::vector<int16_t>& out) { out = configured; }});
+  }
+  ~KnownProbes() {
+    configured.clear();
+    SetImgPresetHooks({nullptr, [] { return Library::current; }});
+  }
+  static inline std::vector<int32_t> list;
+  static inline std::vector<int16_t> configured;
+};
+
+
+// The record set of the store's file as the independent reader sees it:
+// the exam mode's line, then one line per probe group.
+std::vector<std::string> FileSet(TempRoot& root, HExamImgPresetServer& store, std::vector<std::string> tags) {
+  char path[kPresetPathBuffer] = {};
+  EXPECT_TRUE(store.GetDataFilePath(path, sizeof path));
+  // A store under a bare root writes its block without the 48-byte header
+  // the program's preset files begin with: the reader gets it framed.
+  std::ifstream in(root.Host(path), std::ios::binary);
+  std::string bytes(48, '\0');
+  bytes[3] = 48;
+  bytes.replace(4, 4, std::string("PSD\0", 4));
+  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string framed = root.Host(path) + ".framed";
+  std::ofstream(framed, std::ios::binary) << bytes;
+  std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py", "--set",
+                                framed};
+  args.insert(args.end(), tags.begin(), tags.end());
+  const ProgramResult r = RunProgram(args, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(r.out.substr(at, end - at));
+  return lines;
+}
+
+// A fresh exam mode's file: an entry per known probe, then spares to 32
+// (or the fallback probe alone), each group holding the reset values (B
+// depth 5, dynamic range 65, colour gain 19), the exam mode's fields theirs
+// (acoustic power 10, the colour scale's top 5.0 as a float, the timer
+// trigger 300). None of them answers a start value: the parameters' own
+// first values stand until a preset is stored.
+TEST(ImgPresetResetSet, HoldsTheKnownProbesThenSparesOrTheFallbackProbeAlone) {
+  const std::string resetProbe = " 80802C=5 808041=65 80805F=19";
+  const std::string resetExam = "exam 808021=10 808142=1084227584 8080DD=300";
+  const struct {
+    std::vector<int32_t> known;
+    std::vector<int32_t> groups;
+  } cases[] = {
+      {{}, {147}},
+      {{12, 40, 7}, {12, 40, 7}},
+  };
+  for (const auto& c : cases) {
+    TempRoot root;
+    Library library;
+    KnownProbes known(c.known);
+    ExamNode node;
+    HExamImgPresetServer store(&node, 0, 1033);
+    ASSERT_TRUE(store.Save());
+    std::vector<std::string> expected{resetExam};
+    for (const int32_t g : c.groups) expected.push_back("probe=" + std::to_string(g) + resetProbe);
+    while (!c.known.empty() && expected.size() < 33) expected.push_back("probe=-1" + resetProbe);
+    EXPECT_EQ(FileSet(root, store, {"80802C", "808041", "80805F"}).size(), expected.size());
+    std::vector<std::string> lines = FileSet(root, store, {"808021", "808142", "8080DD"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], expected[0]);
+    lines = FileSet(root, store, {"80802C", "808041", "80805F"});
+    for (size_t i = 1; i < lines.size() && i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+    EXPECT_EQ(store.GetRecordCount(), expected.size() - 1);
+    // Nor after a restart, which reads the file of reset values back.
+    HExamImgPresetServer again(&node, 0, 1033);
+    EXPECT_EQ(again.GetRecordCount(), expected.size() - 1);
+    for (HExamImgPresetServer* s : {&store, &again})
+      for (const int32_t g : c.groups) {
+        Library::current = g;
+        int32_t found = 0;
+        HObject sender;
+        HMessage q(&sender, 0, 24343, 24, reinterpret_cast<intptr_t>(&found));
+        s->OnMail(q);
+        EXPECT_EQ(found, 0) << g;
+      }
+  }
+}
+
+// With 29 spares: a file's group of a probe the set lacks goes to the first
+// spare, a stored preset comes back after a restart (and answers), groups
+// beyond the spares are dropped; a probe the exam mode is configured for
+// takes a spare when the file has been read, and the file is saved with it.
+TEST(ImgPresetResetSet, NewProbesTakeTheSpareEntriesAndNoMore) {
+  TempRoot root;
+  Library library;
+  KnownProbes known({12, 40, 7});
+  ExamNode node;
+  HObject sender;
+  auto store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+  ImgPresetRecord r;
+  r.SetHeader(4, 99);
+  r.SetWord(ImgPresetWord::kDepth, 7);
+  r.SetWord(ImgPresetWord::kBGain, 21);
+  EXPECT_EQ(Store(sender, store.get(), r), 1);
+  EXPECT_EQ(store->GetSpareCount(), 28u);
+  const std::vector<std::string> lines = FileSet(root, *store, {"80802C", "808033"});
+  ASSERT_EQ(lines.size(), 33u);
+  EXPECT_EQ(lines[4], "probe=99 80802C=7 808033=21") << "B gain is the map's B:BGain";
+
+  KnownProbes::configured = {7, 55};
+  store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+  KnownProbes::configured.clear();
+  ASSERT_NE(store->Find(99), nullptr);
+  EXPECT_EQ(store->Find(99)->Word(ImgPresetWord::kDepth), 7);
+  ASSERT_NE(store->Find(55), nullptr) << "the configured probe takes a spare";
+  EXPECT_EQ(store->GetSpareCount(), 27u);
+  EXPECT_EQ(FileSet(root, *store, {"80802C"})[5], "probe=55 80802C=5");
+  Library::current = 99;
+  int32_t found = 0;
+  HMessage q(&sender, 0, 24511, 24, reinterpret_cast<intptr_t>(&found));
+  store->OnMail(q);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(q.result, 21);
+
+  // A file naming 40 probes the set lacks: 27 take the spares, the rest are
+  // dropped, and a store for one more probe is refused.
+  PresetBytes f;
+  f.Open(0x450).Open(0x808007).Open(0x808003);
+  for (uint32_t p = 100; p < 140; ++p)
+    f.Open(0x808004).Record(0x808005, Le(p, 4)).Record(0x80802C, Le(p - 96, 2)).Close(0x808004);
+  f.Close(0x808003).Close(0x808007).Close(0x450);
+  ASSERT_TRUE(ReadBlock(*store, f.bytes));
+  EXPECT_EQ(store->GetRecordCount(), 32u);
+  EXPECT_EQ(store->GetSpareCount(), 0u);
+  ASSERT_NE(store->Find(126), nullptr);
+  EXPECT_EQ(store->Find(126)->Word(ImgPresetWord::kDepth), 30);
+  EXPECT_EQ(store->Find(127), nullptr);
+  r.SetHeader(4, 200);
+  EXPECT_EQ(Store(sender, store.get(), r), 0);
+  EXPECT_EQ(store->Find(200), nullptr);
 }
 
 TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
@@ -485,9 +644,9 @@ TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   HMemBuffer in(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
   ASSERT_TRUE(in.Open());
   EXPECT_TRUE(store->ReadRecord(in, kImgPresetRecordTag, kImgPresetRecordBytes - 2));
-  EXPECT_EQ(store->GetRecordCount(), 0u);
+  EXPECT_EQ(store->Find(12), nullptr);
   EXPECT_TRUE(store->ReadRecord(in, kImgPresetRecordTag, kImgPresetRecordBytes));
-  ASSERT_EQ(store->GetRecordCount(), 1u);
+  ASSERT_NE(store->Find(12), nullptr);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
   delete store;
 }

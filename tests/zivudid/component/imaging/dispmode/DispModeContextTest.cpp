@@ -8,6 +8,7 @@
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -988,6 +989,39 @@ TEST_F(DispModeTest, TheVolumeGroupKeepsTheSplitAndTheFocusAsideWhileAVolumeStan
   EXPECT_FALSE(context->SavedBCineCount().has_value());
   EXPECT_FALSE(Contains(trace, "mail 3636 24532 p10 d0"));
   EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d4106"));
+}
+
+// The volume sweep kind goes to the front end once and the line
+// parameters are put aside once; leaving the volume family live gives both
+// back, leaving it over a reviewed file only drops the flags.
+TEST_F(DispModeTest, LeavingTheVolumeGroupGivesTheSweepKindAndTheLineParametersBack) {
+  sinks[3613] = std::make_unique<MailSink>(3613, trace);
+  StartLive();
+  CaptureBoxAndCapture peers;
+  struct ReviewEnds {
+    ~ReviewEnds() { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  } reviewEnds;
+  for (const bool reviewing : {false, true}) {
+    SCOPED_TRACE(reviewing ? "reviewing" : "live");
+    Mail(2230, 0, 1);
+    ASSERT_EQ(Mode(), 0x7002);
+    trace.clear();
+    HVolumeMode::SetVolumeScanKind(*context, 3);
+    HVolumeMode::SetVolumeScanKind(*context, 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "mail 3613 24533 p0 d1"), 1);
+    EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), 3) << "the first kind stands until it is reset";
+    EXPECT_EQ(context->VolumeFeSwitched(), 1);
+    GetReviewFileState().SetKind(reviewing ? HReviewFileState::kCine : HReviewFileState::kNone);
+    trace.clear();
+    Mail(2230, 0, 0);
+    ASSERT_EQ(Mode(), 0x1101);
+    GetReviewFileState().SetKind(HReviewFileState::kNone);
+    EXPECT_EQ(context->VolumeFeSwitched(), 0);
+    EXPECT_FALSE(context->VolumeParaPending());
+    EXPECT_EQ(Contains(trace, "mail 3613 24533 p0 d0"), !reviewing);
+    EXPECT_EQ(HFeParamFacade::GetVolumeScanKind(), reviewing ? 3 : 0);
+    HFeParamFacade::SetVolumeScanKind(0);
+  }
 }
 
 // Before a sweep the capture takes the preview's values and, but for a
