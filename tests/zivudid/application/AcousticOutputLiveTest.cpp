@@ -7,12 +7,17 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -65,6 +70,21 @@ class AcousticOutputLive : public AppFixture {
     }
     ASSERT_EQ(level(), want) << "function " << function;
   }
+  // Steps the depth keys until the display depth level is want.
+  void DepthTo(int32_t want) {
+    for (int32_t i = 0; i < 40 && GetFeParaInfo().DisplayH_Level != want; ++i)
+      Key(GetFeParaInfo().DisplayH_Level > want ? SDLK_COMMA : SDLK_PERIOD, kCtrl);
+    ASSERT_EQ(GetFeParaInfo().DisplayH_Level, want);
+  }
+  // The panel once it shows these thermal indices (it may already).
+  Shown ShowingTi(double tis, double tib) {
+    Shown now;
+    Eventually([&] {
+      now = Panel();
+      return now.ok && std::fabs(now.tis - tis) < 1e-6 && std::fabs(now.tib - tib) < 1e-6;
+    }, 10);
+    return now;
+  }
   static int32_t Power() { return GetFeParaInfo().ApowerLevel; }
   static int32_t Frequency() { return GetFeParaInfo().B_Freq; }
 };
@@ -82,7 +102,57 @@ TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthAndFrequency) {
   // Full power first: the reference's voltage.
   StepTo(kPowerFunction, 15, &Power);
   Pump();
-  const Shown full = Panel();
+  // The thermal indices follow the line rate. At the reference's
+  // frequency and voltage, at the depth row it was measured in, only the
+  // line period differs from the reference's: the indices are the
+  // reference's times the reference's period over the current one. The
+  // reference's period is worked out here from the probe's data: the
+  // round trip of its depth and the line overhead, held to the probe's
+  // rate limit of its line-time index.
+  Shown full;
+  {
+    uint8_t record[30] = {};
+    PodFillMiTiRecord(0, record);
+    ASSERT_EQ(record[14], Power()) << "the reference was not measured at full power";
+    StepTo(kFrequencyFunction, record[12], &Frequency);
+    const FeAcousticReference ref = AcousticReferenceOf(record);
+    const int32_t refDepth = record[13], refIndex = record[15];
+    const double c = PodGetTsi(GetFeParaInfo().TSI_Level) / 1000.0;
+    const double overhead = GetFeRegImage().Setup().bSampleDiv * 0.25 * 38.0 * PodGetBDSFilterWord(refDepth) / 40.0 +
+                            (PodGetBlindAreaEntry(record[12]) & 0xFF) / 40.0;
+    const double roundTrip = PodGetDepthStep() * (refDepth + 2) * 10.0 * 2.0 / c;
+    const double refKHz = std::min(1000.0 / (overhead + roundTrip), static_cast<double>(PodGetBScanCtrlF39(refIndex)));
+    const double refPeriod = std::ceil(1000.0 / refKHz * 40.0);
+    const auto truncated = [](double v) { return std::floor(v * 10.0 + 1e-9) / 10.0; };
+    // The reference was measured with its lines held to its index's limit:
+    // the depth row of that index fires so, and with at least the
+    // reference row's pressure the reference's indices stand.
+    for (int32_t i = 0; i < 40 && GetFeParaInfo().SysDepth_Level > refIndex; ++i) Key(SDLK_COMMA, kCtrl);
+    const int32_t shallowRow = GetFeParaInfo().SysDepth_Level, shallowLevel = GetFeParaInfo().DisplayH_Level;
+    ASSERT_EQ(shallowRow, refIndex);
+    ASSERT_EQ(GetFeRegImage().Setup().bLinePeriod, refPeriod) << "the index's row is not timed as the reference";
+    const Shown same = ShowingTi(truncated(ref.indices.tis), truncated(ref.indices.tib));
+    EXPECT_NEAR(same.tis, truncated(ref.indices.tis), 1e-6) << same.text;
+    EXPECT_NEAR(same.tib, truncated(ref.indices.tib), 1e-6) << same.text;
+    // At the reference's own depth the probe holds the lines to its
+    // slower limit of that row.
+    DepthTo(refDepth);
+    ASSERT_GT(GetFeParaInfo().SysDepth_Level, shallowRow) << "the reference's depth shares the shallower row";
+    const double period = GetFeRegImage().Setup().bLinePeriod;
+    ASSERT_GT(period, refPeriod) << "the reference's row fires as fast as the reference: nothing to see";
+    const double tis = truncated(ref.indices.tis * refPeriod / period),
+                 tib = truncated(ref.indices.tib * refPeriod / period);
+    ASSERT_LT(tis, truncated(ref.indices.tis)) << "the period's share is too small to show";
+    const Shown slower = ShowingTi(tis, tib);
+    EXPECT_NEAR(slower.tis, tis, 1e-6) << same.text << " -> " << slower.text << " (periods " << refPeriod << ", "
+                                       << period << ")";
+    EXPECT_NEAR(slower.tib, tib, 1e-6) << same.text << " -> " << slower.text;
+    std::printf("line periods: reference %.0f, current %.0f; %s -> %s\n", refPeriod, period, same.text.c_str(),
+                slower.text.c_str());
+    // Back where the lines fire fastest, so the power steps below show.
+    DepthTo(shallowLevel);
+    full = ShowingTi(same.tis, same.tib);
+  }
   ASSERT_TRUE(full.ok) << full.text;
 
   // Each step down reaches the pulser's supply at once, while the probe

@@ -32,6 +32,8 @@
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/patient/HSendToDialog.h"
@@ -44,6 +46,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
@@ -99,17 +102,92 @@ class WideViewLive : public LiveDisplayFixture {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
-  // The probe's stamp on the newest picture of the B display cine (0: none).
-  static uint32_t NewestBStamp() {
+  // The probe's stamp on the newest (or the oldest) picture of the B
+  // display cine (0: none).
+  static uint32_t NewestBStamp(bool oldest = false) {
     HCineMemoryAccess cine(CINE_KIND_2D, 0);
     if (!cine || cine->GetFrameCount() <= 0) return 0;
     std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
-    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), cine->GetLastIndex())) return 0;
+    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), oldest ? cine->GetFirstIndex() : cine->GetLastIndex()))
+      return 0;
     return static_cast<uint32_t>(frame[0] | frame[1] << 8 | frame[2] << 16) | static_cast<uint32_t>(frame[3]) << 24;
   }
 };
 
 }  // namespace
+
+// What would change the picture under a sweep stops while the wide view
+// lasts: frame compounding and persistence are held at 0 in the front end
+// and come back on leaving, and the biopsy guide goes. The zoom stays
+// greyed under a sweep, but the flip keys do not: a flip of the B picture
+// during a sweep turns what the frames show over, and the capture starts
+// over on the flipped picture, its B cine and its progress empty again;
+// frozen, the sweep and its panorama hold only frames scanned after the
+// flip.
+TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  HObject asker;
+  const auto* b = dynamic_cast<const HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId));
+  ASSERT_NE(b, nullptr);
+  const FeParaInfo& fe = GetFeParaInfo();
+  constexpr int32_t kPersistence = 3;
+  asker.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, ParaOp::kSet, kPersistence);
+  asker.SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, ParaOp::kSet, 1);
+  Key(SDLK_y, kCtrl);
+  Pump();
+  ASSERT_EQ(b->GetDispParaRec().guideShown, 1) << "the biopsy key shows no guide";
+  ASSERT_EQ(fe.B_PersistLevel, kPersistence);
+  ASSERT_EQ(fe.Strovi_On, 1);
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  EXPECT_EQ(fe.B_PersistLevel, 0) << "frames weighed together under the sweep";
+  EXPECT_EQ(fe.Strovi_On, 0) << "compounded frames under the sweep";
+  EXPECT_TRUE(Eventually([&] { return b->GetDispParaRec().guideShown == 0; })) << "the guide stays over the sweep";
+  Update();
+  ASSERT_EQ(Capturing(), 1);
+  auto progress = [] {
+    auto* bars = dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
+    return bars && bars->GetProgressCtrl() ? bars->GetProgressCtrl()->GetPos() : -1;
+  };
+  auto flipped = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    return r && r->mirrorH != 0;
+  };
+  ASSERT_FALSE(flipped());
+  // A few frames in, long before the cine is full (whose filling would end
+  // the capture by itself).
+  ASSERT_TRUE(Eventually([&] { return BFrames() >= 5 && progress() > 0; }, 30)) << "the sweep keeps no frames";
+  ASSERT_EQ(Capturing(), 1) << "the capture ended before the flip";
+  const uint32_t beforeFlip = NewestBStamp();
+  Key(SDLK_BACKSLASH, kCtrl);
+  ASSERT_TRUE(Eventually(flipped)) << "the flip key does not turn the B picture over while sweeping";
+  EXPECT_EQ(Capturing(), 1) << "the flip ended the capture";
+  // Started over, the sweep's B cine holds only frames scanned after the
+  // flip (on a loaded machine it may hold some again when first looked at).
+  EXPECT_TRUE(Eventually([&] { return NewestBStamp(true) > beforeFlip; }))
+      << "the capture goes on from before the flip: " << BFrames() << " frames, progress " << progress();
+  EXPECT_EQ(HelpText(), HWideViewCaptureMode::kCapturingPrompt);
+  RunFor(1000);
+  Update();
+  ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
+  ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  const HFrozenRange& sweep = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+  ASSERT_GT(sweep.count, 0);
+  EXPECT_GT(static_cast<uint32_t>(sweep.frames.front().stamp), beforeFlip) << "a frame from before the flip";
+  ASSERT_GT(p.FrameTableSize(), 0) << "no panorama after the flip";
+  EXPECT_GE(sweep.count, p.FrameTableSize()) << "frames stitched but not kept";
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(fe.B_PersistLevel, kPersistence) << "the persistence is not given back";
+  EXPECT_EQ(fe.Strovi_On, 1) << "the compounding is not given back";
+  Key(SDLK_BACKSLASH, kCtrl);
+  EXPECT_TRUE(Eventually([&] { return !flipped(); })) << "the flip stays";
+  asker.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kMailId, ParaOp::kSet, 0);
+  asker.SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, ParaOp::kSet, 0);
+}
 
 TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {
   HViewRect rect;

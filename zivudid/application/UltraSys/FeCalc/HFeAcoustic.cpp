@@ -40,7 +40,7 @@ double AcousticTiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
   if (!s.ok) return 1.0;
   // A line rate that is not known on both sides drops out of the ratio
   // rather than taking the pressure and frequency terms with it.
-  const double rate = cur.lineRate > 0 && ref.lineRate > 0 ? ref.lineRate / cur.lineRate : 1.0;
+  const double rate = cur.linePeriod > 0 && ref.linePeriod > 0 ? ref.linePeriod / cur.linePeriod : 1.0;
   return std::min(1.0, std::sqrt(s.pressure) * std::sqrt(cur.freqMHz / ref.freqMHz) * s.focal * rate);
 }
 
@@ -63,6 +63,17 @@ FeAcousticIndices ScaleAcousticReference(const FeAcousticIndices& ref, const FeA
                                          const FeAcousticSetup& refSetup) {
   const double mi = AcousticMiRatio(cur, refSetup), ti = AcousticTiRatio(cur, refSetup);
   return {mi * ref.mi, ref.tis * ti, ref.tib * ti};
+}
+
+int32_t AcousticLinePeriod(double lineKHz) {
+  return lineKHz > 0 ? static_cast<int32_t>(std::ceil(1000.0 / lineKHz * 40.0)) : 0;
+}
+
+int32_t AcousticMLinePeriod(int32_t bPeriod) {
+  if (bPeriod <= 0) return 0;
+  const double lines = 2.0 * std::floor(4000.0 / (bPeriod / 40.0) * 0.5 - 0.5) + 1.0;
+  if (lines <= 0) return bPeriod;
+  return static_cast<int32_t>(std::lround(4000.0 / lines * 40.0));
 }
 
 FeAcousticIndices CombineAcousticBColour(const FeAcousticIndices& b, const FeAcousticIndices& c) {

@@ -7,14 +7,16 @@
 #include <cstdint>
 
 // One side of a ratio: frequency (MHz), the probe's pressure entry, the
-// voltage level, the two focal values and the line rate.
+// voltage level, the two focal values and the line rate as the register
+// image keeps it: 40-MHz clocks from one line to the next, so a shorter
+// value fires more lines a second and heats more.
 struct FeAcousticSetup {
   double freqMHz = 0;
   uint16_t pressure = 0;
   int32_t voltLevel = 0;
   double focalA = 0;
   double focalB = 0;
-  double lineRate = 0;
+  double linePeriod = 0;
 };
 
 struct FeAcousticIndices {
@@ -30,6 +32,12 @@ double AcousticTiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref);
 // A single part: the reference indices scaled by the two ratios.
 FeAcousticIndices ScaleAcousticReference(const FeAcousticIndices& ref, const FeAcousticSetup& cur,
                                          const FeAcousticSetup& refSetup);
+// The line period (40-MHz clocks, rounded up) of a line rate in kHz; 0 for
+// no rate.
+int32_t AcousticLinePeriod(double lineKHz);
+// An M line period from a B one: the B lines of a 100 ms frame made odd, so
+// the M line sits in the middle of its group (nearest clock).
+int32_t AcousticMLinePeriod(int32_t bPeriod);
 // B with colour: the thermal indices add, the larger MI stands.
 FeAcousticIndices CombineAcousticBColour(const FeAcousticIndices& b, const FeAcousticIndices& c);
 // B with M: the larger MI and TIB; TIS adds, or the larger when sumFlag is 1.

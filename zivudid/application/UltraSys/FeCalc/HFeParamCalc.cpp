@@ -1,7 +1,9 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "zivudid/application/UltraSys/FeCalc/HScanMonitor.h"
@@ -160,12 +162,18 @@ FeAcousticSetup ReferenceSetup(const uint8_t* levels, int32_t group) {
   return SetupOfLevels(l);
 }
 
+// The groups 0 to 4 are timed by B lines (M's made from them), 5 by colour
+// lines and 6 by Zivudid lines.
+bool BTypeGroup(int32_t g) { return g < 5; }
+bool MTypeGroup(int32_t g) { return g >= 1 && g <= 3; }
+
 FeAcousticReference GroupReference(int32_t g) {
   uint8_t record[30] = {};
   PodFillMiTiRecord(g, record);
   FeAcousticReference ref = AcousticReferenceOf(record);
   ref.miSetup = ReferenceSetup(record, g);
   ref.tiSetup = ReferenceSetup(record + 12, g);
+  if (g_calc) ref.tiSetup.linePeriod = BTypeGroup(g) ? g_calc->RefLineRateB() : g_calc->RefLineRateD();
   return ref;
 }
 
@@ -175,11 +183,110 @@ FeAcousticSetup CurrentSetup(int32_t g) {
   l.freqEntry = (g == 5 ? p.C_Freq : g == 6 ? p.PW_Freq : p.B_Freq) + FreqEntryOffset(g);
   l.depthRow = g == 6 ? p.PW_FocusNo : SystemDepthRow(p.DisplayH_Level);
   l.voltLevel = p.ApowerLevel;
-  return SetupOfLevels(l);
+  FeAcousticSetup s = SetupOfLevels(l);
+  if (g_calc) s.linePeriod = g_calc->CurrentLineRateOf(g);
+  return s;
+}
+
+// The reference groups whose line rate a scan mode's indices are set
+// against: the B-type group and the colour or Zivudid one (-1: none).
+struct RefGroups {
+  int32_t b = -1, d = -1;
+};
+RefGroups RefGroupsOfMode(int32_t mode) {
+  // The same families the indices take their groups by, so that no mode
+  // sets its lines against a rate another mode or probe left.
+  switch (mode) {
+    case 0: case 14: case 15: case 16: case 17: return {0, -1};
+    case 1: case 3: case 19: case 20: return {1, -1};
+    case 9: return {2, -1};
+    case 5: case 7: case 10: case 11: case 12: return {-1, 6};
+    case 2: case 8: case 18: return {4, 5};
+    default: return {-2, -2};
+  }
+}
+
+// The reference's TI set-up: frequency, depth (in PW the scale) and
+// voltage levels, then the line-time index (in colour the scale level);
+// PW's gate depth (cm) follows as a float.
+struct TiLevels {
+  int32_t depthLevel = 0, index = 0;
+  float gateCm = 0;
+};
+TiLevels TiLevelsOf(int32_t g) {
+  uint8_t record[30] = {};
+  PodFillMiTiRecord(g, record);
+  TiLevels t;
+  t.depthLevel = record[13];
+  t.index = record[15];
+  std::memcpy(&t.gateCm, record + 18, sizeof t.gateCm);
+  if (!std::isfinite(t.gateCm) || t.gateCm < 0) t.gateCm = 0;
+  return t;
 }
 }  // namespace
 
+int32_t HFeParamCalc::CalcBPrf(int32_t depthLevel, int32_t lineTimeIndex) const {
+  const double c = SoundSpeedMmPerUs();
+  const double depth = static_cast<double>(PodGetDepthStep()) * (depthLevel + 2) * 10.0;
+  if (c <= 0 || depth <= 0) return 0;
+  const HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  const double w = setup.bSampleDiv;
+  const double s = PodGetBDSFilterWord(depthLevel);
+  const double d = PodGetBlindAreaEntry(m_info->B_Freq) & 0xFF;
+  const double t = 1.0 / (w * 0.25 * 38.0 * s / 40.0 + d / 40.0 + depth * 2.0 / c) * 1000.0;
+  const double u = PodGetBScanCtrlF39(lineTimeIndex);
+  const double clock = PodGetProbeClock();
+  const int32_t fastest =
+      clock > 0 ? static_cast<int32_t>(std::ceil(4e7 / clock / std::max(setup.lineInterleave, 1))) : 0;
+  return std::max(fastest, AcousticLinePeriod(u > 0 ? std::min(t, u) : t));
+}
+
+int32_t HFeParamCalc::CalcDPrfRef(float gateDepthCm, int32_t scaleLevel) const {
+  ZivudidTerms t;
+  if (!CalcZivudidTermsAt(scaleLevel, gateDepthCm * 10.0f, t)) return 0;
+  const float rate = std::min(t.fDepth, t.fScale);
+  return rate > 0 ? AcousticLinePeriod(rate) : 0;
+}
+
+int32_t HFeParamCalc::CalcCPrfRef(int32_t depthLevel, int32_t scaleLevel) const {
+  float overhead = 0;
+  const double limit =
+      ColourLineRateLimitAt(PodGetDepthStep() * static_cast<float>(depthLevel + 2) * 10.0f, overhead);
+  const double prf = HFeImgFacade::ScaleLevelToPrf(scaleLevel, PodGetFreqCode(m_info->C_Freq + 6) / 10.0,
+                                                   PodGetTsi(m_info->TSI_Level));
+  return limit > 0 && prf > 0 ? AcousticLinePeriod(std::min(limit, prf)) : 0;
+}
+
+void HFeParamCalc::CalcRefLineRates() {
+  const RefGroups groups = RefGroupsOfMode(m_info->CurScanMode);
+  if (groups.b == -2) return;
+  if (groups.b < 0) {
+    m_refLineRateB = 0;
+  } else {
+    const TiLevels b = TiLevelsOf(groups.b);
+    const int32_t period = CalcBPrf(b.depthLevel, b.index);
+    m_refLineRateB = MTypeGroup(groups.b) ? AcousticMLinePeriod(period) : period;
+  }
+  if (groups.d == 6) {
+    const TiLevels d = TiLevelsOf(6);
+    m_refLineRateD = CalcDPrfRef(d.gateCm, d.depthLevel);
+  } else if (groups.d == 5) {
+    const TiLevels c = TiLevelsOf(5);
+    m_refLineRateD = CalcCPrfRef(c.depthLevel, c.index);
+  }
+}
+
+int32_t HFeParamCalc::CurrentLineRateOf(int32_t group) const {
+  const HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  if (group == 6) return static_cast<int32_t>(m_info->D_PrfCode);
+  if (group == 5) return AcousticLinePeriod(setup.cPrfHz / 1000.0);
+  // M lines are timed from the B line rate as the reference's are, so an
+  // equal set-up compares equal.
+  return MTypeGroup(group) ? AcousticMLinePeriod(setup.bLinePeriod) : setup.bLinePeriod;
+}
+
 void HFeParamCalc::ReportAcousticIndices() {
+  CalcRefLineRates();
   FeAcousticIndices indices;
   if (AcousticIndicesOfMode(m_info->CurScanMode, &GroupReference, &CurrentSetup, indices))
     ReportAcousticOutput(indices);

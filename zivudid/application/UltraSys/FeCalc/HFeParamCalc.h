@@ -376,6 +376,22 @@ class HFeParamCalc {
   // depth allows when none reaches it), and its PRF made current. False
   // outside the PW modes or without a PRF to start from.
   bool ScalePwPrfBy(float ratio);
+  // The line rates the probe's acoustic references were measured at, in
+  // 40-MHz clocks a line as the register image keeps its own: B lines at a
+  // depth level and line-time index; Zivudid lines at a gate depth (cm)
+  // and scale level; colour lines at a depth level and scale level.
+  int32_t CalcBPrf(int32_t depthLevel, int32_t lineTimeIndex) const;
+  int32_t CalcDPrfRef(float gateDepthCm, int32_t scaleLevel) const;
+  int32_t CalcCPrfRef(int32_t depthLevel, int32_t scaleLevel) const;
+  // The two reference line rates of the current mode's groups (B-type and
+  // Zivudid-type, which in B with colour is the colour one); other modes
+  // keep the last values.
+  void CalcRefLineRates();
+  int32_t RefLineRateB() const { return m_refLineRateB; }
+  int32_t RefLineRateD() const { return m_refLineRateD; }
+  // The current line rate of the register image a reference group's is set
+  // against (40-MHz clocks a line; 0 when none is known).
+  int32_t CurrentLineRateOf(int32_t group) const;
   // The PRF in Hz a PW scale level gives at the current gate: the lower of
   // the gate depth's line rate and the level's velocity limit (0 without a
   // sound speed).
@@ -590,6 +606,10 @@ class HFeParamCalc {
   // (no colour imaging).
   int32_t ColourMatrixIndex() const;
   bool CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const;
+  bool CalcZivudidTermsAt(int32_t scaleLevel, float gateEndMm, ZivudidTerms& t) const;
+  // The colour line-rate limit (kHz) at a depth and the line overhead (us)
+  // it counts with.
+  float ColourLineRateLimitAt(float depthMm, float& overhead) const;
   // What the last Zivudid PRF change published.
   struct ZivudidPublished {
     float prf = 0, limit = 0;
@@ -607,6 +627,7 @@ class HFeParamCalc {
   std::unique_ptr<HScanSequence> m_sequence;
   std::unique_ptr<HScanMonitor> m_scanMonitor;
   ZivudidPublished m_dPublished;
+  int32_t m_refLineRateB = 0, m_refLineRateD = 0;
   bool m_colourBitsPacked = false;
   // Colour PRF divider of the scale steps with PW beside colour, and the
   // guard against a scale change starting another one.

@@ -247,6 +247,11 @@ void HFeParamCalc::UpdateBMPrf() {
 
 bool HFeParamCalc::CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const {
   const FeParaInfo& p = *m_info;
+  return CalcZivudidTermsAt(scaleLevel, (p.PW_GateSize * 0.5f + p.PW_GatePos) * 10.0f, t);
+}
+
+bool HFeParamCalc::CalcZivudidTermsAt(int32_t scaleLevel, float gateEndMm, ZivudidTerms& t) const {
+  const FeParaInfo& p = *m_info;
   const float c = SoundSpeedMmPerUs();
   if (c <= 0) return false;
   const HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
@@ -255,7 +260,7 @@ bool HFeParamCalc::CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const {
   t.overhead = static_cast<float>(setup.dSampleDiv) / 4.0f * 38.0f * static_cast<float>(p.D_SSR) / 40.0f +
                blind / 40.0f + 8.0f + 50.0f;
   if (IsSixteenChannelCase()) t.overhead += 50.0f;
-  t.gateEnd = (p.PW_GateSize * 0.5f + p.PW_GatePos) * 10.0f;
+  t.gateEnd = gateEndMm;
   t.lineUs = t.gateEnd * 2.0f / c + t.overhead;
   t.fDepth = 1000.0f / t.lineUs;
   t.fScale = static_cast<float>(ScaleVelocity(scaleLevel)) * (p.PW_TxFreqHz / 1e6f * 4.0f) / c;

@@ -29,15 +29,22 @@ bool SixteenLinePacketProbe(int32_t code) { return code >= 97 && code <= 143; }
 }  // namespace
 
 float HFeParamCalc::CalcCPrfLimit() {
-  FeParaInfo& p = *m_info;
+  float overhead = m_info->C_LineOverhead;
+  const float limit = ColourLineRateLimitAt(DisplayDepthMm(), overhead);
+  m_info->C_LineOverhead = overhead;
+  return limit;
+}
+
+float HFeParamCalc::ColourLineRateLimitAt(float depthMm, float& overhead) const {
+  const FeParaInfo& p = *m_info;
   const float c = SoundSpeedMmPerUs();
   if (c <= 0) return 0.0f;
   const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
   const float delay = static_cast<float>(PodGetBlindAreaEntry(p.C_Freq) & 0xFF);
   const float d = static_cast<float>(s.cSampleDiv) * 0.25f * 38.0f * static_cast<float>(p.CSSRDown) / 40.0f +
                   delay / 40.0f;
-  p.C_LineOverhead = d + 50.0f + (PodGetProbeTypeHigh() == 6 ? 50.0f : 0.0f);
-  const float f = 1000.0f / (DisplayDepthMm() * 2.0f / c + p.C_LineOverhead);
+  overhead = d + 50.0f + (PodGetProbeTypeHigh() == 6 ? 50.0f : 0.0f);
+  const float f = 1000.0f / (depthMm * 2.0f / c + overhead);
   return std::min(f, IsSixteenChannelCase() ? kColourLineRateCap16 : kColourLineRateCap);
 }
 

@@ -129,7 +129,22 @@ int32_t HBDynamic::GetDefaultValue() { return PresetDefaultOr(kUnsetDefault); }
 
 void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
 
-HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+void HHeldDataParameter::OnMail(HMessage& record) {
+  if (record.mailId != m_holdMail) {
+    HDataParameter::OnMail(record);
+    return;
+  }
+  if (ParaOpOf(record) != ParaOp::kSet || (record.data != 0) == m_held) return;
+  m_held = record.data != 0;
+  if (m_held) {
+    m_kept = m_value;
+    SetValue(0);
+  } else {
+    SetValue(m_kept);
+  }
+}
+
+HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
 }
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
@@ -154,7 +169,7 @@ void HBImgEnhance::Apply() {
   HFeParamFacade::SetBEnhanceLevel(m_value);
 }
 
-HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
 }
 void HBFrameCorre::Apply() { HFeParamFacade::SetBFrameCorre(m_value); }

@@ -87,10 +87,26 @@ class HBDynamic : public HDataParameter {
   void Apply() override;
 };
 
-// B frame compounding on or off.
-class HBFrameComp : public HDataParameter {
+// A data parameter that a display holds at 0 while it lasts: its hold mail
+// (op 4) with data 1 keeps the value aside and holds 0, with data 0 gives
+// the kept value back.
+class HHeldDataParameter : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000;
+  HHeldDataParameter(HObject* parent, int32_t id, int32_t holdMail) : HDataParameter(parent, id), m_holdMail(holdMail) {}
+  bool IsOwnMail(int32_t mailId) const override { return mailId == m_holdMail || HDataParameter::IsOwnMail(mailId); }
+  void OnMail(HMessage& record) override;
+  bool IsHeld() const { return m_held; }
+
+ private:
+  int32_t m_holdMail;
+  bool m_held = false;
+  int32_t m_kept = 0;
+};
+
+// B frame compounding on or off.
+class HBFrameComp : public HHeldDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000, kHoldMail = 24535;
   explicit HBFrameComp(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };
@@ -116,9 +132,9 @@ class HBImgEnhance : public HDataParameter {
 
 // The B persistence: 0 none to 7 the most; the front end weighs the frames
 // together by that level.
-class HBFrameCorre : public HDataParameter {
+class HBFrameCorre : public HHeldDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906;
+  static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906, kHoldMail = 24534;
   static constexpr int32_t kLevels = 7;
   explicit HBFrameCorre(HObject* parent, int32_t id = kObjectId);
   void Apply() override;

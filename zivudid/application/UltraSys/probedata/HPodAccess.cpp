@@ -297,6 +297,8 @@ float PodGetNullScanCount() { return 1.0f; }
 
 // ----------------------------------------------------- derived quantities
 
+float PodGetProbeClock() { return PodGetProbeTypeHigh() == 6 ? 12500.0f : 25000.0f; }
+
 float PodGetElementAngle() {
   const uint8_t type = PodGetProbeType();
   const HPod& g = CUR(m_basic.m_GenInfo);

@@ -173,6 +173,10 @@ const uint8_t* PodGetHvSwitch();
 float PodGetNullScanCount();
 
 // --- derived quantities ---
+// The fastest line trigger the probe's front end takes (Hz). The probe's
+// blocks carry no clock of their own: it follows from the board kind, 25 kHz
+// on the 32-channel board and half that on the 16-channel board (kind 6).
+float PodGetProbeClock();
 float PodGetElementAngle();
 float PodGetTotalAngle();
 float PodGetHalfSpan();

@@ -15,7 +15,11 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HWVImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -166,11 +170,26 @@ HWideViewCaptureMode::~HWideViewCaptureMode() { delete m_endpoint; }
 void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   HSingleBState::OnEnter(context);
   m_updates = 0;
+  m_captureStarts = 0;
+  // A zoom or a pan of the B picture moves what the sweep sees: a running
+  // capture starts over on it.
+  m_endpoint->SubscribeMail(HBeGeomTransPara::kGeometryParaId, HBackendControllers::kFirstBImageId);
   // Entered frozen, the state waits for the system to go live.
   if (!Context().IsFrozen()) EnterReady();
 }
 
 void HWideViewCaptureMode::EnterReady() {
+  HDispModeContext& c = Context();
+  // What would change the picture under a sweep stops while the wide view
+  // lasts: ECG-triggered scanning, frame compounding and persistence (held
+  // at 0 and given back on leaving), colour and the biopsy guide.
+  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 0);
+  c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 1);
+  c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 1);
+  int32_t colourOff[4] = {};
+  ModeSteps::WriteColourRecord(c, colourOff);
+  if (c.SendMail(B_TRANSMITTER_ID, HPuncturePilot::kShownMail, ParaOp::kQuery, 0) != 0)
+    c.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, ParaOp::kSet, 0);
   ShowHelpBarPrompt(&Context(), Translate(kReadyPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewReady);
 }
@@ -193,10 +212,17 @@ void HWideViewCaptureMode::StartCapture() {
     if (const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0)) picture = r->imageRect;
   }
   PrepareCapture(HFeImgParam::GetInstance().m_Bc.BLineCount, picture);
-  HRealImgCmd::GetInstance().SelectWvPostProc();
+  const bool again = m_capturing;
+  // The 2-D thread's wide-view stage already runs the sweep: it starts
+  // over rather than being selected again, which would keep the old one.
+  if (again) HRealImgCmd::GetInstance().RenewWvEngine();
+  else HRealImgCmd::GetInstance().SelectWvPostProc();
   HRealImgCmd::GetInstance().StartVolumeRead(kCaptureRate);
+  ++m_captureStarts;
   m_capturing = true;
   m_progress = 0;
+  m_speedClass = 1;
+  if (again) ReleaseProgressBar(m_endpoint);
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, true);
   ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
@@ -218,7 +244,12 @@ void HWideViewCaptureMode::StopCapture() {
 }
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
+  m_endpoint->UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, HBackendControllers::kFirstBImageId);
   StopCapture();
+  HDispModeContext& c = Context();
+  c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 1);
+  c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 0);
+  c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 0);
   ClearHelpBarText(&Context());
 }
 
@@ -229,6 +260,10 @@ void HWideViewCaptureMode::OnMail(HMessage& record) {
   if (Context().GetCurrentModeId() != kId) return;
   if (record.mailId == kCapturingMail) {
     record.result = m_updates == 1 ? 1 : 0;
+    return;
+  }
+  if (record.mailId == HBeGeomTransPara::kGeometryParaId) {
+    if (m_capturing && m_updates == 1) StartCapture();
     return;
   }
   if (record.mailId == MAIL_SWEEP_SPEED) {

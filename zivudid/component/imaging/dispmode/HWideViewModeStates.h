@@ -72,6 +72,8 @@ class HWideViewCaptureMode : public HSingleBState {
   int32_t GetProgress() const { return m_progress; }
   // Update presses since entry: 0 ready, 1 capturing, more: the end asked.
   int32_t GetUpdateCount() const { return m_updates; }
+  // Captures started since entry, a restart on a new geometry included.
+  int32_t GetCaptureStarts() const { return m_captureStarts; }
   // The sweep's speed class last prompted (0 too slow, 1 steady, 2 too fast).
   int32_t GetSpeedClass() const { return m_speedClass; }
 
@@ -84,6 +86,8 @@ class HWideViewCaptureMode : public HSingleBState {
  private:
   void OnMail(HMessage& record);
   void EnterReady();
+  // Starts the capture, or, while one runs, starts it over on the new
+  // geometry: the panorama and the sweep's B cine empty again.
   void StartCapture();
   void StopCapture();
   void PromptSpeed(int32_t speedClass);
@@ -93,6 +97,7 @@ class HWideViewCaptureMode : public HSingleBState {
   int32_t m_progress = 0;
   int32_t m_updates = 0;
   int32_t m_speedClass = 1;
+  int32_t m_captureStarts = 0;
   // The function-item list greyed for the phase (0: none).
   int32_t m_greyedList = 0;
 };

@@ -22,8 +22,8 @@ class AcousticDisplay : public HObject {
   std::vector<FeAcousticOutput> got;
 };
 
-FeAcousticSetup MakeSetup(double f, uint16_t pressure, int32_t volt = 15, double a = 1, double b = 1, double rate = 1) {
-  return {f, pressure, volt, a, b, rate};
+FeAcousticSetup MakeSetup(double f, uint16_t pressure, int32_t volt = 15, double a = 1, double b = 1, double period = 1) {
+  return {f, pressure, volt, a, b, period};
 }
 
 TEST(FeAcoustic, PressurePairsFollowTheVoltageAndKeepTheirFloor) {
@@ -57,10 +57,10 @@ TEST(FeAcoustic, RatiosScaleDownAndNeverAboveTheReference) {
       {"the reference itself", ref, 1, 1},
       {"half the pressure", MakeSetup(5, 0x6464), 0.5, std::sqrt(0.5)},
       {"a lower frequency would raise MI", MakeSetup(1.25, 0xC8C8), 1, 0.5},
-      {"twice the line rate", MakeSetup(5, 0xC8C8, 15, 1, 1, 2), 1, 0.5},
+      {"lines twice as far apart in time", MakeSetup(5, 0xC8C8, 15, 1, 1, 2), 1, 0.5},
       {"a narrower focus", MakeSetup(5, 0xC8C8, 15, 0.5, 1), 0.5, 0.5},
       {"a missing frequency is no excuse to show less", MakeSetup(0, 0x6464), 1, 1},
-      {"nor a missing line rate", MakeSetup(5, 0xC8C8, 15, 1, 1, 0), 1, 1},
+      {"nor a missing line period", MakeSetup(5, 0xC8C8, 15, 1, 1, 0), 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(AcousticMiRatio(c.cur, ref), c.mi) << c.what;

@@ -21,6 +21,7 @@
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/usb/simprobe/HSimRawChannels.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -147,6 +148,57 @@ TEST_F(FeUpdateBTest, LinePeriodIsTheSlowerOfDepthAndTheProbesLimit) {
     EXPECT_EQ(image.Setup().bLinePeriod, c.period) << c.depthLevel << "/" << c.sysDepth;
     EXPECT_EQ(image.Setup().bLinePeriodLevel, c.sysDepth);
   }
+}
+
+// The line rates the probe's acoustic references were measured at: the
+// reference depth's round trip and the line overhead, held to the probe's
+// rate limit of the line-time index; M's are the B lines made odd groups of
+// a 100 ms frame. The thermal index compares the current lines with them.
+TEST_F(FeUpdateBTest, TheAcousticReferencesLinePeriodsFollowTheirDepthAndIndex) {
+  Select(5);
+  info.B_Freq = 0;
+  struct Case {
+    int32_t depthLevel, index, period;
+    const char* what;
+  };
+  // LV-5 at 1540 m/s: 5 mm a depth level; overhead 0.95 us times the
+  // level's divisor plus 20 / 40 us of receive delay.
+  const Case cases[] = {
+      {3, 0, 3334, "25 mm could run at 29.5 kHz: held to index 0's 12 kHz"},
+      {17, 0, 5070, "95 mm (divisor 3): 126.7 us of round trip and overhead, under 12 kHz"},
+      {17, 6, 13334, "index 6 holds it to 3 kHz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(calc->CalcBPrf(c.depthLevel, c.index), c.period) << c.what;
+
+  // The generated references were measured at depth level 3, index 0.
+  struct ModeCase {
+    int32_t mode, refB;
+    const char* what;
+  };
+  // 3334 clocks is 47.99 lines in 4 ms: 47, at 3404 clocks each.
+  const ModeCase modes[] = {{0, 3334, "B"}, {1, 3404, "M: an odd count of lines"}, {5, 0, "PW fires no B reference"}};
+  for (const ModeCase& m : modes) {
+    info.CurScanMode = m.mode;
+    calc->CalcRefLineRates();
+    EXPECT_EQ(calc->RefLineRateB(), m.refB) << m.what;
+  }
+  info.CurScanMode = 0;
+  calc->CalcRefLineRates();
+  info.CurScanMode = 4;
+  calc->CalcRefLineRates();
+  EXPECT_EQ(calc->RefLineRateB(), 3334) << "CW has no reference: the last values stay";
+
+  // B lines at the reference's depth and index are timed as the
+  // reference was, in B and in M; deeper ones are slower.
+  info.CurScanMode = 0;
+  info.DisplayH_Level = 3;
+  info.SysDepth_Level = 0;
+  calc->UpdateBPrf();
+  EXPECT_EQ(calc->CurrentLineRateOf(0), calc->RefLineRateB());
+  EXPECT_EQ(calc->CurrentLineRateOf(1), AcousticMLinePeriod(calc->RefLineRateB()));
+  info.SysDepth_Level = 2;
+  calc->UpdateBPrf();
+  EXPECT_EQ(calc->CurrentLineRateOf(0), 5000) << "row 2 holds the lines to 8 kHz";
 }
 
 TEST_F(FeUpdateBTest, ZeroProbeValuesLeaveTheOldResults) {

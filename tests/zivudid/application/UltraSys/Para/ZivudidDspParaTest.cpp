@@ -269,6 +269,37 @@ TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd)
   info.Reset();
 }
 
+// A display holds compounding and persistence at 0 while it lasts: the
+// front end follows the hold, a second hold keeps the first value aside,
+// the release gives it back, and a release without a hold changes nothing.
+TEST(ZivudidDspPara, CompoundingAndPersistenceAreHeldAtZeroAndGivenBack) {
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  struct Case {
+    int32_t id, mail, hold, value;
+    int32_t FeParaInfo::*field;
+  };
+  const Case cases[] = {{HBFrameComp::kObjectId, HBFrameComp::kMailId, HBFrameComp::kHoldMail, 1, &FeParaInfo::Strovi_On},
+                        {HBFrameCorre::kObjectId, HBFrameCorre::kMailId, HBFrameCorre::kHoldMail, 5,
+                         &FeParaInfo::B_PersistLevel}};
+  for (const Case& c : cases) {
+    HObject& para = *b->FindChildById(c.id);
+    SendParaMail(para, c.mail, ParaOp::kSet, c.value);
+    SendParaMail(para, c.hold, ParaOp::kSet, 0);
+    EXPECT_EQ(info.*c.field, c.value) << c.id << ": a release without a hold";
+    SendParaMail(para, c.hold, ParaOp::kSet, 1);
+    EXPECT_EQ(info.*c.field, 0) << c.id;
+    EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, 0) << c.id;
+    SendParaMail(para, c.hold, ParaOp::kSet, 1);
+    SendParaMail(para, c.hold, ParaOp::kSet, 0);
+    EXPECT_EQ(info.*c.field, c.value) << c.id << ": the value before the hold";
+    EXPECT_EQ(SendParaMail(para, c.mail, ParaOp::kQuery, 0).result, c.value) << c.id;
+  }
+  info.Reset();
+}
+
 // The depth-gain sliders: taken while imaging runs (the slider function
 // masked), ignored while frozen, read again from the panel when scanning
 // resumes; published as eight bytes of level x 2.55.

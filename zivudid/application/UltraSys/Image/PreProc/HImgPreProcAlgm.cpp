@@ -455,7 +455,9 @@ void HPreProcAlgmHolder::SetNotifier(HFrameNotifier* notifier) { m_algorithm->Se
 void HPreProcAlgmHolder::Replace(std::unique_ptr<HImgPreProcAlgmS> next) { m_algorithm = std::move(next); }
 
 void HPreProcAlgmHolder::UseWideView(int32_t frameRate) {
-  if (m_algorithm->GetKind() != 1) Replace(std::make_unique<HImgPreProcAlgmWv>(frameRate));
+  // Every capture counts its frames from the first, also one that starts
+  // over on a running one.
+  Replace(std::make_unique<HImgPreProcAlgmWv>(frameRate));
 }
 
 void HPreProcAlgmHolder::UseGlimtap() {

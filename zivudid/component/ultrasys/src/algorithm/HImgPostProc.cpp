@@ -140,19 +140,7 @@ void HImgPostProcWv::SetRun(bool on) {
   if (on == m_run) return;
   m_run = on;
   if (on) {
-    // A new run takes the geometry valid now.
-    HImgFactory* f = HImgFactory::GetInstance();
-    HImgFactory fallback;
-    HImgFactory& factory = f ? *f : fallback;
-    m_capture.reset(factory.CreateWideCapture());
-    m_real.reset(factory.CreateWideReal(0));
-    if (m_capture) m_capture->Reset();
-    if (m_real) m_real->Init(m_capture.get());
-    p.ClearPanorama();
-    m_speedTold = AuxImaging::HWidesweepReal::kFollowing;
-    p.SetStatus(m_speedTold);
-    p.m_RealTime = true;
-    p.SetViewOn(true, 0);
+    BeginRun();
     return;
   }
   p.m_RealTime = false;
@@ -165,6 +153,33 @@ void HImgPostProcWv::SetRun(bool on) {
   m_real->GetResult(false, 1.0F);
   m_real->Release();
   RenderBoth();
+}
+
+// A new run takes the geometry valid now: its pieces are made new.
+void HImgPostProcWv::BeginRun() {
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  HImgFactory* f = HImgFactory::GetInstance();
+  HImgFactory fallback;
+  HImgFactory& factory = f ? *f : fallback;
+  m_capture.reset(factory.CreateWideCapture());
+  m_real.reset(factory.CreateWideReal(0));
+  if (m_capture) m_capture->Reset();
+  if (m_real) m_real->Init(m_capture.get());
+  p.ClearPanorama();
+  m_speedTold = AuxImaging::HWidesweepReal::kFollowing;
+  p.SetStatus(m_speedTold);
+  p.m_RealTime = true;
+  p.SetViewOn(true, 0);
+}
+
+bool HImgPostProcWv::Renew() {
+  if (!m_run) return false;
+  // What the old geometry stitched is dropped, not finished: the sweep
+  // starts again from the next frame.
+  if (m_real) m_real->Release();
+  BeginRun();
+  if (m_render) m_render->Render(0, true);
+  return true;
 }
 
 bool HImgPostProcWv::Process() {

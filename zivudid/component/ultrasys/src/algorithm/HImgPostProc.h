@@ -67,6 +67,9 @@ class HImgPostProcWv : public HImgPostProcS {
   int32_t OnCommand(uint32_t request, intptr_t argument) override;
   void SetRun(bool on) override;
   bool Process() override;
+  // A running sweep starts over, its panorama empty, with the geometry
+  // valid now; false when no sweep runs.
+  bool Renew();
   // Called when the 2-D thread goes back to the B/C stage.
   void Leave();
   int32_t Leaves() const { return m_leaves; }
@@ -79,6 +82,7 @@ class HImgPostProcWv : public HImgPostProcS {
  private:
   AuxImaging::HWideViewOutput& Output();
   void RenderBoth();
+  void BeginRun();
   std::unique_ptr<AuxImaging::HWideCapBuf> m_capture;
   std::unique_ptr<AuxImaging::HWidesweepReal> m_real;
   std::unique_ptr<AuxImaging::HWideViewRender> m_render;

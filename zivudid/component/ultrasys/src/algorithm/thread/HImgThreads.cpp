@@ -279,6 +279,11 @@ intptr_t HSImgThread::OnCommand(uint32_t message) {
 }
 
 intptr_t HSImgThread::OnRequest(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // A live sweep renewed: the panorama and the sweep's B cine start again.
+  if (static_cast<int16_t>(wparam) == 11 && message == kRenewWideView) {
+    if (m_kind == 11 && m_wv && m_wv->Renew() && m_displayOn) StartSweep();
+    return 0;
+  }
   switch (static_cast<int16_t>(wparam)) {
     case 0:
       return OnCommand(message);

@@ -123,6 +123,8 @@ class HImgReadApp : public HImgThreadHolder<HImgReadThread> {
 
 class HSImgThread {
  public:
+  // The wide-view stage's request to start a live sweep over.
+  static constexpr uint32_t kRenewWideView = 1072;
   HSImgThread();
   ~HSImgThread();
   void DisplayStep();
