@@ -24,7 +24,10 @@
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HContrastTimerView.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -171,6 +174,15 @@ class FrozenLayoutSwitch : public AppFixture {
     return {value(HScanModePara::kObjectId, HScanModePara::kMailId), value(3634, 24429), value(3697, 24476),
             value(3604, 24413), probe.Register(kScanCodeRegister), probe.Register(kSupplyRegister)};
   }
+  // What the gain row of a B view shows.
+  static std::string GainRow(int32_t viewId) {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(viewId));
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    HImageParameterItem* row = area ? area->GetGainItem() : nullptr;
+    return row ? row->GetValueText() : std::string();
+  }
+  // The text of a gain index: its table entry.
+  static std::string GainText(int32_t index) { return std::to_string(100 * index / 53); }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -316,19 +328,33 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     contrastScan();
   }
   // The gain knob turns the contrast picture's own gain: the picture
-  // brightens, B's gain stays as the user left it.
+  // brightens and its gain row shows the contrast gain, B's gain stays as
+  // the user left it.
+  int32_t leftContrastGain = -1, shownBGain = -1;
   {
     const FeParaInfo& fe = GetFeParaInfo();
     const int32_t bGain = fe.B_GainIndex, contrastGain = fe.Contrast_GainIndex;
     ASSERT_EQ(contrastGain, bGain) << "the contrast gain starts at B's";
     ASSERT_LE(contrastGain, 33);
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain); }))
+        << GainRow(VIEW_ID_DUAL_B_LEFT);
     const double dim = Mean(left);
     PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 20);
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 20; })) << fe.Contrast_GainIndex;
     EXPECT_EQ(fe.B_GainIndex, bGain);
     EXPECT_TRUE(Eventually([&] { return Mean(left) > dim * 1.3 + 1; })) << dim << " -> " << Mean(left);
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain + 20); }))
+        << "the gain row stands while the knob turns the contrast gain: " << GainRow(VIEW_ID_DUAL_B_LEFT);
     PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -20);
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain; }));
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain); }))
+        << GainRow(VIEW_ID_DUAL_B_LEFT);
+    // Out of contrast the row is B's again: the contrast gain set apart
+    // from B's first, so the two texts differ.
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 7);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 7; }));
+    leftContrastGain = contrastGain + 7;
+    shownBGain = bGain;
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
@@ -422,6 +448,9 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(back.power, b.power) << "B's acoustic power is not back";
   EXPECT_FALSE(dynamic_cast<HContrastTimerCtrl*>(FindObjectById(HContrastTimerCtrl::kObjectId))->IsRunning())
       << "left, the contrast display leaves its stopwatch running";
+  EXPECT_EQ(GetFeParaInfo().Contrast_GainIndex, leftContrastGain);
+  EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_SINGLE_B) == GainText(shownBGain); }))
+      << "B's gain row shows the contrast gain: " << GainRow(VIEW_ID_SINGLE_B);
 }
 
 }  // namespace

@@ -455,7 +455,9 @@ constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1
                                       // The colour kind: the legend gains or loses its colour bar.
                                       2011,
                                       // The grey map chosen or edited: the gray bar shows it.
-                                      2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA};
+                                      2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA,
+                                      // The scan mode: the gain row shows the contrast gain in contrast.
+                                      HBParaArea::kScanModeChange};
 constexpr int32_t kBViewDepthChange = 1900;
 constexpr int32_t kBViewGeometryChange = 2337;
 constexpr int32_t kBViewLiveChange = 2387;
@@ -472,7 +474,8 @@ constexpr int32_t kBViewBLineChanges[] = {1913, 1914, 1940, 1967};
 constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
 constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
 constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
-constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951, HContrastHemoGain::kTargetMailId,
+                                          HBParaArea::kScanModeChange};
 constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
                                               CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
 constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
