@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 constexpr int32_t kTimerItem = 53518;
 constexpr int32_t kPowerItem = 53502;
+constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
@@ -355,6 +357,33 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 7; }));
     leftContrastGain = contrastGain + 7;
     shownBGain = bGain;
+  }
+  // The contrast page's dynamic range and noise resistance: the widest
+  // range brightens the faint echoes, and the noise resistance sends more
+  // of them as black, each while B's own values stay.
+  {
+    HObject asker;
+    const auto value = [&asker](int32_t id, int32_t mail) {
+      return asker.SendMail(id, mail, ParaOp::kQuery, 0);
+    };
+    const intptr_t bDynamic = value(HBDynamic::kObjectId, HBDynamic::kMailId);
+    ASSERT_EQ(value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId), 65) << "the fallback row's";
+    ASSERT_EQ(value(HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId), 2);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, -2);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_NoiseResist == 0; }));
+    const double narrow = Mean(left);
+    PostUiInput(kContrastDynamicItem, UI_INC_DEC, 11);
+    ASSERT_TRUE(Eventually([&] { return value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId) == 120; }));
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > narrow * 1.2 + 1; })) << narrow << " -> " << Mean(left);
+    EXPECT_EQ(value(HBDynamic::kObjectId, HBDynamic::kMailId), bDynamic);
+    Pump();
+    const int32_t lit = Lit(left);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, 3);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_NoiseResist == 3; }));
+    EXPECT_TRUE(Eventually([&] { return Lit(left) < lit * 9 / 10; })) << lit << " -> " << Lit(left);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, -1);
+    PostUiInput(kContrastDynamicItem, UI_INC_DEC, -11);
+    ASSERT_TRUE(Eventually([&] { return value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId) == 65; }));
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
