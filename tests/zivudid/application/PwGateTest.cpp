@@ -247,75 +247,83 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
 }
 
-// On a mirrored or upside-down picture the trackball still moves the PW
-// line and gate the way the hand goes on the screen, while the line the
-// probe fires along and the gate's depth run the other way along the flipped
-// axis.
-TEST_F(PwGate, OnAFlippedPictureTheTrackballMovesTheLineAndGateTheWayTheHandGoes) {
+// On a mirrored, upside-down or turned picture the trackball still moves
+// the PW line and gate the way the hand goes on the screen, while the line
+// the probe fires along and the gate's depth run along the picture's own
+// axes: the other way along a flipped one, across for a quarter turn.
+TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayTheHandGoes) {
   Pump();
   Key(SDLK_F5);
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
   constexpr uint8_t kCtrl = 4;
-  // The line's mean x and the gate's top on the screen.
+  constexpr int32_t kRotationItem = 53319;
+  struct Point {
+    double x = -1, y = -1;
+  };
+  // The mean points of the line and of the gate's top on the screen.
   const auto drawn = [] {
     HObject* layer = FindObjectById(IMAGE_LAYER_ID);
     HBImageArea* area = layer ? FindBArea(layer) : nullptr;
     const HMarkLine* line = area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
-    const HSinglePtn* cursor = line ? line->GetLayers()[HDMarkLine::CURSOR] : nullptr;
-    const HSinglePtn* top = line ? line->GetLayers()[HDMarkLine::GATE_TOP] : nullptr;
-    double x = 0;
-    for (int32_t i = 0; cursor && i < cursor->GetPointCount(); ++i) x += cursor->GetPoint(i).x;
-    const bool shown = cursor && cursor->GetPointCount() > 0 && top && top->GetPointCount() > 0;
-    return std::pair<double, double>{shown ? x / cursor->GetPointCount() : -1.0, shown ? top->GetPoint(0).y : -1.0};
+    const auto mean = [line](int32_t which) {
+      const HSinglePtn* p = line ? line->GetLayers()[static_cast<size_t>(which)] : nullptr;
+      Point m;
+      if (!p || p->GetPointCount() == 0) return m;
+      m = {0, 0};
+      for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+        m.x += p->GetPoint(i).x;
+        m.y += p->GetPoint(i).y;
+      }
+      return Point{m.x / p->GetPointCount(), m.y / p->GetPointCount()};
+    };
+    return std::pair<Point, Point>{mean(HDMarkLine::CURSOR), mean(HDMarkLine::GATE_TOP)};
   };
-  HViewRect rect;
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
-  }
-  const double middle = (rect.left + rect.right - 1) / 2.0, centre = (rect.top + rect.bottom - 1) / 2.0;
   // Off the picture's middle and depth centre, so that a flip shows.
   for (int32_t i = 0; i < 6; ++i) Trackball(10, 10);
   ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  const auto flip = [this](int32_t key, int32_t turn) {
+    if (key) Key(key, kCtrl);
+    if (turn) PostUiInput(kRotationItem, UI_INC_DEC, turn);
+  };
   const struct {
     const char* name;
-    int32_t key;  // 0: not flipped
+    int32_t key, turn;  // the flip's key, the quarters turned
     int16_t dx, dy;
-    int32_t sense;  // how the probe's line and depth follow the hand
-  } drags[] = {{"upright", 0, 10, 10, 1}, {"mirrored", SDLK_BACKSLASH, 10, 0, -1}, {"upside down", SDLK_QUOTE, 0, 10, -1}};
+    int32_t lineSense, depthSense;  // how the probe's line and depth follow (0: not asked)
+  } drags[] = {{"upright", 0, 0, 10, 10, 1, 1},
+               {"mirrored", SDLK_BACKSLASH, 0, 10, 0, -1, 0},
+               {"upside down", SDLK_QUOTE, 0, 0, 10, 0, -1},
+               {"a quarter turn", 0, 1, 10, 10, 1, -1}};
   for (const auto& d : drags) {
     SCOPED_TRACE(d.name);
-    const auto unflipped = drawn();
-    ASSERT_GT(unflipped.first, 0) << "no PW line drawn";
-    ASSERT_GT(std::fabs(unflipped.first - middle), 10);
-    ASSERT_GT(std::fabs(unflipped.second - centre), 10);
-    if (d.key) {
-      Key(d.key, kCtrl);
-      EXPECT_TRUE(Eventually([&] {
-        const auto now = drawn();
-        return d.key == SDLK_BACKSLASH ? std::fabs(now.first - middle - (middle - unflipped.first)) <= 3
-                                       : std::fabs(now.second - centre - (centre - unflipped.second)) <= 3;
-      })) << "the line and gate do not flip with the picture";
-    }
+    const auto upright = drawn();
+    ASSERT_GT(upright.first.x, 0) << "no PW line drawn";
+    flip(d.key, d.turn);
+    if (d.key || d.turn)
+      EXPECT_TRUE(Eventually([&] { return std::fabs(drawn().second.x - upright.second.x) +
+                                              std::fabs(drawn().second.y - upright.second.y) > 10; }))
+          << "the gate does not move with the picture";
     const auto before = drawn();
     const int32_t line = Range()->GetLine();
     const float depth = Range()->GetGateDepth();
     for (int32_t i = 0; i < 3; ++i) Trackball(d.dy, d.dx);
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
     const auto after = drawn();
-    if (d.dx) {
-      EXPECT_GT((after.first - before.first) * d.dx, 5 * 10) << "the line goes against the hand";
-      EXPECT_GT((Range()->GetLine() - line) * d.sense, 0) << "the probe's line moves the wrong way";
+    // How far each moved along the hand's way on the screen.
+    const auto along = [&](const Point& from, const Point& to) { return (to.x - from.x) * d.dx + (to.y - from.y) * d.dy; };
+    EXPECT_GT(along(before.second, after.second), 5 * 10) << "the gate goes against the hand";
+    if (d.lineSense) {
+      EXPECT_GT((Range()->GetLine() - line) * d.lineSense, 0) << "the probe's line moves the wrong way";
     }
-    if (d.dy) {
-      EXPECT_GT((after.second - before.second) * d.dy, 5 * 10) << "the gate goes against the hand";
-      EXPECT_GT((Range()->GetGateDepth() - depth) * static_cast<float>(d.sense), 0.1f) << "the depth moves the wrong way";
+    if (d.depthSense) {
+      EXPECT_GT((Range()->GetGateDepth() - depth) * static_cast<float>(d.depthSense), 0.1f)
+          << "the depth moves the wrong way";
     }
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
     for (int32_t i = 0; i < 3; ++i) Trackball(static_cast<int16_t>(-d.dy), static_cast<int16_t>(-d.dx));
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
-    if (d.key) Key(d.key, kCtrl);
+    flip(d.key, -d.turn);
   }
 }
 

@@ -256,10 +256,12 @@ bool HCurrentMarkControl::OwnsTrackball() {
 HTrackballTransform HCurrentMarkControl::BTransform() const {
   HTrackballTransform t;
   // The hand moves the mark on the screen: on a flipped picture the scan's
-  // lines or depths run the other way along the flipped axis.
+  // lines or depths run the other way along the flipped axis, on a turned
+  // one along the turned axes.
   if (const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID)) {
     t.leftRight = b->IsLeftRightFlipped();
     t.upDown = b->IsUpDownFlipped();
+    t.angleDeg = b->GetRotation();
   }
   return t;
 }
