@@ -652,17 +652,23 @@ void HBImageView::RefillGeometry(Converter which) {
   g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
   flip = 0;
   g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
-  // A picture moved across the screen takes its overlays along; the pan is
-  // in samples before the flip, the shift a screen move.
-  const int32_t shift = m_bProxy->GetScreenShift();
-  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
-  if (shift != 0 && perShift > 0) {
-    const double samples = (g->FlipX ? -shift : shift) / perShift;
-    g->PanX = static_cast<int32_t>(std::lround(samples));
-  }
   // And it turns the picture by quarter turns after the flips.
   intptr_t turn = 0;
   g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
+  // A picture moved across the screen takes its overlays along. The shift
+  // is a screen move, after the flips and the turn; the pan is in samples
+  // before both: the shift turned and flipped back. A picture lying turned
+  // a quarter moves along its depth.
+  const int32_t shift = m_bProxy->GetScreenShift();
+  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
+  if (shift != 0 && perShift > 0) {
+    const double a = g->RotationDeg * 3.14159265358979 / 180.0;
+    const double across = shift * std::cos(a) / perShift, down = -shift * std::sin(a) / perShift;
+    if (std::fabs(across) >= std::fabs(down))
+      g->PanX = static_cast<int32_t>(std::lround(g->FlipX ? -across : across));
+    else
+      g->PanY = static_cast<int32_t>(std::lround(g->FlipY ? -down : down));
+  }
 }
 
 int32_t HBImageView::PwSteerDeg() const {
