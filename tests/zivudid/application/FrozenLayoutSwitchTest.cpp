@@ -44,7 +44,7 @@ namespace {
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 constexpr int32_t kTimerItem = 53518;
 constexpr int32_t kPowerItem = 53502;
-constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653;
+constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653, kContrastIpItem = 53654;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
@@ -384,6 +384,21 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     PostUiInput(kContrastNoiseItem, UI_INC_DEC, -1);
     PostUiInput(kContrastDynamicItem, UI_INC_DEC, -11);
     ASSERT_TRUE(Eventually([&] { return value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId) == 65; }));
+    // "IP" chooses a processing set: set 4's wider range, enhancement and
+    // lower rejection brighten the picture; set 1 gives its values back.
+    const auto set = [&] {
+      return std::vector<intptr_t>{value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId),
+                                   value(HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId),
+                                   value(HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId)};
+    };
+    ASSERT_EQ(value(HContrastHemoIP::kObjectId, HContrastHemoIP::kMailId), 1);
+    Pump();
+    const double first = Mean(left);
+    PostUiInput(kContrastIpItem, UI_INC_DEC, 3);
+    EXPECT_TRUE(Eventually([&] { return set() == std::vector<intptr_t>{80, 2, 1}; })) << set()[0];
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > first * 1.05 + 0.5; })) << first << " -> " << Mean(left);
+    PostUiInput(kContrastIpItem, UI_INC_DEC, -3);
+    EXPECT_TRUE(Eventually([&] { return set() == std::vector<intptr_t>{65, 0, 2}; })) << set()[0];
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));

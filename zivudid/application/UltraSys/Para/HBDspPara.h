@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
@@ -135,7 +136,7 @@ class HContrastHemoIP : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3724, kMailId = 24516, kTargetMailId = 2026;
   // The preset's eight rows of six, and the mail that answers the table.
-  static constexpr int32_t kRowsMail = 31155, kTableMail = 24518;
+  static constexpr int32_t kRowsMail = IMG_PRESET_CONTRAST_IP_ROWS_MAIL, kTableMail = 24518;
   static constexpr int32_t kRows = 8, kColumns = 6;
   enum Column : int32_t { kDynamicColumn, kSmoothColumn, kThirdColumn, kFourthColumn, kEnhanceColumn, kNoiseColumn };
   // A row when the preset has none.
