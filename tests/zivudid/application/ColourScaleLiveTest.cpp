@@ -322,23 +322,29 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
     EXPECT_NEAR(after.y - centre, press.turn ? centre - before.y : before.y - centre, 3);
     EXPECT_GT(flow(press.name).inside, centred.inside / 4) << "no flow inside the turned outline";
   }
-  // On a mirrored or upside-down picture the trackball still moves the box
-  // the way it goes on the screen, while the front end's lines and points
-  // run the other way along the turned axis. The box stands at its last
-  // line and point here: each drag leads away from both.
+  // On a mirrored, upside-down or turned picture the trackball still moves
+  // the box the way it goes on the screen, while the front end's lines and
+  // points run the other way along the flipped axis, or across the turned
+  // ones. The box stands at its last line and point here: each drag leads
+  // away from both (turned a quarter clockwise, the hand's right is up the
+  // scan's depth and its up is back along the lines).
   {
     const struct {
       const char* name;
-      int32_t key;
+      int32_t key, turn;  // the flip's key, the quarters turned
       int16_t dx, dy;
-    } drags[] = {{"mirrored, right and up", SDLK_BACKSLASH, 10, -10}, {"upside down, left and down", SDLK_QUOTE, -10, 10}};
+    } drags[] = {{"mirrored, right and up", SDLK_BACKSLASH, 0, 10, -10},
+                 {"upside down, left and down", SDLK_QUOTE, 0, -10, 10},
+                 {"a quarter turn, right and up", 0, 1, 10, -10}};
     for (const auto& d : drags) {
       SCOPED_TRACE(d.name);
       const Outline unflipped = BoxOutline(rect);
-      Key(d.key, kCtrl);
+      if (d.key) Key(d.key, kCtrl);
+      if (d.turn) PostUiInput(kRotationItem, UI_INC_DEC, d.turn);
       const double middle = (rect.left + rect.right - 1) / 2.0, centre = (rect.top + rect.bottom - 1) / 2.0;
       Eventually([&] {
         const Outline o = BoxOutline(rect);
+        if (d.turn) return std::fabs(o.x - unflipped.x) + std::fabs(o.y - unflipped.y) > 10;
         return d.key == SDLK_BACKSLASH ? std::fabs(o.x - middle - (middle - unflipped.x)) <= 3
                                        : std::fabs(o.y - centre - (centre - unflipped.y)) <= 3;
       }, 10);
@@ -350,7 +356,8 @@ TEST_F(ColourScaleLive, TheTrackballMovesTheBoxAndTheBarsEndsAreThePulseRatesVel
       EXPECT_LT(moved.point, before.point) << "the front end's colour points move the wrong way";
       flow(d.name);
       moveBox(static_cast<int16_t>(-d.dx), static_cast<int16_t>(-d.dy));
-      Key(d.key, kCtrl);
+      if (d.key) Key(d.key, kCtrl);
+      if (d.turn) PostUiInput(kRotationItem, UI_INC_DEC, -d.turn);
       RunFor(100);
     }
   }

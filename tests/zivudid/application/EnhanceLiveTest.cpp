@@ -148,4 +148,37 @@ TEST_F(EnhanceLive, TheFunctionStepsTheLevelAndTheKeptFramesFollowIt) {
       << "off is not byte-identical";
 }
 
+// In the contrast display the contrast page's "Purvel" sets the library's
+// level for the contrast picture while B's stays off; back in B the frames
+// are kept as acquired again.
+TEST_F(EnhanceLive, InContrastTheLibraryTakesTheContrastEnhancement) {
+  constexpr int32_t kContrastKey = 53514, kContrastEnhanceFunction = 53655;
+  const auto contrastLevel = [] {
+    HObject asker;
+    return asker.SendMail(HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId, 9, 0);
+  };
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x9001; }));
+  ASSERT_EQ(contrastLevel(), 0) << "the fallback row's";
+  PostUiInput(kContrastEnhanceFunction, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return contrastLevel() == 2; })) << "the contrast page's key sets nothing";
+  EXPECT_EQ(Level(), 0) << "B's level moved";
+  const HBeImgRecord R = Record();
+  EXPECT_EQ(R.enhanceBlock[ENH_BLOCK_ENABLED], 1);
+  EXPECT_EQ(R.enhanceBlock[ENH_BLOCK_LEVEL], 2);
+  const int32_t n = R.lineRange.last - R.lineRange.first + 1;
+  Pair on = FrozenPair();
+  ASSERT_FALSE(on.acquired.empty()) << "the shown frame's acquired frame is gone";
+  EXPECT_NE(std::memcmp(on.shown.data() + kHeader, on.acquired.data() + kHeader, static_cast<size_t>(n) * kLine), 0)
+      << "the contrast picture is not enhanced";
+
+  PostUiInput(kContrastKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  EXPECT_TRUE(Eventually([] { return Record().enhanceBlock[ENH_BLOCK_ENABLED] == 0; })) << "B takes the contrast level";
+  Pair off = FrozenPair();
+  ASSERT_FALSE(off.acquired.empty());
+  EXPECT_EQ(std::memcmp(off.shown.data() + kHeader, off.acquired.data() + kHeader, static_cast<size_t>(n) * kLine), 0)
+      << "B's frames are not kept as acquired";
+}
+
 }  // namespace

@@ -73,6 +73,26 @@ class FlipZoomKeys : public AppFixture {
       }
     return sum / (static_cast<double>(w) * h);
   }
+  // Mean grey difference of b against a turned a quarter about the
+  // window's middle (clockwise on the screen, or the other way), over the
+  // part of the window where both lie.
+  static double TurnedDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t w, int32_t h,
+                                 bool clockwise) {
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    double sum = 0;
+    int32_t n = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const double dx = x - cx, dy = y - cy;
+        const auto sx = static_cast<int32_t>(std::lround(clockwise ? cx + dy : cx - dy));
+        const auto sy = static_cast<int32_t>(std::lround(clockwise ? cy - dx : cy + dx));
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+        sum += std::abs(static_cast<int32_t>(a[static_cast<size_t>(sy) * w + sx] & 0xFF) -
+                        static_cast<int32_t>(b[static_cast<size_t>(y) * w + x] & 0xFF));
+        ++n;
+      }
+    return n > 0 ? sum / n : 1e9;
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -123,9 +143,32 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
       EXPECT_LT(mirrored, 8.0);
     }
   }
-  // "Rotation" turns the picture a quarter a step: two steps show it upside
-  // down and mirrored, with the focus mark at the turned depth; two more
-  // bring the plain picture back.
+  // "Rotation" turns the picture a quarter a step: one step turns it
+  // clockwise about the window's middle at the same scale; a step back by
+  // two turns it the other way, and one more brings it upright.
+  {
+    const struct {
+      const char* name;
+      int32_t step, quarters;
+      bool clockwise;
+    } quarters[] = {{"a quarter", 1, 1, true}, {"three quarters", -2, 3, false}};
+    for (const auto& q : quarters) {
+      SCOPED_TRACE(q.name);
+      PostUiInput(kRotationItem, UI_INC_DEC, q.step);
+      ASSERT_TRUE(Eventually([&] {
+        return (std::lround(Record().rotation / (3.1415926 / 2)) % 4 + 4) % 4 == q.quarters;
+      })) << "the engine's turn: " << Record().rotation;
+      const std::vector<uint32_t> shown = Picture(r);
+      const double turned = TurnedDifference(plain, shown, w, h, q.clockwise);
+      EXPECT_LT(turned * 3, Difference(plain, shown, w, h, false, false)) << "the picture is not turned";
+      EXPECT_LT(turned * 3, TurnedDifference(plain, shown, w, h, !q.clockwise)) << "turned the wrong way";
+    }
+    PostUiInput(kRotationItem, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return std::lround(Record().rotation / (3.1415926 / 2)) % 4 == 0; }))
+        << Record().rotation;
+  }
+  // Two steps show it upside down and mirrored, with the focus mark at the
+  // turned depth; two more bring the plain picture back.
   {
     const struct {
       const char* name;

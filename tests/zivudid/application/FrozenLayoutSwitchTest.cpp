@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -24,7 +25,10 @@
 #include "zivudid/component/imaging/image/HContrastTimerCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HContrastTimerView.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -40,6 +44,7 @@ namespace {
 constexpr int32_t kContrastKey = 53514, kDualLiveKey = 53517;
 constexpr int32_t kTimerItem = 53518;
 constexpr int32_t kPowerItem = 53502;
+constexpr int32_t kContrastDynamicItem = 53651, kContrastNoiseItem = 53653, kContrastIpItem = 53654;
 constexpr int32_t kDestructPowerItem = 53519, kDestructTimeItem = 53520, kDestructItem = 53521;
 // The pulser's supply, a link register of the probe.
 constexpr int32_t kSupplyRegister = HSimProbe::kSupplyRegister;
@@ -171,6 +176,15 @@ class FrozenLayoutSwitch : public AppFixture {
     return {value(HScanModePara::kObjectId, HScanModePara::kMailId), value(3634, 24429), value(3697, 24476),
             value(3604, 24413), probe.Register(kScanCodeRegister), probe.Register(kSupplyRegister)};
   }
+  // What the gain row of a B view shows.
+  static std::string GainRow(int32_t viewId) {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(viewId));
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    HImageParameterItem* row = area ? area->GetGainItem() : nullptr;
+    return row ? row->GetValueText() : std::string();
+  }
+  // The text of a gain index: its table entry.
+  static std::string GainText(int32_t index) { return std::to_string(100 * index / 53); }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -316,19 +330,75 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
     contrastScan();
   }
   // The gain knob turns the contrast picture's own gain: the picture
-  // brightens, B's gain stays as the user left it.
+  // brightens and its gain row shows the contrast gain, B's gain stays as
+  // the user left it.
+  int32_t leftContrastGain = -1, shownBGain = -1;
   {
     const FeParaInfo& fe = GetFeParaInfo();
     const int32_t bGain = fe.B_GainIndex, contrastGain = fe.Contrast_GainIndex;
     ASSERT_EQ(contrastGain, bGain) << "the contrast gain starts at B's";
     ASSERT_LE(contrastGain, 33);
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain); }))
+        << GainRow(VIEW_ID_DUAL_B_LEFT);
     const double dim = Mean(left);
     PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 20);
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 20; })) << fe.Contrast_GainIndex;
     EXPECT_EQ(fe.B_GainIndex, bGain);
     EXPECT_TRUE(Eventually([&] { return Mean(left) > dim * 1.3 + 1; })) << dim << " -> " << Mean(left);
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain + 20); }))
+        << "the gain row stands while the knob turns the contrast gain: " << GainRow(VIEW_ID_DUAL_B_LEFT);
     PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -20);
     ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain; }));
+    EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_DUAL_B_LEFT) == GainText(contrastGain); }))
+        << GainRow(VIEW_ID_DUAL_B_LEFT);
+    // Out of contrast the row is B's again: the contrast gain set apart
+    // from B's first, so the two texts differ.
+    PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 7);
+    ASSERT_TRUE(Eventually([&] { return fe.Contrast_GainIndex == contrastGain + 7; }));
+    leftContrastGain = contrastGain + 7;
+    shownBGain = bGain;
+  }
+  // The contrast page's dynamic range and noise resistance: the widest
+  // range brightens the faint echoes, and the noise resistance sends more
+  // of them as black, each while B's own values stay.
+  {
+    HObject asker;
+    const auto value = [&asker](int32_t id, int32_t mail) {
+      return asker.SendMail(id, mail, ParaOp::kQuery, 0);
+    };
+    const intptr_t bDynamic = value(HBDynamic::kObjectId, HBDynamic::kMailId);
+    ASSERT_EQ(value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId), 65) << "the fallback row's";
+    ASSERT_EQ(value(HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId), 2);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, -2);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_NoiseResist == 0; }));
+    const double narrow = Mean(left);
+    PostUiInput(kContrastDynamicItem, UI_INC_DEC, 11);
+    ASSERT_TRUE(Eventually([&] { return value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId) == 120; }));
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > narrow * 1.2 + 1; })) << narrow << " -> " << Mean(left);
+    EXPECT_EQ(value(HBDynamic::kObjectId, HBDynamic::kMailId), bDynamic);
+    Pump();
+    const int32_t lit = Lit(left);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, 3);
+    ASSERT_TRUE(Eventually([&] { return GetFeParaInfo().Contrast_NoiseResist == 3; }));
+    EXPECT_TRUE(Eventually([&] { return Lit(left) < lit * 9 / 10; })) << lit << " -> " << Lit(left);
+    PostUiInput(kContrastNoiseItem, UI_INC_DEC, -1);
+    PostUiInput(kContrastDynamicItem, UI_INC_DEC, -11);
+    ASSERT_TRUE(Eventually([&] { return value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId) == 65; }));
+    // "IP" chooses a processing set: set 4's wider range, enhancement and
+    // lower rejection brighten the picture; set 1 gives its values back.
+    const auto set = [&] {
+      return std::vector<intptr_t>{value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId),
+                                   value(HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId),
+                                   value(HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId)};
+    };
+    ASSERT_EQ(value(HContrastHemoIP::kObjectId, HContrastHemoIP::kMailId), 1);
+    Pump();
+    const double first = Mean(left);
+    PostUiInput(kContrastIpItem, UI_INC_DEC, 3);
+    EXPECT_TRUE(Eventually([&] { return set() == std::vector<intptr_t>{80, 2, 1}; })) << set()[0];
+    EXPECT_TRUE(Eventually([&] { return Mean(left) > first * 1.05 + 0.5; })) << first << " -> " << Mean(left);
+    PostUiInput(kContrastIpItem, UI_INC_DEC, -3);
+    EXPECT_TRUE(Eventually([&] { return set() == std::vector<intptr_t>{65, 0, 2}; })) << set()[0];
   }
   int32_t twin[4];
   EXPECT_TRUE(HBaseImgParam::GetBcTwin(0, twin));
@@ -422,6 +492,9 @@ TEST_F(FrozenLayoutSwitch, TheFrozenPicturesFollowTheLayoutBothWays) {
   EXPECT_EQ(back.power, b.power) << "B's acoustic power is not back";
   EXPECT_FALSE(dynamic_cast<HContrastTimerCtrl*>(FindObjectById(HContrastTimerCtrl::kObjectId))->IsRunning())
       << "left, the contrast display leaves its stopwatch running";
+  EXPECT_EQ(GetFeParaInfo().Contrast_GainIndex, leftContrastGain);
+  EXPECT_TRUE(Eventually([&] { return GainRow(VIEW_ID_SINGLE_B) == GainText(shownBGain); }))
+      << "B's gain row shows the contrast gain: " << GainRow(VIEW_ID_SINGLE_B);
 }
 
 }  // namespace

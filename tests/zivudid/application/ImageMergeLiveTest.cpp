@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int32_t kMergeItem = 53724;
+// The B menu's "Rotation": the scanning picture a quarter turn a step.
+constexpr int32_t kRotationItem = 53319;
 
 class ImageMergeLive : public AppFixture {
  protected:
@@ -163,6 +165,17 @@ TEST_F(ImageMergeLive, TheKeyJoinsTheDualPicturesOnTheScreenAndPartsThemAgain) {
   EXPECT_TRUE(merge->IsOn()) << "a mismatch parts the pictures, it leaves the switch";
   Key(SDLK_BACKSLASH, kCtrl);
   joined("mirrored back");
+  // Turned half round, the scanning picture no longer continues the other;
+  // the other turned too, they join again, their overlays on them.
+  for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+  parted("one picture turned");
+  Key(SDLK_d, kCtrl);
+  for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+  joined("both turned");
+  for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+  Key(SDLK_d, kCtrl);
+  for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
+  joined("both upright again");
   ToggleFreeze();
   ASSERT_TRUE(Frozen());
   ToggleFreeze();

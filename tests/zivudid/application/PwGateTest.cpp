@@ -57,6 +57,8 @@
 #include "zivudid/application/HProjectOptionStore.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -243,6 +245,86 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   EXPECT_GT(share[0], 0.02f) << "the vessel's flow shows";
   EXPECT_LT(share[1], share[0] / 4) << "the tissue gives noise, not the flow of the vessel above it";
   EXPECT_GT(focus[1], focus[0]) << "the deeper gate, the deeper focus";
+}
+
+// On a mirrored, upside-down or turned picture the trackball still moves
+// the PW line and gate the way the hand goes on the screen, while the line
+// the probe fires along and the gate's depth run along the picture's own
+// axes: the other way along a flipped one, across for a quarter turn.
+TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayTheHandGoes) {
+  Pump();
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  ASSERT_NE(Range(), nullptr);
+  constexpr uint8_t kCtrl = 4;
+  constexpr int32_t kRotationItem = 53319;
+  struct Point {
+    double x = -1, y = -1;
+  };
+  // The mean points of the line and of the gate's top on the screen.
+  const auto drawn = [] {
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+    const HMarkLine* line = area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
+    const auto mean = [line](int32_t which) {
+      const HSinglePtn* p = line ? line->GetLayers()[static_cast<size_t>(which)] : nullptr;
+      Point m;
+      if (!p || p->GetPointCount() == 0) return m;
+      m = {0, 0};
+      for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+        m.x += p->GetPoint(i).x;
+        m.y += p->GetPoint(i).y;
+      }
+      return Point{m.x / p->GetPointCount(), m.y / p->GetPointCount()};
+    };
+    return std::pair<Point, Point>{mean(HDMarkLine::CURSOR), mean(HDMarkLine::GATE_TOP)};
+  };
+  // Off the picture's middle and depth centre, so that a flip shows.
+  for (int32_t i = 0; i < 6; ++i) Trackball(10, 10);
+  ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+  const auto flip = [this](int32_t key, int32_t turn) {
+    if (key) Key(key, kCtrl);
+    if (turn) PostUiInput(kRotationItem, UI_INC_DEC, turn);
+  };
+  const struct {
+    const char* name;
+    int32_t key, turn;  // the flip's key, the quarters turned
+    int16_t dx, dy;
+    int32_t lineSense, depthSense;  // how the probe's line and depth follow (0: not asked)
+  } drags[] = {{"upright", 0, 0, 10, 10, 1, 1},
+               {"mirrored", SDLK_BACKSLASH, 0, 10, 0, -1, 0},
+               {"upside down", SDLK_QUOTE, 0, 0, 10, 0, -1},
+               {"a quarter turn", 0, 1, 10, 10, 1, -1}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.name);
+    const auto upright = drawn();
+    ASSERT_GT(upright.first.x, 0) << "no PW line drawn";
+    flip(d.key, d.turn);
+    if (d.key || d.turn)
+      EXPECT_TRUE(Eventually([&] { return std::fabs(drawn().second.x - upright.second.x) +
+                                              std::fabs(drawn().second.y - upright.second.y) > 10; }))
+          << "the gate does not move with the picture";
+    const auto before = drawn();
+    const int32_t line = Range()->GetLine();
+    const float depth = Range()->GetGateDepth();
+    for (int32_t i = 0; i < 3; ++i) Trackball(d.dy, d.dx);
+    ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+    const auto after = drawn();
+    // How far each moved along the hand's way on the screen.
+    const auto along = [&](const Point& from, const Point& to) { return (to.x - from.x) * d.dx + (to.y - from.y) * d.dy; };
+    EXPECT_GT(along(before.second, after.second), 5 * 10) << "the gate goes against the hand";
+    if (d.lineSense) {
+      EXPECT_GT((Range()->GetLine() - line) * d.lineSense, 0) << "the probe's line moves the wrong way";
+    }
+    if (d.depthSense) {
+      EXPECT_GT((Range()->GetGateDepth() - depth) * static_cast<float>(d.depthSense), 0.1f)
+          << "the depth moves the wrong way";
+    }
+    EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
+    for (int32_t i = 0; i < 3; ++i) Trackball(static_cast<int16_t>(-d.dy), static_cast<int16_t>(-d.dx));
+    ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
+    flip(d.key, -d.turn);
+  }
 }
 
 // The gate in the vessel, then the Optimize key while the spectrum runs: the

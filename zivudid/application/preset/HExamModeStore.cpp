@@ -59,6 +59,14 @@ constexpr int32_t kShippedBloodStatus = 2;
 // per set 1 to 8 the smoothing and the frame correlation, from none at all
 // (the set a kind starts in) to the most of both.
 constexpr int16_t kShippedIpRows[16] = {0, 0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 4};
+// The contrast processing sets 1 to 8, the same for every exam mode: per set
+// the dynamic range (dB), smoothing, a value not used, one not loaded, the
+// enhancement and the noise resistance. Set 1 is the one a preset without
+// rows gives; each later set widens the range, smooths and enhances more
+// and rejects less noise.
+constexpr int32_t kShippedContrastIpRows[48] = {
+    65, 1, 0, 0, 0, 2,  70, 1, 0, 0, 1, 2,  75, 2, 0, 0, 1, 1,  80, 2, 0, 0, 2, 1,
+    90, 3, 0, 0, 2, 1,  100, 3, 0, 0, 3, 0, 110, 4, 0, 0, 3, 0, 120, 4, 0, 0, 4, 0};
 // Contrast's dual live (both pictures side by side) has no word in the
 // image preset record: every exam mode starts with it on, as the switch
 // itself does.
@@ -70,6 +78,7 @@ bool ShippedImageDefault(int32_t mailId, intptr_t& value) {
   switch (mailId) {
     case IMG_PRESET_BLOOD_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedBloodRows); return true;
     case IMG_PRESET_IP_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedIpRows); return true;
+    case IMG_PRESET_CONTRAST_IP_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedContrastIpRows); return true;
     case IMG_PRESET_BLOOD_STATUS_MAIL: value = kShippedBloodStatus; return true;
     case CONTRAST_DUAL_LIVE_MAIL: value = kShippedContrastDualLive; return true;
     default: return false;

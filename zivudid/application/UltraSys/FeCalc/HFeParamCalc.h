@@ -312,6 +312,17 @@ class HFeParamCalc {
   void SetContrastGain(int32_t index);
   // The gain index the B depth-gain curve takes in the current scan mode.
   int32_t BCurveGainIndex() const;
+  // The contrast picture's dynamic range (dB), enhancement level and noise
+  // resistance, taking B's place in B's tables while contrast scans.
+  void SetContrastDynamicRange(int32_t db);
+  void SetContrastEnhanceLevel(int32_t level);
+  void SetContrastNoiseResist(int32_t level);
+  // What B's grey curve and enhancement take in the current scan mode.
+  int32_t BCurveDrLevel() const;
+  int32_t BEnhanceLevel() const;
+  // Echo levels the grey curve sends as none, per step of the contrast
+  // noise resistance.
+  static constexpr int32_t kNoiseRejectLevels = 16;
   // The eight depth-gain slider positions, 1..100.
   void SetDtgcLevels(const int32_t levels[8]);
   void SetApowerLevel(int32_t level);

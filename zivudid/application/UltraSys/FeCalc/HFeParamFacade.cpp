@@ -359,6 +359,18 @@ void HFeParamFacade::EndContrastDestruction() {
 void HFeParamFacade::SetContrastGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetContrastGain(index);
 }
+void HFeParamFacade::SetContrastDynamicRange(int32_t db) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) {
+    c->SetDynamicMore(s_dynamicMore);
+    c->SetContrastDynamicRange(db);
+  }
+}
+void HFeParamFacade::SetContrastEnhanceLevel(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetContrastEnhanceLevel(level);
+}
+void HFeParamFacade::SetContrastNoiseResist(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetContrastNoiseResist(level);
+}
 
 void HFeParamFacade::SetBGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBGain(index);

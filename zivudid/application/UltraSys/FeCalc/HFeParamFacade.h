@@ -62,6 +62,11 @@ class HFeParamFacade {
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
   static void SetContrastGain(int32_t index);
+  // The contrast picture's dynamic range (dB), enhancement (0..4) and noise
+  // resistance (0..3): B's tables take them while contrast scans.
+  static void SetContrastDynamicRange(int32_t db);
+  static void SetContrastEnhanceLevel(int32_t level);
+  static void SetContrastNoiseResist(int32_t level);
   // The M dynamic range in dB (30..120), the M line correlation level
   // (0..4) and the PW resolution level (0..3, the spectrum's window).
   static void SetMDynamic(int32_t db);

@@ -447,6 +447,33 @@ int32_t HFeParamCalc::BCurveGainIndex() const {
   return m_info->CurScanMode == kContrastScanMode ? m_info->Contrast_GainIndex : m_info->B_GainIndex;
 }
 
+void HFeParamCalc::SetContrastDynamicRange(int32_t db) {
+  m_info->Contrast_DR_Level = (db - 30) / 5;
+  if (m_info->CurScanMode != kContrastScanMode) return;
+  UpdateBCurveMapTable();
+  UpdateBImgEnhance();
+}
+
+void HFeParamCalc::SetContrastEnhanceLevel(int32_t level) {
+  m_info->Contrast_EnhanceLevel = level;
+  if (m_info->CurScanMode != kContrastScanMode) return;
+  UpdateBImgEnhance();
+  UpdateBGSup();
+}
+
+void HFeParamCalc::SetContrastNoiseResist(int32_t level) {
+  m_info->Contrast_NoiseResist = level;
+  if (m_info->CurScanMode == kContrastScanMode) UpdateBCurveMapTable();
+}
+
+int32_t HFeParamCalc::BCurveDrLevel() const {
+  return m_info->CurScanMode == kContrastScanMode ? m_info->Contrast_DR_Level : m_info->Cur_DR_Level;
+}
+
+int32_t HFeParamCalc::BEnhanceLevel() const {
+  return m_info->CurScanMode == kContrastScanMode ? m_info->Contrast_EnhanceLevel : m_info->B_EnhanceLevel;
+}
+
 void HFeParamCalc::SetMGain(int32_t index) {
   m_info->M_GainIndex = index;
   UpdateMPostDTGC();

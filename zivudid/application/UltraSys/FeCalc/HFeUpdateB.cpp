@@ -219,13 +219,13 @@ void HFeParamCalc::UpdateBImgEnhance() {
   const int32_t density = p.B_Density;
   uint32_t state = 0;
   uint8_t record[152];
-  if (!PodLookupBImgEnhance(p.B_Freq, density, p.Strovi_On != 0, p.B_EnhanceLevel, &state, record, nullptr)) return;
+  if (!PodLookupBImgEnhance(p.B_Freq, density, p.Strovi_On != 0, BEnhanceLevel(), &state, record, nullptr)) return;
   HFeImgFacade::GetInstance().SendBImgEnhance(static_cast<int32_t>(state), record);
 }
 
 void HFeParamCalc::UpdateBGSup() {
   FE_FRAME(UpdateBGSup);
-  const uint8_t* entry = PodGetBBackGSup(std::min(m_info->B_EnhanceLevel, 4));
+  const uint8_t* entry = PodGetBBackGSup(std::min(BEnhanceLevel(), 4));
   uint16_t values[9];
   for (int32_t i = 0; i < 9; ++i) values[i] = Half(entry, i);
   HFeCtrlParams::GetInstance().SetBGSup(values);

@@ -293,7 +293,7 @@ void HFeParamCalc::UpdateBCurveMapTable() {
   // steps would pick a curve of the next frequency: it is held to the ends.
   constexpr float kTopCurve = 14.0f;
   const float steps = m_dynamicMore ? 24.0f : 18.0f;
-  const float x = std::clamp(kTopCurve / steps * static_cast<float>(p.Cur_DR_Level), 0.0f, kTopCurve);
+  const float x = std::clamp(kTopCurve / steps * static_cast<float>(BCurveDrLevel()), 0.0f, kTopCurve);
   const int32_t i = static_cast<int32_t>(x);
   // The probe keeps one set of curves for plain and one for compounded
   // frames.
@@ -302,6 +302,12 @@ void HFeParamCalc::UpdateBCurveMapTable() {
   BlendCurves(PodGetDrCurve(set, p.B_Freq, i),
               PodGetDrCurve(set, p.B_Freq, std::min(static_cast<int32_t>(std::ceil(x)), 14)),
               x - static_cast<float>(i), values);
+  // The contrast picture's noise resistance: the faintest echoes, where
+  // the agent's speckle is lost in noise, are sent as none.
+  if (p.CurScanMode == kContrastScanMode) {
+    const int32_t rejected = std::clamp(p.Contrast_NoiseResist, 0, 3) * kNoiseRejectLevels;
+    for (int32_t j = 0; j < rejected; ++j) values[j] = 0;
+  }
   HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockCurves);
   for (int32_t j = 0; j < 256; ++j)
     block.source[j] = (block.source[j] & 0xFFFF0000u) | static_cast<uint32_t>(values[j] & 0xFFFF);

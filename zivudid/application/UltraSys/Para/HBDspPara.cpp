@@ -4,11 +4,44 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
+
+namespace {
+
+// The scan mode whose pictures take the contrast processing.
+constexpr int32_t kContrastScanMode = 16;
+
+// The enhancement library takes the level of the picture being scanned: the
+// contrast enhancement while contrast scans, B's otherwise. The asker knows
+// its own value; the other's is asked.
+void WriteEnhanceInForce(HObject& asker, bool askerIsContrast, int32_t own) {
+  const bool contrast =
+      asker.SendMail(HScanModePara::kObjectId, HScanModePara::kMailId, ParaOp::kQuery, 0) == kContrastScanMode;
+  int32_t level = own;
+  if (contrast != askerIsContrast)
+    level = static_cast<int32_t>(
+        contrast ? asker.SendMail(HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId, ParaOp::kQuery, 0)
+                 : asker.SendMail(HBImgEnhance::kObjectId, HBImgEnhance::kMailId, ParaOp::kQuery, 0));
+  level = std::clamp(level, 0, HBImgEnhance::kLevels);
+  HBeImgParam* be = HBeImgParam::GetInstance();
+  HBeImgParamLock hold(be);
+  for (int32_t area = 0; area < 4; ++area) {
+    HBeImgRecord* R = be->GetRecord(area);
+    if (!R) continue;
+    for (int32_t i = 0; i < 4; ++i)
+      R->enhanceBlock[static_cast<size_t>(ENH_BLOCK_LEVEL + i)] = static_cast<uint8_t>(level >> (8 * i));
+    R->enhanceBlock[ENH_BLOCK_ENABLED] = level != 0;
+  }
+}
+
+bool WiderDynamicRange() { return HProjectOption::GetInstance().GetValue(HBDynamic::kDynamicMoreOption) != 0; }
+
+}  // namespace
 
 HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
 
@@ -154,19 +187,106 @@ void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
 
 HBImgEnhance::HBImgEnhance(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
+  AddDependency(HScanModePara::kObjectId);
 }
 
+void HBImgEnhance::Recalculate() { WriteEnhanceInForce(*this, false, m_value); }
+
 void HBImgEnhance::Apply() {
-  HBeImgParam* be = HBeImgParam::GetInstance();
-  HBeImgParamLock hold(be);
-  for (int32_t area = 0; area < 4; ++area) {
-    HBeImgRecord* R = be->GetRecord(area);
-    if (!R) continue;
-    for (int32_t i = 0; i < 4; ++i)
-      R->enhanceBlock[static_cast<size_t>(ENH_BLOCK_LEVEL + i)] = static_cast<uint8_t>(m_value >> (8 * i));
-    R->enhanceBlock[ENH_BLOCK_ENABLED] = m_value != 0;
-  }
+  WriteEnhanceInForce(*this, false, m_value);
   HFeParamFacade::SetBEnhanceLevel(m_value);
+}
+
+HContrastHemoIP::HContrastHemoIP(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kRows, 1, 1, true, 0);
+  new HContrastHemoDynamic(this);
+  new HContrastHemoSmooth(this);
+  new HContrastHemoNoiseResist(this);
+  new HContrastHemoImgEnhance(this);
+}
+
+void HContrastHemoIP::OnMail(HMessage& record) {
+  if (record.mailId == kTableMail) {
+    record.result = reinterpret_cast<intptr_t>(&m_table[0][0]);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+bool HContrastHemoIP::ChildEntry(int32_t childId, int32_t& entry) const {
+  const int32_t row = std::clamp(m_value - 1, 0, kRows - 1);
+  switch (childId) {
+    case HContrastHemoDynamic::kObjectId: entry = m_table[kDynamicColumn][row]; return true;
+    case HContrastHemoSmooth::kObjectId: entry = m_table[kSmoothColumn][row]; return true;
+    case HContrastHemoImgEnhance::kObjectId: entry = m_table[kEnhanceColumn][row]; return true;
+    case HContrastHemoNoiseResist::kObjectId: entry = m_table[kNoiseColumn][row]; return true;
+    default: return false;
+  }
+}
+
+void HContrastHemoIP::OnChildNotify(HChildMessage& record) {
+  int32_t entry = 0;
+  if (record.mailId == ParaOp::kQuery && ChildEntry(record.senderId, entry)) {
+    record.result = entry;
+    return;
+  }
+  HDataParameter::OnChildNotify(record);
+}
+
+void HContrastHemoIP::ResetToDefault() {
+  bool found = false;
+  const intptr_t answer = QueryPresetValue(kRowsMail, found);
+  // Eight rows of six as the preset keeps them; the fourth value is not
+  // taken.
+  const auto* rows = found ? reinterpret_cast<const int32_t*>(answer) : nullptr;
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < kColumns; ++c)
+      m_table[c][r] = c == kFourthColumn ? 0 : rows ? rows[r * kColumns + c] : kFallbackRow[c];
+  int32_t v = GetDefaultValue();
+  Clamp(v);
+  m_value = v;
+  Update();
+}
+
+void HContrastHemoIP::Update() {
+  for (const int32_t childId : {HContrastHemoDynamic::kObjectId, HContrastHemoSmooth::kObjectId,
+                                HContrastHemoImgEnhance::kObjectId, HContrastHemoNoiseResist::kObjectId}) {
+    int32_t entry = 0;
+    auto* child = dynamic_cast<HDataParameter*>(FindChildById(childId));
+    if (child && ChildEntry(childId, entry)) child->SetValue(entry);
+  }
+  HDataParameter::Update();
+}
+
+HContrastHemoLevel::HContrastHemoLevel(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId,
+                                       int32_t maximum, int32_t minimum, int32_t step, Setter setter)
+    : HDataParameter(parent, id), m_setter(setter) {
+  Configure(mailId, targetMailId, maximum, minimum, step, true, 0);
+  AddDependency(HContrastHemoIP::kObjectId);
+}
+
+int32_t HContrastHemoLevel::GetDefaultValue() { return static_cast<int32_t>(NotifyParent(ParaOp::kQuery, 0, 0)); }
+
+HContrastHemoDynamic::HContrastHemoDynamic(HObject* parent)
+    : HContrastHemoLevel(parent, kObjectId, kMailId, kTargetMailId, WiderDynamicRange() ? 150 : 120, 30, 5,
+                         &HFeParamFacade::SetContrastDynamicRange) {}
+
+HContrastHemoSmooth::HContrastHemoSmooth(HObject* parent)
+    : HContrastHemoLevel(parent, kObjectId, kMailId, kTargetMailId, 4, 1, 1, [](int32_t) {}) {}
+
+HContrastHemoNoiseResist::HContrastHemoNoiseResist(HObject* parent)
+    : HContrastHemoLevel(parent, kObjectId, kMailId, kTargetMailId, 3, 0, 1, &HFeParamFacade::SetContrastNoiseResist) {}
+
+HContrastHemoImgEnhance::HContrastHemoImgEnhance(HObject* parent)
+    : HContrastHemoLevel(parent, kObjectId, kMailId, kTargetMailId, 4, 0, 1, &HFeParamFacade::SetContrastEnhanceLevel) {
+  AddDependency(HScanModePara::kObjectId);
+}
+
+void HContrastHemoImgEnhance::Recalculate() { WriteEnhanceInForce(*this, true, m_value); }
+
+void HContrastHemoImgEnhance::Apply() {
+  WriteEnhanceInForce(*this, true, m_value);
+  HContrastHemoLevel::Apply();
 }
 
 HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HHeldDataParameter(parent, id, kHoldMail) {
@@ -183,4 +303,5 @@ HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBFrameComp(this);
   new HBTeq(this);
   new HBImgEnhance(this);
+  new HContrastHemoIP(this);
 }

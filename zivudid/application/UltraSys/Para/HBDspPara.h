@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
@@ -121,12 +122,15 @@ class HBTeq : public HBoolParameter {
 
 // The B enhancement: 0 off, 1..3 stronger; the enhancement library takes
 // the B lines of every area at that level before they are scan-converted,
-// and the front end suppresses the background by the same level.
+// and the front end suppresses the background by the same level. In the
+// contrast scan mode both take the contrast enhancement instead.
 class HBImgEnhance : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3585, kMailId = 24417, kTargetMailId = 1959;
   static constexpr int32_t kLevels = 3;
   explicit HBImgEnhance(HObject* parent, int32_t id = kObjectId);
+  // Into or out of contrast the library takes the other enhancement.
+  void Recalculate() override;
   void Apply() override;
 };
 
@@ -137,6 +141,82 @@ class HBFrameCorre : public HHeldDataParameter {
   static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906, kHoldMail = 24534;
   static constexpr int32_t kLevels = 7;
   explicit HBFrameCorre(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The contrast picture's processing set, IP 1..8: each row holds a dynamic
+// range, a smoothing, an unused value, a value never loaded, an enhancement
+// and a noise resistance. Choosing a row sets the four children; each child
+// then keeps what the user makes of it until the next row is chosen.
+class HContrastHemoIP : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3724, kMailId = 24516, kTargetMailId = 2026;
+  // The preset's eight rows of six, and the mail that answers the table.
+  static constexpr int32_t kRowsMail = IMG_PRESET_CONTRAST_IP_ROWS_MAIL, kTableMail = 24518;
+  static constexpr int32_t kRows = 8, kColumns = 6;
+  enum Column : int32_t { kDynamicColumn, kSmoothColumn, kThirdColumn, kFourthColumn, kEnhanceColumn, kNoiseColumn };
+  // A row when the preset has none.
+  static constexpr int32_t kFallbackRow[kColumns] = {65, 1, 0, 0, 0, 2};
+  explicit HContrastHemoIP(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void ResetToDefault() override;
+  void Update() override;
+  // Column c, row r (IP r + 1).
+  int32_t At(int32_t column, int32_t row) const { return m_table[column][row]; }
+
+ private:
+  // The current row's entry for a child, by its object id; false for
+  // another id.
+  bool ChildEntry(int32_t childId, int32_t& entry) const;
+  int32_t m_table[kColumns][kRows] = {};
+};
+
+// A value of the contrast processing set: its default is the set's current
+// row; each change goes to the front end's contrast setter.
+class HContrastHemoLevel : public HDataParameter {
+ public:
+  using Setter = void (*)(int32_t level);
+  HContrastHemoLevel(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId, int32_t maximum,
+                     int32_t minimum, int32_t step, Setter setter);
+  int32_t GetDefaultValue() override;
+  void Apply() override { m_setter(m_value); }
+
+ private:
+  Setter m_setter;
+};
+
+// The contrast picture's dynamic range in dB, 30..120 in steps of 5 (to 150
+// with the wider range): B's grey curve takes it while contrast scans.
+class HContrastHemoDynamic : public HContrastHemoLevel {
+ public:
+  static constexpr int32_t kObjectId = 3721, kMailId = 24513, kTargetMailId = 2023;
+  explicit HContrastHemoDynamic(HObject* parent);
+};
+
+// The contrast smoothing 1..4. Nothing here smooths B lines yet: the value
+// is kept, shown and published.
+class HContrastHemoSmooth : public HContrastHemoLevel {
+ public:
+  static constexpr int32_t kObjectId = 3722, kMailId = 24514, kTargetMailId = 2024;
+  explicit HContrastHemoSmooth(HObject* parent);
+};
+
+// The contrast noise resistance 0..3: the grey curve sends the faintest
+// echoes as none, more of them at each step.
+class HContrastHemoNoiseResist : public HContrastHemoLevel {
+ public:
+  static constexpr int32_t kObjectId = 3723, kMailId = 24515, kTargetMailId = 2025;
+  explicit HContrastHemoNoiseResist(HObject* parent);
+};
+
+// The contrast enhancement 0..4: while contrast scans, the enhancement
+// library and the front end take it in place of B's.
+class HContrastHemoImgEnhance : public HContrastHemoLevel {
+ public:
+  static constexpr int32_t kObjectId = 3725, kMailId = 24517, kTargetMailId = 2027;
+  explicit HContrastHemoImgEnhance(HObject* parent);
+  void Recalculate() override;
   void Apply() override;
 };
 

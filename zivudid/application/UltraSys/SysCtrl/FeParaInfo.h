@@ -28,6 +28,12 @@ struct FeParaInfo {
   int32_t B_SteerLevel = 0;
   int32_t B_GainIndex = 0;  // 0..53, shown through the gain table
   int32_t Contrast_GainIndex = 0;  // the same table; the depth gain takes it in contrast (scan mode 16)
+  // The contrast picture's processing, in B's place while the scan mode is
+  // 16: its dynamic range step (as Cur_DR_Level), enhancement level and
+  // noise resistance (0..3: the echo levels the grey curve rejects).
+  int32_t Contrast_DR_Level = 0;
+  int32_t Contrast_EnhanceLevel = 0;
+  int32_t Contrast_NoiseResist = 0;
   int32_t Strovi_On = 0;
   int32_t BUploadPointNum = 0;
   int32_t BRecvLineStart = 0;

@@ -79,8 +79,11 @@ void HBeGeomTransPara::OnRotation(HMessage& record) {
     case ParaOp::kStep: record.result = 90; return;
     case ParaOp::kNext: record.result = WrapDegrees(static_cast<int32_t>(record.data) + 90); return;
     case ParaOp::kPrevious: record.result = WrapDegrees(static_cast<int32_t>(record.data) - 90); return;
-    case ParaOp::kStepUp: case ParaOp::kStepUpBy: rotation = WrapDegrees(rotation + 90); break;
-    case ParaOp::kStepDown: case ParaOp::kStepDownBy: rotation = WrapDegrees(rotation - 90); break;
+    case ParaOp::kStepUp: rotation = WrapDegrees(rotation + 90); break;
+    case ParaOp::kStepDown: rotation = WrapDegrees(rotation - 90); break;
+    // A knob turned n detents at once turns the picture n quarters.
+    case ParaOp::kStepUpBy: rotation = WrapDegrees(rotation + 90 * static_cast<int32_t>(record.data % 4)); break;
+    case ParaOp::kStepDownBy: rotation = WrapDegrees(rotation - 90 * static_cast<int32_t>(record.data % 4)); break;
     case ParaOp::kSet: rotation = WrapDegrees(static_cast<int32_t>(record.data) / 90 * 90); break;
     default: return;
   }

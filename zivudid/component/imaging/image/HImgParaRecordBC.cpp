@@ -124,6 +124,7 @@ constexpr HImgParaField kBCImgFields[] = {
     BC(0, F32, cUnwritten, .flags = kFieldNoCompare),
     BC(0, I32, teqAdjust, .paraId = 2007, .store = S::Plain, .queryId = 24327, .query = Q::Value),
     BC(0, I32, teqBrightness, .paraId = 2008, .store = S::Plain, .queryId = 24328, .query = Q::Value),
+    BC(0, I32, scanMode, .paraId = 1949, .store = S::Plain, .queryId = 24404, .query = Q::Value),
 };
 #undef BC
 

@@ -110,6 +110,8 @@ struct HBCImgParaFields {
   float cUnwritten = 0;
   int32_t teqAdjust = 0;
   int32_t teqBrightness = 0;
+  // The scan mode it was acquired in (16: contrast, whose gain is its own).
+  int32_t scanMode = 0;
 };
 
 class HBCImgParaRec : public HImgParaRecordBase<HBCImgParaFields> {

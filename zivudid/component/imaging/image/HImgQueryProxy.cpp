@@ -86,6 +86,12 @@ float HBCImgQueryProxy::GetArcDepth() const {
   return static_cast<float>(std::cos(GetLineCount() * GetLinePitch() * 0.5) * GetProbeRadius());
 }
 int32_t HBCImgQueryProxy::GetBGain() const { return Rec(m_bcImage).bGain; }
+int32_t HBCImgQueryProxy::GetShownGain() const {
+  // The contrast scan mode: its pictures take the contrast gain.
+  constexpr int32_t kContrastScanMode = 16;
+  const HBCImgParaRec& r = Rec(m_bcImage);
+  return r.scanMode == kContrastScanMode ? r.hemoGain : r.bGain;
+}
 int32_t HBCImgQueryProxy::GetBDynamic() const { return Rec(m_bcImage).bDynamic; }
 int32_t HBCImgQueryProxy::GetBSteer() const { return Rec(m_bcImage).bSteer; }
 int32_t HBCImgQueryProxy::GetBProbeFrq() const { return Rec(m_bcImage).bFreqIndex; }

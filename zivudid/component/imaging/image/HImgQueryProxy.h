@@ -86,6 +86,9 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   // cos(line count x line pitch / 2) x curvature radius.
   float GetArcDepth() const;
   int32_t GetBGain() const;
+  // The gain the picture was made with: in the contrast scan mode the
+  // contrast gain takes B's place.
+  int32_t GetShownGain() const;
   int32_t GetBDynamic() const;
   int32_t GetBSteer() const;
   int32_t GetBProbeFrq() const;

@@ -255,7 +255,14 @@ bool HCurrentMarkControl::OwnsTrackball() {
 
 HTrackballTransform HCurrentMarkControl::BTransform() const {
   HTrackballTransform t;
-  if (const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID)) t.leftRight = b->IsLeftRightFlipped();
+  // The hand moves the mark on the screen: on a flipped picture the scan's
+  // lines or depths run the other way along the flipped axis, on a turned
+  // one along the turned axes.
+  if (const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID)) {
+    t.leftRight = b->IsLeftRightFlipped();
+    t.upDown = b->IsUpDownFlipped();
+    t.angleDeg = b->GetRotation();
+  }
   return t;
 }
 

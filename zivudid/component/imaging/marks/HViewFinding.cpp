@@ -1,6 +1,8 @@
 
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 
+#include <utility>
+
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -213,12 +215,19 @@ void HImageViewFinding::Drag(int32_t& x, int32_t& y) const {
   HTrackballTransform t;
   t.leftRight = image->IsLeftRightFlipped();
   t.upDown = image->IsUpDownFlipped();
+  t.angleDeg = image->GetRotation();
   t.Map(x, y, x, y);
 }
 
 void HImageViewFinding::TransformMove(int32_t& x, int32_t& y) {
-  // Sizing swaps the axes only on a rotated image; images here are not.
-  if (Dragging(CurrentStyle())) Drag(x, y);
+  if (Dragging(CurrentStyle())) {
+    Drag(x, y);
+    return;
+  }
+  // Sizing: on a picture lying turned the hand's across is the box's depth.
+  const HMarkImgQuery* image = QueryMarkImage(GetTarget());
+  const int32_t turn = image ? image->GetRotation() : 0;
+  if (turn == 90 || turn == 270) std::swap(x, y);
 }
 
 void HImageViewFinding::TransformMoveSelecting(int32_t& x, int32_t& y) {

@@ -7,10 +7,6 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
-namespace {
-// The B image transmitter tells of the depth lock.
-}  // namespace
-
 HBParaArea::HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
                        HDockGraphGroup* dock)
     : HParaArea(parent, id, spec, dock), m_bSpec(spec), m_proxy(proxy) {
@@ -53,11 +49,15 @@ void HBParaArea::ShowDepth() {
   if (m_depth && m_proxy) m_depth->SetValueFloat(m_proxy->GetDepthValue());
 }
 
+void HBParaArea::ShowGain() {
+  if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetShownGain());
+}
+
 void HBParaArea::RefreshValues() {
   if (!m_proxy) return;
   ShowFrequency();
   ShowDepth();
-  if (m_gain) m_gain->SetValueInt(m_proxy->GetBGain());
+  ShowGain();
   if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
   if (m_frameRate) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
 }
@@ -68,7 +68,9 @@ void HBParaArea::OnMail(HMessage& record) {
       if (m_dynamic && m_proxy) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
       return;
     case HBGain::kTargetMailId:
-      if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetBGain());
+    case HContrastHemoGain::kTargetMailId:
+    case kScanModeChange:
+      ShowGain();
       return;
     case BPARA_CHANGE_FRAME_RATE:
       if (m_frameRate && m_proxy) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));

@@ -7,6 +7,7 @@
 
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -28,6 +29,9 @@ class HBParaArea : public HParaArea {
   static constexpr int32_t kDepthFunction = IMG_TOUCH_DEPTH;
   static constexpr int32_t kGainFunction = IMG_FUNC_GAIN;
   static constexpr int32_t kDynamicFunction = IMG_FUNC_DYNAMIC;
+  // The scan mode changed: into or out of contrast the gain row shows the
+  // other gain.
+  static constexpr int32_t kScanModeChange = HScanModePara::kTargetMailId;
 
   HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
              HDockGraphGroup* dock);
@@ -52,6 +56,7 @@ class HBParaArea : public HParaArea {
   void ApplyFreezeState();
   void ShowFrequency();
   void ShowDepth();
+  void ShowGain();
 
   HImageParameterItem* m_frequency = nullptr;
   HImageParameterItem* m_depth = nullptr;

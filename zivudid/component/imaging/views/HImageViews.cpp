@@ -455,7 +455,9 @@ constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1
                                       // The colour kind: the legend gains or loses its colour bar.
                                       2011,
                                       // The grey map chosen or edited: the gray bar shows it.
-                                      2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA};
+                                      2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA,
+                                      // The scan mode: the gain row shows the contrast gain in contrast.
+                                      HBParaArea::kScanModeChange};
 constexpr int32_t kBViewDepthChange = 1900;
 constexpr int32_t kBViewGeometryChange = 2337;
 constexpr int32_t kBViewLiveChange = 2387;
@@ -472,7 +474,8 @@ constexpr int32_t kBViewBLineChanges[] = {1913, 1914, 1940, 1967};
 constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
 constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
 constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
-constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951, HContrastHemoGain::kTargetMailId,
+                                          HBParaArea::kScanModeChange};
 constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
                                               CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
 constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
@@ -649,17 +652,23 @@ void HBImageView::RefillGeometry(Converter which) {
   g->FlipX = m_bProxy->QueryPara(HBeGeomTransPara::kFlipHMail, flip) && flip != 0 ? 1 : 0;
   flip = 0;
   g->FlipY = m_bProxy->QueryPara(HBeGeomTransPara::kFlipVMail, flip) && flip != 0 ? 1 : 0;
-  // A picture moved across the screen takes its overlays along; the pan is
-  // in samples before the flip, the shift a screen move.
-  const int32_t shift = m_bProxy->GetScreenShift();
-  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
-  if (shift != 0 && perShift > 0) {
-    const double samples = (g->FlipX ? -shift : shift) / perShift;
-    g->PanX = static_cast<int32_t>(std::lround(samples));
-  }
   // And it turns the picture by quarter turns after the flips.
   intptr_t turn = 0;
   g->RotationDeg = m_bProxy->QueryPara(HBeGeomTransPara::kRotationMail, turn) ? static_cast<int32_t>(turn) : 0;
+  // A picture moved across the screen takes its overlays along. The shift
+  // is a screen move, after the flips and the turn; the pan is in samples
+  // before both: the shift turned and flipped back. A picture lying turned
+  // a quarter moves along its depth.
+  const int32_t shift = m_bProxy->GetScreenShift();
+  const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
+  if (shift != 0 && perShift > 0) {
+    const double a = g->RotationDeg * 3.14159265358979 / 180.0;
+    const double across = shift * std::cos(a) / perShift, down = -shift * std::sin(a) / perShift;
+    if (std::fabs(across) >= std::fabs(down))
+      g->PanX = static_cast<int32_t>(std::lround(g->FlipX ? -across : across));
+    else
+      g->PanY = static_cast<int32_t>(std::lround(g->FlipY ? -down : down));
+  }
 }
 
 int32_t HBImageView::PwSteerDeg() const {

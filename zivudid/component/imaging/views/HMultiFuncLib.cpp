@@ -6,6 +6,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
@@ -147,6 +148,18 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53660, "Full Depth", 3498, 24923, 2222, TOUCH_CELL_ON_OFF},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
+    // The contrast page's processing: its dynamic range, smoothing, noise
+    // resistance, processing set and enhancement.
+    {53651, "Dynamic Range", HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId,
+     HContrastHemoDynamic::kTargetMailId, TOUCH_CELL_PROGRESS},
+    {53652, "Smooth", HContrastHemoSmooth::kObjectId, HContrastHemoSmooth::kMailId, HContrastHemoSmooth::kTargetMailId,
+     TOUCH_CELL_CYCLE},
+    {53653, "Noise Reject", HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId,
+     HContrastHemoNoiseResist::kTargetMailId, TOUCH_CELL_CYCLE},
+    {53654, "IP", HContrastHemoIP::kObjectId, HContrastHemoIP::kMailId, HContrastHemoIP::kTargetMailId,
+     TOUCH_CELL_PROGRESS},
+    {53655, "Purvel", HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId,
+     HContrastHemoImgEnhance::kTargetMailId, TOUCH_CELL_BOTH_SIDES},
     // The acoustic power of B, colour and M: one transmit power for all.
     {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},

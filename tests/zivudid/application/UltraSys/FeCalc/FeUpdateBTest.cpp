@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -2184,6 +2185,55 @@ TEST_F(FeUpdateBTest, TheBGrayMapBlendsTheNearestOfFifteenCurvesOfTheCompounding
       EXPECT_EQ(block.source[j] >> 16, 0x1234u) << "the high halves are the M curve's";
     }
   }
+}
+
+// Contrast scans B's lines: its dynamic range picks B's grey curve and its
+// noise resistance sends the faintest echoes as none, only while the scan
+// mode is contrast; B's own curve comes back outside it.
+TEST_F(FeUpdateBTest, ContrastsGrayCurveIsItsDynamicRangesWithTheNoiseRejected) {
+  Select(5);
+  info.B_Freq = 2;
+  HFeRegImage::Block& block = image.GetBlock(19);
+  const auto curve = [](int32_t n, int32_t j) {
+    const uint8_t* c = PodGetDrCurve(0, 2, n);
+    return static_cast<uint32_t>(c[2 * j] | c[2 * j + 1] << 8);
+  };
+  const auto sent = [&](int32_t j) { return block.source[j] & 0xFFFFu; };
+  // A whole step lands on its curve, give or take the blend's rounding.
+  const auto on = [&](int32_t n, int32_t j) { return std::abs(static_cast<int32_t>(sent(j) - curve(n, j))) <= 1; };
+  // The widest range (the last curve) sends even the faintest echoes.
+  ASSERT_GT(curve(14, 0), 0u);
+  ASSERT_GT(curve(14, 100), curve(0, 100) + 2);
+  calc->SetDynamicMore(false);
+  calc->SetBDynamicRange(120);
+  calc->SetContrastDynamicRange(30);
+  calc->SetContrastNoiseResist(2);
+  EXPECT_TRUE(on(14, 10)) << "outside contrast B's curve holds, nothing rejected";
+  EXPECT_TRUE(on(14, 100));
+  calc->SetScanMode(16);
+  EXPECT_TRUE(on(0, 100)) << "entering contrast takes its range";
+  struct Case {
+    int32_t db, noise;
+    int32_t n;  // the curve taken
+  };
+  for (const Case& c : {Case{120, 2, 14}, Case{120, 3, 14}, Case{120, 0, 14}, Case{30, 0, 0}}) {
+    calc->SetContrastDynamicRange(c.db);
+    calc->SetContrastNoiseResist(c.noise);
+    const int32_t rejected = c.noise * HFeParamCalc::kNoiseRejectLevels;
+    for (int32_t j : {0, rejected - 1, rejected, 100, 255}) {
+      if (j < 0) continue;
+      if (j < rejected)
+        EXPECT_EQ(sent(j), 0u) << c.db << " dB, noise " << c.noise << ", " << j;
+      else
+        EXPECT_TRUE(on(c.n, j)) << c.db << " dB, noise " << c.noise << ", " << j << ": " << sent(j);
+    }
+  }
+  calc->SetBDynamicRange(120);
+  EXPECT_TRUE(on(0, 100)) << "in contrast B's range does not move the curve";
+  calc->SetContrastNoiseResist(3);
+  calc->SetScanMode(0);
+  EXPECT_TRUE(on(14, 10)) << "leaving contrast brings B's curve back, nothing rejected";
+  EXPECT_TRUE(on(14, 100));
 }
 
 TEST_F(FeUpdateBTest, TheBFrequencyGivesTheMGainOfItsBand) {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ParaTestSupport.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
@@ -249,6 +253,125 @@ TEST(ZivudidDspPara, TheContrastGainStartsAtBsAndReachesTheFrontEndsContrastGain
   ASSERT_FALSE(published.seen.empty());
   EXPECT_EQ(published.seen.back().second, 100);
   EXPECT_EQ(SendParaMail(*gain, HContrastHemoGain::kMailId, ParaOp::kQueryAlt, 7).result, 100) << "any data";
+}
+
+// The contrast processing set: the preset's eight rows (the fourth value
+// not taken), or the fallback row in all eight; choosing a row sets the four
+// values, and each value reaches the front end's contrast field, not B's.
+TEST(ZivudidDspPara, TheContrastProcessingSetChoosesItsRowAndEachValueReachesTheFrontEnd) {
+  FakePresetProxy preset;
+  int32_t rows[HContrastHemoIP::kRows * HContrastHemoIP::kColumns];
+  for (int32_t r = 0; r < HContrastHemoIP::kRows; ++r) {
+    const int32_t row[] = {40 + 5 * r, 1 + r % 4, 7, 9, r % 5, 3 - r % 4};
+    std::copy(std::begin(row), std::end(row), rows + r * HContrastHemoIP::kColumns);
+  }
+  preset.values[HContrastHemoIP::kRowsMail] = reinterpret_cast<intptr_t>(rows);
+  preset.values[HContrastHemoIP::kMailId] = 3;
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  auto* ip = Child<HContrastHemoIP>(*b, HContrastHemoIP::kObjectId);
+  ASSERT_NE(ip, nullptr);
+  const auto value = [&](int32_t id, int32_t mail) {
+    return SendParaMail(*ip->FindChildById(id), mail, ParaOp::kQuery, 0).result;
+  };
+  struct Shown {
+    intptr_t dynamic, smooth, enhance, noise;
+    bool operator==(const Shown&) const = default;
+  };
+  const auto shown = [&] {
+    return Shown{value(HContrastHemoDynamic::kObjectId, HContrastHemoDynamic::kMailId),
+                 value(HContrastHemoSmooth::kObjectId, HContrastHemoSmooth::kMailId),
+                 value(HContrastHemoImgEnhance::kObjectId, HContrastHemoImgEnhance::kMailId),
+                 value(HContrastHemoNoiseResist::kObjectId, HContrastHemoNoiseResist::kMailId)};
+  };
+  const auto rowOf = [&](int32_t ipValue) {
+    const int32_t* r = rows + (ipValue - 1) * HContrastHemoIP::kColumns;
+    return Shown{r[0], r[1], r[4], r[5]};
+  };
+  ip->ResetToDefault();
+  EXPECT_EQ(ip->GetValue(), 3);
+  EXPECT_TRUE(shown() == rowOf(3));
+  // Each child's own reset asks the set's current row.
+  auto* dynamic = Child<HContrastHemoDynamic>(*ip, HContrastHemoDynamic::kObjectId);
+  ASSERT_NE(dynamic, nullptr);
+  SendParaMail(*dynamic, HContrastHemoDynamic::kMailId, ParaOp::kSet, 100);
+  dynamic->ResetToDefault();
+  EXPECT_EQ(dynamic->GetValue(), rowOf(3).dynamic);
+  const auto* table = reinterpret_cast<const int32_t*>(SendParaMail(*ip, HContrastHemoIP::kTableMail, 0, 0).result);
+  ASSERT_NE(table, nullptr);
+  for (int32_t r = 0; r < HContrastHemoIP::kRows; ++r) {
+    EXPECT_EQ(table[HContrastHemoIP::kThirdColumn * HContrastHemoIP::kRows + r], 7);
+    EXPECT_EQ(table[HContrastHemoIP::kFourthColumn * HContrastHemoIP::kRows + r], 0) << "the fourth is never loaded";
+  }
+  for (const int32_t to : {8, 9}) {
+    SendParaMail(*ip, HContrastHemoIP::kMailId, ParaOp::kSet, to);
+    EXPECT_TRUE(shown() == rowOf(to == 9 ? 1 : 8)) << to;
+  }
+
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  SendParaMail(*dynamic, HContrastHemoDynamic::kMailId, ParaOp::kSet, 45);
+  SendParaMail(*ip->FindChildById(HContrastHemoNoiseResist::kObjectId), HContrastHemoNoiseResist::kMailId,
+               ParaOp::kSet, 1);
+  SendParaMail(*ip->FindChildById(HContrastHemoImgEnhance::kObjectId), HContrastHemoImgEnhance::kMailId,
+               ParaOp::kSet, 4);
+  EXPECT_EQ(info.Contrast_DR_Level, 3);
+  EXPECT_EQ(info.Contrast_NoiseResist, 1);
+  EXPECT_EQ(info.Contrast_EnhanceLevel, 4);
+  EXPECT_EQ(info.Cur_DR_Level, 0);
+  EXPECT_EQ(info.B_EnhanceLevel, 0);
+
+  // No rows in the preset: every IP is the fallback row.
+  preset.values.erase(HContrastHemoIP::kRowsMail);
+  ip->ResetToDefault();
+  for (const int32_t to : {1, 8}) {
+    SendParaMail(*ip, HContrastHemoIP::kMailId, ParaOp::kSet, to);
+    EXPECT_TRUE(shown() == (Shown{65, 1, 0, 2})) << to;
+  }
+}
+
+// The enhancement library takes the level of the picture scanned: B's, and
+// the contrast enhancement while the scan mode is contrast, crossing over
+// when the scan mode changes.
+TEST(ZivudidDspPara, TheEnhancementLibraryTakesTheContrastLevelWhileContrastScans) {
+  struct ScanMode : HObject {
+    ScanMode() : HObject(nullptr, HScanModePara::kObjectId) {}
+    void OnMail(HMessage& record) override {
+      if (record.mailId == HScanModePara::kMailId) record.result = mode;
+    }
+    intptr_t mode = 0;
+  } scan;
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  auto* bEnhance = Child<HBImgEnhance>(*b, HBImgEnhance::kObjectId);
+  auto* contrast = dynamic_cast<HContrastHemoImgEnhance*>(
+      b->FindChildById(HContrastHemoIP::kObjectId)->FindChildById(HContrastHemoImgEnhance::kObjectId));
+  ASSERT_NE(bEnhance, nullptr);
+  ASSERT_NE(contrast, nullptr);
+  const auto level = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    int32_t v = 0;
+    std::memcpy(&v, r->enhanceBlock.data() + ENH_BLOCK_LEVEL, sizeof v);
+    return r->enhanceBlock[ENH_BLOCK_ENABLED] ? v : -v - 1;
+  };
+  SendParaMail(*bEnhance, HBImgEnhance::kMailId, ParaOp::kSet, 1);
+  SendParaMail(*contrast, HContrastHemoImgEnhance::kMailId, ParaOp::kSet, 2);
+  EXPECT_EQ(level(), 1) << "outside contrast B's level";
+  scan.mode = 16;
+  contrast->Recalculate();
+  bEnhance->Recalculate();
+  EXPECT_EQ(level(), 2) << "in contrast its own";
+  SendParaMail(*bEnhance, HBImgEnhance::kMailId, ParaOp::kSet, 3);
+  EXPECT_EQ(level(), 2) << "B's change leaves the contrast picture";
+  SendParaMail(*contrast, HContrastHemoImgEnhance::kMailId, ParaOp::kSet, 4);
+  EXPECT_EQ(level(), HBImgEnhance::kLevels) << "held to the library's top";
+  SendParaMail(*contrast, HContrastHemoImgEnhance::kMailId, ParaOp::kSet, 0);
+  EXPECT_EQ(level(), -1) << "0 is off";
+  scan.mode = 0;
+  bEnhance->Recalculate();
+  contrast->Recalculate();
+  EXPECT_EQ(level(), 3) << "B's again";
 }
 
 TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd) {

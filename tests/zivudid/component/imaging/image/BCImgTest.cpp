@@ -537,6 +537,20 @@ TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
   });
 }
 
+// The rotation steps a quarter turn at a time, n quarters for a step by n,
+// round in either direction.
+TEST_F(BCImage, TheRotationStepsByQuartersRound) {
+  ExpectTransforms({
+      {24992, 2, 1, {"SetViewTransform(0,1,0,0,1,0,0)"}},
+      {24992, 2, 2, {"SetViewTransform(0,1,0,0,3,0,0)"}},
+      {24992, 3, 3, {"SetViewTransform(0,1,0,0,0,0,0)"}},
+      {24992, 3, 1, {"SetViewTransform(0,1,0,0,3,0,0)"}},
+      {24992, 0, 0, {"SetViewTransform(0,1,0,0,0,0,0)"}},
+      {24992, 1, 0, {"SetViewTransform(0,1,0,0,3,0,0)"}},
+      {24992, 2, 6, {"SetViewTransform(0,1,0,0,1,0,0)"}},
+  });
+}
+
 // The horizontal shift moves the picture across the screen whatever the
 // zoom: the engine's window moves against it, in the scan image's axes, so
 // a mirrored or turned picture takes the window the other way; it answers

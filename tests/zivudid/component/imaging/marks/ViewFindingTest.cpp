@@ -55,15 +55,25 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
     uint16_t factor;
     int16_t dx, dy;
     bool flipped, upsideDown;
+    int32_t rotation;
     std::vector<RecordedMail> mails;
   } const steps[] = {
-      {"inactive", false, 0, 3, -2, false, false, {}},
-      {"dragging", true, 0, 3, -2, false, false, {{24411, 0, PackStep(3, -2)}}},
-      {"no movement", true, 0, 0, 0, false, false, {}},
-      {"dragging a mirrored image", true, 0, 3, -2, true, false, {{24411, 0, PackStep(-3, -2)}}},
-      {"dragging an upside-down image", true, 0, 3, -2, false, true, {{24411, 0, PackStep(3, 2)}}},
-      {"dragging an image turned both ways", true, 0, 3, -2, true, true, {{24411, 0, PackStep(-3, 2)}}},
-      {"sizing", true, 1, -4, 5, true, true, {{24412, 0, PackStep(-4, 5)}}},
+      {"inactive", false, 0, 3, -2, false, false, 0, {}},
+      {"dragging", true, 0, 3, -2, false, false, 0, {{24411, 0, PackStep(3, -2)}}},
+      {"no movement", true, 0, 0, 0, false, false, 0, {}},
+      {"dragging a mirrored image", true, 0, 3, -2, true, false, 0, {{24411, 0, PackStep(-3, -2)}}},
+      {"dragging an upside-down image", true, 0, 3, -2, false, true, 0, {{24411, 0, PackStep(3, 2)}}},
+      {"dragging an image turned both ways", true, 0, 3, -2, true, true, 0, {{24411, 0, PackStep(-3, 2)}}},
+      // Turned a quarter clockwise, the hand's right goes up the scan's depth
+      // and its down on along the lines; half a turn reverses both. Sizing
+      // on a picture lying turned swaps the hand's axes.
+      {"dragging an image turned a quarter", true, 0, 3, -2, false, false, 90, {{24411, 0, PackStep(-2, -3)}}},
+      {"dragging an image turned three quarters", true, 0, 3, -2, false, false, 270, {{24411, 0, PackStep(2, 3)}}},
+      {"dragging an image turned half", true, 0, 3, -2, false, false, 180, {{24411, 0, PackStep(-3, 2)}}},
+      {"dragging a mirrored image turned a quarter", true, 0, 3, -2, true, false, 90, {{24411, 0, PackStep(2, -3)}}},
+      {"sizing", true, 1, -4, 5, true, true, 0, {{24412, 0, PackStep(-4, 5)}}},
+      {"sizing an image turned a quarter", true, 1, -4, 5, false, false, 90, {{24412, 0, PackStep(5, -4)}}},
+      {"sizing an image turned half", true, 1, -4, 5, false, false, 180, {{24412, 0, PackStep(-4, 5)}}},
   };
   for (const Step& s : steps) {
     if (s.active)
@@ -73,6 +83,7 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
     finder->SelectFactor(s.factor);
     bImage.face.flipped = s.flipped;
     bImage.face.upsideDown = s.upsideDown;
+    bImage.face.rotation = s.rotation;
     owner.mails.clear();
     Trackball(s.dx, s.dy);
     EXPECT_EQ(owner.mails, s.mails) << s.what;

@@ -357,8 +357,16 @@ TEST_F(BImageViewTest, TheParameterAreaShowsAndFollowsTheBValues) {
     HValueItem* (*item)(HBParaArea&);
     const char* shown;
   };
+  const auto gain = [](HBParaArea& a) -> HValueItem* { return a.GetGainItem(); };
   const Step steps[] = {
       {1892, [](HBCImgParaRec& r) { r.bGain = 61; }, [](HBParaArea& a) -> HValueItem* { return a.GetGainItem(); }, "61"},
+      // In the contrast scan mode the row shows the contrast gain, and only
+      // that one; out of it B's again.
+      {1949, [](HBCImgParaRec& r) { r.scanMode = 16, r.hemoGain = 40; }, gain, "40"},
+      {2046, [](HBCImgParaRec& r) { r.hemoGain = 45; }, gain, "45"},
+      {1892, [](HBCImgParaRec& r) { r.bGain = 62; }, gain, "45"},
+      {1949, [](HBCImgParaRec& r) { r.scanMode = 0; }, gain, "62"},
+      {2046, [](HBCImgParaRec& r) { r.hemoGain = 50; }, gain, "62"},
       {1888, [](HBCImgParaRec& r) { r.bDynamic = 72; }, [](HBParaArea& a) -> HValueItem* { return a.GetDynamicItem(); },
        "72"},
       {1900, [](HBCImgParaRec& r) { r.depthValue = 12.5f; },

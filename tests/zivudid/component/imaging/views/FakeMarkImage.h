@@ -29,7 +29,7 @@ struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
   int32_t spanFirst = 0, spanLast = 499;
   int32_t scanShape = 1;
   bool colorOn = false, biopsy = false, flipped = false, upsideDown = false, active = true;
-  int32_t iconKind = 0, teeAngle = 0, probeCode = 0;
+  int32_t iconKind = 0, teeAngle = 0, probeCode = 0, rotation = 0;
   HScanBox colorBox, zoomBox;
   float storedLine = 0, pwLine = 0, pwGate = 0, pwSize = 0, cwLine = 0, cwGate = 0, mLine = 0;
   std::vector<float> extraGates;
@@ -51,6 +51,7 @@ struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
   int32_t GetValidIconKind() const override { return iconKind; }
   bool IsLeftRightFlipped() const override { return flipped; }
   bool IsUpDownFlipped() const override { return upsideDown; }
+  int32_t GetRotation() const override { return rotation; }
   int32_t GetTeeAngle() const override { return teeAngle; }
   int32_t GetProbeCode() const override { return probeCode; }
   float GetStoredMarkLinePos() const override { return storedLine; }
