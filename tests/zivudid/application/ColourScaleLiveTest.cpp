@@ -14,6 +14,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,8 @@
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -748,6 +751,110 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   }
   int32_t twin[4];
   EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine still draws the twin";
+}
+
+// The power page's "Dynamic Range" spreads power's map over the flow's
+// power: from the stored map's own spread (50) to the widest (70) the
+// picture keeps to the map's weaker half, and at the narrowest (10, one
+// step on: it wraps) half the codes take the map's strongest colour. The
+// engine colours power through the palette spread so, the key shows the
+// range, and the bar keeps showing the map itself.
+TEST_F(ColourScaleLive, ThePowerPagesDynamicRangeSpreadsPowersMapInThePicture) {
+  EnterPower();
+  ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
+  HObject asker;
+  const auto range = [&asker] {
+    return asker.SendMail(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, ParaOp::kQuery, 0);
+  };
+  ASSERT_EQ(range(), HCPowerDynamic::kStartValue);
+  HViewRect rect{};
+  // The map's palette, and the colours the picture's power codes get.
+  const auto record = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    std::array<uint32_t, 256> shown{};
+    for (size_t i = 0x80; i < 256; ++i) shown[i] = r->displayMap[i] & 0xFFFFFF;
+    return std::make_pair(r->colourPalette, shown);
+  };
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && FlowShown(rect).power > 200; })) << "no power shown";
+  const std::array<uint32_t, 256> stored = record().first;
+  // The colours of the map's stronger half that its weaker half lacks, and
+  // its strongest.
+  std::vector<uint32_t> strong;
+  for (uint32_t k = 64; k < 128; ++k)
+    if (std::find(stored.begin() + 0x80, stored.begin() + 0xC0, stored[0x80 + k]) == stored.begin() + 0xC0)
+      strong.push_back(stored[0x80 + k] & 0xFFFFFF);
+  ASSERT_GT(strong.size(), 16u);
+  const uint32_t strongest = stored[0xFF] & 0xFFFFFF;
+  // Over some pictures: the power pixels, those in the strong colours and
+  // those in the strongest.
+  struct Seen {
+    int64_t power = 0, strong = 0, strongest = 0;
+  };
+  const auto look = [&] {
+    Seen seen;
+    for (int64_t at = Rendered(), pictures = 0; pictures < 8;) {
+      Pump();
+      if (Rendered() == at) continue;
+      at = Rendered();
+      ++pictures;
+      const std::vector<uint32_t> layer = ScreenArea::Layer();
+      const int32_t width = GetDisplayDevice(0)->GetWidth();
+      for (int32_t y = rect.top; y < rect.bottom; ++y)
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+          const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+          if (Grey(p)) continue;
+          ++seen.power;
+          seen.strong += std::find(strong.begin(), strong.end(), p) != strong.end();
+          seen.strongest += p == strongest;
+        }
+    }
+    return seen;
+  };
+  const Seen asStored = look();
+  ASSERT_GT(asStored.strong, 0) << "no strong flow in " << asStored.power << " power pixels";
+  // The key on power's soft-key bar.
+  constexpr int32_t kDynamicRangeKey = 53324;
+  const auto text = [] {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < bar->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (auto* k = dynamic_cast<HParamMultiButton*>(bar->GetKey(r, c));
+            k && k->GetFunctionId() == kDynamicRangeKey && k->GetValueText())
+          return std::string(k->GetValueText());
+    return std::string();
+  };
+  EXPECT_TRUE(Eventually([&] { return text() == "50"; })) << text();
+  const std::vector<uint32_t> bar = BarColumn(Bar());
+  struct Step {
+    int32_t presses, range;
+  };
+  for (const Step step : {Step{4, 70}, Step{1, 10}}) {
+    SCOPED_TRACE(step.range);
+    PostUiInput(kDynamicRangeKey, UI_INC_DEC, step.presses);
+    ASSERT_TRUE(Eventually([&] { return range() == step.range; })) << range();
+    std::array<uint32_t, 256> spread = stored;
+    ASSERT_TRUE(StretchPowerPalette(spread, step.range));
+    for (uint32_t& c : spread) c &= 0xFFFFFF;
+    EXPECT_TRUE(Eventually([&] {
+      const auto [map, shown] = record();
+      return map == stored && std::equal(shown.begin() + 0x80, shown.end(), spread.begin() + 0x80);
+    })) << "the engine colours power as before";
+    EXPECT_TRUE(Eventually([&] { return text() == std::to_string(step.range); })) << text();
+    EXPECT_EQ(BarColumn(Bar()), bar) << "the bar shows another map";
+    const Seen now = look();
+    ASSERT_GT(now.power, 200);
+    if (step.range == 70) {
+      EXPECT_EQ(now.strong, 0) << "of " << now.power << " power pixels";
+    } else {
+      EXPECT_GT(now.strongest * asStored.power, 2 * asStored.strongest * now.power)
+          << now.strongest << " of " << now.power << " against " << asStored.strongest << " of " << asStored.power;
+    }
+  }
 }
 
 }  // namespace

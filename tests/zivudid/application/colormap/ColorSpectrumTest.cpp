@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/ClearImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
@@ -391,4 +395,33 @@ TEST(ShippedSpectra, TheFirstVelocityAndPowerMapsAreTheBuiltInPalettes) {
   EXPECT_EQ(ShownFlowMapName(0, "V9"), "V5");
   EXPECT_EQ(ShownFlowMapName(0, "V2"), "V2");
   EXPECT_EQ(ShownFlowMapName(2, "V1"), "V1");
+}
+
+// Power's dynamic range spreads its palette: on a ramp palette (code 0x80 + k
+// holds k) each power code shows the colour of the power its range makes of
+// it; 50, a range outside 10..70 and the grey below the power codes stay.
+TEST(PowerDynamicRange, SpreadsThePowerCodesOverTheMapAndLeavesTheGrey) {
+  struct Case {
+    int32_t range;
+    bool spread;
+    // {code offset k, the ramp entry it shows}
+    std::vector<std::pair<uint32_t, uint32_t>> shows;
+  };
+  const Case cases[] = {
+      {50, false, {{0, 0}, {64, 64}, {127, 127}}},
+      {10, true, {{0, 0}, {10, 20}, {63, 126}, {64, 127}, {127, 127}}},
+      {30, true, {{20, 30}, {85, 127}, {127, 127}}},
+      {70, true, {{1, 0}, {3, 1}, {64, 32}, {127, 63}}},
+      {0, false, {{127, 127}}},
+      {75, false, {{127, 127}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    std::array<uint32_t, 256> palette{};
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i < 0x80 ? 0x010101u * i : i - 0x80;
+    const std::array<uint32_t, 256> before = palette;
+    EXPECT_EQ(StretchPowerPalette(palette, c.range), c.spread);
+    for (const auto& [k, entry] : c.shows) EXPECT_EQ(palette[0x80 + k], entry) << "code offset " << k;
+    EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 0x80, before.begin())) << "the grey moved";
+  }
 }

@@ -245,8 +245,19 @@ HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id)
   AddDependency(BE_EXAM_MODE_ID);
 }
 
+HCPowerDynamic::HCPowerDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kHighest, kLowest, kStep, true, kStartValue);
+}
+
+int32_t HCPowerDynamic::GetDefaultValue() {
+  // A preset that never stored one holds 0, which is no range at all.
+  const int32_t preset = PresetDefaultOr(kStartValue);
+  return preset >= kLowest && preset <= kHighest ? preset : kStartValue;
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
+  new HCPowerDynamic(this);
   new HCIP(this);
   new HCBloodStatus(this);
   new HCPriority(this);

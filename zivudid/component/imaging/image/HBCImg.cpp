@@ -47,6 +47,7 @@ enum : int32_t {
   ID_C_STEER = 1924,
   ID_COLOUR_MAP_B = 1927,
   ID_C_PRIORITY = 1931,
+  ID_C_POWER_DYNAMIC = 1953,
   ID_B_STEER = 1940,
   ID_C_SCALE = 1945,
   ID_C_PROBE_FRQ = 1946,
@@ -92,6 +93,10 @@ enum : int32_t {
   NOTE_GUIDE_FLAG = 4062,
   PROXY_ANY_KIND = 10,
 };
+
+// The colour modes that show how much flow there is, not which way it goes:
+// power and tissue power.
+bool IsPowerKind(int32_t mode) { return mode == 2 || mode == 4; }
 
 }  // namespace
 
@@ -366,8 +371,11 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
       ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
-  // The engine converts and colours the kind the front end scans now.
-  if (m_answersRecordColour && any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; }))
+  // The engine converts and colours the kind the front end scans now,
+  // power through its map spread over its dynamic range.
+  const bool powerSpread = IsPowerKind(m_paraRec.colorMode) &&
+                           any([](const HImgParaValue& v) { return v.paraId == ID_C_POWER_DYNAMIC; });
+  if (m_answersRecordColour && (powerSpread || any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; })))
     ShowColourKind(m_paraRec.colorMode);
   // ... and draws its flow over the tissue the priority lets it.
   if (m_paraRec.colorMode != 0 &&
@@ -555,9 +563,9 @@ constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
 
 void HBCImg::ShowColourKind(int32_t mode) {
-  // The power kinds show how much flow there is, not which way it goes:
-  // the converter takes the power lines and the map has one side.
-  const bool power = mode == 2 || mode == 4;
+  // The power kinds: the converter takes the power lines and the map has
+  // one side.
+  const bool power = IsPowerKind(mode);
   // The kind's map from the colour-map store, when the program has one.
   const int32_t kind = mode - 1;
   const HColourFlowMaps* maps = GetColourFlowMaps();
@@ -574,6 +582,7 @@ void HBCImg::ShowColourKind(int32_t mode) {
     record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
     if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
+    record->powerDynamicRange = m_paraRec.cPowerDynamic;
   }
   WriteDisplayMap();
   if (!chosen) return;
@@ -703,6 +712,9 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
     case ID_C_PROBE_FRQ:
       RecalcColourVelocity();
       return;
+    case ID_C_POWER_DYNAMIC:
+      if (IsPowerKind(colourMode)) ShowColourKind(colourMode);
+      return;
     case ID_COLOUR_LAYER_ON:
       Facade().SetColourLayer(index, m_colourMode != 0);
       return;
@@ -728,7 +740,7 @@ void HBCImg::RecalcColourVelocity() {
   if (mode < 1 || mode > 4) return;
   // Power maps show how much flow, not which way: one-sided.
   constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
-  const int32_t style = mode == 2 || mode == 4 ? kPowerStyle : kVelocityStyle;
+  const int32_t style = IsPowerKind(mode) ? kPowerStyle : kVelocityStyle;
   const HColourVelocityRange range = ComputeColourVelocityRange(
       HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, kColourBaseLineLevels / 2,
       kColourBaseLineLevels, 0, style);

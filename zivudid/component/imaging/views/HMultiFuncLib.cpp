@@ -230,6 +230,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
     {53284, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53283, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    // The power map's dynamic range, on the power and tissue power pages.
+    {53324, "Dynamic Range", 3640, 24409, 1953, TOUCH_CELL_BOTH_SIDES},
     // B shown live beside colour, on each colour kind's page.
     {53366, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
     {53397, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},

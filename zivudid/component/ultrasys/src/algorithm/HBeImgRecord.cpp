@@ -132,8 +132,10 @@ HBeImgRecord::DisplayMapSource HBeImgRecord::DisplayMapOfPalettes() const {
   constexpr int32_t kTwoSided = 0, kOneSided = 2;
   DisplayMapSource out;
   for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, grayPalette[i]);
+  std::array<uint32_t, 256> shown = colourPalette;
+  if (powerDisplay) StretchPowerPalette(shown, powerDynamicRange);
   for (size_t i = 0; i < 128; ++i)
-    PutLE32(out.bar.data() + 8 * i, colourPalette[powerDisplay ? 128 + i : i < 64 ? 255 - i : 64 + i]);
+    PutLE32(out.bar.data() + 8 * i, shown[powerDisplay ? 128 + i : i < 64 ? 255 - i : 64 + i]);
   out.type = powerDisplay ? kOneSided : kTwoSided;
   return out;
 }
@@ -210,6 +212,22 @@ void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power) {
   }
   std::swap_ranges(palette.begin() + kColourAwayFirst, palette.begin() + kColourAwayFirst + kColourCodesPerSide,
                    palette.begin() + kColourTowardsFirst);
+}
+
+bool StretchPowerPalette(std::array<uint32_t, 256>& palette, int32_t dynamicRange) {
+  if (dynamicRange < kPowerDynamicLowest || dynamicRange > kPowerDynamicHighest ||
+      dynamicRange == kPowerDynamicAsStored)
+    return false;
+  // The map's 256 steps over the picture's 128 power codes: code k stands
+  // for step 2k, and the stretched step is read back at half.
+  const double scale = 2.25 - dynamicRange / 40.0;
+  const std::array<uint32_t, 256> map = palette;
+  const auto codes = static_cast<int32_t>(2 * kColourCodesPerSide);
+  for (int32_t k = 0; k < codes; ++k) {
+    const auto step = static_cast<int32_t>(std::clamp(2 * k * scale + 0.5, 0.0, 255.0));
+    palette[kColourAwayFirst + static_cast<uint32_t>(k)] = map[kColourAwayFirst + static_cast<uint32_t>(step / 2)];
+  }
+  return true;
 }
 
 std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power) {

@@ -50,6 +50,15 @@ std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool p
 // palette runs its ramp the other way.
 void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power);
 
+// A power palette spread over a dynamic range of 10..70 dB: the code of
+// power p takes the colour the map gives p x (2.25 - range / 40), so 50
+// leaves the map as it is, a narrower range reaches the map's strongest
+// colour at weaker flow and a wider one uses only the map's lower part.
+// A range outside 10..70 (a record that never held one) leaves the
+// palette; the answer is whether the palette was spread.
+constexpr int32_t kPowerDynamicLowest = 10, kPowerDynamicHighest = 70, kPowerDynamicAsStored = 50;
+bool StretchPowerPalette(std::array<uint32_t, 256>& palette, int32_t dynamicRange);
+
 // The colour-over-grey priority table: one byte for each class of the
 // flow (its size, 0..127, >> 3), of the second and third colour layers and
 // of the grey under it (>> 4 each); bit 0 set lets the flow over that grey.
@@ -217,6 +226,9 @@ class HBeImgRecord {
   // The image drew the palette from the colour map it chose: a scan-mode
   // change keeps it.
   bool colourPaletteChosen = false;
+  // Power's dynamic range: the picture's power codes are coloured through
+  // the palette spread by it, while the bar keeps showing the map itself.
+  int32_t powerDynamicRange = kPowerDynamicAsStored;
   float velocityTuning[2] = {0.5f, 0.8f};
   // The display map of the scan-conversion record as the grey map and the
   // colour bar are written into it: entries 0 to 127 the grey map's, 128 to
