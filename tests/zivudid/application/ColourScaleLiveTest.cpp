@@ -52,6 +52,7 @@
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -855,6 +856,81 @@ TEST_F(ColourScaleLive, ThePowerPagesDynamicRangeSpreadsPowersMapInThePicture) {
           << now.strongest << " of " << now.power << " against " << asStored.strongest << " of " << asStored.power;
     }
   }
+}
+
+// The colour page's "BaseLine" parts the velocity span: four steps up give
+// three quarters of it to flow away. The bar's zero moves up to a quarter
+// from its top and its ends are the velocities Python parts the span into.
+// Four steps more give the whole span to flow away: the bar shows no flow
+// towards the probe, and the picture shows the flow towards it (most of
+// the simulated vessel's) in the colours of flow away, as aliased.
+TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAndTheBar) {
+  EnterColour();
+  ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
+  constexpr int32_t kBaseLineKey = 53491, kBaseLineMail = 24996;
+  HObject asker;
+  const auto baseLine = [&asker] { return asker.SendMail(HColorMsgTransmitter::kObjectId, kBaseLineMail, ParaOp::kQuery, 0); };
+  ASSERT_EQ(baseLine(), 8);
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The share of the bar's rows, and of the flow the pictures show, in the
+  // colours of flow towards the probe (red above blue).
+  const auto towardsRows = [] {
+    const std::vector<uint32_t> c = BarColumn(Bar());
+    int64_t n = 0;
+    for (uint32_t p : c) n += Red(p) > Blue(p);
+    return c.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(c.size());
+  };
+  const auto towardsFlow = [&] {
+    int64_t towards = 0, all = 0;
+    for (int64_t at = Rendered(), pictures = 0; pictures < 12;) {
+      Pump();
+      if (Rendered() == at) continue;
+      at = Rendered();
+      ++pictures;
+      const std::vector<uint32_t> layer = ScreenArea::Layer();
+      const int32_t width = GetDisplayDevice(0)->GetWidth();
+      for (int32_t y = rect.top; y < rect.bottom; ++y)
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+          const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+          if (Grey(p)) continue;
+          ++all;
+          towards += Red(p) > Blue(p);
+        }
+    }
+    return std::make_pair(towards, all);
+  };
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && std::abs(towardsRows() - 0.5) < 0.05; })) << towardsRows();
+  const auto [towardsBefore, flowBefore] = towardsFlow();
+  ASSERT_GT(flowBefore, 500);
+  ASSERT_GT(towardsBefore, flowBefore / 2) << "little flow towards the probe";
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  ASSERT_TRUE(Eventually([&] { return baseLine() == 12; })) << baseLine();
+  EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.25) < 0.05; })) << "towards rows " << towardsRows();
+  // The ends Python parts the span into: a quarter above zero, three below.
+  {
+    const ProgramResult r = RunProgram(
+        {"python3", "-c",
+         "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
+         "print(span * 4 / 16, -span * 12 / 16)",
+         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
+    double top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
+    EXPECT_TRUE(Eventually([&] {
+      return std::abs(std::atof(Label(Bar()->GetTopLabel()).c_str()) - top) < 1.0 &&
+             std::abs(std::atof(Label(Bar()->GetBottomLabel()).c_str()) - bottom) < 1.0;
+    })) << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel()) << " against " << top << " / " << bottom;
+  }
+  // Four more: the whole span away from the probe, all flow shown so.
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  ASSERT_TRUE(Eventually([&] { return baseLine() == 16; })) << baseLine();
+  EXPECT_TRUE(Eventually([&] { return towardsRows() < 0.02; })) << "towards rows " << towardsRows();
+  const auto [towardsAway, flowAway] = towardsFlow();
+  ASSERT_GT(flowAway, 500);
+  EXPECT_LT(towardsAway * 50, flowAway) << towardsAway << " of " << flowAway << " towards";
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ const uint32_t* HBCImg::GrayColours() {
 
 const uint32_t* HBCImg::LegendColours() {
   return CopyOfArea(GetImgIndex(), m_legendColours,
-                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay); });
+                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay, r.colourBaseLine); });
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {
@@ -482,6 +482,9 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (const int32_t kind = ColourInvertKind(query->mailId); kind >= 0) {
         HChiefChangeScope batch;
         InvertColourMap(mail, kind);
+      } else if (const int32_t moved = ColourBaseLineKind(query->mailId); moved >= 0) {
+        HChiefChangeScope batch;
+        MoveColourBaseLine(mail, moved);
       }
       break;
   }
@@ -550,14 +553,17 @@ namespace {
 // The colour kinds' maps, by colour mode (1 velocity, 2 power, 3 TVI, 4
 // TEI): the mail of the map's index, the display record's map state and
 // the colour-map store's type.
+// The velocity kinds have a base line as well (the power kinds' stays in
+// the middle: none).
 struct ColourMapKind {
   int32_t indexMail, stateId, storeType;
   int32_t invertMail, invertTarget;
+  int32_t baseLineMail, baseLineTarget;
 };
-constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270},
-                                             {25011, 2297, 2, 24997, 2272},
-                                             {25133, 2376, 1, 25135, 2375},
-                                             {25138, 2382, 5, 25140, 2381}};
+constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270, 24996, 2271},
+                                             {25011, 2297, 2, 24997, 2272, 0, 0},
+                                             {25133, 2376, 1, 25135, 2375, 25134, 2374},
+                                             {25138, 2382, 5, 25140, 2381, 0, 0}};
 constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
 constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
@@ -583,6 +589,9 @@ void HBCImg::ShowColourKind(int32_t mode) {
     if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
     record->powerDynamicRange = m_paraRec.cPowerDynamic;
+    record->colourBaseLine = kind >= 0 && kind < kColourKinds && kColourMapKinds[kind].baseLineMail != 0
+                                 ? m_dispRec.maps[kind].baseline
+                                 : kColourBaseLineCentre;
   }
   WriteDisplayMap();
   if (!chosen) return;
@@ -596,6 +605,29 @@ int32_t HBCImg::ColourInvertKind(int32_t mailId) {
   for (int32_t k = 0; k < kColourKinds; ++k)
     if (kColourMapKinds[k].invertMail == mailId) return k;
   return -1;
+}
+
+int32_t HBCImg::ColourBaseLineKind(int32_t mailId) {
+  for (int32_t k = 0; k < kColourKinds; ++k)
+    if (kColourMapKinds[k].baseLineMail != 0 && kColourMapKinds[k].baseLineMail == mailId) return k;
+  return -1;
+}
+
+void HBCImg::MoveColourBaseLine(HMessage& mail, int32_t kind) {
+  const ColourMapKind& of = kColourMapKinds[kind];
+  HColorMapState& state = m_dispRec.maps[kind];
+  HParaIntField field;
+  field.Init(kColourBaseLineTop, 0, 1, true, of.baseLineMail, of.baseLineTarget);
+  const int32_t before = state.baseline;
+  mail.result = field.Handle(mail, state.baseline);
+  if (state.baseline == before) return;
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  SetDispParaValue(&changed);
+  HImgParaValue moved{of.baseLineTarget, 0, state.baseline};
+  SetDispParaValue(&moved);
+  if (kind != m_paraRec.colorMode - 1) return;
+  ShowColourKind(m_paraRec.colorMode);
+  RecalcColourVelocity();
 }
 
 void HBCImg::InvertColourMap(HMessage& mail, int32_t kind) {
@@ -741,9 +773,12 @@ void HBCImg::RecalcColourVelocity() {
   // Power maps show how much flow, not which way: one-sided.
   constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
   const int32_t style = IsPowerKind(mode) ? kPowerStyle : kVelocityStyle;
+  // The velocity kinds' span is parted at their map's base line.
+  const int32_t baseLine =
+      kColourMapKinds[mode - 1].baseLineMail != 0 ? m_dispRec.maps[mode - 1].baseline : kColourBaseLineCentre;
   const HColourVelocityRange range = ComputeColourVelocityRange(
-      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, kColourBaseLineLevels / 2,
-      kColourBaseLineLevels, 0, style);
+      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, baseLine, kColourBaseLineLevels, 0,
+      style);
   if (range.span <= 0) return;
   // Published even when it stays: a publication skipped while the cine was
   // still empty would otherwise leave the bar without it. The pair the
