@@ -94,6 +94,10 @@ class ColourScaleLive : public AppFixture {
   }
   void SetUp() override { ASSERT_TRUE(started); }
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
+  // Runs the program until the screen shows another picture.
+  void NextPicture() {
+    for (const int64_t at = Rendered(); Rendered() == at;) Pump();
+  }
   HHeadlessPresenter presenter;
   bool started = false;
   void EnterColour() {
@@ -580,6 +584,22 @@ FlowPixels FlowShown(const HViewRect& rect) {
   return n;
 }
 
+// Each coloured pixel of the picture over the next pictures (next() waits
+// for one).
+template <class Next, class Each>
+void ForFlowPixels(const HViewRect& rect, int32_t pictures, Next next, Each each) {
+  for (int32_t n = 0; n < pictures; ++n) {
+    next();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if (!Grey(p)) each(p);
+      }
+  }
+}
+
 // The window of "<start>StartX/StartY" with the size "<size>Width/Height".
 HViewRect LayoutRect(const std::string& start, const std::string& size) {
   const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
@@ -798,22 +818,11 @@ TEST_F(ColourScaleLive, ThePowerPagesDynamicRangeSpreadsPowersMapInThePicture) {
   };
   const auto look = [&] {
     Seen seen;
-    for (int64_t at = Rendered(), pictures = 0; pictures < 8;) {
-      Pump();
-      if (Rendered() == at) continue;
-      at = Rendered();
-      ++pictures;
-      const std::vector<uint32_t> layer = ScreenArea::Layer();
-      const int32_t width = GetDisplayDevice(0)->GetWidth();
-      for (int32_t y = rect.top; y < rect.bottom; ++y)
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-          const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
-          if (Grey(p)) continue;
-          ++seen.power;
-          seen.strong += std::find(strong.begin(), strong.end(), p) != strong.end();
-          seen.strongest += p == strongest;
-        }
-    }
+    ForFlowPixels(rect, 8, [&] { NextPicture(); }, [&](uint32_t p) {
+      ++seen.power;
+      seen.strong += std::find(strong.begin(), strong.end(), p) != strong.end();
+      seen.strongest += p == strongest;
+    });
     return seen;
   };
   const Seen asStored = look();
@@ -886,21 +895,10 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   };
   const auto towardsFlow = [&] {
     int64_t towards = 0, all = 0;
-    for (int64_t at = Rendered(), pictures = 0; pictures < 12;) {
-      Pump();
-      if (Rendered() == at) continue;
-      at = Rendered();
-      ++pictures;
-      const std::vector<uint32_t> layer = ScreenArea::Layer();
-      const int32_t width = GetDisplayDevice(0)->GetWidth();
-      for (int32_t y = rect.top; y < rect.bottom; ++y)
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-          const uint32_t p = layer[static_cast<size_t>(y) * width + x];
-          if (Grey(p)) continue;
-          ++all;
-          towards += Red(p) > Blue(p);
-        }
-    }
+    ForFlowPixels(rect, 12, [&] { NextPicture(); }, [&](uint32_t p) {
+      ++all;
+      towards += Red(p) > Blue(p);
+    });
     return std::make_pair(towards, all);
   };
   ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && std::abs(towardsRows() - 0.5) < 0.05; })) << towardsRows();
@@ -931,6 +929,58 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   const auto [towardsAway, flowAway] = towardsFlow();
   ASSERT_GT(flowAway, 500);
   EXPECT_LT(towardsAway * 50, flowAway) << towardsAway << " of " << flowAway << " towards";
+}
+
+// "B Display" on the colour page: on (as the program starts) the tissue
+// shows under the flow; off, the flow stands on black and stays as it
+// was; on again, the tissue comes back.
+TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow) {
+  EnterColour();
+  constexpr int32_t kBDisplayKey = 53366;
+  HObject asker;
+  const auto shown = [&asker] {
+    return asker.SendMail(HBColor_Realtime::kObjectId, HBColor_Realtime::kMailId, ParaOp::kQuery, 0);
+  };
+  ASSERT_EQ(shown(), 1);
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The lit grey pixels and the flow pixels of the newest picture.
+  struct Seen {
+    int64_t tissue = 0, flow = 0;
+  };
+  const auto look = [&] {
+    NextPicture();
+    NextPicture();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    Seen seen;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if (!Grey(p))
+          ++seen.flow;
+        else
+          seen.tissue += p > 0x202020;
+      }
+    return seen;
+  };
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && look().flow > 200; })) << "no flow shown";
+  const Seen on = look();
+  ASSERT_GT(on.tissue, 5000);
+  for (const bool now : {false, true}) {
+    SCOPED_TRACE(now ? "on again" : "off");
+    PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return shown() == (now ? 1 : 0); }));
+    if (now) {
+      EXPECT_TRUE(Eventually([&] { return look().tissue > on.tissue / 2; })) << look().tissue << " tissue pixels";
+    } else {
+      EXPECT_TRUE(Eventually([&] { return look().tissue == 0; })) << look().tissue << " tissue pixels";
+      EXPECT_GT(look().flow, 200) << "the flow went too";
+    }
+  }
 }
 
 }  // namespace

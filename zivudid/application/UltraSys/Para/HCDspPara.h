@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -205,10 +206,21 @@ class HCPriority : public HDataParameter {
   void Recalculate() override { SendValue(); }
 };
 
+// "B Display": whether the B picture shows under the colour flow (on) or
+// the flow stands on black (off), for flow that hides in bright tissue.
+// The B images take it through its announcement. On unless the preset
+// says otherwise.
+class HBColor_Realtime : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = COLOUR_B_DISPLAY_ID, kMailId = 24390, kTargetMailId = COLOUR_B_DISPLAY_CHANGED;
+  explicit HBColor_Realtime(HObject* parent, int32_t id = kObjectId);
+  bool GetDefaultValue() override;
+};
+
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;
-  // Its on/off member "B Display" (no class of its own).
-  static constexpr int32_t kBRealTimeId = 3607, kBRealTimeMail = 24390, kBRealTimeShown = 1936;
+  static constexpr int32_t kBRealTimeId = HBColor_Realtime::kObjectId, kBRealTimeMail = HBColor_Realtime::kMailId,
+                           kBRealTimeShown = HBColor_Realtime::kTargetMailId;
   explicit HCDspPara(HObject* parent, int32_t id = kObjectId);
 };

@@ -113,6 +113,7 @@ HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
   m_pseudoColor->ResetToDefault();
   // The area may still hold the palette of an image before this one.
   ApplyGrayPalette();
+  SubscribeMail(COLOUR_B_DISPLAY_CHANGED, COLOUR_B_DISPLAY_ID);
 }
 
 HBCImg::~HBCImg() {
@@ -122,6 +123,9 @@ HBCImg::~HBCImg() {
 
 void HBCImg::OnMail(HMessage& record) {
   switch (record.mailId) {
+    case COLOUR_B_DISPLAY_CHANGED:
+      ShowGreyUnderColour(record.data != 0);
+      return;
     case IMG_MAIL_QUERY_PROXY:
       record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
                           ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
@@ -521,6 +525,17 @@ void HBCImg::ApplyGrayPalette() {
     HBeImgParam* engine = HBeImgParam::GetInstance();
     HBeImgParamLock lock(engine);
     if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
+  }
+  WriteDisplayMap();
+}
+
+void HBCImg::ShowGreyUnderColour(bool shown) {
+  {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+    if (!record || record->greyUnderColour == shown) return;
+    record->greyUnderColour = shown;
   }
   WriteDisplayMap();
 }

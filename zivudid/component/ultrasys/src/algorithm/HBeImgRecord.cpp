@@ -131,7 +131,7 @@ HBeImgRecord::DisplayMapSource HBeImgRecord::DisplayMapOfPalettes() const {
   // out by its type, the display map then holds the picture's own colours.
   constexpr int32_t kTwoSided = 0, kOneSided = 2;
   DisplayMapSource out;
-  for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, grayPalette[i]);
+  for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, greyUnderColour ? grayPalette[i] : 0);
   std::array<uint32_t, 256> shown = colourPalette;
   if (powerDisplay)
     StretchPowerPalette(shown, powerDynamicRange);

@@ -246,6 +246,9 @@ class HBeImgRecord {
   // The velocity map's base line: the picture and the bar show velocities
   // about it, the palette itself stays the map's.
   int32_t colourBaseLine = kColourBaseLineCentre;
+  // The B picture under the colour flow: shown, or black so that the flow
+  // stands alone.
+  bool greyUnderColour = true;
   float velocityTuning[2] = {0.5f, 0.8f};
   // The display map of the scan-conversion record as the grey map and the
   // colour bar are written into it: entries 0 to 127 the grey map's, 128 to
