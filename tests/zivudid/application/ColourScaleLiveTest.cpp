@@ -14,6 +14,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,9 @@
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -90,6 +94,10 @@ class ColourScaleLive : public AppFixture {
   }
   void SetUp() override { ASSERT_TRUE(started); }
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
+  // Runs the program until the screen shows another picture.
+  void NextPicture() {
+    for (const int64_t at = Rendered(); Rendered() == at;) Pump();
+  }
   HHeadlessPresenter presenter;
   bool started = false;
   void EnterColour() {
@@ -583,6 +591,22 @@ FlowPixels FlowShown(const HViewRect& rect) {
   return n;
 }
 
+// Each coloured pixel of the picture over the next pictures (next() waits
+// for one).
+template <class Next, class Each>
+void ForFlowPixels(const HViewRect& rect, int32_t pictures, Next next, Each each) {
+  for (int32_t n = 0; n < pictures; ++n) {
+    next();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if (!Grey(p)) each(p);
+      }
+  }
+}
+
 // The window of "<start>StartX/StartY" with the size "<size>Width/Height".
 HViewRect LayoutRect(const std::string& start, const std::string& size) {
   const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
@@ -755,6 +779,215 @@ TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBo
   }
   int32_t twin[4];
   EXPECT_FALSE(HBaseImgParam::GetBcTwin(0, twin)) << "the engine still draws the twin";
+}
+
+// The power page's "Dynamic Range" spreads power's map over the flow's
+// power: from the stored map's own spread (50) to the widest (70) the
+// picture keeps to the map's weaker half, and at the narrowest (10, one
+// step on: it wraps) half the codes take the map's strongest colour. The
+// engine colours power through the palette spread so, the key shows the
+// range, and the bar keeps showing the map itself.
+TEST_F(ColourScaleLive, ThePowerPagesDynamicRangeSpreadsPowersMapInThePicture) {
+  EnterPower();
+  ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
+  HObject asker;
+  const auto range = [&asker] {
+    return asker.SendMail(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, ParaOp::kQuery, 0);
+  };
+  ASSERT_EQ(range(), HCPowerDynamic::kStartValue);
+  HViewRect rect{};
+  // The map's palette, and the colours the picture's power codes get.
+  const auto record = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    std::array<uint32_t, 256> shown{};
+    for (size_t i = 0x80; i < 256; ++i) shown[i] = r->displayMap[i] & 0xFFFFFF;
+    return std::make_pair(r->colourPalette, shown);
+  };
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && FlowShown(rect).power > 200; })) << "no power shown";
+  const std::array<uint32_t, 256> stored = record().first;
+  // The colours of the map's stronger half that its weaker half lacks, and
+  // its strongest.
+  std::vector<uint32_t> strong;
+  for (uint32_t k = 64; k < 128; ++k)
+    if (std::find(stored.begin() + 0x80, stored.begin() + 0xC0, stored[0x80 + k]) == stored.begin() + 0xC0)
+      strong.push_back(stored[0x80 + k] & 0xFFFFFF);
+  ASSERT_GT(strong.size(), 16u);
+  const uint32_t strongest = stored[0xFF] & 0xFFFFFF;
+  // Over some pictures: the power pixels, those in the strong colours and
+  // those in the strongest.
+  struct Seen {
+    int64_t power = 0, strong = 0, strongest = 0;
+  };
+  const auto look = [&] {
+    Seen seen;
+    ForFlowPixels(rect, 8, [&] { NextPicture(); }, [&](uint32_t p) {
+      ++seen.power;
+      seen.strong += std::find(strong.begin(), strong.end(), p) != strong.end();
+      seen.strongest += p == strongest;
+    });
+    return seen;
+  };
+  const Seen asStored = look();
+  ASSERT_GT(asStored.strong, 0) << "no strong flow in " << asStored.power << " power pixels";
+  // The key on power's soft-key bar.
+  constexpr int32_t kDynamicRangeKey = 53324;
+  const auto text = [] {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < bar->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (auto* k = dynamic_cast<HParamMultiButton*>(bar->GetKey(r, c));
+            k && k->GetFunctionId() == kDynamicRangeKey && k->GetValueText())
+          return std::string(k->GetValueText());
+    return std::string();
+  };
+  EXPECT_TRUE(Eventually([&] { return text() == "50"; })) << text();
+  const std::vector<uint32_t> bar = BarColumn(Bar());
+  struct Step {
+    int32_t presses, range;
+  };
+  for (const Step step : {Step{4, 70}, Step{1, 10}}) {
+    SCOPED_TRACE(step.range);
+    PostUiInput(kDynamicRangeKey, UI_INC_DEC, step.presses);
+    ASSERT_TRUE(Eventually([&] { return range() == step.range; })) << range();
+    std::array<uint32_t, 256> spread = stored;
+    ASSERT_TRUE(StretchPowerPalette(spread, step.range));
+    for (uint32_t& c : spread) c &= 0xFFFFFF;
+    EXPECT_TRUE(Eventually([&] {
+      const auto [map, shown] = record();
+      return map == stored && std::equal(shown.begin() + 0x80, shown.end(), spread.begin() + 0x80);
+    })) << "the engine colours power as before";
+    EXPECT_TRUE(Eventually([&] { return text() == std::to_string(step.range); })) << text();
+    EXPECT_EQ(BarColumn(Bar()), bar) << "the bar shows another map";
+    const Seen now = look();
+    ASSERT_GT(now.power, 200);
+    if (step.range == 70) {
+      EXPECT_EQ(now.strong, 0) << "of " << now.power << " power pixels";
+    } else {
+      EXPECT_GT(now.strongest * asStored.power, 2 * asStored.strongest * now.power)
+          << now.strongest << " of " << now.power << " against " << asStored.strongest << " of " << asStored.power;
+    }
+  }
+}
+
+// The colour page's "BaseLine" parts the velocity span: four steps up give
+// three quarters of it to flow away. The bar's zero moves up to a quarter
+// from its top and its ends are the velocities Python parts the span into.
+// Four steps more give the whole span to flow away: the bar shows no flow
+// towards the probe, and the picture shows the flow towards it (most of
+// the simulated vessel's) in the colours of flow away, as aliased.
+TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAndTheBar) {
+  EnterColour();
+  ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
+  constexpr int32_t kBaseLineKey = 53491, kBaseLineMail = 24996;
+  HObject asker;
+  const auto baseLine = [&asker] { return asker.SendMail(HColorMsgTransmitter::kObjectId, kBaseLineMail, ParaOp::kQuery, 0); };
+  ASSERT_EQ(baseLine(), 8);
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The share of the bar's rows, and of the flow the pictures show, in the
+  // colours of flow towards the probe (red above blue).
+  const auto towardsRows = [] {
+    const std::vector<uint32_t> c = BarColumn(Bar());
+    int64_t n = 0;
+    for (uint32_t p : c) n += Red(p) > Blue(p);
+    return c.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(c.size());
+  };
+  const auto towardsFlow = [&] {
+    int64_t towards = 0, all = 0;
+    ForFlowPixels(rect, 12, [&] { NextPicture(); }, [&](uint32_t p) {
+      ++all;
+      towards += Red(p) > Blue(p);
+    });
+    return std::make_pair(towards, all);
+  };
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && std::abs(towardsRows() - 0.5) < 0.05; })) << towardsRows();
+  const auto [towardsBefore, flowBefore] = towardsFlow();
+  ASSERT_GT(flowBefore, 500);
+  ASSERT_GT(towardsBefore, flowBefore / 2) << "little flow towards the probe";
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  ASSERT_TRUE(Eventually([&] { return baseLine() == 12; })) << baseLine();
+  EXPECT_TRUE(Eventually([&] { return std::abs(towardsRows() - 0.25) < 0.05; })) << "towards rows " << towardsRows();
+  // The ends Python parts the span into: a quarter above zero, three below.
+  {
+    const ProgramResult r = RunProgram(
+        {"python3", "-c",
+         "import sys\nprf, f = float(sys.argv[1]), float(sys.argv[2])\nspan = prf * 154000.0 / (round(f) * 2)\n"
+         "print(span * 4 / 16, -span * 12 / 16)",
+         std::to_string(HFeParamFacade::GetColourPrfHz()), std::to_string(HFeParamFacade::GetColourTxFreqHz())});
+    double top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &top, &bottom), 2) << r.out;
+    EXPECT_TRUE(Eventually([&] {
+      return std::abs(std::atof(Label(Bar()->GetTopLabel()).c_str()) - top) < 1.0 &&
+             std::abs(std::atof(Label(Bar()->GetBottomLabel()).c_str()) - bottom) < 1.0;
+    })) << Label(Bar()->GetTopLabel()) << " / " << Label(Bar()->GetBottomLabel()) << " against " << top << " / " << bottom;
+  }
+  // Four more: the whole span away from the probe, all flow shown so.
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  ASSERT_TRUE(Eventually([&] { return baseLine() == 16; })) << baseLine();
+  EXPECT_TRUE(Eventually([&] { return towardsRows() < 0.02; })) << "towards rows " << towardsRows();
+  const auto [towardsAway, flowAway] = towardsFlow();
+  ASSERT_GT(flowAway, 500);
+  EXPECT_LT(towardsAway * 50, flowAway) << towardsAway << " of " << flowAway << " towards";
+}
+
+// "B Display" on the colour page: on (as the program starts) the tissue
+// shows under the flow; off, the flow stands on black and stays as it
+// was; on again, the tissue comes back.
+TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow) {
+  EnterColour();
+  constexpr int32_t kBDisplayKey = 53366;
+  HObject asker;
+  const auto shown = [&asker] {
+    return asker.SendMail(HBColor_Realtime::kObjectId, HBColor_Realtime::kMailId, ParaOp::kQuery, 0);
+  };
+  ASSERT_EQ(shown(), 1);
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // The lit grey pixels and the flow pixels of the newest picture.
+  struct Seen {
+    int64_t tissue = 0, flow = 0;
+  };
+  const auto look = [&] {
+    NextPicture();
+    NextPicture();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    Seen seen;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        if (!Grey(p))
+          ++seen.flow;
+        else
+          seen.tissue += p > 0x202020;
+      }
+    return seen;
+  };
+  ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && look().flow > 200; })) << "no flow shown";
+  const Seen on = look();
+  ASSERT_GT(on.tissue, 5000);
+  for (const bool now : {false, true}) {
+    SCOPED_TRACE(now ? "on again" : "off");
+    PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return shown() == (now ? 1 : 0); }));
+    if (now) {
+      EXPECT_TRUE(Eventually([&] { return look().tissue > on.tissue / 2; })) << look().tissue << " tissue pixels";
+    } else {
+      EXPECT_TRUE(Eventually([&] { return look().tissue == 0; })) << look().tissue << " tissue pixels";
+      EXPECT_GT(look().flow, 200) << "the flow went too";
+    }
+  }
 }
 
 }  // namespace

@@ -352,7 +352,9 @@ TEST_F(ImageMenuBar, TheColourKeysShowAndStepTheColourValuesTheFrontEndTakes) {
       {53483, 3626, 24401, &fe.C_Freq},         {53341, 3591, 24379, &fe.PacketSize_Level},
       {53262, 3643, 24416, nullptr},            {53339, 3641, 24414, &fe.C_SmoothLevel},
       {53340, 3642, 24415, &fe.VTP_Average_Level}, {53284, 3599, 24383, &fe.C_GainLevel, ParaOp::kQueryAlt},
-      {53263, 3627, 24384, &fe.V_TH_Level},
+      {53263, 3627, 24384, &fe.V_TH_Level},       {53322, 3595, 24373, &fe.C_Density},
+      // The velocity map's base line: the picture's, not the front end's.
+      {53491, 3906, 24996, nullptr},
       // On or off; the front end takes nothing of it.
       {53366, 3607, 24390, nullptr, ParaOp::kQuery, true},
   };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/ClearImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
@@ -391,4 +395,70 @@ TEST(ShippedSpectra, TheFirstVelocityAndPowerMapsAreTheBuiltInPalettes) {
   EXPECT_EQ(ShownFlowMapName(0, "V9"), "V5");
   EXPECT_EQ(ShownFlowMapName(0, "V2"), "V2");
   EXPECT_EQ(ShownFlowMapName(2, "V1"), "V1");
+}
+
+// Power's dynamic range spreads its palette: on a ramp palette (code 0x80 + k
+// holds k) each power code shows the colour of the power its range makes of
+// it; 50, a range outside 10..70 and the grey below the power codes stay.
+TEST(PowerDynamicRange, SpreadsThePowerCodesOverTheMapAndLeavesTheGrey) {
+  struct Case {
+    int32_t range;
+    bool spread;
+    // {code offset k, the ramp entry it shows}
+    std::vector<std::pair<uint32_t, uint32_t>> shows;
+  };
+  const Case cases[] = {
+      {50, false, {{0, 0}, {64, 64}, {127, 127}}},
+      {10, true, {{0, 0}, {10, 20}, {63, 126}, {64, 127}, {127, 127}}},
+      {30, true, {{20, 30}, {85, 127}, {127, 127}}},
+      {70, true, {{1, 0}, {3, 1}, {64, 32}, {127, 63}}},
+      {0, false, {{127, 127}}},
+      {75, false, {{127, 127}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    std::array<uint32_t, 256> palette{};
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i < 0x80 ? 0x010101u * i : i - 0x80;
+    const std::array<uint32_t, 256> before = palette;
+    EXPECT_EQ(StretchPowerPalette(palette, c.range), c.spread);
+    for (const auto& [k, entry] : c.shows) EXPECT_EQ(palette[0x80 + k], entry) << "code offset " << k;
+    EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 0x80, before.begin())) << "the grey moved";
+  }
+}
+
+// The velocity base line parts the span: on a palette whose codes hold
+// themselves, each code shows the code of the velocity the base line puts
+// it at (flow faster than its side holds wraps round to the other side),
+// and the legend's zero moves with it; the middle, and base lines outside
+// 0..16, change nothing.
+TEST(VelocityBaseLine, PartsTheSpanInPictureAndLegend) {
+  struct Case {
+    int32_t baseLine;
+    bool moved;
+    std::vector<std::pair<uint32_t, uint32_t>> codes;   // {code, the code it shows}
+    std::vector<std::pair<size_t, uint32_t>> legend;    // {row from the bottom, code}
+  };
+  const Case cases[] = {
+      {8, false, {{0xC0, 0xC0}, {0xFF, 0xFF}, {0x80, 0x80}, {0xBF, 0xBF}},
+       {{128, 0xC0}, {127, 0x80}, {255, 0xFF}, {0, 0xBF}}},
+      // A quarter of the span towards the probe.
+      {12, true, {{0xC0, 0xC0}, {0xD0, 0xE0}, {0xDF, 0xFE}, {0xE0, 0xBF}, {0xFF, 0xAB}, {0x83, 0x82}, {0xBF, 0xAA}},
+       {{192, 0xC0}, {191, 0x80}, {255, 0xFF}, {0, 0xBF}}},
+      // Three quarters towards.
+      {4, true, {{0x80, 0x80}, {0x9F, 0xBE}, {0xA0, 0xFF}, {0xFF, 0xEA}}, {{64, 0xC0}, {63, 0x80}, {255, 0xFF}}},
+      // All of it towards: flow away shows as the fastest flow towards.
+      {0, true, {{0x80, 0xFF}, {0xFF, 0xDF}}, {{0, 0xC0}, {255, 0xFF}}},
+      {17, false, {{0xE0, 0xE0}}, {}},
+      {-1, false, {{0xE0, 0xE0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baseLine);
+    std::array<uint32_t, 256> palette{};
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i;
+    const std::array<uint32_t, 256> legend = ColourLegend(palette, false, c.baseLine);
+    EXPECT_EQ(ShiftVelocityBaseLine(palette, c.baseLine), c.moved);
+    for (const auto& [code, shows] : c.codes) EXPECT_EQ(palette[code], shows) << "code " << std::hex << code;
+    for (const auto& [row, shows] : c.legend) EXPECT_EQ(legend[row], shows) << "row " << row;
+    for (uint32_t i = 0; i < 0x80; ++i) ASSERT_EQ(palette[i], i) << "the grey moved";
+  }
 }

@@ -245,15 +245,33 @@ HCPriority::HCPriority(HObject* parent, int32_t id) : HDataParameter(parent, id)
   AddDependency(BE_EXAM_MODE_ID);
 }
 
+HCPowerDynamic::HCPowerDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kHighest, kLowest, kStep, true, kStartValue);
+}
+
+int32_t HCPowerDynamic::GetDefaultValue() {
+  // A preset that never stored one holds 0, which is no range at all.
+  const int32_t preset = PresetDefaultOr(kStartValue);
+  return preset >= kLowest && preset <= kHighest ? preset : kStartValue;
+}
+
+HBColor_Realtime::HBColor_Realtime(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, true);
+}
+
+bool HBColor_Realtime::GetDefaultValue() {
+  bool found = false;
+  const intptr_t answer = QueryPresetDefault(found);
+  return !found || answer != 0;
+}
+
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
+  new HCPowerDynamic(this);
   new HCIP(this);
   new HCBloodStatus(this);
   new HCPriority(this);
-  // "B Display": whether B is shown live beside colour; an on/off value
-  // that the screen reads through its announcement.
-  auto* bRealTime = new HBoolParameter(this, kBRealTimeId);
-  bRealTime->Configure(kBRealTimeMail, kBRealTimeShown, false);
+  new HBColor_Realtime(this);
   // After the values it keeps per colour kind: its reset reads them.
   new HColorPowerSwitch(this);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -174,6 +175,22 @@ class HCGain : public HDataParameter {
   int32_t PercentOf(int32_t level) const;
 };
 
+// The power map's dynamic range 10..70 dB in steps of 5: the span of flow
+// power the power map's colours are spread over. The front end scans the
+// same whatever it is; the B image shows power through its map stretched
+// by it (a narrow range saturates weak flow, a wide one keeps the strong
+// apart), so the value reaches the picture through its announcement.
+class HCPowerDynamic : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3640, kMailId = 24409, kTargetMailId = 1953;
+  static constexpr int32_t kLowest = 10, kHighest = 70, kStep = 5;
+  // Where no preset names one: the map as the colour-map store holds it.
+  static constexpr int32_t kStartValue = 50;
+  explicit HCPowerDynamic(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { SendValue(); }
+};
+
 // The colour priority 0..10: how bright the tissue under the box may be
 // for the flow to be drawn over it (10: over all but the brightest, 0: over
 // none). The images take it through its announcement; it applies nothing to
@@ -189,10 +206,21 @@ class HCPriority : public HDataParameter {
   void Recalculate() override { SendValue(); }
 };
 
+// "B Display": whether the B picture shows under the colour flow (on) or
+// the flow stands on black (off), for flow that hides in bright tissue.
+// The B images take it through its announcement. On unless the preset
+// says otherwise.
+class HBColor_Realtime : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = COLOUR_B_DISPLAY_ID, kMailId = 24390, kTargetMailId = COLOUR_B_DISPLAY_CHANGED;
+  explicit HBColor_Realtime(HObject* parent, int32_t id = kObjectId);
+  bool GetDefaultValue() override;
+};
+
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;
-  // Its on/off member "B Display" (no class of its own).
-  static constexpr int32_t kBRealTimeId = 3607, kBRealTimeMail = 24390, kBRealTimeShown = 1936;
+  static constexpr int32_t kBRealTimeId = HBColor_Realtime::kObjectId, kBRealTimeMail = HBColor_Realtime::kMailId,
+                           kBRealTimeShown = HBColor_Realtime::kTargetMailId;
   explicit HCDspPara(HObject* parent, int32_t id = kObjectId);
 };

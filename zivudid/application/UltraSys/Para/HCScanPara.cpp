@@ -22,6 +22,7 @@ HCScanPara::HCScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCSteer(this);
   new HCPackSize(this);
   new HCMbp(this);
+  new HCDispDensity(this);
   new HCFocusPosScale(this);
   new HFeColorMode(this);
   new HCPriorityEncode(this);
@@ -173,6 +174,11 @@ HCPackSize::HCPackSize(HObject* parent, int32_t id) : HDataParameter(parent, id)
   Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
 }
 void HCPackSize::Apply() { HFeParamFacade::SetPacketSize(m_value); }
+
+HCDispDensity::HCDispDensity(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, true, 0);
+}
+void HCDispDensity::Apply() { HFeParamFacade::SetCDensity(m_value); }
 
 HFeColorMode::HFeColorMode(HObject* parent) : HParameter(parent, kObjectId) {
   using namespace colour_mode;

@@ -40,6 +40,17 @@ class HCPackSize : public HDataParameter {
   void Apply() override;
 };
 
+// The colour line density level 0..3 ("L" to "UH"), for the front end's
+// colour density; the colour box's geometry is worked out again with it.
+class HCDispDensity : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3595, kMailId = 24373, kTargetMailId = COLOUR_DENSITY_CHANGED;
+  static constexpr int32_t kTop = 3;
+  explicit HCDispDensity(HObject* parent, int32_t id = kObjectId);
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+};
+
 // The colour transmit focus: the entry of the probe's colour focus row
 // nearest the depth the focus position takes in the colour box (between
 // its first and last point). Its value is worked out, never stepped.

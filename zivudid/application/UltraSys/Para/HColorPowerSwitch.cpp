@@ -63,10 +63,14 @@ int32_t HColorPowerSwitch::GetDefaultValue() {
       e.kept[slot] = 0;
       if (e.slotOfKind[slot] != static_cast<int32_t>(slot)) continue;
       bool found = false;
-      const intptr_t preset = QueryPresetValue(e.mailId, found, static_cast<uint32_t>(slot));
+      const auto preset = static_cast<int32_t>(QueryPresetValue(e.mailId, found, static_cast<uint32_t>(slot)));
       // Without a preset of its own a kind starts where the value stands
-      // (its own default): a gain of 0 would show no flow at all.
-      e.kept[slot] = found ? static_cast<int32_t>(preset) : static_cast<int32_t>(SendMail(e.objectId, e.mailId, ParaOp::kQuery, 0));
+      // (its own default): a gain of 0 would show no flow at all. A preset
+      // word the value cannot take (one never stored holds 0) is none: set,
+      // it would wrap round to the far end of the range.
+      const bool takes = found && preset <= SendMail(e.objectId, e.mailId, ParaOp::kMaximum, 0) &&
+                         preset >= SendMail(e.objectId, e.mailId, ParaOp::kMinimum, 0);
+      e.kept[slot] = takes ? preset : static_cast<int32_t>(SendMail(e.objectId, e.mailId, ParaOp::kQuery, 0));
     }
   return 0;
 }

@@ -27,7 +27,7 @@ constexpr int32_t kFocus = HBFocus::kObjectId, kFirstZoneMail = B_FOCUS_MAIL_FIR
 constexpr int32_t kSameWidth = 3606, kSameWidthMail = 24433;
 constexpr int32_t kColourLines = HCDispLineRange::kObjectId, kColourLinesMail = HCDispLineRange::kMailId;
 constexpr int32_t kColourPoints = HCDispPointRange::kObjectId, kColourPointsMail = HCDispPointRange::kMailId;
-constexpr int32_t kColourDensity = 3595, kColourDensityMail = 24373;
+constexpr int32_t kColourDensity = HCDispDensity::kObjectId, kColourDensityMail = HCDispDensity::kMailId;
 // The preset's share of the displayed lines and points the default box
 // takes, in tenths.
 constexpr int32_t kWidthShareMail = HCDispLineRange::kWidthPresetMail, kHeightShareMail = HCDispPointRange::kHeightPresetMail;

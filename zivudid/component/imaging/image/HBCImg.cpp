@@ -47,6 +47,7 @@ enum : int32_t {
   ID_C_STEER = 1924,
   ID_COLOUR_MAP_B = 1927,
   ID_C_PRIORITY = 1931,
+  ID_C_POWER_DYNAMIC = 1953,
   ID_B_STEER = 1940,
   ID_C_SCALE = 1945,
   ID_C_PROBE_FRQ = 1946,
@@ -93,6 +94,10 @@ enum : int32_t {
   PROXY_ANY_KIND = 10,
 };
 
+// The colour modes that show how much flow there is, not which way it goes:
+// power and tissue power.
+bool IsPowerKind(int32_t mode) { return mode == 2 || mode == 4; }
+
 }  // namespace
 
 // --- image ---
@@ -108,6 +113,7 @@ HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
   m_pseudoColor->ResetToDefault();
   // The area may still hold the palette of an image before this one.
   ApplyGrayPalette();
+  SubscribeMail(COLOUR_B_DISPLAY_CHANGED, COLOUR_B_DISPLAY_ID);
 }
 
 HBCImg::~HBCImg() {
@@ -117,6 +123,9 @@ HBCImg::~HBCImg() {
 
 void HBCImg::OnMail(HMessage& record) {
   switch (record.mailId) {
+    case COLOUR_B_DISPLAY_CHANGED:
+      ShowGreyUnderColour(record.data != 0);
+      return;
     case IMG_MAIL_QUERY_PROXY:
       record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
                           ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
@@ -167,7 +176,7 @@ const uint32_t* HBCImg::GrayColours() {
 
 const uint32_t* HBCImg::LegendColours() {
   return CopyOfArea(GetImgIndex(), m_legendColours,
-                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay); });
+                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay, r.colourBaseLine); });
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {
@@ -366,8 +375,11 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
       ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
   const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
-  // The engine converts and colours the kind the front end scans now.
-  if (m_answersRecordColour && any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; }))
+  // The engine converts and colours the kind the front end scans now,
+  // power through its map spread over its dynamic range.
+  const bool powerSpread = IsPowerKind(m_paraRec.colorMode) &&
+                           any([](const HImgParaValue& v) { return v.paraId == ID_C_POWER_DYNAMIC; });
+  if (m_answersRecordColour && (powerSpread || any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; })))
     ShowColourKind(m_paraRec.colorMode);
   // ... and draws its flow over the tissue the priority lets it.
   if (m_paraRec.colorMode != 0 &&
@@ -474,6 +486,9 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (const int32_t kind = ColourInvertKind(query->mailId); kind >= 0) {
         HChiefChangeScope batch;
         InvertColourMap(mail, kind);
+      } else if (const int32_t moved = ColourBaseLineKind(query->mailId); moved >= 0) {
+        HChiefChangeScope batch;
+        MoveColourBaseLine(mail, moved);
       }
       break;
   }
@@ -514,6 +529,17 @@ void HBCImg::ApplyGrayPalette() {
   WriteDisplayMap();
 }
 
+void HBCImg::ShowGreyUnderColour(bool shown) {
+  {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+    if (!record || record->greyUnderColour == shown) return;
+    record->greyUnderColour = shown;
+  }
+  WriteDisplayMap();
+}
+
 void HBCImg::WriteDisplayMap() {
   HBeImgRecord::DisplayMapSource source;
   {
@@ -542,22 +568,25 @@ namespace {
 // The colour kinds' maps, by colour mode (1 velocity, 2 power, 3 TVI, 4
 // TEI): the mail of the map's index, the display record's map state and
 // the colour-map store's type.
+// The velocity kinds have a base line as well (the power kinds' stays in
+// the middle: none).
 struct ColourMapKind {
   int32_t indexMail, stateId, storeType;
   int32_t invertMail, invertTarget;
+  int32_t baseLineMail, baseLineTarget;
 };
-constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270},
-                                             {25011, 2297, 2, 24997, 2272},
-                                             {25133, 2376, 1, 25135, 2375},
-                                             {25138, 2382, 5, 25140, 2381}};
+constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270, 24996, 2271},
+                                             {25011, 2297, 2, 24997, 2272, 0, 0},
+                                             {25133, 2376, 1, 25135, 2375, 25134, 2374},
+                                             {25138, 2382, 5, 25140, 2381, 0, 0}};
 constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
 constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
 
 void HBCImg::ShowColourKind(int32_t mode) {
-  // The power kinds show how much flow there is, not which way it goes:
-  // the converter takes the power lines and the map has one side.
-  const bool power = mode == 2 || mode == 4;
+  // The power kinds: the converter takes the power lines and the map has
+  // one side.
+  const bool power = IsPowerKind(mode);
   // The kind's map from the colour-map store, when the program has one.
   const int32_t kind = mode - 1;
   const HColourFlowMaps* maps = GetColourFlowMaps();
@@ -574,6 +603,10 @@ void HBCImg::ShowColourKind(int32_t mode) {
     record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
     if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
     record->colourPaletteChosen = chosen;
+    record->powerDynamicRange = m_paraRec.cPowerDynamic;
+    record->colourBaseLine = kind >= 0 && kind < kColourKinds && kColourMapKinds[kind].baseLineMail != 0
+                                 ? m_dispRec.maps[kind].baseline
+                                 : kColourBaseLineCentre;
   }
   WriteDisplayMap();
   if (!chosen) return;
@@ -587,6 +620,29 @@ int32_t HBCImg::ColourInvertKind(int32_t mailId) {
   for (int32_t k = 0; k < kColourKinds; ++k)
     if (kColourMapKinds[k].invertMail == mailId) return k;
   return -1;
+}
+
+int32_t HBCImg::ColourBaseLineKind(int32_t mailId) {
+  for (int32_t k = 0; k < kColourKinds; ++k)
+    if (kColourMapKinds[k].baseLineMail != 0 && kColourMapKinds[k].baseLineMail == mailId) return k;
+  return -1;
+}
+
+void HBCImg::MoveColourBaseLine(HMessage& mail, int32_t kind) {
+  const ColourMapKind& of = kColourMapKinds[kind];
+  HColorMapState& state = m_dispRec.maps[kind];
+  HParaIntField field;
+  field.Init(kColourBaseLineTop, 0, 1, true, of.baseLineMail, of.baseLineTarget);
+  const int32_t before = state.baseline;
+  mail.result = field.Handle(mail, state.baseline);
+  if (state.baseline == before) return;
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  SetDispParaValue(&changed);
+  HImgParaValue moved{of.baseLineTarget, 0, state.baseline};
+  SetDispParaValue(&moved);
+  if (kind != m_paraRec.colorMode - 1) return;
+  ShowColourKind(m_paraRec.colorMode);
+  RecalcColourVelocity();
 }
 
 void HBCImg::InvertColourMap(HMessage& mail, int32_t kind) {
@@ -703,6 +759,9 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
     case ID_C_PROBE_FRQ:
       RecalcColourVelocity();
       return;
+    case ID_C_POWER_DYNAMIC:
+      if (IsPowerKind(colourMode)) ShowColourKind(colourMode);
+      return;
     case ID_COLOUR_LAYER_ON:
       Facade().SetColourLayer(index, m_colourMode != 0);
       return;
@@ -728,10 +787,13 @@ void HBCImg::RecalcColourVelocity() {
   if (mode < 1 || mode > 4) return;
   // Power maps show how much flow, not which way: one-sided.
   constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
-  const int32_t style = mode == 2 || mode == 4 ? kPowerStyle : kVelocityStyle;
+  const int32_t style = IsPowerKind(mode) ? kPowerStyle : kVelocityStyle;
+  // The velocity kinds' span is parted at their map's base line.
+  const int32_t baseLine =
+      kColourMapKinds[mode - 1].baseLineMail != 0 ? m_dispRec.maps[mode - 1].baseline : kColourBaseLineCentre;
   const HColourVelocityRange range = ComputeColourVelocityRange(
-      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, kColourBaseLineLevels / 2,
-      kColourBaseLineLevels, 0, style);
+      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, baseLine, kColourBaseLineLevels, 0,
+      style);
   if (range.span <= 0) return;
   // Published even when it stays: a publication skipped while the cine was
   // still empty would otherwise leave the bar without it. The pair the

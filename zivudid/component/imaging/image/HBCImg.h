@@ -133,12 +133,21 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The kind's map inverted or back: kept in the display record, published,
   // and the picture's palette made again when the kind is shown.
   void InvertColourMap(HMessage& mail, int32_t kind);
+  // The velocity kind (0 velocity, 2 TVI) whose base line the mail is; -1
+  // for another mail.
+  static int32_t ColourBaseLineKind(int32_t mailId);
+  // The kind's base line stepped or set (0..16, round): kept in the display
+  // record, published, and the picture, the bar and its velocities follow
+  // when the kind is shown.
+  void MoveColourBaseLine(HMessage& mail, int32_t kind);
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();
   // The scan-conversion record's display map from the palettes the picture
   // is shown through: the grey map below, the colour kind's bar above.
   void WriteDisplayMap();
+  // "B Display": the B picture under the colour flow shown, or black.
+  void ShowGreyUnderColour(bool shown);
   // The colour bar's velocities for the pulse rate and frequency the front
   // end scans colour with, stored and published when they changed.
   void RecalcColourVelocity();

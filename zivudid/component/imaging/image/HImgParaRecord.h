@@ -23,7 +23,8 @@ class HFile;
 // A colour map as a pseudo-colour parameter publishes it.
 struct HColorMapState {
   uint8_t reverse = 0;
-  int32_t baseline = 0;
+  // 0..16 sixteenths of the span on the side of flow away: 8, the middle.
+  int32_t baseline = 8;
   int32_t map = 1;
   bool operator==(const HColorMapState&) const = default;
 };

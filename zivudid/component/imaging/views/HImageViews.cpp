@@ -454,6 +454,8 @@ constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1
                                       2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026,
                                       // The colour kind: the legend gains or loses its colour bar.
                                       2011,
+                                      // The velocity maps' base lines: the legend's zero moves.
+                                      2271, 2374,
                                       // The grey map chosen or edited: the gray bar shows it.
                                       2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA,
                                       // The scan mode: the gain row shows the contrast gain in contrast.
@@ -465,6 +467,7 @@ constexpr int32_t kBViewTgcChange = 1897;
 constexpr int32_t kBViewColourScaleChange = 2291;
 constexpr int32_t kBViewColourMapChange = 2293;
 constexpr int32_t kBViewColourModeChange = 2011;
+constexpr int32_t kBViewBaseLineChange = 2271, kBViewTissueBaseLineChange = 2374;
 constexpr int32_t kBViewGrayMapChange = 2259;
 constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
@@ -1015,6 +1018,8 @@ void HBImageView::OnMail(HMessage& record) {
       return;
     case kBViewColourMapChange:
     case kBViewColourModeChange:
+    case kBViewBaseLineChange:
+    case kBViewTissueBaseLineChange:
     case kBViewGrayMapChange:
     case IMG_CHANGE_GRAY_CURVE:
     case IMG_CHANGE_GRAY_REJECTION:

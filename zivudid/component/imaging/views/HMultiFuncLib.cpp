@@ -250,6 +250,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53631, "Tissue State", 3686, 24467, 1998, TOUCH_CELL_BOTH_SIDES},
     {53483, "Frequency C", 3626, 24401, COLOUR_FREQUENCY_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53341, "Packet Size#01", 3591, 24379, 1925, TOUCH_CELL_BOTH_SIDES},
+    {53322, "Line Density", 3595, 24373, 1919, TOUCH_CELL_CYCLE},
     {53262, "Color IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53730, "TVI IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53731, "TEI IP", 3643, 24416, COLOUR_IP_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
@@ -258,6 +259,12 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
     {53284, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     {53283, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    // The velocity map's base line on the colour page, the tissue
+    // velocity map's on the TVI page, through the colour keys' transmitter.
+    {53491, "BaseLine", 3906, 24996, 2271, TOUCH_CELL_BOTH_SIDES},
+    {53570, "BaseLine", 3906, 25134, 2374, TOUCH_CELL_BOTH_SIDES},
+    // The power map's dynamic range, on the power and tissue power pages.
+    {53324, "Dynamic Range", 3640, 24409, 1953, TOUCH_CELL_BOTH_SIDES},
     // B shown live beside colour, on each colour kind's page.
     {53366, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},
     {53397, "B Display", 3607, 24390, 1936, TOUCH_CELL_ON_OFF},

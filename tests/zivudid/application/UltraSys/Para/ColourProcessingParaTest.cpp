@@ -336,4 +336,47 @@ TEST(ColourProcessingPara, TheColourKindFollowsTheFrontEndsColourMode) {
   }
 }
 
+// Power's dynamic range: the preset's within 10..70 (a preset without one,
+// or holding 0, starts at the stored map's own spread), steps of 5 that
+// wrap, each announced; velocity and power keep one value, the tissue
+// kinds another.
+TEST(ColourProcessingPara, ThePowerDynamicRangeStartsAtItsPresetStepsByFiveAndIsSharedByFlowsKinds) {
+  struct Case {
+    const char* name;
+    bool preset;
+    intptr_t value;
+    int32_t start;
+  };
+  for (const Case& c : {Case{"preset 35", true, 35, 35}, Case{"no preset", false, 0, HCPowerDynamic::kStartValue},
+                        Case{"preset 0", true, 0, HCPowerDynamic::kStartValue}}) {
+    SCOPED_TRACE(c.name);
+    ColourGroup g;
+    auto* range = dynamic_cast<HCPowerDynamic*>(g.group->FindChildById(HCPowerDynamic::kObjectId));
+    ASSERT_NE(range, nullptr);
+    if (c.preset) g.presets.values[HCPowerDynamic::kMailId] = c.value;
+    range->ResetToDefault();
+    g.Reset();
+    EXPECT_EQ(range->GetValue(), c.start);
+    PublishTap shown(HCPowerDynamic::kTargetMailId);
+    HObject sender;
+    const auto step = [&](uint8_t op) {
+      return sender.SendMail(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, op, 0);
+    };
+    sender.SendMail(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, ParaOp::kSet, 60);
+    EXPECT_EQ(step(ParaOp::kStepUp), 65);
+    EXPECT_EQ(step(ParaOp::kStepUp), 70);
+    EXPECT_EQ(step(ParaOp::kStepUp), 10) << "wraps";
+    EXPECT_EQ(step(ParaOp::kStepDown), 70);
+    ASSERT_EQ(shown.seen.size(), 5u);
+    EXPECT_EQ(shown.seen.back(), std::make_pair(uint16_t{ParaOp::kPublish}, intptr_t{70}));
+    sender.SendMail(HCPowerDynamic::kObjectId, HCPowerDynamic::kMailId, ParaOp::kSet, 25);
+    g.kinds->SetValue(1);
+    EXPECT_EQ(range->GetValue(), 25) << "power keeps velocity's";
+    g.kinds->SetValue(2);
+    EXPECT_EQ(range->GetValue(), c.start) << "the tissue kinds' own";
+    g.kinds->SetValue(0);
+    EXPECT_EQ(range->GetValue(), 25);
+  }
+}
+
 }  // namespace

@@ -192,13 +192,13 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   presets.values = {{24343, 7}};
   std::vector<int32_t> resets;
   // Made before what it depends on, so the tree order alone would be wrong.
-  HookedParameter& follower = Make(3595);
+  HookedParameter& follower = Make(3608);
   HookedParameter& leader = Make(3632);
   follower.AddDependency(3632);
   ctrl.LinkSubtree();
   int32_t depthSeen = -1;
   follower.onReset = [&] {
-    resets.push_back(3595);
+    resets.push_back(3608);
     depthSeen = static_cast<int32_t>(sender.SendMail(3565, 24343, ParaOp::kQuery, 0));
   };
   leader.onReset = [&] { resets.push_back(3632); };
@@ -207,7 +207,7 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   EXPECT_EQ(console.Take(),
             "RestoreAllPara 0 \nRestoreAllPara 1 \nRestoreAllPara 1 1\nRestoreAllPara 2 \nRestoreAllPara 3 \n"
             "RestoreAllPara 4 \n");
-  EXPECT_EQ(resets, (std::vector<int32_t>{3632, 3595}));
+  EXPECT_EQ(resets, (std::vector<int32_t>{3632, 3608}));
   EXPECT_EQ(depthSeen, 7);
   EXPECT_EQ(follower.recalculations, 0);
   EXPECT_EQ(log, kRestoreBatch);
@@ -227,16 +227,16 @@ TEST_F(ParaCtrlTest, AProbeOrExamSwitchRestoresWithTheOutputHeld) {
 }
 
 TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
-  // The B line values are the controller's own parameters; the colour ones
-  // are taps here.
+  // The B line values and the colour line density are the controller's
+  // own parameters; the colour box's lines and points are taps here.
   std::vector<std::string> kept;
   std::vector<std::unique_ptr<CtrlMailTap>> taps;
-  for (int32_t id : {3595, 3611, 3645}) taps.push_back(std::make_unique<CtrlMailTap>(id, &kept, id % 100));
+  for (int32_t id : {3611, 3645}) taps.push_back(std::make_unique<CtrlMailTap>(id, &kept, id % 100));
   struct Own {
     int32_t id, mail;
     intptr_t value;
   };
-  const Own own[] = {{3594, 24368, 2}, {3610, 24367, 10}, {3657, 24431, (300 << 16) | 20}};
+  const Own own[] = {{3594, 24368, 2}, {3610, 24367, 10}, {3657, 24431, (300 << 16) | 20}, {3595, 24373, 2}};
   auto setOwn = [&](bool kept) {
     for (const Own& o : own) Send(o.id, o.mail, ParaOp::kSet, kept ? o.value : 0);
   };
@@ -245,14 +245,14 @@ TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
     for (const Own& o : own) v.push_back(sender.SendMail(o.id, o.mail, ParaOp::kQuery, 0));
     return v;
   };
-  const std::vector<intptr_t> keptValues = {own[0].value, own[1].value, own[2].value};
+  const std::vector<intptr_t> keptValues = {own[0].value, own[1].value, own[2].value, own[3].value};
   setOwn(true);
   // What the settings' own dependents asked of the taps is not the keep's.
   kept.clear();
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
   EXPECT_TRUE(kept.empty()) << "nothing saved, nothing set back";
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 1);
-  EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 9", "3611:24375 op 9", "3645:24410 op 9"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"3611:24375 op 9", "3645:24410 op 9"}));
   kept.clear();
   setOwn(false);
   kept.clear();
@@ -262,7 +262,7 @@ TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
   // The colour focus reads the box's points again as the values come back.
   std::erase(kept, std::string("3645:24410 op 9"));
-  EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"3611:24375 op 4", "3645:24410 op 4"}));
   EXPECT_EQ(ownValues(), keptValues);
 }
 
@@ -297,13 +297,14 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // contrast destructer with its duration and power (3704 to 3706), the
   // colour and PW steers (3590, 3598), the Zivudid focus (3597) and CW's
   // wall filter and resolution (3677, 3718), the colour wall filter
-  // (3627), "B Display" (3607) and the contrast processing set with its
+  // (3627), the power map's dynamic range (3640), the colour line density
+  // (3595), "B Display" (3607) and the contrast processing set with its
   // four values (3721 to 3725) hang below
   // the controller like the scan groups'; the colour kind switch (3650)
   // follows the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
-                                          3590, 3591, 3593, 3594, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3641, 3642, 3643, 3647, 3648, 3649,
+                                          3590, 3591, 3593, 3594, 3595, 3596, 3597, 3598, 3599, 3600, 3601, 3604, 3607, 3610, 3612, 3625, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3640, 3641, 3642, 3643, 3647, 3648, 3649,
                                           3650, 3655, 3657, 3667, 3668, 3669, 3673, 3674, 3677, 3678, 3683, 3685, 3686, 3691, 3696, 3697,
                                           3701, 3704, 3705, 3706, 3707, 3708, 3709, 3712, 3715, 3716, 3717, 3718, 3719, 3720, 3721, 3722,
                                           3723, 3724, 3725, 3730, 3731, 3736}));

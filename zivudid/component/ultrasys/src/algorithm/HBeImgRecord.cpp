@@ -131,9 +131,14 @@ HBeImgRecord::DisplayMapSource HBeImgRecord::DisplayMapOfPalettes() const {
   // out by its type, the display map then holds the picture's own colours.
   constexpr int32_t kTwoSided = 0, kOneSided = 2;
   DisplayMapSource out;
-  for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, grayPalette[i]);
+  for (size_t i = 0; i < 256; ++i) PutLE32(out.grey.data() + 8 * i, greyUnderColour ? grayPalette[i] : 0);
+  std::array<uint32_t, 256> shown = colourPalette;
+  if (powerDisplay)
+    StretchPowerPalette(shown, powerDynamicRange);
+  else
+    ShiftVelocityBaseLine(shown, colourBaseLine);
   for (size_t i = 0; i < 128; ++i)
-    PutLE32(out.bar.data() + 8 * i, colourPalette[powerDisplay ? 128 + i : i < 64 ? 255 - i : 64 + i]);
+    PutLE32(out.bar.data() + 8 * i, shown[powerDisplay ? 128 + i : i < 64 ? 255 - i : 64 + i]);
   out.type = powerDisplay ? kOneSided : kTwoSided;
   return out;
 }
@@ -145,18 +150,58 @@ void HBeImgRecord::WriteDisplayMap() {
   SetDscColorMap(source.bar.data());
 }
 
-std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power) {
+namespace {
+// The phase shift a velocity code stands for, in 256ths of the span: flow
+// towards the probe 0, 2, .. 126 (codes 0xC0 up), away -1, -3, .. -127
+// (codes 0x80 up).
+int32_t PhaseOfCode(uint32_t code) {
+  return code >= kColourTowardsFirst ? 2 * static_cast<int32_t>(code - kColourTowardsFirst)
+                                     : -1 - 2 * static_cast<int32_t>(code - kColourAwayFirst);
+}
+// The colour a velocity palette gives a phase as a base line places it:
+// the towards side runs from 0 up to its part of the span, the away side
+// from -1 down to its part, each through its side's colours.
+uint32_t ColourOfShownPhase(const std::array<uint32_t, 256>& palette, int32_t baseLine, int32_t phase) {
+  constexpr int32_t kSpan = 256, kPerStep = kSpan / kColourBaseLineTop;
+  const int32_t towards = kSpan - kPerStep * baseLine, away = kSpan - towards;
+  const auto side = static_cast<int32_t>(kColourCodesPerSide);
+  if (phase >= 0) {
+    const int32_t at = std::min(side - 1, phase * side / std::max(towards, 1));
+    return palette[kColourTowardsFirst + static_cast<uint32_t>(at)];
+  }
+  const int32_t at = std::min(side - 1, (-1 - phase) * side / std::max(away, 1));
+  return palette[kColourAwayFirst + static_cast<uint32_t>(at)];
+}
+}  // namespace
+
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power, int32_t baseLine) {
   std::array<uint32_t, 256> legend{};
   if (power) {
     // One side only: no flow at the bottom, the strongest on top.
     for (uint32_t i = 0; i < 256; ++i) legend[i] = colourPalette[kColourAwayFirst + i / 2];
     return legend;
   }
-  for (uint32_t i = 0; i < 128; ++i) {
-    legend[128 + i] = colourPalette[kColourTowardsFirst + i * kColourCodesPerSide / 128];
-    legend[127 - i] = colourPalette[kColourAwayFirst + i * kColourCodesPerSide / 128];
-  }
+  // Row i stands for the phase i - 256 + the towards side's part: zero
+  // at the base line.
+  const int32_t b = std::clamp(baseLine, 0, kColourBaseLineTop);
+  const int32_t towards = 256 - 256 / kColourBaseLineTop * b;
+  for (int32_t i = 0; i < 256; ++i)
+    legend[static_cast<size_t>(i)] = ColourOfShownPhase(colourPalette, b, i - 256 + towards);
   return legend;
+}
+
+bool ShiftVelocityBaseLine(std::array<uint32_t, 256>& palette, int32_t baseLine) {
+  if (baseLine < 0 || baseLine > kColourBaseLineTop || baseLine == kColourBaseLineCentre) return false;
+  const std::array<uint32_t, 256> map = palette;
+  const int32_t towards = 256 - 256 / kColourBaseLineTop * baseLine;
+  for (uint32_t code = kColourAwayFirst; code < 256; ++code) {
+    int32_t phase = PhaseOfCode(code);
+    // Faster than its side holds: the other side's, a whole span round.
+    if (phase >= towards) phase -= 256;
+    if (phase < towards - 256) phase += 256;
+    palette[code] = ColourOfShownPhase(map, baseLine, phase);
+  }
+  return true;
 }
 
 namespace {
@@ -210,6 +255,22 @@ void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power) {
   }
   std::swap_ranges(palette.begin() + kColourAwayFirst, palette.begin() + kColourAwayFirst + kColourCodesPerSide,
                    palette.begin() + kColourTowardsFirst);
+}
+
+bool StretchPowerPalette(std::array<uint32_t, 256>& palette, int32_t dynamicRange) {
+  if (dynamicRange < kPowerDynamicLowest || dynamicRange > kPowerDynamicHighest ||
+      dynamicRange == kPowerDynamicAsStored)
+    return false;
+  // The map's 256 steps over the picture's 128 power codes: code k stands
+  // for step 2k, and the stretched step is read back at half.
+  const double scale = 2.25 - dynamicRange / 40.0;
+  const std::array<uint32_t, 256> map = palette;
+  const auto codes = static_cast<int32_t>(2 * kColourCodesPerSide);
+  for (int32_t k = 0; k < codes; ++k) {
+    const auto step = static_cast<int32_t>(std::clamp(2 * k * scale + 0.5, 0.0, 255.0));
+    palette[kColourAwayFirst + static_cast<uint32_t>(k)] = map[kColourAwayFirst + static_cast<uint32_t>(step / 2)];
+  }
+  return true;
 }
 
 std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool power) {

@@ -32,11 +32,17 @@ constexpr uint32_t kColourAwayFirst = 0x80, kColourTowardsFirst = 0xC0, kColourC
 // back. A value that is not a number is 0.
 int32_t ParseVelocityTuning(const char* data, size_t bytes, float* values, int32_t count);
 
+// The velocity map's base line, 0..16: of the sixteen parts of the pulse
+// rate's velocity span, how many lie on the side of flow away from the
+// probe (8: the span shared evenly, zero in the middle of the bar).
+constexpr int32_t kColourBaseLineCentre = 8, kColourBaseLineTop = 16;
 // The legend of a colour palette as a bar shows it from its last entry at
 // the top to its first at the bottom: the fastest flow towards the probe
-// on top, zero in the middle, the fastest flow away at the bottom; a power
-// palette's legend runs from no flow at the bottom to the strongest on top.
-std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power = false);
+// on top, zero at the base line (in the middle by default), the fastest
+// flow away at the bottom; a power palette's legend runs from no flow at
+// the bottom to the strongest on top.
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power = false,
+                                       int32_t baseLine = kColourBaseLineCentre);
 // The palette colour flow is shown in (velocity or power) where no colour
 // map was chosen from the colour-map store.
 const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
@@ -49,6 +55,23 @@ std::array<uint32_t, 256> ColourPaletteOfMapLine(const uint32_t* line256, bool p
 // probe in the colours of flow away and the other way round; a power
 // palette runs its ramp the other way.
 void InvertColourPalette(std::array<uint32_t, 256>& palette, bool power);
+
+// A power palette spread over a dynamic range of 10..70 dB: the code of
+// power p takes the colour the map gives p x (2.25 - range / 40), so 50
+// leaves the map as it is, a narrower range reaches the map's strongest
+// colour at weaker flow and a wider one uses only the map's lower part.
+// A range outside 10..70 (a record that never held one) leaves the
+// palette; the answer is whether the palette was spread.
+// A velocity palette with its base line moved: each velocity code (its
+// phase shift, a sixteenth of the span per step) is shown as the velocity
+// the base line puts it at, a flow faster than its side holds wrapping
+// round to the other side, and each side's colours spread over that side's
+// part of the span. The centre, or a base line outside 0..16, leaves the
+// palette; the answer is whether it moved.
+bool ShiftVelocityBaseLine(std::array<uint32_t, 256>& palette, int32_t baseLine);
+
+constexpr int32_t kPowerDynamicLowest = 10, kPowerDynamicHighest = 70, kPowerDynamicAsStored = 50;
+bool StretchPowerPalette(std::array<uint32_t, 256>& palette, int32_t dynamicRange);
 
 // The colour-over-grey priority table: one byte for each class of the
 // flow (its size, 0..127, >> 3), of the second and third colour layers and
@@ -217,6 +240,15 @@ class HBeImgRecord {
   // The image drew the palette from the colour map it chose: a scan-mode
   // change keeps it.
   bool colourPaletteChosen = false;
+  // Power's dynamic range: the picture's power codes are coloured through
+  // the palette spread by it, while the bar keeps showing the map itself.
+  int32_t powerDynamicRange = kPowerDynamicAsStored;
+  // The velocity map's base line: the picture and the bar show velocities
+  // about it, the palette itself stays the map's.
+  int32_t colourBaseLine = kColourBaseLineCentre;
+  // The B picture under the colour flow: shown, or black so that the flow
+  // stands alone.
+  bool greyUnderColour = true;
   float velocityTuning[2] = {0.5f, 0.8f};
   // The display map of the scan-conversion record as the grey map and the
   // colour bar are written into it: entries 0 to 127 the grey map's, 128 to

@@ -193,6 +193,11 @@ constexpr int32_t CURSOR_M_LINE_CHANGED = 1912, CURSOR_PW_GATE_POS_CHANGED = 191
 // range changes.
 constexpr int32_t CURSOR_CW_GATE_MAIL = 24446, CURSOR_CW_GATE_POS_CHANGED = 1984;
 constexpr int32_t COLOUR_LINE_RANGE_CHANGED = 1921, COLOUR_POINT_RANGE_CHANGED = 1954;
+// The colour line density level changed (its announcement).
+constexpr int32_t COLOUR_DENSITY_CHANGED = 1919;
+// "B Display" announced (3607): 1 while the B picture shows under the
+// colour flow, 0 while the flow stands on black.
+constexpr int32_t COLOUR_B_DISPLAY_ID = 3607, COLOUR_B_DISPLAY_CHANGED = 1936;
 // The preset's choice that a mode key enters its mode at once (asked with
 // the default query).
 constexpr int32_t DIRECT_MODE_PRESET_MAIL = 31145;
