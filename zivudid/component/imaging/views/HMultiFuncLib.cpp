@@ -141,6 +141,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
     {53362, "Colorize Map", 3795, 24976, 2245, TOUCH_CELL_CYCLE},
+    // The M page's sweep speed, through the chief: the one speed of the
+    // time-line modes, shown from the M image.
+    {53361, "Speed", kChiefController, 25291, 2482, TOUCH_CELL_BOTH_SIDES},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
@@ -283,6 +286,10 @@ constexpr ParamFunction kSpectralFunctions[] = {
     // the front end, each page announces and shows it from its own image.
     {53770, "Speed", kChiefController, 25292, 2483, TOUCH_CELL_BOTH_SIDES},
     {53771, "Speed", kChiefController, 25293, 2484, TOUCH_CELL_BOTH_SIDES},
+    // The PW page's high PRF, on and off (the live item names the same
+    // switch as the page's own).
+    {53356, "HPRF", 3649, 24420, 1960, TOUCH_CELL_ON_OFF},
+    {53535, "HPRF", 3649, 24420, 1960, TOUCH_CELL_ON_OFF},
     // The tissue page's: the PW image's tissue values (only PW has a tissue
     // mode); its calculation through the key arbiter, which takes the tissue
     // one in the tissue mode.
