@@ -30,6 +30,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -460,6 +461,19 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
   ASSERT_EQ(sweep(), speed) << "round to the first speed";
   Press(kTimeMarkFunction);
   EXPECT_TRUE(Eventually([&] { return dots().empty(); })) << "the marks stay after the second press";
+}
+
+// The M page's own keys (they reached nobody): the trace's gain and dynamic
+// range, which the engine draws the trace with, and the B frequency and
+// focus the line is scanned with.
+TEST_F(MStripLive, TheMPagesKeysStepWhatTheyName) {
+  const FeParaInfo& fe = GetFeParaInfo();
+  ExpectPageKeysStep({
+      {"Gain", 53288, HMGain::kObjectId, HMGain::kMailId, [&] { return double(fe.M_GainIndex); }},
+      {"Dynamic Range", 53357, HMDynamic::kObjectId, HMDynamic::kMailId, [&] { return double(fe.M_DRLevel); }},
+      {"Frequency", 53500, 3633, 24406, [&] { return double(fe.B_Freq); }},
+      {"Focus Position", 53501, 3636, 24395, [&] { return double(fe.B_FocusIndex); }},
+  });
 }
 
 // A grey-map step, then the cine key (it freezes and saves): the M record

@@ -65,6 +65,7 @@
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -304,6 +305,26 @@ TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
           << "the probe fires every " << probe->Timing().PulsePeriodUs() << " us";
     }
   }
+}
+
+// The PW page's own keys (they reached nobody): the scale, gain, wall
+// filter, sample volume, frequency and acoustic power each step their
+// parameter and what the front end or the spectrum's engine takes from it.
+TEST_F(PwGate, ThePwPagesKeysStepWhatTheyName) {
+  Pump();
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
+  const FeParaInfo& fe = GetFeParaInfo();
+  ExpectPageKeysStep({
+      {"Vel", 53465, PW_SCALE_ID, 24369, [&] { return double{fe.D_Prf}; }},
+      {"Gain", 53286, PW_TRANSMITTER_ID, 25206, [] { return double(GetZivudidProcSelection()->pwGain); }},
+      {"WF", 53495, HPwFilter::kObjectId, HPwFilter::kMailId, [&] { return double(fe.D_WallFilterLevel); }},
+      {"SV", 53482, HPwSampleGateSize::kObjectId, HPwSampleGateSize::kMailId, [&] { return double{fe.PW_GateSize}; },
+       [] { return double{Range()->GateSizeParameter().GetValue()}; }},
+      {"Frequency PW", 53484, HPwProbeFrq::kObjectId, 24403, [&] { return double(fe.PW_Freq); }},
+      {"A.power", 53505, 3604, 24413, [&] { return double(fe.ApowerLevel); }},
+  });
 }
 
 // The gate in the vessel, then the Optimize key while the spectrum runs: the
@@ -760,6 +781,24 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
     EXPECT_EQ(pw(k.mail), 1 - before) << k.item;
     EXPECT_EQ(pw(k.pwMail), pwBefore) << k.item << ": PW's";
   }
+}
+
+// The CW page's own keys (they reached nobody): the scale, the acoustic
+// power and the correction angle, by the step and the quick angle.
+TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
+  Pump();
+  WindowInputCapture().Character(23, kCtrl, false);
+  Pump();
+  ASSERT_EQ(Mode(), kCwB) << "CW+B";
+  const FeParaInfo& fe = GetFeParaInfo();
+  HObject asker;
+  const auto angle = [&] { return double(asker.SendMail(3812, 24993, 9, 0)); };
+  ExpectPageKeysStep({
+      {"Scale", 53466, CW_SCALE_ID, CW_SCALE_MAIL, [&] { return double(fe.CW_ScaleIndex); }},
+      {"A.power", 53779, 3604, 24413, [&] { return double(fe.ApowerLevel); }},
+      {"Angle", 53427, 3812, 24993, angle},
+      {"Quick Angle", 53459, 3812, 24993, angle},
+  });
 }
 
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
