@@ -322,6 +322,41 @@ class AppFixture : public ::testing::Test {
     }
     return true;
   }
+  // A page's parameter key as the touch panel turns it: a step moves the
+  // parameter it names (the other way where the first step finds it at an
+  // end) and what the parameter drives; the opposite step brings both back.
+  // The parameter's value is its answer to the query of its mail, or what
+  // `value` reads where that answer is an address.
+  struct PageKey {
+    const char* name;
+    int32_t item, object, mail;
+    std::function<double()> driven;
+    std::function<double()> value = nullptr;
+  };
+  void ExpectPageKeysStep(const std::vector<PageKey>& keys) {
+    HObject asker;
+    for (const PageKey& k : keys) {
+      SCOPED_TRACE(k.name);
+      const auto value = [&] { return k.value ? k.value() : static_cast<double>(asker.SendMail(k.object, k.mail, 9, 0)); };
+      const double before = value();
+      const double drivenBefore = k.driven();
+      int32_t step = 0;
+      for (const int32_t s : {1, -1}) {
+        PostUiInput(k.item, UI_INC_DEC, s);
+        Pump();
+        if (value() != before) {
+          step = s;
+          break;
+        }
+      }
+      ASSERT_NE(step, 0) << "the key " << k.item << " moves nothing";
+      EXPECT_NE(k.driven(), drivenBefore) << "the parameter drives nothing";
+      PostUiInput(k.item, UI_INC_DEC, -step);
+      Pump();
+      EXPECT_EQ(value(), before);
+      EXPECT_EQ(k.driven(), drivenBefore);
+    }
+  }
   // The loop runs on while the simulated probe delivers frames and lines.
   void RunFor(int32_t ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -80,6 +81,36 @@ class BGrayMapLive : public LiveDisplayFixture {
     if (n) c = {c.red / static_cast<double>(n), c.green / static_cast<double>(n), c.blue / static_cast<double>(n)};
     return c;
   }
+  // The palette of the colour-map store's velocity map for the exam.
+  static std::array<uint32_t, 256> MapPalette(int32_t examKey, int32_t map) {
+    HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+    EXPECT_TRUE(store.Configure(examKey, 0, map, 0, false)) << map;
+    std::vector<uint32_t> line(256);
+    store.GetPalette(line.data());
+    return ColourPaletteOfMapLine(line.data(), false);
+  }
+  // The pixels of a screen rectangle in colours of one palette's flow codes
+  // and not the other's, as the screen shows them now.
+  static int64_t FlowPixels(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    const std::set<uint32_t> mine(one.begin() + kColourAwayFirst, one.end());
+    const std::set<uint32_t> theirs(other.begin() + kColourAwayFirst, other.end());
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        const bool grey = (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+        n += !grey && mine.count(p) && !theirs.count(p);
+      }
+    return n;
+  }
+  static std::string ColourKeyText() {
+    const HColorSpectrumSelToStr text;
+    const std::unique_ptr<char[]> shown(text.Convert(0));
+    return std::string(shown.get());
+  }
   HViewRect rect{};
 };
 
@@ -116,18 +147,8 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   const auto mapName = [&](int32_t map) {
     return ShownFlowMapName(0, HColorSpectrumStore::Instance().ColorMapName(examKey, 0, map));
   };
-  const auto mapPalette = [&](int32_t map) {
-    HColorSpectrumStore& store = HColorSpectrumStore::Instance();
-    EXPECT_TRUE(store.Configure(examKey, 0, map, 0, false)) << map;
-    std::vector<uint32_t> line(256);
-    store.GetPalette(line.data());
-    return ColourPaletteOfMapLine(line.data(), false);
-  };
-  const auto keyText = [] {
-    const HColorSpectrumSelToStr text;
-    const std::unique_ptr<char[]> shown(text.Convert(0));
-    return std::string(shown.get());
-  };
+  const auto mapPalette = [&](int32_t map) { return MapPalette(examKey, map); };
+  const auto keyText = [] { return ColourKeyText(); };
   const auto drawnPalette = [] {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
@@ -136,18 +157,7 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   // the other's, as the screen shows them now; flowIn once a few more
   // pictures came.
   const auto flowShown = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
-    const std::set<uint32_t> mine(one.begin() + kColourAwayFirst, one.end());
-    const std::set<uint32_t> theirs(other.begin() + kColourAwayFirst, other.end());
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    int64_t n = 0;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) {
-        const uint32_t p = layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
-        const bool grey = (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
-        n += !grey && mine.count(p) && !theirs.count(p);
-      }
-    return n;
+    return FlowPixels(rect.left, rect.top, rect.right, rect.bottom, one, other);
   };
   const auto flowIn = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
     const int64_t drawn = Rendered();
@@ -274,6 +284,73 @@ TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
   EXPECT_TRUE(Eventually([&] { return drawnPalette() == third; })) << "live again, map 3 is not back";
   EXPECT_EQ(keyText(), mapName(3));
   EXPECT_GT(flowIn(third, second), 200) << "the live flow is not in map 3's colours";
+}
+
+// In colour M the colour keys are the trace's: "Map" steps the map the
+// trace's flow is drawn through (the engine's trace bar and the strip on the
+// screen take its colours) and names it, "Invert" turns that map over, and
+// the B picture beside it keeps its own map; back in B the keys are the
+// picture's again.
+TEST_F(BGrayMapLive, InColourMTheColourKeysChangeTheTracesFlowColours) {
+  constexpr int32_t kBWithColourMAndM = 20;
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }));
+  auto* m = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(Eventually([&] { return m->GetColourMode()->GetMode() == 1; })) << "no colour M";
+  HObject asker;
+  const int32_t examKey = QueryExamKey(asker);
+  const auto traceBar = [&] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const uint8_t* bar = HBeImgParam::GetCmColorMap1D(m->EngineRecord());
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; bar && i < colours.size(); ++i)
+      colours[i] = static_cast<uint32_t>(bar[4 * i] | bar[4 * i + 1] << 8 | bar[4 * i + 2] << 16 | bar[4 * i + 3] << 24);
+    return colours;
+  };
+  const auto pictureMap = [] {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->colourPalette;
+  };
+  const HImgRect strip = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  const auto stripFlow = [&](const std::array<uint32_t, 256>& one, const std::array<uint32_t, 256>& other) {
+    RunFor(300);
+    return FlowPixels(strip.left, strip.top, strip.right, strip.bottom, one, other);
+  };
+  const std::array<uint32_t, 256> first = MapPalette(examKey, 1), second = MapPalette(examKey, 2);
+  ASSERT_NE(first, second);
+  ASSERT_EQ(traceBar(), first);
+  const std::array<uint32_t, 256> picture = pictureMap();
+  ASSERT_TRUE(Eventually([&] { return stripFlow(first, second) > 20; })) << "no flow in the trace";
+
+  Press(kColourMapFunction);
+  EXPECT_EQ(m->GetDispParaRec().maps[0].map, 2);
+  EXPECT_EQ(traceBar(), second) << "the trace's flow is not drawn through map 2";
+  EXPECT_EQ(pictureMap(), picture) << "the B picture's map moved with the trace's";
+  EXPECT_EQ(ColourKeyText(), ShownFlowMapName(0, HColorSpectrumStore::Instance().ColorMapName(examKey, 0, 2)));
+  EXPECT_TRUE(Eventually([&] { return stripFlow(second, first) > 20 && stripFlow(first, second) == 0; }))
+      << "the strip keeps map 1's colours";
+
+  Press(kColourInvertFunction);
+  EXPECT_EQ(asker.SendMail(3906, 24995, 9, 0), 1) << "the key's value";
+  std::array<uint32_t, 256> inverted = second;
+  InvertColourPalette(inverted, false);
+  EXPECT_EQ(traceBar(), inverted);
+  Press(kColourInvertFunction);
+  EXPECT_EQ(traceBar(), second);
+  EXPECT_EQ(pictureMap(), picture);
+
+  // B with colour: the keys step the picture's map again.
+  constexpr int32_t kBWithColour = 8;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() != 0x2001; })) << "still M/B";
+  if (!Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; }, 3)) Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColour; })) << std::hex << Mode();
+  Press(kColourMapFunction);
+  EXPECT_NE(pictureMap(), picture) << "in B the key no longer reaches the picture";
+  EXPECT_EQ(m->GetDispParaRec().maps[0].map, 2);
 }
 
 TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {

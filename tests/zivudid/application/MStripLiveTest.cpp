@@ -29,6 +29,8 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -434,12 +436,44 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
   std::vector<int32_t> xs;
   ASSERT_TRUE(Eventually([&] { return (xs = dots()).size() >= 2; })) << "no marks after the key";
   static constexpr int32_t kMsPerColumn[] = {0, 4, 8, 16};
+  const auto spacedAt = [&](int32_t speed) {
+    if (xs.size() < 2) return false;
+    for (size_t i = 1; i < xs.size(); ++i)
+      if (std::abs(xs[i] - xs[i - 1] - 500.0 / kMsPerColumn[speed]) > 1.0) return false;
+    return true;
+  };
   const int32_t speed = Image()->GetParaRec().sweepSpeed;
   ASSERT_TRUE(speed >= 1 && speed <= 3) << speed;
-  const double spacing = 500.0 / kMsPerColumn[speed];
-  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], spacing, 1.0) << i;
+  EXPECT_TRUE(spacedAt(speed)) << "speed " << speed << ", " << xs.size() << " marks";
+  // The page's "Speed" steps the one sweep speed round 1 to 3: the front
+  // end sends as many lines together as the speed asks, and the trace
+  // sweeps at it, its marks half a second apart at the new pace.
+  HObject asker;
+  const auto sweep = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+  ASSERT_EQ(sweep(), speed);
+  Press(HMParaArea::kSpeedFunction);
+  const int32_t faster = speed % 3 + 1;
+  ASSERT_EQ(sweep(), faster) << "the M page's Speed";
+  EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(faster));
+  EXPECT_TRUE(Eventually([&] { return Image()->GetParaRec().sweepSpeed == faster; })) << "the trace's speed";
+  EXPECT_TRUE(Eventually([&] { return (xs = dots(), spacedAt(faster)); })) << xs.size() << " marks";
+  Press(HMParaArea::kSpeedFunction, 2);
+  ASSERT_EQ(sweep(), speed) << "round to the first speed";
   Press(kTimeMarkFunction);
   EXPECT_TRUE(Eventually([&] { return dots().empty(); })) << "the marks stay after the second press";
+}
+
+// The M page's own keys (they reached nobody): the trace's gain and dynamic
+// range, which the engine draws the trace with, and the B frequency and
+// focus the line is scanned with.
+TEST_F(MStripLive, TheMPagesKeysStepWhatTheyName) {
+  const FeParaInfo& fe = GetFeParaInfo();
+  ExpectPageKeysStep({
+      {"Gain", 53288, HMGain::kObjectId, HMGain::kMailId, [&] { return double(fe.M_GainIndex); }},
+      {"Dynamic Range", 53357, HMDynamic::kObjectId, HMDynamic::kMailId, [&] { return double(fe.M_DRLevel); }},
+      {"Frequency", 53500, 3633, 24406, [&] { return double(fe.B_Freq); }},
+      {"Focus Position", 53501, 3636, 24395, [&] { return double(fe.B_FocusIndex); }},
+  });
 }
 
 // A grey-map step, then the cine key (it freezes and saves): the M record

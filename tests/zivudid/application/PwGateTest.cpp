@@ -66,6 +66,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -325,6 +327,86 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
     ASSERT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }));
     flip(d.key, -d.turn);
   }
+}
+
+// High PRF from the PW page: the gate deep and the scale at its widest, the
+// gate's round trip holds the PRF down; the page's key lets the probe fire
+// the next pulse before the gate's echo is back, so the PRF rises towards
+// what the scale asks, the probe fires faster and the gates in flight are
+// worked out; the key again holds the PRF to the depth once more.
+TEST_F(PwGate, TheHprfKeyFreesADeepGatesPrfFromItsDepth) {
+  Pump();
+  HObject asker;
+  const auto set = [&](int32_t object, int32_t mail, intptr_t value) {
+    asker.SendMail(object, mail, ParaOp::kSet, value);
+    Pump();
+  };
+  // The deepest picture, the gate near its foot, the widest scale.
+  set(HDepth::kObjectId, HDepth::kMailId, asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kMaximum, 0));
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  const auto* depth = dynamic_cast<const HDepth*>(FindObjectById(HDepth::kObjectId));
+  ASSERT_NE(depth, nullptr);
+  const float deepest = depth->CurrentDepth();
+  ASSERT_GT(deepest, 12.0f) << "cm";
+  MoveGateTo(deepest - 1.5f);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, 5) << "PW alone";
+  set(PW_SCALE_ID, 24369, asker.SendMail(PW_SCALE_ID, 24369, ParaOp::kMaximum, 0));
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const auto hprf = [&] { return asker.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, 9, 0); };
+  const auto gates = [&] {
+    const auto* r = reinterpret_cast<const HPwHprfSampGate::Record*>(
+        asker.SendMail(HPwHprfSampGate::kObjectId, HPwHprfSampGate::kMailId, 9, 0));
+    return r ? r->count : -1;
+  };
+  ASSERT_EQ(hprf(), 0);
+  const float heldPrf = GetFeParaInfo().D_Prf;
+  double heldPulse = 0;
+  ASSERT_TRUE(Eventually([&] {
+    heldPulse = probe->Timing().PulsePeriodUs();
+    return heldPulse > 1000.0 / heldPrf * 0.9;
+  })) << "the probe fires every " << heldPulse << " us at " << heldPrf << " kHz";
+  EXPECT_LE(gates(), 1);
+  for (const int32_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "high PRF" : "high PRF off again");
+    PostUiInput(53356, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(hprf(), on) << "the page's HPRF";
+    if (on) {
+      EXPECT_GT(GetFeParaInfo().D_Prf, heldPrf * 1.3f);
+      EXPECT_GT(gates(), 1) << "no gates in flight";
+      EXPECT_TRUE(Eventually([&] { return probe->Timing().PulsePeriodUs() < heldPulse / 1.3; }))
+          << "the probe still fires every " << probe->Timing().PulsePeriodUs() << " us";
+    } else {
+      EXPECT_FLOAT_EQ(GetFeParaInfo().D_Prf, heldPrf);
+      EXPECT_LE(gates(), 1);
+      EXPECT_TRUE(Eventually([&] { return std::fabs(probe->Timing().PulsePeriodUs() - heldPulse) < 0.01 * heldPulse; }))
+          << "the probe fires every " << probe->Timing().PulsePeriodUs() << " us";
+    }
+  }
+}
+
+// The PW page's own keys (they reached nobody): the scale, gain, wall
+// filter, sample volume, frequency and acoustic power each step their
+// parameter and what the front end or the spectrum's engine takes from it.
+TEST_F(PwGate, ThePwPagesKeysStepWhatTheyName) {
+  Pump();
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4004; }));
+  const FeParaInfo& fe = GetFeParaInfo();
+  ExpectPageKeysStep({
+      {"Vel", 53465, PW_SCALE_ID, 24369, [&] { return double{fe.D_Prf}; }},
+      {"Gain", 53286, PW_TRANSMITTER_ID, 25206, [] { return double(GetZivudidProcSelection()->pwGain); }},
+      {"WF", 53495, HPwFilter::kObjectId, HPwFilter::kMailId, [&] { return double(fe.D_WallFilterLevel); }},
+      {"SV", 53482, HPwSampleGateSize::kObjectId, HPwSampleGateSize::kMailId, [&] { return double{fe.PW_GateSize}; },
+       [] { return double{Range()->GateSizeParameter().GetValue()}; }},
+      {"Frequency PW", 53484, HPwProbeFrq::kObjectId, 24403, [&] { return double(fe.PW_Freq); }},
+      {"A.power", 53505, 3604, 24413, [&] { return double(fe.ApowerLevel); }},
+  });
 }
 
 // The gate in the vessel, then the Optimize key while the spectrum runs: the
@@ -781,6 +863,24 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
     EXPECT_EQ(pw(k.mail), 1 - before) << k.item;
     EXPECT_EQ(pw(k.pwMail), pwBefore) << k.item << ": PW's";
   }
+}
+
+// The CW page's own keys (they reached nobody): the scale, the acoustic
+// power and the correction angle, by the step and the quick angle.
+TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
+  Pump();
+  WindowInputCapture().Character(23, kCtrl, false);
+  Pump();
+  ASSERT_EQ(Mode(), kCwB) << "CW+B";
+  const FeParaInfo& fe = GetFeParaInfo();
+  HObject asker;
+  const auto angle = [&] { return double(asker.SendMail(3812, 24993, 9, 0)); };
+  ExpectPageKeysStep({
+      {"Scale", 53466, CW_SCALE_ID, CW_SCALE_MAIL, [&] { return double(fe.CW_ScaleIndex); }},
+      {"A.power", 53779, 3604, 24413, [&] { return double(fe.ApowerLevel); }},
+      {"Angle", 53427, 3812, 24993, angle},
+      {"Quick Angle", 53459, 3812, 24993, angle},
+  });
 }
 
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {

@@ -592,15 +592,21 @@ class HFeParamCalc {
   // The colour lines' focus offsets (lateral low, axial high), 32 words.
   static constexpr int32_t kColourFocusPairs = 32;
   void ColourFocusOffsets(uint32_t words[kColourFocusPairs]) const;
-    // The gate size in force: the scale level's own in high-PRF PW.
+  // High PRF in force: switched on, in PW alone, tissue velocity off.
+  bool HprfInForce() const;
+  // The gate size in force: the scale level's own in high-PRF PW where the
+  // level has one.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.
   void MapPwGate();
   // The Zivudid line time for a scale level: overhead and round trip (us),
   // the gate's far edge (mm) and the PRFs (kHz) the depth and the scale
-  // level ask for. False without a sound speed.
+  // level ask for. In high PRF the round trip is the one to the gate's far
+  // edge less the whole periods of the level's PRF in flight (at most five
+  // more pulses); `inFlight` counts them. False without a sound speed.
   struct ZivudidTerms {
     float overhead = 0, gateEnd = 0, lineUs = 0, fDepth = 0, fScale = 0;
+    int32_t inFlight = 0;
   };
   // The colour power log curve of the probe, rounded; false when the
   // probe's slope byte is 0.

@@ -261,9 +261,20 @@ bool HFeParamCalc::CalcZivudidTermsAt(int32_t scaleLevel, float gateEndMm, Zivud
                blind / 40.0f + 8.0f + 50.0f;
   if (IsSixteenChannelCase()) t.overhead += 50.0f;
   t.gateEnd = gateEndMm;
-  t.lineUs = t.gateEnd * 2.0f / c + t.overhead;
-  t.fDepth = 1000.0f / t.lineUs;
   t.fScale = static_cast<float>(ScaleVelocity(scaleLevel)) * (p.PW_TxFreqHz / 1e6f * 4.0f) / c;
+  float roundTripMm = t.gateEnd;
+  t.inFlight = 0;
+  if (HprfInForce() && t.fScale > 0) {
+    // The echo of the gate comes back while later pulses are already out:
+    // only the part of the round trip beyond whole periods of the asked
+    // PRF has to fit in one line.
+    constexpr int32_t kMostInFlight = 5;
+    const float periodMm = c * (1000.0f / t.fScale) / 2.0f;
+    t.inFlight = std::min(kMostInFlight, static_cast<int32_t>(std::floor(t.gateEnd / periodMm)));
+    roundTripMm -= static_cast<float>(t.inFlight) * periodMm;
+  }
+  t.lineUs = roundTripMm * 2.0f / c + t.overhead;
+  t.fDepth = 1000.0f / t.lineUs;
   return true;
 }
 

@@ -97,6 +97,8 @@ void HFeParamCalc::SetHprf(bool on) {
   UpdatePWScaleLimit();
   UpdatePWGate();
   UpdatePwGateSize();
+  // The depth no longer holds the PRF down (or holds it again).
+  UpdateDPrf();
 }
 
 void HFeParamCalc::SetPwGateTable(int32_t count, const float* values) {

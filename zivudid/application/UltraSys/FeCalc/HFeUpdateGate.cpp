@@ -27,9 +27,17 @@ constexpr double kWallFilterScale = 2048.0;
 uint32_t SampleField(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 0xFFFF)); }
 }  // namespace
 
+bool HFeParamCalc::HprfInForce() const {
+  const FeParaInfo& p = *m_info;
+  return p.CurScanMode == 5 && !p.TDI_Mode && p.HighPrf;
+}
+
 float HFeParamCalc::PwGateSizeInForce() const {
   const FeParaInfo& p = *m_info;
-  if (p.CurScanMode == 5 && !p.TDI_Mode && p.HighPrf && p.D_Scale_Level >= 0 && p.D_Scale_Level < kScaleLevels)
+  // A level without a size of its own keeps the user's gate: a gate of no
+  // length would sample nothing.
+  if (HprfInForce() && p.D_Scale_Level >= 0 && p.D_Scale_Level < kScaleLevels &&
+      p.PW_HprfGateSize[p.D_Scale_Level] > 0)
     return p.PW_HprfGateSize[p.D_Scale_Level];
   return p.PW_GateSize;
 }

@@ -799,14 +799,14 @@ void HDscParamFacade::ResetAMColorState() {
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   HBeImgParam::ResetAMColorState();
 }
-void HDscParamFacade::SetMColorMode(int32_t imgIndex, int32_t mode) {
+void HDscParamFacade::SetMColorMode(int32_t imgIndex, int32_t mode, const std::array<uint32_t, 256>* chosen) {
   if (!HBeImgParam::GetCmPara(imgIndex)) return;
   const bool on = mode != 0;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     if (on) {
       // The bar the codes index, four bytes an entry, least significant first.
-      const std::array<uint32_t, 256>& palette = AuthoredColourPalette(false);
+      const std::array<uint32_t, 256>& palette = chosen ? *chosen : AuthoredColourPalette(false);
       uint8_t bar[4 * 256];
       for (size_t i = 0; i < palette.size(); ++i)
         for (size_t b = 0; b < 4; ++b) bar[4 * i + b] = static_cast<uint8_t>(palette[i] >> (8 * b));

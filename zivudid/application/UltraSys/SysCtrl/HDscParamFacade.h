@@ -4,6 +4,7 @@
 // one and then marks the area changed, so that the coefficient control's
 // next update of the area rebuilds exactly what the change needs. Runs on
 // the application thread.
+#include <array>
 #include <cstdint>
 
 // What the facade holds for one B/colour image beside its scan-conversion
@@ -216,8 +217,9 @@ class HDscParamFacade {
   void ResetAMColorState();
   // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,
   // tissue velocity 3) shows the flow's velocity codes, those of the 2-D
-  // picture, through the velocity colour bar; mode 0 shows none.
-  void SetMColorMode(int32_t imgIndex, int32_t mode);
+  // picture, through the trace's own colour palette (the authored velocity
+  // palette where none is given); mode 0 shows none.
+  void SetMColorMode(int32_t imgIndex, int32_t mode, const std::array<uint32_t, 256>* palette = nullptr);
   // The colour box's points (rows of a 480-row strip) the flow may cover.
   void SetMColourPointRange(int32_t imgIndex, int32_t first, int32_t last);
   // The echo grey (0 to 127) at and below which flow shows over it.

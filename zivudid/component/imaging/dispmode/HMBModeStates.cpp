@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -54,14 +55,24 @@ void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
   HModeFuncMask::Register(c, owner, kMTraceMaskedItems, 5);
 }
 
+namespace {
+// The colour keys change the flow maps of the image named.
+void SelectColourTarget(int32_t target) {
+  if (auto* colour = dynamic_cast<HColorMsgTransmitter*>(FindObjectById(HColorMsgTransmitter::kObjectId)))
+    colour->SelectTarget(target);
+}
+}  // namespace
+
 void FollowMTrace(HDispModeRes& r, const HModeImage* m) {
   r.Trace()->Write("ColourTarget M");
+  SelectColourTarget(HColorMsgTransmitter::kM);
   HImgParaBackup& backup = GetImgParaBackup();
   backup.CarryLinesFromB(backup.m, m);
 }
 
 void LeaveMTrace(HDispModeRes& r) {
   r.Trace()->Write("ColourTarget B");
+  SelectColourTarget(HColorMsgTransmitter::kB);
   HImgParaBackup& backup = GetImgParaBackup();
   backup.CarryLinesToB(backup.m);
 }

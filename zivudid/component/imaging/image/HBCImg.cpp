@@ -480,13 +480,13 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       } else if (m_pseudoColor->Takes(query->mailId)) {
         HChiefChangeScope batch;
         m_pseudoColor->OnMail(mail);
-      } else if (IsColourMapMail(query->mailId)) {
+      } else if (HColourMapKeys::IsMapMail(query->mailId)) {
         HChiefChangeScope batch;
         StepColourMap(mail);
-      } else if (const int32_t kind = ColourInvertKind(query->mailId); kind >= 0) {
+      } else if (const int32_t kind = HColourMapKeys::InvertKind(query->mailId); kind >= 0) {
         HChiefChangeScope batch;
         InvertColourMap(mail, kind);
-      } else if (const int32_t moved = ColourBaseLineKind(query->mailId); moved >= 0) {
+      } else if (const int32_t moved = HColourMapKeys::BaseLineKind(query->mailId); moved >= 0) {
         HChiefChangeScope batch;
         MoveColourBaseLine(mail, moved);
       }
@@ -565,21 +565,7 @@ void HBCImg::ApplyColourMode(int32_t mode) {
 }
 
 namespace {
-// The colour kinds' maps, by colour mode (1 velocity, 2 power, 3 TVI, 4
-// TEI): the mail of the map's index, the display record's map state and
-// the colour-map store's type.
-// The velocity kinds have a base line as well (the power kinds' stays in
-// the middle: none).
-struct ColourMapKind {
-  int32_t indexMail, stateId, storeType;
-  int32_t invertMail, invertTarget;
-  int32_t baseLineMail, baseLineTarget;
-};
-constexpr ColourMapKind kColourMapKinds[] = {{25010, 2296, 0, 24995, 2270, 24996, 2271},
-                                             {25011, 2297, 2, 24997, 2272, 0, 0},
-                                             {25133, 2376, 1, 25135, 2375, 25134, 2374},
-                                             {25138, 2382, 5, 25140, 2381, 0, 0}};
-constexpr int32_t kColourKinds = static_cast<int32_t>(std::size(kColourMapKinds));
+// The shown name of the colour kind's map.
 constexpr int32_t ID_MAP_NAME = 2443;
 }  // namespace
 
@@ -589,24 +575,20 @@ void HBCImg::ShowColourKind(int32_t mode) {
   const bool power = IsPowerKind(mode);
   // The kind's map from the colour-map store, when the program has one.
   const int32_t kind = mode - 1;
-  const HColourFlowMaps* maps = GetColourFlowMaps();
-  uint32_t line[256];
+  std::array<uint32_t, 256> palette{};
   char name[HColourFlowMaps::kNameBytes] = {};
-  const bool chosen = kind >= 0 && kind < kColourKinds && maps && maps->map &&
-                      maps->map(QueryExamKey(*this), kColourMapKinds[kind].storeType, m_dispRec.maps[kind].map, line, name);
+  const HColorMapState state = kind >= 0 && kind < HColourMapKeys::kKinds ? m_dispRec.maps[kind] : HColorMapState{};
+  const bool chosen = HColourMapKeys::Palette(QueryExamKey(*this), kind, state, power, palette, name);
   {
     HBeImgParam* engine = HBeImgParam::GetInstance();
     HBeImgParamLock lock(engine);
     HBeImgRecord* record = engine->GetRecord(GetImgIndex());
     if (!record) return;
     record->powerDisplay = power;
-    record->colourPalette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
-    if (kind >= 0 && kind < kColourKinds && m_dispRec.maps[kind].reverse) InvertColourPalette(record->colourPalette, power);
+    record->colourPalette = palette;
     record->colourPaletteChosen = chosen;
     record->powerDynamicRange = m_paraRec.cPowerDynamic;
-    record->colourBaseLine = kind >= 0 && kind < kColourKinds && kColourMapKinds[kind].baseLineMail != 0
-                                 ? m_dispRec.maps[kind].baseline
-                                 : kColourBaseLineCentre;
+    record->colourBaseLine = HColourMapKeys::BaseLineOf(kind, state);
   }
   WriteDisplayMap();
   if (!chosen) return;
@@ -616,20 +598,8 @@ void HBCImg::ShowColourKind(int32_t mode) {
   SetDispParaValue(&shown);
 }
 
-int32_t HBCImg::ColourInvertKind(int32_t mailId) {
-  for (int32_t k = 0; k < kColourKinds; ++k)
-    if (kColourMapKinds[k].invertMail == mailId) return k;
-  return -1;
-}
-
-int32_t HBCImg::ColourBaseLineKind(int32_t mailId) {
-  for (int32_t k = 0; k < kColourKinds; ++k)
-    if (kColourMapKinds[k].baseLineMail != 0 && kColourMapKinds[k].baseLineMail == mailId) return k;
-  return -1;
-}
-
 void HBCImg::MoveColourBaseLine(HMessage& mail, int32_t kind) {
-  const ColourMapKind& of = kColourMapKinds[kind];
+  const HColourMapKeys::Kind& of = HColourMapKeys::KindOf(kind);
   HColorMapState& state = m_dispRec.maps[kind];
   HParaIntField field;
   field.Init(kColourBaseLineTop, 0, 1, true, of.baseLineMail, of.baseLineTarget);
@@ -646,46 +616,21 @@ void HBCImg::MoveColourBaseLine(HMessage& mail, int32_t kind) {
 }
 
 void HBCImg::InvertColourMap(HMessage& mail, int32_t kind) {
-  const ColourMapKind& of = kColourMapKinds[kind];
-  HColorMapState& state = m_dispRec.maps[kind];
-  const uint8_t before = state.reverse;
-  mail.result = HParaSwitchField(of.invertMail, of.invertTarget).Handle(mail, state.reverse);
-  if (state.reverse == before) return;
-  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  if (!HColourMapKeys::Invert(mail, m_dispRec.maps[kind], kind)) return;
+  const HColourMapKeys::Kind& of = HColourMapKeys::KindOf(kind);
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&m_dispRec.maps[kind])};
   SetDispParaValue(&changed);
-  HImgParaValue inverted{of.invertTarget, 0, state.reverse};
+  HImgParaValue inverted{of.invertTarget, 0, m_dispRec.maps[kind].reverse};
   SetDispParaValue(&inverted);
   if (kind == m_paraRec.colorMode - 1) ShowColourKind(m_paraRec.colorMode);
-}
-
-bool HBCImg::IsColourMapMail(int32_t mailId) {
-  return mailId == IMG_MAIL_COLOUR_MAP ||
-         std::any_of(std::begin(kColourMapKinds), std::end(kColourMapKinds),
-                     [mailId](const ColourMapKind& k) { return k.indexMail == mailId; });
 }
 
 void HBCImg::StepColourMap(HMessage& mail) {
   // The kind the front end scans, as the picture shows it.
   const int32_t mode = m_paraRec.colorMode;
-  int32_t kind = mode - 1;
-  if (mail.mailId != IMG_MAIL_COLOUR_MAP)
-    for (int32_t k = 0; k < kColourKinds; ++k)
-      if (kColourMapKinds[k].indexMail == mail.mailId) kind = k;
-  if (kind < 0 || kind >= kColourKinds) return;
-  const ColourMapKind& of = kColourMapKinds[kind];
-  const HColourFlowMaps* maps = GetColourFlowMaps();
-  const int32_t count = maps && maps->count ? maps->count(QueryExamKey(*this), of.storeType) : 0;
-  // Without maps to choose from the key changes nothing.
-  if (count < 1) return;
-  HColorMapState& state = m_dispRec.maps[kind];
-  // The current kind's mail is handled as that kind's own.
-  mail.mailId = of.indexMail;
-  HParaIntField field;
-  field.Init(count, 1, 1, true, of.indexMail, of.stateId);
-  const int32_t before = state.map;
-  mail.result = field.Handle(mail, state.map);
-  if (state.map == before) return;
-  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&state)};
+  const int32_t kind = HColourMapKeys::StepMap(mail, m_dispRec.maps, mode - 1, QueryExamKey(*this));
+  if (kind < 0) return;
+  HImgParaValue changed{HColourMapKeys::KindOf(kind).stateId, 0, reinterpret_cast<intptr_t>(&m_dispRec.maps[kind])};
   SetDispParaValue(&changed);
   if (kind == mode - 1) ShowColourKind(mode);
 }
@@ -789,8 +734,7 @@ void HBCImg::RecalcColourVelocity() {
   constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
   const int32_t style = IsPowerKind(mode) ? kPowerStyle : kVelocityStyle;
   // The velocity kinds' span is parted at their map's base line.
-  const int32_t baseLine =
-      kColourMapKinds[mode - 1].baseLineMail != 0 ? m_dispRec.maps[mode - 1].baseline : kColourBaseLineCentre;
+  const int32_t baseLine = HColourMapKeys::BaseLineOf(mode - 1, m_dispRec.maps[mode - 1]);
   const HColourVelocityRange range = ComputeColourVelocityRange(
       HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, baseLine, kColourBaseLineLevels, 0,
       style);

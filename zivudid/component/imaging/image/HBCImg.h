@@ -125,17 +125,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The colour map keys: the map of the current kind (25022) or of a kind
   // by its own index mail steps through the colour-map store's maps; the
   // current kind's picture and bar follow, and its name is published.
-  static bool IsColourMapMail(int32_t mailId);
   void StepColourMap(HMessage& mail);
-  // The colour kind (0 velocity .. 3 TEI) whose invert switch the mail is;
-  // -1 for another mail.
-  static int32_t ColourInvertKind(int32_t mailId);
   // The kind's map inverted or back: kept in the display record, published,
   // and the picture's palette made again when the kind is shown.
   void InvertColourMap(HMessage& mail, int32_t kind);
-  // The velocity kind (0 velocity, 2 TVI) whose base line the mail is; -1
-  // for another mail.
-  static int32_t ColourBaseLineKind(int32_t mailId);
   // The kind's base line stepped or set (0..16, round): kept in the display
   // record, published, and the picture, the bar and its velocities follow
   // when the kind is shown.

@@ -2,10 +2,13 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -133,6 +136,76 @@ void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value)
   HImgParaValue v{target, 0, value};
   child.NotifyParent(note, 0, reinterpret_cast<intptr_t>(&v));
 }
+
+namespace HColourMapKeys {
+namespace {
+constexpr Kind kKindTable[kKinds] = {{25010, 2296, 0, 24995, 2270, 24996, 2271},
+                                     {25011, 2297, 2, 24997, 2272, 0, 0},
+                                     {25133, 2376, 1, 25135, 2375, 25134, 2374},
+                                     {25138, 2382, 5, 25140, 2381, 0, 0}};
+}  // namespace
+
+const Kind& KindOf(int32_t kind) { return kKindTable[std::clamp(kind, 0, kKinds - 1)]; }
+
+bool IsMapMail(int32_t mailId) {
+  return mailId == IMG_MAIL_COLOUR_MAP ||
+         std::any_of(std::begin(kKindTable), std::end(kKindTable), [mailId](const Kind& k) { return k.indexMail == mailId; });
+}
+
+int32_t InvertKind(int32_t mailId) {
+  for (int32_t k = 0; k < kKinds; ++k)
+    if (kKindTable[k].invertMail == mailId) return k;
+  return -1;
+}
+
+int32_t BaseLineKind(int32_t mailId) {
+  for (int32_t k = 0; k < kKinds; ++k)
+    if (kKindTable[k].baseLineMail != 0 && kKindTable[k].baseLineMail == mailId) return k;
+  return -1;
+}
+
+int32_t BaseLineOf(int32_t kind, const HColorMapState& state) {
+  return kind >= 0 && kind < kKinds && kKindTable[kind].baseLineMail != 0 ? state.baseline : kColourBaseLineCentre;
+}
+
+int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKind, int32_t examKey) {
+  int32_t kind = currentKind;
+  if (mail.mailId != IMG_MAIL_COLOUR_MAP)
+    for (int32_t k = 0; k < kKinds; ++k)
+      if (kKindTable[k].indexMail == mail.mailId) kind = k;
+  if (kind < 0 || kind >= kKinds) return -1;
+  const Kind& of = kKindTable[kind];
+  const HColourFlowMaps* maps = GetColourFlowMaps();
+  const int32_t count = maps && maps->count ? maps->count(examKey, of.storeType) : 0;
+  if (count < 1) return -1;
+  mail.mailId = of.indexMail;
+  HParaIntField field;
+  field.Init(count, 1, 1, true, of.indexMail, of.stateId);
+  const int32_t before = states[kind].map;
+  mail.result = field.Handle(mail, states[kind].map);
+  return states[kind].map == before ? -1 : kind;
+}
+
+bool Invert(HMessage& mail, HColorMapState& state, int32_t kind) {
+  const Kind& of = KindOf(kind);
+  const uint8_t before = state.reverse;
+  mail.result = HParaSwitchField(of.invertMail, of.invertTarget).Handle(mail, state.reverse);
+  return state.reverse != before;
+}
+
+bool Palette(int32_t examKey, int32_t kind, const HColorMapState& state, bool power, std::array<uint32_t, 256>& palette,
+             char* name) {
+  const HColourFlowMaps* maps = GetColourFlowMaps();
+  uint32_t line[256];
+  char shown[HColourFlowMaps::kNameBytes] = {};
+  const bool chosen = kind >= 0 && kind < kKinds && maps && maps->map &&
+                      maps->map(examKey, kKindTable[kind].storeType, state.map, line, shown);
+  palette = chosen ? ColourPaletteOfMapLine(line, power) : AuthoredColourPalette(power);
+  if (kind >= 0 && kind < kKinds && state.reverse) InvertColourPalette(palette, power);
+  if (chosen && name) std::memcpy(name, shown, sizeof shown);
+  return chosen;
+}
+}  // namespace HColourMapKeys
 
 int32_t QueryExamKey(HObject& asker) {
   return static_cast<int32_t>(asker.SendMail(BE_EXAM_MODE_ID, EXAM_MAIL_POD_GET, ParaOp::kQuery, 0));

@@ -8,12 +8,14 @@
 // of the image: the image hands them its mails and they report their values
 // to it (child notification 4024 to store, apply and publish; 4059 to store
 // only). Application thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HBeParameter.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 // The tint maps a spectrum's colour map chooses from, as the colour-map
@@ -39,6 +41,40 @@ struct HColourFlowMaps {
 };
 void SetColourFlowMaps(const HColourFlowMaps* maps);
 const HColourFlowMaps* GetColourFlowMaps();
+// The colour keys' flow maps of an image that shows flow (the B picture,
+// the colour M trace): per colour kind (0 velocity, 1 power, 2 TVI, 3 TEI)
+// the map chosen from the store, whether it is inverted and, for the
+// velocity kinds, where its base line stands (the power kinds' stays in the
+// middle: they have none).
+namespace HColourMapKeys {
+constexpr int32_t kKinds = 4;
+struct Kind {
+  int32_t indexMail, stateId, storeType, invertMail, invertTarget;
+  int32_t baseLineMail, baseLineTarget;
+};
+const Kind& KindOf(int32_t kind);
+// The kind whose base line the mail moves; -1 for another mail.
+int32_t BaseLineKind(int32_t mailId);
+// Where a kind's flow is parted: its state's base line, or the middle for a
+// kind without one.
+int32_t BaseLineOf(int32_t kind, const HColorMapState& state);
+// The map of the current kind (IMG_MAIL_COLOUR_MAP) or a kind's own index
+// mail.
+bool IsMapMail(int32_t mailId);
+// The kind whose invert switch the mail is; -1 for another mail.
+int32_t InvertKind(int32_t mailId);
+// A map key steps the map of its kind (the current one for the common
+// mail, which is answered as that kind's own) round the store's maps of the
+// exam; without maps it changes nothing. The kind whose map changed, or -1.
+int32_t StepMap(HMessage& mail, HColorMapState states[kKinds], int32_t currentKind, int32_t examKey);
+// An invert key turns its kind's map over or back; true when it changed.
+bool Invert(HMessage& mail, HColorMapState& state, int32_t kind);
+// The palette a kind's flow is shown through: the store's map as the state
+// chooses it (then its name, kNameBytes, when name is given), else the
+// authored one; inverted as the state says. True when the store had it.
+bool Palette(int32_t examKey, int32_t kind, const HColorMapState& state, bool power, std::array<uint32_t, 256>& palette,
+             char* name);
+}  // namespace HColourMapKeys
 // The exam-mode key the colour-map store chooses its maps by.
 int32_t QueryExamKey(HObject& asker);
 // The image preset's value of a mail id for an image kind; found stays 0

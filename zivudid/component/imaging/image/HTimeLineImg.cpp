@@ -226,9 +226,51 @@ void HMImg::QueryPara(HImgParaQuery* query) {
     m_grayMap->OnMail(mail);
   else if (m_pseudoColor->Takes(query->mailId))
     m_pseudoColor->OnMail(mail);
-  else
+  else if (!TakeFlowMapKey(mail))
     return;
   query->result = mail.result;
+}
+
+bool HMImg::TakeFlowMapKey(HMessage& mail) {
+  const int32_t shownKind = m_paraRec.colorMode - 1;
+  int32_t kind = HColourMapKeys::InvertKind(mail.mailId);
+  if (kind >= 0) {
+    if (!HColourMapKeys::Invert(mail, m_dispRec.maps[kind], kind)) return true;
+  } else if (HColourMapKeys::IsMapMail(mail.mailId)) {
+    kind = HColourMapKeys::StepMap(mail, m_dispRec.maps, shownKind, QueryExamKey(*this));
+    if (kind < 0) return true;
+  } else {
+    return false;
+  }
+  const HColourMapKeys::Kind& of = HColourMapKeys::KindOf(kind);
+  HImgParaValue changed{of.stateId, 0, reinterpret_cast<intptr_t>(&m_dispRec.maps[kind])};
+  SetDispParaValue(&changed);
+  if (kind == shownKind) ApplyColour();
+  return true;
+}
+
+void HMImg::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  const int32_t id = value->paraId;
+  if (const int32_t kind = HColourMapKeys::InvertKind(id); kind >= 0) {
+    value->value = m_dispRec.maps[kind].reverse;
+    return;
+  }
+  // The keys' own objects answer for their values; the records for the rest
+  // (the sweep speed, the map's name ...).
+  constexpr uint16_t kQueryOp = 9;
+  HMessage mail(this, 0, id, kQueryOp, value->value);
+  HObject* own = m_timeMark->IsOwnMail(id)      ? static_cast<HObject*>(m_timeMark)
+                 : m_grayMap->IsOwnMail(id)     ? static_cast<HObject*>(m_grayMap)
+                 : m_pseudoColor->Takes(id)     ? static_cast<HObject*>(m_pseudoColor)
+                                                : nullptr;
+  if (own) {
+    own->OnMail(mail);
+    value->value = mail.result;
+    return;
+  }
+  intptr_t out = 0;
+  if (m_paraRec.Query(id, out) || m_dispRec.Query(id, out)) value->value = out;
 }
 
 void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
@@ -247,9 +289,9 @@ void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
   m_timeMark->SetOn(record.timeMark != 0);
 }
 
-void HBeMColorMode::SetMode(int32_t mode, int32_t sn) {
+void HBeMColorMode::SetMode(int32_t mode, int32_t sn, const std::array<uint32_t, 256>* palette) {
   m_mode = mode;
-  HDscParamFacade::GetInstance()->SetMColorMode(sn, mode);
+  HDscParamFacade::GetInstance()->SetMColorMode(sn, mode, palette);
 }
 
 void HBeMColorMode::ApplyRange(const int32_t points[2], int32_t sn) {
@@ -272,7 +314,15 @@ void HMImg::ApplyColour() {
   const int32_t sn = EngineRecord();
   HBeMColorMode::ApplyRange(m_paraRec.cPointRange, sn);
   HBeMColorMode::ApplyPriority(m_paraRec.cPriority, sn);
-  m_colourMode->SetMode(m_paraRec.colorMode, sn);
+  const int32_t mode = m_paraRec.colorMode, kind = mode - 1;
+  std::array<uint32_t, 256> palette{};
+  const HColorMapState state = kind >= 0 && kind < HColourMapKeys::kKinds ? m_dispRec.maps[kind] : HColorMapState{};
+  // The keys show the name of the map the trace is drawn through.
+  char name[HColourFlowMaps::kNameBytes] = {};
+  static_assert(sizeof name == sizeof m_dispRec.mapName);
+  HColourMapKeys::Palette(QueryExamKey(*this), kind, state, mode == 2 || mode == 4, palette, name);
+  std::memcpy(m_dispRec.mapName, name, sizeof name);
+  m_colourMode->SetMode(mode, sn, &palette);
 }
 
 void HMImg::AfterValue(int32_t paraId) {
@@ -286,7 +336,7 @@ void HMImg::AfterValue(int32_t paraId) {
       if (!m_colourSuspended) HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());
       break;
     case kColourPriority: HBeMColorMode::ApplyPriority(m_paraRec.cPriority, EngineRecord()); break;
-    case kColourMMode: m_colourMode->SetMode(m_paraRec.colorMode, EngineRecord()); break;
+    case kColourMMode: ApplyColour(); break;
     case kColourResumed:
       m_colourSuspended = false;
       HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());

@@ -108,8 +108,9 @@ class HBeMColorMode : public HObject {
   explicit HBeMColorMode(HObject* parent) : HObject(parent, kLocalId) {}
   const char* GetClassName() const override { return "HBeMColorMode"; }
   int32_t GetMode() const { return m_mode; }
-  // The mode to the engine record sn.
-  void SetMode(int32_t mode, int32_t sn);
+  // The mode to the engine record sn, its flow shown through the palette
+  // (the authored one where none is given).
+  void SetMode(int32_t mode, int32_t sn, const std::array<uint32_t, 256>* palette = nullptr);
   // The box's points (first, last) and the priority to the record.
   static void ApplyRange(const int32_t points[2], int32_t sn);
   static void ApplyPriority(int32_t priority, int32_t sn);
@@ -148,8 +149,13 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
     m_postSnap.ApplySnapshotM(EngineRecord(), true);
   }
   // The M link's commands (the function keys) reach the time mark, the
-  // grey map and the tint; other ids answer 0.
+  // grey map, the tint and the colour keys' flow maps; other ids answer 0.
   void QueryPara(HImgParaQuery* query) override;
+  // Value questions through the M link (the keys show their answers): the
+  // flow maps' inversions (which the colour base line's direction asks
+  // too), the time mark, grey map and tint, and the records' values (the
+  // sweep speed, the shown flow map's name ...).
+  void GetParaValue(HImgParaValue* value) override;
   // The M channel's post-parameter change list reaches the trace's colour
   // record and the image's copy; every other record is a value.
   void ReceiveFeParameter(const HFeParaRecord& record) override;
@@ -175,8 +181,13 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // The display record's grey curve, through the tint while it is on, into
   // the engine's record of the trace.
   void ApplyGrayCurve();
-  // The record's colour M mode, colour box and priority into the engine.
+  // The record's colour M mode, colour box and priority into the engine,
+  // the flow through the map the colour keys chose for the mode's kind.
   void ApplyColour();
+  // A colour key's step of a flow map or its inversion: kept in the display
+  // record, published, and the trace's palette made again when it is the
+  // kind shown. False for another mail.
+  bool TakeFlowMapKey(HMessage& mail);
   std::unique_ptr<HMImgQueryProxy> m_proxy;
   HDTimeMark* m_timeMark;
   HMGrayMap* m_grayMap;

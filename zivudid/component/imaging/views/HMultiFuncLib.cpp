@@ -169,6 +169,16 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
     {53362, "Colorize Map", 3795, 24976, 2245, TOUCH_CELL_CYCLE},
+    // The M page's sweep speed, through the chief: the one speed of the
+    // time-line modes, shown from the M image.
+    {53361, "Speed", kChiefController, 25291, 2482, TOUCH_CELL_BOTH_SIDES},
+    // The M page's gain (through the key arbiter, which gives the B gain
+    // to anatomical M), its dynamic range, and the B frequency and focus
+    // the line is scanned with.
+    {53288, "Gain", kKeyArbiter, 24349, 1893, TOUCH_CELL_BOTH_SIDES},
+    {53357, "Dynamic Range", 3574, 24359, 1904, TOUCH_CELL_BOTH_SIDES},
+    {53500, "Frequency#01", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
+    {53501, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
     // through the B image's link.
     {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
@@ -318,6 +328,26 @@ constexpr ParamFunction kSpectralFunctions[] = {
     // the front end, each page announces and shows it from its own image.
     {53770, "Speed", kChiefController, 25292, 2483, TOUCH_CELL_BOTH_SIDES},
     {53771, "Speed", kChiefController, 25293, 2484, TOUCH_CELL_BOTH_SIDES},
+    // The PW and tissue pages' scale (through the key arbiter, which turns
+    // the scale's own steps round), gain (the arbiter takes the tissue gain
+    // in the tissue mode) and wall filter (the arbiter's filter row); the
+    // sample volume, the frequency and the acoustic power straight to their
+    // parameters. The CW page's scale, acoustic power and correction angle
+    // (its step through the angle's controller).
+    {53465, "Vel", kKeyArbiter, 24369, 1915, TOUCH_CELL_BOTH_SIDES},
+    {53286, "Gain", kKeyArbiter, 25206, 2438, TOUCH_CELL_BOTH_SIDES},
+    {53495, "WF", kKeyArbiter, 24447, 1985, TOUCH_CELL_BOTH_SIDES},
+    {53482, "SV", 3589, 24372, 1918, TOUCH_CELL_BOTH_SIDES},
+    {53484, "Frequency PW", 3628, 24403, 1948, TOUCH_CELL_BOTH_SIDES},
+    {53505, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    {53466, "Scale", kKeyArbiter, 24444, 1982, TOUCH_CELL_BOTH_SIDES},
+    {53779, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    {53427, "Angle#02", 3940, 24993, 2264, TOUCH_CELL_BOTH_SIDES},
+    {53459, "Quick Angle", 3812, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
+    // The PW page's high PRF, on and off (the live item names the same
+    // switch as the page's own).
+    {53356, "HPRF", 3649, 24420, 1960, TOUCH_CELL_ON_OFF},
+    {53535, "HPRF", 3649, 24420, 1960, TOUCH_CELL_ON_OFF},
     // The tissue page's: the PW image's tissue values (only PW has a tissue
     // mode); its calculation through the key arbiter, which takes the tissue
     // one in the tissue mode.

@@ -473,21 +473,32 @@ TEST_F(FeUpdateBTest, BWithMSharesEachPowerOfTwoMillisecondsBetweenMAndB) {
 // clocks give a line overhead of 38 x 4 / 40 + 20 / 40 + 58 = 62.3 us; at
 // 1540 m/s the round trip to 12.5 mm takes 16.23 us.
 TEST_F(FeUpdateBTest, ZivudidPrfIsWhatTheGateDepthAndTheScaleBothAllow) {
+  // In high PRF only what lies beyond whole periods of the asked 12.99 kHz
+  // (59.29 mm each) must come back within a line.
   struct Case {
     float gatePos;
     int32_t level;
     float prfKHz;
     uint32_t code;
     const char* what;
+    int32_t mode = 5;
+    uint8_t highPrf = 0, tdi = 0;
   };
   const Case cases[] = {
       {1.0f, 0, 0.649351f, 61600, "5 cm/s at 5 MHz asks 4 x 0.05 x 5 / 1.54 kHz"},
       {1.0f, 29, 12.73334f, 3141, "1 m/s would need 12.99 kHz; the 78.53 us line allows less"},
       {8.0f, 29, 5.901699f, 6778, "a gate at 82.5 mm: 169.44 us a line"},
+      {8.0f, 29, 10.81749f, 3698, "high PRF: one pulse in flight, 23.21 mm left", 5, 1},
+      {15.0f, 29, 9.402743f, 4254, "high PRF: two in flight, 33.92 mm left", 5, 1},
+      {1.0f, 29, 12.73334f, 3141, "high PRF at a gate within the first period", 5, 1},
+      {8.0f, 29, 5.901699f, 6778, "high PRF is not for PW beside live B", 7, 1},
+      {8.0f, 29, 5.901699f, 6778, "nor for tissue velocity", 5, 1, 1},
   };
   Select(5);
   for (const Case& c : cases) {
-    info.CurScanMode = 5;
+    info.CurScanMode = c.mode;
+    info.HighPrf = c.highPrf;
+    info.TDI_Mode = c.tdi;
     info.PW_Freq = 0;
     calc->UpdateDSSR();
     info.PW_TxFreqHz = 5e6f;
@@ -501,7 +512,9 @@ TEST_F(FeUpdateBTest, ZivudidPrfIsWhatTheGateDepthAndTheScaleBothAllow) {
     EXPECT_EQ(image.Setup().dPrfCode, c.code) << c.what;
     EXPECT_NEAR(image.Setup().dPrfHz, c.prfKHz * 1000.0f, 0.1f) << c.what;
     EXPECT_EQ(GetScanTimingState().dPrfHz, std::lround(c.prfKHz * 1000.0f)) << c.what;
-    EXPECT_EQ(info.D_InterleaveMode, 0) << "PW alone does not interleave";
+    if (c.mode == 5) {
+      EXPECT_EQ(info.D_InterleaveMode, 0) << "PW alone does not interleave";
+    }
   }
 }
 
@@ -955,6 +968,14 @@ TEST_F(FeUpdateBTest, HighPrfPwTakesTheScaleLevelsOwnGateSize) {
     calc->UpdatePWGate();
     EXPECT_EQ(image.Ctrl(44), c.word) << c.mode << " tdi " << c.tdi << " high PRF " << c.highPrf;
   }
+  // A level with no size of its own keeps the user's gate, not one of no
+  // length.
+  info.CurScanMode = 5;
+  info.TDI_Mode = 0;
+  info.HighPrf = 1;
+  info.D_Scale_Level = 4;
+  calc->UpdatePWGate();
+  EXPECT_EQ(image.Ctrl(44), 167u << 16 | 102u);
 }
 
 TEST_F(FeUpdateBTest, GateWeightGrowsWithTheRootOfItsSamplesAboveTheCutBits) {

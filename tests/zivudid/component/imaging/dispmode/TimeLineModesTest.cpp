@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
@@ -190,13 +191,21 @@ TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
 
 TEST_F(TimeLineModesTest, BToMBAndBackTrace) {
   StartLive();
+  // The colour keys change the trace's flow maps while M/B shows it.
+  const auto colourSource = [] {
+    const auto* colour = dynamic_cast<HColorMsgTransmitter*>(HObjectIdTable::Find(HColorMsgTransmitter::kObjectId));
+    return colour ? colour->GetSource() : -1;
+  };
+  ASSERT_EQ(colourSource(), 3794);
   trace.clear();
   trace.push_back("-- M key");
   Mail(25040);
   ASSERT_EQ(Mode(), 0x2001);
+  EXPECT_EQ(colourSource(), 3795);
   trace.push_back("-- B key");
   EXPECT_EQ(Mail(2455), 1);
   EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(colourSource(), 3794);
   ExpectGoldenTrace("b_mb_b.txt");
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,6 +23,10 @@
 #include "zivudid/component/imaging/image/HECGImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
 namespace {
@@ -371,6 +377,90 @@ TEST_F(TimeLineImage, FrontEndChannelValuesReachTheRecordsAndTheScales) {
   // A level beyond the table keeps the depth shown.
   m.ReceiveFeParameter({1900, 0, 31});
   EXPECT_EQ(m.GetQueryProxy()->GetDepthValue(), 5.0f);
+}
+
+// Two velocity maps of the store, reds of their own over the flow codes.
+int32_t TwoFlowMaps(int32_t, int32_t) { return 2; }
+bool RedFlowMap(int32_t, int32_t, int32_t index, uint32_t* line256, char* name) {
+  if (index < 1 || index > 2) return false;
+  for (uint32_t v = 0; v < 256; ++v) line256[v] = static_cast<uint32_t>(index) * 90u << 16 | v;
+  std::snprintf(name, HColourFlowMaps::kNameBytes, "R%d", index);
+  return true;
+}
+
+// In colour M the trace's flow goes through the map the colour keys choose
+// for the kind it shows: the map key steps round the store's maps, the
+// invert key turns the map over, another kind's keys leave the trace's bar;
+// the M link answers the keys' questions (inversion, the map's name, the
+// time mark, the sweep speed), and a stored display record brings its maps.
+TEST_F(TimeLineImage, TheColourKeysChooseTheMapTheTracesFlowIsDrawnThrough) {
+  static constexpr HColourFlowMaps kMaps{&TwoFlowMaps, &RedFlowMap};
+  SetColourFlowMaps(&kMaps);
+  HMImg m(nullptr);
+  HMImgParaRec rec;
+  rec.colorMode = 1;
+  rec.sweepSpeed = 2;
+  m.ApplyParaRec(rec);
+  const auto bar = [&] {
+    const uint8_t* bytes = HBeImgParam::GetCmColorMap1D(m.EngineRecord());
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; bytes && i < colours.size(); ++i)
+      colours[i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16);
+    return colours;
+  };
+  const auto drawnThrough = [](int32_t map, bool inverted) {
+    uint32_t line[256];
+    char name[HColourFlowMaps::kNameBytes];
+    RedFlowMap(0, 0, map, line, name);
+    std::array<uint32_t, 256> palette = ColourPaletteOfMapLine(line, false);
+    if (inverted) InvertColourPalette(palette, false);
+    return palette;
+  };
+  const auto key = [&](int32_t mail, uint16_t op, intptr_t data = 1) {
+    HImgParaQuery q{op, mail, data, 0};
+    m.QueryPara(&q);
+  };
+  const auto ask = [&](int32_t id) {
+    HImgParaValue v{id, 0, -7};
+    m.GetParaValue(&v);
+    return v.value;
+  };
+  EXPECT_EQ(bar(), drawnThrough(1, false));
+  const struct {
+    const char* what;
+    int32_t mail;
+    uint16_t op;
+    intptr_t data;
+    int32_t map;
+    uint8_t inverted;
+  } steps[] = {
+      {"the map key", IMG_MAIL_COLOUR_MAP, ParaOp::kStepUpBy, 1, 2, 0},
+      {"round to the first", IMG_MAIL_COLOUR_MAP, ParaOp::kStepUpBy, 1, 1, 0},
+      {"velocity's own map mail", 25010, ParaOp::kSet, 2, 2, 0},
+      {"the invert key", 24995, ParaOp::kOn, 0, 2, 1},
+      {"TVI's map key", 25133, ParaOp::kSet, 2, 2, 1},
+      {"TVI's invert key", 25135, ParaOp::kOn, 0, 2, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    key(s.mail, s.op, s.data);
+    EXPECT_EQ(m.GetDispParaRec().maps[0].map, s.map);
+    EXPECT_EQ(m.GetDispParaRec().maps[0].reverse, s.inverted);
+    EXPECT_EQ(bar(), drawnThrough(s.map, s.inverted != 0));
+    EXPECT_EQ(ask(24995), s.inverted);
+    EXPECT_STREQ(reinterpret_cast<const char*>(ask(25213)), s.map == 2 ? "R2" : "R1");
+  }
+  EXPECT_EQ(m.GetDispParaRec().maps[2].map, 2) << "TVI keeps its own map";
+  EXPECT_EQ(ask(25135), 1);
+  EXPECT_EQ(ask(24977), 0) << "the time mark";
+  EXPECT_EQ(ask(24443), 2) << "the sweep speed";
+  const HMDispParaRec stored = m.GetDispParaRec();
+  key(IMG_MAIL_COLOUR_MAP, ParaOp::kStepUpBy);
+  key(24995, ParaOp::kOff, 0);
+  ASSERT_EQ(bar(), drawnThrough(1, false));
+  m.ApplyDispParaRec(stored);
+  EXPECT_EQ(bar(), drawnThrough(2, true)) << "the stored record's map";
+  SetColourFlowMaps(nullptr);
 }
 
 TEST_F(TimeLineImage, APwSteerChangingSideTurnsTheAngle) {
