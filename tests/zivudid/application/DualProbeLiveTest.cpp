@@ -83,46 +83,48 @@ class DualProbeLive : public AppFixture {
     EXPECT_TRUE(Backend()->GetBImageAt(scanning)->IsLive()) << "the other picture scans";
     EXPECT_FALSE(Backend()->GetBImageAt(1 - scanning)->IsLive()) << "both pictures scan";
   }
+  // Dual B on the convex probe a few steps deeper than its preset; the
+  // first press finds nothing kept, so the user picks the other probe (the
+  // one offered for the exam in use) and the right picture scans with it.
+  void FirstSwitchToTheLinearProbe() {
+    Pump();
+    ASSERT_NE(Probe(), nullptr);
+    ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+    for (int32_t i = 0; i < 3; ++i) Key(SDLK_PERIOD, kCtrl);
+    convexDepth = Depth();
+    Key(SDLK_d, kCtrl);
+    ExpectScanning(0x1211, kConvexProbe, 0, 0);
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    int32_t offered = 0;
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      for (int32_t c = 0; c < d->FilledColumns(); ++c) {
+        HListView* list = d->GetList(c);
+        if (d->ColumnSlot(c) != 1 || list->GetItemCount() == 0) continue;
+        ++offered;
+        const HRect r = list->GetItemRect(0);
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        HInputCapture& mouse = WindowInputCapture();
+        mouse.MouseMove(x, y);
+        mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+        mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+      }
+    });
+    PressDualProbe();
+    ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no probe choice";
+    ASSERT_EQ(offered, 1) << "the linear probe is not offered";
+    ExpectScanning(0x1212, kLinearProbe, 1, 1);
+    // Two steps shallower than the convex probe's.
+    for (int32_t i = 0; Depth() > convexDepth - 2 && i < 8; ++i) Key(SDLK_COMMA, kCtrl);
+    linearDepth = Depth();
+    ASSERT_LT(linearDepth, convexDepth);
+  }
+  int32_t convexDepth = 0, linearDepth = 0;
 };
 
 TEST_F(DualProbeLive, EachPressScansTheOtherPictureWithItsOwnProbeAndDepth) {
-  Pump();
-  ASSERT_NE(Probe(), nullptr);
-  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
-  // The convex probe a few steps deeper than its preset, in dual B.
-  for (int32_t i = 0; i < 3; ++i) Key(SDLK_PERIOD, kCtrl);
-  const int32_t convexDepth = Depth();
-  Key(SDLK_d, kCtrl);
-  ExpectScanning(0x1211, kConvexProbe, 0, 0);
-
-  // The first press: nothing kept yet, so the user picks the other probe
-  // (the one offered for the exam in use).
-  DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
-  int32_t offered = 0;
-  user.OnNextDialog([&] {
-    auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
-    ASSERT_NE(d, nullptr);
-    for (int32_t c = 0; c < d->FilledColumns(); ++c) {
-      HListView* list = d->GetList(c);
-      if (d->ColumnSlot(c) != 1 || list->GetItemCount() == 0) continue;
-      ++offered;
-      const HRect r = list->GetItemRect(0);
-      const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-      HInputCapture& mouse = WindowInputCapture();
-      mouse.MouseMove(x, y);
-      mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-      mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
-    }
-  });
-  PressDualProbe();
-  ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no probe choice";
-  ASSERT_EQ(offered, 1) << "the linear probe is not offered";
-  ExpectScanning(0x1212, kLinearProbe, 1, 1);
-  // Two steps shallower than the convex probe's.
-  for (int32_t i = 0; Depth() > convexDepth - 2 && i < 8; ++i) Key(SDLK_COMMA, kCtrl);
-  const int32_t linearDepth = Depth();
-  ASSERT_LT(linearDepth, convexDepth);
-
+  FirstSwitchToTheLinearProbe();
   // From here each press goes straight back to the other picture's probe
   // and the depth it was left at.
   PressDualProbe();
@@ -134,6 +136,29 @@ TEST_F(DualProbeLive, EachPressScansTheOtherPictureWithItsOwnProbeAndDepth) {
   PressDualProbe();
   ExpectScanning(0x1211, kConvexProbe, 0, 0);
   EXPECT_EQ(Depth(), convexDepth);
+}
+
+// Frozen, the key scans again: on the picture of the probe in use it
+// switches to the other probe's picture as live; on the kept probe's
+// picture (shown with the Dual key) it goes back to the other picture and
+// scans on with the probe in use.
+TEST_F(DualProbeLive, FrozenTheKeyScansAgainFromEitherPicture) {
+  FirstSwitchToTheLinearProbe();
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth) << "the convex probe's depth";
+
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  // The right picture, the linear probe's, shown standing.
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Mode() == 0x1212; })) << "layout " << Mode();
+  ASSERT_TRUE(Frozen());
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth) << "still the convex probe";
 }
 
 }  // namespace

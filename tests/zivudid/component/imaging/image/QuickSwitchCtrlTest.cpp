@@ -198,7 +198,9 @@ TEST_F(QuickSwitchMails, AThawGivesTheKeptStateBackOnlyToThePictureOfTheKeptProb
     EXPECT_EQ(Thaw(c.data), c.restores) << c.why;
     const bool notified = std::find(sent.begin(), sent.end(), "1:4049(0,data)") != sent.end();
     EXPECT_EQ(notified, c.restores != 0) << c.why;
-    if (notified) EXPECT_EQ(parent.lastData, reinterpret_cast<intptr_t>(&quick.Record())) << c.why;
+    if (notified) {
+      EXPECT_EQ(parent.lastData, reinterpret_cast<intptr_t>(&quick.Record())) << c.why;
+    }
   }
   // A return to live keeps the record; a probe or exam start forgets it.
   asker.SendMail(H2PQuickSwitchCtrl::kObjectId, H2PQuickSwitchCtrl::kEnableMail, 0, 1);
