@@ -647,8 +647,7 @@ void UltraSys::OnImageRestore(HImageStateRecord* state) {
   H2PQuickSwitchCtrl* quick = m_backend->GetQuickSwitch();
   HBCImg* current = quick->CurrentImage();
   for (int32_t i = 0; current && i < 2; ++i) {
-    HBCImg* other = m_backend->GetBImageAt(i);
-    if (other != current) continue;
+    if (m_backend->GetBImageAt(i) != current) continue;
     HBCImg* partner = m_backend->GetBImageAt((i + 1) % 2);
     H2PQuickSwitchCtrl::Fill(*state, *partner, partner->GetProbe());
   }
