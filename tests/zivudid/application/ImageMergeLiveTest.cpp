@@ -22,10 +22,13 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 
 namespace {
@@ -82,7 +85,7 @@ class ImageMergeLive : public AppFixture {
   static int32_t Shift(int32_t i) { return Backend()->GetBImageAt(i)->GetGeomTrans()->GetShift(); }
   // Where the view of B image i draws its first and last line at the top:
   // what is drawn over the picture (axes, marks, boxes) stands there.
-  Columns Drawn(int32_t i) {
+  HBImageView* ViewOf(int32_t i) {
     const int32_t id = HBackendControllers::kFirstBImageId + i;
     HBImageView* view = nullptr;
     std::function<void(HObject*)> find = [&](HObject* o) {
@@ -94,6 +97,43 @@ class ImageMergeLive : public AppFixture {
       }
     };
     find(app);
+    return view;
+  }
+  // The depth axis's ticks of picture i as the screen shows them: how many
+  // of its points are lit on the user interface's layer (which the axes
+  // are drawn on), out of how many, and the columns and rows they light.
+  struct Ticks {
+    int32_t points = 0, lit = 0;
+    Columns columns, rows;
+  };
+  Ticks AxisTicks(int32_t i) {
+    HBImageView* view = ViewOf(i);
+    const HVerticalAxis* axis = view && view->GetDepthAxis() ? view->GetDepthAxis()->GetVerticalAxis() : nullptr;
+    const HSinglePtn* pattern = axis ? axis->GetTickPattern() : nullptr;
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (!pattern || !device) return {};
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), height = GetDisplayDevice(0)->GetHeight();
+    std::vector<uint32_t> layer(static_cast<size_t>(width) * static_cast<size_t>(height));
+    device->ReadBlockEx(0, 0, width, height, layer.data(), width);
+    Ticks t;
+    t.points = pattern->GetPointCount();
+    const auto widen = [](Columns& c, int32_t v) {
+      c.left = c.left < 0 ? v : std::min(c.left, v);
+      c.right = std::max(c.right, v);
+    };
+    for (int32_t k = 0; k < t.points; ++k) {
+      const HPatternPoint p = pattern->GetPoint(k);
+      if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) continue;
+      const uint32_t pixel = layer[static_cast<size_t>(p.y) * width + p.x];
+      if ((pixel & 0xFF) < 100 || ((pixel >> 8) & 0xFF) < 100) continue;
+      ++t.lit;
+      widen(t.columns, p.x);
+      widen(t.rows, p.y);
+    }
+    return t;
+  }
+  Columns Drawn(int32_t i) {
+    HBImageView* view = ViewOf(i);
     HCoordiConvert* c = view ? view->GetConverter(HBImageView::CONV_B) : nullptr;
     if (!c || !c->GetGeometry()) return {};
     double x0 = 0, x1 = 0, y = 0;
@@ -104,6 +144,27 @@ class ImageMergeLive : public AppFixture {
   // The overlays of each picture stand where it is: the right one's view,
   // made while its picture stood empty, as well as the left one's.
   void ExpectOverlaysOn(const std::vector<Columns>& pictures) {
+    // Each picture's depth ticks lit on the screen beside it, outside its
+    // outer edge and within a few pixels of its view's, on the same rows
+    // for the two (one probe, one depth).
+    const Ticks ticks[] = {AxisTicks(0), AxisTicks(1)};
+    for (int32_t i : {0, 1}) {
+      const Ticks& t = ticks[i];
+      const char* which = i == 0 ? "the left picture's depth ticks" : "the right picture's depth ticks";
+      EXPECT_GT(t.points, 0) << which;
+      EXPECT_EQ(t.lit, t.points) << which << " are not all on the screen";
+      if (t.lit == 0) continue;
+      const HViewRect view = Window(i);
+      if (i == 0) {
+        EXPECT_LE(t.columns.right, pictures[0].left) << which;
+        EXPECT_GE(t.columns.left, view.left - 5) << which;
+      } else {
+        EXPECT_GE(t.columns.left, pictures[1].right) << which;
+        EXPECT_LE(t.columns.right, view.right + 5) << which;
+      }
+    }
+    EXPECT_EQ(ticks[1].rows.left, ticks[0].rows.left) << "the depth ticks stand on other rows";
+    EXPECT_EQ(ticks[1].rows.right, ticks[0].rows.right) << "the depth ticks stand on other rows";
     for (int32_t i : {0, 1}) {
       const Columns d = Drawn(i);
       const char* which = i == 0 ? "the left picture's overlays" : "the right picture's overlays";

@@ -108,6 +108,17 @@ void HProbeSlotManager::Rescan() {
   m_connected = m_slots[3] != 0;
 }
 
+std::array<int32_t, 3> HProbeSlotManager::ConnectedProbes() {
+  Rescan();
+  return {m_slots[0], m_slots[1], m_slots[2]};
+}
+
+int32_t HProbeSlotManager::SlotProbe(int32_t slot) {
+  if (slot < 0 || slot >= kSlotCount) return 0;
+  Rescan();
+  return m_slots[static_cast<size_t>(slot)];
+}
+
 bool HProbeSlotManager::IsProbeKnown(int32_t probe) const {
   return std::find(m_known.begin(), m_known.end(), probe) != m_known.end();
 }

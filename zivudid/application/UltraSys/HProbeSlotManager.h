@@ -85,6 +85,10 @@ class HProbeSlotManager : public HObject {
   int32_t CurrentProbe() const { return m_currentProbe; }
   int32_t CurrentExam() const { return m_currentExam; }
   int32_t ValidCount() const { return m_validCount; }
+  // The probes in the three slots as the link reports them now (0: empty),
+  // and the one of a slot (0 for an empty slot or one out of range).
+  std::array<int32_t, 3> ConnectedProbes();
+  int32_t SlotProbe(int32_t slot);
   bool IsAbnormalShown() const { return m_abnormalShown; }
   void SetCurrent(int32_t slot, int32_t probe, int32_t exam) {
     m_currentSlot = slot;

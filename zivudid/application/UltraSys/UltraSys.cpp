@@ -89,7 +89,6 @@
 
 namespace {
 using namespace UltraSysIds;
-constexpr int32_t kQuickSwitch = 3912;
 constexpr int32_t kVolumeView = VolumeCutMail::kViewFindingId;
 // Asked whether the cuts may go (the answer 0 keeps them and the change).
 constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
@@ -123,6 +122,8 @@ constexpr MailKey kMailKeys[] = {
     {53518, HContrastTimerCtrl::kObjectId, HContrastTimerCtrl::kSwitchMail, "Timer", 0, ParaOp::kStepUpBy},
     // The dual-B pictures joined into one wide picture, and parted again.
     {53724, HBImgMergeCtrl::kObjectId, HBImgMergeCtrl::kKeyMail, "Image Merge", 0, ParaOp::kStepUpBy},
+    // The other picture of the B layouts scans, with the other probe.
+    {H2PQuickSwitchCtrl::kKeyItem, static_cast<int32_t>(MAIL_PUBLISH), H2PQuickSwitchCtrl::kKeyMail, "Dual Probe"},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
@@ -161,8 +162,6 @@ constexpr int32_t kBiopsyBracketMail = HPunctureShelf::kShownMail;
 constexpr int32_t kHeartRateMark = HHeartRateMark::kObjectId, kHeartRateSet = HHeartRateMark::kRestoreMail;
 constexpr int32_t kBMergeCtrl = HBImgMergeCtrl::kObjectId, kBMergeSet = HBImgMergeCtrl::kRestoreMail;
 constexpr uint16_t kBMergeParam = ParaOp::kPublish;
-constexpr int32_t kImageRestore = 4049;
-constexpr int32_t kDualImage = 2437;
 constexpr int32_t kRulerQuery = RULER_QUERY_MAIL;
 // The volume render display entered or left (data 1 or 0).
 constexpr int32_t kVolumeRenderState = 2161;
@@ -300,6 +299,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);
   Console("UltraSys 3 \n");
+  // The "Dual Probe" key asks what lies above the image model.
+  H2PQuickSwitchCtrl::SetEnvironment({[] { return GetReviewFileState().IsReviewing(); },
+                                      [slots = m_slots] { return slots->ConnectedProbes(); }});
   StartUp();
   AddMailKeys();
   EnableImagingFunctions();
@@ -316,6 +318,7 @@ UltraSys::~UltraSys() {
   // A file still in review ends with the imaging that showed it: the next
   // start scans live.
   GetReviewFileState().SetKind(HReviewFileState::kNone);
+  H2PQuickSwitchCtrl::SetEnvironment({});
   // The link's last message is answered before the objects it drives go.
   m_console.reset();
   SetZivudidTxFreqSource(nullptr);
@@ -622,28 +625,97 @@ void UltraSys::RestoreDisplaySettings() {
   m_savedDisplay.reset();
 }
 
-// A stored image shown again brings back the probe it was made with; the
-// parameter controller is told the exam switch brackets the probe choice so
-// it restores the presets once, at the end.
-void UltraSys::OnImageRestore(const HImageStateRecord* state) {
-  if (!state) return;
+void UltraSys::SelectSlotFor(int32_t restoreMail, int32_t probe, const HImageStateRecord& state) {
   HFeParamFacade::BeginParaChange();
-  SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
-  SendMail(HProbeSlotManager::kObjectId, kSelectSlot, 0, state->probe);
-  SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  SendMail(HParaCtrl::kObjectId, restoreMail, 0, 0);
+  SendMail(HProbeSlotManager::kObjectId, kSelectSlot, 0, probe);
+  SendMail(HParaCtrl::kObjectId, restoreMail, 0, 1);
   HFeParamFacade::EndParaChange();
-  if (state->zoomState) {
+  if (state.zoomState) {
     SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
     SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
-    SendMail(kScanZoom, HolderMail::kZoomSnapshot, 0, reinterpret_cast<intptr_t>(state->zoomState));
+    SendMail(kScanZoom, HolderMail::kZoomSnapshot, 0, reinterpret_cast<intptr_t>(state.zoomState));
   }
 }
 
-// Only the dual layouts have another image to make current, and the display
-// shows a single image so far.
-bool UltraSys::SwitchDualImage(const HImageStateRecord* other) {
-  (void)other;
-  return false;
+// A picture's kept state brought back: its probe, with the settings it was
+// last scanned with (the exam switch's restore phase gives back the values
+// the previous switch kept), and the record then keeps the other picture.
+void UltraSys::OnImageRestore(HImageStateRecord* state) {
+  if (!state) return;
+  SelectSlotFor(ParaCtrlMail::kExamSwitchRestore, state->probe, *state);
+  H2PQuickSwitchCtrl* quick = m_backend->GetQuickSwitch();
+  HBCImg* current = quick->CurrentImage();
+  for (int32_t i = 0; current && i < 2; ++i) {
+    if (m_backend->GetBImageAt(i) != current) continue;
+    HBCImg* partner = m_backend->GetBImageAt((i + 1) % 2);
+    H2PQuickSwitchCtrl::Fill(*state, *partner, partner->GetProbe());
+  }
+}
+
+namespace {
+// The picture the "Dual Probe" key makes the scanning one, by the layout.
+struct DualSwitch {
+  int32_t from, to;
+};
+constexpr DualSwitch kDualSwitches[] = {{0x1101, 0x1102}, {0x1102, 0x1101}, {0x1211, 0x1212}, {0x1212, 0x1211}};
+constexpr int32_t kChooseSlot = 24335;
+constexpr int32_t kZoomCtrlRefresh = 25225;
+}  // namespace
+
+// The other picture of the layout becomes the scanning one, with the probe
+// the record keeps (quick) or, with none kept or its probe gone, the one
+// the user chooses (full). The record then keeps the picture left.
+bool UltraSys::SwitchDualImage(HImageStateRecord* record) {
+  if (!record) return false;
+  const int32_t code = m_dispMode->GetCurrentModeId();
+  const DualSwitch* row = nullptr;
+  for (const DualSwitch& r : kDualSwitches)
+    if (r.from == code) row = &r;
+  if (!row || !m_dispMode->CanEnterMode(row->to)) return false;
+  H2PQuickSwitchCtrl* quick = m_backend->GetQuickSwitch();
+  HBCImg* leaving = quick->CurrentImage();
+  if (!leaving) return false;
+  // Taken before anything switches: a scanning picture names the probe in use.
+  const int32_t leftProbe = leaving->GetProbe();
+  if (HProbeLink::IsVolumeProbeId(leftProbe)) return false;
+  int32_t probe = record->probe;
+  const bool quickSwitch = probe != 0 && SendMail(HProbeSlotManager::kObjectId, H2PQuickSwitchCtrl::kProbeInSlotMail, 0, probe) != 0;
+  if (!quickSwitch) {
+    int32_t slot = -1;
+    if (SendMail(HProbeSlotManager::kObjectId, kChooseSlot, 0, reinterpret_cast<intptr_t>(&slot)) == 0) return false;
+    probe = m_slots->SlotProbe(slot);
+    if (probe == 0) return false;
+  }
+  const bool hold = m_frozen == 0 && m_switching == 0;
+  if (hold) m_dispMode->HoldImaging(true);
+  m_dispMode->PrepareSwitch();
+  if (quickSwitch) {
+    SelectSlotFor(ParaCtrlMail::kExamSwitchRestore, probe, *record);
+    H2PQuickSwitchCtrl::Fill(*record, *leaving, leftProbe);
+  } else {
+    H2PQuickSwitchCtrl::Fill(*record, *leaving, leftProbe);
+    SelectSlotFor(ParaCtrlMail::kProbeSwitchRestore, probe, HImageStateRecord{});
+  }
+  m_dispMode->ChangeMode(row->to);
+  // It stopped scanning after the probe had switched.
+  leaving->KeepProbe(leftProbe);
+  record->layout = row->to;
+  record->images = {leaving->GetObjectId(), quick->CurrentImage() ? quick->CurrentImage()->GetObjectId() : 0};
+  if (hold) m_dispMode->HoldImaging(false);
+  // Frozen, by the user or by the link, which drops a USB probe as another
+  // socket's opens: the new picture scans.
+  if (m_frozen != 0) {
+    SendMail(H2PQuickSwitchCtrl::kObjectId, H2PQuickSwitchCtrl::kEnableMail, 0, 0);
+    Unfreeze();
+    SendMail(H2PQuickSwitchCtrl::kObjectId, H2PQuickSwitchCtrl::kEnableMail, 0, 1);
+  }
+  SendMail(HImgZoomCtrl::kObjectId, kZoomCtrlRefresh, 0, 1);
+  if (quickSwitch) SendMail(RESTORE_DATA_SET_ID, HGlimtap::kRestoreMail, 0, 0);
+  m_puncture->Update();
+  if (SendMail(BIOPSY_BRACKET_ID, kBiopsyBracketMail, 9, 0) != 0) SendMail(BIOPSY_BRACKET_ID, kBiopsyBracketMail, 4, 1);
+  PublishMail(PROBE_EXAM_MAIL_APPLIED, 1, 1);
+  return true;
 }
 
 // ------------------------------------------------------------- freeze
@@ -696,7 +768,7 @@ void UltraSys::Unfreeze() {
       SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 130, reinterpret_cast<intptr_t>(&off));
     }
     if (!FindObjectById(kVolumeView) || SendMail(kVolumeView, kVolumeAllows, 0, 0) != 0) {
-      const intptr_t quick = SendMail(kQuickSwitch, HolderMail::kFreeze, 0, 0);
+      const intptr_t quick = SendMail(H2PQuickSwitchCtrl::kObjectId, HolderMail::kFreeze, 0, 0);
       m_frozen = 0;
       AnnounceLive({HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, HDispModeContext::kObjectId, IMAGE_CLOCK_ID});
       UpdateFreezeFunctions(false);
@@ -970,8 +1042,8 @@ void UltraSys::OnMail(HMessage& record) {
       record.result = SendMail(HDispModeContext::kObjectId, HCineMail::kFreeze, record.param, record.data);
       if (record.result != 1) record.result = SendMail(kCinePlayer, HCineMail::kFreeze, record.param, record.data);
       return;
-    case kDualImage:
-      record.result = SwitchDualImage(reinterpret_cast<const HImageStateRecord*>(record.data)) ? 1 : 0;
+    case H2PQuickSwitchCtrl::kKeyMail:
+      record.result = SwitchDualImage(reinterpret_cast<HImageStateRecord*>(record.data)) ? 1 : 0;
       return;
     case kRulerQuery:
       // A service tool's question for the velocity scale's values.
@@ -1019,8 +1091,8 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
       if (Holds(kDoneSenders, record.senderId)) m_adjust->OnParaObjectChanged(record.senderId);
       if (Holds(kRefreshSenders, record.senderId)) m_adjust->Refresh();
       return;
-    case kImageRestore:
-      OnImageRestore(reinterpret_cast<const HImageStateRecord*>(record.data));
+    case H2PQuickSwitchCtrl::kRestoreNotice:
+      OnImageRestore(reinterpret_cast<HImageStateRecord*>(record.data));
       return;
     case 4063:
       record.result = 0;  // no image objects yet

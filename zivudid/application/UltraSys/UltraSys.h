@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 
@@ -46,12 +47,6 @@ struct UltraSysEngine {
   std::function<uint32_t(int32_t, int32_t)> readRegister;
 };
 
-// What an image keeps of the imaging it was made with, as far as the root
-// restores it: the probe and, when the image was zoomed, its zoom state.
-struct HImageStateRecord {
-  int32_t probe = 0;
-  const void* zoomState = nullptr;
-};
 
 
 class UltraSys : public HObject {
@@ -118,9 +113,14 @@ class UltraSys : public HObject {
   // as it stood: the display was never told of a freeze, so nothing else
   // has to come back.
   void ResumeStoppedLive();
-  void OnImageRestore(const HImageStateRecord* state);
-  bool SwitchDualImage(const HImageStateRecord* other);
+  // The record is refreshed with the state of the picture left behind.
+  void OnImageRestore(HImageStateRecord* state);
+  bool SwitchDualImage(HImageStateRecord* other);
   void LeaveFileReview();
+  // The probe selected with its slot, inside a front-end change and between
+  // the parameter controller's restore phases (mail: the probe or the exam
+  // switch's restore), then the record's zoom state.
+  void SelectSlotFor(int32_t restoreMail, int32_t probe, const HImageStateRecord& state);
   // The shown images whose cines the file holds take them; false when none did.
   bool ShowLoadedCines(const HCineFileLoader& loader);
   // The heart-rate mark and the B merge as the file was saved with them.

@@ -1572,7 +1572,9 @@ TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEn
   zoom.block[7] = 7;
   for (const void* zoomState : {static_cast<const void*>(nullptr), static_cast<const void*>(&zoom)}) {
     for (int32_t probe : {33, 5}) {
-      HImageStateRecord state{probe, zoomState};
+      HImageStateRecord state;
+      state.probe = probe;
+      state.zoomState = zoomState;
       HChildMessage restore{3701, 4049, 0, reinterpret_cast<intptr_t>(&state), 0};
       root->OnChildNotify(restore);
       EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), probe);
@@ -1592,10 +1594,15 @@ TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEn
 
 // A text the ruler questions do not know is answered as unsupported, in the
 // one reply buffer every question reuses.
-TEST_F(ImagingRoot, OnASingleImageDisplayTheDualSwitchAnswersNothingAndAnUnknownRulerQuestionFails) {
-  HImageStateRecord other{33, nullptr};
+TEST_F(ImagingRoot, OutsideTheBLayoutsTheDualSwitchAnswersNothingAndAnUnknownRulerQuestionFails) {
+  HDispModeContext* display = root->GetDispModeContext();
+  display->ChangeMode(0x1301);
+  ASSERT_EQ(display->GetCurrentModeId(), 0x1301);
+  HImageStateRecord other;
+  other.probe = 33;
   EXPECT_EQ(Mail(UltraSys::kObjectId, 2437, 0, reinterpret_cast<intptr_t>(&other)), 0);
   EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5) << "nothing switched";
+  EXPECT_EQ(display->GetCurrentModeId(), 0x1301);
   const char text[] = "ImageSetting";
   const intptr_t first = Mail(UltraSys::kObjectId, 2454, 0, reinterpret_cast<intptr_t>(text));
   ASSERT_NE(first, 0);

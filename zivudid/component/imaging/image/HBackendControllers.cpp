@@ -3,6 +3,7 @@
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
@@ -44,10 +45,12 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   // The ECG trace of each area.
   for (int32_t i = 0; i < kEcgImageCount; ++i) m_ecgImages[static_cast<size_t>(i)] = new HECGImg(this, i);
   m_merge = new HBImgMergeCtrl(this);
+  m_quickSwitch = new H2PQuickSwitchCtrl(this);
 }
 
 void HBackendControllers::Reinitialise(int32_t full) {
   ++m_reinits;
   m_lastFull = full;
+  if (full != 0) m_quickSwitch->Reset();
   m_merge->Reset();
 }

@@ -12,6 +12,7 @@
 
 #include "src/kernel/HObject.h"
 
+class H2PQuickSwitchCtrl;
 class HAMImg;
 class HBCImg;
 class HBImgMergeCtrl;
@@ -29,7 +30,8 @@ class HBackendControllers : public HObject {
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
-  // full: a probe or exam start (1) rather than a return to live (0).
+  // full: a probe or exam start (1) rather than a return to live (0); only
+  // a start forgets the state the "Dual Probe" key keeps.
   void Reinitialise(int32_t full);
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
@@ -42,6 +44,8 @@ class HBackendControllers : public HObject {
   }
   // The dual-B pictures' merge switch.
   HBImgMergeCtrl* GetMergeCtrl() const { return m_merge; }
+  // The "Dual Probe" key's controller.
+  H2PQuickSwitchCtrl* GetQuickSwitch() const { return m_quickSwitch; }
   HMImg* GetMImage() const { return m_mImage; }
   // The trace of the second M/B pair (object 3742).
   HMImg* GetSecondMImage() const { return m_secondMImage; }
@@ -57,6 +61,7 @@ class HBackendControllers : public HObject {
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
   HBImgMergeCtrl* m_merge = nullptr;
+  H2PQuickSwitchCtrl* m_quickSwitch = nullptr;
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;
   std::array<HBCImg*, kBImageCount> m_bImages{};

@@ -6,6 +6,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -191,10 +192,15 @@ void HImg::SetShown(bool shown) {
   RecordChange(HImgIds::kShownChanged, 0, byte);
 }
 
+int32_t HImg::GetProbe() {
+  return IsLive() ? static_cast<int32_t>(SendMail(CURRENT_PROBE_PARAM_ID, PROBE_MAIL_CURRENT, ParaOp::kQuery, 0)) : m_probe;
+}
+
 void HImg::SetLive(bool live) {
   const uint8_t byte = live ? 1 : 0;
   if (live) m_frozen = 0;
   if (byte == m_live) return;
+  if (!live) m_probe = GetProbe();
   m_live = byte;
   PublishMail(HImgIds::kLiveChanged, 4, byte);
   RecordChange(HImgIds::kLiveChanged, 4, byte);

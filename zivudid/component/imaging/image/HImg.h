@@ -128,6 +128,12 @@ class HImg : public HObject {
   void StandFrozen();
   bool IsShown() const { return m_shown != 0; }
   void SetShown(bool shown);
+  // The probe the image's pictures come from: while it scans, the probe in
+  // use; once it stands, the one it scanned with (0: it never scanned).
+  int32_t GetProbe();
+  // A probe switched before the image stopped scanning is not the one its
+  // pictures were made with: the switch names that one.
+  void KeepProbe(int32_t probe) { m_probe = probe; }
   void SetLive(bool live);
   int32_t GetImgIndex() const { return m_imgIndex; }
   HImgCinePartition* GetCineObject() const { return m_cinePartition; }
@@ -166,6 +172,7 @@ class HImg : public HObject {
   uint8_t m_shown = 0;
   int32_t m_imgIndex = 0;
   int32_t m_cineIndex = 0;
+  int32_t m_probe = 0;
   HImgCinePartition* m_cinePartition = nullptr;
   HImgCinePlayer* m_cinePlayer = nullptr;
 };

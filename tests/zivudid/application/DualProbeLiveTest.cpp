@@ -1,0 +1,164 @@
+// The "Dual Probe" key in the whole running program, with the convex probe
+// and the linear one in two sockets: in the dual-B layout the first press
+// asks which other probe to take and scans the right picture with it while
+// the left one stands; each press after that makes the other picture the
+// scanning one again, with its own probe and the depth it was left at.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/image/H2PQuickSwitchCtrl.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr uint8_t kCtrl = 4;
+constexpr int32_t kConvexProbe = 33, kLinearProbe = 5;
+
+class DualProbeLive : public AppFixture {
+ protected:
+  static void TwoSockets(const TempRoot& root) {
+    setenv("HALCYRA_SIM_PROBES", "33,5", 1);
+    WithShippedDriveC(root);
+    HPodProbeDirectory::GetInstance().UseStore();
+  }
+  // The convex probe in slot 0 is made the default and the machine started
+  // again on it.
+  DualProbeLive() : AppFixture(&TwoSockets) {
+    HObject asker;
+    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
+    app->ReleaseUiSources();
+    StopDisplay();
+    Restart();
+  }
+  ~DualProbeLive() override {
+    unsetenv("HALCYRA_SIM_PROBES");
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  static HProbeSlotManager* Slots() {
+    return dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  }
+  static HSimProbe* Probe() { return dynamic_cast<HSimProbe*>(GetUsbTransport()); }
+  static HBackendControllers* Backend() {
+    return dynamic_cast<HBackendControllers*>(FindObjectById(HBackendControllers::kObjectId));
+  }
+  static int32_t Depth() {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kQuery, 0));
+  }
+  void PressDualProbe() {
+    PostUiInput(H2PQuickSwitchCtrl::kKeyItem, UI_CLICK, 0);
+    Pump();
+  }
+  // Scanning on the probe in the socket, in the layout, its frames read,
+  // B image `scanning` live while the other one stands.
+  void ExpectScanning(int32_t layout, int32_t probe, int32_t socket, int32_t scanning) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout << ", probe " << probe);
+    ASSERT_TRUE(Eventually([&] { return Mode() == layout && Slots()->CurrentProbe() == probe && !Frozen(); }))
+        << "layout " << Mode() << ", probe " << Slots()->CurrentProbe();
+    EXPECT_EQ(GetFeParaInfo().ProbeCode, probe) << "the front end computes for another probe";
+    EXPECT_TRUE(Eventually([&] { return Probe()->ActiveSocket() == socket; })) << "the frames are another probe's";
+    const uint32_t frames = Probe()->FramesRead();
+    EXPECT_TRUE(Eventually([&] { return Probe()->FramesRead() > frames + 2; })) << "no frames come";
+    EXPECT_TRUE(Backend()->GetBImageAt(scanning)->IsLive()) << "the other picture scans";
+    EXPECT_FALSE(Backend()->GetBImageAt(1 - scanning)->IsLive()) << "both pictures scan";
+  }
+  // Dual B on the convex probe a few steps deeper than its preset; the
+  // first press finds nothing kept, so the user picks the other probe (the
+  // one offered for the exam in use) and the right picture scans with it.
+  void FirstSwitchToTheLinearProbe() {
+    Pump();
+    ASSERT_NE(Probe(), nullptr);
+    ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+    for (int32_t i = 0; i < 3; ++i) Key(SDLK_PERIOD, kCtrl);
+    convexDepth = Depth();
+    Key(SDLK_d, kCtrl);
+    ExpectScanning(0x1211, kConvexProbe, 0, 0);
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    int32_t offered = 0;
+    user.OnNextDialog([&] {
+      auto* d = dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+      ASSERT_NE(d, nullptr);
+      for (int32_t c = 0; c < d->FilledColumns(); ++c) {
+        HListView* list = d->GetList(c);
+        if (d->ColumnSlot(c) != 1 || list->GetItemCount() == 0) continue;
+        ++offered;
+        const HRect r = list->GetItemRect(0);
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        HInputCapture& mouse = WindowInputCapture();
+        mouse.MouseMove(x, y);
+        mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+        mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+      }
+    });
+    PressDualProbe();
+    ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no probe choice";
+    ASSERT_EQ(offered, 1) << "the linear probe is not offered";
+    ExpectScanning(0x1212, kLinearProbe, 1, 1);
+    // Two steps shallower than the convex probe's.
+    for (int32_t i = 0; Depth() > convexDepth - 2 && i < 8; ++i) Key(SDLK_COMMA, kCtrl);
+    linearDepth = Depth();
+    ASSERT_LT(linearDepth, convexDepth);
+  }
+  int32_t convexDepth = 0, linearDepth = 0;
+};
+
+TEST_F(DualProbeLive, EachPressScansTheOtherPictureWithItsOwnProbeAndDepth) {
+  FirstSwitchToTheLinearProbe();
+  // From here each press goes straight back to the other picture's probe
+  // and the depth it was left at.
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth) << "the convex probe's depth";
+  PressDualProbe();
+  ExpectScanning(0x1212, kLinearProbe, 1, 1);
+  EXPECT_EQ(Depth(), linearDepth) << "the linear probe's depth";
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth);
+}
+
+// Frozen, the key scans again: on the picture of the probe in use it
+// switches to the other probe's picture as live; on the kept probe's
+// picture (shown with the Dual key) it goes back to the other picture and
+// scans on with the probe in use.
+TEST_F(DualProbeLive, FrozenTheKeyScansAgainFromEitherPicture) {
+  FirstSwitchToTheLinearProbe();
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth) << "the convex probe's depth";
+
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  // The right picture, the linear probe's, shown standing.
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Mode() == 0x1212; })) << "layout " << Mode();
+  ASSERT_TRUE(Frozen());
+  PressDualProbe();
+  ExpectScanning(0x1211, kConvexProbe, 0, 0);
+  EXPECT_EQ(Depth(), convexDepth) << "still the convex probe";
+}
+
+}  // namespace
