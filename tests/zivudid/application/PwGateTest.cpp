@@ -302,10 +302,11 @@ TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayThe
     const auto upright = drawn();
     ASSERT_GT(upright.first.x, 0) << "no PW line drawn";
     flip(d.key, d.turn);
-    if (d.key || d.turn)
+    if (d.key || d.turn) {
       EXPECT_TRUE(Eventually([&] { return std::fabs(drawn().second.x - upright.second.x) +
                                               std::fabs(drawn().second.y - upright.second.y) > 10; }))
           << "the gate does not move with the picture";
+    }
     const auto before = drawn();
     const int32_t line = Range()->GetLine();
     const float depth = Range()->GetGateDepth();
