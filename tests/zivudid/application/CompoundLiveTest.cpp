@@ -26,6 +26,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -302,6 +304,28 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   }
   ASSERT_FALSE(std::isnan(leans[0]) || std::isnan(leans[1])) << "the cursor was not seen steered both ways";
   EXPECT_LT(leans[0] * leans[1], 0) << "the two steers lean the cursor the same way: " << leans[0] << ", " << leans[1];
+
+  // The "PW Steer" soft key shows the steer's angle, after a change and
+  // when it is built again over a steered spectrum (it reads the value
+  // itself then, where the parameter keeps its code).
+  const auto pwSteerKey = [] {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < bar->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (auto* k = dynamic_cast<HParamMultiButton*>(bar->GetKey(r, c));
+            k && k->GetFunctionId() == 53269 && k->GetValueText())
+          return std::string(k->GetValueText());
+    return std::string("(no key)");
+  };
+  if (ask(3598, 24382) == 0) PostUiInput(53264, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return ask(3598, 24382) != 0; }));
+  const std::string steered = std::to_string(HFeParamFacade::GetPwSteerAngle(ask(3598, 24382)));
+  EXPECT_TRUE(Eventually([&] { return pwSteerKey() == steered; })) << pwSteerKey() << ", not " << steered;
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) == nullptr; }));
+  Key(SDLK_F5);
+  ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) != nullptr; }));
+  EXPECT_TRUE(Eventually([&] { return pwSteerKey() == steered; })) << "built again: " << pwSteerKey() << ", not " << steered;
 }
 
 }  // namespace

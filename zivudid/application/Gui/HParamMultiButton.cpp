@@ -25,6 +25,11 @@ constexpr int32_t kFuncMask = 53265;
 // Functions whose shown value comes from their alternative list.
 bool UsesListValue(int32_t id) { return (id >= 53283 && id <= 53286) || id == 53288; }
 
+// The spectrum's steer keeps a code but publishes its angle, which its
+// alternative answer gives too: its key shows the angle whether it reads
+// the value itself or takes it from the change.
+constexpr int32_t kPwSteerFunction = 53269;
+
 // Captions whose press opens the parameter panel when the touch screen is on.
 constexpr const char* kPanelCaptions[] = {
     "Dynamic Range", "Frequency#01",  "Frequency C",       "Frequency PW", "A.power", "Frame Average",
@@ -137,6 +142,8 @@ void HParamMultiButton::ShowValue(intptr_t value) {
     value = static_cast<intptr_t>(depths[value]);
   } else if (UsesListValue(m_functionId)) {
     Query(PQ_LIST_VALUE, 1);
+    value = Query(PQ_LIST_VALUE);
+  } else if (m_functionId == kPwSteerFunction) {
     value = Query(PQ_LIST_VALUE);
   }
   if (m_converter) m_valueText.reset(m_converter->Convert(value));

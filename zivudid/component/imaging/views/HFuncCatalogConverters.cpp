@@ -167,12 +167,10 @@ char* HBSteerToStr::Convert(intptr_t value) const {
   const int32_t probe = HFeParamFacade::GetProbeType();
   if (probe != 0 && probe != 1) return Copied("");
   if (NoValue(value)) return HIntToStr::Convert(value);
-  // Levels (up to 5 either side) are the front end's steering levels; their
-  // angles are the probe's B or colour steering table's. A larger value is
-  // an angle already (the spectrum's steer publishes its angle).
   const auto step = static_cast<int32_t>(value);
-  if (step < -5 || step > 5) return HIntToStr::Convert(value);
-  return HIntToStr::Convert(m_colour ? HFeParamFacade::GetCSteerAngle(step) : HFeParamFacade::GetBSteerAngle(step));
+  if (m_kind == kAngle || step < -5 || step > 5) return HIntToStr::Convert(value);
+  return HIntToStr::Convert(m_kind == kColourLevel ? HFeParamFacade::GetCSteerAngle(step)
+                                                   : HFeParamFacade::GetBSteerAngle(step));
 }
 
 char* HBTeqAjustIdxToStr::Convert(intptr_t) const { return Copied(""); }
@@ -251,7 +249,8 @@ struct CatalogueTexts {
   HFocusPosiToStr FocusPositionText;
   HUpDownArrowToStr UpDownArrowText;
   HZoomScaleToStr ZoomScaleText;
-  HBSteerToStr SteerText{false}, ColourSteerText{true};
+  HBSteerToStr SteerText{HBSteerToStr::kBLevel}, ColourSteerText{HBSteerToStr::kColourLevel},
+      PwSteerText{HBSteerToStr::kAngle};
   HColorSpectrumSelToStr ColorMapText;
   HPseudoColorSpectrumSelToStr PseudoColorText;
   HPuncLineNumToStr PunctureLineText;
@@ -281,7 +280,7 @@ struct CatalogueTexts {
       &ScaleText2,      &ScaleText4,        &ScaleText5,       &ScaleText2Abs,     &BaselineText2,
       &BaselineText4,   &BaselineText5,     &PercentText,      &AcousticPowerText, &PriorityText,
       &AudioVolumeText, &ZeroOffText,       &FrameCompText,    &TeqAdjustText,     &ColorFocusScaleText, &FocusPositionText, &UpDownArrowText, &ZoomScaleText,
-      &SteerText,       &ColourSteerText, &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
+      &SteerText,       &ColourSteerText, &PwSteerText,     &ColorMapText,      &PseudoColorText,  &PunctureLineText,  &NullText,
       &EmptyText,       &CineSpeedText,     &MBLayoutText,     &PositionLevelText, &GateSizeText,
       &RotationRangeText, &AngleSpeedText,  &volume.AdjustVoiText,    &VolumePackageText, &TissueText,
       &EcgTriggerText,

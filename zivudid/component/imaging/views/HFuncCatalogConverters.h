@@ -109,17 +109,19 @@ class HOffOrIntToStr : public HParamToStr {
   const char* m_oneText;
 };
 
-// A steering value as its angle in whole degrees on the current probe's
-// table: the B row for the B steering values (-1..1), the colour row for
-// the colour codes (-2, 0, 2). Empty on a probe that does not steer its
-// lines (a phased array).
+// A steer as its angle in whole degrees. A B steering level (-5..5) goes
+// through the current probe's B row, a colour code through its colour
+// row; a value that is an angle already (the spectrum's steer publishes
+// its angle) shows as it stands, whatever its size. Empty on a probe that
+// does not steer its lines (a phased array).
 class HBSteerToStr : public HIntToStr {
  public:
-  explicit HBSteerToStr(bool colour) : m_colour(colour) {}
+  enum Kind { kBLevel, kColourLevel, kAngle };
+  explicit HBSteerToStr(Kind kind) : m_kind(kind) {}
   char* Convert(intptr_t value) const override;
 
  private:
-  bool m_colour;
+  Kind m_kind;
 };
 
 // A base-line step as its place from the middle of the base line's range,
@@ -281,6 +283,7 @@ enum HCatalogText : int8_t {
   kZoomScaleText,
   kSteerText,
   kColourSteerText,
+  kPwSteerText,
   kColorMapText,
   kPseudoColorText,
   kPunctureLineText,

@@ -338,7 +338,7 @@ constexpr Row kRows[] = {
     {4, kTouch, 1, 53620, kIntText, 2, 1, -20, 7, 3, 0},
     {4, kSoftKey, 0, 53465, kScaleText5, 0, 1, -20, 7, 1, 0},
     {4, kSoftKey, 0, 53489, kBaselineText5, 0, 1, -20, 7, 3, 0},
-    {4, kSoftKey, 0, 53269, kSteerText, 0, 1, -20, 7, 3, 0},
+    {4, kSoftKey, 0, 53269, kPwSteerText, 0, 1, -20, 7, 3, 0},
     {4, kSoftKey, 0, 53458, kEmptyText, 0, 1, -20, 7, 3, 0},
     {4, kSoftKey, 0, 53426, kIntText, 0, 1, -20, 7, 3, 0},
     {4, kSoftKey, 0, 53347, kOnOffText, 0, 0, -20, 7, 3, 0},

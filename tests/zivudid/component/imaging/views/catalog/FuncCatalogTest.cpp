@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
@@ -71,8 +73,10 @@ TEST(FuncCatalog, ItemsCarryTheirKindConverterMasksAndResolveMode) {
   EXPECT_EQ(empty->freezeMask, 3);
 
   // The steer keys show the steer text on the bar and the number elsewhere,
-  // but page 5's PW steer key keeps the number.
-  EXPECT_EQ(Lib().FindMButtonItem(53269, 4)->converter, CatalogText(kSteerText));
+  // but page 5's PW steer key keeps the number. The PW steer's text takes
+  // the angle its parameter publishes.
+  EXPECT_EQ(Lib().FindMButtonItem(53269, 4)->converter, CatalogText(kPwSteerText));
+  EXPECT_EQ(Lib().FindMButtonItem(53268, 0)->converter, CatalogText(kSteerText));
   EXPECT_EQ(Lib().FindMenuItem(53269, 4)->converter, CatalogText(kIntText));
   EXPECT_EQ(Lib().FindMButtonItem(53269, 5)->converter, CatalogText(kIntText));
   // The colour scale shows both ends' larger value except on power and
@@ -443,6 +447,34 @@ TEST(FuncCatalogTexts, FrequencyAndVelocityTexts) {
   for (HCatalogText t : {kFreqText0, kFreqText5})
     EXPECT_EQ(Text(CatalogText(t), 0), "") << "no image";
   EXPECT_EQ(Text(CatalogText(kScaleText2), 0), "0.0 cm/s") << "no image";
+}
+
+// The steer texts on the simulated linear probe, whose steering rows all
+// hold 15 degrees either side: a B level and a colour code become their
+// row's angle, a value already an angle (the spectrum's steer publishes
+// its angle) stays as it is however small; a phased array shows none.
+class SteerTexts : public FeProbeFixture {};
+
+TEST_F(SteerTexts, LevelsBecomeTheirRowsAngleAndAnAngleStaysAsItIs) {
+  ASSERT_EQ(HFeParamFacade::GetProbeType(), 0);
+  struct Case {
+    HCatalogText converter;
+    intptr_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kSteerText, 1, "15"},        {kSteerText, -1, "-15"},      {kSteerText, 0, "0"},
+      {kSteerText, 20, "20"},       {kColourSteerText, 2, "15"},  {kColourSteerText, -2, "-15"},
+      {kColourSteerText, 0, "0"},   {kPwSteerText, 15, "15"},     {kPwSteerText, -15, "-15"},
+      {kPwSteerText, 1, "1"},       {kPwSteerText, -3, "-3"},     {kPwSteerText, 5, "5"},
+      {kPwSteerText, 0, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(CatalogText(c.converter), c.value), c.text) << c.converter << " " << c.value;
+  WriteProbe("PV-115", ShippedProbes()[2], true);
+  ReleasePodStore();
+  ASSERT_FALSE(SelectProbePodSet(115, 0, 0).empty());
+  ASSERT_EQ(HFeParamFacade::GetProbeType(), 2);
+  for (const Case& c : cases) EXPECT_EQ(Text(CatalogText(c.converter), c.value), "") << c.converter << " " << c.value;
 }
 
 }  // namespace
