@@ -6,12 +6,14 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -476,6 +479,39 @@ TEST_F(ScreenFrames, TheDualMBLayoutMatchesTheCommittedFrame) {
   EXPECT_EQ(second->GetParaRec().mDynamic, first->GetParaRec().mDynamic);
   EXPECT_NE(second->GetParaRec().mDynamic, 0) << "the second trace's column reads DR 0";
   ExpectGoldenFrame(AppGoldenPath("dual_mb.png"), last, kScreenWidth, kScreenHeight);
+
+  // The right pair, empty until it first scans, takes its axis at the same
+  // scale once the dual key hands it the scan; the M line the trackball
+  // moves, down the middle of the active pair's B window, is drawn in the
+  // moving colour and the standing pair's in the idle one, both ways.
+  const auto lineColours = [&](const char* side) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const std::string key = std::string("DualMBUp11Win");
+    const int32_t x = l.GetValue((key + "StartX_" + side).c_str()) + l.GetValue((key + "Width_" + side).c_str()) / 2;
+    const int32_t top = l.GetValue((key + "StartY_" + side).c_str());
+    std::vector<uint32_t> seen;
+    for (int32_t y = top; y < top + l.GetValue((key + "Height_" + side).c_str()); ++y)
+      for (int32_t dx = -2; dx <= 2; ++dx)
+        if (const uint32_t c = last[static_cast<size_t>(y) * kScreenWidth + x + dx] & 0xFFFFFF;
+            c && std::find(seen.begin(), seen.end(), c) == seen.end())
+          seen.push_back(c);
+    return seen;
+  };
+  const std::vector<uint32_t> moving{static_cast<uint32_t>(Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF},
+      idle{MARK_IDLE_COLOR};
+  ASSERT_NE(moving, idle);
+  EXPECT_EQ(lineColours("L"), moving);
+  for (const auto& [mode, active, standing] : {std::tuple{0xC005, "R", "L"}, std::tuple{0xC002, "L", "R"}}) {
+    SCOPED_TRACE(std::string("active pair ") + active);
+    Key(SDLK_d, kCtrl);
+    ASSERT_TRUE(Eventually([m = mode] { return Mode() == m; })) << std::hex << Mode();
+    ASSERT_TRUE(Settle([this] { return UiFrame(); }, last));
+    auto* right = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_MB_B_SECOND));
+    ASSERT_TRUE(right && right->GetDepthAxis());
+    EXPECT_NEAR(std::fabs(right->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit), perCm, 0.02 * perCm);
+    EXPECT_EQ(lineColours(active), moving);
+    EXPECT_EQ(lineColours(standing), idle);
+  }
 }
 
 // The M trace alone and the PW spectrum alone, each reached from its pair
