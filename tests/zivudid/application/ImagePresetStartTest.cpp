@@ -156,7 +156,8 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) 
 // With the project switch that keeps them, the pages this unit otherwise
 // leaves out are in the running program's panel, after PW; their boxes list
 // what the running parameters answer, and a Tiltway M speed chosen there is
-// the exam mode's stored M speed after Apply and a restart.
+// the exam mode's stored M speed after Apply and a restart, and the speed
+// the exam mode scans at.
 class ImagePresetKept : public AppFixture {
  protected:
   ImagePresetKept() : AppFixture(&Prepare) {}
@@ -209,6 +210,8 @@ TEST_F(ImagePresetKept, TheKeptPagesListTheRunningParametersAndTiltwayMsSpeedIsS
   Restart();
   Pump();
   EXPECT_EQ(StoredMSpeed(), chosen);
+  // The one sweep speed of M and the spectral modes starts there.
+  EXPECT_EQ(HObject().SendMailPackParam(3673, 24443, 0, ParaOp::kQuery, 0), chosen);
 }
 
 // The kept pages with the program folder as shipped: its skin draws them.

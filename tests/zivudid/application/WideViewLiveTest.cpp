@@ -33,6 +33,8 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
@@ -118,7 +120,9 @@ class WideViewLive : public LiveDisplayFixture {
 
 // What would change the picture under a sweep stops while the wide view
 // lasts: frame compounding and persistence are held at 0 in the front end
-// and come back on leaving, and the biopsy guide goes. The zoom stays
+// and come back on leaving, the biopsy guide goes, the front end scans
+// unsteered and the image list takes no click until the wide view ends.
+// The zoom stays
 // greyed under a sweep, but the flip keys do not: a flip of the B picture
 // during a sweep turns what the frames show over, and the capture starts
 // over on the flipped picture, its B cine and its progress empty again;
@@ -139,10 +143,18 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   ASSERT_EQ(b->GetDispParaRec().guideShown, 1) << "the biopsy key shows no guide";
   ASSERT_EQ(fe.B_PersistLevel, kPersistence);
   ASSERT_EQ(fe.Strovi_On, 1);
+  // Steered one step (the front end's level counts from -1 as 0).
+  asker.SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 1);
+  ASSERT_EQ(fe.B_SteerLevel, 2);
+  auto* list = dynamic_cast<HWidget*>(FindObjectById(IMAGE_LIST_WINDOW_ID));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->IsOwnEnabled());
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
   EXPECT_EQ(fe.B_PersistLevel, 0) << "frames weighed together under the sweep";
   EXPECT_EQ(fe.Strovi_On, 0) << "compounded frames under the sweep";
+  EXPECT_EQ(fe.B_SteerLevel, 1) << "steered frames under the sweep";
+  EXPECT_FALSE(list->IsOwnEnabled()) << "the image list opens a file over the sweep";
   EXPECT_TRUE(Eventually([&] { return b->GetDispParaRec().guideShown == 0; })) << "the guide stays over the sweep";
   Update();
   ASSERT_EQ(Capturing(), 1);
@@ -179,8 +191,10 @@ TEST_F(WideViewLive, TheSweepHoldsWhatWouldChangeItsPictureAndAFlipStartsItOver)
   EXPECT_GT(static_cast<uint32_t>(sweep.frames.front().stamp), beforeFlip) << "a frame from before the flip";
   ASSERT_GT(p.FrameTableSize(), 0) << "no panorama after the flip";
   EXPECT_GE(sweep.count, p.FrameTableSize()) << "frames stitched but not kept";
+  EXPECT_TRUE(list->IsOwnEnabled()) << "the panorama keeps the image list locked";
   Press(MENU_FUNC_LORVEX);
   ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(list->IsOwnEnabled()) << "the image list stays locked in B";
   EXPECT_EQ(fe.B_PersistLevel, kPersistence) << "the persistence is not given back";
   EXPECT_EQ(fe.Strovi_On, 1) << "the compounding is not given back";
   Key(SDLK_BACKSLASH, kCtrl);

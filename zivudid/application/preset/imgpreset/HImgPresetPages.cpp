@@ -147,14 +147,14 @@ constexpr int32_t CountOf(const HPresetBoxSpec (&)[N]) {
   return static_cast<int32_t>(N);
 }
 
-const HTablePresetPage::Form kBForm = {0, 23, kBBoxes, CountOf(kBBoxes), {40, 5, 700, 130, 40, 190, 711, 340, 60, 155, 160, 145}, 0};
-const HTablePresetPage::Form kMForm = {1, 11, kMBoxes, CountOf(kMBoxes), {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}, 0};
+const HTablePresetPage::Form kBForm = {0, 23, kBBoxes, CountOf(kBBoxes), {40, 5, 700, 130, 40, 190, 711, 340, 60, 155, 160, 145}};
+const HTablePresetPage::Form kMForm = {1, 11, kMBoxes, CountOf(kMBoxes), {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}};
 const HTablePresetPage::Form kColorForm = {2, 18, kColorBoxes, CountOf(kColorBoxes),
-                                           {60, 20, 660, 110, 60, 210, 660, 320, 100, 170, 210, 160}, 0};
+                                           {60, 20, 660, 110, 60, 210, 660, 320, 100, 170, 210, 160}};
 const HTablePresetPage::Form kPowerForm = {4, 14, kPowerBoxes, CountOf(kPowerBoxes),
-                                           {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}, 0};
+                                           {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}};
 const HTablePresetPage::Form kPwForm = {3, 19, kPwBoxes, CountOf(kPwBoxes),
-                                        {10, 5, 751, 275, 10, 330, 750, 190, 30, 296, 140, 286}, W::kSweepSpeedCopy};
+                                        {10, 5, 751, 275, 10, 330, 750, 190, 30, 296, 140, 286}};
 
 // A radio group of two or three choices; the choices take the focus order
 // of their creation, so choice k is checked index k + 1.
@@ -179,7 +179,10 @@ HGroupBox* MakeRadios(HCtrlAbstractFactory* f, HGraphObject* parent, int32_t id,
 
 void HTablePresetPage::CommitToPreset() {
   StoreTable();
-  if (m_form.sweepCopyWord && m_preset) m_preset->SetWord(m_form.sweepCopyWord, m_preset->Word(W::kPwSweepSpeed));
+  if (!m_preset) return;
+  for (int32_t i = 0; i < m_form.specCount; ++i)
+    if (const int32_t twin = ImgPresetSweepSpeedTwin(m_form.specs[i].word); twin >= 0)
+      m_preset->SetWord(twin, m_preset->Word(m_form.specs[i].word));
 }
 
 HPageMPreset::HPageMPreset() : HTablePresetPage(kMPresetPageId, kMForm) {}
@@ -777,7 +780,7 @@ void HPagePwPreset::OnChildMail(HChildMessage& m) {
         continue;
       if (!GetParamBoxValue(s.box, v)) continue;
       r.SetWord(s.word, v);
-      if (s.box == 1) r.SetWord(W::kSweepSpeedCopy, v);
+      if (s.box == 1) r.SetWord(ImgPresetSweepSpeedTwin(s.word), v);
       if (s.box == 5 && v == 0) {
         r.SetWord(kPwColorizeWord, 0);
         if (HCheckBox* box = GetCheck(kColorize)) box->SetCheck(false);

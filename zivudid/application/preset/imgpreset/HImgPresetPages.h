@@ -22,8 +22,6 @@ class HTablePresetPage : public HPresetPageBase {
     const HPresetBoxSpec* specs;
     int32_t specCount;
     HPresetPageLayout layout;
-    // Words that the PW and CW pages keep equal to their sweep speed.
-    int32_t sweepCopyWord;
   };
   HTablePresetPage(int32_t id, const Form& form) : HPresetPageBase(id), m_form(form) {}
   int32_t GetItemCount() const override { return m_form.itemCount; }

@@ -146,16 +146,16 @@ constexpr int32_t KeptCount(const T (&)[N]) {
 // Groups, probe label and selector as the pages place them (labels level
 // with 23-high boxes).
 const HTablePresetPage::Form kCwForm = {
-    6, 14, kCwBoxes, KeptCount(kCwBoxes), {20, 20, 480, 471, 515, 58, 250, 431, 527, 20, 635, 20, 23}, 0};
+    6, 14, kCwBoxes, KeptCount(kCwBoxes), {20, 20, 480, 471, 515, 58, 250, 431, 527, 20, 635, 20, 23}};
 const HTablePresetPage::Form kTvdForm = {
-    13, 13, kTvdBoxes, KeptCount(kTvdBoxes), {10, 20, 480, 471, 505, 58, 250, 431, 515, 20, 625, 20, 23}, 0};
+    13, 13, kTvdBoxes, KeptCount(kTvdBoxes), {10, 20, 480, 471, 505, 58, 250, 431, 515, 20, 625, 20, 23}};
 const HTablePresetPage::Form kAmForm = {
-    14, 4, kAmBoxes, KeptCount(kAmBoxes), {20, 20, 731, 191, 20, 300, 731, 141, 50, 250, 170, 240, 40, 145}, 0};
-const HTablePresetPage::Form kPansweepForm = {8, 1, nullptr, 0, {20, 20, 740, 471, 415, 42, 2, 2, 0, 0, 510, 20, 23}, 0};
+    14, 4, kAmBoxes, KeptCount(kAmBoxes), {20, 20, 731, 191, 20, 300, 731, 141, 50, 250, 170, 240, 40, 145}};
+const HTablePresetPage::Form kPansweepForm = {8, 1, nullptr, 0, {20, 20, 740, 471, 415, 42, 2, 2, 0, 0, 510, 20, 23}};
 const HTablePresetPage::Form kPhysioForm = {
-    9, 6, kPhysioBoxes, KeptCount(kPhysioBoxes), {20, 20, 740, 471, 430, 30, 20, 20, 0, 0, 470, 30, 23, 145}, 0};
+    9, 6, kPhysioBoxes, KeptCount(kPhysioBoxes), {20, 20, 740, 471, 430, 30, 20, 20, 0, 0, 470, 30, 23, 145}};
 const HTablePresetPage::Form kOtherForm = {
-    5, 1, kOtherBoxes, KeptCount(kOtherBoxes), {410, 20, 30, 30, 500, 20, 20, 20, 0, 0, 460, 50, 23, 145}, 0};
+    5, 1, kOtherBoxes, KeptCount(kOtherBoxes), {410, 20, 30, 30, 500, 20, 20, 20, 0, 0, 460, 50, 23, 145}};
 
 HKeptPresetPage::Extras CwExtras() {
   return {kCwChecks, KeptCount(kCwChecks), kCwLists, KeptCount(kCwLists), {0, 1, 5, 6}, 1, 33103, W::kCwColorize, 5,
@@ -321,7 +321,7 @@ void HKeptPresetPage::OnChildMail(HChildMessage& m) {
       if (m.senderId != s.comboId || !GetParamBoxValue(s.box, v)) continue;
       if (std::find(m_extras.atOnce.begin(), m_extras.atOnce.end(), s.box) == m_extras.atOnce.end()) continue;
       r.SetWord(s.word, v);
-      if (s.box == m_extras.speedBox) r.SetWord(W::kSweepSpeedCopy, v);
+      if (s.box == m_extras.speedBox) r.SetWord(ImgPresetSweepSpeedTwin(s.word), v);
       if (m_extras.colorizeWord && s.box == m_extras.mapBox && v == 0) {
         r.SetWord(m_extras.colorizeWord, 0);
         if (HCheckBox* box = CheckById(m_extras.colorizeCheck)) box->SetCheck(false);

@@ -87,7 +87,7 @@ class HKeptPresetPage : public HTablePresetPage {
     int32_t listCount;
     // Boxes whose word is stored the moment they change.
     std::vector<int32_t> atOnce;
-    // The sweep speed box, whose word the PW page's copy follows (-1 none).
+    // The sweep speed box, whose twin word follows it (-1 none).
     int32_t speedBox;
     // The colorize switch and its map: map 0 turns the switch off, the
     // switch on turns map 0 into 1 (0: no such pair).

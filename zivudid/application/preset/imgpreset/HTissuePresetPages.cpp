@@ -70,9 +70,9 @@ constexpr int32_t Count(const T (&)[N]) {
 }
 
 const HTablePresetPage::Form kTviForm = {
-    11, 14, kTviBoxes, Count(kTviBoxes), {10, 20, 240, 461, 265, 58, 510, 421, 280, 20, 390, 20, 23}, 0};
+    11, 14, kTviBoxes, Count(kTviBoxes), {10, 20, 240, 461, 265, 58, 510, 421, 280, 20, 390, 20, 23}};
 const HTablePresetPage::Form kTeiForm = {
-    12, 11, kTeiBoxes, Count(kTeiBoxes), {10, 20, 250, 471, 275, 58, 500, 431, 307, 20, 415, 20, 23}, 0};
+    12, 11, kTeiBoxes, Count(kTeiBoxes), {10, 20, 250, 471, 275, 58, 500, 431, 307, 20, 415, 20, 23}};
 const HTissuePresetPage::Extras kTviExtras = {2, kTviChecks, Count(kTviChecks), kTviButtons, Count(kTviButtons),
                                               9, 25133, 175};
 const HTissuePresetPage::Extras kTeiExtras = {3, kTeiChecks, Count(kTeiChecks), kTeiButtons, Count(kTeiButtons),

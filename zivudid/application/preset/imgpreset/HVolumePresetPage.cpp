@@ -96,8 +96,7 @@ constexpr HPresetBoxSpec k3DBoxes[] = {
     {2, 33143, 1, 120, 270, 33142, "Section Help Line", 10, 3481, 24922, "", false, &HelpLines, W::k3DSectionHelpLine,
      false},
 };
-const HTablePresetPage::Form k3DForm = {7, 4, k3DBoxes, 4, {10, 20, 250, 471, 280, 90, 470, 431, 310, 30, 417, 20, 40},
-                                        0};
+const HTablePresetPage::Form k3DForm = {7, 4, k3DBoxes, 4, {10, 20, 250, 471, 280, 90, 470, 431, 310, 30, 417, 20, 40}};
 
 constexpr int32_t kSubPresetGroup = 33152, kDefaultLabel = 33153;
 // The choice rows: label and box of freehand 3D, static 3D and 4D.

@@ -12,6 +12,12 @@ constexpr int32_t kReImagingMail = 25036;
 // The parameter transmitters that reach the current image of a kind.
 constexpr int32_t kAMTransmitter = 3884, kEcgTransmitter = 3810;
 constexpr uint16_t kSetOp = 4, kQueryOp = 9, kDefaultQueryOp = 24;
+// Asked up the parent chain: the image list locked (data 1) while a display
+// sweeps or captures, unlocked (0) after.
+constexpr int32_t kImageListLockNotice = 4042;
+// Asked up the parent chain: the image (data) took new values, which the
+// application's record of it follows.
+constexpr int32_t kImageParamNotice = 4120;
 // Function items some displays put away while they stand: "Dual Live" and
 // "Contrast".
 constexpr int32_t kDualLiveItem = 0xD092, kContrastItem = 0xD10A;

@@ -61,9 +61,8 @@ constexpr int32_t kStartCineEvent = 25, kStopCineEvent = 26;
 // The capture's line density key (a freehand sweep's only) and its stop
 // key, which nothing is there to stop before a sweep.
 constexpr int32_t kCaptureDensityItem = 53711, kCaptureStopItem = 53680;
-// Asks the imaging root to lock the image list window (data 1) or free it
-// (data 0) while a volume is being framed.
-constexpr int32_t kImageListLockNotice = 4042;
+// The image list window locked while a volume is being framed.
+using DispModeIds::kImageListLockNotice;
 
 void SetFunctionAvailable(HObject& sender, int32_t function, bool available) {
   sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, available ? 0 : 1, function);

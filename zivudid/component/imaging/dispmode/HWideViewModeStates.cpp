@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
@@ -16,6 +17,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -40,6 +42,8 @@ constexpr uint16_t kTag = 0;
 constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
 // The panorama's layout: its view of the wide-view image.
 constexpr int32_t kPanoramaLayout = 11, kPanoramaLayoutClass = 12;
+// The B scan range parameter and its whole width.
+constexpr int32_t kScanRangeId = 3580, kScanRangeMail = 24350, kFullScanRange = 3;
 
 HWVImg* WideImage(HDispModeRes& r) { return dynamic_cast<HWVImg*>(r.GetWVImg()->GetImage()); }
 
@@ -174,8 +178,13 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
   // A zoom or a pan of the B picture moves what the sweep sees: a running
   // capture starts over on it.
   m_endpoint->SubscribeMail(HBeGeomTransPara::kGeometryParaId, HBackendControllers::kFirstBImageId);
+  // The exit request leaves the wide view; the power saving's question
+  // leaves it too, unless a capture runs, which refuses it.
+  Listen(kObjectId, {INPUT_MAIL_CLOSE, POWER_SAVE_MAIL_VETO}, true);
   // Entered frozen, the state waits for the system to go live.
   if (!Context().IsFrozen()) EnterReady();
+  // No image is opened from the list under a sweep.
+  Context().NotifyParentData(DispModeIds::kImageListLockNotice, 1);
 }
 
 void HWideViewCaptureMode::EnterReady() {
@@ -190,6 +199,11 @@ void HWideViewCaptureMode::EnterReady() {
   ModeSteps::WriteColourRecord(c, colourOff);
   if (c.SendMail(B_TRANSMITTER_ID, HPuncturePilot::kShownMail, ParaOp::kQuery, 0) != 0)
     c.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, ParaOp::kSet, 0);
+  // The sweep stitches straight, unturned frames of the whole scan width.
+  c.SendMail(kScanRangeId, kScanRangeMail, ParaOp::kSet, kFullScanRange);
+  c.SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kRotationMail, ParaOp::kSet, 0);
+  c.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
+  c.SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 0);
   ShowHelpBarPrompt(&Context(), Translate(kReadyPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewReady);
 }
@@ -206,6 +220,8 @@ void HWideViewCaptureMode::GreyItems(int32_t list) {
 // thread empties the B cine and keeps frames at the capture's rate,
 // reporting how full the cine is.
 void HWideViewCaptureMode::StartCapture() {
+  // What the sweep is taken with is what the application records of B.
+  Context().NotifyParentData(DispModeIds::kImageParamNotice, reinterpret_cast<intptr_t>(B()));
   HViewRect picture;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -245,8 +261,11 @@ void HWideViewCaptureMode::StopCapture() {
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
   m_endpoint->UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, HBackendControllers::kFirstBImageId);
+  Listen(kObjectId, {INPUT_MAIL_CLOSE, POWER_SAVE_MAIL_VETO}, false);
   StopCapture();
   HDispModeContext& c = Context();
+  // Left to B or to the panorama, no capture holds the image list.
+  c.NotifyParentData(DispModeIds::kImageListLockNotice, 0);
   c.SendMail(ECG_SWITCH_ID, ECG_MAIL_PRESENT, 0, 1);
   c.SendMail(HBFrameComp::kObjectId, HBFrameComp::kHoldMail, ParaOp::kSet, 0);
   c.SendMail(HBFrameCorre::kObjectId, HBFrameCorre::kHoldMail, ParaOp::kSet, 0);
@@ -264,6 +283,19 @@ void HWideViewCaptureMode::OnMail(HMessage& record) {
   }
   if (record.mailId == HBeGeomTransPara::kGeometryParaId) {
     if (m_capturing && m_updates == 1) StartCapture();
+    return;
+  }
+  if (record.mailId == INPUT_MAIL_CLOSE) {
+    if (IsHandled(record)) return;
+    MarkHandled(record);
+    Context().ChangeMode(HDispModeContext::kB1);
+    return;
+  }
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    // A running capture would lose its sweep; otherwise the wide view ends
+    // and leaves the answer to the others asked.
+    if (m_capturing) record.result = 1;
+    else Context().ChangeMode(HDispModeContext::kB1);
     return;
   }
   if (record.mailId == MAIL_SWEEP_SPEED) {
@@ -293,6 +325,7 @@ void HWideViewCaptureMode::PromptSpeed(int32_t speedClass) {
 
 bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
+    case ModeEvent::kReevaluate:
     case ModeEvent::kWideView:
       c.ChangeMode(HDispModeContext::kB1);
       return true;

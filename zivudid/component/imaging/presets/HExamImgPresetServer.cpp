@@ -23,6 +23,8 @@ constexpr uint8_t kStartValueQuery = 24;
 // with a first value of its own starts a new record with it where its
 // parameter is not running, instead of a zero nobody chose.
 constexpr int32_t kKeepField = INT32_MIN;
+// A field that is taken from the running value but answers no start value.
+constexpr int32_t kTakenOnly = -1;
 struct LiveField {
   int32_t object;
   int32_t valueMail;
@@ -43,7 +45,8 @@ constexpr LiveField kLiveFields[] = {
     {3633, 24406, 24406, ImgPresetWord::kFrequency, false, -1},      // B frequency
     {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
     {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
-    {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // M sweep speed
+    {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // the one sweep speed, which modes start from
+    {3673, 24443, kTakenOnly, ImgPresetWord::kPwSweepSpeed, false, -1},  // and its twin
     {3570, 24349, 24349, ImgPresetWord::kMGain, false, -1},          // M gain
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation

@@ -34,7 +34,6 @@ enum : int32_t {
   kAmColorize = 124,
   kAmColorizeSwitch = 125,
   kAmDisplayFormat = 126,
-  kSweepSpeedCopy = 82,
   // Block B: the exam mode's values for this probe.
   kDepth = 446,
   kFrequency = 447,
@@ -110,6 +109,16 @@ enum : int32_t {
   kPowerMap = 567,
 };
 }  // namespace ImgPresetWord
+
+// M and the spectral modes scan at one sweep speed, which the record keeps
+// twice: under M, the word every mode starts from, and under PW, whose page
+// (and CW's) shows it. A page that stores one stores its twin, as taking
+// the running values fills both. -1 for any other word.
+constexpr int32_t ImgPresetSweepSpeedTwin(int32_t word) {
+  if (word == ImgPresetWord::kMSweepSpeed) return ImgPresetWord::kPwSweepSpeed;
+  if (word == ImgPresetWord::kPwSweepSpeed) return ImgPresetWord::kMSweepSpeed;
+  return -1;
+}
 
 struct ImgPresetRecord {
   std::array<uint8_t, kImgPresetRecordBytes> bytes{};

@@ -945,13 +945,71 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   EXPECT_EQ(t1Shown, "0.30");
   EXPECT_EQ(t2Shown, "0.31");
   EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
-  // CW: base line 288, speed 184 with its copy 82, map 297 = 1 from the
+  // CW: base line 288, speed 184 with its twin 82, map 297 = 1 from the
   // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
-  // Tiltway M's speed is the M speed 82 and Show B 490; Physio's position
-  // 91 never.
+  // Tiltway M's speed, chosen last, is the M speed 82 and its twin 184;
+  // Show B 490; Physio's position 91 never.
   EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "490", "91"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) +
-                " 288=3 184=2 82=3 297=1 641=0 283=4 238=2 636=0 490=1 91=0\n");
+                " 288=3 184=3 82=3 297=1 641=0 283=4 238=2 636=0 490=1 91=0\n");
+}
+
+// M and PW scan at one sweep speed, kept under the M word (which the
+// running speed starts from) and the PW word: whichever page sets it, both
+// words in the file hold it, the other page shows it and the exam mode
+// starts at it.
+TEST_F(ImgPresetPanel, TheSweepSpeedSetOnEitherPageIsTheOneTheExamModeStartsAt) {
+  new ListedParameter(App(), 3673, 24443, {1, 2, 3});
+  const auto pick = [](int32_t id, const char* text) {
+    HComboBox* combo = Combo(id);
+    ASSERT_NE(combo, nullptr) << id;
+    ASSERT_GE(ItemOf(combo, text), 0) << id << " " << text;
+    combo->SelectAndNotify(ItemOf(combo, text));
+  };
+  const auto apply = [this] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); };
+  const auto shown = [](int32_t id) {
+    HComboBox* combo = Combo(id);
+    return combo && combo->GetCurSel() >= 0 ? std::string(combo->GetItemText(combo->GetCurSel())) : std::string("-");
+  };
+  std::string afterM, afterPw, pwShown, mShown;
+  bool mFound = false, pwFound = false;
+  intptr_t mStart = 0, pwStart = 0;
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] { ShowPage(kMPresetPageId); },
+      [&] { pick(32828, "1"); },
+      [&] { apply(); },
+      [&] {
+        afterM = Records({"82", "184"});
+        mStart = StartValue(24443, mFound);
+        ShowPage(kPwPresetPageId);
+      },
+      [&] {
+        pwShown = shown(33006);
+        pick(33006, "3");
+      },
+      [&] { apply(); },
+      [&] {
+        afterPw = Records({"82", "184"});
+        pwStart = StartValue(24443, pwFound);
+        ShowPage(kMPresetPageId);
+      },
+      [&] {
+        mShown = shown(32828);
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  const std::string head = "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId);
+  EXPECT_EQ(afterM, head + " 82=1 184=1\n");
+  EXPECT_EQ(pwShown, "1");
+  EXPECT_TRUE(mFound);
+  EXPECT_EQ(mStart, 1);
+  EXPECT_EQ(afterPw, head + " 82=3 184=3\n");
+  EXPECT_EQ(mShown, "3");
+  EXPECT_TRUE(pwFound);
+  EXPECT_EQ(pwStart, 3);
 }
 
 // The 3D/4D page lists the sub-presets in use in its choice boxes and stores

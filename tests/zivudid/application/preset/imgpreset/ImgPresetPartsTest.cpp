@@ -393,6 +393,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(capture.result, capture.data);
   EXPECT_EQ(given.Word(ImgPresetWord::kDepth), 6);
   for (const auto& p : running) EXPECT_EQ(p.wide ? given.Long(p.word) : given.Word(p.word), p.value) << p.word;
+  EXPECT_EQ(given.Word(ImgPresetWord::kPwSweepSpeed), 2) << "the sweep speed's twin, which the PW page shows";
   for (const auto& k : kinds) EXPECT_EQ(given.Word(k.word), k.value) << k.word;
   EXPECT_EQ(store->Find(12), nullptr) << "a capture into a given record stores nothing";
 

@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -202,6 +203,67 @@ TEST_F(DispModeTest, UpdateStartsTheWideViewCaptureAndTheSecondUpdateEndsIt) {
   EXPECT_EQ(capturing(), 0);
   Freeze();
   EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "frozen before a capture: no result display";
+}
+
+// Ready, the capture display turns the B scan straight and to its whole
+// width (scan range 3, no trapezium or steer) and locks the image list
+// until it is left; a capture's start tells the application B's values. The exit request and the power saving's question,
+// as the chief hands them to its listeners, leave for B; a running capture
+// refuses the power saving and stays, and an exit request another took is
+// left alone.
+TEST_F(DispModeTest, TheWideViewCaptureScansStraightAndAnswersTheExitAndThePowerSaving) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  std::vector<std::unique_ptr<MailSink>> scan;
+  for (int32_t id : {3580, 3579, 3637}) {
+    ASSERT_EQ(FindObjectById(id), nullptr) << id;
+    scan.push_back(std::make_unique<MailSink>(id, trace));
+  }
+  StartLive();
+  trace.clear();
+  Mail(25063);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  for (const char* line : {"mail 3580 24350 p4 d3", "mail 3579 24355 p4 d0", "mail 3637 24396 p4 d0", "notify 4042 d1"})
+    EXPECT_TRUE(Contains(trace, line)) << line << "\n" << Text();
+  EXPECT_FALSE(Contains(trace, "notify 4042 d0"));
+  struct Case {
+    const char* name;
+    bool capturing;
+    int32_t mail;
+    bool takenBefore;
+    intptr_t answer;
+    bool leaves;
+  };
+  const Case cases[] = {{"power saving, ready", false, POWER_SAVE_MAIL_VETO, false, 0, true},
+                        {"power saving, capturing", true, POWER_SAVE_MAIL_VETO, false, 1, false},
+                        {"exit request, capturing", true, INPUT_MAIL_CLOSE, false, 0, true},
+                        {"exit request another took", false, INPUT_MAIL_CLOSE, true, 0, false}};
+  HObject sender;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (Mode() != HWideViewCaptureMode::kId) Mail(25063);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    if (k.capturing) {
+      trace.clear();
+      Mail(VolumeRenderMail::kRestartImagingMail);
+      EXPECT_TRUE(Contains(trace, "notify 4120 " + res->GetBImg(0)->GetName()))
+          << "the application's record of B is not told the capture's values\n" << Text();
+    }
+    trace.clear();
+    HMessage asked(&sender, 0, k.mail, 0, 0);
+    if (k.takenBefore) MarkHandled(asked);
+    chief.ProcessMail(asked);
+    EXPECT_EQ(asked.result, k.answer);
+    EXPECT_EQ(Mode(), k.leaves ? 0x1101 : HWideViewCaptureMode::kId);
+    EXPECT_EQ(Contains(trace, "notify 4042 d0"), k.leaves) << Text();
+    if (!k.leaves) Mail(25063);
+  }
+  // Out of the wide view the two go unheard.
+  ASSERT_EQ(Mode(), 0x1101);
+  trace.clear();
+  HMessage asked(&sender, 0, POWER_SAVE_MAIL_VETO, 0, 0);
+  chief.ProcessMail(asked);
+  EXPECT_EQ(asked.result, 0);
+  EXPECT_TRUE(trace.empty()) << Text();
 }
 
 // The frozen panorama's result display and the browse of the sweep's B

@@ -51,6 +51,12 @@ class FakeImagingRoot : public HObject {
       m_trace.push_back("notify 4042 d" + std::to_string(r.data));
       return;
     }
+    // An image's new values, by the image.
+    if (r.mailId == 4120) {
+      const auto* image = reinterpret_cast<const HModeImage*>(r.data);
+      m_trace.push_back("notify 4120 " + (image ? image->GetName() : std::string("none")));
+      return;
+    }
     static constexpr int32_t kLists[] = {4106, 4107, 4108, 4109, 4110, 4111};
     const auto* at = std::find(std::begin(kLists), std::end(kLists), r.mailId);
     if (at == std::end(kLists)) return HObject::OnChildNotify(r);

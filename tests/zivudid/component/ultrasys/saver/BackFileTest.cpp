@@ -34,8 +34,9 @@ TEST_F(BackFiles, CopiesTheNewestFramesStillHeldOldestFirst) {
   // Trimming more than is held does nothing.
   EXPECT_FALSE(back.DropOldest(7));
   EXPECT_TRUE(back.DropOldest(1));
-  EXPECT_TRUE(back.DropNewest(1));
-  int32_t error = 0;
+  int32_t error = -1;
+  EXPECT_TRUE(back.DropNewest(1, error));
+  EXPECT_EQ(error, 0);
   for (int32_t n = 5; n <= 8; ++n) ASSERT_TRUE(back.WriteNext(error)) << n;
   EXPECT_EQ(error, 60);
   // Nothing left to write fails cleanly.

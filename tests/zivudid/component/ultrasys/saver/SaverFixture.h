@@ -27,11 +27,17 @@
 
 // A file of the file layer on a disk with `budget` bytes left (-1: no
 // limit): a write that does not fit writes what fits and reports "no space".
+// With a `cutError`, the file cannot be shortened and reports that error.
 class LimitedFile : public HFileInterfaceImp {
  public:
   static constexpr int32_t kNoSpace = 22;
   using HFileInterfaceImp::HFileInterfaceImp;
+  bool SetLength(int64_t length) override {
+    m_cutFailed = cutError != 0;
+    return !m_cutFailed && HFileInterfaceImp::SetLength(length);
+  }
   int32_t Write(const void* buffer, int32_t length) override {
+    m_cutFailed = false;
     int32_t n = length;
     if (budget >= 0 && n > budget) n = static_cast<int32_t>(budget);
     m_full = n < length;
@@ -42,12 +48,17 @@ class LimitedFile : public HFileInterfaceImp {
     }
     return m_full ? (done > 0 ? done : -1) : done;
   }
-  int32_t GetError() override { return m_full ? kNoSpace : HFileInterfaceImp::GetError(); }
+  int32_t GetError() override {
+    if (m_cutFailed) return cutError;
+    return m_full ? kNoSpace : HFileInterfaceImp::GetError();
+  }
   static inline int64_t budget = -1;
   static inline int64_t written = 0;
+  static inline int32_t cutError = 0;
 
  private:
   bool m_full = false;
+  bool m_cutFailed = false;
 };
 
 class SaverFactory : public HImgFactory {
@@ -90,6 +101,7 @@ class SaverFixture : public ::testing::Test {
     ClearModeEcg();
     LimitedFile::budget = -1;
     LimitedFile::written = 0;
+    LimitedFile::cutError = 0;
   }
 
   void TearDown() override {

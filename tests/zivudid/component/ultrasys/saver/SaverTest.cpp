@@ -359,19 +359,24 @@ TEST_F(Saver, ProspectiveCineWritesQueuedFramesAndEndsOnceItsLengthIsWritten) {
 // The ECG of a prospective cine steps at the module's pace, so that its
 // part may end a record or two apart from the strip's; the file's strip and
 // ECG end together on the shorter, whether the surplus was still queued or
-// already written, and the file is kept.
+// already written, and the file is kept. A part whose written surplus
+// cannot be cut fails the save with the file's own error, and nothing stays.
 TEST_F(Saver, AProspectiveCinesStripAndEcgEndTogether) {
   struct Case {
     const char* name;
     int32_t mFrames, ecgFrames;
     int32_t writtenBeforeEnd;  // frames of each kind written before the end; the rest are queued
+    int32_t cutError;          // the file layer's error when a part is shortened (0: it works)
   };
-  const Case cases[] = {{"strip longer, surplus queued", 12, 10, 10},
-                        {"strip longer, surplus written", 12, 10, 12},
-                        {"ECG longer, surplus written", 9, 12, 12},
-                        {"even", 8, 8, 4}};
+  constexpr int32_t kCutFails = 5;
+  const Case cases[] = {{"strip longer, surplus queued", 12, 10, 10, 0},
+                        {"strip longer, surplus written", 12, 10, 12, 0},
+                        {"ECG longer, surplus written", 9, 12, 12, 0},
+                        {"even", 8, 8, 4, 0},
+                        {"strip longer, surplus written, the part cannot be cut", 12, 10, 12, kCutFails}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    LimitedFile::cutError = c.cutError;
     HRealCinePartition* m = MakeCine(CINE_KIND_M, 0, 64, 100, 0);
     HRealCinePartition* ecg = MakeCine(CINE_KIND_ECG, 0, 40, 100, 0);
     SetModeM();
@@ -398,14 +403,20 @@ TEST_F(Saver, AProspectiveCinesStripAndEcgEndTogether) {
     }
     saver.EndFutureCine();
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), Status(0, 0));
-    const int32_t kept = std::min(c.mFrames, c.ecgFrames);
-    ExpectSection(kM, 0, CINE_KIND_M, 0, kept - 1, 64);
-    ExpectSection(kEcg, 0, CINE_KIND_ECG, 0, kept - 1, 40);
-    const std::string independent = Independent();
-    if (independent != "skipped") {
-      EXPECT_EQ(independent, ReaderSection("ECG0", CINE_KIND_ECG, 0, kept - 1, 40) +
-                                 ReaderSection("BMCM0", CINE_KIND_M, 0, kept - 1, 64));
+    if (c.cutError) {
+      EXPECT_EQ(statuses.back(), Status(2, c.cutError));
+      EXPECT_TRUE(saver.IsIdle());
+      EXPECT_TRUE(FolderNames().empty());
+    } else {
+      EXPECT_EQ(statuses.back(), Status(0, 0));
+      const int32_t kept = std::min(c.mFrames, c.ecgFrames);
+      ExpectSection(kM, 0, CINE_KIND_M, 0, kept - 1, 64);
+      ExpectSection(kEcg, 0, CINE_KIND_ECG, 0, kept - 1, 40);
+      const std::string independent = Independent();
+      if (independent != "skipped") {
+        EXPECT_EQ(independent, ReaderSection("ECG0", CINE_KIND_ECG, 0, kept - 1, 40) +
+                                   ReaderSection("BMCM0", CINE_KIND_M, 0, kept - 1, 64));
+      }
     }
     // The next case starts from empty memories and an empty folder.
     HRealCineDevice::GetInstance().RemovePartition(-1, -1);

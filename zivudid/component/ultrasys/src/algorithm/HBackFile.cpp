@@ -98,10 +98,12 @@ void HBackFile::Create() {
   m_open = true;
   // A reserve that did not reach the disk whole leaves the part unusable:
   // its frames would not lie where the page table says.
+  // The file layer answers "no error" (60) for a write that worked, which
+  // must not stand in for the error of a later failure.
   if (m_reserve > 0) {
     int32_t error = 0;
     m_open = WriteAll(std::vector<uint8_t>(static_cast<size_t>(m_reserve), 0), error);
-    m_openError = error;
+    m_openError = m_open ? 0 : error;
   }
 }
 
@@ -249,13 +251,13 @@ int32_t HBackFileFuture::GetPendingCount() {
   return static_cast<int32_t>(m_queue.size());
 }
 
-bool HBackFileFuture::DropNewest(int32_t n) {
+bool HBackFileFuture::DropNewest(int32_t n, int32_t& error) {
+  error = 0;
   if (n < 0) return false;
   {
     HSyncGuard guard(m_lock);
     for (; n > 0 && !m_queue.empty(); --n) m_queue.pop_back();
   }
-  int32_t error = 0;
   return n == 0 || ForgetNewestWritten(n, error);
 }
 

@@ -65,7 +65,12 @@ class HBackFile {
   virtual bool QueueIndex(int32_t frameNumber, bool atFront, int32_t flag) { return true; }
   virtual int32_t GetPendingCount() { return 0; }
   virtual bool DropOldest(int32_t n) { return false; }
-  virtual bool DropNewest(int32_t n) { return false; }
+  // False when the part holds fewer than n frames (error 0) or when those
+  // written could not be taken back (error: the file layer's).
+  virtual bool DropNewest(int32_t n, int32_t& error) {
+    error = 0;
+    return false;
+  }
 
   const char* GetPath() const { return m_path.c_str(); }
   // Frames written into the part so far.
@@ -136,7 +141,7 @@ class HBackFileFuture : public HBackFile {
   bool QueueIndex(int32_t frameNumber, bool atFront, int32_t flag) override;
   int32_t GetPendingCount() override;
   // The newest frames go first from the queue, then from those written.
-  bool DropNewest(int32_t n) override;
+  bool DropNewest(int32_t n, int32_t& error) override;
 
  private:
   std::vector<uint8_t> m_frame;
@@ -153,7 +158,10 @@ class HBackFileLast : public HBackFile {
   bool PushFrame(const void* data, int32_t size, bool atFront, int32_t flag) override;
   int32_t GetPendingCount() override { return m_held; }
   bool DropOldest(int32_t n) override { return Drop(n, true); }
-  bool DropNewest(int32_t n) override { return Drop(n, false); }
+  bool DropNewest(int32_t n, int32_t& error) override {
+    error = 0;
+    return Drop(n, false);
+  }
 
  private:
   bool Drop(int32_t n, bool oldest);

@@ -317,7 +317,7 @@ void HImgFileSaver::StartFutureCine(const char* folder, int32_t ms, int32_t ecgC
   SendTo(IMG_WINDOW_TIMELINE, kMsgBackFile, 0, &m_timeLine);
 }
 
-bool HImgFileSaver::EndTimeLinePartsTogether() {
+bool HImgFileSaver::EndTimeLinePartsTogether(int32_t& error) {
   // The parts started on one pass of the time-line thread, but its ECG
   // steps at the module's pace, so that the strips may hold a record or two
   // more than the ECG when the recording ends, or the other way round. A
@@ -333,10 +333,11 @@ bool HImgFileSaver::EndTimeLinePartsTogether() {
     parts.emplace_back(back, held);
     shortest = std::min(shortest, held);
   }
-  bool ok = true;
+  // A part that cannot be cut fails the file with its own error.
+  error = 0;
   for (const auto& [back, held] : parts)
-    if (held > shortest) ok = back->DropNewest(held - shortest) && ok;
-  return ok;
+    if (held > shortest && !back->DropNewest(held - shortest, error)) return false;
+  return true;
 }
 
 void HImgFileSaver::EndFutureCine() {
@@ -344,8 +345,9 @@ void HImgFileSaver::EndFutureCine() {
     Report(1, 0);
   } else {
     DetachBackFiles();
-    if (!EndTimeLinePartsTogether()) {
-      Fail(m_lastError);
+    int32_t error = 0;
+    if (!EndTimeLinePartsTogether(error)) {
+      Fail(error);
     } else if (WriteQueuedFrames(true, m_referenceArea)) {
       ClearBackFiles();
       Report(0, 0);

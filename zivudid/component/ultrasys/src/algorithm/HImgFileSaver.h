@@ -86,8 +86,9 @@ class HImgFileSaver {
   bool CollectLastFrames(int32_t group, int32_t index, int32_t wanted, HFrameRange& out, bool byVolume);
   bool AlignTimeLineFiles(const HFrameRange* ranges);
   // The time-line parts of a prospective cine ended (withdrawn from the
-  // time-line thread) cut to the shortest of them.
-  bool EndTimeLinePartsTogether();
+  // time-line thread) cut to the shortest of them; error: the file layer's
+  // when a part could not be cut (0: none to report).
+  bool EndTimeLinePartsTogether(int32_t& error);
   int32_t QueueFrameRange(HBackFile* back, HRealCinePartition* partition, const HFrameRange& range,
                           const HFrameRange* volumes);
   // Copies the header of the current image's area over area 0 of the group.
