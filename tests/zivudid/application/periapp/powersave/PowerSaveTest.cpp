@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
@@ -240,14 +242,33 @@ class BackboneLog : public HBoardDriver {
 };
 
 int32_t g_suspends = 0;
-// The board's requests made before the host slept.
+// The board's requests made before the host slept (or failed to).
 const BackboneLog* g_backbone = nullptr;
 size_t g_beforeSleep = 0;
+bool g_suspendFails = false;
 bool CountedSuspend(bool) {
   ++g_suspends;
   if (g_backbone) g_beforeSleep = g_backbone->log.size();
-  return true;
+  return !g_suspendFails;
 }
+
+// The standby's end as told to all (its data) and the error boxes shown.
+class StandbyWatch : public HObject {
+ public:
+  explicit StandbyWatch(HObject* parent) : HObject(parent, COMMON_DLG_MANAGER_ID) {
+    SubscribeMail(PSC_MAIL_WAKE, ANY_SENDER);
+  }
+  ~StandbyWatch() override { UnsubscribeMail(PSC_MAIL_WAKE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PSC_MAIL_WAKE) ends.push_back(r.data);
+    if (r.mailId == COMMON_DLG_MAIL_ERROR) {
+      std::unique_ptr<MUFBoxInfo> box(reinterpret_cast<MUFBoxInfo*>(r.data));
+      errors.emplace_back(box->GetText());
+    }
+  }
+  std::vector<intptr_t> ends;
+  std::vector<std::string> errors;
+};
 
 // The screen saver and the battery's standby wait go into standby once the
 // standby time has run out with standby enabled: the saver waits behind a
@@ -277,17 +298,24 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
   HoldLog* ui = new HoldLog(&root);
   InitTimers();
   const HObject* owner = controller;
+  StandbyWatch* watch = new StandbyWatch(&root);
   struct Case {
     bool battery, vetoed, busy;
     bool boxShown;
+    bool fails = false;
   } cases[] = {
       {false, false, false, false}, {false, true, false, true}, {false, false, true, true},
       {true, false, false, false},  {true, true, false, false}, {true, false, true, false},
+      {false, false, false, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.battery ? "battery" : "saver") + (c.vetoed ? " vetoed" : "") + (c.busy ? " busy" : ""));
+    SCOPED_TRACE(std::string(c.battery ? "battery" : "saver") + (c.vetoed ? " vetoed" : "") + (c.busy ? " busy" : "") +
+                 (c.fails ? " failing" : ""));
     ASSERT_EQ(State(), PSC_IDLE);
     g_suspends = 0;
+    g_suspendFails = c.fails;
+    watch->ends.clear();
+    ClearPowerTrace();
     ui->held.clear();
     ui->released.clear();
     if (c.battery) {
@@ -326,7 +354,7 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
       ServiceTimers();
     }
     EXPECT_EQ(State(), PSC_STANDBY);
-    EXPECT_EQ(g_suspends, 1) << "the host slept once";
+    EXPECT_EQ(g_suspends, c.fails ? 2 : 1) << "the host slept once, or was asked once more, forced";
     const Requests afterSleep(backbone.log.begin() + static_cast<ptrdiff_t>(g_beforeSleep), backbone.log.end());
     EXPECT_EQ(afterSleep, (Requests{{0, BackboneLog::kEnterPowerSave}, {0, BackboneLog::kLeavePowerSave}}))
         << "the board's own power save, entered and left once the host woke";
@@ -342,7 +370,14 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
     ServiceTimers();
     EXPECT_EQ(State(), PSC_IDLE);
     EXPECT_EQ(ui->released, std::vector<const HObject*>{owner}) << "input back after the standby, by its owner";
+    EXPECT_EQ(watch->ends, std::vector<intptr_t>{c.fails ? 2 : 0}) << "the standby's end told";
+    EXPECT_EQ(watch->errors,
+              c.fails ? std::vector<std::string>{"Enter Standby Failed!"} : std::vector<std::string>{});
+    const std::vector<std::string> lines = PowerTraceLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Force Enter Standby Failed: Code = 1"), c.fails ? 1 : 0);
+    watch->errors.clear();
   }
+  g_suspendFails = false;
 
   // The power key gives a wait up: back to Idle with the input, no box, and
   // nothing asks again.
