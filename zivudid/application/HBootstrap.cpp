@@ -26,6 +26,7 @@
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
+#include "zivudid/application/HPeriPlatform.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 
@@ -125,6 +126,10 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
     HObject asker;
     return asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0);
   });
+  // The disc and file code's platform: the locale's time zone and the
+  // language's code page.
+  RegisterPlatform();
+  RefreshLocalCharset();
   StartOpticalPeripherals();
   new HOpticalDiscUI(this);
   HAppDir::GetInstance().Trace("subPeri::new HOpticalDiscUI finished");
@@ -147,6 +152,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
+  RefreshLocalCharset();
   HBurnMng::Instance()->ReloadBurnFormat();
   // The disc the button judges against the format may have changed.
   if (auto* disc = dynamic_cast<HOpticalDiscUI*>(FindObjectById(HOpticalDiscUI::kId))) disc->Refresh();

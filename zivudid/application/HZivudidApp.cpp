@@ -1,6 +1,7 @@
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HResultRequestAnswer.h"
 
+#include "zivudid/application/HPeriPlatform.h"
 #include "zivudid/application/HDicomCineReplay.h"
 
 #include <algorithm>
@@ -681,6 +682,7 @@ void HZivudidPeripheral::Reconfigure(int32_t flag) {
 void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_sub);
   StopOpticalPeripherals();
+  ReleaseLocalCharset();
   HFeParamCalc::SetPowerBoardNotice(nullptr);
   if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().ShutDown();
   DeleteMember(m_batteries);

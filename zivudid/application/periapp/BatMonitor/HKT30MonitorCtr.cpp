@@ -259,6 +259,7 @@ bool HKT30MonitorCtr::SelfTest() {
 bool HKT30MonitorCtr::GetPowerBoardTemp(int32_t& temperature) {
   std::vector<uint8_t> a;
   if (!Ask(PB_GET_BOARD_TEMP, {}, a, "HKT30MonitorCtr::GetPowerBoardTemp WaitAckData failed!")) {
+    std::fputs("!!!!! HKT30MonitorCtr::GetPowerBoardTemp WaitAckData failed!\r\n", stdout);
     return false;
   }
   temperature = a[3];
@@ -311,6 +312,48 @@ bool HKT30MonitorCtr::GetBatteryVol(int32_t& left, int32_t& right) {
 bool HKT30MonitorCtr::GetBatteryCycle(int32_t& left, int32_t& right) {
   std::vector<uint8_t> a;
   return Ask(PB_GET_BAT_CYCLE, {}, a, "HKT30MonitorCtr::GetBatteryCycle failed!") && TwoValues(a, left, right);
+}
+
+bool HKT30MonitorCtr::GetBatteryCur(int32_t& left, int32_t& right) {
+  std::vector<uint8_t> a;
+  return Ask(PB_GET_BAT_CUR, {}, a, "HKT30MonitorCtr::GetBatteryCur failed!") && TwoValues(a, left, right);
+}
+
+bool HKT30MonitorCtr::GetBatteryPf(int32_t page, int32_t& left, int32_t& right) {
+  std::vector<uint8_t> a;
+  return Ask(page == 0 ? PB_GET_BAT_PF : PB_GET_BAT_PF_2, {}, a, "HKT30MonitorCtr::GetBatteryPf failed!") &&
+         TwoValues(a, left, right);
+}
+
+bool HKT30MonitorCtr::Query95FixedVol(int32_t& first, int32_t& second) {
+  std::vector<uint8_t> a;
+  if (!Ask(PB_QUERY_95_FIXED, {}, a, "HKT30MonitorCtr::Query95FixedVol failed!")) {
+    std::fputs("!!!!!!! HKT30MonitorCtr::Query95FixedVol failed!\r\n", stdout);
+    return false;
+  }
+  first = a[2];
+  second = a[4];
+  return true;
+}
+
+bool HKT30MonitorCtr::GetAllIdInfo(IdInfo& info) {
+  std::vector<uint8_t> a;
+  if (!Ask(PB_GET_ALL_ID, {}, a, "HKT30MonitorCtr::GetAllIdInfo failed!")) return false;
+  info.cardVersion = a[1] & 2 ? ((a[1] & 1) << 7) | a[2] : -1;
+  info.firmwareVersion = ((a[3] & 1) << 7) | a[4];
+  info.extra = a[5];
+  TwoValues({a.begin() + 5, a.end()}, info.first, info.second);
+  return true;
+}
+
+bool HKT30MonitorCtr::SetTemperatureThreshold(uint8_t value) {
+  std::vector<uint8_t> a;
+  if (Preamble(true)) {
+    Write({PB_SET_TEMP_THRESHOLD, value});
+    if (WaitFor(PB_SET_TEMP_THRESHOLD, a, m_answerUs)) return true;
+  }
+  std::fputs("Set Temperature Threshold  failed! \r\n", stdout);
+  return false;
 }
 
 bool HKT30MonitorCtr::GetBatVer(int32_t* left, int32_t* right, int32_t* state) {

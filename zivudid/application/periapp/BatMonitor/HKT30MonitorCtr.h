@@ -93,6 +93,22 @@ class HKT30MonitorCtr {
   bool GetBatteryVol(int32_t& left, int32_t& right);
   bool GetBatteryCap(int32_t& left, int32_t& right);
   bool GetBatteryCycle(int32_t& left, int32_t& right);
+  bool GetBatteryCur(int32_t& left, int32_t& right);
+  // The packs' two permanent-failure words: page 0 or 1.
+  bool GetBatteryPf(int32_t page, int32_t& left, int32_t& right);
+  // The board's fixed 9.5 V supply, as its two readings.
+  bool Query95FixedVol(int32_t& first, int32_t& second);
+  // Every identification in one answer; the card version is -1 when the
+  // board has none.
+  struct IdInfo {
+    int32_t cardVersion = -1;
+    int32_t firmwareVersion = 0;
+    int32_t extra = 0;
+    int32_t first = 0, second = 0;
+  };
+  bool GetAllIdInfo(IdInfo& info);
+  // Told with no sequence number; the board answers with the code alone.
+  bool SetTemperatureThreshold(uint8_t value);
   // The packs' own versions and which packs answered (bit 0 left, bit 1
   // right); every output place must be given.
   bool GetBatVer(int32_t* left, int32_t* right, int32_t* state);

@@ -36,6 +36,7 @@ enum HPowerBoardCode : uint8_t {
   PB_GET_BAT_CAP = 166,
   PB_GET_BAT_CYCLE = 168,
   PB_GET_BAT_PF = 170,
+  PB_GET_BAT_PF_2 = 172,
   PB_SET_TEMP_THRESHOLD = 173,
   // Reports the board sends on its own.
   PB_REPORT_PHV = 176,

@@ -215,9 +215,19 @@ class HPSCStandbyPre : public HPSCState {
  protected:
   // Waiting here is the standby's own business: the ticks stop at this
   // state. The power key gives the wait up (Prepare goes back to Idle),
-  // and the input held for the standby comes back.
+  // and the input held for the standby comes back. The battery's wait
+  // ends when mains comes back, as the standby wait before it does: the
+  // machine does not go to standby on mains.
   bool Handle(HMessage& m) override {
     if (m.mailId == PSC_MAIL_POWER_KEY) Context().ReleaseInput();
+    if (m.mailId == PSC_MAIL_ADAPTER) {
+      if (!AdapterLost(m) && Context().IsBatteryStandbyWait()) {
+        Context().ReleaseInput();
+        HPowerSaveModeContext::Instance().RequestMode(POWER_MODE_FREEZE);
+        Context().Change(PSC_IDLE);
+      }
+      return true;
+    }
     return IsTick(m);
   }
   void Left() override { Context().EndStandbyWait(); }
@@ -575,6 +585,7 @@ bool HPowerSaveCtrlContext::StandbyClear(int32_t force) {
 }
 
 void HPowerSaveCtrlContext::StartStandby(int32_t force) {
+  m_standbyForce = force;
   if (force == 0) {
     if (!m_waitBox) m_waitBox = std::make_unique<HWaitingDlgHolder>();
     m_waitBox->Open(Translate("Waiting for completing background task."), Translate("Please wait..."));
@@ -598,6 +609,8 @@ void HPowerSaveCtrlContext::PollStandby(int32_t force) {
 }
 
 bool HPowerSaveCtrlContext::IsWaitingForStandby() const { return m_pollTimer && m_pollTimer->IsActive(); }
+
+bool HPowerSaveCtrlContext::IsBatteryStandbyWait() const { return IsWaitingForStandby() && m_standbyForce != 0; }
 
 void HPowerSaveCtrlContext::EndStandbyWait() {
   if (m_pollTimer) m_pollTimer->Stop();

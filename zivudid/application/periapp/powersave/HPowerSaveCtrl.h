@@ -96,6 +96,9 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   // held from here until the standby ends or the wait is given up.
   void StartStandby(int32_t force);
   bool IsWaitingForStandby() const;
+  // Waiting with a force other than 0: the battery's wait, which mains
+  // coming back ends.
+  bool IsBatteryStandbyWait() const;
   // The wait's end, into the standby or not: no box, no more asking.
   void EndStandbyWait();
   // A poll of the wait: into the standby once nobody objects.
@@ -115,6 +118,7 @@ class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
   int32_t m_saverMs = 0;
   int32_t m_standbyMs = 0;
   int32_t m_timeoutMs = 0;
+  int32_t m_standbyForce = 0;
   uint32_t m_lastActivityMs = 0;
   bool m_inputBlocked = false;
   std::unique_ptr<StandbyPollTimer> m_pollTimer;

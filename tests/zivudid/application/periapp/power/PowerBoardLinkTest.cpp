@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,74 @@ TEST_F(PowerLink, SilenceEndsTheWaitAtItsTimeOut) {
   EXPECT_FALSE(ctr().GetFirmwareVer(version));
   EXPECT_TRUE(Traced("HKT30MonitorCtr::GetFirmwareVer failed!"));
   EXPECT_EQ(board.Read(2), (Bytes{131, 2})) << "the request went out";
+  // Some failures are told on the standard output too, one only there.
+  int32_t a = 0, b = 0;
+  const struct {
+    std::function<bool()> call;
+    Bytes request;
+    const char* trace;
+    std::string printed;
+  } cases[] = {
+      {[&] { return ctr().Query95FixedVol(a, b); }, {142, 3}, "HKT30MonitorCtr::Query95FixedVol failed!",
+       "!!!!!!! HKT30MonitorCtr::Query95FixedVol failed!\r\n"},
+      {[&] { return ctr().GetPowerBoardTemp(a); }, {148, 4}, "HKT30MonitorCtr::GetPowerBoardTemp WaitAckData failed!",
+       "!!!!! HKT30MonitorCtr::GetPowerBoardTemp WaitAckData failed!\r\n"},
+      {[&] { return ctr().SetTemperatureThreshold(60); }, {173, 60}, nullptr, "Set Temperature Threshold  failed! \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.request[0]));
+    ClearPowerTrace();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(PowerTraceLines(), c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{});
+    EXPECT_EQ(board.Read(c.request.size()), c.request);
+  }
+}
+
+// The queries go out as their code and the next sequence number (the
+// threshold with its value and none) and take their values from the answer.
+TEST_F(PowerLink, EachQueryTakesItsValuesFromItsAnswer) {
+  ResetBoard();
+  using Values = std::vector<int32_t>;
+  const struct {
+    std::function<bool(Values&)> call;
+    Bytes request, answer;
+    Values values;
+  } cases[] = {
+      {[](Values& v) { return ctr().GetBatteryCur(v[0], v[1]); }, {165, 2}, {165, 0, 1, 2, 1, 0, 5, 2}, {130, 16389}},
+      {[](Values& v) { return ctr().GetBatteryPf(0, v[0], v[1]); }, {170, 3}, {170, 0, 0, 9, 0, 2, 0, 3}, {9, 256}},
+      {[](Values& v) { return ctr().GetBatteryPf(1, v[0], v[1]); }, {172, 4}, {172, 0, 0, 1, 0, 0, 2, 4}, {1, 2}},
+      {[](Values& v) { return ctr().Query95FixedVol(v[0], v[1]); }, {142, 5}, {142, 1, 95, 3, 40}, {95, 40}},
+      {[](Values& v) {
+         HKT30MonitorCtr::IdInfo id;
+         const bool ok = ctr().GetAllIdInfo(id);
+         v = {id.cardVersion, id.firmwareVersion, id.extra, id.first, id.second};
+         return ok;
+       },
+       {143, 6},
+       {143, 3, 4, 1, 5, 7, 0, 1, 0, 0, 0, 3, 6},
+       {132, 133, 7, 128, 3}},
+      {[](Values& v) {
+         HKT30MonitorCtr::IdInfo id;
+         const bool ok = ctr().GetAllIdInfo(id);
+         v = {id.cardVersion, id.firmwareVersion};
+         return ok;
+       },
+       {143, 7},
+       {143, 1, 4, 0, 9, 0, 0, 0, 0, 0, 0, 0, 7},
+       {-1, 9}},
+      {[](Values&) { return ctr().SetTemperatureThreshold(60); }, {173, 60}, {173}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.request[0]));
+    ASSERT_TRUE(board.Write(c.answer));
+    Values v(2, 0);
+    EXPECT_TRUE(c.call(v));
+    EXPECT_EQ(v, c.values);
+    EXPECT_EQ(board.Read(c.request.size()), c.request);
+    EXPECT_FALSE(board.HasInput()) << "more went out";
+  }
 }
 
 TEST_F(PowerLink, CommandsWaitForTheResetAndItsSettleTime) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
@@ -208,42 +210,112 @@ class HoldLog : public HObject {
   std::vector<const HObject*> held, released;
 };
 
+// The backbone board as a log: every register write (address, value) and
+// every other request by its code (address 0); reads answer "ready".
+class BackboneLog : public HBoardDriver {
+ public:
+  static constexpr uint32_t kWriteRegs = 0x80062005, kReadRegs = 0x80062002;
+  static constexpr uint32_t kEnterPowerSave = 0x8006205a, kLeavePowerSave = 0x80062056;
+  int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                 HBoardRequest& request) override {
+    uint32_t address = 0;
+    if (inBytes >= 4) std::memcpy(&address, in, 4);
+    if (code == kWriteRegs) {
+      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<const uint8_t*>(out) + i, 4);
+        log.push_back({address, v});
+      }
+    } else if (code == kReadRegs) {
+      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
+        const uint32_t ready = 1;
+        std::memcpy(static_cast<uint8_t*>(out) + i, &ready, 4);
+      }
+    } else {
+      log.push_back({0, code});
+    }
+    request.Finish(true, outBytes);
+    return BOARD_DONE;
+  }
+  void Cancel(HBoardRequest&) override {}
+  std::vector<std::pair<uint32_t, uint32_t>> log;
+};
+
 int32_t g_suspends = 0;
+// The board's requests made before the host slept (or failed to).
+const BackboneLog* g_backbone = nullptr;
+size_t g_beforeSleep = 0;
+bool g_suspendFails = false;
 bool CountedSuspend(bool) {
   ++g_suspends;
-  return true;
+  if (g_backbone) g_beforeSleep = g_backbone->log.size();
+  return !g_suspendFails;
 }
+
+// The standby's end as told to all (its data) and the error boxes shown.
+class StandbyWatch : public HObject {
+ public:
+  explicit StandbyWatch(HObject* parent) : HObject(parent, COMMON_DLG_MANAGER_ID) {
+    SubscribeMail(PSC_MAIL_WAKE, ANY_SENDER);
+  }
+  ~StandbyWatch() override { UnsubscribeMail(PSC_MAIL_WAKE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PSC_MAIL_WAKE) ends.push_back(r.data);
+    if (r.mailId == COMMON_DLG_MAIL_ERROR) {
+      std::unique_ptr<MUFBoxInfo> box(reinterpret_cast<MUFBoxInfo*>(r.data));
+      errors.emplace_back(box->GetText());
+    }
+  }
+  std::vector<intptr_t> ends;
+  std::vector<std::string> errors;
+};
 
 // The screen saver and the battery's standby wait go into standby once the
 // standby time has run out with standby enabled: the saver waits behind a
 // box for the background tasks and for nobody to object to going dark
 // (data 0), the battery only for nobody to object to standby (data 1); an
 // objection waits in the standby's prepare state, asked again each 500 ms.
+// Once the host wakes, the board's own power save is entered and left.
 TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
   BoxLog box;
   HWaitingDlgHolder::SetPresenter(&box);
   HPowerSaveCtrlContext::SetSuspendAction(&CountedSuspend);
+  using Requests = std::vector<std::pair<uint32_t, uint32_t>>;
+  BackboneLog backbone;
+  InstallBoardDriver(&backbone);
+  HBackboneDev::Instance().ResetForTests();
+  g_backbone = &backbone;
   struct PutBack {
     ~PutBack() {
       StopAllTimers();
       HPowerSaveCtrlContext::SetSuspendAction(nullptr);
       HWaitingDlgHolder::SetPresenter(nullptr);
+      g_backbone = nullptr;
+      InstallBoardDriver(nullptr);
+      HBackboneDev::Instance().ResetForTests();
     }
   } putBack;
   HoldLog* ui = new HoldLog(&root);
   InitTimers();
   const HObject* owner = controller;
+  StandbyWatch* watch = new StandbyWatch(&root);
   struct Case {
     bool battery, vetoed, busy;
     bool boxShown;
+    bool fails = false;
   } cases[] = {
       {false, false, false, false}, {false, true, false, true}, {false, false, true, true},
       {true, false, false, false},  {true, true, false, false}, {true, false, true, false},
+      {false, false, false, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.battery ? "battery" : "saver") + (c.vetoed ? " vetoed" : "") + (c.busy ? " busy" : ""));
+    SCOPED_TRACE(std::string(c.battery ? "battery" : "saver") + (c.vetoed ? " vetoed" : "") + (c.busy ? " busy" : "") +
+                 (c.fails ? " failing" : ""));
     ASSERT_EQ(State(), PSC_IDLE);
     g_suspends = 0;
+    g_suspendFails = c.fails;
+    watch->ends.clear();
+    ClearPowerTrace();
     ui->held.clear();
     ui->released.clear();
     if (c.battery) {
@@ -282,7 +354,10 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
       ServiceTimers();
     }
     EXPECT_EQ(State(), PSC_STANDBY);
-    EXPECT_EQ(g_suspends, 1) << "the host slept once";
+    EXPECT_EQ(g_suspends, c.fails ? 2 : 1) << "the host slept once, or was asked once more, forced";
+    const Requests afterSleep(backbone.log.begin() + static_cast<ptrdiff_t>(g_beforeSleep), backbone.log.end());
+    EXPECT_EQ(afterSleep, (Requests{{0, BackboneLog::kEnterPowerSave}, {0, BackboneLog::kLeavePowerSave}}))
+        << "the board's own power save, entered and left once the host woke";
     EXPECT_FALSE(box.shown) << "the box stayed";
     EXPECT_FALSE(controller->IsWaitingForStandby());
     EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_STANDBY);
@@ -295,7 +370,14 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
     ServiceTimers();
     EXPECT_EQ(State(), PSC_IDLE);
     EXPECT_EQ(ui->released, std::vector<const HObject*>{owner}) << "input back after the standby, by its owner";
+    EXPECT_EQ(watch->ends, std::vector<intptr_t>{c.fails ? 2 : 0}) << "the standby's end told";
+    EXPECT_EQ(watch->errors,
+              c.fails ? std::vector<std::string>{"Enter Standby Failed!"} : std::vector<std::string>{});
+    const std::vector<std::string> lines = PowerTraceLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Force Enter Standby Failed: Code = 1"), c.fails ? 1 : 0);
+    watch->errors.clear();
   }
+  g_suspendFails = false;
 
   // The power key gives a wait up: back to Idle with the input, no box, and
   // nothing asks again.
@@ -308,6 +390,8 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
     Tick(30 * 60000 + 1);
     ASSERT_EQ(State(), PSC_STANDBY_PRE);
     ASSERT_TRUE(box.shown);
+    Mail(PSC_MAIL_ADAPTER, 1, 0);
+    EXPECT_EQ(State(), PSC_STANDBY_PRE) << "mains ends only the battery's wait";
     Mail(PSC_MAIL_POWER_KEY);
     EXPECT_EQ(State(), PSC_IDLE);
     EXPECT_FALSE(box.shown);
@@ -317,6 +401,28 @@ TEST_F(PowerSave, TheStandbyTimeLeadsIntoStandbyOnceNobodyObjects) {
     clock.Advance(600000);
     ServiceTimers();
     EXPECT_EQ(State(), PSC_IDLE);
+  }
+  // Mains coming back ends the battery's wait: the screen comes back, the
+  // input is released, and the standby is not asked for again.
+  Mail(PSC_MAIL_ADAPTER, 0, 0);
+  Tick();
+  ASSERT_EQ(State(), PSC_STANDBY_WAIT);
+  {
+    Objector objector;
+    g_suspends = 0;
+    ui->released.clear();
+    Tick(30 * 60000 + 1);
+    ASSERT_EQ(State(), PSC_STANDBY_PRE);
+    Mail(PSC_MAIL_ADAPTER, 1, 0);
+    EXPECT_EQ(State(), PSC_IDLE);
+    EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+    EXPECT_FALSE(controller->IsWaitingForStandby());
+    EXPECT_EQ(ui->released, std::vector<const HObject*>{owner}) << "the input stayed held";
+    objector.objects = false;
+    clock.Advance(600000);
+    ServiceTimers();
+    EXPECT_EQ(State(), PSC_IDLE);
+    EXPECT_EQ(g_suspends, 0) << "standby on mains";
   }
   // With standby off the screen saver stays.
   presets->m_answers[23586] = 0;
@@ -382,37 +488,6 @@ TEST_F(PowerSave, LeavingStandbySetsTheSensorChipUpAnew) {
   }
   chip.Reset();
 }
-
-// The backbone board as a log: every register write (address, value) and
-// every other request by its code (address 0); reads answer "ready".
-class BackboneLog : public HBoardDriver {
- public:
-  static constexpr uint32_t kWriteRegs = 0x80062005, kReadRegs = 0x80062002;
-  static constexpr uint32_t kEnterPowerSave = 0x8006205a, kLeavePowerSave = 0x80062056;
-  int32_t Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
-                 HBoardRequest& request) override {
-    uint32_t address = 0;
-    if (inBytes >= 4) std::memcpy(&address, in, 4);
-    if (code == kWriteRegs) {
-      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<const uint8_t*>(out) + i, 4);
-        log.push_back({address, v});
-      }
-    } else if (code == kReadRegs) {
-      for (uint32_t i = 0; i + 4 <= outBytes; i += 4) {
-        const uint32_t ready = 1;
-        std::memcpy(static_cast<uint8_t*>(out) + i, &ready, 4);
-      }
-    } else {
-      log.push_back({0, code});
-    }
-    request.Finish(true, outBytes);
-    return BOARD_DONE;
-  }
-  void Cancel(HBoardRequest&) override {}
-  std::vector<std::pair<uint32_t, uint32_t>> log;
-};
 
 // The probe link's host: which socket the selector was told, and whether
 // the USB probe was opened again.
