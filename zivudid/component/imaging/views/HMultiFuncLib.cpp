@@ -112,6 +112,13 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
     {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
      VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_CYCLE},
+    // ... and, while the volume is swept live, the scan's own: B's
+    // frequency, dynamic range, acoustic power and tissue, the same
+    // parameters the B page steps.
+    {53775, "Frequency#01", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
+    {53776, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_PROGRESS},
+    {53774, "A.power", 3604, 24413, 1955, TOUCH_CELL_PROGRESS},
+    {53778, "TSI", 3581, 24356, 1902, TOUCH_CELL_CYCLE},
     // The render display's look put back (the view finding sends the
     // steps the VOI adjustment asks for).
     {53601, "Reset", VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, TOUCH_CELL_COMMAND},
