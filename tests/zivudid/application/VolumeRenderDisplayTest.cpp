@@ -231,9 +231,12 @@ class VolumeRenderDisplay : public AppFixture {
         if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId) return {r, c};
     return {-1, -1};
   }
-  static std::string KeyValue(int32_t funcId) {
+  static const HParamMultiButton* ParamKey(int32_t funcId) {
     const auto [row, column] = KeyPlace(funcId);
-    const auto* key = row < 0 ? nullptr : dynamic_cast<HParamMultiButton*>(Bar()->GetKey(row, column));
+    return row < 0 ? nullptr : dynamic_cast<HParamMultiButton*>(Bar()->GetKey(row, column));
+  }
+  static std::string KeyValue(int32_t funcId) {
+    const HParamMultiButton* key = ParamKey(funcId);
     return key && key->GetValueText() ? key->GetValueText() : "none";
   }
   // The panel's rocker key under a function's soft key, as the PC keyboard
@@ -1589,6 +1592,33 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
           << "key " << key << " shows " << KeyValue(key);
     }
     EXPECT_NE(colour->Table(), tableBefore) << "the rejection left the sections' colours";
+    // "Gray Map" and "Colorize Map" are sliders: each key shows where its
+    // map stands among the maps there are, also after "Colorize Map" took
+    // the next map.
+    {
+      constexpr int32_t kColourMapKey = 53666;
+      const intptr_t colourMap = asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, 9, 0);
+      press(kColourMapKey);
+      ASSERT_NE(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, 9, 0), colourMap) << "no next map";
+      struct Slider {
+        int32_t key, mail;
+        float first, last;
+      } const sliders[] = {{kGrayMapKey, 24986, 1.0F, 18.0F},
+                           {kColourMapKey, 24918, 0.0F, static_cast<float>(ProgramSectionPalette().CountMaps())}};
+      for (const Slider& slider : sliders) {
+        const auto at = static_cast<float>(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, slider.mail, 9, 0));
+        const float place = (at - slider.first) / (slider.last - slider.first);
+        EXPECT_TRUE(Eventually(
+            [&] {
+              const HParamMultiButton* key = ParamKey(slider.key);
+              return key && key->HasRange() && key->GetMinimum() == slider.first &&
+                     key->GetMaximum() == slider.last && std::abs(key->PositionFraction() - place) < 1e-4F;
+            },
+            30))
+            << "key " << slider.key << " does not show map " << at << " of " << slider.first << " to " << slider.last;
+      }
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, VolumeParaOp::kSet, colourMap);
+    }
     // The render function's title is the one of the volume's render mode
     // ("Static3D", "Volumo" or "4D"), the others are masked.
     int32_t renderTitle = 0;

@@ -98,11 +98,11 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
     {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
      VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
-    // The render display's "B" keys: the sections' grey map (stepping
-    // round), its curve dialog, gamma and rejection, and their tint,
-    // through the render image's link.
+    // The render display's "B" keys: the sections' grey map (a slider
+    // whose steps go round), its curve dialog, gamma and rejection, and
+    // their tint, through the render image's link.
     {53667, "Gray Map", VolumeRenderMail::kRenderTransmitterId, HPostProcess::kNumberMail, HPostProcess::kNumberTarget,
-     TOUCH_CELL_CYCLE},
+     TOUCH_CELL_PROGRESS},
     {53668, "Curve", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_MAP, 0, TOUCH_CELL_COMMAND},
     {53670, "\x1E", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_GAMMA, IMG_CHANGE_GRAY_GAMMA,
      TOUCH_CELL_BOTH_SIDES},
@@ -111,7 +111,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53665, "Colorize", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionColourOn,
      VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
     {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
-     VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_CYCLE},
+     VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_PROGRESS},
     // ... and, while the volume is swept live, the scan's own: B's
     // frequency, dynamic range, acoustic power and tissue, the same
     // parameters the B page steps.

@@ -27,6 +27,8 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -581,6 +583,67 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
   // Off, the grey map still shapes the grey ramp.
   Mail(24917, VolumeParaOp::kSet, 0);
   EXPECT_EQ(Last().sectionTable[128], dimmed128 * 0x010101);
+}
+
+// The section colour's map answers its range, in which its keys show where
+// it stands. A restore (op 69, and a reset of the image) takes the preset's
+// map (none: off) and fresh grey maps at the preset's map number, or at the
+// other default number where B's frequency has a non-zero default.
+TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kMaximum), 3) << "the palette's maps";
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kMinimum), 0);
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kStep), 1);
+  struct Presets : HObject {
+    bool hasFrequency = false, hasMap = true;
+    intptr_t frequency = 0;
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    void OnMail(HMessage& r) override {
+      auto* found = reinterpret_cast<int32_t*>(r.data);
+      if ((r.param & 0xFF) != VolumeParaOp::kDefaultQuery || !found) return;
+      const std::pair<bool, intptr_t> answer = r.mailId == 24497   ? std::pair{hasFrequency, frequency}
+                                               : r.mailId == 24918 ? std::pair{hasMap, intptr_t{2}}
+                                               : r.mailId == 24986 ? std::pair{true, intptr_t{4}}
+                                               : r.mailId == 25085 ? std::pair{true, intptr_t{9}}
+                                                                   : std::pair{false, intptr_t{0}};
+      *found = answer.first ? 1 : 0;
+      r.result = answer.second;
+    }
+  } presets;
+  const auto grey128 = [](int32_t number) {
+    uint8_t curve[256], shown[256];
+    HMGrayMap::BuildCurve(number, curve);
+    HGrayMapCompute::EffectiveMap(curve, 0, 0, shown);
+    return int32_t{shown[128]};
+  };
+  ASSERT_NE(grey128(4), grey128(9)) << "the two defaults must show apart";
+  struct Case {
+    bool hasFrequency;
+    intptr_t frequency;
+    bool hasMap;
+    int32_t number, map;
+  } cases[] = {{false, 7, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0}};
+  for (const Case& c : cases) {
+    presets.hasFrequency = c.hasFrequency;
+    presets.frequency = c.frequency;
+    presets.hasMap = c.hasMap;
+    Mail(24918, VolumeParaOp::kSet, 3);
+    Mail(24917, VolumeParaOp::kSet, 0);
+    Mail(24986, VolumeParaOp::kSet, 12);
+    const size_t before = Renders();
+    Mail(24918, VolumeParaOp::kRestoreDefault);
+    ASSERT_GT(Renders(), before) << "no re-colour";
+    EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), c.number) << c.frequency;
+    EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), c.map);
+    EXPECT_EQ(Mail(24917, VolumeParaOp::kQuery), c.map != 0);
+    EXPECT_EQ(image.Record().sectionMap, c.map);
+    EXPECT_EQ(image.Record().sectionColourOn, c.map != 0);
+    const int32_t grey = grey128(c.number);
+    EXPECT_EQ(Last().sectionTable[128], c.map != 0 ? c.map << 16 | grey : grey * 0x010101) << c.frequency;
+  }
+  presets.hasMap = true;
+  Mail(24918, VolumeParaOp::kSet, 3);
+  image.ResetImage();
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 2) << "a reset kept the section colour";
 }
 
 // The sections' "Curve": the render image asks the gray curve editor for
