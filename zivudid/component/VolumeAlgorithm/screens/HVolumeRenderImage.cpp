@@ -581,12 +581,13 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   });
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
-  m_roi = new HRoi(this, facade);
-  // The hand's sweep, which the engine places a freehand volume's frames by.
-  using Swing = HVolumeFreehandSwing::Field;
-  m_swingType = new HVolumeFreehandSwing(this, facade, Swing::Type);
-  m_swingAngle = new HVolumeFreehandSwing(this, facade, Swing::Angle);
-  m_swingRange = new HVolumeFreehandSwing(this, facade, Swing::Range);
+  // The ROI and the hand's sweep, which the engine places a freehand
+  // volume's frames by.
+  m_dataClip = new HVolumeDataClip(this, -1, facade, clock);
+  m_roi = &m_dataClip->Roi();
+  m_swingType = &m_dataClip->SwingType();
+  m_swingAngle = &m_dataClip->SwingAngle();
+  m_swingRange = &m_dataClip->SwingRange();
   m_rec.sweepType = m_swingType->Value();
   m_rec.sweepAngle = m_swingAngle->Value();
   m_rec.sweepRange = m_swingRange->Value();
@@ -931,6 +932,7 @@ void HVolumeRenderImage::TellColoursChanged() {
 }
 
 void HVolumeRenderImage::OnIdle() {
+  m_dataClip->OnIdle();
   m_settle.OnIdle();
   m_quickRender.OnIdle();
   // The render view is made with the display's format, after the rendering
@@ -1157,6 +1159,7 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
 
 void HVolumeRenderImage::ResetParameters() {
   m_facade.BeginUpdate();
+  m_dataClip->RestoreDefaults();
   m_zoom->Set(VolumeControls::kZoom.range.initial);
   m_direction->Set(VolumeControls::kViewDirection.range.initial);
   m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);

@@ -643,6 +643,9 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderGeometry FitGeometry();
   // The ROI the volume was captured with (object 3477).
   HRoi& DataRoi() { return *m_roi; }
+  // The ROI and the hand's sweep, whose runs of changes are one engine
+  // operation each.
+  const HVolumeDataClip& DataClip() const { return *m_dataClip; }
   const HVolumeImgParaRec& ImageRecord() const { return m_image; }
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
@@ -779,6 +782,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  HVolumeDataClip* m_dataClip;
   HRoi* m_roi;
   HVolumeFreehandSwing* m_swingType;
   HVolumeFreehandSwing* m_swingAngle;

@@ -49,6 +49,8 @@ struct TakingVolume : HIdleActiveVolume {
   std::vector<Taken> renders;
   float voxelMm = 0.0F;
   float VoxelSizeMm() override { return voxelMm; }
+  // A new look at the volume's data renders with the arguments as well.
+  void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments* holder) override { ApplyArguments(holder); }
   void ApplyArguments(HVolumeRenderArguments* holder) override {
     std::vector<HArgument*> registry;
     HVolumeRenderArgumentSet set(registry);
@@ -1141,6 +1143,28 @@ TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSel
   EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
 }
 
+// The ROI and the hand's sweep are the data clip's: a run of changes of the
+// rendered volume's clip renders once, 300 ms after the last.
+TEST_F(RenderImage, ARunOfSweepAndRoiChangesRendersOnceItHasRested) {
+  ASSERT_TRUE(vr.IsVolumeActive());
+  const size_t before = Renders();
+  sender.SendMail(VolumePreviewMail::kSwingAngleId, VolumePreviewMail::kSwingAngle, VolumeParaOp::kStepUp, 0);
+  Idle(200);
+  HVolumeRoi roi = image.DataRoi().Value();
+  roi.box = {0.1F, 0.2F, 0.9F, 0.8F};
+  sender.SendMail(HRoi::kObjectId, 24885, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&roi));
+  Idle(200);
+  sender.SendMail(VolumePreviewMail::kSwingRangeId, VolumePreviewMail::kSwingRange, VolumeParaOp::kStepUp, 0);
+  EXPECT_TRUE(image.DataClip().IsClipping());
+  Idle(HVolumeDataClip::kQuietMs);
+  EXPECT_EQ(Renders(), before) << "rendered before the changes rested";
+  Idle(1);
+  EXPECT_FALSE(image.DataClip().IsClipping());
+  EXPECT_EQ(Renders(), before + 1) << "one render for the run";
+  EXPECT_EQ(vr.UpdateDepth(), 0);
+  EXPECT_EQ(image.Record().roi.box.left, 0.1F) << "the render image keeps what the clip took";
+}
+
 // A kept record, read back from its tagged data set, is set through every
 // parameter: the engine renders it in one burst and the readers see it.
 TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndTheProxyAnswers) {
@@ -1167,6 +1191,10 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
 
   const size_t before = Renders();
   image.LoadRenderRecord(read);
+  // Its ROI and sweep are changes of the data clip, which renders once
+  // they have rested.
+  EXPECT_EQ(Renders(), before) << "rendered before the clip rested";
+  Idle(HVolumeDataClip::kQuietMs + 1);
   ASSERT_EQ(Renders(), before + 1) << "the whole record is one burst";
   const TakingVolume::Taken& r = Last();
   EXPECT_FLOAT_EQ(r.scene.zoom, 1.5F);
