@@ -44,6 +44,7 @@
 #include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -81,11 +82,15 @@ constexpr int32_t kAreaLeft = 160, kAreaTop = 60, kAreaWidth = 640, kAreaHeight 
 class VolumeRenderDisplay : public AppFixture {
  protected:
   VolumeRenderDisplay() : AppFixture(Prepare) {}
-  ~VolumeRenderDisplay() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  ~VolumeRenderDisplay() override {
+    unsetenv("HALCYRA_SIM_PROBE");
+    WithoutFourDBoard();
+  }
   static void Prepare(const TempRoot& root) {
     WithShippedDriveC(root);
     WithProbeData(root);
     WithSimulatedVolumeProbe();
+    WithFourDBoard();
   }
   std::vector<uint32_t> Frame() {
     Pump();
@@ -215,6 +220,52 @@ class VolumeRenderDisplay : public AppFixture {
     const HValueItem* row = area ? area->GetRow(line) : nullptr;
     if (!row) return "none";
     return row->IsShown() ? row->GetLabel() + row->GetValueText() + row->GetUnit() : "hidden";
+  }
+  static HMultiButtonResManager* Bar() {
+    return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  }
+  // Where the bar holds a function's soft key (row, column; -1 none).
+  static std::pair<int32_t, int32_t> KeyPlace(int32_t funcId) {
+    for (int32_t r = 0; Bar() && r < Bar()->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId) return {r, c};
+    return {-1, -1};
+  }
+  static const HParamMultiButton* ParamKey(int32_t funcId) {
+    const auto [row, column] = KeyPlace(funcId);
+    return row < 0 ? nullptr : dynamic_cast<HParamMultiButton*>(Bar()->GetKey(row, column));
+  }
+  static std::string KeyValue(int32_t funcId) {
+    const HParamMultiButton* key = ParamKey(funcId);
+    return key && key->GetValueText() ? key->GetValueText() : "none";
+  }
+  // The panel's rocker key under a function's soft key, as the PC keyboard
+  // gives it (Ctrl with the digit row), after turning the bar's pages
+  // (Ctrl+keypad 6) until the key's row is the one the rockers press.
+  void PressSoftKey(int32_t funcId) {
+    constexpr uint8_t kCtrl = 4;
+    const auto [row, column] = KeyPlace(funcId);
+    ASSERT_GE(row, 0) << "no soft key of " << funcId;
+    static constexpr int32_t kRockerUp[] = {SDLK_1, SDLK_3, SDLK_5, SDLK_7, SDLK_9};
+    ASSERT_LT(column, 5) << "no rocker under column " << column;
+    const auto selected = [] { return (Bar()->GetFirstRow() + Bar()->GetSelectedRow()) % Bar()->GetRowCount(); };
+    for (int32_t turns = 0; selected() != row && turns < SOFTKEY_ROWS; ++turns) {
+      Key(SDLK_KP_6, kCtrl);
+      Pump();
+    }
+    ASSERT_EQ(selected(), row) << "the bar's pages never reached row " << row;
+    Key(kRockerUp[column], kCtrl);
+    Pump();
+  }
+  // The rockers reach the bar's first five columns; a key beyond them is
+  // touched.
+  void PressOrTouchKey(int32_t funcId) {
+    if (KeyPlace(funcId).second < 5) {
+      PressSoftKey(funcId);
+      return;
+    }
+    PostUiInput(funcId, UI_CLICK, 0);
+    Pump();
   }
   int32_t m_dumps = 0;
 };
@@ -703,6 +754,53 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
       << "the auto rotation outlived the freeze";
   EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
   EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
+  {
+    // Swept live, the "B" function's bar holds the scan's own keys beside
+    // the sections' grey map; each rocker press steps the scan under the
+    // volume, which the front end takes and the key shows.
+    constexpr int32_t kBFunctionTitle = 53762, kRenderTitle = 53767;
+    PostUiInput(kBFunctionTitle, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 0)
+        << "the B function";
+    struct ScanKey {
+      int32_t funcId;
+      int32_t (*level)();
+    };
+    const ScanKey keys[] = {
+        {53775, [] { return GetFeParaInfo().B_Freq; }},
+        {53776, [] { return GetFeParaInfo().Cur_DR_Level; }},
+        {53774, [] { return GetFeParaInfo().ApowerLevel; }},
+        {53778, [] { return static_cast<int32_t>(GetFeParaInfo().TSI_Level); }},
+    };
+    for (const ScanKey& k : keys) {
+      ASSERT_TRUE(Eventually([&] { return KeyPlace(k.funcId).first >= 0; }, 30)) << "no key " << k.funcId << " live";
+      const int32_t was = k.level();
+      const std::string shown = KeyValue(k.funcId);
+      PressOrTouchKey(k.funcId);
+      EXPECT_TRUE(Eventually([&] { return k.level() != was; }, 30)) << "key " << k.funcId << " left the front end";
+      EXPECT_TRUE(Eventually([&] { return KeyValue(k.funcId) != shown; }, 30))
+          << "key " << k.funcId << " still shows " << shown;
+    }
+    // The sweep goes on with the scan as the keys left it.
+    EXPECT_TRUE(capture->IsActive()) << "the B keys stopped the 4D sweep";
+    // Frozen, nothing sweeps for the scan's keys: the bar keeps only the
+    // sections' own.
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
+    PostUiInput(kBFunctionTitle, UI_CLICK, 0);
+    Pump();
+    ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 0)
+        << "the B function frozen";
+    EXPECT_TRUE(Eventually([] { return KeyPlace(53667).first >= 0; }, 30)) << "no grey map key frozen";
+    for (const ScanKey& k : keys) EXPECT_LT(KeyPlace(k.funcId).first, 0) << "key " << k.funcId << " frozen";
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    PostUiInput(kRenderTitle, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
+        << "back to the render function";
+  }
   // A line density changed during the volume work is the capture's again
   // once B is back.
   const intptr_t other =
@@ -869,49 +967,6 @@ class VolumePreviewValues : public VolumeRenderDisplay {
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
         asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
     return roi ? *roi : HVolumeRoi{};
-  }
-  static HMultiButtonResManager* Bar() {
-    return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
-  }
-  // Where the bar holds a function's soft key (row, column; -1 none).
-  static std::pair<int32_t, int32_t> KeyPlace(int32_t funcId) {
-    for (int32_t r = 0; Bar() && r < Bar()->GetRowCount(); ++r)
-      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
-        if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId) return {r, c};
-    return {-1, -1};
-  }
-  static std::string KeyValue(int32_t funcId) {
-    const auto [row, column] = KeyPlace(funcId);
-    const auto* key = row < 0 ? nullptr : dynamic_cast<HParamMultiButton*>(Bar()->GetKey(row, column));
-    return key && key->GetValueText() ? key->GetValueText() : "none";
-  }
-  // The panel's rocker key under a function's soft key, as the PC keyboard
-  // gives it (Ctrl with the digit row), after turning the bar's pages
-  // (Ctrl+keypad 6) until the key's row is the one the rockers press.
-  void PressSoftKey(int32_t funcId) {
-    constexpr uint8_t kCtrl = 4;
-    const auto [row, column] = KeyPlace(funcId);
-    ASSERT_GE(row, 0) << "no soft key of " << funcId;
-    static constexpr int32_t kRockerUp[] = {SDLK_1, SDLK_3, SDLK_5, SDLK_7, SDLK_9};
-    ASSERT_LT(column, 5) << "no rocker under column " << column;
-    const auto selected = [] { return (Bar()->GetFirstRow() + Bar()->GetSelectedRow()) % Bar()->GetRowCount(); };
-    for (int32_t turns = 0; selected() != row && turns < SOFTKEY_ROWS; ++turns) {
-      Key(SDLK_KP_6, kCtrl);
-      Pump();
-    }
-    ASSERT_EQ(selected(), row) << "the bar's pages never reached row " << row;
-    Key(kRockerUp[column], kCtrl);
-    Pump();
-  }
-  // The rockers reach the bar's first five columns; a key beyond them is
-  // touched.
-  void PressOrTouchKey(int32_t funcId) {
-    if (KeyPlace(funcId).second < 5) {
-      PressSoftKey(funcId);
-      return;
-    }
-    PostUiInput(funcId, UI_CLICK, 0);
-    Pump();
   }
   static HVolumeRectF Box() {
     HObject asker;
@@ -1537,6 +1592,33 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
           << "key " << key << " shows " << KeyValue(key);
     }
     EXPECT_NE(colour->Table(), tableBefore) << "the rejection left the sections' colours";
+    // "Gray Map" and "Colorize Map" are sliders: each key shows where its
+    // map stands among the maps there are, also after "Colorize Map" took
+    // the next map.
+    {
+      constexpr int32_t kColourMapKey = 53666;
+      const intptr_t colourMap = asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, 9, 0);
+      press(kColourMapKey);
+      ASSERT_NE(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, 9, 0), colourMap) << "no next map";
+      struct Slider {
+        int32_t key, mail;
+        float first, last;
+      } const sliders[] = {{kGrayMapKey, 24986, 1.0F, 18.0F},
+                           {kColourMapKey, 24918, 0.0F, static_cast<float>(ProgramSectionPalette().CountMaps())}};
+      for (const Slider& slider : sliders) {
+        const auto at = static_cast<float>(asker.SendMail(VolumeRenderMail::kRenderTransmitterId, slider.mail, 9, 0));
+        const float place = (at - slider.first) / (slider.last - slider.first);
+        EXPECT_TRUE(Eventually(
+            [&] {
+              const HParamMultiButton* key = ParamKey(slider.key);
+              return key && key->HasRange() && key->GetMinimum() == slider.first &&
+                     key->GetMaximum() == slider.last && std::abs(key->PositionFraction() - place) < 1e-4F;
+            },
+            30))
+            << "key " << slider.key << " does not show map " << at << " of " << slider.first << " to " << slider.last;
+      }
+      asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24918, VolumeParaOp::kSet, colourMap);
+    }
     // The render function's title is the one of the volume's render mode
     // ("Static3D", "Volumo" or "4D"), the others are masked.
     int32_t renderTitle = 0;

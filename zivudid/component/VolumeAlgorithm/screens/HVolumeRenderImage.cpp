@@ -16,6 +16,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -418,8 +419,17 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == kSectionMap) {
+    // The map's range, which its keys show a position in.
+    const int32_t maps = std::max(m_palette.CountMaps(), 0);
+    switch (op) {
+      case VolumeParaOp::kMaximum: record.result = maps; return;
+      case VolumeParaOp::kMinimum: record.result = 0; return;
+      case VolumeParaOp::kStep: record.result = 1; return;
+      case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
+      default: break;
+    }
     int32_t next = m_map;
-    if (!VolumeStepValue(op, record.data, m_map, 0, std::max(m_palette.CountMaps(), 0), 1, record.result, next) ||
+    if (!VolumeStepValue(op, record.data, m_map, 0, maps, 1, record.result, next) ||
         next == m_map)
       return;
     m_map = next;
@@ -465,6 +475,23 @@ void HVolumeSectionPseudoColor::Load(int32_t map, bool on) {
   m_map = std::clamp(map, 0, std::max(m_palette.CountMaps(), 0));
   m_on = on;
   Apply();
+  TellSelection();
+}
+
+void HVolumeSectionPseudoColor::RestoreDefault() {
+  constexpr int32_t kBFrequency = 24497;
+  int32_t found = 0;
+  const intptr_t frequency = QueryImagePreset(*this, kBFrequency, 0, found);
+  m_grayMaps->SetAlternativeDefault(found && frequency != 0);
+  const intptr_t map = QueryImagePreset(*this, kSectionMap, kVolumeSectionPostProcMode.presetKind, found);
+  m_map = found ? static_cast<int32_t>(std::clamp<intptr_t>(map, 0, std::max(m_palette.CountMaps(), 0))) : 0;
+  m_on = m_map != 0;
+  m_grayMaps->ResetToDefault();
+  Apply();
+  TellSelection();
+}
+
+void HVolumeSectionPseudoColor::TellSelection() {
   const HVolumeParaNotice notices[2] = {{kSectionMapChanged, 0, m_map}, {kSectionColourOnChanged, 0, m_on}};
   for (const HVolumeParaNotice& n : notices)
     NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&n));
@@ -554,12 +581,13 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   });
   m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
-  m_roi = new HRoi(this, facade);
-  // The hand's sweep, which the engine places a freehand volume's frames by.
-  using Swing = HVolumeFreehandSwing::Field;
-  m_swingType = new HVolumeFreehandSwing(this, facade, Swing::Type);
-  m_swingAngle = new HVolumeFreehandSwing(this, facade, Swing::Angle);
-  m_swingRange = new HVolumeFreehandSwing(this, facade, Swing::Range);
+  // The ROI and the hand's sweep, which the engine places a freehand
+  // volume's frames by.
+  m_dataClip = new HVolumeDataClip(this, -1, facade, clock);
+  m_roi = &m_dataClip->Roi();
+  m_swingType = &m_dataClip->SwingType();
+  m_swingAngle = &m_dataClip->SwingAngle();
+  m_swingRange = &m_dataClip->SwingRange();
   m_rec.sweepType = m_swingType->Value();
   m_rec.sweepAngle = m_swingAngle->Value();
   m_rec.sweepRange = m_swingRange->Value();
@@ -904,6 +932,7 @@ void HVolumeRenderImage::TellColoursChanged() {
 }
 
 void HVolumeRenderImage::OnIdle() {
+  m_dataClip->OnIdle();
   m_settle.OnIdle();
   m_quickRender.OnIdle();
   // The render view is made with the display's format, after the rendering
@@ -1130,10 +1159,12 @@ void HVolumeRenderImage::ApplyImagePara(int32_t id) {
 
 void HVolumeRenderImage::ResetParameters() {
   m_facade.BeginUpdate();
+  m_dataClip->RestoreDefaults();
   m_zoom->Set(VolumeControls::kZoom.range.initial);
   m_direction->Set(VolumeControls::kViewDirection.range.initial);
   m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);
   m_texture->Load(DefaultTexture());
+  m_sectionColour->RestoreDefault();
   m_cutToolkit->Reset();
   m_facade.EndUpdate();
 }

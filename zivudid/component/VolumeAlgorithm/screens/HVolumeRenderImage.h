@@ -405,12 +405,18 @@ class HVolumeSectionPseudoColor : public HObject {
   void Apply();
   // A kept map (within the maps there are) and on flag, applied and told.
   void Load(int32_t map, bool on);
+  // The preset's map (none: off) and grey maps, applied and told. Where B's
+  // frequency has a default the grey maps start at their other default map
+  // number. Also the map mail's op 69.
+  void RestoreDefault();
   // The 256 colours last handed to the engine (none before).
   const std::vector<int32_t>& Table() const { return m_table; }
 
  private:
   HVolumeRenderImage& m_image;
   HSectionPalette& m_palette;
+  // The map's and the on flag's values told to the parent.
+  void TellSelection();
   HPostProcess* m_grayMaps;
   std::vector<int32_t> m_table;
   int32_t m_map = 1;
@@ -431,7 +437,8 @@ struct HVolumeSectionPostProcMode : HPostProcMode {
                       VolumeRenderMail::kSectionMapChanged,
                       VolumeRenderMail::kSectionColourOn,
                       VolumeRenderMail::kSectionColourOnChanged,
-                      &kBGrayCurveMails} {}
+                      &kBGrayCurveMails,
+                      kBPostProcMode.alternativeDefaultKey} {}
 };
 inline constexpr HVolumeSectionPostProcMode kVolumeSectionPostProcMode{};
 
@@ -636,6 +643,9 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderGeometry FitGeometry();
   // The ROI the volume was captured with (object 3477).
   HRoi& DataRoi() { return *m_roi; }
+  // The ROI and the hand's sweep, whose runs of changes are one engine
+  // operation each.
+  const HVolumeDataClip& DataClip() const { return *m_dataClip; }
   const HVolumeImgParaRec& ImageRecord() const { return m_image; }
   // The trackball: turns the scene by the vector (degrees), a working copy
   // at once and the full scene once turning rests.
@@ -772,6 +782,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  HVolumeDataClip* m_dataClip;
   HRoi* m_roi;
   HVolumeFreehandSwing* m_swingType;
   HVolumeFreehandSwing* m_swingAngle;

@@ -48,7 +48,9 @@ void HPostProcess::ResetToDefault() {
     e.second = 0;
   }
   int32_t found = 0;
-  const intptr_t preset = QueryImagePreset(*this, m_mode.numberMail, m_mode.presetKind, found);
+  const int32_t key =
+      m_alternativeDefault && m_mode.alternativeDefaultKey ? m_mode.alternativeDefaultKey : m_mode.numberMail;
+  const intptr_t preset = QueryImagePreset(*this, key, m_mode.presetKind, found);
   m_set.selection = found ? std::clamp(static_cast<int32_t>(preset), 1, kMaps) : HMGrayMap::kDefaultPosition;
   Report(HImgIds::kNoteStoreDispValue);
 }

@@ -44,12 +44,16 @@ struct HPostProcMode {
   // The edits of the shown map the block takes itself (the spectra's);
   // none where the image edits its record and hands the set the edit.
   const HGrayCurveMails* edits = nullptr;
+  // The preset key of the other default map number, which the block takes
+  // when its owner asks for it (0: the map-number mail's own).
+  int32_t alternativeDefaultKey = 0;
   constexpr bool TakesMail(int32_t mailId) const {
     return mailId == numberMail ||
            (edits && (mailId == edits->curveMail || mailId == edits->rejectMail || mailId == edits->remapMail));
   }
 };
-inline constexpr HPostProcMode kBPostProcMode{0, 16402, 24986, 2259, 2257, 16403, 24975, 2244, 25028, 2302};
+inline constexpr HPostProcMode kBPostProcMode{0,    16402, 24986, 2259, 2257, 16403, 24975,
+                                              2244, 25028, 2302,  nullptr, 25085};
 inline constexpr HPostProcMode kAMPostProcMode{9, 16483, 25119, 2351, 2355, 16484, 25118, 2350, 25117, 2349};
 // The M trace's grey maps are its own block (HMGrayMap): its tint has none
 // (block id 0).
@@ -94,6 +98,9 @@ class HPostProcess : public HObject {
   void OnMail(HMessage& record) override;
   // The eighteen maps afresh and the preset's map current, stored silently.
   void ResetToDefault();
+  // Which preset key names the default map number: the mode's other one
+  // when on (where the mode has one).
+  void SetAlternativeDefault(bool on) { m_alternativeDefault = on; }
   // The curve dialog edited the shown map: the set keeps the edit, so that
   // the map comes back edited when it is chosen again.
   void TakeEdit(const uint8_t* curve, int32_t remap, int32_t reject);
@@ -119,6 +126,7 @@ class HPostProcess : public HObject {
   void Report(int32_t note);
   const HPostProcMode& m_mode;
   HGrayMapValue m_set;
+  bool m_alternativeDefault = false;
 };
 
 // The tint over an image's grey maps, with the block of those maps below

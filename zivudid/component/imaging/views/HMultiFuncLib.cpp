@@ -98,11 +98,11 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kAdjustingVoiChanged, TOUCH_CELL_ON_OFF},
     {53600, "Select Window", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kRenderSelectMail,
      VolumeRenderMail::kRenderSelectChanged, TOUCH_CELL_CYCLE},
-    // The render display's "B" keys: the sections' grey map (stepping
-    // round), its curve dialog, gamma and rejection, and their tint,
-    // through the render image's link.
+    // The render display's "B" keys: the sections' grey map (a slider
+    // whose steps go round), its curve dialog, gamma and rejection, and
+    // their tint, through the render image's link.
     {53667, "Gray Map", VolumeRenderMail::kRenderTransmitterId, HPostProcess::kNumberMail, HPostProcess::kNumberTarget,
-     TOUCH_CELL_CYCLE},
+     TOUCH_CELL_PROGRESS},
     {53668, "Curve", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_MAP, 0, TOUCH_CELL_COMMAND},
     {53670, "\x1E", VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_GRAY_GAMMA, IMG_CHANGE_GRAY_GAMMA,
      TOUCH_CELL_BOTH_SIDES},
@@ -111,7 +111,14 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53665, "Colorize", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionColourOn,
      VolumeRenderMail::kSectionColourOnChanged, TOUCH_CELL_ON_OFF},
     {53666, "Colorize Map", VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kSectionMap,
-     VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_CYCLE},
+     VolumeRenderMail::kSectionMapChanged, TOUCH_CELL_PROGRESS},
+    // ... and, while the volume is swept live, the scan's own: B's
+    // frequency, dynamic range, acoustic power and tissue, the same
+    // parameters the B page steps.
+    {53775, "Frequency#01", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
+    {53776, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_PROGRESS},
+    {53774, "A.power", 3604, 24413, 1955, TOUCH_CELL_PROGRESS},
+    {53778, "TSI", 3581, 24356, 1902, TOUCH_CELL_CYCLE},
     // The render display's look put back (the view finding sends the
     // steps the VOI adjustment asks for).
     {53601, "Reset", VolumeCutMail::kViewFindingId, VolumeRenderMail::kResetView, 0, TOUCH_CELL_COMMAND},

@@ -27,6 +27,8 @@
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -47,6 +49,8 @@ struct TakingVolume : HIdleActiveVolume {
   std::vector<Taken> renders;
   float voxelMm = 0.0F;
   float VoxelSizeMm() override { return voxelMm; }
+  // A new look at the volume's data renders with the arguments as well.
+  void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments* holder) override { ApplyArguments(holder); }
   void ApplyArguments(HVolumeRenderArguments* holder) override {
     std::vector<HArgument*> registry;
     HVolumeRenderArgumentSet set(registry);
@@ -583,6 +587,67 @@ TEST_F(RenderImage, SectionsShowEchoesThroughTheGreyMapACaptureHandsThemFromB) {
   EXPECT_EQ(Last().sectionTable[128], dimmed128 * 0x010101);
 }
 
+// The section colour's map answers its range, in which its keys show where
+// it stands. A restore (op 69, and a reset of the image) takes the preset's
+// map (none: off) and fresh grey maps at the preset's map number, or at the
+// other default number where B's frequency has a non-zero default.
+TEST_F(RenderImage, TheSectionColourAnswersItsRangeAndARestoreTakesThePresets) {
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kMaximum), 3) << "the palette's maps";
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kMinimum), 0);
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kStep), 1);
+  struct Presets : HObject {
+    bool hasFrequency = false, hasMap = true;
+    intptr_t frequency = 0;
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    void OnMail(HMessage& r) override {
+      auto* found = reinterpret_cast<int32_t*>(r.data);
+      if ((r.param & 0xFF) != VolumeParaOp::kDefaultQuery || !found) return;
+      const std::pair<bool, intptr_t> answer = r.mailId == 24497   ? std::pair{hasFrequency, frequency}
+                                               : r.mailId == 24918 ? std::pair{hasMap, intptr_t{2}}
+                                               : r.mailId == 24986 ? std::pair{true, intptr_t{4}}
+                                               : r.mailId == 25085 ? std::pair{true, intptr_t{9}}
+                                                                   : std::pair{false, intptr_t{0}};
+      *found = answer.first ? 1 : 0;
+      r.result = answer.second;
+    }
+  } presets;
+  const auto grey128 = [](int32_t number) {
+    uint8_t curve[256], shown[256];
+    HMGrayMap::BuildCurve(number, curve);
+    HGrayMapCompute::EffectiveMap(curve, 0, 0, shown);
+    return int32_t{shown[128]};
+  };
+  ASSERT_NE(grey128(4), grey128(9)) << "the two defaults must show apart";
+  struct Case {
+    bool hasFrequency;
+    intptr_t frequency;
+    bool hasMap;
+    int32_t number, map;
+  } cases[] = {{false, 7, true, 4, 2}, {true, 0, true, 4, 2}, {true, 3, true, 9, 2}, {true, 3, false, 9, 0}};
+  for (const Case& c : cases) {
+    presets.hasFrequency = c.hasFrequency;
+    presets.frequency = c.frequency;
+    presets.hasMap = c.hasMap;
+    Mail(24918, VolumeParaOp::kSet, 3);
+    Mail(24917, VolumeParaOp::kSet, 0);
+    Mail(24986, VolumeParaOp::kSet, 12);
+    const size_t before = Renders();
+    Mail(24918, VolumeParaOp::kRestoreDefault);
+    ASSERT_GT(Renders(), before) << "no re-colour";
+    EXPECT_EQ(Mail(24986, VolumeParaOp::kQuery), c.number) << c.frequency;
+    EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), c.map);
+    EXPECT_EQ(Mail(24917, VolumeParaOp::kQuery), c.map != 0);
+    EXPECT_EQ(image.Record().sectionMap, c.map);
+    EXPECT_EQ(image.Record().sectionColourOn, c.map != 0);
+    const int32_t grey = grey128(c.number);
+    EXPECT_EQ(Last().sectionTable[128], c.map != 0 ? c.map << 16 | grey : grey * 0x010101) << c.frequency;
+  }
+  presets.hasMap = true;
+  Mail(24918, VolumeParaOp::kSet, 3);
+  image.ResetImage();
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 2) << "a reset kept the section colour";
+}
+
 // The sections' "Curve": the render image asks the gray curve editor for
 // the dialog over the sections' map, outside any render update, so that
 // what the dialog edits renders while it is open; the block's changes of
@@ -1078,6 +1143,28 @@ TEST_F(RenderImage, WhileAdjustingTheVoiTheTrackballDragsSizesAndBendsItInTheSel
   EXPECT_FLOAT_EQ(image.Record().voi[2], -0.4F - 2 * unit);
 }
 
+// The ROI and the hand's sweep are the data clip's: a run of changes of the
+// rendered volume's clip renders once, 300 ms after the last.
+TEST_F(RenderImage, ARunOfSweepAndRoiChangesRendersOnceItHasRested) {
+  ASSERT_TRUE(vr.IsVolumeActive());
+  const size_t before = Renders();
+  sender.SendMail(VolumePreviewMail::kSwingAngleId, VolumePreviewMail::kSwingAngle, VolumeParaOp::kStepUp, 0);
+  Idle(200);
+  HVolumeRoi roi = image.DataRoi().Value();
+  roi.box = {0.1F, 0.2F, 0.9F, 0.8F};
+  sender.SendMail(HRoi::kObjectId, 24885, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&roi));
+  Idle(200);
+  sender.SendMail(VolumePreviewMail::kSwingRangeId, VolumePreviewMail::kSwingRange, VolumeParaOp::kStepUp, 0);
+  EXPECT_TRUE(image.DataClip().IsClipping());
+  Idle(HVolumeDataClip::kQuietMs);
+  EXPECT_EQ(Renders(), before) << "rendered before the changes rested";
+  Idle(1);
+  EXPECT_FALSE(image.DataClip().IsClipping());
+  EXPECT_EQ(Renders(), before + 1) << "one render for the run";
+  EXPECT_EQ(vr.UpdateDepth(), 0);
+  EXPECT_EQ(image.Record().roi.box.left, 0.1F) << "the render image keeps what the clip took";
+}
+
 // A kept record, read back from its tagged data set, is set through every
 // parameter: the engine renders it in one burst and the readers see it.
 TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndTheProxyAnswers) {
@@ -1104,6 +1191,10 @@ TEST_F(RenderImage, AKeptRecordReadFromItsDataSetIsWhatTheEngineRendersAndThePro
 
   const size_t before = Renders();
   image.LoadRenderRecord(read);
+  // Its ROI and sweep are changes of the data clip, which renders once
+  // they have rested.
+  EXPECT_EQ(Renders(), before) << "rendered before the clip rested";
+  Idle(HVolumeDataClip::kQuietMs + 1);
   ASSERT_EQ(Renders(), before + 1) << "the whole record is one burst";
   const TakingVolume::Taken& r = Last();
   EXPECT_FLOAT_EQ(r.scene.zoom, 1.5F);
