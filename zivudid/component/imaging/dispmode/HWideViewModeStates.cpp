@@ -224,6 +224,10 @@ void HWideViewCaptureMode::StartCapture() {
   m_speedClass = 1;
   if (again) ReleaseProgressBar(m_endpoint);
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
+  // The chief counts each registration: a sweep started over keeps one of
+  // each (the progress one may already be gone with a full cine), so that a
+  // report is taken once and none outlives the capture.
+  if (again) Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, false);
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, true);
   ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewCapture);

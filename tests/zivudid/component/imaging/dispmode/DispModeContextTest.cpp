@@ -14,6 +14,8 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -520,6 +522,41 @@ TEST_F(DispModeTest, TheSweepsSpeedClassChangesPromptTheHand) {
   EXPECT_EQ(told(1), "") << "a new sweep starts from the steady class";
   EXPECT_EQ(told(0), HWideViewCaptureMode::kTooSlowPrompt);
   para.SetStatus(1);
+}
+
+// A zoom or pan of B starts a running sweep over; the state stays one
+// listener of the read thread's reports all the same: a full cine then asks
+// for one freeze, and a capture left early leaves no registration behind to
+// hear the next capture's reports twice.
+TEST_F(DispModeTest, ASweepStartedOverOnANewGeometryHearsAFullCineOnce) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  StartLive();
+  HObject bImage(nullptr, HBackendControllers::kFirstBImageId), reader;
+  const auto flush = [&] {
+    chief.BeginChange();
+    chief.EndChange();
+  };
+  const auto startOver = [&] {
+    Mail(VolumeRenderMail::kRestartImagingMail);
+    flush();
+    bImage.PublishMail(HBeGeomTransPara::kGeometryParaId, 0, 0);
+  };
+  // Left without a full cine, then swept to a full cine.
+  for (const bool fullCine : {false, true}) {
+    SCOPED_TRACE(fullCine ? "full cine" : "left early");
+    Mail(25063);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    startOver();
+    ASSERT_EQ(context->SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0), 1);
+    trace.clear();
+    if (fullCine) {
+      reader.PublishMail(MAIL_DEVICE_PROGRESS, 64, 64);
+      flush();
+      EXPECT_EQ(std::count(trace.begin(), trace.end(), "mail 3761 24972 d1"), 1) << Text();
+    }
+    Mail(25063);
+    ASSERT_EQ(Mode(), 0x1101);
+  }
 }
 
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG
