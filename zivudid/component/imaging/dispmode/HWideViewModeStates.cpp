@@ -375,6 +375,8 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   info.wideViewReconShown = 1;
   info.wideViewReconImg = wide;
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, true);
+  // The other imaging modes and layouts wait until the panorama is left.
+  ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, true);
   // A loaded panorama has no capture to go back to (it is entered while the
   // file is being loaded, before the file's kind is known).
   const HReviewFileState& review = GetReviewFileState();
@@ -387,6 +389,7 @@ void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   m_review.reset();
   ClearHelpBarText(&c);
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
+  ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, false);
   // Leaving review ends the file's kind before the display changes: the
   // grey goes by what this entry did.
   if (std::exchange(m_captureMasked, false)) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kReturnToCaptureItem);
@@ -453,6 +456,9 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
   // manual review.
   HSingleBState::OnEnter(context);
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, true);
+  // The sweep's frames are browsed as they were captured: no other mode,
+  // layout, zoom or guide over them.
+  ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, true);
   const HReviewFileState& file = GetReviewFileState();
   if (!file.IsKind1()) ShowHelpBarPrompt(&Context(), Translate(file.IsKind2() ? kLoadedPrompt : kPrompt));
 }
@@ -460,6 +466,7 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
 void HWideViewFrameBrowseMode::OnExit(HNestedStateContext&) {
   StopModeReview();
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, false);
+  ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, false);
   ClearHelpBarText(&Context());
 }
 

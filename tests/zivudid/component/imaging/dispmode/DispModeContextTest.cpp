@@ -210,13 +210,23 @@ TEST_F(DispModeTest, UpdateStartsTheWideViewCaptureAndTheSecondUpdateEndsIt) {
 // frames: each names what it shows; "Review Cine" browses, the exit
 // request and "Lorvex_ReImaging" go back, each taken once; the wide-view key
 // asks the imaging root to unfreeze into B, unfreezing recaptures; mails
-// for the other display's time change nothing.
+// for the other display's time change nothing. Each greys the root's list
+// for it while it lasts.
 TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecapture) {
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
+  // The list's last word in the trace: greyed (1), given back (0), none (-1).
+  const auto greyed = [&](int32_t list) {
+    for (auto line = trace.rbegin(); line != trace.rend(); ++line)
+      for (const int on : {0, 1})
+        if (*line == "mail 9 16419 p" + std::to_string(on) + " d" + std::to_string(list)) return on;
+    return -1;
+  };
   StartLive();
   Freeze();
   trace.clear();
   context->ChangeMode(HWideViewReconstructMode::kId);
   ASSERT_EQ(Mode(), HWideViewReconstructMode::kId);
+  EXPECT_EQ(greyed(4050), 1);
   // Entered without a sweep (a file opened), the panorama still stands in
   // the single B picture's place.
   EXPECT_TRUE(Contains(trace, "WV.SetWindow 160 60 640 480")) << Text();
@@ -229,6 +239,8 @@ TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecaptur
   EXPECT_EQ(Mode(), HWideViewReconstructMode::kId) << "the browse's key, not in its time";
   sender.SendMail(HWideViewReconstructMode::kObjectId, HWideViewReconstructMode::kReviewCineMail, 0, 0);
   ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(greyed(4050), 0);
+  EXPECT_EQ(greyed(4052), 1);
   EXPECT_EQ(info->singleBShown, 1);
   EXPECT_EQ(info->singleBImg, res->GetBImg(0));
   EXPECT_EQ(info->wideViewReconShown, 0);
@@ -249,6 +261,8 @@ TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecaptur
   EXPECT_TRUE(Contains(trace, "mail 3761 25259 d4353")) << "unfrozen into B1 by the imaging root";
   Unfreeze();
   EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "live again: the next capture";
+  EXPECT_EQ(greyed(4050), 0);
+  EXPECT_NE(greyed(4052), 1);
 }
 
 TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {
