@@ -879,7 +879,8 @@ TEST_F(ColourScaleLive, ThePowerPagesDynamicRangeSpreadsPowersMapInThePicture) {
 // from its top and its ends are the velocities Python parts the span into.
 // Four steps more give the whole span to flow away: the bar shows no flow
 // towards the probe, and the picture shows the flow towards it (most of
-// the simulated vessel's) in the colours of flow away, as aliased.
+// the simulated vessel's) in the colours of flow away, as aliased. Over
+// the inverted map the same steps take the base line down.
 TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAndTheBar) {
   EnterColour();
   ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
@@ -936,6 +937,14 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
   const auto [towardsAway, flowAway] = towardsFlow();
   ASSERT_GT(flowAway, 500);
   EXPECT_LT(towardsAway * 50, flowAway) << towardsAway << " of " << flowAway << " towards";
+  // Over the inverted map the zero stands the other way up the screen: the
+  // same four steps take the base line down.
+  asker.SendMail(HColorMsgTransmitter::kObjectId, kBaseLineMail, ParaOp::kSet, 8);
+  constexpr int32_t kInvertKey = 53345;
+  PostUiInput(kInvertKey, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return asker.SendMail(HColorMsgTransmitter::kObjectId, 24995, ParaOp::kQuery, 0) == 1; }));
+  PostUiInput(kBaseLineKey, UI_INC_DEC, 4);
+  EXPECT_TRUE(Eventually([&] { return baseLine() == 4; })) << baseLine();
 }
 
 // "B Display" on the colour page: on (as the program starts) the tissue

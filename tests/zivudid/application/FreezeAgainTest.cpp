@@ -18,6 +18,8 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -67,7 +69,8 @@ TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {
 }
 
 // A user at a PC: Ctrl+S is the panel's Save Cine key, which stores the
-// frozen cine into the exam.
+// frozen cine into the exam; the Freeze key, out of use while the frames
+// are written, runs the scan again afterwards.
 TEST_F(FreezeAgain, TheKeyboardsSaveCineKeySavesTheFrozenCine) {
   RunFor(1500);
   ToggleFreeze();
@@ -81,6 +84,9 @@ TEST_F(FreezeAgain, TheKeyboardsSaveCineKeySavesTheFrozenCine) {
     return n;
   };
   EXPECT_TRUE(Eventually([&] { return cines() == 1; }));
+  EXPECT_TRUE(Eventually([] { return !GetFuncItemCatalog().IsItemMasked(IMG_FUNC_FREEZE); })) << "Freeze stays out of use";
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the Freeze key after the save";
 }
 
 // A depth step stops the probe for its download and starts it again; so do

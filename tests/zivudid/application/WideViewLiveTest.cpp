@@ -217,13 +217,17 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   // Ready: the B picture scans on as it was, and Update starts the sweep.
   // Each phase greys what would change the picture under it: ready, the
   // other modes and storing; capturing, also the depth and the calipers.
+  // Where each is greyed: ready, capturing, and over the result (the other
+  // imaging modes only).
   struct Greyed {
     int32_t item;
-    bool ready, capturing;
+    bool ready, capturing, result;
   };
   constexpr int32_t kPwKey = 0xD01F, kSaveCine = 0xB023, kDepth = 0xD022, kCaliper = 0xAFB9;
-  const Greyed greyed[] = {
-      {kPwKey, true, true}, {kSaveCine, true, true}, {kDepth, false, true}, {kCaliper, false, true}};
+  const Greyed greyed[] = {{kPwKey, true, true, true},
+                           {kSaveCine, true, true, false},
+                           {kDepth, false, true, false},
+                           {kCaliper, false, true, false}};
   const auto expectGreyed = [&](bool capturing) {
     for (const Greyed& g : greyed)
       EXPECT_EQ(GetFuncItemCatalog().IsItemMasked(g.item), capturing ? g.capturing : g.ready)
@@ -281,7 +285,8 @@ TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePictur
   Update();
   ASSERT_TRUE(Eventually(Frozen)) << "the second Update does not end the capture";
   ASSERT_TRUE(Eventually([] { return Mode() == HWideViewReconstructMode::kId; })) << "no result display";
-  for (const Greyed& g : greyed) EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(g.item)) << std::hex << g.item << " after the capture";
+  for (const Greyed& g : greyed)
+    EXPECT_EQ(GetFuncItemCatalog().IsItemMasked(g.item), g.result) << std::hex << g.item << " after the capture";
   EXPECT_EQ(dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID))->GetProgressCtrl(), nullptr)
       << "the capture's progress bar stays after the freeze";
   int32_t w = 0, h = 0;

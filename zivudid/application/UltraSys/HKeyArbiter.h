@@ -36,17 +36,10 @@ class HKeyArbiter : public HObject {
                            kPwSteerMail = HImgSteerCtrl::kPwSteerMail, kBSteerMail = HImgSteerCtrl::kBSteerMail;
   static constexpr int32_t kSteerCtrl = HImgSteerCtrl::kObjectId;
 
-  // A redirection another component registers (24494) and removes (24495)
-  // by the record's address: its mail reaches the receiver under the
-  // replacement mail, whatever the arbiter would do with it; only its owner
-  // removes it. The arbiter owns neither object.
-  struct UReuseSpec {
-    int32_t mail = 0;
-    HObject* receiver = nullptr;
-    int32_t replacementMail = 0;
-    HObject* owner = nullptr;
-  };
-  static constexpr int32_t kRegisterReuseMail = 24494, kRemoveReuseMail = 24495;
+  // A redirection another component registers and removes by the record's
+  // address.
+  using UReuseSpec = HKeyReuseSpec;
+  static constexpr int32_t kRegisterReuseMail = KEY_ARBITER_MAIL_REUSE, kRemoveReuseMail = KEY_ARBITER_MAIL_UNREUSE;
 
   // The spectra's controls, passed to the spectrum the display mode shows.
   static constexpr int32_t kAudioVolumeMail = SPECTRUM_MAIL_AUDIO_VOLUME, kTdiAudioVolumeMail = 25212,
@@ -65,7 +58,7 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kFilterKeyMail = 24380, kFrequencyKeyMail = 24394;
   static constexpr int32_t kCwFrequencyId = 3664, kCwFrequencyMail = 24437, kPwFrequencyMail = 24403;
   static constexpr int32_t kFilterChangedMail = 1926;
-  static constexpr int32_t kZivudidGainMail = 25206, kTdiGainMail = 25207;
+  static constexpr int32_t kZivudidGainMail = ZIVUDID_GAIN_MAIL, kTdiGainMail = 25207;
   static constexpr int32_t kHemoGainId = HContrastHemoGain::kObjectId, kHemoGainMail = HContrastHemoGain::kMailId;
   static constexpr int32_t kColourBaseLineMail = 24996, kColourMBaseLineMail = 25134;
   static constexpr int32_t kColourInvertedMail = 24995, kColourMInvertedMail = 25135;

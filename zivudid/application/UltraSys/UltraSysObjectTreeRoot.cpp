@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -84,6 +85,28 @@ constexpr int32_t kWideViewCaptureItems[] = {
     0xD004, 0xD005, 0xD052, 0xD0AB, 0xD1FC, 0xD01C, 0xD042, 0xD08D, 0xD014, 0xD047, 0xD031, 0xD039,
     0xD136, 0xD135, 0xD082, 0xD022, 0xD014, 0xD030, 0xD007, 0xD04F, 0xD1C2, 0xD10A, 0xD137, 0xD1C4,
     0xE060, 0xE061, 0xE062, 0xE063, 0xE064, 0xE065, 0xE066, 0xE067, 0xE068, 0xE069};
+// The wide view's result and its browse of the sweep's frames: the other
+// imaging modes and layouts (the browse also the zoom and the biopsy guide).
+constexpr int32_t kWideViewResultItems[] = {0xD01A, 0xD01F, 0xD01B, 0xD021, 0xD016, 0xD004, 0xD005, 0xD01D,
+                                            0xD08D, 0xD088, 0xD087, 0xD082, 0xD1C2, 0xD10A, 0xD137};
+constexpr int32_t kWideViewBrowseItems[] = {0xD01A, 0xD01F, 0xD01B, 0xD021, 0xD016, 0xD004, 0xD005, 0xD01C, 0xD042,
+                                            0xD08D, 0xD088, 0xD052, 0xD082, 0xD087, 0xD01D, 0xD10A, 0xD137};
+// The mode, store and live-cine keys, and B's scan keys: no display here
+// asks for them.
+constexpr int32_t kModeAndStoreItems[] = {0xD039, 0xB00A, 0xB022, 0x900D, 0xB003, 0x9011, 0xD008, 0xD01A, 0xD01F,
+                                          0xD01B, 0xD021, 0xD016, 0xD004, 0xD005, 0xD01D, 0xD08D, 0xD088, 0xD087,
+                                          0xD082, 0xB023, 0xD136, 0xD135, 0xD1C2, 0xD10A, 0xD137};
+constexpr int32_t kBScanItems[] = {0xC00B, 0xD10D, 0xD022, 0xD032, 0xD02F, 0xD053, 0xD013, 0xD0FC, 0xD043, 0xD048,
+                                   0xD049, 0xD1C3, 0xD041, 0xD0C3, 0xD133, 0xD0CD, 0xD014, 0xD031, 0xD011};
+// The biopsy guide's verification: the only keys it leaves usable.
+constexpr int32_t kGuideVerifyItems[] = {0xB040, 0x8009, 0x9007, 0x8008, 0xC00C, 0xD022, 0xB055, 0xB056,
+                                         0xD054, 0xD055, 0xD056, 0xD057, 0xD058, 0xD059, 0xB010, 0xB025};
+// While a frozen cine is written: the freeze key, the set-up, the probe, the
+// exam's end, the review and what would leave the exam.
+constexpr int32_t kFrozenCineSavingItems[] = {0xD008, 0x9011, 0xD039, 0xB003, 0xB002, 0xB00A, 0x900D};
+static_assert(std::size(kWideViewResultItems) == 15 && std::size(kModeAndStoreItems) == 25 &&
+              std::size(kWideViewBrowseItems) == 17 && std::size(kBScanItems) == 19 &&
+              std::size(kGuideVerifyItems) == 16 && std::size(kFrozenCineSavingItems) == 7);
 static_assert(std::size(kVolumeModeItems) == 38 && std::size(kPreviewItems) == 36 &&
               std::size(kPreviewCaptureItems) == 32 && std::size(kRenderItems) == 7 &&
               std::size(kRenderReviewItems) == 7 && std::size(kResetRoiItems) == 33 &&
@@ -101,6 +124,12 @@ std::span<const int32_t> ModeItems(int32_t code) {
     case kResetRoi: return kResetRoiItems;
     case kWideViewReady: return kWideViewReadyItems;
     case kWideViewCapture: return kWideViewCaptureItems;
+    case kWideViewResult: return kWideViewResultItems;
+    case kModeAndStoreKeys: return kModeAndStoreItems;
+    case kWideViewBrowse: return kWideViewBrowseItems;
+    case kBScanKeys: return kBScanItems;
+    case kGuideVerify: return kGuideVerifyItems;
+    case HAsyncCineSaveCtrl::kFrozenSavingKeys: return kFrozenCineSavingItems;
     default: return {};
   }
 }

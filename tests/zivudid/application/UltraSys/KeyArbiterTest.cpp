@@ -15,6 +15,8 @@
 
 #include "zivudid/application/UltraSys/HGainKeyArbiter.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -200,6 +202,29 @@ TEST_F(KeyArbiterTest, ARedirectionHoldsUntilItsOwnerRemovesItOrItsReceiverGoes)
   HObject anonymous;
   EXPECT_EQ(registerFor(2268, &anonymous, 24895, &owner), 0);
   EXPECT_EQ(registerFor(2268, nullptr, 24895, &owner), 0);
+}
+
+// While the volume's rotation soft keys are there, the M, Doppler and
+// colour gain controls turn the volume about X, Y and Z (and take the knob
+// for that axis); when the keys go, the gains are the gains again.
+TEST_F(KeyArbiterTest, TheVolumesRotationTakesTheGainControlsOverWhileItLasts) {
+  Scale turn{VolumeRenderMail::kRotationOnRenderId, log}, colourGain{3599, log};
+  scanMode.mode = 2;
+  {
+    HVolumeRenderSoftKeyRotation rotation{nullptr};
+    EXPECT_EQ(arbiter.RedirectionCount(), 3u);
+    Send(24349, 0, 1);
+    Send(25206, 1, 1);
+    EXPECT_EQ(Send(24383, 2, 3), VolumeRenderMail::kRotationOnRenderId) << "the rotation's answer";
+    EXPECT_EQ(log, (std::vector<Received>{{VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateXMail, 0, 1},
+                                          {VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateYMail, 1, 1},
+                                          {VolumeRenderMail::kRotationOnRenderId, VolumeRenderMail::kRotateZMail, 2, 3}}));
+    EXPECT_EQ(rotation.AxisMail(), VolumeRenderMail::kRotateZMail) << "the knob turns about the last axis";
+  }
+  EXPECT_EQ(arbiter.RedirectionCount(), 0u);
+  log.clear();
+  Send(24383, 2, 3);
+  EXPECT_EQ(log, (std::vector<Received>{{3599, 24383, 2, 3}}));
 }
 
 TEST_F(KeyArbiterTest, OtherMailsReachNoScale) {

@@ -160,7 +160,7 @@ class HCFrameCorr : public HCIPLevel {
 // screen shows it as a percentage of the top level.
 class HCGain : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3599, kMailId = 24383, kTargetMailId = COLOUR_GAIN_MAIL_SHOWN;
+  static constexpr int32_t kObjectId = 3599, kMailId = COLOUR_GAIN_MAIL, kTargetMailId = COLOUR_GAIN_MAIL_SHOWN;
   static constexpr int32_t kTop = 49;
   explicit HCGain(HObject* parent, int32_t id = kObjectId);
   void OnMail(HMessage& record) override;

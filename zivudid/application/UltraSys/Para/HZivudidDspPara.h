@@ -86,7 +86,7 @@ class HGainTableParameter : public HDataParameter {
 
 class HMGain : public HGainTableParameter {
  public:
-  static constexpr int32_t kObjectId = 3570, kMailId = 24349, kTargetMailId = 1893;
+  static constexpr int32_t kObjectId = 3570, kMailId = M_GAIN_MAIL, kTargetMailId = 1893;
   explicit HMGain(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };

@@ -1,5 +1,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderKeyPad.h"
 
+#include <utility>
+
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -13,6 +15,7 @@
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HStateMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
@@ -22,15 +25,29 @@ constexpr int32_t kZoomMail = VolumeControls::kZoom.paraMail, kZoomChanged = Vol
 constexpr int32_t kPlainZoom = 100, kKeyZoom = 120;
 // Mail 16420's parameter: one item, its flag set (257) or cleared (1).
 constexpr uint16_t kOneItemSet = 257, kOneItemClear = 1;
+// While the rotation lasts, the M, Doppler and colour gain controls turn
+// the volume about X, Y and Z: the key arbiter hands their mails here.
+constexpr std::pair<int32_t, int32_t> kGainAxes[] = {{M_GAIN_MAIL, VolumeRenderMail::kRotateXMail},
+                                                     {ZIVUDID_GAIN_MAIL, VolumeRenderMail::kRotateYMail},
+                                                     {COLOUR_GAIN_MAIL, VolumeRenderMail::kRotateZMail}};
 
 }  // namespace
 
 // ----------------------------------------------------------- soft keys
 
 HVolumeRenderSoftKeyRotation::HVolumeRenderSoftKeyRotation(HObject* parent, int32_t id)
-    : HObject(parent, id), m_encoder(std::make_unique<HEncoderResApplicantForUISC>(this, kKnobManager)) {}
+    : HObject(parent, id), m_encoder(std::make_unique<HEncoderResApplicantForUISC>(this, kKnobManager)) {
+  for (const auto& [gain, axis] : kGainAxes) {
+    HKeyReuseSpec spec{gain, this, axis, this};
+    SendMail(IMAGING_KEY_ARBITER_ID, KEY_ARBITER_MAIL_REUSE, 0, reinterpret_cast<intptr_t>(&spec));
+  }
+}
 
 HVolumeRenderSoftKeyRotation::~HVolumeRenderSoftKeyRotation() {
+  for (const auto& [gain, axis] : kGainAxes) {
+    HKeyReuseSpec spec{gain, this, axis, this};
+    SendMail(IMAGING_KEY_ARBITER_ID, KEY_ARBITER_MAIL_UNREUSE, 0, reinterpret_cast<intptr_t>(&spec));
+  }
   m_encoder->Release(0xFFFF);
   m_encoder.reset();
 }

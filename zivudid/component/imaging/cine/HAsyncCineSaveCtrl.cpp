@@ -33,8 +33,12 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
+
+// The parameter of a child notification that asks for a list of items.
+constexpr uint16_t kAskListOp = 2;
 
 // The B/C record's answers, from the parameters alone: an object that is no
 // parameter is not asked.
@@ -133,10 +137,16 @@ class FreezedCineSaving : public ProgressState {
   using ProgressState::ProgressState;
   const char* Name() const override { return "HFreezedCineSaving"; }
   void Enter() override;
+  void Exit() override { m_restriction.reset(); }
   void OnMail(HMessage& r) override;
 
  protected:
   bool Finish(std::string& failure) override;
+
+ private:
+  // The keys that would change or leave what is being written (the
+  // imaging root's list) are out of use while the frames are written.
+  std::unique_ptr<HFuncMaskGuard> m_restriction;
 };
 
 // A cine recorded while scanning: the seconds (or ECG loops) before the
@@ -257,6 +267,9 @@ void FreezedCineSaving::Enter() {
   m_owner.ShowHelp("Freezed Cine Saving...");
   m_owner.ShowProgress();
   m_owner.GreySaveItems(true, true);
+  HFuncItemList keys;
+  m_owner.NotifyParent(HAsyncCineSaveCtrl::kFrozenSavingKeys, kAskListOp, reinterpret_cast<intptr_t>(&keys));
+  if (keys.ids && keys.count > 0) m_restriction = std::make_unique<HFuncMaskGuard>(&m_owner, keys.ids, keys.count, false);
   m_last = 0;
   m_owner.WriteFrozenFrames(layout, ranges);
 }

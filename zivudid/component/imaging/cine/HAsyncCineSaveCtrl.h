@@ -68,6 +68,9 @@ class HCineSaveState {
 class HAsyncCineSaveCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3896;
+  // The child notification that asks the imaging root for the keys out of
+  // use while a frozen cine is written.
+  static constexpr int32_t kFrozenSavingKeys = 4057;
   static constexpr int32_t kSaveImage = 24963, kSaveFrozenCine = 24964, kSaveLastCine = 24965,
                            kSaveFutureCine = 24966;
   // The save thread's progress comes as the engine's save status

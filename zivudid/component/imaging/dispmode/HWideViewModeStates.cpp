@@ -240,6 +240,10 @@ void HWideViewCaptureMode::StartCapture() {
   m_speedClass = 1;
   if (again) ReleaseProgressBar(m_endpoint);
   ApplyProgressBar(m_endpoint, kProgressSteps, 0);
+  // The chief counts each registration: a sweep started over keeps one of
+  // each (the progress one may already be gone with a full cine), so that a
+  // report is taken once and none outlives the capture.
+  if (again) Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, false);
   Listen(kObjectId, {MAIL_DEVICE_PROGRESS, MAIL_SWEEP_SPEED}, true);
   ShowHelpBarPrompt(&Context(), Translate(kCapturingPrompt));
   GreyItems(DispModeIds::ModeItemList::kWideViewCapture);
@@ -404,6 +408,8 @@ void HWideViewReconstructMode::OnEnter(HNestedStateContext&) {
   info.wideViewReconShown = 1;
   info.wideViewReconImg = wide;
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, true);
+  // The other imaging modes and layouts wait until the panorama is left.
+  ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, true);
   // A loaded panorama has no capture to go back to (it is entered while the
   // file is being loaded, before the file's kind is known).
   const HReviewFileState& review = GetReviewFileState();
@@ -416,6 +422,7 @@ void HWideViewReconstructMode::OnExit(HNestedStateContext&) {
   m_review.reset();
   ClearHelpBarText(&c);
   Listen(kObjectId, {kZoomSwitchMail, INPUT_MAIL_CLOSE}, false);
+  ModeSteps::SetListedItemsGreyed(c, DispModeIds::ModeItemList::kWideViewResult, false);
   // Leaving review ends the file's kind before the display changes: the
   // grey goes by what this entry did.
   if (std::exchange(m_captureMasked, false)) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kReturnToCaptureItem);
@@ -482,6 +489,9 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
   // manual review.
   HSingleBState::OnEnter(context);
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, true);
+  // The sweep's frames are browsed as they were captured: no other mode,
+  // layout, zoom or guide over them.
+  ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, true);
   const HReviewFileState& file = GetReviewFileState();
   if (!file.IsKind1()) ShowHelpBarPrompt(&Context(), Translate(file.IsKind2() ? kLoadedPrompt : kPrompt));
 }
@@ -489,6 +499,7 @@ void HWideViewFrameBrowseMode::OnEnter(HNestedStateContext& context) {
 void HWideViewFrameBrowseMode::OnExit(HNestedStateContext&) {
   StopModeReview();
   Listen(kObjectId, {INPUT_MAIL_CLOSE}, false);
+  ModeSteps::SetListedItemsGreyed(Context(), DispModeIds::ModeItemList::kWideViewBrowse, false);
   ClearHelpBarText(&Context());
 }
 

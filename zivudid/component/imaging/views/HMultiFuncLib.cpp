@@ -274,12 +274,17 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53339, "Smooth", 3641, 24414, 1956, TOUCH_CELL_BOTH_SIDES},
     {53340, "Persistence", 3642, 24415, 1957, TOUCH_CELL_BOTH_SIDES},
     {53338, "Focus Position", 3639, 24408, 1952, TOUCH_CELL_BOTH_SIDES},
-    {53284, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
-    {53283, "Gain", 3599, 24383, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    // The colour gains through the key arbiter, which keeps them to the
+    // colour scan modes and hands them to the volume's rotation while it
+    // turns the volume.
+    {53284, "Gain", kKeyArbiter, COLOUR_GAIN_MAIL, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
+    {53283, "Gain", kKeyArbiter, COLOUR_GAIN_MAIL, COLOUR_GAIN_MAIL_SHOWN, TOUCH_CELL_BOTH_SIDES},
     // The velocity map's base line on the colour page, the tissue
-    // velocity map's on the TVI page, through the colour keys' transmitter.
-    {53491, "BaseLine", 3906, 24996, 2271, TOUCH_CELL_BOTH_SIDES},
-    {53570, "BaseLine", 3906, 25134, 2374, TOUCH_CELL_BOTH_SIDES},
+    // velocity map's on the TVI page, through the key arbiter (which steps
+    // it the way the bar shows it over an inverted map) to the colour keys'
+    // transmitter.
+    {53491, "BaseLine", kKeyArbiter, 24996, 2271, TOUCH_CELL_BOTH_SIDES},
+    {53570, "BaseLine", kKeyArbiter, 25134, 2374, TOUCH_CELL_BOTH_SIDES},
     // The power map's dynamic range, on the power and tissue power pages.
     {53324, "Dynamic Range", 3640, 24409, 1953, TOUCH_CELL_BOTH_SIDES},
     // B shown live beside colour, on each colour kind's page.

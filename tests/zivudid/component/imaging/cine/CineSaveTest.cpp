@@ -34,6 +34,7 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -83,6 +84,47 @@ TEST_F(CineSave, FrozenCineKeyWritesAFileBothReadersReadWithItsFrames) {
   ASSERT_TRUE(HOwnFile::ReadFrame("D:\\Exam\\IMG0001.MFR", info, 5, part.position - 1, back));
   ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, shown, engine));
   EXPECT_EQ(back, engine);
+}
+
+// While a frozen cine is written, the keys the imaging root lists for it
+// are out of use: one mask request blocking them, given back when the
+// file is written.
+TEST_F(CineSave, TheRootsKeysStayOutOfUseUntilAFrozenCineIsWritten) {
+  static constexpr int32_t kKeys[] = {0xD008, 0x9011};
+  struct Root : HObject {
+    Root() : HObject(nullptr, HObject::AutoId{}) {}
+    void OnChildNotify(HChildMessage& r) override {
+      if (r.mailId != HAsyncCineSaveCtrl::kFrozenSavingKeys || r.param != 2 || !r.data) return;
+      *reinterpret_cast<HFuncItemList*>(r.data) = {kKeys, 2};
+      r.result = 1;
+    }
+  } imagingRoot;
+  struct Ui : HObject {
+    Ui() : HObject(nullptr, UI_CENTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == UI_MAIL_PUSH_MASK) {
+        const auto* m = reinterpret_cast<const HMaskFuncReqParam*>(r.data);
+        pushed.emplace_back(m->ids, m->ids + m->count);
+        exclusive = m->exclusive;
+      }
+      if (r.mailId == UI_MAIL_POP_MASK) ++popped;
+    }
+    std::vector<std::vector<int32_t>> pushed;
+    int32_t popped = 0;
+    uint8_t exclusive = 9;
+  } ui;
+  ctrl.reset();
+  ctrl = std::make_unique<HAsyncCineSaveCtrl>(&imagingRoot, nullptr, memory);
+  ctrl->SetExamFolder("D:\\Exam");
+  Freeze(3, 7);
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  EXPECT_EQ(ui.pushed, (std::vector<std::vector<int32_t>>{{0xD008, 0x9011}}));
+  EXPECT_EQ(ui.exclusive, 0) << "the listed keys are the blocked ones";
+  EXPECT_EQ(ui.popped, 0);
+  Deliver();
+  EXPECT_EQ(ui.popped, 1);
+  EXPECT_EQ(done.outcomes, std::vector<int32_t>{1});
+  ctrl.reset();
 }
 
 TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {

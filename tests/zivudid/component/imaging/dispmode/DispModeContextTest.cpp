@@ -14,6 +14,8 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -270,13 +272,23 @@ TEST_F(DispModeTest, TheWideViewCaptureScansStraightAndAnswersTheExitAndThePower
 // frames: each names what it shows; "Review Cine" browses, the exit
 // request and "Lorvex_ReImaging" go back, each taken once; the wide-view key
 // asks the imaging root to unfreeze into B, unfreezing recaptures; mails
-// for the other display's time change nothing.
+// for the other display's time change nothing. Each greys the root's list
+// for it while it lasts.
 TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecapture) {
+  sinks[UI_CENTER_ID] = std::make_unique<MailSink>(UI_CENTER_ID, trace);
+  // The list's last word in the trace: greyed (1), given back (0), none (-1).
+  const auto greyed = [&](int32_t list) {
+    for (auto line = trace.rbegin(); line != trace.rend(); ++line)
+      for (const int on : {0, 1})
+        if (*line == "mail 9 16419 p" + std::to_string(on) + " d" + std::to_string(list)) return on;
+    return -1;
+  };
   StartLive();
   Freeze();
   trace.clear();
   context->ChangeMode(HWideViewReconstructMode::kId);
   ASSERT_EQ(Mode(), HWideViewReconstructMode::kId);
+  EXPECT_EQ(greyed(4050), 1);
   // Entered without a sweep (a file opened), the panorama still stands in
   // the single B picture's place.
   EXPECT_TRUE(Contains(trace, "WV.SetWindow 160 60 640 480")) << Text();
@@ -289,6 +301,8 @@ TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecaptur
   EXPECT_EQ(Mode(), HWideViewReconstructMode::kId) << "the browse's key, not in its time";
   sender.SendMail(HWideViewReconstructMode::kObjectId, HWideViewReconstructMode::kReviewCineMail, 0, 0);
   ASSERT_EQ(Mode(), HWideViewFrameBrowseMode::kId);
+  EXPECT_EQ(greyed(4050), 0);
+  EXPECT_EQ(greyed(4052), 1);
   EXPECT_EQ(info->singleBShown, 1);
   EXPECT_EQ(info->singleBImg, res->GetBImg(0));
   EXPECT_EQ(info->wideViewReconShown, 0);
@@ -309,6 +323,8 @@ TEST_F(DispModeTest, TheWideViewResultAndBrowseDisplaysGoBackAndForthAndRecaptur
   EXPECT_TRUE(Contains(trace, "mail 3761 25259 d4353")) << "unfrozen into B1 by the imaging root";
   Unfreeze();
   EXPECT_EQ(Mode(), HWideViewCaptureMode::kId) << "live again: the next capture";
+  EXPECT_EQ(greyed(4050), 0);
+  EXPECT_NE(greyed(4052), 1);
 }
 
 TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {
@@ -582,6 +598,41 @@ TEST_F(DispModeTest, TheSweepsSpeedClassChangesPromptTheHand) {
   EXPECT_EQ(told(1), "") << "a new sweep starts from the steady class";
   EXPECT_EQ(told(0), HWideViewCaptureMode::kTooSlowPrompt);
   para.SetStatus(1);
+}
+
+// A zoom or pan of B starts a running sweep over; the state stays one
+// listener of the read thread's reports all the same: a full cine then asks
+// for one freeze, and a capture left early leaves no registration behind to
+// hear the next capture's reports twice.
+TEST_F(DispModeTest, ASweepStartedOverOnANewGeometryHearsAFullCineOnce) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  StartLive();
+  HObject bImage(nullptr, HBackendControllers::kFirstBImageId), reader;
+  const auto flush = [&] {
+    chief.BeginChange();
+    chief.EndChange();
+  };
+  const auto startOver = [&] {
+    Mail(VolumeRenderMail::kRestartImagingMail);
+    flush();
+    bImage.PublishMail(HBeGeomTransPara::kGeometryParaId, 0, 0);
+  };
+  // Left without a full cine, then swept to a full cine.
+  for (const bool fullCine : {false, true}) {
+    SCOPED_TRACE(fullCine ? "full cine" : "left early");
+    Mail(25063);
+    ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+    startOver();
+    ASSERT_EQ(context->SendMail(HWideViewCaptureMode::kObjectId, HWideViewCaptureMode::kCapturingMail, 0, 0), 1);
+    trace.clear();
+    if (fullCine) {
+      reader.PublishMail(MAIL_DEVICE_PROGRESS, 64, 64);
+      flush();
+      EXPECT_EQ(std::count(trace.begin(), trace.end(), "mail 3761 24972 d1"), 1) << Text();
+    }
+    Mail(25063);
+    ASSERT_EQ(Mode(), 0x1101);
+  }
 }
 
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG

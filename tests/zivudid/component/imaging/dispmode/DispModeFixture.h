@@ -57,7 +57,7 @@ class FakeImagingRoot : public HObject {
       m_trace.push_back("notify 4120 " + (image ? image->GetName() : std::string("none")));
       return;
     }
-    static constexpr int32_t kLists[] = {4106, 4107, 4108, 4109, 4110, 4111};
+    static constexpr int32_t kLists[] = {4106, 4107, 4108, 4109, 4110, 4111, 4050, 4052};
     const auto* at = std::find(std::begin(kLists), std::end(kLists), r.mailId);
     if (at == std::end(kLists)) return HObject::OnChildNotify(r);
     *reinterpret_cast<HFuncItemList*>(r.data) = {at, 1};

@@ -8,6 +8,20 @@
 
 #include "src/kernel/HStateMails.h"
 
+class HObject;
+// A redirection of one of the key arbiter's mails, passed by address with
+// KEY_ARBITER_MAIL_REUSE to register it and KEY_ARBITER_MAIL_UNREUSE to
+// remove it: while it holds, the mail reaches the receiver under the
+// replacement mail, whatever the arbiter would do with it; only its owner
+// removes it. The arbiter owns neither object.
+struct HKeyReuseSpec {
+  int32_t mail = 0;
+  HObject* receiver = nullptr;
+  int32_t replacementMail = 0;
+  HObject* owner = nullptr;
+};
+constexpr int32_t KEY_ARBITER_MAIL_REUSE = 24494, KEY_ARBITER_MAIL_UNREUSE = 24495;
+
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
@@ -171,6 +185,9 @@ constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
 // published by the gain parameter; the colour values beside the picture
 // follow it.
 constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
+// The M, colour and Doppler gains' own mails: the key arbiter passes them on
+// by mode, and the volume rotation takes them over while it lasts.
+constexpr int32_t M_GAIN_MAIL = 24349, COLOUR_GAIN_MAIL = 24383, ZIVUDID_GAIN_MAIL = 25206;
 constexpr int32_t COLOUR_WALL_FILTER_MAIL_SHOWN = 1930;
 // The colour image-processing set, as its parameter announces it.
 constexpr int32_t COLOUR_IP_MAIL_SHOWN = 1958;
