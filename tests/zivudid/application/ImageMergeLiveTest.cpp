@@ -192,6 +192,7 @@ TEST_F(ImageMergeLive, TheKeyJoinsTheDualPicturesOnTheScreenAndPartsThemAgain) {
   for (const Columns& c : apart) ASSERT_LT(c.Width(), left.Width() - 10) << "no gap to close";
   ASSERT_GT(right.left - apart[0].right + apart[1].left - right.left, 10) << "the pictures stand apart";
   ExpectOverlaysOn(apart);
+  const Ticks upright = AxisTicks(0);
   const auto joined = [&](const char* when) {
     SCOPED_TRACE(when);
     const std::vector<Columns> now = Pictures();
@@ -233,6 +234,12 @@ TEST_F(ImageMergeLive, TheKeyJoinsTheDualPicturesOnTheScreenAndPartsThemAgain) {
   Key(SDLK_d, kCtrl);
   for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
   joined("both turned");
+  // Turned half round, the depth scale is the upright one mirrored about
+  // the window's middle: depth 0 on the same sample, the same ticks.
+  const Ticks turned = AxisTicks(0);
+  EXPECT_EQ(turned.points, upright.points);
+  EXPECT_EQ(turned.rows.left, left.top + left.bottom - 1 - upright.rows.right);
+  EXPECT_EQ(turned.rows.right, left.top + left.bottom - 1 - upright.rows.left);
   for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);
   Key(SDLK_d, kCtrl);
   for (int32_t step = 0; step < 2; ++step) PostUiInput(kRotationItem, UI_INC_DEC, 1);

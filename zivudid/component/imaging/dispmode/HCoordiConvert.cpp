@@ -35,6 +35,17 @@ double CentreLine(const HScanGeometry& g) { return (g.LineCount - 1) / 2.0; }
 
 }  // namespace
 
+HTurn TurnOf(int32_t degrees) {
+  const int32_t wrapped = ((degrees % 360) + 360) % 360;
+  switch (wrapped) {
+    case 0: return {1, 0};
+    case 90: return {0, 1};
+    case 180: return {-1, 0};
+    case 270: return {0, -1};
+    default: return {std::cos(Radians(degrees)), std::sin(Radians(degrees))};
+  }
+}
+
 // ---- shared screen side ----
 
 double HCoordiConvertCore::MmPerPixel() const { return G().SampleSpacing / G().PixelsPerSample; }
@@ -56,9 +67,9 @@ void HCoordiConvertCore::ToDisplay(double& x, double& y) const {
   y *= m;
   if (g.FlipX) x = -x;
   if (g.FlipY) y = -y;
-  const double a = Radians(g.RotationDeg);
-  const double rx = x * std::cos(a) - y * std::sin(a);
-  const double ry = x * std::sin(a) + y * std::cos(a);
+  const HTurn t = TurnOf(g.RotationDeg);
+  const double rx = x * t.cos - y * t.sin;
+  const double ry = x * t.sin + y * t.cos;
   x = rx + cx;
   y = ry + cy;
 }
@@ -69,9 +80,9 @@ void HCoordiConvertCore::FromDisplay(double& x, double& y) const {
   const double cy = (g.AreaHeight - 1) / 2.0;
   x -= cx;
   y -= cy;
-  const double a = Radians(g.RotationDeg);
-  const double rx = x * std::cos(a) + y * std::sin(a);
-  const double ry = -x * std::sin(a) + y * std::cos(a);
+  const HTurn t = TurnOf(g.RotationDeg);
+  const double rx = x * t.cos + y * t.sin;
+  const double ry = -x * t.sin + y * t.cos;
   x = rx;
   y = ry;
   if (g.FlipY) y = -y;

@@ -44,6 +44,14 @@ struct HScanGeometry {
   uint8_t Trapezium = 0;
 };
 
+// The cosine and sine of a turn by degrees: exact for quarter turns, so
+// that a turned picture's points do not drift with their distance from the
+// turn's centre (two pictures turned alike convert alike).
+struct HTurn {
+  double cos = 1, sin = 0;
+};
+HTurn TurnOf(int32_t degrees);
+
 // The mathematics of one kind of scan; the screen side (zoom, pan, flips,
 // rotation) is shared by all kinds.
 class HCoordiConvertCore {

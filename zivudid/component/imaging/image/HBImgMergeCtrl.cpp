@@ -158,12 +158,10 @@ HBImgMergeCtrl::Pair HBImgMergeCtrl::Images() {
   const auto* owner = dynamic_cast<const HBackendControllers*>(GetParent());
   const int32_t code = ModeCode();
   if (!owner || !IsDualB(code)) return pair;
-  // The first dual pair shows B images 1 and 2, the second 3 and 4; the odd
-  // codes act on the left picture.
+  // The first dual pair shows B images 1 and 2, the second 3 and 4.
   const int32_t base = code >= 4643 ? 2 : 0;
   pair.first = owner->GetBImageAt(base);
   pair.second = owner->GetBImageAt(base + 1);
-  pair.active = (code & 1) ? pair.first : pair.second;
   return pair;
 }
 
@@ -253,7 +251,9 @@ void HBImgMergeCtrl::Evaluate(int32_t mailId) {
         return;
       }
       // Pictures of two probes never join: the switch goes off and both
-      // stand in their own views again.
+      // stand in their own views again. The picture the controls act on
+      // too: nothing else on this road (a thaw, a layout change) would put
+      // it back, and with the switch off no picture stands moved.
       m_merged = false;
       m_on = false;
       Report(false);

@@ -60,8 +60,6 @@ class HBImgMergeCtrl : public HObject {
   struct Pair {
     HBCImg* first = nullptr;
     HBCImg* second = nullptr;
-    // The picture the controls act on.
-    HBCImg* active = nullptr;
   };
   static bool IsDualB(int32_t code);
   int32_t ModeCode();

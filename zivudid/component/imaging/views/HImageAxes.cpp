@@ -224,12 +224,19 @@ bool HImageAxis::FindDepthRun(const HBCImgQueryProxy* proxy, HCoordiConvert* con
   // Both ends go to their nearest pixel. Physical 0 of a phased picture
   // lies above its top row, where the converter's own rounding (which
   // truncates) would move it a pixel down and put depth 0 a pixel high.
+  // The distance is the picture's own, taken as it stands unturned and
+  // unmirrored: turned or upside down, a tie at half a pixel would round
+  // the other way and put depth 0 a pixel off the sample it marks upright.
+  HScanGeometry upright = *g;
+  upright.FlipX = upright.FlipY = 0;
+  upright.RotationDeg = 0;
+  HCoordiConvert own(&upright);
   double x0 = 0, y0 = 0;
-  converter->ScanToPhysical(g->LineCount * 0.5, 0.0, &x0, &y0);
+  own.ScanToPhysical(g->LineCount * 0.5, 0.0, &x0, &y0);
   const auto nearest = [](double v) { return static_cast<int32_t>(std::floor(v + 0.5001)); };
   double ax = 0, ay = 0, bx = 0, by = 0;
-  converter->PhysicalToScreen(x0, 0.0, &ax, &ay);
-  converter->PhysicalToScreen(x0, y0, &bx, &by);
+  own.PhysicalToScreen(x0, 0.0, &ax, &ay);
+  own.PhysicalToScreen(x0, y0, &bx, &by);
   const int32_t offset = std::max(std::abs(nearest(bx) - nearest(ax)), std::abs(nearest(by) - nearest(ay)));
   const double c = s * offset;
   // The image's own depth, or while its record has none, the whole area.
@@ -255,8 +262,11 @@ bool HImageAxis::ClipRun(const HDepthRun& run, int32_t low, int32_t high, int32_
     last = Round(std::min<double>(q, high));
     perCm = static_cast<float>(10.0 / run.mmPerPixel);
   } else {
-    first = Round(std::min<double>(p, high));
-    last = Round(std::max<double>(q, low));
+    // Running towards the low pixels, a half pixel goes the run's way too,
+    // as it does running up: the run stands as the upright one mirrored.
+    const auto towardsLow = [](double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); };
+    first = towardsLow(std::min<double>(p, high));
+    last = towardsLow(std::max<double>(q, low));
     perCm = static_cast<float>(-10.0 / run.mmPerPixel);
   }
   return true;

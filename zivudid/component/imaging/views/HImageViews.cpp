@@ -665,8 +665,8 @@ void HBImageView::RefillGeometry(Converter which) {
   const int32_t shift = m_bProxy->GetScreenShift();
   const double perShift = g->PixelsPerSample * g->ImageScale * g->Zoom;
   if (shift != 0 && perShift > 0) {
-    const double a = g->RotationDeg * 3.14159265358979 / 180.0;
-    const double across = shift * std::cos(a) / perShift, down = -shift * std::sin(a) / perShift;
+    const HTurn turn = TurnOf(g->RotationDeg);
+    const double across = shift * turn.cos / perShift, down = -shift * turn.sin / perShift;
     if (std::fabs(across) >= std::fabs(down))
       g->PanX = static_cast<int32_t>(std::lround(g->FlipX ? -across : across));
     else

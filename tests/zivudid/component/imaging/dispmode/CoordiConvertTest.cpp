@@ -253,6 +253,30 @@ TEST(CoordiConvert, ZoomScalesAboutTheAreaCentreAndFlipMirrorsTheLines) {
   EXPECT_NEAR(line, 128, 0.25);
 }
 
+// Turned by quarters, a screen row stays one depth (or, lying across, one
+// screen column does) to the last bit, however far from the turn's centre:
+// two pictures turned alike, side by side, put their scales on the same
+// pixels.
+TEST(CoordiConvert, AQuarterTurnKeepsEachRowOneDepthExactly) {
+  for (const int32_t turn : {90, 180, 270}) {
+    HScanGeometry g = Linear();
+    g.RotationDeg = turn;
+    g.PanX = 8;
+    HCoordiConvert c(&g);
+    const bool across = turn != 180;
+    double x0 = 0, depth0 = 0;
+    c.ScreenToPhysical(across ? 237.0 : 101.0, across ? 51.0 : 237.0, &x0, &depth0);
+    for (const double far : {150.0, 330.0, 498.0}) {
+      double x = 0, depth = 0;
+      c.ScreenToPhysical(across ? 237.0 : far, across ? far - 50 : 237.0, &x, &depth);
+      EXPECT_EQ(depth, depth0) << turn << " at " << far;
+      double sx = 0, sy = 0;
+      c.PhysicalToScreen(x0 + 3.0 * (far - 150), depth0, &sx, &sy);
+      EXPECT_EQ(across ? sx : sy, 237.0) << turn << " at " << far;
+    }
+  }
+}
+
 TEST(CoordiConvert, ScanResultsOutsideTheRangeBecomeMinusOneAndNearEndsSnap) {
   struct Case {
     double v, first, last, expected;

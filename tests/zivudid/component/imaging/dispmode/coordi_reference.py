@@ -17,6 +17,15 @@ import numpy as np
 
 PI = 3.1415926  # the angle constant the conversions use
 
+
+def turn(degrees):
+    """Cosine and sine of the display turn: quarter turns are exact."""
+    quarters = {0: (1.0, 0.0), 90: (0.0, 1.0), 180: (-1.0, 0.0), 270: (0.0, -1.0)}
+    if degrees % 360 in quarters:
+        return quarters[degrees % 360]
+    a = degrees * PI / 180
+    return np.cos(a), np.sin(a)
+
 FIELDS = [
     "LinearWidth", "SectorAngle", "ProbeType", "RadiusOffset", "ArcHeight",
     "AreaLeft", "AreaTop", "AreaHeight", "AreaWidth", "Zoom", "PanX", "PanY",
@@ -96,15 +105,15 @@ class Geometry:
             x = -x
         if g["FlipY"]:
             y = -y
-        a = g["RotationDeg"] * PI / 180
-        return x * np.cos(a) - y * np.sin(a) + cx, x * np.sin(a) + y * np.cos(a) + cy
+        c, s = turn(g["RotationDeg"])
+        return x * c - y * s + cx, x * s + y * c + cy
 
     def from_display(self, x, y):
         g = self.g
         cx, cy = (g["AreaWidth"] - 1) / 2, (g["AreaHeight"] - 1) / 2
         x, y = x - cx, y - cy
-        a = -g["RotationDeg"] * PI / 180
-        x, y = x * np.cos(a) - y * np.sin(a), x * np.sin(a) + y * np.cos(a)
+        c, s = turn(g["RotationDeg"])
+        x, y = x * c + y * s, -x * s + y * c
         if g["FlipY"]:
             y = -y
         if g["FlipX"]:

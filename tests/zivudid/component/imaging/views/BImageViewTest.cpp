@@ -185,6 +185,32 @@ TEST_F(BImageViewTest, TheAxisFollowsTheDepthAndFlipsAndHidesOutsideTheImage) {
   }
 }
 
+// Upside down or turned half round, the scale is the upright one mirrored
+// about the area's middle row: the same depths on mirrored pixels, depth 0
+// (24.5 pixels below the top row, a tie) on the same sample.
+TEST_F(BImageViewTest, UpsideDownOrHalfTurnedTheDepthScaleIsTheUprightOneMirrored) {
+  HScanGeometry* g = const_cast<HScanGeometry*>(View()->GetConverter(HBImageView::CONV_B)->GetGeometry());
+  const auto ticks = [&](bool flipY, int32_t rotation) {
+    g->FlipY = flipY;
+    g->RotationDeg = rotation;
+    View()->GetDepthAxis()->RefreshScale();
+    std::vector<std::pair<float, int32_t>> out;
+    for (const HAxisTick& t : Depth()->GetScale().ticks) out.emplace_back(t.value, t.pixel);
+    return out;
+  };
+  auto upright = ticks(false, 0);
+  for (auto& [value, pixel] : upright) pixel = 60 + 539 - pixel;
+  ASSERT_GE(upright.size(), 2u);
+  for (const auto& [flipY, rotation] : {std::pair{true, 0}, std::pair{false, 180}}) {
+    const auto mirrored = ticks(flipY, rotation);
+    ASSERT_EQ(mirrored.size(), upright.size()) << rotation;
+    for (size_t i = 0; i < upright.size(); ++i) {
+      EXPECT_NEAR(mirrored[i].first, upright[i].first, 1e-5) << rotation << ", tick " << i;
+      EXPECT_EQ(mirrored[i].second, upright[i].second) << rotation << ", tick " << i;
+    }
+  }
+}
+
 TEST_F(BImageViewTest, ATurnedImageGetsAHorizontalDepthScale) {
   HScanGeometry* g = const_cast<HScanGeometry*>(View()->GetConverter(HBImageView::CONV_B)->GetGeometry());
   for (const int32_t rotation : {0, 90, 180, 270}) {
