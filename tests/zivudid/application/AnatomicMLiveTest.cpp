@@ -20,6 +20,8 @@
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -497,6 +499,19 @@ TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
   }
   Press(kTimeMarkFunction);
   EXPECT_TRUE(Eventually([&] { return dots() == 0; })) << "the marks stay after the second press";
+  // The strip page's "Speed" steps the one sweep speed of the time-line
+  // modes: the front end takes it and the speed row shows it; the opposite
+  // step brings both back.
+  auto speed = [&] { return static_cast<int32_t>(asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, 9, 0)); };
+  const int32_t pace = speed();
+  for (const int32_t step : {1, -1}) {
+    PostUiInput(53772, UI_INC_DEC, step);
+    ASSERT_TRUE(Eventually([&] { return speed() != pace || step < 0; })) << "the strip's Speed steps nothing";
+    ASSERT_TRUE(Eventually([&] { return step > 0 || speed() == pace; }));
+    EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(speed()));
+    EXPECT_TRUE(Eventually([&] { return values->GetSpeedItem()->GetValueText() == std::to_string(speed()); }))
+        << "the speed row stays at " << values->GetSpeedItem()->GetValueText();
+  }
 
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));

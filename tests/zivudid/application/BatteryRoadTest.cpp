@@ -48,6 +48,8 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/imaging/views/HHeartRateMark.h"
 #include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HCurveManager.h"
@@ -548,6 +550,38 @@ TEST_F(BatteryRoad, TheIconAndTheEcgModulesPlugFollowTheBoardsReports) {
   PostUiInput(53290, UI_INC_DEC, -10);
   EXPECT_TRUE(Eventually([&] { return ecgPosition() == 0 && EcgTrace().band.top == footBand.top; }));
   EXPECT_TRUE(Eventually([] { return BeatsApart(EcgTrace()); })) << "the trace does not sweep at the foot again";
+  // The physio page's "ECG Gain" steps the level the module amplifies the
+  // trace with: the module is sent its window, the level's share of 127
+  // for the top level of 30; the opposite step sends the first again. Its "Speed" steps the one
+  // sweep speed of the time-line modes, which the front end takes.
+  {
+    const auto level = [&asker] {
+      return asker.SendMail(HEcgFeParamSet::kObjectId, HEcgFeParamSet::kMails[HEcgFeParamSet::kLevel], ParaOp::kQuery, 0);
+    };
+    const auto moduleWindow = [&ecg] {
+      int32_t window = -1;
+      for (const std::vector<uint8_t>& f : ecg.Module().Frames())
+        if (f.size() > EcgFrame::kWireHeader && f[EcgFrame::kCommand] == EcgFrame::kWindow) window = f[EcgFrame::kWireHeader];
+      return window;
+    };
+    const intptr_t first = level();
+    const int32_t step = first < 30 ? 1 : -1;
+    const auto window = [](intptr_t l) { return std::min(127, static_cast<int32_t>(static_cast<double>(l) * 127.0 / 30.0)); };
+    PostUiInput(53315, UI_INC_DEC, step);
+    ASSERT_TRUE(Eventually([&] { return level() == first + step; })) << "the gain key steps nothing";
+    EXPECT_TRUE(Eventually([&] { return moduleWindow() == window(first + step); })) << moduleWindow();
+    PostUiInput(53315, UI_INC_DEC, -step);
+    ASSERT_TRUE(Eventually([&] { return level() == first; }));
+    EXPECT_TRUE(Eventually([&] { return moduleWindow() == window(first); })) << moduleWindow();
+    const auto speed = [&asker] { return asker.SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, ParaOp::kQuery, 0); };
+    const intptr_t pace = speed();
+    PostUiInput(53773, UI_INC_DEC, 1);
+    ASSERT_TRUE(Eventually([&] { return speed() != pace; })) << "the physio page's Speed steps nothing";
+    EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(static_cast<int32_t>(speed())));
+    PostUiInput(53773, UI_INC_DEC, -1);
+    ASSERT_TRUE(Eventually([&] { return speed() == pace; }));
+    EXPECT_EQ(GetFeParaInfo().M_LineCount, HMDESpeed::SpeedFactor(static_cast<int32_t>(pace)));
+  }
   // M/B (F2): the trace runs along the M strip, in its ECG area, beats apart
   // as before; B again (F1) brings it back under the B picture. The module's
   // power dropped while scanning comes back with the scan's restart.

@@ -949,7 +949,8 @@ TEST_F(ColourScaleLive, TheColourPagesBaseLinePartsTheVelocitySpanInThePictureAn
 
 // "B Display" on the colour page: on (as the program starts) the tissue
 // shows under the flow; off, the flow stands on black and stays as it
-// was; on again, the tissue comes back.
+// was, while plain B (colour left) keeps its tissue and colour entered
+// again is black again; on again, the tissue comes back.
 TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow) {
   EnterColour();
   constexpr int32_t kBDisplayKey = 53366;
@@ -986,17 +987,27 @@ TEST_F(ColourScaleLive, TheColourPagesBDisplayKeyTakesTheTissueFromUnderTheFlow)
   ASSERT_TRUE(Eventually([&] { return Rendered() > 6 && look().flow > 200; })) << "no flow shown";
   const Seen on = look();
   ASSERT_GT(on.tissue, 5000);
-  for (const bool now : {false, true}) {
-    SCOPED_TRACE(now ? "on again" : "off");
-    PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
-    ASSERT_TRUE(Eventually([&] { return shown() == (now ? 1 : 0); }));
-    if (now) {
-      EXPECT_TRUE(Eventually([&] { return look().tissue > on.tissue / 2; })) << look().tissue << " tissue pixels";
+  PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return shown() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return look().tissue == 0; })) << look().tissue << " tissue pixels";
+  EXPECT_GT(look().flow, 200) << "the flow went too";
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour again" : "plain B");
+    Key(SDLK_F3);
+    ASSERT_TRUE(Eventually([&] { return (GetFeParaInfo().CurScanMode == kColourScanMode) == colour; }));
+    ASSERT_EQ(shown(), 0);
+    Seen seen;
+    if (colour) {
+      EXPECT_TRUE(Eventually([&] { return (seen = look()).tissue == 0 && seen.flow > 200; }))
+          << seen.tissue << " tissue pixels, " << seen.flow << " flow pixels";
     } else {
-      EXPECT_TRUE(Eventually([&] { return look().tissue == 0; })) << look().tissue << " tissue pixels";
-      EXPECT_GT(look().flow, 200) << "the flow went too";
+      EXPECT_TRUE(Eventually([&] { return (seen = look()).tissue > on.tissue / 2 && seen.flow == 0; }))
+          << seen.tissue << " tissue pixels, " << seen.flow << " flow pixels";
     }
   }
+  PostUiInput(kBDisplayKey, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([&] { return shown() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return look().tissue > on.tissue / 2; })) << look().tissue << " tissue pixels";
 }
 
 }  // namespace

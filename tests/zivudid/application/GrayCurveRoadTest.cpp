@@ -3,7 +3,8 @@
 // curve to black turns the live picture black; Cancel gives back the B
 // image's map record byte for byte (compared by cmp) and the picture's
 // palette. In anatomical M the strip's "Curve" opens the strip's own
-// dialog, which blackens the strip alone and gives its record back.
+// dialog, which blackens the strip alone and gives its record back; the PW
+// page's "Curve" the same with the spectrum's.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -40,49 +41,6 @@ namespace {
 
 constexpr uint8_t kCtrl = 4, kShift = 1;
 
-// Runs steps one after the other at the idle passes of the program's loop
-// while the dialog is open; a step that returns false is tried again at the
-// next pass (for at most `patience` passes). A failed or stalled step
-// cancels the dialog, so that the test never stays inside its loop.
-class StepsWhileOpen : public HObject {
- public:
-  using Step = std::function<bool()>;
-  // patienceMs: how long one step may wait for its moment.
-  StepsWhileOpen(HObject* parent, int32_t dialog, std::vector<Step> steps, int32_t patienceMs)
-      : HObject(parent, HObject::AutoId{}), m_dialog(dialog), m_steps(std::move(steps)), m_patience(patienceMs) {
-    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
-  }
-  ~StepsWhileOpen() override {
-    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
-  }
-  void OnMail(HMessage&) override {
-    auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(m_dialog));
-    if (!dialog || !dialog->IsRunning() || done == m_steps.size()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_waiting) {
-      m_waiting = true;
-      m_since = now;
-    }
-    if (m_steps[done]()) {
-      ++done;
-      m_waiting = false;
-    } else if (now - m_since > std::chrono::milliseconds(m_patience)) {
-      ADD_FAILURE() << "step " << done << " never came true";
-      done = m_steps.size();
-    }
-    if (::testing::Test::HasFailure() && dialog->IsRunning()) dialog->OnCancel();
-  }
-  size_t done = 0;
-
- private:
-  static constexpr int32_t kMails[] = {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE};
-  int32_t m_dialog;
-  std::vector<Step> m_steps;
-  int32_t m_patience;
-  bool m_waiting = false;
-  std::chrono::steady_clock::time_point m_since;
-};
-
 std::vector<uint32_t> Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
   std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
   GetFrameDeviceRegistry().Get(0)->ReadBlockEx(x, y, w, h, out.data(), w);
@@ -105,31 +63,11 @@ int32_t BrightPixels() {
   return bright;
 }
 
-// Pixels of a rectangle of the screen's main layer brighter than a dark
-// gray.
-int32_t BrightPixelsIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const std::vector<uint32_t> layer = ScreenArea::Layer();
-  int32_t bright = 0;
-  for (int32_t y = std::max(top, 0); y < std::min(bottom, 768); ++y)
-    for (int32_t x = std::max(left, 0); x < std::min(right, 1368); ++x)
-      if ((layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFF) > 24) ++bright;
-  return bright;
-}
-
 int32_t BrightStripPixels() {
   const HImgRect strip = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
   return BrightPixelsIn(strip.left, strip.top, strip.right, strip.bottom);
 }
 
-// The B picture beside the strip, as the engine places it.
-int32_t BrightBesidePixels() {
-  HViewRect b;
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    b = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
-  }
-  return BrightPixelsIn(b.left, b.top, b.right, b.bottom);
-}
 
 // The map record as its bytes: the curve, then the rejection and the gamma
 // (32 bits each, little-endian).
@@ -279,6 +217,22 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
     ExpectSameBytes(stripBefore, stripAfter, "strip_record");
     EXPECT_TRUE(Eventually([] { return BrightStripPixels() > 1000; })) << "the strip is back";
   }
+
+  // The PW page's "Curve" opens the spectrum's own dialog the same way.
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  Key(SDLK_F1);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; })) << std::hex << Mode();
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ExpectSpectrumCurveDarkens(
+      app, kPwGrayCurve, FUNC_PW_GRAY_CURVE,
+      {[] {
+         const HImgRect r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
+         return BrightPixelsIn(r.left, r.top, r.right, r.bottom);
+       },
+       [] { return HBeImgParam::GetPwColorMap(HBaseImgParam::GetPwSn(0)); }, BrightBesidePixels},
+      [&](const std::function<bool()>& done) { return Eventually(done, 60); });
 }
 
 }  // namespace

@@ -464,13 +464,16 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
 }
 
 // The M page's own keys (they reached nobody): the trace's gain and dynamic
-// range, which the engine draws the trace with, and the B frequency and
+// range, which the engine draws the trace with, its softening (the weight
+// the package processor averages the lines with), and the B frequency and
 // focus the line is scanned with.
 TEST_F(MStripLive, TheMPagesKeysStepWhatTheyName) {
   const FeParaInfo& fe = GetFeParaInfo();
   ExpectPageKeysStep({
       {"Gain", 53288, HMGain::kObjectId, HMGain::kMailId, [&] { return double(fe.M_GainIndex); }},
       {"Dynamic Range", 53357, HMDynamic::kObjectId, HMDynamic::kMailId, [&] { return double(fe.M_DRLevel); }},
+      {"M Soften", 53359, HMLineCorr::kObjectId, HMLineCorr::kMailId,
+       [] { return double(HFeImgParam::GetInstance().m_M.LineCoefft); }},
       {"Frequency", 53500, 3633, 24406, [&] { return double(fe.B_Freq); }},
       {"Focus Position", 53501, 3636, 24395, [&] { return double(fe.B_FocusIndex); }},
   });

@@ -50,6 +50,8 @@
 #include "src/kernel/KernelGlue.h"
 #include "src/kernel/HResManager.h"
 #include "support/ImageArea.h"
+#include "GrayCurveSteps.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
@@ -867,7 +869,9 @@ TEST_F(CwGate, InTissueDopplerTheSpectrumsBaseLineAndVolumeAreTheTissueOnes) {
 }
 
 // The CW page's own keys (they reached nobody): the scale, the acoustic
-// power and the correction angle, by the step and the quick angle.
+// power and the correction angle, by the step and the quick angle; its
+// "Curve" opens the spectrum's own curve dialog, through whose map the
+// spectrum is drawn.
 TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
   Pump();
   WindowInputCapture().Character(23, kCtrl, false);
@@ -882,6 +886,14 @@ TEST_F(CwGate, TheCwPagesKeysStepWhatTheyName) {
       {"Angle", 53427, 3812, 24993, angle},
       {"Quick Angle", 53459, 3812, 24993, angle},
   });
+  ExpectSpectrumCurveDarkens(
+      app, kCwGrayCurve, FUNC_CW_GRAY_CURVE,
+      {[] {
+         const HImgRect r = HBaseImgParam::GetCwRect(HBaseImgParam::GetCwSn(0));
+         return BrightPixelsIn(r.left, r.top, r.right, r.bottom);
+       },
+       [] { return HBeImgParam::GetCwColorMap(HBaseImgParam::GetCwSn(0)); }, BrightBesidePixels},
+      [&](const std::function<bool()>& done) { return Eventually(done, 60); });
 }
 
 TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {

@@ -291,6 +291,10 @@ void HGrayCurveEditor::OnMail(HMessage& record) {
     mode = record.data == kVolumeSectionGrayCurve.transmitter ? &kVolumeSectionGrayCurve : &kBGrayCurve;
   else if (record.mailId == AM_MAIL_GRAY_CURVE_DIALOG)
     mode = &kAMGrayCurve;
+  else if (record.mailId == PW_MAIL_GRAY_CURVE_DIALOG)
+    mode = &kPwGrayCurve;
+  else if (record.mailId == CW_MAIL_GRAY_CURVE_DIALOG)
+    mode = &kCwGrayCurve;
   if (mode) {
     // Pressed twice while open, the second press finds the dialog there.
     if (!FindObjectById(mode->dialogId)) RunGrayCurveDialog(*mode);

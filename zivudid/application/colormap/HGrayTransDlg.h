@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -38,6 +39,13 @@ inline constexpr HGrayCurveMode kVolumeSectionGrayCurve{
     kBGrayCurve.curveChange,                kBGrayCurve.dialogId,  false};
 inline constexpr HGrayCurveMode kAMGrayCurve{AM_IMAGE_TRANSMITTER_ID, AM_MAIL_GRAY_CURVE, AM_MAIL_GRAY_REJECTION,
                                              AM_MAIL_GRAY_GAMMA, AM_CHANGE_GRAY_CURVE, 3889, false};
+// The PW and the CW spectrum, whose images draw their maps themselves.
+inline constexpr HGrayCurveMode kPwGrayCurve{PW_TRANSMITTER_ID,        kPwGrayCurveMails.curveMail,
+                                             kPwGrayCurveMails.rejectMail, kPwGrayCurveMails.remapMail,
+                                             kPwGrayCurveMails.curveTarget, 3901, false};
+inline constexpr HGrayCurveMode kCwGrayCurve{CW_TRANSMITTER_ID,        kCwGrayCurveMails.curveMail,
+                                             kCwGrayCurveMails.rejectMail, kCwGrayCurveMails.remapMail,
+                                             kCwGrayCurveMails.curveTarget, 3910, false};
 
 // What the dialog edits, through the image's transmitter: the map record
 // (the 256 curve bytes, the rejection and the gamma) and the palette the

@@ -15,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBImgMergeCtrl.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -489,6 +490,13 @@ void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   if (!c.IsFrozen()) EnterReadyState(c);
 }
 
+namespace {
+// A value through an object that may not be there (0 then).
+intptr_t AskIfThere(HDispModeContext& c, int32_t object, int32_t mail) {
+  return FindObjectById(object) ? c.SendMail(object, mail, kQueryRoiOp, 0) : 0;
+}
+}  // namespace
+
 void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
   m_capturing = false;
   c.SendMail(kEcgSwitch, kEcgPresentMail, 0, 0);
@@ -497,11 +505,16 @@ void HVolumePreviewMode::EnterReadyState(HDispModeContext& c) {
   c.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, kPreviewSetOp, 0);
   c.SendMail(HBSteer::kObjectId, HBSteer::kMailId, kPreviewSetOp, 0);
   c.SendMail(HAMOnOff::kObjectId, HAMOnOff::kMail, kPreviewSetOp, 0);
+  // Merge off, as the other switches: turned over instead, every entry
+  // would give the dual B pictures the merge the user had not chosen.
+  c.SendMail(HBImgMergeCtrl::kObjectId, HBImgMergeCtrl::kKeyMail, kPreviewSetOp, 0);
   // A sweep takes no biopsy guide over the B picture.
   if (c.SendMail(B_TRANSMITTER_ID, HPuncturePilot::kShownMail, kQueryRoiOp, 0) != 0)
     c.SendMail(GUIDE_CONTROLLER_ID, HPuncturePilot::kShownMail, kPreviewSetOp, 0);
+  // The mode the preview offers for the next sweep: the capture's own
+  // value is only set once a capture starts.
   SetFunctionAvailable(c, kCaptureDensityItem,
-                       c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0) == kFreehandCapture);
+                       AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kCaptureMode) == kFreehandCapture);
   c.NotifyParentData(kImageListLockNotice, 1);
   SetFunctionAvailable(c, kCaptureStopItem, false);
   ShowHelpBarPrompt(&c, Translate(kReadyHelp));
@@ -548,13 +561,6 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   }
   c.ChangeMode(HVolumeRenderDisplayMode::kId);
 }
-
-namespace {
-// A value through an object that may not be there (0 then).
-intptr_t AskIfThere(HDispModeContext& c, int32_t object, int32_t mail) {
-  return FindObjectById(object) ? c.SendMail(object, mail, kQueryRoiOp, 0) : 0;
-}
-}  // namespace
 
 void HVolumePreviewMode::SendCaptureSettings(HDispModeContext& c) {
   const auto captureMode = AskIfThere(c, kPreviewTransmitterId, VolumePreviewMail::kCaptureMode);

@@ -30,6 +30,9 @@ enum HMenuFunctionId : int32_t {
   FUNC_GRAY_CURVE = 53787,
   // The anatomical M menu's "Curve": the strip's gray curve dialog.
   FUNC_AM_GRAY_CURVE = 53544,
+  // The PW and the CW pages' "Curve": their spectrum's.
+  FUNC_PW_GRAY_CURVE = 53617,
+  FUNC_CW_GRAY_CURVE = 53712,
 };
 
 // The Other menu's manager; the "Other" row's mail to it, which shows the

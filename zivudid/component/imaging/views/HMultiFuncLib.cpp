@@ -184,6 +184,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     // the line is scanned with.
     {53288, "Gain", kKeyArbiter, 24349, 1893, TOUCH_CELL_BOTH_SIDES},
     {53357, "Dynamic Range", 3574, 24359, 1904, TOUCH_CELL_BOTH_SIDES},
+    // The M lines' correlation, which softens the trace along its time.
+    {53359, "M Soften", 3601, 24386, 1932, TOUCH_CELL_CYCLE},
     {53500, "Frequency#01", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
     {53501, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     // The B picture's grey map (18, stepping round) and its tint (0 off),
@@ -204,6 +206,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53646, "Gray Rejection", 3884, 25121, 2353, TOUCH_CELL_BOTH_SIDES},
     // The strip's time marks, on or off.
     {53540, "Time Mark", 3884, 25124, 2356, TOUCH_CELL_ON_OFF},
+    // The strip's sweep speed: the one speed of the time-line modes,
+    // through the chief, shown from the strip's image.
+    {53772, "Speed", kChiefController, 25294, 2485, TOUCH_CELL_CYCLE},
     // TDI on or off: the switch asks the mode keys and shows what came of it.
     {53726, "TDI", kChiefController, kTdiCommand, kTdiChange, TOUCH_CELL_ON_OFF},
     {53727, "TDI", kChiefController, kTdiCommand, kTdiChange, TOUCH_CELL_ON_OFF},
@@ -231,6 +236,11 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53443, "ECG", 3824, 24971, 2460, TOUCH_CELL_ON_OFF},
     // Where the trace stands in its window, through its image's link.
     {53290, "ECG Position", 3810, 25214, 2242, TOUCH_CELL_PROGRESS},
+    // The ECG trace's amplitude, the level the ECG module amplifies with,
+    // and the trace's sweep speed, shown from the trace's image (the one
+    // speed of the time-line modes, through the chief).
+    {53315, "ECG Gain", 3696, 24393, 1939, TOUCH_CELL_PROGRESS},
+    {53773, "Speed", kChiefController, 25295, 2486, TOUCH_CELL_CYCLE},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
     // The contrast agent's destruction: its acoustic power and its time,

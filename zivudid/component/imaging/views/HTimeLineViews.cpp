@@ -621,9 +621,13 @@ HAMParaArea::HAMParaArea(HObject* parent, int32_t id, const HViewImgQuery* face,
   EnsureValueItem(this, m_gain, spec.gainItem, kGainFunction);
   EnsureValueItem(this, m_speed, spec.spareItem, kSpeedFunction);
   ApplyLiveAccess();
+  // The strip's image takes no front-end values: the speed is heard from
+  // its parameter.
+  SubscribeMail(HMDESpeed::kTargetMailId, HMDESpeed::kObjectId);
 }
 
 HAMParaArea::~HAMParaArea() {
+  UnsubscribeMail(HMDESpeed::kTargetMailId, HMDESpeed::kObjectId);
   delete m_gain;
   delete m_speed;
 }

@@ -636,11 +636,12 @@ TEST_F(DispModeTest, ASweepStartedOverOnANewGeometryHearsAFullCineOnce) {
 }
 
 // Ready to sweep: what a sweep cannot take along is switched off (the ECG
-// scan, the physio display, the trapezoid, the steer, a biopsy guide shown),
-// B's cine starts again from its first frame, the image list is locked, the
-// stop key and (but for a hand's sweep) the line density key are out of
-// use, and the help bar says how to start; leaving takes the prompt along
-// and gives the list and the density key back.
+// scan, the physio display, the trapezoid, the steer, the image merge, a
+// biopsy guide shown), B's cine starts again from its first frame, the
+// image list is locked, the stop key and (but for a hand's sweep the
+// preview offers) the line density key are out of use, and the help bar
+// says how to start; leaving takes the prompt along and gives the list and
+// the density key back.
 TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff) {
   // Records the mails it is sent, (mail:operation:value), and answers
   // queries as told.
@@ -661,8 +662,9 @@ TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff
   const HFuncItemCatalog& items = GetFuncItemCatalog();
   HelpBarStandIn help;
   Peer ecg(3669, {24442}), physio(3913, {25227}), trapezium(3579, {24355}), steer(3637, {24396}),
-      guide(3782, {25004}), captureMode(VolumeRenderMail::kCaptureModeId, {VolumeRenderMail::kCaptureModeMail});
-  const std::vector<Peer*> peers{&ecg, &physio, &trapezium, &steer, &guide};
+      merge(3935, {25221}), guide(3782, {25004}),
+      capturedMode(VolumeRenderMail::kCaptureModeId, {VolumeRenderMail::kCaptureModeMail});
+  const std::vector<Peer*> peers{&ecg, &physio, &trapezium, &steer, &merge, &guide};
   // B image 0 behind its transmitter: what it is told and asked.
   struct BImage : HObject {
     explicit BImage(int32_t id) : HObject(nullptr, id) {}
@@ -679,29 +681,41 @@ TEST_F(DispModeTest, ThePreviewIsReadyToSweepWithWhatASweepCannotTakeSwitchedOff
     intptr_t guideShown = 0;
     std::vector<std::string> asked;
   } bImage(res->GetBImg(0)->GetObjectId());
+  // The preview image behind its transmitter: the capture mode it offers.
+  struct PreviewImage : HObject {
+    explicit PreviewImage(int32_t id) : HObject(nullptr, id) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != IMG_MAIL_GET_VALUE) return;
+      auto* q = reinterpret_cast<HImgParaValue*>(r.data);
+      if (q->paraId == VolumePreviewMail::kCaptureMode) q->value = captureMode;
+    }
+    intptr_t captureMode = 0;
+  } preview(res->GetVolumePreviewImg()->GetObjectId());
   struct Case {
     intptr_t guideShown, captureMode;
   };
   StartLive();
-  for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
+  // The last capture's own mode stays a still volume's whatever the preview
+  // offers now: the density key follows the preview's.
+  for (const Case& c : {Case{0, 1}, Case{1, 0}, Case{0, VolumeRenderMail::kFreehandCapture}}) {
     SCOPED_TRACE(testing::Message() << "guide " << c.guideShown << ", capture mode " << c.captureMode);
     for (Peer* p : peers) p->asked.clear();
     bImage.asked.clear();
     trace.clear();
     bImage.guideShown = c.guideShown;
-    captureMode.answer = c.captureMode;
+    preview.captureMode = c.captureMode;
     Mail(2230, 0, 1);
     ASSERT_EQ(Mode(), 0x7002);
     // What each switched-off function hears.
     const std::vector<std::string> heard[] = {
-        {"24442:0:0"}, {"25227:0:0"}, {"24355:4:0"}, {"24396:4:0"},
+        {"24442:0:0"}, {"25227:0:0"}, {"24355:4:0"}, {"24396:4:0"}, {"25221:4:0"},
         c.guideShown ? std::vector<std::string>{"25004:4:0"} : std::vector<std::string>{}};
     for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->asked, heard[i]) << peers[i]->GetObjectId();
     EXPECT_TRUE(Contains(bImage.asked, "25198:0:0")) << "B's cine stays where it was";
     EXPECT_TRUE(Contains(bImage.asked, "25004:9")) << "the guide is not asked after";
     EXPECT_EQ(help.text, "3D Capture Ready: [Update] to start, [Update] to imaging");
     EXPECT_TRUE(items.IsItemMasked(kStopItem));
-    EXPECT_TRUE(items.IsItemMasked(kDensityItem)) << "no hand's sweep";
+    EXPECT_EQ(items.IsItemMasked(kDensityItem), c.captureMode != VolumeRenderMail::kFreehandCapture);
     EXPECT_TRUE(Contains(trace, "notify 4042 d1")) << "the image list stays usable";
     Mail(2230, 0, 0);
     ASSERT_EQ(Mode(), 0x1101);

@@ -181,6 +181,9 @@ constexpr int32_t AM_MAIL_GRAY_CURVE_DIALOG = 25125;
 constexpr int32_t AM_CHANGE_GRAY_CURVE = 2352;
 constexpr int32_t AM_CHANGE_GRAY_REJECTION = 2353;
 constexpr int32_t AM_CHANGE_GRAY_GAMMA = 2354;
+// The mails that open the PW and the CW spectrum's curve dialogs.
+constexpr int32_t PW_MAIL_GRAY_CURVE_DIALOG = 25159;
+constexpr int32_t CW_MAIL_GRAY_CURVE_DIALOG = 25218;
 // The colour gain as the screen shows it (a percentage of its top level),
 // published by the gain parameter; the colour values beside the picture
 // follow it.
