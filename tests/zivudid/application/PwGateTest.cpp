@@ -73,6 +73,8 @@
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/dispmode/HRulerParamQuery.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -257,10 +259,33 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
 // axes: the other way along a flipped one, across for a quarter turn.
 TEST_F(PwGate, OnAFlippedOrTurnedPictureTheTrackballMovesTheLineAndGateTheWayTheHandGoes) {
   Pump();
+  constexpr uint8_t kCtrl = 4;
+  // The program before this one ended on a shallower picture: the gate
+  // starts at mid-depth of the picture this one shows (the depth, cm, of
+  // its last sample), not of that one.
+  const auto depthShown = [] {
+    HObject asker;
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(reinterpret_cast<const HImgQueryProxy*>(
+        asker.SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0)));
+    if (!b) return 0.0;
+    HScanGeometry g;
+    FillScanGeometry(b, &g);
+    return (g.SampleLast * g.SampleSpacing + g.StartDepth) / 10;
+  };
+  const double fullDepth = depthShown();
+  ASSERT_GT(fullDepth, 4.0);
+  for (int32_t i = 0; i < 12 && depthShown() >= fullDepth / 2; ++i) Key(SDLK_COMMA, kCtrl);
+  ASSERT_LT(depthShown(), fullDepth / 2) << "the depth keys give no shallower picture";
+  app->ReleaseUiSources();
+  StopDisplay();
+  Restart();
+  ASSERT_TRUE(started = StartDisplay(&presenter));
+  Pump();
+  ASSERT_NEAR(depthShown(), fullDepth, 0.01) << "the start shows the exam's own depth";
   Key(SDLK_F5);
   ASSERT_EQ(Mode(), 0x4008);
   ASSERT_NE(Range(), nullptr);
-  constexpr uint8_t kCtrl = 4;
+  EXPECT_NEAR(Range()->GetGateDepth(), fullDepth / 2, 0.2f) << "the gate starts where the earlier picture's middle was";
   constexpr int32_t kRotationItem = 53319;
   struct Point {
     double x = -1, y = -1;

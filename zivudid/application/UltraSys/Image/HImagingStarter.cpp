@@ -203,6 +203,11 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   auto factory = std::make_unique<HImgFactoryImp>();
   m_factory = factory.get();
   HImgFactoryCtrl::GetInstance().SetFactory(std::move(factory));
+  // The conversion areas describe this start's pictures once its front end
+  // has set them, and none before: the PW gate and the cursors take their
+  // first places from them, which must not be the depth and lines of the
+  // picture an earlier start ended on.
+  HDscCoefParam::GetInstance()->Reset();
   MakeCineMemories();
   // The probe manager and the bitstream service exist before the threads.
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
