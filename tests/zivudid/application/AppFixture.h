@@ -30,6 +30,7 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -264,6 +265,10 @@ class AppFixture : public ::testing::Test {
     // test's gain or depth outlived its program and showed in the next one's
     // frames.
     GetFeParaInfo() = FeParaInfo{};
+    // So do the scan-conversion areas: an earlier program's deep picture
+    // was the geometry this one's PW gate was first placed in, far below
+    // its own picture.
+    HDscCoefParam::GetInstance()->Reset();
     // The program's own main names its thread the application thread, so
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.
@@ -350,11 +355,15 @@ class AppFixture : public ::testing::Test {
         }
       }
       ASSERT_NE(step, 0) << "the key " << k.item << " moves nothing";
-      EXPECT_NE(k.driven(), drivenBefore) << "the parameter drives nothing";
+      // What the parameter drives follows when the program gets to it,
+      // which on a loaded machine may be passes after the value.
+      EXPECT_TRUE(Eventually([&] { return k.driven() != drivenBefore; }))
+          << "the parameter drives nothing: " << k.driven();
       PostUiInput(k.item, UI_INC_DEC, -step);
       Pump();
       EXPECT_EQ(value(), before);
-      EXPECT_EQ(k.driven(), drivenBefore);
+      EXPECT_TRUE(Eventually([&] { return k.driven() == drivenBefore; }))
+          << "what it drives stays at " << k.driven() << ", not " << drivenBefore;
     }
   }
   // The loop runs on while the simulated probe delivers frames and lines.

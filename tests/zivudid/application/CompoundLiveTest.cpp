@@ -28,6 +28,8 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
+#include "zivudid/framework/widgets/HParamTouchPadButton.h"
 #include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
@@ -326,6 +328,21 @@ TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
   Key(SDLK_F5);
   ASSERT_TRUE(Eventually([] { return FindFirstOf<HDMarkLine>(HMsgManager::Instance()) != nullptr; }));
   EXPECT_TRUE(Eventually([&] { return pwSteerKey() == steered; })) << "built again: " << pwSteerKey() << ", not " << steered;
+  // So do the PW page's touch-panel row and image-menu row of the steer,
+  // built over the steered spectrum with the page's own converters: they
+  // read the value themselves too.
+  const HMultiFuncLib& lib = HMultiFuncLib::Instance();
+  const HTouchFuncItem* touchItem = lib.FindTouchItem(53269, 4);
+  const HMenuFuncItem* menuItem = lib.FindMenuItem(53269, 4);
+  ASSERT_TRUE(touchItem && menuItem) << "the PW page offers the steer on the touch panel and in the menu";
+  HProgressTouchPadButton touchRow(nullptr, 0, 0, 0, 100, 40);
+  touchRow.SetFuncId(53269);
+  touchRow.SetConverter(touchItem->converter);
+  touchRow.SetTargetId(touchItem->senderFilter);
+  touchRow.RefreshItem();
+  EXPECT_STREQ(touchRow.GetValueText(), steered.c_str()) << "the touch-panel row";
+  HMenuParamItem menuRow(nullptr, -1, 53269, menuItem->converter, menuItem->senderFilter, false);
+  EXPECT_STREQ(menuRow.GetValueText(), steered.c_str()) << "the image-menu row";
 }
 
 }  // namespace

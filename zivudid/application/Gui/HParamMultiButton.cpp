@@ -25,11 +25,6 @@ constexpr int32_t kFuncMask = 53265;
 // Functions whose shown value comes from their alternative list.
 bool UsesListValue(int32_t id) { return (id >= 53283 && id <= 53286) || id == 53288; }
 
-// The spectrum's steer keeps a code but publishes its angle, which its
-// alternative answer gives too: its key shows the angle whether it reads
-// the value itself or takes it from the change.
-constexpr int32_t kPwSteerFunction = 53269;
-
 // Captions whose press opens the parameter panel when the touch screen is on.
 constexpr const char* kPanelCaptions[] = {
     "Dynamic Range", "Frequency#01",  "Frequency C",       "Frequency PW", "A.power", "Frame Average",
@@ -73,6 +68,7 @@ HParamMultiButton::HParamMultiButton(int32_t functionId, const HParamToStr* conv
     m_itemMail = item.mail;
     m_notifyMail = item.stateMail;
     m_itemParamHigh = static_cast<uint8_t>(item.param >> 8);
+    m_shownValueQuery = item.shownValueQuery;
   }
   RefreshRange();
   RefreshValue();
@@ -143,8 +139,10 @@ void HParamMultiButton::ShowValue(intptr_t value) {
   } else if (UsesListValue(m_functionId)) {
     Query(PQ_LIST_VALUE, 1);
     value = Query(PQ_LIST_VALUE);
-  } else if (m_functionId == kPwSteerFunction) {
-    value = Query(PQ_LIST_VALUE);
+  } else if (m_shownValueQuery != PQ_VALUE) {
+    // A parameter that keeps a code answers what its key shows to a
+    // question of its own.
+    value = Query(m_shownValueQuery);
   }
   if (m_converter) m_valueText.reset(m_converter->Convert(value));
   RepaintWidget();

@@ -14,8 +14,8 @@ class HParamToStr;
 // depths, one float per level, kept by the depth itself.
 constexpr int32_t kParamDepthTableLevels = 30;
 
-// Operation codes of the parameter queries.
-enum HParamQuery : uint16_t {
+// Operation codes of the parameter queries a soft key asks.
+enum HParamKeyQuery : uint16_t {
   PQ_VALUE = 9,
   PQ_MAXIMUM = 76,
   PQ_MINIMUM = 77,
@@ -81,6 +81,7 @@ class HParamMultiButton : public HMultiButtonElem {
   int32_t m_itemMail = 0;
   int32_t m_notifyMail = 0;
   uint8_t m_itemParamHigh = 0;
+  uint8_t m_shownValueQuery = PQ_VALUE;
   bool m_listening = false;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoderApplicant;
 };

@@ -54,6 +54,7 @@ void HFuncItem::Set(int32_t id_, int32_t kind_, int32_t spare_, int32_t receiver
   flags = flags_;
   SetHelpText(help_);
   hasHelp = hasHelp_;
+  shownValueQuery = kValueQuery;
 }
 
 // ------------------------------------------------------------- catalogue

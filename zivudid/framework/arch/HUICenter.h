@@ -42,6 +42,9 @@ class HFuncItem {
   // The receiver of a function this program has nobody for yet: the item
   // shows, and its press goes nowhere.
   static constexpr int32_t kNoReceiver = -10;
+  // The parameter question (low byte of the mail's parameter) that answers
+  // a parameter's value.
+  static constexpr uint8_t kValueQuery = 9;
 
   HFuncItem() = default;
   void Set(int32_t id, int32_t kind, int32_t spare, int32_t receiver, int32_t mail, int32_t stateMail, int32_t data,
@@ -61,6 +64,10 @@ class HFuncItem {
   uint8_t flags = 0;
   std::string help;
   uint8_t hasHelp = 0;
+  // The question whose answer the item's rows word as its value: the value
+  // itself, unless the parameter keeps a code and answers what it shows to
+  // another question. The catalogue's fixed table has no such items.
+  uint8_t shownValueQuery = kValueQuery;
 };
 
 struct HStaticFuncItem {

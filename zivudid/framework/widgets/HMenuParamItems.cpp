@@ -48,7 +48,7 @@ HMenuParamItem::HMenuParamItem(HObject* parent, int32_t id, int32_t functionId, 
   m_paramHigh = static_cast<uint8_t>(function.param >> 8);
   SetText(Translate(function.name.c_str()));
   intptr_t value = 0;
-  if (m_converter && Query(PARAM_OP_VALUE, value)) UpdateValue(value);
+  if (m_converter && Query(function.shownValueQuery, value)) UpdateValue(value);
   if (m_converter && m_notifyMail > 0)
     SubscribeMail(m_notifyMail, m_paramObjectId == kParamOfFunction ? m_receiverId : m_paramObjectId);
   if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);

@@ -51,6 +51,7 @@ bool HParamTouchPadButton::ReadItem(uint16_t& itemParam) {
   m_queryMail = item.mail;
   m_receiver = item.receiver;
   m_paramHigh = static_cast<uint8_t>(item.param >> 8);
+  m_shownValueQuery = item.shownValueQuery;
   itemParam = item.param;
   return true;
 }
@@ -69,7 +70,7 @@ void HParamTouchPadButton::RefreshItem() {
   if (!m_converter) return;
   const int32_t target = GetEffectiveTarget();
   if (IsObjectIdRegistered(target)) {
-    m_valueText = TouchPadValueText(m_converter, AskParameter(target, m_paramHigh, TOUCHPAD_OP_VALUE));
+    m_valueText = TouchPadValueText(m_converter, AskParameter(target, m_paramHigh, m_shownValueQuery));
     m_hasValue = true;
     Invalidate();
   }

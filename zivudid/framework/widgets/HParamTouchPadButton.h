@@ -80,6 +80,7 @@ class HParamTouchPadButton : public HFuncTouchPadButton {
   int32_t m_queryMail = 0;
   int32_t m_receiver = 0;
   uint8_t m_paramHigh = 0;
+  uint8_t m_shownValueQuery = TOUCHPAD_OP_VALUE;
   bool m_hasValue = false;
   std::string m_valueText;
 };

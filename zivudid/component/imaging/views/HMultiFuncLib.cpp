@@ -30,6 +30,14 @@ constexpr int32_t kTgcSlidersCommand = 25299;
 // The key arbiter: the steer controls reach the steering through it, which
 // keeps them stepping the way the picture shows on the screen.
 constexpr int32_t kKeyArbiter = IMAGING_KEY_ARBITER_ID;
+// Parameters that keep a code and answer what their rows show to another
+// question: the spectrum's steer steps and stores its code, and shows the
+// code's angle.
+struct ShownValueQuery {
+  int32_t funcId;
+  uint8_t query;
+};
+constexpr ShownValueQuery kShownValueQueries[] = {{53269, ParaOp::kQueryAlt}};
 // The item kind the UI centre translates even while the item is masked.
 constexpr int32_t kSliderItemKind = 20;
 
@@ -754,6 +762,8 @@ void RegisterImgTouchFunctionItems() {
     if (GetFuncItemCatalog().Exists(f.funcId)) return;
     HFuncItem item;
     item.Set(f.funcId, 0, 0, f.object, f.mail, f.announcement, 0, 0, f.name, 0, "", 0);
+    for (const ShownValueQuery& q : kShownValueQueries)
+      if (q.funcId == f.funcId) item.shownValueQuery = q.query;
     items.push_back(item);
   };
   for (const ParamFunction& f : kParamFunctions) add(f);
