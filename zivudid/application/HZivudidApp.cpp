@@ -38,6 +38,7 @@
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "zivudid/application/preset/keypresets/HSoftKeyPlusMenuPresetDlg.h"
 #include "zivudid/application/board4d/H4DBoard.h"
+#include "zivudid/application/board4d/HSimFourDBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/driver/HVideoPrintApp.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
@@ -637,7 +638,12 @@ void HZivudidArchitecture::ExitPC() {
 HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
     : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPeripheral(this)) {}
 
-void HZivudidPeripheral::InitPC() { HPeriPortManager::Instance().BuildPortTables(); }
+void HZivudidPeripheral::InitPC() {
+  HPeriPortManager::Instance().BuildPortTables();
+  // No present device is the 4D board's: its configured tty, or the
+  // simulated board.
+  EnsureFourDBoardChannel();
+}
 
 void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTables(); }
 

@@ -72,6 +72,8 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/application/board4d/HSimFourDBoard.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 
 namespace {
 
@@ -84,13 +86,12 @@ class VolumeRenderDisplay : public AppFixture {
   VolumeRenderDisplay() : AppFixture(Prepare) {}
   ~VolumeRenderDisplay() override {
     unsetenv("HALCYRA_SIM_PROBE");
-    WithoutFourDBoard();
   }
   static void Prepare(const TempRoot& root) {
     WithShippedDriveC(root);
     WithProbeData(root);
+    // The 4D board is the program's own simulated one.
     WithSimulatedVolumeProbe();
-    WithFourDBoard();
   }
   std::vector<uint32_t> Frame() {
     Pump();
@@ -896,6 +897,14 @@ TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
     return c.funcId == IMG_TOUCH_VOLUME && c.type == TOUCH_CELL_COMMAND;
   })) << "no 3D/4D cell on the B page";
   EXPECT_NE(HMultiFuncLib::Instance().FindTouchItem(IMG_TOUCH_VOLUME, 0), nullptr);
+  // The program stood its simulated 4D board behind the board's line, so
+  // the installation has 4D.
+  auto* line = dynamic_cast<CComPort*>(HPeriPortManager::Instance().GetPort(PORT_SLOT_4D_BOARD));
+  ASSERT_NE(line, nullptr) << "no 4D board's line";
+  EXPECT_EQ(line->GetDevicePath(), HSimFourDBoard::Instance().SlavePath());
+  HFuncItem pad;
+  GetFuncItemCatalog().Find(pad, IMG_TOUCH_VOLUME);
+  EXPECT_EQ(pad.name, "3D/4D");
   Pump();
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
   // The physio display lit in B (as the physio menu lights it)...

@@ -153,6 +153,13 @@ void HPostPseudoColor::ResetToDefault() {
   Report(HImgIds::kNoteStoreDispValue);
 }
 
+void HBPseudoColor::ResetToDefault() {
+  int32_t found = 0;
+  const intptr_t frequency = QueryImagePreset(*this, kFrequencyMail, 0, found);
+  if (HPostProcess* maps = GetGrayMaps()) maps->SetAlternativeDefault(found && frequency >= 3 && frequency <= 5);
+  HPostPseudoColor::ResetToDefault();
+}
+
 void HPostPseudoColor::TakeStored(const HStoredPostMaps& stored) {
   m_index = std::max(stored.index, 0);
   m_on = stored.on ? 1 : 0;

@@ -172,8 +172,14 @@ class HBPseudoColor : public HPostPseudoColor {
   static constexpr int32_t kLocalId = kBPostProcMode.tintId;
   static constexpr int32_t kIndexMail = kBPostProcMode.indexMail, kIndexTarget = kBPostProcMode.indexTarget;
   static constexpr int32_t kSwitchMail = kBPostProcMode.switchMail, kSwitchTarget = kBPostProcMode.switchTarget;
+  // B's frequency default: where it is 3, 4 or 5 the grey maps take their
+  // other default map number.
+  static constexpr int32_t kFrequencyMail = 24497;
   explicit HBPseudoColor(HObject* image) : HPostPseudoColor(image, kBPostProcMode) {}
   const char* GetClassName() const override { return "HBPseudoColor"; }
+  // As the other tints, the grey maps at the default number B's frequency
+  // default chooses.
+  void ResetToDefault();
 };
 
 // The M trace's tint.

@@ -1,10 +1,13 @@
 // The 4D board's firmware ("F4D") through its registration to a simulated
 // 4D board on a pseudo-terminal: the board takes the start and image
 // packets, checks the masked CRC and acknowledges; the CRC it got is
-// compared with Python's zlib.crc32 masked the same way.
+// compared with Python's zlib.crc32 masked the same way. The program's own
+// simulated board (the one it stands behind the line where no board is
+// configured) takes the same update.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/board4d/H4DBoard.h"
+#include "zivudid/application/board4d/HSimFourDBoard.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/update/H4DUpdate.h"
 #include "zivudid/application/board4d/FourDPortSetup.h"
@@ -133,6 +137,68 @@ TEST_F(FourDFirmware, WithoutTheSettingOrTheBoardsAnswerTheUpdateFails) {
   EXPECT_TRUE(H4DPort::Instance().IsRouted());
   EXPECT_EQ(board.firmware.size(), 600u);
   EXPECT_EQ(line.Read(12, 2000), (std::vector<uint8_t>{0xAA, 0x09, 0x00, 0x01, 0x02, 0x3C, 0xAA, 0x07, 0x02, 0x01, 0x02, 0x3C}));
+}
+
+// The program's simulated board as the line's far end.
+class SimulatedFourDBoard : public FourDFirmware {
+ protected:
+  void SetUp() override {
+    HSimFourDBoard& sim = HSimFourDBoard::Instance();
+    ASSERT_TRUE(sim.Start());
+    sim.Clear();
+    SetUpFourDPort(sim.SlavePath(), clock);
+    H4DUpdate::SetWaits(1, 1, 0);
+    RegisterUpdateTypes();
+  }
+  // The acknowledgements the board sent, read until count came or the
+  // deadline passed.
+  static int32_t Acknowledgements(int32_t count) {
+    int32_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got < count && std::chrono::steady_clock::now() < deadline) {
+      PortAppDataType record;
+      record.type = 0x08;
+      record.subType = 0x04;
+      if (H4DApp::GetInstance()->ReadPacket(0, 0, record) == 1) {
+        EXPECT_EQ(record.length, 1);
+        EXPECT_EQ(record.data[0], 6);
+        ++got;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return got;
+  }
+};
+
+TEST_F(SimulatedFourDBoard, TakesTheUpdateAndAcknowledgesOnlyAnImageWhoseCrcMatches) {
+  HSimFourDBoard& sim = HSimFourDBoard::Instance();
+  Configure("C:\\T7\\Firmware\\4D.F4D");
+  const std::string payload = Payload(5000);
+  EXPECT_EQ(Run(payload), 0) << "the simulated board did not acknowledge the update";
+  EXPECT_TRUE(sim.FirmwareAccepted());
+  const std::vector<uint8_t> firmware = sim.Firmware();
+  EXPECT_TRUE(std::string(firmware.begin(), firmware.end()) == payload.substr(16));
+  ASSERT_FALSE(sim.Received().empty());
+  EXPECT_EQ(sim.Received().front(), (std::vector<uint8_t>{0xAA, 0x08, 0x01, 0x00, 0x00}));
+  // By hand: a spoilt CRC is kept and not acknowledged; the same bytes,
+  // sound and cut across two writes, are.
+  ASSERT_TRUE(H4DApp::GetInstance()->OpenPort());
+  const std::vector<uint8_t> bytes(700, 0x5A);
+  std::vector<uint8_t> spoilt = H4DUpdate::ImagePacket(bytes.data(), 700, 0);
+  spoilt.back() ^= 0x01;
+  ASSERT_TRUE(H4DPort::Instance().WriteBytes(spoilt.data(), static_cast<int32_t>(spoilt.size())));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sim.Firmware() != bytes && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(sim.Firmware(), bytes) << "the board did not take the image";
+  EXPECT_FALSE(sim.FirmwareAccepted());
+  const std::vector<uint8_t> sound = H4DUpdate::ImagePacket(bytes.data(), 700, 0x70000);
+  ASSERT_TRUE(H4DPort::Instance().WriteBytes(sound.data(), 300));
+  ASSERT_TRUE(H4DPort::Instance().WriteBytes(sound.data() + 300, static_cast<int32_t>(sound.size() - 300)));
+  EXPECT_EQ(Acknowledgements(1), 1);
+  EXPECT_TRUE(sim.FirmwareAccepted());
+  H4DApp::GetInstance()->ReleasePort();
 }
 
 TEST(FourDPackets, TheImagePacketCountsItsLengthInSevenBitGroups) {

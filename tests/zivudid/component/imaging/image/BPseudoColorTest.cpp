@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
@@ -93,6 +94,44 @@ TEST_F(BPseudoColor, TheMapKeyStepsRoundTheEighteenMapsAndThePaletteFollows) {
   TakeLog();
   Ask(HPostProcess::kNumberMail, ParaOp::kSet, 18);
   EXPECT_EQ(TakeLog(), Log{});
+}
+
+// A reset takes the preset's grey map number, or the other default number
+// where B's frequency default is 3, 4 or 5; the picture follows.
+TEST_F(BPseudoColor, AResetTakesTheOtherDefaultMapWhereBsFrequencyDefaultAsksForIt) {
+  struct Presets : HObject {
+    bool hasFrequency = false;
+    intptr_t frequency = 0;
+    Presets() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
+    void OnMail(HMessage& r) override {
+      auto* found = reinterpret_cast<int32_t*>(r.data);
+      if ((r.param & 0xFF) != ParaOp::kDefaultQuery || (r.param >> 8) != 0 || !found) return;
+      std::pair<bool, intptr_t> answer{false, 0};
+      if (r.mailId == HBPseudoColor::kFrequencyMail) answer = {hasFrequency, frequency};
+      if (r.mailId == HPostProcess::kNumberMail) answer = {true, 4};
+      if (r.mailId == kBPostProcMode.alternativeDefaultKey) answer = {true, 9};
+      *found = answer.first ? 1 : 0;
+      r.result = answer.second;
+    }
+  } presets;
+  const struct {
+    bool hasFrequency;
+    intptr_t frequency;
+    int32_t number;
+  } cases[] = {{false, 3, 4}, {true, 2, 4}, {true, 3, 9}, {true, 5, 9}, {true, 6, 4}, {true, 4, 9}, {true, 0, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    presets.hasFrequency = c.hasFrequency;
+    presets.frequency = c.frequency;
+    Ask(HPostProcess::kNumberMail, ParaOp::kSet, 12);
+    image.ResetImage();
+    ASSERT_NE(GrayMaps(), nullptr);
+    EXPECT_EQ(GrayMaps()->GetNumber(), c.number);
+    EXPECT_EQ(image.GetDispParaRec().graySelection, c.number);
+    uint8_t curve[256];
+    HMGrayMap::BuildCurve(c.number, curve);
+    EXPECT_EQ(Palette()[64], curve[64] * 0x010101u);
+  }
 }
 
 TEST_F(BPseudoColor, ACurveEditedInTheDialogStaysWithItsMap) {
